@@ -1,0 +1,11 @@
+#!/bin/bash
+# Builds the benchmarks in the Release tree (never under sanitizers) and runs each one.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+bash "$ZT_ROOT/scripts/install-deps.sh"
+BUILD="$ZT_ROOT/build/release"
+cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_TESTS=OFF -DZT_BENCH=ON
+cmake --build "$BUILD"
+for b in "$BUILD"/bench/bench_*; do
+    [ -x "$b" ] && "$b" "$@"
+done

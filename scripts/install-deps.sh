@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs every Debian 12 package that building, running and testing Zentrel needs.
+# Idempotent; Debian's archive is the only source.
+set -eu
+if [ "$(id -u)" != 0 ]; then
+    echo "install-deps.sh: run as root" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+PKGS="
+ build-essential cmake ninja-build ccache pkg-config git
+ qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+ libqt5serialport5-dev qtmultimedia5-dev libqt5svg5-dev libqt5multimedia5-plugins
+ libopencv-dev zlib1g-dev libzstd-dev libzint-dev libpolyclipping-dev libpotrace-dev
+ libusb-1.0-0-dev libftdi1-dev libudev-dev libzip-dev libboost1.81-all-dev
+ libsqlite3-dev libmodbus-dev liblzma-dev libexpat1-dev libfreexl-dev
+ clang-14 llvm-14 libclang-rt-14-dev lld-14
+ googletest libgtest-dev libgmock-dev libbenchmark-dev
+ xvfb xauth socat shared-mime-info desktop-file-utils
+"
+missing=""
+for p in $PKGS; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    apt-get update -q
+    # shellcheck disable=SC2086
+    apt-get install -y -q --no-install-recommends $missing
+fi

@@ -1,0 +1,48 @@
+#!/bin/bash
+# Installs what is needed, builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs every test with CTest and every fuzzer for a bounded time over its corpus.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+t0=$(date +%s)
+bash "$ZT_ROOT/scripts/install-deps.sh"
+t1=$(date +%s)
+
+BUILD="$ZT_ROOT/build/asan"
+cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON
+cmake --build "$BUILD"
+t2=$(date +%s)
+
+# Tests get a home, runtime and config folder of their own and never a display.
+TEST_HOME=$(mktemp -d)
+mkdir -m 0700 "$TEST_HOME/runtime"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export LSAN_OPTIONS="suppressions=$ZT_ROOT/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+HOME="$TEST_HOME" XDG_RUNTIME_DIR="$TEST_HOME/runtime" XDG_CONFIG_HOME="$TEST_HOME/.config" \
+XDG_DATA_HOME="$TEST_HOME/.local/share" \
+    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+t3=$(date +%s)
+
+# Fuzzers: new inputs go to a scratch folder (the first corpus argument), never into the tree.
+while IFS='|' read -r fuzzer corpus; do
+    [ -n "$fuzzer" ] || continue
+    scratch=$(mktemp -d)
+    echo "fuzz: $(basename "$fuzzer")"
+    if ! "$fuzzer" -max_total_time=15 -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+            "$scratch" "$corpus" > "$scratch.log" 2>&1; then
+        tail -n 60 "$scratch.log"
+        echo "fuzz: $(basename "$fuzzer") FAILED"
+        status=1
+    fi
+    rm -rf "$scratch" "$scratch.log"
+done < "$BUILD/fuzzers.txt"
+t4=$(date +%s)
+rm -rf "$TEST_HOME"
+
+echo "times: install $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s, fuzzers $((t4 - t3)) s"
+exit $status
