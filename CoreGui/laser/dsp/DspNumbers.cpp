@@ -1,0 +1,65 @@
+#include "DspNumbers.h"
+
+#include <cmath>
+
+void dspAppendNumber35(QByteArray& out, qint32 value)
+{
+    out.append(char((value >> 28) & 0x0F));
+    out.append(char((value >> 21) & 0x7F));
+    out.append(char((value >> 14) & 0x7F));
+    out.append(char((value >> 7) & 0x7F));
+    out.append(char(value & 0x7F));
+}
+
+void dspAppendNumber35Signed(QByteArray& out, qint32 value)
+{
+    // An arithmetic shift of the 32-bit value already sign-extends bits 32-34.
+    out.append(char((value >> 28) & 0x7F));
+    out.append(char((value >> 21) & 0x7F));
+    out.append(char((value >> 14) & 0x7F));
+    out.append(char((value >> 7) & 0x7F));
+    out.append(char(value & 0x7F));
+}
+
+void dspAppendNumber14(QByteArray& out, int value)
+{
+    out.append(char((value >> 7) & 0x7F));
+    out.append(char(value & 0x7F));
+}
+
+void dspAppendAddress(QByteArray& out, quint16 address)
+{
+    out.append(char(address >> 8));
+    out.append(char(address & 0xFF));
+}
+
+bool dspDecodeNumber35(const QByteArray& bytes, int offset, qint32& value)
+{
+    if (offset < 0 || offset > bytes.size() - 5)
+        return false;
+    quint64 v = 0;
+    for (int i = 0; i < 5; ++i)
+        v = (v << 7) | (uint8_t(bytes.at(offset + i)) & 0x7F);
+    value = qint32(quint32(v & 0xFFFFFFFFu));
+    return true;
+}
+
+bool dspDecodeNumber14(const QByteArray& bytes, int offset, int& value)
+{
+    if (offset < 0 || offset > bytes.size() - 2)
+        return false;
+    value = ((uint8_t(bytes.at(offset)) & 0x7F) << 7) | (uint8_t(bytes.at(offset + 1)) & 0x7F);
+    return true;
+}
+
+int dspPowerValue(double percent)
+{
+    const int v = int(std::lround(percent * 163.83)) & 0xFFFF;
+    return v < 16 ? 16 : v;
+}
+
+void dspAppendPower(QByteArray& out, int value)
+{
+    out.append(char((value >> 7) & 0x7F));
+    out.append(char(value & 0x7F));
+}
