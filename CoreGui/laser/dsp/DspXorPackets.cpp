@@ -1,0 +1,80 @@
+#include "DspXorPackets.h"
+
+#include "DspNumbers.h"
+
+namespace {
+
+bool headerAt(const QByteArray& reply, int pos, quint16 reg)
+{
+    return pos >= 0 && pos + 4 <= reply.size() && uint8_t(reply.at(pos)) == 0xD7
+           && uint8_t(reply.at(pos + 1)) == 0x01 && uint8_t(reply.at(pos + 2)) == (reg >> 8)
+           && uint8_t(reply.at(pos + 3)) == (reg & 0xFF);
+}
+
+} // namespace
+
+void dspXorScramblePacket(QByteArray& packet, int length, uint8_t key)
+{
+    length = qMin(length, packet.size());
+    char* p = packet.data();
+    if (length > 0)
+        p[0] = 0;
+    if (length > 1)
+        p[1] = 0;
+    for (int i = 0; i < length; ++i)
+        p[i] = char(uint8_t(p[i]) ^ key);
+}
+
+void dspXorBytes(QByteArray& bytes, uint8_t key)
+{
+    char* p = bytes.data();
+    for (int i = 0; i < bytes.size(); ++i)
+        p[i] = char(uint8_t(p[i]) ^ key);
+}
+
+quint16 dspCommandWord(const QByteArray& packet, int length, uint8_t key)
+{
+    length = qMin(length, packet.size());
+    const uint8_t hi = length > 2 ? uint8_t(packet.at(2)) : 0;
+    const uint8_t lo = length > 3 ? uint8_t(packet.at(3)) : 0;
+    const quint16 keyPair = quint16((key << 8) | key);
+    return quint16(((hi << 8) | lo) ^ keyPair);
+}
+
+bool dspIsAckFor(const QByteArray& reply, quint16 commandWord)
+{
+    const quint16 expected = quint16(commandWord + 1);
+    return reply.size() >= 4 && reply.at(0) == 0 && reply.at(1) == 0
+           && uint8_t(reply.at(2)) == (expected >> 8) && uint8_t(reply.at(3)) == (expected & 0xFF);
+}
+
+bool trocenScanRegister(const QByteArray& reply, int offset, quint16 reg, qint32& value)
+{
+    for (int pos = qMax(offset, 0); pos + 4 <= reply.size(); pos += 4) {
+        if (headerAt(reply, pos, reg))
+            return dspDecodeNumber35(reply, pos + 4, value);
+    }
+    return false;
+}
+
+bool trocenScanOriginMode(const QByteArray& reply, int offset, int& mode)
+{
+    int pos = qMax(offset, 0);
+    while (pos + 4 <= reply.size()) {
+        if (!headerAt(reply, pos, 0x0579)) {
+            pos += 4;
+            continue;
+        }
+        // An answer cut short before its fifth value byte is not read.
+        if (pos + 8 >= reply.size())
+            break;
+        switch ((uint8_t(reply.at(pos + 8)) >> 1) & 0x03) {
+        case 1: mode = 1; break;
+        case 2: mode = 0; break;
+        case 0: mode = 2; break;
+        default: return false;
+        }
+        pos += 9;
+    }
+    return true;
+}

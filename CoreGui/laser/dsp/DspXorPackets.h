@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <cstdint>
+
+// Packet helpers of the XOR-keyed Trocen and TopWisdom layers, and the readers of their replies.
+
+// Zeroes bytes 0 and 1, then XORs bytes 0..length-1 with the key.
+void dspXorScramblePacket(QByteArray& packet, int length, uint8_t key);
+void dspXorBytes(QByteArray& bytes, uint8_t key);
+
+// The command word of a scrambled packet: bytes 2 and 3 (3 missing reads as 0) XOR the key pair.
+quint16 dspCommandWord(const QByteArray& packet, int length, uint8_t key);
+
+// True when a reply begins with the UDP acknowledgement of the command word: 00 00, word + 1.
+bool dspIsAckFor(const QByteArray& reply, quint16 commandWord);
+
+// Scans a Trocen reply from offset in steps of 4 bytes for D7 01 <register> and reads the
+// 35-bit number behind it. Never reads past the end of the reply.
+bool trocenScanRegister(const QByteArray& reply, int offset, quint16 reg, qint32& value);
+
+// Origin-mode scan of register 0x0579: bits 1-2 of the fifth value byte give 1 -> mode 1,
+// 2 -> mode 0, 0 -> mode 2; 3 fails the query. mode keeps its value when no header is found.
+bool trocenScanOriginMode(const QByteArray& reply, int offset, int& mode);
