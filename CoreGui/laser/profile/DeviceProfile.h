@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+class QIcon;
+
+// Scanning offsets measured at one speed.
+struct ReverseInterval
+{
+    float Speed = 0.0f;
+    float LineShift = 0.0f;
+    float StartAdjust = 0.0f;
+};
+
+// A saved position of the move panel.
+struct UserCoord
+{
+    QString name;
+    float XPos = 0.0f;
+    float YPos = 0.0f;
+    float ZPos = 0.0f;
+    bool IncludeZ = false;
+};
+
+// Result of DeviceProfile::ScanOffsetForSpeed.
+struct ScanOffset
+{
+    float speed = 0.0f;
+    float LineShift = 0.0f;
+    float StartAdjust = 0.0f;
+};
+
+// One configured machine: its device type, connection, bed and an open object of keyed settings.
+// Every reader of a setting sets its own default first; a getter that answers false leaves it.
+class DeviceProfile
+{
+public:
+    DeviceProfile() = default;
+
+    QString Name;
+    int connectionKind = 10;
+    QString Info;
+    QString ProfilePath;
+    QString profileGroup;
+    QString profileModel;
+    QString DisplayName = QStringLiteral("unnamed");
+    QString GUID;
+    float Width = 0.0f;
+    float Height = 0.0f;
+    bool MirrorX = false;
+    bool MirrorY = false;
+    bool HomeOnStartup = true;
+    bool EnableProcessOffset = false;
+    bool EnableLaser2Offset = false;
+    float ProcessOffsetX = 0.0f;
+    float ProcessOffsetY = 0.0f;
+    float Laser2OffsetX = 0.0f;
+    float Laser2OffsetY = 0.0f;
+    bool isGCode = false;
+    bool isGalvo = false;
+    QString LastCamera;
+    QString LastDevLibraryPath;
+    bool ReverseIntervalCompensation = false;
+    QVector<ReverseInterval> ReverseIntervals;
+    QVector<UserCoord> UserCoords;
+    QJsonObject Settings;
+    QString Checklist;
+
+    bool GetInt(const char *key, int &out) const;
+    bool GetFloat(const char *key, float &out) const;
+    bool GetBool(const char *key, bool &out) const;
+    bool GetString(const char *key, QString &out) const;
+    bool GetFloatList(const char *key, QVector<double> &out) const;
+    bool GetMap(const char *key, QVariantMap &out) const;
+
+    void SetInt(const char *key, int value);
+    void SetFloat(const char *key, float value);
+    void SetBool(const char *key, bool value);
+    void SetString(const char *key, const QString &value);
+    void SetFloatList(const char *key, const QVector<double> &value);
+    void SetMap(const char *key, const QVariantMap &value);
+    void RemoveSetting(const char *key);
+    bool HasSetting(const char *key) const;
+
+    // The picture under "DeviceIcon", else the device type's own icon.
+    QIcon Icon() const;
+    void ScanOffsetForSpeed(float speed, ScanOffset &out) const;
+    void SplitProfilePath();
+    bool IsNetworkConnection() const;
+
+    // Reads a stored profile; false (and the profile unchanged) when "Type" names no known kind.
+    bool readJson(const QJsonObject &json);
+    void writeJson(QJsonObject &json) const;
+    QJsonObject toJson() const;
+
+    // The device type registry lives above this library; it hands in how to find a type's icon.
+    using TypeIconResolver = QString (*)(const QString &typeName);
+    static void setTypeIconResolver(TypeIconResolver resolver);
+
+private:
+    QJsonValue setting(const char *key) const;
+};
+
+// The profile selected in the main window's device list; null when none.
+extern DeviceProfile *currentDevice;
