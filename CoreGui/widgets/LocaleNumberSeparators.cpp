@@ -1,0 +1,7 @@
+#include "LocaleNumberSeparators.h"
+
+LocaleNumberSeparators &LocaleNumberSeparators::current()
+{
+    static LocaleNumberSeparators separators;
+    return separators;
+}

@@ -1,0 +1,5 @@
+#include "ZTSpinBox.h"
+
+ZTSpinBox::ZTSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
+{
+}

@@ -1,0 +1,146 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs action on the message box as soon as it is up; a box that never shows ends the wait.
+void onceBoxIsUp(std::function<void(QMessageBox *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, tries]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(box);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+void pressKey(Qt::Key key)
+{
+    onceBoxIsUp([key](QMessageBox *box) { QTest::keyClick(box, key); });
+}
+
+struct KeyCase
+{
+    const char *name;
+    bool yesNo;
+    bool defaultYes;
+    Qt::Key key;
+    bool expected;
+};
+
+const KeyCase MessageKeyCases[] = {
+    {"question_escape_is_no", true, true, Qt::Key_Escape, false},
+    {"question_enter_default_yes", true, true, Qt::Key_Return, true},
+    {"question_enter_default_no", true, false, Qt::Key_Return, false},
+    {"question_y_key", true, false, Qt::Key_Y, true},
+    {"question_n_key", true, true, Qt::Key_N, false},
+    {"notice_escape_still_true", false, true, Qt::Key_Escape, true},
+};
+
+class MessageKeys : public testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(MessageKeys, GiveResult)
+{
+    const KeyCase &c = GetParam();
+    pressKey(c.key);
+    EXPECT_EQ(ShowWarningMessage(QStringLiteral("Title"), QStringLiteral("Text"), c.yesNo, c.defaultYes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MessageKeys, testing::ValuesIn(MessageKeyCases),
+                         [](const testing::TestParamInfo<KeyCase> &i) { return std::string(i.param.name); });
+
+TEST(TwoButtonMessage, EscapeMeansOk)
+{
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(ShowWarningTwoButtonMessage(QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("Other"), false));
+}
+
+TEST(TwoButtonMessage, EnterPressesDefaultAndBoxIsWide)
+{
+    int width = 0;
+    onceBoxIsUp([&width](QMessageBox *box) {
+        width = box->width();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(ShowCriticalTwoButtonMessage(QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("Other"), false));
+    EXPECT_GE(width, 400);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(ShowCriticalTwoButtonMessage(QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("Other"), true));
+}
+
+struct ChoiceCase
+{
+    int defaultIndex;
+    int expected;
+};
+
+class ChoiceDefault : public testing::TestWithParam<ChoiceCase>
+{
+};
+
+TEST_P(ChoiceDefault, EnterPressesMappedButton)
+{
+    int width = 0;
+    onceBoxIsUp([&width](QMessageBox *box) {
+        width = box->width();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowWarningChoice(QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("A"), QStringLiteral("B"),
+                                QStringLiteral("C"), GetParam().defaultIndex),
+              GetParam().expected);
+    EXPECT_GE(width, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChoiceDefault, testing::Values(ChoiceCase{0, 0}, ChoiceCase{1, 2}, ChoiceCase{2, 1}),
+                         [](const testing::TestParamInfo<ChoiceCase> &i) {
+                             return "index" + std::to_string(i.param.defaultIndex);
+                         });
+
+TEST(Choice, ClickedButtonGivesItsPosition)
+{
+    onceBoxIsUp([](QMessageBox *box) {
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QLatin1String("B"))
+                b->click();
+    });
+    EXPECT_EQ(ShowCriticalChoice(QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("A"), QStringLiteral("B"),
+                                 QStringLiteral("C"), 7),
+              1);
+}
+
+TEST(MessageBoxes, BoxIsApplicationModalAndLoadsPictures)
+{
+    Qt::WindowModality modality = Qt::NonModal;
+    QString title;
+    onceBoxIsUp([&](QMessageBox *box) {
+        modality = box->windowModality();
+        title = box->windowTitle();
+        box->accept();
+    });
+    ShowInfoMessage(QStringLiteral("Hello"), QStringLiteral("World"));
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    EXPECT_EQ(title, QStringLiteral("Hello"));
+    EXPECT_TRUE(MessageIconsLoaded());
+}
+
+} // namespace

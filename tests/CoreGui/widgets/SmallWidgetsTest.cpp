@@ -1,0 +1,163 @@
+#include "ClickableLabel.h"
+#include "ComboHelpers.h"
+#include "FlowLayout.h"
+#include "OriginWidget.h"
+#include "QKeySequenceEditCustom.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
+#include "QXYControlChange.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void showActive(QWidget &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+class XYListener : public QXYControlChange
+{
+public:
+    void xyControlChanged(QXYControl *, bool isX, float valueMm) override
+    {
+        calls.push_back({isX, valueMm});
+    }
+    std::vector<std::pair<bool, float>> calls;
+};
+
+TEST(QXYControl, InchEntryReportsMillimetres)
+{
+    XYListener listener;
+    QXYControl xy(nullptr, &listener);
+    xy.setUnits(QNumEntry::Units_Inches);
+    xy.xEntry()->editor()->setText(QStringLiteral("1"));
+    emit xy.xEntry()->editingFinished();
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_TRUE(listener.calls[0].first);
+    EXPECT_FLOAT_EQ(listener.calls[0].second, 25.4f);
+    EXPECT_FLOAT_EQ(xy.xValue(), 25.4f);
+
+    // The same value again is no change.
+    emit xy.xEntry()->editingFinished();
+    EXPECT_EQ(listener.calls.size(), 1u);
+}
+
+TEST(QXYControl, BadEntryReportsNothingNew)
+{
+    XYListener listener;
+    QXYControl xy(nullptr, &listener);
+    xy.setValues(10.0f, 20.0f, QNumEntry::Units_Millimetres);
+    xy.yEntry()->editor()->setText(QStringLiteral("20+"));
+    emit xy.yEntry()->editingFinished();
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_FLOAT_EQ(xy.yValue(), 20.0f);
+}
+
+TEST(QXYControl, SetValuesConvertsToEntryUnits)
+{
+    QXYControl xy;
+    xy.setUnits(QNumEntry::Units_Inches);
+    xy.setValues(25.4f, 50.8f, QNumEntry::Units_Millimetres);
+    EXPECT_EQ(xy.xEntry()->text(), QStringLiteral("1.0000"));
+    EXPECT_EQ(xy.yEntry()->text(), QStringLiteral("2.0000"));
+    EXPECT_FLOAT_EQ(xy.xValue(), 25.4f);
+    auto *postfix = xy.findChild<QLabel *>(QStringLiteral("lblXPostfix"));
+    ASSERT_NE(postfix, nullptr);
+    EXPECT_EQ(postfix->text(), QStringLiteral("in"));
+}
+
+TEST(QXYControl, ClickingCaptionFocusesEntryWithTextSelected)
+{
+    QXYControl xy;
+    xy.setValues(12.0f, 3.0f, QNumEntry::Units_Millimetres);
+    showActive(xy);
+    auto *caption = xy.findChild<ClickableLabel *>(QStringLiteral("lblY"));
+    ASSERT_NE(caption, nullptr);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_TRUE(xy.yEntry()->hasFocus());
+    EXPECT_EQ(xy.yEntry()->editor()->selectedText(), xy.yEntry()->text());
+}
+
+TEST(FlowLayout, WrapsRowsAndPlacesOversizedItemAlone)
+{
+    QWidget host;
+    auto *flow = new FlowLayout(&host, 0, 5, 5);
+    std::vector<QPushButton *> buttons;
+    for (int k = 0; k < 4; ++k) {
+        auto *b = new QPushButton(&host);
+        b->setFixedSize(100, 30);
+        flow->addWidget(b);
+        buttons.push_back(b);
+    }
+    const int wide = flow->heightForWidth(1000);
+    const int twoPerRow = flow->heightForWidth(220);
+    const int onePerRow = flow->heightForWidth(150);
+    EXPECT_EQ(wide, 30);
+    EXPECT_EQ(twoPerRow, 65);
+    EXPECT_EQ(onePerRow, 135);
+
+    // Narrower than one item: each still gets its own row at the left edge.
+    flow->setGeometry(QRect(0, 0, 50, 200));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(buttons[k]->geometry(), QRect(0, k * 35, 100, 30)) << k;
+}
+
+TEST(FlowLayout, TakeAtAndItemAtOutsideListGiveNull)
+{
+    FlowLayout flow;
+    EXPECT_EQ(flow.itemAt(0), nullptr);
+    EXPECT_EQ(flow.takeAt(-1), nullptr);
+    EXPECT_EQ(flow.count(), 0);
+}
+
+TEST(QKeySequenceEditCustom, FocusTurnsFieldGreenAndLeavingRestoresPalette)
+{
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *edit = new QKeySequenceEditCustom(&window);
+    other->move(0, 50);
+    ASSERT_NE(edit->innerEdit(), nullptr);
+    const QPalette before = edit->innerEdit()->palette();
+    showActive(window);
+    edit->setFocus();
+    EXPECT_EQ(edit->innerEdit()->palette().color(QPalette::Active, QPalette::Window), QColor(192, 255, 192));
+    EXPECT_TRUE(edit->styleSheet().contains(QLatin1String("#c0ffc0")));
+    other->setFocus();
+    EXPECT_EQ(edit->innerEdit()->palette().color(QPalette::Active, QPalette::Window),
+              before.color(QPalette::Active, QPalette::Window));
+    EXPECT_FALSE(edit->styleSheet().contains(QLatin1String("#c0ffc0")));
+}
+
+TEST(OriginWidget, CompactModeDropsTitleAndFrameAndKeepsThemOff)
+{
+    OriginWidget origin;
+    EXPECT_FALSE(origin.groupBox()->title().isEmpty());
+    origin.setCompactMode();
+    EXPECT_TRUE(origin.isCompact());
+    EXPECT_TRUE(origin.hidesTitle());
+    EXPECT_TRUE(origin.groupBox()->title().isEmpty());
+    EXPECT_TRUE(origin.groupBox()->isFlat());
+    origin.retranslate();
+    EXPECT_TRUE(origin.groupBox()->title().isEmpty());
+}
+
+TEST(FindComboData, MatchesDisplayTextExactly)
+{
+    QComboBox combo;
+    combo.addItems({QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("Beta")});
+    EXPECT_EQ(FindComboData(&combo, QStringLiteral("alpha")), 1);
+    EXPECT_EQ(FindComboData(&combo, QStringLiteral("Beta")), 2);
+    EXPECT_EQ(FindComboData(&combo, QStringLiteral("Bet")), -1);
+}
+
+} // namespace
