@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QtCore/QRectF>
+#include <QtCore/QVector>
+
+// The cut plan as the DSP job encoders read it: output layers with the values of their first
+// sub-layer, and output paths of straight segments in plan order. Filled from the planner's
+// output before encoding, so the encoders stay testable from plain values.
+
+struct DspSubLayer
+{
+    int type = 0; // 0 line cut, 1 scan, 2 offset fill, 3 scan and cut, 4 image, 5 tool
+    float speedMmS = 100.0f;
+    bool defaultSpeed = false;
+    float minPower = 0.0f; // percent
+    float maxPower = 0.0f;
+    float minPower2 = 0.0f;
+    float maxPower2 = 0.0f;
+    bool defaultPower1 = false;
+    bool defaultPower2 = false;
+    bool enableLaser1 = true;
+    bool enableLaser2 = false;
+    int frequencyHz = 20000;
+    bool overrideFrequency = false;
+    float angleDeg = 0.0f;
+    bool bidir = true;
+    bool runBlower = true;
+    float zOffset = 0.0f;
+    float uOffset = 0.0f;
+    int numPasses = 1;
+    float zPerPass = 0.0f;
+    float startDelayMs = 0.0f;
+    float endDelayMs = 0.0f;
+    float throughPower = 0.0f;
+    bool enableCutThroughStart = false;
+    bool enableCutThroughEnd = false;
+    bool dotMode = false;
+    float dotTimeMs = 0.0f;
+    float overcutMm = 0.0f;
+};
+
+struct DspCutLayer
+{
+    int priority = 0;      // output layer number
+    int subLayerIndex = 0; // above 0 for an extra pass made from a further sub-layer
+    int sourceId = 0;      // identifies the document setting the layer was made from
+    quint32 colorRgb = 0;  // 0x00RRGGBB
+    bool hasCutSubLayer = false;
+    DspSubLayer main;
+};
+
+struct DspCutVertex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float powerFraction = 1.0f; // of the segment that ends at this vertex
+};
+
+struct DspCutPrim
+{
+    int start = 0;
+    int end = 0;
+};
+
+struct DspCutPath
+{
+    int shapeType = 0; // 0 is a path; the encoders skip other kinds
+    int layer = -1;    // index into DspCutPlan::layers
+    QVector<DspCutVertex> vertices;
+    QVector<DspCutPrim> prims;
+    bool imageScan = false;
+    float scanAngleDeg = 0.0f;
+    bool closed = false;
+    QRectF bounds; // world bounds, mm
+
+    // Bounds of the vertices, for paths built by hand.
+    void updateBounds();
+};
+
+struct DspCutPlan
+{
+    QVector<DspCutLayer> layers;
+    QVector<DspCutPath> paths;
+};
+
+// Job options chosen for one output.
+struct DspJobOptions
+{
+    float originX = 0.0f;
+    float originY = 0.0f;
+    int originMode = 2; // 0 current position, 1 user origin, 2 absolute, 3 controller setting
+    float zStart = 0.0f;
+    bool feederEnable = false;
+    bool feederFeedFirst = false;
+    bool feederFeedPause = false;
+    float feedDistance = 0.0f;
+    int feederRepeatCount = 0;
+    bool resume = false;
+    int resumeShape = 0;
+    int resumePass = 0;
+    int resumePrim = 0;
+};
