@@ -179,8 +179,7 @@ QByteArray generate(const RuidaJobConfig& cfg, const DspCutPlan& plan,
 
 QString dataPath(const char* name)
 {
-    return QString::fromLocal8Bit(qgetenv("ZT_TEST_SOURCE_DIR"))
-           + QStringLiteral("/tests/CoreGui/laser/dsp/data/") + QString::fromLatin1(name);
+    return QStringLiteral(ZT_DSP_TEST_DATA "/") + QString::fromLatin1(name);
 }
 
 } // namespace
