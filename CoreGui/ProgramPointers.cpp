@@ -1,0 +1,6 @@
+#include "ProgramPointers.h"
+
+QObject *CurrentMainWindow = nullptr;
+ProjectDocument *CurrentDocument = nullptr;
+DeviceProfile *CurrentDevice = nullptr;
+Protocol *CurrentProtocol = nullptr;

@@ -1,0 +1,87 @@
+#include "Version.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <tuple>
+
+#ifndef ZT_BUILD_HASH
+#define ZT_BUILD_HASH ""
+#endif
+
+namespace {
+// The maker's download server, where each channel's version file lives.
+constexpr char UpdateServerHost[] = "download.zentrel.com";
+// Version texts are short; the cap keeps a hostile update reply from making the
+// backtracking match below slow.
+constexpr int MaxVersionTextLength = 256;
+} // namespace
+
+const QMap<QString, int> ReleaseChannels = {
+    {QStringLiteral("Dev"), 0},  {QStringLiteral("Nightly"), 1}, {QStringLiteral("Alpha"), 2},
+    {QStringLiteral("Beta"), 3}, {QStringLiteral("RC"), 4},      {QStringLiteral("Release"), 5},
+};
+
+bool Version::operator==(const Version &o) const
+{
+    return major == o.major && minor == o.minor && patch == o.patch && channel == o.channel
+        && build == o.build;
+}
+
+bool Version::operator<(const Version &o) const
+{
+    return std::tie(major, minor, patch, channel, build)
+        < std::tie(o.major, o.minor, o.patch, o.channel, o.build);
+}
+
+Version ParseVersion(const QString &text)
+{
+    QStringList names = ReleaseChannels.keys();
+    names.sort();
+    static const QRegularExpression re(QStringLiteral("(\\d+).(\\d+).(\\d+)[-]?\\b(")
+                                       + names.join(QLatin1Char('|'))
+                                       + QStringLiteral(")?[-]?(\\d*)"));
+    Version v;
+    v.text = text;
+    v.valid = true;
+    const QRegularExpressionMatch match = re.match(text.left(MaxVersionTextLength));
+    if (!match.hasMatch())
+        return v;
+    const QStringList groups = match.capturedTexts();
+    auto group = [&groups](int i, const QString &missing) {
+        return i < groups.size() ? groups.at(i) : missing;
+    };
+    const QString zero = QStringLiteral("0");
+    v.major = group(1, zero).toInt();
+    v.minor = group(2, zero).toInt();
+    v.patch = group(3, zero).toInt();
+    v.channel = ReleaseChannels.value(group(4, QStringLiteral("Release")), ReleaseChannelRelease);
+    v.build = group(5, zero).toDouble();
+    return v;
+}
+
+Version CurrentVersion()
+{
+    return ParseVersion(QLatin1String(AppVersion) + BuildSuffix());
+}
+
+QString BuildSuffix()
+{
+    return QString();
+}
+
+QString ReleaseChannelName()
+{
+    return QStringLiteral("Release");
+}
+
+QString BuildHash()
+{
+    return QStringLiteral(ZT_BUILD_HASH);
+}
+
+QString UpdateInfoUrl()
+{
+    return QStringLiteral("https://%1/%2/cv_private/%3.json")
+        .arg(QLatin1String(UpdateServerHost), QLatin1String(ProductName), ReleaseChannelName());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+inline constexpr char ProductName[] = "Zentrel";
+// The program's own version text.
+inline constexpr char AppVersion[] = "1.7.00";
+
+// Release channel name to number, in order of maturity ("Dev" 0 … "Release" 5).
+extern const QMap<QString, int> ReleaseChannels;
+inline constexpr int ReleaseChannelRelease = 5;
+
+// A parsed version text; compares by (major, minor, patch, channel, build).
+struct Version
+{
+    bool operator==(const Version &o) const;
+    bool operator!=(const Version &o) const { return !(*this == o); }
+    bool operator<(const Version &o) const;
+    bool operator>(const Version &o) const { return o < *this; }
+
+    QString text;
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    int channel = ReleaseChannelRelease;
+    double build = 0;
+    bool valid = false;
+};
+
+// Never fails: a text without a version in it gives 0.0.0 on the release channel.
+Version ParseVersion(const QString &text);
+Version CurrentVersion();
+QString BuildSuffix();
+QString ReleaseChannelName();
+// The source revision of this build, seven hexadecimal digits; empty when unknown.
+QString BuildHash();
+// The address of this channel's version file, read by the update check.
+QString UpdateInfoUrl();
