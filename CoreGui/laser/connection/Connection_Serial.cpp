@@ -1,0 +1,223 @@
+#include "Connection_Serial.h"
+
+#include "ConnectionLog.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSerialPort>
+#include <QTextStream>
+
+namespace {
+QMutex exclusionMutex;
+QString exclusionFolder;
+QStringList *excludedPortList = nullptr;
+bool exclusionFileChecked = false;
+bool showExcluded = false;
+
+// Takes the names of "PortExclude.txt" into the preference list once, then sets the file aside.
+void absorbExcludeFile()
+{
+    if (exclusionFileChecked || exclusionFolder.isEmpty() || !excludedPortList)
+        return;
+    exclusionFileChecked = true;
+    const QString path = exclusionFolder + QStringLiteral("/PortExclude.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    while (!file.atEnd()) {
+        const QString name = QString::fromUtf8(file.readLine(4096)).trimmed();
+        if (!name.isEmpty() && !excludedPortList->contains(name))
+            excludedPortList->append(name);
+    }
+    file.close();
+    const QString old = path + QStringLiteral(".old");
+    QFile::remove(old);
+    if (!QFile::rename(path, old))
+        qWarning() << "Could not set aside" << path;
+}
+
+bool isExcluded(const QString &portName, const QStringList &excluded)
+{
+    return excluded.contains(portName) || excluded.contains(QFileInfo(portName).fileName());
+}
+}
+
+void Connection_Serial::SetPortExclusion(const QString &prefsFolder, QStringList *excludedPorts)
+{
+    QMutexLocker lock(&exclusionMutex);
+    exclusionFolder = prefsFolder;
+    excludedPortList = excludedPorts;
+    exclusionFileChecked = false;
+}
+
+void Connection_Serial::ShowExcludedPorts(bool show)
+{
+    QMutexLocker lock(&exclusionMutex);
+    showExcluded = show;
+    if (show)
+        exclusionFileChecked = false;
+}
+
+QVector<SerialPortInfo> Connection_Serial::AvailablePorts()
+{
+    QVector<SerialPortInfo> ports = SerialPortInfo::availablePorts();
+    QMutexLocker lock(&exclusionMutex);
+    absorbExcludeFile();
+    if (showExcluded || !excludedPortList || excludedPortList->isEmpty())
+        return ports;
+    const QStringList excluded = *excludedPortList;
+    ports.erase(std::remove_if(ports.begin(), ports.end(),
+                               [&](const SerialPortInfo &p) { return isExcluded(p.portName, excluded); }),
+                ports.end());
+    qCDebug(lcConnection) << "Excluded ports: " << excluded;
+    return ports;
+}
+
+bool Connection_Serial::DevicePresent()
+{
+    const QVector<SerialPortInfo> ports = AvailablePorts();
+    for (const SerialPortInfo &p : ports)
+        if (SerialPortInfo::isPortName(p.portName))
+            return true;
+    SerialPortInfo explicitPort;
+    return !PortName.isEmpty() && SerialPortInfo::fromPath(configuredPath(), explicitPort);
+}
+
+void Connection_Serial::SetPortName(const QString &text)
+{
+    AllowedIds.clear();
+    if (!text.contains(QLatin1Char(':'))) {
+        PortName = text;
+        return;
+    }
+    const QStringList pieces = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    for (const QString &piece : pieces) {
+        const QStringList parts = piece.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (parts.size() != 2)
+            continue;
+        bool okProduct = false;
+        bool okVendor = false;
+        const int product = parts[0].toInt(&okProduct, 10);
+        const int vendor = parts[1].toInt(&okVendor, 10);
+        if (!okProduct || !okVendor || product >= 65536 || vendor >= 65536)
+            continue;
+        AllowedIds.append((quint32(vendor & 0xFFFF) << 16) | quint32(product & 0xFFFF));
+    }
+}
+
+bool Connection_Serial::PortMatches(const SerialPortInfo &port, quint32 id)
+{
+    const quint16 product = id & 0xFFFF;
+    const quint16 vendor = id >> 16;
+    if (product != 0 && product != port.productId)
+        return false;
+    if (vendor != 0 && vendor != port.vendorId)
+        return false;
+    return SerialPortInfo::isPortName(port.portName);
+}
+
+bool Connection_Serial::NamedPortFailed() const
+{
+    QMutexLocker lock(&stateMutex);
+    return namedPortFailed;
+}
+
+QString Connection_Serial::LastPort() const
+{
+    QMutexLocker lock(&stateMutex);
+    return lastPort;
+}
+
+QString Connection_Serial::configuredPath() const
+{
+    if (PortName.isEmpty() || PortName.startsWith(QLatin1Char('/')))
+        return PortName;
+    return QStringLiteral("/dev/") + PortName;
+}
+
+QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const std::atomic<bool> *stop)
+{
+    const QString wanted = configuredPath();
+    if (ConnectionLog::enabled()) {
+        for (quint32 id : AllowedIds)
+            qCDebug(lcConnection) << "Allowed VID:" << (id >> 16) << "PID:" << (id & 0xFFFF);
+        if (AllowedIds.isEmpty())
+            qCDebug(lcConnection) << "Any ID allowed";
+        if (!wanted.isEmpty())
+            qCDebug(lcConnection) << "Looking for port:" << wanted;
+    }
+
+    QVector<SerialPortInfo> ports = AvailablePorts();
+    // A port given by path opens even when no list shows it (a pseudo-terminal, say).
+    if (!wanted.isEmpty()
+        && std::none_of(ports.begin(), ports.end(), [&](const SerialPortInfo &p) { return p.portName == wanted; })) {
+        SerialPortInfo explicitPort;
+        if (SerialPortInfo::fromPath(wanted, explicitPort))
+            ports.append(explicitPort);
+    }
+    const QString last = LastPort();
+    if (!last.isEmpty() && !AllowedIds.isEmpty()) {
+        for (int i = 0; i < ports.size(); ++i) {
+            if (ports[i].portName == last) {
+                ports.move(i, 0);
+                break;
+            }
+        }
+    }
+
+    const QVector<quint32> passes = AllowedIds.isEmpty() ? QVector<quint32>{0} : AllowedIds;
+    for (quint32 id : passes) {
+        const quint16 product = id & 0xFFFF;
+        const quint16 vendor = id >> 16;
+        for (const SerialPortInfo &port : ports) {
+            if (stop && stop->load())
+                return nullptr;
+            if ((product != 0 && product != port.productId) || (vendor != 0 && vendor != port.vendorId)
+                || !SerialPortInfo::isPortName(port.portName))
+                continue;
+            qCDebug(lcConnection).nospace() << "-- candidate port PID " << port.productId << " VID " << port.vendorId;
+            qCDebug(lcConnection) << "    mfr:" << port.manufacturer;
+            qCDebug(lcConnection) << "    prod:" << port.description;
+            qCDebug(lcConnection) << "    name:" << port.portName;
+            if (!wanted.isEmpty() || !Manufacturers.isEmpty()) {
+                if (Manufacturers.contains(port.manufacturer.toUtf8()))
+                    qCDebug(lcConnection) << " - found matching manufacturer";
+                else if (port.portName == wanted)
+                    qCDebug(lcConnection) << " - found matching port name";
+                else
+                    continue;
+            }
+            qCDebug(lcConnection).nospace() << "Found port: PID " << port.productId << " VID " << port.vendorId;
+            qCDebug(lcConnection) << "Manufacturer:" << port.manufacturer << "Product:" << port.description
+                                  << "Name:" << port.portName;
+
+            auto *serial = new QSerialPort;
+            serial->setPortName(port.portName);
+            serial->setBaudRate(BaudRate, QSerialPort::AllDirections);
+            const bool flowSet =
+                serial->setFlowControl(UseHardwareFlow ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+            if (UseHardwareFlow)
+                qCDebug(lcConnection) << "HWFlow:" << flowSet;
+            serial->setDataBits(QSerialPort::Data8);
+            serial->setParity(QSerialPort::NoParity);
+            serial->setStopBits(QSerialPort::OneStop);
+            if (serial->open(QIODevice::ReadWrite)) {
+                qCDebug(lcConnection) << "Port open succeeded";
+                QMutexLocker lock(&stateMutex);
+                lastPort = port.portName;
+                namedPortFailed = false;
+                opened = port;
+                return serial;
+            }
+            qDebug() << "Port open failed" << port.portName << serial->errorString();
+            delete serial;
+            if (port.portName == wanted) {
+                QMutexLocker lock(&stateMutex);
+                namedPortFailed = true;
+            }
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Connection.h"
+#include "SerialPortInfo.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+
+class QSerialPort;
+
+// Base of the two serial transports: the port selection, the line settings and the port search.
+class Connection_Serial : public Connection
+{
+    Q_OBJECT
+
+public:
+    using Connection::Connection;
+    using Connection::Write;
+
+    int Kind() const override { return 0; }
+    bool DevicePresent() override;
+    void SetTextBased(bool textBased) override { IsTextBased = textBased; }
+
+    virtual void ReleasePort() = 0;
+    // Like ReadLine, but waits up to ms milliseconds for a line.
+    virtual bool ReadLineTimeout(QByteArray &line, int ms) = 0;
+
+    // A text without ':' is a port name; otherwise comma-separated "product:vendor" pairs.
+    void SetPortName(const QString &text);
+    static bool PortMatches(const SerialPortInfo &port, quint32 id);
+
+    // The system's serial ports minus the excluded ones.
+    static QVector<SerialPortInfo> AvailablePorts();
+    // Where the exclusion file lives and the preference list it feeds (null: no exclusions).
+    static void SetPortExclusion(const QString &prefsFolder, QStringList *excludedPorts);
+    static void ShowExcludedPorts(bool show);
+
+    bool UseHardwareFlow = false;
+    bool EnableDTR = false;
+    bool IsTextBased = false;
+    int BaudRate = 115200;
+    int WriteChunkSize = 3968;
+    QVector<quint32> AllowedIds;
+    QString PortName;
+    QList<QByteArray> Manufacturers;
+
+    bool NamedPortFailed() const;
+    QString LastPort() const;
+
+    // Runs the port search and opens the first accepted candidate; null when none opens. Called
+    // from the calling thread (synchronous) or the serial thread; stop ends the search early.
+    QSerialPort *OpenMatchingPort(SerialPortInfo &opened, const std::atomic<bool> *stop);
+
+protected:
+    QString configuredPath() const;
+
+private:
+    mutable QMutex stateMutex;
+    bool namedPortFailed = false;
+    QString lastPort;
+};

@@ -1,0 +1,155 @@
+#include "Connection_Serial_Async.h"
+
+#include "SerialThread.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+Connection_Serial_Async::Connection_Serial_Async(QObject *parent) : Connection_Serial(parent) {}
+
+Connection_Serial_Async::~Connection_Serial_Async()
+{
+    ReleasePort();
+}
+
+bool Connection_Serial_Async::IsOpen()
+{
+    return thread && thread->portOpen.load();
+}
+
+void Connection_Serial_Async::OpenPort()
+{
+    if (thread)
+        return;
+    thread.reset(new SerialThread(this, &input, &output));
+    thread->start(QThread::HighPriority);
+}
+
+bool Connection_Serial_Async::Open(int timeoutMs)
+{
+    OpenPort();
+    QElapsedTimer timer;
+    timer.start();
+    while (!IsOpen() && !thread->gaveUp.load() && timer.elapsed() < timeoutMs)
+        QThread::msleep(15);
+    return IsOpen();
+}
+
+// Every wait in the thread's loop is bounded, so a stop request is seen within a few
+// hundred milliseconds; the thread is never terminated while it may hold a ring's mutex.
+void Connection_Serial_Async::endThread()
+{
+    if (!thread)
+        return;
+    if (!thread->wait(2000)) {
+        qWarning() << "Serial thread did not stop in time; asking again";
+        thread->stopRequested = true;
+        thread->wait();
+    }
+    thread.reset();
+}
+
+void Connection_Serial_Async::ReleasePort()
+{
+    if (thread) {
+        thread->stopRequested = true;
+        endThread();
+    }
+    input.Clear();
+    output.Clear();
+}
+
+void Connection_Serial_Async::Close()
+{
+    ReleasePort();
+}
+
+void Connection_Serial_Async::CloseAfterDrain()
+{
+    if (thread) {
+        thread->finishRequested = true;
+        endThread();
+    }
+    input.Clear();
+    output.Clear();
+}
+
+void Connection_Serial_Async::Reopen()
+{
+    if (thread)
+        thread->reopenRequested = true;
+}
+
+int Connection_Serial_Async::Write(const char *data, int length)
+{
+    if (length <= 0)
+        return 0;
+    return output.Put(data, length);
+}
+
+void Connection_Serial_Async::Wait(int bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (output.Free() < bytes) {
+        if (timer.elapsed() >= 1000 || !IsOpen())
+            return;
+        QThread::msleep(3);
+    }
+}
+
+void Connection_Serial_Async::Flush()
+{
+    if (thread)
+        thread->flushRequested = true;
+    input.Clear();
+}
+
+void Connection_Serial_Async::Drain(int timeoutMs)
+{
+    if (!thread)
+        return;
+    const int limit = timeoutMs < 0 ? -timeoutMs : timeoutMs;
+    thread->drainRequested = true;
+    QElapsedTimer timer;
+    timer.start();
+    while (thread->drainRequested.load()) {
+        if (timer.elapsed() >= limit || !IsOpen())
+            return;
+        QThread::msleep(2);
+    }
+}
+
+bool Connection_Serial_Async::Read(QByteArray &buffer)
+{
+    const int n = input.Count();
+    if (n == 0)
+        return false;
+    const int before = buffer.size();
+    buffer.resize(before + n);
+    const int got = input.Take(buffer.data() + before, n);
+    buffer.resize(before + got);
+    return got > 0;
+}
+
+bool Connection_Serial_Async::ReadLine(QByteArray &line)
+{
+    line.clear();
+    if (input.Count() == 0)
+        return false;
+    input.TakeLine(line, input.Count());
+    return !line.isEmpty();
+}
+
+bool Connection_Serial_Async::ReadLineTimeout(QByteArray &line, int ms)
+{
+    line.clear();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (input.Count() > 0 && input.TakeLine(line, input.Count()) > 0)
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}

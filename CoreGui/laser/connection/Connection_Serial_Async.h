@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ByteRing.h"
+#include "Connection_Serial.h"
+
+#include <memory>
+
+class SerialThread;
+
+// Serial transport served by a worker thread through two byte rings, for streaming protocols.
+class Connection_Serial_Async : public Connection_Serial
+{
+    Q_OBJECT
+
+public:
+    explicit Connection_Serial_Async(QObject *parent = nullptr);
+    ~Connection_Serial_Async() override;
+    using Connection::Write;
+
+    bool IsOpen() override;
+    bool Open(int timeoutMs) override;
+    void OpenPort() override;
+    void Close() override;
+    void CloseAfterDrain() override;
+    void Reopen() override;
+    int Write(const char *data, int length) override;
+    void Wait(int bytes) override;
+    void Flush() override;
+    void Drain(int timeoutMs) override;
+    bool Read(QByteArray &buffer) override;
+    bool ReadLine(QByteArray &line) override;
+    bool ReadLineTimeout(QByteArray &line, int ms) override;
+    void ReleasePort() override;
+
+    ByteRing input{2048};
+    ByteRing output{8192};
+
+private:
+    void endThread();
+
+    std::unique_ptr<SerialThread> thread;
+};

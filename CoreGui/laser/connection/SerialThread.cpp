@@ -1,0 +1,215 @@
+#include "SerialThread.h"
+
+#include "ByteRing.h"
+#include "ConnectionLog.h"
+#include "Connection_Serial_Async.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSerialPort>
+
+#include <vector>
+
+SerialThread::SerialThread(Connection_Serial_Async *owner_, ByteRing *input_, ByteRing *output_)
+    : owner(owner_), input(input_), output(output_), writeChunkSize(qMax(1, owner_->WriteChunkSize))
+{
+}
+
+SerialThread::~SerialThread() = default;
+
+void SerialThread::sleepUnlessStopped(int ms)
+{
+    for (int waited = 0; waited < ms && !stopRequested.load(); waited += 10)
+        msleep(ulong(qMin(10, ms - waited)));
+}
+
+bool SerialThread::tryOpen()
+{
+    if (port || stopRequested.load())
+        return true;
+    SerialPortInfo info;
+    QSerialPort *opened = owner->OpenMatchingPort(info, &stopRequested);
+    if (!opened) {
+        gaveUp = true;
+        return false;
+    }
+    port.reset(opened);
+    portInfo.reset(new SerialPortInfo(info));
+    writeChunkSize = qMax(1, owner->WriteChunkSize);
+    if (owner->EnableDTR) {
+        port->setDataTerminalReady(true);
+    } else {
+        for (int i = 0; i < 20 && !stopRequested.load(); ++i)
+            msleep(50);
+    }
+    if (!owner->UseHardwareFlow)
+        port->setRequestToSend(true);
+    // A pseudo-terminal refuses the modem lines; that is no lost port.
+    port->clearError();
+    port->waitForReadyRead(1);
+    const QByteArray early = port->readAll();
+    port->clearError();
+    if (!early.isEmpty())
+        ConnectionLog::traffic(" II:", early, owner->IsTextBased);
+    gaveUp = false;
+    portOpen = true;
+    return true;
+}
+
+void SerialThread::disconnectPort()
+{
+    qCDebug(lcConnection) << "Entering serial port disconnect";
+    if (port) {
+        qCDebug(lcConnection) << "Serial non null";
+        if (port->error() == QSerialPort::TimeoutError)
+            port->clearError();
+        for (int i = 0; i < 10 && port->isOpen() && port->error() == QSerialPort::NoError && port->bytesToWrite() > 0;
+             ++i) {
+            if (!port->waitForBytesWritten(50))
+                break;
+        }
+        port.reset();
+    }
+    portInfo.reset();
+    portOpen = false;
+    qCDebug(lcConnection) << "Finishing serial port disconnect";
+}
+
+void SerialThread::writeChunk(const char *bytes, int n)
+{
+    int done = 0;
+    while (done < n && port) {
+        const qint64 written = port->write(bytes + done, n - done);
+        if (written < 0) {
+            qWarning() << " Serial port write error - no data sent";
+            break;
+        }
+        done += int(written);
+        port->waitForBytesWritten(15);
+        const QSerialPort::SerialPortError e = port->error();
+        if (e == QSerialPort::TimeoutError) {
+            port->clearError();
+        } else if (e != QSerialPort::NoError) {
+            qWarning() << " Serial write error:" << port->errorString();
+            port->clearError();
+            disconnectPort();
+            break;
+        }
+    }
+    ConnectionLog::traffic("O:", QByteArray(bytes, n), owner->IsTextBased);
+}
+
+int SerialThread::ReadAvailable()
+{
+    if (!port) {
+        disconnectPort();
+        return 0;
+    }
+    if (port->bytesAvailable() == 0 && !port->waitForReadyRead(1)) {
+        if (port->error() == QSerialPort::TimeoutError)
+            port->clearError();
+        // An unplugged adapter takes its device node with it.
+        if (portInfo && !QFile::exists(portInfo->portName))
+            disconnectPort();
+        return 0;
+    }
+    const QSerialPort::SerialPortError e = port->error();
+    if (e == QSerialPort::TimeoutError) {
+        port->clearError();
+    } else if (e != QSerialPort::NoError) {
+        qWarning() << "Serial read error:" << port->errorString();
+        return 0;
+    }
+    char chunk[1024];
+    const qint64 wanted = qMin<qint64>(qMax<qint64>(port->bytesAvailable(), input->Free()), sizeof chunk);
+    const qint64 got = port->read(chunk, wanted);
+    if (got <= 0)
+        return 0;
+    // Waits for the reader to make room, but a stop request drops what does not fit.
+    int stored = 0;
+    while (stored < got) {
+        stored += input->Put(chunk + stored, int(got) - stored);
+        if (stored < got) {
+            if (stopRequested.load())
+                break;
+            msleep(1);
+        }
+    }
+    ConnectionLog::traffic("  I:", QByteArray(chunk, int(got)), owner->IsTextBased);
+    return stored;
+}
+
+void SerialThread::run()
+{
+    std::vector<char> chunk(size_t(qMax(input->Capacity(), output->Capacity())));
+    while (!stopRequested.load()) {
+        if (!port) {
+            if (input->Count() > 0)
+                input->Clear();
+            if (!tryOpen()) {
+                if (!stopRequested.load() && !finishRequested.load()) {
+                    sleepUnlessStopped(250);
+                    continue;
+                }
+            }
+        }
+        if (port && reopenRequested.load()) {
+            port->setDataTerminalReady(true);
+            msleep(200);
+            port->setDataTerminalReady(false);
+            port->clearError();
+            disconnectPort();
+            reopenRequested = false;
+            continue;
+        }
+        if (port && port->error() == QSerialPort::ResourceError) {
+            qWarning() << " Serial device became unavailable:" << port->errorString();
+            port->clearError();
+            disconnectPort();
+            continue;
+        }
+        if (port && flushRequested.exchange(false))
+            port->flush();
+
+        int pending = 0;
+        bool wrote = false;
+        if (port) {
+            if (port->bytesToWrite() == 0) {
+                pending = output->Count();
+                if (pending == 0)
+                    drainRequested = false;
+            } else {
+                wrote = true;
+                if (port->waitForBytesWritten(1)) {
+                    if (output->Count() == 0 && port->bytesToWrite() == 0)
+                        drainRequested = false;
+                    else
+                        pending = output->Count();
+                }
+            }
+        }
+        if (!port && finishRequested.load())
+            stopRequested = true;
+
+        if (pending > 0 && port && !stopRequested.load()) {
+            const int n = output->Take(chunk.data(), qMin(pending, writeChunkSize));
+            writeChunk(chunk.data(), n);
+            wrote = true;
+        }
+        if (port && finishRequested.load()) {
+            if (port->bytesToWrite() == 0) {
+                if (output->Count() == 0)
+                    stopRequested = true;
+            } else {
+                port->waitForBytesWritten(10);
+            }
+        }
+        if (port)
+            ReadAvailable();
+        if (!wrote)
+            msleep(1);
+    }
+    if (port && port->bytesToWrite() > 0)
+        port->waitForBytesWritten(500);
+    disconnectPort();
+}

@@ -1,0 +1,266 @@
+#include "Connection_Serial_Async.h"
+#include "Connection_Serial_Sync.h"
+#include "PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+struct PortNameCase
+{
+    const char *text;
+    QVector<quint32> ids;
+    const char *name;
+};
+
+TEST(SerialPortSelection, SetPortName)
+{
+    const PortNameCase cases[] = {
+        {"/dev/ttyUSB3", {}, "/dev/ttyUSB3"},
+        {"22336:1155", {0x04835740}, "previous"},
+        {"22336:1155,24597:7504", {0x04835740, 0x1D506015}, "previous"},
+        {"70000:1,1:2:3,abc:1,", {}, "previous"},
+        {"-1:5", {0x0005FFFF}, "previous"},
+    };
+    for (const PortNameCase &c : cases) {
+        Connection_Serial_Sync s;
+        s.PortName = QStringLiteral("previous");
+        s.AllowedIds = {42};
+        s.SetPortName(QString::fromLatin1(c.text));
+        EXPECT_EQ(s.AllowedIds, c.ids) << c.text;
+        EXPECT_EQ(s.PortName, QString::fromLatin1(c.name)) << c.text;
+    }
+}
+
+TEST(SerialPortSelection, PortMatches)
+{
+    SerialPortInfo usb;
+    usb.portName = QStringLiteral("/dev/ttyUSB0");
+    usb.vendorId = 0x1D50;
+    usb.productId = 0x6015;
+    SerialPortInfo other = usb;
+    other.portName = QStringLiteral("ttyUSB0");
+    EXPECT_TRUE(Connection_Serial::PortMatches(usb, 0));
+    EXPECT_FALSE(Connection_Serial::PortMatches(other, 0));
+    EXPECT_TRUE(Connection_Serial::PortMatches(usb, 0x1D500000));
+    EXPECT_TRUE(Connection_Serial::PortMatches(usb, 0x1D506015));
+    EXPECT_FALSE(Connection_Serial::PortMatches(usb, 0x1D506016));
+    EXPECT_FALSE(Connection_Serial::PortMatches(usb, 0x04830000));
+}
+
+TEST(SerialPortSelection, ExcludeFileIsTakenOnceAndSetAside)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("PortExclude.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("/dev/ttyUSB7\nttyACM2\n\n/dev/ttyUSB7\n");
+    }
+    QStringList excluded{QStringLiteral("/dev/ttyS9")};
+    Connection_Serial::SetPortExclusion(dir.path(), &excluded);
+    Connection_Serial::AvailablePorts();
+    EXPECT_EQ(excluded, (QStringList{QStringLiteral("/dev/ttyS9"), QStringLiteral("/dev/ttyUSB7"),
+                                     QStringLiteral("ttyACM2")}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("PortExclude.txt"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("PortExclude.txt.old"))));
+    Connection_Serial::AvailablePorts();
+    EXPECT_EQ(excluded.size(), 3);
+    Connection_Serial::SetPortExclusion(QString(), nullptr);
+}
+
+class SyncSerial : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.valid());
+        serial.SetPortName(pty.path);
+        serial.EnableDTR = true; // skips the settle second; the pty refuses DTR harmlessly
+        ASSERT_TRUE(serial.Open(1000));
+    }
+    PtyPair pty;
+    Connection_Serial_Sync serial;
+};
+
+TEST_F(SyncSerial, WritesAndReadsLines)
+{
+    EXPECT_EQ(serial.Write("G0 X1\n", 6), 6);
+    EXPECT_EQ(pty.receive(6), QByteArray("G0 X1\n"));
+    pty.send("ok\r\nerror:2\n");
+    QByteArray line;
+    EXPECT_TRUE(serial.ReadLine(line));
+    EXPECT_EQ(line, QByteArray("ok\r\n"));
+    line.clear();
+    EXPECT_TRUE(serial.ReadLine(line));
+    EXPECT_EQ(line, QByteArray("error:2\n"));
+    line.clear();
+    EXPECT_FALSE(serial.ReadLine(line));
+}
+
+TEST_F(SyncSerial, ReadAppendsAndLineTimeoutGivesPartialLine)
+{
+    pty.send("abc");
+    QByteArray data = "xy";
+    QElapsedTimer timer;
+    timer.start();
+    while (data.size() < 5 && timer.elapsed() < 1000)
+        serial.Read(data);
+    EXPECT_EQ(data, QByteArray("xyabc"));
+    pty.send("par");
+    QByteArray line;
+    EXPECT_TRUE(serial.ReadLineTimeout(line, 100));
+    EXPECT_EQ(line, QByteArray("par"));
+}
+
+TEST_F(SyncSerial, VanishedPortIsReportedLostWithoutHanging)
+{
+    pty.closeMaster();
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray data;
+    for (int i = 0; i < 50 && serial.IsOpen(); ++i) {
+        serial.Read(data);
+        serial.Write("x", 1);
+    }
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(serial.Write("x", 1), 0);
+    EXPECT_FALSE(serial.ReadLine(data));
+}
+
+TEST(SyncSerialOpen, MissingPortFailsCleanly)
+{
+    Connection_Serial_Sync serial;
+    serial.SetPortName(QStringLiteral("/dev/pts/98765"));
+    EXPECT_FALSE(serial.Open(100));
+    EXPECT_FALSE(serial.IsOpen());
+    QByteArray data;
+    EXPECT_FALSE(serial.Read(data));
+    EXPECT_EQ(serial.Write("x", 1), 0);
+}
+
+TEST(AsyncSerialBuffers, WriteFillsTheSendRingOnly)
+{
+    Connection_Serial_Async serial;
+    const QByteArray big(9000, 'a');
+    EXPECT_EQ(serial.Write(big.constData(), big.size()), 8192);
+    EXPECT_EQ(serial.Write(big.constData(), big.size()), 0);
+    EXPECT_EQ(serial.Write(big.constData(), 0), 0);
+}
+
+TEST(AsyncSerialBuffers, ReadKeepsWhatTheArrayHeld)
+{
+    Connection_Serial_Async serial;
+    serial.input.Put("ok\nab", 5);
+    QByteArray line;
+    EXPECT_TRUE(serial.ReadLine(line));
+    EXPECT_EQ(line, QByteArray("ok\n"));
+    EXPECT_FALSE(serial.ReadLineTimeout(line, 30));
+    EXPECT_TRUE(line.isEmpty());
+    QByteArray data = "12";
+    EXPECT_TRUE(serial.Read(data));
+    EXPECT_EQ(data, QByteArray("12ab"));
+    EXPECT_FALSE(serial.Read(data));
+}
+
+TEST(AsyncSerialBuffers, DrainAndWaitWithoutThreadReturnAtOnce)
+{
+    Connection_Serial_Async serial;
+    QElapsedTimer timer;
+    timer.start();
+    serial.Drain(-5000);
+    serial.Drain(5000);
+    serial.Wait(100000);
+    EXPECT_LT(timer.elapsed(), 100);
+}
+
+class AsyncSerial : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.valid());
+        serial.SetPortName(pty.path);
+        serial.EnableDTR = true;
+        ASSERT_TRUE(serial.Open(2000));
+    }
+    PtyPair pty;
+    Connection_Serial_Async serial;
+};
+
+TEST_F(AsyncSerial, StreamsInOrderThroughTheRings)
+{
+    QByteArray job;
+    for (int i = 0; i < 2000; ++i)
+        job += "G1 X" + QByteArray::number(i) + "\n";
+    int sent = 0;
+    while (sent < job.size()) {
+        const int n = qMin(500, job.size() - sent);
+        serial.Wait(n);
+        sent += serial.Write(job.constData() + sent, n);
+    }
+    EXPECT_EQ(pty.receive(job.size(), 5000), job);
+    serial.Drain(1000);
+    pty.send("ok\r\nok\n");
+    QByteArray line;
+    ASSERT_TRUE(serial.ReadLineTimeout(line, 1000));
+    EXPECT_EQ(line, QByteArray("ok\r\n"));
+    ASSERT_TRUE(serial.ReadLineTimeout(line, 1000));
+    EXPECT_EQ(line, QByteArray("ok\n"));
+}
+
+TEST_F(AsyncSerial, CloseAfterDrainLetsPendingOutputOut)
+{
+    const QByteArray tail(3000, 'z');
+    EXPECT_EQ(serial.Write(tail), tail.size());
+    serial.CloseAfterDrain();
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_EQ(pty.receive(tail.size(), 2000), tail);
+}
+
+TEST_F(AsyncSerial, VanishedPortIsReportedLostAndThreadKeepsLooking)
+{
+    pty.closeMaster();
+    QElapsedTimer timer;
+    timer.start();
+    while (serial.IsOpen() && timer.elapsed() < 3000)
+        QThread::msleep(5);
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_EQ(serial.Write("x", 1), 1);
+    serial.Wait(8192);
+    timer.restart();
+    serial.Close();
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST_F(AsyncSerial, ReopenReconnectsTheSamePort)
+{
+    serial.Reopen();
+    QElapsedTimer timer;
+    timer.start();
+    while (serial.IsOpen() && timer.elapsed() < 2000)
+        QThread::msleep(2);
+    timer.restart();
+    while (!serial.IsOpen() && timer.elapsed() < 3000)
+        QThread::msleep(5);
+    ASSERT_TRUE(serial.IsOpen());
+    serial.Write("M5\n", 3);
+    EXPECT_EQ(pty.receive(3), QByteArray("M5\n"));
+}
+
+TEST(AsyncSerialOpen, MissingPortGivesUpQuickly)
+{
+    Connection_Serial_Async serial;
+    serial.SetPortName(QStringLiteral("/dev/pts/98765"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(serial.Open(3000));
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+}
