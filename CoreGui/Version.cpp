@@ -12,9 +12,6 @@
 namespace {
 // The maker's download server, where each channel's version file lives.
 constexpr char UpdateServerHost[] = "download.zentrel.com";
-// Version texts are short; the cap keeps a hostile update reply from making the
-// backtracking match below slow.
-constexpr int MaxVersionTextLength = 256;
 } // namespace
 
 const QMap<QString, int> ReleaseChannels = {
@@ -44,7 +41,7 @@ Version ParseVersion(const QString &text)
     Version v;
     v.text = text;
     v.valid = true;
-    const QRegularExpressionMatch match = re.match(text.left(MaxVersionTextLength));
+    const QRegularExpressionMatch match = re.match(text);
     if (!match.hasMatch())
         return v;
     const QStringList groups = match.capturedTexts();
