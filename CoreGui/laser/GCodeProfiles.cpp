@@ -1,0 +1,237 @@
+#include "GCodeProfiles.h"
+
+#include "GCodeBlocks.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// The built-in documents live in this static library's resources; the linker keeps them only
+// when something refers to their initialiser.
+static void initLaserResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(laser);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+struct FlavorRow
+{
+    int index;
+    const char *key;
+    const char *title;
+};
+
+const FlavorRow flavorTable[] = {
+    {0, "base", "ERROR"},          {1, "grbl", "GRBL"},     {2, "grbl_m3", "GRBL M3"},
+    {3, "gerbil_stm", "GRBL-STM"}, {4, "smoothie", "Smoothie"}, {5, "marlin", "Marlin"},
+    {6, "linuxcnc", "LinuxCNC"},
+};
+
+const char *const configKeys[] = {
+    "AllowComms", "DwellIsMilliseconds", "UseHardwareFlow", "EnableDTR", "IsTextBased",
+    "S_Scale", "BaudRate", "TransferMode", "TargetBufferSize",
+};
+
+// A block text: a string, or an array whose strings are joined; anything else is empty.
+QString blockText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    QString text;
+    if (value.isArray()) {
+        for (const QJsonValue &part : value.toArray()) {
+            if (part.isString())
+                text += part.toString();
+        }
+    }
+    return text;
+}
+
+bool readDocument(const QString &path, const char *what, QJsonObject &root)
+{
+    QFile file(path);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug() << what << error.errorString() << error.offset;
+        return false;
+    }
+    root = document.object();
+    return true;
+}
+
+} // namespace
+
+GCodeProfiles::GCodeProfiles(GCodeBlocks *target) : target(target)
+{
+    initLaserResources();
+    Init();
+}
+
+GCodeProfiles::~GCodeProfiles() = default;
+
+void GCodeProfiles::Init()
+{
+    flavourIndex.clear();
+    flavourTitles.clear();
+    for (const FlavorRow &row : flavorTable) {
+        flavourIndex.insert(QLatin1String(row.key), row.index);
+        flavourTitles.insert(row.index, QLatin1String(row.title));
+    }
+    LoadProfiles();
+    profileConfigs.clear();
+    for (int index = 0; index < FlavorCount; ++index) {
+        const QMap<QString, QVariant> config = resolvedProfiles.value(index).config;
+        GCodeProfileConfig c;
+        c.allowComms = config.value(QStringLiteral("AllowComms")).toBool();
+        c.dwellIsMilliseconds = config.value(QStringLiteral("DwellIsMilliseconds")).toBool();
+        c.useHardwareFlow = config.value(QStringLiteral("UseHardwareFlow")).toBool();
+        c.enableDTR = config.value(QStringLiteral("EnableDTR")).toBool();
+        c.isTextBased = config.value(QStringLiteral("IsTextBased")).toBool();
+        c.sScale = config.value(QStringLiteral("S_Scale")).toInt();
+        c.baudRate = config.value(QStringLiteral("BaudRate")).toInt();
+        c.transferMode = config.value(QStringLiteral("TransferMode")).toInt();
+        c.targetBufferSize = config.value(QStringLiteral("TargetBufferSize")).toInt();
+        profileConfigs.insert(index, c);
+    }
+    flavourKeys.clear();
+    for (auto it = flavourIndex.constBegin(); it != flavourIndex.constEnd(); ++it)
+        flavourKeys.insert(it.value(), it.key());
+}
+
+void GCodeProfiles::LoadDefaults()
+{
+    loadedDefaults.clear();
+    QJsonObject root;
+    if (!readDocument(defaultsPath, "Error parsing generic gcode defaults:", root))
+        return;
+    for (auto it = flavourIndex.constBegin(); it != flavourIndex.constEnd(); ++it) {
+        if (!root.contains(it.key()))
+            continue;
+        const QJsonObject flavor = root.value(it.key()).toObject();
+        FlavorDefaults entry;
+        entry.inherits = flavourIndex.value(flavor.value(QStringLiteral("inherits")).toString(), 0);
+        const QJsonObject blocks = flavor.value(QStringLiteral("blocks")).toObject();
+        for (auto b = blocks.constBegin(); b != blocks.constEnd(); ++b)
+            entry.blocks.insert(b.key(), blockText(b.value()));
+        loadedDefaults.insert(it.value(), entry);
+    }
+}
+
+void GCodeProfiles::LoadProfiles()
+{
+    loadedProfiles.clear();
+    resolvedProfiles.clear();
+    QJsonObject root;
+    if (!readDocument(profilesPath, "Error parsing generic gcode profiles:", root))
+        return;
+    for (auto it = flavourIndex.constBegin(); it != flavourIndex.constEnd(); ++it) {
+        if (!root.contains(it.key()))
+            continue;
+        const QJsonObject flavor = root.value(it.key()).toObject();
+        GCodeProfileEntry entry;
+        entry.inherits = flavourIndex.value(flavor.value(QStringLiteral("inherits")).toString(), 0);
+        const QJsonObject config = flavor.value(QStringLiteral("config")).toObject();
+        for (const char *key : configKeys) {
+            if (config.contains(QLatin1String(key)))
+                entry.config.insert(QLatin1String(key), config.value(QLatin1String(key)).toVariant());
+        }
+        loadedProfiles.insert(it.value(), entry);
+    }
+    resolvedProfiles = loadedProfiles;
+    profilesResolved.clear();
+    profilesResolved.insert(Base, true);
+    const QList<int> indexes = resolvedProfiles.keys();
+    for (int index : indexes)
+        ResolveProfile(index);
+}
+
+void GCodeProfiles::ResolveDefaults(int index, int depth)
+{
+    if (defaultsResolved.value(index, false))
+        return;
+    FlavorDefaults entry = resolvedDefaults.value(index);
+    // A chain that returns to itself ends at the base flavour.
+    const int parent = depth > FlavorCount ? Base : entry.inherits;
+    ResolveDefaults(parent, depth + 1);
+    const FlavorDefaults inherited = resolvedDefaults.value(parent);
+    for (auto it = inherited.blocks.constBegin(); it != inherited.blocks.constEnd(); ++it) {
+        if (entry.blocks.value(it.key()).isEmpty())
+            entry.blocks.insert(it.key(), it.value());
+    }
+    resolvedDefaults.insert(index, entry);
+    defaultsResolved.insert(index, true);
+}
+
+void GCodeProfiles::ResolveProfile(int index, int depth)
+{
+    if (profilesResolved.value(index, false))
+        return;
+    GCodeProfileEntry entry = resolvedProfiles.value(index);
+    const int parent = depth > FlavorCount ? Base : entry.inherits;
+    ResolveProfile(parent, depth + 1);
+    const GCodeProfileEntry inherited = resolvedProfiles.value(parent);
+    for (auto it = inherited.config.constBegin(); it != inherited.config.constEnd(); ++it) {
+        if (!entry.config.contains(it.key()) || entry.config.value(it.key()).isNull())
+            entry.config.insert(it.key(), it.value());
+    }
+    resolvedProfiles.insert(index, entry);
+    profilesResolved.insert(index, true);
+}
+
+void GCodeProfiles::ApplyFlavor(bool ignoreUserBlocks)
+{
+    if (!loadedDefaults.contains(Base)) {
+        qDebug() << "No base default gcode blocks found!";
+        return;
+    }
+    resolvedDefaults = loadedDefaults;
+    defaultsResolved.clear();
+    defaultsResolved.insert(Base, true);
+    const QList<int> indexes = resolvedDefaults.keys();
+    for (int index : indexes)
+        ResolveDefaults(index);
+
+    const QMap<QString, QString> defaults = resolvedDefaults.value(flavour).blocks;
+    QMap<QString, QString> overrides;
+    if (!ignoreUserBlocks) {
+        for (auto it = userBlocks.constBegin(); it != userBlocks.constEnd(); ++it)
+            overrides.insert(it.key(), it.value().toString());
+    }
+    if (target != nullptr)
+        target->SetBlocks(defaults, overrides);
+}
+
+QString GCodeProfiles::FlavorName(int index) const
+{
+    if (index < Grbl || index >= FlavorCount)
+        return {};
+    return flavourKeys.value(index);
+}
+
+QString GCodeProfiles::FlavorTitle(int index) const
+{
+    if (index < Grbl || index >= FlavorCount)
+        return {};
+    return flavourTitles.value(index);
+}
+
+int GCodeProfiles::FlavorIndex(const QString &key) const
+{
+    return flavourIndex.value(key, Base);
+}
+
+GCodeProfileConfig GCodeProfiles::ProfileConfig(int index) const
+{
+    return profileConfigs.value(index, GCodeProfileConfig());
+}

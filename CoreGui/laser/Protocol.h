@@ -1,0 +1,294 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <array>
+
+class Connection;
+class CutBuilder;
+class DeviceProfile;
+class Point2;
+class ProtocolMsgCallback;
+class Rect2;
+struct ExternalAxisSettings;
+struct GalvoRotarySettings;
+struct JobParameters;
+struct MachineDynamics;
+struct MachineSetting;
+struct ReverseInterval;
+
+// The one interface through which the program drives a laser machine. Every operation has a
+// harmless answer here; each device kind overrides what its controller can do. Lengths are mm in
+// the machine frame, speeds mm/s, power percent, times seconds.
+class Protocol : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Results of SendJob and UploadFile.
+    enum TransferResult { TransferDone = 0, TransferDeclined = 1, TransferFailed = 2 };
+
+    // One stored controller file: its name and an info text (the run time, or empty).
+    using FileEntry = QPair<QByteArray, QByteArray>;
+
+    Protocol();
+    ~Protocol() override;
+
+    bool ConnectionAvailable() const;
+    // The user-facing services go through the installed ProtocolPrompter.
+    static bool ShowMessage(const QString &title, const QString &text, bool askYesNo,
+                            bool defaultYes);
+    static bool AskTargetFilename(const QString &title, const QString &label, int maxLength,
+                                  QByteArray &name, bool &overwrite, bool canCheckExisting = true);
+    static void PlayTransferErrorSound();
+    // Posts to the message callback when one is set.
+    void PostMessage(const QString &text, int kind) const;
+
+    // Transport and binding.
+    virtual bool GetUDPPorts(quint16 &first, quint16 &second);
+    virtual bool GetTCPPort(quint16 &port);
+    virtual bool GetUSBIds(QVector<int> &ids);
+    virtual void SetConnection(Connection *newConnection) = 0;
+    virtual void LoadDeviceSettings();
+    virtual void SetDeviceProfile(DeviceProfile *newProfile);
+    virtual bool IsGCodeBased();
+    virtual void SetAxisOptions(bool swapXY, bool negativeWorkspace);
+    virtual bool AllowsComms();
+    virtual bool HasModelTable();
+    virtual QStringList ControllerModels();
+    virtual bool Start() = 0;
+    virtual QString DeviceTypeName() = 0;
+    virtual bool IsGrbl();
+    virtual bool HasGenericGCodeConfig();
+    virtual bool IsXTool();
+    virtual bool IsNewFirmware();
+    virtual int LaserCount();
+    virtual int LaserMask();
+
+    // Controller settings.
+    virtual bool HasSettingsTable();
+    virtual void SettingsTable(QVector<MachineSetting> &rows);
+    virtual bool ReadSettings(QMap<int, QVariant> &values);
+    virtual bool WriteSettings(const QMap<int, QVariant> &values);
+    virtual bool CanReadMachineDynamics();
+    virtual bool ReadMachineDynamics(MachineDynamics &dynamics);
+    virtual bool UsesDTR();
+    virtual bool HasControllerInfo();
+    virtual bool ControllerInfo(QString &info);
+    virtual bool HasBaudRateChoice();
+    virtual int GetBaudRate();
+    virtual void SetBaudRate(int baud);
+    virtual bool FindsPortItself();
+
+    // Job options the user interface offers.
+    virtual bool SupportsClustering();
+    virtual bool SupportsStartFrom();
+    virtual bool HasControllerStartMode();
+    virtual bool SupportsUserOrigin();
+    virtual bool SetUserOrigin();
+    virtual bool ClearUserOrigin();
+    virtual bool SupportsGoToOrigin();
+    virtual bool GetUserOrigin(float &x, float &y);
+    virtual bool SupportsFinishPosition();
+    virtual bool SetUserFinish();
+    virtual bool ChecksBoundsItself();
+    virtual bool SupportsFrameBoundsCheck();
+    virtual bool SupportsZ();
+    virtual bool SupportsZJog();
+    virtual bool DefaultRelativeZOnly();
+    virtual bool SupportsNegativeZ();
+    virtual bool SupportsAutoFocus();
+    virtual bool CanJogAAxis();
+    virtual bool SupportsUAxis();
+    virtual bool SupportsMaterialHeight();
+    virtual bool SupportsSupportHeight();
+    virtual bool SupportsSkipWhite();
+    virtual bool HasConsole();
+    virtual bool SendRawCommand(const QByteArray &command, bool waitForReply);
+    virtual bool ConsoleAvailable();
+    virtual bool IsGalvo();
+    virtual bool FinePulseWidth();
+    virtual bool ExternalStartActive();
+    virtual bool ExternalStart2Active();
+    virtual bool ExternalFrameActive();
+    virtual bool SupportsConstantPowerOption();
+    virtual bool SupportsCutThrough();
+    virtual bool SupportsStartEndDelays();
+    virtual bool SupportsDotMode();
+    virtual bool SupportsOverscan();
+    virtual bool SupportsG0Overscan();
+    virtual bool SupportsOutlineFrame();
+    virtual bool SupportsMinPower();
+    virtual bool SupportsFrequency();
+    virtual bool SupportsPulseWidth();
+    virtual bool PowerAdjustable();
+    virtual bool SupportsPPI();
+    virtual bool SupportsAirAssistPower();
+    virtual bool SupportsAutoAirAssist();
+    virtual bool SupportsFloodFill();
+    virtual bool PausesNatively();
+    virtual bool SupportsDefaultSpeed();
+    virtual bool SupportsDefaultPower();
+    virtual bool SupportsJobStartDelay();
+    virtual bool SupportsJobEndDelay();
+    virtual bool SupportsNetworkTimeout();
+    virtual bool SupportsSecondLaserOption();
+    virtual bool HasSecondLaser();
+    virtual bool UsesSValue();
+    virtual float PowerScale();
+    virtual void SetPowerScale(float sValueFor100Pct);
+    virtual bool SupportsMarlinToolIndex();
+    virtual bool SupportsMarlinM3();
+    virtual bool SupportsMarlinInlinePower();
+    virtual bool CanFire();
+    virtual bool SupportsAirAssist();
+    virtual QByteArray FireCommand(float powerPct);
+    virtual QByteArray FireOffCommand();
+
+    // Rotary, external axes and cylinder correction.
+    virtual bool SupportsRotaryAxis(int axis);
+    virtual int RotaryAxisUnits(int axisChoice);
+    virtual bool SupportsFeeder();
+    virtual bool SupportsFeedFirst();
+    virtual bool SupportsFeedPause();
+    virtual bool SupportsFeedDelay();
+    virtual bool SupportsRotary();
+    virtual bool RotaryNeedsConnection();
+    virtual bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter);
+    virtual bool SetRotarySettings(bool enabled, int axis, float steps, float diameter);
+    virtual bool GetRotaryEnabled(bool &enabled);
+    virtual bool SetRotaryEnabled(bool enabled);
+    virtual bool GetGalvoRotarySettings(GalvoRotarySettings &settings);
+    virtual bool SetGalvoRotarySettings(const GalvoRotarySettings &settings);
+    virtual bool MoveExternalAxis(int index, float distance, float speed, bool absolute);
+    virtual bool GetExternalAxisPosition(int index, int &position);
+    virtual bool ExternalAxisReady();
+    virtual bool GetExternalAxisSettings(ExternalAxisSettings &settings, int index);
+    virtual bool SetExternalAxisSettings(const ExternalAxisSettings &settings, int index);
+    virtual bool SupportsCylinderCorrection();
+    virtual bool GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus,
+                                       bool &convex);
+    virtual bool SetCylinderCorrection(bool enabled, int axis, float diameter, float focus,
+                                       bool convex);
+    virtual bool IsCylinderCorrectionOn(bool &on);
+    virtual bool SetCylinderCorrectionOn(int on);
+    virtual bool InvertsZJog();
+
+    // Machine and job state, polled by the main window.
+    virtual bool IsConnected();
+    virtual bool IsOnline();
+    virtual bool IsDeviceReady();
+    virtual bool IsBusy();
+    virtual bool CanSend();
+    virtual float JobProgress();
+    virtual float JobElapsedTime();
+    virtual float JobRemainingTime();
+    virtual bool MachineState();
+    virtual bool HasWorkOffset();
+    // Work offset, machine position and work position, X Y Z A each.
+    virtual std::array<float, 12> StatusPositions();
+    virtual bool Pause();
+    virtual bool Resume();
+    virtual bool Stop();
+
+    // Framing and the red-light preview.
+    virtual bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed,
+                           float powerPct, bool keepLaserOn, bool wait);
+    virtual bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params,
+                                float speed, float powerPct, bool keepLaserOn, bool wait);
+    virtual bool SupportsContinuousFrame();
+    virtual bool NoOutlineFrame();
+    virtual float RedLightLoopTime();
+    virtual float SetRedLightShapes(const QVector<QVector<Point2>> &outlines, float speed,
+                                    float powerPct, bool restart);
+    virtual void StartRedLightLoop();
+    virtual void StopRedLightLoop();
+    virtual void SetRedLightAlways(bool on);
+
+    // Motion.
+    virtual bool GetPosition(float &x, float &y, float &z, float &u) = 0;
+    virtual bool GetPositionXY(float &x, float &y);
+    virtual bool MoveX(float x, float speed, float powerPct, bool absolute) = 0;
+    virtual bool MoveY(float y, float speed, float powerPct, bool absolute) = 0;
+    virtual bool MoveZ(float z, float speed, float powerPct, bool absolute) = 0;
+    virtual bool MoveU(float u, float speed, float powerPct, bool absolute);
+    virtual bool SupportsStepJogXY();
+    virtual bool SupportsStepJogZ();
+    virtual bool SupportsStepJogA();
+    virtual bool CanJog();
+    virtual bool CanJogContinuousXY();
+    virtual bool CanJogContinuousZ();
+    virtual bool CanJogContinuousA();
+    virtual bool CanJogContinuous();
+    virtual bool Jog(char axis, float direction, float speed);
+    virtual bool StopJog(char axis, float direction);
+    virtual bool MoveTo(float x, float y, float speed, float powerPct, bool absolute);
+    virtual bool MoveToXYZ(float x, float y, float z, float speedXY, float speedZ,
+                           float powerPct, bool absolute);
+    virtual bool ZeroAxis(int axis);
+    virtual bool OverridesAvailable();
+    virtual bool AdjustFeedOverride(int step);
+    virtual bool AdjustPowerOverride(int step);
+    virtual bool Home(float speed) = 0;
+    virtual bool FocusZ(float value);
+    virtual bool ProbeZ();
+
+    // Jobs and files.
+    virtual bool CanSaveJobFile();
+    virtual QString JobFileType() = 0;
+    virtual QStringList JobFileFilters() = 0;
+    virtual void SetEstimatedJobTime(float seconds);
+    virtual int SendJob(const QByteArray &job, int option, bool asCommands) = 0;
+    virtual bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                          bool scramble);
+    virtual bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                              bool scramble) = 0;
+    virtual bool HasScanOffsetTable();
+    virtual bool ReadScanOffsets(QVector<ReverseInterval> &offsets);
+    virtual bool WriteScanOffsets(const QVector<ReverseInterval> &offsets);
+    virtual bool CanSendFile();
+    virtual bool CanDownloadFiles();
+    virtual bool CanCalcFileTime();
+    virtual bool HasFileStorage();
+    virtual bool SupportsUploadAndSelect();
+    virtual bool ListFiles(QVector<FileEntry> &files, bool withTimes);
+    virtual int UploadFile(const QByteArray &data, bool scrambled, bool runAfter);
+    virtual bool FilesByIndex();
+    virtual bool DownloadFileByIndex(int index, QByteArray &data);
+    virtual bool DownloadFileByName(const QByteArray &name, QByteArray &data);
+    virtual bool RunFileByIndex(int index);
+    virtual bool RunFileByName(const QByteArray &name);
+    virtual bool CalcFileTimeByIndex(int index);
+    virtual bool CalcFileTimeByName(const QByteArray &name);
+    virtual bool SelectFile(int index);
+    virtual bool UploadAndSelect(const QByteArray &job);
+    virtual bool DeleteFileByIndex(int index);
+    virtual bool DeleteFileByName(const QByteArray &name);
+    virtual bool DeleteAllFiles();
+
+    // Messages, calibration and galvo inputs.
+    virtual bool IsQuietError(const QString &line);
+    virtual bool SupportsAxisCalibration();
+    // Axis letter to the controller setting that holds its steps per unit, for the settings the
+    // controller reported.
+    virtual QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings);
+    virtual bool CalibrationDivides();
+    virtual bool HasZFocusOffset();
+    virtual float DefaultZFocusOffset();
+    virtual void RefreshFocusOffset();
+    virtual quint16 ReadInputPort();
+    virtual bool DoorOpen();
+
+    bool jogActive = false;
+    DeviceProfile *profile = nullptr;        // not owned
+    ProtocolMsgCallback *msgCallback = nullptr; // not owned
+    Connection *connection = nullptr;        // not owned
+    int cylinderCorrectionOn = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where a protocol hands text lines for the user. Protocol worker threads call it from their own
+// thread, so every implementation must be thread-safe.
+class ProtocolMsgCallback
+{
+public:
+    // Kinds of a posted line.
+    enum Kind { MsgStatus = -1, MsgNormal = 0, MsgError = 1, MsgWarning = 2 };
+
+    virtual ~ProtocolMsgCallback() = default;
+    virtual void PostMessage(const QString &text, int kind) = 0;
+};
