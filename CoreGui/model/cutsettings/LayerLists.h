@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QVector>
+
+class CutLayer;
+class CutSetting;
+
+// The program-wide layer palette: one record per palette slot and the layer settings of the
+// vector and the image lists. The main window builds them; files and shapes look them up here.
+extern QVector<CutLayer *> paletteLayers;
+extern QVector<CutSetting *> vectorLayers;
+extern QVector<CutSetting *> imageLayers;
+
+// The layer setting of a slot; a slot outside the list gives entry 0, an empty list null.
+CutSetting *layerCutSetting(int paletteIndex, bool image);
+// The palette record of a slot 0-31; any other slot gives record 0, an empty palette null.
+CutLayer *paletteEntry(int index);
+int paletteSize();
