@@ -1,0 +1,347 @@
+// The JSON form of Prefs and the reading and writing of one preferences file.
+#include "Prefs.h"
+
+#include "DeviceProfile.h"
+#include "DisplayUnits.h"
+#include "PrefsDeviceList.h"
+#include "PrefsFields.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QThread>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxRecentFiles = 24;
+constexpr int kOpenAttempts = 10;
+constexpr int kOpenRetryMs = 500;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Prefs", text);
+}
+
+// JSON numbers are doubles; values outside the member's range saturate instead of being undefined.
+int toIntMember(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 2147483647.0)
+        return 2147483647;
+    if (d <= -2147483648.0)
+        return -2147483647 - 1;
+    return int(d);
+}
+
+float toFloatMember(double d)
+{
+    if (d > double(FLT_MAX))
+        return FLT_MAX;
+    if (d < -double(FLT_MAX))
+        return -FLT_MAX;
+    return float(d);
+}
+
+void readValue(const QJsonValue &v, bool &out)
+{
+    if (v.isBool())
+        out = v.toBool();
+}
+
+void readValue(const QJsonValue &v, int &out)
+{
+    if (v.isDouble())
+        out = toIntMember(v.toDouble());
+}
+
+void readValue(const QJsonValue &v, float &out)
+{
+    if (v.isDouble())
+        out = toFloatMember(v.toDouble());
+}
+
+void readValue(const QJsonValue &v, QString &out)
+{
+    if (v.isString())
+        out = v.toString();
+}
+
+QJsonValue toValue(bool b) { return QJsonValue(b); }
+QJsonValue toValue(int i) { return QJsonValue(i); }
+QJsonValue toValue(float f) { return QJsonValue(double(f)); }
+QJsonValue toValue(const QString &s) { return QJsonValue(s); }
+
+template <typename T>
+void writeFields(QJsonObject &out, const Prefs &p, const std::vector<PrefsField<T>> &fields)
+{
+    for (const PrefsField<T> &f : fields)
+        out.insert(QLatin1String(f.key), toValue(p.*f.member));
+}
+
+template <typename T>
+void readFields(const QJsonObject &in, Prefs &p, const std::vector<PrefsField<T>> &fields)
+{
+    for (const PrefsField<T> &f : fields)
+        readValue(in.value(QLatin1String(f.key)), p.*f.member);
+}
+
+QJsonArray toJsonArray(const QStringList &list)
+{
+    QJsonArray out;
+    for (const QString &s : list)
+        out.append(s);
+    return out;
+}
+
+void appendStrings(const QJsonValue &v, QStringList &list, int limit)
+{
+    if (!v.isArray())
+        return;
+    for (const QJsonValue &e : v.toArray()) {
+        if (list.size() >= limit)
+            break;
+        if (e.isString())
+            list.append(e.toString());
+    }
+}
+
+QJsonArray fontsToJson(const QVector<ZTFont> &fonts)
+{
+    QJsonArray out;
+    for (const ZTFont &font : fonts) {
+        QJsonObject obj;
+        obj.insert(QLatin1String("flags"), font.flags);
+        obj.insert(QLatin1String("name"), font.name);
+        out.append(obj);
+    }
+    return out;
+}
+
+void appendFonts(const QJsonValue &v, QVector<ZTFont> &fonts)
+{
+    if (!v.isArray())
+        return;
+    for (const QJsonValue &e : v.toArray()) {
+        if (!e.isObject())
+            continue;
+        const QJsonObject obj = e.toObject();
+        ZTFont font;
+        readValue(obj.value(QLatin1String("flags")), font.flags);
+        readValue(obj.value(QLatin1String("name")), font.name);
+        fonts.append(font);
+    }
+}
+
+bool inputLocaleIsRightToLeft()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QGuiApplication::inputMethod()->locale().textDirection() == Qt::RightToLeft;
+    return QLocale::system().textDirection() == Qt::RightToLeft;
+}
+
+void setMessage(QString *message, const QString &text)
+{
+    if (message)
+        *message = text;
+}
+
+} // namespace
+
+QJsonObject &Prefs::toJson(QJsonObject &out) const
+{
+    writeFields(out, *this, PrefsFields::bools());
+    writeFields(out, *this, PrefsFields::ints());
+    writeFields(out, *this, PrefsFields::floats());
+    writeFields(out, *this, PrefsFields::strings());
+    if (saveDragHandleStates)
+        writeFields(out, *this, PrefsFields::dragHandles());
+    out.insert(QLatin1String("units"), unitsValue);
+    out.insert(QLatin1String("LoadDefaultCutLayers"), loadDefaultCutLayers);
+    out.insert(QLatin1String("EnableRTL"), enableRTL);
+
+    out.insert(QLatin1String("RecentFiles"), toJsonArray(recentFiles));
+    if (!materialLibraries.isEmpty())
+        out.insert(QLatin1String("MaterialLibraries"), toJsonArray(materialLibraries));
+    if (!artLibraries.isEmpty())
+        out.insert(QLatin1String("ArtLibraries"), toJsonArray(artLibraries));
+    if (!serialPortExcludes.isEmpty())
+        out.insert(QLatin1String("SerialPortExcludes"), toJsonArray(serialPortExcludes));
+    out.insert(QLatin1String("WindowState"), QString::fromLatin1(windowState.toHex()));
+    out.insert(QLatin1String("DeviceList"), deviceListToJson(deviceList));
+    out.insert(QLatin1String("FontFavorites"), fontsToJson(fontFavorites));
+    out.insert(QLatin1String("FontRecents"), fontsToJson(fontRecents));
+    out.insert(QLatin1String("FontsHidden"), fontsToJson(fontsHidden));
+    return out;
+}
+
+bool Prefs::fromJson(const QJsonObject &in)
+{
+    const QJsonValue units = in.value(QLatin1String("units"));
+    unitsValue = units.isDouble() ? toIntMember(units.toDouble()) : 0;
+    SetDisplayUnits(unitsValue);
+
+    readFields(in, *this, PrefsFields::bools());
+    readFields(in, *this, PrefsFields::ints());
+    readFields(in, *this, PrefsFields::floats());
+    readFields(in, *this, PrefsFields::strings());
+    if (saveDragHandleStates)
+        readFields(in, *this, PrefsFields::dragHandles());
+
+    // An old file's switch wins: its presence means the user chose the layers themselves.
+    const QJsonValue oldLayers = in.value(QLatin1String("LoadDefaultLayers"));
+    if (!oldLayers.isUndefined() && !oldLayers.isNull())
+        loadDefaultCutLayers = false;
+    else
+        readValue(in.value(QLatin1String("LoadDefaultCutLayers")), loadDefaultCutLayers);
+
+    const QJsonValue rtl = in.value(QLatin1String("EnableRTL"));
+    if (rtl.isBool())
+        enableRTL = rtl.toBool();
+    else
+        enableRTL = inputLocaleIsRightToLeft();
+
+    appendStrings(in.value(QLatin1String("RecentFiles")), recentFiles, kMaxRecentFiles);
+    materialLibraries.clear();
+    appendStrings(in.value(QLatin1String("MaterialLibraries")), materialLibraries, INT_MAX);
+    artLibraries.clear();
+    appendStrings(in.value(QLatin1String("ArtLibraries")), artLibraries, INT_MAX);
+    serialPortExcludes.clear();
+    appendStrings(in.value(QLatin1String("SerialPortExcludes")), serialPortExcludes, INT_MAX);
+
+    clearDeviceList();
+    deviceList = mapLegacyDeviceType(in.value(QLatin1String("DeviceList")));
+    for (int i = 0; i < deviceList.size(); ++i) {
+        DeviceProfile *device = deviceList[i];
+        const QVector<DeviceProfile *> before = deviceList.mid(0, i);
+        bool duplicate = false;
+        for (const DeviceProfile *other : before)
+            duplicate = duplicate || other->GUID == device->GUID;
+        if (device->GUID.isEmpty() || duplicate)
+            device->GUID = sanitizeDeviceName(deviceList);
+    }
+
+    if (!lastLibraryPath.isEmpty() && !materialLibraries.contains(lastLibraryPath))
+        materialLibraries.append(lastLibraryPath);
+    for (DeviceProfile *device : qAsConst(deviceList)) {
+        if (device->LastDevLibraryPath.isEmpty())
+            device->LastDevLibraryPath = lastLibraryPath;
+        else if (!materialLibraries.contains(device->LastDevLibraryPath))
+            materialLibraries.append(device->LastDevLibraryPath);
+    }
+    lastLibraryPath.clear();
+
+    const QJsonValue state = in.value(QLatin1String("WindowState"));
+    windowState = state.isString() ? QByteArray::fromHex(state.toString().toLatin1()) : QByteArray();
+
+    appendFonts(in.value(QLatin1String("FontFavorites")), fontFavorites);
+    appendFonts(in.value(QLatin1String("FontRecents")), fontRecents);
+    appendFonts(in.value(QLatin1String("FontsHidden")), fontsHidden);
+    return true;
+}
+
+bool Prefs::loadFile(const QString &path)
+{
+    return readFile(path) == PrefsReadStatus::Ok;
+}
+
+PrefsReadStatus Prefs::readFile(const QString &path, QString *message)
+{
+    if (!QFileInfo::exists(path)) {
+        qWarning("No preferences file found");
+        setMessage(message, tr("No preferences file found"));
+        return PrefsReadStatus::Missing;
+    }
+    QFile file(path);
+    // Another program (a backup tool, a second instance) may hold the file for a moment.
+    for (int attempt = 1; !file.open(QIODevice::ReadOnly); ++attempt) {
+        if (attempt >= kOpenAttempts) {
+            qWarning("Couldn't open preferences file for reading");
+            setMessage(message, tr("Couldn't open preferences file for reading: %1").arg(file.errorString()));
+            return PrefsReadStatus::Unreadable;
+        }
+        QThread::msleep(kOpenRetryMs);
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    return readBytes(bytes, message);
+}
+
+PrefsReadStatus Prefs::readBytes(const QByteArray &bytes, QString *message)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug("Preferences file: %s at offset %d", qPrintable(error.errorString()), error.offset);
+        setMessage(message, tr("The preferences file is damaged (%1 at offset %2).")
+                                .arg(error.errorString())
+                                .arg(error.offset));
+        return PrefsReadStatus::Corrupt;
+    }
+    // Anything but an object would read as "no preferences" and empty the device list.
+    if (!doc.isObject()) {
+        qDebug("Preferences file: the document is not an object");
+        setMessage(message, tr("The preferences file is damaged (it holds no settings object)."));
+        return PrefsReadStatus::Corrupt;
+    }
+    fromJson(doc.object());
+    return PrefsReadStatus::Ok;
+}
+
+bool Prefs::saveFile(const QString &path, QString *message) const
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qWarning("Couldn't open preferences file for writing");
+        setMessage(message, tr("Couldn't create the preferences folder %1").arg(folder));
+        return false;
+    }
+    QJsonObject obj;
+    const QByteArray text = QJsonDocument(toJson(obj)).toJson();
+
+    const QString newPath = path + QStringLiteral(".new");
+    const QString oldPath = path + QStringLiteral(".old");
+    QFile out(newPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning("Couldn't open preferences file for writing");
+        setMessage(message, tr("Couldn't open preferences file for writing: %1").arg(out.errorString()));
+        return false;
+    }
+    // A short write (full disk) must not replace a good file with a cut one.
+    const bool written = out.write(text) == text.size() && out.flush();
+    const QString writeError = out.errorString();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError) {
+        QFile::remove(newPath);
+        qWarning("Couldn't write preferences file");
+        setMessage(message, tr("Couldn't write preferences file: %1").arg(writeError));
+        return false;
+    }
+
+    if (QFileInfo::exists(path)) {
+        QFile::remove(oldPath);
+        if (!QFile::rename(path, oldPath)) {
+            QFile::remove(newPath);
+            qWarning("Couldn't replace preferences file");
+            setMessage(message, tr("Couldn't replace the preferences file %1").arg(path));
+            return false;
+        }
+    }
+    if (!QFile::rename(newPath, path)) {
+        QFile::rename(oldPath, path);
+        qWarning("Couldn't replace preferences file");
+        setMessage(message, tr("Couldn't replace the preferences file %1").arg(path));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,308 @@
+#include "Prefs.h"
+
+#include "DeviceProfile.h"
+#include "ProgramPointers.h"
+#include "DisplayUnits.h"
+#include "PrefsFile.h"
+#include "PrefsTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList filesIn(const QString &dir, const QString &pattern = QStringLiteral("*"))
+{
+    return QDir(dir).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Preferences written by a record that differs from the defaults in a few visible values.
+QByteArray prefsText(int autoSave, const char *fontName)
+{
+    Prefs p;
+    p.autoSaveSeconds = autoSave;
+    p.defaultFontName = QString::fromLatin1(fontName);
+    p.materialLibraries = QStringList{QStringLiteral("/lib/wood.czt")};
+    QJsonObject obj;
+    return QJsonDocument(p.toJson(obj)).toJson();
+}
+
+class PrefsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestConnectionKinds();
+        ASSERT_TRUE(dir.isValid());
+        prefsDir = dir.path() + QStringLiteral("/prefs");
+        programDir = dir.path() + QStringLiteral("/program");
+        backupDir = prefsDir + QStringLiteral("/backup/prefs");
+        QDir().mkpath(prefsDir);
+        QDir().mkpath(programDir);
+        path = prefsDir + QStringLiteral("/prefs.ini");
+    }
+    void TearDown() override
+    {
+        SetDisplayUnits(0);
+        CurrentDevice = nullptr;
+    }
+
+    QTemporaryDir dir;
+    QString prefsDir;
+    QString programDir;
+    QString backupDir;
+    QString path;
+};
+
+TEST_F(PrefsFile, RoundTripOfEveryFieldThroughTheFile)
+{
+    Prefs source;
+    SetEveryStoredFieldAwayFromDefault(source);
+    ASSERT_TRUE(source.saveFile(path));
+    Prefs loaded;
+    ASSERT_TRUE(loaded.loadFile(path));
+    ExpectSameStoredFields(loaded, source);
+    EXPECT_EQ(DisplayUnitsIndex, 3);
+}
+
+TEST_F(PrefsFile, SaveKeepsThePreviousFileAsOld)
+{
+    Prefs p;
+    p.autoSaveSeconds = 30;
+    ASSERT_TRUE(p.saveFile(path));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".old"))) << "nothing to keep on the first save";
+    const QByteArray first = readAll(path);
+
+    p.autoSaveSeconds = 60;
+    ASSERT_TRUE(p.saveFile(path));
+    EXPECT_EQ(readAll(path + QStringLiteral(".old")), first);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
+    Prefs q;
+    ASSERT_TRUE(q.loadFile(path));
+    EXPECT_EQ(q.autoSaveSeconds, 60);
+}
+
+TEST_F(PrefsFile, SaveCreatesMissingFolders)
+{
+    const QString deep = dir.path() + QStringLiteral("/a/b/c/prefs.ini");
+    ASSERT_TRUE(Prefs().saveFile(deep));
+    EXPECT_TRUE(QFile::exists(deep));
+}
+
+TEST_F(PrefsFile, FullDiskLeavesThePreviousFileIntact)
+{
+    writeAll(path, prefsText(30, "Good"));
+    const QByteArray good = readAll(path);
+    // Writes to the new file land on a device that is always full.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path + QStringLiteral(".new")));
+
+    QString message;
+    EXPECT_FALSE(Prefs().saveFile(path, &message));
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(readAll(path), good);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".old")));
+}
+
+TEST_F(PrefsFile, UnwritableFolderFailsAndSaysSo)
+{
+    const QString blocker = dir.path() + QStringLiteral("/file");
+    writeAll(blocker, "not a folder");
+    QString message;
+    EXPECT_FALSE(Prefs().saveFile(blocker + QStringLiteral("/prefs.ini"), &message));
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(readAll(blocker), QByteArray("not a folder"));
+}
+
+TEST_F(PrefsFile, ReadReportsMissingUnreadableAndDamagedFiles)
+{
+    Prefs p;
+    p.autoSaveSeconds = 77;
+    QString message;
+    EXPECT_EQ(p.readFile(path, &message), PrefsReadStatus::Missing);
+    EXPECT_EQ(message, QStringLiteral("No preferences file found"));
+
+    const QByteArray good = prefsText(30, "Good");
+    const QList<QByteArray> damaged = {good.left(good.size() / 2), QByteArray(), "not json at all",
+                                       "[1, 2, 3]", "\"text\""};
+    for (const QByteArray &bytes : damaged) {
+        SCOPED_TRACE(bytes.left(40).constData());
+        writeAll(path, bytes);
+        message.clear();
+        EXPECT_EQ(p.readFile(path, &message), PrefsReadStatus::Corrupt);
+        EXPECT_FALSE(p.loadFile(path));
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(p.autoSaveSeconds, 77) << "a failed read leaves the record untouched";
+    }
+}
+
+TEST_F(PrefsFile, FileThatNeverOpensFailsAfterRetrying)
+{
+    QDir().mkpath(path); // a folder in place of the file: it exists but never opens
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    EXPECT_EQ(Prefs().readFile(path, &message), PrefsReadStatus::Unreadable);
+    EXPECT_GE(timer.elapsed(), 4000);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Couldn't open preferences file for reading")));
+}
+
+TEST_F(PrefsFile, OnlyTheNamedFileIsRead)
+{
+    writeAll(path + QStringLiteral(".new"), prefsText(5, "New"));
+    writeAll(path + QStringLiteral(".old"), prefsText(6, "Old"));
+    Prefs p;
+    EXPECT_FALSE(p.loadFile(path));
+    EXPECT_EQ(p.autoSaveSeconds, 120);
+}
+
+TEST_F(PrefsFile, LoadAppliesBothDefaultFilesInOrder)
+{
+    writeAll(path, R"({"AutoSaveSeconds": 30, "SimpleMode": true, "DefaultFontName": "User",
+                       "MaterialLibraries": ["/lib/user.czt"], "units": 2})");
+    writeAll(prefsDir + QStringLiteral("/defaultprefs.ini"),
+             R"({"DefaultFontName": "Folder", "MoveJogSpeed": 50})");
+    writeAll(programDir + QStringLiteral("/defaultprefs.ini"), R"({"MoveJogSpeed": 75})");
+
+    DeviceProfile device;
+    CurrentDevice = &device;
+    Prefs global;
+    QString message;
+    ASSERT_TRUE(LoadPrefsFrom(prefsDir, programDir, global, &message));
+    EXPECT_TRUE(message.isEmpty()) << qPrintable(message);
+    EXPECT_EQ(global.autoSaveSeconds, 30);
+    EXPECT_TRUE(global.simpleMode);
+    EXPECT_EQ(global.defaultFontName, QStringLiteral("Folder"));
+    EXPECT_FLOAT_EQ(global.moveJogSpeed, 75.0f);
+    // Keys the override files lack but that reset when absent.
+    EXPECT_TRUE(global.materialLibraries.isEmpty());
+    EXPECT_EQ(global.unitsValue, 0);
+    EXPECT_EQ(CurrentDevice, nullptr);
+}
+
+TEST_F(PrefsFile, LoadWithoutAFileLeavesThePreferences)
+{
+    writeAll(programDir + QStringLiteral("/defaultprefs.ini"), R"({"MoveJogSpeed": 75})");
+    Prefs global;
+    global.autoSaveSeconds = 9;
+    QString message;
+    EXPECT_FALSE(LoadPrefsFrom(prefsDir, programDir, global, &message));
+    EXPECT_EQ(global.autoSaveSeconds, 9);
+    EXPECT_FLOAT_EQ(global.moveJogSpeed, 100.0f);
+    EXPECT_EQ(message, QStringLiteral("No preferences file found"));
+}
+
+TEST_F(PrefsFile, DamagedFileIsKeptAsideAndThePreviousCopyUsed)
+{
+    const QByteArray damaged = prefsText(30, "Damaged").left(200);
+    writeAll(path, damaged);
+    writeAll(path + QStringLiteral(".old"), prefsText(45, "Previous"));
+
+    Prefs global;
+    QString message;
+    ASSERT_TRUE(LoadPrefsFrom(prefsDir, programDir, global, &message));
+    EXPECT_EQ(global.autoSaveSeconds, 45);
+    EXPECT_EQ(global.defaultFontName, QStringLiteral("Previous"));
+    EXPECT_TRUE(message.contains(QStringLiteral("damaged"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("previous copy"))) << qPrintable(message);
+
+    const QStringList aside = filesIn(prefsDir, QStringLiteral("prefs.ini.damaged-*"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(prefsDir + QLatin1Char('/') + aside.first()), damaged);
+
+    // The next save must not destroy either the damaged bytes or the good values.
+    ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, global));
+    EXPECT_EQ(readAll(prefsDir + QLatin1Char('/') + aside.first()), damaged);
+    Prefs reread;
+    ASSERT_TRUE(reread.loadFile(path));
+    EXPECT_EQ(reread.autoSaveSeconds, 45);
+}
+
+TEST_F(PrefsFile, DamagedFileWithoutAGoodCopyFallsBackToDefaults)
+{
+    for (bool withOld : {false, true}) {
+        SCOPED_TRACE(withOld);
+        for (const QString &f : filesIn(prefsDir))
+            QFile::remove(prefsDir + QLatin1Char('/') + f);
+        writeAll(path, "{\"AutoSaveSeconds\": 3");
+        if (withOld)
+            writeAll(path + QStringLiteral(".old"), "garbage");
+
+        Prefs global;
+        QString message;
+        EXPECT_FALSE(LoadPrefsFrom(prefsDir, programDir, global, &message));
+        EXPECT_EQ(global.autoSaveSeconds, 120);
+        EXPECT_TRUE(message.contains(QStringLiteral("default preferences"), Qt::CaseInsensitive))
+            << qPrintable(message);
+        EXPECT_FALSE(QFile::exists(path)) << "the damaged file is moved aside";
+        EXPECT_EQ(filesIn(prefsDir, QStringLiteral("prefs.ini.damaged-*")).size(), 1);
+        if (withOld)
+            EXPECT_EQ(readAll(path + QStringLiteral(".old")), QByteArray("garbage"));
+    }
+}
+
+TEST_F(PrefsFile, DamagedDefaultFileIsSkippedAndReported)
+{
+    writeAll(path, R"({"AutoSaveSeconds": 30})");
+    writeAll(programDir + QStringLiteral("/defaultprefs.ini"), R"({"AutoSaveSeconds": )");
+    Prefs global;
+    QString message;
+    ASSERT_TRUE(LoadPrefsFrom(prefsDir, programDir, global, &message));
+    EXPECT_EQ(global.autoSaveSeconds, 30);
+    EXPECT_TRUE(message.contains(QStringLiteral("defaultprefs.ini"))) << qPrintable(message);
+    EXPECT_TRUE(QFile::exists(programDir + QStringLiteral("/defaultprefs.ini")));
+}
+
+TEST_F(PrefsFile, SaveWithBackupCopiesThePreviousFileUnderATimeStamp)
+{
+    Prefs p;
+    ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, p));
+    EXPECT_TRUE(filesIn(backupDir).isEmpty()) << "no prefs.ini yet: no backup";
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".old")));
+
+    const QByteArray first = readAll(path);
+    p.autoSaveSeconds = 5;
+    ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, p));
+    const QStringList backups = filesIn(backupDir);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}\\.ztprefs$")).match(backups.first()).hasMatch())
+        << qPrintable(backups.first());
+    EXPECT_EQ(readAll(backupDir + QLatin1Char('/') + backups.first()), first);
+}
+
+TEST_F(PrefsFile, AtMost250BackupsAreKept)
+{
+    writeAll(path, prefsText(30, "Current"));
+    for (int i = 0; i < 260; ++i)
+        writeAll(backupDir + QStringLiteral("/20000101_%1.ztprefs").arg(i, 6, 10, QLatin1Char('0')), "old");
+    writeAll(backupDir + QStringLiteral("/notes.txt"), "not a backup");
+
+    ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, Prefs()));
+    const QStringList backups = filesIn(backupDir, QStringLiteral("*.ztprefs"));
+    ASSERT_EQ(backups.size(), 250);
+    EXPECT_EQ(backups.first(), QStringLiteral("20000101_000011.ztprefs")) << "the 249 newest old ones stay";
+    EXPECT_EQ(readAll(backupDir + QLatin1Char('/') + backups.last()), prefsText(30, "Current"));
+    EXPECT_TRUE(QFile::exists(backupDir + QStringLiteral("/notes.txt")));
+}
+
+} // namespace
