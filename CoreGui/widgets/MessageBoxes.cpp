@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "ProgramPointers.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -28,7 +30,7 @@ QString translate(const char *text)
 
 QWidget *defaultParent(QWidget *parent)
 {
-    return parent;
+    return parent ? parent : qobject_cast<QWidget *>(CurrentMainWindow);
 }
 
 void prepareBox(QMessageBox &box, const QString &title, const QString &text, const QPixmap &picture)

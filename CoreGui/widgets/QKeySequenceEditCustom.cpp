@@ -1,12 +1,10 @@
 #include "QKeySequenceEditCustom.h"
 
+#include "GlobalTables.h"
+
 #include <QLineEdit>
 
 namespace {
-
-const char KeyEditStyleSheet[] = "QLineEdit { outline, border-color: #404040; border-width: 2px; padding: 1px; }";
-const char KeyEditFocusStyleSheet[] =
-    "QLineEdit { background: #c0ffc0; outline, border-color: #404040; border-width: 2px; padding: 1px; }";
 
 // Depth first, each child's own descendants before the child itself.
 QLineEdit *findInnerEdit(QObject *parent)
@@ -31,16 +29,16 @@ QKeySequenceEditCustom::QKeySequenceEditCustom(QWidget *parent) : QKeySequenceEd
         m_savedPalette = m_edit->palette();
     }
     setAutoFillBackground(true);
-    setStyleSheet(QLatin1String(KeyEditStyleSheet));
+    setStyleSheet(KeyEditStyleSheet);
     if (m_edit)
-        m_edit->setStyleSheet(QLatin1String(KeyEditStyleSheet));
+        m_edit->setStyleSheet(KeyEditStyleSheet);
 }
 
 void QKeySequenceEditCustom::focusInEvent(QFocusEvent *event)
 {
-    setStyleSheet(QLatin1String(KeyEditFocusStyleSheet));
+    setStyleSheet(KeyEditFocusStyleSheet);
     if (m_edit) {
-        m_edit->setStyleSheet(QLatin1String(KeyEditFocusStyleSheet));
+        m_edit->setStyleSheet(KeyEditFocusStyleSheet);
         QPalette pal = m_edit->palette();
         pal.setBrush(QPalette::All, QPalette::Window, QBrush(QColor(192, 255, 192)));
         m_edit->setPalette(pal);
@@ -50,9 +48,9 @@ void QKeySequenceEditCustom::focusInEvent(QFocusEvent *event)
 
 void QKeySequenceEditCustom::focusOutEvent(QFocusEvent *event)
 {
-    setStyleSheet(QLatin1String(KeyEditStyleSheet));
+    setStyleSheet(KeyEditStyleSheet);
     if (m_edit) {
-        m_edit->setStyleSheet(QLatin1String(KeyEditStyleSheet));
+        m_edit->setStyleSheet(KeyEditStyleSheet);
         m_edit->setPalette(m_savedPalette);
     }
     QKeySequenceEdit::focusOutEvent(event);
