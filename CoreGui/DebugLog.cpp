@@ -5,6 +5,7 @@
 #include "Version.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
@@ -71,6 +72,8 @@ bool SetDebugLogging(bool on)
     {
         QMutexLocker lock(&LogMutex);
         if (!logFile) {
+            // A fresh account may have no documents folder yet.
+            QDir().mkpath(DocumentsDir());
             // The local file-name encoding, not Latin-1, so any documents folder can be opened.
             logFile = std::fopen(QFile::encodeName(DebugLogPath()).constData(), "a");
             if (!logFile)
