@@ -4,6 +4,9 @@
 #include "Connection_None.h"
 #include "Connection_Serial_Async.h"
 #include "Connection_Serial_Sync.h"
+#include "Connection_TCP.h"
+#include "Connection_TCP_Relay.h"
+#include "Connection_UDP.h"
 
 #include <QCoreApplication>
 
@@ -35,12 +38,12 @@ void registerConnectionKinds()
     const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
     addConnectionKind({QStringLiteral("CDM"), tr("Packet/USB"), usb, 1, nullptr});
     addConnectionKind({QStringLiteral("LibUSB"), tr("USB"), usb, 5, nullptr});
-    addConnectionKind({QStringLiteral("TCP"), tr("Ethernet/TCP"), ethernet, 3, nullptr});
-    addConnectionKind({QStringLiteral("UDP"), tr("Ethernet/UDP"), ethernet, 2, nullptr});
+    addConnectionKind({QStringLiteral("TCP"), tr("Ethernet/TCP"), ethernet, 3, &make<Connection_TCP>});
+    addConnectionKind({QStringLiteral("UDP"), tr("Ethernet/UDP"), ethernet, 2, &make<Connection_UDP>});
     addConnectionKind({QStringLiteral("Serial"), tr("Serial/USB"), usb, 0, &makeSerial});
     addConnectionKind({QStringLiteral("HTTP"), tr("Ethernet/HTTP"), ethernet, 7, nullptr});
     addConnectionKind({QStringLiteral("TCP_R"), tr("Zentrel Bridge"), QStringLiteral(":/res/icons/zt_bridge-128.png"), 4,
-                       nullptr});
+                       &make<Connection_TCP_Relay>});
     addConnectionKind({QStringLiteral("None"), tr("None"), usb, 10, &make<Connection_None>});
 }
 
