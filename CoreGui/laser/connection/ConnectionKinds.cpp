@@ -1,6 +1,7 @@
 #include "ConnectionKinds.h"
 
 #include "ConnectionKind.h"
+#include "Connection_HTTP_Sync.h"
 #include "Connection_None.h"
 #include "Connection_Serial_Async.h"
 #include "Connection_Serial_Sync.h"
@@ -41,7 +42,7 @@ void registerConnectionKinds()
     addConnectionKind({QStringLiteral("TCP"), tr("Ethernet/TCP"), ethernet, 3, &make<Connection_TCP>});
     addConnectionKind({QStringLiteral("UDP"), tr("Ethernet/UDP"), ethernet, 2, &make<Connection_UDP>});
     addConnectionKind({QStringLiteral("Serial"), tr("Serial/USB"), usb, 0, &makeSerial});
-    addConnectionKind({QStringLiteral("HTTP"), tr("Ethernet/HTTP"), ethernet, 7, nullptr});
+    addConnectionKind({QStringLiteral("HTTP"), tr("Ethernet/HTTP"), ethernet, 7, &make<Connection_HTTP_Sync>});
     addConnectionKind({QStringLiteral("TCP_R"), tr("Zentrel Bridge"), QStringLiteral(":/res/icons/zt_bridge-128.png"), 4,
                        &make<Connection_TCP_Relay>});
     addConnectionKind({QStringLiteral("None"), tr("None"), usb, 10, &make<Connection_None>});

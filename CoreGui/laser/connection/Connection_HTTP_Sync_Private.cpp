@@ -1,0 +1,131 @@
+#include "Connection_HTTP_Sync_Private.h"
+
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+Connection_HTTP_Sync_Private::Connection_HTTP_Sync_Private()
+{
+    request.setTransferTimeout(TransferTimeoutMs);
+}
+
+Connection_HTTP_Sync_Private::~Connection_HTTP_Sync_Private() = default;
+
+QNetworkAccessManager *Connection_HTTP_Sync_Private::network()
+{
+    if (!manager)
+        manager = new QNetworkAccessManager(this);
+    return manager;
+}
+
+QNetworkReply *Connection_HTTP_Sync_Private::finishedReply()
+{
+    QMutexLocker lock(&mutex);
+    return replyFinished.load(std::memory_order_acquire) ? reply : nullptr;
+}
+
+bool Connection_HTTP_Sync_Private::hasReply()
+{
+    QMutexLocker lock(&mutex);
+    return reply != nullptr;
+}
+
+void Connection_HTTP_Sync_Private::makeCurrent(QNetworkReply *newReply)
+{
+    QNetworkReply *previous;
+    {
+        QMutexLocker lock(&mutex);
+        previous = reply;
+        replyFinished = false;
+        reply = newReply;
+    }
+    if (previous) {
+        previous->disconnect(this);
+        previous->deleteLater();
+    }
+    connect(newReply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
+    connect(newReply, &QNetworkReply::finished, this, [this, newReply] {
+        QMutexLocker lock(&mutex);
+        if (reply == newReply)
+            replyFinished.store(true, std::memory_order_release);
+    });
+    if (newReply->isFinished())
+        replyFinished = true;
+}
+
+void Connection_HTTP_Sync_Private::getRequest(const QUrl &url)
+{
+    request.setUrl(url);
+    makeCurrent(network()->get(request));
+}
+
+void Connection_HTTP_Sync_Private::deleteResource(const QUrl &url)
+{
+    request.setUrl(url);
+    makeCurrent(network()->deleteResource(request));
+}
+
+void Connection_HTTP_Sync_Private::postJson(const QUrl &url, const QJsonObject &bodyObj)
+{
+    request.setUrl(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    makeCurrent(network()->post(request, QJsonDocument(bodyObj).toJson(QJsonDocument::Indented)));
+}
+
+void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &filename, const QByteArray &fileData)
+{
+    request.setUrl(url);
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArray("form-data; name=\"data\"; filename=\"") + filename + '"');
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+    part.setBody(fileData);
+    multipart->append(part);
+    QNetworkRequest fileRequest = request;
+    // The multipart object sets its own content type with the boundary.
+    fileRequest.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    QNetworkReply *newReply = network()->post(fileRequest, multipart);
+    multipart->setParent(newReply);
+    makeCurrent(newReply);
+}
+
+void Connection_HTTP_Sync_Private::setReplyNull(QObject *object)
+{
+    QMutexLocker lock(&mutex);
+    if (object && reply == object) {
+        reply = nullptr;
+        replyFinished = false;
+    }
+}
+
+void Connection_HTTP_Sync_Private::abortCurrent()
+{
+    QNetworkReply *current;
+    {
+        QMutexLocker lock(&mutex);
+        current = reply;
+    }
+    if (current)
+        current->abort();
+}
+
+void Connection_HTTP_Sync_Private::shutDown()
+{
+    QNetworkReply *current;
+    {
+        QMutexLocker lock(&mutex);
+        current = reply;
+        reply = nullptr;
+        replyFinished = false;
+    }
+    if (current) {
+        current->disconnect(this);
+        current->abort();
+        delete current;
+    }
+    delete manager;
+    manager = nullptr;
+}

@@ -1,0 +1,200 @@
+#include "Connection_HTTP_Sync.h"
+#include "LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QNetworkReply>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Answers each request on the loopback listener with a canned reply, or never, and keeps what
+// it was sent.
+class HttpPeer
+{
+public:
+    explicit HttpPeer(bool answer) : answer(answer)
+    {
+        ok = server.listenTcp();
+        worker = std::thread([this] { serve(); });
+    }
+    ~HttpPeer()
+    {
+        stop = true;
+        worker.join();
+    }
+    QByteArray lastRequest()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return requests.isEmpty() ? QByteArray() : requests.last();
+    }
+    QList<QByteArray> all()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return requests;
+    }
+
+    bool ok = false;
+    LoopbackPeer server;
+
+private:
+    void serve()
+    {
+        while (!stop) {
+            if (!server.accept(50))
+                continue;
+            QByteArray got;
+            while (!stop) {
+                got += server.receive(1, 20);
+                const int end = got.indexOf("\r\n\r\n");
+                if (end < 0)
+                    continue;
+                int length = 0;
+                for (const QByteArray &line : got.left(end).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toInt();
+                while (!stop && got.size() < end + 4 + length)
+                    got += server.receive(end + 4 + length - got.size(), 20);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    requests.append(got);
+                }
+                if (answer)
+                    server.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+                else
+                    while (!stop)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                server.closePeer();
+                break;
+            }
+        }
+    }
+
+    bool answer;
+    std::atomic<bool> stop{false};
+    std::thread worker;
+    std::mutex mutex;
+    QList<QByteArray> requests;
+};
+
+TEST(HttpUrls, BaseSlashPathAndSortedQuery)
+{
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("203.0.113.7"));
+    EXPECT_EQ(http.baseUrl, QByteArray("http://203.0.113.7"));
+    EXPECT_EQ(http.FileUrl("status").toString(), QStringLiteral("http://203.0.113.7/status"));
+    EXPECT_EQ(http.FileUrl("http://203.0.113.7/files/a").toString(), QStringLiteral("http://203.0.113.7/files/a"));
+    const QMap<QByteArray, QByteArray> query{{"b", "2"}, {"a", "1"}};
+    EXPECT_EQ(http.MakeUrl("cmd", query).toString(), QStringLiteral("http://203.0.113.7/cmd?a=1&b=2"));
+}
+
+TEST(HttpStream, StreamOperationsAnswerClosed)
+{
+    Connection_HTTP_Sync http;
+    QByteArray data;
+    EXPECT_EQ(http.Kind(), 7);
+    EXPECT_TRUE(http.DevicePresent());
+    EXPECT_FALSE(http.Open(100));
+    EXPECT_FALSE(http.IsOpen());
+    EXPECT_EQ(http.Write("x", 1), 0);
+    EXPECT_FALSE(http.Read(data));
+    EXPECT_FALSE(http.ReadLine(data));
+}
+
+TEST(HttpLoopback, GetReturnsTheFinishedReply)
+{
+    HttpPeer peer(true);
+    ASSERT_TRUE(peer.ok);
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    QNetworkReply *reply = http.Get("status", {{"z", "9"}, {"m", "5"}});
+    ASSERT_NE(reply, nullptr);
+    EXPECT_TRUE(reply->isFinished());
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+    EXPECT_EQ(reply->readAll(), QByteArray("hello"));
+    EXPECT_TRUE(peer.lastRequest().startsWith("GET /status?m=5&z=9 HTTP/1.1\r\n"));
+    EXPECT_FALSE(http.IsOpen());
+}
+
+TEST(HttpLoopback, PostFileSendsOneFormDataPart)
+{
+    HttpPeer peer(true);
+    ASSERT_TRUE(peer.ok);
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    QNetworkReply *reply = http.PostFile("upload", "a.txt", "G0 X0\n");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+    const QByteArray request = peer.lastRequest();
+    EXPECT_TRUE(request.startsWith("POST /upload HTTP/1.1\r\n"));
+    EXPECT_TRUE(request.contains("multipart/form-data; boundary="));
+    EXPECT_TRUE(request.contains("Content-Disposition: form-data; name=\"data\"; filename=\"a.txt\""));
+    EXPECT_TRUE(request.contains("Content-Type: text/plain"));
+    EXPECT_TRUE(request.contains("\r\n\r\nG0 X0\n\r\n"));
+}
+
+TEST(HttpLoopback, JsonContentTypeStaysForLaterRequests)
+{
+    HttpPeer peer(true);
+    ASSERT_TRUE(peer.ok);
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    ASSERT_NE(http.PostJson(http.FileUrl("cmd"), QJsonObject{{QStringLiteral("laser"), 1}}), nullptr);
+    EXPECT_TRUE(peer.lastRequest().contains("\"laser\": 1"));
+    ASSERT_NE(http.Get("status"), nullptr);
+    EXPECT_TRUE(peer.lastRequest().contains("Content-Type: application/json"));
+}
+
+TEST(HttpLoopback, SilentServerEndsTheWaitAtTheTransferTimeout)
+{
+    HttpPeer peer(false);
+    ASSERT_TRUE(peer.ok);
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkReply *reply = http.Get("status");
+    const qint64 waited = timer.elapsed();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_NE(reply->error(), QNetworkReply::NoError);
+    EXPECT_GE(waited, 900);
+    EXPECT_LT(waited, 3000);
+}
+
+TEST(HttpLoopback, AbortFromAnotherThreadEndsAHangingRequest)
+{
+    HttpPeer peer(false);
+    ASSERT_TRUE(peer.ok);
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        http.abort();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkReply *reply = http.Get("status");
+    aborter.join();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    EXPECT_LT(timer.elapsed(), 900);
+}
+
+TEST(HttpLoopback, DestroyingWithAHangingRequestReturns)
+{
+    HttpPeer peer(false);
+    ASSERT_TRUE(peer.ok);
+    auto *http = new Connection_HTTP_Sync;
+    http->SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    emit http->internalGetRequest(http->FileUrl("status"));
+    QElapsedTimer timer;
+    timer.start();
+    delete http;
+    EXPECT_LT(timer.elapsed(), 1500);
+}
+
+}
