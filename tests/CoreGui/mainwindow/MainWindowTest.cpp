@@ -1,0 +1,140 @@
+#include "MainWindow.h"
+
+#include "LaserEvent.h"
+#include "ProgramPointers.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A dock stand-in that records the LaserEvents passed to it.
+class DockRecorder : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() >= QEvent::Type(LE_First))
+            (*log).push_back({name, int(e->type())});
+        return QObject::event(e);
+    }
+    const char *name = "";
+    std::vector<std::pair<std::string, int>> *log = nullptr;
+};
+
+// Sees what the window hands to its base class: QObject gives user types to customEvent.
+class ProbeWindow : public MainWindow
+{
+public:
+    std::vector<int> base;
+
+protected:
+    void customEvent(QEvent *e) override { base.push_back(int(e->type())); }
+};
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        material.name = "material";
+        material.log = &log;
+        properties.name = "properties";
+        properties.log = &log;
+        window.setMaterialLibraryDock(&material);
+        window.setShapePropertiesDock(&properties);
+    }
+    std::vector<std::pair<std::string, int>> log;
+    DockRecorder material, properties;
+    ProbeWindow window;
+};
+
+} // namespace
+
+TEST(MainWindowLifetime, PublishesItselfWhileItExists)
+{
+    EXPECT_EQ(CurrentMainWindow, nullptr);
+    {
+        MainWindow window;
+        EXPECT_EQ(CurrentMainWindow, &window);
+        EXPECT_TRUE(SendLaserEvent(LE_Repaint));
+    }
+    EXPECT_EQ(CurrentMainWindow, nullptr);
+    EXPECT_FALSE(SendLaserEvent(LE_Repaint));
+}
+
+TEST_F(MainWindowTest, HandledTypesReachTheMaterialLibraryDock)
+{
+    std::vector<int> handled;
+    for (int type = 1001; type <= 1034; ++type) {
+        if (type != 1004 && type != 1023 && type != 1029 && type != 1030 && type != 1031)
+            handled.push_back(type);
+    }
+    for (int type : handled) {
+        SCOPED_TRACE(type);
+        log.clear();
+        EXPECT_TRUE(SendLaserEvent(type));
+        const bool toProperties = type == LE_SelectionChanged || type == LE_ShapePropertiesChanged;
+        std::vector<std::pair<std::string, int>> expected;
+        if (toProperties)
+            expected.push_back({"properties", type});
+        expected.push_back({"material", type});
+        EXPECT_EQ(log, expected);
+    }
+    EXPECT_TRUE(window.base.empty()) << "handled types never reach the base class";
+}
+
+TEST_F(MainWindowTest, OtherTypesGoToTheBaseClassOnly)
+{
+    for (int type : {1004, 1023, 1029, 1030, 1031, 1035, 1100}) {
+        SCOPED_TRACE(type);
+        // QObject passes user event types to customEvent and answers true.
+        EXPECT_TRUE(SendLaserEvent(type));
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(window.base, (std::vector<int>{1004, 1023, 1029, 1030, 1031, 1035, 1100}));
+}
+
+TEST_F(MainWindowTest, LayerListRefreshChangesNothingButReachesTheDock)
+{
+    const QString title = window.windowTitle();
+    EXPECT_TRUE(SendLaserEvent(LE_LayerListRefreshed));
+    EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(MainWindowTest, PostedEventsAreHandledInTheEventLoop)
+{
+    PostLaserEvent(LE_Repaint);
+    PostLaserEvent(LE_ShapesModified);
+    EXPECT_TRUE(log.empty());
+    QCoreApplication::sendPostedEvents(&window);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].second, LE_Repaint);
+    EXPECT_EQ(log[1].second, LE_ShapesModified);
+}
+
+TEST_F(MainWindowTest, EditsStartTheAutoSaveTimer)
+{
+    SendLaserEvent(LE_ShapesModified);
+    EXPECT_FALSE(window.isAutoSaveRunning()) << "auto-save is off by default";
+    window.setAutoSaveSeconds(120);
+    for (int type : {LE_DocumentModified, LE_MaterialHeightChanged, LE_ShapesModified,
+                     LE_ShapePropertiesChanged, LE_TabsChanged}) {
+        MainWindow fresh;
+        fresh.setAutoSaveSeconds(60);
+        SendLaserEvent(type);
+        EXPECT_TRUE(fresh.isAutoSaveRunning()) << type;
+    }
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zentrel"));
+}
+
+TEST_F(MainWindowTest, LaserMoveStartRestartsTheMoveTimer)
+{
+    EXPECT_EQ(window.msSinceLaserMove(), -1);
+    SendLaserEvent(LE_LaserMoveStarted);
+    EXPECT_GE(window.msSinceLaserMove(), 0);
+}
