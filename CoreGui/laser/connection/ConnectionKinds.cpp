@@ -1,7 +1,9 @@
 #include "ConnectionKinds.h"
 
 #include "ConnectionKind.h"
+#include "Connection_CDM.h"
 #include "Connection_HTTP_Sync.h"
+#include "Connection_LibUSB.h"
 #include "Connection_None.h"
 #include "Connection_Serial_Async.h"
 #include "Connection_Serial_Sync.h"
@@ -37,8 +39,8 @@ void registerConnectionKinds()
         return;
     const QString usb = QStringLiteral(":/res/icons/usb-off-128.png");
     const QString ethernet = QStringLiteral(":/res/icons/ethernet-off-128.png");
-    addConnectionKind({QStringLiteral("CDM"), tr("Packet/USB"), usb, 1, nullptr});
-    addConnectionKind({QStringLiteral("LibUSB"), tr("USB"), usb, 5, nullptr});
+    addConnectionKind({QStringLiteral("CDM"), tr("Packet/USB"), usb, 1, &make<Connection_CDM>});
+    addConnectionKind({QStringLiteral("LibUSB"), tr("USB"), usb, 5, &make<Connection_LibUSB>});
     addConnectionKind({QStringLiteral("TCP"), tr("Ethernet/TCP"), ethernet, 3, &make<Connection_TCP>});
     addConnectionKind({QStringLiteral("UDP"), tr("Ethernet/UDP"), ethernet, 2, &make<Connection_UDP>});
     addConnectionKind({QStringLiteral("Serial"), tr("Serial/USB"), usb, 0, &makeSerial});

@@ -1,6 +1,7 @@
 #include "Connection_Serial.h"
 
 #include "ConnectionLog.h"
+#include "UsbIdList.h"
 
 #include <QDebug>
 #include <QFile>
@@ -92,19 +93,7 @@ void Connection_Serial::SetPortName(const QString &text)
         PortName = text;
         return;
     }
-    const QStringList pieces = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    for (const QString &piece : pieces) {
-        const QStringList parts = piece.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-        if (parts.size() != 2)
-            continue;
-        bool okProduct = false;
-        bool okVendor = false;
-        const int product = parts[0].toInt(&okProduct, 10);
-        const int vendor = parts[1].toInt(&okVendor, 10);
-        if (!okProduct || !okVendor || product >= 65536 || vendor >= 65536)
-            continue;
-        AllowedIds.append((quint32(vendor & 0xFFFF) << 16) | quint32(product & 0xFFFF));
-    }
+    AllowedIds = ParseUsbIdList(text);
 }
 
 bool Connection_Serial::PortMatches(const SerialPortInfo &port, quint32 id)

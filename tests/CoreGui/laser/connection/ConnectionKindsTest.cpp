@@ -28,8 +28,6 @@ TEST(ConnectionKinds, EveryFactoryMakesItsKind)
     registerConnectionKinds();
     for (const ConnectionKind &k : connectionKinds()) {
         std::unique_ptr<Connection> c(connectionForKind(k.id, false));
-        if (!k.factory)
-            continue;
         ASSERT_TRUE(c) << k.id;
         EXPECT_EQ(c->Kind(), k.id);
         EXPECT_FALSE(c->IsOpen());
