@@ -234,17 +234,6 @@ TEST_P(LayerRoundTrip, XmlKeepsTheValue)
     EXPECT_EQ(back.priority, 1);
 }
 
-TEST_P(LayerRoundTrip, XmlKeepsImageValuesOfAVectorLayer)
-{
-    if (!GetParam().image)
-        GTEST_SKIP() << "not an image value";
-    CutSetting s = layerAt(5);
-    GetParam().change(s);
-    CutSetting back = layerAt(5);
-    fromXml(toXml(s), &back);
-    EXPECT_TRUE(s.diff(back).isEmpty()) << toXml(s).constData();
-}
-
 TEST_P(LayerRoundTrip, JsonKeepsTheValue)
 {
     if (QLatin1String(GetParam().name) == QLatin1String("hide"))
@@ -266,6 +255,19 @@ INSTANTIATE_TEST_SUITE_P(AllFields, LayerRoundTrip, testing::ValuesIn(layerField
                          [](const testing::TestParamInfo<LayerField> &info) {
                              return std::string(info.param.name);
                          });
+
+TEST(CutSettingRoundTrip, XmlKeepsImageValuesOfAVectorLayer)
+{
+    for (const LayerField &field : layerFields) {
+        if (!field.image)
+            continue;
+        CutSetting s = layerAt(5);
+        field.change(s);
+        CutSetting back = layerAt(5);
+        fromXml(toXml(s), &back);
+        EXPECT_TRUE(s.diff(back).isEmpty()) << field.name << "\n" << toXml(s).constData();
+    }
+}
 
 TEST(CutSettingRoundTrip, ToolLayerKeepsFrameHideAndPriority)
 {

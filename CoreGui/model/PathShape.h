@@ -1,0 +1,66 @@
+#pragma once
+
+#include "PathPrim.h"
+#include "PathVertex.h"
+#include "PooledArray.h"
+#include "Shape.h"
+
+#include <QByteArray>
+#include <QVector>
+
+class CutSetting;
+class PathDataPool;
+struct CubicBezier;
+
+using PathPrimArray = PooledArray<PathPrim, PathArrayBlock::Prims>;
+using PathVertArray = PooledArray<PathVertex, PathArrayBlock::Verts>;
+
+// A free-form outline of lines and cubic Beziers between indexed vertices.
+class PathShape : public Shape
+{
+public:
+    PathShape();
+    ~PathShape() override;
+
+    int type() const override { return Kind_Path; }
+    PathShape *toPath() override { return this; }
+    bool isClosed() override;
+    Shape *clone() const override;
+    void updateBounds() override;
+    void unionOutputExtent(const Transform2 &extra, Rect2 *inOut, bool *started,
+                           bool includeNonOutput, bool includeNonFrame) override;
+    bool hitTestRect(const Rect2 &rect, bool includeHidden) override;
+    bool hitTestPoint(Point2 point, float distance, Shape **hit, bool includeHidden) override;
+    void collectSnapPoints(Point2 point, float radius, QVector<SnapCandidate> *out,
+                           int mask) override;
+    bool isFillable() override { return isClosed(); }
+
+    // Every chain meets its start by vertex equality rather than by index.
+    bool isClosedLoop();
+    bool hasSeparateSubpaths() const;
+    void unionExtentForSetting(const CutSetting *setting, const Transform2 &extra, Rect2 *inOut,
+                               bool *started, bool includeNonOutput, bool includeNonFrame);
+    void squeeze();
+
+    // Whether both vertex indices of the primitive name existing vertices.
+    bool primIsValid(const PathPrim &prim) const;
+    // The four points of a cubic primitive, mapped by m.
+    CubicBezier cubicOf(const PathPrim &prim, const Transform2 &m) const;
+
+    static QByteArray hashPrims(const QVector<PathPrim> &prims);
+    static QByteArray hashVerts(const QVector<PathVertex> &verts);
+    static void unregisterPrims(PathDataPool *pool, const QVector<PathPrim> &prims);
+    static void unregisterVerts(PathDataPool *pool, const QVector<PathVertex> &verts);
+
+    // Curves are flattened to this many millimetres for bounds and hit tests.
+    static float flatteningTolerance();
+
+    PathPrimArray prims;
+    PathVertArray verts;
+    int startV = -1;
+    int direction = 0;
+    quint8 planFlags = 0;
+    float planValue = 0.0f;
+    int planIndex = -1;
+    quint8 tabPiece = 0;
+};

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "MinList.h"
+#include "Point2.h"
+#include "Rect2.h"
+#include "SnapCandidate.h"
+#include "Transform2.h"
+
+#include <QString>
+#include <QVector>
+
+class CutLayer;
+class CutSetting;
+class PathShape;
+
+// Abstract base of every drawable object of a design. Cached outlines, bounds, closedness and
+// the inverse transform are rebuilt lazily from the stale bits that every change sets.
+class Shape : public MinNode
+{
+public:
+    enum Kind {
+        Kind_Path = 0,
+        Kind_Ellipse = 1,
+        Kind_Rect = 2,
+        Kind_Text = 3,
+        Kind_Polygon = 4,
+        Kind_Bitmap = 5,
+        Kind_BarCode = 6,
+        Kind_Model = 7,
+        Kind_Group = 8,
+        Kind_VirtualArray = 9,
+    };
+
+    // stateFlags bits: cache validity.
+    enum StateBit : quint8 {
+        closedValue = 0x01,
+        closedStale = 0x02,
+        closedLoopValue = 0x04,
+        closedLoopStale = 0x08,
+        outlineStale = 0x10,
+        boundsStale = 0x20,
+        controlBoundsStale = 0x40,
+        inverseStale = 0x80,
+    };
+
+    // userFlags bits.
+    enum UserBit : quint8 {
+        selected = 0x01,
+        locked = 0x02,
+        linkedPartner = 0x04,
+        hasPartner = 0x08,
+        manualTabs = 0x10,
+        changed = 0x20,
+        tabEditMode = 0x40,
+        manualTabsEdit = 0x80,
+    };
+
+    Shape();
+    Shape(const Shape &) = delete;
+    Shape &operator=(const Shape &) = delete;
+    ~Shape() override;
+
+    virtual int type() const = 0;
+    // The outline as a path, owned by the shape (a path answers itself); null when none.
+    virtual PathShape *toPath() = 0;
+    virtual bool isClosed() = 0;
+    virtual Shape *clone() const = 0;
+    // Writes bounds and controlBounds in world coordinates; callers use boundingBox().
+    virtual void updateBounds() = 0;
+    virtual void unionOutputExtent(const Transform2 &extra, Rect2 *inOut, bool *started,
+                                   bool includeNonOutput, bool includeNonFrame) = 0;
+    virtual bool hitTestRect(const Rect2 &rect, bool includeHidden);
+    virtual bool hitTestPoint(Point2 point, float distance, Shape **hit, bool includeHidden);
+    virtual void collectSnapPoints(Point2 point, float radius, QVector<SnapCandidate> *out,
+                                   int mask) = 0;
+    virtual bool isHidden() const;
+    virtual bool isOutput() const;
+    virtual void childrenChanged() {}
+    virtual void setTransform(const Transform2 &t);
+    virtual void translate(Point2 offset);
+    virtual void markChanged();
+    virtual void clearChanged();
+    virtual bool isVector() const { return true; }
+    virtual bool isFillable() { return false; }
+    virtual void notifyOwnerArray();
+    // Adds delta to the use counts of the cut setting and of its layer record.
+    virtual void adjustRefCounts(int delta);
+
+    // Geometry or placement changed: every cache but the outline is stale.
+    void invalidate();
+    // The shape's own parameters changed: the outline must be rebuilt.
+    void markContentChanged();
+
+    Rect2 boundingBox();
+    Rect2 controlPointBounds();
+    // Own transform first, then those of the parent groups.
+    Transform2 worldTransform() const;
+    Transform2 inverseTransform();
+    void updateInverseTransform();
+
+    // The base state every clone starts from; links, selection and caches of the outline are
+    // not copied.
+    void copyBaseFrom(const Shape &other);
+
+    QString typeName() const;
+    static QString typeName(int kind);
+    CutLayer *cutLayer() const;
+    bool isBasicVector() const;
+    virtual int primitiveCount();
+
+    // The active tab list is list 1 while the tab editor is open, list 0 otherwise.
+    void setTabs(const QVector<Point2> &tabs, bool manual);
+    int activeTabList() const { return (userFlags & tabEditMode) ? 1 : 0; }
+
+    bool testState(quint8 bits) const { return (stateFlags & bits) == bits; }
+    bool testUser(quint8 bits) const { return (userFlags & bits) == bits; }
+    void setUser(quint8 bits, bool on) { userFlags = on ? (userFlags | bits) : (userFlags & ~bits); }
+
+    CutSetting *cutSetting = nullptr;   // not owned; shared by the shapes of a layer
+    int cutSequence = -1;
+    int plannerKey = 0;
+    int cutOrder = 0;
+    float powerScale = 1.0f;            // 1.0 = 100 % between the layer's minimum and maximum
+    quint8 stateFlags = 0xFA;
+    quint8 userFlags = 0xB0;
+    bool arrayCompanion = false;
+    QVector<Point2> tabs[2];            // local coordinates; list 1 is the editor's copy
+    Rect2 bounds;
+    Rect2 controlBounds;
+    Transform2 transform;
+    Transform2 inverse;
+    Shape *parent = nullptr;            // the group whose child list holds the shape
+    Shape *sourceGroup = nullptr;
+    Shape *usedBy = nullptr;            // valid while linkedPartner is set
+    Shape *ownerArray = nullptr;        // the virtual array that has this shape as a source
+
+protected:
+    // Hit tests of kinds without their own: run on the outline placed in world space.
+    PathShape *placedOutline();
+};
+
+// Number of shapes alive; zero after a document is closed.
+extern int liveShapeCount;
