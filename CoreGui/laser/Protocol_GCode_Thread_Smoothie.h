@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Protocol_GCode_Thread.h"
+
+// The streaming thread of Smoothieware boards.
+class Protocol_GCode_Thread_Smoothie : public Protocol_GCode_Thread
+{
+    Q_OBJECT
+
+public:
+    explicit Protocol_GCode_Thread_Smoothie(Protocol_GCode_Base *owner);
+};

@@ -1,0 +1,162 @@
+#include "Protocol_GRBL.h"
+
+#include "Connection_Serial.h"
+#include "DeviceProfile.h"
+#include "Protocol_GCode_Thread.h"
+#include "Protocol_GCode_Thread_Grbl.h"
+
+Protocol_GRBL::Protocol_GRBL()
+{
+    sScale = 1000.0f;
+    targetBufferSize = 127;
+    enableDTR = false;
+}
+
+QString Protocol_GRBL::DeviceTypeName()
+{
+    return QStringLiteral("GRBL");
+}
+
+void Protocol_GRBL::SetConnection(Connection *newConnection)
+{
+    connection = newConnection;
+    if (connection == nullptr)
+        return;
+    if (profile != nullptr) {
+        profile->GetInt("BaudRate", baudRate);
+        profile->GetBool("EnableDTR", enableDTR);
+    }
+    if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
+        serial->BaudRate = baudRate;
+        serial->EnableDTR = enableDTR;
+        serial->SetTextBased(true);
+    }
+    connection->OpenPort();
+}
+
+bool Protocol_GRBL::IsGrbl()
+{
+    return true;
+}
+
+bool Protocol_GRBL::HasSettingsTable()
+{
+    return true;
+}
+
+bool Protocol_GRBL::CanReadMachineDynamics()
+{
+    return true;
+}
+
+bool Protocol_GRBL::SupportsClustering()
+{
+    return true;
+}
+
+bool Protocol_GRBL::SupportsAutoFocus()
+{
+    return false;
+}
+
+bool Protocol_GRBL::SupportsConstantPowerOption()
+{
+    return true;
+}
+
+bool Protocol_GRBL::SupportsCutThrough()
+{
+    return true;
+}
+
+bool Protocol_GRBL::CanFire()
+{
+    return true;
+}
+
+bool Protocol_GRBL::SupportsAirAssist()
+{
+    return true;
+}
+
+bool Protocol_GRBL::CanJogContinuousXY()
+{
+    return true;
+}
+
+bool Protocol_GRBL::SupportsAxisCalibration()
+{
+    return true;
+}
+
+bool Protocol_GRBL::IsQuietError(const QString &line)
+{
+    return line.startsWith(QLatin1String("error:15"));
+}
+
+bool Protocol_GRBL::AdjustFeedOverride(int step)
+{
+    static const char bytes[] = {'\x92', '\x94', '\x90', '\x93', '\x91'};
+    return QueueOverride(bytes, step);
+}
+
+bool Protocol_GRBL::AdjustPowerOverride(int step)
+{
+    static const char bytes[] = {'\x9b', '\x9d', '\x99', '\x9c', '\x9a'};
+    return QueueOverride(bytes, step);
+}
+
+QMap<QString, quint16> Protocol_GRBL::AxisMap(const QMap<int, QVariant> &machineSettings)
+{
+    // Steps per millimetre of each axis are the controller settings 100 to 103.
+    static const QPair<const char *, quint16> axes[] = {{"A", 103}, {"X", 100}, {"Y", 101}, {"Z", 102}};
+    QMap<QString, quint16> map;
+    for (const auto &axis : axes) {
+        if (machineSettings.contains(axis.second))
+            map.insert(QLatin1String(axis.first), axis.second);
+    }
+    return map;
+}
+
+Protocol_GCode_Thread *Protocol_GRBL::CreateThread()
+{
+    return new Protocol_GCode_Thread_Grbl(this);
+}
+
+int Protocol_GRBL::GetBaudRate()
+{
+    return ProfileBaudRate();
+}
+
+void Protocol_GRBL::SetBaudRate(int baud)
+{
+    StoreProfileBaudRate(baud);
+}
+
+bool Protocol_GRBL::HasBaudRateChoice()
+{
+    return true;
+}
+
+float Protocol_GRBL::PowerScale()
+{
+    return ProfilePowerScale();
+}
+
+void Protocol_GRBL::SetPowerScale(float sValueFor100Pct)
+{
+    StoreProfilePowerScale(sValueFor100Pct);
+}
+
+bool Protocol_GRBL::UsesSValue()
+{
+    return true;
+}
+
+bool Protocol_GRBL::QueueOverride(const char (&bytes)[5], int step)
+{
+    if (step < -2 || step > 2 || thread == nullptr)
+        return false;
+    thread->QueueRealtime(bytes[step + 2]);
+    return true;
+}

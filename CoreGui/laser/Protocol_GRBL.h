@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Protocol_GCode.h"
+
+// GRBL 1.1f or later in variable power mode.
+class Protocol_GRBL : public Protocol_GCode
+{
+    Q_OBJECT
+
+public:
+    Protocol_GRBL();
+
+    QString DeviceTypeName() override;
+    void SetConnection(Connection *newConnection) override;
+    bool IsGrbl() override;
+    bool HasSettingsTable() override;
+    bool CanReadMachineDynamics() override;
+    bool SupportsClustering() override;
+    bool SupportsAutoFocus() override;
+    bool SupportsConstantPowerOption() override;
+    bool SupportsCutThrough() override;
+    bool CanFire() override;
+    bool SupportsAirAssist() override;
+    bool CanJogContinuousXY() override;
+    bool SupportsAxisCalibration() override;
+    bool IsQuietError(const QString &line) override;
+    bool AdjustFeedOverride(int step) override;
+    bool AdjustPowerOverride(int step) override;
+    QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
+    Protocol_GCode_Thread *CreateThread() override;
+    int GetBaudRate() override;
+    void SetBaudRate(int baud) override;
+    bool HasBaudRateChoice() override;
+    float PowerScale() override;
+    void SetPowerScale(float sValueFor100Pct) override;
+    bool UsesSValue() override;
+
+protected:
+    // Queues the real-time byte of an override step (-2 to 2) for the streaming thread.
+    bool QueueOverride(const char (&bytes)[5], int step);
+};

@@ -1,0 +1,133 @@
+#include "DeviceProfile.h"
+#include "Prefs.h"
+#include "Protocol.h"
+#include "ProtocolDescriptor.h"
+#include "ProtocolPrompter.h"
+#include "Protocol_Dummy.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The device types this library registers, in list order.
+const char *const localTypes[] = {
+    "CanCam", "No Machine", "Custom GCode", "Gerbil-STM", "GRBL", "GRBL-LPC",
+    "GRBL-M3 (1.1e or earlier)", "LinuxCNC", "Marlin", "Smoothieware", "SnapMaker",
+};
+
+QStringList registeredNames()
+{
+    QStringList names;
+    for (ProtocolDescriptor *d = ProtocolDescriptor::First(); d != nullptr; d = d->Next())
+        names << d->name;
+    return names;
+}
+
+Protocol *makeDummy()
+{
+    return new Protocol_Dummy();
+}
+
+} // namespace
+
+TEST(ProtocolRegistry, ListsTypesInTableOrder)
+{
+    QStringList expected;
+    for (const char *name : localTypes)
+        expected << QLatin1String(name);
+    EXPECT_EQ(registeredNames(), expected);
+    EXPECT_EQ(ProtocolDescriptor::List()->count, expected.size());
+    EXPECT_FALSE(ProtocolDescriptor::List()->owning);
+}
+
+TEST(ProtocolRegistry, EveryTypeCreatesItsOwnProtocol)
+{
+    DeviceProfile profile;
+    for (ProtocolDescriptor *d = ProtocolDescriptor::First(); d != nullptr; d = d->Next()) {
+        SCOPED_TRACE(d->name.toStdString());
+        std::unique_ptr<Protocol> p(ProtocolDescriptor::CreateProtocol(d->name));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->DeviceTypeName(), d->name);
+        EXPECT_EQ(p->profile, nullptr);
+        EXPECT_EQ(p->connection, nullptr);
+        EXPECT_FALSE(d->connectionKinds.isEmpty());
+        // Capability questions answer without a profile, then with one, and never fail.
+        p->IsGalvo();
+        p->ConsoleAvailable();
+        p->CanJogContinuous();
+        p->SupportsZ();
+        p->AxisMap({});
+        p->SetDeviceProfile(&profile);
+        p->LoadDeviceSettings();
+        EXPECT_EQ(p->profile, &profile);
+        EXPECT_FALSE(p->IsBusy());
+        EXPECT_EQ(p->SendJob("G0\n", 0, false), int(Protocol::TransferFailed));
+        EXPECT_EQ(p->UploadFile("x", false, false), int(Protocol::TransferFailed));
+        quint16 tcp = 0;
+        if (p->GetTCPPort(tcp))
+            EXPECT_EQ(tcp, 23);
+        // Without a transport a protocol never claims to have started streaming.
+        if (d->name != QLatin1String("No Machine"))
+            EXPECT_FALSE(p->Start());
+    }
+}
+
+TEST(ProtocolRegistry, NamesMatchExactly)
+{
+    std::unique_ptr<Protocol> grbl(ProtocolDescriptor::CreateProtocol(QStringLiteral("GRBL")));
+    ASSERT_NE(grbl, nullptr);
+    EXPECT_STREQ(grbl->metaObject()->className(), "Protocol_GRBL");
+    EXPECT_EQ(ProtocolDescriptor::CreateProtocol(QStringLiteral("grbl")), nullptr);
+    EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("grbl")), nullptr);
+    EXPECT_EQ(ProtocolDescriptor::CreateProtocol(QString()), nullptr);
+    EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("Laser 9000")), nullptr);
+}
+
+TEST(ProtocolRegistry, DescriptorDefaults)
+{
+    const ProtocolDescriptor *grbl = ProtocolDescriptor::Find(QStringLiteral("GRBL"));
+    ASSERT_NE(grbl, nullptr);
+    EXPECT_EQ(grbl->connectionKinds, (QVector<int>{0, 3}));
+    EXPECT_EQ(grbl->Category(), QStringLiteral("GCode"));
+    EXPECT_TRUE(grbl->keepHomeDefault);
+    EXPECT_TRUE(grbl->defaultHomeOnStartup);
+    EXPECT_FALSE(grbl->description.isEmpty());
+
+    const ProtocolDescriptor *dummy = ProtocolDescriptor::Find(QStringLiteral("No Machine"));
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->connectionKinds, QVector<int>{10});
+    EXPECT_FLOAT_EQ(dummy->defaultWidth, 300.0f);
+    EXPECT_FLOAT_EQ(dummy->defaultHeight, 200.0f);
+    EXPECT_FALSE(dummy->defaultHomeOnStartup);
+    EXPECT_EQ(dummy->iconPath, QStringLiteral(":/res/icons/ghostie.png"));
+    EXPECT_EQ(ProtocolDescriptor::IconPathFor(QStringLiteral("Marlin")),
+              QStringLiteral(":/res/icons/marlin_logo.png"));
+}
+
+TEST(ProtocolRegistry, LateEntriesKeepTableOrderAndDuplicatesAreRefused)
+{
+    {
+        // A type of another library registering later still takes its place in the list.
+        ProtocolDescriptor ruida(QStringLiteral("Ruida"), QString(), 2, 0, nullptr);
+        ruida.isDSP = true;
+        ProtocolDescriptor custom(QStringLiteral("Laser 9000"), QString(), 10, nullptr);
+        ProtocolDescriptor second(QStringLiteral("GRBL"), QString(), 0, &makeDummy);
+        EXPECT_TRUE(ruida.IsRegistered());
+        EXPECT_TRUE(custom.IsRegistered());
+        EXPECT_FALSE(second.IsRegistered());
+
+        const QStringList names = registeredNames();
+        EXPECT_EQ(names.indexOf("Ruida"), names.indexOf("SnapMaker") + 1);
+        EXPECT_EQ(names.last(), QStringLiteral("Laser 9000"));
+        EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("Ruida"))->Category(), QStringLiteral("DSP"));
+        // The first registration wins.
+        std::unique_ptr<Protocol> grbl(ProtocolDescriptor::CreateProtocol(QStringLiteral("GRBL")));
+        EXPECT_STREQ(grbl->metaObject()->className(), "Protocol_GRBL");
+        // An entry without a factory creates nothing.
+        EXPECT_EQ(ProtocolDescriptor::CreateProtocol(QStringLiteral("Ruida")), nullptr);
+    }
+    EXPECT_EQ(registeredNames().size(), int(std::size(localTypes)));
+}
+
