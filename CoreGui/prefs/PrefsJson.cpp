@@ -3,6 +3,7 @@
 
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
+#include "LayerCutSettings.h"
 #include "PrefsDeviceList.h"
 #include "PrefsFields.h"
 
@@ -178,6 +179,7 @@ QJsonObject &Prefs::toJson(QJsonObject &out) const
         out.insert(QLatin1String("SerialPortExcludes"), toJsonArray(serialPortExcludes));
     out.insert(QLatin1String("WindowState"), QString::fromLatin1(windowState.toHex()));
     out.insert(QLatin1String("DeviceList"), deviceListToJson(deviceList));
+    WriteLayerSettingsJson(out);
     out.insert(QLatin1String("FontFavorites"), fontsToJson(fontFavorites));
     out.insert(QLatin1String("FontRecents"), fontsToJson(fontRecents));
     out.insert(QLatin1String("FontsHidden"), fontsToJson(fontsHidden));
@@ -239,6 +241,8 @@ bool Prefs::fromJson(const QJsonObject &in)
             materialLibraries.append(device->LastDevLibraryPath);
     }
     lastLibraryPath.clear();
+
+    ReadLayerSettingsJson(in);
 
     const QJsonValue state = in.value(QLatin1String("WindowState"));
     windowState = state.isString() ? QByteArray::fromHex(state.toString().toLatin1()) : QByteArray();
