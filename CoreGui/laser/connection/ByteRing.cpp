@@ -1,6 +1,6 @@
 #include "ByteRing.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ int ByteRing::Put(const char *bytes, int n)
 {
     if (n <= 0 || !bytes)
         return 0;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     const int stored = qMin(n, capacity - count.load());
     const int first = qMin(stored, capacity - writePos);
     std::memcpy(data + writePos, bytes, size_t(first));
@@ -46,13 +46,13 @@ int ByteRing::Take(char *buffer, int n)
 {
     if (n <= 0 || !buffer)
         return 0;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return takeLocked(buffer, n);
 }
 
 int ByteRing::TakeLine(QByteArray &line, int n)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     const int len = qMin(n, count.load());
     auto at = [this](int i) { return data[(readPos + i) % capacity]; };
     auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
@@ -69,7 +69,7 @@ int ByteRing::TakeLine(QByteArray &line, int n)
 
 void ByteRing::Clear()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     readPos = 0;
     writePos = 0;
     count.store(0, std::memory_order_release);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 
@@ -36,5 +36,5 @@ private:
     std::atomic<int> count{0};
     const int capacity;
     char *data;
-    QMutex mutex;
+    std::mutex mutex;
 };

@@ -2,7 +2,7 @@
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
-#include <QMutexLocker>
+#include <mutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -22,13 +22,13 @@ QNetworkAccessManager *Connection_HTTP_Sync_Private::network()
 
 QNetworkReply *Connection_HTTP_Sync_Private::finishedReply()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return replyFinished.load(std::memory_order_acquire) ? reply : nullptr;
 }
 
 bool Connection_HTTP_Sync_Private::hasReply()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return reply != nullptr;
 }
 
@@ -36,7 +36,7 @@ void Connection_HTTP_Sync_Private::makeCurrent(QNetworkReply *newReply)
 {
     QNetworkReply *previous;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         previous = reply;
         replyFinished = false;
         reply = newReply;
@@ -47,7 +47,7 @@ void Connection_HTTP_Sync_Private::makeCurrent(QNetworkReply *newReply)
     }
     connect(newReply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
     connect(newReply, &QNetworkReply::finished, this, [this, newReply] {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (reply == newReply)
             replyFinished.store(true, std::memory_order_release);
     });
@@ -94,7 +94,7 @@ void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &f
 
 void Connection_HTTP_Sync_Private::setReplyNull(QObject *object)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (object && reply == object) {
         reply = nullptr;
         replyFinished = false;
@@ -105,7 +105,7 @@ void Connection_HTTP_Sync_Private::abortCurrent()
 {
     QNetworkReply *current;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         current = reply;
     }
     if (current)
@@ -116,7 +116,7 @@ void Connection_HTTP_Sync_Private::shutDown()
 {
     QNetworkReply *current;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         current = reply;
         reply = nullptr;
         replyFinished = false;

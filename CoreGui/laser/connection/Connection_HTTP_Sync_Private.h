@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QMutex>
+#include <mutex>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QUrl>
@@ -42,7 +42,7 @@ private:
 
     QNetworkReply *reply = nullptr;
     std::atomic<bool> replyFinished{false};
-    QMutex mutex;
+    std::mutex mutex;
     QNetworkAccessManager *manager = nullptr;
     QNetworkRequest request;
 };

@@ -6,12 +6,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
+#include <mutex>
 #include <QSerialPort>
 #include <QTextStream>
 
 namespace {
-QMutex exclusionMutex;
+std::mutex exclusionMutex;
 QString exclusionFolder;
 QStringList *excludedPortList = nullptr;
 bool exclusionFileChecked = false;
@@ -47,7 +47,7 @@ bool isExcluded(const QString &portName, const QStringList &excluded)
 
 void Connection_Serial::SetPortExclusion(const QString &prefsFolder, QStringList *excludedPorts)
 {
-    QMutexLocker lock(&exclusionMutex);
+    std::lock_guard<std::mutex> lock(exclusionMutex);
     exclusionFolder = prefsFolder;
     excludedPortList = excludedPorts;
     exclusionFileChecked = false;
@@ -55,7 +55,7 @@ void Connection_Serial::SetPortExclusion(const QString &prefsFolder, QStringList
 
 void Connection_Serial::ShowExcludedPorts(bool show)
 {
-    QMutexLocker lock(&exclusionMutex);
+    std::lock_guard<std::mutex> lock(exclusionMutex);
     showExcluded = show;
     if (show)
         exclusionFileChecked = false;
@@ -64,7 +64,7 @@ void Connection_Serial::ShowExcludedPorts(bool show)
 QVector<SerialPortInfo> Connection_Serial::AvailablePorts()
 {
     QVector<SerialPortInfo> ports = SerialPortInfo::availablePorts();
-    QMutexLocker lock(&exclusionMutex);
+    std::lock_guard<std::mutex> lock(exclusionMutex);
     absorbExcludeFile();
     if (showExcluded || !excludedPortList || excludedPortList->isEmpty())
         return ports;
@@ -109,13 +109,13 @@ bool Connection_Serial::PortMatches(const SerialPortInfo &port, quint32 id)
 
 bool Connection_Serial::NamedPortFailed() const
 {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     return namedPortFailed;
 }
 
 QString Connection_Serial::LastPort() const
 {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     return lastPort;
 }
 
@@ -194,7 +194,7 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
             serial->setStopBits(QSerialPort::OneStop);
             if (serial->open(QIODevice::ReadWrite)) {
                 qCDebug(lcConnection) << "Port open succeeded";
-                QMutexLocker lock(&stateMutex);
+                std::lock_guard<std::mutex> lock(stateMutex);
                 lastPort = port.portName;
                 namedPortFailed = false;
                 opened = port;
@@ -203,7 +203,7 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
             qDebug() << "Port open failed" << port.portName << serial->errorString();
             delete serial;
             if (port.portName == wanted) {
-                QMutexLocker lock(&stateMutex);
+                std::lock_guard<std::mutex> lock(stateMutex);
                 namedPortFailed = true;
             }
         }

@@ -4,7 +4,7 @@
 #include "SerialPortInfo.h"
 
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -60,7 +60,7 @@ protected:
     QString configuredPath() const;
 
 private:
-    mutable QMutex stateMutex;
+    mutable std::mutex stateMutex;
     bool namedPortFailed = false;
     QString lastPort;
 };

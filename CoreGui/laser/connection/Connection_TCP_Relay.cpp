@@ -5,7 +5,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QMutexLocker>
+#include <mutex>
 
 Connection_TCP_Relay::Connection_TCP_Relay(QObject *parent) : Connection(parent) {}
 
@@ -71,9 +71,9 @@ void Connection_TCP_Relay::stopThread()
 void Connection_TCP_Relay::Close()
 {
     stopThread();
-    QMutexLocker r(&receiveMutex);
+    std::lock_guard<std::mutex> r(receiveMutex);
     receiveQueue.clear();
-    QMutexLocker s(&sendMutex);
+    std::lock_guard<std::mutex> s(sendMutex);
     sendQueue.clear();
 }
 
@@ -88,7 +88,7 @@ void Connection_TCP_Relay::CloseAfterDrain()
 
 int Connection_TCP_Relay::sendQueueSize() const
 {
-    QMutexLocker lock(&sendMutex);
+    std::lock_guard<std::mutex> lock(sendMutex);
     return sendQueue.size();
 }
 
@@ -108,7 +108,7 @@ int Connection_TCP_Relay::Write(const char *data, int length)
         timer.start();
         while (IsOpen() && sendQueueSize() >= 2 && timer.elapsed() < QueueWaitMs)
             QThread::msleep(10);
-        QMutexLocker lock(&sendMutex);
+        std::lock_guard<std::mutex> lock(sendMutex);
         sendQueue.append(m);
         if (thread)
             thread->idle = false;
@@ -128,7 +128,7 @@ void Connection_TCP_Relay::Drain(int timeoutMs)
 
 bool Connection_TCP_Relay::Read(QByteArray &buffer)
 {
-    QMutexLocker lock(&receiveMutex);
+    std::lock_guard<std::mutex> lock(receiveMutex);
     if (receiveQueue.isEmpty())
         return false;
     const BridgeMessage m = receiveQueue.takeFirst();
@@ -138,7 +138,7 @@ bool Connection_TCP_Relay::Read(QByteArray &buffer)
 
 bool Connection_TCP_Relay::takeFirstToSend(BridgeMessage &message)
 {
-    QMutexLocker lock(&sendMutex);
+    std::lock_guard<std::mutex> lock(sendMutex);
     if (sendQueue.isEmpty())
         return false;
     thread->idle = false;
@@ -148,13 +148,13 @@ bool Connection_TCP_Relay::takeFirstToSend(BridgeMessage &message)
 
 void Connection_TCP_Relay::setIdleIfQueueEmpty(std::atomic<bool> &idle)
 {
-    QMutexLocker lock(&sendMutex);
+    std::lock_guard<std::mutex> lock(sendMutex);
     if (sendQueue.isEmpty())
         idle = true;
 }
 
 void Connection_TCP_Relay::deliver(const QList<BridgeMessage> &messages)
 {
-    QMutexLocker lock(&receiveMutex);
+    std::lock_guard<std::mutex> lock(receiveMutex);
     receiveQueue.append(messages);
 }

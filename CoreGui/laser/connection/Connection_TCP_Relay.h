@@ -5,7 +5,7 @@
 
 #include <QHostAddress>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -53,8 +53,8 @@ private:
     void stopThread();
     int sendQueueSize() const;
 
-    mutable QMutex receiveMutex;
-    mutable QMutex sendMutex;
+    mutable std::mutex receiveMutex;
+    mutable std::mutex sendMutex;
     QList<BridgeMessage> receiveQueue;
     QList<BridgeMessage> sendQueue;
     std::unique_ptr<NetworkThread_R> thread;
