@@ -4,6 +4,7 @@
 #include "CutSetting.h"
 #include "LineHelpers.h"
 #include "PathDataPool.h"
+#include "Prefs.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -423,5 +424,8 @@ void PathShape::unregisterVerts(PathDataPool *pool, const QVector<PathVertex> &l
 
 float PathShape::flatteningTolerance()
 {
-    return 0.05f;
+    if (GlobalPrefs)
+        return GlobalPrefs->outputTolerance;
+    static const float fallback = Prefs().outputTolerance;
+    return fallback;
 }

@@ -52,7 +52,8 @@ public:
     static void unregisterPrims(PathDataPool *pool, const QVector<PathPrim> &prims);
     static void unregisterVerts(PathDataPool *pool, const QVector<PathVertex> &verts);
 
-    // Curves are flattened to this many millimetres for bounds and hit tests.
+    // The output tolerance of the preferences: curves are flattened to it for bounds and
+    // hit tests.
     static float flatteningTolerance();
 
     PathPrimArray prims;
