@@ -1,0 +1,377 @@
+#include "Connection_Serial_Async.h"
+#include "DeviceProfile.h"
+#include "ProtocolDescriptor.h"
+#include "ProtocolMsgCallback.h"
+#include "Protocol_GCode_Thread.h"
+#include "Protocol_GCode_Thread_Grbl.h"
+#include "Protocol_GRBL.h"
+#include "Protocol_GRBL_M3.h"
+#include "Protocol_Marlin.h"
+#include "Protocol_SnapMaker.h"
+#include "Protocol_Smoothie.h"
+#include "connection/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Protocol_GCode_Base> create(const char *type)
+{
+    Protocol *p = ProtocolDescriptor::CreateProtocol(QLatin1String(type));
+    auto *g = qobject_cast<Protocol_GCode_Base *>(p);
+    EXPECT_NE(g, nullptr) << type;
+    if (g == nullptr)
+        delete p;
+    return std::unique_ptr<Protocol_GCode_Base>(g);
+}
+
+struct FlavourCase
+{
+    const char *type;
+    float sScale;
+    int targetBufferSize;
+    int powerMode;
+    int baudRate;
+    int powerDecimals;
+    bool homeOnStartup;
+    const char *threadClass;
+};
+
+class ThreadSafeSink : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(const QString &text, int kind) override
+    {
+        QMutexLocker locker(&mutex);
+        lines << QStringLiteral("%1:%2").arg(kind).arg(text);
+    }
+    QStringList take()
+    {
+        QMutexLocker locker(&mutex);
+        return lines;
+    }
+
+private:
+    QMutex mutex;
+    QStringList lines;
+};
+
+template <class Predicate>
+bool waitFor(Predicate done, int timeoutMs = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(GCodeFamily, FlavoursAreBuiltWithTheirOwnValues)
+{
+    const FlavourCase cases[] = {
+        {"CanCam", 1.0f, 127, 0, 115200, 1, true, "Protocol_GCode_Thread_Grbl"},
+        {"GRBL", 1000.0f, 127, 1, 115200, 1, true, "Protocol_GCode_Thread_Grbl"},
+        {"GRBL-LPC", 1000.0f, 512, 1, 115200, 1, true, "Protocol_GCode_Thread_Grbl"},
+        {"GRBL-M3 (1.1e or earlier)", 255.0f, 127, 0, 115200, 1, true, "Protocol_GCode_Thread_Grbl"},
+        {"Gerbil-STM", 1000.0f, 250, 1, 115200, 1, true, "Protocol_GCode_Thread_Grbl"},
+        {"Marlin", 255.0f, 127, 1, 250000, 1, false, "Protocol_GCode_Thread_Marlin"},
+        {"LinuxCNC", 1.0f, 127, 1, 250000, 1, false, "Protocol_GCode_Thread_Marlin"},
+        {"SnapMaker", 255.0f, 127, 1, 250000, 1, false, "Protocol_GCode_Thread_Marlin"},
+        {"Smoothieware", 1.0f, 248, 1, 115200, 3, true, "Protocol_GCode_Thread_Smoothie"},
+    };
+    for (const FlavourCase &c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<Protocol_GCode_Base> p = create(c.type);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->sScale, c.sScale);
+        EXPECT_EQ(p->targetBufferSize, c.targetBufferSize);
+        EXPECT_EQ(p->powerMode, c.powerMode);
+        EXPECT_EQ(p->baudRate, c.baudRate);
+        EXPECT_EQ(p->powerDecimals, c.powerDecimals);
+        EXPECT_EQ(p->homeOnStartup, c.homeOnStartup);
+        EXPECT_EQ(p->coordinateDecimals, 3);
+        EXPECT_EQ(p->axisLetters, QByteArray("XYZAB"));
+        EXPECT_EQ(p->xLetter, 'X');
+        EXPECT_FLOAT_EQ(p->signFactor, 1.0f);
+        EXPECT_TRUE(p->enableUserFinish);
+        EXPECT_TRUE(p->commandDone);
+        EXPECT_EQ(p->thread, nullptr);
+        auto *classic = qobject_cast<Protocol_GCode *>(p.get());
+        ASSERT_NE(classic, nullptr);
+        std::unique_ptr<Protocol_GCode_Thread> t(classic->CreateThread());
+        EXPECT_STREQ(t->metaObject()->className(), c.threadClass);
+        EXPECT_FALSE(t->isRunning());
+        EXPECT_EQ(t->protocol, p.get());
+        EXPECT_EQ(t->connection, nullptr);
+    }
+    auto snap = create("SnapMaker");
+    EXPECT_TRUE(static_cast<Protocol_SnapMaker *>(snap.get())->marlinUseM3);
+}
+
+TEST(GCodeFamily, ClassicSettingsLoad)
+{
+    DeviceProfile profile;
+    profile.SetFloat("UserOriginX", 12);
+    profile.SetBool("SkipWhiteFlag", true);
+    profile.SetFloat("SkipWhiteSpeed", 0);
+    profile.SetBool("SmoothieClustering", false);
+    profile.SetBool("GCodeClustering", true);
+    profile.SetFloat("TransferMode", 2.7f);
+    profile.SetFloat("S_Scale", 800);
+    profile.HomeOnStartup = false;
+    auto grbl = create("GRBL");
+    grbl->SetDeviceProfile(&profile);
+    grbl->LoadDeviceSettings();
+    EXPECT_FLOAT_EQ(grbl->userOriginX, 12);
+    EXPECT_TRUE(grbl->skipWhite);
+    EXPECT_TRUE(grbl->skipWhiteNoSpeed);
+    EXPECT_TRUE(grbl->clustering);
+    EXPECT_EQ(grbl->transferMode, 1);
+    EXPECT_FLOAT_EQ(grbl->sScale, 800);
+    EXPECT_FALSE(grbl->homeOnStartup);
+
+    profile.SetFloat("SkipWhiteSpeed", 5);
+    grbl->LoadDeviceSettings();
+    EXPECT_TRUE(grbl->skipWhite);
+    EXPECT_FALSE(grbl->skipWhiteNoSpeed);
+
+    // Only a JSON bool counts; a missing number resets to 0.
+    profile.SetInt("SkipWhiteFlag", 1);
+    profile.RemoveSetting("SkipWhiteSpeed");
+    profile.RemoveSetting("TransferMode");
+    grbl->LoadDeviceSettings();
+    EXPECT_FALSE(grbl->skipWhite);
+    EXPECT_FLOAT_EQ(grbl->skipWhiteSpeed, 0);
+    EXPECT_EQ(grbl->transferMode, 0);
+    // A missing key read by a typed getter keeps the value.
+    EXPECT_FLOAT_EQ(grbl->userOriginX, 12);
+}
+
+TEST(GCodeFamily, FlavourSpecificLoads)
+{
+    DeviceProfile profile;
+    profile.HomeOnStartup = true;
+    profile.SetFloat("S_Scale", 1000);
+    profile.SetBool("MarlinUseM3", true);
+    profile.SetInt("MarlinToolIndex", 2);
+
+    auto marlin = create("Marlin");
+    marlin->SetDeviceProfile(&profile);
+    marlin->LoadDeviceSettings();
+    auto *m = static_cast<Protocol_Marlin *>(marlin.get());
+    EXPECT_FALSE(m->homeOnStartup);
+    EXPECT_TRUE(m->marlinUseM3);
+    EXPECT_EQ(m->marlinToolIndex, 2);
+    EXPECT_FLOAT_EQ(m->sScale, 1000);
+
+    DeviceProfile plain;
+    auto snap = create("SnapMaker");
+    snap->SetDeviceProfile(&plain);
+    snap->LoadDeviceSettings();
+    EXPECT_FALSE(static_cast<Protocol_SnapMaker *>(snap.get())->marlinUseM3);
+
+    auto smoothie = create("Smoothieware");
+    smoothie->SetDeviceProfile(&profile);
+    smoothie->LoadDeviceSettings();
+    EXPECT_FLOAT_EQ(smoothie->sScale, 1.0f);
+}
+
+TEST(GCodeFamily, AxisOptionsFollowTheSelectedGCodeDevice)
+{
+    DeviceProfile profile;
+    profile.SetBool("SwapXYOutput", true);
+    profile.SetBool("NegativeWorkspace", true);
+    DeviceProfile *saved = currentDevice;
+    auto grbl = create("GRBL");
+    grbl->SetDeviceProfile(&profile);
+
+    currentDevice = nullptr;
+    grbl->LoadDeviceSettings();
+    EXPECT_EQ(grbl->xLetter, 'X');
+    EXPECT_FLOAT_EQ(grbl->signFactor, 1.0f);
+
+    currentDevice = &profile;
+    profile.isGCode = false;
+    grbl->LoadDeviceSettings();
+    EXPECT_EQ(grbl->xLetter, 'X');
+
+    profile.isGCode = true;
+    grbl->LoadDeviceSettings();
+    EXPECT_EQ(grbl->xLetter, 'Y');
+    EXPECT_EQ(grbl->yLetter, 'X');
+    EXPECT_FLOAT_EQ(grbl->signFactor, -1.0f);
+    currentDevice = saved;
+}
+
+TEST(GCodeFamily, CapabilitiesDifferByClass)
+{
+    auto grbl = create("GRBL");
+    auto m3 = create("GRBL-M3 (1.1e or earlier)");
+    auto lpc = create("GRBL-LPC");
+    auto smoothie = create("Smoothieware");
+    auto linuxcnc = create("LinuxCNC");
+    auto cancam = create("CanCam");
+    EXPECT_TRUE(grbl->CanJogContinuousXY());
+    EXPECT_FALSE(m3->CanJogContinuousXY());
+    EXPECT_TRUE(grbl->SupportsConstantPowerOption());
+    EXPECT_FALSE(lpc->SupportsConstantPowerOption());
+    EXPECT_TRUE(lpc->FindsPortItself());
+    EXPECT_FALSE(grbl->FindsPortItself());
+    EXPECT_FALSE(smoothie->UsesDTR());
+    EXPECT_FALSE(smoothie->PausesNatively());
+    EXPECT_FALSE(linuxcnc->AllowsComms());
+    EXPECT_FALSE(linuxcnc->SupportsGoToOrigin());
+    EXPECT_FALSE(cancam->CanFire());
+    EXPECT_TRUE(grbl->CanFire());
+    EXPECT_TRUE(grbl->IsQuietError("error:15 travel exceeded"));
+    EXPECT_FALSE(grbl->IsQuietError("error:2"));
+    EXPECT_TRUE(grbl->ConsoleAvailable());
+    EXPECT_TRUE(grbl->SupportsZ());
+    EXPECT_FALSE(grbl->SupportsAutoFocus());
+    EXPECT_TRUE(smoothie->SupportsAutoFocus());
+    EXPECT_EQ(grbl->JobFileType(), QStringLiteral("GCode"));
+    EXPECT_EQ(grbl->JobFileFilters().size(), 6);
+}
+
+TEST(GCodeFamily, GrblCalibrationAxesAreThoseTheControllerReported)
+{
+    auto grbl = create("GRBL");
+    const QMap<QString, quint16> two = grbl->AxisMap({{100, 80.0}, {101, 80.0}, {3, 1}});
+    EXPECT_EQ(two, (QMap<QString, quint16>{{"X", 100}, {"Y", 101}}));
+    EXPECT_TRUE(grbl->AxisMap({}).isEmpty());
+    auto marlin = create("Marlin");
+    EXPECT_TRUE(marlin->AxisMap({{100, 80.0}}).isEmpty());
+}
+
+TEST(GCodeFamily, OverridesNeedTheThreadAndAKnownStep)
+{
+    auto grbl = create("GRBL");
+    EXPECT_FALSE(grbl->AdjustFeedOverride(1));
+    grbl->thread = static_cast<Protocol_GCode *>(grbl.get())->CreateThread();
+    const int steps[] = {0, 1, 2, -1, -2};
+    for (int step : steps) {
+        EXPECT_TRUE(grbl->AdjustFeedOverride(step));
+        EXPECT_TRUE(grbl->AdjustPowerOverride(step));
+    }
+    EXPECT_FALSE(grbl->AdjustFeedOverride(3));
+    EXPECT_FALSE(grbl->AdjustPowerOverride(-3));
+    EXPECT_EQ(grbl->thread->TakeRealtime(),
+              QByteArray("\x90\x99\x93\x9c\x91\x9a\x94\x9d\x92\x9b"));
+    auto marlin = create("Marlin");
+    EXPECT_FALSE(marlin->AdjustFeedOverride(0));
+}
+
+// The controller answers over a real pseudo-terminal.
+class ReplyAccounting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.valid());
+        serial.SetPortName(pty.path);
+        ASSERT_TRUE(serial.Open(2000));
+        grbl.msgCallback = &sink;
+        thread = std::make_unique<Protocol_GCode_Thread_Grbl>(&grbl);
+        thread->connection = &serial;
+    }
+
+    void collectAfter(const QByteArray &replies)
+    {
+        pty.send(replies);
+        const int lines = replies.count('\n');
+        int seen = 0;
+        waitFor([&] {
+            thread->CollectReplies(line, inFlight, bytesInFlight, replyCount, okCount);
+            seen = replyCount + int(thread->streamError);
+            return seen >= lines || inFlight.isEmpty();
+        }, 1000);
+        QThread::msleep(20);
+        thread->CollectReplies(line, inFlight, bytesInFlight, replyCount, okCount);
+    }
+
+    PtyPair pty;
+    Connection_Serial_Async serial;
+    Protocol_GRBL grbl;
+    ThreadSafeSink sink;
+    std::unique_ptr<Protocol_GCode_Thread_Grbl> thread;
+    QByteArray line;
+    QList<int> inFlight{20, 30};
+    int bytesInFlight = 50;
+    int replyCount = 0;
+    int okCount = 0;
+};
+
+TEST_F(ReplyAccounting, OkFreesTheOldestCommand)
+{
+    collectAfter("ok\r\n");
+    EXPECT_EQ(bytesInFlight, 30);
+    EXPECT_EQ(inFlight, QList<int>{30});
+    EXPECT_EQ(okCount, 1);
+    EXPECT_EQ(replyCount, 1);
+    EXPECT_TRUE(grbl.replyOk);
+    EXPECT_FALSE(thread->streamError);
+}
+
+TEST_F(ReplyAccounting, ErrorFreesTooAndHaltsWithTheLineHint)
+{
+    collectAfter("ok\nerror:20\n");
+    EXPECT_EQ(bytesInFlight, 0);
+    EXPECT_TRUE(inFlight.isEmpty());
+    EXPECT_EQ(okCount, 1);
+    EXPECT_EQ(replyCount, 2);
+    EXPECT_TRUE(thread->streamError);
+    EXPECT_TRUE(sink.take().contains(QStringLiteral("1:On or near line 1:")));
+}
+
+TEST_F(ReplyAccounting, AlarmHaltsWithoutFreeingAndNoiseIsIgnored)
+{
+    collectAfter("\n[MSG:hello]\n  \nALARM:1\n");
+    EXPECT_EQ(bytesInFlight, 50);
+    EXPECT_EQ(inFlight.size(), 2);
+    EXPECT_TRUE(thread->streamError);
+    EXPECT_EQ(okCount, 0);
+}
+
+TEST(GCodeFamily, StartNeedsATransportAndTheThreadStopsWithTheProtocol)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    Connection_Serial_Async serial;
+    DeviceProfile profile;
+    profile.SetInt("BaudRate", 57600);
+    profile.SetBool("EnableDTR", true);
+    {
+        auto grbl = create("GRBL");
+        grbl->SetDeviceProfile(&profile);
+        EXPECT_FALSE(grbl->Start());
+        EXPECT_EQ(grbl->thread, nullptr);
+        serial.SetPortName(pty.path);
+        grbl->SetConnection(&serial);
+        EXPECT_EQ(serial.BaudRate, 57600);
+        EXPECT_TRUE(serial.EnableDTR);
+        EXPECT_TRUE(serial.IsTextBased);
+        ASSERT_TRUE(grbl->Start());
+        ASSERT_NE(grbl->thread, nullptr);
+        EXPECT_TRUE(grbl->thread->isRunning());
+        EXPECT_TRUE(grbl->Start()); // a second start keeps the one thread
+        Protocol_GCode_Thread *t = grbl->thread;
+        EXPECT_TRUE(waitFor([&] { return t->connection == &serial; }));
+        EXPECT_EQ(t->targetBufferSize, 127);
+        // Real-time bytes go out ahead of everything.
+        EXPECT_TRUE(grbl->AdjustFeedOverride(0));
+        EXPECT_EQ(pty.receive(1), QByteArray("\x90"));
+    }
+    serial.Close();
+}
