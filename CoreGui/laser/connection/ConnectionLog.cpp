@@ -1,12 +1,12 @@
 #include "ConnectionLog.h"
 
-Q_LOGGING_CATEGORY(lcConnection, "zentrel.connection", QtWarningMsg)
+#include "DebugLog.h"
 
 namespace ConnectionLog {
 
 bool enabled()
 {
-    return lcConnection().isDebugEnabled();
+    return DebugLogging();
 }
 
 void traffic(const char *label, const QByteArray &bytes, bool asText)
@@ -14,9 +14,9 @@ void traffic(const char *label, const QByteArray &bytes, bool asText)
     if (!enabled())
         return;
     if (asText)
-        qCDebug(lcConnection).noquote() << label << QString::fromLatin1(bytes);
+        qDebug().noquote() << label << QString::fromLatin1(bytes);
     else
-        qCDebug(lcConnection).noquote() << label << QString::fromLatin1(bytes.toHex(' '));
+        qDebug().noquote() << label << QString::fromLatin1(bytes.toHex(' '));
 }
 
 }

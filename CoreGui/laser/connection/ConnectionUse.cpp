@@ -1,6 +1,7 @@
 #include "ConnectionUse.h"
 
 #include "Connection.h"
+#include "SystemPower.h"
 
 #include <QThread>
 
@@ -9,6 +10,7 @@ ConnectionUse::ConnectionUse(Connection *c, int openArgument, int openDelayMs) :
     if (!connection)
         return;
     if (connection->useCount == 0) {
+        HoldTimerResolution(true);
         connection->Open(openArgument);
         if (connection->IsOpen() && openDelayMs > 0)
             QThread::msleep(ulong(openDelayMs));
@@ -27,4 +29,5 @@ ConnectionUse::~ConnectionUse()
     connection->Drain(2000);
     QThread::msleep(10);
     connection->CloseAfterDrain();
+    HoldTimerResolution(false);
 }

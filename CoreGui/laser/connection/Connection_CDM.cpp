@@ -30,7 +30,7 @@ int Connection_CDM::findDevice()
     uint32_t count = 0;
     if (FT_CreateDeviceInfoList(&count) != FT_OK)
         return -1;
-    qCDebug(lcConnection) << "Number of devices is" << count;
+    CONNECTION_DEBUG() << "Number of devices is" << count;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t flags = 0;
         uint32_t type = 0;
@@ -44,7 +44,7 @@ int Connection_CDM::findDevice()
         serial[FtdiSerialNumberSize - 1] = 0;
         description[FtdiDescriptionSize - 1] = 0;
         if (ConnectionLog::enabled()) {
-            qCDebug(lcConnection).noquote() << QString::asprintf("Dev %u", i)
+            CONNECTION_DEBUG().noquote() << QString::asprintf("Dev %u", i)
                                             << QString::asprintf(" Flags=0x%x", flags)
                                             << QString::asprintf(" Type=0x%x", type)
                                             << QString::asprintf(" ID=0x%x  (%u, %u)", id, id >> 16, id & 0xFFFF)
@@ -126,7 +126,7 @@ QStringList Connection_CDM::ListDevices()
     uint32_t count = 0;
     if (FT_CreateDeviceInfoList(&count) != FT_OK)
         return names;
-    qCDebug(lcConnection) << "Number of devices is" << count;
+    CONNECTION_DEBUG() << "Number of devices is" << count;
     for (uint32_t i = 0; i < count; ++i) {
         char serial[FtdiSerialNumberSize] = {};
         uint32_t flags = 0, type = 0, id = 0, locId = 0;

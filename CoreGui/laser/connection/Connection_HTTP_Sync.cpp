@@ -27,10 +27,10 @@ Connection_HTTP_Sync::~Connection_HTTP_Sync()
     QMetaObject::invokeMethod(&worker, "shutDown", Qt::BlockingQueuedConnection);
     workerThread->quit();
     while (!workerThread->wait(200)) {
-        qCDebug(lcConnection) << "Connection http sync thread isn't dead yet";
+        CONNECTION_DEBUG() << "Connection http sync thread isn't dead yet";
         QThread::msleep(250);
     }
-    qCDebug(lcConnection) << "http sync pThread deleted successfully";
+    CONNECTION_DEBUG() << "http sync pThread deleted successfully";
 }
 
 void Connection_HTTP_Sync::SetHost(const QString &text)

@@ -96,7 +96,7 @@ void Connection_LibUSB::OpenPort()
     }
     const UsbDeviceRecord *chosen = nullptr;
     for (const UsbDeviceRecord &d : devices) {
-        qCDebug(lcConnection).noquote() << QString::asprintf("Port: 0x%04x 0x%04x", d.vendorId, d.productId);
+        CONNECTION_DEBUG().noquote() << QString::asprintf("Port: 0x%04x 0x%04x", d.vendorId, d.productId);
         const quint32 id = (quint32(d.vendorId) << 16) | d.productId;
         if (!AllowedIds.contains(id))
             continue;
@@ -118,18 +118,18 @@ void Connection_LibUSB::OpenPort()
     }
     foundVendor = chosen->vendorId;
     foundProduct = chosen->productId;
-    qCDebug(lcConnection) << "Found supported device";
-    qCDebug(lcConnection) << "Attempting port open...";
+    CONNECTION_DEBUG() << "Found supported device";
+    CONNECTION_DEBUG() << "Attempting port open...";
     void *opened = nullptr;
     const int openRc = usb->open(*chosen, &opened);
     if (openRc != 0 || !opened) {
-        qCDebug(lcConnection) << "Port open returned failure:" << openRc << usb->errorText(openRc);
+        CONNECTION_DEBUG() << "Port open returned failure:" << openRc << usb->errorText(openRc);
         usb->freeDeviceList();
         foundVendor = 0;
         foundProduct = 0;
         return;
     }
-    qCDebug(lcConnection) << "Port open succeeded";
+    CONNECTION_DEBUG() << "Port open succeeded";
     if (usb->kernelDriverActive(opened, 0) == 1) {
         const int detach = usb->detachKernelDriver(opened, 0);
         if (detach != 0)
@@ -178,7 +178,7 @@ bool Connection_LibUSB::Read(QByteArray &buffer)
     const int rc = UsbAccess::instance()->bulkTransfer(handle, readEndpoint, chunk, sizeof chunk, &transferred,
                                                        unsigned(qMax(0, readTimeoutMs)));
     if (rc != 0 || transferred <= 0) {
-        qCDebug(lcConnection) << "LibUSB read:" << UsbAccess::instance()->errorText(rc);
+        CONNECTION_DEBUG() << "LibUSB read:" << UsbAccess::instance()->errorText(rc);
         return false;
     }
     buffer.append(reinterpret_cast<const char *>(chunk), qMin(transferred, int(sizeof chunk)));
@@ -198,7 +198,7 @@ bool Connection_LibUSB::ListDevices(QStringList &list)
         return false;
     }
     for (const UsbDeviceRecord &d : devices) {
-        qCDebug(lcConnection).noquote() << QString::asprintf("Port: 0x%04x 0x%04x", d.vendorId, d.productId);
+        CONNECTION_DEBUG().noquote() << QString::asprintf("Port: 0x%04x 0x%04x", d.vendorId, d.productId);
         const quint32 id = (quint32(d.vendorId) << 16) | d.productId;
         for (quint32 allowed : AllowedIds)
             if (allowed == id)

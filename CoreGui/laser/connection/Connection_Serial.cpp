@@ -1,6 +1,8 @@
 #include "Connection_Serial.h"
 
+#include "AppFolders.h"
 #include "ConnectionLog.h"
+#include "Prefs.h"
 #include "UsbIdList.h"
 
 #include <QDebug>
@@ -17,9 +19,22 @@ QStringList *excludedPortList = nullptr;
 bool exclusionFileChecked = false;
 bool showExcluded = false;
 
+bool exclusionSet = false;
+
+// Unless the main window named them, the program's preferences and their folder hold the list.
+void useProgramExclusion()
+{
+    if (exclusionSet || !GlobalPrefs)
+        return;
+    exclusionSet = true;
+    exclusionFolder = CachedPrefsDir();
+    excludedPortList = &GlobalPrefs->serialPortExcludes;
+}
+
 // Takes the names of "PortExclude.txt" into the preference list once, then sets the file aside.
 void absorbExcludeFile()
 {
+    useProgramExclusion();
     if (exclusionFileChecked || exclusionFolder.isEmpty() || !excludedPortList)
         return;
     exclusionFileChecked = true;
@@ -48,6 +63,7 @@ bool isExcluded(const QString &portName, const QStringList &excluded)
 void Connection_Serial::SetPortExclusion(const QString &prefsFolder, QStringList *excludedPorts)
 {
     std::lock_guard<std::mutex> lock(exclusionMutex);
+    exclusionSet = true;
     exclusionFolder = prefsFolder;
     excludedPortList = excludedPorts;
     exclusionFileChecked = false;
@@ -72,7 +88,7 @@ QVector<SerialPortInfo> Connection_Serial::AvailablePorts()
     ports.erase(std::remove_if(ports.begin(), ports.end(),
                                [&](const SerialPortInfo &p) { return isExcluded(p.portName, excluded); }),
                 ports.end());
-    qCDebug(lcConnection) << "Excluded ports: " << excluded;
+    CONNECTION_DEBUG() << "Excluded ports: " << excluded;
     return ports;
 }
 
@@ -131,11 +147,11 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
     const QString wanted = configuredPath();
     if (ConnectionLog::enabled()) {
         for (quint32 id : AllowedIds)
-            qCDebug(lcConnection) << "Allowed VID:" << (id >> 16) << "PID:" << (id & 0xFFFF);
+            CONNECTION_DEBUG() << "Allowed VID:" << (id >> 16) << "PID:" << (id & 0xFFFF);
         if (AllowedIds.isEmpty())
-            qCDebug(lcConnection) << "Any ID allowed";
+            CONNECTION_DEBUG() << "Any ID allowed";
         if (!wanted.isEmpty())
-            qCDebug(lcConnection) << "Looking for port:" << wanted;
+            CONNECTION_DEBUG() << "Looking for port:" << wanted;
     }
 
     QVector<SerialPortInfo> ports = AvailablePorts();
@@ -166,20 +182,20 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
             if ((product != 0 && product != port.productId) || (vendor != 0 && vendor != port.vendorId)
                 || !SerialPortInfo::isPortName(port.portName))
                 continue;
-            qCDebug(lcConnection).nospace() << "-- candidate port PID " << port.productId << " VID " << port.vendorId;
-            qCDebug(lcConnection) << "    mfr:" << port.manufacturer;
-            qCDebug(lcConnection) << "    prod:" << port.description;
-            qCDebug(lcConnection) << "    name:" << port.portName;
+            CONNECTION_DEBUG().nospace() << "-- candidate port PID " << port.productId << " VID " << port.vendorId;
+            CONNECTION_DEBUG() << "    mfr:" << port.manufacturer;
+            CONNECTION_DEBUG() << "    prod:" << port.description;
+            CONNECTION_DEBUG() << "    name:" << port.portName;
             if (!wanted.isEmpty() || !Manufacturers.isEmpty()) {
                 if (Manufacturers.contains(port.manufacturer.toUtf8()))
-                    qCDebug(lcConnection) << " - found matching manufacturer";
+                    CONNECTION_DEBUG() << " - found matching manufacturer";
                 else if (port.portName == wanted)
-                    qCDebug(lcConnection) << " - found matching port name";
+                    CONNECTION_DEBUG() << " - found matching port name";
                 else
                     continue;
             }
-            qCDebug(lcConnection).nospace() << "Found port: PID " << port.productId << " VID " << port.vendorId;
-            qCDebug(lcConnection) << "Manufacturer:" << port.manufacturer << "Product:" << port.description
+            CONNECTION_DEBUG().nospace() << "Found port: PID " << port.productId << " VID " << port.vendorId;
+            CONNECTION_DEBUG() << "Manufacturer:" << port.manufacturer << "Product:" << port.description
                                   << "Name:" << port.portName;
 
             auto *serial = new QSerialPort;
@@ -188,12 +204,12 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
             const bool flowSet =
                 serial->setFlowControl(UseHardwareFlow ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
             if (UseHardwareFlow)
-                qCDebug(lcConnection) << "HWFlow:" << flowSet;
+                CONNECTION_DEBUG() << "HWFlow:" << flowSet;
             serial->setDataBits(QSerialPort::Data8);
             serial->setParity(QSerialPort::NoParity);
             serial->setStopBits(QSerialPort::OneStop);
             if (serial->open(QIODevice::ReadWrite)) {
-                qCDebug(lcConnection) << "Port open succeeded";
+                CONNECTION_DEBUG() << "Port open succeeded";
                 std::lock_guard<std::mutex> lock(stateMutex);
                 lastPort = port.portName;
                 namedPortFailed = false;

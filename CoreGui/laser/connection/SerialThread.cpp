@@ -58,9 +58,9 @@ bool SerialThread::tryOpen()
 
 void SerialThread::disconnectPort()
 {
-    qCDebug(lcConnection) << "Entering serial port disconnect";
+    CONNECTION_DEBUG() << "Entering serial port disconnect";
     if (port) {
-        qCDebug(lcConnection) << "Serial non null";
+        CONNECTION_DEBUG() << "Serial non null";
         if (port->error() == QSerialPort::TimeoutError)
             port->clearError();
         for (int i = 0; i < 10 && port->isOpen() && port->error() == QSerialPort::NoError && port->bytesToWrite() > 0;
@@ -72,7 +72,7 @@ void SerialThread::disconnectPort()
     }
     portInfo.reset();
     portOpen = false;
-    qCDebug(lcConnection) << "Finishing serial port disconnect";
+    CONNECTION_DEBUG() << "Finishing serial port disconnect";
 }
 
 void SerialThread::writeChunk(const char *bytes, int n)

@@ -1,6 +1,7 @@
 #include "DeviceProfile.h"
 
 #include "ConnectionKind.h"
+#include "ProgramPointers.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -13,7 +14,7 @@
 #include <climits>
 #include <cmath>
 
-DeviceProfile *currentDevice = nullptr;
+DeviceProfile *&currentDevice = CurrentDevice;
 
 namespace {
 DeviceProfile::TypeIconResolver typeIconResolver = nullptr;

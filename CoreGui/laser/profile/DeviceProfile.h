@@ -104,5 +104,5 @@ private:
     QJsonValue setting(const char *key) const;
 };
 
-// The profile selected in the main window's device list; null when none.
-extern DeviceProfile *currentDevice;
+// Another name of CurrentDevice (ProgramPointers.h), the profile selected in the main window.
+extern DeviceProfile *&currentDevice;
