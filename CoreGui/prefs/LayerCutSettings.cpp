@@ -3,9 +3,11 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "LayerLists.h"
+#include "Prefs.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 
 CutSetting *DefaultCutSetting = nullptr;
 CutSetting *DefaultImgSetting = nullptr;
@@ -38,7 +40,85 @@ void readSettingArray(const QJsonValue &value)
     }
 }
 
+int paletteIndex(const CutSetting *s)
+{
+    return s->layer ? s->layer->index : -1;
+}
+
+// Palette index -> the first setting of that index.
+QMap<int, const CutSetting *> byIndex(const QVector<CutSetting *> &list)
+{
+    QMap<int, const CutSetting *> map;
+    for (const CutSetting *s : list) {
+        if (s && !map.contains(paletteIndex(s)))
+            map.insert(paletteIndex(s), s);
+    }
+    return map;
+}
+
+// Puts a copy of source in the slot; the copy keeps the slot's palette record so that shapes
+// and files find the layer by its index.
+void replaceWithCopy(CutSetting *&slot, const CutSetting &source)
+{
+    auto *copy = new CutSetting(source);
+    if (slot->layer && !slot->layer->owned)
+        copy->setLayer(slot->layer);
+    delete slot;
+    slot = copy;
+}
+
+void resetToDefaults(CutSetting *s, int cutType)
+{
+    s->setDefaults();
+    if (cutType >= 0)
+        s->subLayers.first().type = cutType;
+    s->name = QString::asprintf("C%02d", paletteIndex(s));
+}
+
+void applyDefaults(QVector<CutSetting *> &list, const QMap<int, const CutSetting *> &defaults, int resetType)
+{
+    for (CutSetting *&s : list) {
+        if (!s || s->mainSubLayer().type == kToolCutType)
+            continue;
+        const CutSetting *source = defaults.value(paletteIndex(s), nullptr);
+        if (source)
+            replaceWithCopy(s, *source);
+        else
+            resetToDefaults(s, resetType);
+    }
+}
+
+void applyStored(QVector<CutSetting *> &list, const QMap<int, const CutSetting *> &stored)
+{
+    for (CutSetting *&s : list) {
+        if (!s)
+            continue;
+        if (const CutSetting *source = stored.value(paletteIndex(s), nullptr))
+            replaceWithCopy(s, *source);
+    }
+}
+
 } // namespace
+
+void ApplyDefaultLayerLists(const QVector<CutSetting *> &vectorDefaults,
+                           const QVector<CutSetting *> &imageDefaults)
+{
+    applyDefaults(vectorLayers, byIndex(vectorDefaults), -1);
+    applyDefaults(imageLayers, byIndex(imageDefaults), kImageCutType);
+}
+
+void ApplyStoredLayerLists(const QVector<CutSetting *> &storedVector,
+                          const QVector<CutSetting *> &storedImage)
+{
+    applyStored(vectorLayers, byIndex(storedVector));
+    applyStored(imageLayers, byIndex(storedImage));
+}
+
+bool RestoreLayerSettingsFromFile(const QString &path)
+{
+    Prefs discarded;
+    return discarded.loadFile(path);
+}
 
 QVector<CutSetting *> CutListCopy(bool image)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVector>
 
 class CutSetting;
@@ -18,3 +19,16 @@ QVector<CutSetting *> CutListCopy(bool image);
 void WriteLayerSettingsJson(QJsonObject &out);
 // Applies those keys to the program-wide settings in place, then marks every layer unordered.
 void ReadLayerSettingsJson(const QJsonObject &in);
+
+// The layer lists take a device's default layers: a colour layer with a setting of its index in
+// the given lists becomes a copy of it (the first one of an index counts), every other colour
+// layer is reset to the defaults and named by its index. Tool layers stay. Replaced settings are
+// deleted, so no shape may refer to them.
+void ApplyDefaultLayerLists(const QVector<CutSetting *> &vectorDefaults,
+                           const QVector<CutSetting *> &imageDefaults);
+// Layers with a setting of their index in the stored lists become copies of it; others stay.
+void ApplyStoredLayerLists(const QVector<CutSetting *> &storedVector,
+                          const QVector<CutSetting *> &storedImage);
+// The layer settings as last saved in a preferences file, read in place; everything else that
+// the file holds is discarded. False, settings unchanged, when the file does not read.
+bool RestoreLayerSettingsFromFile(const QString &path);
