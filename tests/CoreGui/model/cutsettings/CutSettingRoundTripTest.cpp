@@ -236,15 +236,13 @@ TEST_P(LayerRoundTrip, XmlKeepsTheValue)
 
 TEST_P(LayerRoundTrip, JsonKeepsTheValue)
 {
-    if (QLatin1String(GetParam().name) == QLatin1String("hide"))
-        GTEST_SKIP() << "the hide flag is stored only on request";
     CutSetting s = layerAt(5);
     s.priority = 1;
     if (GetParam().image)
         s.subLayers[0].type = 4;
     GetParam().change(s);
     QJsonObject o;
-    s.writeJson(o, false);
+    s.writeJson(o, true);
     CutSetting back = layerAt(5);
     CutSetting::readJson(o, &back);
     EXPECT_TRUE(s.diff(back).isEmpty());
