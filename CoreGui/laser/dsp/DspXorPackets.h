@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QMap>
 #include <cstdint>
 
 // Packet helpers of the XOR-keyed Trocen and TopWisdom layers, and the readers of their replies.
@@ -22,3 +23,9 @@ bool trocenScanRegister(const QByteArray& reply, int offset, quint16 reg, qint32
 // Origin-mode scan of register 0x0579: bits 1-2 of the fifth value byte give 1 -> mode 1,
 // 2 -> mode 0, 0 -> mode 2; 3 fails the query. mode keeps its value when no header is found.
 bool trocenScanOriginMode(const QByteArray& reply, int offset, int& mode);
+
+// Scans a reply from offset for answers <command> 0x01 <register> followed by a 35-bit number:
+// after a match the scan moves 9 bytes on, otherwise 4. A match cut short ends the scan. Found
+// values go into the map under their register.
+void dspScanRegisters(const QByteArray& reply, int offset, uint8_t command,
+                      QMap<quint16, qint32>& found);

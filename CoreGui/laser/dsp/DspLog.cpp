@@ -1,0 +1,3 @@
+#include "DspLog.h"
+
+Q_LOGGING_CATEGORY(lcDsp, "zentrel.dsp", QtWarningMsg)

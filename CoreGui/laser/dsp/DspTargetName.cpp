@@ -1,0 +1,18 @@
+#include "DspTargetName.h"
+
+#include <QtCore/QFileInfo>
+
+QByteArray dspProposedTargetName(const QByteArray& remembered, const QString& projectPath,
+                                 int maxLength, bool upperCase, const QByteArray& untitled)
+{
+    QByteArray name = remembered;
+    if (name.isEmpty() && !projectPath.isEmpty()) {
+        QString base = QFileInfo(projectPath).completeBaseName();
+        if (upperCase)
+            base = base.toUpper();
+        name = base.toLocal8Bit();
+    }
+    if (name.isEmpty() || name == untitled)
+        name = QByteArrayLiteral("ZENTRELX");
+    return name.left(maxLength);
+}

@@ -1,0 +1,856 @@
+#include "Protocol_Ruida.h"
+
+#include "Connection.h"
+#include "ConnectionUse.h"
+#include "Connection_CDM.h"
+#include "Connection_Serial.h"
+#include "DeviceProfile.h"
+#include "DspLog.h"
+#include "DspNumbers.h"
+#include "ProtocolMsgCallback.h"
+#include "RuidaBoardTable.h"
+#include "RuidaJobWriter.h"
+#include "RuidaMagicTable.h"
+#include "RuidaScramble.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+namespace {
+
+constexpr int kSettleMs = 150;
+constexpr int kAckWaitMs = 1000;
+constexpr int kTransferAckWaitMs = 5000;
+constexpr int kReplyWaitMs = 800;
+constexpr quint16 kTestAddress = 0x057E;
+constexpr char kUsbPortSpec[] = "24577:1027";
+
+QString ruidaText(const char *text)
+{
+    return QCoreApplication::translate("RuidaProtocol", text);
+}
+
+QByteArray packetFor(std::initializer_list<int> payload)
+{
+    QByteArray packet;
+    packet.reserve(int(payload.size()) + 2);
+    packet.append(2, '\0');
+    for (int b : payload)
+        packet.append(char(b));
+    return packet;
+}
+
+bool isRunning(qint32 word) { return (word & 1) != 0; }
+bool isPaused(qint32 word) { return (word & 2) != 0; }
+
+} // namespace
+
+Protocol_Ruida::Protocol_Ruida()
+{
+    const RuidaMagicPair pair = ruidaDefaultMagic();
+    magic = pair.magic;
+    ackByte = pair.ackByte;
+}
+
+Protocol_Ruida::~Protocol_Ruida() = default;
+
+QString Protocol_Ruida::DeviceTypeName()
+{
+    return QStringLiteral("Ruida");
+}
+
+bool Protocol_Ruida::GetUDPPorts(quint16 &localPort, quint16 &controllerPort)
+{
+    localPort = localUdpPort;
+    controllerPort = controllerUdpPort;
+    return true;
+}
+
+bool Protocol_Ruida::GetUSBIds(QVector<int> &ids)
+{
+    ids.append((0x0403 << 16) | 0x6001);
+    return true;
+}
+
+void Protocol_Ruida::SetConnection(Connection *newConnection)
+{
+    connection = newConnection;
+    if (!connection)
+        return;
+    const int kind = connection->Kind();
+    if (kind == 0) {
+        if (auto *serial = dynamic_cast<Connection_Serial *>(connection)) {
+            serial->BaudRate = 115200;
+            serial->UseHardwareFlow = true;
+            serial->EnableDTR = true;
+            if (serial->AllowedIds.isEmpty() && serial->PortName.isEmpty())
+                serial->SetPortName(QString::fromLatin1(kUsbPortSpec));
+        }
+        magicUnknown = true;
+    } else if (kind == 1) {
+        if (auto *ftdi = dynamic_cast<Connection_CDM *>(connection)) {
+            if (ftdi->AllowedIds.isEmpty() && ftdi->PortName.isEmpty())
+                ftdi->SetPortName(QString::fromLatin1(kUsbPortSpec));
+        }
+        magicUnknown = true;
+    }
+}
+
+void Protocol_Ruida::LoadDeviceSettings()
+{
+    if (!profile)
+        return;
+    profile->GetBool("EnableZ", EnableZ);
+    profile->GetBool("RelativeZOnly", RelativeZOnly);
+    profile->GetBool("OptimizeZ", OptimizeZ);
+    profile->GetBool("YstromVorta", YstromVorta);
+    profile->GetBool("FrameBoundsCheck", FrameBoundsCheck);
+    profile->GetBool("EnableU", EnableU);
+    if (!profile->GetInt("NetworkTimeout", networkTimeout))
+        profile->SetInt("NetworkTimeout", networkTimeout);
+    Laser2Enabled = false;
+    if (LaserCount() > 1)
+        profile->GetBool("Laser2Enabled", Laser2Enabled);
+    profile->GetFloat("JobStartDelay", JobStartDelay);
+    profile->GetFloat("JobEndDelay", JobEndDelay);
+}
+
+QStringList Protocol_Ruida::ControllerModels()
+{
+    QStringList names;
+    for (const RuidaControllerModel &model : RuidaBoardTable::controllerModels())
+        names.append(model.name);
+    return names;
+}
+
+// ---- packet layer ----
+
+bool Protocol_Ruida::isNetworkKind() const
+{
+    const int kind = connection ? connection->Kind() : -1;
+    return kind == 2 || kind == 4;
+}
+
+void Protocol_Ruida::setMagic(uint8_t newMagic)
+{
+    const RuidaMagicPair pair = ruidaMagicPair(newMagic);
+    magic = pair.magic;
+    ackByte = pair.ackByte;
+}
+
+void Protocol_Ruida::ScramblePacket(QByteArray &packet, int length)
+{
+    ruidaScramblePacket(packet, length, magic);
+}
+
+void Protocol_Ruida::Descramble(QByteArray &bytes)
+{
+    ruidaDescrambleBytes(bytes, magic);
+}
+
+bool Protocol_Ruida::SendPacket(const QByteArray &packet, int length)
+{
+    if (!connection || !connection->IsOpen())
+        return false;
+    length = qMin(length, packet.size());
+    if (!isNetworkKind()) {
+        // Serial and USB links carry the scrambled payload alone, without acknowledgement.
+        connection->Wait(length - 2);
+        connection->Write(packet.constData() + 2, length - 2);
+        connection->Drain(500);
+        return true;
+    }
+    QByteArray scratch;
+    connection->Read(scratch);
+    connection->Write(packet.constData(), length);
+    if (connection->Kind() == 4 && connection->IsOpen() && length > 500)
+        return true;
+    const int waitMs = transferMode ? networkTimeout : kAckWaitMs;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitMs) {
+        scratch.clear();
+        if (connection->Read(scratch)) {
+            if (scratch.size() == 1 && uint8_t(scratch.at(0)) == ackByte)
+                return true;
+            qCDebug(lcDsp) << "Comm received a non-ack - bad";
+        } else {
+            QThread::msleep(1);
+        }
+    }
+    return false;
+}
+
+bool Protocol_Ruida::SendPacketGetAck(const QByteArray &packet, int length, uint8_t &ack)
+{
+    if (!connection || !connection->IsOpen())
+        return false;
+    length = qMin(length, packet.size());
+    if (!isNetworkKind()) {
+        connection->Wait(length - 2);
+        connection->Write(packet.constData() + 2, length - 2);
+        connection->Drain(500);
+        return true;
+    }
+    QByteArray scratch;
+    connection->Read(scratch);
+    connection->Write(packet.constData(), length);
+    if (connection->Kind() == 4 && connection->IsOpen() && length > 500) {
+        ack = ackByte;
+        return true;
+    }
+    const int waitMs = transferMode ? kTransferAckWaitMs : kAckWaitMs;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitMs) {
+        scratch.clear();
+        if (connection->Read(scratch)) {
+            ack = scratch.isEmpty() ? 0 : uint8_t(scratch.at(0));
+            if (scratch.size() == 1 && uint8_t(scratch.at(0)) == ackByte)
+                return true;
+            qCDebug(lcDsp) << "Comm received a non-ack - bad";
+            return false;
+        }
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+bool Protocol_Ruida::sendPayload(const QByteArray &payload)
+{
+    QByteArray packet;
+    packet.reserve(payload.size() + 2);
+    packet.append(2, '\0');
+    packet.append(payload);
+    ScramblePacket(packet, packet.size());
+    return SendPacket(packet, packet.size());
+}
+
+bool Protocol_Ruida::SendReadMemory(quint16 address)
+{
+    QByteArray payload;
+    payload.append(char(0xDA));
+    payload.append(char(0x00));
+    dspAppendAddress(payload, address);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::ReadReply(QByteArray &reply, int expectedLength)
+{
+    if (!connection)
+        return false;
+    reply.clear();
+    const bool network = isNetworkKind();
+    QElapsedTimer timer;
+    timer.start();
+    // Network links wait as long as serial ones: a controller that acknowledged but never
+    // answers must not hang the caller.
+    while (timer.elapsed() < kReplyWaitMs) {
+        if (connection->Read(reply)) {
+            if (network) {
+                Descramble(reply);
+                return true;
+            }
+            if (reply.size() >= expectedLength)
+                break;
+        } else {
+            QThread::msleep(1);
+        }
+    }
+    if (reply.isEmpty())
+        return false;
+    Descramble(reply);
+    return reply.size() == expectedLength && !network;
+}
+
+bool Protocol_Ruida::ReadReplyToZero(QByteArray &reply)
+{
+    if (!connection)
+        return false;
+    reply.clear();
+    const bool network = isNetworkKind();
+    const char scrambledZero = char(ruidaScrambleByte(magic, 0x00));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kReplyWaitMs) {
+        if (connection->Read(reply)) {
+            if (network) {
+                Descramble(reply);
+                return true;
+            }
+            if (reply.size() >= 4 && reply.back() == scrambledZero)
+                break;
+        } else {
+            QThread::msleep(1);
+        }
+    }
+    if (reply.isEmpty())
+        return false;
+    Descramble(reply);
+    return !network && reply.at(reply.size() - 1) == '\0';
+}
+
+bool Protocol_Ruida::ReadMemory(quint16 address, QByteArray &reply, int expectedLength,
+                                uint8_t &ack)
+{
+    reply.clear();
+    if (!connection)
+        return false;
+    QByteArray packet = packetFor({0xDA, 0x00, address >> 8, address & 0xFF});
+    ScramblePacket(packet, packet.size());
+    if (!SendPacketGetAck(packet, packet.size(), ack))
+        return false;
+    const bool network = isNetworkKind();
+    const int waitMs = network ? 300 : 100;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < waitMs) {
+        if (connection->Read(reply)) {
+            if (network || reply.size() >= expectedLength)
+                break;
+        } else {
+            QThread::msleep(1);
+        }
+    }
+    if (reply.isEmpty())
+        return false;
+    Descramble(reply);
+    return reply.size() == expectedLength;
+}
+
+bool Protocol_Ruida::WriteMemory(quint16 address, qint32 value)
+{
+    QByteArray payload;
+    payload.append(char(0xDA));
+    payload.append(char(0x01));
+    dspAppendAddress(payload, address);
+    dspAppendNumber35(payload, value);
+    dspAppendNumber35(payload, value);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::SendShortCommand(quint16 code)
+{
+    QByteArray payload;
+    dspAppendAddress(payload, code);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::SendCommandValue14(quint16 code, int value)
+{
+    QByteArray payload;
+    dspAppendAddress(payload, code);
+    dspAppendNumber14(payload, value);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::SendCommandValue32(quint16 code, qint32 value)
+{
+    QByteArray payload;
+    dspAppendAddress(payload, code);
+    dspAppendNumber35(payload, value);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::readMemoryValue(quint16 address, qint32 &value)
+{
+    QByteArray reply;
+    if (!SendReadMemory(address) || !ReadReply(reply, 9))
+        return false;
+    return dspDecodeNumber35(reply, 4, value);
+}
+
+bool Protocol_Ruida::Identify()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    QElapsedTimer timer;
+    timer.start();
+    if (!connection || !connection->IsOpen())
+        return false;
+    const bool network = isNetworkKind();
+    QByteArray reply;
+    int further = 1;
+    bool found = false;
+    if (magicUnknown && !network) {
+        further = kRuidaMagicCount;
+    } else if (magicUnknown) {
+        qCDebug(lcDsp) << "Sending initial test query";
+        setMagic(ruidaMagicCandidate(magicIndex));
+        uint8_t ack = 0;
+        if (ReadMemory(kTestAddress, reply, 9, ack)) {
+            magicUnknown = false;
+            found = true;
+        } else {
+            if (ack != 0) {
+                const uint8_t m = ruidaMagicForAck(ack);
+                qCDebug(lcDsp).noquote()
+                    << QStringLiteral("Found magic: %1 (0x%2)").arg(m).arg(m, 0, 16);
+                const int index = ruidaMagicIndex(m);
+                if (index >= 0)
+                    magicIndex = index;
+            }
+            further = kRuidaMagicCount;
+        }
+    }
+    for (int i = 0; !found;) {
+        if (i == kRuidaMagicCount) {
+            setMagic(ruidaDefaultMagic().magic);
+            identified = false;
+            return false;
+        }
+        qCDebug(lcDsp) << "Checking key" << magicIndex;
+        setMagic(ruidaMagicCandidate(magicIndex));
+        uint8_t ack = 0;
+        if (ReadMemory(kTestAddress, reply, 9, ack)) {
+            magicUnknown = false;
+            break;
+        }
+        if (reply.isEmpty() && network && (i >= 2 || timer.elapsed() >= networkTimeout)) {
+            setMagic(ruidaDefaultMagic().magic);
+            identified = false;
+            return false;
+        }
+        if (magicUnknown)
+            magicIndex = (magicIndex + 1) % kRuidaMagicCount;
+        ++i;
+        if (i > further)
+            break;
+    }
+    identifyBoard(reply);
+    return readBoardDetails();
+}
+
+void Protocol_Ruida::identifyBoard(const QByteArray &reply)
+{
+    identified = true;
+    qint32 value = 0;
+    bool known = false;
+    // A reply cut short reads as an unknown board.
+    if (dspDecodeNumber35(reply, 4, value))
+        boardType = RuidaBoardTable::boardTypeForCode(quint16(quint32(value) >> 16), &known);
+    else
+        boardType = RuidaBoardTable::kDefaultBoardType;
+    if (!known)
+        magicUnknown = true;
+    qCDebug(lcDsp).noquote() << "Hardware: 0x" + QString::number(quint32(value), 16);
+}
+
+bool Protocol_Ruida::readBoardDetails()
+{
+    QByteArray reply;
+    if (!SendReadMemory(kTestAddress) || !ReadReply(reply, 9))
+        return false;
+    const int statusReads = boardType == 8 ? 2 : 1;
+    for (int i = 0; i < statusReads; ++i) {
+        if (!SendReadMemory(0x0004) || !ReadReply(reply, 9))
+            return false;
+    }
+    if (boardType == 12) {
+        if (!SendReadMemory(0x057F) || !ReadReplyToZero(reply))
+            return false;
+        QByteArray version = reply.mid(4);
+        if (version.endsWith('\0'))
+            version.chop(1);
+        qCDebug(lcDsp) << "5121 FW Ver:" << version;
+        combinedMove = false;
+    }
+    return true;
+}
+
+bool Protocol_Ruida::IsNewerBoard() const
+{
+    return RuidaBoardTable::isNewerBoard(boardType);
+}
+
+// ---- start, status and control ----
+
+void Protocol_Ruida::message(const char *text)
+{
+    PostMessage(ruidaText(text), ProtocolMsgCallback::MsgNormal);
+}
+
+bool Protocol_Ruida::Start()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    LoadDeviceSettings();
+    const bool bridge = connection && connection->Kind() == 4;
+    if (bridge && connection->ConnectFailed()) {
+        message("Zentrel Bridge not found");
+        return false;
+    }
+    if (!Identify()) {
+        message(bridge ? "No device connected to Zentrel Bridge" : "No device found");
+        qCDebug(lcDsp) << "StartCommand failed";
+        return false;
+    }
+    qCDebug(lcDsp) << "StartCommand success";
+    const RuidaBoardInfo *board = RuidaBoardTable::info(boardType);
+    if (board) {
+        const char *text = board->startMessage;
+        if (boardType == 0 && magic == ruidaVoccellMagic())
+            text = "Found Voccell DLS (RDLC220)";
+        message(text);
+        modelName = QString::fromLatin1(board->modelName);
+    }
+    qint32 value = 0;
+    bool ok = readMemoryValue(0x0026, value);
+    if (ok)
+        xRange = float(value) / 1000.0f;
+    ok = ok && readMemoryValue(0x0036, value);
+    if (ok)
+        yRange = float(value) / 1000.0f;
+    ok = ok && readMemoryValue(0x0021, value) && readMemoryValue(0x0031, value);
+    ok = ok && readMemoryValue(0x0010, value);
+    if (ok) {
+        const int tubes = (value >> 13) & 0x7;
+        qCDebug(lcDsp) << "Tube enable mask:" << tubes << "forcing to 3";
+    }
+    ok = ok && readMemoryValue(0x001E, value) && readMemoryValue(0x0004, value);
+    laserMask = (Laser2Enabled && LaserCount() > 1) ? 3 : 1;
+    return ok;
+}
+
+bool Protocol_Ruida::IsConnected()
+{
+    return connection && connection->IsOpen();
+}
+
+bool Protocol_Ruida::IsDeviceReady()
+{
+    return identified;
+}
+
+float Protocol_Ruida::JobProgress()
+{
+    return jobProgress;
+}
+
+int Protocol_Ruida::LaserCount()
+{
+    return RuidaBoardTable::laserCount(boardType);
+}
+
+int Protocol_Ruida::LaserMask()
+{
+    if (LaserCount() == 1)
+        return 1;
+    return Laser2Enabled ? 3 : 1;
+}
+
+bool Protocol_Ruida::ReadStatusWord(qint32 &word)
+{
+    QByteArray reply;
+    if (!SendReadMemory(kTestAddress) || !ReadReply(reply, 9))
+        return false;
+    if (!SendReadMemory(0x0400) || !ReadReply(reply, 9))
+        return false;
+    if (!reply.startsWith(QByteArray("\xDA\x01\x04\x00", 4)))
+        return false;
+    return dspDecodeNumber35(reply, 4, word);
+}
+
+bool Protocol_Ruida::ReadMachineStatus(qint32 &word)
+{
+    if (!ReadStatusWord(word))
+        return false;
+    qint32 unused = 0;
+    for (quint16 address : {quint16(0x0026), quint16(0x0036), quint16(0x0021), quint16(0x0031)}) {
+        if (!readMemoryValue(address, unused))
+            return false;
+    }
+    return true;
+}
+
+bool Protocol_Ruida::EnsureIdle()
+{
+    qint32 word = 0;
+    return Identify() && ReadStatusWord(word) && !isRunning(word) && Identify();
+}
+
+bool Protocol_Ruida::MachineState()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 word = 0;
+    if (!Identify() || !ReadMachineStatus(word))
+        return false;
+    QString text;
+    if (word & 1)
+        text += QStringLiteral("running:");
+    if (word & 2)
+        text += QStringLiteral("paused:");
+    if (word & (1 << 17))
+        text += QStringLiteral("framing:");
+    if (!text.isEmpty())
+        qCDebug(lcDsp).noquote() << text;
+    return isRunning(word) && isPaused(word);
+}
+
+bool Protocol_Ruida::controlCommand(bool (*fits)(qint32 word), quint16 code)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 word = 0;
+    if (!Identify() || !ReadMachineStatus(word) || !fits(word))
+        return false;
+    return Identify() && SendShortCommand(code);
+}
+
+bool Protocol_Ruida::Pause()
+{
+    return controlCommand([](qint32 w) { return isRunning(w) && !isPaused(w); }, 0xD802);
+}
+
+bool Protocol_Ruida::Resume()
+{
+    return controlCommand([](qint32 w) { return isRunning(w) && isPaused(w); }, 0xD803);
+}
+
+bool Protocol_Ruida::Stop()
+{
+    return controlCommand([](qint32 w) { return isRunning(w); }, 0xD801);
+}
+
+bool Protocol_Ruida::GetPosition(float &, float &, float &, float &)
+{
+    return false;
+}
+
+bool Protocol_Ruida::MoveX(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Ruida::MoveY(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Ruida::MoveZ(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Ruida::Home(float)
+{
+    return false;
+}
+
+// ---- jobs ----
+
+QString Protocol_Ruida::JobFileType()
+{
+    return QStringLiteral("RD file");
+}
+
+QStringList Protocol_Ruida::JobFileFilters()
+{
+    return {QStringLiteral("rd")};
+}
+
+bool Protocol_Ruida::GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                                  bool scramble)
+{
+    Q_UNUSED(plan)
+    Q_UNUSED(params)
+    Q_UNUSED(out)
+    Q_UNUSED(scramble)
+    // The planner's output reaches the encoder through GenerateJob once the planner exists;
+    // until then no job is made rather than an empty one reported as done.
+    qWarning() << "Ruida job generation needs the cut plan in its DSP form";
+    return false;
+}
+
+bool Protocol_Ruida::GenerateJob(const DspCutPlan &plan, const DspJobOptions &options,
+                                 QByteArray &out, bool scramble)
+{
+    RuidaJobConfig cfg;
+    Laser2Enabled = false;
+    if (profile && LaserCount() > 1) {
+        profile->GetBool("Laser2Enabled", Laser2Enabled);
+        profile->GetBool("Laser2OffsetEnabled", cfg.laser2OffsetEnabled);
+        if (cfg.laser2OffsetEnabled) {
+            profile->GetFloat("Laser2OffsetX", cfg.laser2OffsetX);
+            profile->GetFloat("Laser2OffsetY", cfg.laser2OffsetY);
+        }
+    }
+    if (profile) {
+        cfg.enableProcessOffset = profile->EnableProcessOffset;
+        cfg.processOffsetX = profile->ProcessOffsetX;
+        cfg.processOffsetY = profile->ProcessOffsetY;
+        profile->GetBool("EnableZ", EnableZ);
+        profile->GetBool("OptimizeZ", OptimizeZ);
+        profile->GetBool("EnableU", EnableU);
+    }
+    const bool frequencyOverride =
+        std::any_of(plan.layers.begin(), plan.layers.end(),
+                    [](const DspCutLayer &l) { return l.main.overrideFrequency; });
+    if (frequencyOverride) {
+        ConnectionUse use(connection, networkTimeout, kSettleMs);
+        qint32 hz = 0;
+        if (Identify() && readMemoryValue(0x0011, hz))
+            cfg.controllerFrequency1 = hz;
+    }
+    cfg.boardType = boardType;
+    cfg.laserCount = LaserCount();
+    cfg.laserMask = LaserMask();
+    cfg.magic = magic;
+    cfg.laser2Enabled = Laser2Enabled;
+    cfg.enableZ = EnableZ;
+    cfg.optimizeZ = OptimizeZ;
+    cfg.enableU = EnableU;
+    cfg.relativeZOnly = RelativeZOnly;
+    cfg.ystromVorta = YstromVorta;
+    cfg.jobStartDelay = JobStartDelay;
+    cfg.jobEndDelay = JobEndDelay;
+    RuidaJobWriter writer(cfg, plan, options);
+    writer.generate(out, scramble);
+    return true;
+}
+
+int Protocol_Ruida::SendJob(const QByteArray &job, int option, bool asCommands)
+{
+    Q_UNUSED(asCommands)
+    const int result = TransferJob(job, option != 0, false, false);
+    CloseProgress();
+    return result;
+}
+
+int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, bool runAfter)
+{
+    Q_UNUSED(runAfter)
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (scrambled)
+        Descramble(data);
+    qint32 word = 0;
+    qint32 freeBytes = 0;
+    if (!connection || !Identify() || !ReadMachineStatus(word) || isRunning(word)
+        || !readMemoryValue(0x0407, freeBytes))
+        return TransferFailed;
+    if (freeBytes < data.size()) {
+        PlayTransferErrorSound();
+        const QString text =
+            ruidaText("Your file is %1 Kb, but your controller has only %2 Kb free.  Continue?\n\n"
+                      "(If you are overwriting a file of the same size it is likely safe to "
+                      "ignore this)")
+                .arg(double(data.size()) / 1024.0, 0, 'f', 1)
+                .arg(double(freeBytes) / 1024.0, 0, 'f', 1);
+        if (!ShowMessage(ruidaText("Possible low controller memory"), text, true, false))
+            return TransferDeclined;
+    }
+    qint32 unused = 0;
+    if (!readMemoryValue(0x0405, unused) || !readMemoryValue(0x057E, unused)
+        || !readMemoryValue(0x0B12, unused) || !Identify())
+        return TransferFailed;
+    if (storing) {
+        // Storing under a name needs the controller file list, which this class does not read.
+        qWarning() << "Storing a job in Ruida controller memory is not available";
+        return TransferFailed;
+    }
+
+    const int kind = connection->Kind();
+    const int limit = boardType == 7 ? 1012 : (kind == 0 || kind == 1) ? 997 : 1002;
+    // Cut the job into whole commands first: a command that fits no packet refuses the job
+    // before anything is sent.
+    QVector<int> commandStarts;
+    for (int i = 0; i < data.size(); ++i) {
+        if (i == 0 || (uint8_t(data.at(i)) & 0x80))
+            commandStarts.append(i);
+    }
+    commandStarts.append(data.size());
+    for (int c = 0; c + 1 < commandStarts.size(); ++c) {
+        if (commandStarts[c + 1] - commandStarts[c] > limit - 2) {
+            PostMessage(ruidaText("File send failed"), ProtocolMsgCallback::MsgNormal);
+            return TransferFailed;
+        }
+    }
+
+    const int total = data.size();
+    OpenProgress(10000, ruidaText("Sending %1 Kb").arg(double(total) / 1024.0, 0, 'f', 2));
+    jobProgress = 0.0f;
+    transferMode = true;
+    const double pacingBytesPerMs = (kind == 2 || kind == 4) ? 600.0 : 300.0;
+    QElapsedTimer clock;
+    clock.start();
+    QVector<QPair<int, qint64>> window; // size and send time of the last packets
+    int sent = 0;
+    int packets = 0;
+    int next = 0;
+    while (sent < total) {
+        int end = commandStarts[next + 1];
+        while (next + 2 < commandStarts.size() && commandStarts[next + 2] - sent <= limit - 2)
+            end = commandStarts[++next + 1];
+        ++next;
+        QByteArray packet;
+        packet.reserve(end - sent + 2);
+        packet.append(2, '\0');
+        packet.append(data.constData() + sent, end - sent);
+        ScramblePacket(packet, packet.size());
+        if (!SendPacket(packet, packet.size())) {
+            transferMode = false;
+            jobProgress = -1.0f;
+            PostMessage(ruidaText("File send failed"), ProtocolMsgCallback::MsgNormal);
+            QByteArray close = packetFor({0xE7, 0x00, 0xD7});
+            ScramblePacket(close, close.size());
+            SendPacket(close, close.size());
+            CloseProgress();
+            return TransferFailed;
+        }
+        sent = end;
+        ++packets;
+        jobProgress = 1.0f - float(total - sent) / float(total);
+        window.append({packet.size(), clock.elapsed()});
+        if (window.size() > 8)
+            window.removeFirst();
+        if (window.size() == 8) {
+            int bytes = 0;
+            for (const auto &w : window)
+                bytes += w.first;
+            const qint64 span = qMax<qint64>(1, window.last().second - window.first().second);
+            if (double(bytes) / double(span) > pacingBytesPerMs)
+                QThread::msleep(5);
+        }
+        if (packets % 128 == 0) {
+            const double rate = double(sent) / double(qMax<qint64>(1, clock.elapsed()));
+            const int remainingS = int(double(total - sent) / rate / 1000.0);
+            SetProgress(-1, ruidaText("Sending %1 Kb - %2:%3")
+                                .arg(double(total) / 1024.0)
+                                .arg(remainingS / 60)
+                                .arg(remainingS % 60, 2, 10, QLatin1Char('0')));
+        }
+        if (packets % 16 == 0)
+            SetProgress(int(jobProgress * 10000.0f), QString());
+    }
+    const double seconds = qMax(0.001, double(clock.elapsed()) / 1000.0);
+    PostMessage(ruidaText("File send successful: %1 Kb @ %2 Kb/sec")
+                    .arg(total / 1024)
+                    .arg(double(total) / 1024.0 / seconds, 0, 'f', 1),
+                ProtocolMsgCallback::MsgNormal);
+    CloseProgress();
+    transferMode = false;
+    jobProgress = -1.0f;
+    return TransferDone;
+}
+
+// ---- transfer progress ----
+
+void Protocol_Ruida::OpenProgress(int maximum, const QString &label, bool cancellable)
+{
+    progressOpen = true;
+    progressMaximum = maximum;
+    emit transferProgressOpened(maximum, label, cancellable);
+}
+
+void Protocol_Ruida::SetProgress(int value, const QString &label)
+{
+    if (progressOpen)
+        emit transferProgressChanged(value, label);
+}
+
+void Protocol_Ruida::CloseProgress()
+{
+    if (!progressOpen)
+        return;
+    emit transferProgressChanged(progressMaximum, QString());
+    progressOpen = false;
+    emit transferProgressClosed();
+}

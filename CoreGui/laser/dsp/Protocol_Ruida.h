@@ -1,0 +1,129 @@
+#pragma once
+
+#include "DspCutPlan.h"
+#include "Protocol.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <cstdint>
+
+// Ruida DSP controllers: the scrambled packet layer, identification, status, job control, job
+// encoding and job transfer. Every operation runs in the caller's thread inside a ConnectionUse.
+class Protocol_Ruida : public Protocol
+{
+    Q_OBJECT
+
+public:
+    Protocol_Ruida();
+    ~Protocol_Ruida() override;
+
+    // Identity and binding.
+    QString DeviceTypeName() override;
+    bool GetUDPPorts(quint16 &localPort, quint16 &controllerPort) override;
+    bool GetUSBIds(QVector<int> &ids) override;
+    void SetConnection(Connection *newConnection) override;
+    void LoadDeviceSettings() override;
+    QStringList ControllerModels() override;
+    bool SupportsZ() override { return true; }
+
+    // Start, status and job control.
+    bool Start() override;
+    bool IsConnected() override;
+    bool IsDeviceReady() override;
+    bool IsBusy() override { return false; }
+    float JobProgress() override;
+    float JobElapsedTime() override { return -1.0f; }
+    float JobRemainingTime() override { return -1.0f; }
+    bool MachineState() override;
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    int LaserCount() override;
+    int LaserMask() override;
+
+    // Motion is not offered yet; these answer false.
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool MoveX(float x, float speed, float powerPct, bool absolute) override;
+    bool MoveY(float y, float speed, float powerPct, bool absolute) override;
+    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool Home(float speed) override;
+
+    // Jobs.
+    QString JobFileType() override;
+    QStringList JobFileFilters() override;
+    // option != 0: the job is in its scrambled (saved file) form.
+    int SendJob(const QByteArray &job, int option, bool asCommands) override;
+    bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                      bool scramble) override;
+    // Encodes a plan; reads the controller's laser frequency first when a layer overrides it.
+    bool GenerateJob(const DspCutPlan &plan, const DspJobOptions &options, QByteArray &out,
+                     bool scramble);
+    int TransferJob(QByteArray data, bool scrambled, bool storing, bool runAfter);
+
+    // Packet layer.
+    void ScramblePacket(QByteArray &packet, int length);
+    void Descramble(QByteArray &bytes);
+    bool SendPacket(const QByteArray &packet, int length);
+    bool SendPacketGetAck(const QByteArray &packet, int length, uint8_t &ack);
+    bool SendReadMemory(quint16 address);
+    bool ReadMemory(quint16 address, QByteArray &reply, int expectedLength, uint8_t &ack);
+    bool ReadReply(QByteArray &reply, int expectedLength);
+    bool ReadReplyToZero(QByteArray &reply);
+    bool WriteMemory(quint16 address, qint32 value);
+    bool SendShortCommand(quint16 code);
+    bool SendCommandValue14(quint16 code, int value);
+    bool SendCommandValue32(quint16 code, qint32 value);
+    bool Identify();
+    bool EnsureIdle();
+    bool ReadStatusWord(qint32 &word);
+    bool ReadMachineStatus(qint32 &word);
+    bool IsNewerBoard() const;
+
+    // Transfer progress, shown by the user interface through the signals below.
+    void OpenProgress(int maximum, const QString &label, bool cancellable = false);
+    void SetProgress(int value, const QString &label);
+    void CloseProgress();
+
+    quint16 localUdpPort = 40200;
+    quint16 controllerUdpPort = 50200;
+    float xRange = 0.0f;
+    float yRange = 0.0f;
+    QString modelName;
+    bool progressOpen = false;
+    int progressMaximum = 0;
+    bool magicUnknown = true;
+    bool transferMode = false;
+    bool EnableZ = false;
+    bool RelativeZOnly = true;
+    bool OptimizeZ = false;
+    bool EnableU = false;
+    bool YstromVorta = false;
+    bool FrameBoundsCheck = true;
+    bool Laser2Enabled = false;
+    bool combinedMove = true;
+    int magicIndex = 0;
+    bool identified = false;
+    uint8_t magic;
+    uint8_t ackByte;
+    int boardType = 5;
+    uint8_t laserMask = 1;
+    int networkTimeout = 5000;
+    float jobProgress = -1.0f;
+    float JobStartDelay = 0.0f;
+    float JobEndDelay = 0.0f;
+
+signals:
+    void transferProgressOpened(int maximum, const QString &label, bool cancellable);
+    void transferProgressChanged(int value, const QString &label);
+    void transferProgressClosed();
+
+private:
+    bool isNetworkKind() const;
+    void setMagic(uint8_t newMagic);
+    bool readMemoryValue(quint16 address, qint32 &value);
+    bool sendPayload(const QByteArray &payload);
+    void identifyBoard(const QByteArray &reply);
+    bool readBoardDetails();
+    bool controlCommand(bool (*fits)(qint32 word), quint16 code);
+    void message(const char *text);
+};

@@ -1,0 +1,398 @@
+#include "Protocol_Topwisdom.h"
+
+#include "Connection.h"
+#include "ConnectionUse.h"
+#include "Connection_LibUSB.h"
+#include "Connection_Serial.h"
+#include "DeviceProfile.h"
+#include "DspKeyTable.h"
+#include "DspLog.h"
+#include "DspTargetName.h"
+#include "DspXorPackets.h"
+#include "ProtocolMsgCallback.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+namespace {
+
+constexpr int kSettleMs = 150;
+constexpr int kDataPacket = 998;
+
+QString topwisdomText(const char *text)
+{
+    return QCoreApplication::translate("TopwisdomProtocol", text);
+}
+
+} // namespace
+
+Protocol_Topwisdom::Protocol_Topwisdom()
+{
+    setKey(topwisdomKeyCandidates().value(0));
+}
+
+void Protocol_Topwisdom::setKey(uint8_t newKey)
+{
+    key = newKey;
+    keyPair[0] = keyPair[1] = newKey;
+}
+
+QString Protocol_Topwisdom::DeviceTypeName()
+{
+    return QStringLiteral("TopWisdom");
+}
+
+bool Protocol_Topwisdom::GetTCPPort(quint16 &port)
+{
+    port = 222;
+    return true;
+}
+
+bool Protocol_Topwisdom::GetUSBIds(QVector<int> &ids)
+{
+    ids.append((0x0403 << 16) | 0x6001);
+    ids.append((0x1FC9 << 16) | 0x201E);
+    return true;
+}
+
+void Protocol_Topwisdom::SetConnection(Connection *newConnection)
+{
+    connection = newConnection;
+    replyOffset = 0;
+    if (!connection)
+        return;
+    switch (connection->Kind()) {
+    case 0:
+        if (auto *serial = dynamic_cast<Connection_Serial *>(connection)) {
+            serial->BaudRate = 19200;
+            serial->UseHardwareFlow = true;
+            serial->EnableDTR = true;
+            if (serial->AllowedIds.isEmpty() && serial->PortName.isEmpty())
+                serial->SetPortName(QStringLiteral("24577:1027"));
+        }
+        break;
+    case 5:
+        if (auto *usb = dynamic_cast<Connection_LibUSB *>(connection)) {
+            usb->SetPortName(QStringLiteral("8222:8137"));
+            usb->writeEndpoint = 0x02;
+            usb->readEndpoint = 0x82;
+        }
+        break;
+    default:
+        return;
+    }
+    keyUnknown = true;
+}
+
+void Protocol_Topwisdom::LoadDeviceSettings()
+{
+    if (!profile)
+        return;
+    profile->GetBool("EnableZ", EnableZ);
+    profile->GetBool("RelativeZOnly", RelativeZOnly);
+    profile->GetBool("OptimizeZ", OptimizeZ);
+}
+
+bool Protocol_Topwisdom::isUdp() const
+{
+    return connection && connection->Kind() == 2;
+}
+
+// ---- packet layer ----
+
+void Protocol_Topwisdom::ScramblePacket(QByteArray &packet, int length)
+{
+    dspXorScramblePacket(packet, length, key);
+}
+
+bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expectedLength, int timeoutMs)
+{
+    if (!connection)
+        return false;
+    reply.clear();
+    const bool udp = isUdp();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (connection->Read(reply)) {
+            if (udp)
+                return true;
+            if (reply.size() >= expectedLength)
+                break;
+        } else {
+            QThread::msleep(1);
+        }
+    }
+    if (reply.isEmpty())
+        return false;
+    return expectedLength >= 4092 || reply.size() == expectedLength;
+}
+
+bool Protocol_Topwisdom::Transact(QByteArray &packet, int length, QByteArray &reply,
+                                  int expectedLength)
+{
+    if (!connection)
+        return false;
+    length = qMin(length, packet.size());
+    const quint16 word = dspCommandWord(packet, length, key);
+    if (!isUdp()) {
+        connection->Wait(length - 2);
+        connection->Write(packet.constData() + 2, length - 2);
+        if (expectedLength > 0)
+            return ReadReply(reply, expectedLength, transferMode ? 12000 : 1000);
+        return true;
+    }
+    QByteArray stale;
+    connection->Read(stale);
+    reply.clear();
+    const int attempts = transferMode ? 2 : 1;
+    const int waitMs = transferMode ? 6000 : 1000;
+    for (int a = 0; a < attempts; ++a) {
+        connection->Write(packet.constData(), length);
+        if (!ReadReply(reply, expectedLength, waitMs))
+            continue;
+        if (dspIsAckFor(reply, word))
+            return true;
+        qCDebug(lcDsp) << "Comm received a non-ack - bad";
+    }
+    return false;
+}
+
+bool Protocol_Topwisdom::SendShortCommand(quint16 code)
+{
+    QByteArray packet;
+    packet.reserve(4);
+    packet.append(2, '\0');
+    packet.append(char(code >> 8));
+    packet.append(char(code & 0xFF));
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 0);
+}
+
+bool Protocol_Topwisdom::SendByteCommand(uint8_t code)
+{
+    QByteArray packet;
+    packet.reserve(3);
+    packet.append(2, '\0');
+    packet.append(char(code));
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 0);
+}
+
+bool Protocol_Topwisdom::Probe()
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!connection->IsOpen())
+        return false;
+    QByteArray packet("\x00\x00\xD4\x00\x00\x26\xD4\x00\x00\x36", 10);
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    if (!Transact(packet, packet.size(), reply, 18))
+        return false;
+    QMap<quint16, qint32> v;
+    dspScanRegisters(reply, replyOffset, 0xD4, v);
+    if (v.contains(0x0026))
+        xRange = float(v.value(0x0026)) / 1000.0f;
+    if (v.contains(0x0036))
+        yRange = float(v.value(0x0036)) / 1000.0f;
+    return true;
+}
+
+bool Protocol_Topwisdom::GetPosition(float &, float &, float &, float &)
+{
+    return false;
+}
+
+bool Protocol_Topwisdom::MoveX(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Topwisdom::MoveY(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Topwisdom::MoveZ(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Topwisdom::Home(float)
+{
+    return false;
+}
+
+// ---- start and control ----
+
+bool Protocol_Topwisdom::Start()
+{
+    ConnectionUse use(connection, 5000, kSettleMs);
+    LoadDeviceSettings();
+    identified = false;
+    const QVector<uint8_t> keys = topwisdomKeyCandidates();
+    qCDebug(lcDsp) << "Checking key" << keyIndex;
+    setKey(keys.value(keyIndex));
+    bool probed = false;
+    {
+        ConnectionUse inner(connection, networkTimeout, kSettleMs);
+        probed = Probe();
+    }
+    if (!probed) {
+        setKey(keys.value(0));
+        return false;
+    }
+    keyUnknown = false;
+    qCDebug(lcDsp) << "Init success";
+    identified = true;
+    PostMessage(key == keys.value(0) ? topwisdomText("Found TopWisdom device") : QString(),
+                ProtocolMsgCallback::MsgNormal);
+    return true;
+}
+
+bool Protocol_Topwisdom::IsConnected()
+{
+    return connection && connection->IsOpen();
+}
+
+bool Protocol_Topwisdom::Pause()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return SendByteCommand(0xCE);
+}
+
+bool Protocol_Topwisdom::Resume()
+{
+    return Pause();
+}
+
+bool Protocol_Topwisdom::Stop()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return SendShortCommand(0xD101);
+}
+
+// ---- jobs ----
+
+QString Protocol_Topwisdom::JobFileType()
+{
+    return QStringLiteral("OUT file");
+}
+
+QStringList Protocol_Topwisdom::JobFileFilters()
+{
+    return {QStringLiteral("out")};
+}
+
+bool Protocol_Topwisdom::GenerateCuts(CutBuilder *, const JobParameters &, QByteArray &, bool)
+{
+    qWarning() << "TopWisdom job generation is not available";
+    return false;
+}
+
+int Protocol_Topwisdom::SendJob(const QByteArray &job, int option, bool asCommands)
+{
+    Q_UNUSED(asCommands)
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    const int result = TransferJob(job, option != 0, false);
+    CloseProgress();
+    return result;
+}
+
+int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storing)
+{
+    Q_UNUSED(scrambled)
+    qCDebug(lcDsp) << "sending" << data.size() << "bytes";
+    // The name field of the job header; a job too short to hold one is not a TopWisdom job.
+    if (data.size() < 16)
+        return TransferFailed;
+    QByteArray name = dspProposedTargetName(targetName, projectPath, 8, false, "<untitled>");
+    bool overwrite = true;
+    if (!AskTargetFilename(QCoreApplication::translate("Protocol", "Enter a name for the target file"),
+                           QCoreApplication::translate("Protocol", "Filename: ", "enter filename prompt"),
+                           8, name, overwrite, false))
+        return TransferDeclined;
+    name = name.toUpper().left(8);
+    targetName = name;
+    for (int i = 0; i < 8; ++i)
+        data[8 + i] = i < name.size() ? name.at(i) : '\0';
+
+    const int total = data.size();
+    OpenProgress(10000, topwisdomText("Sending %1 Kb").arg(double(total) / 1024.0, 0, 'f', 2));
+    jobProgress = 0.0f;
+    transferMode = true;
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    int packets = 0;
+    while (sent < total) {
+        const int n = qMin(kDataPacket, total - sent);
+        QByteArray packet;
+        packet.reserve(n + 2);
+        packet.append(2, '\0');
+        packet.append(data.constData() + sent, n);
+        ScramblePacket(packet, packet.size());
+        QByteArray reply;
+        if (!Transact(packet, packet.size(), reply, 0)) {
+            transferMode = false;
+            jobProgress = -1.0f;
+            PostMessage(topwisdomText("File send failed"), ProtocolMsgCallback::MsgNormal);
+            CloseProgress();
+            return TransferFailed;
+        }
+        sent += n;
+        ++packets;
+        jobProgress = 1.0f - float(total - sent) / float(total);
+        if (packets % 32 == 0)
+            SetProgress(int(jobProgress * 10000.0f), QString());
+    }
+    const double seconds = qMax(0.001, double(clock.elapsed()) / 1000.0);
+    PostMessage(topwisdomText("File send successful: %1 Kb @ %2 Kb/sec")
+                    .arg(total / 1024)
+                    .arg(double(total) / 1024.0 / seconds, 0, 'f', 1),
+                ProtocolMsgCallback::MsgNormal);
+    CloseProgress();
+    if (storing) {
+        transferMode = false;
+        jobProgress = -1.0f;
+        return TransferDone;
+    }
+    QByteArray start("\x00\x00\xE1\x04\xD1\x00", 6);
+    ScramblePacket(start, start.size());
+    QByteArray reply;
+    const bool started = Transact(start, start.size(), reply, 0);
+    transferMode = false;
+    jobProgress = -1.0f;
+    if (!started) {
+        qCDebug(lcDsp) << "Job failed to start after sending";
+        return TransferFailed;
+    }
+    return TransferDone;
+}
+
+void Protocol_Topwisdom::OpenProgress(int maximum, const QString &label)
+{
+    progressOpen = true;
+    progressMaximum = maximum;
+    emit transferProgressOpened(maximum, label, false);
+}
+
+void Protocol_Topwisdom::SetProgress(int value, const QString &label)
+{
+    if (progressOpen)
+        emit transferProgressChanged(value, label);
+}
+
+void Protocol_Topwisdom::CloseProgress()
+{
+    if (!progressOpen)
+        return;
+    emit transferProgressChanged(progressMaximum, QString());
+    progressOpen = false;
+    emit transferProgressClosed();
+}

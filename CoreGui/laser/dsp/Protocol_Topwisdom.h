@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Protocol.h"
+
+#include <QtCore/QByteArray>
+#include <cstdint>
+
+// TopWisdom DSP controllers: XOR-keyed packets over serial or USB, the key probe at start, job
+// control and job transfer.
+class Protocol_Topwisdom : public Protocol
+{
+    Q_OBJECT
+
+public:
+    Protocol_Topwisdom();
+
+    QString DeviceTypeName() override;
+    bool GetTCPPort(quint16 &port) override;
+    bool GetUSBIds(QVector<int> &ids) override;
+    void SetConnection(Connection *newConnection) override;
+    void LoadDeviceSettings() override;
+    bool SupportsZ() override { return false; }
+
+    bool Start() override;
+    bool IsConnected() override;
+    bool IsDeviceReady() override { return identified; }
+    bool IsBusy() override { return false; }
+    float JobProgress() override { return jobProgress; }
+    float JobElapsedTime() override { return -1.0f; }
+    float JobRemainingTime() override { return -1.0f; }
+    bool MachineState() override { return false; }
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool MoveX(float x, float speed, float powerPct, bool absolute) override;
+    bool MoveY(float y, float speed, float powerPct, bool absolute) override;
+    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool Home(float speed) override;
+
+    QString JobFileType() override;
+    QStringList JobFileFilters() override;
+    int SendJob(const QByteArray &job, int option, bool asCommands) override;
+    bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                      bool scramble) override;
+    int TransferJob(QByteArray data, bool scrambled, bool storing);
+
+    // Packet layer.
+    void ScramblePacket(QByteArray &packet, int length);
+    bool ReadReply(QByteArray &reply, int expectedLength, int timeoutMs);
+    bool Transact(QByteArray &packet, int length, QByteArray &reply, int expectedLength);
+    bool SendShortCommand(quint16 code);
+    bool SendByteCommand(uint8_t code);
+    bool Probe();
+
+    void OpenProgress(int maximum, const QString &label);
+    void SetProgress(int value, const QString &label);
+    void CloseProgress();
+
+    bool progressOpen = false;
+    int progressMaximum = 0;
+    bool keyUnknown = true;
+    bool transferMode = false;
+    bool EnableZ = false;
+    bool RelativeZOnly = true;
+    bool OptimizeZ = false;
+    bool identified = false;
+    uint8_t key = 0;
+    uint8_t keyPair[2] = {0, 0};
+    int keyIndex = 0;
+    int replyOffset = 0;
+    int networkTimeout = 5000;
+    float jobProgress = -1.0f;
+    float xRange = 0.0f;
+    float yRange = 0.0f;
+    // The project's remembered controller file name and file path.
+    QByteArray targetName;
+    QString projectPath;
+
+signals:
+    void transferProgressOpened(int maximum, const QString &label, bool cancellable);
+    void transferProgressChanged(int value, const QString &label);
+    void transferProgressClosed();
+
+private:
+    void setKey(uint8_t newKey);
+    bool isUdp() const;
+};

@@ -1,0 +1,538 @@
+#include "Protocol_Trocen.h"
+
+#include "Connection.h"
+#include "ConnectionUse.h"
+#include "Connection_CDM.h"
+#include "Connection_LibUSB.h"
+#include "Connection_Serial.h"
+#include "DeviceProfile.h"
+#include "DspKeyTable.h"
+#include "DspLog.h"
+#include "DspNumbers.h"
+#include "DspTargetName.h"
+#include "DspXorPackets.h"
+#include "ProtocolMsgCallback.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+namespace {
+
+constexpr int kSettleMs = 150;
+constexpr int kDataPacket = 1024;
+
+QString trocenText(const char *text)
+{
+    return QCoreApplication::translate("TrocenProtocol", text);
+}
+
+} // namespace
+
+Protocol_Trocen::Protocol_Trocen()
+{
+    setKey(trocenKeyCandidates().value(0));
+}
+
+void Protocol_Trocen::setKey(uint8_t newKey)
+{
+    key = newKey;
+    keyPair[0] = keyPair[1] = newKey;
+}
+
+QString Protocol_Trocen::DeviceTypeName()
+{
+    return QStringLiteral("Trocen-AWC");
+}
+
+bool Protocol_Trocen::GetUDPPorts(quint16 &localPort, quint16 &controllerPort)
+{
+    localPort = localUdpPort;
+    controllerPort = controllerUdpPort;
+    return true;
+}
+
+bool Protocol_Trocen::GetUSBIds(QVector<int> &ids)
+{
+    ids.append((0x1FC9 << 16) | 0x0085);
+    ids.append((0x1FC9 << 16) | 0x0083);
+    return true;
+}
+
+void Protocol_Trocen::SetConnection(Connection *newConnection)
+{
+    connection = newConnection;
+    if (!connection)
+        return;
+    replyOffset = 4;
+    switch (connection->Kind()) {
+    case 0:
+        if (auto *serial = dynamic_cast<Connection_Serial *>(connection)) {
+            serial->UseHardwareFlow = true;
+            serial->EnableDTR = true;
+            if (serial->AllowedIds.isEmpty() && serial->PortName.isEmpty())
+                serial->SetPortName(QStringLiteral("24577:1027"));
+        }
+        break;
+    case 1:
+        if (auto *ftdi = dynamic_cast<Connection_CDM *>(connection))
+            ftdi->SetPortName(QStringLiteral("24577:1027"));
+        break;
+    case 5:
+        if (auto *usb = dynamic_cast<Connection_LibUSB *>(connection))
+            usb->SetPortName(QStringLiteral("133:8137,131:8137"));
+        break;
+    default:
+        return;
+    }
+    replyOffset = 0;
+    keyUnknown = true;
+}
+
+void Protocol_Trocen::LoadDeviceSettings()
+{
+    if (!profile)
+        return;
+    if (!profile->GetInt("NetworkTimeout", networkTimeout))
+        profile->SetInt("NetworkTimeout", networkTimeout);
+    Laser2Enabled = false;
+    if (LaserCount() >= 2)
+        profile->GetBool("Laser2Enabled", Laser2Enabled);
+}
+
+bool Protocol_Trocen::isUdp() const
+{
+    return connection && connection->Kind() == 2;
+}
+
+// ---- packet layer ----
+
+void Protocol_Trocen::ScramblePacket(QByteArray &packet, int length)
+{
+    dspXorScramblePacket(packet, length, key);
+}
+
+void Protocol_Trocen::Descramble(QByteArray &bytes)
+{
+    dspXorBytes(bytes, key);
+}
+
+bool Protocol_Trocen::ReadReply(QByteArray &reply, int expectedLength, int timeoutMs)
+{
+    if (!connection)
+        return false;
+    reply.clear();
+    const bool udp = isUdp();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (connection->Read(reply)) {
+            if (udp) {
+                Descramble(reply);
+                return true;
+            }
+            if (reply.size() >= expectedLength)
+                break;
+        } else {
+            QThread::msleep(1);
+        }
+    }
+    if (reply.isEmpty())
+        return false;
+    Descramble(reply);
+    return expectedLength >= 4092 || reply.size() == expectedLength;
+}
+
+bool Protocol_Trocen::Transact(QByteArray &packet, int length, QByteArray &reply,
+                               int expectedLength)
+{
+    if (!connection)
+        return false;
+    length = qMin(length, packet.size());
+    const quint16 word = dspCommandWord(packet, length, key);
+    if (!isUdp()) {
+        connection->Wait(length - 2);
+        connection->Write(packet.constData() + 2, length - 2);
+        if (expectedLength - 4 > 0)
+            return ReadReply(reply, expectedLength - 4, 500);
+        return true;
+    }
+    // A flooding peer must not keep us reading stale datagrams for ever.
+    QByteArray stale;
+    for (int i = 0; i < 256 && connection->Read(stale); ++i)
+        stale.clear();
+    reply.clear();
+    const int attempts = transferMode ? 2 : 1;
+    const int waitMs = transferMode ? networkTimeout : 1000;
+    for (int a = 0; a < attempts; ++a) {
+        connection->Write(packet.constData(), length);
+        if (!ReadReply(reply, expectedLength, waitMs))
+            continue;
+        if (dspIsAckFor(reply, word))
+            return true;
+        qCDebug(lcDsp) << "Comm received a non-ack - bad";
+    }
+    return false;
+}
+
+QByteArray Protocol_Trocen::commandPacket(std::initializer_list<int> commands) const
+{
+    QByteArray packet;
+    packet.reserve(int(commands.size()) + 4);
+    packet.append(char(0));
+    packet.append(char(0));
+    packet.append(char(0x00));
+    packet.append(char(0x01));
+    for (int b : commands)
+        packet.append(char(b));
+    return packet;
+}
+
+bool Protocol_Trocen::SendShortCommand(quint16 code)
+{
+    QByteArray packet = commandPacket({code >> 8, code & 0xFF});
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 4);
+}
+
+bool Protocol_Trocen::SendPacket(QByteArray &packet)
+{
+    return SendBuiltPacket(packet);
+}
+
+bool Protocol_Trocen::SendBuiltPacket(QByteArray &packet)
+{
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 4);
+}
+
+bool Protocol_Trocen::ReadStatus(qint32 &value)
+{
+    QByteArray packet = commandPacket({0xD7, 0x00, 0x06, 0x51});
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    if (!Transact(packet, packet.size(), reply, 13))
+        return false;
+    const QByteArray header("\xD7\x01\x06\x51", 4);
+    if (reply.mid(replyOffset, 4) != header)
+        return false;
+    return dspDecodeNumber35(reply, replyOffset + 4, value);
+}
+
+bool Protocol_Trocen::QueryState(int &mode)
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!connection->IsOpen())
+        return false;
+    QByteArray packet = commandPacket({0xD7, 0x00, 0x05, 0x79});
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    if (!Transact(packet, packet.size(), reply, 13))
+        return false;
+    return trocenScanOriginMode(reply, replyOffset, mode);
+}
+
+bool Protocol_Trocen::QueryNewFirmware(bool &flag)
+{
+    QByteArray packet = commandPacket({0xD7, 0x00, 0x07, 0x6D});
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    qint32 marker = 0;
+    if (!Transact(packet, packet.size(), reply, 13)
+        || !trocenScanRegister(reply, replyOffset, 0x076D, marker)) {
+        qCDebug(lcDsp) << "New FW version query failed";
+        return false;
+    }
+    flag = marker == 0xAAAA;
+    qCDebug(lcDsp) << "New FW version:" << flag;
+    return true;
+}
+
+bool Protocol_Trocen::readRegisters(const QVector<quint16> &registers,
+                                    QMap<quint16, qint32> &values)
+{
+    QByteArray packet = commandPacket({});
+    for (quint16 reg : registers) {
+        packet.append(char(0xD7));
+        packet.append(char(0x00));
+        dspAppendAddress(packet, reg);
+    }
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    if (!Transact(packet, packet.size(), reply, 4 + 9 * registers.size()))
+        return false;
+    dspScanRegisters(reply, replyOffset, 0xD7, values);
+    return true;
+}
+
+bool Protocol_Trocen::GetPosition(float &x, float &y, float &z, float &u)
+{
+    QMap<quint16, qint32> v;
+    if (!readRegisters({0x0421, 0x0431, 0x0441, 0x0451}, v))
+        return false;
+    float *axes[4] = {&x, &y, &z, &u};
+    const quint16 regs[4] = {0x0421, 0x0431, 0x0441, 0x0451};
+    for (int i = 0; i < 4; ++i) {
+        if (v.contains(regs[i]))
+            *axes[i] = float(v.value(regs[i])) / 1000.0f;
+    }
+    return v.contains(0x0451);
+}
+
+bool Protocol_Trocen::GetPositionXY(float &x, float &y)
+{
+    QMap<quint16, qint32> v;
+    if (!readRegisters({0x0421, 0x0431}, v))
+        return false;
+    if (v.contains(0x0421))
+        x = float(v.value(0x0421)) / 1000.0f;
+    if (v.contains(0x0431))
+        y = float(v.value(0x0431)) / 1000.0f;
+    return v.contains(0x0431);
+}
+
+bool Protocol_Trocen::Probe()
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!connection->IsOpen())
+        return false;
+    QMap<quint16, qint32> v;
+    if (!readRegisters({0x0026, 0x0036}, v))
+        return false;
+    if (v.contains(0x0026))
+        xRange = float(v.value(0x0026)) / 1000.0f;
+    if (v.contains(0x0036))
+        yRange = float(v.value(0x0036)) / 1000.0f;
+    return v.contains(0x0036);
+}
+
+bool Protocol_Trocen::MoveX(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Trocen::MoveY(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Trocen::MoveZ(float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_Trocen::Home(float)
+{
+    return false;
+}
+
+// ---- start and control ----
+
+bool Protocol_Trocen::Start()
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    LoadDeviceSettings();
+    identified = false;
+    const QVector<uint8_t> keys = trocenKeyCandidates();
+    bool found = false;
+    for (int attempt = 0; attempt < 2 && !found; ++attempt) {
+        qCDebug(lcDsp) << "Checking key" << keyIndex;
+        setKey(keys.value(keyIndex));
+        float x = 0, y = 0;
+        if (GetPositionXY(x, y)) {
+            keyUnknown = false;
+            found = true;
+        } else if (keyUnknown) {
+            keyIndex = (keyIndex + 1) % int(qMax(1, keys.size()));
+        }
+    }
+    if (!found && keyUnknown) {
+        setKey(keys.value(0));
+        return false;
+    }
+    float x = 0, y = 0, z = 0, u = 0;
+    if (!GetPosition(x, y, z, u))
+        return false;
+    identified = true;
+    qCDebug(lcDsp) << "Init (GetPositions) success";
+    bool flag = false;
+    newFirmware = QueryNewFirmware(flag) && flag;
+    PostMessage(trocenText(key == keys.value(0) ? "Found Trocen/AWC device"
+                                                : "Found LightObject X7-DSP Device"),
+                ProtocolMsgCallback::MsgNormal);
+    return true;
+}
+
+bool Protocol_Trocen::IsConnected()
+{
+    return connection && connection->IsOpen();
+}
+
+bool Protocol_Trocen::Pause()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    if (!connection || !connection->IsOpen() || !ReadStatus(status))
+        return false;
+    return SendShortCommand(0xD844);
+}
+
+bool Protocol_Trocen::Resume()
+{
+    return Pause();
+}
+
+bool Protocol_Trocen::Stop()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!connection || !connection->IsOpen())
+        return false;
+    return SendShortCommand(0xD845);
+}
+
+// ---- jobs ----
+
+QString Protocol_Trocen::JobFileType()
+{
+    return QStringLiteral("UD5 file");
+}
+
+QStringList Protocol_Trocen::JobFileFilters()
+{
+    return {QStringLiteral("ud5")};
+}
+
+bool Protocol_Trocen::GenerateCuts(CutBuilder *, const JobParameters &, QByteArray &, bool)
+{
+    qWarning() << "Trocen job generation is not available";
+    return false;
+}
+
+int Protocol_Trocen::SendJob(const QByteArray &job, int option, bool asCommands)
+{
+    Q_UNUSED(asCommands)
+    const int result = TransferJob(job, option != 0, false);
+    CloseProgress();
+    return result;
+}
+
+int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
+{
+    if (!connection)
+        return TransferFailed;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qCDebug(lcDsp) << "sending" << data.size() << "bytes";
+    if (scrambled)
+        Descramble(data);
+    qint32 status = 0;
+    if (!connection->IsOpen() || !ReadStatus(status))
+        return TransferFailed;
+    if (status & 1) {
+        qCDebug(lcDsp) << "Controller busy";
+        return TransferFailed;
+    }
+    QByteArray name = QByteArrayLiteral("ZENTREL");
+    if (storing) {
+        name = dspProposedTargetName(targetName, projectPath, 12, true, "<UNTITLED>");
+        bool overwrite = true;
+        if (!AskTargetFilename(QCoreApplication::translate("Protocol", "Enter a name for the target file"),
+                               QCoreApplication::translate("Protocol", "Filename: ", "filename prompt"),
+                               12, name, overwrite, false))
+            return TransferDeclined;
+        name = name.toUpper().left(12);
+        targetName = name;
+    }
+    QByteArray namePacket;
+    namePacket.append(2, '\0');
+    namePacket.append("\x00\x01\xE7\x02\xE8\x01", 6);
+    namePacket.append(name);
+    namePacket.append('\0');
+    for (int w = 0; w < 3; ++w) {
+        quint32 word = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int at = w * 4 + i;
+            word = (word << 8) | (at < name.size() ? uint8_t(name.at(at)) : 0);
+        }
+        dspAppendNumber35(namePacket, qint32(word));
+    }
+    if (!SendBuiltPacket(namePacket))
+        return TransferFailed;
+
+    const int total = data.size();
+    OpenProgress(10000, trocenText("Sending %1 Kb").arg(double(total) / 1024.0, 0, 'f', 2));
+    jobProgress = 0.0f;
+    transferMode = true;
+    QElapsedTimer clock;
+    clock.start();
+    const bool udp = isUdp();
+    int sent = 0;
+    int packets = 0;
+    while (sent < total) {
+        const int n = qMin(kDataPacket, total - sent);
+        QByteArray packet;
+        packet.reserve(n + 4);
+        packet.append(2, '\0');
+        if (udp)
+            dspAppendAddress(packet, quint16(packets + 1));
+        packet.append(data.constData() + sent, n);
+        if (!SendBuiltPacket(packet)) {
+            transferMode = false;
+            jobProgress = -1.0f;
+            PostMessage(trocenText("File send failed"), ProtocolMsgCallback::MsgNormal);
+            CloseProgress();
+            return TransferFailed;
+        }
+        sent += n;
+        ++packets;
+        jobProgress = 1.0f - float(total - sent) / float(total);
+        if (packets % 16 == 0)
+            SetProgress(int(jobProgress * 10000.0f), QString());
+    }
+    const double seconds = qMax(0.001, double(clock.elapsed()) / 1000.0);
+    PostMessage(trocenText("File send successful: %1 Kb @ %2 Kb/sec")
+                    .arg(total / 1024)
+                    .arg(double(total) / 1024.0 / seconds, 0, 'f', 1),
+                ProtocolMsgCallback::MsgNormal);
+    qCDebug(lcDsp) << "Done";
+    CloseProgress();
+    transferMode = false;
+    jobProgress = -1.0f;
+    if (storing)
+        return TransferDone;
+    QByteArray start = commandPacket({0xD8, 0x43});
+    if (!SendBuiltPacket(start)) {
+        qCDebug(lcDsp) << "Job failed to start after sending";
+        return TransferFailed;
+    }
+    return TransferDone;
+}
+
+void Protocol_Trocen::OpenProgress(int maximum, const QString &label)
+{
+    progressOpen = true;
+    progressMaximum = maximum;
+    emit transferProgressOpened(maximum, label, false);
+}
+
+void Protocol_Trocen::SetProgress(int value, const QString &label)
+{
+    if (progressOpen)
+        emit transferProgressChanged(value, label);
+}
+
+void Protocol_Trocen::CloseProgress()
+{
+    if (!progressOpen)
+        return;
+    emit transferProgressChanged(progressMaximum, QString());
+    progressOpen = false;
+    emit transferProgressClosed();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Protocol.h"
+
+#include <QtCore/QByteArray>
+#include <cstdint>
+
+// Trocen AWC DSP controllers: XOR-keyed packets acknowledged by the command word on UDP, the key
+// search at start, status, job control and job transfer.
+class Protocol_Trocen : public Protocol
+{
+    Q_OBJECT
+
+public:
+    Protocol_Trocen();
+
+    QString DeviceTypeName() override;
+    bool GetUDPPorts(quint16 &localPort, quint16 &controllerPort) override;
+    bool GetUSBIds(QVector<int> &ids) override;
+    void SetConnection(Connection *newConnection) override;
+    void LoadDeviceSettings() override;
+    bool SupportsZ() override { return false; }
+
+    bool Start() override;
+    bool IsConnected() override;
+    bool IsDeviceReady() override { return identified; }
+    bool IsBusy() override { return false; }
+    float JobProgress() override { return jobProgress; }
+    float JobElapsedTime() override { return -1.0f; }
+    float JobRemainingTime() override { return -1.0f; }
+    bool MachineState() override { return false; }
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    int LaserCount() override { return 2; }
+    int LaserMask() override { return Laser2Enabled ? 3 : 1; }
+    bool IsNewFirmware() override { return newFirmware; }
+
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool GetPositionXY(float &x, float &y) override;
+    bool MoveX(float x, float speed, float powerPct, bool absolute) override;
+    bool MoveY(float y, float speed, float powerPct, bool absolute) override;
+    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool Home(float speed) override;
+
+    QString JobFileType() override;
+    QStringList JobFileFilters() override;
+    int SendJob(const QByteArray &job, int option, bool asCommands) override;
+    bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                      bool scramble) override;
+    int TransferJob(QByteArray data, bool scrambled, bool storing);
+
+    // Packet layer.
+    void ScramblePacket(QByteArray &packet, int length);
+    void Descramble(QByteArray &bytes);
+    bool ReadReply(QByteArray &reply, int expectedLength, int timeoutMs);
+    bool Transact(QByteArray &packet, int length, QByteArray &reply, int expectedLength);
+    bool SendShortCommand(quint16 code);
+    bool SendPacket(QByteArray &packet);
+    bool SendBuiltPacket(QByteArray &packet);
+    bool ReadStatus(qint32 &value);
+    bool QueryState(int &mode);
+    bool QueryNewFirmware(bool &flag);
+    bool Probe();
+
+    void OpenProgress(int maximum, const QString &label);
+    void SetProgress(int value, const QString &label);
+    void CloseProgress();
+
+    quint16 localUdpPort = 2031;
+    quint16 controllerUdpPort = 2027;
+    bool progressOpen = false;
+    int progressMaximum = 0;
+    bool keyUnknown = true;
+    bool identified = false;
+    bool transferMode = false;
+    uint8_t firmwareVersion = 0;
+    bool newFirmware = false;
+    bool Laser2Enabled = false;
+    uint8_t key = 0;
+    uint8_t keyPair[2] = {0, 0};
+    int keyIndex = 0;
+    int replyOffset = 0;
+    int networkTimeout = 6000;
+    float jobProgress = -1.0f;
+    float xRange = 0.0f;
+    float yRange = 0.0f;
+    // The project's remembered controller file name and file path, for storing transfers.
+    QByteArray targetName;
+    QString projectPath;
+
+signals:
+    void transferProgressOpened(int maximum, const QString &label, bool cancellable);
+    void transferProgressChanged(int value, const QString &label);
+    void transferProgressClosed();
+
+private:
+    void setKey(uint8_t newKey);
+    bool isUdp() const;
+    QByteArray commandPacket(std::initializer_list<int> commands) const;
+    bool readRegisters(const QVector<quint16> &registers, QMap<quint16, qint32> &values);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Connection.h"
+
+// A serial-like transport that records what is written and hands out queued input.
+class RecordingConnection : public Connection
+{
+public:
+    int Kind() const override { return kind; }
+    bool IsOpen() override { return open; }
+    bool Open(int) override { return open; }
+    void OpenPort() override {}
+    void Close() override {}
+    void CloseAfterDrain() override {}
+    int Write(const char *data, int length) override
+    {
+        written.append(data, length);
+        return length;
+    }
+    bool Read(QByteArray &buffer) override
+    {
+        if (input.isEmpty())
+            return false;
+        buffer.append(input);
+        input.clear();
+        return true;
+    }
+    bool ReadLine(QByteArray &) override { return false; }
+
+    int kind = 0;
+    bool open = true;
+    QByteArray written;
+    QByteArray input;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// An in-test Ruida controller on 127.0.0.1: acknowledges every packet with 0xCC scrambled under
+// its own magic and answers memory reads from a table, in a thread of its own.
+class RuidaTestPeer
+{
+public:
+    // Port 0 picks a free port; port() tells which after start().
+    RuidaTestPeer(quint16 port, uint8_t magic);
+    quint16 boundPort() const { return port.load(); }
+    ~RuidaTestPeer();
+
+    void start();
+    void stop();
+
+    // Controller memory; unknown addresses read as 0.
+    void setMemory(quint16 address, qint32 value);
+    // Descrambled payloads of every packet received, in order.
+    QVector<QByteArray> payloads() const;
+    int badChecksums() const { return checksumErrors.load(); }
+
+    // Packets answered before the peer goes silent; -1 answers forever.
+    std::atomic<int> answerLimit{-1};
+    // Acknowledge, but never send the read-memory reply.
+    std::atomic<bool> withholdReplies{false};
+    // Answer every packet with this byte instead of the acknowledgement (when not 0).
+    std::atomic<int> wrongAck{0};
+
+private:
+    void run();
+
+    std::atomic<quint16> port;
+    uint8_t magic;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> ready{false};
+    std::atomic<int> checksumErrors{0};
+    std::thread thread;
+    mutable std::mutex mutex;
+    QMap<quint16, qint32> memory;
+    QVector<QByteArray> received;
+};

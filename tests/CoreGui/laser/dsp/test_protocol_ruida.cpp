@@ -1,0 +1,400 @@
+#include "DeviceProfile.h"
+#include "DspNumbers.h"
+#include "Protocol_Ruida.h"
+#include "ProtocolMsgCallback.h"
+#include "ProtocolPrompter.h"
+#include "RuidaMagicTable.h"
+#include "RuidaScramble.h"
+#include "RuidaTestPeer.h"
+#include "ConnectionUse.h"
+#include "Connection_UDP.h"
+#include "RecordingConnection.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+#include <QtNetwork/QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+class Messages : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(const QString &text, int kind) override
+    {
+        QMutexLocker lock(&mutex);
+        lines.append(text);
+        kinds.append(kind);
+    }
+    QStringList all()
+    {
+        QMutexLocker lock(&mutex);
+        return lines;
+    }
+
+private:
+    QMutex mutex;
+    QStringList lines;
+    QVector<int> kinds;
+};
+
+class AnsweringPrompter : public ProtocolPrompter
+{
+public:
+    bool ShowMessage(const QString &title, const QString &text, bool askYesNo, bool) override
+    {
+        titles.append(title);
+        texts.append(text);
+        return askYesNo ? answer : true;
+    }
+    bool AskTargetFilename(const QString &, const QString &, int, QByteArray &, bool &,
+                           bool) override
+    {
+        return false;
+    }
+    void PlaySound(const QString &) override {}
+
+    bool answer = false;
+    QStringList titles;
+    QStringList texts;
+};
+
+// A local port that is free now; tests run in parallel processes, so none is fixed.
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}
+
+// A protocol on a loopback UDP link to its own in-test controller.
+struct RuidaRig
+{
+    explicit RuidaRig(uint8_t controllerMagic = 0x88, qint32 boardWord = 0x65000000)
+        : peer(0, controllerMagic)
+    {
+        peer.start();
+        local = freeUdpPort();
+        remote = peer.boundPort();
+        link.SetPorts(local, remote);
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        peer.setMemory(0x057E, boardWord);
+        peer.setMemory(0x0026, 600000);
+        peer.setMemory(0x0036, 400000);
+        peer.setMemory(0x0407, 1 << 20);
+        protocol.msgCallback = &messages;
+        protocol.profile = &profile;
+        protocol.SetConnection(&link);
+    }
+
+    // Descrambled payloads of the given command (first two bytes).
+    int count(int b0, int b1)
+    {
+        int n = 0;
+        for (const QByteArray &p : peer.payloads()) {
+            if (p.size() >= 2 && uint8_t(p.at(0)) == b0 && uint8_t(p.at(1)) == b1)
+                ++n;
+        }
+        return n;
+    }
+
+    RuidaTestPeer peer;
+    quint16 local = 0;
+    quint16 remote = 0;
+    Connection_UDP link;
+    DeviceProfile profile;
+    Messages messages;
+    Protocol_Ruida protocol;
+};
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+} // namespace
+
+TEST(ProtocolRuida, ConstructionDefaults)
+{
+    Protocol_Ruida p;
+    EXPECT_EQ(p.DeviceTypeName(), QStringLiteral("Ruida"));
+    quint16 a = 0, b = 0;
+    EXPECT_TRUE(p.GetUDPPorts(a, b));
+    EXPECT_EQ(a, 40200);
+    EXPECT_EQ(b, 50200);
+    EXPECT_EQ(p.magic, ruidaDefaultMagic().magic);
+    EXPECT_EQ(p.ackByte, ruidaDefaultMagic().ackByte);
+    EXPECT_TRUE(p.magicUnknown);
+    EXPECT_EQ(p.boardType, 5);
+    EXPECT_EQ(p.JobProgress(), -1.0f);
+    EXPECT_EQ(p.JobFileType(), QStringLiteral("RD file"));
+    EXPECT_EQ(p.JobFileFilters(), QStringList{QStringLiteral("rd")});
+    QVector<int> ids;
+    EXPECT_TRUE(p.GetUSBIds(ids));
+    EXPECT_EQ(ids, QVector<int>{(0x0403 << 16) | 0x6001});
+    EXPECT_EQ(p.ControllerModels().size(), 19);
+    EXPECT_EQ(p.ControllerModels(), p.ControllerModels());
+}
+
+TEST(ProtocolRuida, NoConnectionFailsAtOnce)
+{
+    Protocol_Ruida p;
+    p.SetConnection(nullptr);
+    EXPECT_EQ(p.connection, nullptr);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(p.Identify());
+    EXPECT_FALSE(p.SendShortCommand(0xD801));
+    QByteArray reply;
+    EXPECT_FALSE(p.ReadReply(reply, 9));
+    EXPECT_FALSE(p.Stop());
+    EXPECT_LT(t.elapsed(), 200);
+}
+
+TEST(ProtocolRuida, DeviceSettings)
+{
+    DeviceProfile profile;
+    profile.SetBool("EnableZ", true);
+    profile.SetBool("Laser2Enabled", true);
+    profile.SetFloat("JobEndDelay", 2.5f);
+    Protocol_Ruida p;
+    p.profile = &profile;
+    p.boardType = 12; // RDC5121: one laser
+    p.LoadDeviceSettings();
+    EXPECT_TRUE(p.EnableZ);
+    EXPECT_FALSE(p.Laser2Enabled) << "a one-laser board does not read the second laser";
+    EXPECT_EQ(p.LaserMask(), 1);
+    EXPECT_FLOAT_EQ(p.JobEndDelay, 2.5f);
+    int timeout = 0;
+    EXPECT_TRUE(profile.GetInt("NetworkTimeout", timeout));
+    EXPECT_EQ(timeout, 5000) << "a missing time-out is written into the profile";
+    p.boardType = 5;
+    p.LoadDeviceSettings();
+    EXPECT_TRUE(p.Laser2Enabled);
+    EXPECT_EQ(p.LaserMask(), 3);
+}
+
+TEST(ProtocolRuida, SerialLinkCarriesThePayloadWithoutChecksum)
+{
+    RecordingConnection serial;
+    Protocol_Ruida p;
+    p.magicUnknown = false;
+    p.connection = &serial;
+    ASSERT_TRUE(p.SendShortCommand(0xD801));
+    EXPECT_EQ(serial.written, bytes({ruidaScrambleByte(0x88, 0xD8), ruidaScrambleByte(0x88, 0x01)}));
+
+    // A reply shorter than expected gives false on serial links after the wait.
+    serial.input = bytes({ruidaScrambleByte(0x88, 0xDA), ruidaScrambleByte(0x88, 0x01)});
+    QByteArray reply;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(p.ReadReply(reply, 9));
+    EXPECT_GE(t.elapsed(), 700);
+    EXPECT_EQ(reply, bytes({0xDA, 0x01}));
+}
+
+TEST(ProtocolRuida, StartIdentifiesTheBoardAndReadsTheWorkArea)
+{
+    RuidaRig rig;
+    ASSERT_TRUE(rig.protocol.Start());
+    EXPECT_TRUE(rig.protocol.IsDeviceReady());
+    EXPECT_FALSE(rig.protocol.magicUnknown);
+    EXPECT_EQ(rig.protocol.boardType, 5);
+    EXPECT_EQ(rig.protocol.modelName, QStringLiteral("644XG"));
+    EXPECT_FLOAT_EQ(rig.protocol.xRange, 600.0f);
+    EXPECT_FLOAT_EQ(rig.protocol.yRange, 400.0f);
+    EXPECT_TRUE(rig.messages.all().contains(QStringLiteral("Found RDC644XG")));
+    EXPECT_EQ(rig.peer.badChecksums(), 0);
+    EXPECT_EQ(rig.link.useCount, 0) << "every operation closes its scope";
+}
+
+TEST(ProtocolRuida, BoardCodes)
+{
+    struct Row { qint32 word; int board; const char *model; int lasers; bool searchAgain; };
+    const Row rows[] = {
+        {0x0DC60000, 2, "unrecognized", 1, false},
+        {0x12340000, 5, "644XG", 2, true},
+        {0x67100000, 11, "658XG", 6, false},
+    };
+    for (const Row &r : rows) {
+        RuidaRig rig(0x88, r.word);
+        ASSERT_TRUE(rig.protocol.Start()) << r.model;
+        EXPECT_EQ(rig.protocol.boardType, r.board);
+        EXPECT_EQ(rig.protocol.modelName, QString::fromLatin1(r.model));
+        EXPECT_EQ(rig.protocol.LaserCount(), r.lasers);
+        EXPECT_EQ(rig.protocol.magicUnknown, r.searchAgain);
+        if (r.board == 2)
+            EXPECT_TRUE(rig.messages.all().contains(QString())) << "an empty message for 0x0DC6";
+    }
+}
+
+TEST(ProtocolRuida, DiscoversTheMagicFromTheAcknowledgement)
+{
+    const uint8_t controllerMagic = ruidaMagicCandidate(7);
+    RuidaRig rig(controllerMagic);
+    ASSERT_TRUE(rig.protocol.Start());
+    EXPECT_EQ(rig.protocol.magic, controllerMagic);
+    EXPECT_EQ(rig.protocol.ackByte, ruidaScrambleByte(controllerMagic, 0xCC));
+    EXPECT_EQ(rig.protocol.magicIndex, 7);
+    EXPECT_TRUE(rig.messages.all().contains(QStringLiteral("Found RDC644XG")));
+    // Found once, it is used directly by the next exchange.
+    const int before = rig.peer.payloads().size();
+    EXPECT_TRUE(rig.protocol.Identify());
+    EXPECT_EQ(rig.peer.payloads().size() - before, 3) << "one test read and two board reads";
+}
+
+TEST(ProtocolRuida, MagicOutsideTheTableFailsAndRestoresTheDefault)
+{
+    RuidaRig rig(0x01);
+    ASSERT_EQ(ruidaMagicIndex(0x01), -1);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(rig.protocol.Start());
+    EXPECT_LT(t.elapsed(), 3000) << "wrong answers end each attempt at once";
+    EXPECT_EQ(rig.peer.payloads().size(), 4) << "the initial test read and three attempts";
+    EXPECT_EQ(rig.protocol.magic, ruidaDefaultMagic().magic);
+    EXPECT_FALSE(rig.protocol.IsDeviceReady());
+    EXPECT_TRUE(rig.messages.all().contains(QStringLiteral("No device found")));
+}
+
+TEST(ProtocolRuida, SilentControllerFailsAfterFourTries)
+{
+    RuidaRig rig;
+    rig.peer.answerLimit = 0;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(rig.protocol.Identify());
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_EQ(rig.peer.payloads().size(), 4);
+}
+
+TEST(ProtocolRuida, AcknowledgedReadWithoutReplyDoesNotHang)
+{
+    RuidaRig rig;
+    ConnectionUse use(&rig.link, 1000, 0);
+    ASSERT_TRUE(rig.protocol.Identify());
+    rig.peer.withholdReplies = true;
+    QByteArray reply;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(rig.protocol.SendReadMemory(0x0026));
+    EXPECT_FALSE(rig.protocol.ReadReply(reply, 9));
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST(ProtocolRuida, PauseResumeStopFollowTheStatusWord)
+{
+    struct Row { qint32 status; bool state; bool pause; bool resume; bool stop; };
+    const Row rows[] = {
+        {0x0, false, false, false, false},
+        {0x1, false, true, false, true},
+        {0x3, true, false, true, true},
+    };
+    for (const Row &r : rows) {
+        RuidaRig rig;
+        rig.peer.setMemory(0x0400, r.status);
+        EXPECT_EQ(rig.protocol.MachineState(), r.state) << r.status;
+        EXPECT_EQ(rig.protocol.Pause(), r.pause) << r.status;
+        EXPECT_EQ(rig.protocol.Resume(), r.resume) << r.status;
+        EXPECT_EQ(rig.protocol.Stop(), r.stop) << r.status;
+        EXPECT_EQ(rig.count(0xD8, 0x02), r.pause ? 1 : 0);
+        EXPECT_EQ(rig.count(0xD8, 0x03), r.resume ? 1 : 0);
+        EXPECT_EQ(rig.count(0xD8, 0x01), r.stop ? 1 : 0);
+    }
+}
+
+TEST(ProtocolRuida, SendJobStreamsWholeCommandsInPackets)
+{
+    RuidaRig rig;
+    QByteArray job;
+    for (int i = 0; i < 400; ++i) {
+        job.append(char(0x88));
+        dspAppendNumber35(job, i * 10);
+        dspAppendNumber35(job, i * 20);
+    }
+    job.append(char(0xD7));
+    ASSERT_EQ(rig.protocol.SendJob(job, 0, false), 0);
+    QByteArray streamed;
+    int dataPackets = 0;
+    for (const QByteArray &p : rig.peer.payloads()) {
+        if (uint8_t(p.at(0)) != 0x88 && uint8_t(p.at(0)) != 0xD7)
+            continue;
+        ++dataPackets;
+        EXPECT_LE(p.size() + 2, 1002);
+        EXPECT_TRUE(uint8_t(p.at(0)) & 0x80);
+        streamed += p;
+    }
+    EXPECT_EQ(streamed, job);
+    EXPECT_GE(dataPackets, 5);
+    EXPECT_EQ(rig.protocol.JobProgress(), -1.0f);
+    EXPECT_FALSE(rig.protocol.transferMode);
+    EXPECT_TRUE(rig.messages.all().filter(QStringLiteral("File send successful")).size() == 1);
+
+    // A saved (scrambled) job is descrambled before it is sent.
+    RuidaRig again;
+    QByteArray saved = job;
+    ruidaScrambleBytes(saved, again.protocol.magic);
+    ASSERT_EQ(again.protocol.SendJob(saved, 1, false), 0);
+    QByteArray streamedAgain;
+    for (const QByteArray &p : again.peer.payloads()) {
+        if (uint8_t(p.at(0)) == 0x88 || uint8_t(p.at(0)) == 0xD7)
+            streamedAgain += p;
+    }
+    EXPECT_EQ(streamedAgain, job);
+}
+
+TEST(ProtocolRuida, ControllerThatStopsAnsweringEndsTheSend)
+{
+    RuidaRig rig;
+    rig.profile.SetInt("NetworkTimeout", 300);
+    rig.protocol.LoadDeviceSettings();
+    QByteArray job;
+    for (int i = 0; i < 2000; ++i) {
+        job.append(char(0xA9));
+        dspAppendNumber14(job, 5);
+        dspAppendNumber14(job, 5);
+    }
+    // Identify, status and memory reads take 16 answers; a few data packets follow.
+    rig.peer.answerLimit = 20;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(rig.protocol.SendJob(job, 0, false), 2);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(rig.messages.all().contains(QStringLiteral("File send failed")));
+    EXPECT_FALSE(rig.protocol.transferMode);
+    EXPECT_EQ(rig.protocol.JobProgress(), -1.0f);
+    const QVector<QByteArray> p = rig.peer.payloads();
+    EXPECT_EQ(p.last(), bytes({0xE7, 0x00, 0xD7})) << "the controller is told the file ended";
+}
+
+TEST(ProtocolRuida, LowMemoryQuestionCanDeclineTheSend)
+{
+    AnsweringPrompter prompter;
+    ProtocolPrompter::Install(&prompter);
+    RuidaRig rig;
+    rig.peer.setMemory(0x0407, 2048);
+    QByteArray job(3000, char(0x01));
+    job[0] = char(0xE7);
+    EXPECT_EQ(rig.protocol.SendJob(job, 0, false), 1);
+    ProtocolPrompter::Install(nullptr);
+    ASSERT_EQ(prompter.titles.size(), 1);
+    EXPECT_EQ(prompter.titles[0], QStringLiteral("Possible low controller memory"));
+    EXPECT_TRUE(prompter.texts[0].contains(QStringLiteral("2.9 Kb")));
+    EXPECT_TRUE(prompter.texts[0].contains(QStringLiteral("2.0 Kb")));
+    EXPECT_EQ(rig.count(0xE7, 0x01), 0) << "nothing of the job was sent";
+}
+
+TEST(ProtocolRuida, BusyControllerRefusesTheJob)
+{
+    RuidaRig rig;
+    rig.peer.setMemory(0x0400, 1);
+    EXPECT_EQ(rig.protocol.SendJob(bytes({0xD7}), 0, false), 2);
+    EXPECT_EQ(rig.count(0xD7, -1), 0);
+}
