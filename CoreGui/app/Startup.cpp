@@ -1,0 +1,126 @@
+#include "Startup.h"
+
+#include "DebugLog.h"
+#include "FileAssociations.h"
+#include "GlobalTables.h"
+#include "InstanceFlag.h"
+#include "InstanceHandOff.h"
+#include "MainWindow.h"
+#include "NamedMutex.h"
+#include "ProfileManager.h"
+#include "Profiles.h"
+#include "ProgramPointers.h"
+#include "Resources.h"
+#include "SplashPicture.h"
+#include "SystemPower.h"
+#include "Version.h"
+#include "ZTApplication.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QThread>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char MutexName[] = "ZentrelMutex";
+constexpr qint64 SplashMinimumNs = 1250000000;
+
+void logLine(const char *text)
+{
+    if (DebugLogging())
+        qDebug() << text;
+}
+
+} // namespace
+
+int RunZentrel(int argc, char **argv)
+{
+    InstallLogMessageHandler();
+
+    bool forceNew = false;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "-d") == 0)
+            SetDebugLogging(true);
+        else if (std::strcmp(argv[k], "--forcenew") == 0)
+            forceNew = true;
+    }
+
+    QCoreApplication::setApplicationName(QStringLiteral("Zentrel"));
+    auto app = std::make_unique<ZTApplication>(argc, argv);
+    ProgramDisplayName = QLatin1String(ProductName) + QLatin1Char(' ') + QLatin1String(AppVersion) + BuildSuffix();
+    QGuiApplication::setApplicationDisplayName(ProgramDisplayName);
+    RegisterResources();
+
+    if (!forceNew) {
+        SetFirstInstance(!NamedMutex::exists(QLatin1String(MutexName)));
+        if (HandOffToRunningInstance(argc, argv)) {
+            logLine("2nd instance detected");
+            return 0;
+        }
+    }
+    logLine("No 2nd instance detected");
+    NamedMutex mutex{QLatin1String(MutexName)};
+    if (mutex.create())
+        logLine("Mutex created");
+    else if (DebugLogging())
+        qDebug() << "Mutex not created:" << mutex.path();
+
+    LinkTimerFunctions();
+    logLine("Timer functions linked");
+
+    const QImage picture = BuildSplashPicture(InstallationVendorWord());
+    logLine("Splash created");
+    logLine("Splash shown");
+    QCoreApplication::processEvents();
+    logLine("Events processed");
+
+    RegisterFileAssociations();
+    logLine("File associations set");
+
+    bool endAfterStartup = false;
+    if (CurrentProfile(CurrentProfileKey, CurrentProfileName, CurrentProfileIcon, CurrentProfileIsDefault)) {
+        QVariantMap list;
+        QString error;
+        if (!ReadProfiles(list, error)) {
+            if (DebugLogging())
+                qDebug() << "Profile load error:" << error;
+        } else if (CurrentProfileIsDefault && list.value(ProfileShowAtStartKey).toBool()) {
+            endAfterStartup = RunProfileManager(true);
+        }
+    }
+
+    auto splash = std::make_unique<QSplashScreen>(QPixmap::fromImage(picture));
+    QElapsedTimer clock;
+    if (!endAfterStartup) {
+        clock.start();
+        splash->show();
+    }
+
+    auto window = std::make_unique<MainWindow>();
+    logLine("Main window created");
+
+    if (!endAfterStartup) {
+        // A plain sleep: a slow construction shortens the wait, a fast one is padded.
+        while (clock.nsecsElapsed() < SplashMinimumNs)
+            QThread::msleep(100);
+        window->show();
+        logLine("Main window shown");
+    }
+    splash->close();
+    logLine("splash shown");
+
+    const int result = endAfterStartup ? 0 : app->exec();
+
+    CurrentMainWindow = nullptr;
+    mutex.close();
+    UnlinkTimerFunctions();
+    window.reset();
+    splash.reset();
+    app.reset();
+    return result;
+}

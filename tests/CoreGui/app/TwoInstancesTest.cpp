@@ -1,0 +1,162 @@
+// Real processes of the program against a running instance played by this test: the test
+// holds the single-instance mutex in a private runtime folder and listens on the command port.
+#include "NamedMutex.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QDir().mkpath(runtimeDir());
+        QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        receiver.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZT_COMMAND_PORT"), QString::number(receiver.localPort()));
+        env.remove(QStringLiteral("ZT_SETTINGSFOLDER"));
+    }
+    ~Sandbox()
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+    QString runtimeDir() const { return home.path() + QStringLiteral("/runtime"); }
+
+    void start(const QStringList &args)
+    {
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(home.path());
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(ZENTREL_PROGRAM), args);
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // Waits for a diagnostic line on the program's error output; the time it was seen, or -1.
+    qint64 waitForLine(const QString &line, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            program.waitForReadyRead(50);
+            errors += QString::fromLocal8Bit(program.readAllStandardError());
+            if (errors.contains(line))
+                return clock.elapsed();
+            if (program.state() == QProcess::NotRunning)
+                return -1;
+        }
+        return -1;
+    }
+
+    QByteArray takeDatagram(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (receiver.hasPendingDatagrams())
+                return receiver.receiveDatagram().data();
+            QTest::qWait(20);
+        }
+        return QByteArray();
+    }
+
+    QTemporaryDir home;
+    QUdpSocket receiver;
+    QProcessEnvironment env;
+    QProcess program;
+    QString errors;
+    QElapsedTimer clock;
+};
+
+class RunningInstance : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(box.receiver.state() == QAbstractSocket::BoundState);
+        ASSERT_TRUE(held.create());
+        box.clock.start();
+    }
+    Sandbox box;
+    NamedMutex held{QStringLiteral("ZentrelMutex"), box.runtimeDir()};
+};
+
+TEST_F(RunningInstance, FileIsHandedOverAndSecondInstanceExits)
+{
+    box.start({QStringLiteral("sub dir/My Job.ztrl2")});
+    ASSERT_TRUE(box.program.waitForFinished(30000));
+    EXPECT_EQ(box.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(box.program.exitCode(), 0);
+    const QByteArray expected = "LOADFILE:" + QDir(box.home.path()).filePath(QStringLiteral("sub dir/My Job.ztrl2")).toUtf8();
+    EXPECT_EQ(box.takeDatagram(5000), expected);
+    EXPECT_FALSE(box.receiver.hasPendingDatagrams()) << "exactly one datagram";
+}
+
+TEST_F(RunningInstance, LastArgumentIsTheFileHandedOver)
+{
+    box.start({QStringLiteral("-x"), QStringLiteral("/abs/first.ztrl"), QStringLiteral("/abs/last.ztrl")});
+    ASSERT_TRUE(box.program.waitForFinished(30000));
+    EXPECT_EQ(box.program.exitCode(), 0);
+    EXPECT_EQ(box.takeDatagram(5000), QByteArray("LOADFILE:/abs/last.ztrl"));
+}
+
+TEST_F(RunningInstance, DebugFirstStartsSecondInstanceWithSplashMinimum)
+{
+    box.start({QStringLiteral("-d"), QStringLiteral("/abs/job.ztrl")});
+    const qint64 beforeSplash = box.waitForLine(QStringLiteral("File associations set"), 30000);
+    ASSERT_GE(beforeSplash, 0) << box.errors.toStdString();
+    const qint64 shown = box.waitForLine(QStringLiteral("Main window shown"), 30000);
+    ASSERT_GE(shown, 0) << box.errors.toStdString();
+    EXPECT_GE(shown - beforeSplash, 1200) << "the splash stays up at least 1.25 s";
+    EXPECT_TRUE(box.errors.contains(QLatin1String("No 2nd instance detected")));
+    EXPECT_TRUE(box.takeDatagram(200).isEmpty());
+    EXPECT_EQ(box.program.state(), QProcess::Running);
+}
+
+TEST_F(RunningInstance, ForceNewStartsSecondInstance)
+{
+    box.start({QStringLiteral("--forcenew"), QStringLiteral("-d"), QStringLiteral("/abs/job.ztrl")});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
+    EXPECT_TRUE(box.takeDatagram(200).isEmpty());
+}
+
+TEST_F(RunningInstance, NoArgumentStartsSecondInstance)
+{
+    box.start({});
+    QTest::qWait(3000);
+    EXPECT_EQ(box.program.state(), QProcess::Running);
+    EXPECT_TRUE(box.takeDatagram(200).isEmpty());
+}
+
+TEST(NoRunningInstance, FileArgumentStartsFirstInstance)
+{
+    Sandbox box;
+    box.clock.start();
+    box.start({QStringLiteral("/abs/job.ztrl"), QStringLiteral("-d")});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
+    EXPECT_TRUE(box.errors.contains(QLatin1String("Mutex created")));
+    EXPECT_TRUE(box.takeDatagram(200).isEmpty());
+    EXPECT_TRUE(NamedMutex::exists(QStringLiteral("ZentrelMutex"), box.runtimeDir()));
+    // Nothing of the program lands outside its sandbox home.
+    EXPECT_TRUE(QFile::exists(box.home.path() + QStringLiteral("/.local/share/applications/zentrel.desktop")));
+}
+
+} // namespace
