@@ -218,7 +218,7 @@ float CutSetting::speed() const
     return subLayers.first().speed;
 }
 
-bool CutSetting::isToolLayer() const
+bool CutSetting::onToolSlot() const
 {
     return layer && layer->isToolKind();
 }

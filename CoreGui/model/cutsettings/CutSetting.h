@@ -95,7 +95,8 @@ public:
 
 private:
     void releaseLayer();
-    bool isToolLayer() const;
+    // The palette record marks a tool layer (kind 2 or slot 30, 31).
+    bool onToolSlot() const;
 };
 
 // Display name of a cut type, translated; empty for unknown types.

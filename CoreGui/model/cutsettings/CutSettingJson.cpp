@@ -63,7 +63,7 @@ void CutSetting::writeJson(QJsonObject &o, bool writeHidden) const
     setJsonString(o, QStringLiteral("type"), typeKeyword());
     o.insert(QStringLiteral("index"), index);
 
-    if (isToolLayer()) {
+    if (onToolSlot()) {
         setJsonString(o, QStringLiteral("name"), toolName(index));
         o.insert(QStringLiteral("hide"), writeHidden ? hide : false);
         if (frame)

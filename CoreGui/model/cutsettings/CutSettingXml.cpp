@@ -115,7 +115,7 @@ void CutSetting::writeXml(QXmlStreamWriter &w) const
     w.writeAttribute(QStringLiteral("type"), typeKeyword());
     writeXmlInt(w, QStringLiteral("index"), index);
 
-    if (isToolLayer()) {
+    if (onToolSlot()) {
         writeXmlValue(w, QStringLiteral("name"), toolName(index));
         if (hide != def.hide)
             writeXmlBool(w, QStringLiteral("hide"), hide);
