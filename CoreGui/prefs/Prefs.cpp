@@ -226,7 +226,7 @@ void Prefs::clearDeviceList()
 QJsonArray Prefs::deviceListToJson(const QVector<DeviceProfile *> &devices)
 {
     QJsonArray out;
-    for (const DeviceProfile *device : devices) {
+    for (DeviceProfile *device : devices) {
         QJsonObject obj;
         device->writeJson(obj);
         out.append(obj);

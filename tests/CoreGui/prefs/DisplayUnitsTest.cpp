@@ -119,4 +119,35 @@ TEST_F(DisplayUnitsTest, ConversionsRoundTrip)
     EXPECT_NEAR(ToDisplaySpeed(25.4f / 60.0f), 1.0f, 1e-6f);
 }
 
+double roundTo(double v, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::round(v * f) / f;
+}
+
+// A length typed with the decimals its box shows comes back to the millimetres it was shown
+// from, at the requested digits; a speed comes back within half a shown step.
+TEST_F(DisplayUnitsTest, ShownValuesRoundTripAtTheBoxPrecision)
+{
+    const double lengthsMm[] = {0.0, 0.05, 1.27, 12.34, 123.45, 987.654, 1000.0};
+    const double speedsMmS[] = {0.5, 16.675, 33.33, 100.0, 412.5};
+    for (int units = 0; units < 6; ++units) {
+        SetDisplayUnits(units);
+        for (int digits = 0; digits < 4; ++digits) {
+            SCOPED_TRACE(testing::Message() << "units " << units << " digits " << digits);
+            for (double mm : lengthsMm) {
+                const double value = roundTo(mm, digits);
+                const double shown = roundTo(value * DistanceScale, DistanceDecimals(digits));
+                EXPECT_NEAR(roundTo(shown / DistanceScale, digits), value, 1e-9) << mm;
+            }
+            for (double speed : speedsMmS) {
+                const int decimals = SpeedDecimals(digits);
+                const double shown = roundTo(speed * SpeedScale, decimals);
+                EXPECT_LE(std::fabs(shown / SpeedScale - speed), 0.5 * std::pow(10.0, -decimals) / SpeedScale + 1e-6)
+                    << speed;
+            }
+        }
+    }
+}
+
 } // namespace
