@@ -2,16 +2,26 @@
 
 #include "DeviceProfile.h"
 #include "Protocol_CanCam.h"
+#include "Protocol_Cubiio.h"
 #include "Protocol_Dummy.h"
+#include "Protocol_FabKit.h"
 #include "Protocol_GCode_Generic.h"
 #include "Protocol_GRBL.h"
 #include "Protocol_GRBL_LPC.h"
 #include "Protocol_GRBL_M3.h"
+#include "Protocol_GRBL_Tivane.h"
 #include "Protocol_Gerbil_STM.h"
+#include "Protocol_JCZFiber.h"
+#include "Protocol_Kivlaser1A3.h"
+#include "Protocol_Kivlaser1A4.h"
+#include "Protocol_Kivlaser2.h"
+#include "Protocol_Kivlaser3.h"
 #include "Protocol_LinuxCNC.h"
 #include "Protocol_Marlin.h"
+#include "Protocol_MvkFiber.h"
 #include "Protocol_SnapMaker.h"
 #include "Protocol_Smoothie.h"
+#include "Protocol_XTool.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -289,6 +299,151 @@ public:
     }
 };
 
+class MvkDescriptor : public ProtocolDescriptor
+{
+public:
+    MvkDescriptor()
+        : ProtocolDescriptor(QStringLiteral("MvkFiber"), QStringLiteral(":/res/icons/MVK_logo.png"),
+                             None, &make<Protocol_MvkFiber>)
+    {
+        originPreset = true;
+        originChangeable = false;
+        defaultHomeOnStartup = false;
+        isGalvo = true;
+    }
+};
+
+class CubiioDescriptor : public ProtocolDescriptor
+{
+public:
+    CubiioDescriptor()
+        : ProtocolDescriptor(QStringLiteral("Cubiio 2"), QStringLiteral(":/res/icons/Cubiio-Logo.png"),
+                             Http, &make<Protocol_Cubiio>)
+    {
+        models = {{QStringLiteral("Cubiio 2"), 300.0f, 220.0f},
+                  {QStringLiteral("Cubiio 2 Plus"), 420.0f, 300.0f}};
+        originPreset = true;
+        originChangeable = false;
+        keepEnableZDefault = false;
+        defaultEnableZ = true;
+    }
+};
+
+// The fixed-bed Kivlaser machines share their flags.
+void kivlaserFlags(ProtocolDescriptor &d, float width, float height, float finishX, float finishY)
+{
+    d.defaultWidth = width;
+    d.defaultHeight = height;
+    d.finishX = finishX;
+    d.finishY = finishY;
+    d.originPreset = true;
+    d.originChangeable = false;
+    d.fixedBedSize = true;
+    d.keepEnableZDefault = false;
+}
+
+class Kivlaser1A3Descriptor : public ProtocolDescriptor
+{
+public:
+    Kivlaser1A3Descriptor()
+        : ProtocolDescriptor(QStringLiteral("Kivlaser 1 A3"), QStringLiteral(":/res/icons/umbrix-logo-w.png"),
+                             Serial, &make<Protocol_Kivlaser1A3>)
+    {
+        kivlaserFlags(*this, 410.0f, 285.0f, 410.0f, 285.0f);
+    }
+};
+
+class Kivlaser1A4Descriptor : public ProtocolDescriptor
+{
+public:
+    Kivlaser1A4Descriptor()
+        : ProtocolDescriptor(QStringLiteral("Kivlaser 1 A4"), QStringLiteral(":/res/icons/umbrix-logo-w.png"),
+                             Serial, &make<Protocol_Kivlaser1A4>)
+    {
+        kivlaserFlags(*this, 300.0f, 210.0f, 300.0f, 210.0f);
+    }
+};
+
+class Kivlaser2Descriptor : public ProtocolDescriptor
+{
+public:
+    Kivlaser2Descriptor()
+        : ProtocolDescriptor(QStringLiteral("Kivlaser 2 / Core"),
+                             QStringLiteral(":/res/icons/umbrix-logo-w.png"), Serial, Tcp,
+                             &make<Protocol_Kivlaser2>)
+    {
+        kivlaserFlags(*this, 500.0f, 300.0f, 0.0f, 300.0f);
+        defaultHomeOnStartup = false;
+        defaultEnableZ = true;
+    }
+};
+
+class Kivlaser3Descriptor : public ProtocolDescriptor
+{
+public:
+    Kivlaser3Descriptor()
+        : ProtocolDescriptor(QStringLiteral("Kivlaser Pro"), QStringLiteral(":/res/icons/umbrix-logo-w.png"),
+                             Serial, Tcp, &make<Protocol_Kivlaser3>)
+    {
+        kivlaserFlags(*this, 510.0f, 320.0f, 0.0f, 320.0f);
+        defaultHomeOnStartup = false;
+        defaultEnableZ = true;
+    }
+};
+
+class FabKitDescriptor : public ProtocolDescriptor
+{
+public:
+    FabKitDescriptor()
+        : ProtocolDescriptor(QStringLiteral("FabKit"), QStringLiteral(":/res/icons/fabcreator_logo_2.png"),
+                             Serial, &make<Protocol_FabKit>)
+    {
+        keepHomeDefault = true;
+    }
+};
+
+class JCZFiberDescriptor : public ProtocolDescriptor
+{
+public:
+    JCZFiberDescriptor()
+        : ProtocolDescriptor(QStringLiteral("JCZFiber"), QStringLiteral(":/res/icons/JCZ_logo.png"),
+                             Usb, &make<Protocol_JCZFiber>)
+    {
+        originPreset = true;
+        originChangeable = false;
+        defaultHomeOnStartup = false;
+        isGalvo = true;
+    }
+};
+
+class XToolDescriptor : public ProtocolDescriptor
+{
+public:
+    XToolDescriptor()
+        : ProtocolDescriptor(QStringLiteral("xTool"), QStringLiteral(":/res/icons/XTool_logo.png"),
+                             Serial, Tcp, &make<Protocol_XTool>)
+    {
+        description = describe(QT_TRANSLATE_NOOP("Protocol", "Use this for xTool devices"));
+        keepHomeDefault = true;
+    }
+};
+
+class TivaneDescriptor : public ProtocolDescriptor
+{
+public:
+    TivaneDescriptor()
+        : ProtocolDescriptor(QStringLiteral("Tivane"), QStringLiteral(":/res/icons/tivane-icon.png"),
+                             Serial, &make<Protocol_GRBL_Tivane>)
+    {
+        defaultWidth = 580.0f;
+        defaultHeight = 380.0f;
+        originPreset = true;
+        originChangeable = false;
+        defaultMirrorX = true;
+        defaultMirrorY = true;
+    }
+};
+
 const CanCamDescriptor canCamDescriptor;
 const DesignDescriptor designDescriptor;
 const GCodeGenericDescriptor gcodeGenericDescriptor;
@@ -300,6 +455,16 @@ const LinuxCNCDescriptor linuxCNCDescriptor;
 const MarlinDescriptor marlinDescriptor;
 const SmoothieDescriptor smoothieDescriptor;
 const SnapMakerDescriptor snapMakerDescriptor;
+const MvkDescriptor mvkDescriptor;
+const CubiioDescriptor cubiioDescriptor;
+const Kivlaser1A3Descriptor kivlaser1A3Descriptor;
+const Kivlaser1A4Descriptor kivlaser1A4Descriptor;
+const Kivlaser2Descriptor kivlaser2Descriptor;
+const Kivlaser3Descriptor kivlaser3Descriptor;
+const FabKitDescriptor fabKitDescriptor;
+const JCZFiberDescriptor jczFiberDescriptor;
+const XToolDescriptor xToolDescriptor;
+const TivaneDescriptor tivaneDescriptor;
 
 // Device profiles find their type's icon through the registry.
 const bool iconResolverInstalled = [] {

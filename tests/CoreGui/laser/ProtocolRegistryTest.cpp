@@ -14,7 +14,9 @@ namespace {
 // The device types this library registers, in list order.
 const char *const localTypes[] = {
     "CanCam", "No Machine", "Custom GCode", "Gerbil-STM", "GRBL", "GRBL-LPC",
-    "GRBL-M3 (1.1e or earlier)", "LinuxCNC", "Marlin", "Smoothieware", "SnapMaker",
+    "GRBL-M3 (1.1e or earlier)", "LinuxCNC", "Marlin", "Smoothieware", "SnapMaker", "MvkFiber",
+    "Cubiio 2", "Kivlaser 1 A3", "Kivlaser 1 A4", "Kivlaser 2 / Core", "Kivlaser Pro", "FabKit",
+    "JCZFiber", "xTool", "Tivane",
 };
 
 QStringList registeredNames()
@@ -67,7 +69,8 @@ TEST(ProtocolRegistry, EveryTypeCreatesItsOwnProtocol)
         EXPECT_EQ(p->UploadFile("x", false, false), int(Protocol::TransferFailed));
         quint16 tcp = 0;
         if (p->GetTCPPort(tcp))
-            EXPECT_EQ(tcp, 23);
+            EXPECT_EQ(tcp, d->name == QLatin1String("Cubiio 2") ? 80 : 23);
+        EXPECT_EQ(p->IsGalvo(), d->Category() == QLatin1String("Galvo"));
         // Without a transport a protocol never claims to have started streaming.
         if (d->name != QLatin1String("No Machine"))
             EXPECT_FALSE(p->Start());
@@ -87,6 +90,21 @@ TEST(ProtocolRegistry, NamesMatchExactly)
 
 TEST(ProtocolRegistry, DescriptorDefaults)
 {
+    EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("JCZFiber"))->Category(), QStringLiteral("Galvo"));
+    EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("Marlin"))->Category(), QStringLiteral("GCode"));
+    const ProtocolDescriptor *cubiio = ProtocolDescriptor::Find(QStringLiteral("Cubiio 2"));
+    ASSERT_NE(cubiio, nullptr);
+    ASSERT_EQ(cubiio->models.size(), 2);
+    EXPECT_EQ(cubiio->models.at(1).name, QStringLiteral("Cubiio 2 Plus"));
+    EXPECT_FLOAT_EQ(cubiio->models.at(1).width, 420.0f);
+    EXPECT_EQ(cubiio->connectionKinds, QVector<int>{7});
+    const ProtocolDescriptor *kiv = ProtocolDescriptor::Find(QStringLiteral("Kivlaser 2 / Core"));
+    ASSERT_NE(kiv, nullptr);
+    EXPECT_TRUE(kiv->fixedBedSize);
+    EXPECT_FALSE(kiv->originChangeable);
+    EXPECT_FLOAT_EQ(kiv->finishY, 300.0f);
+    EXPECT_TRUE(kiv->defaultEnableZ);
+
     const ProtocolDescriptor *grbl = ProtocolDescriptor::Find(QStringLiteral("GRBL"));
     ASSERT_NE(grbl, nullptr);
     EXPECT_EQ(grbl->connectionKinds, (QVector<int>{0, 3}));
@@ -119,7 +137,8 @@ TEST(ProtocolRegistry, LateEntriesKeepTableOrderAndDuplicatesAreRefused)
         EXPECT_FALSE(second.IsRegistered());
 
         const QStringList names = registeredNames();
-        EXPECT_EQ(names.indexOf("Ruida"), names.indexOf("SnapMaker") + 1);
+        EXPECT_EQ(names.indexOf("Ruida"), names.indexOf("JCZFiber") + 1);
+        EXPECT_EQ(names.indexOf("xTool"), names.indexOf("Ruida") + 1);
         EXPECT_EQ(names.last(), QStringLiteral("Laser 9000"));
         EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("Ruida"))->Category(), QStringLiteral("DSP"));
         // The first registration wins.

@@ -1,0 +1,37 @@
+#include "Protocol_GRBL_Tivane.h"
+
+Protocol_GRBL_Tivane::Protocol_GRBL_Tivane() = default;
+
+QString Protocol_GRBL_Tivane::DeviceTypeName()
+{
+    return QStringLiteral("Tivane");
+}
+
+bool Protocol_GRBL_Tivane::SupportsAutoFocus()
+{
+    return true;
+}
+
+bool Protocol_GRBL_Tivane::HasZFocusOffset()
+{
+    return true;
+}
+
+float Protocol_GRBL_Tivane::DefaultZFocusOffset()
+{
+    return 6.0f;
+}
+
+int Protocol_GRBL_Tivane::GetBaudRate()
+{
+    return 0;
+}
+
+void Protocol_GRBL_Tivane::SetBaudRate(int)
+{
+}
+
+bool Protocol_GRBL_Tivane::HasBaudRateChoice()
+{
+    return false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Protocol_GRBL.h"
+
+// Tivane machines: GRBL with a Z focus offset.
+class Protocol_GRBL_Tivane : public Protocol_GRBL
+{
+    Q_OBJECT
+
+public:
+    Protocol_GRBL_Tivane();
+
+    QString DeviceTypeName() override;
+    bool SupportsAutoFocus() override;
+    bool HasZFocusOffset() override;
+    float DefaultZFocusOffset() override;
+    int GetBaudRate() override;
+    void SetBaudRate(int baud) override;
+    bool HasBaudRateChoice() override;
+};

@@ -1,0 +1,13 @@
+#include "Protocol_Kivlaser.h"
+
+Protocol_Kivlaser::Protocol_Kivlaser() = default;
+
+bool Protocol_Kivlaser::SupportsRotaryAxis(int axis)
+{
+    return axis == 1;
+}
+
+bool Protocol_Kivlaser::SupportsAutoFocus()
+{
+    return false;
+}

@@ -1,0 +1,91 @@
+#include "Protocol_Kivlaser2.h"
+
+#include "Connection.h"
+#include "DeviceProfile.h"
+#include "Protocol_GCode_Thread_Smoothie.h"
+
+Protocol_Kivlaser2::Protocol_Kivlaser2() = default;
+
+QString Protocol_Kivlaser2::DeviceTypeName()
+{
+    return QStringLiteral("Kivlaser 2 / Core");
+}
+
+void Protocol_Kivlaser2::SetDeviceProfile(DeviceProfile *newProfile)
+{
+    Protocol_GCode::SetDeviceProfile(newProfile);
+    // These machines always have a Z axis that moves in both directions.
+    if (profile != nullptr) {
+        profile->SetBool("EnableZ", true);
+        profile->SetBool("RelativeZOnly", false);
+        profile->SetBool("NegativeZ", false);
+    }
+}
+
+bool Protocol_Kivlaser2::GetTCPPort(quint16 &port)
+{
+    port = 23;
+    return true;
+}
+
+bool Protocol_Kivlaser2::CanReadMachineDynamics()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::FindsPortItself()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::SupportsClustering()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::SupportsAutoFocus()
+{
+    return false;
+}
+
+bool Protocol_Kivlaser2::SupportsSupportHeight()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::SupportsAirAssistPower()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::PausesNatively()
+{
+    return false;
+}
+
+bool Protocol_Kivlaser2::CanFire()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::SupportsRotary()
+{
+    return false;
+}
+
+bool Protocol_Kivlaser2::SupportsRotaryAxis(int axis)
+{
+    return axis == 1;
+}
+
+Protocol_GCode_Thread *Protocol_Kivlaser2::CreateThread()
+{
+    return new Protocol_GCode_Thread_Smoothie(this);
+}
+
+void Protocol_Kivlaser2::SetConnection(Connection *newConnection)
+{
+    connection = newConnection;
+    if (connection != nullptr)
+        connection->OpenPort();
+}

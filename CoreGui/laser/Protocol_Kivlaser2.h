@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Protocol_GCode.h"
+
+// The Kivlaser 2 / Core over serial or TCP, with air assist power and a support height.
+class Protocol_Kivlaser2 : public Protocol_GCode
+{
+    Q_OBJECT
+
+public:
+    Protocol_Kivlaser2();
+
+    QString DeviceTypeName() override;
+    void SetDeviceProfile(DeviceProfile *newProfile) override;
+    bool GetTCPPort(quint16 &port) override;
+    bool CanReadMachineDynamics() override;
+    bool FindsPortItself() override;
+    bool SupportsClustering() override;
+    bool SupportsAutoFocus() override;
+    bool SupportsSupportHeight() override;
+    bool SupportsAirAssistPower() override;
+    bool PausesNatively() override;
+    bool CanFire() override;
+    bool SupportsRotary() override;
+    bool SupportsRotaryAxis(int axis) override;
+    Protocol_GCode_Thread *CreateThread() override;
+    void SetConnection(Connection *newConnection) override;
+};

@@ -1,0 +1,91 @@
+#include "Protocol_Kivlaser3.h"
+
+#include "Connection.h"
+#include "DeviceProfile.h"
+#include "Protocol_GCode_Thread_Smoothie.h"
+
+Protocol_Kivlaser3::Protocol_Kivlaser3() = default;
+
+QString Protocol_Kivlaser3::DeviceTypeName()
+{
+    return QStringLiteral("Kivlaser Pro");
+}
+
+void Protocol_Kivlaser3::SetDeviceProfile(DeviceProfile *newProfile)
+{
+    Protocol_GCode::SetDeviceProfile(newProfile);
+    // These machines always have a Z axis that moves in both directions.
+    if (profile != nullptr) {
+        profile->SetBool("EnableZ", true);
+        profile->SetBool("RelativeZOnly", false);
+        profile->SetBool("NegativeZ", false);
+    }
+}
+
+bool Protocol_Kivlaser3::GetTCPPort(quint16 &port)
+{
+    port = 23;
+    return true;
+}
+
+bool Protocol_Kivlaser3::CanReadMachineDynamics()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::FindsPortItself()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::SupportsClustering()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::SupportsAutoFocus()
+{
+    return false;
+}
+
+bool Protocol_Kivlaser3::SupportsSupportHeight()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::SupportsAirAssistPower()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::CanFire()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::SupportsRotary()
+{
+    return false;
+}
+
+bool Protocol_Kivlaser3::SupportsRotaryAxis(int axis)
+{
+    return axis == 1;
+}
+
+bool Protocol_Kivlaser3::HasFileStorage()
+{
+    return true;
+}
+
+Protocol_GCode_Thread *Protocol_Kivlaser3::CreateThread()
+{
+    return new Protocol_GCode_Thread_Smoothie(this);
+}
+
+void Protocol_Kivlaser3::SetConnection(Connection *newConnection)
+{
+    connection = newConnection;
+    if (connection != nullptr)
+        connection->OpenPort();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Protocol_Galvo.h"
+
+// Fiber lasers on Mvk boards, driven through the board SDK.
+class Protocol_MvkFiber : public Protocol_Galvo
+{
+    Q_OBJECT
+
+public:
+    Protocol_MvkFiber();
+
+    QString DeviceTypeName() override;
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool MoveX(float x, float speed, float powerPct, bool absolute) override;
+    bool MoveY(float y, float speed, float powerPct, bool absolute) override;
+    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool SupportsSecondLaserOption() override;
+};
