@@ -1,6 +1,7 @@
 #include "DeviceProfile.h"
 
 #include "ConnectionKind.h"
+#include "CutSetting.h"
 #include "ProgramPointers.h"
 
 #include <QByteArray>
@@ -247,37 +248,170 @@ bool DeviceProfile::IsNetworkConnection() const
     return ::IsNetworkConnection(connectionKind);
 }
 
+namespace {
+const QString JczFiber = QStringLiteral("JCZFiber");
+
+// Appends the settings of a stored array: image layers to the second list, the rest to the first.
+void readCutArray(const QJsonValue &value, QVector<CutSetting *> &first, QVector<CutSetting *> &images)
+{
+    if (!value.isArray())
+        return;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isObject())
+            continue;
+        auto *setting = new CutSetting;
+        CutSetting::readJson(element.toObject(), setting);
+        (setting->isImage() ? images : first).append(setting);
+    }
+}
+
+void appendSettings(QJsonArray &array, const QVector<CutSetting *> &list, bool tools)
+{
+    for (const CutSetting *setting : list) {
+        if (!setting || setting->isTool() != tools)
+            continue;
+        QJsonObject o;
+        setting->writeJson(o, false);
+        array.append(o);
+    }
+}
+
+QVector<CutSetting *> copies(const QVector<CutSetting *> &list)
+{
+    QVector<CutSetting *> out;
+    for (const CutSetting *setting : list)
+        if (setting)
+            out.append(new CutSetting(*setting));
+    return out;
+}
+
+void deleteAll(QVector<CutSetting *> &list)
+{
+    qDeleteAll(list);
+    list.clear();
+}
+}
+
+DeviceProfile::DeviceProfile(const DeviceProfile &other)
+{
+    *this = other;
+}
+
+DeviceProfile &DeviceProfile::operator=(const DeviceProfile &other)
+{
+    if (this == &other)
+        return *this;
+    Name = other.Name;
+    connectionKind = other.connectionKind;
+    Info = other.Info;
+    ProfilePath = other.ProfilePath;
+    profileGroup = other.profileGroup;
+    profileModel = other.profileModel;
+    DisplayName = other.DisplayName;
+    GUID = other.GUID;
+    Width = other.Width;
+    Height = other.Height;
+    MirrorX = other.MirrorX;
+    MirrorY = other.MirrorY;
+    HomeOnStartup = other.HomeOnStartup;
+    EnableProcessOffset = other.EnableProcessOffset;
+    EnableLaser2Offset = other.EnableLaser2Offset;
+    ProcessOffsetX = other.ProcessOffsetX;
+    ProcessOffsetY = other.ProcessOffsetY;
+    Laser2OffsetX = other.Laser2OffsetX;
+    Laser2OffsetY = other.Laser2OffsetY;
+    isGCode = other.isGCode;
+    isGalvo = other.isGalvo;
+    LastCamera = other.LastCamera;
+    LastDevLibraryPath = other.LastDevLibraryPath;
+    ReverseIntervalCompensation = other.ReverseIntervalCompensation;
+    ReverseIntervals = other.ReverseIntervals;
+    UserCoords = other.UserCoords;
+    Settings = other.Settings;
+    Checklist = other.Checklist;
+    copyListsFrom(other);
+    return *this;
+}
+
+DeviceProfile::~DeviceProfile()
+{
+    clearLists();
+}
+
+void DeviceProfile::clearLists()
+{
+    deleteAll(DefaultCutList);
+    deleteAll(DefaultImageCutList);
+    deleteAll(CutList);
+    deleteAll(ImageCutList);
+}
+
+void DeviceProfile::copyListsFrom(const DeviceProfile &other)
+{
+    // Copy first: the other profile's lists may share settings with ours.
+    QVector<CutSetting *> a = copies(other.DefaultCutList);
+    QVector<CutSetting *> b = copies(other.DefaultImageCutList);
+    QVector<CutSetting *> c = copies(other.CutList);
+    QVector<CutSetting *> d = copies(other.ImageCutList);
+    clearLists();
+    DefaultCutList = a;
+    DefaultImageCutList = b;
+    CutList = c;
+    ImageCutList = d;
+}
+
+void DeviceProfile::SetCutList(const QVector<CutSetting *> &list, bool toolList)
+{
+    QVector<CutSetting *> fresh = copies(list);
+    QVector<CutSetting *> &target = toolList ? ImageCutList : CutList;
+    deleteAll(target);
+    target = fresh;
+}
+
 bool DeviceProfile::readJson(const QJsonObject &json)
 {
-    const ConnectionKind *kind = connectionKindByName(json.value(QLatin1String("Type")).toString());
-    if (!kind)
-        return false;
-    connectionKind = kind->id;
-
     readString(json, "Name", Name);
-    readString(json, "Info", Info);
     readString(json, "ProfilePath", ProfilePath);
+    if (ProfilePath.isEmpty())
+        ProfilePath = Name;
+    SplitProfilePath();
+
+    const QJsonValue typeValue = json.value(QLatin1String("Type"));
+    const QString type = typeValue.isString() ? typeValue.toString() : QString();
+    readString(json, "Info", Info);
+
+    DisplayName = type.isEmpty() ? Name : Name + QStringLiteral(" - ") + type;
+    MirrorX = false;
+    MirrorY = false;
     readString(json, "DisplayName", DisplayName);
     readString(json, "GUID", GUID);
-    readFloat(json, "Width", Width);
-    readFloat(json, "Height", Height);
+
+    float width = 300.0f;
+    float height = 200.0f;
+    float processX = 0.0f;
+    float processY = 0.0f;
+    float laser2X = 0.0f;
+    float laser2Y = 0.0f;
+    readFloat(json, "Width", width);
+    readFloat(json, "Height", height);
+    readFloat(json, "ProcessOffsetX", processX);
+    readFloat(json, "ProcessOffsetY", processY);
+    readFloat(json, "Laser2OffsetX", laser2X);
+    readFloat(json, "Laser2OffsetY", laser2Y);
+
     readBool(json, "MirrorX", MirrorX);
     readBool(json, "MirrorY", MirrorY);
     readBool(json, "HomeOnStartup", HomeOnStartup);
-    readBool(json, "EnableProcessOffset", EnableProcessOffset);
-    readBool(json, "EnableLaser2Offset", EnableLaser2Offset);
-    readFloat(json, "ProcessOffsetX", ProcessOffsetX);
-    readFloat(json, "ProcessOffsetY", ProcessOffsetY);
-    readFloat(json, "Laser2OffsetX", Laser2OffsetX);
-    readFloat(json, "Laser2OffsetY", Laser2OffsetY);
     readString(json, "LastCamera", LastCamera);
     readString(json, "LastDevLibraryPath", LastDevLibraryPath);
+    readBool(json, "EnableProcessOffset", EnableProcessOffset);
+    readBool(json, "EnableLaser2Offset", EnableLaser2Offset);
     readBool(json, "ReverseIntervalCompensation", ReverseIntervalCompensation);
     readString(json, "Checklist", Checklist);
 
     const QJsonValue intervals = json.value(QLatin1String("ReverseIntervals"));
     if (intervals.isArray()) {
-        ReverseIntervals.clear();
+        QVector<ReverseInterval> table;
         for (const QJsonValue &v : intervals.toArray()) {
             if (!v.isObject())
                 continue;
@@ -286,87 +420,130 @@ bool DeviceProfile::readJson(const QJsonObject &json)
             readFloat(o, "Speed", r.Speed);
             readFloat(o, "LineShift", r.LineShift);
             readFloat(o, "StartAdjust", r.StartAdjust);
-            ReverseIntervals.append(r);
+            table.append(r);
         }
+        ReverseIntervals = table;
     }
+
+    readCutArray(json.value(QLatin1String("DefaultCutList")), DefaultCutList, DefaultImageCutList);
+    readCutArray(json.value(QLatin1String("DefaultToolCutList")), DefaultCutList, DefaultCutList);
+    if (Name == JczFiber)
+        readCutArray(json.value(QLatin1String("CutList")), CutList, ImageCutList);
 
     const QJsonValue coords = json.value(QLatin1String("UserCoords"));
     if (coords.isArray()) {
-        UserCoords.clear();
+        QVector<UserCoord> list;
         for (const QJsonValue &v : coords.toArray()) {
             if (!v.isObject())
                 continue;
             const QJsonObject o = v.toObject();
             UserCoord c;
-            readString(o, "name", c.name);
+            readString(o, "Name", c.name);
             readFloat(o, "XPos", c.XPos);
             readFloat(o, "YPos", c.YPos);
             readFloat(o, "ZPos", c.ZPos);
             readBool(o, "IncludeZ", c.IncludeZ);
-            UserCoords.append(c);
+            list.append(c);
         }
+        UserCoords = list;
     }
+
+    Width = width;
+    Height = height;
+    ProcessOffsetX = processX;
+    ProcessOffsetY = processY;
+    Laser2OffsetX = laser2X;
+    Laser2OffsetY = laser2Y;
 
     const QJsonValue settings = json.value(QLatin1String("Settings"));
     if (settings.isObject())
         Settings = settings.toObject();
 
-    SplitProfilePath();
+    const ConnectionKind *kind = connectionKindByName(type);
+    if (!kind)
+        return false;
+    connectionKind = kind->id;
     return true;
 }
 
-void DeviceProfile::writeJson(QJsonObject &json) const
+bool DeviceProfile::writeJson(QJsonObject &json, bool identityOnly)
 {
     const ConnectionKind *kind = connectionKindEntry(connectionKind);
-    json.insert(QLatin1String("Type"), kind ? kind->internalName : QString());
-    json.insert(QLatin1String("Name"), Name);
-    json.insert(QLatin1String("Info"), Info);
-    json.insert(QLatin1String("ProfilePath"), ProfilePath.isEmpty() ? Name : ProfilePath);
-    json.insert(QLatin1String("DisplayName"), DisplayName);
-    json.insert(QLatin1String("GUID"), GUID);
-    json.insert(QLatin1String("Width"), double(Width));
-    json.insert(QLatin1String("Height"), double(Height));
-    json.insert(QLatin1String("MirrorX"), MirrorX);
-    json.insert(QLatin1String("MirrorY"), MirrorY);
-    json.insert(QLatin1String("HomeOnStartup"), HomeOnStartup);
-    json.insert(QLatin1String("EnableProcessOffset"), EnableProcessOffset);
-    json.insert(QLatin1String("EnableLaser2Offset"), EnableLaser2Offset);
-    json.insert(QLatin1String("ProcessOffsetX"), double(ProcessOffsetX));
-    json.insert(QLatin1String("ProcessOffsetY"), double(ProcessOffsetY));
-    json.insert(QLatin1String("Laser2OffsetX"), double(Laser2OffsetX));
-    json.insert(QLatin1String("Laser2OffsetY"), double(Laser2OffsetY));
-    json.insert(QLatin1String("LastCamera"), LastCamera);
-    json.insert(QLatin1String("LastDevLibraryPath"), LastDevLibraryPath);
-    json.insert(QLatin1String("ReverseIntervalCompensation"), ReverseIntervalCompensation);
-
-    QJsonArray intervals;
-    for (const ReverseInterval &r : ReverseIntervals) {
-        QJsonObject o;
-        o.insert(QLatin1String("Speed"), double(r.Speed));
-        o.insert(QLatin1String("LineShift"), double(r.LineShift));
-        o.insert(QLatin1String("StartAdjust"), double(r.StartAdjust));
-        intervals.append(o);
+    if (kind) {
+        json.insert(QLatin1String("Name"), Name);
+        if (ProfilePath.isEmpty())
+            ProfilePath = Name;
+        json.insert(QLatin1String("ProfilePath"), ProfilePath);
+        if (identityOnly)
+            return true;
+        json.insert(QLatin1String("Type"), kind->internalName);
+        json.insert(QLatin1String("DisplayName"), DisplayName);
+        json.insert(QLatin1String("Width"), double(Width));
+        json.insert(QLatin1String("Height"), double(Height));
+        json.insert(QLatin1String("MirrorX"), MirrorX);
+        json.insert(QLatin1String("MirrorY"), MirrorY);
+        json.insert(QLatin1String("HomeOnStartup"), HomeOnStartup);
+        json.insert(QLatin1String("ProcessOffsetX"), double(ProcessOffsetX));
+        json.insert(QLatin1String("ProcessOffsetY"), double(ProcessOffsetY));
+        json.insert(QLatin1String("Laser2OffsetX"), double(Laser2OffsetX));
+        json.insert(QLatin1String("Laser2OffsetY"), double(Laser2OffsetY));
+        json.insert(QLatin1String("EnableProcessOffset"), EnableProcessOffset);
+        json.insert(QLatin1String("EnableLaser2Offset"), EnableLaser2Offset);
+        if (!UserCoords.isEmpty()) {
+            QJsonArray coords;
+            for (const UserCoord &c : UserCoords) {
+                QJsonObject o;
+                o.insert(QLatin1String("Name"), c.name);
+                o.insert(QLatin1String("XPos"), double(c.XPos));
+                o.insert(QLatin1String("YPos"), double(c.YPos));
+                o.insert(QLatin1String("ZPos"), double(c.ZPos));
+                o.insert(QLatin1String("IncludeZ"), c.IncludeZ);
+                coords.append(o);
+            }
+            json.insert(QLatin1String("UserCoords"), coords);
+        }
+        json.insert(QLatin1String("Info"), Info);
+        json.insert(QLatin1String("GUID"), GUID);
+        json.insert(QLatin1String("LastCamera"), LastCamera);
+        json.insert(QLatin1String("LastDevLibraryPath"), LastDevLibraryPath);
+        json.insert(QLatin1String("ReverseIntervalCompensation"), ReverseIntervalCompensation);
+        json.insert(QLatin1String("Checklist"), Checklist);
+        if (!ReverseIntervals.isEmpty()) {
+            QJsonArray intervals;
+            for (const ReverseInterval &r : ReverseIntervals) {
+                QJsonObject o;
+                o.insert(QLatin1String("Speed"), double(r.Speed));
+                o.insert(QLatin1String("LineShift"), double(r.LineShift));
+                o.insert(QLatin1String("StartAdjust"), double(r.StartAdjust));
+                intervals.append(o);
+            }
+            json.insert(QLatin1String("ReverseIntervals"), intervals);
+        }
+    } else if (identityOnly) {
+        json.insert(QLatin1String("Settings"), Settings);
+        return true;
     }
-    json.insert(QLatin1String("ReverseIntervals"), intervals);
 
-    QJsonArray coords;
-    for (const UserCoord &c : UserCoords) {
-        QJsonObject o;
-        o.insert(QLatin1String("name"), c.name);
-        o.insert(QLatin1String("XPos"), double(c.XPos));
-        o.insert(QLatin1String("YPos"), double(c.YPos));
-        o.insert(QLatin1String("ZPos"), double(c.ZPos));
-        o.insert(QLatin1String("IncludeZ"), c.IncludeZ);
-        coords.append(o);
+    QJsonArray defaults;
+    appendSettings(defaults, DefaultCutList, false);
+    appendSettings(defaults, DefaultImageCutList, false);
+    json.insert(QLatin1String("DefaultCutList"), defaults);
+    QJsonArray tools;
+    appendSettings(tools, DefaultCutList, true);
+    json.insert(QLatin1String("DefaultToolCutList"), tools);
+    if (Name == JczFiber) {
+        QJsonArray own;
+        appendSettings(own, CutList, false);
+        appendSettings(own, ImageCutList, false);
+        json.insert(QLatin1String("CutList"), own);
     }
-    json.insert(QLatin1String("UserCoords"), coords);
     json.insert(QLatin1String("Settings"), Settings);
-    json.insert(QLatin1String("Checklist"), Checklist);
+    return true;
 }
 
-QJsonObject DeviceProfile::toJson() const
+QJsonObject DeviceProfile::toJson(bool identityOnly)
 {
     QJsonObject json;
-    writeJson(json);
+    writeJson(json, identityOnly);
     return json;
 }

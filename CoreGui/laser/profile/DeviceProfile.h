@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+class CutSetting;
 class QIcon;
 
 // Scanning offsets measured at one speed.
@@ -39,6 +40,10 @@ class DeviceProfile
 {
 public:
     DeviceProfile() = default;
+    // A profile is a value: copies own copies of the layer settings.
+    DeviceProfile(const DeviceProfile &other);
+    DeviceProfile &operator=(const DeviceProfile &other);
+    ~DeviceProfile();
 
     QString Name;
     int connectionKind = 10;
@@ -68,6 +73,12 @@ public:
     QVector<UserCoord> UserCoords;
     QJsonObject Settings;
     QString Checklist;
+    // Default layer settings: vector layers (tool layers among them) and image layers.
+    QVector<CutSetting *> DefaultCutList;
+    QVector<CutSetting *> DefaultImageCutList;
+    // The device's own layer lists, kept for "JCZFiber" devices only.
+    QVector<CutSetting *> CutList;
+    QVector<CutSetting *> ImageCutList;
 
     bool GetInt(const char *key, int &out) const;
     bool GetFloat(const char *key, float &out) const;
@@ -91,10 +102,17 @@ public:
     void SplitProfilePath();
     bool IsNetworkConnection() const;
 
-    // Reads a stored profile; false (and the profile unchanged) when "Type" names no known kind.
+    // Replaces one of the device's own lists (false: CutList, true: ImageCutList) with copies
+    // of the given settings.
+    void SetCutList(const QVector<CutSetting *> &list, bool toolList);
+
+    // Fills the profile from a stored object; false when "Type" names no known connection kind
+    // (what was read stays in the profile either way).
     bool readJson(const QJsonObject &json);
-    void writeJson(QJsonObject &json) const;
-    QJsonObject toJson() const;
+    // identityOnly writes only what names the device type (for per-type default files). An
+    // empty ProfilePath becomes the name first.
+    bool writeJson(QJsonObject &json, bool identityOnly = false);
+    QJsonObject toJson(bool identityOnly = false);
 
     // The device type registry lives above this library; it hands in how to find a type's icon.
     using TypeIconResolver = QString (*)(const QString &typeName);
@@ -102,6 +120,8 @@ public:
 
 private:
     QJsonValue setting(const char *key) const;
+    void copyListsFrom(const DeviceProfile &other);
+    void clearLists();
 };
 
 // Another name of CurrentDevice (ProgramPointers.h), the profile selected in the main window.

@@ -31,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     DeviceProfile q;
     q.readJson(p.toJson());
+    q = p;
     return 0;
 }

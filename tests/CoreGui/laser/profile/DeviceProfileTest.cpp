@@ -1,4 +1,5 @@
 #include "ConnectionKind.h"
+#include "CutSetting.h"
 #include "DeviceProfile.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,21 @@ protected:
         addConnectionKind({QStringLiteral("TCP_R"), QStringLiteral("Zentrel Bridge"), QString(), 4, nullptr});
     }
     void TearDown() override { clearConnectionKinds(); }
+
+    static CutSetting *layer(const char *name, int type)
+    {
+        auto *s = new CutSetting;
+        s->name = QString::fromLatin1(name);
+        s->subLayers[0].type = type;
+        return s;
+    }
+    static QStringList names(const QVector<CutSetting *> &list)
+    {
+        QStringList out;
+        for (const CutSetting *s : list)
+            out.append(s->name);
+        return out;
+    }
 };
 
 TEST_F(DeviceProfileJson, RoundTripKeepsEveryStoredField)
@@ -286,6 +302,8 @@ TEST_F(DeviceProfileJson, RoundTripKeepsEveryStoredField)
     const QJsonObject json = QJsonDocument::fromJson(text).object();
     EXPECT_EQ(json.value(QStringLiteral("Type")).toString(), QStringLiteral("TCP_R"));
     EXPECT_FALSE(json.contains(QStringLiteral("isGCode")));
+    EXPECT_EQ(json.value(QStringLiteral("UserCoords")).toArray().at(0).toObject().value(QStringLiteral("Name")).toString(),
+              QStringLiteral("corner"));
 
     DeviceProfile q;
     ASSERT_TRUE(q.readJson(json));
@@ -315,40 +333,113 @@ TEST_F(DeviceProfileJson, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(q.Checklist, p.Checklist);
 }
 
-TEST_F(DeviceProfileJson, UnknownTypeIsRejectedAndLeavesProfileAlone)
+TEST_F(DeviceProfileJson, MinimalObjectGetsTheReaderDefaults)
 {
     DeviceProfile p;
-    p.Name = QStringLiteral("keep");
-    QJsonObject json{{QStringLiteral("Type"), QStringLiteral("Carrier pigeon")},
-                     {QStringLiteral("Name"), QStringLiteral("new")}};
-    EXPECT_FALSE(p.readJson(json));
-    EXPECT_EQ(p.Name, QStringLiteral("keep"));
-    EXPECT_FALSE(p.readJson(QJsonObject()));
+    p.Width = 5.0f;
+    p.MirrorX = true;
+    ASSERT_TRUE(p.readJson(QJsonObject{{QStringLiteral("Name"), QStringLiteral("GRBL")},
+                                       {QStringLiteral("Type"), QStringLiteral("Serial")}}));
+    EXPECT_EQ(p.connectionKind, 0);
+    EXPECT_EQ(p.DisplayName, QStringLiteral("GRBL - Serial"));
+    EXPECT_EQ(p.ProfilePath, QStringLiteral("GRBL"));
+    EXPECT_EQ(p.profileGroup, QStringLiteral("GRBL"));
+    EXPECT_EQ(p.Width, 300.0f);
+    EXPECT_EQ(p.Height, 200.0f);
+    EXPECT_FALSE(p.MirrorX);
 }
 
-TEST_F(DeviceProfileJson, WrongTypedFieldsKeepDefaults)
+TEST_F(DeviceProfileJson, UnknownOrMissingTypeIsRejected)
+{
+    DeviceProfile p;
+    p.connectionKind = 4;
+    EXPECT_FALSE(p.readJson(QJsonObject{{QStringLiteral("Type"), QStringLiteral("Carrier pigeon")}}));
+    EXPECT_EQ(p.connectionKind, 4);
+    EXPECT_FALSE(p.readJson(QJsonObject{{QStringLiteral("Name"), QStringLiteral("Ruida")}}));
+    EXPECT_EQ(p.DisplayName, QStringLiteral("Ruida"));
+}
+
+TEST_F(DeviceProfileJson, WrongTypedFieldsFallBack)
 {
     const QJsonObject json = QJsonDocument::fromJson(
         R"({"Type":"Serial","Width":"wide","HomeOnStartup":1,"DisplayName":7,
-            "ReverseIntervals":[5,{"Speed":"x","LineShift":0.5}],"Settings":[1,2]})").object();
+            "ReverseIntervals":[5,{"Speed":"x","LineShift":0.5}],"Settings":[1,2],"UserCoords":{}})").object();
     DeviceProfile p;
+    p.UserCoords = {{QStringLiteral("kept"), 0, 0, 0, false}};
     ASSERT_TRUE(p.readJson(json));
-    EXPECT_EQ(p.connectionKind, 0);
-    EXPECT_EQ(p.Width, 0.0f);
+    EXPECT_EQ(p.Width, 300.0f);
     EXPECT_TRUE(p.HomeOnStartup);
-    EXPECT_EQ(p.DisplayName, QStringLiteral("unnamed"));
+    EXPECT_EQ(p.DisplayName, QStringLiteral(" - Serial"));
     ASSERT_EQ(p.ReverseIntervals.size(), 1);
     EXPECT_EQ(p.ReverseIntervals[0].Speed, 0.0f);
     EXPECT_EQ(p.ReverseIntervals[0].LineShift, 0.5f);
     EXPECT_TRUE(p.Settings.isEmpty());
+    EXPECT_EQ(p.UserCoords.size(), 1);
 }
 
-TEST_F(DeviceProfileJson, EmptyProfilePathIsWrittenAsTheTypeName)
+TEST_F(DeviceProfileJson, LayerListsSplitByKindAndAccumulate)
+{
+    DeviceProfile p;
+    p.connectionKind = 0;
+    p.Name = QStringLiteral("GRBL");
+    p.DefaultCutList = {layer("line", 0), layer("tool", 5)};
+    p.DefaultImageCutList = {layer("photo", 4)};
+    const QJsonObject json = p.toJson();
+    EXPECT_EQ(json.value(QStringLiteral("DefaultCutList")).toArray().size(), 2);
+    EXPECT_EQ(json.value(QStringLiteral("DefaultToolCutList")).toArray().size(), 1);
+    EXPECT_FALSE(json.contains(QStringLiteral("CutList")));
+    EXPECT_FALSE(json.contains(QStringLiteral("UserCoords")));
+    EXPECT_FALSE(json.contains(QStringLiteral("ReverseIntervals")));
+
+    DeviceProfile q;
+    ASSERT_TRUE(q.readJson(json));
+    EXPECT_EQ(names(q.DefaultCutList), (QStringList{QStringLiteral("line"), QStringLiteral("tool")}));
+    EXPECT_EQ(names(q.DefaultImageCutList), QStringList{QStringLiteral("photo")});
+    ASSERT_TRUE(q.readJson(json));
+    EXPECT_EQ(q.DefaultCutList.size(), 4);
+
+    DeviceProfile copy = q;
+    ASSERT_EQ(copy.DefaultCutList.size(), 4);
+    EXPECT_NE(copy.DefaultCutList[0], q.DefaultCutList[0]);
+    const DeviceProfile &same = copy;
+    copy = same;
+    EXPECT_EQ(copy.DefaultCutList.size(), 4);
+}
+
+TEST_F(DeviceProfileJson, DeviceListsOnlyForTheFiberType)
+{
+    DeviceProfile p;
+    p.connectionKind = 0;
+    p.Name = QStringLiteral("JCZFiber");
+    QVector<CutSetting *> own{layer("mark", 0), layer("photo", 4)};
+    p.SetCutList(own, false);
+    qDeleteAll(own);
+    const QJsonObject json = p.toJson();
+    EXPECT_EQ(json.value(QStringLiteral("CutList")).toArray().size(), 2);
+    DeviceProfile q;
+    ASSERT_TRUE(q.readJson(json));
+    EXPECT_EQ(names(q.CutList), QStringList{QStringLiteral("mark")});
+    EXPECT_EQ(names(q.ImageCutList), QStringList{QStringLiteral("photo")});
+
+    QJsonObject other = json;
+    other.insert(QStringLiteral("Name"), QStringLiteral("GRBL"));
+    DeviceProfile r;
+    ASSERT_TRUE(r.readJson(other));
+    EXPECT_TRUE(r.CutList.isEmpty());
+}
+
+TEST_F(DeviceProfileJson, IdentityOnlyForm)
 {
     DeviceProfile p;
     p.connectionKind = 0;
     p.Name = QStringLiteral("Ruida");
-    EXPECT_EQ(p.toJson().value(QStringLiteral("ProfilePath")).toString(), QStringLiteral("Ruida"));
+    p.SetInt("x", 1);
+    const QJsonObject identity = p.toJson(true);
+    EXPECT_EQ(identity.keys(), (QStringList{QStringLiteral("Name"), QStringLiteral("ProfilePath")}));
+    EXPECT_EQ(identity.value(QStringLiteral("ProfilePath")).toString(), QStringLiteral("Ruida"));
+    EXPECT_EQ(p.ProfilePath, QStringLiteral("Ruida"));
+    p.connectionKind = 77;
+    EXPECT_EQ(p.toJson(true).keys(), QStringList{QStringLiteral("Settings")});
 }
 
 QString typeIcon(const QString &name)
