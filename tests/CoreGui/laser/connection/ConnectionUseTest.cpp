@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "ConnectionUse.h"
+#include "SystemPower.h"
 
 #include <gtest/gtest.h>
 
@@ -49,22 +50,26 @@ TEST(ConnectionUse, NullConnectionDoesNothing)
 TEST(ConnectionUse, NestedGuardsOpenOnceAndCloseAfterTheLast)
 {
     CountingConnection c;
+    const int holds = TimerResolutionHoldCount();
     QElapsedTimer timer;
     timer.start();
     {
         ConnectionUse outer(&c, 1234, 100);
+        EXPECT_EQ(TimerResolutionHoldCount(), holds + 1);
         EXPECT_EQ(c.opens, 1);
         EXPECT_EQ(c.lastOpenArgument, 1234);
         {
             ConnectionUse inner(&c, 1234, 100);
             EXPECT_EQ(c.opens, 1);
             EXPECT_EQ(c.useCount, 2);
+            EXPECT_EQ(TimerResolutionHoldCount(), holds + 1);
         }
         EXPECT_EQ(c.closes, 0);
         EXPECT_TRUE(c.IsOpen());
     }
     EXPECT_EQ(c.closes, 1);
     EXPECT_EQ(c.lastDrain, 2000);
+    EXPECT_EQ(TimerResolutionHoldCount(), holds);
     EXPECT_EQ(c.useCount, 0);
     // The open delay is slept once, not once per guard.
     EXPECT_GE(timer.elapsed(), 100);
