@@ -1,9 +1,13 @@
 #include "LayerCutSettings.h"
 
+#include "AppFolders.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "DeviceProfile.h"
+#include "LaserEvent.h"
 #include "LayerLists.h"
 #include "Prefs.h"
+#include "ProgramPointers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -38,6 +42,16 @@ void readSettingArray(const QJsonValue &value)
         if (e.isObject())
             CutSetting::readJson(e.toObject(), nullptr);
     }
+}
+
+bool useDeviceDefaultLayers()
+{
+    return GlobalPrefs ? GlobalPrefs->loadDefaultCutLayers : Prefs().loadDefaultCutLayers;
+}
+
+bool keepsOwnLayers(const DeviceProfile *device)
+{
+    return device->Name == QLatin1String("JCZFiber");
 }
 
 int paletteIndex(const CutSetting *s)
@@ -99,6 +113,43 @@ void applyStored(QVector<CutSetting *> &list, const QMap<int, const CutSetting *
 }
 
 } // namespace
+
+void ApplyDeviceCutSettings()
+{
+    if (!useDeviceDefaultLayers()) {
+        RestoreLayerCutSettings();
+        return;
+    }
+    if (!CurrentDevice)
+        return;
+    ApplyDefaultLayerLists(CurrentDevice->DefaultCutList, CurrentDevice->DefaultImageCutList);
+    SendLaserEvent(LE_LayersChanged);
+}
+
+void RestoreLayerCutSettings()
+{
+    const DeviceProfile *device = CurrentDevice;
+    if (!device)
+        return;
+    if (keepsOwnLayers(device) && (!device->CutList.isEmpty() || !device->ImageCutList.isEmpty()))
+        ApplyStoredLayerLists(device->CutList, device->ImageCutList);
+    else
+        RestoreLayerSettingsFromFile(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    SendLaserEvent(LE_LayersChanged);
+}
+
+void StoreCutListsInDevice(bool notify)
+{
+    DeviceProfile *device = CurrentDevice;
+    if (!device || useDeviceDefaultLayers())
+        return;
+    if (keepsOwnLayers(device)) {
+        device->SetCutList(vectorLayers, false);
+        device->SetCutList(imageLayers, true);
+    }
+    if (notify)
+        SendLaserEvent(LE_DeviceChanged);
+}
 
 void ApplyDefaultLayerLists(const QVector<CutSetting *> &vectorDefaults,
                            const QVector<CutSetting *> &imageDefaults)

@@ -11,6 +11,15 @@ class QJsonObject;
 extern CutSetting *DefaultCutSetting;
 extern CutSetting *DefaultImgSetting;
 
+// The layer settings of a new or opened project: the current device's default layers while
+// LoadDefaultCutLayers is on, else what RestoreLayerCutSettings gives. Replaces settings, so it
+// runs only while no shape refers to them.
+void ApplyDeviceCutSettings();
+// A "JCZFiber" device's own layers when it holds any, else the layers last saved in "prefs.ini".
+void RestoreLayerCutSettings();
+// Keeps the layers in a "JCZFiber" device while LoadDefaultCutLayers is off.
+void StoreCutListsInDevice(bool notify);
+
 // A copy of the image or vector layer list; the settings themselves are shared, not copied.
 QVector<CutSetting *> CutListCopy(bool image);
 
