@@ -102,17 +102,17 @@ bool Protocol::SetCylinderCorrectionOn(int on)
     return true;
 }
 
-bool Protocol::GetUDPPorts(quint16 &/*first*/, quint16 &/*second*/)
+bool Protocol::GetUDPPorts(quint16 & /*first*/, quint16 & /*second*/)
 {
     return false;
 }
 
-bool Protocol::GetTCPPort(quint16 &/*port*/)
+bool Protocol::GetTCPPort(quint16 & /*port*/)
 {
     return false;
 }
 
-bool Protocol::GetUSBIds(QVector<int> &/*ids*/)
+bool Protocol::GetUSBIds(QVector<int> & /*ids*/)
 {
     return false;
 }
@@ -185,16 +185,16 @@ bool Protocol::HasSettingsTable()
     return false;
 }
 
-void Protocol::SettingsTable(QVector<MachineSetting> &/*rows*/)
+void Protocol::SettingsTable(QVector<MachineSetting> & /*rows*/)
 {
 }
 
-bool Protocol::ReadSettings(QMap<int, QVariant> &/*values*/)
+bool Protocol::ReadSettings(QMap<int, QVariant> & /*values*/)
 {
     return false;
 }
 
-bool Protocol::WriteSettings(const QMap<int, QVariant> &/*values*/)
+bool Protocol::WriteSettings(const QMap<int, QVariant> & /*values*/)
 {
     return false;
 }
@@ -204,7 +204,7 @@ bool Protocol::CanReadMachineDynamics()
     return false;
 }
 
-bool Protocol::ReadMachineDynamics(MachineDynamics &/*dynamics*/)
+bool Protocol::ReadMachineDynamics(MachineDynamics & /*dynamics*/)
 {
     return false;
 }
@@ -219,7 +219,7 @@ bool Protocol::HasControllerInfo()
     return false;
 }
 
-bool Protocol::ControllerInfo(QString &/*info*/)
+bool Protocol::ControllerInfo(QString & /*info*/)
 {
     return false;
 }
@@ -278,7 +278,7 @@ bool Protocol::SupportsGoToOrigin()
     return false;
 }
 
-bool Protocol::GetUserOrigin(float &/*x*/, float &/*y*/)
+bool Protocol::GetUserOrigin(float & /*x*/, float & /*y*/)
 {
     return false;
 }
@@ -358,7 +358,7 @@ bool Protocol::HasConsole()
     return false;
 }
 
-bool Protocol::SendRawCommand(const QByteArray &/*command*/, bool /*waitForReply*/)
+bool Protocol::SendRawCommand(const QByteArray & /*command*/, bool /*waitForReply*/)
 {
     return false;
 }
@@ -597,17 +597,19 @@ bool Protocol::RotaryNeedsConnection()
     return false;
 }
 
-bool Protocol::GetRotarySettings(bool &/*enabled*/, int &/*axis*/, float &/*steps*/, float &/*diameter*/)
+bool Protocol::GetRotarySettings(bool & /*enabled*/, int & /*axis*/, float & /*steps*/,
+                                 float & /*diameter*/)
 {
     return false;
 }
 
-bool Protocol::SetRotarySettings(bool /*enabled*/, int /*axis*/, float /*steps*/, float /*diameter*/)
+bool Protocol::SetRotarySettings(bool /*enabled*/, int /*axis*/, float /*steps*/,
+                                 float /*diameter*/)
 {
     return false;
 }
 
-bool Protocol::GetRotaryEnabled(bool &/*enabled*/)
+bool Protocol::GetRotaryEnabled(bool & /*enabled*/)
 {
     return false;
 }
@@ -617,22 +619,23 @@ bool Protocol::SetRotaryEnabled(bool /*enabled*/)
     return false;
 }
 
-bool Protocol::GetGalvoRotarySettings(GalvoRotarySettings &/*settings*/)
+bool Protocol::GetGalvoRotarySettings(GalvoRotarySettings & /*settings*/)
 {
     return false;
 }
 
-bool Protocol::SetGalvoRotarySettings(const GalvoRotarySettings &/*settings*/)
+bool Protocol::SetGalvoRotarySettings(const GalvoRotarySettings & /*settings*/)
 {
     return false;
 }
 
-bool Protocol::MoveExternalAxis(int /*index*/, float /*distance*/, float /*speed*/, bool /*absolute*/)
+bool Protocol::MoveExternalAxis(int /*index*/, float /*distance*/, float /*speed*/,
+                                bool /*absolute*/)
 {
     return false;
 }
 
-bool Protocol::GetExternalAxisPosition(int /*index*/, int &/*position*/)
+bool Protocol::GetExternalAxisPosition(int /*index*/, int & /*position*/)
 {
     return false;
 }
@@ -642,12 +645,12 @@ bool Protocol::ExternalAxisReady()
     return false;
 }
 
-bool Protocol::GetExternalAxisSettings(ExternalAxisSettings &/*settings*/, int /*index*/)
+bool Protocol::GetExternalAxisSettings(ExternalAxisSettings & /*settings*/, int /*index*/)
 {
     return false;
 }
 
-bool Protocol::SetExternalAxisSettings(const ExternalAxisSettings &/*settings*/, int /*index*/)
+bool Protocol::SetExternalAxisSettings(const ExternalAxisSettings & /*settings*/, int /*index*/)
 {
     return false;
 }
@@ -732,12 +735,15 @@ bool Protocol::Stop()
     return false;
 }
 
-bool Protocol::ShowFrame(const Rect2 &/*bounds*/, const JobParameters &/*params*/, float /*speed*/, float /*powerPct*/, bool /*keepLaserOn*/, bool /*wait*/)
+bool Protocol::ShowFrame(const Rect2 & /*bounds*/, const JobParameters & /*params*/,
+                         float /*speed*/, float /*powerPct*/, bool /*keepLaserOn*/, bool /*wait*/)
 {
     return false;
 }
 
-bool Protocol::ShowTightFrame(const QVector<Point2> &/*outline*/, const JobParameters &/*params*/, float /*speed*/, float /*powerPct*/, bool /*keepLaserOn*/, bool /*wait*/)
+bool Protocol::ShowTightFrame(const QVector<Point2> & /*outline*/, const JobParameters & /*params*/,
+                              float /*speed*/, float /*powerPct*/, bool /*keepLaserOn*/,
+                              bool /*wait*/)
 {
     return false;
 }
@@ -757,7 +763,8 @@ float Protocol::RedLightLoopTime()
     return 0.0f;
 }
 
-float Protocol::SetRedLightShapes(const QVector<QVector<Point2>> &/*outlines*/, float /*speed*/, float /*powerPct*/, bool /*restart*/)
+float Protocol::SetRedLightShapes(const QVector<QVector<Point2>> & /*outlines*/, float /*speed*/,
+                                  float /*powerPct*/, bool /*restart*/)
 {
     return 0.0f;
 }
@@ -843,7 +850,8 @@ bool Protocol::MoveTo(float x, float y, float speed, float powerPct, bool absolu
     return MoveY(y, speed, powerPct, absolute);
 }
 
-bool Protocol::MoveToXYZ(float x, float y, float z, float speedXY, float speedZ, float powerPct, bool absolute)
+bool Protocol::MoveToXYZ(float x, float y, float z, float speedXY, float speedZ, float powerPct,
+                         bool absolute)
 {
     if (!MoveX(x, speedXY, powerPct, absolute))
         return false;
@@ -891,7 +899,8 @@ void Protocol::SetEstimatedJobTime(float /*seconds*/)
 {
 }
 
-bool Protocol::BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble)
+bool Protocol::BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                        bool scramble)
 {
     return GenerateCuts(plan, params, out, scramble);
 }
@@ -901,12 +910,12 @@ bool Protocol::HasScanOffsetTable()
     return false;
 }
 
-bool Protocol::ReadScanOffsets(QVector<ReverseInterval> &/*offsets*/)
+bool Protocol::ReadScanOffsets(QVector<ReverseInterval> & /*offsets*/)
 {
     return false;
 }
 
-bool Protocol::WriteScanOffsets(const QVector<ReverseInterval> &/*offsets*/)
+bool Protocol::WriteScanOffsets(const QVector<ReverseInterval> & /*offsets*/)
 {
     return false;
 }
@@ -936,12 +945,12 @@ bool Protocol::SupportsUploadAndSelect()
     return false;
 }
 
-bool Protocol::ListFiles(QVector<FileEntry> &/*files*/, bool /*withTimes*/)
+bool Protocol::ListFiles(QVector<FileEntry> & /*files*/, bool /*withTimes*/)
 {
     return false;
 }
 
-int Protocol::UploadFile(const QByteArray &/*data*/, bool /*scrambled*/, bool /*runAfter*/)
+int Protocol::UploadFile(const QByteArray & /*data*/, bool /*scrambled*/, bool /*runAfter*/)
 {
     return TransferFailed;
 }
@@ -951,12 +960,12 @@ bool Protocol::FilesByIndex()
     return false;
 }
 
-bool Protocol::DownloadFileByIndex(int /*index*/, QByteArray &/*data*/)
+bool Protocol::DownloadFileByIndex(int /*index*/, QByteArray & /*data*/)
 {
     return false;
 }
 
-bool Protocol::DownloadFileByName(const QByteArray &/*name*/, QByteArray &/*data*/)
+bool Protocol::DownloadFileByName(const QByteArray & /*name*/, QByteArray & /*data*/)
 {
     return false;
 }
@@ -966,7 +975,7 @@ bool Protocol::RunFileByIndex(int /*index*/)
     return false;
 }
 
-bool Protocol::RunFileByName(const QByteArray &/*name*/)
+bool Protocol::RunFileByName(const QByteArray & /*name*/)
 {
     return false;
 }
@@ -976,7 +985,7 @@ bool Protocol::CalcFileTimeByIndex(int /*index*/)
     return false;
 }
 
-bool Protocol::CalcFileTimeByName(const QByteArray &/*name*/)
+bool Protocol::CalcFileTimeByName(const QByteArray & /*name*/)
 {
     return false;
 }
@@ -986,7 +995,7 @@ bool Protocol::SelectFile(int /*index*/)
     return false;
 }
 
-bool Protocol::UploadAndSelect(const QByteArray &/*job*/)
+bool Protocol::UploadAndSelect(const QByteArray & /*job*/)
 {
     return false;
 }
@@ -996,7 +1005,7 @@ bool Protocol::DeleteFileByIndex(int /*index*/)
     return false;
 }
 
-bool Protocol::DeleteFileByName(const QByteArray &/*name*/)
+bool Protocol::DeleteFileByName(const QByteArray & /*name*/)
 {
     return false;
 }
@@ -1006,7 +1015,7 @@ bool Protocol::DeleteAllFiles()
     return false;
 }
 
-bool Protocol::IsQuietError(const QString &/*line*/)
+bool Protocol::IsQuietError(const QString & /*line*/)
 {
     return false;
 }
@@ -1016,7 +1025,7 @@ bool Protocol::SupportsAxisCalibration()
     return false;
 }
 
-QMap<QString, quint16> Protocol::AxisMap(const QMap<int, QVariant> &/*machineSettings*/)
+QMap<QString, quint16> Protocol::AxisMap(const QMap<int, QVariant> & /*machineSettings*/)
 {
     return {};
 }

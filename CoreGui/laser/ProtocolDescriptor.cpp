@@ -19,8 +19,8 @@
 #include "Protocol_LinuxCNC.h"
 #include "Protocol_Marlin.h"
 #include "Protocol_MvkFiber.h"
-#include "Protocol_SnapMaker.h"
 #include "Protocol_Smoothie.h"
+#include "Protocol_SnapMaker.h"
 #include "Protocol_XTool.h"
 
 #include <QCoreApplication>
@@ -33,10 +33,30 @@ namespace {
 // The order in which the device types are listed, whichever library registers them and in
 // whatever order their static entries are initialised.
 const char *const typeOrder[] = {
-    "CanCam", "No Machine", "Custom GCode", "Gerbil-STM", "GRBL", "GRBL-LPC",
-    "GRBL-M3 (1.1e or earlier)", "LinuxCNC", "Marlin", "Smoothieware", "SnapMaker", "MvkFiber",
-    "Cubiio 2", "Kivlaser 1 A3", "Kivlaser 1 A4", "Kivlaser 2 / Core", "Kivlaser Pro", "FabKit",
-    "JCZFiber", "Ruida", "TopWisdom", "Trocen-AWC", "xTool", "Tivane",
+    "CanCam",
+    "No Machine",
+    "Custom GCode",
+    "Gerbil-STM",
+    "GRBL",
+    "GRBL-LPC",
+    "GRBL-M3 (1.1e or earlier)",
+    "LinuxCNC",
+    "Marlin",
+    "Smoothieware",
+    "SnapMaker",
+    "MvkFiber",
+    "Cubiio 2",
+    "Kivlaser 1 A3",
+    "Kivlaser 1 A4",
+    "Kivlaser 2 / Core",
+    "Kivlaser Pro",
+    "FabKit",
+    "JCZFiber",
+    "Ruida",
+    "TopWisdom",
+    "Trocen-AWC",
+    "xTool",
+    "Tivane",
 };
 
 int rankOf(const QString &name)
@@ -59,14 +79,14 @@ QString iconOfType(const QString &typeName)
 
 ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconPath, int kind,
                                        Factory factory)
-    : name(name), iconPath(iconPath), connectionKinds{kind}, factory(factory)
+    : name(name), iconPath(iconPath), connectionKinds { kind }, factory(factory)
 {
     Register();
 }
 
-ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconPath,
-                                       int firstKind, int secondKind, Factory factory)
-    : name(name), iconPath(iconPath), connectionKinds{firstKind, secondKind}, factory(factory)
+ProtocolDescriptor::ProtocolDescriptor(const QString &name, const QString &iconPath, int firstKind,
+                                       int secondKind, Factory factory)
+    : name(name), iconPath(iconPath), connectionKinds { firstKind, secondKind }, factory(factory)
 {
     Register();
 }
@@ -149,8 +169,7 @@ namespace {
 
 enum Kind { Serial = 0, PacketUsb = 1, Udp = 2, Tcp = 3, Bridge = 4, Usb = 5, Http = 7, None = 10 };
 
-template <class P>
-Protocol *make()
+template <class P> Protocol *make()
 {
     return new P();
 }
@@ -160,35 +179,33 @@ QString describe(const char *text)
     return QCoreApplication::translate("Protocol", text);
 }
 
-class CanCamDescriptor : public ProtocolDescriptor
-{
+class CanCamDescriptor : public ProtocolDescriptor {
 public:
     CanCamDescriptor()
-        : ProtocolDescriptor(QStringLiteral("CanCam"), QStringLiteral(":/res/graphics/cancam_logo.png"),
-                             Serial, &make<Protocol_CanCam>)
+        : ProtocolDescriptor(QStringLiteral("CanCam"),
+                             QStringLiteral(":/res/graphics/cancam_logo.png"), Serial,
+                             &make<Protocol_CanCam>)
     {
         keepHomeDefault = true;
         defaultHomeOnStartup = false;
     }
 };
 
-class DesignDescriptor : public ProtocolDescriptor
-{
+class DesignDescriptor : public ProtocolDescriptor {
 public:
     DesignDescriptor()
-        : ProtocolDescriptor(QStringLiteral("No Machine"), QStringLiteral(":/res/icons/ghostie.png"),
-                             None, &make<Protocol_Dummy>)
+        : ProtocolDescriptor(QStringLiteral("No Machine"),
+                             QStringLiteral(":/res/icons/ghostie.png"), None, &make<Protocol_Dummy>)
     {
-        description = describe(
-            QT_TRANSLATE_NOOP("Protocol", "This is a dummy device type that only lets you work on the design."));
+        description = describe(QT_TRANSLATE_NOOP(
+            "Protocol", "This is a dummy device type that only lets you work on the design."));
         defaultWidth = 300.0f;
         defaultHeight = 200.0f;
         defaultHomeOnStartup = false;
     }
 };
 
-class GCodeGenericDescriptor : public ProtocolDescriptor
-{
+class GCodeGenericDescriptor : public ProtocolDescriptor {
 public:
     GCodeGenericDescriptor()
         : ProtocolDescriptor(QStringLiteral("Custom GCode"),
@@ -200,19 +217,18 @@ public:
     }
 };
 
-class GerbilDescriptor : public ProtocolDescriptor
-{
+class GerbilDescriptor : public ProtocolDescriptor {
 public:
     GerbilDescriptor()
-        : ProtocolDescriptor(QStringLiteral("Gerbil-STM"), QStringLiteral(":/res/icons/gerbil_logo.png"),
-                             Serial, &make<Protocol_Gerbil_STM>)
+        : ProtocolDescriptor(QStringLiteral("Gerbil-STM"),
+                             QStringLiteral(":/res/icons/gerbil_logo.png"), Serial,
+                             &make<Protocol_Gerbil_STM>)
     {
         keepHomeDefault = true;
     }
 };
 
-class GrblDescriptor : public ProtocolDescriptor
-{
+class GrblDescriptor : public ProtocolDescriptor {
 public:
     GrblDescriptor()
         : ProtocolDescriptor(QStringLiteral("GRBL"), QStringLiteral(":/res/icons/grbl_logo.png"),
@@ -224,12 +240,12 @@ public:
     }
 };
 
-class GrblLPCDescriptor : public ProtocolDescriptor
-{
+class GrblLPCDescriptor : public ProtocolDescriptor {
 public:
     GrblLPCDescriptor()
-        : ProtocolDescriptor(QStringLiteral("GRBL-LPC"), QStringLiteral(":/res/icons/grbl_logo.png"),
-                             Serial, Tcp, &make<Protocol_GRBL_LPC>)
+        : ProtocolDescriptor(QStringLiteral("GRBL-LPC"),
+                             QStringLiteral(":/res/icons/grbl_logo.png"), Serial, Tcp,
+                             &make<Protocol_GRBL_LPC>)
     {
         defaultWidth = 300.0f;
         defaultHeight = 200.0f;
@@ -237,45 +253,44 @@ public:
     }
 };
 
-class GrblM3Descriptor : public ProtocolDescriptor
-{
+class GrblM3Descriptor : public ProtocolDescriptor {
 public:
     GrblM3Descriptor()
         : ProtocolDescriptor(QStringLiteral("GRBL-M3 (1.1e or earlier)"),
                              QStringLiteral(":/res/icons/grbl_logo.png"), Serial,
                              &make<Protocol_GRBL_M3>)
     {
-        description = describe(QT_TRANSLATE_NOOP(
-            "Protocol", "Use this for GRBL 1.1e or earlier, using constant power mode (M3) - "
-                        "EleksMaker, X-Carve, Shapeoko, etc"));
+        description = describe(
+            QT_TRANSLATE_NOOP("Protocol",
+                              "Use this for GRBL 1.1e or earlier, using constant power mode (M3) - "
+                              "EleksMaker, X-Carve, Shapeoko, etc"));
         keepHomeDefault = true;
     }
 };
 
-class LinuxCNCDescriptor : public ProtocolDescriptor
-{
+class LinuxCNCDescriptor : public ProtocolDescriptor {
 public:
     LinuxCNCDescriptor()
-        : ProtocolDescriptor(QStringLiteral("LinuxCNC"), QStringLiteral(":/res/icons/linuxcnc_logo.png"),
-                             None, &make<Protocol_LinuxCNC>)
+        : ProtocolDescriptor(QStringLiteral("LinuxCNC"),
+                             QStringLiteral(":/res/icons/linuxcnc_logo.png"), None,
+                             &make<Protocol_LinuxCNC>)
     {
         defaultHomeOnStartup = false;
     }
 };
 
-class MarlinDescriptor : public ProtocolDescriptor
-{
+class MarlinDescriptor : public ProtocolDescriptor {
 public:
     MarlinDescriptor()
-        : ProtocolDescriptor(QStringLiteral("Marlin"), QStringLiteral(":/res/icons/marlin_logo.png"),
-                             Serial, &make<Protocol_Marlin>)
+        : ProtocolDescriptor(QStringLiteral("Marlin"),
+                             QStringLiteral(":/res/icons/marlin_logo.png"), Serial,
+                             &make<Protocol_Marlin>)
     {
         defaultHomeOnStartup = false;
     }
 };
 
-class SmoothieDescriptor : public ProtocolDescriptor
-{
+class SmoothieDescriptor : public ProtocolDescriptor {
 public:
     SmoothieDescriptor()
         : ProtocolDescriptor(QStringLiteral("Smoothieware"),
@@ -288,19 +303,18 @@ public:
     }
 };
 
-class SnapMakerDescriptor : public ProtocolDescriptor
-{
+class SnapMakerDescriptor : public ProtocolDescriptor {
 public:
     SnapMakerDescriptor()
-        : ProtocolDescriptor(QStringLiteral("SnapMaker"), QStringLiteral(":/res/icons/marlin_logo.png"),
-                             Serial, &make<Protocol_SnapMaker>)
+        : ProtocolDescriptor(QStringLiteral("SnapMaker"),
+                             QStringLiteral(":/res/icons/marlin_logo.png"), Serial,
+                             &make<Protocol_SnapMaker>)
     {
         defaultHomeOnStartup = false;
     }
 };
 
-class MvkDescriptor : public ProtocolDescriptor
-{
+class MvkDescriptor : public ProtocolDescriptor {
 public:
     MvkDescriptor()
         : ProtocolDescriptor(QStringLiteral("MvkFiber"), QStringLiteral(":/res/icons/MVK_logo.png"),
@@ -313,15 +327,15 @@ public:
     }
 };
 
-class CubiioDescriptor : public ProtocolDescriptor
-{
+class CubiioDescriptor : public ProtocolDescriptor {
 public:
     CubiioDescriptor()
-        : ProtocolDescriptor(QStringLiteral("Cubiio 2"), QStringLiteral(":/res/icons/Cubiio-Logo.png"),
-                             Http, &make<Protocol_Cubiio>)
+        : ProtocolDescriptor(QStringLiteral("Cubiio 2"),
+                             QStringLiteral(":/res/icons/Cubiio-Logo.png"), Http,
+                             &make<Protocol_Cubiio>)
     {
-        models = {{QStringLiteral("Cubiio 2"), 300.0f, 220.0f},
-                  {QStringLiteral("Cubiio 2 Plus"), 420.0f, 300.0f}};
+        models = { { QStringLiteral("Cubiio 2"), 300.0f, 220.0f },
+                   { QStringLiteral("Cubiio 2 Plus"), 420.0f, 300.0f } };
         originPreset = true;
         originChangeable = false;
         keepEnableZDefault = false;
@@ -342,30 +356,29 @@ void kivlaserFlags(ProtocolDescriptor &d, float width, float height, float finis
     d.keepEnableZDefault = false;
 }
 
-class Kivlaser1A3Descriptor : public ProtocolDescriptor
-{
+class Kivlaser1A3Descriptor : public ProtocolDescriptor {
 public:
     Kivlaser1A3Descriptor()
-        : ProtocolDescriptor(QStringLiteral("Kivlaser 1 A3"), QStringLiteral(":/res/icons/umbrix-logo-w.png"),
-                             Serial, &make<Protocol_Kivlaser1A3>)
+        : ProtocolDescriptor(QStringLiteral("Kivlaser 1 A3"),
+                             QStringLiteral(":/res/icons/umbrix-logo-w.png"), Serial,
+                             &make<Protocol_Kivlaser1A3>)
     {
         kivlaserFlags(*this, 410.0f, 285.0f, 410.0f, 285.0f);
     }
 };
 
-class Kivlaser1A4Descriptor : public ProtocolDescriptor
-{
+class Kivlaser1A4Descriptor : public ProtocolDescriptor {
 public:
     Kivlaser1A4Descriptor()
-        : ProtocolDescriptor(QStringLiteral("Kivlaser 1 A4"), QStringLiteral(":/res/icons/umbrix-logo-w.png"),
-                             Serial, &make<Protocol_Kivlaser1A4>)
+        : ProtocolDescriptor(QStringLiteral("Kivlaser 1 A4"),
+                             QStringLiteral(":/res/icons/umbrix-logo-w.png"), Serial,
+                             &make<Protocol_Kivlaser1A4>)
     {
         kivlaserFlags(*this, 300.0f, 210.0f, 300.0f, 210.0f);
     }
 };
 
-class Kivlaser2Descriptor : public ProtocolDescriptor
-{
+class Kivlaser2Descriptor : public ProtocolDescriptor {
 public:
     Kivlaser2Descriptor()
         : ProtocolDescriptor(QStringLiteral("Kivlaser 2 / Core"),
@@ -378,12 +391,12 @@ public:
     }
 };
 
-class Kivlaser3Descriptor : public ProtocolDescriptor
-{
+class Kivlaser3Descriptor : public ProtocolDescriptor {
 public:
     Kivlaser3Descriptor()
-        : ProtocolDescriptor(QStringLiteral("Kivlaser Pro"), QStringLiteral(":/res/icons/umbrix-logo-w.png"),
-                             Serial, Tcp, &make<Protocol_Kivlaser3>)
+        : ProtocolDescriptor(QStringLiteral("Kivlaser Pro"),
+                             QStringLiteral(":/res/icons/umbrix-logo-w.png"), Serial, Tcp,
+                             &make<Protocol_Kivlaser3>)
     {
         kivlaserFlags(*this, 510.0f, 320.0f, 0.0f, 320.0f);
         defaultHomeOnStartup = false;
@@ -391,19 +404,18 @@ public:
     }
 };
 
-class FabKitDescriptor : public ProtocolDescriptor
-{
+class FabKitDescriptor : public ProtocolDescriptor {
 public:
     FabKitDescriptor()
-        : ProtocolDescriptor(QStringLiteral("FabKit"), QStringLiteral(":/res/icons/fabcreator_logo_2.png"),
-                             Serial, &make<Protocol_FabKit>)
+        : ProtocolDescriptor(QStringLiteral("FabKit"),
+                             QStringLiteral(":/res/icons/fabcreator_logo_2.png"), Serial,
+                             &make<Protocol_FabKit>)
     {
         keepHomeDefault = true;
     }
 };
 
-class JCZFiberDescriptor : public ProtocolDescriptor
-{
+class JCZFiberDescriptor : public ProtocolDescriptor {
 public:
     JCZFiberDescriptor()
         : ProtocolDescriptor(QStringLiteral("JCZFiber"), QStringLiteral(":/res/icons/JCZ_logo.png"),
@@ -416,8 +428,7 @@ public:
     }
 };
 
-class XToolDescriptor : public ProtocolDescriptor
-{
+class XToolDescriptor : public ProtocolDescriptor {
 public:
     XToolDescriptor()
         : ProtocolDescriptor(QStringLiteral("xTool"), QStringLiteral(":/res/icons/XTool_logo.png"),
@@ -428,12 +439,12 @@ public:
     }
 };
 
-class TivaneDescriptor : public ProtocolDescriptor
-{
+class TivaneDescriptor : public ProtocolDescriptor {
 public:
     TivaneDescriptor()
-        : ProtocolDescriptor(QStringLiteral("Tivane"), QStringLiteral(":/res/icons/tivane-icon.png"),
-                             Serial, &make<Protocol_GRBL_Tivane>)
+        : ProtocolDescriptor(QStringLiteral("Tivane"),
+                             QStringLiteral(":/res/icons/tivane-icon.png"), Serial,
+                             &make<Protocol_GRBL_Tivane>)
     {
         defaultWidth = 580.0f;
         defaultHeight = 380.0f;

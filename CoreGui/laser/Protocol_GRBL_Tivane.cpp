@@ -35,3 +35,13 @@ bool Protocol_GRBL_Tivane::HasBaudRateChoice()
 {
     return false;
 }
+
+bool Protocol_GRBL_Tivane::SupportsClustering()
+{
+    return false;
+}
+
+bool Protocol_GRBL_Tivane::SupportsConstantPowerOption()
+{
+    return false;
+}

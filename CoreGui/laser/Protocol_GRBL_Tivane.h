@@ -17,4 +17,6 @@ public:
     int GetBaudRate() override;
     void SetBaudRate(int baud) override;
     bool HasBaudRateChoice() override;
+    bool SupportsClustering() override;
+    bool SupportsConstantPowerOption() override;
 };

@@ -11,3 +11,13 @@ bool Protocol_Kivlaser::SupportsAutoFocus()
 {
     return false;
 }
+
+bool Protocol_Kivlaser::SupportsClustering()
+{
+    return false;
+}
+
+bool Protocol_Kivlaser::SupportsConstantPowerOption()
+{
+    return false;
+}

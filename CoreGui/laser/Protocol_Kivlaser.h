@@ -12,4 +12,6 @@ public:
 
     bool SupportsRotaryAxis(int axis) override;
     bool SupportsAutoFocus() override;
+    bool SupportsClustering() override;
+    bool SupportsConstantPowerOption() override;
 };
