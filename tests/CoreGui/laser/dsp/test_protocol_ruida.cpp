@@ -1,4 +1,6 @@
 #include "DeviceProfile.h"
+#include "DspDescriptors.h"
+#include "ProtocolDescriptor.h"
 #include "DspNumbers.h"
 #include "Protocol_Ruida.h"
 #include "ProtocolMsgCallback.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -397,4 +400,27 @@ TEST(ProtocolRuida, BusyControllerRefusesTheJob)
     rig.peer.setMemory(0x0400, 1);
     EXPECT_EQ(rig.protocol.SendJob(bytes({0xD7}), 0, false), 2);
     EXPECT_EQ(rig.count(0xD7, -1), 0);
+}
+
+TEST(DspDeviceTypes, RegisteredWithTheirKindsAndFlags)
+{
+    EXPECT_EQ(dspDeviceTypeCount(), 3);
+    struct Row { const char *name; QVector<int> kinds; const char *type; };
+    const Row rows[] = {
+        {"Ruida", {2, 0, 1, 4}, "Ruida"},
+        {"Trocen-AWC", {2, 5, 0}, "Trocen-AWC"},
+        {"TopWisdom", {0, 5}, "TopWisdom"},
+    };
+    for (const Row &r : rows) {
+        const ProtocolDescriptor *d = ProtocolDescriptor::Find(QString::fromLatin1(r.name));
+        ASSERT_NE(d, nullptr) << r.name;
+        EXPECT_EQ(d->connectionKinds, r.kinds) << r.name;
+        EXPECT_EQ(d->Category(), QStringLiteral("DSP"));
+        EXPECT_TRUE(d->defaultMirrorX && d->defaultMirrorY && d->originPreset && d->originChangeable);
+        std::unique_ptr<Protocol> p(ProtocolDescriptor::CreateProtocol(QString::fromLatin1(r.name)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->DeviceTypeName(), QString::fromLatin1(r.type));
+    }
+    EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("Ruida"))->description.isEmpty(), false);
+    EXPECT_TRUE(ProtocolDescriptor::Find(QStringLiteral("TopWisdom"))->description.isEmpty());
 }

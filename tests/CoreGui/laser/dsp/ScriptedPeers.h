@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// In-test controllers that answer what they receive through a responder, in a thread of their
+// own: one over UDP on 127.0.0.1 (a reply datagram per datagram) and one on the master side of
+// a pseudo-terminal (a reply per chunk read).
+class ScriptedPeer
+{
+public:
+    using Responder = std::function<QByteArray(const QByteArray &received)>;
+
+    explicit ScriptedPeer(Responder responder) : respond(std::move(responder)) {}
+    virtual ~ScriptedPeer() = default;
+
+    QVector<QByteArray> received() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return log;
+    }
+
+    // Received chunks answered before the peer goes silent; -1 answers forever.
+    std::atomic<int> answerLimit{-1};
+
+protected:
+    QByteArray handle(const QByteArray &chunk);
+
+    Responder respond;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+    mutable std::mutex mutex;
+    QVector<QByteArray> log;
+    int answered = 0;
+};
+
+class UdpScriptedPeer : public ScriptedPeer
+{
+public:
+    explicit UdpScriptedPeer(Responder responder);
+    ~UdpScriptedPeer() override;
+    quint16 port() const { return boundPort.load(); }
+
+private:
+    std::atomic<quint16> boundPort{0};
+    std::atomic<bool> ready{false};
+};
+
+class PtyScriptedPeer : public ScriptedPeer
+{
+public:
+    PtyScriptedPeer(int masterFd, Responder responder);
+    ~PtyScriptedPeer() override;
+};
