@@ -1,4 +1,5 @@
 #include "SerialPortInfo.h"
+#include "UsbSerialDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,33 @@ TEST_F(FakeSysfs, ListsUsbSerialPortsWithTheirIds)
     EXPECT_EQ(ports[1].productId, 0x7523);
     EXPECT_EQ(ports[1].manufacturer, QStringLiteral("QinHeng"));
     EXPECT_EQ(ports[1].description, QStringLiteral("USB Serial"));
+}
+
+TEST_F(FakeSysfs, UsbDevicesWithAndWithoutPorts)
+{
+    const QString bus = dir.filePath(QStringLiteral("bus/usb/devices"));
+    ASSERT_TRUE(QDir().mkpath(bus));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("devices/usb1/1-1")), bus + QStringLiteral("/1-1")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("devices/usb1/1-1/1-1:1.0")), bus + QStringLiteral("/1-1:1.0")));
+    // A camera: ids, no serial port.
+    const QString cam = dir.filePath(QStringLiteral("devices/usb1/1-3"));
+    ASSERT_TRUE(QDir().mkpath(cam + QStringLiteral("/1-3:1.0")));
+    writeFile(cam + QStringLiteral("/idVendor"), "046d\n");
+    writeFile(cam + QStringLiteral("/idProduct"), "0825\n");
+    ASSERT_TRUE(QFile::link(cam, bus + QStringLiteral("/1-3")));
+
+    QVector<UsbSerialDevice> list{UsbSerialDevice()};
+    ASSERT_TRUE(listUsbSerialPorts(list, dir.path(), QStringLiteral("/dev")));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].vendorId, 0x1A86);
+    EXPECT_EQ(list[0].productId, 0x7523);
+    EXPECT_EQ(list[0].portName, QByteArray("/dev/ttyUSB0"));
+    EXPECT_EQ(list[1].vendorId, 0x046D);
+    EXPECT_TRUE(list[1].portName.isEmpty());
+    EXPECT_FALSE(list[0] == list[1]);
+    EXPECT_TRUE(list[1] == list[1]);
+    EXPECT_FALSE(listUsbSerialPorts(list, QStringLiteral("/nonexistent-sys")));
+    EXPECT_TRUE(list.isEmpty());
 }
 
 TEST(SerialPortInfo, MissingSysfsGivesEmptyList)
