@@ -1,4 +1,5 @@
 #include "MessageBoxes.h"
+#include "Resources.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -141,6 +142,23 @@ TEST(MessageBoxes, BoxIsApplicationModalAndLoadsPictures)
     EXPECT_EQ(modality, Qt::ApplicationModal);
     EXPECT_EQ(title, QStringLiteral("Hello"));
     EXPECT_TRUE(MessageIconsLoaded());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MessageIcons, LoadedOnceAndReused)
+{
+    RegisterResources();
+    LoadMessageIcons();
+    const QPixmap first = MessageIcon(MessagePicture_Critical);
+    LoadMessageIcons();
+    EXPECT_EQ(MessageIcon(MessagePicture_Critical).cacheKey(), first.cacheKey());
+    for (MessagePicture p : {MessagePicture_Information, MessagePicture_Question, MessagePicture_Warning,
+                             MessagePicture_Critical, MessagePicture_Success})
+        EXPECT_EQ(MessageIcon(p).size(), QSize(64, 64)) << p;
+    EXPECT_TRUE(MessageIcon(MessagePicture_None).isNull());
 }
 
 } // namespace
