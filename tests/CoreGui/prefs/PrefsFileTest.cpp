@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -165,6 +168,26 @@ TEST_F(PrefsFile, FileThatNeverOpensFailsAfterRetrying)
     EXPECT_EQ(Prefs().readFile(path, &message), PrefsReadStatus::Unreadable);
     EXPECT_GE(timer.elapsed(), 4000);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Couldn't open preferences file for reading")));
+}
+
+TEST_F(PrefsFile, FileThatOpensAfterAWhileStillLoads)
+{
+    QDir().mkpath(path); // unopenable for now, as a file another program holds
+    const QByteArray text = prefsText(33, "Later");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        QDir().rmdir(path);
+        QFile f(path + QStringLiteral(".tmp"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+        f.close();
+        QFile::rename(path + QStringLiteral(".tmp"), path);
+    });
+    Prefs p;
+    const PrefsReadStatus status = p.readFile(path);
+    release.join();
+    EXPECT_EQ(status, PrefsReadStatus::Ok);
+    EXPECT_EQ(p.autoSaveSeconds, 33);
 }
 
 TEST_F(PrefsFile, OnlyTheNamedFileIsRead)
