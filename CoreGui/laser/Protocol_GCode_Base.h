@@ -22,9 +22,14 @@ public:
     bool FindsPortItself() override;
     bool SupportsUserOrigin() override;
     bool SupportsGoToOrigin() override;
+    bool ClearUserOrigin() override;
     bool GetUserOrigin(float &x, float &y) override;
     bool SupportsFinishPosition() override;
     bool SupportsZ() override;
+    bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override;
+    bool SetRotarySettings(bool enabled, int axis, float steps, float diameter) override;
+    bool GetRotaryEnabled(bool &enabled) override;
+    bool SetRotaryEnabled(bool enabled) override;
     bool CanJogAAxis() override;
     bool SupportsMaterialHeight() override;
     bool SupportsSkipWhite() override;

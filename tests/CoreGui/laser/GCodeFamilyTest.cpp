@@ -375,3 +375,43 @@ TEST(GCodeFamily, StartNeedsATransportAndTheThreadStopsWithTheProtocol)
     }
     serial.Close();
 }
+
+TEST(GCodeFamily, RotaryAndOriginSettingsLiveInTheProfile)
+{
+    auto grbl = create("GRBL");
+    bool enabled = true;
+    int axis = 9;
+    float steps = 1;
+    float diameter = 2;
+    EXPECT_FALSE(grbl->GetRotarySettings(enabled, axis, steps, diameter));
+    EXPECT_EQ(axis, 9);
+    EXPECT_FALSE(grbl->SetRotaryEnabled(true));
+    EXPECT_FALSE(grbl->ClearUserOrigin());
+
+    DeviceProfile profile;
+    profile.SetBool("rotaryMode", true);
+    grbl->SetDeviceProfile(&profile);
+    ASSERT_TRUE(grbl->GetRotarySettings(enabled, axis, steps, diameter));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(axis, 1);
+    EXPECT_FLOAT_EQ(steps, 360);
+    EXPECT_FLOAT_EQ(diameter, 50);
+    EXPECT_TRUE(grbl->SetRotarySettings(false, 3, 200, 80));
+    ASSERT_TRUE(grbl->GetRotaryEnabled(enabled));
+    EXPECT_FALSE(enabled);
+    ASSERT_TRUE(grbl->GetRotarySettings(enabled, axis, steps, diameter));
+    EXPECT_EQ(axis, 3);
+    EXPECT_FLOAT_EQ(diameter, 80);
+
+    profile.SetFloat("UserOriginX", 40);
+    grbl->LoadDeviceSettings();
+    float x = 0, y = 0;
+    ASSERT_TRUE(grbl->GetUserOrigin(x, y));
+    EXPECT_FLOAT_EQ(x, 40);
+    EXPECT_TRUE(grbl->ClearUserOrigin()); // no controller needed
+    ASSERT_TRUE(grbl->GetUserOrigin(x, y));
+    EXPECT_FLOAT_EQ(x, 0);
+    float stored = -1;
+    EXPECT_TRUE(profile.GetFloat("UserOriginX", stored));
+    EXPECT_FLOAT_EQ(stored, 0);
+}
