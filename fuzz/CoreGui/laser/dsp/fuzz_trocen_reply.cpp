@@ -1,5 +1,8 @@
-// Feeds arbitrary controller bytes to the Trocen and TopWisdom reply readers.
+// Feeds arbitrary controller bytes to the Trocen and TopWisdom reply readers and, as datagrams,
+// to the Trocen start, status and origin queries.
 #include "DspXorPackets.h"
+#include "FuzzConnection.h"
+#include "Protocol_Trocen.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,5 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         trocenScanRegister(reply, offset, reg, value);
     trocenScanOriginMode(reply, offset, mode);
     dspIsAckFor(reply, dspCommandWord(reply, reply.size(), key));
+
+    Protocol_Trocen protocol;
+    FuzzConnection link(data + 2, size - 2, (data[1] & 0x80) ? 0 : 2);
+    link.filler = [] { return uint8_t(0); };
+    protocol.connection = &link;
+    protocol.replyOffset = link.Kind() == 2 ? 4 : 0;
+    protocol.Start();
+    protocol.QueryState(mode);
+    qint32 status = 0;
+    protocol.ReadStatus(status);
     return 0;
 }
