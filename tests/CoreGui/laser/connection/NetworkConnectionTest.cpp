@@ -95,7 +95,7 @@ TEST(TcpLoopback, ReconnectsAfterThePeerDrops)
     ASSERT_TRUE(tcp.Open(3000));
     ASSERT_TRUE(server.accept());
     server.closePeer();
-    EXPECT_TRUE(waitFor([&] { return !tcp.IsOpen(); }));
+    // The worker notices the drop and connects again at once; the listener sees a new link.
     ASSERT_TRUE(server.accept());
     EXPECT_TRUE(waitFor([&] { return tcp.IsOpen(); }));
     tcp.Write("?", 1);

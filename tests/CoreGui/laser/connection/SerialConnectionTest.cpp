@@ -81,7 +81,11 @@ protected:
         ASSERT_TRUE(pty.valid());
         serial.SetPortName(pty.path);
         serial.EnableDTR = true; // skips the settle second; the pty refuses DTR harmlessly
-        ASSERT_TRUE(serial.Open(1000));
+        // A pseudo-terminal number freed by another test process may still carry its lock
+        // file for a moment; a real port in that state is retried the same way.
+        for (int attempt = 0; attempt < 20 && !serial.Open(1000); ++attempt)
+            QThread::msleep(50);
+        ASSERT_TRUE(serial.IsOpen());
     }
     PtyPair pty;
     Connection_Serial_Sync serial;
@@ -131,6 +135,19 @@ TEST_F(SyncSerial, VanishedPortIsReportedLostWithoutHanging)
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(serial.Write("x", 1), 0);
     EXPECT_FALSE(serial.ReadLine(data));
+}
+
+TEST_F(SyncSerial, PortVanishingDuringWritesIsReportedLost)
+{
+    const QByteArray chunk(4096, 'w');
+    EXPECT_EQ(serial.Write(chunk), chunk.size());
+    pty.closeMaster();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 20 && serial.IsOpen(); ++i)
+        serial.Write(chunk);
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST(SyncSerialOpen, MissingPortFailsCleanly)
@@ -187,7 +204,13 @@ protected:
         ASSERT_TRUE(pty.valid());
         serial.SetPortName(pty.path);
         serial.EnableDTR = true;
-        ASSERT_TRUE(serial.Open(2000));
+        // The thread retries every 250 ms when the port is briefly locked by another process.
+        serial.Open(2000);
+        QElapsedTimer timer;
+        timer.start();
+        while (!serial.IsOpen() && timer.elapsed() < 3000)
+            QThread::msleep(10);
+        ASSERT_TRUE(serial.IsOpen());
     }
     PtyPair pty;
     Connection_Serial_Async serial;
@@ -236,6 +259,25 @@ TEST_F(AsyncSerial, VanishedPortIsReportedLostAndThreadKeepsLooking)
     timer.restart();
     serial.Close();
     EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST_F(AsyncSerial, PortVanishingMidStreamIsReportedLost)
+{
+    const QByteArray chunk(8000, 's');
+    EXPECT_EQ(serial.Write(chunk), chunk.size());
+    pty.receive(100, 200);
+    pty.closeMaster();
+    QElapsedTimer timer;
+    timer.start();
+    while (serial.IsOpen() && timer.elapsed() < 3000) {
+        serial.Wait(1000);
+        serial.Write(chunk.constData(), 1000);
+    }
+    EXPECT_FALSE(serial.IsOpen());
+    timer.restart();
+    serial.Drain(5000);
+    serial.CloseAfterDrain();
+    EXPECT_LT(timer.elapsed(), 2500);
 }
 
 TEST_F(AsyncSerial, ReopenReconnectsTheSamePort)

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -83,6 +84,10 @@ TEST(DeviceProfileGetters, TypesDoNotMix)
     float f = 9.0f;
     EXPECT_FALSE(profileWith("\"1.5\"").GetFloat("v", f));
     EXPECT_EQ(f, 9.0f);
+    EXPECT_TRUE(profileWith("1e300").GetFloat("v", f));
+    EXPECT_EQ(f, FLT_MAX);
+    EXPECT_TRUE(profileWith("-1e300").GetFloat("v", f));
+    EXPECT_EQ(f, -FLT_MAX);
     QString s = QStringLiteral("keep");
     EXPECT_FALSE(profileWith("5").GetString("v", s));
     EXPECT_EQ(s, QStringLiteral("keep"));
