@@ -2,6 +2,8 @@
 
 #include "Protocol.h"
 
+#include <atomic>
+
 class Protocol_GCode_Thread;
 struct GCodeValue;
 
@@ -90,10 +92,10 @@ public:
     float signFactor = 1.0f;
     Protocol_GCode_Thread *thread = nullptr; // owned
     QByteArray pendingCommand;
-    volatile bool commandPending = false;
-    volatile bool queuedOnly = false;
-    volatile bool commandDone = true;
-    volatile bool replyOk = false;
+    std::atomic<bool> commandPending = false;
+    std::atomic<bool> queuedOnly = false;
+    std::atomic<bool> commandDone = true;
+    std::atomic<bool> replyOk = false;
     int coordinateDecimals = 3;
     int powerDecimals = 1;
     // Output flags of the dialects that drop leading zeros and keep motion words modal.

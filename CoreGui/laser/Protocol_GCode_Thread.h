@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
+
 class Connection;
 class Protocol_GCode_Base;
 
@@ -30,7 +32,7 @@ public:
     void QueueRealtime(char byte);
     QByteArray TakeRealtime();
 
-    volatile bool stopRequested = false;
+    std::atomic<bool> stopRequested = false;
     Protocol_GCode_Base *protocol = nullptr;
     Connection *connection = nullptr;
     QByteArray lineBuffer;
@@ -39,11 +41,11 @@ public:
     int state = 0;
     QMap<int, QByteArray> pending;
     QElapsedTimer streamTimer;
-    volatile bool streaming = false;
-    volatile bool abortRequested = false;
-    volatile bool streamError = false;
-    volatile bool connected = false;
-    volatile bool busy = false;
+    std::atomic<bool> streaming = false;
+    std::atomic<bool> abortRequested = false;
+    std::atomic<bool> streamError = false;
+    std::atomic<bool> connected = false;
+    std::atomic<bool> busy = false;
     int targetBufferSize = 128;
 
 protected:

@@ -415,3 +415,24 @@ TEST(GCodeFamily, RotaryAndOriginSettingsLiveInTheProfile)
     EXPECT_TRUE(profile.GetFloat("UserOriginX", stored));
     EXPECT_FLOAT_EQ(stored, 0);
 }
+
+TEST(GCodeFamily, NetworkPortComesFromTheProfileWhenUsable)
+{
+    auto grbl = create("GRBL");
+    quint16 port = 0;
+    EXPECT_TRUE(grbl->GetTCPPort(port)); // true even without a profile
+    EXPECT_EQ(port, 23);
+    DeviceProfile profile;
+    grbl->SetDeviceProfile(&profile);
+    const struct { double value; quint16 port; } cases[] = {
+        {8080, 8080}, {2323.9, 2323}, {70000, 23}, {-5, 23}, {0, 23},
+    };
+    for (const auto &c : cases) {
+        profile.Settings.insert(QStringLiteral("NetworkPort"), c.value);
+        ASSERT_TRUE(grbl->GetTCPPort(port));
+        EXPECT_EQ(port, c.port) << c.value;
+    }
+    profile.SetString("NetworkPort", QStringLiteral("8080"));
+    ASSERT_TRUE(grbl->GetTCPPort(port));
+    EXPECT_EQ(port, 23);
+}
