@@ -13,8 +13,6 @@ Prefs *GlobalPrefs = nullptr;
 
 namespace {
 
-constexpr int kMaxRecentFiles = 24;
-
 template <typename T>
 void copyFields(Prefs &to, const Prefs &from, const std::vector<PrefsField<T>> &fields)
 {
@@ -205,7 +203,7 @@ void Prefs::addRecentFile(const QString &path)
     }
     recentFiles.prepend(clean);
     AddToRecentDocuments(clean);
-    while (recentFiles.size() > kMaxRecentFiles)
+    while (recentFiles.size() > MaxRecentFiles)
         recentFiles.removeLast();
 }
 

@@ -22,6 +22,8 @@ enum class PrefsReadStatus { Ok, Missing, Unreadable, Corrupt };
 class Prefs
 {
 public:
+    static constexpr int MaxRecentFiles = 24;
+
     Prefs();
     Prefs(const Prefs &) = delete;
     Prefs &operator=(const Prefs &other);

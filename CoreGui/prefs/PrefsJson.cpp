@@ -15,6 +15,7 @@
 #include <QInputMethod>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QSet>
 #include <QThread>
 
 #include <cfloat>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kMaxRecentFiles = 24;
 constexpr int kOpenAttempts = 10;
 constexpr int kOpenRetryMs = 500;
 
@@ -212,7 +212,7 @@ bool Prefs::fromJson(const QJsonObject &in)
     else
         enableRTL = inputLocaleIsRightToLeft();
 
-    appendStrings(in.value(QLatin1String("RecentFiles")), recentFiles, kMaxRecentFiles);
+    appendStrings(in.value(QLatin1String("RecentFiles")), recentFiles, Prefs::MaxRecentFiles);
     materialLibraries.clear();
     appendStrings(in.value(QLatin1String("MaterialLibraries")), materialLibraries, INT_MAX);
     artLibraries.clear();
@@ -222,14 +222,11 @@ bool Prefs::fromJson(const QJsonObject &in)
 
     clearDeviceList();
     deviceList = mapLegacyDeviceType(in.value(QLatin1String("DeviceList")));
-    for (int i = 0; i < deviceList.size(); ++i) {
-        DeviceProfile *device = deviceList[i];
-        const QVector<DeviceProfile *> before = deviceList.mid(0, i);
-        bool duplicate = false;
-        for (const DeviceProfile *other : before)
-            duplicate = duplicate || other->GUID == device->GUID;
-        if (device->GUID.isEmpty() || duplicate)
+    QSet<QString> seen;
+    for (DeviceProfile *device : qAsConst(deviceList)) {
+        if (device->GUID.isEmpty() || seen.contains(device->GUID))
             device->GUID = sanitizeDeviceName(deviceList);
+        seen.insert(device->GUID);
     }
 
     if (!lastLibraryPath.isEmpty() && !materialLibraries.contains(lastLibraryPath))
