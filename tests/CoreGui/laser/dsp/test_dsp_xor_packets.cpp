@@ -1,5 +1,6 @@
 #include "DspKeyTable.h"
 #include "DspNumbers.h"
+#include "DspTargetName.h"
 #include "DspXorPackets.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,23 @@ TEST(DspKeyTable, OverridesAndRestores)
     EXPECT_EQ(trocenKeyCandidates(), (QVector<uint8_t>{0x01, 0x02}));
     setTrocenKeyCandidates({});
     EXPECT_EQ(trocenKeyCandidates(), builtIn);
+}
+
+TEST(DspTargetName, ProposedNames)
+{
+    struct Row { const char *remembered; const char *path; int max; bool upper; const char *untitled; const char *name; };
+    const Row rows[] = {
+        {"", "", 8, true, "<UNTITLED>", "ZENTRELX"},
+        {"<UNTITLED>", "", 8, true, "<UNTITLED>", "ZENTRELX"},
+        {"", "/home/u/my long design.ztrl2", 8, true, "<UNTITLED>", "MY LONG "},
+        {"", "/home/u/my long design.ztrl2", 12, true, "<UNTITLED>", "MY LONG DESI"},
+        {"", "/home/u/Small.ztrl", 8, false, "<untitled>", "Small"},
+        {"KEEP", "/home/u/other.ztrl", 8, true, "<UNTITLED>", "KEEP"},
+        {"<untitled>", "", 8, false, "<untitled>", "ZENTRELX"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(dspProposedTargetName(r.remembered, QString::fromUtf8(r.path), r.max, r.upper,
+                                        r.untitled),
+                  QByteArray(r.name))
+            << r.path << " " << r.remembered;
 }

@@ -9,6 +9,7 @@
 #include "RuidaScramble.h"
 #include "RuidaTestPeer.h"
 #include "ConnectionUse.h"
+#include "Connection_Serial_Sync.h"
 #include "Connection_UDP.h"
 #include "RecordingConnection.h"
 
@@ -423,4 +424,92 @@ TEST(DspDeviceTypes, RegisteredWithTheirKindsAndFlags)
     }
     EXPECT_EQ(ProtocolDescriptor::Find(QStringLiteral("Ruida"))->description.isEmpty(), false);
     EXPECT_TRUE(ProtocolDescriptor::Find(QStringLiteral("TopWisdom"))->description.isEmpty());
+}
+
+TEST(ProtocolRuida, ControllerOnItsOwnPorts)
+{
+    // The controller listens on 50200 and answers to 40200, as on a real network.
+    Protocol_Ruida probe;
+    quint16 local = 0, remote = 0;
+    probe.GetUDPPorts(local, remote);
+    RuidaTestPeer peer(remote, 0x88);
+    peer.setMemory(0x057E, 0x65000000);
+    peer.start();
+    if (peer.boundPort() != remote)
+        GTEST_SKIP() << "port 50200 is in use on this machine";
+    Connection_UDP link;
+    link.SetPorts(local, remote);
+    link.SetHost(QStringLiteral("127.0.0.1"));
+    Messages messages;
+    Protocol_Ruida protocol;
+    protocol.msgCallback = &messages;
+    protocol.SetConnection(&link);
+    if (!protocol.Start() && !link.Open(100))
+        GTEST_SKIP() << "port 40200 is in use on this machine";
+    EXPECT_TRUE(protocol.IsDeviceReady());
+    EXPECT_TRUE(messages.all().contains(QStringLiteral("Found RDC644XG")));
+}
+
+TEST(ProtocolRuida, TransportSettingsBySerialKind)
+{
+    Protocol_Ruida p;
+    Connection_Serial_Sync fresh;
+    p.SetConnection(&fresh);
+    EXPECT_EQ(fresh.BaudRate, 115200);
+    EXPECT_TRUE(fresh.UseHardwareFlow);
+    EXPECT_TRUE(fresh.EnableDTR);
+    EXPECT_EQ(fresh.AllowedIds, QVector<quint32>{(1027u << 16) | 24577u});
+    EXPECT_TRUE(p.magicUnknown);
+
+    Connection_Serial_Sync named;
+    named.PortName = QStringLiteral("/dev/ttyUSB3");
+    named.BaudRate = 9600;
+    p.magicUnknown = false;
+    p.SetConnection(&named);
+    EXPECT_EQ(named.PortName, QStringLiteral("/dev/ttyUSB3")) << "a chosen port is kept";
+    EXPECT_TRUE(named.AllowedIds.isEmpty());
+    EXPECT_EQ(named.BaudRate, 115200);
+    EXPECT_TRUE(p.magicUnknown);
+
+    Connection_UDP udp;
+    p.magicUnknown = false;
+    p.SetConnection(&udp);
+    EXPECT_FALSE(p.magicUnknown) << "a network link keeps the magic found";
+}
+
+TEST(ProtocolRuida, GenerateJobReadsTheControllerFrequencyForOverrides)
+{
+    RuidaRig rig;
+    rig.peer.setMemory(0x0011, 30000);
+    DspCutPlan plan;
+    DspCutLayer a;
+    a.hasCutSubLayer = true;
+    a.main.overrideFrequency = false;
+    DspCutLayer b = a;
+    b.priority = 1;
+    b.main.overrideFrequency = true;
+    b.main.frequencyHz = 5000;
+    plan.layers = {a, b};
+    DspCutPath path;
+    path.layer = 0;
+    path.vertices = {{0, 0, 1}, {5, 0, 1}};
+    path.prims = {{0, 1}};
+    path.updateBounds();
+    plan.paths = {path};
+    QByteArray job;
+    ASSERT_TRUE(rig.protocol.GenerateJob(plan, DspJobOptions(), job, false));
+    QByteArray f0 = bytes({0xC6, 0x60, 0x00, 0x00});
+    dspAppendNumber35(f0, 30000);
+    QByteArray f1 = bytes({0xC6, 0x60, 0x00, 0x01});
+    dspAppendNumber35(f1, 5000);
+    EXPECT_TRUE(job.contains(f0)) << "layer 0 takes the controller's frequency";
+    EXPECT_TRUE(job.contains(f1)) << "layer 1 its own";
+
+    // Unreachable controller: the job is still made, with 20 kHz.
+    Protocol_Ruida offline;
+    QByteArray job2;
+    ASSERT_TRUE(offline.GenerateJob(plan, DspJobOptions(), job2, false));
+    QByteArray f20 = bytes({0xC6, 0x60, 0x00, 0x00});
+    dspAppendNumber35(f20, 20000);
+    EXPECT_TRUE(job2.contains(f20));
 }
