@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -296,6 +297,8 @@ public:
 
 private:
     void copyFrom(const Prefs &other);
+    void readDeviceList(const QJsonValue &value);
+    void foldLibraryPath();
 };
 
 // The program's one preferences record, created and deleted by the main window; null otherwise.

@@ -199,7 +199,7 @@ bool Prefs::fromJson(const QJsonObject &in)
     if (saveDragHandleStates)
         readFields(in, *this, PrefsFields::dragHandles());
 
-    // An old file's switch wins: its presence means the user chose the layers themselves.
+    // Files of older versions name the switch "LoadDefaultLayers"; its presence turns it off.
     const QJsonValue oldLayers = in.value(QLatin1String("LoadDefaultLayers"));
     if (!oldLayers.isUndefined() && !oldLayers.isNull())
         loadDefaultCutLayers = false;
@@ -220,24 +220,8 @@ bool Prefs::fromJson(const QJsonObject &in)
     serialPortExcludes.clear();
     appendStrings(in.value(QLatin1String("SerialPortExcludes")), serialPortExcludes, INT_MAX);
 
-    clearDeviceList();
-    deviceList = mapLegacyDeviceType(in.value(QLatin1String("DeviceList")));
-    QSet<QString> seen;
-    for (DeviceProfile *device : qAsConst(deviceList)) {
-        if (device->GUID.isEmpty() || seen.contains(device->GUID))
-            device->GUID = sanitizeDeviceName(deviceList);
-        seen.insert(device->GUID);
-    }
-
-    if (!lastLibraryPath.isEmpty() && !materialLibraries.contains(lastLibraryPath))
-        materialLibraries.append(lastLibraryPath);
-    for (DeviceProfile *device : qAsConst(deviceList)) {
-        if (device->LastDevLibraryPath.isEmpty())
-            device->LastDevLibraryPath = lastLibraryPath;
-        else if (!materialLibraries.contains(device->LastDevLibraryPath))
-            materialLibraries.append(device->LastDevLibraryPath);
-    }
-    lastLibraryPath.clear();
+    readDeviceList(in.value(QLatin1String("DeviceList")));
+    foldLibraryPath();
 
     ReadLayerSettingsJson(in);
 
@@ -248,6 +232,32 @@ bool Prefs::fromJson(const QJsonObject &in)
     appendFonts(in.value(QLatin1String("FontRecents")), fontRecents);
     appendFonts(in.value(QLatin1String("FontsHidden")), fontsHidden);
     return true;
+}
+
+void Prefs::readDeviceList(const QJsonValue &value)
+{
+    clearDeviceList();
+    deviceList = mapLegacyDeviceType(value);
+    QSet<QString> seen;
+    for (DeviceProfile *device : qAsConst(deviceList)) {
+        if (device->GUID.isEmpty() || seen.contains(device->GUID))
+            device->GUID = sanitizeDeviceName(deviceList);
+        seen.insert(device->GUID);
+    }
+}
+
+// The single library path of old files, and each device's library, join the library list.
+void Prefs::foldLibraryPath()
+{
+    if (!lastLibraryPath.isEmpty() && !materialLibraries.contains(lastLibraryPath))
+        materialLibraries.append(lastLibraryPath);
+    for (DeviceProfile *device : qAsConst(deviceList)) {
+        if (device->LastDevLibraryPath.isEmpty())
+            device->LastDevLibraryPath = lastLibraryPath;
+        else if (!materialLibraries.contains(device->LastDevLibraryPath))
+            materialLibraries.append(device->LastDevLibraryPath);
+    }
+    lastLibraryPath.clear();
 }
 
 bool Prefs::loadFile(const QString &path)
