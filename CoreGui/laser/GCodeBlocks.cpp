@@ -262,6 +262,9 @@ QVector<GCodeBlocks::Word> GCodeBlocks::SplitWords(const QString &text) const
             begin(i);
             current.text.append(c);
             ++i;
+            // CR LF is one line end, so a dropped line takes all of it.
+            if (c == QLatin1Char('\r') && i < n && text.at(i) == QLatin1Char('\n'))
+                current.text.append(text.at(i++));
             while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) {
                 current.text.append(text.at(i));
                 ++i;

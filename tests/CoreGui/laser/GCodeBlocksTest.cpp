@@ -65,6 +65,19 @@ TEST(GCodeBlocks, ChangedOnlyLineVanishesWithItsLineBreak)
     EXPECT_EQ(build(blocks, "b", values), QByteArray("M3\nG0 X7 Y2\nM5\n"));
 }
 
+TEST(GCodeBlocks, WindowsLineEndsDropWithTheirLine)
+{
+    UnitsGuard units(0);
+    GCodeBlocks blocks = blocksWith({{"b", "G0 X{*x}\r\nM5\r\n[X]{x"}, {"c", "G0 X{*x}\r\n  M5"}});
+    EXPECT_FALSE(blocks.blocks.contains("b"));
+    GCodeBlock broken = blocks.Parse("G0\r\nG1 [X]{x");
+    EXPECT_EQ(broken.errorLine, 2);
+    GCodeValues values = MakeGCodeValues();
+    setValue(values, GCodeVar::X, 1);
+    EXPECT_EQ(build(blocks, "c", values), QByteArray("G0 X1\r\n  M5\n"));
+    EXPECT_EQ(build(blocks, "c", values), QByteArray("M5\n"));
+}
+
 TEST(GCodeBlocks, ModeMarkersAndAutomaticRestore)
 {
     UnitsGuard units(0);
