@@ -16,3 +16,6 @@ extern ProjectDocument *CurrentDocument;
 extern DeviceProfile *CurrentDevice;
 // The active device's protocol; null while no device is selected.
 extern Protocol *CurrentProtocol;
+
+// Set by the selection and node tools while the user drags shapes.
+extern bool CanvasDragActive;

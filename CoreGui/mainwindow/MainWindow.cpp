@@ -1,10 +1,13 @@
 #include "MainWindow.h"
 
+#include "DeviceProfile.h"
 #include "GlobalTables.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
 #include "Version.h"
 
+#include <QSoundEffect>
+#include <QUrl>
 #include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -73,9 +76,31 @@ void MainWindow::reactToLaserEvent(int type)
     case LE_LaserMoveStarted:
         m_lastLaserMove.start();
         break;
+    case LE_JobCompleted:
+        if (completionSoundWanted())
+            playCompletionSound();
+        break;
     default:
         break;
     }
+}
+
+bool MainWindow::completionSoundWanted()
+{
+    bool play = false;
+    if (CurrentDevice)
+        CurrentDevice->GetBool("PlayCompletionSound", play);
+    return play;
+}
+
+void MainWindow::playCompletionSound()
+{
+    // Owned by the window so it goes before the application object does.
+    if (!m_completionSound) {
+        m_completionSound = new QSoundEffect(this);
+        m_completionSound->setSource(QUrl(QStringLiteral("qrc:/res/audio/JobCompleted.wav")));
+    }
+    m_completionSound->play();
 }
 
 void MainWindow::documentChanged(bool documentState)

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QSoundEffect;
 class QTimer;
 
 // The program's main window: publishes itself as CurrentMainWindow and turns LaserEvents into
@@ -31,13 +32,17 @@ public:
 
 private:
     static bool isHandledLaserEvent(int type);
+    // The current device asks for a sound when a job completes.
+    static bool completionSoundWanted();
     void reactToLaserEvent(int type);
     void passToDocks(QEvent *event);
     void documentChanged(bool documentState);
+    void playCompletionSound();
 
     QPointer<QObject> m_materialLibraryDock;
     QPointer<QObject> m_shapePropertiesDock;
     QTimer *m_autoSaveTimer = nullptr;
+    QSoundEffect *m_completionSound = nullptr;
     int m_autoSaveSeconds = 0;
     QElapsedTimer m_lastLaserMove;
 };

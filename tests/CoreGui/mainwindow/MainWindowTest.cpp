@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DeviceProfile.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
 
@@ -137,4 +138,15 @@ TEST_F(MainWindowTest, LaserMoveStartRestartsTheMoveTimer)
     EXPECT_EQ(window.msSinceLaserMove(), -1);
     SendLaserEvent(LE_LaserMoveStarted);
     EXPECT_GE(window.msSinceLaserMove(), 0);
+}
+
+TEST_F(MainWindowTest, JobCompletedWithAndWithoutADevice)
+{
+    EXPECT_TRUE(SendLaserEvent(LE_JobCompleted));
+    DeviceProfile device;
+    device.SetBool("PlayCompletionSound", true);
+    CurrentDevice = &device;
+    EXPECT_TRUE(SendLaserEvent(LE_JobCompleted)) << "a missing sound file is not an error";
+    CurrentDevice = nullptr;
+    EXPECT_EQ(log.size(), 2u);
 }
