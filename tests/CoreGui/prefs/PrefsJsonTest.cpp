@@ -3,12 +3,16 @@
 #include "DeviceProfile.h"
 #include "ProgramPointers.h"
 #include "DisplayUnits.h"
+#include "PrefsDeviceList.h"
 #include "PrefsFields.h"
 #include "PrefsTestSupport.h"
 
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -300,6 +304,28 @@ TEST_F(PrefsJson, DeviceIdentifiersAreUniqueAfterReading)
     for (const DeviceProfile *d : qAsConst(p.deviceList)) {
         EXPECT_LE(d->GUID.size(), 10);
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]+$")).match(d->GUID).hasMatch());
+    }
+}
+
+TEST_F(PrefsJson, DeviceListReaderTakesOnlyArrays)
+{
+    for (const QJsonValue &v : {QJsonValue(5), QJsonValue(QStringLiteral("[]")), QJsonValue(QJsonObject()),
+                                QJsonValue(), QJsonValue(QJsonArray())})
+        EXPECT_TRUE(mapLegacyDeviceType(v).isEmpty());
+}
+
+TEST_F(PrefsJson, NewDeviceIdentifiersAreShortAndUnused)
+{
+    std::vector<std::unique_ptr<DeviceProfile>> owned;
+    QVector<DeviceProfile *> devices;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = sanitizeDeviceName(devices);
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{1,10}$")).match(id).hasMatch()) << qPrintable(id);
+        for (const DeviceProfile *d : qAsConst(devices))
+            ASSERT_NE(d->GUID, id);
+        owned.push_back(std::make_unique<DeviceProfile>());
+        owned.back()->GUID = id;
+        devices.append(owned.back().get());
     }
 }
 
