@@ -124,6 +124,12 @@ bool Connection_Serial_Sync::Read(QByteArray &buffer)
 {
     if (!port || !isOpenFlag)
         return false;
+    // Bytes of a line that ReadLine could not finish come first.
+    if (!partialLine.isEmpty()) {
+        buffer.append(partialLine);
+        partialLine.clear();
+        return true;
+    }
     qint64 available = port->bytesAvailable();
     if (available == 0) {
         if (!port->waitForReadyRead(1)) {

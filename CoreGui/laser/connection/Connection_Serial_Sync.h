@@ -29,7 +29,7 @@ public:
     void ReleasePort() override;
 
     // Bounds the wait for the rest of a started line and for pending output at release.
-    static constexpr int LineCompletionMs = 2000;
+    static constexpr int LineCompletionMs = 1000;
     static constexpr int ReleaseDrainMs = 1000;
 
 private:

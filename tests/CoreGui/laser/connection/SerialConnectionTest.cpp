@@ -121,6 +121,21 @@ TEST_F(SyncSerial, ReadAppendsAndLineTimeoutGivesPartialLine)
     EXPECT_EQ(line, QByteArray("par"));
 }
 
+TEST_F(SyncSerial, UnfinishedLineIsKeptNotHandedOut)
+{
+    pty.send("<Idle|MPos:1");
+    QThread::msleep(20);
+    QByteArray line;
+    EXPECT_FALSE(serial.ReadLine(line));
+    EXPECT_TRUE(line.isEmpty());
+    pty.send(",2,3>\r\n");
+    QElapsedTimer timer;
+    timer.start();
+    while (!serial.ReadLine(line) && timer.elapsed() < 1000) {
+    }
+    EXPECT_EQ(line, QByteArray("<Idle|MPos:1,2,3>\r\n"));
+}
+
 TEST_F(SyncSerial, VanishedPortIsReportedLostWithoutHanging)
 {
     pty.closeMaster();
