@@ -81,6 +81,7 @@ public:
 
     // Transfer progress, shown by the user interface through the signals below.
     void OpenProgress(int maximum, const QString &label, bool cancellable = false);
+    // value -1 changes only the label; an empty label changes only the value.
     void SetProgress(int value, const QString &label);
     void CloseProgress();
 

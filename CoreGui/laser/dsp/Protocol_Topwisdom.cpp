@@ -348,6 +348,14 @@ int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storin
         sent += n;
         ++packets;
         jobProgress = 1.0f - float(total - sent) / float(total);
+        if (packets % 128 == 0) {
+            const double rate = double(sent) / double(qMax<qint64>(1, clock.elapsed()));
+            const int remainingS = int(double(total - sent) / rate / 1000.0);
+            SetProgress(-1, topwisdomText("Sending %1 Kb - %2:%3")
+                                .arg(double(total) / 1024.0)
+                                .arg(remainingS / 60)
+                                .arg(remainingS % 60, 2, 10, QLatin1Char('0')));
+        }
         if (packets % 32 == 0)
             SetProgress(int(jobProgress * 10000.0f), QString());
     }

@@ -55,6 +55,7 @@ public:
     bool Probe();
 
     void OpenProgress(int maximum, const QString &label);
+    // value -1 changes only the label; an empty label changes only the value.
     void SetProgress(int value, const QString &label);
     void CloseProgress();
 

@@ -324,7 +324,20 @@ TEST(ProtocolRuida, SendJobStreamsWholeCommandsInPackets)
         dspAppendNumber35(job, i * 20);
     }
     job.append(char(0xD7));
+    int opened = 0, closed = 0, lastValue = -1;
+    QObject::connect(&rig.protocol, &Protocol_Ruida::transferProgressOpened,
+                     [&](int maximum, const QString &label, bool) {
+                         ++opened;
+                         EXPECT_EQ(maximum, 10000);
+                         EXPECT_EQ(label, QStringLiteral("Sending 4.30 Kb"));
+                     });
+    QObject::connect(&rig.protocol, &Protocol_Ruida::transferProgressChanged,
+                     [&](int value, const QString &) { lastValue = value; });
+    QObject::connect(&rig.protocol, &Protocol_Ruida::transferProgressClosed, [&] { ++closed; });
     ASSERT_EQ(rig.protocol.SendJob(job, 0, false), 0);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(lastValue, 10000) << "the dialog ends at its maximum";
     QByteArray streamed;
     int dataPackets = 0;
     for (const QByteArray &p : rig.peer.payloads()) {
