@@ -261,7 +261,7 @@ bool Protocol_Ruida::ReadReply(QByteArray &reply, int expectedLength)
     if (reply.isEmpty())
         return false;
     Descramble(reply);
-    return reply.size() == expectedLength && !network;
+    return reply.size() == expectedLength;
 }
 
 bool Protocol_Ruida::ReadReplyToZero(QByteArray &reply)
@@ -288,7 +288,7 @@ bool Protocol_Ruida::ReadReplyToZero(QByteArray &reply)
     if (reply.isEmpty())
         return false;
     Descramble(reply);
-    return !network && reply.at(reply.size() - 1) == '\0';
+    return reply.at(reply.size() - 1) == '\0';
 }
 
 bool Protocol_Ruida::ReadMemory(quint16 address, QByteArray &reply, int expectedLength,

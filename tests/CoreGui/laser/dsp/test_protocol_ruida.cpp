@@ -7,7 +7,9 @@
 #include "ProtocolPrompter.h"
 #include "RuidaMagicTable.h"
 #include "RuidaScramble.h"
+#include "PtyPair.h"
 #include "RuidaTestPeer.h"
+#include "ScriptedPeers.h"
 #include "ConnectionUse.h"
 #include "Connection_Serial_Sync.h"
 #include "Connection_UDP.h"
@@ -525,4 +527,44 @@ TEST(ProtocolRuida, GenerateJobReadsTheControllerFrequencyForOverrides)
     QByteArray f20 = bytes({0xC6, 0x60, 0x00, 0x00});
     dspAppendNumber35(f20, 20000);
     EXPECT_TRUE(job2.contains(f20));
+}
+
+TEST(ProtocolRuida, SerialControllerFoundByTryingTheCandidates)
+{
+    // Over serial there is no acknowledgement to learn the magic from: candidates are tried in
+    // turn until one gets a memory reply.
+    const uint8_t controllerMagic = ruidaMagicCandidate(3);
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    PtyScriptedPeer peer(pty.master, [controllerMagic](const QByteArray &in) {
+        QByteArray plain = in;
+        ruidaDescrambleBytes(plain, controllerMagic);
+        QByteArray reply;
+        for (int pos = 0; pos + 4 <= plain.size(); pos += 4) {
+            if (uint8_t(plain.at(pos)) != 0xDA || plain.at(pos + 1) != 0)
+                break;
+            const quint16 address = quint16((uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3)));
+            reply += plain.mid(pos, 4);
+            reply[reply.size() - 3] = char(0x01);
+            dspAppendNumber35(reply, address == 0x057E ? 0x65000000 : address == 0x0026 ? 500000 : 0);
+        }
+        ruidaScrambleBytes(reply, controllerMagic);
+        return reply;
+    });
+    Connection_Serial_Sync serial;
+    serial.PortName = pty.path;
+    Messages messages;
+    Protocol_Ruida protocol;
+    protocol.msgCallback = &messages;
+    protocol.SetConnection(&serial);
+    serial.PortName = pty.path; // the protocol only fills in a port when none is chosen
+    ASSERT_TRUE(protocol.Start());
+    EXPECT_EQ(protocol.magic, controllerMagic);
+    EXPECT_EQ(protocol.magicIndex, 3);
+    EXPECT_FLOAT_EQ(protocol.xRange, 500.0f);
+    EXPECT_TRUE(messages.all().contains(QStringLiteral("Found RDC644XG")));
+    // The wire carries scrambled payloads only: the first bytes are the first test read.
+    QByteArray first = peer.received().value(0);
+    ruidaDescrambleBytes(first, ruidaMagicCandidate(0));
+    EXPECT_TRUE(first.startsWith(QByteArray("\xDA\x00\x05\x7E", 4)));
 }
