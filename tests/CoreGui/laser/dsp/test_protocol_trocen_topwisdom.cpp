@@ -401,3 +401,24 @@ TEST(ProtocolTopwisdom, JobTakesTheChosenNameAndStarts)
     EXPECT_EQ(rig.wire(), expected + bytes({0xE1, 0x04, 0xD1, 0x00}));
     EXPECT_EQ(rig.protocol->targetName, QByteArray("ABC"));
 }
+
+TEST(ProtocolTrocen, StoringAsksForAnUpperCaseNameOfTwelve)
+{
+    NamingPrompter prompter;
+    ProtocolPrompter::Install(&prompter);
+    TrocenRig rig;
+    rig.protocol->projectPath = QStringLiteral("/tmp/a rather long name.ztrl2");
+    EXPECT_EQ(rig.protocol->TransferJob(QByteArray(10, char(0x01)), false, true), 1);
+    EXPECT_EQ(prompter.proposed, QByteArray("A RATHER LON"));
+    EXPECT_EQ(prompter.asked, 12);
+    prompter.answer = "cut-job";
+    EXPECT_EQ(rig.protocol->TransferJob(QByteArray(10, char(0x01)), false, true), 0);
+    ProtocolPrompter::Install(nullptr);
+    EXPECT_EQ(rig.protocol->targetName, QByteArray("CUT-JOB"));
+    const QVector<QByteArray> cmds = rig.controller.commands();
+    bool named = false;
+    for (const QByteArray &c : cmds)
+        named = named || c.startsWith(bytes({0x00, 0x01, 0xE7, 0x02, 0xE8, 0x01}) + "CUT-JOB");
+    EXPECT_TRUE(named);
+    EXPECT_NE(cmds.last(), bytes({0x00, 0x01, 0xD8, 0x43})) << "a stored job is not started";
+}
