@@ -1,27 +1,83 @@
 #include "MainWindow.h"
 
+#include "AppFolders.h"
+#include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "GlobalTables.h"
 #include "LaserEvent.h"
+#include "LayerCutSettings.h"
+#include "LocalCommandPort.h"
+#include "Prefs.h"
+#include "PrefsFile.h"
 #include "ProgramPointers.h"
 #include "Version.h"
 
+#include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
+#include <QNetworkDatagram>
 #include <QTimer>
+#include <QUdpSocket>
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_autoSaveTimer(new QTimer(this))
+    : QMainWindow(parent), m_prefs(std::make_unique<Prefs>()), m_autoSaveTimer(new QTimer(this))
 {
+    GlobalPrefs = m_prefs.get();
     m_autoSaveTimer->setSingleShot(true);
     CurrentMainWindow = this;
+    applyPrefs(false);
     updateWindowTitle(false);
+    bindCommandSocket();
 }
 
 MainWindow::~MainWindow()
 {
+    storeUiStateInPrefs();
     if (CurrentMainWindow == this)
         CurrentMainWindow = nullptr;
+    if (GlobalPrefs == m_prefs.get())
+        GlobalPrefs = nullptr;
+}
+
+void MainWindow::applyPrefs(bool alreadyLoaded)
+{
+    if (!alreadyLoaded && !LoadPrefs()) {
+        m_prefsLoadFailed = true;
+        return;
+    }
+    m_prefsLoadFailed = false;
+    const Prefs &prefs = *m_prefs;
+    if (prefs.windowSizeX > 0 && prefs.windowSizeY > 0)
+        resize(int(prefs.windowSizeX), int(prefs.windowSizeY));
+    if (prefs.windowPosX >= 0 && prefs.windowPosY >= 0)
+        move(int(prefs.windowPosX), int(prefs.windowPosY));
+    if (!prefs.windowState.isEmpty())
+        restoreState(prefs.windowState);
+    if (prefs.windowIsMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool MainWindow::mayOverwritePrefsFile() const
+{
+    // A first run has no file yet; a file that exists but did not load may still be good.
+    return !m_prefsLoadFailed
+        || !QFileInfo::exists(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+}
+
+void MainWindow::storeUiStateInPrefs()
+{
+    Prefs &prefs = *m_prefs;
+    prefs.windowState = saveState();
+    prefs.windowIsMaximized = isMaximized();
+    if (!isMaximized()) {
+        prefs.windowPosX = float(pos().x());
+        prefs.windowPosY = float(pos().y());
+        prefs.windowSizeX = float(width());
+        prefs.windowSizeY = float(height());
+    }
+    StoreCutListsInDevice(false);
+    if (mayOverwritePrefsFile())
+        SavePrefsWithBackup();
 }
 
 bool MainWindow::isHandledLaserEvent(int type)
@@ -61,8 +117,18 @@ void MainWindow::reactToLaserEvent(int type)
 {
     switch (type) {
     case LE_DeviceChanged:
+        storeUiStateInPrefs();
+        updateWindowTitle(true);
+        break;
     case LE_ProjectChanged:
         updateWindowTitle(true);
+        break;
+    case LE_StoreWindowState:
+        storeUiStateInPrefs();
+        break;
+    case LE_PreferencesApplied:
+        applyPrefs(true);
+        updateWindowTitle(false);
         break;
     case LE_DocumentModified:
     case LE_MaterialHeightChanged:
@@ -118,9 +184,9 @@ void MainWindow::updateWindowTitle(bool documentState)
 
 void MainWindow::restartAutoSaveTimer()
 {
-    if (m_autoSaveTimer->isActive() || m_autoSaveSeconds <= 0)
+    if (m_autoSaveTimer->isActive() || m_prefs->autoSaveSeconds <= 0)
         return;
-    m_autoSaveTimer->start(m_autoSaveSeconds * 1000);
+    m_autoSaveTimer->start(m_prefs->autoSaveSeconds * 1000);
 }
 
 bool MainWindow::isAutoSaveRunning() const
@@ -131,4 +197,29 @@ bool MainWindow::isAutoSaveRunning() const
 qint64 MainWindow::msSinceLaserMove() const
 {
     return m_lastLaserMove.isValid() ? m_lastLaserMove.elapsed() : -1;
+}
+
+// Local commands come only from this machine: the socket is bound on the loopback address.
+void MainWindow::bindCommandSocket()
+{
+    m_commandSocket = new QUdpSocket(this);
+    if (m_commandSocket->bind(QHostAddress(QHostAddress::LocalHost), LocalCommandPort())) {
+        connect(m_commandSocket, &QUdpSocket::readyRead, this, &MainWindow::readCommandData);
+    } else if (DebugLogging()) {
+        qDebug() << "Local command port not bound:" << m_commandSocket->errorString();
+    }
+}
+
+quint16 MainWindow::commandPort() const
+{
+    return m_commandSocket->state() == QAbstractSocket::BoundState ? m_commandSocket->localPort() : quint16(0);
+}
+
+void MainWindow::readCommandData()
+{
+    while (m_commandSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_commandSocket->receiveDatagram();
+        if (DebugLogging())
+            qDebug().noquote() << "Local command:" << QString::fromUtf8(datagram.data().left(4096));
+    }
 }

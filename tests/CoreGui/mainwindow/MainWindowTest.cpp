@@ -4,7 +4,16 @@
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
 
+#include "AppFolders.h"
+#include "Prefs.h"
+#include "TestHome.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -118,19 +127,105 @@ TEST_F(MainWindowTest, PostedEventsAreHandledInTheEventLoop)
     EXPECT_EQ(log[1].second, LE_ShapesModified);
 }
 
-TEST_F(MainWindowTest, EditsStartTheAutoSaveTimer)
+TEST(MainWindowAutoSave, EditsStartTheAutoSaveTimer)
 {
-    SendLaserEvent(LE_ShapesModified);
-    EXPECT_FALSE(window.isAutoSaveRunning()) << "auto-save is off by default";
-    window.setAutoSaveSeconds(120);
     for (int type : {LE_DocumentModified, LE_MaterialHeightChanged, LE_ShapesModified,
                      LE_ShapePropertiesChanged, LE_TabsChanged}) {
-        MainWindow fresh;
-        fresh.setAutoSaveSeconds(60);
+        SCOPED_TRACE(type);
+        MainWindow window;
+        GlobalPrefs->autoSaveSeconds = 0;
         SendLaserEvent(type);
-        EXPECT_TRUE(fresh.isAutoSaveRunning()) << type;
+        EXPECT_FALSE(window.isAutoSaveRunning()) << "an interval of 0 is off";
+        GlobalPrefs->autoSaveSeconds = 60;
+        SendLaserEvent(type);
+        EXPECT_TRUE(window.isAutoSaveRunning());
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Zentrel"));
     }
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zentrel"));
+    MainWindow window;
+    GlobalPrefs->autoSaveSeconds = 60;
+    SendLaserEvent(LE_Repaint);
+    EXPECT_FALSE(window.isAutoSaveRunning());
+}
+
+namespace {
+
+QString prefsFile()
+{
+    return CachedPrefsDir() + QStringLiteral("/prefs.ini");
+}
+
+void clearPrefsFolder()
+{
+    QDir(CachedPrefsDir()).removeRecursively();
+    QDir().mkpath(CachedPrefsDir());
+}
+
+QJsonObject readPrefsJson()
+{
+    QFile f(prefsFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+} // namespace
+
+TEST(MainWindowPrefs, LoadedAtConstructionAndSavedWithTheWindowState)
+{
+    ASSERT_TRUE(CachedPrefsDir().startsWith(TestHome::path()));
+    clearPrefsFolder();
+    QFile f(prefsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"AutoSaveSeconds": 30, "WindowSizeX": 640, "WindowSizeY": 480})");
+    f.close();
+    EXPECT_EQ(GlobalPrefs, nullptr);
+    {
+        MainWindow window;
+        ASSERT_NE(GlobalPrefs, nullptr);
+        EXPECT_FALSE(window.prefsLoadFailed());
+        EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 30);
+        EXPECT_EQ(window.size(), QSize(640, 480));
+        window.resize(700, 500);
+    }
+    EXPECT_EQ(GlobalPrefs, nullptr);
+    const QJsonObject saved = readPrefsJson();
+    EXPECT_EQ(saved.value("WindowSizeX").toDouble(), 700);
+    EXPECT_EQ(saved.value("AutoSaveSeconds").toInt(), 30);
+    EXPECT_EQ(QDir(PrefsBackupDir()).entryList({"*.ztprefs"}, QDir::Files).size(), 1)
+        << "the previous file was kept as a backup";
+}
+
+TEST(MainWindowPrefs, FirstRunSavesTheDefaults)
+{
+    clearPrefsFolder();
+    {
+        MainWindow window;
+        EXPECT_TRUE(window.prefsLoadFailed());
+    }
+    EXPECT_TRUE(QFile::exists(prefsFile()));
+    EXPECT_FALSE(readPrefsJson().isEmpty());
+}
+
+TEST(MainWindowPrefs, AFileThatDidNotLoadIsNeverReplaced)
+{
+    clearPrefsFolder();
+    // Exists, but cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(prefsFile()));
+    {
+        MainWindow window;
+        EXPECT_TRUE(window.prefsLoadFailed());
+        EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
+    }
+    EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
+}
+
+TEST(MainWindowPrefs, StoreWindowStateSavesNow)
+{
+    clearPrefsFolder();
+    MainWindow window;
+    window.resize(321, 234);
+    EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
+    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 321);
 }
 
 TEST_F(MainWindowTest, LaserMoveStartRestartsTheMoveTimer)
