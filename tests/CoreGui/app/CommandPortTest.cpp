@@ -1,0 +1,116 @@
+// The main window's local command socket, and a real first instance taking a second one's file.
+#include "DebugLog.h"
+#include "MainWindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList capturedLines;
+
+void captureHandler(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedLines.append(text);
+}
+
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}
+
+TEST(CommandPort, BindsLoopbackOnlyAndLogsWhatArrives)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const quint16 port = freePort();
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port));
+    ASSERT_TRUE(SetDebugLogging(true));
+    capturedLines.clear();
+    QtMessageHandler previous = qInstallMessageHandler(captureHandler);
+    {
+        MainWindow window;
+        EXPECT_EQ(window.commandPort(), port);
+        QUdpSocket sender;
+        sender.writeDatagram(QByteArray("LOADFILE:/p/job.ztrl"), QHostAddress(QHostAddress::LocalHost), port);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !capturedLines.join(QLatin1Char('\n')).contains(QLatin1String("LOADFILE:/p/job.ztrl")))
+            QTest::qWait(20);
+        auto *socket = window.findChild<QUdpSocket *>();
+        ASSERT_NE(socket, nullptr);
+        EXPECT_EQ(socket->localAddress(), QHostAddress(QHostAddress::LocalHost)) << "never on the network";
+    }
+    qInstallMessageHandler(previous);
+    SetDebugLogging(false);
+    qunsetenv("ZT_COMMAND_PORT");
+    qputenv("HOME", oldHome);
+    EXPECT_TRUE(capturedLines.join(QLatin1Char('\n')).contains(QLatin1String("LOADFILE:/p/job.ztrl")));
+}
+
+TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
+{
+    QUdpSocket taken;
+    ASSERT_TRUE(taken.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(taken.localPort()));
+    {
+        MainWindow window;
+        EXPECT_EQ(window.commandPort(), 0);
+    }
+    qunsetenv("ZT_COMMAND_PORT");
+}
+
+// Two real program processes: the first runs, the second hands it a file and exits.
+TEST(TwoPrograms, SecondHandsFileToFirst)
+{
+    QTemporaryDir home;
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZT_COMMAND_PORT"), QString::number(freePort()));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(ZENTREL_PROGRAM), {QStringLiteral("-d")});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QString firstErrors;
+    auto waitFirst = [&](const QString &line) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !firstErrors.contains(line) && first.state() == QProcess::Running) {
+            first.waitForReadyRead(50);
+            firstErrors += QString::fromLocal8Bit(first.readAllStandardError());
+        }
+        return firstErrors.contains(line);
+    };
+    ASSERT_TRUE(waitFirst(QStringLiteral("Main window shown"))) << firstErrors.toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(ZENTREL_PROGRAM), {QStringLiteral("/projects/Sign 1.ztrl2")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFirst(QStringLiteral("LOADFILE:/projects/Sign 1.ztrl2"))) << firstErrors.toStdString();
+
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+} // namespace
