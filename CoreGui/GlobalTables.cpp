@@ -255,5 +255,3 @@ QString CurrentProfileIcon;
 bool CurrentProfileIsDefault = false;
 QString PendingOpenFilePath;
 QString MainWindowStatusText;
-
-QMutex TimerResolutionMutex;

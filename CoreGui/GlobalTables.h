@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -131,6 +130,3 @@ extern bool CurrentProfileIsDefault;
 // A file the operating system asked to open, handed on to the main window.
 extern QString PendingOpenFilePath;
 extern QString MainWindowStatusText;
-
-// Guards the timer-resolution hold count.
-extern QMutex TimerResolutionMutex;
