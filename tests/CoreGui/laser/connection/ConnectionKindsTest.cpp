@@ -5,7 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include <memory>
+
+namespace {
+// Answers every text of the "Connection" context in a made-up language.
+class ShoutingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return QLatin1String(context) == QLatin1String("Connection") ? QString::fromLatin1(source).toUpper()
+                                                                      : QString();
+    }
+};
+}
 
 TEST(ConnectionKinds, TableOrderAndLookup)
 {
@@ -36,4 +53,20 @@ TEST(ConnectionKinds, EveryFactoryMakesItsKind)
     std::unique_ptr<Connection> sync(connectionForKind(0, false));
     EXPECT_NE(dynamic_cast<Connection_Serial_Async *>(async.get()), nullptr);
     EXPECT_NE(dynamic_cast<Connection_Serial_Sync *>(sync.get()), nullptr);
+}
+
+TEST(ConnectionKinds, TitlesTakeTheLanguageOfRegistration)
+{
+    clearConnectionKinds();
+    ShoutingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    registerConnectionKinds();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(connectionKindEntry(4)->title, QStringLiteral("ZENTREL BRIDGE"));
+    EXPECT_EQ(connectionKindEntry(4)->internalName, QStringLiteral("TCP_R"));
+    registerConnectionKinds();
+    EXPECT_EQ(connectionKindEntry(4)->title, QStringLiteral("ZENTREL BRIDGE"));
+    clearConnectionKinds();
+    registerConnectionKinds();
+    EXPECT_EQ(connectionKindEntry(4)->title, QStringLiteral("Zentrel Bridge"));
 }
