@@ -21,6 +21,20 @@ void captureHandler(QtMsgType, const QMessageLogContext &, const QString &text)
     capturedLines.append(text);
 }
 
+// The main window loads and saves preferences: keep them, and the log, out of the real home.
+void isolateHome()
+{
+    static QTemporaryDir home;
+    static const bool done = [] {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+        qputenv("ZT_SETTINGSFOLDER", QFile::encodeName(home.path() + QStringLiteral("/prefs")));
+        return true;
+    }();
+    (void)done;
+}
+
 quint16 freePort()
 {
     QUdpSocket probe;
@@ -30,9 +44,7 @@ quint16 freePort()
 
 TEST(CommandPort, BindsLoopbackOnlyAndLogsWhatArrives)
 {
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
+    isolateHome();
     const quint16 port = freePort();
     qputenv("ZT_COMMAND_PORT", QByteArray::number(port));
     ASSERT_TRUE(SetDebugLogging(true));
@@ -54,12 +66,12 @@ TEST(CommandPort, BindsLoopbackOnlyAndLogsWhatArrives)
     qInstallMessageHandler(previous);
     SetDebugLogging(false);
     qunsetenv("ZT_COMMAND_PORT");
-    qputenv("HOME", oldHome);
     EXPECT_TRUE(capturedLines.join(QLatin1Char('\n')).contains(QLatin1String("LOADFILE:/p/job.ztrl")));
 }
 
 TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
 {
+    isolateHome();
     QUdpSocket taken;
     ASSERT_TRUE(taken.bind(QHostAddress(QHostAddress::LocalHost), 0));
     qputenv("ZT_COMMAND_PORT", QByteArray::number(taken.localPort()));
