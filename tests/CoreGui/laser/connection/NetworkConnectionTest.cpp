@@ -194,6 +194,21 @@ TEST_F(BridgeLoopback, CloseAfterDrainSendsEverythingQueued)
     EXPECT_EQ(wire.at(5 * 103 + 3), 'f');
 }
 
+TEST(BridgeOffline, MessagesQueuedWhileUnreachableGoOutInOrder)
+{
+    const quint16 port = LoopbackPeer::unusedPort();
+    Connection_TCP_Relay bridge;
+    aimAt(bridge, port);
+    bridge.SetHost(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(bridge.Write("\x01", 1), 1);
+    EXPECT_EQ(bridge.Write("\x02", 1), 1);
+    EXPECT_FALSE(bridge.Open(300));
+    LoopbackPeer server;
+    ASSERT_TRUE(server.listenTcp(port));
+    ASSERT_TRUE(server.accept());
+    EXPECT_EQ(server.receive(8), QByteArray("\x4C\x00\x01\x01\x4C\x00\x01\x02", 8));
+}
+
 TEST(BridgeOffline, RefusedHostGivesUpAndDrainReturnsAtOnce)
 {
     Connection_TCP_Relay bridge;

@@ -53,6 +53,10 @@ public:
     FT_STATUS Read(FT_HANDLE handle, void *buffer, uint32_t size, uint32_t *got) override
     {
         Device *d = static_cast<Device *>(handle);
+        if (failReads) {
+            *got = 0;
+            return FT_IO_ERROR;
+        }
         const int n = qMin(int(size), d->incoming.size());
         std::memcpy(buffer, d->incoming.constData(), size_t(n));
         d->incoming.remove(0, n);
@@ -75,6 +79,7 @@ public:
 
     QVector<Device> devices;
     bool failWrites = false;
+    bool failReads = false;
 };
 
 class PacketUsb : public testing::Test
@@ -131,6 +136,11 @@ TEST_F(PacketUsb, WriteAndReadWhatIsQueued)
     EXPECT_EQ(data, QByteArray("ab\xCC\x01"));
     fake.failWrites = true;
     EXPECT_EQ(cdm.Write("x", 1), 0);
+    // A failed driver read is no success, and the array keeps only what it held.
+    fake.devices[1].incoming = "zz";
+    fake.failReads = true;
+    EXPECT_FALSE(cdm.Read(data));
+    EXPECT_EQ(data, QByteArray("ab\xCC\x01"));
     cdm.SetPortName(QStringLiteral("AAA"));
     EXPECT_FALSE(cdm.IsOpen());
     EXPECT_FALSE(fake.devices[1].open);
