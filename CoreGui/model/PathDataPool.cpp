@@ -14,12 +14,24 @@ void PathDataPool::releaseAll()
         block->key.clear();
     }
     byKey.clear();
+    ids.clear();
 }
 
 void PathDataPool::clear()
 {
     releaseAll();
+    ids.clear();
     keyOfId.clear();
+}
+
+void PathDataPool::assignIds()
+{
+    // QByteArray orders bytes as unsigned and a prefix before its extensions, so the map's
+    // order is the key order; the empty key comes first.
+    ids.clear();
+    int n = 0;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        ids.insert(it.value(), n++);
 }
 
 void PathDataPool::dropKey(const QByteArray &key)
@@ -29,6 +41,7 @@ void PathDataPool::dropKey(const QByteArray &key)
         return;
     PathArrayBlock *block = it.value();
     byKey.erase(it);
+    ids.remove(block);
     block->registeredIn = nullptr;
     block->key.clear();
 }
@@ -38,6 +51,8 @@ void PathDataPool::forget(PathArrayBlock *block)
     auto it = byKey.find(block->key);
     if (it != byKey.end() && it.value() == block)
         byKey.erase(it);
+    // A later block at the same address must not inherit the id.
+    ids.remove(block);
 }
 
 template<typename Array>

@@ -3,7 +3,9 @@
 #include "PathArrayBlock.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 
 class PathShape;
 
@@ -22,6 +24,12 @@ public:
     void internPrims(PathShape *path, int id);
     void internVerts(PathShape *path, int id);
 
+    // Numbers the pooled arrays 0, 1, ... in ascending order of their keys, for a save.
+    void assignIds();
+    // The id assigned to the array pooled under the block's key; -1 when it has none.
+    int idOf(const PathArrayBlock *block) const { return ids.value(block, -1); }
+
+    // Empties the entries, the ids and the file ids; writtenIds is the save's to empty.
     void clear();
     // Removes the entry of key, if any, and tells its block it is no longer registered.
     void dropKey(const QByteArray &key);
@@ -32,7 +40,9 @@ public:
     int size() const { return byKey.size(); }
 
     QMap<QByteArray, PathArrayBlock *> byKey;
-    QMap<int, QByteArray> keyOfId;
+    QSet<int> writtenIds;                       // ids already written in the save under way
+    QHash<const PathArrayBlock *, int> ids;     // assigned before a save
+    QMap<int, QByteArray> keyOfId;              // met while reading a file
 
 private:
     template<typename Array>

@@ -11,7 +11,10 @@
 
 class CutLayer;
 class CutSetting;
+class GroupShape;
 class PathShape;
+struct PropertyValue;
+struct ShapePropertyInfo;
 
 // Abstract base of every drawable object of a design. Cached outlines, bounds, closedness and
 // the inverse transform are rebuilt lazily from the stale bits that every change sets.
@@ -86,6 +89,20 @@ public:
     // Adds delta to the use counts of the cut setting and of its layer record.
     virtual void adjustRefCounts(int delta);
 
+    // Numbered, typed properties for the properties panel; indices 0-2 are common to all kinds.
+    virtual int propertyCount() const { return 3; }
+    virtual bool propertyInfo(int index, ShapePropertyInfo *out) const;
+    virtual bool getFloatProperty(int index, float *out) const;
+    virtual bool getIntProperty(int index, int *out) const;
+    virtual bool setFloatProperty(int index, float value);
+    virtual bool setIntProperty(int index, int value);
+    // Whether every shape of the list (group members included for indices 0-2) holds value.
+    static bool shapesShareProperty(int index, const PropertyValue &value,
+                                    const QVector<Shape *> &shapes);
+
+    // Inside the outline or on it, in world coordinates; the outline's crossing count.
+    bool containsPoint(Point2 world);
+
     // Geometry or placement changed: every cache but the outline is stale.
     void invalidate();
     // The shape's own parameters changed: the outline must be rebuilt.
@@ -112,6 +129,9 @@ public:
     void setTabs(const QVector<Point2> &tabs, bool manual);
     int activeTabList() const { return (userFlags & tabEditMode) ? 1 : 0; }
 
+    Shape *nextShape() const { return static_cast<Shape *>(next); }
+    Shape *prevShape() const { return static_cast<Shape *>(prev); }
+
     bool testState(quint8 bits) const { return (stateFlags & bits) == bits; }
     bool testUser(quint8 bits) const { return (userFlags & bits) == bits; }
     void setUser(quint8 bits, bool on) { userFlags = on ? (userFlags | bits) : (userFlags & ~bits); }
@@ -129,7 +149,7 @@ public:
     Rect2 controlBounds;
     Transform2 transform;
     Transform2 inverse;
-    Shape *parent = nullptr;            // the group whose child list holds the shape
+    GroupShape *parent = nullptr;       // the group whose child list holds the shape
     Shape *sourceGroup = nullptr;
     Shape *usedBy = nullptr;            // valid while linkedPartner is set
     Shape *ownerArray = nullptr;        // the virtual array that has this shape as a source
@@ -137,6 +157,20 @@ public:
 protected:
     // Hit tests of kinds without their own: run on the outline placed in world space.
     PathShape *placedOutline();
+
+    // Output extents are only taken from shapes whose layer is output and framed as asked.
+    bool outputExtentWanted(bool includeNonOutput, bool includeNonFrame) const;
+    static void addExtentPoint(Rect2 *inOut, bool *started, Point2 p);
+    // The shared implementation of kinds that are a box of half sizes centred on the origin.
+    void updateBoxBounds(float halfWidth, float halfHeight);
+    void unionBoxOutputExtent(float halfWidth, float halfHeight, const Transform2 &extra,
+                              Rect2 *inOut, bool *started, bool includeNonOutput,
+                              bool includeNonFrame);
+    // Appends a candidate when q lies within the radius of p; true when taken.
+    static bool offerSnap(QVector<SnapCandidate> *out, Point2 p, float radius, Point2 q, int kind,
+                          int index, Shape *shape);
+    // The first part of every snap collection: false when the shape offers nothing near p.
+    bool snapWanted(Point2 p, float radius, int mask);
 };
 
 // Number of shapes alive; zero after a document is closed.

@@ -1,6 +1,7 @@
 // The shape base: flags, the notification idiom, lazy caches, copies and use counts.
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "GroupShape.h"
 #include "PathFixtures.h"
 #include "Shape.h"
 
@@ -148,12 +149,12 @@ TEST(Shape, InverseIsComputedOnFirstUse)
 
 TEST(Shape, WorldTransformAppliesTheOwnTransformFirst)
 {
-    ProbeShape group;
+    GroupShape group;
     group.transform = Transform2::fromScale(2);
-    PathShape child;
-    child.parent = &group;
-    child.transform = Transform2::fromTranslation(Point2(1, 0));
-    const Point2 p = child.worldTransform().map(Point2(0, 0));
+    auto *child = new PathShape();
+    child->transform = Transform2::fromTranslation(Point2(1, 0));
+    group.addChild(child, false);
+    const Point2 p = child->worldTransform().map(Point2(0, 0));
     EXPECT_FLOAT_EQ(p.x, 2.0f);
     EXPECT_FLOAT_EQ(p.y, 0.0f);
 }
@@ -220,9 +221,10 @@ TEST(Shape, CopyBaseFromCopiesStateButNotLinks)
 {
     CutSetting layer;
     ProbeShape group;
+    GroupShape parent;
     PathShape src;
     src.cutSetting = &layer;
-    src.parent = &group;
+    src.parent = &parent;
     src.ownerArray = &group;
     src.usedBy = &group;
     src.userFlags = Shape::selected | Shape::locked | Shape::linkedPartner | Shape::manualTabs
