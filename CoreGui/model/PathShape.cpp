@@ -7,9 +7,12 @@
 #include "Prefs.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -428,4 +431,459 @@ float PathShape::flatteningTolerance()
         return GlobalPrefs->outputTolerance;
     static const float fallback = Prefs().outputTolerance;
     return fallback;
+}
+
+bool PathShape::findGap(int &first, int &last) const
+{
+    const int n = prims.size();
+    for (int i = 0; i < n; ++i) {
+        const int prev = (i + n - 1) % n;
+        const int end = prims.at(prev).end;
+        const int start = prims.at(i).start;
+        if (end == start)
+            continue;
+        const bool valid = end >= 0 && end < verts.size() && start >= 0 && start < verts.size();
+        if (valid && verts.at(end) == verts.at(start))
+            continue;
+        first = i;
+        last = prev;
+        return true;
+    }
+    return false;
+}
+
+bool PathShape::isAllLines() const
+{
+    for (const PathPrim &p : prims)
+        if (p.kind != PathPrim::Line)
+            return false;
+    return true;
+}
+
+namespace {
+
+using Segment = std::pair<Point2, Point2>;
+
+// The outline as straight segments under m, each break between primitives (and the step from
+// the last back to the first) closed by an edge.
+void outlineSegments(const PathShape &path, const Transform2 &m, float tolerance,
+                     QVector<Segment> &out)
+{
+    const int n = path.prims.size();
+    QVector<Point2> flat;
+    for (int i = 0; i < n; ++i) {
+        const PathPrim &p = path.prims.at(i);
+        if (!path.primIsValid(p))
+            continue;
+        const Point2 a = m.map(path.verts.at(p.start).pos);
+        const Point2 b = m.map(path.verts.at(p.end).pos);
+        if (p.kind == PathPrim::Cubic) {
+            const CubicBezier c = path.cubicOf(p, m);
+            flat.clear();
+            FlattenCubicBezier(c.p0, c.p1, c.p2, c.p3, tolerance, flat);
+            for (int k = 1; k < flat.size(); ++k)
+                out.append({flat.at(k - 1), flat.at(k)});
+        } else {
+            out.append({a, b});
+        }
+        const PathPrim &next = path.prims.at((i + 1) % n);
+        if (next.start != p.end && path.primIsValid(next)) {
+            const Point2 c = m.map(path.verts.at(next.start).pos);
+            if (c != b)
+                out.append({b, c});
+        }
+    }
+}
+
+bool insideSegments(const QVector<Segment> &segments, Point2 q)
+{
+    bool inside = false;
+    for (const Segment &s : segments) {
+        const Point2 a = s.first, b = s.second;
+        if ((a.y > q.y) != (b.y > q.y)) {
+            const float x = a.x + (q.y - a.y) / (b.y - a.y) * (b.x - a.x);
+            if (q.x < x)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool insideOrOn(const QVector<Segment> &segments, Point2 q, float onDistance)
+{
+    for (const Segment &s : segments)
+        if (PointSegmentDistance(q, s.first, s.second) <= onDistance)
+            return true;
+    return insideSegments(segments, q);
+}
+
+Point2 mapControl(const Transform2 &m, Point2 c)
+{
+    return m.map(c);
+}
+
+} // namespace
+
+float PathShape::signedArea(const Transform2 *m) const
+{
+    const Transform2 world = m ? *m : worldTransform();
+    QVector<Segment> segments;
+    outlineSegments(*this, world, 0.05f, segments);
+    double twice = 0.0;
+    for (const Segment &s : qAsConst(segments))
+        twice += double(s.first.x) * s.second.y - double(s.second.x) * s.first.y;
+    return float(twice * 0.5);
+}
+
+void PathShape::reverse()
+{
+    QVector<PathVertex> &v = verts.edit();
+    for (PathVertex &x : v)
+        std::swap(x.cp1, x.cp2);
+    QVector<PathPrim> &p = prims.edit();
+    std::reverse(p.begin(), p.end());
+    for (PathPrim &x : p)
+        std::swap(x.start, x.end);
+    invalidate();
+    markContentChanged();
+}
+
+void PathShape::setStartPrimitive(int index)
+{
+    if (index <= 0 || index >= prims.size())
+        return;
+    QVector<PathPrim> &p = prims.edit();
+    std::rotate(p.begin(), p.begin() + index, p.end());
+    invalidate();
+    markContentChanged();
+}
+
+void PathShape::mergeDuplicateVertices()
+{
+    QVector<PathVertex> kept;
+    QVector<int> newIndex(verts.size(), -1);
+    QHash<QByteArray, int> indexOfKey;
+    auto keyOf = [](const PathVertex &v) {
+        QByteArray key;
+        appendPoint(key, v.pos);
+        appendPoint(key, v.cp1);
+        appendPoint(key, v.cp2);
+        key.append(char(v.smooth));
+        return key;
+    };
+    auto mapVertex = [&](int i) {
+        if (i < 0 || i >= verts.size())
+            return i;
+        if (newIndex[i] >= 0)
+            return newIndex[i];
+        const PathVertex &v = verts.at(i);
+        const QByteArray key = keyOf(v);
+        auto it = indexOfKey.constFind(key);
+        int j;
+        // NaN never equals itself: such a vertex stays a vertex of its own.
+        if (it != indexOfKey.constEnd() && kept.at(*it) == v) {
+            j = *it;
+        } else {
+            j = kept.size();
+            kept.append(v);
+            indexOfKey.insert(key, j);
+        }
+        newIndex[i] = j;
+        return j;
+    };
+    QVector<PathPrim> list = prims.items();
+    for (PathPrim &p : list) {
+        p.start = mapVertex(p.start);
+        p.end = mapVertex(p.end);
+    }
+    if (startV >= 0 && startV < newIndex.size())
+        startV = newIndex[startV] >= 0 ? newIndex[startV] : -1;
+    prims.edit() = list;
+    verts.edit() = kept;
+    invalidate();
+    markContentChanged();
+}
+
+int PathShape::vertexUseCount(int vertex) const
+{
+    int count = 0;
+    for (const PathPrim &p : prims)
+        count += (p.start == vertex) + (p.end == vertex);
+    return count;
+}
+
+void PathShape::bakeTransform()
+{
+    const Transform2 m = worldTransform();
+    if (m.isIdentity())
+        return;
+    QVector<bool> startsCubic(verts.size(), false), endsCubic(verts.size(), false);
+    for (const PathPrim &p : prims) {
+        if (p.kind != PathPrim::Cubic || !primIsValid(p))
+            continue;
+        startsCubic[p.start] = true;
+        endsCubic[p.end] = true;
+    }
+    QVector<PathVertex> &v = verts.edit();
+    for (int i = 0; i < v.size(); ++i) {
+        v[i].pos = m.map(v[i].pos);
+        // A line vertex's control fields hold its power factor, not a position.
+        if (startsCubic[i])
+            v[i].cp1 = mapControl(m, v[i].cp1);
+        if (endsCubic[i])
+            v[i].cp2 = mapControl(m, v[i].cp2);
+    }
+    setTransform(Transform2());
+    invalidate();
+    markContentChanged();
+}
+
+bool PathShape::sameGeometry(PathShape *other, float tolerance)
+{
+    const int n = prims.size();
+    if (!other || n == 0 || other->prims.size() != n || verts.isEmpty())
+        return false;
+    const Transform2 ma = worldTransform();
+    const Transform2 mb = other->worldTransform();
+    const float t2 = tolerance * tolerance;
+    auto near = [t2](Point2 a, Point2 b) { return (a - b).lengthSquared() < t2; };
+    // Points of primitive i of a path as (start, cp1, cp2, end) in world coordinates.
+    auto pointsOf = [](PathShape *p, const Transform2 &m, int i, Point2 out[4]) {
+        const PathPrim &q = p->prims.at(i);
+        if (!p->primIsValid(q))
+            return false;
+        const PathVertex &s = p->verts.at(q.start);
+        const PathVertex &e = p->verts.at(q.end);
+        out[0] = m.map(s.pos);
+        out[3] = m.map(e.pos);
+        out[1] = q.kind == PathPrim::Cubic ? m.map(s.cp1) : out[0];
+        out[2] = q.kind == PathPrim::Cubic ? m.map(e.cp2) : out[3];
+        return true;
+    };
+    auto matches = [&](int i, int j, bool backwards) {
+        if (prims.at(i).kind != other->prims.at(j).kind)
+            return false;
+        Point2 a[4], b[4];
+        if (!pointsOf(this, ma, i, a) || !pointsOf(other, mb, j, b))
+            return false;
+        if (backwards) {
+            std::swap(b[0], b[3]);
+            std::swap(b[1], b[2]);
+        }
+        if (!near(a[0], b[0]) || !near(a[3], b[3]))
+            return false;
+        return prims.at(i).kind != PathPrim::Cubic || (near(a[1], b[1]) && near(a[2], b[2]));
+    };
+    for (int j = 0; j < n; ++j) {
+        for (bool backwards : {false, true}) {
+            if (!matches(0, j, backwards))
+                continue;
+            bool all = true;
+            for (int k = 1; all && k < n; ++k) {
+                const int jk = backwards ? (j - k + n * 2) % n : (j + k) % n;
+                all = matches(k, jk, backwards);
+            }
+            if (all)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool pathInsidePath(PathShape *outer, PathShape *inner)
+{
+    if (!outer || !inner || inner->prims.isEmpty())
+        return false;
+    if (!outer->boundingBox().contains(inner->boundingBox()))
+        return false;
+    QVector<Segment> outerSegs, innerSegs;
+    const Transform2 identity;
+    outlineSegments(*outer, identity, 0.05f, outerSegs);
+    outlineSegments(*inner, identity, 0.05f, innerSegs);
+    if (outerSegs.isEmpty())
+        return false;
+    auto crossesOuter = [&](Point2 a, Point2 b) {
+        for (const Segment &s : qAsConst(outerSegs)) {
+            Point2 c;
+            float t, u;
+            if (!SegmentIntersectionParams(a, b, s.first, s.second, c, t, u))
+                continue;
+            // Touching at an end point is not a crossing.
+            const bool atEnd = (c - a).lengthSquared() < 1e-12f || (c - b).lengthSquared() < 1e-12f
+                    || (c - s.first).lengthSquared() < 1e-12f
+                    || (c - s.second).lengthSquared() < 1e-12f;
+            if (!atEnd)
+                return true;
+        }
+        return false;
+    };
+    if (outer->verts.size() > 8 && inner->verts.size() > 8) {
+        Rect2 box(inner->verts.at(0).pos);
+        for (const PathVertex &v : inner->verts)
+            box.include(v.pos);
+        const auto c = box.corners();
+        bool cornersIn = true;
+        for (int i = 0; cornersIn && i < 4; ++i)
+            cornersIn = insideSegments(outerSegs, c[i]) && !crossesOuter(c[i], c[(i + 1) % 4]);
+        if (cornersIn)
+            return true;
+    }
+    for (const PathPrim &p : inner->prims) {
+        if (!inner->primIsValid(p))
+            continue;
+        if (!insideOrOn(outerSegs, inner->verts.at(p.start).pos, 1e-7f)
+            || !insideOrOn(outerSegs, inner->verts.at(p.end).pos, 1e-7f))
+            return false;
+    }
+    for (const Segment &s : qAsConst(innerSegs))
+        if (crossesOuter(s.first, s.second))
+            return false;
+    return true;
+}
+
+bool outlineContains(Shape *outerShape, Shape *innerShape)
+{
+    PathShape *outer = outerShape ? outerShape->toPath() : nullptr;
+    PathShape *inner = innerShape ? innerShape->toPath() : nullptr;
+    if (!outer || !inner || inner->prims.isEmpty() || outer->prims.isEmpty())
+        return false;
+    if (!outer->boundingBox().contains(inner->boundingBox()))
+        return false;
+    const Transform2 mo = outer->worldTransform();
+    const Transform2 mi = inner->worldTransform();
+    QVector<Segment> outerSegs;
+    outlineSegments(*outer, mo, 0.1f, outerSegs);
+    if (outer->verts.size() >= 9 && inner->verts.size() >= 13) {
+        const auto c = inner->boundingBox().corners();
+        bool all = true;
+        for (int i = 0; all && i < 4; ++i)
+            all = insideSegments(outerSegs, c[i]);
+        if (all)
+            return true;
+    }
+    for (const PathPrim &p : inner->prims) {
+        if (!inner->primIsValid(p))
+            continue;
+        if (!insideOrOn(outerSegs, mi.map(inner->verts.at(p.start).pos), 1e-7f)
+            || !insideOrOn(outerSegs, mi.map(inner->verts.at(p.end).pos), 1e-7f))
+            return false;
+    }
+    QVector<Point2> points;
+    QVector<float> params;
+    for (const PathPrim &ip : inner->prims) {
+        if (!inner->primIsValid(ip))
+            continue;
+        const Point2 a = mi.map(inner->verts.at(ip.start).pos);
+        const Point2 b = mi.map(inner->verts.at(ip.end).pos);
+        for (const PathPrim &op : outer->prims) {
+            if (!outer->primIsValid(op))
+                continue;
+            const Point2 c = mo.map(outer->verts.at(op.start).pos);
+            const Point2 d = mo.map(outer->verts.at(op.end).pos);
+            points.clear();
+            params.clear();
+            if (ip.kind == PathPrim::Cubic && op.kind == PathPrim::Cubic) {
+                if (IntersectBeziers(inner->cubicOf(ip, mi), outer->cubicOf(op, mo), 0.01f, points,
+                                     params))
+                    return false;
+            } else if (ip.kind == PathPrim::Cubic) {
+                if (SegmentCrossesBezier(c, d, inner->cubicOf(ip, mi), points, params))
+                    return false;
+            } else if (op.kind == PathPrim::Cubic) {
+                if (SegmentCrossesBezier(a, b, outer->cubicOf(op, mo), points, params))
+                    return false;
+            } else {
+                Point2 x;
+                if (SegmentIntersection(a, b, c, d, x) && (x - a).length() > 1e-3f
+                    && (x - b).length() > 1e-3f)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The primitive list read from the start of its open chain, in the direction that puts the
+// given end last (atEnd) or first.
+void orientForJoin(PathShape *p, bool joinedAtEnd, bool wantJoinedLast)
+{
+    int first, last;
+    if (p->findGap(first, last))
+        p->setStartPrimitive(first);
+    if (joinedAtEnd != wantJoinedLast)
+        p->reverse();
+}
+
+Point2 pathStart(const PathShape *p, const Transform2 &m, int first)
+{
+    return m.map(p->verts.at(p->prims.at(first).start).pos);
+}
+
+Point2 pathEnd(const PathShape *p, const Transform2 &m, int last)
+{
+    return m.map(p->verts.at(p->prims.at(last).end).pos);
+}
+
+} // namespace
+
+PathShape *joinOpenPaths(PathShape *a, PathShape *b, float distance, float mergeDistance)
+{
+    if (!a || !b || a == b || a->prims.isEmpty() || b->prims.isEmpty())
+        return nullptr;
+    int af, al, bf, bl;
+    if (!a->findGap(af, al) || !b->findGap(bf, bl))
+        return nullptr;
+    for (const PathShape *p : {a, b})
+        for (const PathPrim &q : p->prims)
+            if (!p->primIsValid(q))
+                return nullptr;
+    if (!a->boundingBox().intersects(b->boundingBox(), distance + 1e-6f))
+        return nullptr;
+    const Transform2 ma = a->worldTransform(), mb = b->worldTransform();
+    const Point2 as = pathStart(a, ma, af), ae = pathEnd(a, ma, al);
+    const Point2 bs = pathStart(b, mb, bf), be = pathEnd(b, mb, bl);
+    struct Pair { float d; bool aEnd; bool bEnd; };
+    const Pair pairs[4] = {{(as - bs).length(), false, false}, {(as - be).length(), false, true},
+                           {(ae - bs).length(), true, false}, {(ae - be).length(), true, true}};
+    int best = -1;
+    for (int i = 0; i < 4; ++i)
+        if (pairs[i].d <= distance && (best < 0 || pairs[i].d < pairs[best].d))
+            best = i;
+    if (best < 0)
+        return nullptr;
+
+    auto *joined = static_cast<PathShape *>(a->clone());
+    joined->bakeTransform();
+    orientForJoin(joined, pairs[best].aEnd, true);
+    std::unique_ptr<PathShape> tail(static_cast<PathShape *>(b->clone()));
+    tail->bakeTransform();
+    orientForJoin(tail.get(), pairs[best].bEnd, false);
+
+    QVector<PathVertex> v = joined->verts.items();
+    QVector<PathPrim> p = joined->prims.items();
+    const int joint = p.last().end;
+    const int tailJoint = tail->prims.at(0).start;
+    v[joint].cp1 = tail->verts.at(tailJoint).cp1;
+    const int offset = v.size();
+    v += tail->verts.items();
+    for (PathPrim q : tail->prims) {
+        q.start = q.start == tailJoint ? joint : q.start + offset;
+        q.end = q.end == tailJoint ? joint : q.end + offset;
+        p.append(q);
+    }
+    const int head = p.first().start;
+    const int end = p.last().end;
+    if ((v.at(head).pos - v.at(end).pos).length() <= mergeDistance) {
+        v[head].cp2 = v.at(end).cp2;
+        p.last().end = head;
+    }
+    joined->verts.edit() = v;
+    joined->prims.edit() = p;
+    // Vertices that the joint or the closing replaced are dropped here.
+    joined->mergeDuplicateVertices();
+    joined->invalidate();
+    joined->markChanged();
+    return joined;
 }

@@ -56,6 +56,25 @@ public:
     // hit tests.
     static float flatteningTolerance();
 
+    // The primitive after the first break in the chain (first) and the one before it (last),
+    // the chain read cyclically; false for a closed loop or an empty path.
+    bool findGap(int &first, int &last) const;
+    bool isAllLines() const;
+    // Shoelace area under m (world transform when null), each chain closed; curves
+    // flattened. Positive when counter-clockwise.
+    float signedArea(const Transform2 *m = nullptr) const;
+    void reverse();
+    // Rotates the primitive list so that it starts at index; nothing for 0 or out of range.
+    void setStartPrimitive(int index);
+    // Shares equal vertices and drops vertices that no primitive uses.
+    void mergeDuplicateVertices();
+    // The same outline within tolerance in world coordinates, from any starting primitive
+    // and in either direction.
+    bool sameGeometry(PathShape *other, float tolerance);
+    // Maps every position, and the control points that cubics use, then sets the identity.
+    void bakeTransform();
+    int vertexUseCount(int vertex) const;
+
     PathPrimArray prims;
     PathVertArray verts;
     int startV = -1;
@@ -65,3 +84,14 @@ public:
     int planIndex = -1;
     quint8 tabPiece = 0;
 };
+
+// Whether inner lies within outer, for paths of straight lines only; vertex coordinates are
+// compared as stored.
+bool pathInsidePath(PathShape *outer, PathShape *inner);
+
+// Whether the outline of inner lies wholly inside the outline of outer, in world coordinates.
+bool outlineContains(Shape *outer, Shape *inner);
+
+// A new path made of a followed by b, joined at their closest ends within distance; closed
+// when its new ends lie within mergeDistance. Null when they cannot be joined.
+PathShape *joinOpenPaths(PathShape *a, PathShape *b, float distance, float mergeDistance);
