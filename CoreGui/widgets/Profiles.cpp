@@ -32,20 +32,22 @@ QVariantMap defaultEntry()
 
 // A list file that exists but is not a readable profile list is kept aside before a write
 // replaces it, so its profiles can still be recovered by hand.
-void keepMalformedListAside(const QString &path)
+bool keepMalformedListAside(const QString &path)
 {
     QFile f(path);
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        return;
+        return true;
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
     f.close();
     if (pe.error == QJsonParseError::NoError && doc.isObject())
-        return;
+        return true;
     const QString aside = path + QStringLiteral(".malformed");
     QFile::remove(aside);
-    if (QFile::copy(path, aside))
-        qDebug().noquote() << QStringLiteral("Malformed profile list kept as %1").arg(aside);
+    if (!QFile::copy(path, aside))
+        return false;
+    qDebug().noquote() << QStringLiteral("Malformed profile list kept as %1").arg(aside);
+    return true;
 }
 
 bool startDetached(const QString &program, const QStringList &args)
@@ -106,7 +108,10 @@ bool WriteProfiles(QVariantMap list, QString &error)
 {
     list.remove(ProfileDefaultKey);
     const QString path = ProfilesFile();
-    keepMalformedListAside(path);
+    if (!keepMalformedListAside(path)) {
+        error = tr("Unable to keep the malformed profile list: %1").arg(path);
+        return false;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     JsonVariantFile file{QVariant(list)};
     if (!file.save(path)) {
