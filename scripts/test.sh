@@ -28,19 +28,33 @@ XDG_DATA_HOME="$TEST_HOME/.local/share" \
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 t3=$(date +%s)
 
-# Fuzzers: new inputs go to a scratch folder (the first corpus argument), never into the tree.
+# Fuzzers, several at a time: new inputs go to a scratch folder (the first corpus argument),
+# never into the tree.
+FUZZ_LOGS=$(mktemp -d)
+run_fuzzer() {
+    local fuzzer=$1 corpus=$2 name scratch
+    name=$(basename "$fuzzer")
+    scratch=$(mktemp -d)
+    if "$fuzzer" -max_total_time=15 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+            -artifact_prefix="$FUZZ_LOGS/$name-" \
+            "$scratch" "$corpus" > "$FUZZ_LOGS/$name.log" 2>&1; then
+        echo "fuzz: $name ok"
+    else
+        tail -n 60 "$FUZZ_LOGS/$name.log"
+        echo "fuzz: $name FAILED"
+        touch "$FUZZ_LOGS/$name.failed"
+    fi
+    rm -rf "$scratch"
+}
+jobs_max=$(nproc)
 while IFS='|' read -r fuzzer corpus; do
     [ -n "$fuzzer" ] || continue
-    scratch=$(mktemp -d)
-    echo "fuzz: $(basename "$fuzzer")"
-    if ! "$fuzzer" -max_total_time=15 -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
-            "$scratch" "$corpus" > "$scratch.log" 2>&1; then
-        tail -n 60 "$scratch.log"
-        echo "fuzz: $(basename "$fuzzer") FAILED"
-        status=1
-    fi
-    rm -rf "$scratch" "$scratch.log"
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
+    run_fuzzer "$fuzzer" "$corpus" &
 done < "$BUILD/fuzzers.txt"
+wait
+if compgen -G "$FUZZ_LOGS/*.failed" > /dev/null; then status=1; fi
+rm -rf "$FUZZ_LOGS"
 t4=$(date +%s)
 rm -rf "$TEST_HOME"
 
