@@ -1,0 +1,801 @@
+#include "CutOrder.h"
+
+#include "CutDependencyGraph.h"
+#include "CutOrderRequest.h"
+#include "CutSetting.h"
+#include "PathShape.h"
+#include "PathTree.h"
+#include "PlanFlags.h"
+#include "Prefs.h"
+#include "ProgressReporter.h"
+#include "WorkArea.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <queue>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+float sign(float v)
+{
+    return v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
+}
+
+Point2 signs(Point2 v)
+{
+    return {sign(v.x), sign(v.y)};
+}
+
+Point2 normalized(Point2 v)
+{
+    return v.normalized();
+}
+
+int axisMismatches(Point2 a, Point2 b)
+{
+    return (a.x != b.x ? 1 : 0) + (a.y != b.y ? 1 : 0);
+}
+
+float roundToBand(float c, float band)
+{
+    return band * std::round(c / band);
+}
+
+// Helpers over the request's current position and direction.
+struct Metric
+{
+    explicit Metric(const CutOrderRequest &p) : p(p) {}
+
+    float travel(Point2 q) const
+    {
+        return Point2((q.x - p.position.x) * p.travelWeightX,
+                      (q.y - p.position.y) * p.travelWeightY).length();
+    }
+    float dirTerm(Point2 q) const
+    {
+        return (p.farPoint.x - q.x) * p.mirroredDirection.x
+                + (p.farPoint.y - q.y) * p.mirroredDirection.y;
+    }
+    float dirTermQ(Point2 q) const
+    {
+        return dirTerm(Point2(roundToBand(q.x, p.bandSize), roundToBand(q.y, p.bandSize)));
+    }
+    // The least travel() over a box: the metric is monotone in each axis distance.
+    double travelBound(const Rect2 &b) const
+    {
+        const double dx = std::max({double(b.x) - p.position.x, 0.0,
+                                    double(p.position.x) - b.right()});
+        const double dy = std::max({double(b.y) - p.position.y, 0.0,
+                                    double(p.position.y) - b.top()});
+        return std::hypot(dx * p.travelWeightX, dy * p.travelWeightY);
+    }
+    // The least dirTermQ() over a box; rounding moves each coordinate by half a band at most.
+    double dirBound(const Rect2 &b) const
+    {
+        const Point2 d = p.mirroredDirection;
+        const double far = double(p.farPoint.x) * d.x + double(p.farPoint.y) * d.y;
+        const double reach = (d.x > 0 ? b.right() : b.x) * double(d.x)
+                + (d.y > 0 ? b.top() : b.y) * double(d.y);
+        return far - reach - 0.5 * p.bandSize * (std::fabs(d.x) + std::fabs(d.y));
+    }
+
+    const CutOrderRequest &p;
+};
+
+// One entry of a score-ordered run.
+struct Candidate
+{
+    Shape *shape = nullptr;
+    PathShape *path = nullptr;     // null unless the shape is a path
+    PathTreeNode *node = nullptr;  // its node in the section's containment tree
+    int listIndex = 0;
+    bool ready = false;
+    bool emitted = false;
+    bool fill = false;
+    Rect2 box;                     // of the stored vertex positions, which the scores use
+    int leaf = -1;
+};
+
+struct Choice
+{
+    float e = 0.0f;
+    int entry = 0;
+    bool reversed = false;
+};
+
+// A static bounding-volume tree over the run's paths that counts, per node, the candidates
+// that may be chosen now, so the best-first search visits only boxes whose bound can still
+// beat the best score found.
+class CandidateIndex
+{
+public:
+    struct Node
+    {
+        Rect2 box;
+        int left = -1;
+        int right = -1;
+        int parent = -1;
+        int first = 0;     // range in order for a leaf
+        int count = 0;
+        int live = 0;
+    };
+
+    void build(std::vector<Candidate> &cands)
+    {
+        for (int i = 0; i < int(cands.size()); ++i)
+            if (cands[i].path && !cands[i].path->prims.isEmpty())
+                order.push_back(i);
+        if (!order.empty())
+            root = buildNode(cands, 0, int(order.size()), -1);
+    }
+
+    void setLive(std::vector<Candidate> &cands, int c, bool live)
+    {
+        for (int n = cands[c].leaf; n >= 0; n = nodes[size_t(n)].parent)
+            nodes[size_t(n)].live += live ? 1 : -1;
+    }
+
+    std::vector<Node> nodes;
+    std::vector<int> order;
+    int root = -1;
+
+private:
+    int buildNode(std::vector<Candidate> &cands, int first, int last, int parent)
+    {
+        const int id = int(nodes.size());
+        nodes.push_back(Node());
+        Rect2 box = cands[size_t(order[size_t(first)])].box;
+        for (int i = first + 1; i < last; ++i)
+            box.include(cands[size_t(order[size_t(i)])].box);
+        nodes[size_t(id)].box = box;
+        nodes[size_t(id)].parent = parent;
+        if (last - first <= 8) {
+            nodes[size_t(id)].first = first;
+            nodes[size_t(id)].count = last - first;
+            for (int i = first; i < last; ++i)
+                cands[size_t(order[size_t(i)])].leaf = id;
+            return id;
+        }
+        const bool alongX = box.width >= box.height;
+        const int mid = (first + last) / 2;
+        std::nth_element(order.begin() + first, order.begin() + mid, order.begin() + last,
+                         [&](int a, int b) {
+                             const Point2 ca = cands[size_t(a)].box.center();
+                             const Point2 cb = cands[size_t(b)].box.center();
+                             return alongX ? ca.x < cb.x : ca.y < cb.y;
+                         });
+        const int l = buildNode(cands, first, mid, id);
+        const int r = buildNode(cands, mid, last, id);
+        nodes[size_t(id)].left = l;
+        nodes[size_t(id)].right = r;
+        return id;
+    }
+};
+
+class ScoreOrder
+{
+public:
+    ScoreOrder(CutOrderRequest &p, int start, int end) : p(p), m(p), start(start), end(end) {}
+
+    void run();
+
+private:
+    bool eligible(const Candidate &c) const;
+    Choice evaluate(const Candidate &c) const;
+    int chooseUnscored() const;
+    int chooseScored();
+    void takeCandidate(int c, const Choice &choice);
+    void setReady(int c, bool ready);
+    void releaseInGraph(Shape *s);
+    Candidate *candidateOf(const Shape *s);
+
+    CutOrderRequest &p;
+    Metric m;
+    int start;
+    int end;
+    std::vector<Candidate> cands;
+    std::unordered_map<const Shape *, int> indexOf;
+    CandidateIndex index;
+    std::set<int> readyWithPrims;      // by list position, for the unscored order
+    std::set<int> readyWithoutPrims;
+    std::unordered_map<PathTreeNode *, int> readyChildren;
+    float w = 0.1f;
+    bool useTree = false;
+    bool ignoreGraph = false;
+};
+
+Candidate *ScoreOrder::candidateOf(const Shape *s)
+{
+    auto it = indexOf.find(s);
+    return it != indexOf.end() ? &cands[size_t(it->second)] : nullptr;
+}
+
+void ScoreOrder::setReady(int c, bool ready)
+{
+    Candidate &x = cands[size_t(c)];
+    if (x.ready == ready || x.emitted)
+        return;
+    x.ready = ready;
+    if (!x.path)
+        return;
+    if (x.leaf >= 0)
+        index.setLive(cands, c, ready);
+    std::set<int> &list = x.path->prims.isEmpty() ? readyWithoutPrims : readyWithPrims;
+    if (ready)
+        list.insert(c);
+    else
+        list.erase(c);
+    if (useTree && x.node && x.node->parent && x.node->path == x.shape)
+        readyChildren[x.node->parent] += ready ? 1 : -1;
+}
+
+bool ScoreOrder::eligible(const Candidate &c) const
+{
+    if (!c.ready || c.emitted || !c.path)
+        return false;
+    if ((p.flags & CutOrderRequest::InnerToOuter) && c.node && !c.fill
+        && !c.node->children.empty()) {
+        auto it = readyChildren.find(c.node);
+        if (it != readyChildren.end() && it->second > 0)
+            return false;
+    }
+    return true;
+}
+
+Choice ScoreOrder::evaluate(const Candidate &c) const
+{
+    const int f = p.flags;
+    PathShape &s = *c.path;
+    const PathTreeNode *t = c.node;
+    Choice out;
+    const int n = s.prims.size();
+    if (n == 0)
+        return out;
+    auto vert = [&s](int i) { return s.verts.at(i).pos; };
+    Point2 v = vert(s.prims.at(0).start);
+    const int ev = s.startV;
+    if (ev != -1 && ev < s.verts.size()) {
+        for (int j = 0; j < n; ++j) {
+            if (s.prims.at(j).start == ev) {
+                v = vert(ev);
+                out.entry = j;
+                out.reversed = s.direction != 0;
+                break;
+            }
+        }
+        if (t && !t->isClosed && ev == s.prims.at(n - 1).end) {
+            v = vert(ev);
+            out.entry = 0;
+            out.reversed = true;
+        }
+    }
+    const Point2 pos = p.position;
+    float e = (f & CutOrderRequest::ReduceTravel) ? m.travel(v) : 0.0f;
+    const bool backlash = (f & CutOrderRequest::HideBacklash) && !c.fill && t && t->isClosed
+            && s.isClosed();
+    Point2 fw, bw;
+    if (backlash) {
+        startDirectionSigns(s, out.entry, fw, bw);
+        e += 1500.0f * axisMismatches(signs(v - pos), out.reversed ? -fw : bw);
+    }
+    if ((f & CutOrderRequest::ReduceTravel) && ev == -1) {
+        if ((f & CutOrderRequest::OptimalEntryPoint) && !c.fill && t && t->isClosed
+            && s.isClosed()) {
+            float best = 1e26f;
+            bool corner = false;
+            Point2 previous = vert(s.prims.at(n - 1).start);
+            for (int j = 0; j < n; ++j) {
+                const Point2 y = vert(s.prims.at(j).start);
+                const Point2 z = vert(s.prims.at(j).end);
+                float ej = m.travel(y);
+                bool revj = false;
+                if ((f & CutOrderRequest::ChooseCorners) && best > ej) {
+                    const Point2 i = normalized(y - previous);
+                    const Point2 o = normalized(z - y);
+                    if (i.dot(o) < 0.9f)
+                        corner = true;
+                    else
+                        ej += (sign(i.x) == sign(o.x) && sign(i.y) == sign(o.y)) ? 500.0f : 250.0f;
+                }
+                if (f & CutOrderRequest::ReduceDirChanges) {
+                    Point2 dir = y - pos;
+                    float r = 0.0f;
+                    if (dir.lengthSquared() > 0.01f) {
+                        dir = normalized(dir);
+                        if (p.exitDirection.lengthSquared() > 0.01f)
+                            r -= p.exitDirection.dot(dir) * w;
+                    } else {
+                        dir = p.exitDirection;
+                    }
+                    if (dir.lengthSquared() > 0.01f && (z - y).lengthSquared() > 0.01f)
+                        r -= normalized(z - y).dot(dir) * w;
+                    ej += r;
+                }
+                if (f & CutOrderRequest::HideBacklash) {
+                    if (!(best > ej)) {
+                        previous = y;
+                        continue;
+                    }
+                    const Point2 a = signs(y - pos);
+                    if (std::fabs(y.x - pos.x) < 2.0f || std::fabs(y.y - pos.y) < 2.0f)
+                        ej += 50.0f;
+                    Point2 fj, bj;
+                    startDirectionSigns(s, j, fj, bj);
+                    const float forward = ej + 1500.0f * axisMismatches(a, bj);
+                    const float backward = ej + 1500.0f * axisMismatches(a, -fj);
+                    if (forward > backward) {
+                        ej = backward;
+                        revj = true;
+                    } else {
+                        ej = forward;
+                    }
+                }
+                if (best > ej) {
+                    best = ej;
+                    out.entry = j;
+                    out.reversed = revj;
+                    v = y;
+                }
+                previous = y;
+            }
+            if ((f & CutOrderRequest::ChooseCorners) && !corner)
+                best -= 500.0f;
+            e = best;
+        } else {
+            e = m.travel(v);
+            if (backlash)
+                e += 1500.0f * axisMismatches(signs(v - pos), bw);
+            if (((f & CutOrderRequest::AllowReverse) || (f & CutOrderRequest::HideBacklash))
+                && !c.fill) {
+                const Point2 last = vert(s.prims.at(n - 1).end);
+                float e2 = m.travel(last);
+                if (backlash) {
+                    Point2 f0, b0;
+                    startDirectionSigns(s, 0, f0, b0);
+                    e2 += 1500.0f * axisMismatches(signs(last - pos), -f0);
+                }
+                if (e > e2) {
+                    e = e2;
+                    out.entry = 0;
+                    out.reversed = true;
+                }
+                v = last;
+            }
+        }
+    }
+    if ((f & CutOrderRequest::ReduceDirChanges) && !(f & CutOrderRequest::HideBacklash) && !c.fill
+        && t && t->isClosed) {
+        Point2 dir = v - pos;
+        float r = 0.0f;
+        if (dir.lengthSquared() > 0.01f) {
+            dir = normalized(dir);
+            if (p.exitDirection.lengthSquared() > 0.01f)
+                r = -p.exitDirection.dot(dir) * w;
+        } else {
+            dir = p.exitDirection;
+        }
+        if (dir.lengthSquared() > 0.01f) {
+            const Point2 b = vert(s.prims.at(out.entry).end);
+            float rf = r;
+            if ((b - v).lengthSquared() > 0.01f)
+                rf -= normalized(b - v).dot(dir) * w;
+            if ((f & CutOrderRequest::AllowReverse) && ev != -1) {
+                const Point2 q = vert(s.prims.at((out.entry - 1 + n) % n).start);
+                float rb = r;
+                if ((q - v).lengthSquared() > 0.01f)
+                    rb -= normalized(q - v).dot(dir) * w;
+                if (rf > rb) {
+                    out.reversed = true;
+                    rf = rb;
+                }
+            }
+            e += rf;
+        } else {
+            e += r;
+        }
+    }
+    if (f & CutOrderRequest::ByDirection)
+        e += m.dirTermQ(v);
+    out.e = e;
+    return out;
+}
+
+// Without scoring options the first ready path in list order is taken, a path without
+// primitives only when no ready path has any.
+int ScoreOrder::chooseUnscored() const
+{
+    for (int c : readyWithPrims)
+        if (eligible(cands[size_t(c)]))
+            return c;
+    for (int c : readyWithoutPrims)
+        if (eligible(cands[size_t(c)]))
+            return c;
+    return -1;
+}
+
+int ScoreOrder::chooseScored()
+{
+    const int f = p.flags;
+    float best = 1e23f;
+    int chosen = -1;
+    Choice chosenChoice;
+    auto offer = [&](int c) {
+        const Candidate &x = cands[size_t(c)];
+        if (!eligible(x))
+            return;
+        const Choice ch = evaluate(x);
+        // Equal scores go to the earlier list entry, as a scan in list order would.
+        if (ch.e < best || (ch.e == best && chosen >= 0 && x.listIndex < cands[size_t(chosen)].listIndex)) {
+            best = ch.e;
+            chosen = c;
+            chosenChoice = ch;
+        }
+    };
+    for (int c : readyWithoutPrims)
+        offer(c);
+
+    // Negative terms can lower a score below the box bounds: direction rewards and the corner
+    // bonus; they are taken off the bound so that no candidate that could win is skipped.
+    double slack = 0.0;
+    if (f & CutOrderRequest::ReduceDirChanges)
+        slack += 2.0 * w;
+    if ((f & CutOrderRequest::ChooseCorners) && (f & CutOrderRequest::OptimalEntryPoint))
+        slack += 500.0;
+    auto bound = [&](const Rect2 &b) {
+        double lb = -slack;
+        if (f & CutOrderRequest::ReduceTravel)
+            lb += m.travelBound(b);
+        if (f & CutOrderRequest::ByDirection)
+            lb += m.dirBound(b);
+        return lb;
+    };
+    auto pruned = [&](double lb) {
+        return lb - (1e-3 + 1e-5 * std::fabs(double(best))) > double(best);
+    };
+    if (index.root >= 0 && index.nodes[size_t(index.root)].live > 0) {
+        using Item = std::pair<double, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+        queue.push({bound(index.nodes[size_t(index.root)].box), index.root});
+        while (!queue.empty()) {
+            const Item top = queue.top();
+            queue.pop();
+            if (pruned(top.first))
+                break;
+            const CandidateIndex::Node &node = index.nodes[size_t(top.second)];
+            if (node.left < 0) {
+                for (int i = node.first; i < node.first + node.count; ++i) {
+                    const int c = index.order[size_t(i)];
+                    if (cands[size_t(c)].ready && !cands[size_t(c)].emitted
+                        && !pruned(bound(cands[size_t(c)].box)))
+                        offer(c);
+                }
+                continue;
+            }
+            for (int child : {node.left, node.right}) {
+                const CandidateIndex::Node &cn = index.nodes[size_t(child)];
+                if (cn.live <= 0)
+                    continue;
+                const double lb = bound(cn.box);
+                if (!pruned(lb))
+                    queue.push({lb, child});
+            }
+        }
+    }
+    if (chosen >= 0)
+        takeCandidate(chosen, chosenChoice);
+    return chosen;
+}
+
+void ScoreOrder::takeCandidate(int c, const Choice &choice)
+{
+    Candidate &x = cands[size_t(c)];
+    PathShape *s = x.path;
+    if (choice.entry > 0)
+        s->setStartPrimitive(choice.entry);
+    if (choice.reversed)
+        s->reverse();
+    if ((p.flags & CutOrderRequest::ReduceDirChanges) && x.node && x.node->path) {
+        const Rect2 b = x.node->path->boundingBox();
+        w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+    }
+    setReady(c, false);
+    x.emitted = true;
+    if ((p.flags & CutOrderRequest::InnerToOuter) && p.tree && x.node) {
+        // Children that were waiting move up to the parent, and so does their ready count.
+        PathTreeNode *node = x.node;
+        auto it = readyChildren.find(node);
+        if (it != readyChildren.end()) {
+            if (node->parent)
+                readyChildren[node->parent] += it->second;
+            readyChildren.erase(it);
+        }
+        p.tree->removeShape(x.shape);
+        for (Candidate &other : cands)
+            if (other.node == node)
+                other.node = nullptr;
+    }
+    if (!s->prims.isEmpty()) {
+        const PathPrim &last = s->prims.at(s->prims.size() - 1);
+        if (s->primIsValid(last)) {
+            const Point2 endPoint = s->verts.at(last.end).pos;
+            p.position = endPoint;
+            p.exitDirection = normalized(endPoint - s->verts.at(last.start).pos);
+        }
+    }
+}
+
+void ScoreOrder::releaseInGraph(Shape *shape)
+{
+    if (!p.graph)
+        return;
+    CutDependencyGraph::NodeSet fresh;
+    p.graph->release(shape, fresh);
+    while (!fresh.empty()) {
+        CutDependencyNode *node = *fresh.begin();
+        fresh.erase(fresh.begin());
+        const void *key = node->key;
+        if (node->kind == CutDependencyNode::Kind_Pass) {
+            p.graph->release(key, fresh);
+        } else if (Candidate *c = candidateOf(static_cast<const Shape *>(key))) {
+            setReady(int(c - cands.data()), true);
+        }
+    }
+}
+
+void ScoreOrder::run()
+{
+    QElapsedTimer timer;
+    timer.start();
+    useTree = (p.flags & CutOrderRequest::InnerToOuter) && p.tree;
+    cands.resize(size_t(end - start));
+    for (int i = start; i < end; ++i) {
+        Candidate &c = cands[size_t(i - start)];
+        c.shape = p.shapes.at(i);
+        c.listIndex = i;
+        if (!c.shape)
+            continue;
+        indexOf.emplace(c.shape, i - start);
+        if (c.shape->type() != Shape::Kind_Path)
+            continue;
+        c.path = static_cast<PathShape *>(c.shape);
+        c.fill = c.path->planFlags & (PlanFlag_Filled | PlanFlag_FillGenerated);
+        if (p.tree) {
+            auto it = p.tree->nodeOfShape.find(c.shape);
+            if (it != p.tree->nodeOfShape.end())
+                c.node = it->second;
+        }
+        if (!c.path->verts.isEmpty()) {
+            c.box = Rect2(c.path->verts.at(0).pos);
+            for (const PathVertex &v : c.path->verts)
+                c.box.include(v.pos);
+        }
+    }
+    index.build(cands);
+    for (size_t i = 0; i < cands.size(); ++i) {
+        Shape *s = cands[i].shape;
+        // A shape the graph does not know waits for nothing.
+        const CutDependencyNode *node = p.graph ? p.graph->findNode(s) : nullptr;
+        const bool ready = !node || (node->kind == CutDependencyNode::Kind_Shape
+                                     && p.graph->ready.count(const_cast<CutDependencyNode *>(node)));
+        if (s && ready)
+            setReady(int(i), true);
+    }
+
+    int remaining = end - start;
+    int next = start;
+    qint64 lastReport = timer.elapsed();
+    const bool unscored = p.flags == 0;
+    while (remaining > 0) {
+        if (p.progress && timer.elapsed() - lastReport > 250) {
+            p.progress->setValue(p.progressFrom
+                                 + int(float(end - remaining) / float(p.shapes.size())
+                                       * float(p.progressSpan)));
+            if (p.progress->wasCanceled())
+                return;
+            lastReport = timer.elapsed();
+        }
+        int chosen;
+        if (unscored) {
+            chosen = chooseUnscored();
+            if (chosen >= 0)
+                takeCandidate(chosen, evaluate(cands[size_t(chosen)]));
+        } else {
+            chosen = chooseScored();
+        }
+        if (chosen < 0) {
+            if (ignoreGraph)
+                break;
+            // Shapes that wait for each other in a cycle are still cut, in score order after
+            // the others, rather than left at the front of the list.
+            qDebug() << "Nothing removed - this is bad (broken dependency graph)";
+            ignoreGraph = true;
+            for (size_t i = 0; i < cands.size(); ++i)
+                if (cands[i].shape && !cands[i].emitted)
+                    setReady(int(i), true);
+            continue;
+        }
+        cands[size_t(chosen)].shape->plannerKey = next++;
+        releaseInGraph(cands[size_t(chosen)].shape);
+        --remaining;
+    }
+    // Entries that can never be chosen (not paths) follow in list order.
+    for (Candidate &c : cands)
+        if (c.shape && !c.emitted && remaining > 0) {
+            c.emitted = true;
+            c.shape->plannerKey = next++;
+            --remaining;
+        }
+    qDebug().noquote() << "Optimize by score:" << int(timer.elapsed()) << "ms";
+}
+
+Shape *outermostGroupOf(Shape *s)
+{
+    Shape *key = s->sourceGroup;
+    if (!key)
+        return nullptr;
+    while (key->parent)
+        key = reinterpret_cast<Shape *>(key->parent);
+    return key;
+}
+
+} // namespace
+
+void startDirectionSigns(const PathShape &path, int a, Point2 &forward, Point2 &backward)
+{
+    const int n = path.prims.size();
+    if (n == 0 || a < 0 || a >= n)
+        return;
+    const Point2 c = path.verts.at(path.prims.at(a).start).pos;
+    Point2 d;
+    int k = a;
+    do {
+        d = path.verts.at(path.prims.at(k).end).pos - c;
+        if (std::fabs(d.x) >= 2.0f && std::fabs(d.y) >= 2.0f)
+            break;
+        k = (k + 1) % n;
+    } while (k != a);
+    forward = signs(d);
+    const int k0 = (a - 1 + n) % n;
+    k = k0;
+    do {
+        d = c - path.verts.at(path.prims.at(k).start).pos;
+        if (std::fabs(d.x) >= 2.0f && std::fabs(d.y) >= 2.0f)
+            break;
+        k = (k - 1 + n) % n;
+    } while (k != k0);
+    backward = signs(d);
+}
+
+void orderByGroup(CutOrderRequest &p, int start, int end)
+{
+    const Metric m(p);
+    const WorkArea &area = WorkArea::instance();
+    const Point2 bedCentre(area.bedWidth / 2, area.bedHeight / 2);
+    QVector<Shape *> keys;
+    QSet<Shape *> seen;
+    for (int i = start; i < end; ++i) {
+        Shape *key = outermostGroupOf(p.shapes.at(i));
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+    }
+    std::map<Shape *, int> number;
+    Point2 c = p.position;
+    int n = start;
+    while (!keys.isEmpty()) {
+        float best = 1e23f;
+        int pick = -1;
+        Point2 pickCentre;
+        const Point2 saved = p.position;
+        p.position = c;
+        for (int k = 0; k < keys.size(); ++k) {
+            const Point2 centre = keys.at(k) ? keys.at(k)->boundingBox().center() : bedCentre;
+            float cost = (p.flags & CutOrderRequest::ReduceTravel) ? m.travel(centre) : 0.0f;
+            if (p.flags & CutOrderRequest::ByDirection)
+                cost += m.dirTermQ(centre);
+            if (cost < best || pick < 0) {
+                best = cost;
+                pick = k;
+                pickCentre = centre;
+            }
+        }
+        p.position = saved;
+        number[keys.at(pick)] = n++;
+        c = pickCentre;
+        keys.remove(pick);
+    }
+    for (int i = start; i < end; ++i) {
+        Shape *s = p.shapes.at(i);
+        auto it = number.find(outermostGroupOf(s));
+        if (it != number.end())
+            s->plannerKey = it->second;
+        else
+            qDebug() << "Couldn't assign shape order in group - this shouldn't be possible";
+    }
+    p.position = c;
+}
+
+namespace {
+
+template<typename KeyOf>
+void orderByValue(CutOrderRequest &p, int start, int end, KeyOf keyOf, const char *missing)
+{
+    std::set<int> values;
+    for (int i = start; i < end; ++i)
+        values.insert(keyOf(p.shapes.at(i)));
+    std::map<int, int> number;
+    int n = start;
+    for (int v : values)
+        number[v] = n++;
+    for (int i = start; i < end; ++i) {
+        const int v = keyOf(p.shapes.at(i));
+        auto it = number.find(v);
+        if (it == number.end()) {
+            if (missing)
+                qDebug() << missing;
+            it = number.emplace(v, n++).first;
+        }
+        p.shapes.at(i)->plannerKey = it->second;
+    }
+}
+
+} // namespace
+
+void OrderByLayer(CutOrderRequest &p, int start, int end)
+{
+    orderByValue(p, start, end,
+                 [](const Shape *s) { return s->cutSetting ? s->cutSetting->priority : 0; },
+                 "OrderByLayer: found a layer that hasn't been ordered yet - possible?");
+}
+
+void orderByPriority(CutOrderRequest &p, int start, int end)
+{
+    orderByValue(p, start, end, [](const Shape *s) { return s->cutOrder; }, nullptr);
+}
+
+void orderByScore(CutOrderRequest &p, int start, int end)
+{
+    ScoreOrder(p, start, end).run();
+}
+
+void orderShapes(CutOrderRequest &p)
+{
+    const WorkArea &area = WorkArea::instance();
+    const float w = area.bedWidth, h = area.bedHeight;
+    p.mirroredDirection = GlobalPrefs ? GlobalPrefs->applyMirror(p.direction) : p.direction;
+    p.farPoint = Point2(w / 2 + p.mirroredDirection.x * w, h / 2 + p.mirroredDirection.y * h);
+    if (p.flags & CutOrderRequest::ByDirection)
+        p.position = p.farPoint;
+    p.shapes.removeAll(nullptr);
+    for (Shape *s : qAsConst(p.shapes))
+        s->plannerKey = 0;
+    for (int criterion : qAsConst(p.criteria)) {
+        int i = 0;
+        while (i < p.shapes.size()) {
+            int j = i + 1;
+            while (j < p.shapes.size() && p.shapes.at(j)->plannerKey == p.shapes.at(i)->plannerKey)
+                ++j;
+            switch (criterion) {
+            case CutOrderRequest::Criterion_Group: orderByGroup(p, i, j); break;
+            case CutOrderRequest::Criterion_Layer: OrderByLayer(p, i, j); break;
+            case CutOrderRequest::Criterion_Priority: orderByPriority(p, i, j); break;
+            case CutOrderRequest::Criterion_Score: orderByScore(p, i, j); break;
+            default: break;
+            }
+            i = j;
+        }
+        std::stable_sort(p.shapes.begin(), p.shapes.end(), [](const Shape *a, const Shape *b) {
+            return a->plannerKey < b->plannerKey;
+        });
+        if (p.progress && p.progress->wasCanceled())
+            break;
+    }
+}

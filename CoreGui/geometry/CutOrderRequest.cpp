@@ -1,0 +1,6 @@
+#include "CutOrderRequest.h"
+
+CutOrderRequest::CutOrderRequest()
+{
+    direction.normalize();
+}
