@@ -41,7 +41,12 @@ bool UserKeyStore::load(QJsonObject *keys, QString *error) const
                                                                        : QStringLiteral("not an object"));
         return false;
     }
-    *keys = doc.object().value(QLatin1String(KeysMember)).toObject();
+    const QJsonValue member = doc.object().value(QLatin1String(KeysMember));
+    if (!member.isUndefined() && !member.isObject()) {
+        *error = QStringLiteral("%1 is not a valid key store: keys are not an object").arg(m_path);
+        return false;
+    }
+    *keys = member.toObject();
     return true;
 }
 
