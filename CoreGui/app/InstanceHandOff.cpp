@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,11 +43,22 @@ bool HandOffToRunningInstance(int argc, char **argv, const QString &mutexFolder)
     to.sin_family = AF_INET;
     to.sin_port = htons(LocalCommandPort());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const ssize_t sent = ::sendto(sock, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
-                                  reinterpret_cast<const sockaddr *>(&to), sizeof to);
-    if (sent != datagram.size()) {
+    // Connected, so that a port nobody listens on comes back as an error instead of the
+    // file vanishing while this instance exits as if it had been handed over.
+    ssize_t sent = -1;
+    if (::connect(sock, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0)
+        sent = ::send(sock, datagram.constData(), static_cast<size_t>(datagram.size()), 0);
+    int error = sent == datagram.size() ? 0 : errno;
+    if (error == 0) {
+        pollfd p{sock, 0, 0};
+        if (::poll(&p, 1, 200) > 0 && (p.revents & POLLERR)) {
+            socklen_t len = sizeof error;
+            ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &len);
+        }
+    }
+    if (error != 0) {
         if (DebugLogging())
-            qDebug() << "sendto failed with error:" << errno;
+            qDebug() << "sendto failed with error:" << error;
         ::close(sock);
         return false;
     }

@@ -146,6 +146,16 @@ TEST_F(RunningInstance, NoArgumentStartsSecondInstance)
     EXPECT_TRUE(box.takeDatagram(200).isEmpty());
 }
 
+TEST_F(RunningInstance, NobodyListeningMeansNoHandOff)
+{
+    // The mutex is held but nothing takes commands: the file must not be dropped.
+    box.receiver.close();
+    box.start({QStringLiteral("/abs/job.ztrl"), QStringLiteral("-d")});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
+    EXPECT_TRUE(box.errors.contains(QLatin1String("sendto failed with error:")));
+    EXPECT_TRUE(box.errors.contains(QLatin1String("No 2nd instance detected")));
+}
+
 TEST(NoRunningInstance, FileArgumentStartsFirstInstance)
 {
     Sandbox box;
