@@ -1,0 +1,301 @@
+#include "CutDependencyGraph.h"
+#include "CutOrder.h"
+#include "CutOrderRequest.h"
+#include "GeometryFixtures.h"
+#include "PathTree.h"
+#include "WorkArea.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QStringList *capturedLog = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (capturedLog)
+        capturedLog->append(text);
+}
+
+struct OrderFixture : testing::Test
+{
+    OrderFixture()
+    {
+        WorkArea::instance().bedWidth = 100;
+        WorkArea::instance().bedHeight = 100;
+        capturedLog = &log;
+        previous = qInstallMessageHandler(captureMessage);
+    }
+    ~OrderFixture() override
+    {
+        qInstallMessageHandler(previous);
+        capturedLog = nullptr;
+    }
+    PathShape *square(float x, float y, float side = 2, CutSetting *s = nullptr)
+    {
+        PathShape *p = shapes.add(newSquare(x, y, side));
+        p->cutSetting = s ? s : &layer.setting;
+        return p;
+    }
+    QVector<Shape *> ordered(CutOrderRequest &r)
+    {
+        r.shapes = shapes.list;
+        orderShapes(r);
+        return r.shapes;
+    }
+    bool logged(const QString &text) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const QString &l) { return l.contains(text); });
+    }
+
+    TestLayer layer{0};
+    ShapeList shapes;
+    QStringList log;
+    QtMessageHandler previous = nullptr;
+};
+
+TEST_F(OrderFixture, WithoutOptionsListOrderAndGraphDecide)
+{
+    PathShape *a = square(50, 0);
+    PathShape *b = square(10, 0);
+    PathShape *empty = shapes.add(new PathShape);
+    empty->cutSetting = &layer.setting;
+    PathShape *c = square(30, 0);
+    CutDependencyGraph graph;
+    graph.addEdge(a, 0, c, 0);      // a after c
+    for (Shape *s : shapes.list)
+        if (!graph.findNode(s))
+            graph.createNode(s, 0);
+    graph.collectReady();
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.graph = &graph;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{b, c, a, empty}));
+}
+
+TEST_F(OrderFixture, FirstOrderingWithoutCriteriaOnlyZeroes)
+{
+    PathShape *a = square(50, 0);
+    a->plannerKey = 7;
+    CutOrderRequest r;
+    ordered(r);
+    EXPECT_EQ(a->plannerKey, 0);
+}
+
+TEST_F(OrderFixture, LayerBlocksThenGroupBlocksKeepListOrderInside)
+{
+    TestLayer late(1, 5), early(2, 1);
+    PathShape *groupA = shapes.add(newSquare(0, 0, 1));    // stand-ins for two source groups
+    PathShape *groupB = shapes.add(newSquare(80, 80, 1));
+    shapes.list.clear();
+    PathShape *a1 = square(0, 0, 2, &late.setting);
+    PathShape *b1 = square(80, 80, 2, &early.setting);
+    PathShape *a2 = square(1, 1, 2, &early.setting);
+    PathShape *b2 = square(81, 81, 2, &early.setting);
+    PathShape *a3 = square(2, 2, 2, &early.setting);
+    for (PathShape *s : {a1, a2, a3})
+        s->sourceGroup = groupA;
+    for (PathShape *s : {b1, b2})
+        s->sourceGroup = groupB;
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Layer, CutOrderRequest::Criterion_Group};
+    r.flags = CutOrderRequest::ReduceTravel;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{a2, a3, b1, b2, a1}));
+}
+
+TEST_F(OrderFixture, PriorityOrderIsAscending)
+{
+    PathShape *a = square(0, 0);
+    PathShape *b = square(5, 0);
+    a->cutOrder = 3;
+    b->cutOrder = -1;
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Priority};
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{b, a}));
+    EXPECT_EQ(b->plannerKey, 0);
+    EXPECT_EQ(a->plannerKey, 1);
+}
+
+TEST_F(OrderFixture, ReduceTravelTakesTheNearestStartEachTime)
+{
+    PathShape *at10 = square(10, 0);
+    PathShape *at50 = square(50, 0);
+    PathShape *at20 = square(20, 0);
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ReduceTravel;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{at10, at20, at50}));
+    EXPECT_TRUE(logged("Optimize by score:"));
+}
+
+TEST_F(OrderFixture, ByDirectionStartsFarAndTakesLargerXFirst)
+{
+    PathShape *left = square(10, 50);
+    PathShape *right = square(90, 50);
+    PathShape *middle = square(50, 50);
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ByDirection | CutOrderRequest::ReduceTravel;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{right, middle, left}));
+}
+
+TEST_F(OrderFixture, EntrySearchPicksTheNearestCornerInsideTheTree)
+{
+    PathShape *rect = square(20, 20, 10);
+    PathTree tree;
+    tree.logTiming = false;
+    tree.build(shapes.list, false, false, true);
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ReduceTravel | CutOrderRequest::OptimalEntryPoint
+            | CutOrderRequest::ChooseCorners;
+    r.tree = &tree;
+    r.position = Point2(40, 40);
+    ordered(r);
+    EXPECT_EQ(rect->verts.at(rect->prims.at(0).start).pos, Point2(30, 30));
+    EXPECT_EQ(r.position, Point2(30, 30));
+}
+
+TEST_F(OrderFixture, OutsideTheTreeTheFirstVertexStays)
+{
+    PathShape *rect = square(20, 20, 10);
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ReduceTravel | CutOrderRequest::OptimalEntryPoint
+            | CutOrderRequest::ChooseCorners;
+    r.position = Point2(40, 40);
+    ordered(r);
+    EXPECT_EQ(rect->verts.at(rect->prims.at(0).start).pos, Point2(20, 20));
+}
+
+TEST_F(OrderFixture, PreferredStartAtTheEndOfAnOpenPathRunsReversed)
+{
+    PathShape *open = shapes.add(newPolyline({{0, 0}, {10, 0}, {10, 10}}));
+    open->cutSetting = &layer.setting;
+    open->startV = 2;
+    PathTree tree;
+    tree.logTiming = false;
+    tree.build(shapes.list, false, false, true);
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ReduceTravel;
+    r.tree = &tree;
+    ordered(r);
+    EXPECT_EQ(open->verts.at(open->prims.at(0).start).pos, Point2(10, 10));
+}
+
+TEST_F(OrderFixture, InnerToOuterTakesTheInnerRingFirst)
+{
+    PathShape *outer = square(0, 0, 40);
+    PathShape *inner = square(15, 15, 10);
+    PathTree tree;
+    tree.logTiming = false;
+    tree.build(shapes.list, false, false, true);
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ReduceTravel | CutOrderRequest::InnerToOuter;
+    r.tree = &tree;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{inner, outer}));
+    EXPECT_TRUE(tree.nodes.empty());
+}
+
+TEST_F(OrderFixture, NoShapeOfTheSecondPassBeforeTheFirstIsDone)
+{
+    TestLayer pass1(0), pass2(0);
+    PathShape *p1far = square(90, 0, 2, &pass1.setting);
+    PathShape *p2near = square(1, 0, 2, &pass2.setting);
+    PathShape *p1near = square(5, 0, 2, &pass1.setting);
+    CutDependencyGraph graph;
+    for (PathShape *s : {p1far, p1near})
+        graph.addEdge(&pass1.setting, 1, s, 0);
+    graph.addEdge(p2near, 0, &pass1.setting, 1);
+    graph.collectReady();
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ReduceTravel;
+    r.graph = &graph;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{p1near, p1far, p2near}));
+}
+
+TEST_F(OrderFixture, CycleIsLoggedAndItsShapesFollowInScoreOrder)
+{
+    PathShape *free1 = square(60, 0);
+    PathShape *cycleFar = square(40, 0);
+    PathShape *cycleNear = square(20, 0);
+    PathShape *free2 = square(80, 0);
+    CutDependencyGraph graph;
+    graph.addEdge(cycleFar, 0, cycleNear, 0);
+    graph.addEdge(cycleNear, 0, cycleFar, 0);
+    graph.createNode(free1, 0);
+    graph.createNode(free2, 0);
+    graph.collectReady();
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = CutOrderRequest::ReduceTravel;
+    r.graph = &graph;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{free1, free2, cycleFar, cycleNear}));
+    EXPECT_TRUE(logged("Nothing removed - this is bad (broken dependency graph)"));
+    EXPECT_TRUE(logged("Optimize by score:"));
+}
+
+TEST(StartDirectionSigns, LeavesAndReachesTheStartVertex)
+{
+    std::unique_ptr<PathShape> sq(newSquare(0, 0, 10));
+    Point2 forward, backward;
+    startDirectionSigns(*sq, 0, forward, backward);
+    EXPECT_EQ(forward, Point2(1, 1));     // first stretch with both axes ≥ 2 ends at (10, 10)
+    EXPECT_EQ(backward, Point2(-1, -1));  // arrives from (10, 10) through (0, 10)
+}
+
+// The indexed search must give the order that scoring every ready candidate at every step
+// gives: the nearest start vertex by weighted travel plus the banded direction term.
+TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScan)
+{
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 400; ++i)
+        square(float(rng.bounded(1000)) / 10.0f, float(rng.bounded(1000)) / 10.0f, 1.5f);
+    const QVector<Shape *> input = shapes.list;
+    for (int flags : {int(CutOrderRequest::ReduceTravel),
+                      int(CutOrderRequest::ReduceTravel | CutOrderRequest::ByDirection)}) {
+        CutOrderRequest r;
+        r.criteria = {CutOrderRequest::Criterion_Score};
+        r.flags = flags;
+        r.direction = Point2(0, 1);
+        r.shapes = input;
+        orderShapes(r);
+
+        CutOrderRequest ref;
+        ref.flags = flags;
+        ref.direction = Point2(0, 1);
+        const Point2 far(50, 150);
+        Point2 pos = (flags & CutOrderRequest::ByDirection) ? far : Point2();
+        QVector<Shape *> left = input, expected;
+        auto band = [](float c) { return 25.0f * std::round(c / 25.0f); };
+        while (!left.isEmpty()) {
+            int best = 0;
+            float bestScore = 1e23f;
+            for (int i = 0; i < left.size(); ++i) {
+                auto *p = static_cast<PathShape *>(left[i]);
+                const Point2 v = p->verts.at(p->prims.at(0).start).pos;
+                float e = Point2((v.x - pos.x) * 1.0f, (v.y - pos.y) * 1.5f).length();
+                if (flags & CutOrderRequest::ByDirection)
+                    e += (far.y - band(v.y)) * 1.0f + (far.x - band(v.x)) * 0.0f;
+                if (e < bestScore) {
+                    bestScore = e;
+                    best = i;
+                }
+            }
+            auto *p = static_cast<PathShape *>(left[best]);
+            pos = p->verts.at(p->prims.at(p->prims.size() - 1).end).pos;
+            expected.append(left.takeAt(best));
+        }
+        EXPECT_EQ(r.shapes, expected) << "flags " << flags;
+    }
+}
+
+} // namespace
