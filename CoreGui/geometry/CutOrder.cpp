@@ -3,6 +3,7 @@
 #include "CutDependencyGraph.h"
 #include "CutOrderRequest.h"
 #include "CutSetting.h"
+#include "GroupShape.h"
 #include "PathShape.h"
 #include "PathTree.h"
 #include "PlanFlags.h"
@@ -641,7 +642,7 @@ Shape *outermostGroupOf(Shape *s)
     if (!key)
         return nullptr;
     while (key->parent)
-        key = reinterpret_cast<Shape *>(key->parent);
+        key = key->parent;
     return key;
 }
 
