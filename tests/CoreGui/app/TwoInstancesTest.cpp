@@ -169,4 +169,38 @@ TEST(NoRunningInstance, FileArgumentStartsFirstInstance)
     EXPECT_TRUE(QFile::exists(box.home.path() + QStringLiteral("/.local/share/applications/zentrel.desktop")));
 }
 
+void writeProfileList(Sandbox &box, const QByteArray &text)
+{
+    const QString dir = box.home.path() + QStringLiteral("/.config/Zentrel");
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/profiles.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+TEST(StartupProfiles, ChooserRunsBeforeMainWindowWhenAsked)
+{
+    Sandbox box;
+    box.clock.start();
+    writeProfileList(box, R"({"ABCDEFGH": {"name": "Laser", "icon": "profile_1"}, "**ShowAtStart**": true})");
+    box.start({QStringLiteral("-d")});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Using the core prefs dir"), 30000), 0) << box.errors.toStdString();
+    EXPECT_LT(box.waitForLine(QStringLiteral("Main window created"), 3000), 0) << "the chooser waits for a choice";
+    EXPECT_EQ(box.program.state(), QProcess::Running);
+}
+
+TEST(StartupProfiles, BrokenListSkipsChooser)
+{
+    Sandbox box;
+    box.clock.start();
+    const QByteArray broken = R"({"ABCDEFGH": {"name": "Laser"}, "**ShowAtStart**": tru)";
+    writeProfileList(box, broken);
+    box.start({QStringLiteral("-d")});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
+    EXPECT_TRUE(box.errors.contains(QLatin1String("Error loading profiles:")));
+    QFile f(box.home.path() + QStringLiteral("/.config/Zentrel/profiles.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), broken);
+}
+
 } // namespace
