@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Point2.h"
+#include "SnapCandidate.h"
+
+#include <QVector>
+
+#include <memory>
+
+class PathShape;
+class Shape;
+struct PathVertex;
+class Transform2;
+
+// Helpers shared by the parametric kinds that cache their outline as an owned path.
+namespace ShapeOutline {
+
+// 4·(√2 − 1)/3 in single precision: the handle length of a quarter circle of radius 1.
+float circleConstant();
+
+// The cached path emptied for a rebuild (created on first use), carrying the owner's own
+// transform, cut setting, cut order and power scale.
+PathShape *begin(std::unique_ptr<PathShape> &outline, const Shape &owner);
+// Appends a vertex at pos with the default handles.
+void addCorner(QVector<PathVertex> &verts, Point2 pos);
+// Ends a rebuild: closed loop of primitives i → i + 1, every cached datum of the path stale.
+void finish(PathShape *path, bool cubicOdd, bool cubicEven);
+
+// Nearest-point candidates (kind 6) of every primitive of the outline under world; lines as
+// segments, cubics as curves unless segmentsOnly.
+void offerNearest(PathShape *outline, Shape *owner, const Transform2 &world, Point2 p,
+                  float radius, bool segmentsOnly, QVector<SnapCandidate> *out);
+
+} // namespace ShapeOutline
