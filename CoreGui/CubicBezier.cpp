@@ -132,6 +132,15 @@ struct FlatPoint
     FlatPoint operator*(float s) const { return {p * s}; }
 };
 
+bool isFinite(const CubicBezier &c)
+{
+    for (const Point2 &p : {c.p0, c.p1, c.p2, c.p3}) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    }
+    return true;
+}
+
 struct Box
 {
     float minX, minY, maxX, maxY;
@@ -179,10 +188,15 @@ bool intersectFlat(const CubicBezier &a, const CubicBezier &b, float ta, float t
     return true;
 }
 
+// Crossing curves need a few hundred steps; curves that overlap along their length and stay
+// curved at every scale (absurd coordinates from a damaged file) would branch exponentially.
+constexpr int IntersectionStepBudget = 200000;
+
 bool intersectRecursive(const CubicBezier &a, const CubicBezier &b, float tol2, float ta,
-                        float tb, int depth, QVector<Point2> &points, QVector<float> &params)
+                        float tb, int depth, QVector<Point2> &points, QVector<float> &params,
+                        int &budget)
 {
-    if (depth > 24)
+    if (depth > 24 || --budget < 0)
         return false;
     if (depth <= 1 && sameCurve(a, b))
         return false;
@@ -193,7 +207,7 @@ bool intersectRecursive(const CubicBezier &a, const CubicBezier &b, float tol2, 
     const float tm = ta + (tb - ta) / 2;
     auto recurse = [&](const CubicBezier &x, const CubicBezier &y, float t0, float t1) {
         if (splitBoundsOverlap(x, y))
-            intersectRecursive(x, y, tol2, t0, t1, depth + 1, points, params);
+            intersectRecursive(x, y, tol2, t0, t1, depth + 1, points, params, budget);
     };
     if (depth <= 1) {
         const auto ha = HalveCubicBezier(a), hb = HalveCubicBezier(b);
@@ -268,14 +282,19 @@ bool IsFlatCubic(const CubicBezier &c, float toleranceSquared)
 bool IntersectBeziers(const CubicBezier &a, const CubicBezier &b, float tolerance,
                       QVector<Point2> &points, QVector<float> &params, float ta, float tb)
 {
-    if (!splitBoundsOverlap(a, b))
+    // A NaN box overlaps everything and nothing is ever flat: the recursion would run to its
+    // full depth on every branch.
+    if (!isFinite(a) || !isFinite(b) || !splitBoundsOverlap(a, b))
         return false;
-    return intersectRecursive(a, b, tolerance * tolerance, ta, tb, 0, points, params);
+    int budget = IntersectionStepBudget;
+    return intersectRecursive(a, b, tolerance * tolerance, ta, tb, 0, points, params, budget);
 }
 
 bool SelfIntersectBezier(const CubicBezier &c, float tolerance, QVector<Point2> &points,
                          QVector<float> &params)
 {
+    if (!isFinite(c))
+        return false;
     const auto h = HalveCubicBezier(c);
     if (!splitBoundsOverlap(h.first, h.second))
         return false;

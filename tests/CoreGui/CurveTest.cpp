@@ -2,12 +2,14 @@
 #include "LineHelpers.h"
 #include "Rect2.h"
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -430,4 +432,42 @@ TEST(CurveFitting, CircleThroughPolyline)
     EXPECT_EQ(error, FitCircleFailed);
     expectNear(centre, Point2(9, 9), 0);
     EXPECT_EQ(mean, 7);
+}
+
+TEST(CubicBezier, CorruptCoordinatesEndTheIntersectionAtOnce)
+{
+    // Without the check a NaN control point makes every branch run to depth 24 (seconds).
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const CubicBezier line(Point2(0, 1), Point2(1, 1), Point2(2, 1), Point2(3, 1));
+    QElapsedTimer timer;
+    timer.start();
+    for (const CubicBezier &bad : {CubicBezier(Point2(0, 0), Point2(nan, 1), Point2(2, 2), Point2(3, 0)),
+                                   CubicBezier(Point2(0, 0), Point2(1, 2), Point2(2, inf), Point2(3, 0))}) {
+        QVector<Point2> points;
+        QVector<float> params;
+        EXPECT_FALSE(IntersectBeziers(bad, line, 0.001f, points, params));
+        EXPECT_FALSE(IntersectBeziers(line, bad, 0.001f, points, params));
+        EXPECT_FALSE(SelfIntersectBezier(bad, 0.001f, points, params));
+        EXPECT_TRUE(points.isEmpty());
+    }
+    EXPECT_LT(timer.elapsed(), 500);
+}
+
+TEST(CubicBezier, AbsurdCoordinatesEndTheIntersectionInBoundedTime)
+{
+    // Found by the curve fuzzer: a curve of size 1e29 is curved at every scale and its halves
+    // overlap at every depth.
+    const CubicBezier huge(Point2(0, 0), Point2(1.5845937e29f, 1.0842106e-19f), Point2(9.1e-44f, 0),
+                           Point2(0, -0.0f));
+    const CubicBezier wide(Point2(-1e29f, -1e29f), Point2(1e29f, 1e29f), Point2(-1e29f, 1e29f),
+                           Point2(1e29f, -1e29f));
+    QElapsedTimer timer;
+    timer.start();
+    QVector<Point2> points;
+    QVector<float> params;
+    SelfIntersectBezier(huge, 0.001f, points, params);
+    IntersectBeziers(huge, wide, 0.001f, points, params);
+    EXPECT_EQ(points.size(), params.size());
+    EXPECT_LT(timer.elapsed(), 3000);
 }
