@@ -1,0 +1,236 @@
+#include "PathGeometryText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace PathGeometryText {
+
+namespace {
+
+constexpr int maxTokenLength = 31;
+
+void appendNumber(QString &out, float value)
+{
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, double(value),
+                                 std::chars_format::general, 8);
+    out.append(QLatin1String(buf, int(r.ptr - buf)));
+}
+
+void appendInt(QString &out, int value)
+{
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(QLatin1String(buf, int(r.ptr - buf)));
+}
+
+// A scanner over one compact text; tokens end at the characters the caller names.
+class Scanner
+{
+public:
+    explicit Scanner(QStringView text) : m_text(text) {}
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek() const { return atEnd() ? QChar() : m_text.at(m_pos); }
+    QChar take() { return atEnd() ? QChar() : m_text.at(m_pos++); }
+    void skipOneSpace()
+    {
+        if (peek() == QLatin1Char(' '))
+            ++m_pos;
+    }
+
+    // The token up to a terminator, as Latin-1 in buf; false (token consumed) when it is longer
+    // than the format allows or holds a character that is no part of a number.
+    template<typename IsEnd>
+    bool token(char *buf, int &length, IsEnd isEnd)
+    {
+        length = 0;
+        bool ok = true;
+        while (!atEnd() && !isEnd(peek())) {
+            const QChar c = take();
+            if (c.unicode() > 0x7f || length >= maxTokenLength)
+                ok = false;
+            else
+                buf[length++] = char(c.unicode());
+        }
+        return ok;
+    }
+
+    template<typename IsEnd>
+    float real(IsEnd isEnd)
+    {
+        char buf[maxTokenLength + 1];
+        int n = 0;
+        if (!token(buf, n, isEnd))
+            return 0.0f;
+        const char *first = buf;
+        if (n > 0 && buf[0] == '+')
+            ++first;
+        float v = 0.0f;
+        const auto r = std::from_chars(first, buf + n, v);
+        if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(v))
+            return 0.0f;
+        return v;
+    }
+
+    template<typename IsEnd>
+    int integer(IsEnd isEnd)
+    {
+        char buf[maxTokenLength + 1];
+        int n = 0;
+        if (!token(buf, n, isEnd))
+            return 0;
+        const char *first = buf;
+        if (n > 0 && buf[0] == '+')
+            ++first;
+        int v = 0;
+        const auto r = std::from_chars(first, buf + n, v);
+        if (r.ec != std::errc() || r.ptr != buf + n)
+            return 0;
+        return v;
+    }
+
+private:
+    QStringView m_text;
+    int m_pos = 0;
+};
+
+bool endsVertToken(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == 'V' || u == 'c' || u == 'S' || u == 'T';
+}
+
+bool endsPrimToken(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == 'L' || u == 'B' || u == 'N' || u == 'V';
+}
+
+bool isLineLoop(const QVector<PathPrim> &prims, int n, bool closed)
+{
+    if (n <= 0 || prims.size() != (closed ? n : n - 1))
+        return false;
+    for (int i = 0; i < prims.size(); ++i) {
+        const PathPrim &p = prims.at(i);
+        const int end = (closed && i == n - 1) ? 0 : i + 1;
+        if (p.kind != PathPrim::Line || p.start != i || p.end != end)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString vertList(const QVector<PathVertex> &verts)
+{
+    QString out;
+    out.reserve(verts.size() * 25);
+    for (const PathVertex &v : verts) {
+        out.append(QLatin1Char('V'));
+        appendNumber(out, v.pos.x);
+        out.append(QLatin1Char(' '));
+        appendNumber(out, v.pos.y);
+        if (v.cp1.x != 0.0f) {
+            out.append(QLatin1String("c0x"));
+            appendNumber(out, v.cp1.x);
+        }
+        if (v.cp1.y != 0.0f) {
+            out.append(QLatin1String("c0y"));
+            appendNumber(out, v.cp1.y);
+        }
+        if (v.cp2.x != 0.0f) {
+            out.append(QLatin1String("c1x"));
+            appendNumber(out, v.cp2.x);
+        }
+        if (v.cp2.y != 0.0f) {
+            out.append(QLatin1String("c1y"));
+            appendNumber(out, v.cp2.y);
+        }
+        if (v.smooth)
+            out.append(QLatin1Char('S'));
+    }
+    return out;
+}
+
+QString primList(const QVector<PathPrim> &prims, int vertexCount)
+{
+    if (isLineLoop(prims, vertexCount, true))
+        return QStringLiteral("LineClosed");
+    if (isLineLoop(prims, vertexCount, false))
+        return QStringLiteral("LineOpen");
+    QString out;
+    out.reserve(prims.size() * 12);
+    for (const PathPrim &p : prims) {
+        out.append(p.kind == PathPrim::Cubic ? QLatin1Char('B') : QLatin1Char('L'));
+        appendInt(out, p.start);
+        out.append(QLatin1Char(' '));
+        appendInt(out, p.end);
+    }
+    return out;
+}
+
+void parseVertList(QStringView text, QVector<PathVertex> &out)
+{
+    Scanner s(text);
+    PathVertex v;
+    bool open = false;
+    while (!s.atEnd()) {
+        const QChar c = s.take();
+        if (c == QLatin1Char('V')) {
+            if (open)
+                out.append(v);
+            v = PathVertex(Point2(), Point2(0.0f, 0.0f), Point2(0.0f, 0.0f));
+            open = true;
+            s.skipOneSpace();
+            v.pos.x = s.real(endsVertToken);
+            s.skipOneSpace();
+            v.pos.y = s.real(endsVertToken);
+        } else if (c == QLatin1Char('c') && open) {
+            const QChar which = s.peek();
+            if (which != QLatin1Char('0') && which != QLatin1Char('1'))
+                continue;
+            s.take();
+            const QChar axis = s.peek();
+            if (axis != QLatin1Char('x') && axis != QLatin1Char('y'))
+                continue;
+            s.take();
+            s.skipOneSpace();
+            Point2 &cp = which == QLatin1Char('0') ? v.cp1 : v.cp2;
+            (axis == QLatin1Char('x') ? cp.x : cp.y) = s.real(endsVertToken);
+        } else if (c == QLatin1Char('S') && open) {
+            v.smooth = 1;
+        }
+    }
+    if (open)
+        out.append(v);
+}
+
+void parsePrimList(QStringView text, int vertexCount, QVector<PathPrim> &out)
+{
+    const QStringView trimmed = text.trimmed();
+    const bool closed = trimmed == QLatin1String("LineClosed");
+    if (closed || trimmed == QLatin1String("LineOpen")) {
+        const int n = closed ? vertexCount : vertexCount - 1;
+        out.reserve(out.size() + std::max(n, 0));
+        for (int i = 0; i < n; ++i)
+            out.append(PathPrim{PathPrim::Line, i, (i + 1 < vertexCount) ? i + 1 : 0});
+        return;
+    }
+    Scanner s(text);
+    while (!s.atEnd()) {
+        const QChar c = s.take();
+        if (c != QLatin1Char('L') && c != QLatin1Char('B'))
+            continue;
+        PathPrim p;
+        p.kind = c == QLatin1Char('B') ? PathPrim::Cubic : PathPrim::Line;
+        s.skipOneSpace();
+        p.start = s.integer(endsPrimToken);
+        s.skipOneSpace();
+        p.end = s.integer(endsPrimToken);
+        if (p.start >= 0 && p.start < vertexCount && p.end >= 0 && p.end < vertexCount)
+            out.append(p);
+    }
+}
+
+} // namespace PathGeometryText

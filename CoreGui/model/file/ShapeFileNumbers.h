@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Numbers as shape elements hold them: reals in general format, parsed in the C locale, where
+// text that does not parse, or parses to an infinity or a NaN, reads as 0.
+namespace ShapeFileNumbers {
+
+// Eight significant digits (geometry).
+QString g8(float value);
+// Six significant digits (options and scales).
+QString g6(float value);
+
+float toReal(QStringView text);
+int toInt(QStringView text);
+// As toReal, telling whether the text held a finite number.
+bool parseReal(QStringView text, float &out);
+bool parseInt(QStringView text, int &out);
+
+} // namespace ShapeFileNumbers
