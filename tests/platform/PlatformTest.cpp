@@ -109,3 +109,26 @@ TEST(SystemPower, DisplayRegistrationKeepsFirst)
 }
 
 } // namespace
+
+#include "LocalCommandPort.h"
+
+namespace {
+
+TEST(LocalCommandPort, DefaultsTo19840AndTakesOnlyValidOverride)
+{
+    const QByteArray saved = qgetenv("ZT_COMMAND_PORT");
+    qunsetenv("ZT_COMMAND_PORT");
+    EXPECT_EQ(LocalCommandPort(), 19840);
+    const std::pair<const char *, quint16> cases[] = {
+        {"23456", 23456}, {"0", 19840}, {"70000", 19840}, {"-5", 19840}, {"abc", 19840}, {"", 19840}};
+    for (const auto &c : cases) {
+        qputenv("ZT_COMMAND_PORT", c.first);
+        EXPECT_EQ(LocalCommandPort(), c.second) << c.first;
+    }
+    if (saved.isNull())
+        qunsetenv("ZT_COMMAND_PORT");
+    else
+        qputenv("ZT_COMMAND_PORT", saved);
+}
+
+} // namespace
