@@ -1,3 +1,4 @@
+#include "LocalCommandPort.h"
 #include "Platform.h"
 #include "SystemPower.h"
 
@@ -109,8 +110,6 @@ TEST(SystemPower, DisplayRegistrationKeepsFirst)
 }
 
 } // namespace
-
-#include "LocalCommandPort.h"
 
 namespace {
 
