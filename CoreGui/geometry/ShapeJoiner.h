@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QVector>
+
+#include "ProgressReporter.h"
+
+#include <memory>
+#include <set>
+
+class ProgressReporter;
+class Shape;
+
+// Joins open paths whose ends meet within a distance into longer paths, closing chains whose
+// free ends finally meet.
+class ShapeJoiner
+{
+public:
+    ShapeJoiner() = default;
+    ShapeJoiner(const ShapeJoiner &) = delete;
+    ShapeJoiner &operator=(const ShapeJoiner &) = delete;
+    ~ShapeJoiner();
+
+    void setShapes(const QVector<Shape *> &list) { shapes = list; }
+    // False when cancelled; nothing is then changed.
+    bool join();
+    bool joinPass(QVector<Shape *> list, int progressBase, QVector<Shape *> *out);
+
+    bool showProgress = true;
+    bool undoable = true;
+    float tolerance = 0.25f;
+    QVector<Shape *> shapes;
+    QVector<Shape *> result;        // non-undoable mode: null where a shape was joined away
+    std::unique_ptr<ProgressReporter> progress;
+    std::set<Shape *> created;
+    std::set<Shape *> consumed;
+
+private:
+    void discardCreated();
+};
+
+// Appends the shapes, each group replaced by its members, recursively and in child order.
+void collectLeafShapes(QVector<Shape *> *out, const QVector<Shape *> &shapes);
+void collectLeafShape(QVector<Shape *> *out, Shape *shape);
