@@ -2,7 +2,10 @@
 // to the Trocen start, status and origin queries.
 #include "DspXorPackets.h"
 #include "FuzzConnection.h"
+#include "Protocol_Topwisdom.h"
 #include "Protocol_Trocen.h"
+
+#include <QtCore/QMap>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (quint16 reg : {quint16(0x0651), quint16(0x0579), quint16(0x076D)})
         trocenScanRegister(reply, offset, reg, value);
     trocenScanOriginMode(reply, offset, mode);
+    QMap<quint16, qint32> registers;
+    dspScanRegisters(reply, offset, 0xD7, registers);
+    dspScanRegisters(reply, offset, 0xD4, registers);
     dspIsAckFor(reply, dspCommandWord(reply, reply.size(), key));
 
     Protocol_Trocen protocol;
@@ -31,5 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     protocol.QueryState(mode);
     qint32 status = 0;
     protocol.ReadStatus(status);
+
+    Protocol_Topwisdom topwisdom;
+    FuzzConnection serial(data + 2, size - 2, 0);
+    topwisdom.connection = &serial;
+    topwisdom.Start();
     return 0;
 }

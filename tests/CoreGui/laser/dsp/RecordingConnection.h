@@ -15,6 +15,7 @@ public:
     int Write(const char *data, int length) override
     {
         written.append(data, length);
+        input.append(replyOnWrite);
         return length;
     }
     bool Read(QByteArray &buffer) override
@@ -31,4 +32,5 @@ public:
     bool open = true;
     QByteArray written;
     QByteArray input;
+    QByteArray replyOnWrite; // queued as input after every write
 };

@@ -568,3 +568,55 @@ TEST(ProtocolRuida, SerialControllerFoundByTryingTheCandidates)
     ruidaDescrambleBytes(first, ruidaMagicCandidate(0));
     EXPECT_TRUE(first.startsWith(QByteArray("\xDA\x00\x05\x7E", 4)));
 }
+
+TEST(ProtocolRuida, BridgeSkipsTheAcknowledgementOfLargePackets)
+{
+    struct Row { int length; bool ok; };
+    for (const Row &r : {Row{501, true}, Row{500, false}}) {
+        RecordingConnection bridge;
+        bridge.kind = 4;
+        Protocol_Ruida p;
+        p.connection = &bridge;
+        QByteArray packet(r.length, char(0x11));
+        p.ScramblePacket(packet, packet.size());
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(p.SendPacket(packet, packet.size()), r.ok) << r.length;
+        EXPECT_EQ(bridge.written, packet) << "network links carry the checksum";
+        if (r.ok)
+            EXPECT_LT(t.elapsed(), 100);
+        else
+            EXPECT_GE(t.elapsed(), 900) << "waited for the acknowledgement";
+    }
+}
+
+TEST(ProtocolRuida, ShortDatagramIsAWholeReply)
+{
+    RecordingConnection udp;
+    udp.kind = 2;
+    Protocol_Ruida p;
+    p.connection = &udp;
+    udp.input = bytes({ruidaScrambleByte(p.magic, 0xDA), ruidaScrambleByte(p.magic, 0x01)});
+    QByteArray reply;
+    EXPECT_TRUE(p.ReadReply(reply, 9));
+    EXPECT_EQ(reply, bytes({0xDA, 0x01}));
+    // A wrong single byte where the acknowledgement was expected ends SendPacketGetAck at once
+    // and is reported; silence leaves the reported byte as it was.
+    QByteArray packet = bytes({0, 0, 0xDA, 0x00, 0x05, 0x7E});
+    p.ScramblePacket(packet, packet.size());
+    udp.replyOnWrite = bytes({0x42});
+    uint8_t ack = 7;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(p.SendPacketGetAck(packet, packet.size(), ack));
+    EXPECT_EQ(ack, 0x42);
+    EXPECT_LT(t.elapsed(), 200);
+    udp.replyOnWrite.clear();
+    ack = 7;
+    EXPECT_FALSE(p.SendPacketGetAck(packet, packet.size(), ack));
+    EXPECT_EQ(ack, 7);
+    udp.replyOnWrite = QByteArray(1, char(p.ackByte));
+    EXPECT_TRUE(p.SendPacketGetAck(packet, packet.size(), ack));
+    EXPECT_EQ(ack, p.ackByte);
+}
+

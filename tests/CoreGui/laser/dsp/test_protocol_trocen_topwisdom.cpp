@@ -10,6 +10,7 @@
 #include "Protocol_Topwisdom.h"
 #include "Protocol_Trocen.h"
 #include "PtyPair.h"
+#include "RecordingConnection.h"
 #include "ScriptedPeers.h"
 
 #include <QtCore/QMap>
@@ -421,4 +422,27 @@ TEST(ProtocolTrocen, StoringAsksForAnUpperCaseNameOfTwelve)
         named = named || c.startsWith(bytes({0x00, 0x01, 0xE7, 0x02, 0xE8, 0x01}) + "CUT-JOB");
     EXPECT_TRUE(named);
     EXPECT_NE(cmds.last(), bytes({0x00, 0x01, 0xD8, 0x43})) << "a stored job is not started";
+}
+
+TEST(ProtocolTrocen, PacketLayerOnSerialAndUdp)
+{
+    setTrocenKeyCandidates({kKeyA, kKeyB});
+    // Serial: the header is not sent and an acknowledgement-only command is done once written.
+    RecordingConnection serial;
+    Protocol_Trocen p;
+    p.connection = &serial;
+    ASSERT_TRUE(p.SendShortCommand(0xD845));
+    EXPECT_EQ(serial.written, bytes({0x00 ^ kKeyA, 0x01 ^ kKeyA, 0xD8 ^ kKeyA, 0x45 ^ kKeyA}));
+
+    // UDP: a reply whose first two bytes are not zero after descrambling is no acknowledgement.
+    RecordingConnection udp;
+    udp.kind = 2;
+    p.connection = &udp;
+    QByteArray packet = bytes({0, 0, 0x00, 0x01, 0xD8, 0x45});
+    p.ScramblePacket(packet, packet.size());
+    EXPECT_EQ(packet.left(2), bytes({kKeyA, kKeyA})) << "both header bytes read as the key";
+    QByteArray reply;
+    udp.input = bytes({0x01 ^ kKeyA, 0x00 ^ kKeyA, 0x00 ^ kKeyA, 0x02 ^ kKeyA});
+    EXPECT_FALSE(p.Transact(packet, packet.size(), reply, 4));
+    setTrocenKeyCandidates({});
 }
