@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "HotKeyManager.h"
+
 #include "DeviceProfile.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
@@ -244,4 +246,11 @@ TEST_F(MainWindowTest, JobCompletedWithAndWithoutADevice)
     EXPECT_TRUE(SendLaserEvent(LE_JobCompleted)) << "a missing sound file is not an error";
     CurrentDevice = nullptr;
     EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(HotKeyManager, OneEmptyTableBeforeTheMainWindowRegistersActions)
+{
+    EXPECT_EQ(&HotKeyManager::instance(), &HotKeyManager::instance());
+    EXPECT_TRUE(HotKeyManager::instance().isEmpty());
+    EXPECT_TRUE(HotKeyManager::instance().categories().isEmpty());
 }
