@@ -131,7 +131,7 @@ bool Protocol::IsGCodeBased()
     return false;
 }
 
-void Protocol::SetAxisOptions(bool /*swapXY*/, bool /*negativeWorkspace*/)
+void Protocol::SetAxisMapping(bool /*swapXY*/, bool /*negativeWorkspace*/)
 {
 }
 

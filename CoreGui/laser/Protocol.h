@@ -59,7 +59,7 @@ public:
     virtual void LoadDeviceSettings();
     virtual void SetDeviceProfile(DeviceProfile *newProfile);
     virtual bool IsGCodeBased();
-    virtual void SetAxisOptions(bool swapXY, bool negativeWorkspace);
+    virtual void SetAxisMapping(bool swapXY, bool negativeWorkspace);
     virtual bool AllowsComms();
     virtual bool HasModelTable();
     virtual QStringList ControllerModels();

@@ -7,8 +7,9 @@
 class ProtocolMsgCallback
 {
 public:
-    // Kinds of a posted line.
-    enum Kind { MsgStatus = -1, MsgNormal = 0, MsgError = 1, MsgWarning = 2 };
+    // Kinds of a posted line: a status line, a console line, the explanation of an error, and an
+    // error, alarm or warning line.
+    enum Kind { MsgStatus = -1, MsgNormal = 0, MsgDetail = 1, MsgError = 2 };
 
     virtual ~ProtocolMsgCallback() = default;
     virtual void PostMessage(const QString &text, int kind) = 0;

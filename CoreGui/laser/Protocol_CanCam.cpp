@@ -69,3 +69,13 @@ bool Protocol_CanCam::UsesSValue()
 {
     return true;
 }
+
+QByteArray Protocol_CanCam::HomeCommand()
+{
+    return {};
+}
+
+QByteArray Protocol_CanCam::ToolCommand(bool on, bool)
+{
+    return on ? "M03\n" : "M05\n";
+}

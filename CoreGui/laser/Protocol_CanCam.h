@@ -20,4 +20,6 @@ public:
     float PowerScale() override;
     void SetPowerScale(float sValueFor100Pct) override;
     bool UsesSValue() override;
+    QByteArray HomeCommand() override;
+    QByteArray ToolCommand(bool on, bool dynamicAllowed) override;
 };

@@ -1,15 +1,44 @@
 #include "Protocol_GCode.h"
 
+#include "CutSetting.h"
+#include "DebugLog.h"
 #include "DeviceProfile.h"
+#include "DisplayUnits.h"
+#include "GlobalTables.h"
+#include "JobParameters.h"
+#include "PathShape.h"
 #include "Protocol_GCode_Thread.h"
+#include "Rect2.h"
+#include "SubLayer.h"
 
+#include <QDebug>
 #include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kTolerance = 0.0025f;
+
+Point2 vertexPos(PathShape *path, int index)
+{
+    return path->verts.at(index).pos;
+}
+
+// The cut planner keeps the power factor of the segment ending at a vertex in its first
+// control point.
+float vertexFactor(PathShape *path, int index)
+{
+    return path->verts.at(index).cp1.x;
+}
+
+} // namespace
 
 Protocol_GCode::Protocol_GCode()
 {
     powerMode = 1;
     sScale = 1.0f;
-    homeOnStartup = true;
+    homeOnConnect = true;
     enableUserFinish = true;
     baudRate = 115200;
     targetBufferSize = 128;
@@ -28,7 +57,7 @@ void Protocol_GCode::LoadDeviceSettings()
         swap = s.isBool() && s.toBool();
         negative = n.isBool() && n.toBool();
     }
-    SetAxisOptions(swap, negative);
+    SetAxisMapping(swap, negative);
 }
 
 bool Protocol_GCode::Start()
@@ -36,9 +65,726 @@ bool Protocol_GCode::Start()
     LoadDeviceSettings();
     if (connection == nullptr)
         return false;
-    if (thread == nullptr)
-        thread = CreateThread();
-    if (!thread->isRunning())
-        thread->start(QThread::HighPriority);
+    if (streamThread == nullptr)
+        streamThread = CreateThread();
+    if (streamThread == nullptr)
+        return false;
+    if (!streamThread->isRunning())
+        streamThread->start(QThread::HighPriority);
     return true;
+}
+
+QByteArray Protocol_GCode::HomeCommand()
+{
+    return "G28.2\n";
+}
+
+QByteArray Protocol_GCode::PowerModeCommand()
+{
+    return "M4";
+}
+
+bool Protocol_GCode::EmitsProgramEnd()
+{
+    return true;
+}
+
+bool Protocol_GCode::DwellInMilliseconds()
+{
+    return true;
+}
+
+QByteArray Protocol_GCode::PositionQueryCommand()
+{
+    return "?\n";
+}
+
+bool Protocol_GCode::ProfileBool(const char *key) const
+{
+    if (profile == nullptr)
+        return false;
+    const QJsonValue v = profile->Settings.value(QLatin1String(key));
+    return v.isBool() && v.toBool();
+}
+
+QByteArray Protocol_GCode::JobEndCommand(int originMode)
+{
+    QByteArray out;
+    out += "G1 S0\n";
+    if (powerMode == 1)
+        out += ToolCommand(false, true);
+    const bool returnZ = SupportsZ() && ProfileBool("EnableZ");
+    if (originMode == 0 || originMode == 1) {
+        if (returnZ)
+            WriteZMove(0.0f, out);
+        if (originMode == 0) {
+            out += "; return to starting pos\n";
+            out += "G0 ";
+            out += xLetter;
+            FormatNumber(float(-currentX) * DistanceScale * signFactor, coordinateDecimals, out);
+            out += yLetter;
+            FormatNumber(float(-currentY) * rotaryScale * DistanceScale * signFactor,
+                         coordinateDecimals, out);
+            out += '\n';
+            return out;
+        }
+    }
+    if (originMode == 1 || originMode == 2) {
+        out += "G90\n";
+        if (enableUserFinish) {
+            out += "; return to user-defined finish pos\n";
+            out += "G0 ";
+            out += xLetter;
+            FormatNumber(userFinishX * DistanceScale * signFactor, coordinateDecimals, out);
+            out += yLetter;
+            FormatNumber(userFinishY * DistanceScale * signFactor, coordinateDecimals, out);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+bool Protocol_GCode::GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                                  bool)
+{
+    Q_UNUSED(params)
+    Q_UNUSED(out)
+    // The planner does not hand out its ordered output shapes yet; writing an empty job would
+    // look like success.
+    if (plan == nullptr || DebugLogging())
+        qDebug() << "GenerateCuts: the cut plan has no output shape list";
+    return false;
+}
+
+bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParameters &params,
+                                 QByteArray &out)
+{
+    outputClusterSize = 8;
+    if (clustering && streamThread != nullptr)
+        outputClusterSize = streamThread->clusterSize;
+    out.reserve(out.size() + 1024 * 1024);
+
+    if (params.rotaryMode) {
+        rotaryOn = true;
+        const int axis = params.rotaryAxis;
+        rotaryLetter = axis >= 0 && axis < axisLetters.size() ? axisLetters.at(axis) : 'Y';
+        rotaryCircumference = params.rotaryDiameter * 3.1415927f;
+        rotaryScale = rotaryCircumference > 0.0f ? params.rotarySteps / rotaryCircumference : 1.0f;
+    } else {
+        rotaryOn = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+    }
+
+    jobOriginX = params.startX;
+    jobOriginY = params.startY;
+    if (profile != nullptr && profile->EnableProcessOffset) {
+        jobOriginX -= profile->ProcessOffsetX;
+        jobOriginY -= profile->ProcessOffsetY;
+    }
+    Rect2 bounds;
+    bool started = false;
+    for (Shape *shape : shapes) {
+        const Rect2 b = shape->boundingBox();
+        if (!started) {
+            bounds = b;
+            started = true;
+        } else {
+            bounds.include(b);
+        }
+    }
+    if (params.originMode == 0) {
+        bounds.x -= jobOriginX;
+        bounds.y -= jobOriginY;
+    }
+    coordinateDecimals = DisplayUnitsIndex > 1 ? 4 : 3;
+
+    out += "; ";
+    out += ProgramDisplayName.toUtf8();
+    out += '\n';
+    const char *originText = "origin type unset (error)";
+    switch (params.originMode) {
+    case 0: originText = "current position"; break;
+    case 1: originText = "user origin"; break;
+    case 2: originText = "absolute coords"; break;
+    default: break;
+    }
+    out += "; " + DeviceTypeName().toUtf8() + " device profile, " + originText + '\n';
+    out += "; Bounds: X" + QByteArray::number(double(bounds.x), 'f', 2) + " Y"
+        + QByteArray::number(double(bounds.y), 'f', 2) + " to X"
+        + QByteArray::number(double(bounds.x + bounds.width), 'f', 2) + " Y"
+        + QByteArray::number(double(bounds.y + bounds.height), 'f', 2) + '\n';
+
+    QString script;
+    if (profile != nullptr && profile->GetString("StartGCode", script) && !script.isEmpty()) {
+        out += "\n;USER START SCRIPT\n" + script.toUtf8() + "\n;USER START SCRIPT\n\n";
+    }
+    int insertAt = -1;
+    if (DeviceTypeName() == QLatin1String("Tivane")) {
+        out += "M101 P";
+        insertAt = out.size();
+        out += '\n';
+    }
+
+    WriteJobStart(shapes, params.originMode, out);
+
+    // The shape loop.
+    constantPower = false;
+    currentX = currentY = currentZ = 0.0;
+    enableZ = ProfileBool("EnableZ");
+    zRelative = ProfileBool("RelativeZOnly") || relativeMode;
+    if (!zRelative)
+        currentZ = -10000.0;
+    originX = jobOriginX;
+    originY = jobOriginY;
+    originZ = 0.0f;
+    motionState = -1;
+    lastFeed = -1.0f;
+    lastPower = -1.0f;
+    zSign = ProfileBool("NegativeZ") ? -1.0f : 1.0f;
+    zStart = params.zStart;
+    const QString type = DeviceTypeName();
+    kivlaserMachine = type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro");
+
+    const void *lastSetting = nullptr;
+    const void *lastComment = nullptr;
+    int lastCommentPass = -1;
+    for (int i = 0; i < shapes.size(); ++i) {
+        if (params.resume && i < params.resumeShape)
+            continue;
+        PathShape *path = shapes.at(i)->type() == Shape::Kind_Path ? shapes.at(i)->toPath() : nullptr;
+        if (path == nullptr || path->cutSetting == nullptr || path->prims.size() == 0) {
+            qDebug() << "Hit a non-PathShape entry in the group??";
+            continue;
+        }
+        WriteShape(path, i, params, out, lastSetting, lastComment, lastCommentPass,
+                   i == shapes.size() - 1);
+    }
+    if (powerMode == 0)
+        out += ToolCommand(false, true);
+    out += AirAssistCommand(false, nullptr);
+    constantPower = false;
+
+    WriteJobEnd(shapes, params.originMode, out);
+
+    if (profile != nullptr && profile->GetString("EndGCode", script) && !script.isEmpty())
+        out += "\n;USER END SCRIPT\n" + script.toUtf8() + "\n;USER END SCRIPT\n";
+    if (EmitsProgramEnd())
+        out += "M2\n";
+    if (insertAt >= 0)
+        out.insert(insertAt, QByteArray::number(out.count('\n')));
+    return true;
+}
+
+void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParameters &params,
+                                QByteArray &out, const void *&lastSetting,
+                                const void *&lastComment, int &lastCommentPass, bool lastShape)
+{
+    CutSetting *setting = path->cutSetting;
+    const SubLayer sub = setting->mainSubLayer();
+    if (setting != lastSetting) {
+        out += "; " + setting->typeKeyword().toUtf8() + " @ ";
+        FormatNumber(sub.speed * SpeedScale, coordinateDecimals, out);
+        out += ' ' + SpeedUnitLabel.toUtf8() + ", " + QByteArray::number(double(sub.maxPower), 'f', 1)
+            + "% power\n";
+        out += AirAssistCommand(sub.runBlower, setting);
+        lastSetting = setting;
+    }
+    currentSpeed = sub.speed;
+    const float floor = (setting->isImage() && setting->ditherMode == 9) ? sub.minPower : 0.0f;
+    const float span = path->powerScale * (sub.maxPower - floor);
+    float startDelay = sub.startDelay;
+    float endDelay = sub.endDelay;
+    if (!setting->hasLine()) {
+        startDelay = 0.0f;
+        endDelay = 0.0f;
+    }
+
+    const PathPrim &first = path->prims.at(0);
+    const Point2 p0 = vertexPos(path, first.start);
+    const float start[2] = {p0.x, p0.y};
+    WriteVectorMove(0, start, out, false, 0.0f, true);
+
+    if (powerMode == 1) {
+        const bool before = constantPower;
+        constantPower = sub.forceConstantPower;
+        if (constantPower != before)
+            out += ToolCommand(true, true);
+    }
+    if (DeviceTypeName() == QLatin1String("Kivlaser Pro")) {
+        constantPower = sub.forceConstantPower;
+        out += constantPower ? "M902S" : "M901S";
+        out += QByteArray::number(double(sub.dccValue), 'g', 6) + '\n';
+    }
+    const bool zOn = SupportsZ() && enableZ;
+    if (zOn)
+        WriteZMove((zStart - sub.zOffset) * zSign, out);
+
+    if (startDelay > 0.0f) {
+        if (sub.enableCutThroughStart && SupportsCutThrough())
+            WritePulse(sub.throughPower, startDelay * 1000.0f, out);
+        else
+            WriteDwell(startDelay, out);
+    }
+
+    const int passes = sub.numPasses;
+    const bool raster = setting->isImage() || setting->hasScan();
+    const bool clustered = clustering && setting->isImage() && !setting->usePen;
+    const bool closedLoop = path->isClosedLoop();
+    for (int pass = 0; pass < passes; ++pass) {
+        if (params.resume && shapeIndex == params.resumeShape && pass < params.resumePass)
+            continue;
+        if (setting != lastComment || pass != lastCommentPass) {
+            out += "; Layer " + setting->name.toUtf8();
+            if (passes > 1)
+                out += " Pass " + QByteArray::number(pass + 1) + " of " + QByteArray::number(passes);
+            out += '\n';
+            lastComment = setting;
+            lastCommentPass = pass;
+        }
+        if (zOn)
+            WriteZMove((zStart - sub.zOffset - float(pass) * sub.zPerPass) * zSign, out);
+        const int startPrim = (params.resume && shapeIndex == params.resumeShape
+                               && pass == params.resumePass)
+            ? qBound(0, params.resumePrim, path->prims.size())
+            : 0;
+        if (raster) {
+            WriteRasterPass(path, startPrim, clustered, floor, span, out);
+        } else {
+            const bool reversed = passes >= 2 && !closedLoop && (pass % 2) == 1;
+            WriteVectorPass(path, startPrim, reversed, floor, span, out);
+            if (pass == passes - 1 && sub.overcut > 0.0f && path->isClosed())
+                WriteOvercut(path, sub.overcut, floor, span, out);
+        }
+    }
+
+    if (endDelay > 0.0f) {
+        if (sub.enableCutThroughEnd && SupportsCutThrough())
+            WritePulse(sub.throughPower, endDelay * 1000.0f, out);
+        else
+            WriteDwell(endDelay, out);
+    }
+    if (zOn && (!optimizeZ || (lastShape && !kivlaserMachine)))
+        WriteZMove(zSign * zStart, out);
+}
+
+void Protocol_GCode::WriteDwell(float seconds, QByteArray &out)
+{
+    if (motionState == 1) {
+        if (powerMode == 0)
+            out += ToolCommand(false, true);
+        out += "G0\n";
+        motionState = 0;
+    }
+    out += "G4 P";
+    if (DwellInMilliseconds())
+        FormatNumber(seconds * 1000.0f, 0, out);
+    else
+        FormatNumber(seconds, 4, out);
+    out += '\n';
+}
+
+void Protocol_GCode::WriteVectorPass(PathShape *path, int startPrim, bool reversed, float floor,
+                                     float span, QByteArray &out)
+{
+    const int n = path->prims.size();
+    if (!reversed) {
+        int previousEnd = -1;
+        for (int i = startPrim; i < n; ++i) {
+            const PathPrim &prim = path->prims.at(i);
+            if (prim.start != previousEnd) {
+                const Point2 s = vertexPos(path, prim.start);
+                const float t[2] = {s.x, s.y};
+                WriteVectorMove(0, t, out, false, 0.0f, false);
+            }
+            currentPower = floor + span * vertexFactor(path, prim.end);
+            const Point2 e = vertexPos(path, prim.end);
+            const float t[2] = {e.x, e.y};
+            WriteVectorMove(1, t, out, false, 0.0f, false);
+            previousEnd = prim.end;
+        }
+        return;
+    }
+    int previousEnd = -1;
+    for (int i = n - 1; i >= startPrim; --i) {
+        const PathPrim &prim = path->prims.at(i);
+        if (prim.end != previousEnd) {
+            const Point2 s = vertexPos(path, prim.end);
+            const float t[2] = {s.x, s.y};
+            WriteVectorMove(0, t, out, false, 0.0f, false);
+        }
+        currentPower = floor + span * vertexFactor(path, prim.start);
+        const Point2 e = vertexPos(path, prim.start);
+        const float t[2] = {e.x, e.y};
+        WriteVectorMove(1, t, out, false, 0.0f, false);
+        previousEnd = prim.start;
+    }
+}
+
+void Protocol_GCode::WriteOvercut(PathShape *path, float distance, float floor, float span,
+                                  QByteArray &out)
+{
+    const int n = path->prims.size();
+    float left = distance;
+    int previousEnd = path->prims.at(n - 1).end;
+    // Bounded: a path of zero length would otherwise never use the distance up.
+    for (int step = 0; left > 0.0f && step < n * 4; ++step) {
+        const PathPrim &prim = path->prims.at(step % n);
+        const Point2 a = vertexPos(path, prim.start);
+        const Point2 b = vertexPos(path, prim.end);
+        if (prim.start != previousEnd) {
+            const float t[2] = {a.x, a.y};
+            WriteVectorMove(0, t, out, false, 0.0f, false);
+        }
+        const float length = (b - a).length();
+        currentPower = floor + span * vertexFactor(path, prim.end);
+        if (length > left) {
+            const Point2 p = Lerp(a, b, left / length);
+            const float t[2] = {p.x, p.y};
+            WriteVectorMove(1, t, out, false, 0.0f, false);
+            break;
+        }
+        const float t[2] = {b.x, b.y};
+        WriteVectorMove(1, t, out, false, 0.0f, false);
+        left -= length;
+        previousEnd = prim.end;
+    }
+}
+
+float Protocol_GCode::RotaryFeed(float u, float r) const
+{
+    if (r == 0.0f || currentSpeed <= 0.0f)
+        return currentSpeed;
+    const float s = r * rotaryCircumference / 360.0f;
+    const float t = std::max(1e-6f, std::sqrt(s * s + u * u) / currentSpeed);
+    return u != 0.0f ? std::fabs(u) / t : std::fabs(r) / t;
+}
+
+void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray &out, bool withZ,
+                                     float z, bool force)
+{
+    const double dx = double(target[0] - originX);
+    const double dy = double(target[1] - originY);
+    const double dz = double(z - originZ);
+    if (!force && std::fabs(dx - currentX) < kTolerance && std::fabs(dy - currentY) < kTolerance
+        && (!withZ || std::fabs(dz - currentZ) < kTolerance))
+        return;
+    const double vx = relativeMode ? dx - currentX : dx;
+    const double vy = relativeMode ? dy - currentY : dy;
+    const double vz = relativeMode ? dz - currentZ : dz;
+
+    WritePowerChange(kind, out, force);
+    if (kind == 1) {
+        if (!modalMotion || motionState != 1)
+            out += "G1 ";
+        motionState = 1;
+    } else {
+        if (!modalMotion || motionState != 0)
+            out += "G0 ";
+        motionState = 0;
+    }
+
+    const float ds = DistanceScale;
+    float u = 0.0f;
+    float r = 0.0f;
+    if (std::fabs(dx - currentX) >= kTolerance || force) {
+        out += xLetter;
+        const float written = FormatNumber(float(vx) * ds * signFactor, coordinateDecimals, out);
+        const double back = double(written) / double(ds * signFactor);
+        const double before = currentX;
+        currentX = relativeMode ? currentX + back : back;
+        u = float(currentX - before);
+    }
+    if (std::fabs(dy - currentY) >= kTolerance || force) {
+        const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
+        out += letter;
+        double back = 0.0;
+        if (letter == 'A') {
+            const float written = FormatNumber(float(vy) * rotaryScale, 3, out);
+            back = double(written) / double(rotaryScale);
+            r = written - (relativeMode ? 0.0f : float(currentY) * rotaryScale);
+        } else {
+            const float written =
+                FormatNumber(float(vy) * rotaryScale * ds * signFactor, coordinateDecimals, out);
+            back = double(written) / double(ds * signFactor) / double(rotaryScale);
+        }
+        currentY = relativeMode ? currentY + back : back;
+    }
+    if (withZ && (std::fabs(dz - currentZ) >= kTolerance || force)) {
+        out += 'Z';
+        const float written = FormatNumber(float(vz) * ds, coordinateDecimals, out);
+        const double back = double(written) / double(ds);
+        currentZ = relativeMode ? currentZ + back : back;
+    }
+    if (kind == 1) {
+        if (std::fabs(currentPower - lastPower) >= kTolerance || force || forceSValueOutput) {
+            out += 'S';
+            FormatNumber(currentPower / 100.0f * sScale, powerDecimals, out);
+            lastPower = currentPower;
+        }
+        float feed = currentSpeed;
+        if (rotaryOn && rotaryLetter == 'A')
+            feed = RotaryFeed(u, r);
+        if (std::fabs(feed - lastFeed) > 0.01f || force) {
+            out += 'F';
+            FormatNumber(feed * 60.0f * ds, coordinateDecimals - 1, out);
+            lastFeed = feed;
+        }
+    }
+    out += '\n';
+}
+
+void Protocol_GCode::WriteZMove(float z, QByteArray &out)
+{
+    if (rotaryLetter == 'Z')
+        return;
+    const float ds = DistanceScale;
+    if (zRelative) {
+        const double step = std::round((double(z) - currentZ) * 100.0) / 100.0;
+        if (step == 0.0)
+            return;
+        if (powerMode == 0 && motionState != 0)
+            out += ToolCommand(false, true);
+        if (!relativeMode)
+            out += "G91\n";
+        out += "G0 Z";
+        FormatNumber(float(step) * ds, coordinateDecimals, out);
+        out += '\n';
+        if (!relativeMode)
+            out += "G90\n";
+        currentZ += step;
+    } else {
+        if (std::fabs(double(z) - currentZ) < kTolerance)
+            return;
+        if (powerMode == 0 && motionState != 0)
+            out += ToolCommand(false, true);
+        out += "G0 Z";
+        FormatNumber(z * ds, coordinateDecimals, out);
+        out += '\n';
+        currentZ = z;
+    }
+    motionState = 0;
+}
+
+void Protocol_GCode::WritePulse(float powerPct, float milliseconds, QByteArray &out)
+{
+    out += "M3\n";
+    motionState = 1;
+    out += "G1 F100 S";
+    FormatNumber(powerPct / 100.0f * sScale, powerDecimals, out);
+    out += '\n';
+    lastPower = powerPct;
+    out += "G4 P";
+    if (DwellInMilliseconds())
+        FormatNumber(milliseconds, 0, out);
+    else
+        FormatNumber(milliseconds / 1000.0f, 4, out);
+    out += "\nG1 S0\nG0\n";
+    motionState = 0;
+    lastPower = 0.0f;
+    lastFeed = -1.0f;
+    if (powerMode == 1)
+        out += PowerModeCommand() + '\n';
+    else
+        out += "M5\n";
+}
+
+void Protocol_GCode::WritePowerChange(int kind, QByteArray &out, bool force)
+{
+    if (powerMode != 0)
+        return;
+    if (kind == 1) {
+        if (motionState != 1 || force)
+            out += ToolCommand(true, true);
+    } else if (motionState != 0 || force) {
+        out += ToolCommand(false, true);
+    }
+}
+
+void Protocol_GCode::WriteJobStart(const QVector<Shape *> &, int originMode, QByteArray &out)
+{
+    out += "G00 G17 G40 ";
+    if (DisplayUnitsIndex > 1) {
+        out += "G20 ";
+        coordinateDecimals = 4;
+    } else {
+        out += "G21 ";
+        coordinateDecimals = 3;
+    }
+    out += "G54\n";
+    motionState = 0;
+    relativeMode = false;
+    if (originMode == 0) {
+        out += "G91\n";
+        relativeMode = true;
+    } else if (originMode == 1) {
+        out += "G90\n";
+        out += "G0 ";
+        out += xLetter;
+        FormatNumber(userOriginX * DistanceScale * signFactor, coordinateDecimals, out);
+        out += ' ';
+        out += yLetter;
+        FormatNumber(userOriginY * DistanceScale * signFactor, coordinateDecimals, out);
+        out += "\nG91\n";
+        relativeMode = true;
+    } else if (originMode == 2) {
+        out += "G90\n";
+    }
+    if (clustering) {
+        out += "; GCode clustering enabled (max " + QByteArray::number(outputClusterSize) + ")\n";
+        out += "G4 P1\n";
+    }
+    if (powerMode == 1)
+        out += ToolCommand(true, true);
+}
+
+void Protocol_GCode::WriteJobEnd(const QVector<Shape *> &, int originMode, QByteArray &out)
+{
+    out += JobEndCommand(originMode);
+}
+
+void Protocol_GCode::WriteRasterPass(PathShape *path, int startPrim, bool clustered, float floor,
+                                     float span, QByteArray &out)
+{
+    if (!relativeMode)
+        out += "G91\n";
+    const bool savedRelative = relativeMode;
+    relativeMode = true;
+    const int n = path->prims.size();
+    int previousEnd = -1;
+    bool previousMarker = false;
+    int count = 0;
+    float values[16] = {};
+    float step[2] = {0.0f, 0.0f};
+    float clusterEnd[2] = {float(currentX) + originX, float(currentY) + originY};
+    auto flush = [&]() {
+        WriteCluster(1, clusterEnd, count, values, out, false);
+        count = 0;
+    };
+    for (int i = startPrim; i < n; ++i) {
+        const PathPrim &prim = path->prims.at(i);
+        const Point2 s = vertexPos(path, prim.start);
+        const float start[2] = {s.x, s.y};
+        if (prim.start != previousEnd) {
+            currentPower = floor;
+            const bool marker = prim.start == prim.end;
+            if (!clustered) {
+                if (marker)
+                    WriteRasterMove(0, start, out, useG0ForOverscan || skipWhiteNoSpeed);
+                else if (useG0ForOverscan && previousMarker)
+                    WriteRasterMove(0, start, out, useG0ForOverscan || skipWhiteNoSpeed);
+                else
+                    WriteRasterMove(0, start, out, skipWhiteNoSpeed);
+            } else if (marker || (useG0ForOverscan && previousMarker)) {
+                flush();
+                WriteRasterMove(0, start, out, useG0ForOverscan);
+            } else if (!AddToCluster(count, values, step, start, clusterEnd, floor)) {
+                flush();
+                AddToCluster(count, values, step, start, clusterEnd, floor);
+            }
+            previousMarker = marker;
+            clusterEnd[0] = start[0];
+            clusterEnd[1] = start[1];
+            if (marker) {
+                previousEnd = prim.end;
+                continue;
+            }
+        }
+        const Point2 e = vertexPos(path, prim.end);
+        const float end[2] = {e.x, e.y};
+        currentPower = floor + span * vertexFactor(path, prim.end);
+        if (!clustered) {
+            WriteRasterMove(1, end, out, false);
+        } else if (!AddToCluster(count, values, step, end, clusterEnd, currentPower)) {
+            flush();
+            AddToCluster(count, values, step, end, clusterEnd, currentPower);
+        }
+        clusterEnd[0] = end[0];
+        clusterEnd[1] = end[1];
+        previousEnd = prim.end;
+    }
+    if (clustered && count > 0)
+        flush();
+    relativeMode = savedRelative;
+    if (!relativeMode)
+        out += "G90\n";
+}
+
+void Protocol_GCode::WriteRasterMove(int kind, const float target[2], QByteArray &out,
+                                     bool rapidForBlank)
+{
+    const double dx = double(target[0] - originX) - currentX;
+    const double dy = double(target[1] - originY) - currentY;
+    if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance)
+        return;
+    if (kind == 1 || !rapidForBlank) {
+        if (powerMode == 0 && !modalMotion) {
+            if (motionState != 1)
+                out += ToolCommand(true, true);
+            out += "G1 ";
+        } else if (!modalMotion || motionState != 1) {
+            out += "G1 ";
+        }
+        motionState = 1;
+    } else {
+        if (!modalMotion && powerMode == 0) {
+            if (motionState != 0)
+                out += ToolCommand(false, true);
+            out += "G0 ";
+        } else if (!modalMotion || motionState != 0) {
+            out += "G0 ";
+        }
+        motionState = 0;
+    }
+    const float ds = DistanceScale;
+    float u = 0.0f;
+    float r = 0.0f;
+    if (std::fabs(dx) >= kTolerance) {
+        out += xLetter;
+        const float written = FormatNumber(float(dx) * ds * signFactor, coordinateDecimals, out);
+        u = written / (ds * signFactor);
+        currentX += double(u);
+    }
+    if (std::fabs(dy) >= kTolerance) {
+        const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
+        out += letter;
+        if (letter == 'A') {
+            r = FormatNumber(float(dy) * rotaryScale, 3, out);
+            currentY += double(r / rotaryScale);
+        } else {
+            const float written =
+                FormatNumber(float(dy) * rotaryScale * ds * signFactor, coordinateDecimals, out);
+            currentY += double(written / (ds * signFactor) / rotaryScale);
+        }
+    }
+    if (motionState == 1) {
+        const bool skip = kind == 0 && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
+            && skipWhiteSpeed > currentSpeed;
+        float feed = currentSpeed;
+        if (kind == 1 && rotaryOn && rotaryLetter == 'A')
+            feed = RotaryFeed(u, r);
+        if (!skip && std::fabs(feed - lastFeed) >= kTolerance) {
+            out += 'F';
+            FormatNumber(feed * 60.0f * ds, coordinateDecimals - 1, out);
+            lastFeed = feed;
+        }
+        if (kind == 0 && skip) {
+            if (lastFeed < skipWhiteSpeed) {
+                out += 'F';
+                FormatNumber(skipWhiteSpeed * 60.0f * ds, coordinateDecimals - 1, out);
+                lastFeed = skipWhiteSpeed;
+            }
+            if (std::fabs(lastPower - currentPower) >= kTolerance) {
+                out += "S0";
+                lastPower = 0.0f;
+            }
+        }
+        // A blank G1 that kept the last burn's power would mark the travel.
+        if (!(kind == 0 && skip) && std::fabs(currentPower - lastPower) >= kTolerance) {
+            out += 'S';
+            FormatNumber(currentPower / 100.0f * sScale, powerDecimals, out);
+            lastPower = currentPower;
+        }
+    }
+    out += '\n';
 }

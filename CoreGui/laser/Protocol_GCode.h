@@ -2,8 +2,13 @@
 
 #include "Protocol_GCode_Base.h"
 
-// The classic G-code protocol: fixed dialect commands, the settings read shared by its flavours
-// and a streaming thread chosen by each flavour.
+#include <QVector>
+
+class PathShape;
+class Shape;
+
+// The classic G-code protocol: fixed dialect commands, the job writers of the plain dialect,
+// the settings read shared by its flavours and a streaming thread chosen by each flavour.
 class Protocol_GCode : public Protocol_GCode_Base
 {
     Q_OBJECT
@@ -13,6 +18,52 @@ public:
 
     void LoadDeviceSettings() override;
     bool Start() override;
+    bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                      bool scramble) override;
+    // The job text for the plan's output shapes, in their order; always true.
+    bool GenerateJob(const QVector<Shape *> &shapes, const JobParameters &params, QByteArray &out);
+
+    QByteArray HomeCommand() override;
+    QByteArray PowerModeCommand() override;
+    QByteArray JobEndCommand(int originMode) override;
+
+    virtual bool EmitsProgramEnd();
+    virtual bool DwellInMilliseconds();
+    virtual QByteArray PositionQueryCommand();
     // A new, not started streaming thread of the flavour.
     virtual Protocol_GCode_Thread *CreateThread() = 0;
+    virtual void WriteJobStart(const QVector<Shape *> &shapes, int originMode, QByteArray &out);
+    virtual void WriteJobEnd(const QVector<Shape *> &shapes, int originMode, QByteArray &out);
+    // kind 0 rapid, 1 cut; target in plan millimetres.
+    virtual void WriteVectorMove(int kind, const float target[2], QByteArray &out, bool withZ,
+                                 float z, bool force);
+    virtual void WriteZMove(float z, QByteArray &out);
+    // kind 1 burn, 0 blank; always relative.
+    virtual void WriteRasterMove(int kind, const float target[2], QByteArray &out,
+                                 bool rapidForBlank);
+    virtual void WritePulse(float powerPct, float milliseconds, QByteArray &out);
+    // kind 1 on, 0 off.
+    virtual void WritePowerChange(int kind, QByteArray &out, bool force);
+
+protected:
+    // Dwell of the start and end delays.
+    void WriteDwell(float seconds, QByteArray &out);
+    void WriteShape(PathShape *path, int shapeIndex, const JobParameters &params, QByteArray &out,
+                    const void *&lastSetting, const void *&lastComment, int &lastCommentPass,
+                    bool lastShape);
+    void WriteVectorPass(PathShape *path, int startPrim, bool reversed, float floor, float span,
+                         QByteArray &out);
+    void WriteOvercut(PathShape *path, float distance, float floor, float span, QByteArray &out);
+    void WriteRasterPass(PathShape *path, int startPrim, bool clustered, float floor, float span,
+                         QByteArray &out);
+    // The feed of a rotary 'A' cut that keeps the surface at the layer speed.
+    float RotaryFeed(float u, float r) const;
+    bool ProfileBool(const char *key) const;
+
+    bool enableZ = false;
+    float zSign = 1.0f;
+    float zStart = 0.0f;
+    float jobOriginX = 0.0f;
+    float jobOriginY = 0.0f;
+    bool kivlaserMachine = false;
 };

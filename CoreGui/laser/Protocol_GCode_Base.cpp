@@ -1,10 +1,16 @@
 #include "Protocol_GCode_Base.h"
 
+#include "DebugLog.h"
 #include "DeviceProfile.h"
+#include "DisplayUnits.h"
 #include "GCodeValue.h"
 #include "Protocol_GCode_Thread.h"
 
+#include <QDebug>
 #include <QJsonValue>
+#include <QThread>
+
+#include <cmath>
 
 Protocol_GCode_Base::Protocol_GCode_Base() = default;
 
@@ -15,15 +21,15 @@ Protocol_GCode_Base::~Protocol_GCode_Base()
 
 void Protocol_GCode_Base::StopThread()
 {
-    if (thread == nullptr)
+    if (streamThread == nullptr)
         return;
-    thread->stopRequested = true;
-    if (!thread->wait(1000)) {
-        thread->terminate();
-        thread->wait();
+    streamThread->stopRequested = true;
+    if (!streamThread->wait(1000)) {
+        streamThread->terminate();
+        streamThread->wait();
     }
-    delete thread;
-    thread = nullptr;
+    delete streamThread;
+    streamThread = nullptr;
 }
 
 bool Protocol_GCode_Base::GetTCPPort(quint16 &port)
@@ -42,7 +48,7 @@ bool Protocol_GCode_Base::IsGCodeBased()
     return true;
 }
 
-void Protocol_GCode_Base::SetAxisOptions(bool swap, bool negative)
+void Protocol_GCode_Base::SetAxisMapping(bool swap, bool negative)
 {
     swapXY = swap;
     negativeWorkspace = negative;
@@ -185,27 +191,271 @@ bool Protocol_GCode_Base::SupportsOutlineFrame()
 
 bool Protocol_GCode_Base::IsConnected()
 {
-    return thread != nullptr && thread->connected;
+    return streamThread != nullptr && streamThread->connected;
 }
 
 bool Protocol_GCode_Base::IsBusy()
 {
-    return thread != nullptr && thread->busy;
+    return streamThread != nullptr && (streamThread->busy || streamThread->resetRequired);
 }
 
 float Protocol_GCode_Base::JobProgress()
 {
-    return -1.0f;
+    return streamThread != nullptr ? streamThread->progress.load() : -1.0f;
 }
 
 float Protocol_GCode_Base::JobElapsedTime()
 {
-    return -1.0f;
+    return streamThread != nullptr ? streamThread->elapsedSeconds.load() : -1.0f;
 }
 
 float Protocol_GCode_Base::JobRemainingTime()
 {
-    return -1.0f;
+    return streamThread != nullptr ? streamThread->remainingSeconds.load() : -1.0f;
+}
+
+bool Protocol_GCode_Base::MachineState()
+{
+    return streamThread != nullptr && streamThread->pauseRequested;
+}
+
+bool Protocol_GCode_Base::HasWorkOffset()
+{
+    return hasWorkOffset;
+}
+
+std::array<float, 12> Protocol_GCode_Base::StatusPositions()
+{
+    std::array<float, 12> out{};
+    for (int i = 0; i < 12; ++i)
+        out[size_t(i)] = statusPositions[i];
+    return out;
+}
+
+bool Protocol_GCode_Base::Pause()
+{
+    if (streamThread == nullptr)
+        return true;
+    if (!streamThread->busy)
+        return false;
+    streamThread->pauseRequested = true;
+    return true;
+}
+
+bool Protocol_GCode_Base::Resume()
+{
+    if (streamThread != nullptr)
+        streamThread->pauseRequested = false;
+    return true;
+}
+
+bool Protocol_GCode_Base::Stop()
+{
+    if (streamThread == nullptr)
+        return true;
+    const QByteArray abort = AbortCommand();
+    if (streamThread->busy) {
+        const bool streaming = streamThread->state == Protocol_GCode_Thread::Streaming
+            || (sendRequested && isStream);
+        if (streaming) {
+            streamThread->abortRequested = true;
+        } else if (abort.size() == 1 && abort.at(0) == '\x18') {
+            // A command still waiting for its answer: an abort flag would only end the next
+            // job at once. The soft reset is a real-time byte and may go out any time.
+            streamThread->QueueRealtime('\x18');
+        }
+        return true;
+    }
+    if (!abort.isEmpty()) {
+        QByteArray command = abort;
+        if (command.at(0) != '\x18')
+            command.append('\n');
+        SendCommand(command, true);
+    }
+    return true;
+}
+
+bool Protocol_GCode_Base::WaitForPrevious(bool whileConnected)
+{
+    if (transferDone)
+        return true;
+    for (int pauses = 1; pauses <= 10; ++pauses) {
+        QThread::msleep(100);
+        if (whileConnected && !IsConnected())
+            return true;
+        if (pauses == 10)
+            return false;
+        if (transferDone)
+            return true;
+    }
+    return false;
+}
+
+bool Protocol_GCode_Base::SendCommand(const QByteArray &command, bool wait)
+{
+    if (IsBusy() || !IsConnected())
+        return false;
+    if (!WaitForPrevious(true))
+        return false;
+    pendingData = command;
+    jobStream = false;
+    isStream = false;
+    transferDone = false;
+    sendRequested = true;
+    if (!wait)
+        return true;
+    if (DebugLogging())
+        qDebug() << "Command sending with timeout";
+    if (transferDone)
+        return transferOk;
+    float lastProgress = -1.0f;
+    int quiet = 0;
+    while (IsConnected()) {
+        QThread::msleep(100);
+        const float now = streamThread->progress;
+        if (now != lastProgress)
+            quiet = 0;
+        else
+            ++quiet;
+        lastProgress = now;
+        if (quiet >= 10)
+            return false;
+        if (transferDone)
+            return transferOk;
+    }
+    return transferOk;
+}
+
+bool Protocol_GCode_Base::SendRawCommand(const QByteArray &command, bool waitForReply)
+{
+    if (IsBusy() || !IsConnected())
+        return false;
+    return SendCommand(command, waitForReply);
+}
+
+bool Protocol_GCode_Base::QueueCommand(const QByteArray &lines)
+{
+    if (IsBusy() || !IsConnected())
+        return false;
+    if (!WaitForPrevious(true))
+        return false;
+    const int savedMode = transferMode;
+    transferMode = 1;
+    pendingData = lines;
+    jobStream = false;
+    isStream = true;
+    transferDone = false;
+    sendRequested = true;
+    int pauses = 0;
+    while (sendRequested && pauses < 10 && IsConnected()) {
+        QThread::msleep(100);
+        ++pauses;
+    }
+    transferMode = savedMode;
+    return pauses < 10;
+}
+
+bool Protocol_GCode_Base::FocusZ(float)
+{
+    if (IsBusy() || !IsConnected())
+        return false;
+    const QByteArray command = FocusCommand();
+    if (command.isEmpty())
+        return false;
+    return SendCommand(command, false);
+}
+
+QByteArray Protocol_GCode_Base::HomeCommand()
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::AbortCommand()
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::ToolCommand(bool, bool)
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::PowerModeCommand()
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::AirAssistCommand(bool, const CutSetting *)
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::FocusCommand()
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::PauseCommand()
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::ResumeCommand()
+{
+    return {};
+}
+
+QByteArray Protocol_GCode_Base::JobEndCommand(int)
+{
+    return {};
+}
+
+bool Protocol_GCode_Base::SupportsJogCommand()
+{
+    return false;
+}
+
+void Protocol_GCode_Base::OnConnect()
+{
+}
+
+float Protocol_GCode_Base::FormatNumber(float value, int decimals, QByteArray &out) const
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 9)
+        decimals = 9;
+    if (!std::isfinite(value))
+        value = 0.0f;
+    const double m = std::pow(10.0, decimals);
+    const double v = double(value);
+    double whole = std::trunc(v);
+    double magnitude = std::fabs(whole);
+    double fraction = std::round(m * std::fabs(v - whole));
+    if (fraction >= m) {
+        magnitude += 1.0;
+        fraction = 0.0;
+    }
+    QByteArray text;
+    if (v < 0.0)
+        text.append('-');
+    text.append(QByteArray::number(magnitude, 'f', 0));
+    if (decimals > 0 && fraction != 0.0) {
+        QByteArray digits = QByteArray::number(qint64(fraction));
+        digits = QByteArray(decimals - digits.size(), '0') + digits;
+        while (digits.endsWith('0'))
+            digits.chop(1);
+        text.append('.');
+        text.append(digits);
+    }
+    if (dropLeadingZeros) {
+        if (text.size() >= 4 && text.startsWith("-0."))
+            text.remove(1, 1);
+        else if (text.startsWith("0."))
+            text.remove(0, 1);
+    }
+    out.append(text);
+    return float(std::round(v * m) / m);
 }
 
 bool Protocol_GCode_Base::SupportsContinuousFrame()
@@ -254,10 +504,18 @@ void Protocol_GCode_Base::SetEstimatedJobTime(float seconds)
     estimatedJobTime = seconds;
 }
 
-int Protocol_GCode_Base::SendJob(const QByteArray &, int, bool)
+int Protocol_GCode_Base::SendJob(const QByteArray &job, int, bool asCommands)
 {
-    // Nothing is handed over unless the streaming thread is connected and idle.
-    return TransferFailed;
+    if (IsBusy() || !IsConnected())
+        return TransferFailed;
+    if (!WaitForPrevious(false))
+        return TransferFailed;
+    pendingData = job;
+    jobStream = !asCommands;
+    isStream = true;
+    transferDone = false;
+    sendRequested = true;
+    return TransferDone;
 }
 
 bool Protocol_GCode_Base::GenerateCuts(CutBuilder *, const JobParameters &, QByteArray &, bool)
@@ -321,7 +579,7 @@ void Protocol_GCode_Base::LoadClassicSettings()
     optimizeZ = false;
     profile->GetBool("OptimizeZ", optimizeZ);
 
-    homeOnStartup = profile->HomeOnStartup;
+    homeOnConnect = profile->HomeOnStartup;
 
     const QJsonValue mode = profile->Settings.value(QStringLiteral("TransferMode"));
     const int modeNumber = mode.isDouble() ? int(mode.toDouble()) : 0;
@@ -354,4 +612,143 @@ void Protocol_GCode_Base::StoreProfileBaudRate(int baud)
     baudRate = baud;
     if (profile != nullptr)
         profile->SetInt("BaudRate", baud);
+}
+
+namespace {
+
+// The whole-number ratio of two segment lengths that agree in both axes, or 0.
+float segmentRatio(const float num[2], const float den[2])
+{
+    constexpr float tol = 0.002f;
+    float g = 0.0f;
+    if (std::fabs(den[0]) > 1e-9f)
+        g = num[0] / den[0];
+    else if (std::fabs(den[1]) > 1e-9f)
+        g = num[1] / den[1];
+    else
+        return 0.0f;
+    if (std::fabs(den[0] * g - num[0]) > tol || std::fabs(den[1] * g - num[1]) > tol)
+        return 0.0f;
+    return g;
+}
+
+int wholeRatio(float g)
+{
+    for (int k = 1; k <= 4; ++k) {
+        if (std::fabs(g - float(k)) < 0.002f)
+            return k;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool Protocol_GCode_Base::AddToCluster(int &count, float values[], float step[2],
+                                       const float target[2], const float last[2],
+                                       float power) const
+{
+    const float d[2] = {target[0] - last[0], target[1] - last[1]};
+    if (d[0] * d[0] + d[1] * d[1] < 1e-7f)
+        return true;
+    if (count == 0) {
+        values[0] = power;
+        count = 1;
+        step[0] = d[0];
+        step[1] = d[1];
+        return true;
+    }
+    const int size = qBound(1, outputClusterSize, 16);
+    if (count >= size)
+        return false;
+    if (std::fabs(step[0]) > std::fabs(d[0]) + 0.002f || std::fabs(step[1]) > std::fabs(d[1]) + 0.002f) {
+        // The new segment is a fraction of the step: refine the cluster.
+        const int k = wholeRatio(segmentRatio(step, d));
+        if (k == 0)
+            return false;
+        if (k == 1) {
+            values[count++] = power;
+            return true;
+        }
+        if (count * k > size - 1)
+            return false;
+        for (int i = count - 1; i >= 0; --i) {
+            for (int j = 0; j < k; ++j)
+                values[i * k + j] = values[i];
+        }
+        count *= k;
+        values[count++] = power;
+        step[0] = d[0];
+        step[1] = d[1];
+        return true;
+    }
+    const int k = wholeRatio(segmentRatio(d, step));
+    if (k == 0 || count + k > size)
+        return false;
+    for (int j = 0; j < k; ++j)
+        values[count++] = power;
+    return true;
+}
+
+void Protocol_GCode_Base::WriteCluster(int kind, const float end[2], int count,
+                                       const float values[], QByteArray &out, bool rapidForBlank)
+{
+    const double dx = double(end[0] - originX) - currentX;
+    const double dy = double(end[1] - originY) - currentY;
+    constexpr double tol = 0.0025;
+    if (count <= 0 || (std::fabs(dx) < tol && std::fabs(dy) < tol))
+        return;
+    if (powerMode == 1) {
+        if (kind == 1 || !rapidForBlank) {
+            if (!modalMotion || motionState != 1)
+                out += "G1 ";
+            motionState = 1;
+        } else {
+            if (!modalMotion || motionState != 0)
+                out += "G0 ";
+            motionState = 0;
+        }
+    }
+    const float ds = DistanceScale;
+    if (std::fabs(dx) >= tol) {
+        out += xLetter;
+        const float written = FormatNumber(float(dx) * ds * signFactor, coordinateDecimals, out);
+        currentX += double(written / (ds * signFactor));
+    }
+    if (std::fabs(dy) >= tol) {
+        const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
+        out += letter;
+        if (letter == 'A') {
+            const float written = FormatNumber(float(dy) * rotaryScale, 3, out);
+            currentY += double(written / rotaryScale);
+        } else {
+            const float written =
+                FormatNumber(float(dy) * rotaryScale * ds * signFactor, coordinateDecimals, out);
+            currentY += double(written / (ds * signFactor) / rotaryScale);
+        }
+    }
+    if (motionState == 1) {
+        if (std::fabs(currentSpeed - lastFeed) >= 0.0025f) {
+            out += 'F';
+            FormatNumber(currentSpeed * 60.0f * ds, coordinateDecimals - 1, out);
+            lastFeed = currentSpeed;
+        }
+        if (kind == 1) {
+            out += 'S';
+            for (int i = 0; i < count; ++i) {
+                if (i > 0)
+                    out += ':';
+                FormatNumber(values[i] / 100.0f * sScale, powerDecimals, out);
+            }
+            lastPower = values[0];
+        }
+    }
+    out += '\n';
+}
+
+bool Protocol_GCode_Base::ProfileBoolSetting(const char *key) const
+{
+    if (profile == nullptr)
+        return false;
+    const QJsonValue v = profile->Settings.value(QLatin1String(key));
+    return v.isBool() && v.toBool();
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+class CutSetting;
 class Protocol_GCode_Thread;
 struct GCodeValue;
 
@@ -19,7 +20,7 @@ public:
 
     bool GetTCPPort(quint16 &port) override;
     bool IsGCodeBased() override;
-    void SetAxisOptions(bool swapXY, bool negativeWorkspace) override;
+    void SetAxisMapping(bool swapXY, bool negativeWorkspace) override;
     bool UsesDTR() override;
     bool FindsPortItself() override;
     bool SupportsUserOrigin() override;
@@ -45,6 +46,14 @@ public:
     float JobProgress() override;
     float JobElapsedTime() override;
     float JobRemainingTime() override;
+    bool MachineState() override;
+    bool HasWorkOffset() override;
+    std::array<float, 12> StatusPositions() override;
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    bool SendRawCommand(const QByteArray &command, bool waitForReply) override;
+    bool FocusZ(float value) override;
     bool SupportsContinuousFrame() override;
     bool GetPosition(float &x, float &y, float &z, float &u) override;
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
@@ -58,6 +67,33 @@ public:
     bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                       bool scramble) override;
 
+    // The dialect's command texts; empty means no command.
+    virtual QByteArray HomeCommand();
+    virtual QByteArray AbortCommand();
+    virtual QByteArray ToolCommand(bool on, bool dynamicAllowed);
+    virtual QByteArray PowerModeCommand();
+    virtual QByteArray AirAssistCommand(bool on, const CutSetting *setting);
+    virtual QByteArray FocusCommand();
+    virtual QByteArray PauseCommand();
+    virtual QByteArray ResumeCommand();
+    virtual QByteArray JobEndCommand(int originMode);
+    virtual bool SupportsJogCommand();
+    virtual void OnConnect();
+
+    // One command through the transfer mailbox; with wait the controller's verdict.
+    bool SendCommand(const QByteArray &command, bool wait);
+    // Streams the lines one at a time, whatever the transfer mode.
+    bool QueueCommand(const QByteArray &lines);
+
+    // Appends value with at most decimals decimals, trailing zeros dropped; answers the value
+    // as written, so positions follow what the machine was told.
+    float FormatNumber(float value, int decimals, QByteArray &out) const;
+    // Raster power clustering: takes the segment from last to target into the open cluster.
+    bool AddToCluster(int &count, float values[], float step[2], const float target[2],
+                      const float last[2], float power) const;
+    void WriteCluster(int kind, const float end[2], int count, const float values[],
+                      QByteArray &out, bool rapidForBlank);
+
     // Readers of a template value vector for the output code.
     static float SpeedValue(const QVector<GCodeValue> &values);
     static float YValue(const QVector<GCodeValue> &values, bool forced);
@@ -66,7 +102,9 @@ public:
     QByteArray axisLetters = "XYZAB";
     int powerMode = 1;
     float sScale = 1.0f;
-    bool homeOnStartup = true;
+    bool homeOnConnect = true;
+    bool wakeWithNewline = false;
+    std::atomic<bool> echoToConsole{false};
     bool enableUserFinish = true;
     bool skipWhite = false;
     bool useG0ForOverscan = false;
@@ -80,7 +118,7 @@ public:
     float userOriginY = 0.0f;
     float userFinishX = 0.0f;
     float userFinishY = 0.0f;
-    int transferMode = 0;
+    std::atomic<int> transferMode{0};
     int baudRate = 115200;
     bool enableDTR = false;
     bool useHardwareFlow = false;
@@ -90,12 +128,19 @@ public:
     char xLetter = 'X';
     char yLetter = 'Y';
     float signFactor = 1.0f;
-    Protocol_GCode_Thread *thread = nullptr; // owned
-    QByteArray pendingCommand;
-    std::atomic<bool> commandPending = false;
-    std::atomic<bool> queuedOnly = false;
-    std::atomic<bool> commandDone = true;
-    std::atomic<bool> replyOk = false;
+    Protocol_GCode_Thread *streamThread = nullptr; // owned
+    // The transfer mailbox: one command or job at a time; sendRequested is set last.
+    QByteArray pendingData;
+    std::atomic<bool> sendRequested{false};
+    std::atomic<bool> isStream{false};
+    std::atomic<bool> transferDone{true};
+    std::atomic<bool> transferOk{false};
+    std::atomic<bool> jobStream{false};
+    std::atomic<bool> hasWorkOffset{false};
+    QString firmwareName;
+    // Last reported position X Y Z A, and work offset, machine and work position.
+    float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float statusPositions[12] = {};
     int coordinateDecimals = 3;
     int powerDecimals = 1;
     // Output flags of the dialects that drop leading zeros and keep motion words modal.
@@ -105,6 +150,25 @@ public:
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;
 
+    // Output state of one job generation.
+    bool constantPower = false; // forceConstantPower of the layer being written
+    bool rotaryOn = false;
+    float rotaryCircumference = 0.0f;
+    bool relativeMode = false;
+    bool zRelative = false;
+    double currentX = 0.0;
+    double currentY = 0.0;
+    double currentZ = 0.0;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float originZ = 0.0f;
+    int motionState = -1; // 0 after a rapid, 1 after a cut
+    float lastFeed = -1.0f;  // mm/s
+    float lastPower = -1.0f; // percent
+    float currentSpeed = 0.0f;
+    float currentPower = 0.0f;
+    int outputClusterSize = 8;
+
 protected:
     // The read of the settings shared by the classic protocols and their flavours.
     void LoadClassicSettings();
@@ -112,6 +176,10 @@ protected:
     float ProfilePowerScale();
     void StoreProfilePowerScale(float sValueFor100Pct);
     int ProfileBaudRate();
+    // A device setting that counts only when it is a JSON true.
+    bool ProfileBoolSetting(const char *key) const;
     void StoreProfileBaudRate(int baud);
     void StopThread();
+    // The wait for the previous request; false when it did not finish in about a second.
+    bool WaitForPrevious(bool whileConnected);
 };

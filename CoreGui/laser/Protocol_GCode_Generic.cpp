@@ -5,6 +5,9 @@
 #include "GCodeBlocks.h"
 #include "GCodeProfiles.h"
 #include "Protocol_GCode_Thread.h"
+#include "Protocol_GCode_Thread_Grbl.h"
+#include "Protocol_GCode_Thread_Marlin.h"
+#include "Protocol_GCode_Thread_Smoothie.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -14,7 +17,7 @@ Protocol_GCode_Generic::Protocol_GCode_Generic()
     sScale = 1000.0f;
     baudRate = 115200;
     targetBufferSize = 128;
-    homeOnStartup = false;
+    homeOnConnect = false;
     enableUserFinish = false;
     jobValues = MakeGCodeValues();
     immediateValues = MakeGCodeValues();
@@ -149,7 +152,7 @@ void Protocol_GCode_Generic::LoadDeviceSettings()
         profile->GetBool("ForceSValueOutput", forceSValueOutput);
         optimizeZ = false;
         profile->GetBool("OptimizeZ", optimizeZ);
-        homeOnStartup = profile->HomeOnStartup;
+        homeOnConnect = profile->HomeOnStartup;
         const QJsonValue mode = profile->Settings.value(QStringLiteral("TransferMode"));
         transferMode = (mode.isDouble() && int(mode.toDouble()) != 0) ? 1 : 0;
     }
@@ -166,16 +169,31 @@ bool Protocol_GCode_Generic::Start()
     LoadDeviceSettings();
     if (connection == nullptr)
         return false;
-    if (thread == nullptr)
-        thread = CreateThread();
-    if (!thread->isRunning())
-        thread->start(QThread::HighPriority);
+    if (streamThread == nullptr)
+        streamThread = CreateThread();
+    // The base flavour has no controller conversation of its own.
+    if (streamThread == nullptr)
+        return false;
+    if (!streamThread->isRunning())
+        streamThread->start(QThread::HighPriority);
     return true;
 }
 
 Protocol_GCode_Thread *Protocol_GCode_Generic::CreateThread()
 {
-    return new Protocol_GCode_Thread(this);
+    switch (profiles->flavour) {
+    case GCodeProfiles::Grbl:
+    case GCodeProfiles::GrblM3:
+    case GCodeProfiles::GerbilStm:
+        return new Protocol_GCode_Thread_Grbl(this);
+    case GCodeProfiles::Smoothie:
+        return new Protocol_GCode_Thread_Smoothie(this);
+    case GCodeProfiles::Marlin:
+    case GCodeProfiles::LinuxCnc:
+        return new Protocol_GCode_Thread_Marlin(this);
+    default:
+        return nullptr;
+    }
 }
 
 bool Protocol_GCode_Generic::AllowsComms()
@@ -289,4 +307,12 @@ QString Protocol_GCode_Generic::FlavorName(int index) const
 QString Protocol_GCode_Generic::FlavorTitle(int index) const
 {
     return profiles->FlavorTitle(index);
+}
+
+bool Protocol_GCode_Generic::SendRawCommand(const QByteArray &command, bool waitForReply)
+{
+    // Smoothieware wants a blank line after a console command.
+    if (profiles->flavour == GCodeProfiles::Smoothie)
+        return Protocol_GCode_Base::SendRawCommand(command + '\n', waitForReply);
+    return Protocol_GCode_Base::SendRawCommand(command, waitForReply);
 }

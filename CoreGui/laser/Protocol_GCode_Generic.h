@@ -44,6 +44,7 @@ public:
     bool CanJogContinuousA() override;
     void SetEstimatedJobTime(float seconds) override;
     bool IsQuietError(const QString &line) override;
+    bool SendRawCommand(const QByteArray &command, bool waitForReply) override;
 
     // The template-related settings of the device profile.
     void LoadGenericSettings();

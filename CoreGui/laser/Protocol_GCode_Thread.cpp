@@ -1,9 +1,11 @@
 #include "Protocol_GCode_Thread.h"
 
 #include "Connection.h"
+#include "Connection_Serial.h"
 #include "DebugLog.h"
 #include "Protocol_GCode_Base.h"
 #include "ProtocolMsgCallback.h"
+#include "SystemPower.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,6 +22,50 @@ void stripTrailingSpace(QByteArray &line)
     line.truncate(n);
 }
 
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+QString threadText(const char *text)
+{
+    return QCoreApplication::translate("gcode_thread", text);
+}
+
+// "m:ss" under an hour, else "h:mm:ss".
+QString completionText(float seconds)
+{
+    const int total = seconds > 0.0f ? int(seconds) : 0;
+    const int h = total / 3600;
+    const int m = (total / 60) % 60;
+    const int s = total % 60;
+    if (h == 0)
+        return threadText("Stream completed in %1:%2").arg(total / 60).arg(s, 2, 10, QLatin1Char('0'));
+    return threadText("Stream completed in %1:%2:%3")
+        .arg(h)
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+// Lines the controller never acknowledges and that take no room in its line buffer.
+bool isUncountedLine(const QByteArray &line, bool fireUnacknowledged)
+{
+    const unsigned char first = static_cast<unsigned char>(line.at(0));
+    if (first < 0x20 || first >= 0x80)
+        return true;
+    return fireUnacknowledged && line.startsWith("fire ");
+}
+
+// The line that starts at pos: its end (first CR, LF or the end of the data).
+int lineEnd(const QByteArray &data, int pos)
+{
+    const int n = data.size();
+    int end = pos;
+    while (end < n && data.at(end) != '\r' && data.at(end) != '\n')
+        ++end;
+    return end;
+}
+
 } // namespace
 
 Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base *owner) : protocol(owner)
@@ -28,47 +74,473 @@ Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base *owner) : proto
 
 Protocol_GCode_Thread::~Protocol_GCode_Thread() = default;
 
+void Protocol_GCode_Thread::Post(const QString &text, int kind) const
+{
+    protocol->PostMessage(text, kind);
+}
+
+void Protocol_GCode_Thread::Echo(const QByteArray &bytes)
+{
+    if (echoToConsole)
+        Post(QString::fromLatin1(bytes), ProtocolMsgCallback::MsgNormal);
+}
+
+void Protocol_GCode_Thread::Write(const QByteArray &bytes, bool echo)
+{
+    if (connection == nullptr || bytes.isEmpty())
+        return;
+    connection->Wait(bytes.size());
+    connection->Write(bytes);
+    if (echo)
+        Echo(bytes);
+}
+
+void Protocol_GCode_Thread::Trace(const char *text) const
+{
+    if (DebugLogging())
+        qDebug().noquote() << text << " busy: " << busy.load() << " state: " << state.load();
+}
+
 void Protocol_GCode_Thread::run()
 {
-    connection = protocol->connection;
+    connected = false;
+    portFailureReported = false;
+    progress = 1.0f;
     targetBufferSize = protocol->targetBufferSize;
-    QList<int> inFlight;
-    int bytesInFlight = 0;
-    int replyCount = 0;
-    int okCount = 0;
-    while (!stopRequested) {
-        if (connection != nullptr) {
-            const QByteArray realtime = TakeRealtime();
-            if (!realtime.isEmpty())
-                connection->Write(realtime);
-            CollectReplies(lineBuffer, inFlight, bytesInFlight, replyCount, okCount);
+    clusterSize = 8;
+    connection = protocol->connection;
+    elapsedSeconds = -1.0f;
+    remainingSeconds = -1.0f;
+    estimatedSeconds = 0.0f;
+    bannerSeen = false;
+    controllerAlive = false;
+    statusQueryPending = false;
+
+    QByteArray wakeText("G0\n");
+    if (protocol->IsGrbl() && protocol->wakeWithNewline)
+        wakeText = "\n";
+    if (protocol->IsXTool())
+        wakeText = "M116\n";
+
+    Post(threadText("Waiting for connection..."), ProtocolMsgCallback::MsgNormal);
+    Trace("starting");
+    while (!stopRequested)
+        StepRun(wakeText);
+    busy = false;
+    deviceWorking = false;
+}
+
+void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
+{
+    echoToConsole = protocol->echoToConsole;
+    if (connection == nullptr) {
+        msleep(20);
+        return;
+    }
+    // Overrides and jog cancels also go out between jobs.
+    if (state == Ready || state == AwaitingResponse) {
+        const QByteArray realtime = TakeRealtime();
+        if (!realtime.isEmpty())
+            Write(realtime, false);
+    }
+    switch (state.load()) {
+    case Disconnected:
+        if (connection->IsOpen()) {
+            state = Connecting;
+            msleep(100);
+            connectProbeStage = 0;
+            Trace("Attempting to connect");
+            bannerSeen = false;
+            controllerAlive = false;
+            xToolDevice = protocol->IsXTool();
+        } else {
+            msleep(20);
+            auto *serial = qobject_cast<Connection_Serial *>(connection);
+            if (connection->Kind() == 0 && serial != nullptr && serial->NamedPortFailed()
+                && !portFailureReported) {
+                Post(threadText("Port failed to open - already in use?"),
+                     ProtocolMsgCallback::MsgNormal);
+                portFailureReported = true;
+            }
         }
-        msleep(1);
+        break;
+    case Connecting:
+        if (busy) {
+            Trace("Waiting for not busy...");
+            msleep(20);
+            break;
+        }
+        Trace("Connecting...");
+        connected = true;
+        if (controllerAlive) {
+            state = Ready;
+            portFailureReported = false;
+        } else {
+            Write(wakeText, true);
+            msleep(50);
+            PollReplies();
+            msleep(200);
+        }
+        break;
+    case Ready:
+        if (!busy && connectProbeStage == 0) {
+            if (protocol->IsGrbl()) {
+                if (DebugLogging())
+                    qDebug() << "issuing buffer check";
+                protocol->pendingData = "$I\n";
+                SendPending();
+            } else if (protocol->IsXTool()) {
+                if (DebugLogging())
+                    qDebug() << "issuing IP check";
+                protocol->pendingData = "M2002\nM100\n";
+                SendPending();
+                xToolDevice = true;
+            }
+            connectProbeStage = 1;
+            break;
+        }
+        if (!busy && connectProbeStage == 1) {
+            protocol->OnConnect();
+            if (protocol->homeOnConnect) {
+                const QByteArray home = protocol->HomeCommand();
+                if (!home.isEmpty()) {
+                    busy = true;
+                    protocol->transferDone = false;
+                    protocol->sendRequested = false;
+                    protocol->transferOk = false;
+                    Post(threadText("Homing"), ProtocolMsgCallback::MsgNormal);
+                    Write(home, true);
+                    state = AwaitingResponse;
+                    Trace("Waiting for response...");
+                }
+            }
+            connectProbeStage = 2;
+            break;
+        }
+        if (protocol->sendRequested && !protocol->isStream) {
+            SendPending();
+        } else if (protocol->sendRequested && protocol->isStream) {
+            Post(threadText("Starting stream"), ProtocolMsgCallback::MsgNormal);
+            state = Streaming;
+            synchronous = protocol->transferMode.load();
+            {
+                QMutexLocker locker(&realtimeMutex);
+                realtimeQueue.clear();
+            }
+            if (synchronous == 0) {
+                if (DebugLogging())
+                    qDebug() << "Got stream - sending asynchronous";
+                StreamBuffered();
+            } else {
+                if (DebugLogging())
+                    qDebug() << "Got stream - sending synchronous";
+                StreamSynchronous();
+            }
+            if (abortRequested) {
+                abortRequested = false;
+                protocol->isStream = false;
+                protocol->sendRequested = false;
+                protocol->transferDone = false;
+                if (DebugLogging())
+                    qDebug() << "User abort";
+                msleep(200);
+                // An empty text would leave the thread waiting for an answer that never comes.
+                const QByteArray abort = protocol->AbortCommand();
+                if (!abort.isEmpty()) {
+                    protocol->pendingData = abort;
+                    SendPending();
+                }
+                msleep(200);
+                const QByteArray off = protocol->ToolCommand(false, true);
+                if (!off.isEmpty()) {
+                    protocol->pendingData = off;
+                    SendPending();
+                } else {
+                    protocol->transferDone = true;
+                    busy = false;
+                }
+                state = Ready;
+            }
+            haltedByError = false;
+        } else {
+            PollReplies();
+        }
+        break;
+    case AwaitingResponse:
+        PollReplies();
+        break;
+    case Streaming:
+        state = Ready;
+        break;
+    default:
+        state = Disconnected;
+        break;
+    }
+
+    if (!connection->IsOpen() && state != Disconnected) {
+        state = Disconnected;
+        connected = false;
+        busy = false;
+        deviceWorking = false;
+        // A command waiting for its answer will never get one.
+        protocol->transferDone = true;
+        msleep(20);
+        Trace("Disconnecting...");
+        bannerSeen = false;
+        controllerAlive = false;
+        protocol->hasWorkOffset = false;
     }
 }
 
-void Protocol_GCode_Thread::ParseReply(const QByteArray &line)
+void Protocol_GCode_Thread::SendPending()
 {
-    Q_UNUSED(line)
+    busy = true;
+    protocol->transferDone = false;
+    protocol->sendRequested = false;
+    protocol->transferOk = false;
+    statusQueryPending = false;
+
+    const QByteArray data = protocol->pendingData;
+    const int n = data.size();
+    if (connection == nullptr) {
+        busy = false;
+        protocol->transferDone = true;
+        return;
+    }
+    if (n > 1023) {
+        int done = 0;
+        while (done < n && !stopRequested && connection->IsOpen()) {
+            const int piece = qMin(256, n - done);
+            connection->Wait(piece);
+            const int written = connection->Write(data.constData() + done, piece);
+            if (written > 0) {
+                Echo(data.mid(done, written));
+                done += written;
+                progress = 1.0f - float(n - done) / float(n);
+            } else {
+                msleep(1);
+            }
+        }
+    } else {
+        Write(data, true);
+        if (n == 1 && data.at(0) == '\x18') {
+            protocol->transferDone = true;
+            busy = false;
+            return;
+        }
+        if (n == 2 && data.at(0) == '?') {
+            statusQueryPending = true;
+            statusQueryTimer.restart();
+        }
+    }
+    progress = 1.0f;
+    state = AwaitingResponse;
+    Trace("Waiting for response...");
 }
 
-bool Protocol_GCode_Thread::HandleReply(QByteArray &line, bool echo)
+bool Protocol_GCode_Thread::HandleLine(QByteArray &line, bool echoOk)
 {
     stripTrailingSpace(line);
-    ParseReply(line);
+    if (line.isEmpty())
+        return false;
+    if (line.startsWith('{')) {
+        const int close = line.indexOf('}', 1);
+        if (close > 0)
+            line.remove(0, close + 1);
+    }
     if (line.startsWith("ok")) {
-        protocol->replyOk = true;
-        if (echo)
-            protocol->PostMessage(QString::fromLatin1(line), ProtocolMsgCallback::MsgNormal);
+        protocol->transferOk = true;
+        if (echoOk)
+            Post(QString::fromLatin1(line), ProtocolMsgCallback::MsgNormal);
+        collectReplies = false;
+        if (xToolDevice && line.size() > 2 && line.at(2) == ':') {
+            const QByteArray status = line.mid(3);
+            if (status == "WORKING_ONLINE")
+                deviceWorking = true;
+            else if (status == "IDLE")
+                deviceWorking = false;
+        }
         return true;
     }
-    if (line.startsWith("error") || line.startsWith("ALARM:"))
-        protocol->PostMessage(QString::fromLatin1(line), ProtocolMsgCallback::MsgError);
+    if (line.startsWith("er") || line.startsWith("AL")) {
+        protocol->transferOk = false;
+        if (state == Connecting && line == "error:9")
+            return true;
+        Post(QString::fromLatin1(line), ProtocolMsgCallback::MsgError);
+        collectReplies = false;
+        ReportError(line);
+        return true;
+    }
+
+    if (line.startsWith('$') && line.contains('=')) {
+        const QList<QByteArray> parts = line.mid(1).split('=');
+        if (parts.size() == 2) {
+            bool ok = false;
+            const int id = parts.at(0).toInt(&ok);
+            QByteArray value = parts.at(1);
+            const int comment = value.indexOf(" (");
+            if (comment > 0)
+                value.truncate(comment);
+            bool valueOk = false;
+            const float number = value.toFloat(&valueOk);
+            if (ok && valueOk)
+                grblSettings[id] = number;
+        }
+    }
+    if (protocol->msgCallback != nullptr)
+        Post(QString::fromLatin1(line), ProtocolMsgCallback::MsgNormal);
+    if (line.startsWith('<')) {
+        ParseStatusReport(line);
+        statusQueryPending = false;
+    } else if (line.startsWith("X:")) {
+        const QString type = protocol->DeviceTypeName();
+        if (type == QLatin1String("Marlin") || type == QLatin1String("SnapMaker"))
+            ParseStatusReport(line);
+    } else if (line.startsWith('[')) {
+        if (line == "[MSG:Reset to continue]") {
+            if (protocol->IsGrbl()) {
+                if (DebugLogging())
+                    qDebug() << "issuing reset";
+                protocol->pendingData = QByteArray(1, '\x18');
+                SendPending();
+            } else {
+                resetRequired = true;
+            }
+        } else if (line.startsWith("[xTool")) {
+            xToolDevice = true;
+        }
+    }
+    if (collectReplies) {
+        collectedReplies.append(line);
+        collectedReplies.append('\n');
+    }
     return false;
 }
 
-void Protocol_GCode_Thread::CollectReplies(QByteArray &line, QList<int> &inFlight,
-                                           int &bytesInFlight, int &replyCount, int &okCount)
+namespace {
+
+// GRBL 1.1f and later take M4 dynamic power.
+bool grblVersionNewEnough(const QByteArray &v)
+{
+    if (v.startsWith("1.")) {
+        if (v.size() < 3)
+            return false;
+        const char c2 = v.at(2);
+        const char c3 = v.size() > 3 ? v.at(3) : '\0';
+        return c2 > '1' || (c2 == '1' && c3 >= 'f') || (c2 >= '1' && c3 == '.');
+    }
+    return !v.isEmpty() && v.at(0) > '1';
+}
+
+int leadingNumber(const QByteArray &text, int from, bool *any)
+{
+    int value = 0;
+    int i = from;
+    while (i < text.size() && text.at(i) >= '0' && text.at(i) <= '9' && value < 100000000) {
+        value = value * 10 + (text.at(i) - '0');
+        ++i;
+    }
+    if (any != nullptr)
+        *any = i > from;
+    return value;
+}
+
+} // namespace
+
+void Protocol_GCode_Thread::PollReplies()
+{
+    if (connection == nullptr)
+        return;
+    QByteArray line;
+    bool readAny = false;
+    while (connection->ReadLine(line)) {
+        readAny = true;
+        stripTrailingSpace(line);
+        HandleLine(line, true);
+        if (line.isEmpty())
+            continue;
+
+        if (!bannerSeen) {
+            if (xToolDevice && line.startsWith("M100 ")) {
+                bannerSeen = true;
+                QByteArray name = line.mid(5);
+                if (name.startsWith('"'))
+                    name.remove(0, 1);
+                if (name.endsWith('"'))
+                    name.chop(1);
+                protocol->firmwareName = QString::fromLatin1(name);
+                if (name.endsWith("S1")) {
+                    protocol->pendingData = "$I\n";
+                    SendPending();
+                }
+            } else if (line.startsWith("Grbl ")) {
+                bannerSeen = true;
+                const int bracket = line.indexOf('[');
+                protocol->firmwareName =
+                    QString::fromLatin1(bracket >= 0 ? line.left(bracket) : line).trimmed();
+                if (!grblVersionNewEnough(line.mid(5)) && protocol->powerMode == 1) {
+                    Post(QStringLiteral("Your Grbl may not support Variable Power mode (M4)"),
+                         ProtocolMsgCallback::MsgError);
+                    Post(QStringLiteral("If your laser does not turn off between cuts,"),
+                         ProtocolMsgCallback::MsgError);
+                    Post(QStringLiteral("switch to the GRBL-M3 device"),
+                         ProtocolMsgCallback::MsgError);
+                }
+            } else if (line.startsWith("Smoothie")) {
+                bannerSeen = true;
+                protocol->firmwareName = QStringLiteral("Smoothie");
+            }
+        }
+
+        const bool answer = line.startsWith("ok") || line.startsWith("er") || line.startsWith("AL")
+            || (xToolDevice && line.size() >= 2 && line.at(0) == 'M' && line.at(1) >= '0'
+                && line.at(1) <= '9')
+            || (line.startsWith("Grbl ") && line.right(15).indexOf("['$' for help]", 1) >= 1);
+        if (answer) {
+            protocol->transferDone = true;
+            busy = false;
+            controllerAlive = true;
+        }
+        if (state != Connecting)
+            state = Ready;
+
+        if (line.startsWith('[') || line.startsWith('A')) {
+            if (line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]"
+                || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
+                if (DebugLogging())
+                    qDebug() << "issuing unlock";
+                protocol->pendingData = "$X\n";
+                SendPending();
+            } else if (line.startsWith("[OPT:")) {
+                const int first = line.indexOf(',');
+                const int second = first >= 0 ? line.indexOf(',', first + 1) : -1;
+                if (second >= 0 && second + 1 < line.size()) {
+                    const int size = leadingNumber(line, second + 1, nullptr);
+                    targetBufferSize = size;
+                    Post(QStringLiteral("Target buffer size found"), ProtocolMsgCallback::MsgNormal);
+                }
+            } else if (line.startsWith("[CLUSTER:")) {
+                bool any = false;
+                int size = leadingNumber(line, 9, &any);
+                if (!any || size < 1)
+                    size = 1;
+                if (size > 16)
+                    size = 16;
+                clusterSize = size;
+                Post(QStringLiteral("Cluster size found"), ProtocolMsgCallback::MsgNormal);
+            }
+        }
+    }
+    if (!readAny) {
+        msleep(5);
+        if (statusQueryPending && statusQueryTimer.elapsed() > 200
+            && protocol->pendingData.size() == 2 && protocol->pendingData.at(0) == '?')
+            SendPending();
+    }
+}
+
+void Protocol_GCode_Thread::ReadStreamReplies(QByteArray &line, QList<int> &inFlightLengths,
+                                              int &inFlight, int &replyCount, int &okCount)
 {
     if (connection == nullptr)
         return;
@@ -76,47 +548,412 @@ void Protocol_GCode_Thread::CollectReplies(QByteArray &line, QList<int> &inFligh
         stripTrailingSpace(line);
         if (line.isEmpty())
             continue;
-        bool acknowledged = HandleReply(line, false);
-        if (!line.startsWith("ok")) {
+        bool acknowledged = HandleLine(line, false);
+        if (line != "ok") {
             if (line.startsWith("error")) {
                 ++replyCount;
-                streamError = true;
+                haltedByError = true;
                 acknowledged = true;
             } else if (line.startsWith("ALARM:")) {
-                streamError = true;
+                haltedByError = true;
             }
-            if (streamError && protocol->msgCallback != nullptr)
-                protocol->PostMessage(
-                    QCoreApplication::translate("gcode_thread", "On or near line %1:").arg(okCount),
-                    ProtocolMsgCallback::MsgError);
+            if (haltedByError && protocol->msgCallback != nullptr)
+                Post(threadText("On or near line %1:").arg(okCount), ProtocolMsgCallback::MsgDetail);
             if (!acknowledged)
                 continue;
-        } else if (line == "ok") {
+        } else {
             ++replyCount;
             ++okCount;
-        } else if (!acknowledged) {
+        }
+        if (!inFlightLengths.isEmpty()) {
+            const int length = inFlightLengths.takeFirst();
+            inFlight -= length;
+            if (DebugLogging())
+                qDebug().noquote() << "R:" << length << "TB:" << inFlight << "OK:" << okCount
+                                   << "RC:" << replyCount;
+        }
+    }
+}
+
+int Protocol_GCode_Thread::FindOversizedLine(const QByteArray &job, int bufferSize,
+                                             QByteArray &line) const
+{
+    const bool fireUnacknowledged = const_cast<Protocol_GCode_Thread *>(this)->FireLinesUnacknowledged();
+    int lineNumber = 1;
+    int pos = 0;
+    const int n = job.size();
+    while (pos < n) {
+        const int end = lineEnd(job, pos);
+        int start = pos;
+        while (start < end && (job.at(start) == ' ' || job.at(start) == '\t'))
+            ++start;
+        if (start < end && job.at(start) != ';') {
+            const QByteArray text = job.mid(start, end - start);
+            if (!isUncountedLine(text, fireUnacknowledged) && text.size() + 1 >= bufferSize) {
+                line = text;
+                return lineNumber;
+            }
+        }
+        if (end < n && job.at(end) == '\r' && end + 1 < n && job.at(end + 1) == '\n')
+            pos = end + 2;
+        else
+            pos = end + 1;
+        ++lineNumber;
+    }
+    return -1;
+}
+
+void Protocol_GCode_Thread::StreamBuffered()
+{
+    connection = protocol->connection;
+    busy = true;
+    protocol->transferOk = false;
+    protocol->sendRequested = false;
+    protocol->transferDone = false;
+    progress = 0.0f;
+    estimatedSeconds = protocol->estimatedJobTime;
+
+    const QByteArray pauseText = protocol->PauseCommand();
+    const QByteArray resumeText = protocol->ResumeCommand();
+    const QByteArray laserOff = protocol->ToolCommand(false, true);
+    const QByteArray laserOn = protocol->ToolCommand(true, true);
+    const int reserve = pauseText.size() + resumeText.size() + laserOff.size() + laserOn.size();
+    const bool fireUnacknowledged = FireLinesUnacknowledged();
+    bool laserIsOn = false;
+    bool paused = false;
+    const int b = targetBufferSize;
+    int inFlight = 0;
+    QList<int> lengths;
+    int linesSent = 0;
+    int countedLines = 0;
+    int okCount = 0;
+    int replyCount = 0;
+    float elapsedBeforePause = 0.0f;
+    const QByteArray job = protocol->pendingData;
+    const int length = job.size();
+    int pos = 0;
+    QByteArray replyLine;
+    replyLine.reserve(64);
+
+    auto finish = [&](bool ok) {
+        AllowSystemSleep(true);
+        pauseRequested = false;
+        progress = 1.0f;
+        protocol->transferOk = ok;
+        protocol->transferDone = true;
+        elapsedSeconds = -1.0f;
+        remainingSeconds = -1.0f;
+        estimatedSeconds = 0.0f;
+        busy = false;
+    };
+
+    // A counted line as long as the controller's buffer could never be sent: the stream would
+    // wait for room for ever. Refuse the job before anything goes out.
+    QByteArray oversized;
+    const int badLine = FindOversizedLine(job, b, oversized);
+    if (badLine > 0) {
+        Post(threadText("Line %1 is longer than the controller's buffer of %2 bytes: %3")
+                 .arg(badLine)
+                 .arg(b)
+                 .arg(QString::fromLatin1(oversized.left(80))),
+             ProtocolMsgCallback::MsgError);
+        Post(threadText("Job halted"), ProtocolMsgCallback::MsgError);
+        finish(false);
+        return;
+    }
+
+    connection->Flush();
+    AllowSystemSleep(false);
+    QElapsedTimer timer;
+    timer.start();
+    elapsedSeconds = 0.0f;
+    bool lost = false;
+
+    while (!stopRequested && !haltedByError && !abortRequested && (pos < length || inFlight > 0)) {
+        if (!connection->IsOpen()) {
+            lost = true;
+            break;
+        }
+        if (!pauseRequested && !paused) {
+            elapsedSeconds = float(timer.elapsed()) / 1000.0f + elapsedBeforePause;
+            if (estimatedSeconds != 0.0f)
+                remainingSeconds = estimatedSeconds - elapsedSeconds;
+        }
+        echoToConsole = protocol->echoToConsole;
+        {
+            QByteArray realtime;
+            {
+                QMutexLocker locker(&realtimeMutex);
+                realtime.swap(realtimeQueue);
+            }
+            if (!realtime.isEmpty())
+                Write(realtime, false);
+        }
+
+        if (pauseRequested || inFlight >= b) {
+            msleep(1);
+        } else {
+            while (pos < length && isSpace(job.at(pos)))
+                ++pos;
+            const int end = lineEnd(job, pos);
+            const int L = end - pos + 1;
+            const bool isComment = L > 1 && job.at(pos) == ';';
+            const bool isSetting = L > 1 && job.at(pos) == '$';
+            // Settings lines go out only into an empty buffer: the controller does not take
+            // them by character counting.
+            const bool canSend = L > 1 && inFlight + L < b && (!isSetting || inFlight == 0);
+            if (isComment) {
+                const QByteArray text = job.mid(pos, end - pos);
+                if (L > 8 && text.startsWith("; Layer "))
+                    Post(QString::fromLatin1(text.mid(2)), ProtocolMsgCallback::MsgStatus);
+                pos = end;
+            } else if (canSend) {
+                QByteArray text = job.mid(pos, end - pos);
+                const bool counted = !isUncountedLine(text, fireUnacknowledged);
+                text.append('\n');
+                Write(text, true);
+                if (laserOff.isEmpty() || text.contains(laserOff))
+                    laserIsOn = false;
+                else if (laserOn.isEmpty() || text.contains(laserOn))
+                    laserIsOn = true;
+                if (counted) {
+                    lengths.append(L);
+                    inFlight += L;
+                    ++countedLines;
+                }
+                ++linesSent;
+                if (DebugLogging())
+                    qDebug().noquote() << "S:" << L << "TB:" << inFlight << "LC:" << linesSent
+                                       << "OK:" << okCount << "RC:" << replyCount;
+                progress = length > 0 ? float(end) / float(length) : 1.0f;
+                pos = end;
+            } else {
+                msleep(1);
+            }
+        }
+
+        if (pauseRequested && !paused && inFlight + reserve < b) {
+            if (!laserOff.isEmpty() && laserIsOn && pauseText.isEmpty()) {
+                Write(laserOff, true);
+                lengths.append(laserOff.size());
+                inFlight += laserOff.size();
+                ++linesSent;
+                ++countedLines;
+            }
+            if (!pauseText.isEmpty())
+                Write(pauseText, true);
+            paused = true;
+            elapsedBeforePause = elapsedSeconds;
+        }
+        if (!pauseRequested && paused) {
+            if (!resumeText.isEmpty())
+                Write(resumeText, true);
+            if (!laserOn.isEmpty() && laserIsOn && resumeText.isEmpty()) {
+                Write(laserOn, true);
+                lengths.append(laserOn.size());
+                inFlight += laserOn.size();
+                ++linesSent;
+                ++countedLines;
+            }
+            paused = false;
+            timer.restart();
+        }
+
+        ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
+        if (countedLines < replyCount)
+            break;
+    }
+
+    const float seconds = float(timer.elapsed()) / 1000.0f;
+    if (DebugLogging()) {
+        if (!haltedByError && !abortRequested && seconds > 0.0f)
+            qDebug().noquote() << length << "bytes in" << seconds << "seconds,"
+                               << float(length) / seconds << "avg bytes per second";
+        qDebug().noquote() << linesSent << "lines @" << (seconds > 0.0f ? linesSent / seconds : 0.0f)
+                           << "avg lines per second";
+    }
+
+    while ((deviceWorking || inFlight > 0) && connection->IsOpen() && !abortRequested
+           && !haltedByError && !stopRequested) {
+        ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
+        msleep(1);
+    }
+    if (!connection->IsOpen() && (pos < length || inFlight > 0))
+        lost = true;
+
+    elapsedSeconds = float(timer.elapsed()) / 1000.0f + elapsedBeforePause;
+    if (protocol->msgCallback != nullptr) {
+        if (!stopRequested) {
+            if (haltedByError || abortRequested)
+                Post(threadText("Job halted"), ProtocolMsgCallback::MsgError);
+            else if (lost)
+                Post(threadText("Connection lost"), ProtocolMsgCallback::MsgError);
+        }
+        Post(completionText(elapsedSeconds), ProtocolMsgCallback::MsgStatus);
+    }
+    finish(!haltedByError && !abortRequested && !lost && !stopRequested && pos >= length
+           && countedLines == okCount);
+}
+
+void Protocol_GCode_Thread::StreamSynchronous()
+{
+    connection = protocol->connection;
+    busy = true;
+    protocol->transferDone = false;
+    protocol->sendRequested = false;
+    protocol->transferOk = false;
+    progress = 0.0f;
+    estimatedSeconds = protocol->estimatedJobTime;
+
+    const QByteArray pauseText = protocol->PauseCommand();
+    const QByteArray resumeText = protocol->ResumeCommand();
+    const QByteArray laserOff = protocol->ToolCommand(false, true);
+    const QByteArray laserOn = protocol->ToolCommand(true, true);
+    bool laserIsOn = false;
+
+    QByteArray stale;
+    while (connection->IsOpen() && !haltedByError && !abortRequested && !stopRequested
+           && connection->ReadLine(stale)) {
+    }
+
+    AllowSystemSleep(false);
+    QElapsedTimer timer;
+    timer.start();
+    elapsedSeconds = 0.0f;
+    bool paused = false;
+    float beforePause = 0.0f;
+    int lineIndex = 0;
+    const QByteArray job = protocol->pendingData;
+    const int length = job.size();
+    int pos = 0;
+
+    if (!haltedByError && !abortRequested && !stopRequested) {
+        while (pos < length) {
+            if (!connection->IsOpen())
+                break;
+            if (!pauseRequested && !paused) {
+                echoToConsole = protocol->echoToConsole;
+                elapsedSeconds = float(timer.elapsed()) / 1000.0f + beforePause;
+                remainingSeconds = estimatedSeconds - elapsedSeconds;
+                while (pos < length && isSpace(job.at(pos)))
+                    ++pos;
+                const int end = lineEnd(job, pos);
+                if (end > pos && job.at(pos) != ';') {
+                    QByteArray text = job.mid(pos, end - pos);
+                    text.append('\n');
+                    Write(text, true);
+                    if (laserOff.isEmpty() || text.contains(laserOff))
+                        laserIsOn = false;
+                    else if (laserOn.isEmpty() || text.contains(laserOn))
+                        laserIsOn = true;
+                    progress = length > 0 ? float(end) / float(length) : 1.0f;
+                    WaitForAck(lineIndex);
+                }
+                pos = end;
+                ++lineIndex;
+            } else {
+                msleep(1);
+            }
+            if (pauseRequested && !paused) {
+                if (!laserOff.isEmpty() && laserIsOn && pauseText.isEmpty()) {
+                    Write(laserOff, true);
+                    WaitForAck(lineIndex);
+                }
+                if (!pauseText.isEmpty())
+                    Write(pauseText, true);
+                paused = true;
+                beforePause = elapsedSeconds;
+            }
+            if (!pauseRequested && paused) {
+                if (!resumeText.isEmpty())
+                    Write(resumeText, true);
+                if (!laserOn.isEmpty() && laserIsOn && resumeText.isEmpty()) {
+                    Write(laserOn, true);
+                    WaitForAck(lineIndex);
+                }
+                paused = false;
+                timer.restart();
+            }
+            if (abortRequested || haltedByError || stopRequested)
+                break;
+        }
+    }
+
+    elapsedSeconds = float(timer.elapsed()) / 1000.0f + beforePause;
+    if (DebugLogging())
+        qDebug().noquote() << lineIndex << "lines in" << elapsedSeconds.load() << "seconds";
+    if (protocol->msgCallback != nullptr) {
+        const int total = int(elapsedSeconds.load());
+        Post(QString::asprintf("Stream completed in %d:%02d", total / 60, total % 60),
+             ProtocolMsgCallback::MsgNormal);
+    }
+    AllowSystemSleep(true);
+    pauseRequested = false;
+    progress = 1.0f;
+    protocol->transferOk = !haltedByError && !abortRequested;
+    protocol->transferDone = true;
+    elapsedSeconds = -1.0f;
+    remainingSeconds = -1.0f;
+    estimatedSeconds = 0.0f;
+    busy = false;
+}
+
+void Protocol_GCode_Thread::WaitForAck(int lineIndex)
+{
+    QByteArray line;
+    int idle = 0;
+    for (;;) {
+        if (connection == nullptr || !connection->IsOpen() || haltedByError || abortRequested
+            || stopRequested)
+            return;
+        if (!connection->ReadLine(line)) {
+            // Yield first so that an answer is taken at once; then rest a little.
+            if (++idle < 1000)
+                yieldCurrentThread();
+            else
+                usleep(200);
             continue;
         }
-        if (!inFlight.isEmpty()) {
-            const int length = inFlight.takeFirst();
-            bytesInFlight -= length;
-            if (DebugLogging())
-                qDebug().noquote() << "R:" << length << "TB:" << bytesInFlight << "OK:" << okCount
-                               << "RC:" << replyCount;
+        idle = 0;
+        stripTrailingSpace(line);
+        if (line.isEmpty())
+            continue;
+        HandleLine(line, false);
+        if (line.startsWith("ok"))
+            return;
+        if (line.startsWith("error") || line.startsWith("ALARM:")) {
+            haltedByError = true;
+            Post(QString::asprintf("On or near line %d:", lineIndex), ProtocolMsgCallback::MsgDetail);
+            return;
         }
     }
 }
 
 void Protocol_GCode_Thread::QueueRealtime(char byte)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&realtimeMutex);
     realtimeQueue.append(byte);
 }
 
 QByteArray Protocol_GCode_Thread::TakeRealtime()
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&realtimeMutex);
     QByteArray bytes;
     bytes.swap(realtimeQueue);
     return bytes;
+}
+
+void Protocol_GCode_Thread::ParseStatusReport(QByteArray line)
+{
+    Q_UNUSED(line)
+}
+
+void Protocol_GCode_Thread::ReportError(QByteArray line)
+{
+    Q_UNUSED(line)
+}
+
+bool Protocol_GCode_Thread::FireLinesUnacknowledged()
+{
+    return false;
 }

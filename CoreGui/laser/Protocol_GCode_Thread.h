@@ -19,37 +19,75 @@ class Protocol_GCode_Thread : public QThread
     Q_OBJECT
 
 public:
+    enum State { Disconnected = 0, Connecting = 1, Ready = 4, AwaitingResponse = 5, Streaming = 6 };
+
     explicit Protocol_GCode_Thread(Protocol_GCode_Base *owner);
     ~Protocol_GCode_Thread() override;
 
-    // Reply accounting while streaming with character counting: every acknowledged line frees
-    // the bytes of the oldest command in flight.
-    void CollectReplies(QByteArray &line, QList<int> &inFlight, int &bytesInFlight,
-                        int &replyCount, int &okCount);
-    // True when the line acknowledges a command.
-    bool HandleReply(QByteArray &line, bool echo);
+    // Reply accounting of the buffered stream: every acknowledged line frees the bytes of the
+    // oldest counted line in flight.
+    void ReadStreamReplies(QByteArray &line, QList<int> &inFlightLengths, int &inFlight,
+                           int &replyCount, int &okCount);
+    // Classifies one reply line; true when it acknowledges a command (ok, error or alarm).
+    bool HandleLine(QByteArray &line, bool echoOk);
+    // Reads what arrived while no job streams: banner, probe answers, unlock and status.
+    void PollReplies();
+    // Writes the mailbox's pending data as one command.
+    void SendPending();
+    void Trace(const char *text) const;
+    void StreamBuffered();
+    void StreamSynchronous();
+    void WaitForAck(int lineIndex);
+
     // Queues a real-time byte that is written ahead of the next line.
     void QueueRealtime(char byte);
     QByteArray TakeRealtime();
 
-    std::atomic<bool> stopRequested = false;
-    Protocol_GCode_Base *protocol = nullptr;
-    Connection *connection = nullptr;
-    QByteArray lineBuffer;
-    QByteArray realtimeQueue; // shared with the protocol, guarded by lock
-    QMutex lock;
-    int state = 0;
-    QMap<int, QByteArray> pending;
-    QElapsedTimer streamTimer;
-    std::atomic<bool> streaming = false;
-    std::atomic<bool> abortRequested = false;
-    std::atomic<bool> streamError = false;
-    std::atomic<bool> connected = false;
-    std::atomic<bool> busy = false;
-    int targetBufferSize = 128;
+    virtual void ParseStatusReport(QByteArray line);
+    virtual void ReportError(QByteArray line);
+    // True when "fire " lines get no acknowledgement from the controller.
+    virtual bool FireLinesUnacknowledged();
+
+    std::atomic<int> synchronous{0};
+    std::atomic<bool> stopRequested{false};
+    Protocol_GCode_Base *protocol = nullptr; // not owned
+    Connection *connection = nullptr;        // not owned
+    std::atomic<bool> collectReplies{false};
+    QByteArray collectedReplies;
+    QByteArray realtimeQueue; // guarded by realtimeMutex
+    QMutex realtimeMutex;
+    std::atomic<int> state{Disconnected};
+    std::atomic<int> targetBufferSize{128};
+    std::atomic<int> clusterSize{8};
+    bool bannerSeen = false;
+    bool controllerAlive = false;
+    bool echoToConsole = false;
+    bool portFailureReported = false;
+    QMap<int, float> grblSettings;
+    std::atomic<int> connectProbeStage{0};
+    bool statusQueryPending = false;
+    QElapsedTimer statusQueryTimer;
+    std::atomic<bool> xToolDevice{false};
+    std::atomic<bool> busy{false};
+    std::atomic<bool> connected{false};
+    std::atomic<bool> abortRequested{false};
+    std::atomic<bool> haltedByError{false};
+    std::atomic<bool> resetRequired{false};
+    std::atomic<bool> pauseRequested{false};
+    std::atomic<bool> deviceWorking{false};
+    std::atomic<float> progress{1.0f};
+    std::atomic<float> elapsedSeconds{-1.0f};
+    std::atomic<float> remainingSeconds{-1.0f};
+    std::atomic<float> estimatedSeconds{0.0f};
 
 protected:
     void run() override;
-    // The dialect's reading of a reply line; nothing in the plain thread.
-    virtual void ParseReply(const QByteArray &line);
+
+private:
+    void Write(const QByteArray &bytes, bool echo);
+    void Echo(const QByteArray &bytes);
+    void Post(const QString &text, int kind) const;
+    // A job line the buffered sender can never fit into the controller's buffer; -1 when none.
+    int FindOversizedLine(const QByteArray &job, int bufferSize, QByteArray &line) const;
+    void StepRun(const QByteArray &wakeText);
 };

@@ -155,8 +155,70 @@ bool Protocol_GRBL::UsesSValue()
 
 bool Protocol_GRBL::QueueOverride(const char (&bytes)[5], int step)
 {
-    if (step < -2 || step > 2 || thread == nullptr)
+    if (step < -2 || step > 2 || streamThread == nullptr)
         return false;
-    thread->QueueRealtime(bytes[step + 2]);
+    streamThread->QueueRealtime(bytes[step + 2]);
     return true;
+}
+
+QByteArray Protocol_GRBL::HomeCommand()
+{
+    return "$H\n";
+}
+
+QByteArray Protocol_GRBL::AbortCommand()
+{
+    return QByteArray(1, '\x18');
+}
+
+QByteArray Protocol_GRBL::ToolCommand(bool on, bool dynamicAllowed)
+{
+    if (!on)
+        return "M5\n";
+    return (!constantPower && powerMode == 1 && dynamicAllowed) ? "M4\n" : "M3\n";
+}
+
+QByteArray Protocol_GRBL::PowerModeCommand()
+{
+    return constantPower ? "M3" : "M4";
+}
+
+QByteArray Protocol_GRBL::AirAssistCommand(bool on, const CutSetting *)
+{
+    if (!on)
+        return "M9\n";
+    return ProfileBoolSetting("AirAssistM7") ? "M7\n" : "M8\n";
+}
+
+QByteArray Protocol_GRBL::PauseCommand()
+{
+    return powerMode == 1 ? "!" : QByteArray();
+}
+
+QByteArray Protocol_GRBL::ResumeCommand()
+{
+    return powerMode == 1 ? "~" : QByteArray();
+}
+
+QByteArray Protocol_GRBL::FireCommand(float powerPct)
+{
+    QByteArray out("M3\nG1 F100 S");
+    out += QByteArray::number(double(powerPct * PowerScale() / 100.0f), 'f', 1);
+    out += '\n';
+    return out;
+}
+
+QByteArray Protocol_GRBL::FireOffCommand()
+{
+    return "S0\nG0\nM5\n";
+}
+
+bool Protocol_GRBL::SupportsJogCommand()
+{
+    return true;
+}
+
+bool Protocol_GRBL::DwellInMilliseconds()
+{
+    return false;
 }

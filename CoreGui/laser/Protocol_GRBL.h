@@ -34,6 +34,17 @@ public:
     float PowerScale() override;
     void SetPowerScale(float sValueFor100Pct) override;
     bool UsesSValue() override;
+    QByteArray HomeCommand() override;
+    QByteArray AbortCommand() override;
+    QByteArray ToolCommand(bool on, bool dynamicAllowed) override;
+    QByteArray PowerModeCommand() override;
+    QByteArray AirAssistCommand(bool on, const CutSetting *setting) override;
+    QByteArray PauseCommand() override;
+    QByteArray ResumeCommand() override;
+    QByteArray FireCommand(float powerPct) override;
+    QByteArray FireOffCommand() override;
+    bool SupportsJogCommand() override;
+    bool DwellInMilliseconds() override;
 
 protected:
     // Queues the real-time byte of an override step (-2 to 2) for the streaming thread.

@@ -28,3 +28,8 @@ bool Protocol_GRBL_M3::SupportsConstantPowerOption()
 {
     return false;
 }
+
+bool Protocol_GRBL_M3::SupportsJogCommand()
+{
+    return false;
+}

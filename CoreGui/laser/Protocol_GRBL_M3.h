@@ -14,4 +14,5 @@ public:
     bool CanJogContinuousXY() override;
     bool SupportsClustering() override;
     bool SupportsConstantPowerOption() override;
+    bool SupportsJogCommand() override;
 };

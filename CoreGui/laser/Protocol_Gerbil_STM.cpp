@@ -60,3 +60,8 @@ bool Protocol_Gerbil_STM::HasBaudRateChoice()
 {
     return false;
 }
+
+bool Protocol_Gerbil_STM::DwellInMilliseconds()
+{
+    return true;
+}

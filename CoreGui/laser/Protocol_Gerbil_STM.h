@@ -19,4 +19,5 @@ public:
     int GetBaudRate() override;
     void SetBaudRate(int baud) override;
     bool HasBaudRateChoice() override;
+    bool DwellInMilliseconds() override;
 };

@@ -34,3 +34,18 @@ bool Protocol_LinuxCNC::SupportsMarlinInlinePower()
 {
     return false;
 }
+
+QByteArray Protocol_LinuxCNC::ToolCommand(bool on, bool)
+{
+    return on ? QByteArray() : QByteArray("M67 E0 Q0\n");
+}
+
+QByteArray Protocol_LinuxCNC::FireCommand(float powerPct)
+{
+    return "M67 E0 Q" + QByteArray::number(double(powerPct * PowerScale() / 100.0f), 'f', 1) + '\n';
+}
+
+QByteArray Protocol_LinuxCNC::FireOffCommand()
+{
+    return "M67 E0 Q0\n";
+}

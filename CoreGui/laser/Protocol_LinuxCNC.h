@@ -16,4 +16,7 @@ public:
     bool SupportsMarlinToolIndex() override;
     bool SupportsMarlinM3() override;
     bool SupportsMarlinInlinePower() override;
+    QByteArray ToolCommand(bool on, bool dynamicAllowed) override;
+    QByteArray FireCommand(float powerPct) override;
+    QByteArray FireOffCommand() override;
 };

@@ -27,6 +27,22 @@ public:
     float PowerScale() override;
     void SetPowerScale(float sValueFor100Pct) override;
     bool UsesSValue() override;
+    QByteArray HomeCommand() override;
+    QByteArray ToolCommand(bool on, bool dynamicAllowed) override;
+    QByteArray AirAssistCommand(bool on, const CutSetting *setting) override;
+    QByteArray PositionQueryCommand() override;
+    QByteArray FireCommand(float powerPct) override;
+    QByteArray FireOffCommand() override;
+    QByteArray JobEndCommand(int originMode) override;
+    bool EmitsProgramEnd() override;
+    void WriteJobStart(const QVector<Shape *> &shapes, int originMode, QByteArray &out) override;
+
+protected:
+    // " P<tool>" when a tool index is set.
+    QByteArray ToolWord() const;
+    void WriteRapidFeed(QByteArray &out);
+
+public:
 
     bool marlinUseM3 = false;
     bool marlinUseInlinePower = false;

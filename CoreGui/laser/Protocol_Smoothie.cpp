@@ -1,6 +1,7 @@
 #include "Protocol_Smoothie.h"
 
 #include "Connection_Serial.h"
+#include "DisplayUnits.h"
 #include "Protocol_GCode_Thread_Smoothie.h"
 
 Protocol_Smoothie::Protocol_Smoothie()
@@ -69,4 +70,72 @@ bool Protocol_Smoothie::CanFire()
 Protocol_GCode_Thread *Protocol_Smoothie::CreateThread()
 {
     return new Protocol_GCode_Thread_Smoothie(this);
+}
+
+bool Protocol_Smoothie::SendRawCommand(const QByteArray &command, bool waitForReply)
+{
+    return Protocol_GCode_Base::SendRawCommand(command + '\n', waitForReply);
+}
+
+QByteArray Protocol_Smoothie::HomeCommand()
+{
+    return "$X\nG28.2 XY\n";
+}
+
+QByteArray Protocol_Smoothie::AbortCommand()
+{
+    return QByteArray(1, '\x18');
+}
+
+QByteArray Protocol_Smoothie::ToolCommand(bool on, bool)
+{
+    return on ? "M3\n" : "M5\n";
+}
+
+QByteArray Protocol_Smoothie::AirAssistCommand(bool on, const CutSetting *)
+{
+    return on ? "M106\n" : "M107\n";
+}
+
+QByteArray Protocol_Smoothie::PositionQueryCommand()
+{
+    return "G21\n?\n";
+}
+
+QByteArray Protocol_Smoothie::FireCommand(float powerPct)
+{
+    return "fire " + QByteArray::number(double(powerPct), 'f', 2) + '\n';
+}
+
+QByteArray Protocol_Smoothie::FireOffCommand()
+{
+    return "fire 0\n";
+}
+
+bool Protocol_Smoothie::DwellInMilliseconds()
+{
+    return false;
+}
+
+// A pulse is a tiny Z lift and return at the pulse power, timed to take the pulse length.
+void Protocol_Smoothie::WritePulse(float powerPct, float milliseconds, QByteArray &out)
+{
+    motionState = 1;
+    out += "G91\n";
+    const float seconds = qMax(milliseconds, 0.001f) / 1000.0f;
+    const float feed = pulseLift / (seconds * 0.5f) * 60.0f * DistanceScale;
+    QByteArray words = " F" + QByteArray::number(double(feed), 'f', 2) + " S";
+    FormatNumber(powerPct / 100.0f * sScale, powerDecimals, words);
+    const QByteArray lift = QByteArray::number(double(pulseLift), 'f', 2);
+    out += "G1 Z" + lift + words + '\n';
+    out += "G1 Z-" + lift + words + '\n';
+    lastPower = powerPct;
+    out += "G1 S0\nG0\n";
+    lastFeed = -1.0f;
+    motionState = 0;
+    lastPower = 0.0f;
+    if (!relativeMode)
+        out += "G90\n";
+    if (DisplayUnitsIndex > 1)
+        out += "G20 \n";
 }

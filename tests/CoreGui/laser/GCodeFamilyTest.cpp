@@ -40,7 +40,7 @@ struct FlavourCase
     int powerMode;
     int baudRate;
     int powerDecimals;
-    bool homeOnStartup;
+    bool homeOnConnect;
     const char *threadClass;
 };
 
@@ -100,14 +100,14 @@ TEST(GCodeFamily, FlavoursAreBuiltWithTheirOwnValues)
         EXPECT_EQ(p->powerMode, c.powerMode);
         EXPECT_EQ(p->baudRate, c.baudRate);
         EXPECT_EQ(p->powerDecimals, c.powerDecimals);
-        EXPECT_EQ(p->homeOnStartup, c.homeOnStartup);
+        EXPECT_EQ(p->homeOnConnect, c.homeOnConnect);
         EXPECT_EQ(p->coordinateDecimals, 3);
         EXPECT_EQ(p->axisLetters, QByteArray("XYZAB"));
         EXPECT_EQ(p->xLetter, 'X');
         EXPECT_FLOAT_EQ(p->signFactor, 1.0f);
         EXPECT_TRUE(p->enableUserFinish);
-        EXPECT_TRUE(p->commandDone);
-        EXPECT_EQ(p->thread, nullptr);
+        EXPECT_TRUE(p->transferDone);
+        EXPECT_EQ(p->streamThread, nullptr);
         auto *classic = qobject_cast<Protocol_GCode *>(p.get());
         ASSERT_NE(classic, nullptr);
         std::unique_ptr<Protocol_GCode_Thread> t(classic->CreateThread());
@@ -140,7 +140,7 @@ TEST(GCodeFamily, ClassicSettingsLoad)
     EXPECT_TRUE(grbl->clustering);
     EXPECT_EQ(grbl->transferMode, 1);
     EXPECT_FLOAT_EQ(grbl->sScale, 800);
-    EXPECT_FALSE(grbl->homeOnStartup);
+    EXPECT_FALSE(grbl->homeOnConnect);
 
     profile.SetFloat("SkipWhiteSpeed", 5);
     grbl->LoadDeviceSettings();
@@ -171,7 +171,7 @@ TEST(GCodeFamily, FlavourSpecificLoads)
     marlin->SetDeviceProfile(&profile);
     marlin->LoadDeviceSettings();
     auto *m = static_cast<Protocol_Marlin *>(marlin.get());
-    EXPECT_FALSE(m->homeOnStartup);
+    EXPECT_FALSE(m->homeOnConnect);
     EXPECT_TRUE(m->marlinUseM3);
     EXPECT_EQ(m->marlinToolIndex, 2);
     EXPECT_FLOAT_EQ(m->sScale, 1000);
@@ -259,7 +259,7 @@ TEST(GCodeFamily, OverridesNeedTheThreadAndAKnownStep)
 {
     auto grbl = create("GRBL");
     EXPECT_FALSE(grbl->AdjustFeedOverride(1));
-    grbl->thread = static_cast<Protocol_GCode *>(grbl.get())->CreateThread();
+    grbl->streamThread = static_cast<Protocol_GCode *>(grbl.get())->CreateThread();
     const int steps[] = {0, 1, 2, -1, -2};
     for (int step : steps) {
         EXPECT_TRUE(grbl->AdjustFeedOverride(step));
@@ -267,7 +267,7 @@ TEST(GCodeFamily, OverridesNeedTheThreadAndAKnownStep)
     }
     EXPECT_FALSE(grbl->AdjustFeedOverride(3));
     EXPECT_FALSE(grbl->AdjustPowerOverride(-3));
-    EXPECT_EQ(grbl->thread->TakeRealtime(),
+    EXPECT_EQ(grbl->streamThread->TakeRealtime(),
               QByteArray("\x90\x99\x93\x9c\x91\x9a\x94\x9d\x92\x9b"));
     auto marlin = create("Marlin");
     EXPECT_FALSE(marlin->AdjustFeedOverride(0));
@@ -293,12 +293,12 @@ protected:
         const int lines = replies.count('\n');
         int seen = 0;
         waitFor([&] {
-            thread->CollectReplies(line, inFlight, bytesInFlight, replyCount, okCount);
-            seen = replyCount + int(thread->streamError);
+            thread->ReadStreamReplies(line, inFlight, bytesInFlight, replyCount, okCount);
+            seen = replyCount + int(thread->haltedByError);
             return seen >= lines || inFlight.isEmpty();
         }, 1000);
         QThread::msleep(20);
-        thread->CollectReplies(line, inFlight, bytesInFlight, replyCount, okCount);
+        thread->ReadStreamReplies(line, inFlight, bytesInFlight, replyCount, okCount);
     }
 
     PtyPair pty;
@@ -320,8 +320,8 @@ TEST_F(ReplyAccounting, OkFreesTheOldestCommand)
     EXPECT_EQ(inFlight, QList<int>{30});
     EXPECT_EQ(okCount, 1);
     EXPECT_EQ(replyCount, 1);
-    EXPECT_TRUE(grbl.replyOk);
-    EXPECT_FALSE(thread->streamError);
+    EXPECT_TRUE(grbl.transferOk);
+    EXPECT_FALSE(thread->haltedByError);
 }
 
 TEST_F(ReplyAccounting, ErrorFreesTooAndHaltsWithTheLineHint)
@@ -331,16 +331,17 @@ TEST_F(ReplyAccounting, ErrorFreesTooAndHaltsWithTheLineHint)
     EXPECT_TRUE(inFlight.isEmpty());
     EXPECT_EQ(okCount, 1);
     EXPECT_EQ(replyCount, 2);
-    EXPECT_TRUE(thread->streamError);
+    EXPECT_TRUE(thread->haltedByError);
     EXPECT_TRUE(sink.take().contains(QStringLiteral("1:On or near line 1:")));
 }
 
-TEST_F(ReplyAccounting, AlarmHaltsWithoutFreeingAndNoiseIsIgnored)
+TEST_F(ReplyAccounting, AlarmHaltsAndNoiseIsIgnored)
 {
     collectAfter("\n[MSG:hello]\n  \nALARM:1\n");
-    EXPECT_EQ(bytesInFlight, 50);
-    EXPECT_EQ(inFlight.size(), 2);
-    EXPECT_TRUE(thread->streamError);
+    // The alarm answers the oldest line; the message and blank lines answer nothing.
+    EXPECT_EQ(bytesInFlight, 30);
+    EXPECT_EQ(inFlight.size(), 1);
+    EXPECT_TRUE(thread->haltedByError);
     EXPECT_EQ(okCount, 0);
 }
 
@@ -356,22 +357,23 @@ TEST(GCodeFamily, StartNeedsATransportAndTheThreadStopsWithTheProtocol)
         auto grbl = create("GRBL");
         grbl->SetDeviceProfile(&profile);
         EXPECT_FALSE(grbl->Start());
-        EXPECT_EQ(grbl->thread, nullptr);
+        EXPECT_EQ(grbl->streamThread, nullptr);
         serial.SetPortName(pty.path);
         grbl->SetConnection(&serial);
         EXPECT_EQ(serial.BaudRate, 57600);
         EXPECT_TRUE(serial.EnableDTR);
         EXPECT_TRUE(serial.IsTextBased);
         ASSERT_TRUE(grbl->Start());
-        ASSERT_NE(grbl->thread, nullptr);
-        EXPECT_TRUE(grbl->thread->isRunning());
+        ASSERT_NE(grbl->streamThread, nullptr);
+        EXPECT_TRUE(grbl->streamThread->isRunning());
         EXPECT_TRUE(grbl->Start()); // a second start keeps the one thread
-        Protocol_GCode_Thread *t = grbl->thread;
+        Protocol_GCode_Thread *t = grbl->streamThread;
         EXPECT_TRUE(waitFor([&] { return t->connection == &serial; }));
         EXPECT_EQ(t->targetBufferSize, 127);
-        // Real-time bytes go out ahead of everything.
-        EXPECT_TRUE(grbl->AdjustFeedOverride(0));
-        EXPECT_EQ(pty.receive(1), QByteArray("\x90"));
+        // A silent controller is woken again and again.
+        EXPECT_EQ(pty.receive(6, 3000), QByteArray("G0\nG0\n"));
+        EXPECT_TRUE(grbl->IsConnected());
+        EXPECT_FALSE(grbl->IsBusy());
     }
     serial.Close();
 }

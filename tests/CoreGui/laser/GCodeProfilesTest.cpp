@@ -242,7 +242,7 @@ TEST(CustomGCode, FreshProtocolHasNoBlocksUntilItsSettingsLoad)
     EXPECT_EQ(p.profiles->flavour, GCodeProfiles::Grbl);
     EXPECT_TRUE(p.profileConfig.allowComms);
     EXPECT_FLOAT_EQ(p.sScale, 1000);
-    EXPECT_FALSE(p.homeOnStartup);
+    EXPECT_FALSE(p.homeOnConnect);
     EXPECT_EQ(p.jobValues.size(), 14);
     QByteArray out;
     EXPECT_FALSE(p.blocks->BuildCommand("home", out, p.immediateValues, true));

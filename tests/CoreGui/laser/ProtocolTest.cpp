@@ -276,5 +276,5 @@ TEST(ProtocolServices, MessagesReachTheCallbackWhenSet)
     MessageSink sink;
     p.msgCallback = &sink;
     p.PostMessage("hello", ProtocolMsgCallback::MsgError);
-    EXPECT_EQ(sink.lines, QStringList{"1:hello"});
+    EXPECT_EQ(sink.lines, QStringList{"2:hello"});
 }
