@@ -1,5 +1,6 @@
 #include "AppFolders.h"
 
+#include "Platform.h"
 #include "Version.h"
 
 #include <QCoreApplication>
@@ -128,8 +129,8 @@ QString DocumentsDir()
 
 void AddToRecentDocuments(const QString &path)
 {
-    // The desktop's recent list belongs to the platform layer, which has no such service yet.
-    Q_UNUSED(path);
+    // The recent list is a convenience: a list that cannot be updated is left as it is.
+    Platform::addToRecentDocuments(QFileInfo(path).absoluteFilePath());
 }
 
 bool MoveFileIntoDir(const QString &file, const QString &folder)

@@ -1,5 +1,6 @@
 #include "AppFolders.h"
 #include "NaturalCompare.h"
+#include "Platform.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -132,4 +133,18 @@ TEST(NaturalCompare, SortsFileLists)
     std::sort(names.begin(), names.end(),
               [](const QString &a, const QString &b) { return NaturalCompare(a, b) < 0; });
     EXPECT_EQ(names, (QStringList{"X1", "x2", "x3", "x10", "x20"}));
+}
+
+TEST(AppFolders, RecentDocumentsGoToTheDesktopList)
+{
+    const QString file = TestHome::path("job.ztrl");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    AddToRecentDocuments(file);
+    const QString list = Platform::recentDocumentsFile();
+    ASSERT_TRUE(list.startsWith(TestHome::path())) << list.toStdString();
+    QFile xbel(list);
+    ASSERT_TRUE(xbel.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xbel.readAll().contains("job.ztrl"));
 }
