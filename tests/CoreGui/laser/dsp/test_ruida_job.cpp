@@ -554,3 +554,75 @@ TEST(RuidaJob, ResumeSkipsShapesPassesAndPrimitives)
     EXPECT_EQ(cuts[0], bytes({0xA8}) + abs35(40000) + abs35(10000));
     EXPECT_EQ(cuts[1], bytes({0xA8}) + abs35(40000) + abs35(0));
 }
+
+TEST(RuidaJob, LayerBlocksOnlyWhenSomethingChanges)
+{
+    DspCutPlan plan;
+    plan.layers.append(cutLayer(0));
+    plan.paths.append(squarePath(0, 0, 0, 5.0f));
+    plan.paths.append(squarePath(0, 10, 0, 5.0f));
+    RuidaJobConfig cfg;
+    EXPECT_EQ(find(commands(generate(cfg, plan)), {0xC9, 0x02}).size(), 1);
+
+    // A Z change between the two shapes forces a second block.
+    plan.layers.append(cutLayer(1));
+    plan.layers[1].sourceId = plan.layers[0].sourceId;
+    plan.layers[1].main.zOffset = 1.0f;
+    plan.paths[1].layer = 1;
+    cfg.enableZ = true;
+    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    EXPECT_EQ(find(cmds, {0xC9, 0x02}).size(), 2);
+    EXPECT_EQ(find(cmds, {0x80, 0x03}).size(), 2) << "down for the second shape and back";
+}
+
+TEST(RuidaJob, SecondLaserOffsetsMoveItsLayerAndHead)
+{
+    DspCutPlan plan;
+    plan.layers.append(cutLayer(0));
+    plan.layers[0].main.enableLaser1 = false;
+    plan.layers[0].main.enableLaser2 = true;
+    plan.paths.append(linePath(0, 10.0f, 10.0f, 12.0f, 10.0f));
+    RuidaJobConfig cfg;
+    cfg.laser2Enabled = true;
+    cfg.laser2OffsetEnabled = true;
+    cfg.laser2OffsetX = 1.0f;
+    cfg.laser2OffsetY = 2.0f;
+    cfg.laserMask = 3;
+    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    EXPECT_EQ(find(cmds, {0xE7, 0x52, 0x00}).value(0),
+              bytes({0xE7, 0x52, 0}) + abs35(9000) + abs35(8000));
+    EXPECT_EQ(find(cmds, {0xE7, 0x03}).value(0), bytes({0xE7, 0x03}) + abs35(9000) + abs35(8000));
+    EXPECT_EQ(find(cmds, {0xE7, 0x50}).value(0), bytes({0xE7, 0x50}) + abs35(10000) + abs35(10000));
+    EXPECT_FALSE(find(cmds, {0xCA, 0x01, 0x31}).isEmpty()) << "the second head is selected";
+    // The head offset is added to the path: the first move goes to 11, 12.
+    EXPECT_EQ(find(cmds, {0x88}).value(0), bytes({0x88}) + abs35(11000) + abs35(12000));
+    EXPECT_EQ(find(cmds, {0xCA, 0x03}).value(0), bytes({0xCA, 0x03, 0x02}));
+
+    // Without the option nothing moves, whatever offsets are stored.
+    cfg.laser2OffsetEnabled = false;
+    const QVector<QByteArray> plain = commands(generate(cfg, plan));
+    EXPECT_EQ(find(plain, {0xE7, 0x03}).value(0), bytes({0xE7, 0x03}) + abs35(10000) + abs35(10000));
+    EXPECT_FALSE(find(plain, {0xCA, 0x01, 0x30}).isEmpty());
+}
+
+TEST(RuidaJob, PreviewImagesOfTheOneGigabyteBoard)
+{
+    RuidaJobConfig cfg;
+    cfg.boardType = 7;
+    cfg.previewSmall = QImage(144, 144, QImage::Format_RGB32);
+    cfg.previewSmall.fill(Qt::white);
+    cfg.previewSmall.setPixel(0, 143, qRgb(0, 0, 0));   // bottom-left: first bit of the first row
+    cfg.previewSmall.setPixel(7, 143, qRgb(0, 0, 0));   // first bit of the second byte
+    const QVector<QByteArray> cmds = commands(generate(cfg, twoLayerDesign()));
+    const QVector<QByteArray> small = find(cmds, {0xE7, 0x11});
+    const QVector<QByteArray> large = find(cmds, {0xE7, 0x12});
+    ASSERT_EQ(small.size(), 3);
+    ASSERT_EQ(large.size(), 15);
+    EXPECT_EQ(small[0].size(), 2 + 1008);
+    EXPECT_EQ(uint8_t(small[0].at(2)), 0x40);
+    EXPECT_EQ(uint8_t(small[0].at(3)), 0x40);
+    for (int i = 4; i < small[0].size(); ++i)
+        ASSERT_EQ(small[0].at(i), 0) << i;
+    for (const QByteArray& record : large)
+        EXPECT_EQ(record.count(char(0)), 860) << "no large preview given: blank";
+}
