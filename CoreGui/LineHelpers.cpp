@@ -135,7 +135,7 @@ float MaxChordDeviation(const QVector<Point2> &points)
 
 namespace {
 
-// The gap along axis "along" (0 x, 1 y), where the segments overlap on the other axis.
+// The gap along x (along y with swapAxes) where the segments overlap on the other axis.
 bool segmentGap(Point2 a1, Point2 a2, Point2 b1, Point2 b2, float &gap, bool swapAxes)
 {
     auto along = [swapAxes](Point2 p) { return swapAxes ? p.y : p.x; };
