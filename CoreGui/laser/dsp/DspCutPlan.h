@@ -82,21 +82,3 @@ struct DspCutPlan
     QVector<DspCutLayer> layers;
     QVector<DspCutPath> paths;
 };
-
-// Job options chosen for one output.
-struct DspJobOptions
-{
-    float originX = 0.0f;
-    float originY = 0.0f;
-    int originMode = 2; // 0 current position, 1 user origin, 2 absolute, 3 controller setting
-    float zStart = 0.0f;
-    bool feederEnable = false;
-    bool feederFeedFirst = false;
-    bool feederFeedPause = false;
-    float feedDistance = 0.0f;
-    int feederRepeatCount = 0;
-    bool resume = false;
-    int resumeShape = 0;
-    int resumePass = 0;
-    int resumePrim = 0;
-};

@@ -660,7 +660,7 @@ bool Protocol_Ruida::GenerateCuts(CutBuilder *plan, const JobParameters &params,
     return false;
 }
 
-bool Protocol_Ruida::GenerateJob(const DspCutPlan &plan, const DspJobOptions &options,
+bool Protocol_Ruida::GenerateJob(const DspCutPlan &plan, const JobParameters &options,
                                  QByteArray &out, bool scramble)
 {
     RuidaJobConfig cfg;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspCutPlan.h"
+#include "JobParameters.h"
 #include "Protocol.h"
 
 #include <QtCore/QByteArray>
@@ -56,7 +57,7 @@ public:
     bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                       bool scramble) override;
     // Encodes a plan; reads the controller's laser frequency first when a layer overrides it.
-    bool GenerateJob(const DspCutPlan &plan, const DspJobOptions &options, QByteArray &out,
+    bool GenerateJob(const DspCutPlan &plan, const JobParameters &options, QByteArray &out,
                      bool scramble);
     int TransferJob(QByteArray data, bool scrambled, bool storing, bool runAfter);
 

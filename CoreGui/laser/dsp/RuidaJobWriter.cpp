@@ -59,7 +59,7 @@ int scanDirection(float angleDeg)
 } // namespace
 
 RuidaJobWriter::RuidaJobWriter(const RuidaJobConfig& config, const DspCutPlan& plan,
-                               const DspJobOptions& options)
+                               const JobParameters& options)
     : m_cfg(config), m_plan(plan), m_opt(options)
 {
 }
@@ -121,8 +121,8 @@ void RuidaJobWriter::generate(QByteArray& out, bool scramble)
 {
     m_out = &out;
     m_jobStart = out.size();
-    m_origin[0] = m_opt.originX;
-    m_origin[1] = m_opt.originY;
+    m_origin[0] = m_opt.startX;
+    m_origin[1] = m_opt.startY;
     m_currentZ = m_currentU = 0;
     m_laser2Offset[0] = m_laser2Offset[1] = 0.0f;
     m_laser2Enabled = false;
@@ -146,7 +146,7 @@ void RuidaJobWriter::generate(QByteArray& out, bool scramble)
         if (m_opt.originMode == 2)
             put({0xE6, 0x01});
         put({0xF0, 0xF1, 0x02, 0x00});
-        if (m_opt.feederEnable)
+        if (m_opt.Feeder_Enable)
             put({0xF1, 0x04, 0x00});
     }
     if (m_cfg.boardType == 11)
@@ -184,19 +184,19 @@ void RuidaJobWriter::WriteJobHeader()
 
     if (extended()) {
         put({0xE7, 0x06});
-        if (m_opt.feederEnable && m_opt.feederFeedFirst) {
-            num(m_opt.feederRepeatCount);
+        if (m_opt.Feeder_Enable && m_opt.Feeder_FeedFirst) {
+            num(m_opt.Feeder_RepeatCount);
             put({0, 0, 0, 0, 0});
-        } else if (m_opt.feederEnable) {
+        } else if (m_opt.Feeder_Enable) {
             const qint64 d = qint64(double(m_opt.feedDistance) * 1000.0);
-            num(m_opt.feederRepeatCount);
+            num(m_opt.Feeder_RepeatCount);
             num(d);
             put({0xE7, 0x09});
             num(d);
         } else {
             put({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         }
-        put({0xE7, 0x38, (m_opt.feederEnable && m_opt.feederFeedPause) ? 1 : 0});
+        put({0xE7, 0x38, (m_opt.Feeder_Enable && m_opt.Feeder_FeedPause) ? 1 : 0});
     }
 
     put({0xE7, 0x03});
@@ -338,7 +338,7 @@ void RuidaJobWriter::WriteCutStream()
         num(um10(b.width()));
         num(um10(b.height()));
         put({0xF2, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF2, 0x07, 0x00});
-        if (m_opt.feederEnable && m_opt.feederFeedFirst) {
+        if (m_opt.Feeder_Enable && m_opt.Feeder_FeedFirst) {
             put({0xC9, 0x06, 0x04, 0, 0, 0, 0, 0, 0x80, 0x04});
             num(qint64(double(m_opt.feedDistance) * 1000.0));
         }
@@ -636,7 +636,7 @@ int RuidaJobWriter::WriteLayerBlock(const DspCutLayer& setting, const DspCutLaye
         put({0xCA, 0x01, 0x05});
         L = 0;
     }
-    if (m_cfg.enableZ && !(m_opt.feederEnable && m_opt.feederFeedFirst)) {
+    if (m_cfg.enableZ && !(m_opt.Feeder_Enable && m_opt.Feeder_FeedFirst)) {
         put({0xC9, 0x03});
         num(15000);
     }
@@ -775,7 +775,7 @@ void RuidaJobWriter::WritePowerChange(const DspCutPrim& prim, int layer, int las
 void RuidaJobWriter::WriteAxisPrelude()
 {
     put({0xCA, 0x01, 0x05});
-    if (m_cfg.enableZ && !(m_opt.feederEnable && m_opt.feederFeedFirst)) {
+    if (m_cfg.enableZ && !(m_opt.Feeder_Enable && m_opt.Feeder_FeedFirst)) {
         put({0xC9, 0x03});
         num(15000);
     }

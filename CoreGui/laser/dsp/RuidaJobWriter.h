@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspCutPlan.h"
+#include "JobParameters.h"
 
 #include <QtCore/QByteArray>
 #include <QtGui/QImage>
@@ -39,7 +40,7 @@ class RuidaJobWriter
 {
 public:
     RuidaJobWriter(const RuidaJobConfig& config, const DspCutPlan& plan,
-                   const DspJobOptions& options);
+                   const JobParameters& options);
 
     // Appends the job to out; scrambles it with the config's magic when asked.
     void generate(QByteArray& out, bool scramble);
@@ -85,7 +86,7 @@ private:
 
     const RuidaJobConfig m_cfg;
     const DspCutPlan& m_plan; // must outlive the writer
-    const DspJobOptions m_opt;
+    const JobParameters m_opt;
     QByteArray* m_out = nullptr;
     int m_jobStart = 0;
 

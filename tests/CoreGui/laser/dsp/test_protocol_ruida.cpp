@@ -512,7 +512,7 @@ TEST(ProtocolRuida, GenerateJobReadsTheControllerFrequencyForOverrides)
     path.updateBounds();
     plan.paths = {path};
     QByteArray job;
-    ASSERT_TRUE(rig.protocol.GenerateJob(plan, DspJobOptions(), job, false));
+    ASSERT_TRUE(rig.protocol.GenerateJob(plan, JobParameters(), job, false));
     QByteArray f0 = bytes({0xC6, 0x60, 0x00, 0x00});
     dspAppendNumber35(f0, 30000);
     QByteArray f1 = bytes({0xC6, 0x60, 0x00, 0x01});
@@ -523,7 +523,7 @@ TEST(ProtocolRuida, GenerateJobReadsTheControllerFrequencyForOverrides)
     // Unreachable controller: the job is still made, with 20 kHz.
     Protocol_Ruida offline;
     QByteArray job2;
-    ASSERT_TRUE(offline.GenerateJob(plan, DspJobOptions(), job2, false));
+    ASSERT_TRUE(offline.GenerateJob(plan, JobParameters(), job2, false));
     QByteArray f20 = bytes({0xC6, 0x60, 0x00, 0x00});
     dspAppendNumber35(f20, 20000);
     EXPECT_TRUE(job2.contains(f20));

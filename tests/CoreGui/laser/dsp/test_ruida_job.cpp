@@ -169,7 +169,7 @@ DspCutPlan twoLayerDesign()
 }
 
 QByteArray generate(const RuidaJobConfig& cfg, const DspCutPlan& plan,
-                    const DspJobOptions& opt = DspJobOptions(), bool scramble = false)
+                    const JobParameters& opt = JobParameters(), bool scramble = false)
 {
     QByteArray out;
     RuidaJobWriter writer(cfg, plan, opt);
@@ -192,7 +192,7 @@ TEST(RuidaJob, EveryCommandByteStartsACommandOfItsLength)
         cfg.laserCount = board == 2 || board == 12 || board == 14 || board == 17 ? 1 : 2;
         cfg.enableZ = true;
         cfg.jobStartDelay = 1.0f;
-        DspJobOptions opt;
+        JobParameters opt;
         opt.zStart = 3.0f;
         const QByteArray job = generate(cfg, twoLayerDesign(), opt);
         const QVector<QByteArray> cmds = commands(job);
@@ -227,7 +227,7 @@ TEST(RuidaJob, ScrambledJobDescramblesToThePlainJob)
     RuidaJobConfig cfg;
     cfg.magic = 0x11;
     const QByteArray plain = generate(cfg, twoLayerDesign());
-    QByteArray scrambled = generate(cfg, twoLayerDesign(), DspJobOptions(), true);
+    QByteArray scrambled = generate(cfg, twoLayerDesign(), JobParameters(), true);
     ASSERT_EQ(scrambled.size(), plain.size());
     EXPECT_NE(scrambled, plain);
     ruidaDescrambleBytes(scrambled, 0x11);
@@ -268,7 +268,7 @@ TEST(RuidaJob, StartFromRecords)
     for (const Row& r : rows) {
         RuidaJobConfig cfg;
         cfg.boardType = r.board;
-        DspJobOptions opt;
+        JobParameters opt;
         opt.originMode = r.mode;
         EXPECT_TRUE(generate(cfg, twoLayerDesign(), opt).startsWith(r.start)) << r.mode;
     }
@@ -359,7 +359,7 @@ TEST(RuidaJob, MoveAndCutForms)
     path.updateBounds();
     plan.paths.append(path);
     RuidaJobConfig cfg;
-    RuidaJobWriter writer(cfg, plan, DspJobOptions());
+    RuidaJobWriter writer(cfg, plan, JobParameters());
     QByteArray job;
     writer.generate(job, false);
     const QVector<QByteArray> cmds = commands(job);
@@ -488,7 +488,7 @@ TEST(RuidaJob, ZMovesRelativeAndYstrom)
     plan.layers.append(cutLayer(0));
     plan.layers[0].main.zOffset = 2.0f;
     plan.paths.append(squarePath(0, 0, 0, 5.0f));
-    DspJobOptions opt;
+    JobParameters opt;
     opt.zStart = 5.0f;
 
     RuidaJobConfig relative;
@@ -541,7 +541,7 @@ TEST(RuidaJob, ResumeSkipsShapesPassesAndPrimitives)
     plan.layers[0].main.numPasses = 2;
     for (int i = 0; i < 3; ++i)
         plan.paths.append(squarePath(0, float(i) * 20.0f, 0, 10.0f));
-    DspJobOptions opt;
+    JobParameters opt;
     opt.resume = true;
     opt.resumeShape = 2;
     opt.resumePass = 1;
