@@ -1,0 +1,380 @@
+#include "Connection_Serial_Async.h"
+#include "DeviceProfile.h"
+#include "GrblResponder.h"
+#include "ProtocolMsgCallback.h"
+#include "Protocol_GCode_Thread.h"
+#include "Protocol_GRBL.h"
+#include "Protocol_GRBL_M3.h"
+#include "connection/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QPair>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+class Messages : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(const QString &text, int kind) override
+    {
+        QMutexLocker locker(&mutex);
+        lines.append({kind, text});
+    }
+    bool has(int kind, const QString &text)
+    {
+        QMutexLocker locker(&mutex);
+        return lines.contains({kind, text});
+    }
+    bool hasPrefix(int kind, const QString &prefix)
+    {
+        QMutexLocker locker(&mutex);
+        for (const auto &l : lines) {
+            if (l.first == kind && l.second.startsWith(prefix))
+                return true;
+        }
+        return false;
+    }
+    int count(const QString &prefix)
+    {
+        QMutexLocker locker(&mutex);
+        int n = 0;
+        for (const auto &l : lines)
+            n += l.second.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+private:
+    QMutex mutex;
+    QList<QPair<int, QString>> lines;
+};
+
+template <class Predicate>
+bool waitFor(Predicate done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QByteArray numberedJob(int lines)
+{
+    QByteArray job;
+    for (int i = 0; i < lines; ++i) {
+        // Lengths from 10 to 40 bytes so that the buffer fills unevenly.
+        QByteArray line = "G1 X" + QByteArray::number(i) + "Y" + QByteArray::number(i % 97);
+        line += QByteArray(i % 24, '0').prepend(i % 24 ? "F" : "");
+        job += line + '\n';
+    }
+    return job;
+}
+
+QList<QByteArray> jobLinesOf(const QByteArray &job)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &l : job.split('\n')) {
+        if (!l.trimmed().isEmpty() && !l.startsWith(';'))
+            lines.append(l.trimmed());
+    }
+    return lines;
+}
+
+// A GRBL protocol connected over a pseudo-terminal to the in-test controller.
+template <class Proto>
+class StreamFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.valid());
+        responder = std::make_unique<GrblResponder>(pty.master, 128);
+        responder->start();
+        profile.HomeOnStartup = false;
+        protocol.msgCallback = &messages;
+        protocol.SetDeviceProfile(&profile);
+        serial.SetPortName(pty.path);
+        protocol.SetConnection(&serial);
+        ASSERT_TRUE(protocol.Start());
+        ASSERT_TRUE(waitFor([&] {
+            return protocol.IsConnected() && !protocol.IsBusy()
+                && protocol.streamThread->connectProbeStage == 2
+                && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
+        }));
+        responder->resetJob();
+    }
+    void TearDown() override
+    {
+        protocol.StopThread();
+        responder->stop();
+        serial.Close();
+    }
+    bool streamEnds(int timeoutMs = 20000)
+    {
+        return waitFor([&] { return protocol.transferDone && !protocol.IsBusy(); }, timeoutMs);
+    }
+
+    PtyPair pty;
+    std::unique_ptr<GrblResponder> responder;
+    DeviceProfile profile;
+    Proto protocol;
+    Connection_Serial_Async serial;
+    Messages messages;
+};
+
+// Exposes the thread shutdown so a fixture can end it before its transport.
+class TestGrbl : public Protocol_GRBL
+{
+public:
+    using Protocol_GRBL::StopThread;
+};
+class TestGrblM3 : public Protocol_GRBL_M3
+{
+public:
+    using Protocol_GRBL_M3::StopThread;
+};
+
+using GrblStream = StreamFixture<TestGrbl>;
+using GrblM3Stream = StreamFixture<TestGrblM3>;
+
+} // namespace
+
+TEST_F(GrblStream, TenThousandLinesArriveOnceInOrderWithinTheBuffer)
+{
+    // The "$I" answer replaced the class default of 127.
+    EXPECT_EQ(protocol.streamThread->targetBufferSize, 128);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "Target buffer size found"));
+    const QByteArray job = numberedJob(10000);
+    ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
+    EXPECT_EQ(protocol.SendJob(job, 0, false), 2); // one job at a time
+    ASSERT_TRUE(streamEnds(60000));
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
+    EXPECT_EQ(responder->overflows, 0);
+    EXPECT_LE(responder->maxBuffered, 127);
+    EXPECT_GT(responder->maxBuffered, 80); // the buffer was kept full, not fed line by line
+    EXPECT_TRUE(waitFor([&] {
+        return messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in 0:");
+    }));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgError, "Job halted"));
+    EXPECT_FLOAT_EQ(protocol.JobProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(protocol.JobElapsedTime(), -1.0f);
+}
+
+TEST_F(GrblStream, SettingLinesAreCountedAndWaitForAnEmptyBuffer)
+{
+    QByteArray job;
+    for (int i = 0; i < 300; ++i) {
+        job += "G1 X" + QByteArray::number(i) + "Y1.2345F1000S100\n";
+        if (i % 20 == 5)
+            job += "$32=1\n";
+    }
+    ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
+    EXPECT_EQ(responder->overflows, 0);
+    EXPECT_EQ(responder->settingsIntoBusyBuffer, 0);
+}
+
+TEST_F(GrblStream, CommentsAndLayerCaptionsAreNotSent)
+{
+    const QByteArray job = "; Layer Cut 1\n\n  ;just a note\r\n\r\n";
+    ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(responder->jobLines().isEmpty());
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Layer Cut 1"));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Stream completed in 0:00"));
+}
+
+TEST_F(GrblStream, ALineLongerThanTheBufferIsRefusedBeforeSending)
+{
+    // 126 characters plus the newline fit a 128-byte buffer; 127 never would.
+    const QByteArray fits = "G1 X" + QByteArray(122, '1');
+    const QByteArray tooLong = "G1 X" + QByteArray(123, '2');
+    ASSERT_EQ(protocol.SendJob("G0 X1\n" + fits + "\n;note\n" + tooLong + "\nG0 X0\n", 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_TRUE(responder->jobLines().isEmpty());
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgError,
+                                   "Line 4 is longer than the controller's buffer of 128 bytes"));
+
+    ASSERT_EQ(protocol.SendJob("G0 X1\n" + fits + "\n", 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_EQ(responder->jobLines(), (QList<QByteArray>{"G0 X1", fits}));
+}
+
+TEST_F(GrblStream, ErrorHaltsTheStreamWithTheExplanation)
+{
+    responder->errorAtLine = 500;
+    ASSERT_EQ(protocol.SendJob(numberedJob(10000), 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_LT(responder->jobLines().size(), 700);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "error:20"));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgDetail,
+                             "Unsupported or invalid g-code command found in block."));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgDetail, "On or near line 499:"));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
+    // The thread takes the next request.
+    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+    EXPECT_EQ(protocol.SendJob("G0 X0\n", 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+}
+
+TEST_F(GrblStream, AlarmHaltsTheStream)
+{
+    responder->errorAtLine = 40;
+    responder->errorReply = "ALARM:1";
+    ASSERT_EQ(protocol.SendJob(numberedJob(2000), 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_LT(responder->jobLines().size(), 200);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "ALARM:1"));
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgDetail, "Hard limit triggered."));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
+}
+
+TEST_F(GrblStream, VanishingPortEndsTheJobWithoutAHang)
+{
+    responder->lineMicros = 300;
+    ASSERT_EQ(protocol.SendJob(numberedJob(5000), 0, false), 0);
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    responder->stop();
+    pty.closeMaster();
+    ASSERT_TRUE(waitFor([&] { return protocol.transferDone && !protocol.IsBusy(); }, 8000));
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Connection lost"));
+    EXPECT_TRUE(waitFor([&] { return !protocol.IsConnected(); }, 8000));
+    EXPECT_EQ(protocol.SendJob("G0 X0\n", 0, false), 2);
+}
+
+TEST_F(GrblStream, PauseHoldsTheFeedAndResumeGoesOn)
+{
+    responder->lineMicros = 500;
+    const QByteArray job = numberedJob(1500);
+    EXPECT_FALSE(protocol.Pause()); // nothing to pause yet
+    ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 200; }));
+    ASSERT_TRUE(protocol.Pause());
+    EXPECT_TRUE(protocol.MachineState());
+    ASSERT_TRUE(waitFor([&] { return responder->realtimeBytes().contains('!'); }));
+    QThread::msleep(100);
+    const int held = responder->jobLines().size();
+    QThread::msleep(300);
+    EXPECT_EQ(responder->jobLines().size(), held);
+    EXPECT_TRUE(protocol.IsBusy());
+    ASSERT_TRUE(protocol.Resume());
+    EXPECT_FALSE(protocol.MachineState());
+    ASSERT_TRUE(streamEnds(30000));
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_EQ(responder->realtimeBytes(), QByteArray("!~"));
+    EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
+}
+
+TEST_F(GrblM3Stream, PauseWithoutDynamicPowerSwitchesTheLaserOffAndOn)
+{
+    responder->lineMicros = 500;
+    QByteArray job = "M3\n" + numberedJob(1500);
+    ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 200; }));
+    ASSERT_TRUE(protocol.Pause());
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().contains("M5"); }));
+    ASSERT_TRUE(protocol.Resume());
+    ASSERT_TRUE(streamEnds(30000));
+    EXPECT_TRUE(protocol.transferOk);
+    const QList<QByteArray> lines = responder->jobLines();
+    const int off = lines.indexOf("M5");
+    ASSERT_GT(off, 0);
+    EXPECT_EQ(lines.indexOf("M3", off), off + 1);
+    EXPECT_TRUE(responder->realtimeBytes().isEmpty());
+    EXPECT_EQ(lines.size(), jobLinesOf(job).size() + 2);
+}
+
+TEST_F(GrblStream, StopDuringAJobAbortsAndSwitchesTheLaserOff)
+{
+    responder->lineMicros = 500;
+    ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    EXPECT_TRUE(protocol.Stop());
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().endsWith("M5"); }));
+    EXPECT_TRUE(responder->realtimeBytes().contains('\x18'));
+    EXPECT_LT(responder->jobLines().size(), 3000);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
+    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+}
+
+TEST_F(GrblStream, StopWhileIdleWritesTheSoftResetByteOnly)
+{
+    EXPECT_TRUE(protocol.Stop());
+    ASSERT_TRUE(waitFor([&] { return !responder->realtimeBytes().isEmpty(); }));
+    QThread::msleep(100);
+    EXPECT_EQ(responder->realtimeBytes(), QByteArray("\x18"));
+    EXPECT_TRUE(responder->jobLines().isEmpty());
+}
+
+TEST_F(GrblStream, CommandsWaitForTheirVerdict)
+{
+    EXPECT_TRUE(protocol.SendCommand("G0 X5\n", true));
+    responder->errorAtLine = 2;
+    EXPECT_FALSE(protocol.SendCommand("G0 X6\n", true));
+    // Without waiting the request is accepted at once; the next one waits for it.
+    EXPECT_TRUE(protocol.SendCommand("G0 X7\n", false));
+    EXPECT_TRUE(protocol.SendRawCommand("$$\n", true));
+    EXPECT_EQ(responder->jobLines(), (QList<QByteArray>{"G0 X5", "G0 X6", "G0 X7", "$$"}));
+}
+
+TEST_F(GrblStream, QueuedBlocksGoLineByLineAndTheModeIsKept)
+{
+    EXPECT_EQ(protocol.transferMode, 0);
+    ASSERT_TRUE(protocol.QueueCommand("$X\nG0 X1\n;skip\nG0 X2\n"));
+    EXPECT_EQ(protocol.transferMode, 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_EQ(responder->jobLines(), (QList<QByteArray>{"$X", "G0 X1", "G0 X2"}));
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgNormal, "Stream completed in 0:0"));
+}
+
+TEST_F(GrblStream, SynchronousTransferHaltsOnAnError)
+{
+    profile.SetInt("TransferMode", 1);
+    protocol.LoadDeviceSettings();
+    responder->errorAtLine = 3;
+    ASSERT_EQ(protocol.SendJob("G0 X1\n;c\nG0 X2\nG0 X3\nG0 X4\n", 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_EQ(responder->jobLines(), (QList<QByteArray>{"G0 X1", "G0 X2", "G0 X3"}));
+    // The line index counts the comment too.
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgDetail, "On or near line 3:"));
+}
+
+TEST(GCodeJobControl, AnswersBeforeStart)
+{
+    TestGrbl grbl;
+    EXPECT_FALSE(grbl.IsConnected());
+    EXPECT_FALSE(grbl.IsBusy());
+    EXPECT_FLOAT_EQ(grbl.JobProgress(), -1.0f);
+    EXPECT_FLOAT_EQ(grbl.JobElapsedTime(), -1.0f);
+    EXPECT_FLOAT_EQ(grbl.JobRemainingTime(), -1.0f);
+    EXPECT_TRUE(grbl.Pause());
+    EXPECT_TRUE(grbl.Resume());
+    EXPECT_TRUE(grbl.Stop());
+    EXPECT_FALSE(grbl.MachineState());
+    EXPECT_EQ(grbl.SendJob("G0\n", 0, false), 2);
+    EXPECT_FALSE(grbl.SendCommand("G0\n", false));
+    EXPECT_FALSE(grbl.QueueCommand("G0\n"));
+    EXPECT_FALSE(grbl.Start());
+    EXPECT_EQ(grbl.streamThread, nullptr);
+}
