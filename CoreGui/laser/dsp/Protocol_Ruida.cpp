@@ -426,11 +426,10 @@ void Protocol_Ruida::identifyBoard(const QByteArray &reply)
     identified = true;
     qint32 value = 0;
     bool known = false;
-    // A reply cut short reads as an unknown board.
+    // A reply cut short holds no board code: the board stays what it was, and the magic is
+    // searched again at the next exchange.
     if (dspDecodeNumber35(reply, 4, value))
         boardType = RuidaBoardTable::boardTypeForCode(quint16(quint32(value) >> 16), &known);
-    else
-        boardType = RuidaBoardTable::kDefaultBoardType;
     if (!known)
         magicUnknown = true;
     qCDebug(lcDsp).noquote() << "Hardware: 0x" + QString::number(quint32(value), 16);

@@ -620,3 +620,17 @@ TEST(ProtocolRuida, ShortDatagramIsAWholeReply)
     EXPECT_EQ(ack, p.ackByte);
 }
 
+
+TEST(ProtocolRuida, ControllerGoingQuietKeepsItsBoard)
+{
+    RuidaRig rig(0x88, 0x70000000); // RDC5121
+    ASSERT_TRUE(rig.protocol.Start());
+    ASSERT_EQ(rig.protocol.boardType, 12);
+    EXPECT_FALSE(rig.protocol.combinedMove);
+    // The peer counts answers from its start: it stays silent from here on.
+    rig.peer.answerLimit = int(rig.peer.payloads().size());
+    EXPECT_FALSE(rig.protocol.Identify());
+    EXPECT_EQ(rig.protocol.boardType, 12) << "no board code read, no board change";
+    EXPECT_EQ(rig.protocol.LaserCount(), 1);
+    EXPECT_TRUE(rig.protocol.magicUnknown) << "searched again at the next exchange";
+}
