@@ -385,7 +385,8 @@ bool Shape::shapesShareProperty(int index, const PropertyValue &value,
 
 bool Shape::containsPoint(Point2 p)
 {
-    PathShape *path = toPath();
+    // A cached outline carries only the own transform; members of groups need the world one.
+    PathShape *path = placedOutline();
     if (!path || !path->boundingBox().contains(p))
         return false;
     const Transform2 world = path->worldTransform();

@@ -169,6 +169,14 @@ TEST_F(DocumentQueriesTest, AFilledMemberAnswersWithItsTopLevelGroup)
     int best = -1;
     EXPECT_EQ(doc.shapeAtPoint(Point2(5, 5), best, false), g);
 
+    // The member's outline is tested where the group puts it.
+    g->translate(Point2(100, 0));
+    best = -1;
+    EXPECT_EQ(doc.shapeAtPoint(Point2(5, 5), best, false), nullptr);
+    best = -1;
+    EXPECT_EQ(doc.shapeAtPoint(Point2(105, 5), best, false), g);
+    g->translate(Point2(-100, 0));
+
     fill.setting.hide = true;
     best = -1;
     EXPECT_EQ(doc.shapeAtPoint(Point2(5, 5), best, false), nullptr);
