@@ -1,0 +1,562 @@
+#include "ShapeElementReader.h"
+
+#include "EllipseShape.h"
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "PathDataPool.h"
+#include "PathGeometryText.h"
+#include "PathShape.h"
+#include "PolygonShape.h"
+#include "ProjectDocument.h"
+#include "RectShape.h"
+#include "ShapeFileNumbers.h"
+#include "XmlValue.h"
+
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+using ShapeFileNumbers::toInt;
+using ShapeFileNumbers::toReal;
+
+namespace {
+
+constexpr int maxPolygonSides = 1000;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ShapeElementReader", text);
+}
+
+QString lineOf(const QXmlStreamReader &r)
+{
+    return QString::number(r.lineNumber());
+}
+
+// The kind of a Type name; -1 for an unknown name.
+int kindOfName(QStringView name)
+{
+    if (name.isEmpty())
+        return Shape::Kind_Group;
+    if (name == QLatin1String("QrCode"))
+        return Shape::Kind_BarCode;
+    for (int k = Shape::Kind_Path; k <= Shape::Kind_VirtualArray; ++k) {
+        if (name == Shape::typeName(k))
+            return k;
+    }
+    return -1;
+}
+
+Shape *createShape(int kind)
+{
+    switch (kind) {
+    case Shape::Kind_Path:
+        return new PathShape;
+    case Shape::Kind_Ellipse:
+        return new EllipseShape;
+    case Shape::Kind_Rect:
+        return new RectShape;
+    case Shape::Kind_Polygon:
+        return new PolygonShape;
+    case Shape::Kind_Group:
+        return new GroupShape;
+    default:
+        return nullptr;
+    }
+}
+
+bool hasOutlineAttributes(int kind)
+{
+    return kind == Shape::Kind_Path || kind == Shape::Kind_Ellipse || kind == Shape::Kind_Rect
+           || kind == Shape::Kind_Text || kind == Shape::Kind_Polygon;
+}
+
+// 0 to 30 stay; beyond 31 the parity picks one of the two tool layers.
+int clampLayerIndex(int index)
+{
+    if (index < 0)
+        return 0;
+    if (index >= 31)
+        return (index % 2 == 0) ? 30 : 31;
+    return index;
+}
+
+bool hasValue(const QXmlStreamAttributes &a, const QString &name)
+{
+    return a.hasAttribute(name) && !a.value(name).isEmpty();
+}
+
+template<typename Fn>
+void forShapeAndMembers(Shape *shape, Fn fn)
+{
+    fn(shape);
+    if (shape->type() != Shape::Kind_Group)
+        return;
+    for (Shape *c = static_cast<GroupShape *>(shape)->firstChild(); c; c = c->nextShape())
+        forShapeAndMembers(c, fn);
+}
+
+} // namespace
+
+ShapeElementReader::ShapeElementReader(ProjectDocument &document) : m_doc(document) {}
+
+void ShapeElementReader::startLoad()
+{
+    m_doc.shapeIds.clear();
+    m_doc.shapesById.clear();
+    m_doc.pendingRefs.clear();
+    m_doc.arrayIds.clear();
+    m_doc.arrayMembers.clear();
+    m_pendingLinks.clear();
+    m_xmlErrorNoted = false;
+}
+
+bool ShapeElementReader::pathSharing() const
+{
+    return m_doc.pathSharing;
+}
+
+void ShapeElementReader::addMessage(const QString &text)
+{
+    m_doc.loadMessages.append(text);
+}
+
+void ShapeElementReader::noteXmlError(QXmlStreamReader &r)
+{
+    if (!r.hasError() || m_xmlErrorNoted)
+        return;
+    m_xmlErrorNoted = true;
+    addMessage(QStringLiteral("%0 (line %1?)").arg(r.errorString(), lineOf(r)));
+}
+
+Shape *ShapeElementReader::readShape(QXmlStreamReader &r, GroupShape *parentGroup)
+{
+    int depth = 0;
+    for (GroupShape *g = parentGroup; g; g = g->parent)
+        ++depth;
+    return readShapeAt(r, parentGroup, depth);
+}
+
+Shape *ShapeElementReader::readShapeAt(QXmlStreamReader &r, GroupShape *parentGroup, int depth)
+{
+    const QString typeName = r.attributes().value(QLatin1String("Type")).toString();
+    const int kind = kindOfName(typeName);
+    if (kind < 0) {
+        addMessage(tr("bad shape type %0 in file at line %1").arg(typeName, lineOf(r)));
+        r.skipCurrentElement();
+        return nullptr;
+    }
+    Shape *shape = createShape(kind);
+    if (!shape) {
+        addMessage(tr("shape type %0 at line %1 cannot be read by this version and was left out")
+                           .arg(typeName, lineOf(r)));
+        r.skipCurrentElement();
+        return nullptr;
+    }
+    if (kind == Shape::Kind_Group && depth >= MaxGroupDepth) {
+        addMessage(tr("groups nested deeper than %0 levels at line %1 were left out")
+                           .arg(MaxGroupDepth)
+                           .arg(lineOf(r)));
+        delete shape;
+        r.skipCurrentElement();
+        return nullptr;
+    }
+
+    shape->cutSequence = m_doc.loadSequence++;
+    readCommonAttributes(r, shape, parentGroup);
+    readKindAttributes(r, shape);
+    readOutlineStart(r, shape);
+    readChildren(r, shape, depth);
+    if (kind == Shape::Kind_Path)
+        finishPath(static_cast<PathShape *>(shape));
+
+    shape->stateFlags |= Shape::closedStale | Shape::closedLoopStale | Shape::outlineStale
+                         | Shape::boundsStale | Shape::controlBoundsStale | Shape::inverseStale;
+    shape->markChanged();
+    shape->childrenChanged();
+    shape->notifyOwnerArray();
+
+    if (kind == Shape::Kind_Path) {
+        auto *path = static_cast<PathShape *>(shape);
+        if (path->prims.isEmpty() || path->verts.isEmpty()) {
+            forget(shape);
+            delete shape;
+            return nullptr;
+        }
+    }
+    return shape;
+}
+
+void ShapeElementReader::readCommonAttributes(QXmlStreamReader &r, Shape *s, GroupShape *parent)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    const int kind = s->type();
+    if (hasValue(a, QStringLiteral("CutOrder")))
+        s->cutOrder = toInt(a.value(QLatin1String("CutOrder")));
+
+    int index = 0;
+    if (a.hasAttribute(QLatin1String("CutIndex")))
+        index = toInt(a.value(QLatin1String("CutIndex")));
+    else if (a.hasAttribute(QLatin1String("LayerIndex")))
+        index = toInt(a.value(QLatin1String("LayerIndex")));
+    const int layer = clampLayerIndex(index);
+    if (layer != index) {
+        addMessage(tr("layer %0 at line %1 does not exist; the shape was put on layer %2")
+                           .arg(index)
+                           .arg(lineOf(r))
+                           .arg(layer));
+    }
+    if (kind != Shape::Kind_VirtualArray)
+        s->cutSetting = layerCutSetting(layer, kind == Shape::Kind_Bitmap);
+
+    if (hasValue(a, QStringLiteral("PowerScale")))
+        s->powerScale = toReal(a.value(QLatin1String("PowerScale"))) / 100.0f;
+    if (!parent && hasValue(a, QStringLiteral("Locked")))
+        s->setUser(Shape::locked, toInt(a.value(QLatin1String("Locked"))) != 0);
+
+    if (a.hasAttribute(QLatin1String("ShapeID"))) {
+        const int id = toInt(a.value(QLatin1String("ShapeID")));
+        m_doc.shapeIds.insert(s, id);
+        m_doc.shapesById.insert(id, s);
+    }
+    if (hasValue(a, QStringLiteral("UsedByShape")))
+        takeOldLink(s, toInt(a.value(QLatin1String("UsedByShape"))));
+    if (hasValue(a, QStringLiteral("UsesShape"))) {
+        s->setUser(Shape::hasPartner, true);
+        takeOldLink(s, toInt(a.value(QLatin1String("UsesShape"))));
+    }
+
+    int arrayId = -1;
+    if (a.hasAttribute(QLatin1String("VArrayID")))
+        arrayId = toInt(a.value(QLatin1String("VArrayID")));
+    if (kind != Shape::Kind_VirtualArray && arrayId >= 0)
+        m_doc.arrayMembers[arrayId].append(s);
+    else if (kind == Shape::Kind_VirtualArray && arrayId >= 0)
+        m_doc.arrayIds.insert(s, arrayId);
+
+}
+
+void ShapeElementReader::readOutlineStart(QXmlStreamReader &r, Shape *s)
+{
+    if (!hasOutlineAttributes(s->type()))
+        return;
+    const QXmlStreamAttributes a = r.attributes();
+    const bool hasStart = a.hasAttribute(QLatin1String("StartV"));
+    const bool hasDirection = a.hasAttribute(QLatin1String("Direction"));
+    if (!hasStart && !hasDirection)
+        return;
+    if (PathShape *outline = s->toPath()) {
+        if (hasStart)
+            outline->startV = toInt(a.value(QLatin1String("StartV")));
+        if (hasDirection)
+            outline->direction = toInt(a.value(QLatin1String("Direction")));
+    }
+}
+
+void ShapeElementReader::takeOldLink(Shape *shape, int number)
+{
+    for (int i = 0; i < m_pendingLinks.size(); ++i) {
+        if (m_pendingLinks.at(i).first != number)
+            continue;
+        Shape *other = m_pendingLinks.at(i).second;
+        if (other == shape) {
+            addMessage(tr("a shape is linked to itself (link %0); the link was ignored")
+                               .arg(number));
+            return;
+        }
+        m_doc.linkShapes(other, shape);
+        return;
+    }
+    m_pendingLinks.append(qMakePair(number, shape));
+}
+
+void ShapeElementReader::readKindAttributes(QXmlStreamReader &r, Shape *s)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    switch (s->type()) {
+    case Shape::Kind_Ellipse: {
+        auto *e = static_cast<EllipseShape *>(s);
+        e->radiusX = toReal(a.value(QLatin1String("Rx")));
+        e->radiusY = toReal(a.value(QLatin1String("Ry")));
+        break;
+    }
+    case Shape::Kind_Rect: {
+        auto *rect = static_cast<RectShape *>(s);
+        rect->halfWidth = toReal(a.value(QLatin1String("W"))) * 0.5f;
+        rect->halfHeight = toReal(a.value(QLatin1String("H"))) * 0.5f;
+        rect->setCornerRadius(toReal(a.value(QLatin1String("Cr"))));
+        break;
+    }
+    case Shape::Kind_Polygon: {
+        auto *p = static_cast<PolygonShape *>(s);
+        p->radiusX = toReal(a.value(QLatin1String("Rx")));
+        p->radiusY = toReal(a.value(QLatin1String("Ry")));
+        const int sides = toInt(a.value(QLatin1String("N")));
+        p->sides = std::clamp(sides, 3, maxPolygonSides);
+        if (p->sides != sides) {
+            addMessage(tr("a polygon with %0 sides at line %1 was given %2")
+                               .arg(sides)
+                               .arg(lineOf(r))
+                               .arg(p->sides));
+        }
+        break;
+    }
+    case Shape::Kind_Path: {
+        m_vertId = -1;
+        m_primId = -1;
+        auto *path = static_cast<PathShape *>(s);
+        if (a.hasAttribute(QLatin1String("VertID")))
+            m_vertId = toInt(a.value(QLatin1String("VertID")));
+        if (a.hasAttribute(QLatin1String("PrimID")))
+            m_primId = toInt(a.value(QLatin1String("PrimID")));
+        if (m_vertId < 0)
+            break;
+        if (pathSharing()) {
+            const QByteArray key = m_doc.vertPool.keyOfId.value(m_vertId);
+            PathArrayBlock *block = m_doc.vertPool.keyOfId.contains(m_vertId)
+                                            ? m_doc.vertPool.find(key)
+                                            : nullptr;
+            if (block && block->kind == PathArrayBlock::Verts) {
+                path->verts.adopt(static_cast<PathVertArray::Block *>(block));
+                path->verts.pool = &m_doc.vertPool;
+            }
+        } else if (m_doc.vertsById.contains(m_vertId)) {
+            path->verts = m_doc.vertsById.value(m_vertId);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ShapeElementReader::readChildren(QXmlStreamReader &r, Shape *s, int depth)
+{
+    const int kind = s->type();
+    const bool v0 = m_doc.formatVersion == 0;
+    const bool v1 = m_doc.formatVersion == 1;
+    for (;;) {
+        noteXmlError(r);
+        if (!r.readNextStartElement())
+            break;
+        const QStringView n = r.name();
+        if (!v0 && !v1)
+            r.skipCurrentElement();
+        else if (n == QLatin1String("XForm"))
+            readTransform(r, s);
+        else if (n == QLatin1String("Tabs"))
+            readTabs(r, s);
+        else if (n == QLatin1String("Children") && kind == Shape::Kind_Group)
+            readGroupChildren(r, static_cast<GroupShape *>(s), depth);
+        else if (n == QLatin1String("CutIndex") || n == QLatin1String("LayerIndex"))
+            readOldLayerElement(r, s);
+        else if (kind == Shape::Kind_Path && v0 && n == QLatin1String("V"))
+            readVertex(r, static_cast<PathShape *>(s));
+        else if (kind == Shape::Kind_Path && v0 && n == QLatin1String("P"))
+            readPrim(r, static_cast<PathShape *>(s));
+        else if (kind == Shape::Kind_Path && v1 && n == QLatin1String("VertList"))
+            readVertList(r, static_cast<PathShape *>(s));
+        else if (kind == Shape::Kind_Path && v1 && n == QLatin1String("PrimList"))
+            readPrimList(r, static_cast<PathShape *>(s));
+        else
+            r.skipCurrentElement();
+    }
+    noteXmlError(r);
+}
+
+void ShapeElementReader::readGroupChildren(QXmlStreamReader &r, GroupShape *group, int depth)
+{
+    for (;;) {
+        noteXmlError(r);
+        if (!r.readNextStartElement())
+            break;
+        if (r.name() != QLatin1String("Shape")) {
+            r.skipCurrentElement();
+            continue;
+        }
+        if (Shape *child = readShapeAt(r, group, depth + 1))
+            group->addChild(child, false);
+    }
+}
+
+void ShapeElementReader::readTransform(QXmlStreamReader &r, Shape *s)
+{
+    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    float m[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    int i = 0;
+    for (const QStringRef &part : text.splitRef(QLatin1Char(' '))) {
+        if (i >= 6)
+            break;
+        m[i++] = toReal(part);
+    }
+    s->setTransform(Transform2(m[0], m[1], m[2], m[3], m[4], m[5]));
+}
+
+void ShapeElementReader::readTabs(QXmlStreamReader &r, Shape *s)
+{
+    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    QVector<Point2> tabs;
+    for (const QStringRef &part : text.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QVector<QStringRef> xy = part.split(QLatin1Char(','));
+        if (xy.size() == 2)
+            tabs.append(Point2(toReal(xy.at(0)), toReal(xy.at(1))));
+    }
+    s->setTabs(tabs, true);
+}
+
+void ShapeElementReader::readOldLayerElement(QXmlStreamReader &r, Shape *s)
+{
+    int index = 0;
+    if (readXmlInt(r, index)) {
+        const int layer = clampLayerIndex(index);
+        if (layer != index) {
+            addMessage(tr("layer %0 at line %1 does not exist; the shape was put on layer %2")
+                               .arg(index)
+                               .arg(lineOf(r))
+                               .arg(layer));
+        }
+        s->cutSetting = layerCutSetting(layer, false);
+    }
+    r.skipCurrentElement();
+}
+
+void ShapeElementReader::readVertex(QXmlStreamReader &r, PathShape *path)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    auto real = [&a](const char *name, float fallback) {
+        const QString key = QLatin1String(name);
+        return a.hasAttribute(key) ? toReal(a.value(key)) : fallback;
+    };
+    PathVertex v;
+    v.pos = Point2(real("vx", 0.0f), real("vy", 0.0f));
+    v.cp1 = Point2(real("c0x", 1.0f), real("c0y", 0.0f));
+    v.cp2 = Point2(real("c1x", 1.0f), real("c1y", 0.0f));
+    v.smooth = toInt(a.value(QLatin1String("sm"))) != 0 ? 1 : 0;
+    path->verts.edit().append(v);
+    r.skipCurrentElement();
+}
+
+void ShapeElementReader::readPrim(QXmlStreamReader &r, PathShape *path)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    PathPrim p;
+    p.kind = a.value(QLatin1String("T")) == QLatin1String("B") ? PathPrim::Cubic : PathPrim::Line;
+    p.start = toInt(a.value(QLatin1String("p0")));
+    p.end = toInt(a.value(QLatin1String("p1")));
+    if (path->primIsValid(p))
+        path->prims.edit().append(p);
+    else
+        addMessage(tr("Error: prim uses bad vert index (line %0)").arg(lineOf(r)));
+    r.skipCurrentElement();
+}
+
+void ShapeElementReader::readVertList(QXmlStreamReader &r, PathShape *path)
+{
+    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    PathGeometryText::parseVertList(text, path->verts.edit());
+    if (pathSharing())
+        m_doc.vertPool.internVerts(path, m_vertId);
+    else if (m_vertId >= 0)
+        m_doc.vertsById.insert(m_vertId, path->verts.items());
+}
+
+void ShapeElementReader::readPrimList(QXmlStreamReader &r, PathShape *path)
+{
+    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    PathGeometryText::parsePrimList(text, path->verts.size(), path->prims.edit());
+    if (pathSharing())
+        m_doc.primPool.internPrims(path, m_primId);
+    else if (m_primId >= 0)
+        m_doc.primsById.insert(m_primId, path->prims.items());
+}
+
+void ShapeElementReader::finishPath(PathShape *path)
+{
+    if (m_primId >= 0 && path->prims.isEmpty()) {
+        if (pathSharing()) {
+            PathArrayBlock *block = m_doc.primPool.keyOfId.contains(m_primId)
+                                            ? m_doc.primPool.find(m_doc.primPool.keyOfId.value(m_primId))
+                                            : nullptr;
+            if (block && block->kind == PathArrayBlock::Prims) {
+                path->prims.adopt(static_cast<PathPrimArray::Block *>(block));
+                path->prims.pool = &m_doc.primPool;
+            }
+        } else if (m_doc.primsById.contains(m_primId)) {
+            path->prims = m_doc.primsById.value(m_primId);
+        }
+    }
+    // Shared primitives may name more vertices than this path has.
+    for (const PathPrim &p : path->prims) {
+        if (!path->primIsValid(p)) {
+            addMessage(tr("Error: shared primitives use bad vertex indices (PrimID %0)").arg(m_primId));
+            path->prims = QVector<PathPrim>();
+            break;
+        }
+    }
+    m_doc.internPathData(path);
+}
+
+void ShapeElementReader::forget(Shape *shape)
+{
+    forShapeAndMembers(shape, [this](Shape *s) {
+        if (m_doc.shapeIds.contains(s)) {
+            const int id = m_doc.shapeIds.take(s);
+            if (m_doc.shapesById.value(id) == s)
+                m_doc.shapesById.remove(id);
+        }
+        m_doc.pendingRefs.remove(s);
+        m_doc.arrayIds.remove(s);
+        for (QVector<Shape *> &members : m_doc.arrayMembers)
+            members.removeAll(s);
+        for (int i = m_pendingLinks.size() - 1; i >= 0; --i) {
+            if (m_pendingLinks.at(i).second == s)
+                m_pendingLinks.remove(i);
+        }
+        if (Shape *partner = m_doc.linkMap.take(s)) {
+            if (m_doc.linkMap.value(partner) == s)
+                m_doc.linkMap.remove(partner);
+        }
+    });
+}
+
+void ShapeElementReader::finishLoad()
+{
+    resolveShapeReferences();
+    resolveLegacyLinks(m_doc.firstShape());
+    m_pendingLinks.clear();
+    attachArraySources();
+}
+
+void ShapeElementReader::resolveShapeReferences()
+{
+    for (auto it = m_doc.pendingRefs.cbegin(); it != m_doc.pendingRefs.cend(); ++it) {
+        Shape *shape = it.key();
+        shape->setUser(Shape::hasPartner, true);
+        Shape *target = m_doc.shapesById.value(it.value(), nullptr);
+        if (target == shape) {
+            addMessage(tr("a shape refers to itself (ShapeID %0); the link was ignored")
+                               .arg(it.value()));
+        }
+    }
+}
+
+void ShapeElementReader::resolveLegacyLinks(Shape *first)
+{
+    for (Shape *s = first; s; s = s->nextShape()) {
+        if (s->testUser(Shape::hasPartner) && !m_doc.shapeIds.contains(s)) {
+            if (Shape *partner = m_doc.linkMap.value(s, nullptr)) {
+                partner->usedBy = s;
+                partner->setUser(Shape::linkedPartner, true);
+            }
+        }
+        if (s->type() == Shape::Kind_Group)
+            resolveLegacyLinks(static_cast<GroupShape *>(s)->firstChild());
+    }
+}
+
+void ShapeElementReader::attachArraySources()
+{
+    m_doc.arrayMembers.clear();
+    m_doc.arrayIds.clear();
+}

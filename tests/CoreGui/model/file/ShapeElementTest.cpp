@@ -1,0 +1,349 @@
+#include "ProjectFileFixtures.h"
+
+#include "EllipseShape.h"
+#include "GroupShape.h"
+#include "PolygonShape.h"
+#include "RectShape.h"
+#include "ShapeElementReader.h"
+#include "ShapeElementWriter.h"
+
+#include <QXmlStreamWriter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShapeElements : public testing::Test
+{
+protected:
+    // Reads one shapes file into the document and answers its first shape.
+    Shape *readFirst(const QString &body, int formatVersion = 1)
+    {
+        EXPECT_TRUE(readShapesFromBytes(doc, shapesFile(body, formatVersion)));
+        return doc.firstShape();
+    }
+
+    QString messages() const { return doc.loadMessages.join(QLatin1Char('|')); }
+
+    TestLayers layers;
+    ProjectDocument doc;
+};
+
+QString writeOne(ProjectDocument &doc, Shape *shape, int formatVersion)
+{
+    QString out;
+    QXmlStreamWriter w(&out);
+    ShapeElementWriter writer(doc, formatVersion);
+    writer.prepareIds();
+    writer.writeShape(shape, w, QStringLiteral("Shape"));
+    return out;
+}
+
+} // namespace
+
+struct TypeCase
+{
+    const char *name;
+    const char *element;
+    int kind;              // -1: rejected
+    const char *message;   // part of the load message, empty for none
+};
+
+class ShapeTypes : public ShapeElements, public testing::WithParamInterface<TypeCase>
+{
+};
+
+TEST_P(ShapeTypes, TypeAttributePicksTheKind)
+{
+    const TypeCase &c = GetParam();
+    Shape *s = readFirst(QLatin1String(c.element));
+    if (c.kind < 0) {
+        EXPECT_EQ(s, nullptr);
+    } else {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->type(), c.kind);
+    }
+    if (*c.message)
+        EXPECT_TRUE(messages().contains(QLatin1String(c.message))) << messages().toStdString();
+    else
+        EXPECT_TRUE(doc.loadMessages.isEmpty()) << messages().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Kinds, ShapeTypes,
+        testing::Values(
+                TypeCase{"missingType", "<Shape/>", Shape::Kind_Group, ""},
+                TypeCase{"emptyType", "<Shape Type=\"\"/>", Shape::Kind_Group, ""},
+                TypeCase{"rect", "<Shape Type=\"Rect\" W=\"4\" H=\"2\" Cr=\"0\"/>", Shape::Kind_Rect, ""},
+                TypeCase{"ellipse", "<Shape Type=\"Ellipse\" Rx=\"4\" Ry=\"2\"/>", Shape::Kind_Ellipse, ""},
+                TypeCase{"unknown", "<Shape Type=\"Blob\"/>", -1, "bad shape type Blob in file at line 2"},
+                TypeCase{"caseMatters", "<Shape Type=\"rect\"/>", -1, "bad shape type rect"},
+                TypeCase{"kindNotReadable", "<Shape Type=\"QrCode\"/>", -1, "shape type QrCode at line 2 cannot be read"}),
+        [](const testing::TestParamInfo<TypeCase> &info) { return info.param.name; });
+
+struct LayerCase
+{
+    const char *name;
+    const char *attributes;
+    int layer;
+    bool message;
+};
+
+class LayerIndices : public ShapeElements, public testing::WithParamInterface<LayerCase>
+{
+};
+
+TEST_P(LayerIndices, MapToThePaletteAndSayWhenMoved)
+{
+    const LayerCase &c = GetParam();
+    Shape *s = readFirst(QStringLiteral("<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\" %1/>")
+                                 .arg(QLatin1String(c.attributes)));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->cutLayer(), nullptr);
+    EXPECT_EQ(s->cutLayer()->index, c.layer);
+    EXPECT_EQ(s->cutSetting, vectorLayers[c.layer]);
+    EXPECT_EQ(!doc.loadMessages.isEmpty(), c.message) << messages().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Indices, LayerIndices,
+        testing::Values(LayerCase{"none", "", 0, false},
+                        LayerCase{"negative", "CutIndex=\"-3\"", 0, true},
+                        LayerCase{"tool31", "CutIndex=\"31\"", 31, false},
+                        LayerCase{"evenBeyond", "CutIndex=\"32\"", 30, true},
+                        LayerCase{"oddBeyond", "CutIndex=\"45\"", 31, true},
+                        LayerCase{"cutIndexWins", "LayerIndex=\"7\" CutIndex=\"5\"", 5, false},
+                        LayerCase{"olderLayerIndex", "LayerIndex=\"7\"", 7, false},
+                        LayerCase{"garbageIsZero", "CutIndex=\"seven\"", 0, false}),
+        [](const testing::TestParamInfo<LayerCase> &info) { return info.param.name; });
+
+TEST_F(ShapeElements, OlderLayerChildSelectsTheVectorSetting)
+{
+    Shape *s = readFirst(QStringLiteral("<Shape Type=\"Rect\" W=\"2\" H=\"2\" Cr=\"0\">"
+                                        "<CutIndex Value=\"9\"/></Shape>"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->cutSetting, vectorLayers[9]);
+}
+
+TEST_F(ShapeElements, CommonAttributesAndChildren)
+{
+    Shape *s = readFirst(QStringLiteral(
+            "<Shape Type=\"Rect\" W=\"10\" H=\"4\" Cr=\"1\" CutOrder=\"3\" PowerScale=\"50\" "
+            "Locked=\"1\"><XForm>2 0 0 3</XForm><Tabs>10,5 20,5 7 1,2,3 </Tabs></Shape>"));
+    ASSERT_NE(s, nullptr);
+    auto *r = static_cast<RectShape *>(s);
+    EXPECT_FLOAT_EQ(r->halfWidth, 5.0f);
+    EXPECT_FLOAT_EQ(r->halfHeight, 2.0f);
+    EXPECT_FLOAT_EQ(r->cornerRadius, 1.0f);
+    EXPECT_EQ(s->cutOrder, 3);
+    EXPECT_FLOAT_EQ(s->powerScale, 0.5f);
+    EXPECT_TRUE(s->testUser(Shape::locked));
+    EXPECT_EQ(s->transform, Transform2(2, 0, 0, 3, 0, 0));
+    EXPECT_EQ(s->tabs[0], (QVector<Point2>{{10, 5}, {20, 5}}));
+    EXPECT_TRUE(s->testUser(Shape::manualTabs));
+}
+
+TEST_F(ShapeElements, NonFiniteNumbersReadAsZero)
+{
+    Shape *s = readFirst(QStringLiteral("<Shape Type=\"Ellipse\" Rx=\"nan\" Ry=\"inf\">"
+                                        "<XForm>1 0 0 1 nan 1e39</XForm></Shape>"));
+    ASSERT_NE(s, nullptr);
+    auto *e = static_cast<EllipseShape *>(s);
+    EXPECT_EQ(e->radiusX, 0.0f);
+    EXPECT_EQ(e->radiusY, 0.0f);
+    EXPECT_EQ(s->transform, Transform2());
+}
+
+TEST_F(ShapeElements, LockedIsOnlyForTopLevelShapes)
+{
+    Shape *s = readFirst(QStringLiteral(
+            "<Shape Type=\"Group\" Locked=\"1\"><Children>"
+            "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\" Locked=\"1\"/>"
+            "<NotAShape Type=\"Ellipse\"/></Children></Shape>"));
+    ASSERT_NE(s, nullptr);
+    auto *g = static_cast<GroupShape *>(s);
+    ASSERT_EQ(g->childCount(), 1);
+    EXPECT_TRUE(g->testUser(Shape::locked));
+    EXPECT_FALSE(g->firstChild()->testUser(Shape::locked));
+
+    g->firstChild()->setUser(Shape::locked, true);
+    EXPECT_FALSE(writeOne(doc, g, 1).contains(QLatin1String("Locked=\"1\" ShapeID")));
+    EXPECT_EQ(writeOne(doc, g, 1).count(QLatin1String("Locked=")), 1);
+}
+
+TEST_F(ShapeElements, PolygonSidesAreKeptInABuildableRange)
+{
+    Shape *s = readFirst(QStringLiteral("<Shape Type=\"Polygon\" Rx=\"5\" Ry=\"5\" N=\"2000000000\"/>"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(static_cast<PolygonShape *>(s)->sides, 1000);
+    EXPECT_TRUE(messages().contains(QLatin1String("2000000000")));
+}
+
+TEST_F(ShapeElements, DeepNestingIsCutOffWithAMessage)
+{
+    QString body;
+    const int depth = 5000;
+    for (int i = 0; i < depth; ++i)
+        body += QLatin1String("<Shape Type=\"Group\"><Children>");
+    body += QLatin1String("<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\"/>");
+    for (int i = 0; i < depth; ++i)
+        body += QLatin1String("</Children></Shape>");
+    Shape *s = readFirst(body);
+    ASSERT_NE(s, nullptr);
+    int levels = 0;
+    for (Shape *g = s; g && g->type() == Shape::Kind_Group;
+         g = static_cast<GroupShape *>(g)->firstChild())
+        ++levels;
+    EXPECT_EQ(levels, ShapeElementReader::MaxGroupDepth);
+    EXPECT_TRUE(messages().contains(QLatin1String("nested deeper")));
+}
+
+TEST_F(ShapeElements, FormatZeroVerticesAndPrimitives)
+{
+    Shape *s = readFirst(QStringLiteral(
+            "<Shape Type=\"Path\"><V vx=\"0\" vy=\"0\"/><V vx=\"10\" vy=\"0\" c0x=\"2\" c1y=\"3\" sm=\"1\"/>"
+            "<V vx=\"inf\" vy=\"5\"/><P T=\"L\" p0=\"0\" p1=\"1\"/><P T=\"B\" p0=\"1\" p1=\"2\"/>"
+            "<P p0=\"2\" p1=\"0\"/><P T=\"L\" p0=\"0\" p1=\"5\"/></Shape>"),
+            0);
+    ASSERT_NE(s, nullptr);
+    auto *path = static_cast<PathShape *>(s);
+    ASSERT_EQ(path->verts.size(), 3);
+    EXPECT_EQ(path->verts[0], PathVertex(Point2(0, 0), Point2(1, 0), Point2(1, 0)));
+    EXPECT_EQ(path->verts[1], PathVertex(Point2(10, 0), Point2(2, 0), Point2(1, 3), 1));
+    EXPECT_EQ(path->verts[2].pos, Point2(0, 5));
+    EXPECT_EQ(path->prims.items(), (QVector<PathPrim>{{PathPrim::Line, 0, 1},
+                                                      {PathPrim::Cubic, 1, 2},
+                                                      {PathPrim::Line, 2, 0}}));
+    EXPECT_EQ(messages(), QStringLiteral("Error: prim uses bad vert index (line 2)"));
+}
+
+TEST_F(ShapeElements, FormatZeroHandlesAtTheirDefaultsAreLeftOut)
+{
+    PathShape *path = newPath({{0, 0}, {1, 1}}, false);
+    path->verts.edit()[1].cp1 = Point2(1, 0);
+    path->verts.edit()[1].cp2 = Point2(1, 0.5f);
+    doc.addShape(path, false);
+    const QString xml = writeOne(doc, path, 0);
+    EXPECT_TRUE(xml.contains(QLatin1String("<V vx=\"0\" vy=\"0\"/>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QLatin1String("<V vx=\"1\" vy=\"1\" c1y=\"0.5\"/>")));
+
+    ProjectDocument other;
+    ASSERT_TRUE(readShapesFromBytes(other, shapesFile(xml, 0)));
+    ASSERT_NE(other.firstShape(), nullptr);
+    EXPECT_EQ(static_cast<PathShape *>(other.firstShape())->verts.items(), path->verts.items());
+}
+
+TEST_F(ShapeElements, PathsWithoutGeometryAreDropped)
+{
+    readFirst(QStringLiteral("<Shape Type=\"Path\"><VertList>V0 0V1 1</VertList></Shape>"
+                             "<Shape Type=\"Path\"><PrimList>L0 1</PrimList></Shape>"
+                             "<Shape Type=\"Path\" PrimID=\"4\"><VertList>V0 0V1 1</VertList></Shape>"));
+    EXPECT_EQ(doc.firstShape(), nullptr);
+}
+
+TEST_F(ShapeElements, EmptyShapesAreSkippedByTheListButNotAlone)
+{
+    auto *empty = new PathShape;
+    auto *group = new GroupShape;
+    doc.addShape(empty, false);
+    doc.addShape(group, false);
+    QString out;
+    QXmlStreamWriter w(&out);
+    ShapeElementWriter writer(doc, 1);
+    writer.writeShapeList(doc.firstShape(), w);
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(writeOne(doc, empty, 1).contains(QLatin1String("Type=\"Path\"")));
+    EXPECT_TRUE(writeOne(doc, group, 1).isEmpty());
+}
+
+TEST_F(ShapeElements, OlderLinkNumbersPairInEitherOrder)
+{
+    for (bool usesFirst : {false, true}) {
+        ProjectDocument d;
+        const QString a = QStringLiteral("<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\" UsesShape=\"4\"/>");
+        const QString b = QStringLiteral("<Shape Type=\"Rect\" W=\"1\" H=\"1\" Cr=\"0\" UsedByShape=\"4\"/>");
+        ASSERT_TRUE(readShapesFromBytes(d, shapesFile(usesFirst ? a + b : b + a)));
+        Shape *user = usesFirst ? d.firstShape() : d.lastShape();
+        Shape *used = usesFirst ? d.lastShape() : d.firstShape();
+        EXPECT_EQ(d.linkedShape(user), used);
+        EXPECT_EQ(d.linkedShape(used), user);
+        EXPECT_EQ(d.linkMap.size(), 2);
+        EXPECT_TRUE(user->testUser(Shape::hasPartner));
+        EXPECT_TRUE(used->testUser(Shape::linkedPartner));
+        EXPECT_EQ(used->usedBy, user);
+    }
+}
+
+TEST_F(ShapeElements, OlderLinksToThemselvesOrToDroppedShapesAreIgnored)
+{
+    readFirst(QStringLiteral(
+            "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\" UsedByShape=\"3\" UsesShape=\"3\"/>"
+            "<Shape Type=\"Path\" UsedByShape=\"8\"><VertList>V0 0</VertList></Shape>"
+            "<Shape Type=\"Rect\" W=\"1\" H=\"1\" Cr=\"0\" UsesShape=\"8\"/>"));
+    EXPECT_TRUE(doc.linkMap.isEmpty());
+    EXPECT_TRUE(messages().contains(QLatin1String("linked to itself")));
+    ASSERT_NE(doc.lastShape(), nullptr);
+    EXPECT_TRUE(doc.lastShape()->testUser(Shape::hasPartner));
+}
+
+TEST_F(ShapeElements, SharedGeometryIsWrittenOnceAndReadBackShared)
+{
+    doc.setPathSharing(true);
+    PathShape *a = newPath({{0, 0}, {10, 0}, {10, 10}}, true);
+    PathShape *b = static_cast<PathShape *>(a->clone());
+    b->translate(Point2(20, 0));
+    doc.addShape(a, false);
+    doc.addShape(b, false);
+    doc.formatVersion = 1;
+    const QByteArray bytes = shapesToBytes(doc, {a, b});
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_EQ(text.count(QLatin1String("VertID=\"0\"")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1String("PrimID=\"0\"")), 2);
+    EXPECT_EQ(text.count(QLatin1String("<VertList>")), 1);
+    EXPECT_EQ(text.count(QLatin1String("<PrimList>LineClosed</PrimList>")), 1);
+
+    for (bool sharing : {true, false}) {
+        ProjectDocument other;
+        other.setPathSharing(sharing);
+        ASSERT_TRUE(readShapesFromBytes(other, bytes));
+        ASSERT_EQ(other.shapeCount(), 2);
+        auto *ra = static_cast<PathShape *>(other.firstShape());
+        auto *rb = static_cast<PathShape *>(other.lastShape());
+        EXPECT_EQ(ra->verts.items(), a->verts.items());
+        EXPECT_EQ(rb->verts.items(), a->verts.items());
+        EXPECT_EQ(rb->prims.items(), a->prims.items());
+        EXPECT_EQ(rb->transform, b->transform);
+        EXPECT_EQ(ra->verts.sharesWith(rb->verts), sharing);
+    }
+}
+
+TEST_F(ShapeElements, SharedPrimitivesMustFitTheirPath)
+{
+    readFirst(QStringLiteral(
+            "<Shape Type=\"Path\" PrimID=\"0\"><VertList>V0 0V1 0V1 1</VertList>"
+            "<PrimList>LineClosed</PrimList></Shape>"
+            "<Shape Type=\"Path\" PrimID=\"0\"><VertList>V0 0V5 5</VertList></Shape>"));
+    EXPECT_EQ(doc.shapeCount(), 1);
+    EXPECT_TRUE(messages().contains(QLatin1String("PrimID 0")));
+}
+
+TEST_F(ShapeElements, StartVertexAndDirectionGoToTheOutline)
+{
+    Shape *s = readFirst(QStringLiteral(
+            "<Shape Type=\"Rect\" W=\"4\" H=\"2\" Cr=\"0\" StartV=\"2\" Direction=\"-1\"/>"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->toPath(), nullptr);
+    EXPECT_EQ(s->toPath()->startV, 2);
+    EXPECT_EQ(s->toPath()->direction, -1);
+    const QString xml = writeOne(doc, s, 1);
+    EXPECT_TRUE(xml.contains(QLatin1String("StartV=\"2\" Direction=\"-1\" W=\"4\""))) << xml.toStdString();
+}
+
+TEST_F(ShapeElements, AnUnknownFormatVersionInterpretsNoChild)
+{
+    Shape *s = readFirst(QStringLiteral("<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\">"
+                                        "<XForm>2 0 0 2 0 0</XForm></Shape>"),
+                         7);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->transform, Transform2());
+}
