@@ -1,6 +1,8 @@
 #include "Startup.h"
 
+#include "ConnectionKinds.h"
 #include "DebugLog.h"
+#include "DspDescriptors.h"
 #include "FileAssociations.h"
 #include "GlobalTables.h"
 #include "InstanceFlag.h"
@@ -10,6 +12,7 @@
 #include "ProfileManager.h"
 #include "Profiles.h"
 #include "ProgramPointers.h"
+#include "ProtocolPrompter_Dialogs.h"
 #include "Resources.h"
 #include "SplashPicture.h"
 #include "SystemPower.h"
@@ -100,6 +103,14 @@ int RunZentrel(int argc, char **argv)
         clock.start();
         splash->show();
     }
+
+    // Device types and connection kinds must be known before the main window selects a device.
+    // The DSP registrations sit in a library of their own; asking for their count links them in.
+    if (DebugLogging())
+        qDebug() << "DSP device types:" << dspDeviceTypeCount();
+    registerConnectionKinds();
+    ProtocolPrompter_Dialogs prompter;
+    ProtocolPrompter::Install(&prompter);
 
     auto window = std::make_unique<MainWindow>();
     logLine("Main window created");
