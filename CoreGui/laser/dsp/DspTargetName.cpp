@@ -16,3 +16,14 @@ QByteArray dspProposedTargetName(const QByteArray& remembered, const QString& pr
         name = QByteArrayLiteral("ZENTRELX");
     return name.left(maxLength);
 }
+
+QByteArray dspSafeTargetName(const QByteArray& name)
+{
+    QByteArray safe = name;
+    for (char& c : safe) {
+        const uint8_t b = uint8_t(c);
+        if (b < 0x20 || b > 0x7E)
+            c = '_';
+    }
+    return safe;
+}

@@ -317,7 +317,7 @@ int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storin
                            QCoreApplication::translate("Protocol", "Filename: ", "enter filename prompt"),
                            8, name, overwrite, false))
         return TransferDeclined;
-    name = name.toUpper().left(8);
+    name = dspSafeTargetName(name.toUpper().left(8));
     targetName = name;
     for (int i = 0; i < 8; ++i)
         data[8 + i] = i < name.size() ? name.at(i) : '\0';

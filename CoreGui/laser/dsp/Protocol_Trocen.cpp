@@ -447,7 +447,7 @@ int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
                                QCoreApplication::translate("Protocol", "Filename: ", "filename prompt"),
                                12, name, overwrite, false))
             return TransferDeclined;
-        name = name.toUpper().left(12);
+        name = dspSafeTargetName(name.toUpper().left(12));
         targetName = name;
     }
     QByteArray namePacket;

@@ -123,3 +123,10 @@ TEST(DspTargetName, ProposedNames)
                   QByteArray(r.name))
             << r.path << " " << r.remembered;
 }
+
+TEST(DspTargetName, NamesNeverCarryCommandBytes)
+{
+    EXPECT_EQ(dspSafeTargetName(QByteArray("CAF\xC9 1", 6)), QByteArray("CAF_ 1"));
+    EXPECT_EQ(dspSafeTargetName(QByteArray("A\0B\nC", 5)), QByteArray("A_B_C"));
+    EXPECT_EQ(dspSafeTargetName("PLAIN-NAME_1"), QByteArray("PLAIN-NAME_1"));
+}
