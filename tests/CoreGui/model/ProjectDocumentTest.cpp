@@ -212,6 +212,23 @@ TEST(ProjectDocumentLifetime, DeletingTheCurrentDocumentClearsTheHistoryFirst)
     GlobalUndoManager.undo();   // nothing left that points at the freed shapes
 }
 
+TEST(ProjectDocumentLifetime, AReplacedDocumentClearsItsHistoryWhenDeletedLater)
+{
+    TestLayer cut(1);
+    auto *old = new ProjectDocument();
+    CurrentDocument = old;
+    Shape *r = rectOn(&cut, 0, 0);
+    old->addShape(r, true);
+    GlobalUndoManager.addUndo(new UndoMoveShapes(r, Point2(1, 0)));
+
+    ProjectDocument fresh;   // New: the fresh document becomes current before the old goes
+    CurrentDocument = &fresh;
+    delete old;
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+    EXPECT_EQ(CurrentDocument, &fresh);
+    CurrentDocument = nullptr;
+}
+
 TEST(ProjectDocumentLifetime, DeletingAPrivateDocumentKeepsTheHistory)
 {
     TestLayer cut(1);
