@@ -1,0 +1,276 @@
+#include "PathWalker.h"
+
+#include "CubicBezier.h"
+#include "LineHelpers.h"
+#include "PathShape.h"
+#include "Shape.h"
+
+#include <cmath>
+
+void PathWalker::start(Shape *shape)
+{
+    path = shape ? shape->toPath() : nullptr;
+    lineOffset = 0.0f;
+    t = 0.0f;
+    primIndex = 0;
+    newSubpath = true;
+}
+
+int PathWalker::primCount() const
+{
+    return path ? path->prims.size() : 0;
+}
+
+bool PathWalker::isLine(int prim) const
+{
+    return path->prims.at(prim).kind != PathPrim::Cubic;
+}
+
+void PathWalker::points(int prim, bool mapped, Point2 out[4]) const
+{
+    const PathPrim &p = path->prims.at(prim);
+    const int n = path->verts.size();
+    const PathVertex none;
+    const PathVertex &a = (p.start >= 0 && p.start < n) ? path->verts.at(p.start) : none;
+    const PathVertex &b = (p.end >= 0 && p.end < n) ? path->verts.at(p.end) : none;
+    out[0] = a.pos;
+    out[1] = a.cp1;
+    out[2] = b.cp2;
+    out[3] = b.pos;
+    if (mapped) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = path->transform.map(out[i]);
+    }
+}
+
+bool PathWalker::startsElsewhere(int prevPrim, int nextPrim) const
+{
+    const PathPrim &a = path->prims.at(prevPrim);
+    const PathPrim &b = path->prims.at(nextPrim);
+    if (a.end == b.start)
+        return false;
+    Point2 pa[4];
+    Point2 pb[4];
+    points(prevPrim, false, pa);
+    points(nextPrim, false, pb);
+    return pa[3].x != pb[0].x || pa[3].y != pb[0].y;
+}
+
+Point2 PathWalker::point() const
+{
+    if (primIndex < 0 || primIndex >= primCount()) {
+        if (path && !path->verts.isEmpty())
+            return path->transform.map(path->verts.at(0).pos);
+        return Point2();
+    }
+    Point2 p[4];
+    points(primIndex, false, p);
+    const Point2 local = isLine(primIndex) ? Lerp(p[0], p[3], t)
+                                           : CubicBezierPoint(p[0], p[1], p[2], p[3], t);
+    return path->transform.map(local);
+}
+
+void PathWalker::tangent(Point2 &pointOut, Point2 &directionOut) const
+{
+    pointOut = point();
+    directionOut = Point2();
+    if (primIndex < 0 || primIndex >= primCount())
+        return;
+    Point2 p[4];
+    points(primIndex, true, p);
+    if (isLine(primIndex)) {
+        directionOut = p[3] - p[0];
+        return;
+    }
+    float at = t;
+    // A retracted end handle makes the derivative vanish at the very end.
+    if (at > 0.98f && (p[2] - p[3]).lengthSquared() < 0.01f)
+        at = 0.98f;
+    directionOut = CubicBezierTangent(p[0], p[1], p[2], p[3], at);
+}
+
+void PathWalker::endPointAndTangent(Point2 &pointOut, Point2 &directionOut) const
+{
+    pointOut = Point2();
+    directionOut = Point2();
+    const int n = primCount();
+    if (n == 0)
+        return;
+    Point2 p[4];
+    points(n - 1, true, p);
+    if (isLine(n - 1)) {
+        pointOut = p[3];
+        directionOut = p[3] - p[0];
+        return;
+    }
+    pointOut = CubicBezierPoint(p[0], p[1], p[2], p[3], 1.0f);
+    const float at = (p[2] - p[3]).lengthSquared() < 0.01f ? 0.98f : 1.0f;
+    directionOut = CubicBezierTangent(p[0], p[1], p[2], p[3], at);
+}
+
+float PathWalker::flatStep(const Point2 p[4])
+{
+    float a = 1.0f / 3.0f;
+    Point2 m = CubicBezierPoint(p[0], p[1], p[2], p[3], a);
+    Point2 e = CubicBezierPoint(p[0], p[1], p[2], p[3], 2.0f / 3.0f);
+    // Bounded: damaged (non-finite) points never pass the test.
+    for (int i = 0; i < 48 && !(PointLineDistance(m, p[0], e) < 0.001f); ++i) {
+        e = m;
+        a *= 0.5f;
+        m = CubicBezierPoint(p[0], p[1], p[2], p[3], a);
+    }
+    return a;
+}
+
+double PathWalker::walkCubic(const Point2 p[4], float &param, double distance)
+{
+    const float a = flatStep(p);
+    Point2 prev = CubicBezierPoint(p[0], p[1], p[2], p[3], param);
+    if (!(distance > 0.0))
+        return 0.0;
+    double covered = 0.0;
+    while (param < 1.0f) {
+        const float c = std::min(1.0f, param + a);
+        const Point2 q = CubicBezierPoint(p[0], p[1], p[2], p[3], c);
+        const double h = (q - prev).length();
+        if (covered + h >= distance) {
+            const double f = (distance - covered) / h;
+            param = float(param + (c - param) * f);
+            covered += f * h;
+            break;
+        }
+        param = c;
+        prev = q;
+        covered += h;
+    }
+    return covered;
+}
+
+bool PathWalker::advance(float distance, bool allowNegative)
+{
+    if (!allowNegative && distance < 0.0f)
+        return false;
+    const int n = primCount();
+    if (n == 0)
+        return false;
+    if (primIndex < 0 || primIndex >= n) {
+        primIndex = 0;
+        lineOffset = t = 0.0f;
+    }
+
+    if (distance == 0.0f) {
+        for (;;) {
+            Point2 p[4];
+            points(primIndex, true, p);
+            bool empty = (p[3] - p[0]).length() == 0.0f;
+            if (empty && !isLine(primIndex))
+                empty = (p[1] - p[0]).length() + (p[2] - p[3]).length() == 0.0f;
+            if (!empty)
+                return true;
+            if (++primIndex >= n) {
+                primIndex = 0;
+                return false;
+            }
+        }
+    }
+
+    double d = distance;
+    // A lap that covers no length (a wrapped path of zero-length pieces) ends the walk.
+    int idlePrims = 0;
+    while (d > 1e-9) {
+        Point2 p[4];
+        points(primIndex, true, p);
+        bool next = false;
+        if (isLine(primIndex)) {
+            const float len = (p[3] - p[0]).length();
+            if (len > lineOffset + d) {
+                lineOffset = float(lineOffset + d);
+                t = lineOffset / len;
+                return true;
+            }
+            if (len - lineOffset > 0.0f)
+                idlePrims = 0;
+            d -= len - lineOffset;
+            lineOffset = t = 0.0f;
+            next = true;
+        } else {
+            const double covered = walkCubic(p, t, d);
+            if (covered > 0.0)
+                idlePrims = 0;
+            d -= covered;
+            if (t >= 1.0f) {
+                t = 0.0f;
+                next = true;
+            }
+        }
+        if (next) {
+            if (++idlePrims > n)
+                return false;
+            if (++primIndex == n) {
+                primIndex = 0;
+                if (!wrap)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool PathWalker::advanceBy(float distance, bool allowNegative)
+{
+    if (!allowNegative && distance < 0.0f)
+        return false;
+    if (distance == 0.0f)
+        return true;
+    newSubpath = false;
+    const int n = primCount();
+    if (n == 0)
+        return false;
+    bool result = true;
+    double d = distance;
+    int idlePrims = 0;
+    while (d > 1e-9 && primIndex >= 0 && primIndex < n) {
+        Point2 p[4];
+        points(primIndex, false, p);
+        const float len = (p[3] - p[0]).length();
+        if (len > lineOffset + d) {
+            lineOffset = float(lineOffset + d);
+            t = lineOffset / len;
+            break;
+        }
+        if (len - lineOffset > 0.0f)
+            idlePrims = 0;
+        d -= len - lineOffset;
+        lineOffset = t = 0.0f;
+        const int prev = primIndex;
+        if (++primIndex == n) {
+            primIndex = 0;
+            result = false;
+        }
+        if (startsElsewhere(prev, primIndex))
+            newSubpath = true;
+        // A path of zero-length pieces would be walked round for ever.
+        if (++idlePrims > n)
+            break;
+    }
+    return result;
+}
+
+bool PathWalker::skipToNextPrim()
+{
+    const int n = primCount();
+    lineOffset = t = 0.0f;
+    if (n == 0) {
+        primIndex = 0;
+        return false;
+    }
+    const int prev = primIndex;
+    bool result = true;
+    if (++primIndex >= n) {
+        primIndex = 0;
+        result = false;
+    }
+    if (prev >= 0 && prev < n && startsElsewhere(prev, primIndex))
+        newSubpath = true;
+    return result;
+}
