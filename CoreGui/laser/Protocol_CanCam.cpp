@@ -9,6 +9,7 @@ Protocol_CanCam::Protocol_CanCam()
     sScale = 1.0f;
     targetBufferSize = 127;
     powerMode = 0;
+    compactMoves = true;
 }
 
 QString Protocol_CanCam::DeviceTypeName()

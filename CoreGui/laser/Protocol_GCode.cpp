@@ -466,8 +466,10 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
     const double dx = double(target[0] - originX);
     const double dy = double(target[1] - originY);
     const double dz = double(z - originZ);
-    if (!force && std::fabs(dx - currentX) < kTolerance && std::fabs(dy - currentY) < kTolerance
-        && (!withZ || std::fabs(dz - currentZ) < kTolerance))
+    const double noMove = compactMoves ? 0.01 : kTolerance;
+    const double axisTol = compactMoves ? 0.005 : kTolerance;
+    if (!force && std::fabs(dx - currentX) < noMove && std::fabs(dy - currentY) < noMove
+        && (!withZ || std::fabs(dz - currentZ) < noMove))
         return;
     const double vx = relativeMode ? dx - currentX : dx;
     const double vy = relativeMode ? dy - currentY : dy;
@@ -476,18 +478,18 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
     WritePowerChange(kind, out, force);
     if (kind == 1) {
         if (!modalMotion || motionState != 1)
-            out += "G1 ";
+            out += compactMoves ? "G1" : "G1 ";
         motionState = 1;
     } else {
         if (!modalMotion || motionState != 0)
-            out += "G0 ";
+            out += compactMoves ? "G0" : "G0 ";
         motionState = 0;
     }
 
     const float ds = DistanceScale;
     float u = 0.0f;
     float r = 0.0f;
-    if (std::fabs(dx - currentX) >= kTolerance || force) {
+    if (std::fabs(dx - currentX) >= axisTol || force) {
         out += xLetter;
         const float written = FormatNumber(float(vx) * ds * signFactor, coordinateDecimals, out);
         const double back = double(written) / double(ds * signFactor);
@@ -495,7 +497,7 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
         currentX = relativeMode ? currentX + back : back;
         u = float(currentX - before);
     }
-    if (std::fabs(dy - currentY) >= kTolerance || force) {
+    if (std::fabs(dy - currentY) >= axisTol || force) {
         const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
         out += letter;
         double back = 0.0;
@@ -510,14 +512,16 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
         }
         currentY = relativeMode ? currentY + back : back;
     }
-    if (withZ && (std::fabs(dz - currentZ) >= kTolerance || force)) {
+    if (withZ && (std::fabs(dz - currentZ) >= axisTol || force)) {
         out += 'Z';
         const float written = FormatNumber(float(vz) * ds, coordinateDecimals, out);
         const double back = double(written) / double(ds);
         currentZ = relativeMode ? currentZ + back : back;
     }
     if (kind == 1) {
-        if (std::fabs(currentPower - lastPower) >= kTolerance || force || forceSValueOutput) {
+        if (compactMoves) {
+            lastPower = currentPower;
+        } else if (std::fabs(currentPower - lastPower) >= kTolerance || force || forceSValueOutput) {
             out += 'S';
             FormatNumber(currentPower / 100.0f * sScale, powerDecimals, out);
             lastPower = currentPower;
@@ -715,9 +719,19 @@ void Protocol_GCode::WriteRasterMove(int kind, const float target[2], QByteArray
 {
     const double dx = double(target[0] - originX) - currentX;
     const double dy = double(target[1] - originY) - currentY;
-    if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance)
+    const double noMove = compactMoves ? 0.01 : kTolerance;
+    const double axisTol = compactMoves ? 0.005 : kTolerance;
+    if (std::fabs(dx) < noMove && std::fabs(dy) < noMove)
         return;
-    if (kind == 1 || !rapidForBlank) {
+    if (compactMoves) {
+        const bool g1 = kind == 1 || !rapidForBlank;
+        if (g1 && std::fabs(currentPower - lastPower) >= 0.01f) {
+            out += ToolCommand(std::fabs(currentPower) >= 0.01f, true);
+            lastPower = currentPower;
+        }
+        out += g1 ? "G1" : "G0";
+        motionState = g1 ? 1 : 0;
+    } else if (kind == 1 || !rapidForBlank) {
         if (powerMode == 0 && !modalMotion) {
             if (motionState != 1)
                 out += ToolCommand(true, true);
@@ -739,13 +753,13 @@ void Protocol_GCode::WriteRasterMove(int kind, const float target[2], QByteArray
     const float ds = DistanceScale;
     float u = 0.0f;
     float r = 0.0f;
-    if (std::fabs(dx) >= kTolerance) {
+    if (std::fabs(dx) >= axisTol) {
         out += xLetter;
         const float written = FormatNumber(float(dx) * ds * signFactor, coordinateDecimals, out);
         u = written / (ds * signFactor);
         currentX += double(u);
     }
-    if (std::fabs(dy) >= kTolerance) {
+    if (std::fabs(dy) >= axisTol) {
         const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
         out += letter;
         if (letter == 'A') {
@@ -759,7 +773,7 @@ void Protocol_GCode::WriteRasterMove(int kind, const float target[2], QByteArray
     }
     if (motionState == 1) {
         const bool skip = kind == 0 && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
-            && skipWhiteSpeed > currentSpeed;
+            && skipWhiteSpeed > (compactMoves ? lastFeed : currentSpeed);
         float feed = currentSpeed;
         if (kind == 1 && rotaryOn && rotaryLetter == 'A')
             feed = RotaryFeed(u, r);
@@ -774,13 +788,14 @@ void Protocol_GCode::WriteRasterMove(int kind, const float target[2], QByteArray
                 FormatNumber(skipWhiteSpeed * 60.0f * ds, coordinateDecimals - 1, out);
                 lastFeed = skipWhiteSpeed;
             }
-            if (std::fabs(lastPower - currentPower) >= kTolerance) {
+            if (!compactMoves && std::fabs(lastPower - currentPower) >= kTolerance) {
                 out += "S0";
                 lastPower = 0.0f;
             }
         }
         // A blank G1 that kept the last burn's power would mark the travel.
-        if (!(kind == 0 && skip) && std::fabs(currentPower - lastPower) >= kTolerance) {
+        if (!compactMoves && !(kind == 0 && skip)
+            && std::fabs(currentPower - lastPower) >= kTolerance) {
             out += 'S';
             FormatNumber(currentPower / 100.0f * sScale, powerDecimals, out);
             lastPower = currentPower;

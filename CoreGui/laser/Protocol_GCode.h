@@ -66,4 +66,7 @@ protected:
     float jobOriginX = 0.0f;
     float jobOriginY = 0.0f;
     bool kivlaserMachine = false;
+    // The CanCam form of the moves: motion words without a blank, no S words, the laser
+    // switched by tool commands, wider tolerances.
+    bool compactMoves = false;
 };

@@ -752,3 +752,10 @@ bool Protocol_GCode_Base::ProfileBoolSetting(const char *key) const
     const QJsonValue v = profile->Settings.value(QLatin1String(key));
     return v.isBool() && v.toBool();
 }
+
+QByteArray Protocol_GCode_Base::Number(float value, int decimals) const
+{
+    QByteArray text;
+    FormatNumber(value, decimals, text);
+    return text;
+}

@@ -88,6 +88,7 @@ public:
     // Appends value with at most decimals decimals, trailing zeros dropped; answers the value
     // as written, so positions follow what the machine was told.
     float FormatNumber(float value, int decimals, QByteArray &out) const;
+    QByteArray Number(float value, int decimals) const;
     // Raster power clustering: takes the segment from last to target into the open cluster.
     bool AddToCluster(int &count, float values[], float step[2], const float target[2],
                       const float last[2], float power) const;

@@ -203,7 +203,7 @@ QByteArray Protocol_GRBL::ResumeCommand()
 QByteArray Protocol_GRBL::FireCommand(float powerPct)
 {
     QByteArray out("M3\nG1 F100 S");
-    out += QByteArray::number(double(powerPct * PowerScale() / 100.0f), 'f', 1);
+    out += Number(powerPct * PowerScale() / 100.0f, 1);
     out += '\n';
     return out;
 }

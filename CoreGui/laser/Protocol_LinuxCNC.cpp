@@ -1,5 +1,7 @@
 #include "Protocol_LinuxCNC.h"
 
+#include <cmath>
+
 Protocol_LinuxCNC::Protocol_LinuxCNC()
 {
     sScale = 1.0f;
@@ -42,10 +44,25 @@ QByteArray Protocol_LinuxCNC::ToolCommand(bool on, bool)
 
 QByteArray Protocol_LinuxCNC::FireCommand(float powerPct)
 {
-    return "M67 E0 Q" + QByteArray::number(double(powerPct * PowerScale() / 100.0f), 'f', 1) + '\n';
+    return "M67 E0 Q" + Number(powerPct * PowerScale() / 100.0f, 1) + '\n';
 }
 
 QByteArray Protocol_LinuxCNC::FireOffCommand()
 {
     return "M67 E0 Q0\n";
+}
+
+void Protocol_LinuxCNC::WritePowerChange(int kind, QByteArray &out, bool force)
+{
+    if (kind == 1) {
+        if (std::fabs(currentPower - lastPower) < 0.0025f && !force)
+            return;
+        out += "M67 E0 Q" + Number(currentPower / 100.0f * sScale, 1) + '\n';
+        lastPower = currentPower;
+        return;
+    }
+    if (lastPower == 0.0f && !force)
+        return;
+    out += "M67 E0 Q0\n";
+    lastPower = 0.0f;
 }

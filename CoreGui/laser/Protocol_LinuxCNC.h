@@ -19,4 +19,5 @@ public:
     QByteArray ToolCommand(bool on, bool dynamicAllowed) override;
     QByteArray FireCommand(float powerPct) override;
     QByteArray FireOffCommand() override;
+    void WritePowerChange(int kind, QByteArray &out, bool force) override;
 };

@@ -4,6 +4,8 @@
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "Protocol_SnapMaker.h"
+
+#include <cmath>
 #include "Protocol_GCode_Thread_Marlin.h"
 
 Protocol_Marlin::Protocol_Marlin()
@@ -167,13 +169,13 @@ QByteArray Protocol_Marlin::FireCommand(float powerPct)
     QByteArray out;
     auto *snap = qobject_cast<const Protocol_SnapMaker *>(this);
     if (snap != nullptr && snap->snapMakerOutput) {
-        out = "M03 P" + QByteArray::number(double(powerPct), 'f', 1) + ' ';
+        out = "M03 P" + Number(powerPct, 1) + ' ';
     } else {
         out = (marlinUseM3 || marlinUseInlinePower) ? "M03 " : "M106 ";
         if (marlinToolIndex != 0)
             out += "P" + QByteArray::number(marlinToolIndex % 10) + ' ';
     }
-    out += "S" + QByteArray::number(double(powerPct * PowerScale() / 100.0f), 'f', 1) + '\n';
+    out += "S" + Number(powerPct * PowerScale() / 100.0f, 1) + '\n';
     return out;
 }
 
@@ -242,4 +244,226 @@ void Protocol_Marlin::WriteJobStart(const QVector<Shape *> &, int originMode, QB
     } else if (originMode == 2) {
         out += "G90\n";
     }
+}
+
+namespace {
+
+bool snapMakerOf(const Protocol_Marlin *p)
+{
+    auto *snap = qobject_cast<const Protocol_SnapMaker *>(p);
+    return snap != nullptr && snap->snapMakerOutput;
+}
+
+} // namespace
+
+void Protocol_Marlin::WritePowerChange(int kind, QByteArray &out, bool force)
+{
+    const bool snap = snapMakerOf(this);
+    if (kind == 1) {
+        if (marlinUseInlinePower)
+            return;
+        if (std::fabs(currentPower - lastPower) < 0.0025f && !force)
+            return;
+        if (snap) {
+            out += "M03 P" + Number(currentPower, 1) + ' ';
+        } else {
+            out += marlinUseM3 ? "M03 " : "M106 ";
+            if (marlinToolIndex != 0)
+                out += "P" + QByteArray::number(marlinToolIndex % 10) + ' ';
+        }
+        out += 'S';
+        FormatNumber(currentPower / 100.0f * sScale, 3, out);
+        out += '\n';
+        lastPower = currentPower;
+        return;
+    }
+    if (lastPower == 0.0f && !force)
+        return;
+    if (snap || marlinUseInlinePower) {
+        out += "M05";
+    } else {
+        out += marlinUseM3 ? "M05 " : "M106 S0 ";
+        if (marlinToolIndex != 0)
+            out += "P" + QByteArray::number(marlinToolIndex % 10);
+    }
+    out += '\n';
+    lastPower = 0.0f;
+}
+
+void Protocol_Marlin::WriteVectorMove(int kind, const float target[2], QByteArray &out, bool,
+                                      float, bool force)
+{
+    const double dx = double(target[0] - originX);
+    const double dy = double(target[1] - originY);
+    const double tol = relativeMode ? 0.005 : 0.0025;
+    if (!force && std::fabs(dx - currentX) < tol && std::fabs(dy - currentY) < tol)
+        return;
+    const double vx = relativeMode ? dx - currentX : dx;
+    const double vy = relativeMode ? dy - currentY : dy;
+    WritePowerChange(kind, out, force);
+    if (kind == 1) {
+        if (!modalMotion || motionState != 1)
+            out += "G1 ";
+        motionState = 1;
+    } else {
+        if (!modalMotion || motionState != 0)
+            out += "G0 ";
+        motionState = 0;
+    }
+    const bool snap = snapMakerOf(this);
+    const float ds = DistanceScale;
+    float u = 0.0f;
+    float r = 0.0f;
+    bool wroteWord = false;
+    if (std::fabs(dx - currentX) >= 0.0025 || force) {
+        const double before = currentX;
+        if (snap && rotaryOn) {
+            out += rotaryLetter;
+            const float written = FormatNumber(float(vx) * rotaryScale, coordinateDecimals, out);
+            const double back = double(written) / double(rotaryScale);
+            currentX = relativeMode ? currentX + back : back;
+        } else {
+            out += 'X';
+            const float written = FormatNumber(float(vx) * ds, coordinateDecimals, out);
+            const double back = double(written) / double(ds);
+            currentX = relativeMode ? currentX + back : back;
+        }
+        u = float(currentX - before);
+        wroteWord = true;
+    }
+    if (std::fabs(dy - currentY) >= 0.0025 || force) {
+        if (wroteWord)
+            out += ' ';
+        if (snap && rotaryOn) {
+            out += 'Y';
+            const float written = FormatNumber(float(vy) * ds, coordinateDecimals, out);
+            const double back = double(written) / double(ds);
+            currentY = relativeMode ? currentY + back : back;
+        } else {
+            const char letter = rotaryOn ? rotaryLetter : 'Y';
+            out += letter;
+            const float written = FormatNumber(float(vy) * rotaryScale * ds, coordinateDecimals, out);
+            r = relativeMode ? written : written - float(currentY) * rotaryScale * ds;
+            const double back = double(written) / double(ds) / double(rotaryScale);
+            currentY = relativeMode ? currentY + back : back;
+        }
+    }
+    if (kind == 1) {
+        float feed = currentSpeed;
+        if (rotaryOn && ((snap && rotaryLetter == 'B') || (!snap && rotaryLetter == 'A')))
+            feed = RotaryFeed(u, r);
+        if (std::fabs(feed - lastFeed) > 0.01f || force) {
+            out += 'F';
+            FormatNumber(feed * 60.0f * ds, coordinateDecimals - 1, out);
+            lastFeed = feed;
+        }
+        if (marlinUseInlinePower
+            && (std::fabs(currentPower - lastPower) >= 0.0025f || force || forceSValueOutput)) {
+            out += " I S" + Number(currentPower / 100.0f * sScale, 1);
+            lastPower = currentPower;
+        }
+    } else if (skipWhiteSpeed != 0.0f && (lastFeed != skipWhiteSpeed || force)) {
+        WriteRapidFeed(out);
+    }
+    out += '\n';
+}
+
+void Protocol_Marlin::WriteZMove(float z, QByteArray &out)
+{
+    if (rotaryLetter == 'Z')
+        return;
+    const float ds = DistanceScale;
+    if (zRelative) {
+        const double step = std::round((double(z) - currentZ) * 100.0) / 100.0;
+        if (step == 0.0)
+            return;
+        WritePowerChange(0, out, false);
+        if (!relativeMode)
+            out += "G91\n";
+        out += "G0 Z";
+        FormatNumber(float(step) * ds, coordinateDecimals, out);
+        out += '\n';
+        if (!relativeMode)
+            out += "G90\n";
+        currentZ += step;
+    } else {
+        if (double(z) == currentZ)
+            return;
+        WritePowerChange(0, out, false);
+        out += "G0 Z";
+        FormatNumber(z * ds, coordinateDecimals, out);
+        out += '\n';
+        currentZ = z;
+    }
+    motionState = 0;
+}
+
+void Protocol_Marlin::WriteRasterMove(int kind, const float target[2], QByteArray &out, bool)
+{
+    const double dx = double(target[0] - originX) - currentX;
+    const double dy = double(target[1] - originY) - currentY;
+    if (std::fabs(dx) < 0.0025 && std::fabs(dy) < 0.0025)
+        return;
+    if (!marlinUseInlinePower) {
+        if (kind == 0)
+            WritePowerChange(0, out, false);
+        else if (std::fabs(currentPower - lastPower) >= 0.0025f)
+            WritePowerChange(1, out, false);
+    }
+    if (!modalMotion || motionState != 1)
+        out += "G1 ";
+    motionState = 1;
+    const bool snap = snapMakerOf(this);
+    const float ds = DistanceScale;
+    if (std::fabs(dx) >= 0.005) {
+        if (snap && rotaryOn) {
+            out += rotaryLetter;
+            const float written = FormatNumber(float(dx) * rotaryScale, coordinateDecimals, out);
+            currentX += double(written / rotaryScale);
+        } else {
+            out += xLetter;
+            const float written = FormatNumber(float(dx) * ds * signFactor, coordinateDecimals, out);
+            currentX += double(written / (ds * signFactor));
+        }
+    }
+    if (std::fabs(dy) >= 0.005) {
+        if (snap && rotaryOn) {
+            out += " Y";
+            const float written = FormatNumber(float(dy) * ds, coordinateDecimals, out);
+            currentY += double(written / ds);
+        } else {
+            const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
+            out += letter;
+            if (letter == 'A') {
+                const float written = FormatNumber(float(dy) * rotaryScale, 3, out);
+                currentY += double(written / rotaryScale);
+            } else {
+                const float written = FormatNumber(float(dy) * rotaryScale * ds * signFactor,
+                                                   coordinateDecimals, out);
+                currentY += double(written / (ds * signFactor) / rotaryScale);
+            }
+        }
+    }
+    const bool skip = kind == 0 && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
+        && skipWhiteSpeed > lastFeed;
+    if (!skip && std::fabs(currentSpeed - lastFeed) >= 0.0025f) {
+        out += " F";
+        FormatNumber(currentSpeed * 60.0f * ds, coordinateDecimals - 1, out);
+        lastFeed = currentSpeed;
+    }
+    if (marlinUseInlinePower) {
+        if (kind == 1 && std::fabs(currentPower - lastPower) >= 0.0025f) {
+            out += " I S" + Number(currentPower / 100.0f * sScale, 1);
+            lastPower = currentPower;
+        } else if (kind == 0) {
+            out += " I S0";
+            lastPower = 0.0f;
+        }
+    }
+    if (skip) {
+        out += " F";
+        FormatNumber(skipWhiteSpeed * 60.0f * ds, coordinateDecimals - 1, out);
+        lastFeed = skipWhiteSpeed;
+    }
+    out += '\n';
 }

@@ -36,6 +36,12 @@ public:
     QByteArray JobEndCommand(int originMode) override;
     bool EmitsProgramEnd() override;
     void WriteJobStart(const QVector<Shape *> &shapes, int originMode, QByteArray &out) override;
+    void WriteVectorMove(int kind, const float target[2], QByteArray &out, bool withZ, float z,
+                         bool force) override;
+    void WriteZMove(float z, QByteArray &out) override;
+    void WriteRasterMove(int kind, const float target[2], QByteArray &out,
+                         bool rapidForBlank) override;
+    void WritePowerChange(int kind, QByteArray &out, bool force) override;
 
 protected:
     // " P<tool>" when a tool index is set.

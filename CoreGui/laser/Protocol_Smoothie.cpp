@@ -104,7 +104,7 @@ QByteArray Protocol_Smoothie::PositionQueryCommand()
 
 QByteArray Protocol_Smoothie::FireCommand(float powerPct)
 {
-    return "fire " + QByteArray::number(double(powerPct), 'f', 2) + '\n';
+    return "fire " + Number(powerPct, 2) + '\n';
 }
 
 QByteArray Protocol_Smoothie::FireOffCommand()
@@ -124,9 +124,9 @@ void Protocol_Smoothie::WritePulse(float powerPct, float milliseconds, QByteArra
     out += "G91\n";
     const float seconds = qMax(milliseconds, 0.001f) / 1000.0f;
     const float feed = pulseLift / (seconds * 0.5f) * 60.0f * DistanceScale;
-    QByteArray words = " F" + QByteArray::number(double(feed), 'f', 2) + " S";
+    QByteArray words = " F" + Number(feed, 2) + " S";
     FormatNumber(powerPct / 100.0f * sScale, powerDecimals, words);
-    const QByteArray lift = QByteArray::number(double(pulseLift), 'f', 2);
+    const QByteArray lift = Number(pulseLift, 2);
     out += "G1 Z" + lift + words + '\n';
     out += "G1 Z-" + lift + words + '\n';
     lastPower = powerPct;
