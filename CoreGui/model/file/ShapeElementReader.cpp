@@ -425,7 +425,7 @@ void ShapeElementReader::readVertex(QXmlStreamReader &r, PathShape *path)
 {
     const QXmlStreamAttributes a = r.attributes();
     auto real = [&a](const char *name, float fallback) {
-        const QString key = QLatin1String(name);
+        const QLatin1String key(name);
         return a.hasAttribute(key) ? toReal(a.value(key)) : fallback;
     };
     PathVertex v;

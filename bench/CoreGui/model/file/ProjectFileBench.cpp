@@ -1,0 +1,112 @@
+// Save and load of large designs: 10,000 paths of 100 vertices each, and loads of growing size
+// to show that reading stays linear in the file size.
+#include "CutLayer.h"
+#include "CutSetting.h"
+#include "LayerLists.h"
+#include "PathShape.h"
+#include "ProjectDocument.h"
+#include "ProjectFile.h"
+
+#include <QBuffer>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int vertsPerPath = 100;
+
+void buildPalette()
+{
+    if (!paletteLayers.isEmpty())
+        return;
+    for (int n = 0; n < 32; ++n) {
+        paletteLayers.append(new CutLayer(n, QColor(Qt::blue), n < 30 ? 1 : 2, false));
+        auto *s = new CutSetting;
+        s->setLayer(paletteLayers.last());
+        vectorLayers.append(s);
+    }
+}
+
+// Closed wavy rings, each with its own vertices so that nothing is shared.
+void fillDocument(ProjectDocument &doc, int paths)
+{
+    for (int p = 0; p < paths; ++p) {
+        auto *path = new PathShape;
+        QVector<PathVertex> &v = path->verts.edit();
+        v.reserve(vertsPerPath);
+        for (int i = 0; i < vertsPerPath; ++i) {
+            const double a = 2.0 * M_PI * i / vertsPerPath;
+            const double r = 10.0 + std::sin(a * 7 + p) * 0.37;
+            v.append(PathVertex(Point2(float((p % 100) * 25 + r * std::cos(a)),
+                                       float((p / 100) * 25 + r * std::sin(a)))));
+        }
+        QVector<PathPrim> &prims = path->prims.edit();
+        for (int i = 0; i < vertsPerPath; ++i)
+            prims.append(PathPrim{i % 10 == 0 ? PathPrim::Cubic : PathPrim::Line, i,
+                                  (i + 1) % vertsPerPath});
+        path->cutSetting = vectorLayers[p % 30];
+        doc.addShape(path, true);
+    }
+}
+
+QByteArray save(ProjectDocument &doc, int version)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ProjectFile::saveProject(doc, &out, version, QString());
+    return out.data();
+}
+
+QByteArray projectBytes(int paths, int version)
+{
+    ProjectDocument doc;
+    fillDocument(doc, paths);
+    return save(doc, version);
+}
+
+void BM_SaveProject(benchmark::State &state)
+{
+    buildPalette();
+    ProjectDocument doc;
+    fillDocument(doc, int(state.range(0)));
+    const int version = int(state.range(1));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray data = save(doc, version);
+        bytes += data.size();
+        benchmark::DoNotOptimize(data.constData());
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_LoadProject(benchmark::State &state)
+{
+    buildPalette();
+    const QByteArray data = projectBytes(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        ProjectDocument doc;
+        QBuffer in;
+        in.setData(data);
+        in.open(QIODevice::ReadOnly);
+        if (!ProjectFile::readProject(doc, &in))
+            state.SkipWithError("the project did not read");
+        benchmark::DoNotOptimize(doc.firstShape());
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.SetComplexityN(data.size());
+}
+
+} // namespace
+
+// 10,000 paths of 100 vertices, in the compact and in the legacy form.
+BENCHMARK(BM_SaveProject)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadProject)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
+// Growing files: the fitted complexity should come out as O(N) in the file size.
+BENCHMARK(BM_LoadProject)
+        ->ArgsProduct({{1250, 2500, 5000, 10000}, {1}})
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
