@@ -43,7 +43,7 @@ struct DspCutLayer
 {
     int priority = 0;      // output layer number
     int subLayerIndex = 0; // above 0 for an extra pass made from a further sub-layer
-    int sourceId = 0;      // identifies the document setting the layer was made from
+    quintptr sourceId = 0; // identifies the document setting the layer was made from
     quint32 colorRgb = 0;  // 0x00RRGGBB
     bool hasCutSubLayer = false;
     DspSubLayer main;

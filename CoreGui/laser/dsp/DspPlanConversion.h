@@ -1,0 +1,16 @@
+#pragma once
+
+#include "DspCutPlan.h"
+
+class CutSetting;
+class Shape;
+
+// Reads the planner's output into the plain plan the DSP encoders take.
+
+// The layer values of a plan-owned setting: its number, pass index and first sub-layer.
+DspCutLayer dspCutLayerFrom(const CutSetting& setting);
+
+// One output shape on the layer of the given index. Output paths hold straight segments in
+// world millimetres; the x of a vertex's first control point is the power fraction of the
+// segment that ends there. Shapes of other kinds keep only their kind and bounds.
+DspCutPath dspCutPathFrom(Shape& shape, int layerIndex, bool imageScan, float scanAngleDeg);
