@@ -24,7 +24,7 @@ constexpr int kAckWaitMs = 1000;
 constexpr int kTransferAckWaitMs = 5000;
 constexpr int kReplyWaitMs = 800;
 constexpr quint16 kTestAddress = 0x057E;
-constexpr char kUsbPortSpec[] = "24577:1027";
+constexpr char kFtdiPortIds[] = "24577:1027";
 
 QString ruidaText(const char *text)
 {
@@ -85,13 +85,13 @@ void Protocol_Ruida::SetConnection(Connection *newConnection)
             serial->UseHardwareFlow = true;
             serial->EnableDTR = true;
             if (serial->AllowedIds.isEmpty() && serial->PortName.isEmpty())
-                serial->SetPortName(QString::fromLatin1(kUsbPortSpec));
+                serial->SetPortName(QString::fromLatin1(kFtdiPortIds));
         }
         magicUnknown = true;
     } else if (kind == 1) {
         if (auto *ftdi = dynamic_cast<Connection_CDM *>(connection)) {
             if (ftdi->AllowedIds.isEmpty() && ftdi->PortName.isEmpty())
-                ftdi->SetPortName(QString::fromLatin1(kUsbPortSpec));
+                ftdi->SetPortName(QString::fromLatin1(kFtdiPortIds));
         }
         magicUnknown = true;
     }
