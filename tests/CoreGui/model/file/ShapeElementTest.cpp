@@ -347,3 +347,56 @@ TEST_F(ShapeElements, AnUnknownFormatVersionInterpretsNoChild)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->transform, Transform2());
 }
+
+TEST_F(ShapeElements, LinkedShapesAreNumberedInWalkOrder)
+{
+    auto *user = new RectShape(2, 2);
+    auto *plain = new EllipseShape(1, 1);
+    auto *group = new GroupShape;
+    auto *nested = new GroupShape;
+    auto *used = new EllipseShape(3, 3);
+    user->setUser(Shape::hasPartner, true);
+    used->setUser(Shape::linkedPartner, true);
+    used->usedBy = user;
+    nested->setUser(Shape::linkedPartner, true);
+    nested->addChild(used, false);
+    group->addChild(nested, false);
+    doc.addShape(user, false);
+    doc.addShape(plain, false);
+    doc.addShape(group, false);
+
+    ShapeElementWriter writer(doc, 1);
+    writer.prepareIds();
+    EXPECT_EQ(doc.shapeIds.value(user, -1), 0);
+    EXPECT_EQ(doc.shapeIds.value(used, -1), 1);
+    EXPECT_FALSE(doc.shapeIds.contains(plain));
+    EXPECT_FALSE(doc.shapeIds.contains(nested));
+
+    const QByteArray bytes = shapesToBytes(doc, {user, plain, group});
+    EXPECT_TRUE(bytes.contains("Type=\"Rect\" ShapeID=\"0\"")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("ShapeID=\"1\" UsedByID=\"0\""));
+    EXPECT_TRUE(doc.shapeIds.isEmpty());
+}
+
+TEST_F(ShapeElements, ProjectHeaderAndSiblingRoots)
+{
+    QBuffer header;
+    header.setData("<ZentrelProject DeviceName=\"Big laser\"><Shape/></ZentrelProject>");
+    header.open(QIODevice::ReadOnly);
+    QString version = QStringLiteral("x");
+    QString device = QStringLiteral("y");
+    ProjectFile::loadProject(doc, &header, version, device);
+    EXPECT_EQ(version, QStringLiteral("0.8.06"));
+    EXPECT_EQ(device, QStringLiteral("Big laser"));
+    EXPECT_EQ(doc.firstShape(), nullptr);
+
+    for (const char *root : {"QuarmontShapes", "QuarmontProject", "ZentrelProject"}) {
+        ProjectDocument d;
+        const QByteArray file = QByteArray("<") + root + "><Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\"/></"
+                                + root + ">";
+        EXPECT_TRUE(readShapesFromBytes(d, file)) << root;
+        EXPECT_EQ(d.shapeCount(), 1) << root;
+    }
+    ProjectDocument shapesOnly;
+    EXPECT_FALSE(readFromBytes(shapesOnly, shapesFile(QString())));
+}
