@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -75,20 +76,30 @@ struct Metric
                                     double(p.position.x) - b.right()});
         const double dy = std::max({double(b.y) - p.position.y, 0.0,
                                     double(p.position.y) - b.top()});
-        return std::hypot(dx * p.travelWeightX, dy * p.travelWeightY);
+        const double wx = dx * p.travelWeightX, wy = dy * p.travelWeightY;
+        return std::sqrt(wx * wx + wy * wy);
     }
-    // The least dirTermQ() over a box; rounding moves each coordinate by half a band at most.
+    // The least dirTermQ() over a box: rounding to the band is monotone, so the corner that
+    // reaches furthest along the direction, rounded, gives it.
     double dirBound(const Rect2 &b) const
     {
         const Point2 d = p.mirroredDirection;
-        const double far = double(p.farPoint.x) * d.x + double(p.farPoint.y) * d.y;
-        const double reach = (d.x > 0 ? b.right() : b.x) * double(d.x)
-                + (d.y > 0 ? b.top() : b.y) * double(d.y);
-        return far - reach - 0.5 * p.bandSize * (std::fabs(d.x) + std::fabs(d.y));
+        const float band = p.bandSize;
+        const float qx = roundToBand(d.x > 0 ? b.right() : b.x, band);
+        const float qy = roundToBand(d.y > 0 ? b.top() : b.y, band);
+        return double(dirTerm(Point2(qx, qy)));
     }
 
     const CutOrderRequest &p;
 };
+
+// Approach directions as sign pairs (sx, sy), one bit each: bit (sx + 1) * 3 + (sy + 1).
+constexpr quint16 AnyApproach = 0x1FF;
+
+quint16 approachBit(Point2 signsOf)
+{
+    return quint16(1u << ((int(signsOf.x) + 1) * 3 + int(signsOf.y) + 1));
+}
 
 // One entry of a score-ordered run.
 struct Candidate
@@ -102,6 +113,11 @@ struct Candidate
     bool fill = false;
     Rect2 box;                     // of the stored vertex positions, which the scores use
     int leaf = -1;
+    quint16 approaches = AnyApproach;   // sign patterns of approach that carry no backlash
+    float cornerSlack = 0.0f;           // what the corner bonus can take off the score
+    // startDirectionSigns of every primitive, filled on first use; the path's primitives are
+    // only rotated when it is taken.
+    mutable std::vector<std::pair<Point2, Point2>> directionSigns;
 };
 
 struct Choice
@@ -126,6 +142,8 @@ public:
         int first = 0;     // range in order for a leaf
         int count = 0;
         int live = 0;
+        quint16 approaches = 0;
+        float cornerSlack = 0.0f;
     };
 
     void build(std::vector<Candidate> &cands)
@@ -137,10 +155,15 @@ public:
             root = buildNode(cands, 0, int(order.size()), -1);
     }
 
+    // Counts the candidate in or out and shrinks or grows the boxes above it to what is still
+    // live, so that bounds stay tight as the run empties.
     void setLive(std::vector<Candidate> &cands, int c, bool live)
     {
-        for (int n = cands[c].leaf; n >= 0; n = nodes[size_t(n)].parent)
-            nodes[size_t(n)].live += live ? 1 : -1;
+        for (int n = cands[size_t(c)].leaf; n >= 0; n = nodes[size_t(n)].parent) {
+            Node &node = nodes[size_t(n)];
+            node.live += live ? 1 : -1;
+            refit(cands, node);
+        }
     }
 
     std::vector<Node> nodes;
@@ -148,6 +171,36 @@ public:
     int root = -1;
 
 private:
+    void refit(std::vector<Candidate> &cands, Node &node)
+    {
+        bool any = false;
+        auto take = [&](const Rect2 &box, quint16 approaches, float slack) {
+            if (!any) {
+                node.box = box;
+                node.approaches = approaches;
+                node.cornerSlack = slack;
+            } else {
+                node.box.include(box);
+                node.approaches |= approaches;
+                node.cornerSlack = std::max(node.cornerSlack, slack);
+            }
+            any = true;
+        };
+        if (node.left < 0) {
+            for (int i = node.first; i < node.first + node.count; ++i) {
+                const Candidate &x = cands[size_t(order[size_t(i)])];
+                if (x.ready && !x.emitted)
+                    take(x.box, x.approaches, x.cornerSlack);
+            }
+            return;
+        }
+        for (int child : {node.left, node.right}) {
+            const Node &cn = nodes[size_t(child)];
+            if (cn.live > 0)
+                take(cn.box, cn.approaches, cn.cornerSlack);
+        }
+    }
+
     int buildNode(std::vector<Candidate> &cands, int first, int last, int parent)
     {
         const int id = int(nodes.size());
@@ -155,8 +208,16 @@ private:
         Rect2 box = cands[size_t(order[size_t(first)])].box;
         for (int i = first + 1; i < last; ++i)
             box.include(cands[size_t(order[size_t(i)])].box);
+        quint16 approaches = 0;
+        float cornerSlack = 0.0f;
+        for (int i = first; i < last; ++i) {
+            approaches |= cands[size_t(order[size_t(i)])].approaches;
+            cornerSlack = std::max(cornerSlack, cands[size_t(order[size_t(i)])].cornerSlack);
+        }
+        nodes[size_t(id)].cornerSlack = cornerSlack;
         nodes[size_t(id)].box = box;
         nodes[size_t(id)].parent = parent;
+        nodes[size_t(id)].approaches = approaches;
         if (last - first <= 8) {
             nodes[size_t(id)].first = first;
             nodes[size_t(id)].count = last - first;
@@ -191,6 +252,12 @@ private:
     bool eligible(const Candidate &c) const;
     Choice evaluate(const Candidate &c) const;
     int chooseUnscored() const;
+    // The least backlash penalty of any vertex in the box: each axis on which the box lies
+    // wholly to one side of the head fixes the sign of the approach.
+    double backlashBound(const Rect2 &b, quint16 approaches) const;
+    quint16 approachesOf(const Candidate &c) const;
+    float cornerSlackOf(const Candidate &c) const;
+    void signsAt(const Candidate &c, int primitive, Point2 &forward, Point2 &backward) const;
     int chooseScored();
     void takeCandidate(int c, const Choice &choice);
     void setReady(int c, bool ready);
@@ -208,6 +275,10 @@ private:
     std::set<int> readyWithoutPrims;
     std::unordered_map<PathTreeNode *, int> readyChildren;
     float w = 0.1f;
+    bool zeroX = true;                  // the head shares an x with some vertex of the run
+    bool zeroY = true;
+    QHash<float, int> vertexXs;         // coordinates of the vertices not yet taken, counted
+    QHash<float, int> vertexYs;
     bool useTree = false;
     bool ignoreGraph = false;
 };
@@ -283,7 +354,7 @@ Choice ScoreOrder::evaluate(const Candidate &c) const
             && s.isClosed();
     Point2 fw, bw;
     if (backlash) {
-        startDirectionSigns(s, out.entry, fw, bw);
+        signsAt(c, out.entry, fw, bw);
         e += 1500.0f * axisMismatches(signs(v - pos), out.reversed ? -fw : bw);
     }
     if ((f & CutOrderRequest::ReduceTravel) && ev == -1) {
@@ -328,7 +399,7 @@ Choice ScoreOrder::evaluate(const Candidate &c) const
                     if (std::fabs(y.x - pos.x) < 2.0f || std::fabs(y.y - pos.y) < 2.0f)
                         ej += 50.0f;
                     Point2 fj, bj;
-                    startDirectionSigns(s, j, fj, bj);
+                    signsAt(c, j, fj, bj);
                     const float forward = ej + 1500.0f * axisMismatches(a, bj);
                     const float backward = ej + 1500.0f * axisMismatches(a, -fj);
                     if (forward > backward) {
@@ -359,7 +430,7 @@ Choice ScoreOrder::evaluate(const Candidate &c) const
                 float e2 = m.travel(last);
                 if (backlash) {
                     Point2 f0, b0;
-                    startDirectionSigns(s, 0, f0, b0);
+                    signsAt(c, 0, f0, b0);
                     e2 += 1500.0f * axisMismatches(signs(last - pos), -f0);
                 }
                 if (e > e2) {
@@ -408,6 +479,76 @@ Choice ScoreOrder::evaluate(const Candidate &c) const
     return out;
 }
 
+double ScoreOrder::backlashBound(const Rect2 &b, quint16 approaches) const
+{
+    const Point2 pos = p.position;
+    // Which signs (v − at) can take for a vertex v of the box: zero only when some vertex of
+    // the run lies exactly on the head's coordinate.
+    auto signsFor = [](float lo, float hi, float at, bool zeroPossible) {
+        int set = 0;
+        if (lo < at)
+            set |= 1;
+        if (lo <= at && at <= hi && zeroPossible)
+            set |= 2;
+        if (hi > at)
+            set |= 4;
+        return set;
+    };
+    const int xs = signsFor(b.x, b.right(), pos.x, zeroX);
+    const int ys = signsFor(b.y, b.top(), pos.y, zeroY);
+    int best = 2;
+    for (int sx = -1; sx <= 1; ++sx)
+        for (int sy = -1; sy <= 1; ++sy) {
+            if (!(approaches & approachBit(Point2(float(sx), float(sy)))))
+                continue;
+            // The target (sx, sy) is missed on an axis unless the approach can have that sign.
+            const int misses = ((xs >> (sx + 1)) & 1 ? 0 : 1) + ((ys >> (sy + 1)) & 1 ? 0 : 1);
+            best = std::min(best, misses);
+        }
+    return 1500.0 * best;
+}
+
+quint16 ScoreOrder::approachesOf(const Candidate &c) const
+{
+    if (!(p.flags & CutOrderRequest::HideBacklash) || c.fill || !c.node || !c.node->isClosed
+        || !c.path->isClosed() || c.path->prims.isEmpty())
+        return AnyApproach;
+    quint16 mask = 0;
+    for (int j = 0; j < c.path->prims.size(); ++j) {
+        Point2 fw, bw;
+        startDirectionSigns(*c.path, j, fw, bw);
+        mask |= approachBit(bw) | approachBit(-fw);
+    }
+    return mask;
+}
+
+float ScoreOrder::cornerSlackOf(const Candidate &c) const
+{
+    const int f = p.flags;
+    const PathShape &s = *c.path;
+    const int n = s.prims.size();
+    if (!(f & CutOrderRequest::ChooseCorners) || !(f & CutOrderRequest::OptimalEntryPoint)
+        || !(f & CutOrderRequest::ReduceTravel) || n == 0 || s.startV != -1)
+        return 0.0f;
+    const Point2 previous = s.verts.at(s.prims.at(n - 1).start).pos;
+    const Point2 y = s.verts.at(s.prims.at(0).start).pos;
+    const Point2 z = s.verts.at(s.prims.at(0).end).pos;
+    return normalized(y - previous).dot(normalized(z - y)) < 0.9f ? 0.0f : 500.0f;
+}
+
+void ScoreOrder::signsAt(const Candidate &c, int primitive, Point2 &forward,
+                         Point2 &backward) const
+{
+    if (c.directionSigns.empty()) {
+        c.directionSigns.resize(size_t(c.path->prims.size()));
+        for (int j = 0; j < c.path->prims.size(); ++j)
+            startDirectionSigns(*c.path, j, c.directionSigns[size_t(j)].first,
+                                c.directionSigns[size_t(j)].second);
+    }
+    forward = c.directionSigns[size_t(primitive)].first;
+    backward = c.directionSigns[size_t(primitive)].second;
+}
+
 // Without scoring options the first ready path in list order is taken, a path without
 // primitives only when no ready path has any.
 int ScoreOrder::chooseUnscored() const
@@ -441,20 +582,24 @@ int ScoreOrder::chooseScored()
     };
     for (int c : readyWithoutPrims)
         offer(c);
+    zeroX = vertexXs.contains(p.position.x);
+    zeroY = vertexYs.contains(p.position.y);
 
     // Negative terms can lower a score below the box bounds: direction rewards and the corner
     // bonus; they are taken off the bound so that no candidate that could win is skipped.
+    // The bonus only applies to paths whose first vertex is no corner (the entry search always
+    // examines that vertex first), so it is counted per path.
     double slack = 0.0;
     if (f & CutOrderRequest::ReduceDirChanges)
         slack += 2.0 * w;
-    if ((f & CutOrderRequest::ChooseCorners) && (f & CutOrderRequest::OptimalEntryPoint))
-        slack += 500.0;
-    auto bound = [&](const Rect2 &b) {
-        double lb = -slack;
+    auto bound = [&](const Rect2 &b, quint16 approaches, float cornerSlack) {
+        double lb = -slack - cornerSlack;
         if (f & CutOrderRequest::ReduceTravel)
             lb += m.travelBound(b);
         if (f & CutOrderRequest::ByDirection)
             lb += m.dirBound(b);
+        if (f & CutOrderRequest::HideBacklash)
+            lb += backlashBound(b, approaches);
         return lb;
     };
     auto pruned = [&](double lb) {
@@ -463,7 +608,8 @@ int ScoreOrder::chooseScored()
     if (index.root >= 0 && index.nodes[size_t(index.root)].live > 0) {
         using Item = std::pair<double, int>;
         std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-        queue.push({bound(index.nodes[size_t(index.root)].box), index.root});
+        const CandidateIndex::Node &root = index.nodes[size_t(index.root)];
+        queue.push({bound(root.box, root.approaches, root.cornerSlack), index.root});
         while (!queue.empty()) {
             const Item top = queue.top();
             queue.pop();
@@ -474,7 +620,8 @@ int ScoreOrder::chooseScored()
                 for (int i = node.first; i < node.first + node.count; ++i) {
                     const int c = index.order[size_t(i)];
                     if (cands[size_t(c)].ready && !cands[size_t(c)].emitted
-                        && !pruned(bound(cands[size_t(c)].box)))
+                        && !pruned(bound(cands[size_t(c)].box, cands[size_t(c)].approaches,
+                                         cands[size_t(c)].cornerSlack)))
                         offer(c);
                 }
                 continue;
@@ -483,7 +630,7 @@ int ScoreOrder::chooseScored()
                 const CandidateIndex::Node &cn = index.nodes[size_t(child)];
                 if (cn.live <= 0)
                     continue;
-                const double lb = bound(cn.box);
+                const double lb = bound(cn.box, cn.approaches, cn.cornerSlack);
                 if (!pruned(lb))
                     queue.push({lb, child});
             }
@@ -506,6 +653,17 @@ void ScoreOrder::takeCandidate(int c, const Choice &choice)
         const Rect2 b = x.node->path->boundingBox();
         w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
     }
+    if (p.flags & CutOrderRequest::HideBacklash) {
+        for (const PathVertex &v : s->verts) {
+            auto drop = [](QHash<float, int> &counts, float key) {
+                auto it = counts.find(key);
+                if (it != counts.end() && --*it <= 0)
+                    counts.erase(it);
+            };
+            drop(vertexXs, v.pos.x);
+            drop(vertexYs, v.pos.y);
+        }
+    }
     setReady(c, false);
     x.emitted = true;
     if ((p.flags & CutOrderRequest::InnerToOuter) && p.tree && x.node) {
@@ -518,9 +676,7 @@ void ScoreOrder::takeCandidate(int c, const Choice &choice)
             readyChildren.erase(it);
         }
         p.tree->removeShape(x.shape);
-        for (Candidate &other : cands)
-            if (other.node == node)
-                other.node = nullptr;
+        x.node = nullptr;
     }
     if (!s->prims.isEmpty()) {
         const PathPrim &last = s->prims.at(s->prims.size() - 1);
@@ -574,9 +730,16 @@ void ScoreOrder::run()
         }
         if (!c.path->verts.isEmpty()) {
             c.box = Rect2(c.path->verts.at(0).pos);
-            for (const PathVertex &v : c.path->verts)
+            for (const PathVertex &v : c.path->verts) {
                 c.box.include(v.pos);
+                if (p.flags & CutOrderRequest::HideBacklash) {
+                    ++vertexXs[v.pos.x];
+                    ++vertexYs[v.pos.y];
+                }
+            }
         }
+        c.approaches = approachesOf(c);
+        c.cornerSlack = cornerSlackOf(c);
     }
     index.build(cands);
     for (size_t i = 0; i < cands.size(); ++i) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Rect2.h"
+#include "Transform2.h"
+
+#include <QImage>
+
+class CutSetting;
+
+// What the raster scanner reads of a bitmap shape: its processed picture, where it lies and
+// the layer that decides how it is burnt.
+struct RasterBitmap
+{
+    QImage image;                       // the processed image, one pixel per image pixel
+    Transform2 world;                   // local to world
+    Rect2 outline;                      // the image rectangle in local coordinates
+    float powerScale = 1.0f;
+    const CutSetting *setting = nullptr;
+    QString fileName;
+};

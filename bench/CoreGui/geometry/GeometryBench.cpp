@@ -1,0 +1,123 @@
+#include "CutDependencyGraph.h"
+#include "CutLayer.h"
+#include "CutOrder.h"
+#include "CutOrderRequest.h"
+#include "CutSetting.h"
+#include "PathShape.h"
+#include "PathTree.h"
+#include "WorkArea.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+PathShape *polygon(Point2 centre, float radius, int corners, CutSetting *setting)
+{
+    auto *p = new PathShape;
+    QVector<PathVertex> &v = p->verts.edit();
+    QVector<PathPrim> &prims = p->prims.edit();
+    for (int i = 0; i < corners; ++i) {
+        const float a = 6.2831853f * float(i) / float(corners);
+        v.append(PathVertex(centre + Point2(std::cos(a), std::sin(a)) * radius));
+        prims.append({PathPrim::Line, i, (i + 1) % corners});
+    }
+    p->invalidate();
+    p->cutSetting = setting;
+    return p;
+}
+
+struct Job
+{
+    explicit Job(int count)
+    {
+        setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
+        QRandomGenerator rng(42);
+        for (int i = 0; i < count; ++i) {
+            const Point2 c(float(rng.bounded(6000)) / 10.0f, float(rng.bounded(4000)) / 10.0f);
+            const float r = 0.5f + float(rng.bounded(40)) / 10.0f;
+            owned.emplace_back(polygon(c, r, 4 + int(rng.bounded(9)), &setting));
+            shapes.append(owned.back().get());
+        }
+    }
+    CutSetting setting;
+    std::vector<std::unique_ptr<PathShape>> owned;
+    QVector<Shape *> shapes;
+};
+
+// Score order of closed paths scattered over a 600 × 400 bed with every option on.
+void BM_OrderAllFlags(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    WorkArea::instance().bedWidth = 600;
+    WorkArea::instance().bedHeight = 400;
+    Job job(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathTree tree;
+        tree.logTiming = false;
+        tree.build(job.shapes, false, false, true);
+        CutDependencyGraph graph;
+        for (Shape *s : job.shapes)
+            graph.createNode(s, 0);
+        graph.collectReady();
+        CutOrderRequest r;
+        r.shapes = job.shapes;
+        r.criteria = {CutOrderRequest::Criterion_Score};
+        r.flags = 0x1 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100;
+        r.direction = Point2(0, 1);
+        r.graph = &graph;
+        r.tree = &tree;
+        state.ResumeTiming();
+        orderShapes(r);
+        benchmark::DoNotOptimize(r.position);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OrderAllFlags)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
+        ->Complexity();
+
+// Containment of glyph-sized outlines (16 corners, a few millimetres) inside one frame.
+void BM_ContainmentGlyphsInFrame(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    const int count = int(state.range(0));
+    CutSetting setting;
+    setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
+    std::vector<std::unique_ptr<PathShape>> owned;
+    QVector<Shape *> shapes;
+    auto *frame = new PathShape;
+    frame->verts.edit() = {PathVertex(Point2(-5, -5)), PathVertex(Point2(505, -5)),
+                           PathVertex(Point2(505, 505)), PathVertex(Point2(-5, 505))};
+    frame->prims.edit() = {{PathPrim::Line, 0, 1}, {PathPrim::Line, 1, 2}, {PathPrim::Line, 2, 3},
+                           {PathPrim::Line, 3, 0}};
+    frame->invalidate();
+    frame->cutSetting = &setting;
+    owned.emplace_back(frame);
+    shapes.append(frame);
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const float pitch = 500.0f / float(side);
+    for (int i = 0; i < count; ++i) {
+        const Point2 c((float(i % side) + 0.5f) * pitch, (float(i / side) + 0.5f) * pitch);
+        owned.emplace_back(polygon(c, pitch * 0.35f, 16, &setting));
+        shapes.append(owned.back().get());
+    }
+    for (auto _ : state) {
+        PathTree tree;
+        tree.logTiming = false;
+        tree.build(shapes, false, false, true);
+        benchmark::DoNotOptimize(tree.nodes.data());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_ContainmentGlyphsInFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
