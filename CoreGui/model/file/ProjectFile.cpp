@@ -493,17 +493,22 @@ void ProjectFile::readOptimizePrefs(ProjectDocument &doc, QXmlStreamReader &r)
     OptimizeSettings &o = doc.options;
     while (r.readNextStartElement()) {
         const QStringView n = r.name();
-        int origin = 0;
+        // The job origin values start from 0, so one that does not parse stores 0.
+        auto origin = [&r] {
+            int value = 0;
+            readXmlInt(r, value);
+            return value;
+        };
         if (n == QLatin1String("Optimize_CutSelected"))
             readXmlBool(r, o.cutSelectedValue);
         else if (n == QLatin1String("Optimize_UseSelectedOrigin"))
             readXmlBool(r, o.useSelectedOriginValue);
         else if (n == QLatin1String("CutOrigin"))
-            readXmlInt(r, origin), o.setCutOrigin(origin);
+            o.setCutOrigin(origin());
         else if (n == QLatin1String("AlignH"))
-            readXmlInt(r, origin), o.setAlignH(origin);
+            o.setAlignH(origin());
         else if (n == QLatin1String("AlignV"))
-            readXmlInt(r, origin), o.setAlignV(origin);
+            o.setAlignV(origin());
         else if (n == QLatin1String("Optimize_ByLayer"))
             readXmlInt(r, o.byLayer);
         else if (n == QLatin1String("Optimize_ByGroup"))

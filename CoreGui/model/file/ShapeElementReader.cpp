@@ -555,6 +555,7 @@ void ShapeElementReader::resolveLegacyLinks(Shape *first)
     }
 }
 
+// No shape kind read so far is a virtual array, so the members found have no array to join.
 void ShapeElementReader::attachArraySources()
 {
     m_doc.arrayMembers.clear();
