@@ -666,8 +666,13 @@ bool Protocol_Ruida::GenerateJob(const DspCutPlan &plan, const JobParameters &op
     Laser2Enabled = false;
     if (profile && LaserCount() > 1) {
         profile->GetBool("Laser2Enabled", Laser2Enabled);
+        // The profile record keeps the second head's offset; keyed settings, when present,
+        // take precedence.
+        cfg.laser2OffsetEnabled = profile->EnableLaser2Offset;
         profile->GetBool("Laser2OffsetEnabled", cfg.laser2OffsetEnabled);
         if (cfg.laser2OffsetEnabled) {
+            cfg.laser2OffsetX = profile->Laser2OffsetX;
+            cfg.laser2OffsetY = profile->Laser2OffsetY;
             profile->GetFloat("Laser2OffsetX", cfg.laser2OffsetX);
             profile->GetFloat("Laser2OffsetY", cfg.laser2OffsetY);
         }

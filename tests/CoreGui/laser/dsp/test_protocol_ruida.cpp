@@ -634,3 +634,39 @@ TEST(ProtocolRuida, ControllerGoingQuietKeepsItsBoard)
     EXPECT_EQ(rig.protocol.LaserCount(), 1);
     EXPECT_TRUE(rig.protocol.magicUnknown) << "searched again at the next exchange";
 }
+
+TEST(ProtocolRuida, SecondHeadOffsetFromTheProfile)
+{
+    DspCutPlan plan;
+    DspCutLayer layer;
+    layer.hasCutSubLayer = true;
+    layer.main.enableLaser1 = false;
+    layer.main.enableLaser2 = true;
+    plan.layers = {layer};
+    DspCutPath path;
+    path.layer = 0;
+    path.vertices = {{10, 10, 1}, {12, 10, 1}};
+    path.prims = {{0, 1}};
+    path.updateBounds();
+    plan.paths = {path};
+    QByteArray expected = bytes({0xE7, 0x03});
+    dspAppendNumber35(expected, 7000);
+    dspAppendNumber35(expected, 6000);
+
+    struct Row { bool recordOn; const char *keyed; bool moved; };
+    for (const Row &r : {Row{true, nullptr, true}, Row{false, nullptr, false},
+                         Row{true, "off", false}, Row{false, "on", true}}) {
+        DeviceProfile profile;
+        profile.SetBool("Laser2Enabled", true);
+        profile.EnableLaser2Offset = r.recordOn;
+        profile.Laser2OffsetX = 3.0f;
+        profile.Laser2OffsetY = 4.0f;
+        if (r.keyed)
+            profile.SetBool("Laser2OffsetEnabled", QByteArray(r.keyed) == "on");
+        Protocol_Ruida p;
+        p.profile = &profile;
+        QByteArray job;
+        ASSERT_TRUE(p.GenerateJob(plan, JobParameters(), job, false));
+        EXPECT_EQ(job.contains(expected), r.moved) << r.recordOn << (r.keyed ? r.keyed : "-");
+    }
+}
