@@ -53,8 +53,8 @@ struct Job
     QVector<Shape *> shapes;
 };
 
-// Score order of closed paths scattered over a 600 × 400 bed with every option on.
-void BM_OrderAllFlags(benchmark::State &state)
+// Score order of closed paths scattered over a 600 × 400 bed.
+void orderJob(benchmark::State &state, int flags)
 {
     qInstallMessageHandler(quiet);
     WorkArea::instance().bedWidth = 600;
@@ -72,7 +72,7 @@ void BM_OrderAllFlags(benchmark::State &state)
         CutOrderRequest r;
         r.shapes = job.shapes;
         r.criteria = {CutOrderRequest::Criterion_Score};
-        r.flags = 0x1 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100;
+        r.flags = flags;
         r.direction = Point2(0, 1);
         r.graph = &graph;
         r.tree = &tree;
@@ -82,6 +82,19 @@ void BM_OrderAllFlags(benchmark::State &state)
     }
     state.SetComplexityN(state.range(0));
 }
+void BM_OrderAllFlags(benchmark::State &state)
+{
+    orderJob(state, 0x1 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100);
+}
+
+// The same without backlash hiding, whose penalties weaken the search bounds.
+void BM_OrderAllButBacklash(benchmark::State &state)
+{
+    orderJob(state, 0x1 | 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x100);
+}
+
+BENCHMARK(BM_OrderAllButBacklash)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
+        ->Complexity();
 BENCHMARK(BM_OrderAllFlags)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
         ->Complexity();
 
