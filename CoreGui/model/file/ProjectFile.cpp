@@ -106,8 +106,15 @@ ProjectFile::ReadStatus checkFile(const QByteArray &data, QStringList &messages,
                                 .arg(r.name().toString()));
         return ProjectFile::Read_WrongRoot;
     }
-    while (!r.atEnd())
-        r.readNext();
+    // Whatever follows the end of the root is not read, so it does not count either.
+    int depth = 1;
+    while (depth > 0 && !r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
     if (r.hasError()) {
         messages.append(tr("The file is damaged or incomplete and was not opened: %1 (line %2).")
                                 .arg(r.errorString())

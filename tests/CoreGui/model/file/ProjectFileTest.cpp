@@ -414,6 +414,13 @@ INSTANTIATE_TEST_SUITE_P(
                             ProjectFile::Read_WrongRoot}),
         [](const testing::TestParamInfo<RefusedCase> &info) { return info.param.name; });
 
+TEST_F(ProjectFiles, BytesAfterTheRootAreIgnored)
+{
+    ProjectDocument doc;
+    ASSERT_TRUE(readFromBytes(doc, QByteArray("<ZentrelProject><Notes Notes=\"n\"/></ZentrelProject>\n\0\0junk", 58)));
+    EXPECT_EQ(doc.notes, QStringLiteral("n"));
+}
+
 TEST_F(ProjectFiles, ShapesFilesCarryShapesOnly)
 {
     ProjectDocument source;
