@@ -3,6 +3,7 @@
 #include "XmlValue.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -12,6 +13,9 @@ VariableTextSettings GlobalVariableText;
 bool VariableTextSettings::loadFile(const QString &path)
 {
     rows.clear();
+    // The name comes from a project file: a device or a pipe would never end.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
