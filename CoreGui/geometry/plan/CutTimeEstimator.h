@@ -86,6 +86,7 @@ private:
     bool itemsDone() const { return itemIndex >= items.size(); }
     // The path of the current item when it is one with primitives.
     PathShape *currentPath() const;
+    const CutSetting *setting() const;
     void reachItem(int from);
     void setUpItem();
     void advancePass();
