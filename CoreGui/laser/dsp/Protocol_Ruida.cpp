@@ -7,6 +7,7 @@
 #include "DeviceProfile.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
+#include "DspTargetName.h"
 #include "ProtocolMsgCallback.h"
 #include "RuidaBoardTable.h"
 #include "RuidaJobWriter.h"
@@ -741,26 +742,29 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
         if (!ShowMessage(ruidaText("Possible low controller memory"), text, true, false))
             return TransferDeclined;
     }
+    qint32 fileCount = 0;
     qint32 unused = 0;
-    if (!readMemoryValue(0x0405, unused) || !readMemoryValue(0x057E, unused)
+    if (!readMemoryValue(0x0405, fileCount) || !readMemoryValue(0x057E, unused)
         || !readMemoryValue(0x0B12, unused) || !Identify())
         return TransferFailed;
+    QByteArray name;
     if (storing) {
-        // Storing under a name needs the controller file list, which this class does not read.
-        qWarning() << "Storing a job in Ruida controller memory is not available";
-        return TransferFailed;
+        const int prepared = prepareStoredFile(fileCount, name);
+        if (prepared != TransferDone)
+            return prepared;
     }
 
     const int kind = connection->Kind();
-    const int limit = boardType == 7 ? 1012 : (kind == 0 || kind == 1) ? 997 : 1002;
-    // Cut the job into whole commands first: a command that fits no packet refuses the job
-    // before anything is sent.
+    const int limit = storing ? 1400 : boardType == 7 ? 1012 : (kind == 0 || kind == 1) ? 997 : 1002;
+    // Streaming sends whole commands only; a stored file may be cut anywhere.
     QVector<int> commandStarts;
     for (int i = 0; i < data.size(); ++i) {
-        if (i == 0 || (uint8_t(data.at(i)) & 0x80))
+        const bool boundary = storing ? i % (limit - 2) == 0 : (uint8_t(data.at(i)) & 0x80) != 0;
+        if (i == 0 || boundary)
             commandStarts.append(i);
     }
     commandStarts.append(data.size());
+    // A command that fits no packet refuses the job before anything is sent.
     for (int c = 0; c + 1 < commandStarts.size(); ++c) {
         if (commandStarts[c + 1] - commandStarts[c] > limit - 2) {
             PostMessage(ruidaText("File send failed"), ProtocolMsgCallback::MsgNormal);
@@ -832,7 +836,149 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
     CloseProgress();
     transferMode = false;
     jobProgress = -1.0f;
-    return TransferDone;
+    if (!storing || !runAfter)
+        return TransferDone;
+    connection->Drain(2000);
+    QByteArray end = packetFor({0xE7, 0x00, 0xD7});
+    ScramblePacket(end, end.size());
+    if (!SendPacket(end, end.size()))
+        return TransferFailed;
+    int index = -1;
+    const bool found = FindFile(name, index);
+    CloseProgress();
+    if (!found)
+        return TransferFailed;
+    return RunFileByIndex(index) ? TransferDone : TransferFailed;
+}
+
+// Asks for the target name, makes room for it on the controller and announces the new file.
+int Protocol_Ruida::prepareStoredFile(int fileCount, QByteArray &name)
+{
+    name = dspProposedTargetName(targetName, projectPath, 8, true, "<UNTITLED>");
+    bool overwrite = true;
+    if (profile)
+        profile->GetBool("overwriteFileByDefault", overwrite);
+    if (!AskTargetFilename(ruidaText("Enter a name for the target file"),
+                           QCoreApplication::translate("RuidaProtocol", "Filename: ",
+                                                       "enter filename prompt"),
+                           8, name, overwrite, true))
+        return TransferDeclined;
+    if (overwrite && profile)
+        profile->SetBool("overwriteFileByDefault", true);
+    name = dspSafeTargetName(name.toUpper().left(8));
+    targetName = name;
+
+    int index = -1;
+    const bool looked = FindFile(name, index);
+    CloseProgress();
+    if (!looked || !Start())
+        return TransferFailed;
+    if (index < 0) {
+        if (fileCount >= 99) {
+            PlayTransferErrorSound();
+            ShowMessage(ruidaText("Too many files"),
+                        ruidaText("Your controller has 99 files stored, and will reject new "
+                                  "files unless some are deleted."),
+                        false, false);
+            return TransferDeclined;
+        }
+    } else {
+        if (!overwrite && !ShowMessage(ruidaText("Overwrite?"),
+                                       ruidaText("File exists already - overwrite it?"), true, false))
+            return TransferDeclined;
+        if (!sendFileCommand(0xE8, 0x00, index + 1, index + 1))
+            return TransferFailed;
+        bool back = false;
+        for (int attempt = 1; attempt <= 8 && !back; ++attempt) {
+            QThread::msleep(250);
+            back = Identify();
+            qCDebug(lcDsp) << "Waiting for delete, attempt" << attempt << back;
+        }
+        if (!back)
+            return TransferFailed;
+    }
+    QByteArray payload("\xE8\x02\xE7\x01", 4);
+    payload.append(name);
+    payload.append('\0');
+    return sendPayload(payload) ? TransferDone : TransferFailed;
+}
+
+int Protocol_Ruida::UploadFile(const QByteArray &data, bool scrambled, bool runAfter)
+{
+    if (!connection)
+        return TransferFailed;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    const int result = TransferJob(data, scrambled, true, runAfter);
+    CloseProgress();
+    if (result == TransferFailed) {
+        PlayTransferErrorSound();
+        ShowMessage(ruidaText("Transfer failed"), ruidaText("File transfer failed"), false, false);
+    }
+    if (result == TransferDone && !runAfter) {
+        connection->Drain(1000);
+        QByteArray end = packetFor({0xE7, 0x00, 0xD7});
+        ScramblePacket(end, end.size());
+        if (SendPacket(end, end.size()))
+            return TransferDone;
+    } else if (result == TransferDone) {
+        return TransferDone;
+    }
+    PostMessage(ruidaText("File upload failed"), ProtocolMsgCallback::MsgNormal);
+    return result == TransferDeclined ? TransferDeclined : TransferFailed;
+}
+
+bool Protocol_Ruida::sendFileCommand(int b0, int b1, int fileNumber, int repeatNumber)
+{
+    QByteArray payload;
+    payload.append(char(b0));
+    payload.append(char(b1));
+    dspAppendNumber14(payload, fileNumber);
+    if (repeatNumber >= 0)
+        dspAppendNumber14(payload, repeatNumber);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::readyForFiles()
+{
+    qint32 word = 0;
+    if (magicUnknown && !Start())
+        return false;
+    return Identify() && ReadMachineStatus(word) && !isRunning(word);
+}
+
+bool Protocol_Ruida::RunFileByIndex(int index)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (index < 0 || !readyForFiles())
+        return false;
+    return sendFileCommand(0xE8, 0x03, index + 1);
+}
+
+bool Protocol_Ruida::FindFile(const QByteArray &name, int &index)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    OpenProgress(10000, ruidaText("Looking for file..."));
+    index = -1;
+    if (!readyForFiles())
+        return false;
+    QByteArray reply;
+    qint32 count = 0;
+    if (!SendReadMemory(kTestAddress) || !ReadReply(reply, 9) || !Start()
+        || !readMemoryValue(0x0405, count))
+        return false;
+    for (int n = 1; n <= count; ++n) {
+        if (!sendFileCommand(0xE8, 0x01, n) || !ReadReplyToZero(reply))
+            return false;
+        QByteArray stored = reply.mid(4);
+        stored.chop(1);
+        if (stored == name) {
+            index = n - 1;
+            return true;
+        }
+        SetProgress(int(qint64(n) * 10000 / count), QString());
+    }
+    CloseProgress();
+    return true;
 }
 
 // ---- transfer progress ----

@@ -60,6 +60,11 @@ public:
     bool GenerateJob(const DspCutPlan &plan, const JobParameters &options, QByteArray &out,
                      bool scramble);
     int TransferJob(QByteArray data, bool scrambled, bool storing, bool runAfter);
+    // Stores a job as a named controller file (runAfter: and starts it).
+    int UploadFile(const QByteArray &data, bool scrambled, bool runAfter) override;
+    bool RunFileByIndex(int index) override;
+    // Index of a stored file by name, -1 when there is none; false when the lookup failed.
+    bool FindFile(const QByteArray &name, int &index);
 
     // Packet layer.
     void ScramblePacket(QByteArray &packet, int length);
@@ -113,6 +118,9 @@ public:
     float jobProgress = -1.0f;
     float JobStartDelay = 0.0f;
     float JobEndDelay = 0.0f;
+    // The project's remembered controller file name and file path, for storing transfers.
+    QByteArray targetName;
+    QString projectPath;
 
 signals:
     void transferProgressOpened(int maximum, const QString &label, bool cancellable);
@@ -127,5 +135,8 @@ private:
     void identifyBoard(const QByteArray &reply);
     bool readBoardDetails();
     bool controlCommand(bool (*fits)(qint32 word), quint16 code);
+    bool readyForFiles();
+    bool sendFileCommand(int b0, int b1, int fileNumber, int repeatNumber = -1);
+    int prepareStoredFile(int fileCount, QByteArray &name);
     void message(const char *text);
 };

@@ -34,6 +34,40 @@ void RuidaTestPeer::setMemory(quint16 address, qint32 value)
     memory[address] = value;
 }
 
+void RuidaTestPeer::setFiles(const QVector<QByteArray> &names)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    stored = names;
+}
+
+QVector<QByteArray> RuidaTestPeer::files() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return stored;
+}
+
+// Keeps the file table; answers a name read with the command bytes, the name and a zero.
+QByteArray RuidaTestPeer::fileCommand(const QByteArray &payload)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto b = [&payload](int i) { return i < payload.size() ? uint8_t(payload.at(i)) : 0; };
+    if (b(0) == 0xE8 && b(1) == 0x01 && payload.size() == 4) {
+        const int n = (b(2) << 7) | b(3);
+        return payload + stored.value(n - 1) + QByteArray(1, '\0');
+    }
+    if (b(0) == 0xE8 && b(1) == 0x00 && payload.size() == 6) {
+        const int n = (b(2) << 7) | b(3);
+        if (n >= 1 && n <= stored.size())
+            stored.remove(n - 1);
+    } else if (b(0) == 0xE8 && b(1) == 0x02 && b(2) == 0xE7 && b(3) == 0x01) {
+        pendingName = payload.mid(4, payload.size() - 5);
+    } else if (payload == QByteArray("\xE7\x00\xD7", 3) && !pendingName.isEmpty()) {
+        stored.append(pendingName);
+        pendingName.clear();
+    }
+    return QByteArray();
+}
+
 QVector<QByteArray> RuidaTestPeer::payloads() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -81,13 +115,18 @@ void RuidaTestPeer::run()
         const char ack = char(ruidaScrambleByte(magic, 0xCC));
         socket.writeDatagram(&ack, 1, from, fromPort);
         socket.waitForBytesWritten(100);
+        QByteArray fileReply = fileCommand(payload);
+        if (!fileReply.isEmpty()) {
+            ruidaScrambleBytes(fileReply, magic);
+            socket.writeDatagram(fileReply, from, fromPort);
+        }
         if (payload.size() == 4 && uint8_t(payload.at(0)) == 0xDA && payload.at(1) == 0
             && !withholdReplies.load()) {
             const quint16 address = quint16((uint8_t(payload.at(2)) << 8) | uint8_t(payload.at(3)));
             qint32 value = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                value = memory.value(address, 0);
+                value = address == 0x0405 ? qint32(stored.size()) : memory.value(address, 0);
             }
             QByteArray reply;
             reply.append(char(0xDA));

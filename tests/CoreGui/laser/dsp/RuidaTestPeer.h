@@ -24,6 +24,10 @@ public:
 
     // Controller memory; unknown addresses read as 0.
     void setMemory(quint16 address, qint32 value);
+    // Stored files; memory 0x0405 reads their count. Files are named, stored and deleted by the
+    // file commands the peer receives.
+    void setFiles(const QVector<QByteArray> &names);
+    QVector<QByteArray> files() const;
     // Descrambled payloads of every packet received, in order.
     QVector<QByteArray> payloads() const;
     int badChecksums() const { return checksumErrors.load(); }
@@ -47,4 +51,7 @@ private:
     mutable std::mutex mutex;
     QMap<quint16, qint32> memory;
     QVector<QByteArray> received;
+    QVector<QByteArray> stored;
+    QByteArray pendingName;
+    QByteArray fileCommand(const QByteArray &payload);
 };

@@ -57,14 +57,24 @@ public:
         texts.append(text);
         return askYesNo ? answer : true;
     }
-    bool AskTargetFilename(const QString &, const QString &, int, QByteArray &, bool &,
-                           bool) override
+    bool AskTargetFilename(const QString &, const QString &, int maxLength, QByteArray &name,
+                           bool &overwrite, bool) override
     {
-        return false;
+        proposed = name;
+        asked = maxLength;
+        if (nameAnswer.isEmpty())
+            return false;
+        name = nameAnswer;
+        overwrite = overwriteAnswer;
+        return true;
     }
     void PlaySound(const QString &) override {}
 
     bool answer = false;
+    QByteArray nameAnswer;
+    bool overwriteAnswer = true;
+    QByteArray proposed;
+    int asked = 0;
     QStringList titles;
     QStringList texts;
 };
@@ -669,4 +679,115 @@ TEST(ProtocolRuida, SecondHeadOffsetFromTheProfile)
         ASSERT_TRUE(p.GenerateJob(plan, JobParameters(), job, false));
         EXPECT_EQ(job.contains(expected), r.moved) << r.recordOn << (r.keyed ? r.keyed : "-");
     }
+}
+
+namespace {
+
+QByteArray storedJob(int size)
+{
+    QByteArray job(size, char(0x11));
+    for (int i = 0; i < size; i += 11)
+        job[i] = char(0x88);
+    job[size - 1] = char(0xD7);
+    return job;
+}
+
+} // namespace
+
+TEST(ProtocolRuida, UploadStoresANamedFile)
+{
+    AnsweringPrompter prompter;
+    prompter.nameAnswer = "job one";
+    ProtocolPrompter::Install(&prompter);
+    RuidaRig rig;
+    rig.peer.setFiles({"OTHER"});
+    const QByteArray job = storedJob(3000);
+    const int result = rig.protocol.UploadFile(job, false, false);
+    ProtocolPrompter::Install(nullptr);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(prompter.proposed, QByteArray("ZENTRELX")) << "an untitled project";
+    EXPECT_EQ(prompter.asked, 8);
+    EXPECT_EQ(rig.peer.files(), (QVector<QByteArray>{"OTHER", "JOB ONE"}));
+    EXPECT_EQ(rig.protocol.targetName, QByteArray("JOB ONE"));
+    QByteArray data;
+    bool naming = false;
+    for (const QByteArray &p : rig.peer.payloads()) {
+        if (p.startsWith(QByteArray("\xE8\x02\xE7\x01", 4))) {
+            naming = true;
+            continue;
+        }
+        if (naming && p != QByteArray("\xE7\x00\xD7", 3)) {
+            EXPECT_LE(p.size() + 2, 1400);
+            data += p;
+        }
+    }
+    EXPECT_EQ(data, job) << "the stored file is the job, cut into packets of up to 1400 bytes";
+}
+
+TEST(ProtocolRuida, UploadOverAnExistingFileDeletesItFirst)
+{
+    AnsweringPrompter prompter;
+    prompter.nameAnswer = "KEEP";
+    prompter.overwriteAnswer = false;
+    prompter.answer = true; // yes, overwrite
+    ProtocolPrompter::Install(&prompter);
+    RuidaRig rig;
+    rig.peer.setFiles({"A", "KEEP", "B"});
+    const int result = rig.protocol.UploadFile(storedJob(500), false, false);
+    ProtocolPrompter::Install(nullptr);
+    ASSERT_EQ(result, 0);
+    EXPECT_TRUE(prompter.titles.contains(QStringLiteral("Overwrite?")));
+    int deleteAt = -1, nameAt = -1;
+    const QVector<QByteArray> p = rig.peer.payloads();
+    for (int i = 0; i < p.size(); ++i) {
+        if (p[i] == QByteArray("\xE8\x00\x00\x02\x00\x02", 6))
+            deleteAt = i;
+        if (p[i].startsWith(QByteArray("\xE8\x02\xE7\x01KEEP", 8)))
+            nameAt = i;
+    }
+    ASSERT_GE(deleteAt, 0) << "file 2 deleted";
+    EXPECT_GT(nameAt, deleteAt);
+    EXPECT_EQ(rig.peer.files(), (QVector<QByteArray>{"A", "B", "KEEP"}));
+}
+
+TEST(ProtocolRuida, NinetyNineFilesRefuseANewOne)
+{
+    AnsweringPrompter prompter;
+    prompter.nameAnswer = "NEW";
+    ProtocolPrompter::Install(&prompter);
+    RuidaRig rig;
+    QVector<QByteArray> many;
+    for (int i = 0; i < 99; ++i)
+        many.append(QByteArray("F") + QByteArray::number(i));
+    rig.peer.setFiles(many);
+    const int result = rig.protocol.UploadFile(storedJob(100), false, false);
+    ProtocolPrompter::Install(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(prompter.titles.contains(QStringLiteral("Too many files")));
+    EXPECT_EQ(rig.count(0xE8, 0x02), 0) << "no file was named";
+    EXPECT_TRUE(rig.messages.all().contains(QStringLiteral("File upload failed")));
+}
+
+TEST(ProtocolRuida, UploadAndRunStartsTheStoredFile)
+{
+    AnsweringPrompter prompter;
+    prompter.nameAnswer = "RUNME";
+    ProtocolPrompter::Install(&prompter);
+    RuidaRig rig;
+    rig.peer.setFiles({"X"});
+    const int result = rig.protocol.UploadFile(storedJob(200), false, true);
+    ProtocolPrompter::Install(nullptr);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(rig.peer.payloads().last(), QByteArray("\xE8\x03\x00\x02", 4)) << "file 2 runs";
+}
+
+TEST(ProtocolRuida, CancelledNameStoresNothing)
+{
+    AnsweringPrompter prompter; // no name: the dialog is cancelled
+    ProtocolPrompter::Install(&prompter);
+    RuidaRig rig;
+    EXPECT_EQ(rig.protocol.UploadFile(storedJob(200), false, false), 1);
+    ProtocolPrompter::Install(nullptr);
+    EXPECT_EQ(rig.count(0xE8, 0x02), 0);
+    EXPECT_TRUE(rig.peer.files().isEmpty());
 }
