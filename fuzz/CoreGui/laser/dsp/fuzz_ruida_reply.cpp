@@ -1,4 +1,5 @@
-// Feeds arbitrary controller datagrams to the Ruida identification, status and job control.
+// Feeds arbitrary controller datagrams to the Ruida identification, status, job control and
+// file lookup.
 #include "FuzzConnection.h"
 #include "Protocol_Ruida.h"
 
@@ -24,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     protocol.ReadStatusWord(word);
     QByteArray reply;
     protocol.ReadReplyToZero(reply);
+    int index = -1;
+    protocol.FindFile(QByteArrayLiteral("JOB"), index);
     return 0;
 }
