@@ -244,6 +244,28 @@ TEST_F(ProjectFiles, WritesTheLayersInUseOrAllOfThemForAnEmptyDesign)
     EXPECT_EQ(used.count(QLatin1String("<CutSetting_Img ")), 0);
 }
 
+TEST_F(ProjectFiles, AnEmptyProjectCarriesEveryLayerBack)
+{
+    imageLayers[6]->dpi = 600;
+    imageLayers[6]->ditherMode = 2;
+    imageLayers[6]->negative = true;
+    vectorLayers[20]->subLayers[0].speed = 321;
+    vectorLayers[20]->hide = true;
+    const CutSetting image = *imageLayers[6];
+    const CutSetting vector = *vectorLayers[20];
+    ProjectDocument empty;
+    const QByteArray bytes = saveToBytes(empty, 1);
+    resetLayers();
+
+    ProjectDocument back;
+    ASSERT_TRUE(readFromBytes(back, bytes));
+    expectSameSetting(image, *imageLayers[6]);
+    EXPECT_EQ(imageLayers[6]->dpi, 600.0f);
+    EXPECT_TRUE(imageLayers[6]->negative);
+    expectSameSetting(vector, *vectorLayers[20]);
+    EXPECT_EQ(saveToBytes(back, 1), bytes);
+}
+
 TEST_F(ProjectFiles, FeederOptionsAppearOnlyWhenChanged)
 {
     ProjectDocument doc;
