@@ -6,6 +6,25 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+namespace {
+
+// A quote or a line break in the name would end the header value and start a header of the
+// caller's choosing; browsers percent-encode them in form-data names, and so do we.
+QByteArray quotedFormName(const QByteArray &name)
+{
+    QByteArray out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        if (c == '"' || c == '\r' || c == '\n' || c == '\0')
+            out += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 Connection_HTTP_Sync_Private::Connection_HTTP_Sync_Private()
 {
     request.setTransferTimeout(TransferTimeoutMs);
@@ -80,7 +99,7 @@ void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &f
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArray("form-data; name=\"data\"; filename=\"") + filename + '"');
+                   QByteArray("form-data; name=\"data\"; filename=\"") + quotedFormName(filename) + '"');
     part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
     part.setBody(fileData);
     multipart->append(part);

@@ -137,6 +137,19 @@ TEST(HttpLoopback, PostFileSendsOneFormDataPart)
     EXPECT_TRUE(request.contains("\r\n\r\nG0 X0\n\r\n"));
 }
 
+TEST(HttpLoopback, FileNameCannotAddHeadersToThePart)
+{
+    HttpPeer peer(true);
+    ASSERT_TRUE(peer.ok);
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    QNetworkReply *reply = http.PostFile("upload", "a\".txt\r\nX-Injected: 1", "G0\n");
+    ASSERT_NE(reply, nullptr);
+    const QByteArray request = peer.lastRequest();
+    EXPECT_FALSE(request.contains("\r\nX-Injected"));
+    EXPECT_TRUE(request.contains("filename=\"a%22.txt%0D%0AX-Injected: 1\"\r\n"));
+}
+
 TEST(HttpLoopback, JsonContentTypeStaysForLaterRequests)
 {
     HttpPeer peer(true);
