@@ -791,3 +791,14 @@ TEST(ProtocolRuida, CancelledNameStoresNothing)
     EXPECT_EQ(rig.count(0xE8, 0x02), 0);
     EXPECT_TRUE(rig.peer.files().isEmpty());
 }
+
+TEST(ProtocolRuida, CommandLongerThanAPacketRefusesTheJobUnsent)
+{
+    RuidaRig rig;
+    QByteArray job(1100, char(0x01));
+    job[0] = char(0xE7);
+    job.append(char(0xD7));
+    EXPECT_EQ(rig.protocol.SendJob(job, 0, false), 2);
+    EXPECT_EQ(rig.count(0xE7, 0x01), 0);
+    EXPECT_TRUE(rig.messages.all().contains(QStringLiteral("File send failed")));
+}

@@ -446,3 +446,15 @@ TEST(ProtocolTrocen, PacketLayerOnSerialAndUdp)
     EXPECT_FALSE(p.Transact(packet, packet.size(), reply, 4));
     setTrocenKeyCandidates({});
 }
+
+TEST(ProtocolTopwisdom, JobWithoutANameFieldIsRefused)
+{
+    NamingPrompter prompter;
+    prompter.answer = "X";
+    ProtocolPrompter::Install(&prompter);
+    TopwisdomRig rig;
+    EXPECT_EQ(rig.protocol->SendJob(QByteArray(10, char(0x05)), 0, false), 2);
+    ProtocolPrompter::Install(nullptr);
+    EXPECT_EQ(prompter.asked, 0) << "refused before the name is asked";
+    EXPECT_TRUE(rig.wire().isEmpty());
+}
