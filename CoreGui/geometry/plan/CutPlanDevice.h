@@ -1,0 +1,30 @@
+#pragma once
+
+class DeviceProfile;
+
+// What the cut planner asks of the machine it plans for. The program's protocol answers it;
+// the defaults are those of a machine that supports nothing special.
+class CutPlanDevice
+{
+public:
+    virtual ~CutPlanDevice() = default;
+
+    virtual bool IsGalvo() { return false; }
+    virtual bool IsGCodeDevice() { return false; }
+    virtual bool SupportsMinPower() { return false; }
+    virtual bool SupportsOverscan() { return false; }
+    virtual bool SupportsFloodFill() { return true; }
+    // Leaves the outputs untouched when the device has no such settings.
+    virtual bool GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus,
+                                       bool &convex)
+    {
+        (void)enabled;
+        (void)axis;
+        (void)diameter;
+        (void)focus;
+        (void)convex;
+        return false;
+    }
+    // The device profile the planner reads settings from; null when there is none.
+    virtual DeviceProfile *planProfile() { return nullptr; }
+};
