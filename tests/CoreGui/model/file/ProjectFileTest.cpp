@@ -460,6 +460,21 @@ TEST_F(ProjectFiles, BytesAfterTheRootAreIgnored)
     EXPECT_EQ(doc.notes, QStringLiteral("n"));
 }
 
+TEST_F(ProjectFiles, NestedEntitiesAreNotExpandedWithoutEnd)
+{
+    QByteArray file = "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\">";
+    for (int level = 1; level < 10; ++level) {
+        file += QStringLiteral("<!ENTITY %1 \"").arg(QChar('a' + level)).toLatin1();
+        for (int i = 0; i < 10; ++i)
+            file += '&' + QByteArray(1, char('a' + level - 1)) + ';';
+        file += "\">";
+    }
+    file += "]><ZentrelProject><Notes Notes=\"&j;\"/></ZentrelProject>";
+    ProjectDocument doc;
+    EXPECT_FALSE(readFromBytes(doc, file));
+    EXPECT_TRUE(doc.notes.isEmpty());
+}
+
 TEST_F(ProjectFiles, ShapesFilesCarryShapesOnly)
 {
     ProjectDocument source;
