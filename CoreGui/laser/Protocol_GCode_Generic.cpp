@@ -42,21 +42,30 @@ QString Protocol_GCode_Generic::DeviceTypeName()
 void Protocol_GCode_Generic::SetConnection(Connection *newConnection)
 {
     connection = newConnection;
-    if (connection == nullptr)
+    if (connection == nullptr || !AllowsComms())
         return;
     baudRate = profileConfig.baudRate > 0 ? profileConfig.baudRate : baudRate;
     enableDTR = profileConfig.enableDTR;
     useHardwareFlow = profileConfig.useHardwareFlow;
+    bool textBased = true;
+    QString targetPort;
     if (profile != nullptr) {
         profile->GetInt("BaudRate", baudRate);
         profile->GetBool("EnableDTR", enableDTR);
+        profile->GetBool("IsTextBased", textBased);
+        profile->GetString("TargetPort", targetPort);
         profile->GetBool("UseHardwareFlow", useHardwareFlow);
+        int size = targetBufferSize;
+        if (profile->GetInt("TargetBufferSize", size) && size > 0)
+            targetBufferSize = size;
     }
     if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
         serial->BaudRate = baudRate;
         serial->EnableDTR = enableDTR;
         serial->UseHardwareFlow = useHardwareFlow;
-        serial->SetTextBased(true);
+        serial->SetTextBased(textBased);
+        if (!targetPort.isEmpty())
+            serial->SetPortName(targetPort);
     }
     connection->OpenPort();
 }

@@ -1,6 +1,9 @@
 #include "Protocol_GRBL_Tivane.h"
 
-Protocol_GRBL_Tivane::Protocol_GRBL_Tivane() = default;
+Protocol_GRBL_Tivane::Protocol_GRBL_Tivane()
+{
+    targetBufferSize = 250;
+}
 
 QString Protocol_GRBL_Tivane::DeviceTypeName()
 {

@@ -1,6 +1,10 @@
 #include "Protocol_Kivlaser1A4.h"
 
-Protocol_Kivlaser1A4::Protocol_Kivlaser1A4() = default;
+Protocol_Kivlaser1A4::Protocol_Kivlaser1A4()
+{
+    // These boards wake on a bare line feed.
+    wakeWithNewline = true;
+}
 
 QString Protocol_Kivlaser1A4::DeviceTypeName()
 {

@@ -24,13 +24,13 @@ QString Protocol_Marlin::DeviceTypeName()
 
 void Protocol_Marlin::SetConnection(Connection *newConnection)
 {
-    connection = newConnection;
-    if (connection == nullptr)
-        return;
     if (profile != nullptr) {
         profile->GetInt("BaudRate", baudRate);
         profile->GetBool("EnableDTR", enableDTR);
     }
+    connection = newConnection;
+    if (connection == nullptr)
+        return;
     if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
         serial->BaudRate = baudRate;
         serial->EnableDTR = enableDTR;

@@ -145,7 +145,9 @@ private:
         char buf[512];
         while (running) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 1) > 0 && (p.revents & POLLIN)) {
+            // With a whole line waiting there is no reason to wait for more bytes.
+            const int wait = (!held && rx.contains('\n')) ? 0 : 1;
+            if (::poll(&p, 1, wait) > 0 && (p.revents & POLLIN)) {
                 const ssize_t n = ::read(fd, buf, sizeof buf);
                 for (ssize_t i = 0; i < n; ++i)
                     take(static_cast<unsigned char>(buf[i]));
