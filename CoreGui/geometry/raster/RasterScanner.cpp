@@ -459,17 +459,24 @@ void RasterScanner::addEdgeCrossings(std::vector<ScanEdge> &edges)
 
 void RasterScanner::addCrossing(float x, int winding, float power, int line)
 {
+    insertCrossing({x, winding, power}, line, false);
+}
+
+void RasterScanner::insertCrossing(const ScanCrossing &c, int line, bool afterEqual)
+{
     if (line < 0 || line >= lineCount || size_t(line) >= lines.size()) {
         qDebug() << "boom";
         return;
     }
     std::vector<ScanCrossing> &row = lines[size_t(line)];
-    const ScanCrossing c{x, winding, power};
-    if (row.empty() || row.back().x < x) {
+    if (row.empty() || row.back().x < c.x || (afterEqual && row.back().x == c.x)) {
         row.push_back(c);
         return;
     }
-    auto at = std::lower_bound(row.begin(), row.end(), x,
+    auto at = afterEqual
+            ? std::upper_bound(row.begin(), row.end(), c.x,
+                               [](float v, const ScanCrossing &a) { return v < a.x; })
+            : std::lower_bound(row.begin(), row.end(), c.x,
                                [](const ScanCrossing &a, float v) { return a.x < v; });
     row.insert(at, c);
 }

@@ -109,6 +109,9 @@ public:
     static constexpr int maxLineCount = 1 << 24;
 
 private:
+    // afterEqual places the crossing behind those of the same x, so that neighbouring runs of
+    // a bitmap row keep their start-end order.
+    void insertCrossing(const ScanCrossing &c, int line, bool afterEqual);
     void collectEdges(Shape *shape, std::vector<ScanEdge> &edges);
     void addShapeCrossings(Shape *shape);
     void addEdgeCrossings(std::vector<ScanEdge> &edges);

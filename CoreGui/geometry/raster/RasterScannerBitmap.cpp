@@ -389,8 +389,9 @@ void RasterScanner::addGreyRows(const QImage &grey, float pitch, float centre, f
             int end = x + 1;
             while (end < width && row[end] == g)
                 ++end;
-            addCrossing(float(x) * pitch - centre, 1, p, r);
-            addCrossing(float(end) * pitch - centre, 1, p, r);
+            // A run that starts where the previous one ended must still pair with its own end.
+            insertCrossing({float(x) * pitch - centre, 1, p}, r, true);
+            insertCrossing({float(end) * pitch - centre, 1, p}, r, true);
             x = end;
         }
     }

@@ -1,0 +1,417 @@
+#include "RasterScanner.h"
+
+#include "DitherEngine.h"
+#include "RasterBitmap.h"
+#include "RasterFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float eps = 1e-5f;
+
+struct Expected
+{
+    int line;
+    float x;
+    int winding;
+    float power;
+};
+
+void expectLines(const RasterScanner &scanner, const std::vector<Expected> &expected)
+{
+    std::vector<Expected> got;
+    for (size_t i = 0; i < scanner.lines.size(); ++i)
+        for (const ScanCrossing &c : scanner.lines[i])
+            got.push_back({int(i), c.x, c.winding, c.power});
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(got[k].line, expected[k].line);
+        EXPECT_NEAR(got[k].x, expected[k].x, eps);
+        EXPECT_EQ(got[k].winding, expected[k].winding);
+        EXPECT_NEAR(got[k].power, expected[k].power, 1e-3f);
+    }
+}
+
+// Rows of characters: '#' black, '+' grey 127, '.' white, ' ' transparent.
+QImage picture(const std::vector<const char *> &rows)
+{
+    QImage image(int(strlen(rows[0])), int(rows.size()), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const char c = rows[size_t(y)][x];
+            const int g = c == '#' ? 0 : c == '+' ? 127 : 255;
+            image.setPixel(x, y, qRgba(g, g, g, c == ' ' ? 0 : 255));
+        }
+    return image;
+}
+
+QImage monoPicture(const std::vector<const char *> &rows)
+{
+    QImage mono = DitherEngine::newMono(int(strlen(rows[0])), int(rows.size()));
+    for (int y = 0; y < mono.height(); ++y)
+        for (int x = 0; x < mono.width(); ++x)
+            if (rows[size_t(y)][x] == '.')
+                mono.scanLine(y)[x >> 3] |= uchar(1u << (x & 7));
+    return mono;
+}
+
+// A 4 x 4 picture of 0.125 mm pixels at 203.2 dpi, on lines of the same pitch.
+struct BitmapTest : testing::Test
+{
+    BitmapTest() : layer(4)
+    {
+        layer.setting.dpi = 203.2f;
+        layer.setting.ditherMode = 0;
+        layer.main().minPower = 0;
+        bitmap.image = picture({"##..", ".+.#", "....", "#.#."});
+        bitmap.world = Transform2(0.125f, 0, 0, 0.125f, 0, 0);
+        bitmap.outline = Rect2(0, 0, 4, 4);
+        bitmap.setting = &layer.setting;
+    }
+    void setUpLines() { ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 0.5f, 0.5f), 0, 0.125f)); }
+
+    ScanLayer layer;
+    RasterBitmap bitmap;
+    RasterScanner scanner;
+};
+
+TEST_F(BitmapTest, DitheredRowsAreRunsOfBurntPixels)
+{
+    setUpLines();
+    scanner.scanBitmap(bitmap);
+    // c = (4 + 1) x 0.125 / 2; grey 127 lies below the threshold 128 and burns.
+    expectLines(scanner, {{0, -0.3125f, 1, 1}, {0, -0.0625f, -1, 1},
+                          {1, -0.1875f, 1, 1}, {1, -0.0625f, -1, 1},
+                          {1, 0.0625f, 1, 1}, {1, 0.1875f, -1, 1},
+                          {3, -0.3125f, 1, 1}, {3, -0.1875f, -1, 1},
+                          {3, -0.0625f, 1, 1}, {3, 0.0625f, -1, 1}});
+    EXPECT_FLOAT_EQ(scanner.imageRowOffset, 0.0f);
+}
+
+TEST_F(BitmapTest, PowerScaleOfTheBitmapIsThePowerOfItsRuns)
+{
+    setUpLines();
+    bitmap.powerScale = 0.5f;
+    scanner.scanBitmap(bitmap);
+    for (const auto &line : scanner.lines)
+        for (const ScanCrossing &c : line)
+            EXPECT_FLOAT_EQ(c.power, 0.5f);
+}
+
+TEST_F(BitmapTest, GreyRowsFollowTheGreyValue)
+{
+    layer.setting.ditherMode = 9;
+    setUpLines();
+    scanner.scanGreyBitmap(bitmap);
+    // m = 4 x 0.125 / 2; white is skipped when laser 1 has no minimum power.
+    expectLines(scanner, {{0, -0.25f, 1, 1}, {0, 0.0f, 1, 1},
+                          {1, -0.125f, 1, 0.5f}, {1, 0.0f, 1, 0.5f},
+                          {1, 0.125f, 1, 1}, {1, 0.25f, 1, 1},
+                          {3, -0.25f, 1, 1}, {3, -0.125f, 1, 1},
+                          {3, 0.0f, 1, 1}, {3, 0.125f, 1, 1}});
+}
+
+TEST_F(BitmapTest, NeighbouringGreyRunsKeepTheirOwnPower)
+{
+    layer.setting.ditherMode = 9;
+    bitmap.image = picture({"#+#.", "...."});
+    bitmap.outline = Rect2(0, 0, 4, 2);
+    ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 0.5f, 0.25f), 0, 0.125f));
+    scanner.scanGreyBitmap(bitmap);
+    expectLines(scanner, {{0, -0.25f, 1, 1}, {0, -0.125f, 1, 1},
+                          {0, -0.125f, 1, 0.5f}, {0, 0.0f, 1, 0.5f},
+                          {0, 0.0f, 1, 1}, {0, 0.125f, 1, 1}});
+}
+
+TEST_F(BitmapTest, WhiteIsScannedAtPowerZeroWhenTheMinimumPowerIsNotZero)
+{
+    layer.setting.ditherMode = 9;
+    layer.main().minPower = 10;
+    setUpLines();
+    scanner.scanGreyBitmap(bitmap);
+    ASSERT_EQ(scanner.lines[2].size(), 2u);     // the white row is one run
+    EXPECT_NEAR(scanner.lines[2][0].x, -0.25f, eps);
+    EXPECT_NEAR(scanner.lines[2][1].x, 0.25f, eps);
+    EXPECT_FLOAT_EQ(scanner.lines[2][0].power, 0.0f);
+}
+
+TEST_F(BitmapTest, WhiteReplacementFollowsTheEnabledLaser)
+{
+    struct Case
+    {
+        bool laser1;
+        float min1;
+        bool laser2;
+        float min2;
+        bool whiteScanned;
+    };
+    const Case cases[] = {
+        {true, 0, true, 10, false}, {true, 10, false, 0, true}, {false, 0, true, 0, false},
+        {false, 0, true, 5, true},  {false, 0, false, 0, true},
+    };
+    layer.setting.ditherMode = 9;
+    for (const Case &c : cases) {
+        layer.main().enableLaser1 = c.laser1;
+        layer.main().minPower = c.min1;
+        layer.main().enableLaser2 = c.laser2;
+        layer.main().minPower2 = c.min2;
+        setUpLines();
+        scanner.scanGreyBitmap(bitmap);
+        EXPECT_EQ(!scanner.lines[2].empty(), c.whiteScanned)
+                << c.laser1 << c.min1 << c.laser2 << c.min2;
+    }
+}
+
+TEST_F(BitmapTest, DotRowsHaveOneCrossingPerPixel)
+{
+    layer.setting.ditherMode = 11;
+    setUpLines();
+    scanner.scanGreyBitmap(bitmap);
+    expectLines(scanner, {{0, -0.25f, 1, 1}, {0, -0.125f, 1, 1},
+                          {1, -0.125f, 1, 0.5f}, {1, 0.125f, 1, 1},
+                          {3, -0.25f, 1, 1}, {3, 0.0f, 1, 1}});
+}
+
+TEST_F(BitmapTest, FiveBlackPixelsInDotModeGiveFiveCrossings)
+{
+    layer.setting.ditherMode = 11;
+    bitmap.image = picture({"#####...", "........"});
+    bitmap.outline = Rect2(0, 0, 8, 2);
+    ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 1, 0.25f), 0, 0.125f));
+    scanner.scanGreyBitmap(bitmap);
+    EXPECT_EQ(scanner.lines[0].size(), 5u);
+    EXPECT_TRUE(scanner.lines[1].empty());
+}
+
+TEST_F(BitmapTest, ARowOfThePictureTopGoesToTheTopLineWhenTheWorldFlipsY)
+{
+    bitmap.world = Transform2(0.125f, 0, 0, -0.125f, 0, 0.5f);
+    setUpLines();
+    scanner.scanBitmap(bitmap);
+    // The picture's first row ("##..") is now line 3.
+    ASSERT_EQ(scanner.lines[3].size(), 2u);
+    EXPECT_NEAR(scanner.lines[3][0].x, -0.3125f, eps);
+    EXPECT_NEAR(scanner.lines[3][1].x, -0.0625f, eps);
+}
+
+TEST_F(BitmapTest, NegativeSwapsBurntAndWhite)
+{
+    layer.setting.negative = true;
+    setUpLines();
+    scanner.scanBitmap(bitmap);
+    // Row 2 was all white and is now one burnt run; row 0 burns its white half.
+    ASSERT_EQ(scanner.lines[2].size(), 2u);
+    ASSERT_EQ(scanner.lines[0].size(), 2u);
+    EXPECT_NEAR(scanner.lines[0][0].x, -0.0625f, eps);
+    EXPECT_NEAR(scanner.lines[0][1].x, 0.1875f, eps);
+}
+
+TEST_F(BitmapTest, TransparentPixelsAreNeverBurnt)
+{
+    bitmap.image = picture({"## #", "    ", "####", "#  #"});
+    for (bool negative : {false, true}) {
+        SCOPED_TRACE(negative);
+        layer.setting.negative = negative;
+        setUpLines();
+        scanner.scanBitmap(bitmap);
+        EXPECT_TRUE(scanner.lines[1].empty());
+        if (!negative)
+            EXPECT_EQ(scanner.lines[0].size(), 4u);
+        else
+            EXPECT_TRUE(scanner.lines[2].empty());
+    }
+}
+
+TEST_F(BitmapTest, ARotatedBitmapLeavesItsCornersUnburnt)
+{
+    QImage black(40, 40, QImage::Format_ARGB32);
+    black.fill(qRgba(0, 0, 0, 255));
+    bitmap.image = black;
+    bitmap.outline = Rect2(0, 0, 40, 40);
+    Transform2 world(0.125f, 0, 0, 0.125f, 0, 0);
+    world.rotate(30 * 0.017453292f);
+    bitmap.world = world;
+    for (bool negative : {false, true}) {
+        SCOPED_TRACE(negative);
+        layer.setting.negative = negative;
+        scanner.imageOnly = true;
+        ASSERT_TRUE(scanner.setUp(Rect2(-3, 0, 8, 8), 0, 0.125f));
+        scanner.scanBitmap(bitmap);
+        QImage &preview = scanPreviewImage();
+        ASSERT_FALSE(preview.isNull());
+        EXPECT_EQ(preview.format(), QImage::Format_MonoLSB);
+        EXPECT_GT(preview.width(), 40);
+        auto white = [&](int x, int y) { return (preview.scanLine(y)[x >> 3] >> (x & 7)) & 1; };
+        const int w = preview.width(), h = preview.height();
+        EXPECT_TRUE(white(0, 0));
+        EXPECT_TRUE(white(w - 1, 0));
+        EXPECT_TRUE(white(0, h - 1));
+        EXPECT_TRUE(white(w - 1, h - 1));
+        EXPECT_EQ(white(w / 2, h / 2), negative ? 1 : 0);
+        EXPECT_GT(preview.dotsPerMeterX(), 7800);
+        preview = QImage();
+    }
+}
+
+TEST_F(BitmapTest, PassThroughAtExactlyNinetyDegreesKeepsThePixels)
+{
+    layer.setting.passThrough = true;
+    bitmap.image = picture({"#.#.", ".#.#"});
+    bitmap.outline = Rect2(0, 0, 4, 2);
+    Transform2 world;
+    world.setRotation(1.5707964f);
+    world.scale(0.125f);
+    bitmap.world = world;
+    ASSERT_TRUE(scanner.setUp(Rect2(-0.25f, 0, 0.25f, 0.5f), 0, 0.125f));
+    scanner.scanBitmap(bitmap);
+    int rows = 0;
+    for (const auto &line : scanner.lines) {
+        if (line.empty())
+            continue;
+        ++rows;
+        ASSERT_EQ(line.size(), 2u);     // one pixel burnt of two in every turned row
+        EXPECT_NEAR(line[1].x - line[0].x, 0.125f, eps);
+        const float pixels = (line[0].x + 0.1875f) / 0.125f;
+        EXPECT_NEAR(pixels, std::round(pixels), 1e-3f);
+    }
+    EXPECT_EQ(rows, 4);
+}
+
+TEST_F(BitmapTest, EightLevelRowsHaveEightBitsPerPixel)
+{
+    layer.setting.ditherMode = 12;
+    bitmap.image = picture({"#...", "...."});
+    bitmap.outline = Rect2(0, 0, 4, 2);
+    ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 0.5f, 0.25f), 0, 0.125f));
+    scanner.scanBitmap(bitmap);
+    // The black pixel burns all eight of its bits: one run over the first pixel.
+    ASSERT_EQ(scanner.lines[0].size(), 2u);
+    const float c = (32 / 8 + 1) * 0.125f * 0.5f;
+    EXPECT_NEAR(scanner.lines[0][0].x, -c, eps);
+    EXPECT_NEAR(scanner.lines[0][1].x, 0.125f - c, eps);
+    EXPECT_TRUE(scanner.lines[1].empty());
+}
+
+TEST(MonoRowsTest, RunsOfClearBitsBecomeSpansAcrossByteBoundaries)
+{
+    RasterScanner scanner;
+    ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 2, 0.3f), 0, 0.1f));
+    const QImage mono = monoPicture({"..###.............", "##################",
+                                     "................##"});
+    scanner.addMonoRows(mono, 0.1f, 1.0f, 0.75f);
+    expectLines(scanner, {{0, -0.8f, 1, 0.75f}, {0, -0.5f, -1, 0.75f},
+                          {1, -1.0f, 1, 0.75f}, {1, 0.8f, -1, 0.75f},
+                          {2, 0.6f, 1, 0.75f}, {2, 0.8f, -1, 0.75f}});
+}
+
+TEST(MonoRowsTest, RowsBeyondTheLinesAreLeftOut)
+{
+    RasterScanner scanner;
+    ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 1, 0.1f), 0, 0.1f));
+    QImage mono = DitherEngine::newMono(4, scanner.lineCount + 3);
+    scanner.addMonoRows(mono, 0.1f, 0, 1);
+    for (const auto &line : scanner.lines)
+        EXPECT_EQ(line.size(), 2u);
+}
+
+TEST(DistanceToWhiteTest, RingSearch)
+{
+    QImage mono = DitherEngine::newMono(20, 20);
+    mono.scanLine(5)[0] |= uchar(1u << 5);      // white at (5, 5)
+    struct Case
+    {
+        int x, y, radius, expected;
+    };
+    for (const Case &c : {Case{5, 8, 10, 3}, Case{8, 9, 10, 5}, Case{5, 6, 1, 1},
+                          Case{19, 19, 10, 10}, Case{5, 15, 10, 10}, Case{6, 6, 10, 1}}) {
+        EXPECT_EQ(distanceToNearestWhite(mono, c.x, c.y, c.radius), c.expected)
+                << c.x << "," << c.y << " r " << c.radius;
+    }
+}
+
+TEST(RampBitmapTest, BurntPixelsNearWhiteRampUpToFullPower)
+{
+    // 10 pixels per millimetre, a 1 mm ramp: white left of x = 10.
+    ScanLayer layer(4);
+    layer.setting.dpi = 254;
+    RasterBitmap bitmap;
+    bitmap.setting = &layer.setting;
+    RasterScanner scanner;
+    ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 6, 0.1f), 0, 0.1f));
+    const QImage mono = monoPicture({"..........##################################################"});
+    scanner.rampBitmap(mono, bitmap, 10);
+    const auto &line = scanner.lines[0];
+    ASSERT_EQ(line.size(), 20u);    // nine one-pixel runs, then one run at full power
+    const float m = 60 * 0.1f * 0.5f;
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(line[size_t(2 * k)].x, float(10 + k) * 0.1f - m, eps);
+        const int g = int(std::lround(float(10 - (k + 1)) / 10.0f * 254.0f));
+        EXPECT_NEAR(line[size_t(2 * k)].power, float(254 - g) / 254.0f, 1e-4f);
+        EXPECT_NEAR(line[size_t(2 * k)].power, float(k + 1) / 10.0f, 0.01f);
+    }
+    EXPECT_NEAR(line[18].x, 1.9f - m, eps);
+    EXPECT_NEAR(line[19].x, 6.0f - m, eps);
+    EXPECT_FLOAT_EQ(line[18].power, 1.0f);
+}
+
+TEST(DitherEngineTest, EveryModeBurnsBlackAndKeepsWhite)
+{
+    QImage black(16, 16, QImage::Format_Grayscale8);
+    black.fill(0);
+    QImage white(16, 16, QImage::Format_Grayscale8);
+    white.fill(255);
+    DitherEngine::init(1.0f);
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 8, 10, 12}) {
+        SCOPED_TRACE(mode);
+        const QImage b = DitherEngine::ditherImage(black, mode, 128);
+        const QImage w = DitherEngine::ditherImage(white, mode, 128);
+        ASSERT_EQ(b.format(), QImage::Format_MonoLSB);
+        EXPECT_EQ(b.width(), mode == 12 ? 128 : 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                EXPECT_EQ(b.pixelIndex(x, y), 0);
+                EXPECT_EQ(w.pixelIndex(x, y), 1);
+            }
+    }
+    const QImage hb = DitherEngine::halftone(black, 4, 45);
+    const QImage hw = DitherEngine::halftone(white, 4, 45);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(hb.pixelIndex(x, y), 0);
+            EXPECT_EQ(hw.pixelIndex(x, y), 1);
+        }
+}
+
+TEST(DitherEngineTest, MidGreyBurnsAboutHalfAndTheThresholdDecides)
+{
+    QImage grey(64, 64, QImage::Format_Grayscale8);
+    grey.fill(128);
+    DitherEngine::init(1.0f);
+    for (int mode : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        const QImage mono = DitherEngine::ditherImage(grey, mode, 128);
+        int burnt = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                burnt += mono.pixelIndex(x, y) == 0;
+        EXPECT_NEAR(burnt / 4096.0, 0.5, mode == 2 ? 0.2 : 0.08);
+    }
+    const QImage halftone = DitherEngine::halftone(grey, 8, 22.5f);
+    int burnt = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            burnt += halftone.pixelIndex(x, y) == 0;
+    EXPECT_NEAR(burnt / 4096.0, 0.5, 0.1);
+    EXPECT_EQ(DitherEngine::ditherImage(grey, 0, 128).pixelIndex(0, 0), 1);
+    EXPECT_EQ(DitherEngine::ditherImage(grey, 0, 129).pixelIndex(0, 0), 0);
+    EXPECT_TRUE(DitherEngine::ditherImage(QImage(), 3, 128).isNull());
+    // A cell smaller than a pixel cannot divide the picture into dots.
+    EXPECT_FALSE(DitherEngine::halftone(grey, 0, 0).isNull());
+}
+
+} // namespace
