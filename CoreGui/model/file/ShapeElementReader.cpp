@@ -423,16 +423,26 @@ void ShapeElementReader::readOldLayerElement(QXmlStreamReader &r, Shape *s)
 
 void ShapeElementReader::readVertex(QXmlStreamReader &r, PathShape *path)
 {
-    const QXmlStreamAttributes a = r.attributes();
-    auto real = [&a](const char *name, float fallback) {
-        const QLatin1String key(name);
-        return a.hasAttribute(key) ? toReal(a.value(key)) : fallback;
-    };
+    // One pass over the attributes: legacy files hold one such element per vertex.
     PathVertex v;
-    v.pos = Point2(real("vx", 0.0f), real("vy", 0.0f));
-    v.cp1 = Point2(real("c0x", 1.0f), real("c0y", 0.0f));
-    v.cp2 = Point2(real("c1x", 1.0f), real("c1y", 0.0f));
-    v.smooth = toInt(a.value(QLatin1String("sm"))) != 0 ? 1 : 0;
+    for (const QXmlStreamAttribute &attr : r.attributes()) {
+        const QStringRef name = attr.name();
+        const QStringRef value = attr.value();
+        if (name == QLatin1String("vx"))
+            v.pos.x = toReal(value);
+        else if (name == QLatin1String("vy"))
+            v.pos.y = toReal(value);
+        else if (name == QLatin1String("c0x"))
+            v.cp1.x = toReal(value);
+        else if (name == QLatin1String("c0y"))
+            v.cp1.y = toReal(value);
+        else if (name == QLatin1String("c1x"))
+            v.cp2.x = toReal(value);
+        else if (name == QLatin1String("c1y"))
+            v.cp2.y = toReal(value);
+        else if (name == QLatin1String("sm"))
+            v.smooth = toInt(value) != 0 ? 1 : 0;
+    }
     path->verts.edit().append(v);
     r.skipCurrentElement();
 }
