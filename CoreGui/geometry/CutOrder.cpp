@@ -721,7 +721,15 @@ void ScoreOrder::run()
         indexOf.emplace(c.shape, i - start);
         if (c.shape->type() != Shape::Kind_Path)
             continue;
-        c.path = static_cast<PathShape *>(c.shape);
+        auto *path = static_cast<PathShape *>(c.shape);
+        // A primitive naming a missing vertex cannot be scored; such a path is cut last, as
+        // given.
+        bool valid = true;
+        for (const PathPrim &prim : path->prims)
+            valid = valid && path->primIsValid(prim);
+        if (!valid)
+            continue;
+        c.path = path;
         c.fill = c.path->planFlags & (PlanFlag_Filled | PlanFlag_FillGenerated);
         if (p.tree) {
             auto it = p.tree->nodeOfShape.find(c.shape);
@@ -816,6 +824,9 @@ void startDirectionSigns(const PathShape &path, int a, Point2 &forward, Point2 &
     const int n = path.prims.size();
     if (n == 0 || a < 0 || a >= n)
         return;
+    for (const PathPrim &prim : path.prims)
+        if (!path.primIsValid(prim))
+            return;
     const Point2 c = path.verts.at(path.prims.at(a).start).pos;
     Point2 d;
     int k = a;

@@ -18,11 +18,21 @@
 
 #include <cmath>
 #include <deque>
+#include <exception>
 
 namespace {
 
 // Layer indices beyond this are not counted: a corrupt index must not size a vector.
 constexpr int MaxCountedLayer = 1024;
+// Coordinates beyond this (10 km) or not finite are corrupt input; the offsetter's integer
+// range must never be left.
+constexpr float MaxCoordinateMm = 1e7f;
+
+bool usable(Point2 p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= MaxCoordinateMm
+            && std::fabs(p.y) <= MaxCoordinateMm;
+}
 
 float outputTolerance()
 {
@@ -160,6 +170,11 @@ void OffsetBuilder::addToOffsetter(Shape *shape)
     const ClipperLib::EndType end = path->isClosed() ? ClipperLib::etClosedPolygon
                                                      : ClipperLib::EndType(endType);
     const auto join = ClipperLib::JoinType(joinType);
+    for (const PathVertex &v : path->verts)
+        if (!usable(v.pos)) {
+            qWarning() << "Offset: a path with unusable coordinates is left out";
+            return;
+        }
     ClipperLib::Path chain;
     int previousEnd = -1;
     for (const PathPrim &prim : path->prims) {
@@ -328,7 +343,14 @@ void OffsetBuilder::run(bool fixedTol, int fit)
         }
         step.start();
         ClipperLib::Paths solution;
-        clipper->Execute(solution, double(float(k * distance)) * scale);
+        const double delta = double(float(k * distance)) * scale;
+        try {
+            if (std::isfinite(delta) && std::fabs(delta) <= double(MaxCoordinateMm) * scale)
+                clipper->Execute(solution, delta);
+        } catch (const std::exception &e) {
+            qWarning() << "Offset failed:" << e.what();
+            solution.clear();
+        }
         computeMs += step.restart();
         Shape *output = buildOutput(&solution);
         buildMs += step.elapsed();

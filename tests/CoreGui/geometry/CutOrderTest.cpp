@@ -243,6 +243,17 @@ TEST_F(OrderFixture, CycleIsLoggedAndItsShapesFollowInScoreOrder)
     EXPECT_TRUE(logged("Optimize by score:"));
 }
 
+TEST_F(OrderFixture, PathWithADanglingPrimitiveIsCutLastAsGiven)
+{
+    PathShape *broken = square(0, 0);
+    broken->prims.edit()[2].end = 9;
+    PathShape *far = square(80, 0);
+    CutOrderRequest r;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = 0x1FD;
+    EXPECT_EQ(ordered(r), (QVector<Shape *>{far, broken}));
+}
+
 TEST(StartDirectionSigns, LeavesAndReachesTheStartVertex)
 {
     std::unique_ptr<PathShape> sq(newSquare(0, 0, 10));

@@ -208,6 +208,21 @@ INSTANTIATE_TEST_SUITE_P(Offset, EndlessRepeat,
                                          EndlessCase{"BelowOneUnit", -1e-5f}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Coordinates outside the offsetter's integer range would make it throw; such a path is left
+// out and the rest is offset.
+TEST_F(OffsetFixture, PathsWithUnusableCoordinatesAreLeftOut)
+{
+    add(newSquare(0, 0, 10));
+    add(newPolyline({{0, 0}, {1e30f, 0}, {5, 5}}, true));
+    add(newPolyline({{0, 0}, {float(qInf()), 0}, {5, 5}}, true));
+    builder.distance = 1;
+    builder.cornerStyle = OffsetBuilder::Corner_Miter;
+    std::unique_ptr<Shape> r = run();
+    const QVector<PathShape *> paths = pathsOf(r.get());
+    ASSERT_EQ(paths.size(), 1);
+    expectBox(paths[0], Rect2(-1, -1, 12, 12));
+}
+
 TEST_F(OffsetFixture, SecondRunReusesThePreparedPaths)
 {
     add(newSquare(0, 0, 10));
