@@ -324,6 +324,17 @@ TEST_F(ProjectFiles, AnUnknownFeederDistanceEndsTheFeederOptionsOnly)
     EXPECT_EQ(doc.notes, QStringLiteral("still read"));
 }
 
+TEST_F(ProjectFiles, NotesAreReadWholeAndTheRootGoesOn)
+{
+    ProjectDocument doc;
+    ASSERT_TRUE(readFromBytes(doc, "<ZentrelProject><Notes ShowOnLoad=\"1\" Notes=\"n\">"
+                                   "<Shape Type=\"Ellipse\" Rx=\"1\" Ry=\"1\"/></Notes>"
+                                   "<Shape Type=\"Rect\" W=\"1\" H=\"1\" Cr=\"0\"/></ZentrelProject>"));
+    EXPECT_EQ(doc.notes, QStringLiteral("n"));
+    ASSERT_EQ(doc.shapeCount(), 1);
+    EXPECT_EQ(doc.firstShape()->type(), Shape::Kind_Rect);
+}
+
 TEST_F(ProjectFiles, RootAttributes)
 {
     ProjectDocument lower;
