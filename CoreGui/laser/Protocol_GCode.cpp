@@ -1,5 +1,6 @@
 #include "Protocol_GCode.h"
 
+#include "CutBuilder.h"
 #include "CutSetting.h"
 #include "DebugLog.h"
 #include "DeviceProfile.h"
@@ -147,13 +148,9 @@ QByteArray Protocol_GCode::JobEndCommand(int originMode)
 bool Protocol_GCode::GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                                   bool)
 {
-    Q_UNUSED(params)
-    Q_UNUSED(out)
-    // The planner does not hand out its ordered output shapes yet; writing an empty job would
-    // look like success.
-    if (plan == nullptr || DebugLogging())
-        qDebug() << "GenerateCuts: the cut plan has no output shape list";
-    return false;
+    if (plan == nullptr)
+        return false;
+    return GenerateJob(plan->output, params, out);
 }
 
 bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParameters &params,
@@ -185,6 +182,8 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
     Rect2 bounds;
     bool started = false;
     for (Shape *shape : shapes) {
+        if (shape == nullptr)
+            continue;
         const Rect2 b = shape->boundingBox();
         if (!started) {
             bounds = b;
@@ -252,7 +251,10 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
     for (int i = 0; i < shapes.size(); ++i) {
         if (params.resume && i < params.resumeShape)
             continue;
-        PathShape *path = shapes.at(i)->type() == Shape::Kind_Path ? shapes.at(i)->toPath() : nullptr;
+        Shape *shape = shapes.at(i);
+        if (shape == nullptr)
+            continue; // taken out of the plan by its caller
+        PathShape *path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
         if (path == nullptr || path->cutSetting == nullptr || path->prims.size() == 0) {
             qDebug() << "Hit a non-PathShape entry in the group??";
             continue;

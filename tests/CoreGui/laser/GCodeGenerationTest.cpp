@@ -1,3 +1,4 @@
+#include "CutBuilder.h"
 #include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
@@ -488,4 +489,29 @@ TEST(GCodeClusters, AFullClusterRefusesMore)
     const float target[2] = {0.9f, 0};
     EXPECT_FALSE(grbl.AddToCluster(count, values, step, target, last, 9));
     EXPECT_EQ(count, 8);
+}
+
+TEST_F(Generation, CutPlanOutputIsWrittenInItsOrder)
+{
+    CutBuilder builder;
+    auto *setting = new CutSetting();
+    setting->name = QStringLiteral("Cut");
+    setting->subLayers.first().speed = 10.0f;
+    setting->subLayers.first().maxPower = 50.0f;
+    builder.planSettings.append(setting);
+    auto *first = new PathShape();
+    first->verts = QVector<PathVertex>{PathVertex(Point2(10, 10)), PathVertex(Point2(60, 10))};
+    first->prims = QVector<PathPrim>{PathPrim{PathPrim::Line, 0, 1}};
+    first->cutSetting = setting;
+    auto *second = static_cast<PathShape *>(first->clone());
+    second->verts = QVector<PathVertex>{PathVertex(Point2(0, 20)), PathVertex(Point2(5, 20))};
+    second->cutSetting = setting;
+    // A caller may take a shape out and leave its slot empty.
+    builder.output = {first, nullptr, second};
+    auto grbl = configured<Protocol_GRBL>(profile);
+    QByteArray out;
+    ASSERT_TRUE(grbl->GenerateCuts(&builder, job, out, false));
+    EXPECT_TRUE(out.contains("; Bounds: X0.00 Y10.00 to X60.00 Y20.00\n"));
+    EXPECT_TRUE(out.contains("G0 X10Y10\n; Layer Cut\nG1 X60S500F600\nG0 X0Y20\nG1 X5\n"));
+    EXPECT_FALSE(grbl->GenerateCuts(nullptr, job, out, false));
 }
