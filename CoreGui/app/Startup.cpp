@@ -14,7 +14,9 @@
 #include "ProgramPointers.h"
 #include "ProtocolPrompter_Dialogs.h"
 #include "Resources.h"
+#include "Prefs.h"
 #include "SplashPicture.h"
+#include "SupportData.h"
 #include "SystemPower.h"
 #include "Version.h"
 #include "ZTApplication.h"
@@ -119,6 +121,8 @@ int RunZentrel(int argc, char **argv)
         // A plain sleep: a slow construction shortens the wait, a fast one is padded.
         while (clock.nsecsElapsed() < SplashMinimumNs)
             QThread::msleep(100);
+        if (GlobalPrefs)
+            SupportDataText = CollectSupportData(QLatin1String(AppVersion), *GlobalPrefs);
         window->show();
         logLine("Main window shown");
     }

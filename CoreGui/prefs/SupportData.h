@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class Prefs;
+
+// The support-data report: the build's version and the preferences as compact JSON, compressed and
+// Base64-encoded so it survives being pasted into a mail or a crash log.
+QString CollectSupportData(const QString &version, const Prefs &prefs);
+
+// The JSON bytes of a report; a report pasted uncompressed is taken as it is. Empty when the text
+// is neither.
+QByteArray DecodeSupportData(const QString &text);
