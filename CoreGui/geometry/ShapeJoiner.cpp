@@ -179,15 +179,15 @@ bool ShapeJoiner::join()
         finder.compareShapes(0.025f, &sources);
         dups = finder.duplicates;
     }
-    Shape *commonArray = nullptr;
+    Shape *array = nullptr;
     if (undoable) {
         for (Shape *s : qAsConst(shapes)) {
             if (!s || !s->ownerArray)
                 continue;
-            if (!commonArray) {
-                commonArray = s->ownerArray;
-            } else if (s->ownerArray != commonArray) {
-                commonArray = nullptr;
+            if (!array) {
+                array = s->ownerArray;
+            } else if (s->ownerArray != array) {
+                array = nullptr;
                 break;
             }
         }
@@ -261,14 +261,26 @@ bool ShapeJoiner::join()
         return false;
     }
     res = finalList;
-    QVector<Shape *> oldShapes(consumed.begin(), consumed.end());
+    QVector<Shape *> made(created.begin(), created.end());
+    QVector<Shape *> replaced(consumed.begin(), consumed.end());
     created.clear();
     consumed.clear();
     progress.reset();
     if (!undoable) {
         result = res;
-        qDeleteAll(oldShapes);
+        qDeleteAll(replaced);
+        return true;
     }
-    Q_UNUSED(commonArray)
+    newShapes.clear();
+    oldShapes.clear();
+    selection.clear();
+    if (made.isEmpty() && replaced.isEmpty())
+        return true;
+    for (Shape *s : qAsConst(res))
+        if (s)
+            selection.append(s);
+    newShapes = made;
+    oldShapes = replaced;
+    commonArray = array;
     return true;
 }

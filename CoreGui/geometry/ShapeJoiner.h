@@ -30,6 +30,13 @@ public:
     float tolerance = 0.25f;
     QVector<Shape *> shapes;
     QVector<Shape *> result;        // non-undoable mode: null where a shape was joined away
+    // Undoable mode, after a join that changed something: the joined paths (the caller's from
+    // then on), the inputs they replace, the shapes to select and the virtual array that the
+    // new paths belong to. The inputs are left untouched for the undo steps to remove.
+    QVector<Shape *> newShapes;
+    QVector<Shape *> oldShapes;
+    QVector<Shape *> selection;
+    Shape *commonArray = nullptr;
     std::unique_ptr<ProgressReporter> progress;
     std::set<Shape *> created;
     std::set<Shape *> consumed;

@@ -161,3 +161,45 @@ TEST(CollectLeafShapes, GroupsAreReplacedByTheirMembersInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShapeJoinerUndoable, HandsBackTheChangeAndLeavesTheInputs)
+{
+    TestLayer layer(0);
+    ShapeList inputs;
+    for (int copy = 0; copy < 2; ++copy) {
+        inputs.add(newLine({0, 0}, {10, 0}))->cutSetting = &layer.setting;
+        inputs.add(newLine({10, 0}, {10, 5}))->cutSetting = &layer.setting;
+        inputs.add(newLine({10, 5}, {0, 5}))->cutSetting = &layer.setting;
+        inputs.add(newLine({0, 5}, {0, 0}))->cutSetting = &layer.setting;
+    }
+    ShapeJoiner joiner;
+    joiner.showProgress = false;
+    joiner.tolerance = 0.05f;
+    joiner.setShapes(inputs.list);
+    ASSERT_TRUE(joiner.join());
+    std::vector<std::unique_ptr<Shape>> made(joiner.newShapes.begin(), joiner.newShapes.end());
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_EQ(joiner.selection.size(), 2);
+    EXPECT_EQ(joiner.oldShapes.size(), 8);
+    for (Shape *s : joiner.oldShapes)
+        EXPECT_TRUE(inputs.list.contains(s));
+    EXPECT_TRUE(joiner.result.isEmpty());
+}
+
+TEST(ShapeJoinerUndoable, NothingJoinedRecordsNothing)
+{
+    TestLayer layer(0);
+    ShapeList inputs;
+    inputs.add(newLine({0, 0}, {1, 0}))->cutSetting = &layer.setting;
+    inputs.add(newLine({5, 0}, {6, 0}))->cutSetting = &layer.setting;
+    ShapeJoiner joiner;
+    joiner.showProgress = false;
+    joiner.setShapes(inputs.list);
+    ASSERT_TRUE(joiner.join());
+    EXPECT_TRUE(joiner.newShapes.isEmpty());
+    EXPECT_TRUE(joiner.oldShapes.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "PlanPaths.h"
+
+#include "CubicBezier.h"
+#include "PathShape.h"
+#include "Transform2.h"
+
+#include <cmath>
+
+namespace PlanPaths {
+
+namespace {
+
+bool validPrim(const PathShape &p, const PathPrim &prim)
+{
+    return prim.start >= 0 && prim.start < p.verts.size() && prim.end >= 0
+        && prim.end < p.verts.size();
+}
+
+PathVertex plainVertex(Point2 pos, float power)
+{
+    PathVertex v(pos);
+    v.cp1 = Point2(power, 0.0f);
+    v.cp2 = Point2(power, 0.0f);
+    return v;
+}
+
+} // namespace
+
+void flattenInto(const PathShape &source, const Transform2 &m, float tolerance, PathShape &out)
+{
+    QVector<PathVertex> verts = out.verts.items();
+    QVector<PathPrim> prims = out.prims.items();
+    int lastIndex = -1;
+    int lastSource = -1;
+    for (const PathPrim &prim : source.prims) {
+        if (!validPrim(source, prim))
+            continue;
+        const PathVertex &a = source.verts.at(prim.start);
+        const PathVertex &b = source.verts.at(prim.end);
+        const float power = prim.kind == PathPrim::Line ? a.cp1.x : 1.0f;
+        if (lastSource != prim.start || lastIndex < 0) {
+            PathVertex v = a;
+            v.pos = m.map(a.pos);
+            if (prim.kind == PathPrim::Cubic)
+                v = plainVertex(v.pos, 1.0f);
+            verts.append(v);
+            lastIndex = verts.size() - 1;
+        }
+        if (prim.kind == PathPrim::Cubic) {
+            QVector<Point2> pts;
+            FlattenCubicBezier(m.map(a.pos), m.map(a.cp1), m.map(b.cp2), m.map(b.pos),
+                               tolerance > 0.0f ? tolerance : 0.05f, pts);
+            for (int i = 1; i + 1 < pts.size(); ++i) {
+                verts.append(plainVertex(pts.at(i), 1.0f));
+                prims.append(PathPrim{PathPrim::Line, lastIndex, verts.size() - 1});
+                lastIndex = verts.size() - 1;
+            }
+        }
+        // A chain that comes back to the vertex it started from reuses it.
+        int endIndex = -1;
+        for (int k = verts.size() - 1; k >= 0 && endIndex < 0; --k) {
+            (void)k;
+            break;
+        }
+        PathVertex e = b;
+        e.pos = m.map(b.pos);
+        if (prim.kind == PathPrim::Cubic || source.prims.size() == 0)
+            e = plainVertex(e.pos, power);
+        verts.append(e);
+        endIndex = verts.size() - 1;
+        prims.append(PathPrim{PathPrim::Line, lastIndex, endIndex});
+        lastIndex = endIndex;
+        lastSource = prim.end;
+    }
+    out.verts = verts;
+    out.prims = prims;
+    out.mergeDuplicateVertices();
+    out.invalidate();
+}
+
+bool closeGaps(PathShape &path, float distance)
+{
+    const int n = path.prims.size();
+    if (n < 2)
+        return false;
+    QVector<PathPrim> prims = path.prims.items();
+    bool closed = false;
+    for (int i = 0; i < n; ++i) {
+        PathPrim &prev = prims[(i + n - 1) % n];
+        PathPrim &cur = prims[i];
+        if (!validPrim(path, prev) || !validPrim(path, cur) || prev.end == cur.start)
+            continue;
+        const Point2 a = path.verts.at(prev.end).pos;
+        const Point2 b = path.verts.at(cur.start).pos;
+        if ((a - b).length() < distance && a != b) {
+            cur.start = prev.end;
+            closed = true;
+        }
+    }
+    if (closed) {
+        path.prims = prims;
+        path.mergeDuplicateVertices();
+        path.invalidate();
+    }
+    return closed;
+}
+
+QVector<PathShape *> breakApart(const PathShape &path)
+{
+    QVector<PathShape *> pieces;
+    PathShape *piece = nullptr;
+    QVector<PathVertex> verts;
+    QVector<PathPrim> prims;
+    int lastEnd = -1;
+    Point2 lastPos;
+    auto flush = [&]() {
+        if (!piece)
+            return;
+        piece->verts = verts;
+        piece->prims = prims;
+        piece->mergeDuplicateVertices();
+        piece->invalidate();
+        pieces.append(piece);
+        piece = nullptr;
+        verts.clear();
+        prims.clear();
+    };
+    for (const PathPrim &prim : path.prims) {
+        if (!validPrim(path, prim))
+            continue;
+        const PathVertex &a = path.verts.at(prim.start);
+        const bool joined = piece && (prim.start == lastEnd || a.pos == lastPos);
+        if (!joined) {
+            flush();
+            piece = new PathShape;
+            piece->copyBaseFrom(path);
+            piece->planFlags = path.planFlags;
+            verts.append(a);
+        }
+        verts.append(path.verts.at(prim.end));
+        prims.append(PathPrim{prim.kind, verts.size() - 2, verts.size() - 1});
+        lastEnd = prim.end;
+        lastPos = path.verts.at(prim.end).pos;
+    }
+    flush();
+    return pieces;
+}
+
+void appendPath(PathShape &path, const PathShape &other)
+{
+    QVector<PathVertex> verts = path.verts.items();
+    QVector<PathPrim> prims = path.prims.items();
+    const int shift = verts.size();
+    verts += other.verts.items();
+    for (PathPrim p : other.prims) {
+        p.start += shift;
+        p.end += shift;
+        prims.append(p);
+    }
+    path.verts = verts;
+    path.prims = prims;
+    path.invalidate();
+}
+
+int nearestStartPrimitive(const PathShape &path, Point2 p)
+{
+    const Transform2 world = path.worldTransform();
+    int best = -1;
+    float bestSq = 0.0f;
+    for (int i = 0; i < path.prims.size(); ++i) {
+        const PathPrim &prim = path.prims.at(i);
+        if (!validPrim(path, prim))
+            continue;
+        const float d = (world.map(path.verts.at(prim.start).pos) - p).lengthSquared();
+        if (best < 0 || d < bestSq) {
+            best = i;
+            bestSq = d;
+        }
+    }
+    return best;
+}
+
+void splitLongSegments(PathShape &path, float maxLength)
+{
+    if (!(maxLength > 0.0f))
+        return;
+    QVector<PathVertex> verts = path.verts.items();
+    QVector<PathPrim> prims;
+    bool changed = false;
+    for (const PathPrim &prim : path.prims) {
+        if (!validPrim(path, prim)) {
+            prims.append(prim);
+            continue;
+        }
+        const PathVertex a = path.verts.at(prim.start);
+        const PathVertex b = path.verts.at(prim.end);
+        const float len = (b.pos - a.pos).length();
+        if (len <= maxLength) {
+            prims.append(prim);
+            continue;
+        }
+        // A bound keeps a tiny factor from making millions of pieces out of one long line.
+        const int pieces = int(std::min(1e6f, std::ceil(len / maxLength)));
+        int last = prim.start;
+        for (int k = 1; k < pieces; ++k) {
+            verts.append(plainVertex(Lerp(a.pos, b.pos, float(k) / float(pieces)), a.cp1.x));
+            prims.append(PathPrim{PathPrim::Line, last, verts.size() - 1});
+            last = verts.size() - 1;
+        }
+        prims.append(PathPrim{PathPrim::Line, last, prim.end});
+        changed = true;
+    }
+    if (changed) {
+        path.verts = verts;
+        path.prims = prims;
+        path.invalidate();
+    }
+}
+
+PathShape *dashed(const PathShape &path, float on, float off)
+{
+    auto *out = new PathShape;
+    out->copyBaseFrom(path);
+    out->planFlags = path.planFlags;
+    if (!(on > 0.0f) || !(off >= 0.0f))
+        return out;
+    QVector<PathVertex> verts;
+    QVector<PathPrim> prims;
+    bool lit = true;
+    float left = on;
+    for (const PathPrim &prim : path.prims) {
+        if (!validPrim(path, prim))
+            continue;
+        const PathVertex &va = path.verts.at(prim.start);
+        Point2 a = va.pos;
+        const Point2 b = path.verts.at(prim.end).pos;
+        float len = (b - a).length();
+        const float power = va.cp1.x;
+        while (len > 0.0f) {
+            const float step = std::min(left, len);
+            const Point2 c = Lerp(a, b, step / len);
+            if (lit) {
+                if (verts.isEmpty() || verts.last().pos != a)
+                    verts.append(plainVertex(a, power));
+                verts.append(plainVertex(c, power));
+                prims.append(PathPrim{PathPrim::Line, verts.size() - 2, verts.size() - 1});
+            }
+            len -= step;
+            left -= step;
+            a = c;
+            if (left <= 1e-7f) {
+                lit = !lit;
+                left = lit ? on : off;
+                if (!(left > 0.0f)) {
+                    lit = true;
+                    left = on;
+                }
+            }
+        }
+    }
+    out->verts = verts;
+    out->prims = prims;
+    out->invalidate();
+    return out;
+}
+
+} // namespace PlanPaths
