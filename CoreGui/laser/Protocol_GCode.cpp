@@ -11,7 +11,9 @@
 #include "Protocol_GCode_Thread.h"
 #include "Rect2.h"
 #include "SubLayer.h"
+#include "ThumbnailRenderer.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QJsonValue>
 
@@ -198,6 +200,10 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
     }
     coordinateDecimals = DisplayUnitsIndex > 1 ? 4 : 3;
 
+    int insertAt = -1;
+    if (DeviceTypeName() == QLatin1String("SnapMaker"))
+        insertAt = WriteSnapMakerHeader(shapes, bounds, out);
+
     out += "; ";
     out += ProgramDisplayName.toUtf8();
     out += '\n';
@@ -218,7 +224,6 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
     if (profile != nullptr && profile->GetString("StartGCode", script) && !script.isEmpty()) {
         out += "\n;USER START SCRIPT\n" + script.toUtf8() + "\n;USER START SCRIPT\n\n";
     }
-    int insertAt = -1;
     if (DeviceTypeName() == QLatin1String("Tivane")) {
         out += "M101 P";
         insertAt = out.size();
@@ -804,4 +809,33 @@ void Protocol_GCode::WriteRasterMove(int kind, const float target[2], QByteArray
         }
     }
     out += '\n';
+}
+
+int Protocol_GCode::WriteSnapMakerHeader(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                         QByteArray &out)
+{
+    auto number = [](float v) { return QByteArray::number(double(v), 'f', 2); };
+    out += ";Header Start\n;header_type: laser\n;file_total_lines:";
+    const int insertAt = out.size();
+    out += '\n';
+    out += ";max_x(mm): " + number(bounds.x + bounds.width) + '\n';
+    out += ";max_y(mm): " + number(bounds.y + bounds.height) + '\n';
+    out += ";max_z(mm): 0\n";
+    out += ";min_x(mm): " + number(bounds.x) + '\n';
+    out += ";min_y(mm): " + number(bounds.y) + '\n';
+    out += ";min_z(mm): 0\n";
+    if (profile != nullptr) {
+        ThumbnailRenderer thumbnail;
+        thumbnail.setSize(int(profile->Width), int(profile->Height));
+        thumbnail.setShapes(shapes);
+        thumbnail.render(true, true);
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!thumbnail.image().isNull() && buffer.open(QIODevice::WriteOnly))
+            thumbnail.image().save(&buffer, "PNG");
+        if (!png.isEmpty())
+            out += ";thumbnail: data:image/png;base64," + png.toBase64() + '\n';
+    }
+    out += ";Header End\n";
+    return insertAt;
 }

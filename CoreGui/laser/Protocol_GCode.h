@@ -5,6 +5,7 @@
 #include <QVector>
 
 class PathShape;
+class Rect2;
 class Shape;
 
 // The classic G-code protocol: fixed dialect commands, the job writers of the plain dialect,
@@ -59,6 +60,8 @@ protected:
     // The feed of a rotary 'A' cut that keeps the surface at the layer speed.
     float RotaryFeed(float u, float r) const;
     bool ProfileBool(const char *key) const;
+    // The SnapMaker file header; answers where the line count goes.
+    int WriteSnapMakerHeader(const QVector<Shape *> &shapes, const Rect2 &bounds, QByteArray &out);
 
     bool enableZ = false;
     float zSign = 1.0f;

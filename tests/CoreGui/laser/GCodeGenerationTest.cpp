@@ -13,9 +13,12 @@
 #include "Protocol_LinuxCNC.h"
 #include "Protocol_Marlin.h"
 #include "Protocol_Smoothie.h"
+#include "Protocol_SnapMaker.h"
 #include "SubLayer.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <memory>
 #include <vector>
@@ -514,4 +517,29 @@ TEST_F(Generation, CutPlanOutputIsWrittenInItsOrder)
     EXPECT_TRUE(out.contains("; Bounds: X0.00 Y10.00 to X60.00 Y20.00\n"));
     EXPECT_TRUE(out.contains("G0 X10Y10\n; Layer Cut\nG1 X60S500F600\nG0 X0Y20\nG1 X5\n"));
     EXPECT_FALSE(grbl->GenerateCuts(nullptr, job, out, false));
+}
+
+TEST_F(Generation, SnapMakerFilesStartWithTheirHeaderAndThumbnail)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    plan.path(cut, {{10, 10}, {60, 10}, {60, 40}}, false);
+    profile.Width = 120;
+    profile.Height = 80;
+    auto snap = configured<Protocol_SnapMaker>(profile);
+    QByteArray out;
+    snap->GenerateJob(plan.shapes, job, out);
+    const QByteArrayList lines = linesOf(out);
+    ASSERT_GT(lines.size(), 12);
+    EXPECT_EQ(lines.mid(0, 2), (QByteArrayList{";Header Start", ";header_type: laser"}));
+    EXPECT_EQ(lines.at(2), ";file_total_lines:" + QByteArray::number(out.count('\n') - 0));
+    EXPECT_EQ(lines.mid(3, 6), (QByteArrayList{";max_x(mm): 60.00", ";max_y(mm): 40.00",
+                                               ";max_z(mm): 0", ";min_x(mm): 10.00",
+                                               ";min_y(mm): 10.00", ";min_z(mm): 0"}));
+    ASSERT_TRUE(lines.at(9).startsWith(";thumbnail: data:image/png;base64,"));
+    const QImage thumbnail = QImage::fromData(
+        QByteArray::fromBase64(lines.at(9).mid(int(strlen(";thumbnail: data:image/png;base64,")))),
+        "PNG");
+    EXPECT_EQ(thumbnail.size(), QSize(120, 80));
+    EXPECT_EQ(lines.at(10), ";Header End");
+    EXPECT_TRUE(out.contains("M03 P50 S127.5\n"));
 }
