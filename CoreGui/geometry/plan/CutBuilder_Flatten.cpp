@@ -169,16 +169,23 @@ void CutBuilder::splitPasses(PathTree &tree)
                 continue;
             if (!closed && (sub.type == 1 || sub.type == 2))
                 continue;
-            if (any) {
-                Shape *copy = pass->clone();
+            auto passSetting = [&]() {
                 CutSetting *setting = planSettingByKey.value(s->priority).value(e);
                 if (!setting) {
                     setting = s->splitSubLayer(e);
                     planSettings.append(setting);
                     planSettingByKey[s->priority][e] = setting;
                 }
-                copy->cutSetting = setting;
+                return setting;
+            };
+            if (any) {
+                Shape *copy = pass->clone();
+                copy->cutSetting = passSetting();
                 pass = copy;
+            } else if (e > 0) {
+                // The first pass that runs is a later one (an open path skips the layer's
+                // fill): the shape runs as that pass, not as the layer's first.
+                shape->cutSetting = passSetting();
             }
             any = true;
             if (pass->type() == Shape::Kind_Path) {

@@ -32,44 +32,41 @@ void flattenInto(const PathShape &source, const Transform2 &m, float tolerance, 
     QVector<PathPrim> prims = out.prims.items();
     int lastIndex = -1;
     int lastSource = -1;
+    // Each line carries its power in its start vertex; curves have none of their own.
+    int chainSource = -1;
+    int chainIndex = -1;
+    auto lineTo = [&](Point2 to, float power, int existing) {
+        verts[lastIndex].cp1 = Point2(power, 0.0f);
+        if (existing < 0) {
+            verts.append(plainVertex(to, 1.0f));
+            existing = verts.size() - 1;
+        }
+        prims.append(PathPrim{PathPrim::Line, lastIndex, existing});
+        lastIndex = existing;
+    };
     for (const PathPrim &prim : source.prims) {
         if (!validPrim(source, prim))
             continue;
         const PathVertex &a = source.verts.at(prim.start);
         const PathVertex &b = source.verts.at(prim.end);
-        const float power = prim.kind == PathPrim::Line ? a.cp1.x : 1.0f;
-        if (lastSource != prim.start || lastIndex < 0) {
-            PathVertex v = a;
-            v.pos = m.map(a.pos);
-            if (prim.kind == PathPrim::Cubic)
-                v = plainVertex(v.pos, 1.0f);
-            verts.append(v);
+        if (lastIndex < 0 || lastSource != prim.start) {
+            verts.append(plainVertex(m.map(a.pos), 1.0f));
             lastIndex = verts.size() - 1;
+            chainSource = prim.start;
+            chainIndex = lastIndex;
         }
+        // A chain that comes back to its first vertex closes on it.
+        const int closing = prim.end == chainSource ? chainIndex : -1;
         if (prim.kind == PathPrim::Cubic) {
             QVector<Point2> pts;
             FlattenCubicBezier(m.map(a.pos), m.map(a.cp1), m.map(b.cp2), m.map(b.pos),
                                tolerance > 0.0f ? tolerance : 0.05f, pts);
-            for (int i = 1; i + 1 < pts.size(); ++i) {
-                verts.append(plainVertex(pts.at(i), 1.0f));
-                prims.append(PathPrim{PathPrim::Line, lastIndex, verts.size() - 1});
-                lastIndex = verts.size() - 1;
-            }
+            for (int i = 1; i + 1 < pts.size(); ++i)
+                lineTo(pts.at(i), 1.0f, -1);
+            lineTo(m.map(b.pos), 1.0f, closing);
+        } else {
+            lineTo(m.map(b.pos), a.cp1.x, closing);
         }
-        // A chain that comes back to the vertex it started from reuses it.
-        int endIndex = -1;
-        for (int k = verts.size() - 1; k >= 0 && endIndex < 0; --k) {
-            (void)k;
-            break;
-        }
-        PathVertex e = b;
-        e.pos = m.map(b.pos);
-        if (prim.kind == PathPrim::Cubic || source.prims.size() == 0)
-            e = plainVertex(e.pos, power);
-        verts.append(e);
-        endIndex = verts.size() - 1;
-        prims.append(PathPrim{PathPrim::Line, lastIndex, endIndex});
-        lastIndex = endIndex;
         lastSource = prim.end;
     }
     out.verts = verts;
