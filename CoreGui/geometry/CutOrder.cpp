@@ -110,6 +110,7 @@ struct Candidate
     int listIndex = 0;
     bool ready = false;
     bool emitted = false;
+    bool live = false;             // ready, not taken and not held back for inner outlines
     bool fill = false;
     Rect2 box;                     // of the stored vertex positions, which the scores use
     int leaf = -1;
@@ -189,7 +190,7 @@ private:
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
                 const Candidate &x = cands[size_t(order[size_t(i)])];
-                if (x.ready && !x.emitted)
+                if (x.live)
                     take(x.box, x.approaches, x.cornerSlack);
             }
             return;
@@ -261,6 +262,9 @@ private:
     int chooseScored();
     void takeCandidate(int c, const Choice &choice);
     void setReady(int c, bool ready);
+    // Keeps the search index to the candidates that can be taken now.
+    void refreshLive(int c);
+    void refreshLiveOf(const PathTreeNode *node);
     void releaseInGraph(Shape *s);
     Candidate *candidateOf(const Shape *s);
 
@@ -274,6 +278,7 @@ private:
     std::set<int> readyWithPrims;      // by list position, for the unscored order
     std::set<int> readyWithoutPrims;
     std::unordered_map<PathTreeNode *, int> readyChildren;
+    std::unordered_map<const PathTreeNode *, int> candidateOfNode;
     float w = 0.1f;
     bool zeroX = true;                  // the head shares an x with some vertex of the run
     bool zeroY = true;
@@ -297,15 +302,34 @@ void ScoreOrder::setReady(int c, bool ready)
     x.ready = ready;
     if (!x.path)
         return;
-    if (x.leaf >= 0)
-        index.setLive(cands, c, ready);
     std::set<int> &list = x.path->prims.isEmpty() ? readyWithoutPrims : readyWithPrims;
     if (ready)
         list.insert(c);
     else
         list.erase(c);
-    if (useTree && x.node && x.node->parent && x.node->path == x.shape)
+    if (useTree && x.node && x.node->parent && x.node->path == x.shape) {
         readyChildren[x.node->parent] += ready ? 1 : -1;
+        refreshLiveOf(x.node->parent);
+    }
+    refreshLive(c);
+}
+
+void ScoreOrder::refreshLive(int c)
+{
+    Candidate &x = cands[size_t(c)];
+    const bool live = x.path && eligible(x);
+    if (live == x.live)
+        return;
+    x.live = live;
+    if (x.leaf >= 0)
+        index.setLive(cands, c, live);
+}
+
+void ScoreOrder::refreshLiveOf(const PathTreeNode *node)
+{
+    auto it = candidateOfNode.find(node);
+    if (it != candidateOfNode.end())
+        refreshLive(it->second);
 }
 
 bool ScoreOrder::eligible(const Candidate &c) const
@@ -619,7 +643,7 @@ int ScoreOrder::chooseScored()
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i) {
                     const int c = index.order[size_t(i)];
-                    if (cands[size_t(c)].ready && !cands[size_t(c)].emitted
+                    if (cands[size_t(c)].live
                         && !pruned(bound(cands[size_t(c)].box, cands[size_t(c)].approaches,
                                          cands[size_t(c)].cornerSlack)))
                         offer(c);
@@ -670,13 +694,17 @@ void ScoreOrder::takeCandidate(int c, const Choice &choice)
         // Children that were waiting move up to the parent, and so does their ready count.
         PathTreeNode *node = x.node;
         auto it = readyChildren.find(node);
+        PathTreeNode *parent = node->parent;
         if (it != readyChildren.end()) {
-            if (node->parent)
-                readyChildren[node->parent] += it->second;
+            if (parent)
+                readyChildren[parent] += it->second;
             readyChildren.erase(it);
         }
+        candidateOfNode.erase(node);
         p.tree->removeShape(x.shape);
         x.node = nullptr;
+        if (parent)
+            refreshLiveOf(parent);
     }
     if (!s->prims.isEmpty()) {
         const PathPrim &last = s->prims.at(s->prims.size() - 1);
@@ -733,8 +761,10 @@ void ScoreOrder::run()
         c.fill = c.path->planFlags & (PlanFlag_Filled | PlanFlag_FillGenerated);
         if (p.tree) {
             auto it = p.tree->nodeOfShape.find(c.shape);
-            if (it != p.tree->nodeOfShape.end())
+            if (it != p.tree->nodeOfShape.end()) {
                 c.node = it->second;
+                candidateOfNode[c.node] = i - start;
+            }
         }
         if (!c.path->verts.isEmpty()) {
             c.box = Rect2(c.path->verts.at(0).pos);

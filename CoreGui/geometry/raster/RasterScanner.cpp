@@ -148,10 +148,12 @@ bool RasterScanner::setUp(const Rect2 &worldBox, float a, float lineInterval)
     const double lo = std::floor(double(yMin / lineInterval));
     const double hi = std::ceil(double(yMax / lineInterval));
     const double count = hi - lo + 1.0;
-    if (!(count >= 1.0) || count > double(maxLineCount)) {
+    // Along the lines the same limit holds: ramps and bitmap rows sample at the interval.
+    const double along = double(scanBounds.width) / double(lineInterval);
+    if (!(count >= 1.0) || count > double(maxLineCount) || !(along <= double(maxLineCount))) {
         lastError = QCoreApplication::translate(
                             "RasterScanner",
-                            "A scan interval of %1 mm needs too many lines for these shapes.")
+                            "A scan interval of %1 mm is too fine for shapes of this size.")
                             .arg(double(lineInterval));
         return false;
     }
@@ -587,7 +589,8 @@ void RasterScanner::emitRampSegment(ScanPathWriter &writer, float a, float b, fl
     const Point2 B = worldPoint(b, y);
     const Point2 AB = B - A;
     const float length = AB.length();
-    const int samples = std::max(1, int(std::ceil(length / interval)));
+    const float count = std::ceil(length / interval);
+    const int samples = count >= 1.0f && count <= float(maxLineCount) ? int(count) : 1;
     // Samples stand where the geometry was before the line shift moved the span.
     const Point2 origin = A - shiftVector;
     auto ratioAt = [&](int j) {
