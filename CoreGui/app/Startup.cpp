@@ -111,8 +111,9 @@ int RunZentrel(int argc, char **argv)
     if (DebugLogging())
         qDebug() << "DSP device types:" << dspDeviceTypeCount();
     registerConnectionKinds();
-    ProtocolPrompter_Dialogs prompter;
-    ProtocolPrompter::Install(&prompter);
+    // Its sound object must go before the application object does.
+    auto prompter = std::make_unique<ProtocolPrompter_Dialogs>();
+    ProtocolPrompter::Install(prompter.get());
 
     auto window = std::make_unique<MainWindow>();
     logLine("Main window created");
@@ -135,6 +136,7 @@ int RunZentrel(int argc, char **argv)
     mutex.close();
     UnlinkTimerFunctions();
     window.reset();
+    prompter.reset();
     splash.reset();
     app.reset();
     return result;
