@@ -233,7 +233,8 @@ PathShape *dashed(const PathShape &path, float on, float off)
         const Point2 b = path.verts.at(prim.end).pos;
         float len = (b - a).length();
         const float power = va.cp1.x;
-        while (len > 0.0f) {
+        // Rounding leaves crumbs at the ends of segments; they make no dash of their own.
+        while (len > 1e-6f) {
             const float step = std::min(left, len);
             const Point2 c = Lerp(a, b, step / len);
             if (lit) {
