@@ -154,6 +154,16 @@ TEST_F(FinderFixture, LoopLosingAPrimitiveStartsAfterTheGap)
     EXPECT_EQ(sq->verts.at(sq->prims.at(2).end).pos, Point2(10, 0));
 }
 
+// The chosen start is a vertex: deleting primitives must not move it to another vertex.
+TEST_F(FinderFixture, RemovePrimsKeepsTheChosenStartVertex)
+{
+    PathShape *sq = add(newSquare(0, 0, 10));
+    sq->startV = 3;
+    DuplicateFinder::removePrims({sq, {0, 1}});
+    ASSERT_GE(sq->startV, 0);
+    EXPECT_EQ(sq->verts.at(sq->startV).pos, Point2(0, 10));
+}
+
 TEST_F(FinderFixture, EmptyListGivesEmptyResults)
 {
     finder.compareShapes(0.025f);
