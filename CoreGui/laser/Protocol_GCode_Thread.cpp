@@ -32,21 +32,6 @@ QString threadText(const char *text)
     return QCoreApplication::translate("gcode_thread", text);
 }
 
-// "m:ss" under an hour, else "h:mm:ss".
-QString completionText(float seconds)
-{
-    const int total = seconds > 0.0f ? int(seconds) : 0;
-    const int h = total / 3600;
-    const int m = (total / 60) % 60;
-    const int s = total % 60;
-    if (h == 0)
-        return threadText("Stream completed in %1:%2").arg(total / 60).arg(s, 2, 10, QLatin1Char('0'));
-    return threadText("Stream completed in %1:%2:%3")
-        .arg(h)
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(s, 2, 10, QLatin1Char('0'));
-}
-
 // Lines the controller never acknowledges and that take no room in its line buffer.
 bool isUncountedLine(const QByteArray &line, bool fireUnacknowledged)
 {
@@ -70,6 +55,22 @@ int lineEnd(const QByteArray &data, int pos)
 
 Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base *owner) : protocol(owner)
 {
+}
+
+QString Protocol_GCode_Thread::CompletionText(float seconds, bool lineByLine)
+{
+    const int total = seconds > 0.0f ? int(seconds) : 0;
+    if (lineByLine)
+        return QString::asprintf("Stream completed in %d:%02d", total / 60, total % 60);
+    const int h = total / 3600;
+    const int m = (total / 60) % 60;
+    const int s = total % 60;
+    if (h == 0)
+        return threadText("Stream completed in %1:%2").arg(total / 60).arg(s, 2, 10, QLatin1Char('0'));
+    return threadText("Stream completed in %1:%2:%3")
+        .arg(h)
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
 }
 
 Protocol_GCode_Thread::~Protocol_GCode_Thread() = default;
@@ -778,6 +779,16 @@ void Protocol_GCode_Thread::StreamBuffered()
         ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
         msleep(1);
     }
+    // After a halt the lines already in flight still get their answers; taken here, they
+    // cannot pass for the answer of the next command.
+    if (haltedByError && !stopRequested) {
+        QElapsedTimer settle;
+        settle.start();
+        while (inFlight > 0 && connection->IsOpen() && settle.elapsed() < 1000) {
+            ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
+            msleep(1);
+        }
+    }
     if (!connection->IsOpen() && (pos < length || inFlight > 0))
         lost = true;
 
@@ -789,7 +800,7 @@ void Protocol_GCode_Thread::StreamBuffered()
             else if (lost)
                 Post(threadText("Connection lost"), ProtocolMsgCallback::MsgError);
         }
-        Post(completionText(elapsedSeconds), ProtocolMsgCallback::MsgStatus);
+        Post(CompletionText(elapsedSeconds, false), ProtocolMsgCallback::MsgStatus);
     }
     finish(!haltedByError && !abortRequested && !lost && !stopRequested && pos >= length
            && countedLines == okCount);
@@ -883,9 +894,7 @@ void Protocol_GCode_Thread::StreamSynchronous()
     if (DebugLogging())
         qDebug().noquote() << lineIndex << "lines in" << elapsedSeconds.load() << "seconds";
     if (protocol->msgCallback != nullptr) {
-        const int total = int(elapsedSeconds.load());
-        Post(QString::asprintf("Stream completed in %d:%02d", total / 60, total % 60),
-             ProtocolMsgCallback::MsgNormal);
+        Post(CompletionText(elapsedSeconds, true), ProtocolMsgCallback::MsgNormal);
     }
     AllowSystemSleep(true);
     pauseRequested = false;

@@ -39,6 +39,10 @@ public:
     void StreamSynchronous();
     void WaitForAck(int lineIndex);
 
+    // "Stream completed in ..." of the buffered sender (m:ss, or h:mm:ss from an hour on) and
+    // of the line-by-line sender (whole minutes and seconds).
+    static QString CompletionText(float seconds, bool lineByLine);
+
     // Queues a real-time byte that is written ahead of the next line.
     void QueueRealtime(char byte);
     QByteArray TakeRealtime();

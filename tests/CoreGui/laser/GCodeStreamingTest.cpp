@@ -4,7 +4,10 @@
 #include "ProtocolMsgCallback.h"
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GRBL.h"
+#include "Protocol_GCode_Generic.h"
 #include "Protocol_GRBL_M3.h"
+#include "Protocol_Gerbil_STM.h"
+#include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -377,4 +380,117 @@ TEST(GCodeJobControl, AnswersBeforeStart)
     EXPECT_FALSE(grbl.QueueCommand("G0\n"));
     EXPECT_FALSE(grbl.Start());
     EXPECT_EQ(grbl.streamThread, nullptr);
+}
+
+TEST_F(GrblStream, ProgressAndTimesDuringAJob)
+{
+    responder->lineMicros = 300;
+    protocol.SetEstimatedJobTime(100.0f);
+    ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 300; }));
+    const float progress = protocol.JobProgress();
+    EXPECT_GT(progress, 0.0f);
+    EXPECT_LT(progress, 1.0f);
+    EXPECT_GE(protocol.JobElapsedTime(), 0.0f);
+    EXPECT_GT(protocol.JobRemainingTime(), 90.0f);
+    EXPECT_LE(protocol.JobRemainingTime(), 100.0f);
+    ASSERT_TRUE(streamEnds(30000));
+    EXPECT_FLOAT_EQ(protocol.JobRemainingTime(), -1.0f);
+}
+
+TEST_F(GrblStream, StoppingTheThreadMidJobReportsOnlyTheCompletion)
+{
+    responder->lineMicros = 300;
+    ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    protocol.StopThread();
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
+    EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
+    EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Connection lost"));
+}
+
+TEST_F(GrblStream, ACommandWithoutAnswerTimesOut)
+{
+    responder->lineMicros = 1500000;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(protocol.SendCommand("G4 P1\n", true));
+    EXPECT_LT(timer.elapsed(), 1450);
+    // The thread stays busy until the answer comes, and refuses meanwhile.
+    EXPECT_FALSE(protocol.SendCommand("G0 X1\n", false));
+    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+}
+
+TEST_F(GrblStream, LongCommandsGoOutInPieces)
+{
+    // A 2000-byte command of 40 short lines; each piece moves the progress.
+    QByteArray command;
+    while (command.size() < 2000)
+        command += "G1 X" + QByteArray::number(command.size()) + "Y1.0000000000000000000000000000000000\n";
+    command.truncate(2000);
+    command[1999] = '\n';
+    EXPECT_TRUE(protocol.SendCommand(command, false));
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() >= command.count('\n'); }));
+    QByteArray received;
+    for (const QByteArray &l : responder->jobLines())
+        received += l + '\n';
+    EXPECT_EQ(received, command);
+}
+
+TEST(GCodeStreamText, CompletionTimes)
+{
+    EXPECT_EQ(Protocol_GCode_Thread::CompletionText(0.0f, false), "Stream completed in 0:00");
+    EXPECT_EQ(Protocol_GCode_Thread::CompletionText(75.4f, false), "Stream completed in 1:15");
+    EXPECT_EQ(Protocol_GCode_Thread::CompletionText(3723.0f, false), "Stream completed in 1:02:03");
+    EXPECT_EQ(Protocol_GCode_Thread::CompletionText(3723.0f, true), "Stream completed in 62:03");
+}
+
+TEST_F(GrblStream, HomingOnConnectWhenTheProfileAsks)
+{
+    protocol.StopThread();
+    responder->resetJob();
+    profile.HomeOnStartup = true;
+    ASSERT_TRUE(protocol.Start());
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().contains("$H"); }));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "Homing"));
+    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+}
+
+TEST(GCodePortSetUp, IdentifiedBoardsGetTheirPortSpecification)
+{
+    Connection_Serial_Async named;
+    named.SetPortName(QStringLiteral("/dev/ttyNamed"));
+    Protocol_Gerbil_STM gerbil;
+    gerbil.SetConnection(&named);
+    EXPECT_EQ(named.PortName, QStringLiteral("/dev/ttyNamed"));
+    EXPECT_EQ(named.BaudRate, 230400);
+    named.Close();
+
+    Connection_Serial_Async unnamed;
+    Protocol_Gerbil_STM gerbil2;
+    gerbil2.SetConnection(&unnamed);
+    EXPECT_EQ(unnamed.AllowedIds, QVector<quint32>{(0x0483u << 16) | 0x5740u});
+    unnamed.Close();
+
+    Connection_Serial_Async smoothiePort;
+    smoothiePort.SetPortName(QStringLiteral("/dev/ttyNamed"));
+    Protocol_Smoothie smoothie;
+    smoothie.SetConnection(&smoothiePort);
+    EXPECT_EQ(smoothiePort.AllowedIds, QVector<quint32>{(0x1D50u << 16) | 0x6015u});
+    EXPECT_TRUE(smoothiePort.UseHardwareFlow);
+    smoothiePort.Close();
+}
+
+TEST(GCodePortSetUp, GenericBaseFlavourStartsNoThread)
+{
+    DeviceProfile profile;
+    profile.SetString("GCodeFlavor", QStringLiteral("no such flavour"));
+    Protocol_GCode_Generic generic;
+    generic.SetDeviceProfile(&profile);
+    Connection_Serial_Async port;
+    port.SetPortName(QStringLiteral("/dev/pts/98765"));
+    generic.SetConnection(&port);
+    EXPECT_FALSE(generic.Start());
+    EXPECT_EQ(generic.streamThread, nullptr);
+    port.Close();
 }

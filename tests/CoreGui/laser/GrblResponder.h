@@ -115,6 +115,8 @@ private:
         rx.remove(0, end + 1);
         if (line.endsWith('\r'))
             line.chop(1);
+        if (line == "$X")
+            alarmed = false;
         if (line == "$I") {
             reply("[VER:1.1h.20190825:]\r\n[OPT:V,15," + QByteArray::number(bufferSize)
                   + "]\r\nok\r\n");
@@ -134,10 +136,14 @@ private:
         }
         if (lineMicros > 0)
             usleep(useconds_t(lineMicros.load()));
-        if (number > 0 && number == errorAtLine)
+        if (number > 0 && number == errorAtLine) {
             reply(errorReply + "\r\n");
-        else
+            alarmed = errorReply.startsWith("ALARM");
+        } else if (alarmed) {
+            reply("error:9\r\n"); // locked until unlocked
+        } else {
             reply("ok\r\n");
+        }
     }
 
     void loop()
@@ -167,4 +173,5 @@ private:
     QByteArray rx;
     bool counting = false;
     bool bannerSent = false;
+    bool alarmed = false;
 };
