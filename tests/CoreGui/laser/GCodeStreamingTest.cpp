@@ -494,3 +494,19 @@ TEST(GCodePortSetUp, GenericBaseFlavourStartsNoThread)
     EXPECT_EQ(generic.streamThread, nullptr);
     port.Close();
 }
+
+TEST_F(GrblStream, StopDuringACommandResetsAndDoesNotAbortTheNextJob)
+{
+    responder->lineMicros = 600000;
+    EXPECT_TRUE(protocol.SendCommand("G4 P0.5\n", false));
+    ASSERT_TRUE(waitFor([&] { return protocol.IsBusy(); }));
+    EXPECT_TRUE(protocol.Stop());
+    ASSERT_TRUE(waitFor([&] { return responder->realtimeBytes().contains('\x18'); }));
+    EXPECT_FALSE(protocol.streamThread->abortRequested);
+    ASSERT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+    responder->lineMicros = 30;
+    ASSERT_EQ(protocol.SendJob("G0 X1\nG0 X2\n", 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_TRUE(responder->jobLines().endsWith("G0 X2"));
+}
