@@ -1,9 +1,12 @@
 #include "DspPlanConversion.h"
 
+#include "CutBuilder.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "PathShape.h"
+#include "PlanFlags.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QColor>
 
 DspCutLayer dspCutLayerFrom(const CutSetting& setting)
@@ -70,4 +73,37 @@ DspCutPath dspCutPathFrom(Shape& shape, int layerIndex, bool imageScan, float sc
     for (const PathPrim& p : source->prims)
         path.prims.append({p.start, p.end});
     return path;
+}
+
+DspCutPlan dspCutPlanFrom(const CutBuilder& plan)
+{
+    DspCutPlan out;
+    QHash<const CutSetting*, int> layerOf;
+    auto layerIndex = [&](const CutSetting* setting) {
+        if (!setting)
+            return -1;
+        auto it = layerOf.constFind(setting);
+        if (it != layerOf.constEnd())
+            return it.value();
+        out.layers.append(dspCutLayerFrom(*setting));
+        layerOf.insert(setting, out.layers.size() - 1);
+        return out.layers.size() - 1;
+    };
+    for (const CutSetting* setting : plan.planSettings)
+        layerIndex(setting);
+    out.paths.reserve(plan.output.size());
+    for (Shape* shape : plan.output) {
+        if (!shape)
+            continue;
+        const int layer = layerIndex(shape->cutSetting);
+        // Raster output carries the filled bit; its lines run at the pass's scan angle.
+        // Other paths have no scan angle of their own.
+        PathShape* path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
+        const bool imageScan = path && (path->planFlags & PlanFlag_Filled);
+        const float angle = imageScan && shape->cutSetting
+                                ? shape->cutSetting->mainSubLayer().angle
+                                : 0.0f;
+        out.paths.append(dspCutPathFrom(*shape, layer, imageScan, angle));
+    }
+    return out;
 }

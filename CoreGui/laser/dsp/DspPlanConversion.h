@@ -2,6 +2,7 @@
 
 #include "DspCutPlan.h"
 
+class CutBuilder;
 class CutSetting;
 class Shape;
 
@@ -14,3 +15,8 @@ DspCutLayer dspCutLayerFrom(const CutSetting& setting);
 // world millimetres; the x of a vertex's first control point is the power fraction of the
 // segment that ends there. Shapes of other kinds keep only their kind and bounds.
 DspCutPath dspCutPathFrom(Shape& shape, int layerIndex, bool imageScan, float scanAngleDeg);
+
+// The whole plan: one layer per plan setting in the planner's order (empty slots skipped), then
+// the output shapes in cutting order. Slots a caller emptied are left out; a shape whose setting
+// is not among the plan settings still gets a layer of its own, so nothing drawn goes uncut.
+DspCutPlan dspCutPlanFrom(const CutBuilder& plan);

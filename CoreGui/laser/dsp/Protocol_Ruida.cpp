@@ -7,6 +7,7 @@
 #include "DeviceProfile.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
+#include "DspPlanConversion.h"
 #include "DspTargetName.h"
 #include "ProtocolMsgCallback.h"
 #include "RuidaBoardTable.h"
@@ -650,14 +651,9 @@ QStringList Protocol_Ruida::JobFileFilters()
 bool Protocol_Ruida::GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                                   bool scramble)
 {
-    Q_UNUSED(plan)
-    Q_UNUSED(params)
-    Q_UNUSED(out)
-    Q_UNUSED(scramble)
-    // The planner's output reaches the encoder through GenerateJob once the planner exists;
-    // until then no job is made rather than an empty one reported as done.
-    qWarning() << "Ruida job generation needs the cut plan in its DSP form";
-    return false;
+    if (!plan)
+        return false;
+    return GenerateJob(dspCutPlanFrom(*plan), params, out, scramble);
 }
 
 bool Protocol_Ruida::GenerateJob(const DspCutPlan &plan, const JobParameters &options,

@@ -1,4 +1,10 @@
+#include "CutBuilder.h"
+#include "CutLayer.h"
+#include "CutSetting.h"
 #include "DspNumbers.h"
+#include "PathShape.h"
+#include "PlanFlags.h"
+#include "Protocol_Ruida.h"
 #include "RuidaJobWriter.h"
 #include "RuidaScramble.h"
 
@@ -625,4 +631,157 @@ TEST(RuidaJob, PreviewImagesOfTheOneGigabyteBoard)
         ASSERT_EQ(small[0].at(i), 0) << i;
     for (const QByteArray& record : large)
         EXPECT_EQ(record.count(char(0)), 860) << "no large preview given: blank";
+}
+
+namespace {
+
+PathShape* planPath(CutSetting* setting, std::initializer_list<Point2> points, bool closed,
+                    bool filled)
+{
+    auto* path = new PathShape;
+    path->cutSetting = setting;
+    QVector<PathVertex>& verts = path->verts.edit();
+    for (Point2 p : points)
+        verts.append(PathVertex(p, Point2{1.0f, 0}, Point2{1.0f, 0}));
+    QVector<PathPrim>& prims = path->prims.edit();
+    const int n = verts.size();
+    for (int i = 0; i + 1 < n; ++i)
+        prims.append(PathPrim{PathPrim::Line, i, i + 1});
+    if (closed)
+        prims.append(PathPrim{PathPrim::Line, n - 1, 0});
+    if (filled)
+        path->planFlags |= PlanFlag_Filled;
+    path->markChanged();
+    return path;
+}
+
+// The planner's record of twoLayerDesign(): plan-owned settings and output shapes, the scan
+// lines marked as raster output the way the fill stage leaves them.
+struct TwoLayerPlan
+{
+    TwoLayerPlan()
+    {
+        auto* cut = new CutSetting;
+        cut->setLayer(&cutRecord);
+        cut->priority = 0;
+        SubLayer& c = cut->subLayers[0];
+        c.type = 0;
+        c.speed = 20.0f;
+        c.minPower = c.minPower2 = 10.0f;
+        c.maxPower = c.maxPower2 = 60.0f;
+        auto* scan = new CutSetting;
+        scan->setLayer(&scanRecord);
+        scan->priority = 1;
+        SubLayer& e = scan->subLayers[0];
+        e.type = 1;
+        e.speed = 200.0f;
+        e.minPower = e.minPower2 = 5.0f;
+        e.maxPower = e.maxPower2 = 30.0f;
+        e.bidir = true;
+        e.angle = 0.0f;
+        builder.planSettings << cut << scan;
+        for (int i = 0; i <= 4; ++i) {
+            const float y = 30.0f + i * 2.5f;
+            builder.output << (i % 2 ? planPath(scan, {{40, y}, {30, y}}, false, true)
+                                     : planPath(scan, {{30, y}, {40, y}}, false, true));
+        }
+        builder.output << planPath(cut, {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, false);
+    }
+    ~TwoLayerPlan()
+    {
+        for (CutSetting* s : builder.planSettings)
+            s->setLayer(nullptr);
+    }
+
+    CutLayer cutRecord{0, QColor(0, 0, 255), 0, false};
+    CutLayer scanRecord{1, QColor(255, 0, 0), 0, false};
+    CutBuilder builder;
+};
+
+QByteArray goldenJob()
+{
+    QFile file(dataPath("ruida_two_layer.bin"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
+
+TEST(RuidaGenerateCuts, PlannerRecordGivesTheGoldenJob)
+{
+    TwoLayerPlan plan;
+    Protocol_Ruida protocol; // RDC644XG, default magic
+    const QByteArray golden = goldenJob();
+    ASSERT_FALSE(golden.isEmpty());
+
+    QByteArray plain("kept", 4);
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), plain, false));
+    ASSERT_TRUE(plain.startsWith("kept")) << "the job is appended";
+    plain.remove(0, 4);
+    EXPECT_EQ(plain.toHex(' ').toStdString(), golden.toHex(' ').toStdString());
+
+    QByteArray scrambled;
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), scrambled, true));
+    ASSERT_EQ(scrambled.size(), golden.size());
+    EXPECT_NE(scrambled, golden);
+    protocol.Descramble(scrambled);
+    EXPECT_EQ(scrambled, golden);
+
+    const QVector<QByteArray> cmds = commands(plain);
+    ASSERT_FALSE(cmds.isEmpty());
+    for (const QByteArray& c : cmds) {
+        ASSERT_TRUE(uint8_t(c.at(0)) & 0x80) << "operand before a command";
+        EXPECT_EQ(c.size(), expectedLength(c)) << c.toHex(' ').toStdString();
+    }
+    // Header first, then the layer table, the cut stream and the footer.
+    const int header = plain.indexOf(bytes({0xE7, 0x03}));
+    const int table = plain.indexOf(bytes({0xC9, 0x04, 0x00}));
+    const int stream = plain.indexOf(bytes({0xCA, 0x22}));
+    const int footer = plain.lastIndexOf(bytes({0xE7, 0x00, 0xDA, 0x01, 0x06, 0x20}));
+    EXPECT_TRUE(header >= 0 && header < table && table < stream && stream < footer);
+    const int at = plain.lastIndexOf(bytes({0xE5, 0x05}));
+    ASSERT_EQ(at, plain.size() - 8);
+    quint32 sum = 0xD7;
+    for (int i = 0; i < at; ++i)
+        sum += uint8_t(plain.at(i));
+    EXPECT_EQ(plain.mid(at + 2, 5), abs35(qint32(sum)));
+    EXPECT_EQ(uint8_t(plain.back()), 0xD7);
+}
+
+TEST(RuidaGenerateCuts, EmptiedSlotsAndMissingPlanAreHandled)
+{
+    TwoLayerPlan plan;
+    Protocol_Ruida protocol;
+    QByteArray out;
+    EXPECT_FALSE(protocol.GenerateCuts(nullptr, JobParameters(), out, false));
+    EXPECT_TRUE(out.isEmpty());
+
+    // A caller that took a shape out of the plan leaves a null slot behind.
+    Shape* taken = plan.builder.output.takeAt(2);
+    plan.builder.output.insert(2, nullptr);
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), out, false));
+    const QVector<QByteArray> cmds = commands(out);
+    EXPECT_EQ(find(cmds, {0xC9, 0x04}).size(), 2) << "both layers stay in the table";
+    int cuts = 0;
+    for (const QByteArray& c : cmds)
+        cuts += (uint8_t(c.at(0)) & 0xE0) == 0xA0 ? 1 : 0;
+    EXPECT_EQ(cuts, 4 + 4) << "four scan lines and the four sides of the square";
+    delete taken;
+}
+
+TEST(RuidaGenerateCuts, ShapeOnASettingOutsideThePlanListIsStillCut)
+{
+    CutLayer record{2, QColor(0, 255, 0), 0, false};
+    CutSetting stray;
+    stray.setLayer(&record);
+    stray.priority = 2;
+    TwoLayerPlan plan;
+    plan.builder.output << planPath(&stray, {{50, 50}, {60, 50}}, false, false);
+    Protocol_Ruida protocol;
+    QByteArray out;
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), out, false));
+    const QVector<QByteArray> cmds = commands(out);
+    EXPECT_EQ(find(cmds, {0xCA, 0x02, 0x02}).size(), 1) << "its own layer block";
+    stray.setLayer(nullptr);
 }
