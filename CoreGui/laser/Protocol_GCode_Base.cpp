@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QJsonValue>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <cmath>
@@ -297,7 +298,7 @@ bool Protocol_GCode_Base::SendCommand(const QByteArray &command, bool wait)
         return false;
     if (!WaitForPrevious(true))
         return false;
-    pendingData = command;
+    SetPendingData(command);
     jobStream = false;
     isStream = false;
     transferDone = false;
@@ -341,7 +342,7 @@ bool Protocol_GCode_Base::QueueCommand(const QByteArray &lines)
         return false;
     const int savedMode = transferMode;
     transferMode = 1;
-    pendingData = lines;
+    SetPendingData(lines);
     jobStream = false;
     isStream = true;
     transferDone = false;
@@ -510,7 +511,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray &job, int, bool asCommands)
         return TransferFailed;
     if (!WaitForPrevious(false))
         return TransferFailed;
-    pendingData = job;
+    SetPendingData(job);
     jobStream = !asCommands;
     isStream = true;
     transferDone = false;
@@ -758,4 +759,16 @@ QByteArray Protocol_GCode_Base::Number(float value, int decimals) const
     QByteArray text;
     FormatNumber(value, decimals, text);
     return text;
+}
+
+void Protocol_GCode_Base::SetPendingData(const QByteArray &data)
+{
+    QMutexLocker locker(&pendingMutex);
+    pendingData = data;
+}
+
+QByteArray Protocol_GCode_Base::PendingData() const
+{
+    QMutexLocker locker(&pendingMutex);
+    return pendingData;
 }

@@ -2,6 +2,8 @@
 
 #include "Protocol.h"
 
+#include <QMutex>
+
 #include <atomic>
 
 class CutSetting;
@@ -130,8 +132,10 @@ public:
     char yLetter = 'Y';
     float signFactor = 1.0f;
     Protocol_GCode_Thread *streamThread = nullptr; // owned
-    // The transfer mailbox: one command or job at a time; sendRequested is set last.
-    QByteArray pendingData;
+    // The transfer mailbox: one command or job at a time; sendRequested is set last. The data
+    // is read and written by two threads, so only through these two.
+    void SetPendingData(const QByteArray &data);
+    QByteArray PendingData() const;
     std::atomic<bool> sendRequested{false};
     std::atomic<bool> isStream{false};
     std::atomic<bool> transferDone{true};
@@ -169,6 +173,10 @@ public:
     float currentSpeed = 0.0f;
     float currentPower = 0.0f;
     int outputClusterSize = 8;
+
+private:
+    QByteArray pendingData; // guarded by pendingMutex
+    mutable QMutex pendingMutex;
 
 protected:
     // The read of the settings shared by the classic protocols and their flavours.

@@ -188,12 +188,12 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
             if (protocol->IsGrbl()) {
                 if (DebugLogging())
                     qDebug() << "issuing buffer check";
-                protocol->pendingData = "$I\n";
+                protocol->SetPendingData("$I\n");
                 SendPending();
             } else if (protocol->IsXTool()) {
                 if (DebugLogging())
                     qDebug() << "issuing IP check";
-                protocol->pendingData = "M2002\nM100\n";
+                protocol->SetPendingData("M2002\nM100\n");
                 SendPending();
                 xToolDevice = true;
             }
@@ -248,13 +248,13 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                 // An empty text would leave the thread waiting for an answer that never comes.
                 const QByteArray abort = protocol->AbortCommand();
                 if (!abort.isEmpty()) {
-                    protocol->pendingData = abort;
+                    protocol->SetPendingData(abort);
                     SendPending();
                 }
                 msleep(200);
                 const QByteArray off = protocol->ToolCommand(false, true);
                 if (!off.isEmpty()) {
-                    protocol->pendingData = off;
+                    protocol->SetPendingData(off);
                     SendPending();
                 } else {
                     protocol->transferDone = true;
@@ -301,7 +301,7 @@ void Protocol_GCode_Thread::SendPending()
     protocol->transferOk = false;
     statusQueryPending = false;
 
-    const QByteArray data = protocol->pendingData;
+    const QByteArray data = protocol->PendingData();
     const int n = data.size();
     if (connection == nullptr) {
         busy = false;
@@ -402,7 +402,7 @@ bool Protocol_GCode_Thread::HandleLine(QByteArray &line, bool echoOk)
             if (protocol->IsGrbl()) {
                 if (DebugLogging())
                     qDebug() << "issuing reset";
-                protocol->pendingData = QByteArray(1, '\x18');
+                protocol->SetPendingData(QByteArray(1, '\x18'));
                 SendPending();
             } else {
                 resetRequired = true;
@@ -471,7 +471,7 @@ void Protocol_GCode_Thread::PollReplies()
                     name.chop(1);
                 protocol->firmwareName = QString::fromLatin1(name);
                 if (name.endsWith("S1")) {
-                    protocol->pendingData = "$I\n";
+                    protocol->SetPendingData("$I\n");
                     SendPending();
                 }
             } else if (line.startsWith("Grbl ")) {
@@ -510,7 +510,7 @@ void Protocol_GCode_Thread::PollReplies()
                 || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
                 if (DebugLogging())
                     qDebug() << "issuing unlock";
-                protocol->pendingData = "$X\n";
+                protocol->SetPendingData("$X\n");
                 SendPending();
             } else if (line.startsWith("[OPT:")) {
                 const int first = line.indexOf(',');
@@ -535,7 +535,7 @@ void Protocol_GCode_Thread::PollReplies()
     if (!readAny) {
         msleep(5);
         if (statusQueryPending && statusQueryTimer.elapsed() > 200
-            && protocol->pendingData.size() == 2 && protocol->pendingData.at(0) == '?')
+            && protocol->PendingData().size() == 2 && protocol->PendingData().at(0) == '?')
             SendPending();
     }
 }
@@ -630,7 +630,7 @@ void Protocol_GCode_Thread::StreamBuffered()
     int okCount = 0;
     int replyCount = 0;
     float elapsedBeforePause = 0.0f;
-    const QByteArray job = protocol->pendingData;
+    const QByteArray job = protocol->PendingData();
     const int length = job.size();
     int pos = 0;
     QByteArray replyLine;
@@ -834,7 +834,7 @@ void Protocol_GCode_Thread::StreamSynchronous()
     bool paused = false;
     float beforePause = 0.0f;
     int lineIndex = 0;
-    const QByteArray job = protocol->pendingData;
+    const QByteArray job = protocol->PendingData();
     const int length = job.size();
     int pos = 0;
 
