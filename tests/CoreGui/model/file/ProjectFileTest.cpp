@@ -118,6 +118,12 @@ protected:
         rect->toPath()->direction = 1;
         d.addShape(rect, true);
 
+        auto *inverted = new RectShape(12.5f, 30, -4.25f);
+        inverted->cutSetting = vectorLayers[3];
+        inverted->cutOrder = 2;
+        inverted->powerScale = 0.625f;
+        d.addShape(inverted, true);
+
         auto *ellipse = new EllipseShape(7, 3.5f);
         ellipse->cutSetting = vectorLayers[30];
         d.addShape(ellipse, true);

@@ -78,7 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
                 TypeCase{"ellipse", "<Shape Type=\"Ellipse\" Rx=\"4\" Ry=\"2\"/>", Shape::Kind_Ellipse, ""},
                 TypeCase{"unknown", "<Shape Type=\"Blob\"/>", -1, "bad shape type Blob in file at line 2"},
                 TypeCase{"caseMatters", "<Shape Type=\"rect\"/>", -1, "bad shape type rect"},
-                TypeCase{"kindNotReadable", "<Shape Type=\"QrCode\"/>", -1, "shape type QrCode at line 2 cannot be read"}),
+                TypeCase{"polygon", "<Shape Type=\"Polygon\" Rx=\"4\" Ry=\"2\" N=\"5\"/>", Shape::Kind_Polygon, ""},
+                TypeCase{"group", "<Shape Type=\"Group\"/>", Shape::Kind_Group, ""},
+                TypeCase{"kindNotReadable", "<Shape Type=\"QrCode\"/>", -1, "shape type QrCode at line 2 cannot be read"},
+                TypeCase{"text", "<Shape Type=\"Text\" Str=\"a\"/>", -1, "shape type Text at line 2 cannot be read"},
+                TypeCase{"bitmap", "<Shape Type=\"Bitmap\"/>", -1, "shape type Bitmap at line 2 cannot be read"},
+                TypeCase{"barCode", "<Shape Type=\"BarCode\"/>", -1, "shape type BarCode at line 2 cannot be read"},
+                TypeCase{"model", "<Shape Type=\"Model\"/>", -1, "shape type Model at line 2 cannot be read"},
+                TypeCase{"virtualArray", "<Shape Type=\"VirtualArray\"/>", -1,
+                         "shape type VirtualArray at line 2 cannot be read"}),
         [](const testing::TestParamInfo<TypeCase> &info) { return info.param.name; });
 
 struct LayerCase
@@ -196,6 +204,29 @@ TEST_F(ShapeElements, DeepNestingIsCutOffWithAMessage)
         ++levels;
     EXPECT_EQ(levels, ShapeElementReader::MaxGroupDepth);
     EXPECT_TRUE(messages().contains(QLatin1String("nested deeper")));
+}
+
+TEST_F(ShapeElements, AnUnreadableKindIsLeftOutWithItsContentAndTheRestIsRead)
+{
+    Shape *s = readFirst(QStringLiteral(
+            "<Shape Type=\"Group\"><Children>"
+            "<Shape Type=\"Text\" Str=\"x\"><BackupPath><Shape Type=\"Rect\" W=\"1\" H=\"1\"/>"
+            "</BackupPath><XForm>1 0 0 1 0 0</XForm></Shape>"
+            "<Shape Type=\"Ellipse\" Rx=\"2\" Ry=\"1\"/>"
+            "</Children></Shape>"
+            "<Shape Type=\"Bitmap\"><Children><Shape Type=\"Rect\" W=\"1\" H=\"1\"/></Children></Shape>"
+            "<Shape Type=\"Polygon\" Rx=\"1\" Ry=\"1\" N=\"3\"/>"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->type(), Shape::Kind_Group);
+    auto *group = static_cast<GroupShape *>(s);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->firstChild()->type(), Shape::Kind_Ellipse);
+    ASSERT_NE(s->nextShape(), nullptr);
+    EXPECT_EQ(s->nextShape()->type(), Shape::Kind_Polygon);
+    EXPECT_EQ(s->nextShape()->nextShape(), nullptr);
+    EXPECT_EQ(doc.loadMessages.size(), 2) << messages().toStdString();
+    EXPECT_TRUE(messages().contains(QLatin1String("shape type Text at line")));
+    EXPECT_TRUE(messages().contains(QLatin1String("shape type Bitmap at line")));
 }
 
 TEST_F(ShapeElements, FormatZeroVerticesAndPrimitives)
