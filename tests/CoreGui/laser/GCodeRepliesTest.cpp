@@ -313,3 +313,22 @@ TEST_F(PolledReplies, ResetRequestOfGrblSendsTheResetByte)
     EXPECT_FALSE(thread->resetRequired);
     EXPECT_TRUE(grbl.transferDone);
 }
+
+TEST(GrblErrorTexts, ListedCodesOnly)
+{
+    const int unlisted[] = {0, 17, 18, 19, 33, 34, 35, 37, 39, -1, 1000};
+    for (int code : unlisted)
+        EXPECT_EQ(Protocol_GCode_Thread_Grbl::ErrorText(code), nullptr) << code;
+    EXPECT_STREQ(Protocol_GCode_Thread_Grbl::ErrorText(1),
+                 "G-code words consist of a letter and a value. Letter was not found.");
+    EXPECT_STREQ(Protocol_GCode_Thread_Grbl::ErrorText(20),
+                 "Unsupported or invalid g-code command found in block.");
+    EXPECT_STREQ(Protocol_GCode_Thread_Grbl::ErrorText(36),
+                 "There are unused, leftover G-code words that aren\u2019t used by any command in "
+                 "the block.");
+    EXPECT_STREQ(Protocol_GCode_Thread_Grbl::ErrorText(38), "An invalid tool number sent to the parser");
+    EXPECT_NE(Protocol_GCode_Thread_Grbl::AlarmText(1), nullptr);
+    EXPECT_NE(Protocol_GCode_Thread_Grbl::AlarmText(9), nullptr);
+    EXPECT_EQ(Protocol_GCode_Thread_Grbl::AlarmText(10), nullptr);
+    EXPECT_EQ(Protocol_GCode_Thread_Grbl::AlarmText(0), nullptr);
+}
