@@ -543,3 +543,19 @@ TEST_F(Generation, SnapMakerFilesStartWithTheirHeaderAndThumbnail)
     EXPECT_EQ(lines.at(10), ";Header End");
     EXPECT_TRUE(out.contains("M03 P50 S127.5\n"));
 }
+
+TEST_F(Generation, ResumeSkipsWhatWasAlreadyCut)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    plan.path(cut, {{0, 0}, {10, 0}}, false);
+    plan.path(cut, {{0, 5}, {10, 5}, {10, 15}, {0, 15}}, false);
+    job.resume = true;
+    job.resumeShape = 1;
+    job.resumePass = 0;
+    job.resumePrim = 2;
+    auto grbl = configured<Protocol_GRBL>(profile);
+    QByteArray out;
+    grbl->GenerateJob(plan.shapes, job, out);
+    EXPECT_FALSE(out.contains("G1 X10S500F600\nG1 Y5"));
+    EXPECT_TRUE(out.contains("G0 X0Y5\n; Layer Cut\nG0 X10Y15\nG1 X0S500F600\n"));
+}

@@ -6,6 +6,7 @@
 #include "Protocol_GRBL.h"
 #include "Protocol_GCode_Generic.h"
 #include "Protocol_GRBL_M3.h"
+#include "Protocol_Marlin.h"
 #include "Protocol_Gerbil_STM.h"
 #include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
@@ -509,4 +510,29 @@ TEST_F(GrblStream, StopDuringACommandResetsAndDoesNotAbortTheNextJob)
     ASSERT_TRUE(streamEnds());
     EXPECT_TRUE(protocol.transferOk);
     EXPECT_TRUE(responder->jobLines().endsWith("G0 X2"));
+}
+
+namespace {
+class TestMarlin : public Protocol_Marlin
+{
+public:
+    using Protocol_Marlin::StopThread;
+};
+} // namespace
+
+using MarlinStream = StreamFixture<TestMarlin>;
+
+TEST_F(MarlinStream, MarlinStreamsWithoutProbeOrHoming)
+{
+    EXPECT_EQ(protocol.streamThread->targetBufferSize, 127);
+    const QByteArray job = numberedJob(800);
+    ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
+    EXPECT_EQ(responder->overflows, 0);
+    // Marlin has no abort text: Stop while idle sends nothing.
+    EXPECT_TRUE(protocol.Stop());
+    QThread::msleep(100);
+    EXPECT_TRUE(responder->realtimeBytes().isEmpty());
 }
