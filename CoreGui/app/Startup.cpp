@@ -12,6 +12,7 @@
 #include "ProfileManager.h"
 #include "Profiles.h"
 #include "ProgramPointers.h"
+#include "ProgressReporter_Dialog.h"
 #include "ProtocolPrompter_Dialogs.h"
 #include "Resources.h"
 #include "Prefs.h"

@@ -1,0 +1,40 @@
+#include "ProgressReporter_Dialog.h"
+
+#include "ProgramPointers.h"
+
+#include <QProgressDialog>
+
+ProgressReporter_Dialog::ProgressReporter_Dialog(const Options &options)
+    : progress(std::make_unique<QProgressDialog>(
+          options.label, options.cancellable ? QObject::tr("Cancel") : QString(), options.minimum,
+          options.maximum, qobject_cast<QWidget *>(CurrentMainWindow),
+          Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint))
+{
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(options.minimumDurationMs);
+    progress->setMinimumWidth(options.minimumWidth);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+}
+
+ProgressReporter_Dialog::~ProgressReporter_Dialog() = default;
+
+void ProgressReporter_Dialog::setValue(int value)
+{
+    progress->setValue(value);
+}
+
+void ProgressReporter_Dialog::setMaximum(int maximum)
+{
+    progress->setMaximum(maximum);
+}
+
+bool ProgressReporter_Dialog::wasCanceled() const
+{
+    return progress->wasCanceled();
+}
+
+std::unique_ptr<ProgressReporter> ProgressReporter_Dialog::make(const Options &options)
+{
+    return std::make_unique<ProgressReporter_Dialog>(options);
+}
