@@ -115,6 +115,7 @@ int RunZentrel(int argc, char **argv)
     // Its sound object must go before the application object does.
     auto prompter = std::make_unique<ProtocolPrompter_Dialogs>();
     ProtocolPrompter::Install(prompter.get());
+    ProgressReporter::setFactory(&ProgressReporter_Dialog::make);
 
     auto window = std::make_unique<MainWindow>();
     logLine("Main window created");
