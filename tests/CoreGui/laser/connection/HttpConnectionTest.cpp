@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QUrlQuery>
 
 #include <atomic>
 #include <mutex>
@@ -90,6 +91,17 @@ TEST(HttpUrls, BaseSlashPathAndSortedQuery)
     EXPECT_EQ(http.FileUrl("http://203.0.113.7/files/a").toString(), QStringLiteral("http://203.0.113.7/files/a"));
     const QMap<QByteArray, QByteArray> query{{"b", "2"}, {"a", "1"}};
     EXPECT_EQ(http.MakeUrl("cmd", query).toString(), QStringLiteral("http://203.0.113.7/cmd?a=1&b=2"));
+}
+
+TEST(HttpUrls, QueryValuesCannotAddParametersOrAFragment)
+{
+    Connection_HTTP_Sync http;
+    http.SetHost(QStringLiteral("203.0.113.7"));
+    const QUrl url = http.MakeUrl("cmd", {{"file", "a&laser=1#x y"}});
+    const QUrlQuery parsed(url);
+    EXPECT_TRUE(url.fragment().isEmpty());
+    ASSERT_EQ(parsed.queryItems().size(), 1);
+    EXPECT_EQ(parsed.queryItemValue(QStringLiteral("file"), QUrl::FullyDecoded), QStringLiteral("a&laser=1#x y"));
 }
 
 TEST(HttpStream, StreamOperationsAnswerClosed)
