@@ -1,0 +1,166 @@
+#include "CutBuilder.h"
+#include "CutLayer.h"
+#include "PlanFixtures.h"
+#include "PlanFlags.h"
+#include "PlanTestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+PathShape *makeCircle(Point2 c, float r, int n = 32)
+{
+    auto *path = new PathShape;
+    QVector<PathVertex> &v = path->verts.edit();
+    for (int i = 0; i < n; ++i) {
+        const float a = 2.0f * 3.14159265f * float(i) / float(n);
+        v.append(PathVertex(Point2(c.x + r * std::cos(a), c.y + r * std::sin(a))));
+    }
+    QVector<PathPrim> &p = path->prims.edit();
+    for (int i = 0; i < n; ++i)
+        p.append({PathPrim::Line, i, (i + 1) % n});
+    path->invalidate();
+    return path;
+}
+
+// One line of the golden description of a plan shape: its layer, kind and size.
+QString describe(Shape *s)
+{
+    auto *p = static_cast<PathShape *>(s);
+    const Rect2 b = s->boundingBox();
+    return QStringLiteral("layer %1 prio %2 %3 prims %4 box %5,%6 %7x%8")
+        .arg(s->cutSetting->layer->index)
+        .arg(s->cutSetting->priority)
+        .arg((p->planFlags & PlanFlag_Filled) ? QStringLiteral("fill") : QStringLiteral("line"))
+        .arg(p->prims.size())
+        .arg(double(b.x), 0, 'f', 1)
+        .arg(double(b.y), 0, 'f', 1)
+        .arg(double(b.width), 0, 'f', 1)
+        .arg(double(b.height), 0, 'f', 1);
+}
+
+struct Design
+{
+    Design()
+    {
+        fill.setting.subLayers[0].type = 1;
+        fill.setting.subLayers[0].interval = 1.0f;
+        fill.setting.subLayers[0].angle = 0.0f;
+        fill.setting.subLayers[0].scanOpt = 0;
+        text.setting.subLayers[0].kerf = 0.0f;
+        square = shapes.add(makeSquare(0, 0, 20));
+        square->cutSetting = &cut.setting;
+        circle = shapes.add(makeCircle({50, 50}, 10));
+        circle->cutSetting = &fill.setting;
+        hole = shapes.add(makeCircle({50, 50}, 4));
+        hole->cutSetting = &fill.setting;
+        // A letter L.
+        letter = shapes.add(makePolyline(
+            {{100, 0}, {106, 0}, {106, 2}, {102, 2}, {102, 10}, {100, 10}}, true));
+        letter->cutSetting = &text.setting;
+    }
+    PlanLayer cut{0, 10};
+    PlanLayer fill{1, 20};
+    PlanLayer text{2, 30};
+    OwnedShapes shapes;
+    PathShape *square, *circle, *hole, *letter;
+};
+
+} // namespace
+
+TEST(CutBuilderBuild, ThreeLayersGiveTheGoldenPlan)
+{
+    Design d;
+    FakeDevice device;
+    FakeQuestions questions;
+    CutBuilder b;
+    b.questions = &questions;
+    b.setOption(CutBuilder::PlanOptimize, true);
+    b.build(d.shapes.list, Point2(0, 0), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    EXPECT_TRUE(questions.asked.isEmpty());
+    QStringList got;
+    for (Shape *s : b.output)
+        got << describe(s);
+    // The fill: 20 scan lines 1 mm apart through the ring, the 8 that cross the hole in two
+    // spans.
+    const QStringList golden{
+        QStringLiteral("layer 0 prio 0 line prims 4 box 0.0,0.0 20.0x20.0"),
+        QStringLiteral("layer 1 prio 1 fill prims 28 box 40.0,40.5 19.9x19.0"),
+        QStringLiteral("layer 2 prio 2 line prims 6 box 100.0,0.0 6.0x10.0"),
+    };
+    EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), golden.join(QLatin1Char('\n')).toStdString());
+    ASSERT_EQ(b.planSettings.size(), 3);
+    for (CutSetting *s : b.planSettings)
+        EXPECT_EQ(s->subLayers.size(), 1);
+    // The input is only read.
+    EXPECT_EQ(d.circle->prims.size(), 32);
+    EXPECT_EQ(d.circle->cutSetting, &d.fill.setting);
+}
+
+TEST(CutBuilderBuild, EmptyInputIsAnEmptyPlan)
+{
+    FakeDevice device;
+    CutBuilder b;
+    b.build({}, Point2(0, 0), &device, Transform2());
+    EXPECT_FALSE(b.cancelled);
+    EXPECT_TRUE(b.output.isEmpty());
+}
+
+TEST(CutBuilderBuild, CancelledOpenFillStopsTheBuild)
+{
+    PlanLayer fill(1);
+    fill.setting.subLayers[0].type = 1;
+    OwnedShapes shapes;
+    shapes.add(makePolyline({{0, 0}, {10, 0}}))->cutSetting = &fill.setting;
+    FakeDevice device;
+    FakeQuestions questions;
+    questions.openAnswer = CutPlanQuestions::Cancel;
+    CutBuilder b;
+    b.questions = &questions;
+    b.build(shapes.list, Point2(), &device, Transform2());
+    EXPECT_TRUE(b.cancelled);
+}
+
+TEST(CutBuilderBuild, PassesAndFastPause)
+{
+    PlanLayer layer(0);
+    layer.setting.subLayers.resize(2);
+    layer.setting.subLayers[0].speed = 100.0f;
+    layer.setting.subLayers[1].speed = 50.0f;
+    OwnedShapes shapes;
+    shapes.add(makePolyline({{0, 0}, {30, 0}}))->cutSetting = &layer.setting;
+    FakeDevice device;
+    CutBuilder b;
+    b.fastPauseFactor = 0.1f;
+    b.build(shapes.list, Point2(), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    ASSERT_EQ(b.output.size(), 2);
+    // Pass 0 before pass 1; each cut into pieces of speed x 0.1.
+    EXPECT_EQ(b.output.at(0)->cutSetting->subLayerIndex, 0);
+    EXPECT_EQ(static_cast<PathShape *>(b.output.at(0))->prims.size(), 3);
+    EXPECT_EQ(static_cast<PathShape *>(b.output.at(1))->prims.size(), 6);
+}
+
+TEST(CutBuilderBuild, CylinderClipsAndWarps)
+{
+    PlanLayer layer(0);
+    OwnedShapes shapes;
+    shapes.add(makePolyline({{0, 150}, {300, 150}}))->cutSetting = &layer.setting;
+    FakeDevice device;
+    device.galvo = true;
+    device.cylinder = true;
+    device.profile.Width = 300.0f;
+    device.profile.Height = 300.0f;
+    CutBuilder b;
+    b.build(shapes.list, Point2(), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    ASSERT_EQ(b.output.size(), 1);
+    const Rect2 box = b.output.at(0)->boundingBox();
+    // Clipped to the reachable span around x = 150, then warped: narrower than the design.
+    EXPECT_GT(box.x, 100.0f);
+    EXPECT_LT(box.right(), 200.0f);
+    EXPECT_GT(static_cast<PathShape *>(b.output.at(0))->prims.size(), 10);
+}
