@@ -87,6 +87,11 @@ public:
     bool cutTabsAndDots(ProgressReporter *progress);
     void expandGalvoRepeats();
     void subdivideForFastPause();
+    bool fillsArea(Shape *shape);
+    void groupFills(PathTree *tree, QSet<Shape *> &floodGroups);
+    void rasterizeFills(CutPlanDevice *device, QSet<Shape *> &floodGroups, PathTree *tree,
+                        ProgressReporter *progress, int progressBase);
+    void addRepeatVariant(Shape *entry, CutSetting *passSetting, Shape *variant);
 
     quint32 options = 0;
     bool cancelled = false;
