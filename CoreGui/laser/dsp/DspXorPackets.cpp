@@ -1,5 +1,8 @@
 #include "DspXorPackets.h"
 
+#include "Connection.h"
+#include "DspLink.h"
+#include "DspLog.h"
 #include "DspNumbers.h"
 
 namespace {
@@ -95,4 +98,49 @@ void dspScanRegisters(const QByteArray& reply, int offset, uint8_t command,
         found.insert(reg, value);
         pos += 9;
     }
+}
+
+bool dspXorReadReply(Connection* connection, QByteArray& reply, int expected, int timeoutMs,
+                     int replyKey)
+{
+    if (!connection)
+        return false;
+    const bool udp = dspIsUdp(connection);
+    if (!dspCollectReply(connection, reply, timeoutMs, udp,
+                         [expected](const QByteArray& r) { return r.size() >= expected; }))
+        return false;
+    if (replyKey >= 0)
+        dspXorBytes(reply, uint8_t(replyKey));
+    return udp || expected >= 4092 || reply.size() == expected;
+}
+
+bool dspXorTransact(Connection* connection, uint8_t key, const QByteArray& packet, int length,
+                    QByteArray& reply, int udpExpected, const DspXorWaits& waits)
+{
+    if (!connection)
+        return false;
+    length = qMin(length, packet.size());
+    if (!dspIsUdp(connection)) {
+        connection->Wait(length - 2);
+        connection->Write(packet.constData() + 2, length - 2);
+        if (waits.linkReplyBytes > 0)
+            return dspXorReadReply(connection, reply, waits.linkReplyBytes, waits.linkWaitMs,
+                                   waits.replyKey);
+        return true;
+    }
+    const quint16 word = dspCommandWord(packet, length, key);
+    // A flooding peer must not keep us reading stale datagrams for ever.
+    QByteArray stale;
+    for (int i = 0; i < (waits.dropAllPending ? 256 : 1) && connection->Read(stale); ++i)
+        stale.clear();
+    reply.clear();
+    for (int a = 0; a < waits.udpAttempts; ++a) {
+        connection->Write(packet.constData(), length);
+        if (!dspXorReadReply(connection, reply, udpExpected, waits.udpWaitMs, waits.replyKey))
+            continue;
+        if (dspIsAckFor(reply, word))
+            return true;
+        qCDebug(lcDsp) << "Comm received a non-ack - bad";
+    }
+    return false;
 }

@@ -4,6 +4,8 @@
 #include <QtCore/QMap>
 #include <cstdint>
 
+class Connection;
+
 // Packet helpers of the XOR-keyed Trocen and TopWisdom layers, and the readers of their replies.
 
 // Zeroes bytes 0 and 1, then XORs bytes 0..length-1 with the key.
@@ -29,3 +31,27 @@ bool trocenScanOriginMode(const QByteArray& reply, int offset, int& mode);
 // values go into the map under their register.
 void dspScanRegisters(const QByteArray& reply, int offset, uint8_t command,
                       QMap<quint16, qint32>& found);
+
+// How one controller family waits on the XOR layer; the packet form and the exchange are the
+// same for both.
+struct DspXorWaits
+{
+    int linkReplyBytes = 0;  // reply data awaited on serial and USB links; 0 for none
+    int linkWaitMs = 1000;   // their time-out
+    int udpAttempts = 1;     // sends of the same packet on UDP
+    int udpWaitMs = 1000;    // time-out of each
+    bool dropAllPending = true; // read stale datagrams until none is left, or read once
+    int replyKey = -1;       // replies are XORed with this key; -1 when they arrive plain
+};
+
+// Collects a reply: the first datagram on UDP, else expected bytes or what came before the
+// time-out. True on UDP once anything arrived, else when exactly expected bytes came (or
+// expected is 4092 and more: whatever arrives).
+bool dspXorReadReply(Connection* connection, QByteArray& reply, int expected, int timeoutMs,
+                     int replyKey);
+
+// Sends a scrambled packet and waits as the family does: on UDP the whole packet, header
+// included, answered by the acknowledgement of its command word and then the reply data
+// (udpExpected counts both); on other links the packet without its header.
+bool dspXorTransact(Connection* connection, uint8_t key, const QByteArray& packet, int length,
+                    QByteArray& reply, int udpExpected, const DspXorWaits& waits);

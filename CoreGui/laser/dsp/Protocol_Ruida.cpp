@@ -3,8 +3,8 @@
 #include "Connection.h"
 #include "ConnectionUse.h"
 #include "Connection_CDM.h"
-#include "Connection_Serial.h"
 #include "DeviceProfile.h"
+#include "DspLink.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
 #include "DspPlanConversion.h"
@@ -81,16 +81,10 @@ void Protocol_Ruida::SetConnection(Connection *newConnection)
     if (!connection)
         return;
     const int kind = connection->Kind();
-    if (kind == 0) {
-        if (auto *serial = dynamic_cast<Connection_Serial *>(connection)) {
-            serial->BaudRate = 115200;
-            serial->UseHardwareFlow = true;
-            serial->EnableDTR = true;
-            if (serial->AllowedIds.isEmpty() && serial->PortName.isEmpty())
-                serial->SetPortName(QString::fromLatin1(kFtdiPortIds));
-        }
+    if (kind == DspLink_Serial) {
+        dspPrepareSerialPort(connection, 115200);
         magicUnknown = true;
-    } else if (kind == 1) {
+    } else if (kind == DspLink_PacketUsb) {
         if (auto *ftdi = dynamic_cast<Connection_CDM *>(connection)) {
             if (ftdi->AllowedIds.isEmpty() && ftdi->PortName.isEmpty())
                 ftdi->SetPortName(QString::fromLatin1(kFtdiPortIds));
@@ -130,8 +124,7 @@ QStringList Protocol_Ruida::ControllerModels()
 
 bool Protocol_Ruida::isNetworkKind() const
 {
-    const int kind = connection ? connection->Kind() : -1;
-    return kind == 2 || kind == 4;
+    return dspIsNetwork(connection);
 }
 
 void Protocol_Ruida::setMagic(uint8_t newMagic)
@@ -153,6 +146,19 @@ void Protocol_Ruida::Descramble(QByteArray &bytes)
 
 bool Protocol_Ruida::SendPacket(const QByteArray &packet, int length)
 {
+    return sendAwaitingAck(packet, length, transferMode ? networkTimeout : kAckWaitMs, false,
+                           nullptr);
+}
+
+bool Protocol_Ruida::SendPacketGetAck(const QByteArray &packet, int length, uint8_t &ack)
+{
+    return sendAwaitingAck(packet, length, transferMode ? kTransferAckWaitMs : kAckWaitMs, true,
+                           &ack);
+}
+
+bool Protocol_Ruida::sendAwaitingAck(const QByteArray &packet, int length, int waitMs,
+                                     bool failAtNonAck, uint8_t *ack)
+{
     if (!connection || !connection->IsOpen())
         return false;
     length = qMin(length, packet.size());
@@ -166,55 +172,27 @@ bool Protocol_Ruida::SendPacket(const QByteArray &packet, int length)
     QByteArray scratch;
     connection->Read(scratch);
     connection->Write(packet.constData(), length);
-    if (connection->Kind() == 4 && connection->IsOpen() && length > 500)
+    // The bridge acknowledges large packets itself.
+    if (connection->Kind() == DspLink_Bridge && connection->IsOpen() && length > 500) {
+        if (ack)
+            *ack = ackByte;
         return true;
-    const int waitMs = transferMode ? networkTimeout : kAckWaitMs;
+    }
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < waitMs) {
         scratch.clear();
-        if (connection->Read(scratch)) {
-            if (scratch.size() == 1 && uint8_t(scratch.at(0)) == ackByte)
-                return true;
-            qCDebug(lcDsp) << "Comm received a non-ack - bad";
-        } else {
+        if (!connection->Read(scratch)) {
             QThread::msleep(1);
+            continue;
         }
-    }
-    return false;
-}
-
-bool Protocol_Ruida::SendPacketGetAck(const QByteArray &packet, int length, uint8_t &ack)
-{
-    if (!connection || !connection->IsOpen())
-        return false;
-    length = qMin(length, packet.size());
-    if (!isNetworkKind()) {
-        connection->Wait(length - 2);
-        connection->Write(packet.constData() + 2, length - 2);
-        connection->Drain(500);
-        return true;
-    }
-    QByteArray scratch;
-    connection->Read(scratch);
-    connection->Write(packet.constData(), length);
-    if (connection->Kind() == 4 && connection->IsOpen() && length > 500) {
-        ack = ackByte;
-        return true;
-    }
-    const int waitMs = transferMode ? kTransferAckWaitMs : kAckWaitMs;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < waitMs) {
-        scratch.clear();
-        if (connection->Read(scratch)) {
-            ack = scratch.isEmpty() ? 0 : uint8_t(scratch.at(0));
-            if (scratch.size() == 1 && uint8_t(scratch.at(0)) == ackByte)
-                return true;
-            qCDebug(lcDsp) << "Comm received a non-ack - bad";
+        if (ack)
+            *ack = scratch.isEmpty() ? 0 : uint8_t(scratch.at(0));
+        if (scratch.size() == 1 && uint8_t(scratch.at(0)) == ackByte)
+            return true;
+        qCDebug(lcDsp) << "Comm received a non-ack - bad";
+        if (failAtNonAck)
             return false;
-        }
-        QThread::msleep(1);
     }
     return false;
 }
@@ -242,55 +220,28 @@ bool Protocol_Ruida::ReadReply(QByteArray &reply, int expectedLength)
 {
     if (!connection)
         return false;
-    reply.clear();
     const bool network = isNetworkKind();
-    QElapsedTimer timer;
-    timer.start();
     // Network links wait as long as serial ones: a controller that acknowledged but never
     // answers must not hang the caller.
-    while (timer.elapsed() < kReplyWaitMs) {
-        if (connection->Read(reply)) {
-            if (network) {
-                Descramble(reply);
-                return true;
-            }
-            if (reply.size() >= expectedLength)
-                break;
-        } else {
-            QThread::msleep(1);
-        }
-    }
-    if (reply.isEmpty())
+    if (!dspCollectReply(connection, reply, kReplyWaitMs, network,
+                         [expectedLength](const QByteArray &r) { return r.size() >= expectedLength; }))
         return false;
     Descramble(reply);
-    return reply.size() == expectedLength;
+    return network || reply.size() == expectedLength;
 }
 
 bool Protocol_Ruida::ReadReplyToZero(QByteArray &reply)
 {
     if (!connection)
         return false;
-    reply.clear();
     const bool network = isNetworkKind();
     const char scrambledZero = char(ruidaScrambleByte(magic, 0x00));
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kReplyWaitMs) {
-        if (connection->Read(reply)) {
-            if (network) {
-                Descramble(reply);
-                return true;
-            }
-            if (reply.size() >= 4 && reply.back() == scrambledZero)
-                break;
-        } else {
-            QThread::msleep(1);
-        }
-    }
-    if (reply.isEmpty())
+    if (!dspCollectReply(connection, reply, kReplyWaitMs, network, [scrambledZero](const QByteArray &r) {
+            return r.size() >= 4 && r.back() == scrambledZero;
+        }))
         return false;
     Descramble(reply);
-    return reply.at(reply.size() - 1) == '\0';
+    return network || reply.back() == '\0';
 }
 
 bool Protocol_Ruida::ReadMemory(quint16 address, QByteArray &reply, int expectedLength,
@@ -304,18 +255,8 @@ bool Protocol_Ruida::ReadMemory(quint16 address, QByteArray &reply, int expected
     if (!SendPacketGetAck(packet, packet.size(), ack))
         return false;
     const bool network = isNetworkKind();
-    const int waitMs = network ? 300 : 100;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < waitMs) {
-        if (connection->Read(reply)) {
-            if (network || reply.size() >= expectedLength)
-                break;
-        } else {
-            QThread::msleep(1);
-        }
-    }
-    if (reply.isEmpty())
+    if (!dspCollectReply(connection, reply, network ? 300 : 100, network,
+                         [expectedLength](const QByteArray &r) { return r.size() >= expectedLength; }))
         return false;
     Descramble(reply);
     return reply.size() == expectedLength;

@@ -129,6 +129,8 @@ signals:
 
 private:
     bool isNetworkKind() const;
+    bool sendAwaitingAck(const QByteArray &packet, int length, int waitMs, bool failAtNonAck,
+                         uint8_t *ack);
     void setMagic(uint8_t newMagic);
     bool readMemoryValue(quint16 address, qint32 &value);
     bool sendPayload(const QByteArray &payload);

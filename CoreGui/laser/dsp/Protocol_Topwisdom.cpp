@@ -3,9 +3,9 @@
 #include "Connection.h"
 #include "ConnectionUse.h"
 #include "Connection_LibUSB.h"
-#include "Connection_Serial.h"
 #include "DeviceProfile.h"
 #include "DspKeyTable.h"
+#include "DspLink.h"
 #include "DspLog.h"
 #include "DspTargetName.h"
 #include "DspXorPackets.h"
@@ -63,16 +63,10 @@ void Protocol_Topwisdom::SetConnection(Connection *newConnection)
     if (!connection)
         return;
     switch (connection->Kind()) {
-    case 0:
-        if (auto *serial = dynamic_cast<Connection_Serial *>(connection)) {
-            serial->BaudRate = 19200;
-            serial->UseHardwareFlow = true;
-            serial->EnableDTR = true;
-            if (serial->AllowedIds.isEmpty() && serial->PortName.isEmpty())
-                serial->SetPortName(QStringLiteral("24577:1027"));
-        }
+    case DspLink_Serial:
+        dspPrepareSerialPort(connection, 19200);
         break;
-    case 5:
+    case DspLink_Usb:
         if (auto *usb = dynamic_cast<Connection_LibUSB *>(connection)) {
             usb->SetPortName(QStringLiteral("8222:8137"));
             usb->writeEndpoint = 0x02;
@@ -94,11 +88,6 @@ void Protocol_Topwisdom::LoadDeviceSettings()
     profile->GetBool("OptimizeZ", OptimizeZ);
 }
 
-bool Protocol_Topwisdom::isUdp() const
-{
-    return connection && connection->Kind() == 2;
-}
-
 // ---- packet layer ----
 
 void Protocol_Topwisdom::ScramblePacket(QByteArray &packet, int length)
@@ -108,55 +97,22 @@ void Protocol_Topwisdom::ScramblePacket(QByteArray &packet, int length)
 
 bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expectedLength, int timeoutMs)
 {
-    if (!connection)
-        return false;
-    reply.clear();
-    const bool udp = isUdp();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (connection->Read(reply)) {
-            if (udp)
-                return true;
-            if (reply.size() >= expectedLength)
-                break;
-        } else {
-            QThread::msleep(1);
-        }
-    }
-    if (reply.isEmpty())
-        return false;
-    return expectedLength >= 4092 || reply.size() == expectedLength;
+    // Replies arrive plain.
+    return dspXorReadReply(connection, reply, expectedLength, timeoutMs, -1);
 }
 
 bool Protocol_Topwisdom::Transact(QByteArray &packet, int length, QByteArray &reply,
                                   int expectedLength)
 {
-    if (!connection)
-        return false;
-    length = qMin(length, packet.size());
-    const quint16 word = dspCommandWord(packet, length, key);
-    if (!isUdp()) {
-        connection->Wait(length - 2);
-        connection->Write(packet.constData() + 2, length - 2);
-        if (expectedLength > 0)
-            return ReadReply(reply, expectedLength, transferMode ? 12000 : 1000);
-        return true;
-    }
-    QByteArray stale;
-    connection->Read(stale);
-    reply.clear();
-    const int attempts = transferMode ? 2 : 1;
-    const int waitMs = transferMode ? 6000 : 1000;
-    for (int a = 0; a < attempts; ++a) {
-        connection->Write(packet.constData(), length);
-        if (!ReadReply(reply, expectedLength, waitMs))
-            continue;
-        if (dspIsAckFor(reply, word))
-            return true;
-        qCDebug(lcDsp) << "Comm received a non-ack - bad";
-    }
-    return false;
+    // The expected length counts the reply data only.
+    DspXorWaits waits;
+    waits.linkReplyBytes = expectedLength;
+    waits.linkWaitMs = transferMode ? 12000 : 1000;
+    waits.udpAttempts = transferMode ? 2 : 1;
+    waits.udpWaitMs = transferMode ? 6000 : 1000;
+    waits.dropAllPending = false;
+    waits.replyKey = -1;
+    return dspXorTransact(connection, key, packet, length, reply, expectedLength, waits);
 }
 
 bool Protocol_Topwisdom::SendShortCommand(quint16 code)

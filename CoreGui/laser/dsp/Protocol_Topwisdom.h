@@ -86,5 +86,4 @@ signals:
 
 private:
     void setKey(uint8_t newKey);
-    bool isUdp() const;
 };

@@ -4,9 +4,9 @@
 #include "ConnectionUse.h"
 #include "Connection_CDM.h"
 #include "Connection_LibUSB.h"
-#include "Connection_Serial.h"
 #include "DeviceProfile.h"
 #include "DspKeyTable.h"
+#include "DspLink.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
 #include "DspTargetName.h"
@@ -66,19 +66,14 @@ void Protocol_Trocen::SetConnection(Connection *newConnection)
         return;
     replyOffset = 4;
     switch (connection->Kind()) {
-    case 0:
-        if (auto *serial = dynamic_cast<Connection_Serial *>(connection)) {
-            serial->UseHardwareFlow = true;
-            serial->EnableDTR = true;
-            if (serial->AllowedIds.isEmpty() && serial->PortName.isEmpty())
-                serial->SetPortName(QStringLiteral("24577:1027"));
-        }
+    case DspLink_Serial:
+        dspPrepareSerialPort(connection, 0);
         break;
-    case 1:
+    case DspLink_PacketUsb:
         if (auto *ftdi = dynamic_cast<Connection_CDM *>(connection))
             ftdi->SetPortName(QStringLiteral("24577:1027"));
         break;
-    case 5:
+    case DspLink_Usb:
         if (auto *usb = dynamic_cast<Connection_LibUSB *>(connection))
             usb->SetPortName(QStringLiteral("133:8137,131:8137"));
         break;
@@ -100,11 +95,6 @@ void Protocol_Trocen::LoadDeviceSettings()
         profile->GetBool("Laser2Enabled", Laser2Enabled);
 }
 
-bool Protocol_Trocen::isUdp() const
-{
-    return connection && connection->Kind() == 2;
-}
-
 // ---- packet layer ----
 
 void Protocol_Trocen::ScramblePacket(QByteArray &packet, int length)
@@ -119,60 +109,21 @@ void Protocol_Trocen::Descramble(QByteArray &bytes)
 
 bool Protocol_Trocen::ReadReply(QByteArray &reply, int expectedLength, int timeoutMs)
 {
-    if (!connection)
-        return false;
-    reply.clear();
-    const bool udp = isUdp();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (connection->Read(reply)) {
-            if (udp) {
-                Descramble(reply);
-                return true;
-            }
-            if (reply.size() >= expectedLength)
-                break;
-        } else {
-            QThread::msleep(1);
-        }
-    }
-    if (reply.isEmpty())
-        return false;
-    Descramble(reply);
-    return expectedLength >= 4092 || reply.size() == expectedLength;
+    return dspXorReadReply(connection, reply, expectedLength, timeoutMs, key);
 }
 
 bool Protocol_Trocen::Transact(QByteArray &packet, int length, QByteArray &reply,
                                int expectedLength)
 {
-    if (!connection)
-        return false;
-    length = qMin(length, packet.size());
-    const quint16 word = dspCommandWord(packet, length, key);
-    if (!isUdp()) {
-        connection->Wait(length - 2);
-        connection->Write(packet.constData() + 2, length - 2);
-        if (expectedLength - 4 > 0)
-            return ReadReply(reply, expectedLength - 4, 500);
-        return true;
-    }
-    // A flooding peer must not keep us reading stale datagrams for ever.
-    QByteArray stale;
-    for (int i = 0; i < 256 && connection->Read(stale); ++i)
-        stale.clear();
-    reply.clear();
-    const int attempts = transferMode ? 2 : 1;
-    const int waitMs = transferMode ? networkTimeout : 1000;
-    for (int a = 0; a < attempts; ++a) {
-        connection->Write(packet.constData(), length);
-        if (!ReadReply(reply, expectedLength, waitMs))
-            continue;
-        if (dspIsAckFor(reply, word))
-            return true;
-        qCDebug(lcDsp) << "Comm received a non-ack - bad";
-    }
-    return false;
+    // The expected length counts the four acknowledgement bytes, which only UDP carries.
+    DspXorWaits waits;
+    waits.linkReplyBytes = expectedLength - 4;
+    waits.linkWaitMs = 500;
+    waits.udpAttempts = transferMode ? 2 : 1;
+    waits.udpWaitMs = transferMode ? networkTimeout : 1000;
+    waits.dropAllPending = true;
+    waits.replyKey = key;
+    return dspXorTransact(connection, key, packet, length, reply, expectedLength, waits);
 }
 
 QByteArray Protocol_Trocen::commandPacket(std::initializer_list<int> commands) const
@@ -472,7 +423,7 @@ int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
     transferMode = true;
     QElapsedTimer clock;
     clock.start();
-    const bool udp = isUdp();
+    const bool udp = dspIsUdp(connection);
     int sent = 0;
     int packets = 0;
     while (sent < total) {

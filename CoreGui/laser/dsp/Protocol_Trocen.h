@@ -97,7 +97,6 @@ signals:
 
 private:
     void setKey(uint8_t newKey);
-    bool isUdp() const;
     QByteArray commandPacket(std::initializer_list<int> commands) const;
     bool readRegisters(const QVector<quint16> &registers, QMap<quint16, qint32> &values);
 };
