@@ -110,3 +110,8 @@ BENCHMARK(BM_LoadProject)
         ->ArgsProduct({{1250, 2500, 5000, 10000}, {1}})
         ->Complexity(benchmark::oN)
         ->Unit(benchmark::kMillisecond);
+// The same for the legacy form, whose vertices and primitives are one element each.
+BENCHMARK(BM_LoadProject)
+        ->ArgsProduct({{1250, 2500, 5000, 10000}, {0}})
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
