@@ -8,12 +8,17 @@
 #include "VariableTextSettings.h"
 #include "Version.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -611,6 +616,64 @@ TEST_F(ProjectFiles, SavingToAFileReplacesItOnlyWhenWritten)
     ProjectDocument missing;
     EXPECT_FALSE(ProjectFile::readProjectFile(missing, dir.filePath(QStringLiteral("none.ztrl"))));
     EXPECT_EQ(missing.loadMessages.size(), 1);
+}
+
+// Caps the size of files this process may write, so a save runs out of room part way.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = m_old;
+        cap.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(ProjectFiles, ASaveThatRunsOutOfRoomLeavesTheOldFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("design.ztrl2"));
+    ProjectDocument small;
+    auto *e = new EllipseShape(2, 2);
+    e->cutSetting = vectorLayers[3];
+    small.addShape(e, true);
+    ASSERT_TRUE(ProjectFile::saveProjectFile(small, path, 1, QString(), nullptr));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+
+    ProjectDocument big;
+    for (int i = 0; i < 2000; ++i) {
+        PathShape *p = newPath({{0, 0}, {float(i), 0}, {float(i), 7.125f}}, true);
+        p->cutSetting = vectorLayers[i % 30];
+        big.addShape(p, true);
+    }
+    QString error;
+    {
+        FileSizeCap cap(rlim_t(before.size()) + 4096);
+        ASSERT_TRUE(cap.isSet());
+        EXPECT_FALSE(ProjectFile::saveProjectFile(big, path, 1, QString(), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("design.ztrl2")});
 }
 
 } // namespace
