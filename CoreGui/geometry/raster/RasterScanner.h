@@ -135,3 +135,8 @@ int distanceToNearestWhite(const QImage &mono, int x, int y, int radius);
 
 // The image of the last image-only scan, for the image dialog's preview.
 QImage &scanPreviewImage();
+
+// The image dialog's preview: the bitmap's processed one-bit or grey target image at its
+// layer's interval, top row first, mirrored as the device mirrors. A null image when the layer
+// cannot be scanned.
+void renderBitmapPreview(RasterScanner &scanner, const RasterBitmap &bitmap, QImage *image);

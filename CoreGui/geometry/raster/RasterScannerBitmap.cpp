@@ -5,6 +5,7 @@
 #include "CutSetting.h"
 #include "DebugLog.h"
 #include "DitherEngine.h"
+#include "Prefs.h"
 #include "ProgressReporter.h"
 #include "RasterBitmap.h"
 
@@ -432,4 +433,45 @@ int distanceToNearestWhite(const QImage &mono, int x, int y, int radius)
                 test(x + i, r);
     }
     return found ? int(std::sqrt(float(best)) + 0.45f) : R;
+}
+
+void renderBitmapPreview(RasterScanner &scanner, const RasterBitmap &bitmap, QImage *image)
+{
+    if (!image)
+        return;
+    *image = QImage();
+    scanner.imageOnly = true;
+    const CutSetting *setting = bitmap.setting;
+    if (!setting || bitmap.image.isNull())
+        return;
+    bool first = true;
+    Rect2 box;
+    for (Point2 corner : bitmap.outline.corners()) {
+        const Point2 p = bitmap.world.map(corner);
+        if (first)
+            box = Rect2(p);
+        else
+            box.include(p);
+        first = false;
+    }
+    if (!scanner.setUp(box, 0, setting->subLayers.first().interval))
+        return;
+    try {
+        if (setting->ditherMode == DitherEngine::Mode_Grayscale
+            || setting->ditherMode == DitherEngine::Mode_DotMode)
+            scanner.scanGreyBitmap(bitmap);
+        else
+            scanner.scanBitmap(bitmap);
+    } catch (const std::bad_alloc &) {
+        qDebug() << "Bad alloc in RasterScanner";
+    }
+    scanner.lines.clear();
+    scanner.lineY.clear();
+    // Target rows run upwards with the scan lines; a picture shows its top row first.
+    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
+    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    QImage &preview = scanPreviewImage();
+    if (!preview.isNull())
+        *image = preview.mirrored(mirrorX, !mirrorY);
+    preview = QImage();
 }

@@ -257,6 +257,31 @@ TEST_F(BitmapTest, ARotatedBitmapLeavesItsCornersUnburnt)
     }
 }
 
+TEST_F(BitmapTest, PreviewShowsThePictureTopRowFirst)
+{
+    // A picture placed in the y-up world: its first row lies highest.
+    bitmap.world = Transform2(0.125f, 0, 0, -0.125f, 0, 0.5f);
+    layer.main().interval = 0.125f;
+    QImage preview;
+    renderBitmapPreview(scanner, bitmap, &preview);
+    ASSERT_EQ(preview.size(), QSize(4, 4));
+    const char *expected[] = {"##..", ".#.#", "....", "#.#."};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(preview.pixelIndex(x, y), expected[y][x] == '.' ? 1 : 0) << x << "," << y;
+    EXPECT_TRUE(scanPreviewImage().isNull());
+    EXPECT_TRUE(scanner.imageOnly);
+
+    layer.setting.ditherMode = 9;
+    renderBitmapPreview(scanner, bitmap, &preview);
+    ASSERT_EQ(preview.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(preview.pixelColor(1, 1).red(), 127);
+
+    layer.main().interval = 0;
+    renderBitmapPreview(scanner, bitmap, &preview);
+    EXPECT_TRUE(preview.isNull());
+}
+
 TEST_F(BitmapTest, PassThroughAtExactlyNinetyDegreesKeepsThePixels)
 {
     layer.setting.passThrough = true;
