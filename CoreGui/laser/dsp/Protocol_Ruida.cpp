@@ -7,6 +7,7 @@
 #include "DspLink.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
+#include "DspPacketTransfer.h"
 #include "DspPlanConversion.h"
 #include "DspTargetName.h"
 #include "ProtocolMsgCallback.h"
@@ -653,13 +654,12 @@ int Protocol_Ruida::SendJob(const QByteArray &job, int option, bool asCommands)
 {
     Q_UNUSED(asCommands)
     const int result = TransferJob(job, option != 0, false, false);
-    CloseProgress();
+    progress.CloseProgress();
     return result;
 }
 
 int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, bool runAfter)
 {
-    Q_UNUSED(runAfter)
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     if (scrambled)
         Descramble(data);
@@ -709,18 +709,13 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
         }
     }
 
-    const int total = data.size();
-    OpenProgress(10000, ruidaText("Sending %1 Kb").arg(double(total) / 1024.0, 0, 'f', 2));
-    jobProgress = 0.0f;
-    transferMode = true;
-    const double pacingBytesPerMs = (kind == 2 || kind == 4) ? 600.0 : 300.0;
+    const double pacingBytesPerMs = isNetworkKind() ? 600.0 : 300.0;
     QElapsedTimer clock;
     clock.start();
     QVector<QPair<int, qint64>> window; // size and send time of the last packets
-    int sent = 0;
-    int packets = 0;
     int next = 0;
-    while (sent < total) {
+    DspPacketTransfer transfer(*this, progress, "RuidaProtocol", jobProgress, transferMode);
+    const bool sentAll = transfer.Send(data.size(), 16, [&](int sent) {
         int end = commandStarts[next + 1];
         while (next + 2 < commandStarts.size() && commandStarts[next + 2] - sent <= limit - 2)
             end = commandStarts[++next + 1];
@@ -730,19 +725,9 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
         packet.append(2, '\0');
         packet.append(data.constData() + sent, end - sent);
         ScramblePacket(packet, packet.size());
-        if (!SendPacket(packet, packet.size())) {
-            transferMode = false;
-            jobProgress = -1.0f;
-            PostMessage(ruidaText("File send failed"), ProtocolMsgCallback::MsgNormal);
-            QByteArray close = packetFor({0xE7, 0x00, 0xD7});
-            ScramblePacket(close, close.size());
-            SendPacket(close, close.size());
-            CloseProgress();
-            return TransferFailed;
-        }
-        sent = end;
-        ++packets;
-        jobProgress = 1.0f - float(total - sent) / float(total);
+        if (!SendPacket(packet, packet.size()))
+            return 0;
+        // Over the last eight packets the controller's receive buffer sets the pace.
         window.append({packet.size(), clock.elapsed()});
         if (window.size() > 8)
             window.removeFirst();
@@ -754,25 +739,16 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
             if (double(bytes) / double(span) > pacingBytesPerMs)
                 QThread::msleep(5);
         }
-        if (packets % 128 == 0) {
-            const double rate = double(sent) / double(qMax<qint64>(1, clock.elapsed()));
-            const int remainingS = int(double(total - sent) / rate / 1000.0);
-            SetProgress(-1, ruidaText("Sending %1 Kb - %2:%3")
-                                .arg(double(total) / 1024.0)
-                                .arg(remainingS / 60)
-                                .arg(remainingS % 60, 2, 10, QLatin1Char('0')));
-        }
-        if (packets % 16 == 0)
-            SetProgress(int(jobProgress * 10000.0f), QString());
+        return end - sent;
+    });
+    if (!sentAll) {
+        // Lets the controller leave its receiving state.
+        QByteArray close = packetFor({0xE7, 0x00, 0xD7});
+        ScramblePacket(close, close.size());
+        SendPacket(close, close.size());
+        return TransferFailed;
     }
-    const double seconds = qMax(0.001, double(clock.elapsed()) / 1000.0);
-    PostMessage(ruidaText("File send successful: %1 Kb @ %2 Kb/sec")
-                    .arg(total / 1024)
-                    .arg(double(total) / 1024.0 / seconds, 0, 'f', 1),
-                ProtocolMsgCallback::MsgNormal);
-    CloseProgress();
-    transferMode = false;
-    jobProgress = -1.0f;
+    transfer.Finish();
     if (!storing || !runAfter)
         return TransferDone;
     connection->Drain(2000);
@@ -782,7 +758,7 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
         return TransferFailed;
     int index = -1;
     const bool found = FindFile(name, index);
-    CloseProgress();
+    progress.CloseProgress();
     if (!found)
         return TransferFailed;
     return RunFileByIndex(index) ? TransferDone : TransferFailed;
@@ -807,7 +783,7 @@ int Protocol_Ruida::prepareStoredFile(int fileCount, QByteArray &name)
 
     int index = -1;
     const bool looked = FindFile(name, index);
-    CloseProgress();
+    progress.CloseProgress();
     if (!looked || !Start())
         return TransferFailed;
     if (index < 0) {
@@ -846,7 +822,7 @@ int Protocol_Ruida::UploadFile(const QByteArray &data, bool scrambled, bool runA
         return TransferFailed;
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     const int result = TransferJob(data, scrambled, true, runAfter);
-    CloseProgress();
+    progress.CloseProgress();
     if (result == TransferFailed) {
         PlayTransferErrorSound();
         ShowMessage(ruidaText("Transfer failed"), ruidaText("File transfer failed"), false, false);
@@ -894,7 +870,7 @@ bool Protocol_Ruida::RunFileByIndex(int index)
 bool Protocol_Ruida::FindFile(const QByteArray &name, int &index)
 {
     ConnectionUse use(connection, networkTimeout, kSettleMs);
-    OpenProgress(10000, ruidaText("Looking for file..."));
+    progress.OpenProgress(10000, ruidaText("Looking for file..."));
     index = -1;
     if (!readyForFiles())
         return false;
@@ -912,32 +888,8 @@ bool Protocol_Ruida::FindFile(const QByteArray &name, int &index)
             index = n - 1;
             return true;
         }
-        SetProgress(int(qint64(n) * 10000 / count), QString());
+        progress.SetProgress(int(qint64(n) * 10000 / count), QString());
     }
-    CloseProgress();
+    progress.CloseProgress();
     return true;
-}
-
-// ---- transfer progress ----
-
-void Protocol_Ruida::OpenProgress(int maximum, const QString &label, bool cancellable)
-{
-    progressOpen = true;
-    progressMaximum = maximum;
-    emit transferProgressOpened(maximum, label, cancellable);
-}
-
-void Protocol_Ruida::SetProgress(int value, const QString &label)
-{
-    if (progressOpen)
-        emit transferProgressChanged(value, label);
-}
-
-void Protocol_Ruida::CloseProgress()
-{
-    if (!progressOpen)
-        return;
-    emit transferProgressChanged(progressMaximum, QString());
-    progressOpen = false;
-    emit transferProgressClosed();
 }

@@ -2,6 +2,7 @@
 
 #include "DspCutPlan.h"
 #include "JobParameters.h"
+#include "DspTransferProgress.h"
 #include "Protocol.h"
 
 #include <QtCore/QByteArray>
@@ -85,19 +86,12 @@ public:
     bool ReadMachineStatus(qint32 &word);
     bool IsNewerBoard() const;
 
-    // Transfer progress, shown by the user interface through the signals below.
-    void OpenProgress(int maximum, const QString &label, bool cancellable = false);
-    // value -1 changes only the label; an empty label changes only the value.
-    void SetProgress(int value, const QString &label);
-    void CloseProgress();
 
     quint16 localUdpPort = 40200;
     quint16 controllerUdpPort = 50200;
     float xRange = 0.0f;
     float yRange = 0.0f;
     QString modelName;
-    bool progressOpen = false;
-    int progressMaximum = 0;
     bool magicUnknown = true;
     bool transferMode = false;
     bool EnableZ = false;
@@ -116,16 +110,13 @@ public:
     uint8_t laserMask = 1;
     int networkTimeout = 5000;
     float jobProgress = -1.0f;
+    // Transfer progress; the user interface draws it from its signals.
+    DspTransferProgress progress{this};
     float JobStartDelay = 0.0f;
     float JobEndDelay = 0.0f;
     // The project's remembered controller file name and file path, for storing transfers.
     QByteArray targetName;
     QString projectPath;
-
-signals:
-    void transferProgressOpened(int maximum, const QString &label, bool cancellable);
-    void transferProgressChanged(int value, const QString &label);
-    void transferProgressClosed();
 
 private:
     bool isNetworkKind() const;

@@ -7,13 +7,12 @@
 #include "DspKeyTable.h"
 #include "DspLink.h"
 #include "DspLog.h"
+#include "DspPacketTransfer.h"
 #include "DspTargetName.h"
 #include "DspXorPackets.h"
 #include "ProtocolMsgCallback.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QThread>
 
 namespace {
 
@@ -256,7 +255,7 @@ int Protocol_Topwisdom::SendJob(const QByteArray &job, int option, bool asComman
     Q_UNUSED(asCommands)
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     const int result = TransferJob(job, option != 0, false);
-    CloseProgress();
+    progress.CloseProgress();
     return result;
 }
 
@@ -278,85 +277,30 @@ int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storin
     for (int i = 0; i < 8; ++i)
         data[8 + i] = i < name.size() ? name.at(i) : '\0';
 
-    const int total = data.size();
-    OpenProgress(10000, topwisdomText("Sending %1 Kb").arg(double(total) / 1024.0, 0, 'f', 2));
-    jobProgress = 0.0f;
-    transferMode = true;
-    QElapsedTimer clock;
-    clock.start();
-    int sent = 0;
-    int packets = 0;
-    while (sent < total) {
-        const int n = qMin(kDataPacket, total - sent);
+    DspPacketTransfer transfer(*this, progress, "TopwisdomProtocol", jobProgress, transferMode);
+    const bool sentAll = transfer.Send(data.size(), 32, [&](int offset) {
+        const int n = qMin(kDataPacket, data.size() - offset);
         QByteArray packet;
         packet.reserve(n + 2);
         packet.append(2, '\0');
-        packet.append(data.constData() + sent, n);
+        packet.append(data.constData() + offset, n);
         ScramblePacket(packet, packet.size());
         QByteArray reply;
-        if (!Transact(packet, packet.size(), reply, 0)) {
-            transferMode = false;
-            jobProgress = -1.0f;
-            PostMessage(topwisdomText("File send failed"), ProtocolMsgCallback::MsgNormal);
-            CloseProgress();
-            return TransferFailed;
-        }
-        sent += n;
-        ++packets;
-        jobProgress = 1.0f - float(total - sent) / float(total);
-        if (packets % 128 == 0) {
-            const double rate = double(sent) / double(qMax<qint64>(1, clock.elapsed()));
-            const int remainingS = int(double(total - sent) / rate / 1000.0);
-            SetProgress(-1, topwisdomText("Sending %1 Kb - %2:%3")
-                                .arg(double(total) / 1024.0)
-                                .arg(remainingS / 60)
-                                .arg(remainingS % 60, 2, 10, QLatin1Char('0')));
-        }
-        if (packets % 32 == 0)
-            SetProgress(int(jobProgress * 10000.0f), QString());
-    }
-    const double seconds = qMax(0.001, double(clock.elapsed()) / 1000.0);
-    PostMessage(topwisdomText("File send successful: %1 Kb @ %2 Kb/sec")
-                    .arg(total / 1024)
-                    .arg(double(total) / 1024.0 / seconds, 0, 'f', 1),
-                ProtocolMsgCallback::MsgNormal);
-    CloseProgress();
-    if (storing) {
-        transferMode = false;
-        jobProgress = -1.0f;
+        return Transact(packet, packet.size(), reply, 0) ? n : 0;
+    });
+    if (!sentAll)
+        return TransferFailed;
+    if (storing)
         return TransferDone;
-    }
+    // The start packet still goes out in transfer mode, with its longer waits.
     QByteArray start("\x00\x00\xE1\x04\xD1\x00", 6);
     ScramblePacket(start, start.size());
     QByteArray reply;
     const bool started = Transact(start, start.size(), reply, 0);
-    transferMode = false;
-    jobProgress = -1.0f;
+    transfer.Finish();
     if (!started) {
         qCDebug(lcDsp) << "Job failed to start after sending";
         return TransferFailed;
     }
     return TransferDone;
-}
-
-void Protocol_Topwisdom::OpenProgress(int maximum, const QString &label)
-{
-    progressOpen = true;
-    progressMaximum = maximum;
-    emit transferProgressOpened(maximum, label, false);
-}
-
-void Protocol_Topwisdom::SetProgress(int value, const QString &label)
-{
-    if (progressOpen)
-        emit transferProgressChanged(value, label);
-}
-
-void Protocol_Topwisdom::CloseProgress()
-{
-    if (!progressOpen)
-        return;
-    emit transferProgressChanged(progressMaximum, QString());
-    progressOpen = false;
-    emit transferProgressClosed();
 }

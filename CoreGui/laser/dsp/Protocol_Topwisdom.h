@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspTransferProgress.h"
 #include "Protocol.h"
 
 #include <QtCore/QByteArray>
@@ -54,13 +55,7 @@ public:
     bool SendByteCommand(uint8_t code);
     bool Probe();
 
-    void OpenProgress(int maximum, const QString &label);
-    // value -1 changes only the label; an empty label changes only the value.
-    void SetProgress(int value, const QString &label);
-    void CloseProgress();
 
-    bool progressOpen = false;
-    int progressMaximum = 0;
     bool keyUnknown = true;
     bool transferMode = false;
     bool EnableZ = false;
@@ -73,16 +68,13 @@ public:
     int replyOffset = 0;
     int networkTimeout = 5000;
     float jobProgress = -1.0f;
+    // Transfer progress; the user interface draws it from its signals.
+    DspTransferProgress progress{this};
     float xRange = 0.0f;
     float yRange = 0.0f;
     // The project's remembered controller file name and file path.
     QByteArray targetName;
     QString projectPath;
-
-signals:
-    void transferProgressOpened(int maximum, const QString &label, bool cancellable);
-    void transferProgressChanged(int value, const QString &label);
-    void transferProgressClosed();
 
 private:
     void setKey(uint8_t newKey);

@@ -9,13 +9,12 @@
 #include "DspLink.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
+#include "DspPacketTransfer.h"
 #include "DspTargetName.h"
 #include "DspXorPackets.h"
 #include "ProtocolMsgCallback.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QThread>
 
 namespace {
 
@@ -371,7 +370,7 @@ int Protocol_Trocen::SendJob(const QByteArray &job, int option, bool asCommands)
 {
     Q_UNUSED(asCommands)
     const int result = TransferJob(job, option != 0, false);
-    CloseProgress();
+    progress.CloseProgress();
     return result;
 }
 
@@ -417,53 +416,24 @@ int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
     if (!SendBuiltPacket(namePacket))
         return TransferFailed;
 
-    const int total = data.size();
-    OpenProgress(10000, trocenText("Sending %1 Kb").arg(double(total) / 1024.0, 0, 'f', 2));
-    jobProgress = 0.0f;
-    transferMode = true;
-    QElapsedTimer clock;
-    clock.start();
     const bool udp = dspIsUdp(connection);
-    int sent = 0;
-    int packets = 0;
-    while (sent < total) {
-        const int n = qMin(kDataPacket, total - sent);
+    quint16 number = 0;
+    DspPacketTransfer transfer(*this, progress, "TrocenProtocol", jobProgress, transferMode);
+    const bool sentAll = transfer.Send(data.size(), 16, [&](int offset) {
+        const int n = qMin(kDataPacket, data.size() - offset);
         QByteArray packet;
         packet.reserve(n + 4);
         packet.append(2, '\0');
+        // UDP packets carry their number, counted from 1.
         if (udp)
-            dspAppendAddress(packet, quint16(packets + 1));
-        packet.append(data.constData() + sent, n);
-        if (!SendBuiltPacket(packet)) {
-            transferMode = false;
-            jobProgress = -1.0f;
-            PostMessage(trocenText("File send failed"), ProtocolMsgCallback::MsgNormal);
-            CloseProgress();
-            return TransferFailed;
-        }
-        sent += n;
-        ++packets;
-        jobProgress = 1.0f - float(total - sent) / float(total);
-        if (packets % 128 == 0) {
-            const double rate = double(sent) / double(qMax<qint64>(1, clock.elapsed()));
-            const int remainingS = int(double(total - sent) / rate / 1000.0);
-            SetProgress(-1, trocenText("Sending %1 Kb - %2:%3")
-                                .arg(double(total) / 1024.0)
-                                .arg(remainingS / 60)
-                                .arg(remainingS % 60, 2, 10, QLatin1Char('0')));
-        }
-        if (packets % 16 == 0)
-            SetProgress(int(jobProgress * 10000.0f), QString());
-    }
-    const double seconds = qMax(0.001, double(clock.elapsed()) / 1000.0);
-    PostMessage(trocenText("File send successful: %1 Kb @ %2 Kb/sec")
-                    .arg(total / 1024)
-                    .arg(double(total) / 1024.0 / seconds, 0, 'f', 1),
-                ProtocolMsgCallback::MsgNormal);
+            dspAppendAddress(packet, ++number);
+        packet.append(data.constData() + offset, n);
+        return SendBuiltPacket(packet) ? n : 0;
+    });
+    if (!sentAll)
+        return TransferFailed;
     qCDebug(lcDsp) << "Done";
-    CloseProgress();
-    transferMode = false;
-    jobProgress = -1.0f;
+    transfer.Finish();
     if (storing)
         return TransferDone;
     QByteArray start = commandPacket({0xD8, 0x43});
@@ -472,26 +442,4 @@ int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
         return TransferFailed;
     }
     return TransferDone;
-}
-
-void Protocol_Trocen::OpenProgress(int maximum, const QString &label)
-{
-    progressOpen = true;
-    progressMaximum = maximum;
-    emit transferProgressOpened(maximum, label, false);
-}
-
-void Protocol_Trocen::SetProgress(int value, const QString &label)
-{
-    if (progressOpen)
-        emit transferProgressChanged(value, label);
-}
-
-void Protocol_Trocen::CloseProgress()
-{
-    if (!progressOpen)
-        return;
-    emit transferProgressChanged(progressMaximum, QString());
-    progressOpen = false;
-    emit transferProgressClosed();
 }

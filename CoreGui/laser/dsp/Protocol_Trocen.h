@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspTransferProgress.h"
 #include "Protocol.h"
 
 #include <QtCore/QByteArray>
@@ -63,15 +64,9 @@ public:
     bool QueryNewFirmware(bool &flag);
     bool Probe();
 
-    void OpenProgress(int maximum, const QString &label);
-    // value -1 changes only the label; an empty label changes only the value.
-    void SetProgress(int value, const QString &label);
-    void CloseProgress();
 
     quint16 localUdpPort = 2031;
     quint16 controllerUdpPort = 2027;
-    bool progressOpen = false;
-    int progressMaximum = 0;
     bool keyUnknown = true;
     bool identified = false;
     bool transferMode = false;
@@ -84,16 +79,13 @@ public:
     int replyOffset = 0;
     int networkTimeout = 6000;
     float jobProgress = -1.0f;
+    // Transfer progress; the user interface draws it from its signals.
+    DspTransferProgress progress{this};
     float xRange = 0.0f;
     float yRange = 0.0f;
     // The project's remembered controller file name and file path, for storing transfers.
     QByteArray targetName;
     QString projectPath;
-
-signals:
-    void transferProgressOpened(int maximum, const QString &label, bool cancellable);
-    void transferProgressChanged(int value, const QString &label);
-    void transferProgressClosed();
 
 private:
     void setKey(uint8_t newKey);

@@ -337,15 +337,15 @@ TEST(ProtocolRuida, SendJobStreamsWholeCommandsInPackets)
     }
     job.append(char(0xD7));
     int opened = 0, closed = 0, lastValue = -1;
-    QObject::connect(&rig.protocol, &Protocol_Ruida::transferProgressOpened,
+    QObject::connect(&rig.protocol.progress, &DspTransferProgress::transferProgressOpened,
                      [&](int maximum, const QString &label, bool) {
                          ++opened;
                          EXPECT_EQ(maximum, 10000);
                          EXPECT_EQ(label, QStringLiteral("Sending 4.30 Kb"));
                      });
-    QObject::connect(&rig.protocol, &Protocol_Ruida::transferProgressChanged,
+    QObject::connect(&rig.protocol.progress, &DspTransferProgress::transferProgressChanged,
                      [&](int value, const QString &) { lastValue = value; });
-    QObject::connect(&rig.protocol, &Protocol_Ruida::transferProgressClosed, [&] { ++closed; });
+    QObject::connect(&rig.protocol.progress, &DspTransferProgress::transferProgressClosed, [&] { ++closed; });
     ASSERT_EQ(rig.protocol.SendJob(job, 0, false), 0);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(closed, 1);
