@@ -6,6 +6,9 @@ bash "$ZT_ROOT/scripts/install-deps.sh"
 BUILD="$ZT_ROOT/build/release"
 cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_TESTS=OFF -DZT_BENCH=ON
 cmake --build "$BUILD"
-for b in "$BUILD"/bench/bench_*; do
-    [ -x "$b" ] && "$b" "$@"
-done
+status=0
+while IFS= read -r b; do
+    echo "== $(basename "$b")"
+    "$b" "$@" || status=1
+done < <(find "$BUILD/bench" -type f -name 'bench_*' -perm -u+x | sort)
+exit $status
