@@ -1,5 +1,8 @@
 #include "DspTargetName.h"
 
+#include "Protocol.h"
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
 QByteArray dspProposedTargetName(const QByteArray& remembered, const QString& projectPath,
@@ -26,4 +29,20 @@ QByteArray dspSafeTargetName(const QByteArray& name)
             c = '_';
     }
     return safe;
+}
+
+bool dspAskTargetName(const DspTargetNameQuestion& question, QByteArray& remembered,
+                      const QString& projectPath, bool& overwrite, QByteArray& name)
+{
+    name = dspProposedTargetName(remembered, projectPath, question.maxLength,
+                                 question.upperCaseProposal, question.untitled);
+    if (!Protocol::AskTargetFilename(
+            QCoreApplication::translate(question.context, "Enter a name for the target file"),
+            QCoreApplication::translate(question.context, "Filename: ",
+                                        question.labelDisambiguation),
+            question.maxLength, name, overwrite, question.overwriteEnabled))
+        return false;
+    name = dspSafeTargetName(name.toUpper().left(question.maxLength));
+    remembered = name;
+    return true;
 }

@@ -767,19 +767,16 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
 // Asks for the target name, makes room for it on the controller and announces the new file.
 int Protocol_Ruida::prepareStoredFile(int fileCount, QByteArray &name)
 {
-    name = dspProposedTargetName(targetName, projectPath, 8, true, "<UNTITLED>");
+    DspTargetNameQuestion question;
+    question.context = "RuidaProtocol";
+    question.overwriteEnabled = true;
     bool overwrite = true;
     if (profile)
         profile->GetBool("overwriteFileByDefault", overwrite);
-    if (!AskTargetFilename(ruidaText("Enter a name for the target file"),
-                           QCoreApplication::translate("RuidaProtocol", "Filename: ",
-                                                       "enter filename prompt"),
-                           8, name, overwrite, true))
+    if (!dspAskTargetName(question, targetName, projectPath, overwrite, name))
         return TransferDeclined;
     if (overwrite && profile)
         profile->SetBool("overwriteFileByDefault", true);
-    name = dspSafeTargetName(name.toUpper().left(8));
-    targetName = name;
 
     int index = -1;
     const bool looked = FindFile(name, index);

@@ -32,10 +32,7 @@ public:
     bool Start() override;
     bool IsConnected() override;
     bool IsDeviceReady() override;
-    bool IsBusy() override { return false; }
     float JobProgress() override;
-    float JobElapsedTime() override { return -1.0f; }
-    float JobRemainingTime() override { return -1.0f; }
     bool MachineState() override;
     bool Pause() override;
     bool Resume() override;

@@ -266,14 +266,13 @@ int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storin
     // The name field of the job header; a job too short to hold one is not a TopWisdom job.
     if (data.size() < 16)
         return TransferFailed;
-    QByteArray name = dspProposedTargetName(targetName, projectPath, 8, false, "<untitled>");
+    DspTargetNameQuestion question;
+    question.upperCaseProposal = false;
+    question.untitled = QByteArrayLiteral("<untitled>");
+    QByteArray name;
     bool overwrite = true;
-    if (!AskTargetFilename(QCoreApplication::translate("Protocol", "Enter a name for the target file"),
-                           QCoreApplication::translate("Protocol", "Filename: ", "enter filename prompt"),
-                           8, name, overwrite, false))
+    if (!dspAskTargetName(question, targetName, projectPath, overwrite, name))
         return TransferDeclined;
-    name = dspSafeTargetName(name.toUpper().left(8));
-    targetName = name;
     for (int i = 0; i < 8; ++i)
         data[8 + i] = i < name.size() ? name.at(i) : '\0';
 

@@ -391,14 +391,12 @@ int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
     }
     QByteArray name = QByteArrayLiteral("ZENTREL");
     if (storing) {
-        name = dspProposedTargetName(targetName, projectPath, 12, true, "<UNTITLED>");
+        DspTargetNameQuestion question;
+        question.maxLength = 12;
+        question.labelDisambiguation = "filename prompt";
         bool overwrite = true;
-        if (!AskTargetFilename(QCoreApplication::translate("Protocol", "Enter a name for the target file"),
-                               QCoreApplication::translate("Protocol", "Filename: ", "filename prompt"),
-                               12, name, overwrite, false))
+        if (!dspAskTargetName(question, targetName, projectPath, overwrite, name))
             return TransferDeclined;
-        name = dspSafeTargetName(name.toUpper().left(12));
-        targetName = name;
     }
     QByteArray namePacket;
     namePacket.append(2, '\0');

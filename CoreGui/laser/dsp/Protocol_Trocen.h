@@ -20,16 +20,11 @@ public:
     bool GetUSBIds(QVector<int> &ids) override;
     void SetConnection(Connection *newConnection) override;
     void LoadDeviceSettings() override;
-    bool SupportsZ() override { return false; }
 
     bool Start() override;
     bool IsConnected() override;
     bool IsDeviceReady() override { return identified; }
-    bool IsBusy() override { return false; }
     float JobProgress() override { return jobProgress; }
-    float JobElapsedTime() override { return -1.0f; }
-    float JobRemainingTime() override { return -1.0f; }
-    bool MachineState() override { return false; }
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
