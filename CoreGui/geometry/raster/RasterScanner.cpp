@@ -593,10 +593,26 @@ void RasterScanner::emitRampSegment(ScanPathWriter &writer, float a, float b, fl
     const int samples = count >= 1.0f && count <= float(maxLineCount) ? int(count) : 1;
     // Samples stand where the geometry was before the line shift moved the span.
     const Point2 origin = A - shiftVector;
+    // A sample at distance d from every edge has the next (d - R) / step samples at R or more
+    // too, so one wider query settles a stretch of full-power samples.
+    const float step = length / float(samples);
+    // Kept within half a cell so the wider query touches few more cells than the plain one.
+    float extra = 16.0f * step;
+    if (index && index->isBuilt())
+        extra = std::min(extra, 0.5f * std::min(index->cellWidth, index->cellHeight));
+    const float reach = rampLength + extra;
+    int fullUntil = -1;
     auto ratioAt = [&](int j) {
+        if (j <= fullUntil)
+            return 1.0f;
         const Point2 p = origin + AB * ((float(j) + 0.5f) / float(samples));
-        const float dist = index ? index->nearestSegmentDistance(p, rampLength) : rampLength;
-        return std::min(dist, rampLength) / rampLength;
+        const float dist = index ? index->nearestSegmentDistance(p, reach) : reach;
+        if (dist >= rampLength) {
+            if (step > 0.0f)
+                fullUntil = j + int(std::min((dist - rampLength) / step, 16.0f));
+            return 1.0f;
+        }
+        return dist / rampLength;
     };
     Point2 from = A;
     float runRatio = ratioAt(0);

@@ -251,6 +251,13 @@ float SpatialQuery::nearestSegmentDistance(Point2 p, float radius) const
                 const PathPrim &prim = ref.path->prims.at(ref.index);
                 const Point2 a = ref.path->verts.at(prim.start).pos;
                 const Point2 b = ref.path->verts.at(prim.end).pos;
+                // A segment whose box lies farther away than the best so far cannot be nearer.
+                const float gapX =
+                        std::max({std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x), 0.0f});
+                const float gapY =
+                        std::max({std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y), 0.0f});
+                if (gapX >= best || gapY >= best)
+                    continue;
                 const float d = PointSegmentDistance(p, a, b);
                 if (d < best)
                     best = d;
