@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 Protocol_GCode_Base::Protocol_GCode_Base() = default;
@@ -422,40 +423,61 @@ void Protocol_GCode_Base::OnConnect()
 
 float Protocol_GCode_Base::FormatNumber(float value, int decimals, QByteArray &out) const
 {
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 9)
-        decimals = 9;
+    static const double powers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    decimals = qBound(0, decimals, 9);
     if (!std::isfinite(value))
         value = 0.0f;
-    const double m = std::pow(10.0, decimals);
+    const double m = powers[decimals];
     const double v = double(value);
-    double whole = std::trunc(v);
+    const double whole = std::trunc(v);
     double magnitude = std::fabs(whole);
     double fraction = std::round(m * std::fabs(v - whole));
     if (fraction >= m) {
         magnitude += 1.0;
         fraction = 0.0;
     }
-    QByteArray text;
-    if (v < 0.0)
-        text.append('-');
-    text.append(QByteArray::number(magnitude, 'f', 0));
+    // Digits are written backwards into a small buffer, then appended once.
+    char text[64];
+    int n = 0;
     if (decimals > 0 && fraction != 0.0) {
-        QByteArray digits = QByteArray::number(qint64(fraction));
-        digits = QByteArray(decimals - digits.size(), '0') + digits;
-        while (digits.endsWith('0'))
-            digits.chop(1);
-        text.append('.');
-        text.append(digits);
+        qint64 f = qint64(fraction);
+        int digits = decimals;
+        while (digits > 0 && f % 10 == 0) { // trailing zeros are never written
+            f /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            text[n++] = char('0' + f % 10);
+            f /= 10;
+        }
+        text[n++] = '.';
     }
+    if (magnitude >= 1e15) {
+        // Beyond any machine's travel; written plainly rather than digit by digit.
+        QByteArray big = QByteArray::number(magnitude, 'f', 0);
+        std::reverse(big.begin(), big.end());
+        for (char c : big)
+            text[n++] = c;
+    } else {
+        qint64 w = qint64(magnitude);
+        do {
+            text[n++] = char('0' + w % 10);
+            w /= 10;
+        } while (w > 0);
+    }
+    if (v < 0.0)
+        text[n++] = '-';
+    std::reverse(text, text + n);
+    int start = 0;
     if (dropLeadingZeros) {
-        if (text.size() >= 4 && text.startsWith("-0."))
-            text.remove(1, 1);
-        else if (text.startsWith("0."))
-            text.remove(0, 1);
+        if (n >= 4 && text[0] == '-' && text[1] == '0' && text[2] == '.') {
+            text[1] = '-';
+            start = 1;
+        } else if (n >= 2 && text[0] == '0' && text[1] == '.') {
+            start = 1;
+        }
     }
-    out.append(text);
+    out.append(text + start, n - start);
     return float(std::round(v * m) / m);
 }
 

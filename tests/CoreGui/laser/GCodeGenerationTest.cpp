@@ -20,6 +20,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -375,6 +376,8 @@ TEST(GCodeNumbers, FormatNumberDropsTrailingZeros)
         {2.5f, 0, false, "3", 3.0f},
         {0.05f, 1, false, "0.1", 0.1f},
         {-3.0f, 2, false, "-3", -3.0f},
+        {-0.25f, 1, false, "-0.3", -0.3f},
+        {1234.5678f, 9, false, "1234.567749023", 1234.5677f},
     };
     Protocol_GRBL grbl;
     Protocol_GRBL_LPC lpc;
@@ -384,8 +387,12 @@ TEST(GCodeNumbers, FormatNumberDropsTrailingZeros)
                                           : static_cast<Protocol_GCode_Base &>(grbl))
                                   .FormatNumber(c.value, c.decimals, out);
         EXPECT_EQ(out, QByteArray("X") + c.text) << c.value;
-        EXPECT_NEAR(written, c.written, 1e-4) << c.value;
+        EXPECT_NEAR(written, c.written, 1e-4 * std::max(1.0f, std::fabs(c.written))) << c.value;
     }
+    // The largest floats still come out whole, without overrunning anything.
+    QByteArray huge;
+    grbl.FormatNumber(-3e38f, 9, huge);
+    EXPECT_EQ(huge, QByteArray::number(double(-3e38f), 'f', 0));
 }
 
 TEST_F(Generation, RasterLinesAreClusteredInGroupsOfTheClusterSize)
