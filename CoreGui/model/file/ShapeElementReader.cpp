@@ -223,8 +223,18 @@ void ShapeElementReader::readCommonAttributes(QXmlStreamReader &r, Shape *s, Gro
     if (hasValue(a, QStringLiteral("UsedByShape")))
         takeOldLink(s, toInt(a.value(QLatin1String("UsedByShape"))));
     if (hasValue(a, QStringLiteral("UsesShape"))) {
-        s->setUser(Shape::hasPartner, true);
-        takeOldLink(s, toInt(a.value(QLatin1String("UsesShape"))));
+        const int number = toInt(a.value(QLatin1String("UsesShape")));
+        // Only a text follows a path and only a bitmap takes a mask; a link from any other kind
+        // could not be written back, so it is not made.
+        if (kind == Shape::Kind_Text || kind == Shape::Kind_Bitmap) {
+            s->setUser(Shape::hasPartner, true);
+            takeOldLink(s, number);
+        } else {
+            addMessage(tr("a shape of type %0 at line %1 cannot use another shape; its link %2 "
+                          "was ignored")
+                               .arg(s->typeName(), lineOf(r))
+                               .arg(number));
+        }
     }
 
     int arrayId = -1;

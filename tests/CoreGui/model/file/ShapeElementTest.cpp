@@ -287,7 +287,9 @@ TEST_F(ShapeElements, EmptyShapesAreSkippedByTheListButNotAlone)
     EXPECT_TRUE(writeOne(doc, group, 1).isEmpty());
 }
 
-TEST_F(ShapeElements, OlderLinkNumbersPairInEitherOrder)
+// Only texts and bitmaps use another shape; a link from any other kind would be written with
+// ShapeIDs that no later read can resolve, so each save of the file would differ from the last.
+TEST_F(ShapeElements, OlderLinksFromKindsThatCannotUseAShapeAreIgnored)
 {
     for (bool usesFirst : {false, true}) {
         ProjectDocument d;
@@ -296,12 +298,21 @@ TEST_F(ShapeElements, OlderLinkNumbersPairInEitherOrder)
         ASSERT_TRUE(readShapesFromBytes(d, shapesFile(usesFirst ? a + b : b + a)));
         Shape *user = usesFirst ? d.firstShape() : d.lastShape();
         Shape *used = usesFirst ? d.lastShape() : d.firstShape();
-        EXPECT_EQ(d.linkedShape(user), used);
-        EXPECT_EQ(d.linkedShape(used), user);
-        EXPECT_EQ(d.linkMap.size(), 2);
-        EXPECT_TRUE(user->testUser(Shape::hasPartner));
-        EXPECT_TRUE(used->testUser(Shape::linkedPartner));
-        EXPECT_EQ(used->usedBy, user);
+        EXPECT_TRUE(d.linkMap.isEmpty());
+        EXPECT_FALSE(user->testUser(Shape::hasPartner));
+        EXPECT_FALSE(used->testUser(Shape::linkedPartner));
+        EXPECT_EQ(used->usedBy, nullptr);
+        EXPECT_EQ(d.loadMessages.size(), 1);
+        EXPECT_TRUE(d.loadMessages.join('|').contains(
+                QLatin1String("type Ellipse at line 2 cannot use another shape; its link 4")))
+                << d.loadMessages.join('|').toStdString();
+
+        d.formatVersion = 1;
+        const QByteArray saved = shapesToBytes(d, {d.firstShape(), d.lastShape()});
+        EXPECT_FALSE(saved.contains("ShapeID")) << saved.constData();
+        ProjectDocument again;
+        ASSERT_TRUE(readShapesFromBytes(again, saved));
+        EXPECT_EQ(shapesToBytes(again, {again.firstShape(), again.lastShape()}), saved);
     }
 }
 
@@ -312,9 +323,10 @@ TEST_F(ShapeElements, OlderLinksToThemselvesOrToDroppedShapesAreIgnored)
             "<Shape Type=\"Path\" UsedByShape=\"8\"><VertList>V0 0</VertList></Shape>"
             "<Shape Type=\"Rect\" W=\"1\" H=\"1\" Cr=\"0\" UsesShape=\"8\"/>"));
     EXPECT_TRUE(doc.linkMap.isEmpty());
-    EXPECT_TRUE(messages().contains(QLatin1String("linked to itself")));
+    EXPECT_EQ(doc.loadMessages.size(), 2) << messages().toStdString();
     ASSERT_NE(doc.lastShape(), nullptr);
-    EXPECT_TRUE(doc.lastShape()->testUser(Shape::hasPartner));
+    EXPECT_FALSE(doc.firstShape()->testUser(Shape::hasPartner));
+    EXPECT_FALSE(doc.lastShape()->testUser(Shape::hasPartner));
 }
 
 TEST_F(ShapeElements, SharedGeometryIsWrittenOnceAndReadBackShared)
