@@ -61,6 +61,11 @@ public:
     int nextLineWithSpans(int from, int step) const;
     int nearestLineWithSpan(int from, int step, float x, float lineInterval) const;
 
+    // A scan of one bitmap on a pass-through layer runs along its pixel rows or columns: the
+    // angle snaps to a whole quarter turn and the interval becomes one pixel. False, nothing
+    // changed, for other layers.
+    static bool snapPassThrough(const RasterBitmap &bitmap, float &angleDegrees,
+                                float &lineInterval);
     // Bitmap rows: the crossings of one bitmap on lines made by setUp (or a scan).
     void scanBitmap(const RasterBitmap &bitmap);
     void scanGreyBitmap(const RasterBitmap &bitmap);

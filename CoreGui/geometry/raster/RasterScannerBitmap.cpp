@@ -102,6 +102,23 @@ float pixelPitch(const CutSetting *setting, float interval)
 
 } // namespace
 
+bool RasterScanner::snapPassThrough(const RasterBitmap &bitmap, float &angleDegrees,
+                                    float &lineInterval)
+{
+    const CutSetting *setting = bitmap.setting;
+    if (!setting || !setting->passThrough || bitmap.image.isNull() || !std::isfinite(angleDegrees))
+        return false;
+    const int snapped = int(std::lround(angleDegrees / 90.0f)) * 90;
+    const BitmapFrame frame = frameOf(bitmap, float(snapped) * 0.017453292f);
+    float rotation = 0.0f, skew = 0.0f;
+    Point2 translation, scale;
+    frame.placed.decompose(rotation, translation, scale, skew);
+    const bool sideways = std::fabs(std::fabs(rotation * 57.29578f) - 90.0f) < 1e-4f;
+    angleDegrees = float(snapped);
+    lineInterval = frame.height / float(sideways ? bitmap.image.width() : bitmap.image.height());
+    return true;
+}
+
 void RasterScanner::scanBitmap(const RasterBitmap &bitmap)
 {
     const CutSetting *setting = bitmap.setting;

@@ -306,6 +306,35 @@ TEST_F(BitmapTest, PassThroughAtExactlyNinetyDegreesKeepsThePixels)
     EXPECT_EQ(rows, 4);
 }
 
+TEST_F(BitmapTest, APassThroughBitmapIsScannedAlongItsPixelRows)
+{
+    bitmap.image = picture({"#.#.#.", ".#.#.#"});
+    bitmap.outline = Rect2(0, 0, 6, 2);
+    struct Case
+    {
+        float bitmapTurn;
+        float scanAngle;
+        float snapped;
+    };
+    // The picture's own turn plus the scan angle decides whether lines run along its rows or
+    // its columns; either way one line per pixel of 0.125 mm.
+    for (const Case &c : {Case{0, 30, 0}, Case{0, 50, 90}, Case{90, 0, 0}, Case{30, -100, -90}}) {
+        SCOPED_TRACE(c.scanAngle);
+        Transform2 world(0.125f, 0, 0, 0.125f, 0, 0);
+        world.rotate(c.bitmapTurn * 0.017453292f);
+        bitmap.world = world;
+        float angle = c.scanAngle, interval = 1;
+        EXPECT_FALSE(RasterScanner::snapPassThrough(bitmap, angle, interval));
+        EXPECT_EQ(angle, c.scanAngle);
+        layer.setting.passThrough = true;
+        ASSERT_TRUE(RasterScanner::snapPassThrough(bitmap, angle, interval));
+        layer.setting.passThrough = false;
+        EXPECT_EQ(angle, c.snapped);
+        if (c.bitmapTurn == 0 || c.bitmapTurn == 90)
+            EXPECT_NEAR(interval, 0.125f, 1e-5f);
+    }
+}
+
 TEST_F(BitmapTest, EightLevelRowsHaveEightBitsPerPixel)
 {
     layer.setting.ditherMode = 12;
