@@ -144,3 +144,13 @@ bool dspXorTransact(Connection* connection, uint8_t key, const QByteArray& packe
     }
     return false;
 }
+
+bool dspTakeLengths(const QMap<quint16, qint32>& found, const QVector<DspLengthRegister>& lengths)
+{
+    for (const DspLengthRegister& l : lengths) {
+        auto it = found.constFind(l.first);
+        if (it != found.constEnd())
+            *l.second = float(it.value()) / 1000.0f;
+    }
+    return !lengths.isEmpty() && found.contains(lengths.last().first);
+}

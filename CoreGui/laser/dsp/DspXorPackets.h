@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <cstdint>
 
 class Connection;
@@ -31,6 +32,13 @@ bool trocenScanOriginMode(const QByteArray& reply, int offset, int& mode);
 // values go into the map under their register.
 void dspScanRegisters(const QByteArray& reply, int offset, uint8_t command,
                       QMap<quint16, qint32>& found);
+
+// A register and the length (mm) it holds in micrometres.
+using DspLengthRegister = QPair<quint16, float*>;
+
+// Sets each length whose register was found; the others keep their values. True when the last
+// register was found.
+bool dspTakeLengths(const QMap<quint16, qint32>& found, const QVector<DspLengthRegister>& lengths);
 
 // How one controller family waits on the XOR layer; the packet form and the exchange are the
 // same for both.

@@ -149,12 +149,10 @@ bool Protocol_Topwisdom::Probe()
     QByteArray reply;
     if (!Transact(packet, packet.size(), reply, 18))
         return false;
-    QMap<quint16, qint32> v;
-    dspScanRegisters(reply, replyOffset, 0xD4, v);
-    if (v.contains(0x0026))
-        xRange = float(v.value(0x0026)) / 1000.0f;
-    if (v.contains(0x0036))
-        yRange = float(v.value(0x0036)) / 1000.0f;
+    QMap<quint16, qint32> found;
+    dspScanRegisters(reply, replyOffset, 0xD4, found);
+    // Any answer counts: the ranges are only taken when present.
+    dspTakeLengths(found, {{0x0026, &xRange}, {0x0036, &yRange}});
     return true;
 }
 

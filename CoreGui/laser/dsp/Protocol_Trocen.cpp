@@ -219,30 +219,23 @@ bool Protocol_Trocen::readRegisters(const QVector<quint16> &registers,
     return true;
 }
 
+bool Protocol_Trocen::readLengths(const QVector<DspLengthRegister> &lengths)
+{
+    QVector<quint16> registers;
+    for (const DspLengthRegister &l : lengths)
+        registers << l.first;
+    QMap<quint16, qint32> found;
+    return readRegisters(registers, found) && dspTakeLengths(found, lengths);
+}
+
 bool Protocol_Trocen::GetPosition(float &x, float &y, float &z, float &u)
 {
-    QMap<quint16, qint32> v;
-    if (!readRegisters({0x0421, 0x0431, 0x0441, 0x0451}, v))
-        return false;
-    float *axes[4] = {&x, &y, &z, &u};
-    const quint16 regs[4] = {0x0421, 0x0431, 0x0441, 0x0451};
-    for (int i = 0; i < 4; ++i) {
-        if (v.contains(regs[i]))
-            *axes[i] = float(v.value(regs[i])) / 1000.0f;
-    }
-    return v.contains(0x0451);
+    return readLengths({{0x0421, &x}, {0x0431, &y}, {0x0441, &z}, {0x0451, &u}});
 }
 
 bool Protocol_Trocen::GetPositionXY(float &x, float &y)
 {
-    QMap<quint16, qint32> v;
-    if (!readRegisters({0x0421, 0x0431}, v))
-        return false;
-    if (v.contains(0x0421))
-        x = float(v.value(0x0421)) / 1000.0f;
-    if (v.contains(0x0431))
-        y = float(v.value(0x0431)) / 1000.0f;
-    return v.contains(0x0431);
+    return readLengths({{0x0421, &x}, {0x0431, &y}});
 }
 
 bool Protocol_Trocen::Probe()
@@ -252,14 +245,7 @@ bool Protocol_Trocen::Probe()
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     if (!connection->IsOpen())
         return false;
-    QMap<quint16, qint32> v;
-    if (!readRegisters({0x0026, 0x0036}, v))
-        return false;
-    if (v.contains(0x0026))
-        xRange = float(v.value(0x0026)) / 1000.0f;
-    if (v.contains(0x0036))
-        yRange = float(v.value(0x0036)) / 1000.0f;
-    return v.contains(0x0036);
+    return readLengths({{0x0026, &xRange}, {0x0036, &yRange}});
 }
 
 bool Protocol_Trocen::MoveX(float, float, float, bool)

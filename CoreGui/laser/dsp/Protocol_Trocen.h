@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspTransferProgress.h"
+#include "DspXorPackets.h"
 #include "Protocol.h"
 
 #include <QtCore/QByteArray>
@@ -86,4 +87,6 @@ private:
     void setKey(uint8_t newKey);
     QByteArray commandPacket(std::initializer_list<int> commands) const;
     bool readRegisters(const QVector<quint16> &registers, QMap<quint16, qint32> &values);
+    // Reads length registers into their fields (mm); true when the last one answered.
+    bool readLengths(const QVector<DspLengthRegister> &lengths);
 };

@@ -130,3 +130,17 @@ TEST(DspTargetName, NamesNeverCarryCommandBytes)
     EXPECT_EQ(dspSafeTargetName(QByteArray("A\0B\nC", 5)), QByteArray("A_B_C"));
     EXPECT_EQ(dspSafeTargetName("PLAIN-NAME_1"), QByteArray("PLAIN-NAME_1"));
 }
+
+TEST(DspXorPackets, LengthsTakenOnlyFromRegistersThatAnswered)
+{
+    float x = -1.0f, y = -1.0f;
+    QMap<quint16, qint32> found;
+    found.insert(0x0026, 12345);
+    EXPECT_FALSE(dspTakeLengths(found, {{0x0026, &x}, {0x0036, &y}})) << "the last one is missing";
+    EXPECT_FLOAT_EQ(x, 12.345f);
+    EXPECT_FLOAT_EQ(y, -1.0f) << "a missing register keeps the value";
+    found.insert(0x0036, -500);
+    EXPECT_TRUE(dspTakeLengths(found, {{0x0026, &x}, {0x0036, &y}}));
+    EXPECT_FLOAT_EQ(y, -0.5f);
+    EXPECT_FALSE(dspTakeLengths(found, {}));
+}
