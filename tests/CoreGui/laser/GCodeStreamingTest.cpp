@@ -536,3 +536,37 @@ TEST_F(MarlinStream, MarlinStreamsWithoutProbeOrHoming)
     QThread::msleep(100);
     EXPECT_TRUE(responder->realtimeBytes().isEmpty());
 }
+
+TEST_F(GrblStream, EchoShowsWhatIsWrittenButNotRealtimeBytes)
+{
+    protocol.echoToConsole = true;
+    ASSERT_EQ(protocol.SendJob("G0 X1\nG0 X2\n", 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "G0 X1\n"));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "G0 X2\n"));
+    protocol.echoToConsole = false;
+    ASSERT_EQ(protocol.SendJob("G0 X3\n", 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgNormal, "G0 X3\n"));
+}
+
+TEST_F(GrblStream, LineByLinePauseAndResume)
+{
+    profile.SetInt("TransferMode", 1);
+    protocol.LoadDeviceSettings();
+    responder->lineMicros = 1000;
+    const QByteArray job = numberedJob(600);
+    ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
+    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    ASSERT_TRUE(protocol.Pause());
+    ASSERT_TRUE(waitFor([&] { return responder->realtimeBytes().contains('!'); }));
+    QThread::msleep(50);
+    const int held = responder->jobLines().size();
+    QThread::msleep(200);
+    EXPECT_LE(responder->jobLines().size(), held + 1);
+    ASSERT_TRUE(protocol.Resume());
+    ASSERT_TRUE(streamEnds(30000));
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgNormal, "Stream completed in 0:0"));
+}
