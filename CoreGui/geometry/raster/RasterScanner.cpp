@@ -196,7 +196,14 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
             box.include(b);
         first = false;
     }
-    if (first || !setUp(box, a, lineInterval)) {
+    bool ready = false;
+    try {
+        ready = !first && setUp(box, a, lineInterval);
+    } catch (const std::bad_alloc &) {
+        // The lines alone did not fit: the caller learns of it as of any allocation failure.
+        qDebug() << "Bad alloc in RasterScanner";
+    }
+    if (!ready) {
         if (first)
             lastError = QCoreApplication::translate("RasterScanner", "There is nothing to scan.");
         clearScanData();
