@@ -3,6 +3,7 @@
 #include "GroupShape.h"
 #include "LineHelpers.h"
 #include "PlanFlags.h"
+#include "ProgressReporter.h"
 #include "RasterFixtures.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,25 @@ TEST_F(RampTest, TheCallersPathsKeepTheirPlanMarks)
     scanOnce(0, 0.5f);
     EXPECT_EQ(p->planFlags, PlanFlag_Filled | PlanFlag_Inner);
     EXPECT_EQ(p->planIndex, 42);
+}
+
+struct RecordingProgress : ProgressReporter
+{
+    void setValue(int value) override { values.push_back(value); }
+    void setMaximum(int) override {}
+    bool wasCanceled() const override { return false; }
+    std::vector<int> values;
+};
+
+TEST_F(ScannerTest, ProgressIsReportedEvery128Lines)
+{
+    shapes.rect(&layer.setting, 0, 0, 10, 300);
+    RecordingProgress progress;
+    scanner.setProgress(&progress, 1000, 500);
+    scanOnce(0, 1);
+    ASSERT_EQ(progress.values.size(), 2u);
+    EXPECT_EQ(progress.values[0], 1000 + 127 * 500 / scanner.lineCount);
+    EXPECT_EQ(progress.values[1], 1000 + 255 * 500 / scanner.lineCount);
 }
 
 TEST(DotOutputTest, EveryCrossingIsOnePointAlternatingPerLine)
