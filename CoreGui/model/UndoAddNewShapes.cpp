@@ -1,0 +1,88 @@
+#include "UndoAddNewShapes.h"
+
+#include "LaserEvent.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "Shape.h"
+#include "ShapeList.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+// A shape that is linked into a document or group list cannot be added a second time.
+bool isFree(const ProjectDocument *doc, const Shape *s)
+{
+    return !s->parent && !s->next && !s->prev && (!doc || doc->shapes.head != s);
+}
+
+} // namespace
+
+UndoAddNewShapes::UndoAddNewShapes(const QVector<Shape *> &list, Shape *arrayShape)
+    : array(arrayShape), m_document(CurrentDocument)
+{
+    QSet<Shape *> seen;
+    for (Shape *s : list) {
+        if (!s || seen.contains(s) || !isFree(m_document, s))
+            continue;
+        seen.insert(s);
+        shapes.append(s);
+    }
+    redo();
+}
+
+UndoAddNewShapes::UndoAddNewShapes(Shape *shape, Shape *arrayShape)
+    : UndoAddNewShapes(QVector<Shape *>{shape}, arrayShape)
+{
+}
+
+UndoAddNewShapes::~UndoAddNewShapes()
+{
+    if (ownsShapes)
+        qDeleteAll(shapes);
+}
+
+QString UndoAddNewShapes::name() const
+{
+    return QCoreApplication::translate("UndoAddNewShapes", "Add new shapes",
+                                       "undo name for 'Add new shapes'");
+}
+
+void UndoAddNewShapes::redo()
+{
+    // Without a document the shapes stay with the step rather than being lost.
+    if (!m_document || !ownsShapes)
+        return;
+    for (Shape *s : qAsConst(shapes)) {
+        if (array)
+            s->ownerArray = array;
+        m_document->addShape(s, true);
+    }
+    if (array)
+        array->invalidate();
+    ownsShapes = false;
+    SendLaserEvent(LE_DocumentModified);
+    SendLaserEvent(LE_LayersChanged);
+}
+
+void UndoAddNewShapes::undo()
+{
+    if (!m_document || ownsShapes)
+        return;
+    for (Shape *s : qAsConst(shapes)) {
+        // Shapes that came with their own array keep the reference, so redo puts them back.
+        if (array)
+            s->ownerArray = nullptr;
+        m_document->removeShape(s, true);
+        // Left selected, a shape out of the document would dangle in the selection once the
+        // step that owns it is deleted; dropped in place, as the other selection-keeping steps do.
+        if (CurrentSelection)
+            CurrentSelection->remove(s);
+    }
+    if (array)
+        array->invalidate();
+    ownsShapes = true;
+    SendLaserEvent(LE_DocumentModified);
+    SendLaserEvent(LE_LayersChanged);
+}
