@@ -551,15 +551,21 @@ void Protocol_GCode_Thread::ReadStreamReplies(QByteArray &line, QList<int> &inFl
             continue;
         bool acknowledged = HandleLine(line, false);
         if (line != "ok") {
+            bool halts = false;
             if (line.startsWith("error")) {
                 ++replyCount;
-                haltedByError = true;
+                halts = true;
                 acknowledged = true;
             } else if (line.startsWith("ALARM:")) {
-                haltedByError = true;
+                halts = true;
             }
-            if (haltedByError && protocol->msgCallback != nullptr)
-                Post(threadText("On or near line %1:").arg(okCount), ProtocolMsgCallback::MsgDetail);
+            // The hint goes with the halting line, not with every status line after it.
+            if (halts) {
+                haltedByError = true;
+                if (protocol->msgCallback != nullptr)
+                    Post(threadText("On or near line %1:").arg(okCount),
+                         ProtocolMsgCallback::MsgDetail);
+            }
             if (!acknowledged)
                 continue;
         } else {
@@ -577,9 +583,9 @@ void Protocol_GCode_Thread::ReadStreamReplies(QByteArray &line, QList<int> &inFl
 }
 
 int Protocol_GCode_Thread::FindOversizedLine(const QByteArray &job, int bufferSize,
-                                             QByteArray &line) const
+                                             QByteArray &line)
 {
-    const bool fireUnacknowledged = const_cast<Protocol_GCode_Thread *>(this)->FireLinesUnacknowledged();
+    const bool fireUnacknowledged = FireLinesUnacknowledged();
     int lineNumber = 1;
     int pos = 0;
     const int n = job.size();

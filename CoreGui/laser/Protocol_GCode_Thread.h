@@ -92,6 +92,6 @@ private:
     void Echo(const QByteArray &bytes);
     void Post(const QString &text, int kind) const;
     // A job line the buffered sender can never fit into the controller's buffer; -1 when none.
-    int FindOversizedLine(const QByteArray &job, int bufferSize, QByteArray &line) const;
+    int FindOversizedLine(const QByteArray &job, int bufferSize, QByteArray &line);
     void StepRun(const QByteArray &wakeText);
 };

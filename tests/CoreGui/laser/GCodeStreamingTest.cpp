@@ -229,6 +229,7 @@ TEST_F(GrblStream, ErrorHaltsTheStreamWithTheExplanation)
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgDetail,
                              "Unsupported or invalid g-code command found in block."));
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgDetail, "On or near line 499:"));
+    EXPECT_EQ(messages.count("On or near line"), 1);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
     EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
     // The thread takes the next request.
