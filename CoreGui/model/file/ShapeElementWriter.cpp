@@ -24,6 +24,24 @@ bool hasOutlineAttributes(int kind)
            || kind == Shape::Kind_Polygon;
 }
 
+bool isEmptyPath(const Shape *s)
+{
+    return s->type() == Shape::Kind_Path && static_cast<const PathShape *>(s)->prims.isEmpty();
+}
+
+// A group is written only when some member would be: one whose members are all skipped would
+// come back as an empty group, which the next save drops, so two saves would differ.
+bool hasWrittenMember(const GroupShape *group)
+{
+    for (Shape *c = group->firstChild(); c; c = c->nextShape()) {
+        if (isEmptyPath(c))
+            continue;
+        if (c->type() != Shape::Kind_Group || hasWrittenMember(static_cast<GroupShape *>(c)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ShapeElementWriter::ShapeElementWriter(ProjectDocument &document, int formatVersion)
@@ -82,7 +100,7 @@ int ShapeElementWriter::sharedId(const PathDataPool &pool, const QByteArray &key
 void ShapeElementWriter::writeShapeList(Shape *first, QXmlStreamWriter &w)
 {
     for (Shape *s = first; s; s = s->nextShape()) {
-        if (s->type() == Shape::Kind_Path && static_cast<PathShape *>(s)->prims.isEmpty())
+        if (isEmptyPath(s))
             continue;
         writeShape(s, w, QStringLiteral("Shape"));
     }
@@ -91,7 +109,7 @@ void ShapeElementWriter::writeShapeList(Shape *first, QXmlStreamWriter &w)
 void ShapeElementWriter::writeShape(Shape *shape, QXmlStreamWriter &w, const QString &elementName)
 {
     const int kind = shape->type();
-    if (kind == Shape::Kind_Group && static_cast<GroupShape *>(shape)->childCount() == 0)
+    if (kind == Shape::Kind_Group && !hasWrittenMember(static_cast<GroupShape *>(shape)))
         return;
 
     w.writeStartElement(elementName);

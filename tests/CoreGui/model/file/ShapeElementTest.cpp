@@ -287,6 +287,34 @@ TEST_F(ShapeElements, EmptyShapesAreSkippedByTheListButNotAlone)
     EXPECT_TRUE(writeOne(doc, group, 1).isEmpty());
 }
 
+TEST_F(ShapeElements, AGroupOfOnlyEmptyMembersIsNotWritten)
+{
+    auto *hollow = new GroupShape;
+    hollow->addChild(new GroupShape, false);
+    hollow->addChild(new PathShape, false);
+    auto *outer = new GroupShape;
+    outer->addChild(hollow, false);
+    auto *kept = new GroupShape;
+    auto *inner = new GroupShape;
+    inner->addChild(new GroupShape, false);
+    kept->addChild(inner, false);
+    auto *ellipse = new EllipseShape(2, 1);
+    ellipse->cutSetting = vectorLayers[0];
+    kept->addChild(ellipse, false);
+    kept->cutSetting = vectorLayers[0];
+    doc.addShape(outer, false);
+    doc.addShape(kept, false);
+    doc.formatVersion = 1;
+
+    EXPECT_TRUE(writeOne(doc, outer, 1).isEmpty());
+    const QByteArray saved = shapesToBytes(doc, {outer, kept});
+    EXPECT_EQ(saved.count("Type=\"Group\""), 1) << saved.constData();
+    ProjectDocument again;
+    ASSERT_TRUE(readShapesFromBytes(again, saved));
+    ASSERT_EQ(again.shapeCount(), 2);
+    EXPECT_EQ(shapesToBytes(again, {again.firstShape()}).toStdString(), saved.toStdString());
+}
+
 // Only texts and bitmaps use another shape; a link from any other kind would be written with
 // ShapeIDs that no later read can resolve, so each save of the file would differ from the last.
 TEST_F(ShapeElements, OlderLinksFromKindsThatCannotUseAShapeAreIgnored)
