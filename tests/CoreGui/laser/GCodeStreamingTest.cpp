@@ -571,3 +571,40 @@ TEST_F(GrblStream, LineByLinePauseAndResume)
     EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
     EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgNormal, "Stream completed in 0:0"));
 }
+
+namespace {
+class TestSmoothie : public Protocol_Smoothie
+{
+public:
+    using Protocol_Smoothie::StopThread;
+};
+} // namespace
+
+TEST(SmoothieConsole, RawCommandsGetABlankLineAfterThem)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder responder(pty.master);
+    responder.start();
+    DeviceProfile profile;
+    profile.HomeOnStartup = false;
+    TestSmoothie smoothie;
+    smoothie.SetDeviceProfile(&profile);
+    Connection_Serial_Async serial;
+    serial.SetPortName(pty.path);
+    // Attached by hand: the protocol's own set-up would look for its USB board instead.
+    smoothie.connection = &serial;
+    serial.OpenPort();
+    ASSERT_TRUE(smoothie.Start());
+    ASSERT_TRUE(waitFor([&] {
+        return smoothie.IsConnected() && !smoothie.IsBusy()
+            && smoothie.streamThread->connectProbeStage == 2;
+    }));
+    responder.resetJob();
+    EXPECT_TRUE(smoothie.SendRawCommand("$$\n", true));
+    EXPECT_TRUE(waitFor([&] { return responder.jobLines().size() >= 2; }));
+    EXPECT_EQ(responder.jobLines(), (QList<QByteArray>{"$$", ""}));
+    smoothie.StopThread();
+    responder.stop();
+    serial.Close();
+}
