@@ -1,5 +1,6 @@
 #include "DspDescriptors.h"
 
+#include "DspLink.h"
 #include "ProtocolDescriptor.h"
 #include "Protocol_Ruida.h"
 #include "Protocol_Topwisdom.h"
@@ -8,8 +9,6 @@
 #include <QtCore/QCoreApplication>
 
 namespace {
-
-enum Kind { Serial = 0, PacketUsb = 1, Udp = 2, Bridge = 4, Usb = 5 };
 
 template <class P>
 Protocol *make()
@@ -32,9 +31,9 @@ class RuidaDescriptor : public ProtocolDescriptor
 public:
     RuidaDescriptor()
         : ProtocolDescriptor(QStringLiteral("Ruida"), QStringLiteral(":/res/icons/ruida_logo.png"),
-                             Udp, Serial, &make<Protocol_Ruida>)
+                             DspLink_Udp, DspLink_Serial, &make<Protocol_Ruida>)
     {
-        connectionKinds << PacketUsb << Bridge;
+        connectionKinds << DspLink_PacketUsb << DspLink_Bridge;
         description = QCoreApplication::translate(
             "Protocol", QT_TRANSLATE_NOOP("Protocol",
                                           "Choose this for Ruida controllers, including Vantrel and "
@@ -49,10 +48,10 @@ class TrocenDescriptor : public ProtocolDescriptor
 public:
     TrocenDescriptor()
         : ProtocolDescriptor(QStringLiteral("Trocen-AWC"),
-                             QStringLiteral(":/res/icons/trocen_logo.png"), Udp, Usb,
-                             &make<Protocol_Trocen>)
+                             QStringLiteral(":/res/icons/trocen_logo.png"), DspLink_Udp,
+                             DspLink_Usb, &make<Protocol_Trocen>)
     {
-        connectionKinds << Serial;
+        connectionKinds << DspLink_Serial;
         description = QCoreApplication::translate(
             "Protocol", QT_TRANSLATE_NOOP("Protocol",
                                           "Choose this for Trocen AWC608 and AWC708c controllers, "
@@ -67,8 +66,8 @@ class TopWisdomDescriptor : public ProtocolDescriptor
 public:
     TopWisdomDescriptor()
         : ProtocolDescriptor(QStringLiteral("TopWisdom"),
-                             QStringLiteral(":/res/icons/topwisdom_logo.png"), Serial, Usb,
-                             &make<Protocol_Topwisdom>)
+                             QStringLiteral(":/res/icons/topwisdom_logo.png"),
+                             DspLink_Serial, DspLink_Usb, &make<Protocol_Topwisdom>)
     {
         markDsp(*this);
     }

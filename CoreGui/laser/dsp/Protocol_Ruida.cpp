@@ -417,7 +417,7 @@ bool Protocol_Ruida::Start()
 {
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     LoadDeviceSettings();
-    const bool bridge = connection && connection->Kind() == 4;
+    const bool bridge = connection && connection->Kind() == DspLink_Bridge;
     if (bridge && connection->ConnectFailed()) {
         message("Zentrel Bridge not found");
         return false;
@@ -692,7 +692,8 @@ int Protocol_Ruida::TransferJob(QByteArray data, bool scrambled, bool storing, b
     }
 
     const int kind = connection->Kind();
-    const int limit = storing ? 1400 : boardType == 7 ? 1012 : (kind == 0 || kind == 1) ? 997 : 1002;
+    const bool wired = kind == DspLink_Serial || kind == DspLink_PacketUsb;
+    const int limit = storing ? 1400 : boardType == 7 ? 1012 : wired ? 997 : 1002;
     // Streaming sends whole commands only; a stored file may be cut anywhere.
     QVector<int> commandStarts;
     for (int i = 0; i < data.size(); ++i) {
