@@ -566,3 +566,19 @@ TEST_F(Generation, ResumeSkipsWhatWasAlreadyCut)
     EXPECT_FALSE(out.contains("G1 X10S500F600\nG1 Y5"));
     EXPECT_TRUE(out.contains("G0 X0Y5\n; Layer Cut\nG0 X10Y15\nG1 X0S500F600\n"));
 }
+
+TEST_F(Generation, RotaryAAxisMovesInDegreesAtTheSurfaceSpeed)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    const float circumference = 100.0f * 3.1415927f;
+    plan.path(cut, {{0, 0}, {0, circumference / 4.0f}}, false);
+    job.rotaryMode = true;
+    job.rotaryAxis = 3;
+    job.rotarySteps = 360.0f;
+    job.rotaryDiameter = 100.0f;
+    auto grbl = configured<Protocol_GRBL>(profile);
+    QByteArray out;
+    grbl->GenerateJob(plan.shapes, job, out);
+    // A quarter turn; the feed in degrees per minute keeps the surface at 10 mm/s.
+    EXPECT_TRUE(out.contains("G0 X0A0\n; Layer Cut\nG1 A90S500F687.55\n")) << out.constData();
+}
