@@ -368,7 +368,9 @@ bool ProjectFile::writeProjectFile(ProjectDocument &doc, QIODevice *device)
     if (w.hasError())
         return false;
 
-    const bool allLayers = doc.firstShape() == nullptr;
+    // A design of nothing but shapes that are not written reads back empty; it keeps every
+    // layer now so the next save of what is read gives the same file.
+    const bool allLayers = !ShapeElementWriter::writesAnyOf(doc.firstShape());
     writeLayerList(w, vectorLayers, allLayers, QStringLiteral("CutSetting"));
     if (w.hasError())
         return false;

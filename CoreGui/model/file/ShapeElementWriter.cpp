@@ -33,16 +33,21 @@ bool isEmptyPath(const Shape *s)
 // come back as an empty group, which the next save drops, so two saves would differ.
 bool hasWrittenMember(const GroupShape *group)
 {
-    for (Shape *c = group->firstChild(); c; c = c->nextShape()) {
-        if (isEmptyPath(c))
+    return ShapeElementWriter::writesAnyOf(group->firstChild());
+}
+
+} // namespace
+
+bool ShapeElementWriter::writesAnyOf(const Shape *first)
+{
+    for (const Shape *s = first; s; s = s->nextShape()) {
+        if (isEmptyPath(s))
             continue;
-        if (c->type() != Shape::Kind_Group || hasWrittenMember(static_cast<GroupShape *>(c)))
+        if (s->type() != Shape::Kind_Group || hasWrittenMember(static_cast<const GroupShape *>(s)))
             return true;
     }
     return false;
 }
-
-} // namespace
 
 ShapeElementWriter::ShapeElementWriter(ProjectDocument &document, int formatVersion)
     : m_doc(document), m_formatVersion(formatVersion)

@@ -27,7 +27,10 @@ public:
     void assignArrayIds();
     void clearShapeIdTables();
 
-    // Nothing is written for a group without members.
+    // Whether writeShapeList writes anything of the list.
+    static bool writesAnyOf(const Shape *first);
+
+    // Nothing is written for a group without members that would be written.
     void writeShape(Shape *shape, QXmlStreamWriter &writer, const QString &elementName);
     // Every shape of the list as a "Shape" element, skipping paths without primitives.
     void writeShapeList(Shape *first, QXmlStreamWriter &writer);

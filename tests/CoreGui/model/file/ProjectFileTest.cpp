@@ -255,6 +255,26 @@ TEST_F(ProjectFiles, WritesTheLayersInUseOrAllOfThemForAnEmptyDesign)
     EXPECT_EQ(used.count(QLatin1String("<CutSetting_Img ")), 0);
 }
 
+TEST_F(ProjectFiles, ADesignOfOnlyUnwrittenShapesSavesLikeAnEmptyOne)
+{
+    ProjectDocument hollow;
+    auto *group = new GroupShape;
+    group->cutSetting = vectorLayers[3];
+    group->addChild(new GroupShape, false);
+    hollow.addShape(group, true);
+    auto *empty = new PathShape;
+    empty->cutSetting = vectorLayers[4];
+    hollow.addShape(empty, true);
+
+    ProjectDocument none;
+    const QByteArray saved = saveToBytes(hollow, 1);
+    EXPECT_EQ(saved, saveToBytes(none, 1));
+    ProjectDocument back;
+    ASSERT_TRUE(readFromBytes(back, saved));
+    EXPECT_EQ(back.firstShape(), nullptr);
+    EXPECT_EQ(saveToBytes(back, 1), saved);
+}
+
 TEST_F(ProjectFiles, AnEmptyProjectCarriesEveryLayerBack)
 {
     imageLayers[6]->dpi = 600;
