@@ -96,13 +96,13 @@ DspCutPlan dspCutPlanFrom(const CutBuilder& plan)
         if (!shape)
             continue;
         const int layer = layerIndex(shape->cutSetting);
-        // Raster output carries the filled bit; its lines run at the pass's scan angle.
-        // Other paths have no scan angle of their own.
+        // Raster output carries the filled bit and runs at its pass's scan angle. The outline
+        // of a filled shape cut by a line pass may keep the bit but is no scan; paths other than
+        // scans have no scan angle of their own.
         PathShape* path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
-        const bool imageScan = path && (path->planFlags & PlanFlag_Filled);
-        const float angle = imageScan && shape->cutSetting
-                                ? shape->cutSetting->mainSubLayer().angle
-                                : 0.0f;
+        const bool imageScan = path && (path->planFlags & PlanFlag_Filled) && shape->cutSetting
+                               && !shape->cutSetting->hasLine();
+        const float angle = imageScan ? shape->cutSetting->mainSubLayer().angle : 0.0f;
         out.paths.append(dspCutPathFrom(*shape, layer, imageScan, angle));
     }
     return out;

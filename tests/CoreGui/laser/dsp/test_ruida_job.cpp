@@ -785,3 +785,32 @@ TEST(RuidaGenerateCuts, ShapeOnASettingOutsideThePlanListIsStillCut)
     EXPECT_EQ(find(cmds, {0xCA, 0x02, 0x02}).size(), 1) << "its own layer block";
     stray.setLayer(nullptr);
 }
+
+TEST(RuidaGenerateCuts, FilledBitMakesAScanOnlyOnScanPasses)
+{
+    struct Row { const char* name; int type; bool immediatePowers; };
+    const Row rows[] = {
+        {"scan pass", 1, true},
+        {"line pass of a filled outline", 0, false},
+    };
+    for (const Row& r : rows) {
+        CutLayer record{0, QColor(0, 0, 255), 0, false};
+        auto* setting = new CutSetting;
+        setting->setLayer(&record);
+        setting->subLayers[0].type = r.type;
+        setting->subLayers[0].maxPower = 50.0f;
+        CutBuilder builder;
+        builder.planSettings << setting;
+        PathShape* path = planPath(setting, {{0, 0}, {10, 0}, {20, 0}}, false, true);
+        path->verts.edit()[2].cp1.x = 0.5f; // the second segment at half power
+        path->markChanged();
+        builder.output << path;
+        Protocol_Ruida protocol;
+        QByteArray out;
+        ASSERT_TRUE(protocol.GenerateCuts(&builder, JobParameters(), out, false)) << r.name;
+        const QVector<QByteArray> cmds = commands(out);
+        EXPECT_EQ(!find(cmds, {0xC7}).isEmpty(), r.immediatePowers) << r.name;
+        EXPECT_EQ(find(cmds, {0xCA, 0x01, 0x05}).isEmpty(), r.immediatePowers) << r.name;
+        setting->setLayer(nullptr);
+    }
+}
