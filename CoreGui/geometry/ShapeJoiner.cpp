@@ -5,6 +5,10 @@
 #include "PathShape.h"
 #include "ProgressReporter.h"
 #include "ShapeGrid.h"
+#include "UndoAddNewShapes.h"
+#include "UndoChangeSelection.h"
+#include "UndoDeleteShapes.h"
+#include "UndoManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -271,16 +275,46 @@ bool ShapeJoiner::join()
         qDeleteAll(replaced);
         return true;
     }
-    newShapes.clear();
-    oldShapes.clear();
-    selection.clear();
-    if (made.isEmpty() && replaced.isEmpty())
-        return true;
-    for (Shape *s : qAsConst(res))
-        if (s)
-            selection.append(s);
-    newShapes = made;
-    oldShapes = replaced;
-    commonArray = array;
+    if (!made.isEmpty() || !replaced.isEmpty())
+        recordJoin(res, made, replaced, array);
     return true;
+}
+
+void ShapeJoiner::recordJoin(const QVector<Shape *> &res, const QVector<Shape *> &made,
+                             const QVector<Shape *> &replaced, Shape *array)
+{
+    // The sets hold pointers in address order; the document gets the joined paths in the order
+    // of the result and loses the inputs in the order they were given, so the same join always
+    // leaves the same drawing order.
+    const QSet<Shape *> madeSet(made.begin(), made.end());
+    QSet<Shape *> replacedSet(replaced.begin(), replaced.end());
+    QVector<Shape *> selection, newShapes, oldShapes;
+    for (Shape *s : res) {
+        if (!s)
+            continue;
+        selection.append(s);
+        if (madeSet.contains(s))
+            newShapes.append(s);
+    }
+    // Every joined path ends in the result; one that did not would otherwise be lost.
+    const QSet<Shape *> kept(newShapes.begin(), newShapes.end());
+    for (Shape *s : made) {
+        if (!kept.contains(s))
+            delete s;
+    }
+    for (Shape *s : qAsConst(shapes)) {
+        if (replacedSet.remove(s))
+            oldShapes.append(s);
+    }
+    for (Shape *s : replaced) {
+        if (replacedSet.contains(s))
+            oldShapes.append(s);
+    }
+    UndoManager &undo = GlobalUndoManager;
+    undo.beginGroup();
+    undo.setGroupName(QStringLiteral("Join shapes"));
+    undo.addUndo(new UndoChangeSelection(selection));
+    undo.addUndo(new UndoAddNewShapes(newShapes, array));
+    undo.addUndo(new UndoDeleteShapes(oldShapes, false));
+    undo.endGroup();
 }

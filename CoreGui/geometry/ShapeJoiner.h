@@ -21,7 +21,9 @@ public:
     ~ShapeJoiner();
 
     void setShapes(const QVector<Shape *> &list) { shapes = list; }
-    // False when cancelled; nothing is then changed.
+    // False when cancelled; nothing is then changed. Undoable mode records one "Join shapes"
+    // group in the program's history that selects the result, adds the joined paths and
+    // deletes the inputs they replace.
     bool join();
     bool joinPass(QVector<Shape *> list, int progressBase, QVector<Shape *> *out);
 
@@ -30,19 +32,14 @@ public:
     float tolerance = 0.25f;
     QVector<Shape *> shapes;
     QVector<Shape *> result;        // non-undoable mode: null where a shape was joined away
-    // Undoable mode, after a join that changed something: the joined paths (the caller's from
-    // then on), the inputs they replace, the shapes to select and the virtual array that the
-    // new paths belong to. The inputs are left untouched for the undo steps to remove.
-    QVector<Shape *> newShapes;
-    QVector<Shape *> oldShapes;
-    QVector<Shape *> selection;
-    Shape *commonArray = nullptr;
     std::unique_ptr<ProgressReporter> progress;
     std::set<Shape *> created;
     std::set<Shape *> consumed;
 
 private:
     void discardCreated();
+    void recordJoin(const QVector<Shape *> &res, const QVector<Shape *> &made,
+                    const QVector<Shape *> &replaced, Shape *array);
 };
 
 // Appends the shapes, each group replaced by its members, recursively and in child order.
