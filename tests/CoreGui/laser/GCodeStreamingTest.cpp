@@ -20,6 +20,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class Messages : public ProtocolMsgCallback
@@ -606,5 +609,31 @@ TEST(SmoothieConsole, RawCommandsGetABlankLineAfterThem)
     EXPECT_EQ(responder.jobLines(), (QList<QByteArray>{"$$", ""}));
     smoothie.StopThread();
     responder.stop();
+    serial.Close();
+}
+
+TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
+{
+    Messages messages;
+    DeviceProfile profile;
+    TestGrbl grbl;
+    grbl.msgCallback = &messages;
+    grbl.SetDeviceProfile(&profile);
+    // A port that is there but cannot be opened, as when another program holds it.
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    ASSERT_EQ(::chmod(pty.path.toLocal8Bit().constData(), 0), 0);
+    if (::access(pty.path.toLocal8Bit().constData(), R_OK | W_OK) == 0)
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    Connection_Serial_Async serial;
+    serial.SetPortName(pty.path);
+    grbl.SetConnection(&serial);
+    ASSERT_TRUE(grbl.Start());
+    EXPECT_TRUE(waitFor([&] { return messages.count("Port failed to open") > 0; }));
+    QThread::msleep(300);
+    EXPECT_EQ(messages.count("Port failed to open - already in use?"), 1);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "Waiting for connection..."));
+    EXPECT_FALSE(grbl.IsConnected());
+    grbl.StopThread();
     serial.Close();
 }
