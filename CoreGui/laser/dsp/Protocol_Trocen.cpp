@@ -158,12 +158,17 @@ bool Protocol_Trocen::SendBuiltPacket(QByteArray &packet)
     return Transact(packet, packet.size(), reply, 4);
 }
 
+bool Protocol_Trocen::queryRegister(quint16 reg, QByteArray &reply)
+{
+    QByteArray packet = commandPacket({0xD7, 0x00, reg >> 8, reg & 0xFF});
+    ScramblePacket(packet, packet.size());
+    return Transact(packet, packet.size(), reply, 13);
+}
+
 bool Protocol_Trocen::ReadStatus(qint32 &value)
 {
-    QByteArray packet = commandPacket({0xD7, 0x00, 0x06, 0x51});
-    ScramblePacket(packet, packet.size());
     QByteArray reply;
-    if (!Transact(packet, packet.size(), reply, 13))
+    if (!queryRegister(0x0651, reply))
         return false;
     const QByteArray header("\xD7\x01\x06\x51", 4);
     if (reply.mid(replyOffset, 4) != header)
@@ -178,22 +183,17 @@ bool Protocol_Trocen::QueryState(int &mode)
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     if (!connection->IsOpen())
         return false;
-    QByteArray packet = commandPacket({0xD7, 0x00, 0x05, 0x79});
-    ScramblePacket(packet, packet.size());
     QByteArray reply;
-    if (!Transact(packet, packet.size(), reply, 13))
+    if (!queryRegister(0x0579, reply))
         return false;
     return trocenScanOriginMode(reply, replyOffset, mode);
 }
 
 bool Protocol_Trocen::QueryNewFirmware(bool &flag)
 {
-    QByteArray packet = commandPacket({0xD7, 0x00, 0x07, 0x6D});
-    ScramblePacket(packet, packet.size());
     QByteArray reply;
     qint32 marker = 0;
-    if (!Transact(packet, packet.size(), reply, 13)
-        || !trocenScanRegister(reply, replyOffset, 0x076D, marker)) {
+    if (!queryRegister(0x076D, reply) || !trocenScanRegister(reply, replyOffset, 0x076D, marker)) {
         qCDebug(lcDsp) << "New FW version query failed";
         return false;
     }

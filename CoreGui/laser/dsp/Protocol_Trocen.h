@@ -86,6 +86,8 @@ public:
 private:
     void setKey(uint8_t newKey);
     QByteArray commandPacket(std::initializer_list<int> commands) const;
+    // One register read and the controller's answer, acknowledgement included on UDP.
+    bool queryRegister(quint16 reg, QByteArray &reply);
     bool readRegisters(const QVector<quint16> &registers, QMap<quint16, qint32> &values);
     // Reads length registers into their fields (mm); true when the last one answered.
     bool readLengths(const QVector<DspLengthRegister> &lengths);
