@@ -556,6 +556,9 @@ float CutTimeEstimator::estimate()
 
 QString CutTimeEstimator::formatTime(float seconds)
 {
+    // A plan of damaged coordinates can add up to no finite time.
+    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > 2e7f)
+        return QStringLiteral("--:--.--");
     const int whole = int(seconds);
     const int hundredths = int(seconds * 100.0f) % 100;
     return QString::asprintf("%d:%02d.%02d", whole / 60, whole % 60, hundredths);

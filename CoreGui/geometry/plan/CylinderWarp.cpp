@@ -12,6 +12,8 @@ namespace {
 
 constexpr float DegToRad = 0.017453292f;
 constexpr double RadToDeg = 57.29577951308232;
+// 10 m: a segment longer than that along the curved direction is not a cylinder job.
+constexpr float MaxWarpSpan = 10000.0f;
 
 } // namespace
 
@@ -131,6 +133,7 @@ void CylinderWarp::warpShape(PathShape &path) const
         return;
     QVector<PathVertex> verts;
     QVector<PathPrim> prims;
+    long budget = 1000000;
     verts.reserve(path.verts.size());
     prims.reserve(path.prims.size());
     for (const PathPrim &prim : path.prims) {
@@ -147,7 +150,10 @@ void CylinderWarp::warpShape(PathShape &path) const
             verts.append(vb);
             prims.append(PathPrim{PathPrim::Line, last, verts.size() - 1});
         };
-        if (std::fabs(span) < 0.0001f || std::fabs(span) <= stepAt(a)) {
+        // Damaged or absurdly long segments are mapped as they are rather than cut into
+        // more pieces than memory holds.
+        if (!std::isfinite(span) || std::fabs(span) < 0.0001f || std::fabs(span) <= stepAt(a)
+            || std::fabs(span) > MaxWarpSpan) {
             appendEnd();
             continue;
         }
@@ -157,7 +163,12 @@ void CylinderWarp::warpShape(PathShape &path) const
         float x = a;
         float s0 = stepAt(a);
         do {
-            x += s0 * sign;
+            const float nextX = x + s0 * sign;
+            // Far from the origin a step no longer moves a float; the budget bounds the
+            // vertices one path may grow by.
+            if (nextX == x || --budget < 0)
+                break;
+            x = nextX;
             PathVertex mid = va;
             mid.pos = make(x, oa + (x - a) / span * (ob - oa));
             verts.append(mid);

@@ -113,8 +113,9 @@ float PathWalker::flatStep(const Point2 p[4])
     float a = 1.0f / 3.0f;
     Point2 m = CubicBezierPoint(p[0], p[1], p[2], p[3], a);
     Point2 e = CubicBezierPoint(p[0], p[1], p[2], p[3], 2.0f / 3.0f);
-    // Bounded: damaged (non-finite) points never pass the test.
-    for (int i = 0; i < 48 && !(PointLineDistance(m, p[0], e) < 0.001f); ++i) {
+    // Bounded: damaged (non-finite) points never pass the test, and a step below 1e-4 would
+    // no longer move a float parameter near 1 nor end in reasonable time.
+    for (int i = 0; i < 12 && !(PointLineDistance(m, p[0], e) < 0.001f); ++i) {
         e = m;
         a *= 0.5f;
         m = CubicBezierPoint(p[0], p[1], p[2], p[3], a);
@@ -188,16 +189,24 @@ bool PathWalker::advance(float distance, bool allowNegative)
                 t = lineOffset / len;
                 return true;
             }
-            if (len - lineOffset > 0.0f)
-                idlePrims = 0;
+            const double before = d;
             d -= len - lineOffset;
+            if (d < before)
+                idlePrims = 0;
             lineOffset = t = 0.0f;
             next = true;
         } else {
-            const double covered = walkCubic(p, t, d);
-            if (covered > 0.0)
-                idlePrims = 0;
+            // A cubic whose control polygon has no (finite) length is a point: passed over
+            // like a zero-length line instead of being sampled.
+            const float hull = (p[1] - p[0]).length() + (p[2] - p[1]).length()
+                + (p[3] - p[2]).length();
+            const double covered = (hull > 0.0f && std::isfinite(hull)) ? walkCubic(p, t, d) : 0.0;
+            if (!(hull > 0.0f && std::isfinite(hull)))
+                t = 1.0f;
+            const double before = d;
             d -= covered;
+            if (d < before)
+                idlePrims = 0;
             if (t >= 1.0f) {
                 t = 0.0f;
                 next = true;
@@ -238,9 +247,10 @@ bool PathWalker::advanceBy(float distance, bool allowNegative)
             t = lineOffset / len;
             break;
         }
-        if (len - lineOffset > 0.0f)
-            idlePrims = 0;
+        const double before = d;
         d -= len - lineOffset;
+        if (d < before)
+            idlePrims = 0;
         lineOffset = t = 0.0f;
         const int prev = primIndex;
         if (++primIndex == n) {

@@ -4,6 +4,7 @@
 #include "PathShape.h"
 #include "Transform2.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PlanPaths {
@@ -184,6 +185,7 @@ void splitLongSegments(PathShape &path, float maxLength)
     QVector<PathVertex> verts = path.verts.items();
     QVector<PathPrim> prims;
     bool changed = false;
+    float budget = 1e6f;
     for (const PathPrim &prim : path.prims) {
         if (!validPrim(path, prim)) {
             prims.append(prim);
@@ -192,12 +194,19 @@ void splitLongSegments(PathShape &path, float maxLength)
         const PathVertex a = path.verts.at(prim.start);
         const PathVertex b = path.verts.at(prim.end);
         const float len = (b.pos - a.pos).length();
-        if (len <= maxLength) {
+        if (!std::isfinite(len) || len <= maxLength) {
             prims.append(prim);
             continue;
         }
-        // A bound keeps a tiny factor from making millions of pieces out of one long line.
-        const int pieces = int(std::min(1e6f, std::ceil(len / maxLength)));
+        // A bound for the whole path keeps a tiny length from making millions of pieces out
+        // of long lines; past it, lines stay whole.
+        const float wanted = std::ceil(len / maxLength);
+        if (wanted > budget) {
+            prims.append(prim);
+            continue;
+        }
+        budget -= wanted;
+        const int pieces = int(wanted);
         int last = prim.start;
         for (int k = 1; k < pieces; ++k) {
             verts.append(plainVertex(Lerp(a.pos, b.pos, float(k) / float(pieces)), a.cp1.x));
@@ -225,6 +234,7 @@ PathShape *dashed(const PathShape &path, float on, float off)
     QVector<PathPrim> prims;
     bool lit = true;
     float left = on;
+    float budget = 1e6f;
     for (const PathPrim &prim : path.prims) {
         if (!validPrim(path, prim))
             continue;
@@ -233,6 +243,19 @@ PathShape *dashed(const PathShape &path, float on, float off)
         const Point2 b = path.verts.at(prim.end).pos;
         float len = (b - a).length();
         const float power = va.cp1.x;
+        if (!std::isfinite(len))
+            continue;
+        // A bound on the dashes of a path: past it, a tiny spacing on huge lines leaves the
+        // lines whole rather than filling memory.
+        const float pieces = len / std::min(on, off > 0.0f ? off : on);
+        if (pieces > budget) {
+            if (verts.isEmpty() || verts.last().pos != a)
+                verts.append(plainVertex(a, power));
+            verts.append(plainVertex(b, power));
+            prims.append(PathPrim{PathPrim::Line, verts.size() - 2, verts.size() - 1});
+            continue;
+        }
+        budget -= pieces;
         // Rounding leaves crumbs at the ends of segments; they make no dash of their own.
         while (len > 1e-6f) {
             const float step = std::min(left, len);

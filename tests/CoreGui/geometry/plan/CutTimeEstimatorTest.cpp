@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -162,6 +163,8 @@ TEST(CutTimeEstimator, EmptyPlanAndTimeText)
     EXPECT_EQ(est.segmentCount, 0);
     EXPECT_EQ(CutTimeEstimator::formatTime(125.456f), QStringLiteral("2:05.45"));
     EXPECT_EQ(CutTimeEstimator::formatTime(0.0f), QStringLiteral("0:00.00"));
+    EXPECT_EQ(CutTimeEstimator::formatTime(std::numeric_limits<float>::infinity()),
+              QStringLiteral("--:--.--"));
 }
 
 TEST(CutTimeEstimator, SteppingReplaysTheEstimate)

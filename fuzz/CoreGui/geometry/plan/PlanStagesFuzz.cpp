@@ -1,0 +1,99 @@
+// Drives the planner's path stages with arbitrary geometry (as damaged or hostile files would
+// give it): none may hang, crash or read outside a path.
+#include "ClipShapesToSpan.h"
+#include "CutSetting.h"
+#include "CutTimeEstimator.h"
+#include "CylinderWarp.h"
+#include "PathShape.h"
+#include "PathWalker.h"
+#include "PlanPaths.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+float readFloat(const uint8_t *&data, size_t &size)
+{
+    float f = 0.0f;
+    if (size >= sizeof f) {
+        std::memcpy(&f, data, sizeof f);
+        data += sizeof f;
+        size -= sizeof f;
+    }
+    return f;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const uint8_t flags = data[0];
+    const uint8_t kinds = data[1];
+    data += 2;
+    size -= 2;
+
+    auto path = std::make_unique<PathShape>();
+    QVector<PathVertex> verts;
+    QVector<PathPrim> prims;
+    while (size >= 8 && verts.size() < 256) {
+        const float x = readFloat(data, size);
+        const float y = readFloat(data, size);
+        verts.append(PathVertex(Point2(x, y)));
+        if (verts.size() > 1) {
+            const int kind = (kinds >> (verts.size() % 8)) & 1;
+            prims.append(PathPrim{kind, verts.size() - 2, verts.size() - 1});
+        }
+    }
+    if ((flags & 1) && verts.size() > 2)
+        prims.append(PathPrim{PathPrim::Line, verts.size() - 1, 0});
+    // Out-of-range indices, as a corrupt file could hold them.
+    if (flags & 2)
+        prims.append(PathPrim{PathPrim::Line, 7, int(verts.size()) + 3});
+    path->verts = verts;
+    path->prims = prims;
+    path->invalidate();
+
+    CutSetting setting;
+    path->cutSetting = &setting;
+
+    PathWalker walker;
+    walker.start(path.get());
+    walker.wrap = flags & 4;
+    for (int i = 0; i < 300 && walker.advance(0.37f); ++i)
+        walker.point();
+    walker.start(path.get());
+    for (int i = 0; i < 300 && walker.advanceBy(0.53f); ++i) {
+        Point2 p, d;
+        walker.tangent(p, d);
+    }
+
+    QVector<Shape *> clipped;
+    clipShapesToSpan({path.get()}, -5.0f, 5.0f, flags & 8, clipped);
+    qDeleteAll(clipped);
+
+    {
+        std::unique_ptr<PathShape> copy(static_cast<PathShape *>(path->clone()));
+        copy->prims = prims;
+        copy->verts = verts;
+        CylinderWarp warp(flags & 16, flags & 32 ? 1 : 0, 50.0f, flags & 64, 100.0f, 300.0f);
+        warp.build({copy.get()});
+    }
+    {
+        PathShape copy;
+        copy.verts = verts;
+        copy.prims = prims;
+        PlanPaths::splitLongSegments(copy, 0.5f);
+        std::unique_ptr<PathShape> dashes(PlanPaths::dashed(copy, 0.05f, 0.03f));
+        PlanPaths::closeGaps(copy, 0.0001f);
+        qDeleteAll(PlanPaths::breakApart(copy));
+    }
+
+    CutTimeEstimator estimator;
+    estimator.items.append({path.get(), &setting});
+    estimator.estimate();
+    return 0;
+}
