@@ -92,6 +92,18 @@ TEST_F(UndoDeleteShapesTest, ALockedShapeStaysInTheDocumentAndSelected)
     EXPECT_EQ(selected(), QStringLiteral("s2 s3 s1"));
 }
 
+TEST_F(UndoDeleteShapesTest, ARedoneDeletionNeverLeavesAShapeSelected)
+{
+    UndoDeleteShapes step(pick({1}), false);
+    step.undo();
+    selection.assign(pick({1, 2}));   // selected after the step was made
+    step.redo();
+    EXPECT_EQ(selected(), QStringLiteral("s3"));
+    EXPECT_FALSE(shapes[1]->testUser(Shape::selected));
+    step.undo();
+    EXPECT_EQ(selected(), QStringLiteral("s3"));
+}
+
 TEST_F(UndoDeleteShapesTest, ThePerformedStepOwnsTheShapes)
 {
     const int alive = liveShapeCount;
