@@ -416,11 +416,13 @@ TEST_F(GrblStream, StoppingTheThreadMidJobReportsOnlyTheCompletion)
 
 TEST_F(GrblStream, ACommandWithoutAnswerTimesOut)
 {
-    responder->lineMicros = 1500000;
+    responder->lineMicros = 2500000;
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(protocol.SendCommand("G4 P1\n", true));
-    EXPECT_LT(timer.elapsed(), 1450);
+    // About a second without progress; well before the answer.
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 2400);
     // The thread stays busy until the answer comes, and refuses meanwhile.
     EXPECT_FALSE(protocol.SendCommand("G0 X1\n", false));
     EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
