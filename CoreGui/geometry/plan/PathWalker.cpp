@@ -7,6 +7,18 @@
 
 #include <cmath>
 
+namespace {
+
+// Damaged coordinates give no length to walk; a line too long for a float step to move along
+// it is passed over whole (see the callers).
+float finiteLength(Point2 v)
+{
+    const float len = v.length();
+    return std::isfinite(len) ? len : 0.0f;
+}
+
+} // namespace
+
 void PathWalker::start(Shape *shape)
 {
     path = shape ? shape->toPath() : nullptr;
@@ -183,8 +195,8 @@ bool PathWalker::advance(float distance, bool allowNegative)
         points(primIndex, true, p);
         bool next = false;
         if (isLine(primIndex)) {
-            const float len = (p[3] - p[0]).length();
-            if (len > lineOffset + d) {
+            const float len = finiteLength(p[3] - p[0]);
+            if (len > lineOffset + d && float(lineOffset + d) != lineOffset) {
                 lineOffset = float(lineOffset + d);
                 t = lineOffset / len;
                 return true;
@@ -241,8 +253,8 @@ bool PathWalker::advanceBy(float distance, bool allowNegative)
     while (d > 1e-9 && primIndex >= 0 && primIndex < n) {
         Point2 p[4];
         points(primIndex, false, p);
-        const float len = (p[3] - p[0]).length();
-        if (len > lineOffset + d) {
+        const float len = finiteLength(p[3] - p[0]);
+        if (len > lineOffset + d && float(lineOffset + d) != lineOffset) {
             lineOffset = float(lineOffset + d);
             t = lineOffset / len;
             break;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -159,4 +160,28 @@ TEST(CylinderWarp, NoDiameterLeavesPointsAlone)
     const Point2 p = warp.mapPoint(Point2(160.0f, 150.0f));
     EXPECT_TRUE(std::isfinite(p.x));
     EXPECT_EQ(p, Point2(160.0f, 150.0f));
+}
+
+TEST(CylinderWarp, DamagedAndFarSegmentsStayBounded)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char *name;
+        Point2 a, b;
+        int maxPrims;
+    } rows[] = {
+        {"infinite end", {0, 0}, {inf, 0}, 1},
+        {"longer than 10 m", {-20000, 0}, {20000, 0}, 1},
+        {"far from the origin", {1e9f, 0}, {1e9f + 5000.0f, 0}, 1000000},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        OwnedShapes shapes;
+        PathShape *line = shapes.add(makePolyline({row.a, row.b}));
+        CylinderWarp warp(true, 0, 50.0f, true, 100.0f, 300.0f);
+        warp.build(shapes.list);
+        EXPECT_LE(line->prims.size(), row.maxPrims);
+        EXPECT_GE(line->prims.size(), 1);
+    }
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // The derivative of the test curve of the retracted-handle case.
@@ -168,4 +171,40 @@ TEST(PathWalker, SkipToNextPrimAndEmptyPath)
     EXPECT_FALSE(w.advance(1.0f));
     EXPECT_FALSE(w.advanceBy(1.0f));
     EXPECT_EQ(w.point(), Point2());
+}
+
+TEST(PathWalker, DamagedPathsComeToAnEnd)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char *name;
+        Point2 a, b, c;
+    } rows[] = {
+        {"not a number", {0, 0}, {std::nanf(""), 0}, {1, 1}},
+        {"infinite", {0, 0}, {inf, 0}, {1, 1}},
+        // Steps too small for floats this far out: a lap covers nothing.
+        {"far out", {1e30f, 0}, {1e30f, 1e-30f}, {1e30f, 0}},
+        {"longer than a float can step along", {0, 0}, {1e30f, 0}, {0, 1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<PathShape> path(makePolyline({row.a, row.b, row.c}, true));
+        PathWalker w;
+        w.start(path.get());
+        int steps = 0;
+        while (w.advance(0.37f) && steps < 100000)
+            ++steps;
+        EXPECT_LT(steps, 100000);
+        w.start(path.get());
+        steps = 0;
+        while (w.advanceBy(0.37f) && steps < 100000)
+            ++steps;
+        EXPECT_LT(steps, 100000);
+    }
+    // A cubic that is a single point.
+    std::unique_ptr<PathShape> dot(makeCubic({2, 2}, {2, 2}, {2, 2}, {2, 2}));
+    PathWalker w;
+    w.start(dot.get());
+    EXPECT_FALSE(w.advance(1.0f));
 }
