@@ -150,7 +150,8 @@ bool RasterScanner::setUp(const Rect2 &worldBox, float a, float lineInterval)
     const double count = hi - lo + 1.0;
     // Along the lines the same limit holds: ramps and bitmap rows sample at the interval.
     const double along = double(scanBounds.width) / double(lineInterval);
-    if (!(count >= 1.0) || count > double(maxLineCount) || !(along <= double(maxLineCount))) {
+    if (!(count >= 1.0) || count > double(maxLineCount) || !(along <= double(maxLineCount))
+        || count * along > maxScanCells) {
         lastError = QCoreApplication::translate(
                             "RasterScanner",
                             "A scan interval of %1 mm is too fine for shapes of this size.")
@@ -615,8 +616,9 @@ void RasterScanner::emitRampSegment(ScanPathWriter &writer, float a, float b, fl
         const Point2 p = origin + AB * ((float(j) + 0.5f) / float(samples));
         const float dist = index ? index->nearestSegmentDistance(p, reach) : reach;
         if (dist >= rampLength) {
-            if (step > 0.0f)
-                fullUntil = j + int(std::min((dist - rampLength) / step, 16.0f));
+            const float ahead = (dist - rampLength) / step;
+            if (ahead >= 1.0f)
+                fullUntil = j + int(std::min(ahead, 16.0f));
             return 1.0f;
         }
         return dist / rampLength;

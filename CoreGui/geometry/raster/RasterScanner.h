@@ -112,6 +112,8 @@ public:
 
     // More lines than this are refused: their storage alone would exhaust memory.
     static constexpr int maxLineCount = 1 << 24;
+    // Lines times interval steps along them: beyond this a scan would run for hours.
+    static constexpr double maxScanCells = 2147483648.0;
 
 private:
     // afterEqual places the crossing behind those of the same x, so that neighbouring runs of

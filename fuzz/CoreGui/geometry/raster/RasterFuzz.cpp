@@ -45,7 +45,8 @@ void scanPolygons(Bytes &in, CutSetting &setting)
     const bool rawFloats = flags & 1;
     SubLayer &main = setting.subLayers.first();
     main.type = (flags & 2) ? 4 : 1;
-    main.rampLength = (flags & 4) ? float(in.byte()) / 50.0f : 0.0f;
+    // Ramps sample every span at the interval, which raw extents would make endless.
+    main.rampLength = (flags & 4) && !rawFloats ? float(in.byte()) / 50.0f : 0.0f;
     main.rampOuter = flags & 8;
     setting.ditherMode = (flags & 16) ? 11 : 0;
 

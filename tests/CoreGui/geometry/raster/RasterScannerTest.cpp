@@ -78,10 +78,21 @@ TEST_F(ScannerTest, EveryIntervalThatCannotAdvanceIsRefused)
 
 TEST_F(ScannerTest, AnIntervalFarTooFineForTheShapesIsRefusedBeforeAllocating)
 {
-    shapes.rect(&layer.setting, 0, 0, 1000, 1000);
-    EXPECT_FALSE(scanner.scan(shapes.list, 0, 1e-6f, 0, false, false, 0));
-    EXPECT_EQ(scanner.output, nullptr);
-    EXPECT_FALSE(scanner.lastError.isEmpty());
+    struct Case
+    {
+        Rect2 rect;
+        float interval;
+    };
+    // Too many lines; too many steps along a line; too many of both together.
+    for (const Case &c : {Case{{0, 0, 1000, 1000}, 1e-6f}, Case{{0, 0, 1e6f, 1}, 0.01f},
+                          Case{{0, 0, 10000, 10000}, 0.2f}}) {
+        SCOPED_TRACE(c.rect.width);
+        ScanShapes list;
+        list.rect(&layer.setting, c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+        EXPECT_FALSE(scanner.scan(list.list, 0, c.interval, 0, false, false, 0));
+        EXPECT_EQ(scanner.output, nullptr);
+        EXPECT_FALSE(scanner.lastError.isEmpty());
+    }
 }
 
 TEST_F(ScannerTest, EmptyListLeavesThePreviousOutput)
