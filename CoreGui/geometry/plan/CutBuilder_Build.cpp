@@ -7,6 +7,7 @@
 #include "CutPlanDevice.h"
 #include "CylinderWarp.h"
 #include "DeviceProfile.h"
+#include "GroupShape.h"
 #include "PathShape.h"
 #include "PathTree.h"
 #include "PathTreeNode.h"
@@ -196,6 +197,8 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
 
         QSet<Shape *> floodGroups;
         groupFills(&tree, floodGroups);
+        for (Shape *g : floodGroups)
+            static_cast<GroupShape *>(g)->orderChildrenByNearest(-1.0f, -1.0f);
 
         output.clear();
         dependencies.clear();
@@ -210,10 +213,15 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
                 dependencies.addEdge(pass, 1, earlier, 1);
             for (Shape *shape : g->shapes) {
                 output.append(shape);
-                dependencies.createNode(shape, 0);
-                if (earlier)
-                    dependencies.addEdge(shape, 0, earlier, 1);
-                dependencies.addEdge(pass, 1, shape, 0);
+                QVector<Shape *> keys{shape};
+                if (shape->type() == Shape::Kind_Group)
+                    keys = static_cast<GroupShape *>(shape)->leafShapes();
+                for (Shape *key : keys) {
+                    dependencies.createNode(key, 0);
+                    if (earlier)
+                        dependencies.addEdge(key, 0, earlier, 1);
+                    dependencies.addEdge(pass, 1, key, 0);
+                }
             }
         }
         std::sort(output.begin(), output.end(),
@@ -225,9 +233,14 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
             setLabel(progress, base + 500);
             QVector<Shape *> last;
             for (Shape *shape : output) {
-                CutGroup *g = cutGroupOf.value(shape->cutSetting);
+                const bool isGroup = shape->type() == Shape::Kind_Group;
+                const QVector<Shape *> members =
+                    isGroup ? static_cast<GroupShape *>(shape)->leafShapes() : QVector<Shape *>{shape};
+                if (members.isEmpty())
+                    continue;
+                CutGroup *g = cutGroupOf.value(members.first()->cutSetting);
                 if (g && g->lastPass)
-                    last.append(shape);
+                    last += members;
             }
             tree.clear();
             tree.build(last, hasOption(PlanByLayer), true, false, progress, base + 500, base + 999);

@@ -15,6 +15,7 @@
 #include "RasterScanner.h"
 #include "ShapeIterator.h"
 #include "WholeTurnFactor.h"
+#include "CutDependencyNode.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -102,6 +103,33 @@ void replaceInTree(PathTree *tree, Shape *oldShape, Shape *newShape)
     tree->nodeOfShape[newShape] = node;
 }
 
+// Every edge of from's node moves to into's node, then from's node goes.
+void mergeGraphKey(CutDependencyGraph &graph, const void *from, const void *into)
+{
+    CutDependencyNode *f = graph.findNode(from);
+    CutDependencyNode *t = graph.findNode(into);
+    if (!f || !t || f == t)
+        return;
+    for (CutDependencyNode *p : f->prerequisites) {
+        p->dependents.erase(f);
+        if (p != t) {
+            p->dependents.insert(t);
+            t->prerequisites.insert(p);
+        }
+    }
+    for (CutDependencyNode *d : f->dependents) {
+        d->prerequisites.erase(f);
+        if (d != t) {
+            d->prerequisites.insert(t);
+            t->dependents.insert(d);
+        }
+    }
+    f->prerequisites.clear();
+    f->dependents.clear();
+    CutDependencyGraph::NodeSet ready;
+    graph.release(from, ready);
+}
+
 struct ScanParams
 {
     float angle = 0.0f;
@@ -128,7 +156,6 @@ bool CutBuilder::fillsArea(Shape *shape)
 
 void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
 {
-    (void)floodGroups;
     const bool byLayer = hasOption(PlanByLayer);
     for (int pi = planSettings.size() - 1; pi >= 0; --pi) {
         CutSetting *P = planSettings.at(pi);
@@ -184,7 +211,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                 PlanPaths::appendPath(*into, *static_cast<PathShape *>(hole));
                 W.remove(h.node);
                 G->shapes[h.index] = nullptr;
-                dependencies.replaceKey(hole, into);
+                mergeGraphKey(dependencies, hole, into);
                 delete hole;
             }
             G->shapes.removeAll(nullptr);
@@ -218,7 +245,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                                           *static_cast<PathShape *>(q));
                     W.remove(N);
                     G->shapes.removeAt(i);
-                    dependencies.replaceKey(q, into);
+                    mergeGraphKey(dependencies, q, into);
                     delete q;
                     merged = true;
                     break;
@@ -226,20 +253,45 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
             }
         }
 
+        // With flood fill the shapes that belong together become members of one group, so
+        // that each area is finished before the next; otherwise they become one path.
+        const bool F = S.floodFill && S.type == 1;
+        auto startGroup = [&](int slot) {
+            Shape *first = G->shapes.at(slot);
+            auto *group = new GroupShape;
+            group->cutSequence = first->cutSequence;
+            group->cutSetting = P;
+            G->passToSource.insert(group, G->passToSource.value(first));
+            group->addChild(first, true);
+            G->shapes[slot] = group;
+            floodGroups.insert(group);
+            return group;
+        };
+        auto gather = [&](Shape *into, GroupShape *group, int j) {
+            Shape *f = G->shapes.at(j);
+            G->shapes.removeAt(j);
+            if (group) {
+                group->addChild(f, true);
+            } else {
+                PlanPaths::appendPath(*static_cast<PathShape *>(into), *static_cast<PathShape *>(f));
+                mergeGraphKey(dependencies, f, into);
+                delete f;
+            }
+        };
         if (S.scanOpt == 2) {
-            PathShape *target = nullptr;
+            Shape *target = nullptr;
+            GroupShape *group = nullptr;
             for (int i = 0; i < G->shapes.size(); ++i) {
                 Shape *e = G->shapes.at(i);
                 if (!isPath(e) || e->cutSetting != P || !fillsArea(e))
                     continue;
                 if (!target) {
-                    target = static_cast<PathShape *>(e);
+                    target = e;
+                    if (F)
+                        group = startGroup(i);
                     continue;
                 }
-                PlanPaths::appendPath(*target, *static_cast<PathShape *>(e));
-                dependencies.replaceKey(e, target);
-                G->shapes.removeAt(i--);
-                delete e;
+                gather(target, group, i--);
             }
         } else if (S.scanOpt == 1) {
             for (int i = 0; i < G->shapes.size(); ++i) {
@@ -247,15 +299,13 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                 if (!isPath(e) || e->cutSetting != P || !fillsArea(e) || !e->sourceGroup)
                     continue;
                 Shape *root = outermostGroup(e->sourceGroup);
+                GroupShape *group = F ? startGroup(i) : nullptr;
                 for (int j = i + 1; j < G->shapes.size(); ++j) {
                     Shape *f = G->shapes.at(j);
                     if (!isPath(f) || f->cutSetting != P || !fillsArea(f)
                         || outermostGroup(f->sourceGroup) != root)
                         continue;
-                    PlanPaths::appendPath(*static_cast<PathShape *>(e), *static_cast<PathShape *>(f));
-                    dependencies.replaceKey(f, e);
-                    G->shapes.removeAt(j--);
-                    delete f;
+                    gather(e, group, j--);
                 }
             }
         }
@@ -277,8 +327,8 @@ void CutBuilder::addRepeatVariant(Shape *entry, CutSetting *passSetting, Shape *
 void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, PathTree *tree,
                                 ProgressReporter *progress, int progressBase)
 {
-    (void)floodGroups;
     RasterScanner scanner;
+    QSet<Shape *> handled;
     DeviceProfile *profile = dev ? dev->planProfile() : nullptr;
     const bool galvo = dev && dev->IsGalvo();
 
@@ -320,10 +370,80 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
         }
         scanner.dotHalfWidth = S.useDotCorrection ? S.dotWidth * 0.5f : 0.0f;
         const int repeats = std::max(1, g->passSetting->globalRepeat);
+        sp.flood = S.floodFill && (!dev || dev->SupportsFloodFill());
+        if (sp.flood && galvo)
+            scanner.snake = true;
+
+        // Flood-fill groups: member by member, so that one area is done before the next.
+        for (int i = 0; S.type == 1 && sp.flood && i < g->shapes.size(); ++i) {
+            Shape *entry = g->shapes.at(i);
+            if (!entry || !floodGroups.contains(entry) || entry->type() != Shape::Kind_Group)
+                continue;
+            if (progress && progress->wasCanceled())
+                return;
+            auto *group = static_cast<GroupShape *>(entry);
+            Shape *M = group->firstChild();
+            PathShape *A = nullptr;
+            float angle = sp.angle;
+            for (int r = 0; r < repeats && M; ++r) {
+                PathShape *repeatShape = nullptr;
+                for (int j = 0; j < sp.distinct; ++j, angle += S.anglePerPass) {
+                    QVector<float> angles{angle};
+                    if (S.crossHatch)
+                        angles << angle + 90.0f;
+                    for (float a : angles) {
+                        for (Shape *C = group->firstChild(); C; C = C->nextShape()) {
+                            if (!scanner.scan({C}, a, sp.interval, sp.overscan, sp.bidir, true, sp.join))
+                                continue;
+                            PathShape *O = scanner.takeOutput();
+                            if (!O)
+                                continue;
+                            O->cutOrder = M->cutOrder;
+                            O->cutSequence = M->cutSequence;
+                            if (repeatShape) {
+                                PlanPaths::appendPath(*repeatShape, *O);
+                                delete O;
+                            } else {
+                                O->sourceGroup = M->sourceGroup;
+                                repeatShape = O;
+                            }
+                        }
+                    }
+                }
+                if (!repeatShape)
+                    continue;
+                if (!A)
+                    A = repeatShape;
+                else
+                    addRepeatVariant(A, g->passSetting, repeatShape);
+            }
+            for (Shape *C = group->firstChild(); C; C = C->nextShape()) {
+                if (A && C != M)
+                    mergeGraphKey(dependencies, C, M);
+                if (C != M)
+                    replaceInTree(tree, C, nullptr);
+                sourceOf.remove(C);
+            }
+            if (A) {
+                g->shapes[i] = A;
+                dependencies.replaceKey(M, A);
+                replaceInTree(tree, M, A);
+                handled.insert(A);
+            } else {
+                g->shapes[i] = nullptr;
+                CutDependencyGraph::NodeSet ready;
+                for (Shape *C = group->firstChild(); C; C = C->nextShape())
+                    dependencies.release(C, ready);
+                replaceInTree(tree, M, nullptr);
+            }
+            floodGroups.remove(group);
+            delete group;
+            ++done;
+        }
 
         for (int i = 0; i < g->shapes.size(); ++i) {
             Shape *E = g->shapes.at(i);
-            if (!E || !fillsArea(E) || E->type() != Shape::Kind_Path)
+            if (!E || handled.contains(E) || !fillsArea(E) || E->type() != Shape::Kind_Path)
                 continue;
             if (progress && progress->wasCanceled())
                 return;

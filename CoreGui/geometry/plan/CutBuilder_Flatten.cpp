@@ -9,6 +9,9 @@
 #include "PathTree.h"
 #include "PlanFlags.h"
 #include "PlanPaths.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
 #include "WholeTurnFactor.h"
 
 #include <QDebug>
@@ -229,6 +232,19 @@ void CutBuilder::trimBitmapLayerPasses(CutPlanDevice *dev)
 
 void CutBuilder::adaptPlanSettings(CutPlanDevice *dev)
 {
+    const bool simple = GlobalPrefs && GlobalPrefs->simpleMode;
+    if (GlobalPrefs && !simple && CurrentDocument) {
+        for (const CutSetting *used : usedSettings) {
+            bool tabs = false;
+            for (Shape *shape : CurrentDocument->shapesOnLayer(used->layer)) {
+                if (!shape->tabs[shape->activeTabList()].isEmpty()) {
+                    tabs = true;
+                    break;
+                }
+            }
+            layerHasTabs.insert(used, tabs);
+        }
+    }
     for (int i = planSettings.size() - 1; i >= 0; --i) {
         CutSetting *s = planSettings.at(i);
         if (!s) {
@@ -266,6 +282,11 @@ void CutBuilder::adaptPlanSettings(CutPlanDevice *dev)
         }
         if (grey || dots)
             m.scanOpt = 0;
+        if (simple) {
+            s->resetMachineDefaults();
+        } else if (layerHasTabs.value(s->sourceSetting)) {
+            m.overcut = 0.0f;
+        }
         if (dev) {
             if (!image && !dev->SupportsMinPower()) {
                 m.minPower = 0.0f;

@@ -164,3 +164,38 @@ TEST(CutBuilderBuild, CylinderClipsAndWarps)
     EXPECT_LT(box.right(), 200.0f);
     EXPECT_GT(static_cast<PathShape *>(b.output.at(0))->prims.size(), 10);
 }
+
+TEST(CutBuilderBuild, FloodFillAndLaterPasses)
+{
+    PlanLayer fill(1, 0);
+    fill.setting.subLayers[0].type = 1;
+    fill.setting.subLayers[0].floodFill = true;
+    fill.setting.subLayers[0].interval = 1.0f;
+    fill.setting.subLayers.append(SubLayer());     // then a line pass round the outlines
+    OwnedShapes shapes;
+    shapes.add(makeSquare(0, 0, 10))->cutSetting = &fill.setting;
+    shapes.add(makeSquare(3, 3, 4))->cutSetting = &fill.setting;
+    shapes.add(makeSquare(30, 0, 10))->cutSetting = &fill.setting;
+    FakeDevice device;
+    CutBuilder b;
+    b.setOption(CutBuilder::PlanOptimize, true);
+    b.build(shapes.list, Point2(), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    int fills = 0;
+    int lines = 0;
+    bool lineBeforeFill = false;
+    for (Shape *s : b.output) {
+        ASSERT_EQ(s->type(), Shape::Kind_Path);
+        if (static_cast<PathShape *>(s)->planFlags & PlanFlag_Filled)
+            ++fills;
+        else {
+            ++lines;
+            lineBeforeFill = lineBeforeFill || fills == 0;
+        }
+    }
+    // The hole is merged into its outline and both areas are one scan; the line pass of
+    // every outline waits for the fill.
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(lines, 3);
+    EXPECT_FALSE(lineBeforeFill);
+}

@@ -210,3 +210,36 @@ TEST(CutBuilderFills, OffsetFillBecomesRings)
     // The tree now stands for the rings.
     EXPECT_EQ(s.tree.nodeOfShape.count(rings), 1u);
 }
+
+TEST(CutBuilderFills, FloodFillGroupsAreScannedMemberByMember)
+{
+    FillLayer fill(1, 0, 2, true);
+    fill.setting.subLayers[0].overscan = false;
+    OwnedShapes shapes;
+    for (int i = 0; i < 3; ++i)
+        shapes.add(makeSquare(2.0f * i, 2.0f * i, 10.0f - 4.0f * i))->cutSetting = &fill.setting;
+    shapes.add(makeSquare(20, 0, 4))->cutSetting = &fill.setting;
+    Section s(shapes.list);
+    QSet<Shape *> flood;
+    s.builder.groupFills(&s.tree, flood);
+    // The middle square is the outer one's hole; what is left forms one flood group.
+    ASSERT_EQ(flood.size(), 1);
+    ASSERT_EQ(s.group(0)->shapes.size(), 1);
+    auto *group = static_cast<GroupShape *>(s.group(0)->shapes.at(0));
+    ASSERT_EQ(group->type(), Shape::Kind_Group);
+    EXPECT_EQ(group->childCount(), 3);
+    EXPECT_EQ(s.outlineCount(group->firstChild()), 2);
+
+    FakeDevice device;
+    s.builder.rasterizeFills(&device, flood, &s.tree, nullptr, 0);
+    ASSERT_EQ(s.group(0)->shapes.size(), 1);
+    Shape *scan = s.group(0)->shapes.at(0);
+    ASSERT_EQ(scan->type(), Shape::Kind_Path);
+    EXPECT_TRUE(static_cast<PathShape *>(scan)->planFlags & PlanFlag_Filled);
+    // Ring of the outer square (x from 0 to 10 without 2..8 on the middle lines), the inner
+    // square and the separate one.
+    const Rect2 box = scan->boundingBox();
+    EXPECT_NEAR(box.x, 0.0f, 0.01f);
+    EXPECT_NEAR(box.right(), 24.0f, 0.01f);
+    EXPECT_TRUE(flood.isEmpty());
+}
