@@ -70,7 +70,9 @@ public:
         const auto r = std::from_chars(first, buf + n, v);
         if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(v))
             return 0.0f;
-        return v;
+        // Zero handles are left out when writing, so a negative zero would come back positive
+        // and change the array's key between two saves.
+        return v == 0.0f ? 0.0f : v;
     }
 
     template<typename IsEnd>

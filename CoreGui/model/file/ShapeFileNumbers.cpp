@@ -34,7 +34,8 @@ bool parseReal(QStringView text, float &out)
     const float v = text.trimmed().toFloat(&ok);
     if (!ok || !std::isfinite(v))
         return false;
-    out = v;
+    // A negative zero reads as zero: writers that leave zeros out cannot keep its sign.
+    out = v == 0.0f ? 0.0f : v;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 PathVertex vert(float x, float y, Point2 c0 = {1, 0}, Point2 c1 = {1, 0}, quint8 smooth = 0)
@@ -79,6 +81,16 @@ TEST(PathGeometryText, VertListReadsWhatItWrites)
     QVector<PathVertex> out;
     PathGeometryText::parseVertList(PathGeometryText::vertList(verts), out);
     EXPECT_EQ(out, verts);
+}
+
+TEST(PathGeometryText, NegativeZeroReadsAsZeroSoTheNextSaveMatches)
+{
+    QVector<PathVertex> out;
+    PathGeometryText::parseVertList(u"V-0 2c0x-0c0y-0c1x-0c1y-0", out);
+    ASSERT_EQ(out.size(), 1);
+    for (float v : {out[0].pos.x, out[0].cp1.x, out[0].cp1.y, out[0].cp2.x, out[0].cp2.y})
+        EXPECT_FALSE(std::signbit(v));
+    EXPECT_EQ(PathGeometryText::vertList(out), PathGeometryText::vertList({vert(0, 2, {0, 0}, {0, 0})}));
 }
 
 struct VertParseCase

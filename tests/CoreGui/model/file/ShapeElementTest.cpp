@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class ShapeElements : public testing::Test
@@ -227,6 +229,20 @@ TEST_F(ShapeElements, AnUnreadableKindIsLeftOutWithItsContentAndTheRestIsRead)
     EXPECT_EQ(doc.loadMessages.size(), 2) << messages().toStdString();
     EXPECT_TRUE(messages().contains(QLatin1String("shape type Text at line")));
     EXPECT_TRUE(messages().contains(QLatin1String("shape type Bitmap at line")));
+}
+
+TEST_F(ShapeElements, NegativeZeroAttributesReadAsZero)
+{
+    Shape *s = readFirst(QStringLiteral(
+            "<Shape Type=\"Path\"><V vx=\"-0\" vy=\"1\" c0x=\"-0\" c1y=\"-0\"/><V vx=\"2\" vy=\"-0\"/>"
+            "<P T=\"L\" p0=\"0\" p1=\"1\"/></Shape>"),
+            0);
+    ASSERT_NE(s, nullptr);
+    const auto *path = static_cast<PathShape *>(s);
+    ASSERT_EQ(path->verts.size(), 2);
+    const PathVertex &v = path->verts[0];
+    for (float f : {v.pos.x, v.cp1.x, v.cp2.y, path->verts[1].pos.y})
+        EXPECT_FALSE(std::signbit(f));
 }
 
 TEST_F(ShapeElements, FormatZeroVerticesAndPrimitives)
