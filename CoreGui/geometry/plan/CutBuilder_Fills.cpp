@@ -484,14 +484,19 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
             } else {
                 float angle = sp.angle;
                 PathShape *A = nullptr;
+                // Controllers other than G-code and galvo ones run a crosshatch as a shape of
+                // its own after the fill.
+                const bool separateHatch = dev && !dev->IsGCodeDevice() && !galvo;
+                int insertAt = i + 1;
                 for (int r = 0; r < repeats; ++r) {
                     PathShape *repeatShape = nullptr;
                     for (int j = 0; j < sp.distinct; ++j, angle += S.anglePerPass) {
                         QVector<float> angles{angle};
                         if (S.crossHatch)
                             angles << angle + 90.0f;
-                        for (float a : angles) {
-                            if (!scanner.scan({E}, a, sp.interval, sp.overscan, sp.bidir, false, sp.join)) {
+                        for (int h = 0; h < angles.size(); ++h) {
+                            if (!scanner.scan({E}, angles.at(h), sp.interval, sp.overscan, sp.bidir,
+                                              sp.flood, sp.join)) {
                                 qWarning() << "Fill scan refused:" << scanner.lastError;
                                 continue;
                             }
@@ -500,6 +505,21 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                                 continue;
                             O->cutOrder = E->cutOrder;
                             O->cutSequence = E->cutSequence;
+                            if (h == 1 && (O->prims.isEmpty() || separateHatch)) {
+                                if (O->prims.isEmpty()) {
+                                    delete O;
+                                    continue;
+                                }
+                                O->sourceGroup = E->sourceGroup;
+                                g->shapes.insert(insertAt++, O);
+                                handled.insert(O);
+                                dependencies.createNode(O, 0);
+                                // E's node passes to the fill that replaces it.
+                                if (repeatShape)
+                                    dependencies.addEdge(O, 0, E, 0);
+                                dependencies.addEdge(g->passSetting, 1, O, 0);
+                                continue;
+                            }
                             if (repeatShape) {
                                 PlanPaths::appendPath(*repeatShape, *O);
                                 delete O;

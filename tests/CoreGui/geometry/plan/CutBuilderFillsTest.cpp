@@ -1,4 +1,5 @@
 #include "CutBuilder.h"
+#include "CutDependencyNode.h"
 #include "GroupShape.h"
 #include "PathTree.h"
 #include "PlanFixtures.h"
@@ -6,6 +7,8 @@
 #include "PlanTestDoubles.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -242,4 +245,67 @@ TEST(CutBuilderFills, FloodFillGroupsAreScannedMemberByMember)
     EXPECT_NEAR(box.x, 0.0f, 0.01f);
     EXPECT_NEAR(box.right(), 24.0f, 0.01f);
     EXPECT_TRUE(flood.isEmpty());
+}
+
+TEST(CutBuilderFills, CrosshatchOnDspIsAShapeOfItsOwn)
+{
+    struct Row
+    {
+        const char *name;
+        bool gcode;
+        int expectedShapes;
+    } rows[] = {{"dsp controller", false, 2}, {"g-code controller", true, 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FillLayer fill(1, 0, 0);
+        fill.setting.subLayers[0].crossHatch = true;
+        fill.setting.subLayers[0].overscan = false;
+        OwnedShapes shapes;
+        shapes.add(makeSquare(0, 0, 10))->cutSetting = &fill.setting;
+        FakeDevice device;
+        device.gcode = row.gcode;
+        Section s(shapes.list);
+        QSet<Shape *> flood;
+        s.builder.rasterizeFills(&device, flood, &s.tree, nullptr, 0);
+        ASSERT_EQ(s.group(0)->shapes.size(), row.expectedShapes);
+        int prims = 0;
+        for (Shape *x : s.group(0)->shapes)
+            prims += static_cast<PathShape *>(x)->prims.size();
+        EXPECT_EQ(prims, 20);
+        if (row.expectedShapes == 2) {
+            CutDependencyNode *hatch = s.builder.dependencies.findNode(s.group(0)->shapes.at(1));
+            ASSERT_NE(hatch, nullptr);
+            CutDependencyNode *first = s.builder.dependencies.findNode(s.group(0)->shapes.at(0));
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(hatch->prerequisites.count(first), 1u);
+        }
+    }
+}
+
+TEST(CutBuilderFills, MirroredDevicesTurnTheScanAngle)
+{
+    // The direction of the first span, with and without the device's Y mirror.
+    auto firstSpan = [](bool mirror) {
+        FillLayer fill(1, 0, 0);
+        fill.setting.subLayers[0].angle = 45.0f;
+        fill.setting.subLayers[0].overscan = false;
+        fill.setting.subLayers[0].bidir = false;
+        OwnedShapes shapes;
+        shapes.add(makeSquare(0, 0, 10))->cutSetting = &fill.setting;
+        FakeDevice device;
+        device.profile.MirrorY = mirror;
+        Section s(shapes.list);
+        QSet<Shape *> flood;
+        s.builder.rasterizeFills(&device, flood, &s.tree, nullptr, 0);
+        auto *scan = static_cast<PathShape *>(s.group(0)->shapes.at(0));
+        const PathPrim &p = scan->prims.at(0);
+        return scan->verts.at(p.end).pos - scan->verts.at(p.start).pos;
+    };
+    const Point2 plain = firstSpan(false);
+    const Point2 mirrored = firstSpan(true);
+    // 45 degrees becomes -135: the spans run the other way along the same diagonal.
+    EXPECT_GT(plain.x, 0.0f);
+    EXPECT_GT(plain.y, 0.0f);
+    EXPECT_LT(mirrored.x, 0.0f);
+    EXPECT_LT(mirrored.y, 0.0f);
 }
