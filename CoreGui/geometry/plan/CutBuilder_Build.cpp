@@ -144,8 +144,14 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
         first.position = start;
         first.exitDirection = Point2();
         orderShapes(first);
-        if (first.shapes != output)
+        if (first.shapes != output) {
+            const QSet<Shape *> ordered(first.shapes.begin(), first.shapes.end());
+            for (Shape *shape : output) {
+                if (!ordered.contains(shape))
+                    first.shapes.append(shape);
+            }
             output = first.shapes;
+        }
     }
 
     sectionQueue = output;
@@ -287,6 +293,12 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
         }
         if (!cancelled) {
             orderShapes(order);
+            // Whatever the ordering left out is still the builder's and still to be cut.
+            const QSet<Shape *> ordered(order.shapes.begin(), order.shapes.end());
+            for (Shape *shape : output) {
+                if (!ordered.contains(shape))
+                    order.shapes.append(shape);
+            }
             plan += order.shapes;
             position = order.position;
             exitDirection = order.exitDirection;
