@@ -226,3 +226,22 @@ TEST(CutTimeEstimator, DspScanLinesGetOverscan)
     EXPECT_FLOAT_EQ(est.cutDistance, 20.0f);
     EXPECT_NEAR(est.totalDistance, 15.0f + 20.0f + 4 * 15.0f + 1.0f, 1e-3f);
 }
+
+TEST(CutTimeEstimator, GalvoWobbleCircles)
+{
+    DeviceProfile galvo;
+    galvo.isGalvo = true;
+    LineLayer layer(100.0f);
+    SubLayer &s = layer.setting.subLayers[0];
+    s.wobbleEnable = true;
+    s.wobbleSize = 0.1f;    // radius 0.05: 8 points a circle, 9 with the closing one
+    s.wobbleStep = 0.5f;
+    std::unique_ptr<PathShape> line(makePolyline({{0, 0}, {1, 0}}));
+    CutTimeEstimator est;
+    est.loadSettings(&galvo);
+    est.items.append({line.get(), &layer.setting});
+    est.estimate();
+    // Circles at 0 and 0.5 mm; the step onto the end leaves the path.
+    EXPECT_EQ(est.segmentCount, 18);
+    EXPECT_FLOAT_EQ(est.travelDistance, 0.0f);
+}
