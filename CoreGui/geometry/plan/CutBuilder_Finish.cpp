@@ -180,8 +180,11 @@ void CutBuilder::finishKerfAndLeads()
                 line->reverse();
         }
         const SubLayer main = line->cutSetting->mainSubLayer();
-        if ((main.leadIn || main.leadOut) && main.leadLength > 0.0f)
-            qDebug() << "Lead-in/out not drawn: the path model has no lead operation";
+        if ((main.leadIn || main.leadOut) && main.leadLength > 0.0f) {
+            const float angle = (line->planFlags & PlanFlag_Inner) ? -main.leadAngle : main.leadAngle;
+            PlanPaths::addLeadInOut(*line, main.leadIn, main.leadOut, main.leadLength, angle,
+                                    main.leadStyle);
+        }
     }
 }
 

@@ -223,6 +223,97 @@ void splitLongSegments(PathShape &path, float maxLength)
     }
 }
 
+namespace {
+
+Point2 rotated(Point2 v, float radians)
+{
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// The points of a lead of the given length that ends at end, arriving along the unit
+// direction dir; the first point is where the lead starts.
+QVector<Point2> leadPoints(Point2 end, Point2 dir, float length, float angleDegrees, int style)
+{
+    const float a = angleDegrees * 3.14159265f / 180.0f;
+    if (style != 1 || std::fabs(a) < 1e-4f)
+        return {end - rotated(dir, a) * length};
+    // An arc of the lead's length whose tangent turns by the angle on the way to end.
+    const int steps = std::max(2, int(std::ceil(std::fabs(a) / 0.1f)));
+    QVector<Point2> points;
+    Point2 p = end;
+    Point2 d = dir;
+    const float turn = a / float(steps);
+    const float radius = length / std::fabs(a);
+    // Chords of the arc: each runs along the tangent turned by half its own angle.
+    const float chord = 2.0f * radius * std::sin(std::fabs(turn) * 0.5f);
+    for (int i = 0; i < steps; ++i) {
+        p = p - rotated(d, turn * 0.5f) * chord;
+        d = rotated(d, turn);
+        points.prepend(p);
+    }
+    return points;
+}
+
+bool finite(Point2 p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+void addLeadInOut(PathShape &path, bool leadIn, bool leadOut, float length, float angleDegrees,
+                  int style)
+{
+    if (!(length > 0.0f) || path.prims.isEmpty())
+        return;
+    const PathPrim first = path.prims.at(0);
+    const PathPrim last = path.prims.at(path.prims.size() - 1);
+    if (!validPrim(path, first) || !validPrim(path, last))
+        return;
+    QVector<PathVertex> verts = path.verts.items();
+    QVector<PathPrim> prims = path.prims.items();
+    if (leadIn) {
+        const Point2 s = verts.at(first.start).pos;
+        const Point2 towards = first.kind == PathPrim::Cubic ? verts.at(first.start).cp1
+                                                             : verts.at(first.end).pos;
+        const Point2 dir = (towards - s).normalized();
+        const QVector<Point2> pts = leadPoints(s, dir, length, angleDegrees, style);
+        if (dir.lengthSquared() > 0.0f && finite(pts.first())) {
+            QVector<PathPrim> lead;
+            int previous = -1;
+            for (Point2 q : pts) {
+                verts.append(plainVertex(q, 1.0f));
+                if (previous >= 0)
+                    lead.append(PathPrim{PathPrim::Line, previous, verts.size() - 1});
+                previous = verts.size() - 1;
+            }
+            lead.append(PathPrim{PathPrim::Line, previous, first.start});
+            prims = lead + prims;
+        }
+    }
+    if (leadOut) {
+        const Point2 e = verts.at(last.end).pos;
+        const Point2 from = last.kind == PathPrim::Cubic ? verts.at(last.end).cp2
+                                                         : verts.at(last.start).pos;
+        const Point2 dir = (e - from).normalized();
+        // A lead-out is a lead-in run backwards from the end, turned the other way.
+        QVector<Point2> pts = leadPoints(e, -dir, length, -angleDegrees, style);
+        if (dir.lengthSquared() > 0.0f && finite(pts.first())) {
+            int previous = last.end;
+            for (int i = pts.size() - 1; i >= 0; --i) {
+                verts.append(plainVertex(pts.at(i), 1.0f));
+                prims.append(PathPrim{PathPrim::Line, previous, verts.size() - 1});
+                previous = verts.size() - 1;
+            }
+        }
+    }
+    path.verts = verts;
+    path.prims = prims;
+    path.invalidate();
+}
+
 PathShape *dashed(const PathShape &path, float on, float off)
 {
     auto *out = new PathShape;

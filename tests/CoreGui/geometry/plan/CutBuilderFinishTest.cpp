@@ -203,3 +203,57 @@ TEST(CutBuilderFinish, FastPauseSplitsLongLines)
         EXPECT_FLOAT_EQ(line->verts.at(p.start).cp1.x, 0.5f);
     }
 }
+
+TEST(CutBuilderFinish, LeadInAndOut)
+{
+    struct Row
+    {
+        const char *name;
+        int style;
+        float angle;
+        bool inner;
+        Point2 expectedStart;       // where the lead-in begins
+    } rows[] = {
+        {"straight on", 0, 0.0f, false, {-2, 0}},
+        {"line at 90 degrees", 0, 90.0f, false, {0, -2}},
+        {"inner outline turns the other way", 0, 90.0f, true, {0, 2}},
+        // A quarter circle of length 2: radius 4 / pi.
+        {"arc", 1, 90.0f, false, {-1.2732f, -1.2732f}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LineSetting layer;
+        SubLayer &m = layer.setting.subLayers[0];
+        m.leadIn = true;
+        m.leadLength = 2.0f;
+        m.leadAngle = row.angle;
+        m.leadStyle = row.style;
+        CutBuilder b;
+        PathShape *line = addTo(b, makePolyline({{0, 0}, {10, 0}}), &layer.setting);
+        if (row.inner)
+            line->planFlags |= PlanFlag_Inner;
+        b.finishKerfAndLeads();
+        const Point2 s = startOf(line);
+        EXPECT_NEAR(s.x, row.expectedStart.x, 0.02f);
+        EXPECT_NEAR(s.y, row.expectedStart.y, 0.02f);
+        // The lead ends where the cut begins, then the cut follows.
+        const PathPrim &lastLead = line->prims.at(line->prims.size() - 2);
+        EXPECT_EQ(line->verts.at(lastLead.end).pos, Point2(0, 0));
+        EXPECT_EQ(line->verts.at(line->prims.items().last().end).pos, Point2(10, 0));
+        float length = 0.0f;
+        for (int i = 0; i + 1 < line->prims.size(); ++i) {
+            const PathPrim &p = line->prims.at(i);
+            length += (line->verts.at(p.end).pos - line->verts.at(p.start).pos).length();
+        }
+        EXPECT_NEAR(length, 2.0f, row.style == 1 ? 0.02f : 1e-4f);
+    }
+
+    LineSetting layer;
+    layer.setting.subLayers[0].leadOut = true;
+    layer.setting.subLayers[0].leadLength = 1.0f;
+    CutBuilder b;
+    PathShape *line = addTo(b, makePolyline({{0, 0}, {10, 0}}), &layer.setting);
+    b.finishKerfAndLeads();
+    ASSERT_EQ(line->prims.size(), 2);
+    EXPECT_EQ(line->verts.at(line->prims.items().last().end).pos, Point2(11, 0));
+}
