@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the project reader and the shapes reader, then writes what was read
-// in both file forms.
+// in both file forms; whatever a read accepts must save, load and save again to the same bytes.
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "LayerLists.h"
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -38,13 +39,64 @@ void buildPalette()
         imageLayers.append(makeSetting(n, 4));
 }
 
-void writeBoth(ProjectDocument &doc)
+QByteArray save(ProjectDocument &doc, int version)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ProjectFile::saveProject(doc, &out, version, QString());
+    return out.data();
+}
+
+QVector<Shape *> topLevel(const ProjectDocument &doc)
+{
+    QVector<Shape *> list;
+    for (Shape *s = doc.firstShape(); s; s = s->nextShape())
+        list.append(s);
+    return list;
+}
+
+QByteArray shapes(ProjectDocument &doc)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ProjectFile::writeShapes(doc, &out, topLevel(doc));
+    return out.data();
+}
+
+void mustMatch(const QByteArray &first, const QByteArray &second)
+{
+    if (first == second)
+        return;
+    std::fprintf(stderr, "a second save differs from the first:\n%s\n----\n%s\n", first.constData(),
+                 second.constData());
+    __builtin_trap();
+}
+
+void saveLoadSave(ProjectDocument &doc, bool sharing)
 {
     for (int version : {0, 1}) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        ProjectFile::saveProject(doc, &out, version, QString());
+        const QByteArray first = save(doc, version);
+        ProjectDocument again;
+        again.setPathSharing(sharing);
+        QBuffer in;
+        in.setData(first);
+        in.open(QIODevice::ReadOnly);
+        if (!ProjectFile::readProject(again, &in))
+            mustMatch(first, QByteArray());
+        mustMatch(first, save(again, version));
     }
+}
+
+void shapesLoadShapes(ProjectDocument &doc)
+{
+    const QByteArray first = shapes(doc);
+    ProjectDocument again;
+    QBuffer in;
+    in.setData(first);
+    in.open(QIODevice::ReadOnly);
+    if (!ProjectFile::ReadShapes(again, &in, true))
+        mustMatch(first, QByteArray());
+    mustMatch(first, shapes(again));
 }
 
 } // namespace
@@ -56,13 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
 
     {
+        const bool sharing = size % 2 == 0;
         ProjectDocument doc;
-        doc.setPathSharing(size % 2 == 0);
+        doc.setPathSharing(sharing);
         QBuffer in;
         in.setData(bytes);
         in.open(QIODevice::ReadOnly);
         if (ProjectFile::readProject(doc, &in))
-            writeBoth(doc);
+            saveLoadSave(doc, sharing);
     }
     {
         ProjectDocument doc;
@@ -70,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         in.setData(bytes);
         in.open(QIODevice::ReadOnly);
         if (ProjectFile::ReadShapes(doc, &in, true))
-            writeBoth(doc);
+            shapesLoadShapes(doc);
     }
     return 0;
 }
