@@ -2,6 +2,7 @@
 // repeats and the subdivision for fast pausing.
 #include "CutBuilder.h"
 
+#include "CutLayer.h"
 #include "CutPlanDevice.h"
 #include "DeviceProfile.h"
 #include "DuplicateFinder.h"
@@ -275,12 +276,17 @@ void CutBuilder::expandGalvoRepeats()
 {
     if (documentOptions().byLayer == -1 || !device || !device->IsGalvo() || output.isEmpty())
         return;
+    // Plan settings carry layer records of their own, so a layer is known by its index.
+    auto layerOf = [](Shape *s) {
+        const CutLayer *l = s ? s->cutLayer() : nullptr;
+        return l ? l->index : -1;
+    };
     int a = 0;
     while (a < output.size()) {
         Shape *head = output.at(a);
-        const CutLayer *layer = head ? head->cutLayer() : nullptr;
+        const int layer = layerOf(head);
         int b = a + 1;
-        while (b < output.size() && output.at(b) && output.at(b)->cutLayer() == layer)
+        while (b < output.size() && output.at(b) && layerOf(output.at(b)) == layer)
             ++b;
         const int n = head && head->cutSetting ? head->cutSetting->globalRepeat : 1;
         QVector<Shape *> copies;

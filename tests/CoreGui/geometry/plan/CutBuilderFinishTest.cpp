@@ -176,6 +176,19 @@ TEST(CutBuilderFinish, GalvoRepeatsCopyTheRun)
     EXPECT_EQ(b.output.at(5)->boundingBox(), B->boundingBox());
     EXPECT_EQ(b.output.at(6), C);
 
+    // Two passes of one layer have plan settings of their own but are one run.
+    PlanLayer twoPasses(3);
+    twoPasses.setting.globalRepeat = 2;
+    std::unique_ptr<CutSetting> second(twoPasses.setting.splitSubLayer(0));
+    CutBuilder passes;
+    passes.device = &galvo;
+    PathShape *P0 = addTo(passes, makeSquare(0, 0, 1), &twoPasses.setting);
+    PathShape *P1 = addTo(passes, makeSquare(0, 0, 2), second.get());
+    passes.expandGalvoRepeats();
+    ASSERT_EQ(passes.output.size(), 4);
+    EXPECT_EQ(passes.output.at(2)->boundingBox(), P0->boundingBox());
+    EXPECT_EQ(passes.output.at(3)->boundingBox(), P1->boundingBox());
+
     // Not a galvo: nothing is copied.
     CutBuilder flat;
     FakeDevice laser;
