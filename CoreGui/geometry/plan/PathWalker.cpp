@@ -190,6 +190,7 @@ bool PathWalker::advance(float distance, bool allowNegative)
     double d = distance;
     // A lap that covers no length (a wrapped path of zero-length pieces) ends the walk.
     int idlePrims = 0;
+    double lapStart = -1.0;
     while (d > 1e-9) {
         Point2 p[4];
         points(primIndex, true, p);
@@ -231,6 +232,15 @@ bool PathWalker::advance(float distance, bool allowNegative)
                 primIndex = 0;
                 if (!wrap)
                     return false;
+                // Whole laps end where they began: after one measured lap only the rest of
+                // the distance is walked, however short the path.
+                if (lapStart >= 0.0) {
+                    const double lap = lapStart - d;
+                    if (!(lap > 0.0))
+                        return false;
+                    d = std::fmod(d, lap);
+                }
+                lapStart = d;
             }
         }
     }
@@ -250,6 +260,7 @@ bool PathWalker::advanceBy(float distance, bool allowNegative)
     bool result = true;
     double d = distance;
     int idlePrims = 0;
+    double lapStart = -1.0;
     while (d > 1e-9 && primIndex >= 0 && primIndex < n) {
         Point2 p[4];
         points(primIndex, false, p);
@@ -268,6 +279,14 @@ bool PathWalker::advanceBy(float distance, bool allowNegative)
         if (++primIndex == n) {
             primIndex = 0;
             result = false;
+            // As in advance: after one measured lap only the rest is walked.
+            if (lapStart >= 0.0) {
+                const double lap = lapStart - d;
+                if (!(lap > 0.0))
+                    break;
+                d = std::fmod(d, lap);
+            }
+            lapStart = d;
         }
         if (startsElsewhere(prev, primIndex))
             newSubpath = true;

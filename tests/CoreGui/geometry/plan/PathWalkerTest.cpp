@@ -208,3 +208,20 @@ TEST(PathWalker, DamagedPathsComeToAnEnd)
     w.start(dot.get());
     EXPECT_FALSE(w.advance(1.0f));
 }
+
+TEST(PathWalker, LongStepsRoundShortPathsLandWhereWholeLapsWould)
+{
+    // A 4 mm square walked 1,000,003 mm with wrap ends 3 mm into its first side.
+    std::unique_ptr<PathShape> square(makeSquare(0, 0, 1));
+    PathWalker w;
+    w.start(square.get());
+    w.wrap = true;
+    EXPECT_TRUE(w.advance(1000003.0f));
+    EXPECT_EQ(w.primIndex, 3);
+    EXPECT_NEAR(w.t, 0.0f, 1e-3f);
+    PathWalker c;
+    c.start(square.get());
+    EXPECT_FALSE(c.advanceBy(1000002.5f));
+    EXPECT_EQ(c.primIndex, 2);
+    EXPECT_NEAR(c.t, 0.5f, 1e-3f);
+}
