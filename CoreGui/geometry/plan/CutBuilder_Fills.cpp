@@ -3,6 +3,7 @@
 #include "CutBuilder.h"
 
 #include "CutPlanDevice.h"
+#include "CutPlanQuestions.h"
 #include "DeviceProfile.h"
 #include "GroupShape.h"
 #include "OffsetBuilder.h"
@@ -487,6 +488,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                 // Controllers other than G-code and galvo ones run a crosshatch as a shape of
                 // its own after the fill.
                 const bool separateHatch = dev && !dev->IsGCodeDevice() && !galvo;
+                bool scanFailed = false;
                 int insertAt = i + 1;
                 for (int r = 0; r < repeats; ++r) {
                     PathShape *repeatShape = nullptr;
@@ -498,11 +500,14 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                             if (!scanner.scan({E}, angles.at(h), sp.interval, sp.overscan, sp.bidir,
                                               sp.flood, sp.join)) {
                                 qWarning() << "Fill scan refused:" << scanner.lastError;
+                                scanFailed = true;
                                 continue;
                             }
                             PathShape *O = scanner.takeOutput();
-                            if (!O)
+                            if (!O) {
+                                scanFailed = true;
                                 continue;
+                            }
                             O->cutOrder = E->cutOrder;
                             O->cutSequence = E->cutSequence;
                             if (h == 1 && (O->prims.isEmpty() || separateHatch)) {
@@ -539,10 +544,19 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                     }
                 }
                 result = A;
-                if (!A) {
-                    qWarning().noquote()
-                        << tr("Out of memory attempting to rasterize output for layer '%1'")
-                               .arg(g->passSetting->name);
+                if (!A && scanFailed) {
+                    // A refused scan says why; a scan that ran out of memory says so.
+                    const bool refused = !scanner.lastError.isEmpty();
+                    const QString text = refused
+                        ? tr("Layer '%1' cannot be rasterized: %2")
+                              .arg(g->passSetting->name, scanner.lastError)
+                        : tr("Out of memory attempting to rasterize output for layer '%1'")
+                              .arg(g->passSetting->name);
+                    qWarning().noquote() << text;
+                    if (questions)
+                        questions->showCritical(refused ? tr("Rasterizing error")
+                                                        : tr("Out of memory error"),
+                                                text);
                 }
             }
             if (result) {

@@ -21,4 +21,10 @@ public:
     // Show me: take grouped out of their groups (one undo group "Select open shapes" when
     // not empty) and select selected, through undo steps of the document.
     virtual void showShapes(const QVector<Shape *> &grouped, const QVector<Shape *> &selected) = 0;
+    // A critical message box; the planner goes on after it.
+    virtual void showCritical(const QString &title, const QString &text)
+    {
+        (void)title;
+        (void)text;
+    }
 };

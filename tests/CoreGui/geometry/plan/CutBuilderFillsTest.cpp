@@ -309,3 +309,21 @@ TEST(CutBuilderFills, MirroredDevicesTurnTheScanAngle)
     EXPECT_LT(mirrored.x, 0.0f);
     EXPECT_LT(mirrored.y, 0.0f);
 }
+
+TEST(CutBuilderFills, RefusedScanIsReportedAndDropsTheShape)
+{
+    FillLayer fill(1, 0, 0);
+    fill.setting.subLayers[0].interval = 0.0f;     // no scan can run at this interval
+    OwnedShapes shapes;
+    shapes.add(makeSquare(0, 0, 10))->cutSetting = &fill.setting;
+    FakeQuestions questions;
+    Section s(shapes.list);
+    s.builder.questions = &questions;
+    QSet<Shape *> flood;
+    s.builder.rasterizeFills(nullptr, flood, &s.tree, nullptr, 0);
+    EXPECT_TRUE(s.group(0)->shapes.isEmpty());
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_TRUE(questions.asked.at(0).startsWith(
+        QStringLiteral("Rasterizing error|Layer 'L1' cannot be rasterized: ")));
+    EXPECT_GT(questions.asked.at(0).size(), 60);
+}

@@ -57,6 +57,11 @@ struct FakeQuestions : CutPlanQuestions
         selected = s;
     }
 
+    void showCritical(const QString &title, const QString &text) override
+    {
+        asked << title + QLatin1Char('|') + text;
+    }
+
     OpenShapesAnswer openAnswer = Continue;
     bool continueAnswer = true;
     QStringList asked;
