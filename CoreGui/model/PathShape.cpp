@@ -174,6 +174,7 @@ Shape *PathShape::clone() const
     copy->planFlags = planFlags & (1 | 4 | 8);
     copy->planValue = planValue;
     copy->planIndex = planIndex;
+    copy->scanAngle = scanAngle;
     copy->setTabs(tabs[0], testUser(manualTabs));
     copy->copyBaseFrom(*this);
     copy->setUser(selected, false);

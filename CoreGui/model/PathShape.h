@@ -83,6 +83,8 @@ public:
     float planValue = 0.0f;
     int planIndex = -1;
     quint8 tabPiece = 0;
+    // Degrees; the angle of the lines of a raster output path, which the job encoders read.
+    float scanAngle = 0.0f;
 };
 
 // Whether inner lies within outer, for paths of straight lines only; vertex coordinates are

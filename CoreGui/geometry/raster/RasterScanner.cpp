@@ -238,6 +238,7 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
             toWorld = toScan.inverted();
         }
         makeOutput();
+        output->scanAngle = a;
 
         float lineOffset = 0.0f;
         float rampLength = 0.0f;

@@ -347,6 +347,7 @@ TEST(PathShape, CloneSharesDataUntilEdited)
     src->planFlags = 0xFF;
     src->planValue = 0.5f;
     src->planIndex = 7;
+    src->scanAngle = -135.0f;
     src->setUser(Shape::selected, true);
     src->setTabs({Point2(5, 0)}, true);
 
@@ -358,6 +359,7 @@ TEST(PathShape, CloneSharesDataUntilEdited)
     EXPECT_EQ(copy->direction, 1);
     EXPECT_EQ(copy->planFlags, 1 | 4 | 8);
     EXPECT_EQ(copy->planIndex, 7);
+    EXPECT_FLOAT_EQ(copy->scanAngle, -135.0f) << "a repeated scan pass keeps its angle";
     EXPECT_FALSE(copy->testUser(Shape::selected));
     EXPECT_EQ(copy->tabs[0], src->tabs[0]);
     EXPECT_TRUE(copy->testUser(Shape::manualTabs));

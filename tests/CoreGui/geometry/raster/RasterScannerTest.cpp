@@ -57,6 +57,31 @@ TEST_F(ScannerTest, SquareGivesOneSpanPerLineThroughTheCellMiddles)
     EXPECT_EQ(scanner.lineCount, 12);
 }
 
+TEST_F(ScannerTest, OutputRecordsTheScanAngleInDegrees)
+{
+    shapes.rect(&layer.setting, 0, 0, 10, 10);
+    struct Case
+    {
+        const char *name;
+        float angle;
+        bool floodFill;
+        bool snake;
+    };
+    for (const Case &c : {Case{"lines at 30", 30, false, false},
+                          Case{"lines turned for a mirrored Y axis", -135, false, false},
+                          Case{"lines at a quarter turn", 90, false, false},
+                          Case{"flood regions", 30, true, false},
+                          Case{"flood snake", 30, true, true}}) {
+        SCOPED_TRACE(c.name);
+        scanner.snake = c.snake;
+        ASSERT_TRUE(scanner.scan(shapes.list, c.angle, 1, 0, true, c.floodFill, 0.5f));
+        result.reset(scanner.takeOutput());
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->prims.isEmpty());
+        EXPECT_FLOAT_EQ(result->scanAngle, c.angle);
+    }
+}
+
 TEST_F(ScannerTest, EveryIntervalThatCannotAdvanceIsRefused)
 {
     shapes.rect(&layer.setting, 0, 0, 10, 10);
