@@ -1,7 +1,5 @@
 #include "Protocol_CanCam.h"
 
-#include "Connection_Serial.h"
-#include "DeviceProfile.h"
 #include "Protocol_GCode_Thread_Grbl.h"
 
 Protocol_CanCam::Protocol_CanCam()
@@ -19,16 +17,7 @@ QString Protocol_CanCam::DeviceTypeName()
 
 void Protocol_CanCam::SetConnection(Connection *newConnection)
 {
-    connection = newConnection;
-    if (connection == nullptr)
-        return;
-    if (profile != nullptr)
-        profile->GetInt("BaudRate", baudRate);
-    if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
-        serial->BaudRate = baudRate;
-        serial->SetTextBased(true);
-    }
-    connection->OpenPort();
+    AttachTextTransport(newConnection, false);
 }
 
 bool Protocol_CanCam::SupportsAutoFocus()

@@ -65,16 +65,7 @@ void Protocol_GCode::LoadDeviceSettings()
 
 bool Protocol_GCode::Start()
 {
-    LoadDeviceSettings();
-    if (connection == nullptr)
-        return false;
-    if (streamThread == nullptr)
-        streamThread = CreateThread();
-    if (streamThread == nullptr)
-        return false;
-    if (!streamThread->isRunning())
-        streamThread->start(QThread::HighPriority);
-    return true;
+    return StartStreaming([this] { return CreateThread(); });
 }
 
 QByteArray Protocol_GCode::HomeCommand()

@@ -1,5 +1,6 @@
 #include "Protocol_GCode_Base.h"
 
+#include "Connection_Serial.h"
 #include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
@@ -621,6 +622,39 @@ void Protocol_GCode_Base::StoreProfilePowerScale(float sValueFor100Pct)
     sScale = sValueFor100Pct;
     if (profile != nullptr)
         profile->SetFloat("S_Scale", sValueFor100Pct);
+}
+
+bool Protocol_GCode_Base::StartStreaming(const std::function<Protocol_GCode_Thread *()> &create)
+{
+    LoadDeviceSettings();
+    if (connection == nullptr)
+        return false;
+    if (streamThread == nullptr)
+        streamThread = create();
+    if (streamThread == nullptr)
+        return false;
+    if (!streamThread->isRunning())
+        streamThread->start(QThread::HighPriority);
+    return true;
+}
+
+void Protocol_GCode_Base::AttachTextTransport(Connection *newConnection, bool withDTR)
+{
+    connection = newConnection;
+    if (connection == nullptr)
+        return;
+    if (profile != nullptr) {
+        profile->GetInt("BaudRate", baudRate);
+        if (withDTR)
+            profile->GetBool("EnableDTR", enableDTR);
+    }
+    if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
+        serial->BaudRate = baudRate;
+        if (withDTR)
+            serial->EnableDTR = enableDTR;
+        serial->SetTextBased(true);
+    }
+    connection->OpenPort();
 }
 
 int Protocol_GCode_Base::ProfileBaudRate()

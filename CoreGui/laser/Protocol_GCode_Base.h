@@ -5,6 +5,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <functional>
 
 class CutSetting;
 class Protocol_GCode_Thread;
@@ -189,6 +190,12 @@ protected:
     bool ProfileBoolSetting(const char *key) const;
     void StoreProfileBaudRate(int baud);
     void StopThread();
+    // Start of the streaming protocols: settings, then the one thread create makes, started
+    // at high priority; false without a transport or a thread.
+    bool StartStreaming(const std::function<Protocol_GCode_Thread *()> &create);
+    // Binds a transport that carries text lines; a serial one gets the profile's baud rate
+    // (and its DTR line with withDTR). The transport is opened at once.
+    void AttachTextTransport(Connection *newConnection, bool withDTR);
     // The wait for the previous request; false when it did not finish in about a second.
     bool WaitForPrevious(bool whileConnected);
 };

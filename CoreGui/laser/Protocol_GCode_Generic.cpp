@@ -139,32 +139,7 @@ void Protocol_GCode_Generic::LoadDeviceSettings()
 {
     SelectFlavor();
     LoadGenericSettings();
-    if (profile != nullptr) {
-        profile->GetFloat("UserOriginX", userOriginX);
-        profile->GetFloat("UserOriginY", userOriginY);
-        profile->GetBool("EnableUserFinish", enableUserFinish);
-        profile->GetFloat("UserFinishX", userFinishX);
-        profile->GetFloat("UserFinishY", userFinishY);
-        profile->GetFloat("S_Scale", sScale);
-
-        const QJsonValue skipFlag = profile->Settings.value(QStringLiteral("SkipWhiteFlag"));
-        skipWhite = skipFlag.isBool() && skipFlag.toBool();
-        const QJsonValue skipSpeed = profile->Settings.value(QStringLiteral("SkipWhiteSpeed"));
-        skipWhiteSpeed = skipSpeed.isDouble() ? float(skipSpeed.toDouble()) : 0.0f;
-        skipWhiteNoSpeed = skipWhite && skipWhiteSpeed == 0.0f;
-        const QJsonValue g0 = profile->Settings.value(QStringLiteral("UseG0ForOverscan"));
-        useG0ForOverscan = g0.isBool() && g0.toBool();
-
-        profile->GetBool("EnableGrblJCommand", enableGrblJCommand);
-        profile->GetBool("SmoothieClustering", clustering);
-        profile->GetBool("GCodeClustering", clustering);
-        profile->GetBool("ForceSValueOutput", forceSValueOutput);
-        optimizeZ = false;
-        profile->GetBool("OptimizeZ", optimizeZ);
-        homeOnConnect = profile->HomeOnStartup;
-        const QJsonValue mode = profile->Settings.value(QStringLiteral("TransferMode"));
-        transferMode = (mode.isDouble() && int(mode.toDouble()) != 0) ? 1 : 0;
-    }
+    LoadClassicSettings();
     if (profiles->flavour == GCodeProfiles::Smoothie) {
         blocks->powerDecimals = 3;
     } else {
@@ -175,17 +150,8 @@ void Protocol_GCode_Generic::LoadDeviceSettings()
 
 bool Protocol_GCode_Generic::Start()
 {
-    LoadDeviceSettings();
-    if (connection == nullptr)
-        return false;
-    if (streamThread == nullptr)
-        streamThread = CreateThread();
-    // The base flavour has no controller conversation of its own.
-    if (streamThread == nullptr)
-        return false;
-    if (!streamThread->isRunning())
-        streamThread->start(QThread::HighPriority);
-    return true;
+    // The base flavour has no controller conversation of its own: no thread, no start.
+    return StartStreaming([this] { return CreateThread(); });
 }
 
 Protocol_GCode_Thread *Protocol_GCode_Generic::CreateThread()

@@ -1,6 +1,5 @@
 #include "Protocol_GRBL.h"
 
-#include "Connection_Serial.h"
 #include "DeviceProfile.h"
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GCode_Thread_Grbl.h"
@@ -19,19 +18,7 @@ QString Protocol_GRBL::DeviceTypeName()
 
 void Protocol_GRBL::SetConnection(Connection *newConnection)
 {
-    connection = newConnection;
-    if (connection == nullptr)
-        return;
-    if (profile != nullptr) {
-        profile->GetInt("BaudRate", baudRate);
-        profile->GetBool("EnableDTR", enableDTR);
-    }
-    if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
-        serial->BaudRate = baudRate;
-        serial->EnableDTR = enableDTR;
-        serial->SetTextBased(true);
-    }
-    connection->OpenPort();
+    AttachTextTransport(newConnection, true);
 }
 
 bool Protocol_GRBL::IsGrbl()

@@ -1,6 +1,5 @@
 #include "Protocol_Marlin.h"
 
-#include "Connection_Serial.h"
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "Protocol_SnapMaker.h"
@@ -24,19 +23,7 @@ QString Protocol_Marlin::DeviceTypeName()
 
 void Protocol_Marlin::SetConnection(Connection *newConnection)
 {
-    if (profile != nullptr) {
-        profile->GetInt("BaudRate", baudRate);
-        profile->GetBool("EnableDTR", enableDTR);
-    }
-    connection = newConnection;
-    if (connection == nullptr)
-        return;
-    if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
-        serial->BaudRate = baudRate;
-        serial->EnableDTR = enableDTR;
-        serial->SetTextBased(true);
-    }
-    connection->OpenPort();
+    AttachTextTransport(newConnection, true);
 }
 
 void Protocol_Marlin::LoadDeviceSettings()

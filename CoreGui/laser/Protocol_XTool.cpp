@@ -1,7 +1,5 @@
 #include "Protocol_XTool.h"
 
-#include "Connection_Serial.h"
-#include "DeviceProfile.h"
 #include "Protocol_GCode_Thread_Grbl.h"
 
 Protocol_XTool::Protocol_XTool()
@@ -37,14 +35,5 @@ Protocol_GCode_Thread *Protocol_XTool::CreateThread()
 
 void Protocol_XTool::SetConnection(Connection *newConnection)
 {
-    connection = newConnection;
-    if (connection == nullptr)
-        return;
-    if (profile != nullptr)
-        profile->GetInt("BaudRate", baudRate);
-    if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
-        serial->BaudRate = baudRate;
-        serial->SetTextBased(true);
-    }
-    connection->OpenPort();
+    AttachTextTransport(newConnection, false);
 }

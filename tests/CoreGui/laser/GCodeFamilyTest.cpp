@@ -378,6 +378,37 @@ TEST(GCodeFamily, StartNeedsATransportAndTheThreadStopsWithTheProtocol)
     serial.Close();
 }
 
+TEST(GCodeFamily, TextTransportsTakeTheProfileLineSettings)
+{
+    struct Case
+    {
+        const char *type;
+        bool takesDTR;
+    };
+    const Case cases[] = {{"GRBL", true}, {"Marlin", true}, {"CanCam", false}, {"xTool", false}};
+    DeviceProfile profile;
+    profile.SetInt("BaudRate", 57600);
+    profile.SetBool("EnableDTR", true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto p = create(c.type);
+        ASSERT_NE(p, nullptr);
+        p->SetDeviceProfile(&profile);
+        p->SetConnection(nullptr);
+        EXPECT_EQ(p->connection, nullptr);
+        Connection_Serial_Async serial;
+        serial.EnableDTR = false;
+        serial.SetPortName(QStringLiteral("/dev/pts/98765"));
+        p->SetConnection(&serial);
+        EXPECT_EQ(p->connection, &serial);
+        EXPECT_EQ(serial.BaudRate, 57600);
+        EXPECT_EQ(serial.EnableDTR, c.takesDTR);
+        EXPECT_TRUE(serial.IsTextBased);
+        p->SetConnection(nullptr);
+        serial.Close();
+    }
+}
+
 TEST(GCodeFamily, RotaryAndOriginSettingsLiveInTheProfile)
 {
     auto grbl = create("GRBL");
