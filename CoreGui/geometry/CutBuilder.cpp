@@ -12,5 +12,6 @@ void CutBuilder::setOption(quint32 bits, bool on)
 
 void CutBuilder::clear()
 {
+    releasePlan();
     dependencies.clear();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -198,4 +199,26 @@ TEST(CutBuilderBuild, FloodFillAndLaterPasses)
     EXPECT_EQ(fills, 1);
     EXPECT_EQ(lines, 3);
     EXPECT_FALSE(lineBeforeFill);
+}
+
+TEST(CutBuilderBuild, ClearDeletesThePlanSoTheBuilderCanBuildAgain)
+{
+    Design d;
+    FakeDevice device;
+    FakeQuestions questions;
+    CutBuilder b;
+    b.questions = &questions;
+    b.build(d.shapes.list, Point2(0, 0), &device, Transform2());
+    ASSERT_FALSE(b.output.isEmpty());
+    const int firstCount = b.output.size();
+    // A caller may take a shape out; clear skips the emptied slot.
+    std::unique_ptr<Shape> taken(b.output[0]);
+    b.output[0] = nullptr;
+    b.clear();
+    EXPECT_TRUE(b.output.isEmpty());
+    EXPECT_TRUE(b.planSettings.isEmpty());
+    EXPECT_TRUE(b.cutGroups.isEmpty());
+
+    b.build(d.shapes.list, Point2(0, 0), &device, Transform2());
+    EXPECT_EQ(b.output.size(), firstCount);
 }
