@@ -53,18 +53,20 @@ DspCutLayer dspCutLayerFrom(const CutSetting& setting)
     return layer;
 }
 
-DspCutPath dspCutPathFrom(Shape& shape, int layerIndex, bool imageScan, float scanAngleDeg)
+DspCutPath dspCutPathFrom(Shape& shape, int layerIndex, bool imageScan)
 {
     DspCutPath path;
     path.shapeType = shape.type();
     path.layer = layerIndex;
     path.imageScan = imageScan;
-    path.scanAngleDeg = scanAngleDeg;
     const Rect2 box = shape.boundingBox();
     path.bounds = QRectF(box.x, box.y, box.width, box.height);
     if (shape.type() != Shape::Kind_Path)
         return path;
     PathShape* source = shape.toPath();
+    // The angle the scan ran at: per-pass steps, crosshatch and a mirrored Y axis all turn it
+    // away from the pass setting's own angle.
+    path.scanAngleDeg = source->scanAngle;
     path.closed = source->isClosed();
     path.vertices.reserve(source->verts.size());
     for (const PathVertex& v : source->verts)
@@ -96,14 +98,12 @@ DspCutPlan dspCutPlanFrom(const CutBuilder& plan)
         if (!shape)
             continue;
         const int layer = layerIndex(shape->cutSetting);
-        // Raster output carries the filled bit and runs at its pass's scan angle. The outline
-        // of a filled shape cut by a line pass may keep the bit but is no scan; paths other than
-        // scans have no scan angle of their own.
+        // Raster output carries the filled bit. The outline of a filled shape cut by a line pass
+        // may keep the bit but is no scan.
         PathShape* path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
         const bool imageScan = path && (path->planFlags & PlanFlag_Filled) && shape->cutSetting
                                && !shape->cutSetting->hasLine();
-        const float angle = imageScan ? shape->cutSetting->mainSubLayer().angle : 0.0f;
-        out.paths.append(dspCutPathFrom(*shape, layer, imageScan, angle));
+        out.paths.append(dspCutPathFrom(*shape, layer, imageScan));
     }
     return out;
 }

@@ -13,8 +13,9 @@ DspCutLayer dspCutLayerFrom(const CutSetting& setting);
 
 // One output shape on the layer of the given index. Output paths hold straight segments in
 // world millimetres; the x of a vertex's first control point is the power fraction of the
-// segment that ends there. Shapes of other kinds keep only their kind and bounds.
-DspCutPath dspCutPathFrom(Shape& shape, int layerIndex, bool imageScan, float scanAngleDeg);
+// segment that ends there; a path keeps the scan angle its scan recorded. Shapes of other kinds
+// keep only their kind and bounds.
+DspCutPath dspCutPathFrom(Shape& shape, int layerIndex, bool imageScan);
 
 // The whole plan: one layer per plan setting in the planner's order (empty slots skipped), then
 // the output shapes in cutting order. Slots a caller emptied are left out; a shape whose setting
