@@ -386,36 +386,22 @@ void Protocol_GCode::WriteVectorPass(PathShape *path, int startPrim, bool revers
                                      float span, QByteArray &out)
 {
     const int n = path->prims.size();
-    if (!reversed) {
-        int previousEnd = -1;
-        for (int i = startPrim; i < n; ++i) {
-            const PathPrim &prim = path->prims.at(i);
-            if (prim.start != previousEnd) {
-                const Point2 s = vertexPos(path, prim.start);
-                const float t[2] = {s.x, s.y};
-                WriteVectorMove(0, t, out, false, 0.0f, false);
-            }
-            currentPower = floor + span * vertexFactor(path, prim.end);
-            const Point2 e = vertexPos(path, prim.end);
-            const float t[2] = {e.x, e.y};
-            WriteVectorMove(1, t, out, false, 0.0f, false);
-            previousEnd = prim.end;
-        }
-        return;
-    }
     int previousEnd = -1;
-    for (int i = n - 1; i >= startPrim; --i) {
-        const PathPrim &prim = path->prims.at(i);
-        if (prim.end != previousEnd) {
-            const Point2 s = vertexPos(path, prim.end);
+    // Reversed, the pieces run from the last to startPrim, each from its end to its start.
+    for (int k = startPrim; k < n; ++k) {
+        const PathPrim &prim = path->prims.at(reversed ? n - 1 - (k - startPrim) : k);
+        const int from = reversed ? prim.end : prim.start;
+        const int to = reversed ? prim.start : prim.end;
+        if (from != previousEnd) {
+            const Point2 s = vertexPos(path, from);
             const float t[2] = {s.x, s.y};
             WriteVectorMove(0, t, out, false, 0.0f, false);
         }
-        currentPower = floor + span * vertexFactor(path, prim.start);
-        const Point2 e = vertexPos(path, prim.start);
+        currentPower = floor + span * vertexFactor(path, to);
+        const Point2 e = vertexPos(path, to);
         const float t[2] = {e.x, e.y};
         WriteVectorMove(1, t, out, false, 0.0f, false);
-        previousEnd = prim.start;
+        previousEnd = to;
     }
 }
 

@@ -567,6 +567,42 @@ TEST_F(Generation, ResumeSkipsWhatWasAlreadyCut)
     EXPECT_TRUE(out.contains("G0 X0Y5\n; Layer Cut\nG0 X10Y15\nG1 X0S500F600\n"));
 }
 
+TEST_F(Generation, OpenPathsGoBackOnEverySecondPass)
+{
+    struct Case
+    {
+        const char *name;
+        bool resume;
+        int resumePass;
+        int resumePrim;
+        QByteArrayList moves; // the moves from the first pass comment to the air off
+    };
+    const Case cases[] = {
+        {"both passes", false, 0, 0,
+         {"; Layer Cut Pass 1 of 2", "G1 X10S500F600", "G1 Y10", "; Layer Cut Pass 2 of 2",
+          "G1 Y0", "G1 X0"}},
+        // The back pass walks from the last piece down to the resume index.
+        {"resumed back pass", true, 1, 1, {"; Layer Cut Pass 2 of 2", "G0 X10Y10", "G1 Y0S500F600"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan local;
+        CutSetting *cut = local.setting("Cut", 0, 10.0f, 50.0f, 2);
+        local.path(cut, {{0, 0}, {10, 0}, {10, 10}}, false);
+        JobParameters params;
+        params.resume = c.resume;
+        params.resumeShape = 0;
+        params.resumePass = c.resumePass;
+        params.resumePrim = c.resumePrim;
+        auto grbl = configured<Protocol_GRBL>(profile);
+        QByteArray out;
+        grbl->GenerateJob(local.shapes, params, out);
+        QByteArrayList lines = linesFrom(out, c.moves.first());
+        lines = lines.mid(0, lines.indexOf("M9"));
+        EXPECT_EQ(lines, c.moves) << out.constData();
+    }
+}
+
 TEST_F(Generation, RotaryAAxisMovesInDegreesAtTheSurfaceSpeed)
 {
     CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
