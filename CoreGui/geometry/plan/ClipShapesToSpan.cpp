@@ -18,6 +18,11 @@ PathShape *clipCrossing(Shape *shape, float from, float to, bool alongX)
     PathShape *source = shape->toPath();
     auto *out = new PathShape;
     out->copyBaseFrom(*shape);
+    if (source) {
+        // A clipped scan is still raster output at the angle it ran at.
+        out->planFlags = source->planFlags;
+        out->scanAngle = source->scanAngle;
+    }
     QVector<PathVertex> verts;
     QVector<PathPrim> prims;
     const int n = source ? source->verts.size() : 0;

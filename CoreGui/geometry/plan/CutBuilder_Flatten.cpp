@@ -29,6 +29,7 @@ PathShape *flatWorldOutline(Shape *shape, const Transform2 &transform, float tol
     auto *flat = new PathShape;
     flat->copyBaseFrom(*shape);
     flat->planFlags = outline->planFlags;
+    flat->scanAngle = outline->scanAngle;
     flat->startV = outline->startV;
     flat->setTransform(Transform2());
     PlanPaths::flattenInto(*outline, shape->worldTransform() * transform, tolerance, *flat);

@@ -133,6 +133,7 @@ QVector<PathShape *> breakApart(const PathShape &path)
             piece = new PathShape;
             piece->copyBaseFrom(path);
             piece->planFlags = path.planFlags;
+            piece->scanAngle = path.scanAngle;
             verts.append(a);
         }
         verts.append(path.verts.at(prim.end));
@@ -319,6 +320,7 @@ PathShape *dashed(const PathShape &path, float on, float off)
     auto *out = new PathShape;
     out->copyBaseFrom(path);
     out->planFlags = path.planFlags;
+    out->scanAngle = path.scanAngle;
     if (!(on > 0.0f) || !(off >= 0.0f))
         return out;
     QVector<PathVertex> verts;

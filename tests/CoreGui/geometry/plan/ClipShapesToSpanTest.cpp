@@ -1,5 +1,6 @@
 #include "ClipShapesToSpan.h"
 #include "PlanFixtures.h"
+#include "PlanFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,21 @@ TEST(ClipShapesToSpan, LineAcrossBandIsCut)
     EXPECT_EQ(p->verts.at(p->prims.at(0).start).pos, Point2(20.0f, 5.0f));
     EXPECT_EQ(p->verts.at(p->prims.at(0).end).pos, Point2(50.0f, 5.0f));
     EXPECT_EQ(p->verts.at(0).cp1, Point2(1.0f, 0.0f));
+}
+
+TEST(ClipShapesToSpan, ACutScanLineStaysRasterOutputAtItsAngle)
+{
+    OwnedShapes in;
+    PathShape *scan = makePolyline({{0.0f, 5.0f}, {100.0f, 5.0f}});
+    scan->planFlags = PlanFlag_Filled;
+    scan->scanAngle = 30.0f;
+    in.add(scan);
+    Clipped out;
+    clipShapesToSpan(in.list, 20.0f, 50.0f, true, out.list);
+    ASSERT_EQ(out.list.size(), 1);
+    auto *p = static_cast<PathShape *>(out.list.at(0));
+    EXPECT_TRUE(p->planFlags & PlanFlag_Filled);
+    EXPECT_FLOAT_EQ(p->scanAngle, 30.0f);
 }
 
 TEST(ClipShapesToSpan, InsideOutsideAndEdges)
