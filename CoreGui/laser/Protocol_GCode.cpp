@@ -93,12 +93,13 @@ QByteArray Protocol_GCode::PositionQueryCommand()
     return "?\n";
 }
 
-bool Protocol_GCode::ProfileBool(const char *key) const
+void Protocol_GCode::StoreKivlaserZAxis()
 {
     if (profile == nullptr)
-        return false;
-    const QJsonValue v = profile->Settings.value(QLatin1String(key));
-    return v.isBool() && v.toBool();
+        return;
+    profile->SetBool("EnableZ", true);
+    profile->SetBool("RelativeZOnly", false);
+    profile->SetBool("NegativeZ", false);
 }
 
 QByteArray Protocol_GCode::JobEndCommand(int originMode)
@@ -107,7 +108,7 @@ QByteArray Protocol_GCode::JobEndCommand(int originMode)
     out += "G1 S0\n";
     if (powerMode == 1)
         out += ToolCommand(false, true);
-    const bool returnZ = SupportsZ() && ProfileBool("EnableZ");
+    const bool returnZ = SupportsZ() && ProfileBoolSetting("EnableZ");
     if (originMode == 0 || originMode == 1) {
         if (returnZ)
             WriteZMove(0.0f, out);
@@ -226,8 +227,8 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
     // The shape loop.
     constantPower = false;
     currentX = currentY = currentZ = 0.0;
-    enableZ = ProfileBool("EnableZ");
-    zRelative = ProfileBool("RelativeZOnly") || relativeMode;
+    enableZ = ProfileBoolSetting("EnableZ");
+    zRelative = ProfileBoolSetting("RelativeZOnly") || relativeMode;
     if (!zRelative)
         currentZ = -10000.0;
     originX = jobOriginX;
@@ -236,7 +237,7 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
     motionState = -1;
     lastFeed = -1.0f;
     lastPower = -1.0f;
-    zSign = ProfileBool("NegativeZ") ? -1.0f : 1.0f;
+    zSign = ProfileBoolSetting("NegativeZ") ? -1.0f : 1.0f;
     zStart = params.zStart;
     const QString type = DeviceTypeName();
     kivlaserMachine = type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro");

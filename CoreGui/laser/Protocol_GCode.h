@@ -59,7 +59,8 @@ protected:
                          QByteArray &out);
     // The feed of a rotary 'A' cut that keeps the surface at the layer speed.
     float RotaryFeed(float u, float r) const;
-    bool ProfileBool(const char *key) const;
+    // The Kivlaser 2 and Pro always have a Z axis, moved in both directions and absolutely.
+    void StoreKivlaserZAxis();
     // The SnapMaker file header; answers where the line count goes.
     int WriteSnapMakerHeader(const QVector<Shape *> &shapes, const Rect2 &bounds, QByteArray &out);
 

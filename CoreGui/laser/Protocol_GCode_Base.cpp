@@ -657,6 +657,13 @@ void Protocol_GCode_Base::AttachTextTransport(Connection *newConnection, bool wi
     connection->OpenPort();
 }
 
+void Protocol_GCode_Base::OpenTransport(Connection *newConnection)
+{
+    connection = newConnection;
+    if (connection != nullptr)
+        connection->OpenPort();
+}
+
 int Protocol_GCode_Base::ProfileBaudRate()
 {
     if (profile != nullptr)

@@ -196,6 +196,8 @@ protected:
     // Binds a transport that carries text lines; a serial one gets the profile's baud rate
     // (and its DTR line with withDTR). The transport is opened at once.
     void AttachTextTransport(Connection *newConnection, bool withDTR);
+    // Binds a transport that needs no set-up of ours and opens it at once.
+    void OpenTransport(Connection *newConnection);
     // The wait for the previous request; false when it did not finish in about a second.
     bool WaitForPrevious(bool whileConnected);
 };

@@ -1,7 +1,5 @@
 #include "Protocol_Kivlaser3.h"
 
-#include "Connection.h"
-#include "DeviceProfile.h"
 #include "Protocol_GCode_Thread_Smoothie.h"
 
 Protocol_Kivlaser3::Protocol_Kivlaser3() = default;
@@ -14,12 +12,7 @@ QString Protocol_Kivlaser3::DeviceTypeName()
 void Protocol_Kivlaser3::SetDeviceProfile(DeviceProfile *newProfile)
 {
     Protocol_GCode::SetDeviceProfile(newProfile);
-    // These machines always have a Z axis that moves in both directions.
-    if (profile != nullptr) {
-        profile->SetBool("EnableZ", true);
-        profile->SetBool("RelativeZOnly", false);
-        profile->SetBool("NegativeZ", false);
-    }
+    StoreKivlaserZAxis();
 }
 
 bool Protocol_Kivlaser3::GetTCPPort(quint16 &port)
@@ -85,7 +78,5 @@ Protocol_GCode_Thread *Protocol_Kivlaser3::CreateThread()
 
 void Protocol_Kivlaser3::SetConnection(Connection *newConnection)
 {
-    connection = newConnection;
-    if (connection != nullptr)
-        connection->OpenPort();
+    OpenTransport(newConnection);
 }

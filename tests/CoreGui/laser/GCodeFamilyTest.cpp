@@ -409,6 +409,36 @@ TEST(GCodeFamily, TextTransportsTakeTheProfileLineSettings)
     }
 }
 
+TEST(GCodeFamily, KivlaserMachinesFixTheirZAxisAndOpenTheTransportAsItIs)
+{
+    for (const char *type : {"Kivlaser 2 / Core", "Kivlaser Pro"}) {
+        SCOPED_TRACE(type);
+        DeviceProfile profile;
+        profile.SetBool("EnableZ", false);
+        profile.SetBool("RelativeZOnly", true);
+        profile.SetBool("NegativeZ", true);
+        auto p = create(type);
+        ASSERT_NE(p, nullptr);
+        p->SetDeviceProfile(nullptr); // no profile yet: nothing to store
+        p->SetDeviceProfile(&profile);
+        bool value = false;
+        EXPECT_TRUE(profile.GetBool("EnableZ", value) && value);
+        EXPECT_TRUE(profile.GetBool("RelativeZOnly", value) && !value);
+        EXPECT_TRUE(profile.GetBool("NegativeZ", value) && !value);
+
+        p->SetConnection(nullptr);
+        EXPECT_EQ(p->connection, nullptr);
+        Connection_Serial_Async serial;
+        serial.SetPortName(QStringLiteral("/dev/pts/98765"));
+        const bool textBefore = serial.IsTextBased;
+        p->SetConnection(&serial);
+        EXPECT_EQ(p->connection, &serial);
+        EXPECT_EQ(serial.IsTextBased, textBefore);
+        p->SetConnection(nullptr);
+        serial.Close();
+    }
+}
+
 TEST(GCodeFamily, RotaryAndOriginSettingsLiveInTheProfile)
 {
     auto grbl = create("GRBL");
