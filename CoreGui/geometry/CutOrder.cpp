@@ -40,6 +40,19 @@ Point2 normalized(Point2 v)
     return v.normalized();
 }
 
+// Point2::length and normalized, inline for the inner loop of the entry search.
+inline float lengthOf(Point2 v)
+{
+    const float sq = v.lengthSquared();
+    return sq < 1e-11f ? 0.0f : std::sqrt(sq);
+}
+
+inline Point2 normalizedOf(Point2 v)
+{
+    const float len = lengthOf(v);
+    return len > 1e-9f ? Point2(v.x / len, v.y / len) : v;
+}
+
 int axisMismatches(Point2 a, Point2 b)
 {
     return (a.x != b.x ? 1 : 0) + (a.y != b.y ? 1 : 0);
@@ -101,6 +114,18 @@ quint16 approachBit(Point2 signsOf)
     return quint16(1u << ((int(signsOf.x) + 1) * 3 + int(signsOf.y) + 1));
 }
 
+// What the entry search needs of one primitive's start vertex; fixed until the path is taken.
+struct VertexInfo
+{
+    Point2 start;
+    Point2 edge;            // normalised, towards the primitive's end vertex
+    Point2 forward;         // startDirectionSigns
+    Point2 backward;
+    float cornerPenalty = 0.0f;
+    bool corner = false;
+    bool edgeLong = false;  // the edge is longer than 0.1
+};
+
 // One entry of a score-ordered run.
 struct Candidate
 {
@@ -118,7 +143,7 @@ struct Candidate
     float cornerSlack = 0.0f;           // what the corner bonus can take off the score
     // startDirectionSigns of every primitive, filled on first use; the path's primitives are
     // only rotated when it is taken.
-    mutable std::vector<std::pair<Point2, Point2>> directionSigns;
+    mutable std::vector<VertexInfo> vertexInfo;
 };
 
 struct Choice
@@ -147,13 +172,26 @@ public:
         float cornerSlack = 0.0f;
     };
 
+    // One tree per set of penalty-free approach directions: a box then stands for paths that
+    // all carry the same backlash penalty from a given side, so the bound stays exact. Paths
+    // with no such direction at all (too small to hide backlash) form a tree of their own that
+    // the search only enters when nothing cheaper is left.
     void build(std::vector<Candidate> &cands)
     {
         for (int i = 0; i < int(cands.size()); ++i)
             if (cands[i].path && !cands[i].path->prims.isEmpty())
                 order.push_back(i);
-        if (!order.empty())
-            root = buildNode(cands, 0, int(order.size()), -1);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return cands[size_t(a)].approaches < cands[size_t(b)].approaches;
+        });
+        for (int first = 0; first < int(order.size());) {
+            int last = first + 1;
+            const quint16 mask = cands[size_t(order[size_t(first)])].approaches;
+            while (last < int(order.size()) && cands[size_t(order[size_t(last)])].approaches == mask)
+                ++last;
+            roots.push_back(buildNode(cands, first, last, -1));
+            first = last;
+        }
     }
 
     // Counts the candidate in or out and shrinks or grows the boxes above it to what is still
@@ -169,7 +207,7 @@ public:
 
     std::vector<Node> nodes;
     std::vector<int> order;
-    int root = -1;
+    std::vector<int> roots;
 
 private:
     void refit(std::vector<Candidate> &cands, Node &node)
@@ -245,20 +283,26 @@ private:
 class ScoreOrder
 {
 public:
-    ScoreOrder(CutOrderRequest &p, int start, int end) : p(p), m(p), start(start), end(end) {}
+    ScoreOrder(CutOrderRequest &p, int start, int end, bool exhaustive = false)
+        : p(p), m(p), start(start), end(end), exhaustive(exhaustive) {}
 
     void run();
 
 private:
     bool eligible(const Candidate &c) const;
-    Choice evaluate(const Candidate &c) const;
+    Choice evaluate(const Candidate &c, bool reference = false) const;
+    float searchEntry(const Candidate &c, Choice &out, Point2 &v) const;
+    float searchEntryDirect(const Candidate &c, Choice &out, Point2 &v) const;
     int chooseUnscored() const;
     // The least backlash penalty of any vertex in the box: each axis on which the box lies
     // wholly to one side of the head fixes the sign of the approach.
     double backlashBound(const Rect2 &b, quint16 approaches) const;
+    // The most that dot(exitDirection, unit vector from the head to a point of the box) can be.
+    double exitAlignmentBound(const Rect2 &b) const;
     quint16 approachesOf(const Candidate &c) const;
     float cornerSlackOf(const Candidate &c) const;
     void signsAt(const Candidate &c, int primitive, Point2 &forward, Point2 &backward) const;
+    const std::vector<VertexInfo> &vertexInfoOf(const Candidate &c) const;
     int chooseScored();
     void takeCandidate(int c, const Choice &choice);
     void setReady(int c, bool ready);
@@ -286,6 +330,10 @@ private:
     QHash<float, int> vertexYs;
     bool useTree = false;
     bool ignoreGraph = false;
+    // Scores every candidate in list order at every step, with the entry search read from the
+    // paths themselves: the reference the indexed search must match.
+    bool exhaustive = false;
+    std::vector<std::pair<double, int>> queue;  // the search's heap, kept between steps
 };
 
 Candidate *ScoreOrder::candidateOf(const Shape *s)
@@ -345,7 +393,7 @@ bool ScoreOrder::eligible(const Candidate &c) const
     return true;
 }
 
-Choice ScoreOrder::evaluate(const Candidate &c) const
+Choice ScoreOrder::evaluate(const Candidate &c, bool reference) const
 {
     const int f = p.flags;
     PathShape &s = *c.path;
@@ -384,66 +432,7 @@ Choice ScoreOrder::evaluate(const Candidate &c) const
     if ((f & CutOrderRequest::ReduceTravel) && ev == -1) {
         if ((f & CutOrderRequest::OptimalEntryPoint) && !c.fill && t && t->isClosed
             && s.isClosed()) {
-            float best = 1e26f;
-            bool corner = false;
-            Point2 previous = vert(s.prims.at(n - 1).start);
-            for (int j = 0; j < n; ++j) {
-                const Point2 y = vert(s.prims.at(j).start);
-                const Point2 z = vert(s.prims.at(j).end);
-                float ej = m.travel(y);
-                bool revj = false;
-                if ((f & CutOrderRequest::ChooseCorners) && best > ej) {
-                    const Point2 i = normalized(y - previous);
-                    const Point2 o = normalized(z - y);
-                    if (i.dot(o) < 0.9f)
-                        corner = true;
-                    else
-                        ej += (sign(i.x) == sign(o.x) && sign(i.y) == sign(o.y)) ? 500.0f : 250.0f;
-                }
-                if (f & CutOrderRequest::ReduceDirChanges) {
-                    Point2 dir = y - pos;
-                    float r = 0.0f;
-                    if (dir.lengthSquared() > 0.01f) {
-                        dir = normalized(dir);
-                        if (p.exitDirection.lengthSquared() > 0.01f)
-                            r -= p.exitDirection.dot(dir) * w;
-                    } else {
-                        dir = p.exitDirection;
-                    }
-                    if (dir.lengthSquared() > 0.01f && (z - y).lengthSquared() > 0.01f)
-                        r -= normalized(z - y).dot(dir) * w;
-                    ej += r;
-                }
-                if (f & CutOrderRequest::HideBacklash) {
-                    if (!(best > ej)) {
-                        previous = y;
-                        continue;
-                    }
-                    const Point2 a = signs(y - pos);
-                    if (std::fabs(y.x - pos.x) < 2.0f || std::fabs(y.y - pos.y) < 2.0f)
-                        ej += 50.0f;
-                    Point2 fj, bj;
-                    signsAt(c, j, fj, bj);
-                    const float forward = ej + 1500.0f * axisMismatches(a, bj);
-                    const float backward = ej + 1500.0f * axisMismatches(a, -fj);
-                    if (forward > backward) {
-                        ej = backward;
-                        revj = true;
-                    } else {
-                        ej = forward;
-                    }
-                }
-                if (best > ej) {
-                    best = ej;
-                    out.entry = j;
-                    out.reversed = revj;
-                    v = y;
-                }
-                previous = y;
-            }
-            if ((f & CutOrderRequest::ChooseCorners) && !corner)
-                best -= 500.0f;
-            e = best;
+            e = reference ? searchEntryDirect(c, out, v) : searchEntry(c, out, v);
         } else {
             e = m.travel(v);
             if (backlash)
@@ -501,6 +490,173 @@ Choice ScoreOrder::evaluate(const Candidate &c) const
         e += m.dirTermQ(v);
     out.e = e;
     return out;
+}
+
+// The entry search as stated, from the path itself: the reference the cached one must match.
+float ScoreOrder::searchEntryDirect(const Candidate &c, Choice &out, Point2 &v) const
+{
+    const int f = p.flags;
+    const PathShape &s = *c.path;
+    const int n = s.prims.size();
+    const Point2 pos = p.position;
+    auto vert = [&s](int i) { return s.verts.at(i).pos; };
+    float best = 1e26f;
+    bool corner = false;
+    Point2 previous = vert(s.prims.at(n - 1).start);
+    for (int j = 0; j < n; ++j) {
+        const Point2 y = vert(s.prims.at(j).start);
+        const Point2 z = vert(s.prims.at(j).end);
+        float ej = m.travel(y);
+        bool revj = false;
+        if ((f & CutOrderRequest::ChooseCorners) && best > ej) {
+            const Point2 i = normalized(y - previous);
+            const Point2 o = normalized(z - y);
+            if (i.dot(o) < 0.9f)
+                corner = true;
+            else
+                ej += (sign(i.x) == sign(o.x) && sign(i.y) == sign(o.y)) ? 500.0f : 250.0f;
+        }
+        if (f & CutOrderRequest::ReduceDirChanges) {
+            Point2 dir = y - pos;
+            float r = 0.0f;
+            if (dir.lengthSquared() > 0.01f) {
+                dir = normalized(dir);
+                if (p.exitDirection.lengthSquared() > 0.01f)
+                    r -= p.exitDirection.dot(dir) * w;
+            } else {
+                dir = p.exitDirection;
+            }
+            if (dir.lengthSquared() > 0.01f && (z - y).lengthSquared() > 0.01f)
+                r -= normalized(z - y).dot(dir) * w;
+            ej += r;
+        }
+        if (f & CutOrderRequest::HideBacklash) {
+            if (!(best > ej)) {
+                previous = y;
+                continue;
+            }
+            const Point2 a = signs(y - pos);
+            if (std::fabs(y.x - pos.x) < 2.0f || std::fabs(y.y - pos.y) < 2.0f)
+                ej += 50.0f;
+            Point2 fj, bj;
+            startDirectionSigns(s, j, fj, bj);
+            const float forward = ej + 1500.0f * axisMismatches(a, bj);
+            const float backward = ej + 1500.0f * axisMismatches(a, -fj);
+            if (forward > backward) {
+                ej = backward;
+                revj = true;
+            } else {
+                ej = forward;
+            }
+        }
+        if (best > ej) {
+            best = ej;
+            out.entry = j;
+            out.reversed = revj;
+            v = y;
+        }
+        previous = y;
+    }
+    if ((f & CutOrderRequest::ChooseCorners) && !corner)
+        best -= 500.0f;
+    return best;
+}
+
+// The same search over the primitives' cached start data; every float operation is the one
+// the direct search makes, so the scores are identical.
+float ScoreOrder::searchEntry(const Candidate &c, Choice &out, Point2 &v) const
+{
+    const int f = p.flags;
+    const std::vector<VertexInfo> &infos = vertexInfoOf(c);
+    const Point2 pos = p.position;
+    const Point2 exit = p.exitDirection;
+    const bool exitLong = exit.lengthSquared() > 0.01f;
+    const bool corners = f & CutOrderRequest::ChooseCorners;
+    const bool dirChanges = f & CutOrderRequest::ReduceDirChanges;
+    const bool backlash = f & CutOrderRequest::HideBacklash;
+    const float wx = p.travelWeightX, wy = p.travelWeightY;
+    float best = 1e26f;
+    bool corner = false;
+    const int n = int(infos.size());
+    for (int j = 0; j < n; ++j) {
+        const VertexInfo &info = infos[size_t(j)];
+        const Point2 y = info.start;
+        const Point2 d = y - pos;
+        float ej = lengthOf(Point2(d.x * wx, d.y * wy));
+        bool revj = false;
+        if (corners && best > ej) {
+            if (info.corner)
+                corner = true;
+            else
+                ej += info.cornerPenalty;
+        }
+        if (dirChanges) {
+            Point2 dir = d;
+            float r = 0.0f;
+            if (dir.lengthSquared() > 0.01f) {
+                dir = normalizedOf(dir);
+                if (exitLong)
+                    r -= exit.dot(dir) * w;
+            } else {
+                dir = exit;
+            }
+            if (dir.lengthSquared() > 0.01f && info.edgeLong)
+                r -= info.edge.dot(dir) * w;
+            ej += r;
+        }
+        if (backlash) {
+            if (!(best > ej))
+                continue;
+            const Point2 a = signs(d);
+            if (std::fabs(d.x) < 2.0f || std::fabs(d.y) < 2.0f)
+                ej += 50.0f;
+            const float forward = ej + 1500.0f * axisMismatches(a, info.backward);
+            const float backward = ej + 1500.0f * axisMismatches(a, -info.forward);
+            if (forward > backward) {
+                ej = backward;
+                revj = true;
+            } else {
+                ej = forward;
+            }
+        }
+        if (best > ej) {
+            best = ej;
+            out.entry = j;
+            out.reversed = revj;
+            v = y;
+        }
+    }
+    if (corners && !corner)
+        best -= 500.0f;
+    return best;
+}
+
+double ScoreOrder::exitAlignmentBound(const Rect2 &b) const
+{
+    const Point2 e = p.exitDirection;
+    // Without an exit direction the term is zero.
+    if (!(e.lengthSquared() > 0.01f))
+        return 0.0;
+    const double px = p.position.x, py = p.position.y;
+    const double dx = std::max({double(b.x) - px, 0.0, px - double(b.right())});
+    const double dy = std::max({double(b.y) - py, 0.0, py - double(b.top())});
+    const double nearest = std::sqrt(dx * dx + dy * dy);
+    // Vertices this close to the head take the exit direction itself as the approach.
+    if (nearest < 0.2)
+        return 1.0;
+    const double ex = e.x, ey = e.y;
+    const double reach = ex * ((ex > 0 ? double(b.right()) : double(b.x)) - px)
+            + ey * ((ey > 0 ? double(b.top()) : double(b.y)) - py);
+    double a;
+    if (reach > 0) {
+        a = reach / nearest;
+    } else {
+        const double fx = std::max(std::fabs(double(b.x) - px), std::fabs(double(b.right()) - px));
+        const double fy = std::max(std::fabs(double(b.y) - py), std::fabs(double(b.top()) - py));
+        a = reach / std::sqrt(fx * fx + fy * fy);
+    }
+    // The exit direction is a unit vector only to float precision.
+    return std::min(1.0, a) + 1e-4;
 }
 
 double ScoreOrder::backlashBound(const Rect2 &b, quint16 approaches) const
@@ -563,14 +719,35 @@ float ScoreOrder::cornerSlackOf(const Candidate &c) const
 void ScoreOrder::signsAt(const Candidate &c, int primitive, Point2 &forward,
                          Point2 &backward) const
 {
-    if (c.directionSigns.empty()) {
-        c.directionSigns.resize(size_t(c.path->prims.size()));
-        for (int j = 0; j < c.path->prims.size(); ++j)
-            startDirectionSigns(*c.path, j, c.directionSigns[size_t(j)].first,
-                                c.directionSigns[size_t(j)].second);
+    const VertexInfo &info = vertexInfoOf(c)[size_t(primitive)];
+    forward = info.forward;
+    backward = info.backward;
+}
+
+const std::vector<VertexInfo> &ScoreOrder::vertexInfoOf(const Candidate &c) const
+{
+    if (!c.vertexInfo.empty())
+        return c.vertexInfo;
+    const PathShape &s = *c.path;
+    const int n = s.prims.size();
+    c.vertexInfo.resize(size_t(n));
+    Point2 previous = s.verts.at(s.prims.at(n - 1).start).pos;
+    for (int j = 0; j < n; ++j) {
+        VertexInfo &info = c.vertexInfo[size_t(j)];
+        const Point2 y = s.verts.at(s.prims.at(j).start).pos;
+        const Point2 z = s.verts.at(s.prims.at(j).end).pos;
+        info.start = y;
+        info.edge = normalized(z - y);
+        info.edgeLong = (z - y).lengthSquared() > 0.01f;
+        const Point2 i = normalized(y - previous);
+        info.corner = i.dot(info.edge) < 0.9f;
+        if (!info.corner)
+            info.cornerPenalty = (sign(i.x) == sign(info.edge.x) && sign(i.y) == sign(info.edge.y))
+                    ? 500.0f : 250.0f;
+        startDirectionSigns(s, j, info.forward, info.backward);
+        previous = y;
     }
-    forward = c.directionSigns[size_t(primitive)].first;
-    backward = c.directionSigns[size_t(primitive)].second;
+    return c.vertexInfo;
 }
 
 // Without scoring options the first ready path in list order is taken, a path without
@@ -596,7 +773,7 @@ int ScoreOrder::chooseScored()
         const Candidate &x = cands[size_t(c)];
         if (!eligible(x))
             return;
-        const Choice ch = evaluate(x);
+        const Choice ch = evaluate(x, exhaustive);
         // Equal scores go to the earlier list entry, as a scan in list order would.
         if (ch.e < best || (ch.e == best && chosen >= 0 && x.listIndex < cands[size_t(chosen)].listIndex)) {
             best = ch.e;
@@ -604,6 +781,13 @@ int ScoreOrder::chooseScored()
             chosenChoice = ch;
         }
     };
+    if (exhaustive) {
+        for (size_t c = 0; c < cands.size(); ++c)
+            offer(int(c));
+        if (chosen >= 0)
+            takeCandidate(chosen, chosenChoice);
+        return chosen;
+    }
     for (int c : readyWithoutPrims)
         offer(c);
     zeroX = vertexXs.contains(p.position.x);
@@ -613,11 +797,14 @@ int ScoreOrder::chooseScored()
     // bonus; they are taken off the bound so that no candidate that could win is skipped.
     // The bonus only applies to paths whose first vertex is no corner (the entry search always
     // examines that vertex first), so it is counted per path.
-    double slack = 0.0;
-    if (f & CutOrderRequest::ReduceDirChanges)
-        slack += 2.0 * w;
+    const bool dirChanges = f & CutOrderRequest::ReduceDirChanges;
+    // Without backlash hiding the entry gets the direction reward a second time, after the
+    // entry search has counted it per vertex.
+    const double dirChangeTerms = (f & CutOrderRequest::HideBacklash) ? 1.0 : 2.0;
     auto bound = [&](const Rect2 &b, quint16 approaches, float cornerSlack) {
-        double lb = -slack - cornerSlack;
+        double lb = -double(cornerSlack);
+        if (dirChanges)
+            lb -= dirChangeTerms * double(w) * (1.0 + exitAlignmentBound(b));
         if (f & CutOrderRequest::ReduceTravel)
             lb += m.travelBound(b);
         if (f & CutOrderRequest::ByDirection)
@@ -629,14 +816,20 @@ int ScoreOrder::chooseScored()
     auto pruned = [&](double lb) {
         return lb - (1e-3 + 1e-5 * std::fabs(double(best))) > double(best);
     };
-    if (index.root >= 0 && index.nodes[size_t(index.root)].live > 0) {
+    {
         using Item = std::pair<double, int>;
-        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-        const CandidateIndex::Node &root = index.nodes[size_t(index.root)];
-        queue.push({bound(root.box, root.approaches, root.cornerSlack), index.root});
+        const auto later = std::greater<Item>();
+        queue.clear();
+        for (int r : index.roots) {
+            const CandidateIndex::Node &root = index.nodes[size_t(r)];
+            if (root.live > 0)
+                queue.push_back({bound(root.box, root.approaches, root.cornerSlack), r});
+        }
+        std::make_heap(queue.begin(), queue.end(), later);
         while (!queue.empty()) {
-            const Item top = queue.top();
-            queue.pop();
+            std::pop_heap(queue.begin(), queue.end(), later);
+            const Item top = queue.back();
+            queue.pop_back();
             if (pruned(top.first))
                 break;
             const CandidateIndex::Node &node = index.nodes[size_t(top.second)];
@@ -655,8 +848,10 @@ int ScoreOrder::chooseScored()
                 if (cn.live <= 0)
                     continue;
                 const double lb = bound(cn.box, cn.approaches, cn.cornerSlack);
-                if (!pruned(lb))
-                    queue.push({lb, child});
+                if (!pruned(lb)) {
+                    queue.push_back({lb, child});
+                    std::push_heap(queue.begin(), queue.end(), later);
+                }
             }
         }
     }
@@ -969,6 +1164,11 @@ void orderByPriority(CutOrderRequest &p, int start, int end)
 void orderByScore(CutOrderRequest &p, int start, int end)
 {
     ScoreOrder(p, start, end).run();
+}
+
+void orderByScoreScanningAll(CutOrderRequest &p, int start, int end)
+{
+    ScoreOrder(p, start, end, true).run();
 }
 
 void orderShapes(CutOrderRequest &p)

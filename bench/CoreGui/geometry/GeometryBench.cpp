@@ -53,32 +53,38 @@ struct Job
     QVector<Shape *> shapes;
 };
 
-// Score order of closed paths scattered over a 600 × 400 bed.
+// Score order of closed paths scattered over a 600 × 400 bed. Each run orders fresh paths
+// (the order rotates and reverses them); making and freeing them is not timed.
 void orderJob(benchmark::State &state, int flags)
 {
     qInstallMessageHandler(quiet);
     WorkArea::instance().bedWidth = 600;
     WorkArea::instance().bedHeight = 400;
-    Job job(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        PathTree tree;
-        tree.logTiming = false;
-        tree.build(job.shapes, false, false, true);
-        CutDependencyGraph graph;
-        for (Shape *s : job.shapes)
-            graph.createNode(s, 0);
-        graph.collectReady();
+        auto job = std::make_unique<Job>(int(state.range(0)));
+        auto tree = std::make_unique<PathTree>();
+        tree->logTiming = false;
+        tree->build(job->shapes, false, false, true);
+        auto graph = std::make_unique<CutDependencyGraph>();
+        for (Shape *s : job->shapes)
+            graph->createNode(s, 0);
+        graph->collectReady();
         CutOrderRequest r;
-        r.shapes = job.shapes;
+        r.shapes = job->shapes;
         r.criteria = {CutOrderRequest::Criterion_Score};
         r.flags = flags;
         r.direction = Point2(0, 1);
-        r.graph = &graph;
-        r.tree = &tree;
+        r.graph = graph.get();
+        r.tree = tree.get();
         state.ResumeTiming();
         orderShapes(r);
         benchmark::DoNotOptimize(r.position);
+        state.PauseTiming();
+        graph.reset();
+        tree.reset();
+        job.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }

@@ -3,6 +3,7 @@
 #include "CutOrderRequest.h"
 #include "GeometryFixtures.h"
 #include "PathTree.h"
+#include "PlanFlags.h"
 #include "WorkArea.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -306,6 +308,156 @@ TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScan)
             expected.append(left.takeAt(best));
         }
         EXPECT_EQ(r.shapes, expected) << "flags " << flags;
+    }
+}
+
+// A random job that reaches every term of the score: paths too small to hide backlash, larger
+// ones, rings inside outlines, fill outlines, preferred starts, open paths, many-sided paths,
+// and a dependency graph with a pass and chains. Two calls with one seed give equal jobs.
+struct RandomJob
+{
+    explicit RandomJob(quint32 seed, int count)
+    {
+        QRandomGenerator rng(seed);
+        auto coord = [&](int range) { return float(rng.bounded(range * 10)) / 10.0f; };
+        for (int i = 0; i < count; ++i) {
+            const Point2 c(coord(100), coord(100));
+            const int kind = int(rng.bounded(10));
+            PathShape *path;
+            if (kind == 0) {
+                path = newPolyline({c, c + Point2(coord(8), coord(8)), c + Point2(coord(8), 0)});
+            } else {
+                const float radius = kind == 1 ? 8.0f + coord(6) : 0.5f + coord(5);
+                const int corners = kind == 2 ? 11 + int(rng.bounded(10)) : 3 + int(rng.bounded(8));
+                std::vector<Point2> points;
+                for (int k = 0; k < corners; ++k) {
+                    const float a = 6.2831853f * float(k) / float(corners);
+                    points.push_back(c + Point2(std::cos(a), std::sin(a)) * radius);
+                }
+                path = polygon(points);
+                if (kind == 1) {
+                    // a ring inside, so the outline waits for it
+                    PathShape *inner = polygon({c + Point2(-1, -1), c + Point2(1, -1),
+                                                c + Point2(1, 1), c + Point2(-1, 1)});
+                    add(inner);
+                }
+            }
+            if (rng.bounded(12) == 0)
+                path->planFlags |= PlanFlag_Filled;
+            if (rng.bounded(10) == 0) {
+                path->startV = int(rng.bounded(quint32(path->verts.size())));
+                path->direction = int(rng.bounded(2));
+            }
+            add(path);
+        }
+        tree.logTiming = false;
+        tree.build(shapes.list, false, false, true);
+        for (Shape *s : shapes.list)
+            graph.createNode(s, 0);
+        // The first tenth makes one pass that the next tenth waits for; every ninth shape
+        // waits for the one seven before it.
+        const int n = shapes.list.size();
+        for (int i = 0; i < n / 10; ++i) {
+            graph.addEdge(&passKey, 1, shapes.list[i], 0);
+            graph.addEdge(shapes.list[i + n / 10], 0, &passKey, 1);
+        }
+        for (int i = 7; i < n; i += 9)
+            graph.addEdge(shapes.list[i], 0, shapes.list[i - 7], 0);
+        graph.collectReady();
+    }
+    PathShape *polygon(const std::vector<Point2> &points)
+    {
+        auto *path = new PathShape;
+        QVector<PathVertex> &v = path->verts.edit();
+        QVector<PathPrim> &prims = path->prims.edit();
+        for (int k = 0; k < int(points.size()); ++k) {
+            v.append(PathVertex(points[size_t(k)]));
+            prims.append({PathPrim::Line, k, (k + 1) % int(points.size())});
+        }
+        path->invalidate();
+        return path;
+    }
+    void add(PathShape *path)
+    {
+        path->cutSetting = &layer.setting;
+        shapes.add(path);
+    }
+    // Where each path ended up in the order, and how it now runs.
+    struct Outcome
+    {
+        int key;
+        Point2 first;
+        Point2 second;
+        bool operator==(const Outcome &o) const
+        {
+            return key == o.key && first == o.first && second == o.second;
+        }
+    };
+    std::vector<Outcome> outcomes() const
+    {
+        std::vector<Outcome> out;
+        for (Shape *s : shapes.list) {
+            auto *p = static_cast<PathShape *>(s);
+            out.push_back({s->plannerKey, p->verts.at(p->prims.at(0).start).pos,
+                           p->verts.at(p->prims.at(0).end).pos});
+        }
+        return out;
+    }
+
+    TestLayer layer{0};
+    ShapeList shapes;
+    PathTree tree;
+    CutDependencyGraph graph;
+    int passKey = 0;
+};
+
+// The indexed search prunes only on true lower bounds and reads cached vertex data, so it must
+// give exactly what scoring every candidate from the paths themselves at every step gives.
+TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScanWithEveryOption)
+{
+    struct Case
+    {
+        const char *name;
+        int flags;
+        Point2 direction;
+        Point2 start;
+    };
+    const int all = 0x1FD;
+    const Case cases[] = {
+        {"every option", all, Point2(0, 1), Point2()},
+        {"every option, diagonal direction", all, Point2(1, 1).normalized(), Point2()},
+        {"every option but direction", all & ~CutOrderRequest::ByDirection, Point2(1, 0),
+         Point2(50, 50)},
+        {"backlash without direction changes", all & ~CutOrderRequest::ReduceDirChanges,
+         Point2(1, 0), Point2()},
+        {"direction changes without backlash", all & ~CutOrderRequest::HideBacklash,
+         Point2(-1, 0), Point2(20, 80)},
+        {"travel, entry search and reversal",
+         CutOrderRequest::ReduceTravel | CutOrderRequest::OptimalEntryPoint
+                 | CutOrderRequest::AllowReverse, Point2(1, 0), Point2(100, 0)},
+    };
+    for (const Case &c : cases) {
+        for (quint32 seed : {1u, 2u, 3u}) {
+            RandomJob fast(seed, 250), slow(seed, 250);
+            auto request = [&](RandomJob &job) {
+                CutOrderRequest r;
+                r.shapes = job.shapes.list;
+                r.flags = c.flags;
+                r.direction = c.direction;
+                r.mirroredDirection = c.direction;
+                r.farPoint = Point2(50 + c.direction.x * 100, 50 + c.direction.y * 100);
+                r.position = (c.flags & CutOrderRequest::ByDirection) ? r.farPoint : c.start;
+                r.graph = &job.graph;
+                r.tree = &job.tree;
+                return r;
+            };
+            CutOrderRequest a = request(fast), b = request(slow);
+            orderByScore(a, 0, a.shapes.size());
+            orderByScoreScanningAll(b, 0, b.shapes.size());
+            EXPECT_TRUE(fast.outcomes() == slow.outcomes()) << c.name << ", seed " << seed;
+            EXPECT_EQ(a.position, b.position) << c.name << ", seed " << seed;
+            EXPECT_EQ(a.exitDirection, b.exitDirection) << c.name << ", seed " << seed;
+        }
     }
 }
 
