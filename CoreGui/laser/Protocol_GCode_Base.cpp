@@ -588,13 +588,11 @@ void Protocol_GCode_Base::LoadClassicSettings()
         profile->GetFloat("S_Scale", sScale);
 
     // These reset when the key is missing or not of the exact type.
-    const QJsonValue skipFlag = profile->Settings.value(QStringLiteral("SkipWhiteFlag"));
-    skipWhite = skipFlag.isBool() && skipFlag.toBool();
+    skipWhite = ProfileBoolSetting("SkipWhiteFlag");
     const QJsonValue skipSpeed = profile->Settings.value(QStringLiteral("SkipWhiteSpeed"));
     skipWhiteSpeed = skipSpeed.isDouble() ? float(skipSpeed.toDouble()) : 0.0f;
     skipWhiteNoSpeed = skipWhite && skipWhiteSpeed == 0.0f;
-    const QJsonValue g0 = profile->Settings.value(QStringLiteral("UseG0ForOverscan"));
-    useG0ForOverscan = g0.isBool() && g0.toBool();
+    useG0ForOverscan = ProfileBoolSetting("UseG0ForOverscan");
 
     profile->GetBool("EnableGrblJCommand", enableGrblJCommand);
     profile->GetBool("SmoothieClustering", clustering);

@@ -10,7 +10,6 @@
 #include "Protocol_GCode_Thread_Smoothie.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
 
 Protocol_GCode_Generic::Protocol_GCode_Generic()
 {
@@ -93,7 +92,7 @@ void Protocol_GCode_Generic::LoadGenericSettings()
     QString commentChars = QStringLiteral(";");
     bool userBlocksPresent = false;
     QVariantMap userBlocks;
-    variableLaserPower = false;
+    variableLaserPower = ProfileBoolSetting("VariableLaserPower");
     if (profile != nullptr) {
         profile->GetBool("SupportsContinuousJogXY", supportsContinuousJogXY);
         profile->GetBool("SupportsContinuousJogZ", supportsContinuousJogZ);
@@ -102,8 +101,6 @@ void Protocol_GCode_Generic::LoadGenericSettings()
         profile->GetBool("ToolStateIsAutomatic", toolStateIsAutomatic);
         profile->GetString("CommentChars", commentChars);
         profile->GetBool("SuppressComments", suppressComments);
-        const QJsonValue variable = profile->Settings.value(QStringLiteral("VariableLaserPower"));
-        variableLaserPower = variable.isBool() && variable.toBool();
         userBlocksPresent = profile->GetMap("GCodeBlocks", userBlocks);
     }
     if (commentChars.isEmpty())

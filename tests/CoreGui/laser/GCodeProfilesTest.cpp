@@ -289,6 +289,17 @@ TEST(CustomGCode, TemplateSettingsLoad)
     p.LoadDeviceSettings();
     EXPECT_FALSE(p.skipWhiteNoSpeed);
     EXPECT_EQ(p.blocks->Comment(QStringLiteral("note")), QByteArray(";note\n"));
+
+    // Only a JSON true switches dynamic power on; a text "true" or no key at all does not.
+    profile.SetString("VariableLaserPower", QStringLiteral("true"));
+    p.LoadDeviceSettings();
+    EXPECT_FALSE(p.variableLaserPower);
+    profile.SetBool("VariableLaserPower", true);
+    p.LoadDeviceSettings();
+    EXPECT_TRUE(p.variableLaserPower);
+    profile.RemoveSetting("VariableLaserPower");
+    p.LoadDeviceSettings();
+    EXPECT_FALSE(p.variableLaserPower);
 }
 
 TEST(CustomGCode, SetBlocksKeepsOnlyRealChanges)
