@@ -74,6 +74,11 @@ public:
     // Maps every position, and the control points that cubics use, then sets the identity.
     void bakeTransform();
     int vertexUseCount(int vertex) const;
+    // Appends the other path's vertices and primitives, indices shifted, as stored.
+    void appendPath(const PathShape &other);
+    // A new path of line dashes along the chords of this one, in world coordinates: the first
+    // dash is start long when start is above 0, else on. The caller owns it.
+    PathShape *dash(float on, float off, float start) const;
 
     PathPrimArray prims;
     PathVertArray verts;

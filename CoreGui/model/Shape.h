@@ -129,6 +129,31 @@ public:
     void setTabs(const QVector<Point2> &tabs, bool manual);
     int activeTabList() const { return (userFlags & tabEditMode) ? 1 : 0; }
 
+    // Tab (bridge) positions in local coordinates; automatic tabs of a stale shape are made
+    // again for its whole layer, manual ones are snapped back onto a changed outline.
+    QVector<Point2> tabPositions(bool committedOnly, bool force);
+    // The editing operations work on the active list and do not notify.
+    void addTab(Point2 p, bool markManual);
+    void removeTab(Point2 p, bool markManual);
+    void clearTabs();
+    void setTabMode(bool edit, bool copy);
+    void setTabsEnabled(bool automatic);
+    void generateAutoTabs();
+    void snapTabsToOutline(bool tight, float distance);
+    // Moves p (local coordinates) onto the nearest primitive of the outline nearer than
+    // maxDistance in world coordinates; false when none is.
+    bool snapPointToOutline(Point2 &p, float maxDistance);
+
+    // The outline cut into pieces at the tabs, in world coordinates: tab pieces of width
+    // tabWidth at cutPower (a fraction, or a percentage above 1) and the cut pieces between
+    // them; cut stretches shorter than the pulse width join the tabs. Empty when there is
+    // no tab on the outline. The caller owns the pieces.
+    void splitAtTabs(QVector<PathShape *> &out, float tabWidth, float cutPower, float pulse);
+    // One new path of all the pieces; the dashed form dashes the cut pieces only.
+    PathShape *tabbedPath(float tabWidth, float cutPower, float pulse);
+    PathShape *tabbedDashedPath(float tabWidth, float cutPower, float pulse, float on, float off,
+                                float start);
+
     Shape *nextShape() const { return static_cast<Shape *>(next); }
     Shape *prevShape() const { return static_cast<Shape *>(prev); }
 

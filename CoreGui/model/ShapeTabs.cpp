@@ -1,0 +1,343 @@
+// Tab positions of a shape and the cutting of its outline at them.
+#include "Shape.h"
+
+#include "CubicBezier.h"
+#include "CutSetting.h"
+#include "LineHelpers.h"
+#include "PathShape.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "TabJob.h"
+#include "TabOutline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const TabSettings &chosenTabs(const CutSetting *c, bool editor)
+{
+    return editor ? static_cast<const TabSettings &>(c->shapeTabs) : c->layerTabs;
+}
+
+quint8 manualBitOf(const Shape *s)
+{
+    return s->activeTabList() == 1 ? Shape::manualTabsEdit : Shape::manualTabs;
+}
+
+struct Span
+{
+    float from;
+    float to;
+};
+
+// Tab spans of one chain, sorted, merged where they overlap or where the cut between them
+// is shorter than minCut; spans of a closed chain that pass its start are split there.
+QVector<Span> tabSpans(const QVector<float> &centres, float width, float length, bool closed,
+                       float minCut)
+{
+    QVector<Span> spans;
+    const float half = width / 2.0f;
+    for (float c : centres) {
+        float a = c - half;
+        float b = c + half;
+        if (closed && a < 0.0f) {
+            spans.append({a + length, length});
+            a = 0.0f;
+        } else if (closed && b > length) {
+            spans.append({0.0f, b - length});
+            b = length;
+        }
+        spans.append({std::max(a, 0.0f), std::min(b, length)});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &x, const Span &y) {
+        return x.from < y.from;
+    });
+    QVector<Span> merged;
+    for (const Span &s : spans) {
+        if (!merged.isEmpty() && s.from - merged.last().to < minCut)
+            merged.last().to = std::max(merged.last().to, s.to);
+        else
+            merged.append(s);
+    }
+    // Too short a cut at either end of the chain is left standing as well.
+    if (!merged.isEmpty() && merged.first().from < minCut && !closed)
+        merged.first().from = 0.0f;
+    if (!merged.isEmpty() && length - merged.last().to < minCut && !closed)
+        merged.last().to = length;
+    return merged;
+}
+
+PathShape *pieceOf(const Shape &base, const QVector<Point2> &points, const QVector<float> &power,
+                   float scale, bool tab)
+{
+    auto *piece = new PathShape;
+    piece->copyBaseFrom(base);
+    piece->transform = Transform2();
+    QVector<PathVertex> verts;
+    QVector<PathPrim> prims;
+    for (int i = 0; i < points.size(); ++i) {
+        // A line vertex carries the power of the segment that starts there.
+        const float p = (i < power.size() ? power.at(i) : (power.isEmpty() ? 1.0f : power.last()))
+            * scale;
+        verts.append(PathVertex(points.at(i), Point2(p, 0.0f), Point2(p, 0.0f)));
+        if (i > 0)
+            prims.append(PathPrim{PathPrim::Line, i - 1, i});
+    }
+    piece->verts = verts;
+    piece->prims = prims;
+    piece->tabPiece = tab ? 1 : 0;
+    piece->invalidate();
+    return piece;
+}
+
+// planFlags bits that a path made from another one carries over.
+constexpr quint8 carriedPlanFlags = 1 | 4 | 8;
+
+PathShape *assembly(Shape &s)
+{
+    auto *out = new PathShape;
+    out->copyBaseFrom(s);
+    out->transform = Transform2();
+    if (s.type() == Shape::Kind_Path) {
+        const auto &p = static_cast<const PathShape &>(s);
+        out->planFlags = p.planFlags & carriedPlanFlags;
+        out->planValue = p.planValue;
+        out->planIndex = p.planIndex;
+    }
+    out->invalidate();
+    return out;
+}
+
+} // namespace
+
+QVector<Point2> Shape::tabPositions(bool committedOnly, bool force)
+{
+    const bool useEditor = !committedOnly && (userFlags & tabEditMode);
+    const quint8 manualBit = useEditor ? manualTabsEdit : manualTabs;
+    if (cutSetting) {
+        if (!cutSetting->shapeTabs.active && !cutSetting->hasLine())
+            return {};
+        const bool enabled = useEditor ? cutSetting->shapeTabs.tabsEnabled
+                                       : cutSetting->anyTabsEnabled();
+        if (!force && !enabled)
+            return {};
+        const bool manual = chosenTabs(cutSetting, useEditor).manualTabs;
+        if (testUser(manualBit) != manual) {
+            setUser(manualBit, manual);
+            markChanged();
+        }
+    }
+    if ((userFlags & changed) || (cutSetting && cutSetting->modified)) {
+        if (testUser(manualBit)) {
+            if (!tabs[0].isEmpty())
+                snapTabsToOutline(false, 0.0f);
+        } else {
+            generateAutoTabs();
+        }
+        clearChanged();
+    }
+    return useEditor ? tabs[1] : tabs[0];
+}
+
+void Shape::addTab(Point2 p, bool markManual)
+{
+    if (markManual)
+        setUser(manualBitOf(this), true);
+    tabs[activeTabList()].append(p);
+}
+
+void Shape::removeTab(Point2 p, bool markManual)
+{
+    if (markManual)
+        setUser(manualBitOf(this), true);
+    tabs[activeTabList()].removeAll(p);
+}
+
+void Shape::clearTabs()
+{
+    setUser(manualBitOf(this), true);
+    tabs[activeTabList()].clear();
+}
+
+void Shape::setTabMode(bool edit, bool copy)
+{
+    const bool was = userFlags & tabEditMode;
+    setUser(tabEditMode, edit);
+    if (copy && edit && !was) {
+        tabs[1] = tabs[0];
+        setUser(manualTabsEdit, testUser(manualTabs));
+    } else if (copy && !edit && was) {
+        tabs[0] = tabs[1];
+        setUser(manualTabs, testUser(manualTabsEdit));
+    } else if (!copy && !edit) {
+        tabs[1].clear();
+    }
+    markChanged();
+}
+
+void Shape::setTabsEnabled(bool automatic)
+{
+    if (userFlags & tabEditMode) {
+        if (!automatic && !testUser(manualTabsEdit))
+            tabs[1] = tabs[0];
+        setUser(manualTabsEdit, !automatic);
+    } else {
+        setUser(manualTabs, !automatic);
+    }
+    markChanged();
+}
+
+void Shape::generateAutoTabs()
+{
+    if (!cutSetting)
+        return;
+    TabJob job;
+    job.cutSetting = cutSetting;
+    if (CurrentDocument)
+        job.shapes = CurrentDocument->shapesOnLayer(cutLayer());
+    // A shape outside the document (a copy, a plan path) still gets its own tabs.
+    if (!job.shapes.contains(this))
+        job.shapes.append(this);
+    job.skipInnerTabs = chosenTabs(cutSetting, cutSetting->shapeTabs.active).skipInnerTabs;
+    job.run();
+    job.clear();
+}
+
+void Shape::snapTabsToOutline(bool tight, float distance)
+{
+    if (!testUser(manualTabs) || (userFlags & tabEditMode) || !cutSetting)
+        return;
+    if (!(userFlags & changed) && !cutSetting->modified)
+        return;
+    const float d = tight ? 0.001f
+                          : (distance != 0.0f ? distance : 4.0f * cutSetting->layerTabs.tabSize);
+    QVector<Point2> kept;
+    for (Point2 p : tabs[0]) {
+        if (snapPointToOutline(p, d))
+            kept.append(p);
+    }
+    if (kept != tabs[0])
+        tabs[0] = kept;
+    clearChanged();
+}
+
+bool Shape::snapPointToOutline(Point2 &p, float maxDistance)
+{
+    PathShape *outline = toPath();
+    if (!outline || outline->prims.isEmpty())
+        return false;
+    const Transform2 world = worldTransform();
+    const Point2 q = world.map(p);
+    float best = maxDistance;
+    int bestPrim = -1;
+    float bestT = 0.0f;
+    for (int i = 0; i < outline->prims.size(); ++i) {
+        const PathPrim &prim = outline->prims.at(i);
+        if (!outline->primIsValid(prim))
+            continue;
+        float t = 0.0f;
+        float d = 0.0f;
+        if (prim.kind == PathPrim::Cubic) {
+            const CubicBezier c = outline->cubicOf(prim, world);
+            t = NearestBezierParameter(q, c.p0, c.p1, c.p2, c.p3);
+            d = (CubicBezierPoint(c, t) - q).length();
+        } else {
+            const Point2 a = world.map(outline->verts.at(prim.start).pos);
+            const Point2 b = world.map(outline->verts.at(prim.end).pos);
+            ProjectPointOnLine(q, a, b, t);
+            if (!(t >= -0.075f && t <= 1.075f))
+                continue;
+            d = PointSegmentDistance(q, a, b);
+        }
+        if (d < best) {
+            best = d;
+            bestPrim = i;
+            bestT = t;
+        }
+    }
+    if (bestPrim < 0)
+        return false;
+    const PathPrim &prim = outline->prims.at(bestPrim);
+    if (prim.kind == PathPrim::Cubic)
+        p = CubicBezierPoint(outline->cubicOf(prim, Transform2()), bestT);
+    else
+        p = Lerp(outline->verts.at(prim.start).pos, outline->verts.at(prim.end).pos,
+                 std::clamp(bestT, 0.0f, 1.0f));
+    return true;
+}
+
+void Shape::splitAtTabs(QVector<PathShape *> &out, float tabWidth, float cutPower, float pulse)
+{
+    if (cutPower > 1.0f)
+        cutPower /= 100.0f;
+    if (tabWidth <= pulse)
+        pulse /= 2.0f;
+    const QVector<Point2> positions = tabPositions(false, false);
+    if (positions.isEmpty() || !(tabWidth > 0.0f))
+        return;
+    const Transform2 world = worldTransform();
+    const TabOutline outline(this, world, PathShape::flatteningTolerance());
+    const QVector<TabOutline::Chain> &chains = outline.chains();
+    QVector<QVector<float>> centres(chains.size());
+    // A tab belongs to the outline it lies on; one left far away by an edit cuts nothing.
+    const float reach = std::max(4.0f * tabWidth, 1.0f);
+    for (Point2 p : positions) {
+        const TabOutline::Place at = outline.nearest(world.map(p));
+        if (at.chain >= 0 && at.distance <= reach)
+            centres[at.chain].append(at.along);
+    }
+    QVector<PathShape *> pieces;
+    QVector<Point2> points;
+    QVector<float> power;
+    const float minCut = std::max(pulse, 0.0f);
+    for (int k = 0; k < chains.size(); ++k) {
+        const TabOutline::Chain &chain = chains.at(k);
+        const float length = chain.length();
+        const QVector<Span> spans = centres.at(k).isEmpty()
+            ? QVector<Span>()
+            : tabSpans(centres.at(k), tabWidth, length, chain.closed, minCut);
+        float s = 0.0f;
+        auto addPiece = [&](float a, float b, bool tab) {
+            if (!(b > a))
+                return;
+            outline.stretch(k, a, b, points, power);
+            pieces.append(pieceOf(*this, points, power, tab ? cutPower : 1.0f, tab));
+        };
+        for (const Span &span : spans) {
+            addPiece(s, span.from, false);
+            addPiece(span.from, span.to, true);
+            s = span.to;
+        }
+        addPiece(s, length, false);
+    }
+    if (pieces.size() < 2) {
+        qDeleteAll(pieces);
+        return;
+    }
+    out += pieces;
+}
+
+PathShape *Shape::tabbedPath(float tabWidth, float cutPower, float pulse)
+{
+    return tabbedDashedPath(tabWidth, cutPower, pulse, 0.0f, 0.0f, 0.0f);
+}
+
+PathShape *Shape::tabbedDashedPath(float tabWidth, float cutPower, float pulse, float on,
+                                   float off, float start)
+{
+    QVector<PathShape *> pieces;
+    splitAtTabs(pieces, tabWidth, cutPower, pulse);
+    PathShape *out = assembly(*this);
+    for (PathShape *piece : pieces) {
+        if (!piece->tabPiece && on > 0.0f) {
+            PathShape *dashed = piece->dash(on, off, start);
+            out->appendPath(*dashed);
+            delete dashed;
+        } else {
+            out->appendPath(*piece);
+        }
+        delete piece;
+    }
+    return out;
+}

@@ -1,0 +1,345 @@
+#include "CutSetting.h"
+#include "PathFixtures.h"
+#include "PathShape.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<PathShape> squareAt(float x, float y, float side)
+{
+    return makePath({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}},
+                    {line(0, 1), line(1, 2), line(2, 3), line(3, 0)});
+}
+
+// A line layer with tabs on in its pass and automatic tabs in the given mode.
+struct TabLayer
+{
+    TabLayer(bool useSpacing, float spacing, int count)
+    {
+        setting.subLayers[0].tabsEnabled = true;
+        setting.layerTabs.tabsEnabled = true;
+        setting.layerTabs.manualTabs = false;
+        setting.layerTabs.tabsUseSpacing = useSpacing;
+        setting.layerTabs.tabSpacing = spacing;
+        setting.layerTabs.tabCount = count;
+        setting.layerTabs.tabSize = 1.0f;
+    }
+    CutSetting setting;
+};
+
+void expectPoints(const QVector<Point2> &got, const QVector<Point2> &expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got.at(i).x, expected.at(i).x, 1e-4f) << i;
+        EXPECT_NEAR(got.at(i).y, expected.at(i).y, 1e-4f) << i;
+    }
+}
+
+float lengthOf(const PathShape &p)
+{
+    float sum = 0.0f;
+    for (const PathPrim &prim : p.prims)
+        sum += (p.verts.at(prim.end).pos - p.verts.at(prim.start).pos).length();
+    return sum;
+}
+
+} // namespace
+
+TEST(Tabs, AutomaticTabsByCountAndSpacing)
+{
+    struct Row
+    {
+        const char *name;
+        float side;
+        bool useSpacing;
+        float spacing;
+        int count;
+        bool limitMax;
+        int countMax;
+        QVector<Point2> expected;
+    } rows[] = {
+        {"count 4 on side 10: at 5, 15, 25, 35", 10, false, 50, 4, false, -1,
+         {{5, 0}, {10, 5}, {5, 10}, {0, 5}}},
+        {"spacing 50, minimum 4 on length 100: 25 apart from 12.5", 25, true, 50, 4, false, -1,
+         {{12.5f, 0}, {25, 12.5f}, {12.5f, 25}, {0, 12.5f}}},
+        {"spacing 10 on length 40: from the start, none twice on it", 10, true, 10, -1, false,
+         -1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"spacing 10, at most 2 on length 40: even split", 10, true, 10, -1, true, 2,
+         {{10, 0}, {0, 10}}},
+        {"spacing 10, a maximum of none: no tabs", 10, true, 10, -1, true, 0, {}},
+        {"count 0: no tabs", 10, false, 50, 0, false, -1, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TabLayer layer(row.useSpacing, row.spacing, row.count);
+        layer.setting.layerTabs.limitMaxTabs = row.limitMax;
+        layer.setting.layerTabs.tabCountMax = row.countMax;
+        auto square = squareAt(0, 0, row.side);
+        square->cutSetting = &layer.setting;
+        expectPoints(square->tabPositions(false, false), row.expected);
+        EXPECT_FALSE(square->testUser(Shape::manualTabs));
+        EXPECT_FALSE(square->testUser(Shape::changed));
+    }
+}
+
+TEST(Tabs, AutomaticTabsAreLocalToAMovedShape)
+{
+    TabLayer layer(false, 50, 4);
+    auto square = squareAt(0, 0, 10);
+    square->cutSetting = &layer.setting;
+    Transform2 moved;
+    moved.dx = 100.0f;
+    moved.dy = -20.0f;
+    square->setTransform(moved);
+    expectPoints(square->tabPositions(false, false), {{5, 0}, {10, 5}, {5, 10}, {0, 5}});
+}
+
+TEST(Tabs, PositionsFollowTheLayer)
+{
+    TabLayer layer(false, 50, 4);
+    auto square = squareAt(0, 0, 10);
+    square->tabs[0] = {{1, 0}};
+
+    // Without a cut setting the stored positions come back unchanged.
+    expectPoints(square->tabPositions(false, false), {{1, 0}});
+
+    square->cutSetting = &layer.setting;
+    layer.setting.subLayers[0].tabsEnabled = false;
+    EXPECT_TRUE(square->tabPositions(false, false).isEmpty());
+    // Forced, the positions are still brought up to date.
+    EXPECT_EQ(square->tabPositions(false, true).size(), 4);
+
+    layer.setting.subLayers[0].tabsEnabled = true;
+    layer.setting.subLayers[0].type = 1;
+    EXPECT_FALSE(layer.setting.hasLine());
+    EXPECT_TRUE(square->tabPositions(false, false).isEmpty());
+}
+
+TEST(Tabs, AChangedLayerRegeneratesOnlyWhenStale)
+{
+    TabLayer layer(false, 50, 4);
+    auto square = squareAt(0, 0, 10);
+    square->cutSetting = &layer.setting;
+    ASSERT_EQ(square->tabPositions(false, false).size(), 4);
+    layer.setting.layerTabs.tabCount = 2;
+    EXPECT_EQ(square->tabPositions(false, false).size(), 4);
+    layer.setting.modified = true;
+    EXPECT_EQ(square->tabPositions(false, false).size(), 2);
+}
+
+TEST(Tabs, SkipInnerTabsLeavesTheHoleOfARing)
+{
+    TabLayer layer(false, 50, 4);
+    layer.setting.layerTabs.skipInnerTabs = true;
+    auto ring = makePath({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {5, 5}, {15, 5}, {15, 15}, {5, 15}},
+                         {line(0, 1), line(1, 2), line(2, 3), line(3, 0), line(4, 5), line(5, 6),
+                          line(6, 7), line(7, 4)});
+    ring->cutSetting = &layer.setting;
+    expectPoints(ring->tabPositions(false, false), {{10, 0}, {20, 10}, {10, 20}, {0, 10}});
+
+    layer.setting.layerTabs.skipInnerTabs = false;
+    layer.setting.modified = true;
+    EXPECT_EQ(ring->tabPositions(false, false).size(), 8);
+}
+
+TEST(Tabs, ManualTabsSnapBackOntoAMovedOutline)
+{
+    TabLayer layer(false, 50, 4);
+    layer.setting.layerTabs.manualTabs = true;
+    auto square = squareAt(0, 0, 10);
+    square->cutSetting = &layer.setting;
+    square->setTabs({{5, -3}, {-5, 5}, {10, 4}}, true);
+    square->markChanged();
+    // Tab size 1 lets a tab lie up to 4 from the outline.
+    expectPoints(square->tabPositions(false, false), {{5, 0}, {10, 4}});
+    EXPECT_TRUE(square->testUser(Shape::manualTabs));
+}
+
+TEST(Tabs, EditingTheActiveList)
+{
+    auto square = squareAt(0, 0, 10);
+    square->setUser(Shape::manualTabs, false);
+    square->addTab({1, 0}, false);
+    EXPECT_FALSE(square->testUser(Shape::manualTabs));
+    square->addTab({2, 0}, true);
+    EXPECT_TRUE(square->testUser(Shape::manualTabs));
+    square->removeTab({1.0001f, 0}, false);
+    EXPECT_EQ(square->tabs[0].size(), 2);
+    square->removeTab({1, 0}, false);
+    expectPoints(square->tabs[0], {{2, 0}});
+
+    // The editor works on a copy that is kept or dropped when it closes.
+    square->setTabMode(true, true);
+    square->addTab({3, 0}, true);
+    EXPECT_EQ(square->tabs[0].size(), 1);
+    square->setTabMode(false, false);
+    EXPECT_TRUE(square->tabs[1].isEmpty());
+    expectPoints(square->tabs[0], {{2, 0}});
+    square->setTabMode(true, true);
+    square->clearTabs();
+    square->setTabMode(false, true);
+    EXPECT_TRUE(square->tabs[0].isEmpty());
+
+    square->setTabsEnabled(true);
+    EXPECT_FALSE(square->testUser(Shape::manualTabs));
+    EXPECT_TRUE(square->testUser(Shape::changed));
+}
+
+// A 20 mm square with 4 automatic tabs of 1 mm: tabs in the middle of each side, cut pieces
+// from the start between them.
+TEST(Tabs, SplitAtTabsCutsPiecesAndTabs)
+{
+    TabLayer layer(false, 50, 4);
+    auto square = squareAt(0, 0, 20);
+    square->cutSetting = &layer.setting;
+    QVector<PathShape *> pieces;
+    square->splitAtTabs(pieces, 1.0f, 25.0f, 0.05f);
+    std::vector<std::unique_ptr<PathShape>> owned(pieces.begin(), pieces.end());
+    struct Expected
+    {
+        float length;
+        bool tab;
+        Point2 from;
+    } expected[] = {{9.5f, false, {0, 0}},     {1, true, {9.5f, 0}},
+                    {19, false, {10.5f, 0}},   {1, true, {20, 9.5f}},
+                    {19, false, {20, 10.5f}},  {1, true, {10.5f, 20}},
+                    {19, false, {9.5f, 20}},   {1, true, {0, 10.5f}},
+                    {9.5f, false, {0, 9.5f}}};
+    ASSERT_EQ(pieces.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const PathShape &p = *pieces.at(i);
+        EXPECT_NEAR(lengthOf(p), expected[i].length, 1e-4f);
+        EXPECT_EQ(p.tabPiece != 0, expected[i].tab);
+        const Point2 from = p.verts.at(p.prims.at(0).start).pos;
+        EXPECT_NEAR(from.x, expected[i].from.x, 1e-4f);
+        EXPECT_NEAR(from.y, expected[i].from.y, 1e-4f);
+        // A percentage above 1 is a fraction of the power across the tab.
+        EXPECT_FLOAT_EQ(p.verts.at(p.prims.at(0).start).cp1.x, expected[i].tab ? 0.25f : 1.0f);
+        EXPECT_EQ(p.cutSetting, &layer.setting);
+    }
+}
+
+TEST(Tabs, SplitAtTabsEdgeCases)
+{
+    TabLayer layer(false, 50, 4);
+    layer.setting.layerTabs.manualTabs = true;
+    auto open = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
+    open->cutSetting = &layer.setting;
+
+    QVector<PathShape *> pieces;
+    open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
+    EXPECT_TRUE(pieces.isEmpty()) << "no tabs";
+
+    // A tab at the very start of an open line is cut short; one far off cuts nothing.
+    open->setTabs({{0, 0}, {5, 30}}, true);
+    open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_NEAR(lengthOf(*pieces.at(0)), 0.5f, 1e-5f);
+    EXPECT_TRUE(pieces.at(0)->tabPiece);
+    EXPECT_NEAR(lengthOf(*pieces.at(1)), 9.5f, 1e-5f);
+    qDeleteAll(pieces);
+    pieces.clear();
+
+    // A cut between two tabs shorter than the pulse joins them; a tab no wider than the
+    // pulse halves it.
+    open->setTabs({{4, 0}, {5.03f, 0}}, true);
+    open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
+    ASSERT_EQ(pieces.size(), 3);
+    EXPECT_NEAR(lengthOf(*pieces.at(1)), 2.03f, 1e-4f);
+    qDeleteAll(pieces);
+    pieces.clear();
+    open->setTabs({{4, 0}, {5.6f, 0}}, true);
+    open->splitAtTabs(pieces, 1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(pieces.size(), 5) << "pulse 1 halved to 0.5 keeps the 0.6 cut from joining";
+    qDeleteAll(pieces);
+    pieces.clear();
+
+    // A tab that covers the whole line leaves one stretch: nothing to split.
+    open->setTabs({{5, 0}}, true);
+    open->splitAtTabs(pieces, 20.0f, 0.0f, 0.05f);
+    EXPECT_TRUE(pieces.isEmpty());
+}
+
+TEST(Tabs, TabbedPathsJoinThePieces)
+{
+    TabLayer layer(false, 50, 2);
+    layer.setting.layerTabs.manualTabs = true;
+    auto open = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
+    open->cutSetting = &layer.setting;
+    open->planFlags = 0xff;
+    open->planIndex = 7;
+    open->setTabs({{5, 0}}, true);
+
+    std::unique_ptr<PathShape> tabbed(open->tabbedPath(1.0f, 0.0f, 0.05f));
+    EXPECT_EQ(tabbed->prims.size(), 3);
+    EXPECT_EQ(tabbed->planFlags, 1 | 4 | 8);
+    EXPECT_EQ(tabbed->planIndex, 7);
+    EXPECT_NEAR(lengthOf(*tabbed), 10.0f, 1e-4f);
+
+    // Dashes of 1 on, 1 off over the two 4.5 cut pieces; the tab stays whole.
+    std::unique_ptr<PathShape> dashed(open->tabbedDashedPath(1.0f, 0.0f, 0.05f, 1.0f, 1.0f, 0.0f));
+    QVector<float> lengths;
+    for (const PathPrim &prim : dashed->prims)
+        lengths << (dashed->verts.at(prim.end).pos - dashed->verts.at(prim.start).pos).length();
+    const QVector<float> expected{1, 1, 0.5f, 1, 1, 1, 0.5f};
+    ASSERT_EQ(lengths.size(), expected.size());
+    for (int i = 0; i < lengths.size(); ++i)
+        EXPECT_NEAR(lengths.at(i), expected.at(i), 1e-4f) << i;
+    EXPECT_NEAR(dashed->verts.at(dashed->prims.at(3).start).pos.x, 4.5f, 1e-4f);
+
+    open->setTabs({}, true);
+    std::unique_ptr<PathShape> none(open->tabbedPath(1.0f, 0.0f, 0.05f));
+    EXPECT_TRUE(none->prims.isEmpty());
+}
+
+TEST(PathShapeDash, DashesAlongTheChords)
+{
+    struct Row
+    {
+        const char *name;
+        float length, on, off, start;
+        QVector<float> starts;  // x of each dash's start along a line from 0
+        QVector<float> ends;
+    } rows[] = {
+        {"on first", 1.0f, 0.3f, 0.2f, 0.0f, {0, 0.5f}, {0.3f, 0.8f}},
+        {"first dash of its own length", 1.0f, 0.3f, 0.2f, 0.1f, {0, 0.3f, 0.8f}, {0.1f, 0.6f, 1.0f}},
+        {"shorter than on + off, at least 2 off: starts with a gap", 1.0f, 0.8f, 0.4f, 0.0f,
+         {0.4f}, {1.0f}},
+        {"no gap: the whole line lit", 1.0f, 0.3f, 0.0f, 0.0f, {0, 0.3f, 0.6f, 0.9f},
+         {0.3f, 0.6f, 0.9f, 1.0f}},
+        {"nothing lit", 1.0f, 0.0f, 0.2f, 0.0f, {}, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto path = makePath({{0, 0}, {row.length, 0}}, {line(0, 1)});
+        std::unique_ptr<PathShape> d(path->dash(row.on, row.off, row.start));
+        ASSERT_EQ(d->prims.size(), row.starts.size());
+        for (int i = 0; i < row.starts.size(); ++i) {
+            EXPECT_NEAR(d->verts.at(d->prims.at(i).start).pos.x, row.starts.at(i), 1e-5f) << i;
+            EXPECT_NEAR(d->verts.at(d->prims.at(i).end).pos.x, row.ends.at(i), 1e-5f) << i;
+        }
+    }
+}
+
+TEST(PathShapeDash, DashesKeepTheirSegmentsPower)
+{
+    auto path = makePath({{0, 0}, {1, 0}, {2, 0}}, {line(0, 1), line(1, 2)});
+    path->verts.edit()[0].cp1 = Point2(0.5f, 0.0f);
+    path->verts.edit()[1].cp1 = Point2(0.8f, 0.0f);
+    Transform2 moved;
+    moved.dx = 10.0f;
+    path->setTransform(moved);
+    std::unique_ptr<PathShape> d(path->dash(0.4f, 0.1f, 0.0f));
+    ASSERT_FALSE(d->prims.isEmpty());
+    for (const PathPrim &prim : d->prims) {
+        const PathVertex &v = d->verts.at(prim.start);
+        EXPECT_FLOAT_EQ(v.cp1.x, v.pos.x < 11.0f ? 0.5f : 0.8f) << v.pos.x;
+        EXPECT_GE(v.pos.x, 10.0f) << "dashes are in world coordinates";
+    }
+    EXPECT_TRUE(d->transform.isIdentity());
+}
