@@ -70,6 +70,43 @@ bool readDocument(const QString &path, const char *what, QJsonObject &root)
     return true;
 }
 
+// Calls read(index, flavour object, parent index) for every known flavour the document holds,
+// in the order of the flavour keys; a parent that names no known flavour is the base.
+template <class Read>
+void readFlavours(const QJsonObject &root, const QMap<QString, int> &flavourIndex, Read read)
+{
+    for (auto it = flavourIndex.constBegin(); it != flavourIndex.constEnd(); ++it) {
+        if (!root.contains(it.key()))
+            continue;
+        const QJsonObject flavor = root.value(it.key()).toObject();
+        const int inherits =
+            flavourIndex.value(flavor.value(QStringLiteral("inherits")).toString(), 0);
+        read(it.value(), flavor, inherits);
+    }
+}
+
+// Inheritance of one flavour's items (blocks or settings): its parent first, then whatever the
+// parent has that missing(own items, key) says the flavour lacks.
+template <class Entry, class Value, class Missing>
+void inheritItems(QMap<int, Entry> &resolved, QMap<int, bool> &done,
+                  QMap<QString, Value> Entry::*items, Missing missing, int index, int depth)
+{
+    if (done.value(index, false))
+        return;
+    Entry entry = resolved.value(index);
+    // A chain that returns to itself ends at the base flavour.
+    const int parent = depth > GCodeProfiles::FlavorCount ? GCodeProfiles::Base : entry.inherits;
+    inheritItems(resolved, done, items, missing, parent, depth + 1);
+    const QMap<QString, Value> inherited = resolved.value(parent).*items;
+    QMap<QString, Value> &own = entry.*items;
+    for (auto it = inherited.constBegin(); it != inherited.constEnd(); ++it) {
+        if (missing(own, it.key()))
+            own.insert(it.key(), it.value());
+    }
+    resolved.insert(index, entry);
+    done.insert(index, true);
+}
+
 } // namespace
 
 GCodeProfiles::GCodeProfiles(GCodeBlocks *target) : target(target)
@@ -115,17 +152,14 @@ void GCodeProfiles::LoadDefaults()
     QJsonObject root;
     if (!readDocument(defaultsPath, "Error parsing generic gcode defaults:", root))
         return;
-    for (auto it = flavourIndex.constBegin(); it != flavourIndex.constEnd(); ++it) {
-        if (!root.contains(it.key()))
-            continue;
-        const QJsonObject flavor = root.value(it.key()).toObject();
+    readFlavours(root, flavourIndex, [this](int index, const QJsonObject &flavor, int inherits) {
         FlavorDefaults entry;
-        entry.inherits = flavourIndex.value(flavor.value(QStringLiteral("inherits")).toString(), 0);
+        entry.inherits = inherits;
         const QJsonObject blocks = flavor.value(QStringLiteral("blocks")).toObject();
         for (auto b = blocks.constBegin(); b != blocks.constEnd(); ++b)
             entry.blocks.insert(b.key(), blockText(b.value()));
-        loadedDefaults.insert(it.value(), entry);
-    }
+        loadedDefaults.insert(index, entry);
+    });
 }
 
 void GCodeProfiles::LoadProfiles()
@@ -135,19 +169,16 @@ void GCodeProfiles::LoadProfiles()
     QJsonObject root;
     if (!readDocument(profilesPath, "Error parsing generic gcode profiles:", root))
         return;
-    for (auto it = flavourIndex.constBegin(); it != flavourIndex.constEnd(); ++it) {
-        if (!root.contains(it.key()))
-            continue;
-        const QJsonObject flavor = root.value(it.key()).toObject();
+    readFlavours(root, flavourIndex, [this](int index, const QJsonObject &flavor, int inherits) {
         GCodeProfileEntry entry;
-        entry.inherits = flavourIndex.value(flavor.value(QStringLiteral("inherits")).toString(), 0);
+        entry.inherits = inherits;
         const QJsonObject config = flavor.value(QStringLiteral("config")).toObject();
         for (const char *key : configKeys) {
             if (config.contains(QLatin1String(key)))
                 entry.config.insert(QLatin1String(key), config.value(QLatin1String(key)).toVariant());
         }
-        loadedProfiles.insert(it.value(), entry);
-    }
+        loadedProfiles.insert(index, entry);
+    });
     resolvedProfiles = loadedProfiles;
     profilesResolved.clear();
     profilesResolved.insert(Base, true);
@@ -158,35 +189,21 @@ void GCodeProfiles::LoadProfiles()
 
 void GCodeProfiles::ResolveDefaults(int index, int depth)
 {
-    if (defaultsResolved.value(index, false))
-        return;
-    FlavorDefaults entry = resolvedDefaults.value(index);
-    // A chain that returns to itself ends at the base flavour.
-    const int parent = depth > FlavorCount ? Base : entry.inherits;
-    ResolveDefaults(parent, depth + 1);
-    const FlavorDefaults inherited = resolvedDefaults.value(parent);
-    for (auto it = inherited.blocks.constBegin(); it != inherited.blocks.constEnd(); ++it) {
-        if (entry.blocks.value(it.key()).isEmpty())
-            entry.blocks.insert(it.key(), it.value());
-    }
-    resolvedDefaults.insert(index, entry);
-    defaultsResolved.insert(index, true);
+    // An empty text inherits too, so a flavour cannot switch a default block off.
+    inheritItems(resolvedDefaults, defaultsResolved, &FlavorDefaults::blocks,
+                 [](const QMap<QString, QString> &own, const QString &key) {
+                     return own.value(key).isEmpty();
+                 },
+                 index, depth);
 }
 
 void GCodeProfiles::ResolveProfile(int index, int depth)
 {
-    if (profilesResolved.value(index, false))
-        return;
-    GCodeProfileEntry entry = resolvedProfiles.value(index);
-    const int parent = depth > FlavorCount ? Base : entry.inherits;
-    ResolveProfile(parent, depth + 1);
-    const GCodeProfileEntry inherited = resolvedProfiles.value(parent);
-    for (auto it = inherited.config.constBegin(); it != inherited.config.constEnd(); ++it) {
-        if (!entry.config.contains(it.key()) || entry.config.value(it.key()).isNull())
-            entry.config.insert(it.key(), it.value());
-    }
-    resolvedProfiles.insert(index, entry);
-    profilesResolved.insert(index, true);
+    inheritItems(resolvedProfiles, profilesResolved, &GCodeProfileEntry::config,
+                 [](const QMap<QString, QVariant> &own, const QString &key) {
+                     return !own.contains(key) || own.value(key).isNull();
+                 },
+                 index, depth);
 }
 
 void GCodeProfiles::ApplyFlavor(bool ignoreUserBlocks)

@@ -195,6 +195,28 @@ TEST(GCodeProfiles, InheritanceLoopsEndAtTheBase)
     EXPECT_EQ(blockText(blocks, "home"), QStringLiteral("G28"));
 }
 
+TEST(GCodeProfiles, ConnectionSettingsInheritWhereMissingOrNull)
+{
+    QTemporaryDir dir;
+    GCodeBlocks blocks;
+    GCodeProfiles profiles(&blocks);
+    profiles.profilesPath = writeFile(dir, "profiles.json", R"({
+        "base": {"config": {"BaudRate": 115200, "EnableDTR": true}},
+        "grbl": {"inherits": "grbl", "config": {"BaudRate": null, "TransferMode": 1, "Other": 5}},
+        "marlin": {"inherits": "nothing", "config": {"BaudRate": 250000}}
+    })");
+    profiles.LoadProfiles();
+    const QMap<QString, QVariant> grbl = profiles.resolvedProfiles.value(GCodeProfiles::Grbl).config;
+    EXPECT_EQ(grbl.value("BaudRate").toInt(), 115200);
+    EXPECT_TRUE(grbl.value("EnableDTR").toBool());
+    EXPECT_EQ(grbl.value("TransferMode").toInt(), 1);
+    EXPECT_FALSE(grbl.contains("Other"));
+    const QMap<QString, QVariant> marlin =
+        profiles.resolvedProfiles.value(GCodeProfiles::Marlin).config;
+    EXPECT_EQ(marlin.value("BaudRate").toInt(), 250000);
+    EXPECT_TRUE(marlin.value("EnableDTR").toBool());
+}
+
 namespace {
 
 struct GenericCase
