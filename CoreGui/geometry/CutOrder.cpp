@@ -141,6 +141,8 @@ struct Candidate
     int leaf = -1;
     quint16 approaches = AnyApproach;   // sign patterns of approach that carry no backlash
     float cornerSlack = 0.0f;           // what the corner bonus can take off the score
+    float dirLow = 0.0f;                // least direction term of the box
+    int slot = -1;                      // place in the search index's order
     // startDirectionSigns of every primitive, filled on first use; the path's primitives are
     // only rotated when it is taken.
     mutable std::vector<VertexInfo> vertexInfo;
@@ -170,6 +172,19 @@ public:
         int live = 0;
         quint16 approaches = 0;
         float cornerSlack = 0.0f;
+        float dirLow = 0.0f;
+    };
+
+    // What the search reads of a candidate, kept in index order so a leaf is one stretch of
+    // memory.
+    struct Entry
+    {
+        Rect2 box;
+        float cornerSlack = 0.0f;
+        float dirLow = 0.0f;
+        quint16 approaches = 0;
+        bool live = false;
+        int candidate = -1;
     };
 
     // One tree per set of penalty-free approach directions: a box then stands for paths that
@@ -192,51 +207,61 @@ public:
             roots.push_back(buildNode(cands, first, last, -1));
             first = last;
         }
+        entries.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            Candidate &c = cands[size_t(order[i])];
+            c.slot = int(i);
+            entries[i] = {c.box, c.cornerSlack, c.dirLow, c.approaches, false, order[i]};
+        }
     }
 
     // Counts the candidate in or out and shrinks or grows the boxes above it to what is still
     // live, so that bounds stay tight as the run empties.
     void setLive(std::vector<Candidate> &cands, int c, bool live)
     {
+        entries[size_t(cands[size_t(c)].slot)].live = live;
         for (int n = cands[size_t(c)].leaf; n >= 0; n = nodes[size_t(n)].parent) {
             Node &node = nodes[size_t(n)];
             node.live += live ? 1 : -1;
-            refit(cands, node);
+            refit(node);
         }
     }
 
     std::vector<Node> nodes;
     std::vector<int> order;
+    std::vector<Entry> entries;
     std::vector<int> roots;
 
 private:
-    void refit(std::vector<Candidate> &cands, Node &node)
+    void refit(Node &node)
     {
         bool any = false;
-        auto take = [&](const Rect2 &box, quint16 approaches, float slack) {
+        auto take = [&](const Rect2 &box, quint16 approaches, float slack, float dirLow) {
             if (!any) {
                 node.box = box;
                 node.approaches = approaches;
                 node.cornerSlack = slack;
+                node.dirLow = dirLow;
             } else {
                 node.box.include(box);
                 node.approaches |= approaches;
                 node.cornerSlack = std::max(node.cornerSlack, slack);
+                node.dirLow = std::min(node.dirLow, dirLow);
             }
             any = true;
         };
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
-                const Candidate &x = cands[size_t(order[size_t(i)])];
+                const Entry &x = entries[size_t(i)];
                 if (x.live)
-                    take(x.box, x.approaches, x.cornerSlack);
+                    take(x.box, x.approaches, x.cornerSlack, x.dirLow);
             }
             return;
         }
         for (int child : {node.left, node.right}) {
             const Node &cn = nodes[size_t(child)];
             if (cn.live > 0)
-                take(cn.box, cn.approaches, cn.cornerSlack);
+                take(cn.box, cn.approaches, cn.cornerSlack, cn.dirLow);
         }
     }
 
@@ -249,11 +274,14 @@ private:
             box.include(cands[size_t(order[size_t(i)])].box);
         quint16 approaches = 0;
         float cornerSlack = 0.0f;
+        float dirLow = cands[size_t(order[size_t(first)])].dirLow;
         for (int i = first; i < last; ++i) {
             approaches |= cands[size_t(order[size_t(i)])].approaches;
             cornerSlack = std::max(cornerSlack, cands[size_t(order[size_t(i)])].cornerSlack);
+            dirLow = std::min(dirLow, cands[size_t(order[size_t(i)])].dirLow);
         }
         nodes[size_t(id)].cornerSlack = cornerSlack;
+        nodes[size_t(id)].dirLow = dirLow;
         nodes[size_t(id)].box = box;
         nodes[size_t(id)].parent = parent;
         nodes[size_t(id)].approaches = approaches;
@@ -334,6 +362,8 @@ private:
     // paths themselves: the reference the indexed search must match.
     bool exhaustive = false;
     std::vector<std::pair<double, int>> queue;  // the search's heap, kept between steps
+    // The least axis misses per approach set and pair of possible sign sets, filled on use.
+    mutable std::vector<qint8> backlashMisses = std::vector<qint8>(512 * 64, qint8(-1));
 };
 
 Candidate *ScoreOrder::candidateOf(const Shape *s)
@@ -676,6 +706,9 @@ double ScoreOrder::backlashBound(const Rect2 &b, quint16 approaches) const
     };
     const int xs = signsFor(b.x, b.right(), pos.x, zeroX);
     const int ys = signsFor(b.y, b.top(), pos.y, zeroY);
+    qint8 &known = backlashMisses[size_t(approaches & AnyApproach) * 64 + size_t(xs | ys << 3)];
+    if (known >= 0)
+        return 1500.0 * known;
     int best = 2;
     for (int sx = -1; sx <= 1; ++sx)
         for (int sy = -1; sy <= 1; ++sy) {
@@ -685,6 +718,7 @@ double ScoreOrder::backlashBound(const Rect2 &b, quint16 approaches) const
             const int misses = ((xs >> (sx + 1)) & 1 ? 0 : 1) + ((ys >> (sy + 1)) & 1 ? 0 : 1);
             best = std::min(best, misses);
         }
+    known = qint8(best);
     return 1500.0 * best;
 }
 
@@ -769,9 +803,10 @@ int ScoreOrder::chooseScored()
     float best = 1e23f;
     int chosen = -1;
     Choice chosenChoice;
-    auto offer = [&](int c) {
+    // Index entries are live only while eligible, so only the others are checked.
+    auto offer = [&](int c, bool live = false) {
         const Candidate &x = cands[size_t(c)];
-        if (!eligible(x))
+        if (!live && !eligible(x))
             return;
         const Choice ch = evaluate(x, exhaustive);
         // Equal scores go to the earlier list entry, as a scan in list order would.
@@ -801,14 +836,12 @@ int ScoreOrder::chooseScored()
     // Without backlash hiding the entry gets the direction reward a second time, after the
     // entry search has counted it per vertex.
     const double dirChangeTerms = (f & CutOrderRequest::HideBacklash) ? 1.0 : 2.0;
-    auto bound = [&](const Rect2 &b, quint16 approaches, float cornerSlack) {
-        double lb = -double(cornerSlack);
+    auto bound = [&](const Rect2 &b, quint16 approaches, float cornerSlack, float dirLow) {
+        double lb = double(dirLow) - double(cornerSlack);
         if (dirChanges)
             lb -= dirChangeTerms * double(w) * (1.0 + exitAlignmentBound(b));
         if (f & CutOrderRequest::ReduceTravel)
             lb += m.travelBound(b);
-        if (f & CutOrderRequest::ByDirection)
-            lb += m.dirBound(b);
         if (f & CutOrderRequest::HideBacklash)
             lb += backlashBound(b, approaches);
         return lb;
@@ -823,7 +856,8 @@ int ScoreOrder::chooseScored()
         for (int r : index.roots) {
             const CandidateIndex::Node &root = index.nodes[size_t(r)];
             if (root.live > 0)
-                queue.push_back({bound(root.box, root.approaches, root.cornerSlack), r});
+                queue.push_back({bound(root.box, root.approaches, root.cornerSlack, root.dirLow),
+                                 r});
         }
         std::make_heap(queue.begin(), queue.end(), later);
         while (!queue.empty()) {
@@ -835,11 +869,9 @@ int ScoreOrder::chooseScored()
             const CandidateIndex::Node &node = index.nodes[size_t(top.second)];
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i) {
-                    const int c = index.order[size_t(i)];
-                    if (cands[size_t(c)].live
-                        && !pruned(bound(cands[size_t(c)].box, cands[size_t(c)].approaches,
-                                         cands[size_t(c)].cornerSlack)))
-                        offer(c);
+                    const CandidateIndex::Entry &x = index.entries[size_t(i)];
+                    if (x.live && !pruned(bound(x.box, x.approaches, x.cornerSlack, x.dirLow)))
+                        offer(x.candidate, true);
                 }
                 continue;
             }
@@ -847,7 +879,7 @@ int ScoreOrder::chooseScored()
                 const CandidateIndex::Node &cn = index.nodes[size_t(child)];
                 if (cn.live <= 0)
                     continue;
-                const double lb = bound(cn.box, cn.approaches, cn.cornerSlack);
+                const double lb = bound(cn.box, cn.approaches, cn.cornerSlack, cn.dirLow);
                 if (!pruned(lb)) {
                     queue.push_back({lb, child});
                     std::push_heap(queue.begin(), queue.end(), later);
@@ -973,6 +1005,8 @@ void ScoreOrder::run()
         }
         c.approaches = approachesOf(c);
         c.cornerSlack = cornerSlackOf(c);
+        if (p.flags & CutOrderRequest::ByDirection)
+            c.dirLow = float(m.dirBound(c.box));
     }
     index.build(cands);
     for (size_t i = 0; i < cands.size(); ++i) {
