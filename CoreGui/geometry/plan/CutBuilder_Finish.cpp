@@ -1,5 +1,5 @@
-// The finishing stages of a cut plan: kerf and entry points, overlap removal, dashes, galvo
-// repeats and the subdivision for fast pausing.
+// The finishing stages of a cut plan: kerf and entry points, overlap removal, tabs and dashes,
+// galvo repeats and the subdivision for fast pausing.
 #include "CutBuilder.h"
 
 #include "CutLayer.h"
@@ -12,6 +12,7 @@
 #include "PathShape.h"
 #include "PlanFlags.h"
 #include "PlanPaths.h"
+#include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProgressReporter.h"
 #include "ProjectDocument.h"
@@ -240,6 +241,11 @@ void CutBuilder::removeOverlaps(ProgressReporter *progress)
 
 bool CutBuilder::cutTabsAndDots(ProgressReporter *progress)
 {
+    const bool simple = GlobalPrefs && GlobalPrefs->simpleMode;
+    const bool galvo = device && device->IsGalvo();
+    float pulse = 0.05f;
+    if (DeviceProfile *profile = device ? device->planProfile() : nullptr)
+        profile->GetFloat("TabPulseWidth", pulse);
     for (Shape *shape : output) {
         PathShape *path = linePath(shape);
         if (!path)
@@ -255,15 +261,21 @@ bool CutBuilder::cutTabsAndDots(ProgressReporter *progress)
             on = d <= 0.05f ? d / 2.0f : 0.05f;
             off = d <= 0.05f ? d / 2.0f : d - 0.05f;
         }
-        if (on > 0.0f) {
-            PathShape *r = PlanPaths::dashed(*path, on, off);
-            if (!r->verts.isEmpty() && !r->prims.isEmpty()) {
-                path->verts = r->verts.items();
-                path->prims = r->prims.items();
-                path->invalidate();
-            }
-            delete r;
+        const int tabs = path->tabPositions(false, false).size();
+        PathShape *r = nullptr;
+        if ((!simple || galvo) && tabs > 0) {
+            const TabSettings &t = path->cutSetting->layerTabs;
+            r = on > 0.0f ? path->tabbedDashedPath(t.tabSize, t.tabCutPower, pulse, on, off, 0.0f)
+                          : path->tabbedPath(t.tabSize, t.tabCutPower, pulse);
+        } else if (on > 0.0f) {
+            r = path->dash(on, off, 0.0f);
         }
+        if (r && !r->verts.isEmpty() && !r->prims.isEmpty()) {
+            path->verts = r->verts.items();
+            path->prims = r->prims.items();
+            path->invalidate();
+        }
+        delete r;
         if (progress && progress->wasCanceled()) {
             cancelled = true;
             return false;

@@ -1,0 +1,216 @@
+#include "CutBuilder.h"
+#include "PlanFixtures.h"
+#include "PlanTestDoubles.h"
+#include "Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A line layer with tabs of 1 mm; automatic, 4 per outline, unless the test says otherwise.
+struct TabbedLayer : PlanLayer
+{
+    TabbedLayer() : PlanLayer(0)
+    {
+        setting.subLayers[0].tabsEnabled = true;
+        setting.layerTabs.tabsEnabled = true;
+        setting.layerTabs.manualTabs = false;
+        setting.layerTabs.tabsUseSpacing = false;
+        setting.layerTabs.tabCount = 4;
+        setting.layerTabs.tabSize = 1.0f;
+        setting.layerTabs.tabCutPower = 0.0f;
+    }
+};
+
+// The preferences the stage reads, for the length of a test.
+struct PrefsScope
+{
+    PrefsScope() : previous(GlobalPrefs) { GlobalPrefs = &prefs; }
+    ~PrefsScope() { GlobalPrefs = previous; }
+    Prefs prefs;
+    Prefs *previous;
+};
+
+struct Segment
+{
+    Point2 from;
+    Point2 to;
+    float power;
+};
+
+QVector<Segment> segmentsOf(const PathShape &p)
+{
+    QVector<Segment> out;
+    for (const PathPrim &prim : p.prims)
+        out.append({p.verts.at(prim.start).pos, p.verts.at(prim.end).pos,
+                    p.verts.at(prim.start).cp1.x});
+    return out;
+}
+
+// The stretches of the path at zero power, as (from, to) pairs.
+QVector<Segment> gapsOf(const PathShape &p)
+{
+    QVector<Segment> gaps;
+    for (const Segment &s : segmentsOf(p)) {
+        if (s.power == 0.0f)
+            gaps.append(s);
+    }
+    return gaps;
+}
+
+void expectNear(Point2 got, Point2 expected)
+{
+    EXPECT_NEAR(got.x, expected.x, 1e-4f);
+    EXPECT_NEAR(got.y, expected.y, 1e-4f);
+}
+
+float litLength(const PathShape &p)
+{
+    float sum = 0.0f;
+    for (const Segment &s : segmentsOf(p)) {
+        if (s.power > 0.0f)
+            sum += (s.to - s.from).length();
+    }
+    return sum;
+}
+
+} // namespace
+
+TEST(CutBuilderTabs, AutomaticTabsLeaveGapsInTheMiddleOfEachSide)
+{
+    TabbedLayer layer;
+    CutBuilder b;
+    PathShape *square = makeSquare(0, 0, 20);
+    square->cutSetting = &layer.setting;
+    b.output.append(square);
+    ASSERT_TRUE(b.cutTabsAndDots(nullptr));
+
+    const QVector<Segment> gaps = gapsOf(*square);
+    const Segment expected[] = {{{9.5f, 0}, {10.5f, 0}, 0},
+                                {{20, 9.5f}, {20, 10.5f}, 0},
+                                {{10.5f, 20}, {9.5f, 20}, 0},
+                                {{0, 10.5f}, {0, 9.5f}, 0}};
+    ASSERT_EQ(gaps.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        expectNear(gaps.at(i).from, expected[i].from);
+        expectNear(gaps.at(i).to, expected[i].to);
+    }
+    // Everything else is cut, from the path's own start.
+    EXPECT_NEAR(litLength(*square), 76.0f, 1e-3f);
+    expectNear(segmentsOf(*square).first().from, {0, 0});
+    expectNear(segmentsOf(*square).last().to, {0, 0});
+}
+
+TEST(CutBuilderTabs, ManualTabsAreKept)
+{
+    TabbedLayer layer;
+    layer.setting.layerTabs.manualTabs = true;
+    CutBuilder b;
+    PathShape *square = makeSquare(0, 0, 20);
+    square->cutSetting = &layer.setting;
+    square->setTabs({{5, 0}, {20, 15}}, true);
+    b.output.append(square);
+    ASSERT_TRUE(b.cutTabsAndDots(nullptr));
+    const QVector<Segment> gaps = gapsOf(*square);
+    ASSERT_EQ(gaps.size(), 2);
+    expectNear(gaps.at(0).from, {4.5f, 0});
+    expectNear(gaps.at(0).to, {5.5f, 0});
+    expectNear(gaps.at(1).from, {20, 14.5f});
+    expectNear(gaps.at(1).to, {20, 15.5f});
+}
+
+TEST(CutBuilderTabs, WhenTabsAreNotCut)
+{
+    struct Row
+    {
+        const char *name;
+        bool passTabs;
+        bool simple;
+        bool galvo;
+        int gaps;
+    } rows[] = {
+        {"tabs off on every pass", false, false, false, 0},
+        {"simple mode", true, true, false, 0},
+        {"simple mode on a galvo", true, true, true, 4},
+        {"tabs on", true, false, false, 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PrefsScope prefs;
+        prefs.prefs.simpleMode = row.simple;
+        TabbedLayer layer;
+        layer.setting.subLayers[0].tabsEnabled = row.passTabs;
+        FakeDevice device;
+        device.galvo = row.galvo;
+        CutBuilder b;
+        b.device = &device;
+        PathShape *square = makeSquare(0, 0, 20);
+        square->cutSetting = &layer.setting;
+        b.output.append(square);
+        ASSERT_TRUE(b.cutTabsAndDots(nullptr));
+        EXPECT_EQ(gapsOf(*square).size(), row.gaps);
+        if (row.gaps == 0)
+            EXPECT_EQ(square->prims.size(), 4);
+    }
+}
+
+TEST(CutBuilderTabs, PerforationRunsBetweenTheTabs)
+{
+    PrefsScope prefs;
+    TabbedLayer layer;
+    layer.setting.layerTabs.manualTabs = true;
+    layer.setting.subLayers[0].perforate = true;
+    layer.setting.subLayers[0].perfLen = 1.0f;
+    layer.setting.subLayers[0].perfSkip = 1.0f;
+    CutBuilder b;
+    PathShape *line = makePolyline({{0, 0}, {10, 0}});
+    line->cutSetting = &layer.setting;
+    line->setTabs({{5, 0}}, true);
+    b.output.append(line);
+    ASSERT_TRUE(b.cutTabsAndDots(nullptr));
+    // 1 on, 1 off over 0..4.5, the tab 4.5..5.5 whole, then again from 5.5.
+    const QVector<Segment> s = segmentsOf(*line);
+    ASSERT_EQ(s.size(), 7);
+    expectNear(s.at(3).from, {4.5f, 0});
+    expectNear(s.at(3).to, {5.5f, 0});
+    EXPECT_EQ(s.at(3).power, 0.0f);
+    expectNear(s.at(4).from, {5.5f, 0});
+    expectNear(s.at(4).to, {6.5f, 0});
+    EXPECT_NEAR(litLength(*line), 5.0f, 1e-4f);
+
+    // Simple mode drops the tab, not the perforation.
+    prefs.prefs.simpleMode = true;
+    CutBuilder simple;
+    PathShape *again = makePolyline({{0, 0}, {10, 0}});
+    again->cutSetting = &layer.setting;
+    again->setTabs({{5, 0}}, true);
+    simple.output.append(again);
+    ASSERT_TRUE(simple.cutTabsAndDots(nullptr));
+    EXPECT_TRUE(gapsOf(*again).isEmpty());
+    EXPECT_EQ(again->prims.size(), 5);
+}
+
+TEST(CutBuilderTabs, ThePulseWidthComesFromTheDevice)
+{
+    TabbedLayer layer;
+    layer.setting.layerTabs.manualTabs = true;
+    auto run = [&](float pulse) {
+        FakeDevice device;
+        if (pulse > 0.0f)
+            device.profile.SetFloat("TabPulseWidth", pulse);
+        CutBuilder b;
+        b.device = &device;
+        PathShape *line = makePolyline({{0, 0}, {10, 0}});
+        line->cutSetting = &layer.setting;
+        // A cut of 0.3 between the two tabs.
+        line->setTabs({{4, 0}, {5.3f, 0}}, true);
+        b.output.append(line);
+        EXPECT_TRUE(b.cutTabsAndDots(nullptr));
+        return gapsOf(*line).size();
+    };
+    EXPECT_EQ(run(0.0f), 2) << "the default pulse of 0.05";
+    EXPECT_EQ(run(0.4f), 1) << "a cut shorter than the pulse joins the tabs";
+}
