@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -213,4 +214,27 @@ TEST(CutBuilderTabs, ThePulseWidthComesFromTheDevice)
     };
     EXPECT_EQ(run(0.0f), 2) << "the default pulse of 0.05";
     EXPECT_EQ(run(0.4f), 1) << "a cut shorter than the pulse joins the tabs";
+}
+
+TEST(CutBuilderTabs, APlannedSquareKeepsItsTabs)
+{
+    TabbedLayer layer;
+    layer.setting.subLayers[0].kerf = 0.0f;
+    OwnedShapes shapes;
+    PathShape *square = shapes.add(makeSquare(0, 0, 20));
+    square->cutSetting = &layer.setting;
+    // The canvas keeps automatic tabs up to date; the plan takes them as they are.
+    ASSERT_EQ(square->tabPositions(true, false).size(), 4);
+    FakeDevice device;
+    CutBuilder b;
+    b.build(shapes.list, Point2(), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    ASSERT_EQ(b.output.size(), 1);
+    const QVector<Segment> gaps = gapsOf(*static_cast<PathShape *>(b.output.at(0)));
+    ASSERT_EQ(gaps.size(), 4);
+    for (const Segment &g : gaps) {
+        EXPECT_NEAR((g.to - g.from).length(), 1.0f, 1e-4f);
+        const Point2 mid = Lerp(g.from, g.to, 0.5f);
+        EXPECT_TRUE(std::fabs(mid.x - 10.0f) < 1e-3f || std::fabs(mid.y - 10.0f) < 1e-3f);
+    }
 }
