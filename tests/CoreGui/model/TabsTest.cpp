@@ -1,9 +1,11 @@
 #include "CutSetting.h"
+#include "DocumentFixtures.h"
 #include "PathFixtures.h"
 #include "PathShape.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -342,4 +344,69 @@ TEST(PathShapeDash, DashesKeepTheirSegmentsPower)
         EXPECT_GE(v.pos.x, 10.0f) << "dashes are in world coordinates";
     }
     EXPECT_TRUE(d->transform.isIdentity());
+}
+
+TEST(Tabs, OneShapeRegeneratesItsWholeLayerAndSkipsInnerShapes)
+{
+    TestLayer layer(1);
+    layer.setting.subLayers[0].tabsEnabled = true;
+    layer.setting.layerTabs.manualTabs = false;
+    layer.setting.layerTabs.tabsUseSpacing = false;
+    layer.setting.layerTabs.tabCount = 4;
+    layer.setting.layerTabs.skipInnerTabs = true;
+    ProjectDocument doc;
+    ProjectDocument *previous = CurrentDocument;
+    CurrentDocument = &doc;
+    RectShape *outer = rectOn(&layer, 0, 0, 20, 20);
+    RectShape *inner = rectOn(&layer, 7, 7, 6, 6);
+    RectShape *apart = rectOn(&layer, 40, 0, 10, 10);
+    doc.addShape(outer, true);
+    doc.addShape(inner, true);
+    doc.addShape(apart, true);
+    inner->tabs[0] = {{0, 0}};
+
+    const QVector<Point2> tabs = outer->tabPositions(false, false);
+    EXPECT_EQ(tabs.size(), 4);
+    // Local coordinates of a rectangle centred on its origin.
+    for (Point2 p : tabs)
+        EXPECT_NEAR(std::max(std::fabs(p.x), std::fabs(p.y)), 10.0f, 1e-4f);
+    EXPECT_TRUE(inner->tabs[0].isEmpty());
+    EXPECT_EQ(apart->tabs[0].size(), 4);
+    EXPECT_FALSE(inner->testUser(Shape::changed));
+    CurrentDocument = previous;
+}
+
+TEST(Tabs, TabsLieOnCurves)
+{
+    // A circle of radius 5 from four cubics.
+    const float k = 5.0f * 0.5522847f;
+    auto circle = std::make_unique<PathShape>();
+    circle->verts.edit() = {PathVertex({5, 0}, {5, k}, {5, -k}), PathVertex({0, 5}, {-k, 5}, {k, 5}),
+                            PathVertex({-5, 0}, {-5, -k}, {-5, k}),
+                            PathVertex({0, -5}, {k, -5}, {-k, -5})};
+    circle->prims.edit() = {cubic(0, 1), cubic(1, 2), cubic(2, 3), cubic(3, 0)};
+    circle->invalidate();
+    TabLayer layer(false, 50, 8);
+    circle->cutSetting = &layer.setting;
+    const QVector<Point2> tabs = circle->tabPositions(false, false);
+    ASSERT_EQ(tabs.size(), 8);
+    for (Point2 p : tabs)
+        EXPECT_NEAR(p.length(), 5.0f, 0.05f);
+
+    // A manual tab off the curve snaps onto it.
+    Point2 p(0, 5.5f);
+    ASSERT_TRUE(circle->snapPointToOutline(p, 1.0f));
+    EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 5.0f, 1e-3f);
+    Point2 far(0, 8.0f);
+    EXPECT_FALSE(circle->snapPointToOutline(far, 1.0f));
+
+    QVector<PathShape *> pieces;
+    circle->splitAtTabs(pieces, 0.5f, 0.0f, 0.05f);
+    EXPECT_EQ(pieces.size(), 17);
+    int tabPieces = 0;
+    for (PathShape *piece : pieces)
+        tabPieces += piece->tabPiece;
+    EXPECT_EQ(tabPieces, 8);
+    qDeleteAll(pieces);
 }
