@@ -461,15 +461,7 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
     const double vz = relativeMode ? dz - currentZ : dz;
 
     WritePowerChange(kind, out, force);
-    if (kind == 1) {
-        if (!modalMotion || motionState != 1)
-            out += compactMoves ? "G1" : "G1 ";
-        motionState = 1;
-    } else {
-        if (!modalMotion || motionState != 0)
-            out += compactMoves ? "G0" : "G0 ";
-        motionState = 0;
-    }
+    WriteMotionWord(kind == 1 ? 1 : 0, out, compactMoves);
 
     const float ds = DistanceScale;
     float u = 0.0f;

@@ -759,17 +759,8 @@ void Protocol_GCode_Base::WriteCluster(int kind, const float end[2], int count,
     constexpr double tol = 0.0025;
     if (count <= 0 || (std::fabs(dx) < tol && std::fabs(dy) < tol))
         return;
-    if (powerMode == 1) {
-        if (kind == 1 || !rapidForBlank) {
-            if (!modalMotion || motionState != 1)
-                out += "G1 ";
-            motionState = 1;
-        } else {
-            if (!modalMotion || motionState != 0)
-                out += "G0 ";
-            motionState = 0;
-        }
-    }
+    if (powerMode == 1)
+        WriteMotionWord(kind == 1 || !rapidForBlank ? 1 : 0, out);
     const float ds = DistanceScale;
     if (std::fabs(dx) >= tol) {
         out += xLetter;
@@ -805,6 +796,16 @@ void Protocol_GCode_Base::WriteCluster(int kind, const float end[2], int count,
         }
     }
     out += '\n';
+}
+
+void Protocol_GCode_Base::WriteMotionWord(int motion, QByteArray &out, bool compact)
+{
+    if (!modalMotion || motionState != motion) {
+        out += motion == 1 ? "G1" : "G0";
+        if (!compact)
+            out += ' ';
+    }
+    motionState = motion;
 }
 
 bool Protocol_GCode_Base::ProfileBoolSetting(const char *key) const

@@ -97,6 +97,9 @@ public:
                       const float last[2], float power) const;
     void WriteCluster(int kind, const float end[2], int count, const float values[],
                       QByteArray &out, bool rapidForBlank);
+    // The motion word of a rapid (0) or a cut (1); with modal motion only when it changes.
+    // compact leaves out the blank after it.
+    void WriteMotionWord(int motion, QByteArray &out, bool compact = false);
 
     // Readers of a template value vector for the output code.
     static float SpeedValue(const QVector<GCodeValue> &values);

@@ -288,15 +288,7 @@ void Protocol_Marlin::WriteVectorMove(int kind, const float target[2], QByteArra
     const double vx = relativeMode ? dx - currentX : dx;
     const double vy = relativeMode ? dy - currentY : dy;
     WritePowerChange(kind, out, force);
-    if (kind == 1) {
-        if (!modalMotion || motionState != 1)
-            out += "G1 ";
-        motionState = 1;
-    } else {
-        if (!modalMotion || motionState != 0)
-            out += "G0 ";
-        motionState = 0;
-    }
+    WriteMotionWord(kind == 1 ? 1 : 0, out);
     const bool snap = snapMakerOf(this);
     const float ds = DistanceScale;
     float u = 0.0f;
@@ -397,9 +389,7 @@ void Protocol_Marlin::WriteRasterMove(int kind, const float target[2], QByteArra
         else if (std::fabs(currentPower - lastPower) >= 0.0025f)
             WritePowerChange(1, out, false);
     }
-    if (!modalMotion || motionState != 1)
-        out += "G1 ";
-    motionState = 1;
+    WriteMotionWord(1, out);
     const bool snap = snapMakerOf(this);
     const float ds = DistanceScale;
     if (std::fabs(dx) >= 0.005) {

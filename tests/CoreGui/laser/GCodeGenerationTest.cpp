@@ -395,6 +395,21 @@ TEST(GCodeNumbers, FormatNumberDropsTrailingZeros)
     EXPECT_EQ(huge, QByteArray::number(double(-3e38f), 'f', 0));
 }
 
+TEST_F(Generation, ModalDialectsWriteTheMotionWordOnlyWhenItChanges)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    plan.path(cut, {{0, 0}, {10, 0}, {10, 10}}, false);
+    plan.path(cut, {{20, 0}, {30, 0}}, false);
+    auto lpc = configured<Protocol_GRBL_LPC>(profile);
+    QByteArray out;
+    lpc->GenerateJob(plan.shapes, job, out);
+    QByteArrayList lines = linesFrom(out, "; Layer Cut");
+    lines = lines.mid(0, lines.indexOf("M9"));
+    EXPECT_EQ(lines, (QByteArrayList{"; Layer Cut", "G1 X10S500F600", "Y10", "G0 X20Y0",
+                                     "G1 X30"}))
+        << out.constData();
+}
+
 TEST_F(Generation, RasterLinesAreClusteredInGroupsOfTheClusterSize)
 {
     CutSetting *image = plan.setting("Photo", 4, 100.0f, 100.0f);
