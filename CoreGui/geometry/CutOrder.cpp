@@ -836,18 +836,24 @@ int ScoreOrder::chooseScored()
     // Without backlash hiding the entry gets the direction reward a second time, after the
     // entry search has counted it per vertex.
     const double dirChangeTerms = (f & CutOrderRequest::HideBacklash) ? 1.0 : 2.0;
+    auto pruned = [&](double lb) {
+        return lb - (1e-3 + 1e-5 * std::fabs(double(best))) > double(best);
+    };
+    // The exit-direction part is dearest, so it is only worked out for boxes the rest of the
+    // bound does not already rule out.
     auto bound = [&](const Rect2 &b, quint16 approaches, float cornerSlack, float dirLow) {
         double lb = double(dirLow) - double(cornerSlack);
-        if (dirChanges)
-            lb -= dirChangeTerms * double(w) * (1.0 + exitAlignmentBound(b));
         if (f & CutOrderRequest::ReduceTravel)
             lb += m.travelBound(b);
         if (f & CutOrderRequest::HideBacklash)
             lb += backlashBound(b, approaches);
+        if (dirChanges) {
+            const double reward = dirChangeTerms * double(w);
+            lb -= 2.0 * reward;
+            if (!pruned(lb))
+                lb += reward * (1.0 - exitAlignmentBound(b));
+        }
         return lb;
-    };
-    auto pruned = [&](double lb) {
-        return lb - (1e-3 + 1e-5 * std::fabs(double(best))) > double(best);
     };
     {
         using Item = std::pair<double, int>;
