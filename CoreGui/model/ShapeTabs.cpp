@@ -162,12 +162,11 @@ void Shape::clearTabs()
 
 void Shape::setTabMode(bool edit, bool copy)
 {
-    const bool was = userFlags & tabEditMode;
     setUser(tabEditMode, edit);
-    if (copy && edit && !was) {
+    if (copy && edit) {
         tabs[1] = tabs[0];
         setUser(manualTabsEdit, testUser(manualTabs));
-    } else if (copy && !edit && was) {
+    } else if (copy) {
         tabs[0] = tabs[1];
         setUser(manualTabs, testUser(manualTabsEdit));
     } else if (!copy && !edit) {
