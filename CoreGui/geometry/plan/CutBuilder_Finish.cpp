@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -265,8 +266,10 @@ bool CutBuilder::cutTabsAndDots(ProgressReporter *progress)
         PathShape *r = nullptr;
         if ((!simple || galvo) && tabs > 0) {
             const TabSettings &t = path->cutSetting->layerTabs;
-            r = on > 0.0f ? path->tabbedDashedPath(t.tabSize, t.tabCutPower, pulse, on, off, 0.0f)
-                          : path->tabbedPath(t.tabSize, t.tabCutPower, pulse);
+            // The setting is a percentage; as a fraction, 1 % is never read as full power.
+            const float power = std::clamp(t.tabCutPower, 0.0f, 100.0f) / 100.0f;
+            r = on > 0.0f ? path->tabbedDashedPath(t.tabSize, power, pulse, on, off, 0.0f)
+                          : path->tabbedPath(t.tabSize, power, pulse);
         } else if (on > 0.0f) {
             r = path->dash(on, off, 0.0f);
         }

@@ -238,3 +238,28 @@ TEST(CutBuilderTabs, APlannedSquareKeepsItsTabs)
         EXPECT_TRUE(std::fabs(mid.x - 10.0f) < 1e-3f || std::fabs(mid.y - 10.0f) < 1e-3f);
     }
 }
+
+TEST(CutBuilderTabs, TabPowerIsAPercentage)
+{
+    struct Row
+    {
+        float percent;
+        float fraction;
+    } rows[] = {{0, 0}, {1, 0.01f}, {0.5f, 0.005f}, {40, 0.4f}, {100, 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.percent);
+        TabbedLayer layer;
+        layer.setting.layerTabs.manualTabs = true;
+        layer.setting.layerTabs.tabCutPower = row.percent;
+        CutBuilder b;
+        PathShape *line = makePolyline({{0, 0}, {10, 0}});
+        line->cutSetting = &layer.setting;
+        line->setTabs({{5, 0}}, true);
+        b.output.append(line);
+        ASSERT_TRUE(b.cutTabsAndDots(nullptr));
+        const QVector<Segment> s = segmentsOf(*line);
+        ASSERT_EQ(s.size(), 3);
+        EXPECT_FLOAT_EQ(s.at(1).power, row.fraction);
+        EXPECT_FLOAT_EQ(s.at(0).power, 1.0f);
+    }
+}
