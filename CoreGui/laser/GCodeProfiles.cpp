@@ -107,6 +107,20 @@ void inheritItems(QMap<int, Entry> &resolved, QMap<int, bool> &done,
     done.insert(index, true);
 }
 
+// Starts the resolution over from the loaded entries and resolves every one of them, in
+// ascending index order; the base counts as resolved, so every chain stops there.
+template <class Entry, class Resolve>
+void resolveEvery(const QMap<int, Entry> &loaded, QMap<int, Entry> &resolved,
+                  QMap<int, bool> &done, Resolve resolve)
+{
+    resolved = loaded;
+    done.clear();
+    done.insert(GCodeProfiles::Base, true);
+    const QList<int> indexes = resolved.keys();
+    for (int index : indexes)
+        resolve(index);
+}
+
 } // namespace
 
 GCodeProfiles::GCodeProfiles(GCodeBlocks *target) : target(target)
@@ -179,12 +193,8 @@ void GCodeProfiles::LoadProfiles()
         }
         loadedProfiles.insert(index, entry);
     });
-    resolvedProfiles = loadedProfiles;
-    profilesResolved.clear();
-    profilesResolved.insert(Base, true);
-    const QList<int> indexes = resolvedProfiles.keys();
-    for (int index : indexes)
-        ResolveProfile(index);
+    resolveEvery(loadedProfiles, resolvedProfiles, profilesResolved,
+                 [this](int index) { ResolveProfile(index); });
 }
 
 void GCodeProfiles::ResolveDefaults(int index, int depth)
@@ -212,12 +222,8 @@ void GCodeProfiles::ApplyFlavor(bool ignoreUserBlocks)
         qDebug() << "No base default gcode blocks found!";
         return;
     }
-    resolvedDefaults = loadedDefaults;
-    defaultsResolved.clear();
-    defaultsResolved.insert(Base, true);
-    const QList<int> indexes = resolvedDefaults.keys();
-    for (int index : indexes)
-        ResolveDefaults(index);
+    resolveEvery(loadedDefaults, resolvedDefaults, defaultsResolved,
+                 [this](int index) { ResolveDefaults(index); });
 
     const QMap<QString, QString> defaults = resolvedDefaults.value(flavour).blocks;
     QMap<QString, QString> overrides;
