@@ -451,15 +451,18 @@ Choice ScoreOrder::evaluate(const Candidate &c, bool reference) const
         }
     }
     const Point2 pos = p.position;
-    float e = (f & CutOrderRequest::ReduceTravel) ? m.travel(v) : 0.0f;
+    // With travel reduction and no preferred start the score is worked out afresh below.
+    const bool rescored = (f & CutOrderRequest::ReduceTravel) && ev == -1;
+    float e = (f & CutOrderRequest::ReduceTravel) && !rescored ? m.travel(v) : 0.0f;
     const bool backlash = (f & CutOrderRequest::HideBacklash) && !c.fill && t && t->isClosed
             && s.isClosed();
     Point2 fw, bw;
     if (backlash) {
         signsAt(c, out.entry, fw, bw);
-        e += 1500.0f * axisMismatches(signs(v - pos), out.reversed ? -fw : bw);
+        if (!rescored)
+            e += 1500.0f * axisMismatches(signs(v - pos), out.reversed ? -fw : bw);
     }
-    if ((f & CutOrderRequest::ReduceTravel) && ev == -1) {
+    if (rescored) {
         if ((f & CutOrderRequest::OptimalEntryPoint) && !c.fill && t && t->isClosed
             && s.isClosed()) {
             e = reference ? searchEntryDirect(c, out, v) : searchEntry(c, out, v);
