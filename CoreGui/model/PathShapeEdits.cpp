@@ -2,6 +2,7 @@
 #include "PathShape.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -51,9 +52,13 @@ PathShape *PathShape::dash(float on, float off, float start) const
             total += (world.map(verts.at(prim.end).pos) - world.map(verts.at(prim.start).pos))
                              .length();
     }
-    // A bound on the pieces of one path: a tiny dash along huge lines would fill memory.
-    if (!std::isfinite(total) || total / double(std::min(on, off > 0.0f ? off : on)) > 2e6)
-        return out;
+    // A bound on the pieces of one path: rather than fill memory with the dashes of a tiny
+    // pattern along huge lines, the lines are cut whole.
+    if (!std::isfinite(total) || total / double(std::min(on, off > 0.0f ? off : on)) > 2e6) {
+        on = std::numeric_limits<float>::max();
+        off = 0.0f;
+        start = 0.0f;
+    }
 
     bool lit = true;
     float left = start > 0.0f ? start : on;
@@ -71,6 +76,8 @@ PathShape *PathShape::dash(float on, float off, float start) const
         // A line's power lives in its start vertex.
         const float power = verts.at(prim.start).cp1.x;
         float rest = (b - a).length();
+        if (!std::isfinite(rest))
+            continue;
         while (rest > 1e-6f) {
             const float step = std::min(left, rest);
             const Point2 c = Lerp(a, b, 1.0f - (rest - step) / (b - a).length());

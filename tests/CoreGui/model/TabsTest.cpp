@@ -410,3 +410,42 @@ TEST(Tabs, TabsLieOnCurves)
     EXPECT_EQ(tabPieces, 8);
     qDeleteAll(pieces);
 }
+
+TEST(Tabs, DamagedGeometryGivesNoPiecesAndNoHang)
+{
+    const float nan = std::nanf("");
+    struct Row
+    {
+        const char *name;
+        std::unique_ptr<PathShape> path;
+    };
+    Row rows[] = {
+        {"vertex index out of range", makePath({{0, 0}, {10, 0}}, {line(0, 5), line(0, 1)})},
+        {"not a number", makePath({{0, 0}, {nan, 0}, {10, 0}}, {line(0, 1), line(1, 2)})},
+        {"huge", makePath({{0, 0}, {3e38f, 0}, {-3e38f, 0}}, {line(0, 1), line(1, 2)})},
+        {"empty", makePath({}, {})},
+    };
+    for (Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TabLayer layer(true, 0.001f, -1);
+        row.path->cutSetting = &layer.setting;
+        row.path->tabPositions(false, false);
+        row.path->tabs[0].append(Point2(5, 0));
+        row.path->setUser(Shape::manualTabs, true);
+        std::unique_ptr<PathShape> tabbed(row.path->tabbedDashedPath(1.0f, 0.0f, 0.05f, 1e-6f,
+                                                                     1e-6f, 0.0f));
+        std::unique_ptr<PathShape> dashed(row.path->dash(1e-6f, 1e-6f, 0.0f));
+        EXPECT_LE(dashed->prims.size(), 3000000);
+    }
+    // Too fine a pattern for the length cuts the line whole rather than drop it.
+    auto longLine = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
+    std::unique_ptr<PathShape> whole(longLine->dash(1e-6f, 1e-6f, 0.0f));
+    EXPECT_NEAR(lengthOf(*whole), 10.0f, 1e-4f);
+    TabLayer layer(false, 50, 2);
+    layer.setting.layerTabs.manualTabs = true;
+    longLine->cutSetting = &layer.setting;
+    longLine->setTabs({{5, 0}}, true);
+    std::unique_ptr<PathShape> tabbed(longLine->tabbedDashedPath(1.0f, 0.0f, 0.05f, 1e-6f, 1e-6f,
+                                                                 0.0f));
+    EXPECT_NEAR(lengthOf(*tabbed), 10.0f, 1e-4f);
+}
