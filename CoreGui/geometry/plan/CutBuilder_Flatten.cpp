@@ -26,13 +26,20 @@ PathShape *flatWorldOutline(Shape *shape, const Transform2 &transform, float tol
     PathShape *outline = shape->toPath();
     if (!outline)
         return nullptr;
+    shape->tabPositions(true, false); // automatic tabs brought up to date before they are copied
     auto *flat = new PathShape;
     flat->copyBaseFrom(*shape);
     flat->planFlags = outline->planFlags;
     flat->scanAngle = outline->scanAngle;
     flat->startV = outline->startV;
     flat->setTransform(Transform2());
-    PlanPaths::flattenInto(*outline, shape->worldTransform() * transform, tolerance, *flat);
+    const Transform2 world = shape->worldTransform() * transform;
+    PlanPaths::flattenInto(*outline, world, tolerance, *flat);
+    // The flat path lies in world coordinates, so its tab positions must too.
+    for (QVector<Point2> &list : flat->tabs) {
+        for (Point2 &p : list)
+            p = world.map(p);
+    }
     return flat;
 }
 

@@ -239,6 +239,29 @@ TEST(CutBuilderTabs, APlannedSquareKeepsItsTabs)
     }
 }
 
+TEST(CutBuilderTabs, AMovedSquareKeepsItsTabsWhereItNowLies)
+{
+    TabbedLayer layer;
+    layer.setting.subLayers[0].kerf = 0.0f;
+    OwnedShapes shapes;
+    PathShape *square = shapes.add(makeSquare(0, 0, 20));
+    square->cutSetting = &layer.setting;
+    square->setTransform(Transform2(1, 0, 0, 1, 50, 30));
+    FakeDevice device;
+    CutBuilder b;
+    // Automatic tabs left stale by the move are brought up to date by the build itself.
+    b.build(shapes.list, Point2(), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    ASSERT_EQ(b.output.size(), 1);
+    const QVector<Segment> gaps = gapsOf(*static_cast<PathShape *>(b.output.at(0)));
+    ASSERT_EQ(gaps.size(), 4);
+    for (const Segment &g : gaps) {
+        const Point2 mid = Lerp(g.from, g.to, 0.5f);
+        EXPECT_TRUE(std::fabs(mid.x - 60.0f) < 1e-3f || std::fabs(mid.y - 40.0f) < 1e-3f)
+            << mid.x << "," << mid.y;
+    }
+}
+
 TEST(CutBuilderTabs, TabPowerIsAPercentage)
 {
     struct Row
