@@ -12,6 +12,11 @@ Protocol::Protocol() = default;
 
 Protocol::~Protocol() = default;
 
+DeviceProfile *Protocol::planProfile()
+{
+    return profile;
+}
+
 bool Protocol::ConnectionAvailable() const
 {
     return connection != nullptr && connection->DevicePresent();

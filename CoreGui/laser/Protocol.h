@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CutPlanDevice.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -27,7 +29,7 @@ struct ReverseInterval;
 // The one interface through which the program drives a laser machine. Every operation has a
 // harmless answer here; each device kind overrides what its controller can do. Lengths are mm in
 // the machine frame, speeds mm/s, power percent, times seconds.
-class Protocol : public QObject
+class Protocol : public QObject, public CutPlanDevice
 {
     Q_OBJECT
 
@@ -112,8 +114,10 @@ public:
     virtual bool SupportsSkipWhite();
     virtual bool HasConsole();
     virtual bool SendRawCommand(const QByteArray &command, bool waitForReply);
-    virtual bool ConsoleAvailable();
-    virtual bool IsGalvo();
+    bool ConsoleAvailable() override;
+    bool IsGalvo() override;
+    // The profile the cut planner reads its settings from.
+    DeviceProfile *planProfile() override;
     virtual bool FinePulseWidth();
     virtual bool ExternalStartActive();
     virtual bool ExternalStart2Active();
@@ -122,17 +126,17 @@ public:
     virtual bool SupportsCutThrough();
     virtual bool SupportsStartEndDelays();
     virtual bool SupportsDotMode();
-    virtual bool SupportsOverscan();
+    bool SupportsOverscan() override;
     virtual bool SupportsG0Overscan();
     virtual bool SupportsOutlineFrame();
-    virtual bool SupportsMinPower();
+    bool SupportsMinPower() override;
     virtual bool SupportsFrequency();
     virtual bool SupportsPulseWidth();
     virtual bool PowerAdjustable();
     virtual bool SupportsPPI();
     virtual bool SupportsAirAssistPower();
     virtual bool SupportsAutoAirAssist();
-    virtual bool SupportsFloodFill();
+    bool SupportsFloodFill() override;
     virtual bool PausesNatively();
     virtual bool SupportsDefaultSpeed();
     virtual bool SupportsDefaultPower();
@@ -173,8 +177,8 @@ public:
     virtual bool GetExternalAxisSettings(ExternalAxisSettings &settings, int index);
     virtual bool SetExternalAxisSettings(const ExternalAxisSettings &settings, int index);
     virtual bool SupportsCylinderCorrection();
-    virtual bool GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus,
-                                       bool &convex);
+    bool GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus,
+                               bool &convex) override;
     virtual bool SetCylinderCorrection(bool enabled, int axis, float diameter, float focus,
                                        bool convex);
     virtual bool IsCylinderCorrectionOn(bool &on);

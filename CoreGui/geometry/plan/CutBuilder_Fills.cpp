@@ -487,7 +487,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                 PathShape *A = nullptr;
                 // Controllers other than G-code and galvo ones run a crosshatch as a shape of
                 // its own after the fill.
-                const bool separateHatch = dev && !dev->IsGCodeDevice() && !galvo;
+                const bool separateHatch = dev && !dev->ConsoleAvailable() && !galvo;
                 bool scanFailed = false;
                 int insertAt = i + 1;
                 for (int r = 0; r < repeats; ++r) {

@@ -10,7 +10,8 @@ public:
     virtual ~CutPlanDevice() = default;
 
     virtual bool IsGalvo() { return false; }
-    virtual bool IsGCodeDevice() { return false; }
+    // The device speaks streamed G-code.
+    virtual bool ConsoleAvailable() { return false; }
     virtual bool SupportsMinPower() { return false; }
     virtual bool SupportsOverscan() { return false; }
     virtual bool SupportsFloodFill() { return true; }

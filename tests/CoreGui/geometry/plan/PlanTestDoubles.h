@@ -10,7 +10,7 @@
 struct FakeDevice : CutPlanDevice
 {
     bool IsGalvo() override { return galvo; }
-    bool IsGCodeDevice() override { return gcode; }
+    bool ConsoleAvailable() override { return gcode; }
     bool SupportsMinPower() override { return minPower; }
     bool SupportsOverscan() override { return overscan; }
     bool GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus,
