@@ -1,7 +1,6 @@
 #include "ByteRing.h"
 
-#include <mutex>
-
+#include <chrono>
 #include <cstring>
 
 ByteRing::ByteRing(int capacity_)
@@ -19,13 +18,20 @@ int ByteRing::Put(const char *bytes, int n)
 {
     if (n <= 0 || !bytes)
         return 0;
-    std::lock_guard<std::mutex> lock(mutex);
-    const int stored = qMin(n, capacity - count.load());
-    const int first = qMin(stored, capacity - writePos);
-    std::memcpy(data + writePos, bytes, size_t(first));
-    std::memcpy(data, bytes + first, size_t(stored - first));
-    writePos = (writePos + stored) % capacity;
-    count.fetch_add(stored, std::memory_order_release);
+    int stored = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stored = qMin(n, capacity - count.load());
+        const int first = qMin(stored, capacity - writePos);
+        std::memcpy(data + writePos, bytes, size_t(first));
+        std::memcpy(data, bytes + first, size_t(stored - first));
+        writePos = (writePos + stored) % capacity;
+        count.fetch_add(stored, std::memory_order_release);
+        if (stored > 0)
+            unseen = true;
+    }
+    if (stored > 0)
+        arrived.notify_all();
     return stored;
 }
 
@@ -39,6 +45,7 @@ int ByteRing::takeLocked(char *buffer, int n)
     std::memcpy(buffer + first, data, size_t(taken - first));
     readPos = (readPos + taken) % capacity;
     count.fetch_sub(taken, std::memory_order_release);
+    unseen = count.load() > 0;
     return taken;
 }
 
@@ -59,8 +66,11 @@ int ByteRing::TakeLine(QByteArray &line, int n)
     int end = 0;
     while (end < len && !isEnd(at(end)))
         ++end;
-    if (end == len)
+    if (end == len) {
+        if (len == count.load())
+            unseen = false;
         return 0;
+    }
     while (end < len && isEnd(at(end)))
         ++end;
     line.resize(end);
@@ -73,4 +83,13 @@ void ByteRing::Clear()
     readPos = 0;
     writePos = 0;
     count.store(0, std::memory_order_release);
+    unseen = false;
+}
+
+bool ByteRing::WaitForData(int ms)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ms <= 0)
+        return unseen;
+    return arrived.wait_for(lock, std::chrono::milliseconds(ms), [this] { return unseen; });
 }

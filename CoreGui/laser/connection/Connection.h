@@ -28,6 +28,9 @@ public:
     virtual void Drain(int timeoutMs) { Q_UNUSED(timeoutMs) }
     virtual bool Read(QByteArray &buffer) = 0;
     virtual bool ReadLine(QByteArray &line) = 0;
+    // Rests up to ms milliseconds, ending early when received bytes are waiting to be read;
+    // true when there may be some. A transport that cannot tell just rests.
+    virtual bool WaitForInput(int ms);
 
     // The network worker gave up reaching its host (bridge only).
     virtual bool ConnectFailed() { return false; }

@@ -21,7 +21,7 @@ void Connection_Serial_Async::OpenPort()
 {
     if (thread)
         return;
-    thread.reset(new SerialThread(this, &input, &output));
+    thread.reset(new SerialThread(this, &input, &output, &waiter));
     thread->start(QThread::HighPriority);
 }
 
@@ -49,10 +49,16 @@ void Connection_Serial_Async::endThread()
     thread.reset();
 }
 
+void Connection_Serial_Async::wakeThread()
+{
+    waiter.Wake();
+}
+
 void Connection_Serial_Async::ReleasePort()
 {
     if (thread) {
         thread->stopRequested = true;
+        wakeThread();
         endThread();
     }
     input.Clear();
@@ -68,6 +74,7 @@ void Connection_Serial_Async::CloseAfterDrain()
 {
     if (thread) {
         thread->finishRequested = true;
+        wakeThread();
         endThread();
     }
     input.Clear();
@@ -76,15 +83,20 @@ void Connection_Serial_Async::CloseAfterDrain()
 
 void Connection_Serial_Async::Reopen()
 {
-    if (thread)
+    if (thread) {
         thread->reopenRequested = true;
+        wakeThread();
+    }
 }
 
 int Connection_Serial_Async::Write(const char *data, int length)
 {
     if (length <= 0)
         return 0;
-    return output.Put(data, length);
+    const int stored = output.Put(data, length);
+    if (stored > 0)
+        wakeThread();
+    return stored;
 }
 
 void Connection_Serial_Async::Wait(int bytes)
@@ -100,8 +112,10 @@ void Connection_Serial_Async::Wait(int bytes)
 
 void Connection_Serial_Async::Flush()
 {
-    if (thread)
+    if (thread) {
         thread->flushRequested = true;
+        wakeThread();
+    }
     input.Clear();
 }
 
@@ -111,6 +125,7 @@ void Connection_Serial_Async::Drain(int timeoutMs)
         return;
     const int limit = timeoutMs < 0 ? -timeoutMs : timeoutMs;
     thread->drainRequested = true;
+    wakeThread();
     QElapsedTimer timer;
     timer.start();
     while (thread->drainRequested.load()) {
@@ -149,7 +164,12 @@ bool Connection_Serial_Async::ReadLineTimeout(QByteArray &line, int ms)
     while (timer.elapsed() < ms) {
         if (input.Count() > 0 && input.TakeLine(line, input.Count()) > 0)
             return true;
-        QThread::msleep(1);
+        input.WaitForData(1);
     }
     return false;
+}
+
+bool Connection_Serial_Async::WaitForInput(int ms)
+{
+    return input.WaitForData(ms);
 }

@@ -2,6 +2,7 @@
 
 #include "ByteRing.h"
 #include "Connection_Serial.h"
+#include "PortWaiter.h"
 
 #include <memory>
 
@@ -30,6 +31,7 @@ public:
     bool Read(QByteArray &buffer) override;
     bool ReadLine(QByteArray &line) override;
     bool ReadLineTimeout(QByteArray &line, int ms) override;
+    bool WaitForInput(int ms) override;
     void ReleasePort() override;
 
     ByteRing input{2048};
@@ -37,6 +39,9 @@ public:
 
 private:
     void endThread();
+    // Makes the thread see a new request or new output now rather than after its wait.
+    void wakeThread();
 
+    PortWaiter waiter;
     std::unique_ptr<SerialThread> thread;
 };

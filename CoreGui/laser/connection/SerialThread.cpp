@@ -3,6 +3,7 @@
 #include "ByteRing.h"
 #include "ConnectionLog.h"
 #include "Connection_Serial_Async.h"
+#include "PortWaiter.h"
 
 #include <QDebug>
 #include <QFile>
@@ -10,8 +11,10 @@
 
 #include <vector>
 
-SerialThread::SerialThread(Connection_Serial_Async *owner_, ByteRing *input_, ByteRing *output_)
-    : owner(owner_), input(input_), output(output_), writeChunkSize(qMax(1, owner_->WriteChunkSize))
+SerialThread::SerialThread(Connection_Serial_Async *owner_, ByteRing *input_, ByteRing *output_,
+                           PortWaiter *waiter_)
+    : owner(owner_), input(input_), output(output_), waiter(waiter_),
+      writeChunkSize(qMax(1, owner_->WriteChunkSize))
 {
 }
 
@@ -99,13 +102,19 @@ void SerialThread::writeChunk(const char *bytes, int n)
     ConnectionLog::traffic("O:", QByteArray(bytes, n), owner->IsTextBased);
 }
 
-int SerialThread::ReadAvailable()
+int SerialThread::ReadAvailable(int waitMs)
 {
     if (!port) {
         disconnectPort();
         return 0;
     }
-    if (port->bytesAvailable() == 0 && !port->waitForReadyRead(1)) {
+    // The port's own wait cannot be cut short, so the wait is on its descriptor and the waiter's
+    // wake-up together; the port then takes what arrived without waiting again.
+    const bool ready = port->bytesAvailable() > 0 || waiter->Wait(int(port->handle()), waitMs);
+    if (port->bytesAvailable() == 0 && !(ready && port->waitForReadyRead(0))) {
+        // A descriptor that signals without giving bytes (hung up) must not make the loop spin.
+        if (ready)
+            msleep(1);
         if (port->error() == QSerialPort::TimeoutError)
             port->clearError();
         // An unplugged adapter takes its device node with it.
@@ -204,9 +213,11 @@ void SerialThread::run()
                 port->waitForBytesWritten(10);
             }
         }
+        // The read step's wait is the round's rest: a Write wakes it, so queued output never
+        // waits for it. More output left over from this round's chunk goes out without rest.
         if (port)
-            ReadAvailable();
-        if (!wrote)
+            ReadAvailable(pending > 0 && output->Count() > 0 ? 0 : 1);
+        else if (!wrote)
             msleep(1);
     }
     if (port && port->bytesToWrite() > 0)

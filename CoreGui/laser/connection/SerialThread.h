@@ -9,6 +9,7 @@
 
 class ByteRing;
 class Connection_Serial_Async;
+class PortWaiter;
 class QSerialPort;
 
 // Owns the port of an asynchronous serial transport: searches and opens it, writes from the
@@ -18,7 +19,7 @@ class SerialThread : public QThread
     Q_OBJECT
 
 public:
-    SerialThread(Connection_Serial_Async *owner, ByteRing *input, ByteRing *output);
+    SerialThread(Connection_Serial_Async *owner, ByteRing *input, ByteRing *output, PortWaiter *waiter);
     ~SerialThread() override;
 
     std::atomic<bool> stopRequested{false};
@@ -35,13 +36,16 @@ protected:
 private:
     bool tryOpen();
     void writeChunk(const char *bytes, int n);
-    int ReadAvailable();
+    // Reads what the port has into the input ring, waiting up to waitMs for it; a Wake of the
+    // waiter ends the wait early.
+    int ReadAvailable(int waitMs = 1);
     void disconnectPort();
     void sleepUnlessStopped(int ms);
 
     Connection_Serial_Async *owner;
     ByteRing *input;
     ByteRing *output;
+    PortWaiter *waiter;
     std::unique_ptr<QSerialPort> port;
     std::unique_ptr<SerialPortInfo> portInfo;
     int writeChunkSize;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <thread>
+
 TEST(ByteRing, PutAndTakeWrapAround)
 {
     ByteRing ring(8);
@@ -64,4 +69,66 @@ TEST(ByteRing, TakeLineLooksOnlyWithinTheLimit)
     EXPECT_EQ(ring.TakeLine(line, 3), 0);
     EXPECT_EQ(ring.TakeLine(line, 4), 4);
     EXPECT_EQ(line, QByteArray("abc\n"));
+}
+
+// What a reader waiting for replies may wait for: new bytes, not a leftover it has already seen.
+TEST(ByteRing, WaitForDataSeesOnlyBytesTheReaderHasNotLookedAt)
+{
+    ByteRing ring(16);
+    EXPECT_FALSE(ring.WaitForData(0));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ring.WaitForData(20));
+    EXPECT_GE(timer.elapsed(), 15);
+
+    ring.Put("ok\nok\no", 7);
+    EXPECT_TRUE(ring.WaitForData(0));
+    QByteArray line;
+    ASSERT_EQ(ring.TakeLine(line, ring.Count()), 3);
+    EXPECT_TRUE(ring.WaitForData(0)) << "a whole line is still waiting";
+    ASSERT_EQ(ring.TakeLine(line, ring.Count()), 3);
+    EXPECT_TRUE(ring.WaitForData(0)) << "the leftover has not been looked at yet";
+    EXPECT_EQ(ring.TakeLine(line, ring.Count()), 0);
+    EXPECT_FALSE(ring.WaitForData(0)) << "an unfinished line alone must not end the wait";
+    ring.Put("k", 1);
+    EXPECT_TRUE(ring.WaitForData(0)) << "more of the line came";
+    EXPECT_EQ(ring.TakeLine(line, ring.Count()), 0);
+    EXPECT_FALSE(ring.WaitForData(0));
+    ring.Put("\n", 1);
+    EXPECT_TRUE(ring.WaitForData(0));
+    EXPECT_EQ(ring.TakeLine(line, ring.Count()), 3);
+    EXPECT_FALSE(ring.WaitForData(0));
+
+    ring.Put("ab", 2);
+    ring.Clear();
+    EXPECT_FALSE(ring.WaitForData(0));
+    ring.Put("ab", 2);
+    char out[4];
+    EXPECT_EQ(ring.Take(out, 4), 2);
+    EXPECT_FALSE(ring.WaitForData(0));
+}
+
+TEST(ByteRing, WaitForDataLooksAtTheWholeRingBeforeGivingUpOnALeftover)
+{
+    ByteRing ring(16);
+    ring.Put("abc\n", 4);
+    QByteArray line;
+    // A look at only part of the bytes leaves the rest unseen.
+    EXPECT_EQ(ring.TakeLine(line, 2), 0);
+    EXPECT_TRUE(ring.WaitForData(0));
+}
+
+TEST(ByteRing, WaitForDataEndsWhenAnotherThreadPuts)
+{
+    ByteRing ring(16);
+    QElapsedTimer timer;
+    timer.start();
+    std::thread producer([&ring] {
+        QThread::msleep(20);
+        ring.Put("ok\n", 3);
+    });
+    EXPECT_TRUE(ring.WaitForData(10000));
+    EXPECT_LT(timer.elapsed(), 5000);
+    producer.join();
+    EXPECT_EQ(ring.Count(), 3);
 }

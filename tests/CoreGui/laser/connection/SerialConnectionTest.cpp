@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <thread>
+
 namespace {
 
 struct PortNameCase
@@ -91,16 +93,30 @@ protected:
     Connection_Serial_Sync serial;
 };
 
+// A pseudo-terminal hands written bytes to the other side a moment later, and a read that finds
+// nothing yet answers false at once.
+bool readLineWithin(Connection &connection, QByteArray &line, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!connection.ReadLine(line)) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 TEST_F(SyncSerial, WritesAndReadsLines)
 {
     EXPECT_EQ(serial.Write("G0 X1\n", 6), 6);
     EXPECT_EQ(pty.receive(6), QByteArray("G0 X1\n"));
     pty.send("ok\r\nerror:2\n");
     QByteArray line;
-    EXPECT_TRUE(serial.ReadLine(line));
+    EXPECT_TRUE(readLineWithin(serial, line, 1000));
     EXPECT_EQ(line, QByteArray("ok\r\n"));
     line.clear();
-    EXPECT_TRUE(serial.ReadLine(line));
+    EXPECT_TRUE(readLineWithin(serial, line, 1000));
     EXPECT_EQ(line, QByteArray("error:2\n"));
     line.clear();
     EXPECT_FALSE(serial.ReadLine(line));
@@ -236,13 +252,20 @@ TEST_F(AsyncSerial, StreamsInOrderThroughTheRings)
     QByteArray job;
     for (int i = 0; i < 2000; ++i)
         job += "G1 X" + QByteArray::number(i) + "\n";
+    // The controller reads while the job goes out: a pseudo-terminal nobody reads holds only a
+    // few kilobytes, less than the job beyond the rings.
+    QByteArray received;
+    std::thread controller([&] { received = pty.receive(job.size(), 10000); });
     int sent = 0;
-    while (sent < job.size()) {
+    QElapsedTimer timer;
+    timer.start();
+    while (sent < job.size() && timer.elapsed() < 10000) {
         const int n = qMin(500, job.size() - sent);
         serial.Wait(n);
         sent += serial.Write(job.constData() + sent, n);
     }
-    EXPECT_EQ(pty.receive(job.size(), 5000), job);
+    controller.join();
+    EXPECT_EQ(received, job);
     serial.Drain(1000);
     pty.send("ok\r\nok\n");
     QByteArray line;
@@ -250,6 +273,25 @@ TEST_F(AsyncSerial, StreamsInOrderThroughTheRings)
     EXPECT_EQ(line, QByteArray("ok\r\n"));
     ASSERT_TRUE(serial.ReadLineTimeout(line, 1000));
     EXPECT_EQ(line, QByteArray("ok\n"));
+}
+
+TEST_F(AsyncSerial, AReplyEndsTheWaitForInput)
+{
+    EXPECT_EQ(serial.Write("?", 1), 1);
+    EXPECT_EQ(pty.receive(1), QByteArray("?"));
+    QElapsedTimer timer;
+    timer.start();
+    std::thread controller([this] {
+        QThread::msleep(20);
+        pty.send("<Idle>\r\n");
+    });
+    EXPECT_TRUE(serial.WaitForInput(10000));
+    EXPECT_LT(timer.elapsed(), 5000);
+    controller.join();
+    QByteArray line;
+    ASSERT_TRUE(serial.ReadLineTimeout(line, 1000));
+    EXPECT_EQ(line, QByteArray("<Idle>\r\n"));
+    EXPECT_FALSE(serial.WaitForInput(0));
 }
 
 TEST_F(AsyncSerial, CloseAfterDrainLetsPendingOutputOut)
