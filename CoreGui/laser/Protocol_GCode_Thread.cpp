@@ -697,8 +697,10 @@ void Protocol_GCode_Thread::StreamBuffered()
                 Write(realtime, false);
         }
 
+        // Waiting for room in the controller's buffer ends as soon as a reply arrives, so the
+        // buffer is topped up at once instead of after a fixed rest.
         if (pauseRequested || inFlight >= b) {
-            msleep(1);
+            connection->WaitForInput(1);
         } else {
             while (pos < length && isSpace(job.at(pos)))
                 ++pos;
@@ -735,7 +737,7 @@ void Protocol_GCode_Thread::StreamBuffered()
                 progress = length > 0 ? float(end) / float(length) : 1.0f;
                 pos = end;
             } else {
-                msleep(1);
+                connection->WaitForInput(1);
             }
         }
 
@@ -783,7 +785,7 @@ void Protocol_GCode_Thread::StreamBuffered()
     while ((deviceWorking || inFlight > 0) && connection->IsOpen() && !abortRequested
            && !haltedByError && !stopRequested) {
         ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
-        msleep(1);
+        connection->WaitForInput(1);
     }
     // After a halt the lines already in flight still get their answers; taken here, they
     // cannot pass for the answer of the next command.
@@ -792,7 +794,7 @@ void Protocol_GCode_Thread::StreamBuffered()
         settle.start();
         while (inFlight > 0 && connection->IsOpen() && settle.elapsed() < 1000) {
             ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
-            msleep(1);
+            connection->WaitForInput(1);
         }
     }
     if (!connection->IsOpen() && (pos < length || inFlight > 0))
