@@ -48,15 +48,13 @@ QByteArray jobOf(int lines, int length)
     return job;
 }
 
-// Lines per second to a controller that answers at once; the sender should keep its buffer
-// full, so the rate is the responder's, not the sender's polling.
-void StreamToInstantResponder(benchmark::State &state)
+// Streams to a controller that spends lineMicros on each line; lines per second.
+void streamTo(benchmark::State &state, int length, int lineMicros)
 {
-    const int length = int(state.range(0));
     const int lines = 5000;
     PtyPair pty;
     GrblResponder responder(pty.master, 128);
-    responder.lineMicros = 0;
+    responder.lineMicros = lineMicros;
     responder.start();
     DeviceProfile profile;
     profile.HomeOnStartup = false;
@@ -86,6 +84,31 @@ void StreamToInstantResponder(benchmark::State &state)
     serial.Close();
 }
 
+// Lines per second to a controller that answers at once; the sender should keep its buffer
+// full, so the rate is the responder's, not the sender's polling.
+void StreamToInstantResponder(benchmark::State &state)
+{
+    streamTo(state, int(state.range(0)), 0);
+}
+
+// A controller that takes its time per line: a sender that keeps the buffer full streams at
+// close to the controller's own rate, shown beside it as controller_lines_per_second.
+void StreamToBusyResponder(benchmark::State &state)
+{
+    const int micros = int(state.range(1));
+    streamTo(state, int(state.range(0)), micros);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 1000; ++i)
+        usleep(useconds_t(micros));
+    state.counters["controller_lines_per_second"] = 1000.0 * 1e9 / double(timer.nsecsElapsed());
+}
+
 } // namespace
 
 BENCHMARK(StreamToInstantResponder)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StreamToBusyResponder)
+    ->Args({10, 100})
+    ->Args({40, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
