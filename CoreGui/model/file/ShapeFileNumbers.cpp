@@ -10,6 +10,9 @@ namespace {
 // printf's %g without the process locale, which the application sets from the environment.
 QString general(float value, int digits)
 {
+    // A negative zero is written as zero: the readers cannot keep its sign either.
+    if (value == 0.0f)
+        value = 0.0f;
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, double(value),
                                  std::chars_format::general, digits);

@@ -6,6 +6,7 @@
 #include "RectShape.h"
 #include "ShapeElementReader.h"
 #include "ShapeElementWriter.h"
+#include "ShapeFileNumbers.h"
 
 #include <QXmlStreamWriter>
 
@@ -243,6 +244,14 @@ TEST_F(ShapeElements, NegativeZeroAttributesReadAsZero)
     const PathVertex &v = path->verts[0];
     for (float f : {v.pos.x, v.cp1.x, v.cp2.y, path->verts[1].pos.y})
         EXPECT_FALSE(std::signbit(f));
+}
+
+TEST(ShapeFileNumbersTest, NegativeZeroIsWrittenAsZero)
+{
+    // A value clamped to -0 (a negative corner radius, say) must save as the next load reads it.
+    EXPECT_EQ(ShapeFileNumbers::g8(-0.0f), QStringLiteral("0"));
+    EXPECT_EQ(ShapeFileNumbers::g6(-0.0f), QStringLiteral("0"));
+    EXPECT_EQ(ShapeFileNumbers::g8(-0.5f), QStringLiteral("-0.5"));
 }
 
 TEST_F(ShapeElements, FormatZeroVerticesAndPrimitives)
