@@ -131,6 +131,15 @@ bool updateRecentList(const QByteArray &old, const QString &path, QByteArray *ou
         return false;
     }
     w.writeEndDocument();
+    // The writer copies characters XML does not allow (a list in another encoding can decode to
+    // control characters); a list we could not read back is never written.
+    QXmlStreamReader check(*out);
+    while (!check.atEnd())
+        check.readNext();
+    if (check.hasError()) {
+        out->clear();
+        return false;
+    }
     return true;
 }
 

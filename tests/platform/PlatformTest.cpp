@@ -66,6 +66,20 @@ TEST(RecentDocuments, BrokenListIsLeftAlone)
     EXPECT_EQ(readAll(list), broken);
 }
 
+TEST(RecentDocuments, ListThatWouldCopyForbiddenCharactersIsLeftAlone)
+{
+    // A list found by the fuzzer: declared UTF-7, it reads, but what the writer copies of it
+    // would not read back.
+    const QByteArray old(
+        "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n"
+        "<xbel vk=\"ktop-b/w\">\n"
+        "8bookmark href=\"fiu/+++++++++++++++++++++++++2+++++++++++++++++++++++++++++++++++++++++++a.txtk>5Z\"/>:ap\x97lica\x03\x01ons><boication name=\"s00:0=0:00Z\"/>\n"
+        "</xbel>\n");
+    QByteArray out("untouched");
+    EXPECT_FALSE(Platform::updateRecentList(old, QStringLiteral("/p/a.ztrl"), &out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
 TEST(SystemPower, HoldCountIsBalancedAcrossThreads)
 {
     LinkTimerFunctions();
