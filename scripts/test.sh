@@ -37,7 +37,8 @@ run_fuzzer() {
     local fuzzer=$1 corpus=$2 name scratch
     name=$(basename "$fuzzer")
     scratch=$(mktemp -d)
-    if "$fuzzer" -max_total_time=15 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    # A fixed seed makes a finding repeat on the next run instead of coming and going.
+    if "$fuzzer" -seed=1 -max_total_time=15 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
             -artifact_prefix="$FUZZ_LOGS/$name-" \
             "$scratch" "$corpus" > "$FUZZ_LOGS/$name.log" 2>&1; then
         echo "fuzz: $name ok"
