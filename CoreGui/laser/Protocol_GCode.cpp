@@ -472,7 +472,8 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
         const double back = double(written) / double(ds * signFactor);
         const double before = currentX;
         currentX = relativeMode ? currentX + back : back;
-        u = float(currentX - before);
+        // The rotary feed measures an absolute move to its target rounded to 0.01 mm.
+        u = relativeMode ? float(currentX - before) : float(std::round(dx * 100.0) / 100.0 - before);
     }
     if (std::fabs(dy - currentY) >= axisTol || force) {
         const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;

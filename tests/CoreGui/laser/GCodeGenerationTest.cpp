@@ -633,3 +633,19 @@ TEST_F(Generation, RotaryAAxisMovesInDegreesAtTheSurfaceSpeed)
     // A quarter turn; the feed in degrees per minute keeps the surface at 10 mm/s.
     EXPECT_TRUE(out.contains("G0 X0A0\n; Layer Cut\nG1 A90S500F687.55\n")) << out.constData();
 }
+
+TEST_F(Generation, RotaryFeedMeasuresAnAbsoluteMoveToItsTargetRoundedToAHundredth)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    const float circumference = 100.0f * 3.1415927f;
+    plan.path(cut, {{0, 0}, {10.004f, circumference / 4.0f}}, false);
+    job.rotaryMode = true;
+    job.rotaryAxis = 3;
+    job.rotarySteps = 360.0f;
+    job.rotaryDiameter = 100.0f;
+    auto grbl = configured<Protocol_GRBL>(profile);
+    QByteArray out;
+    grbl->GenerateJob(plan.shapes, job, out);
+    // u = 10.00 (not the written 10.004), s = 78.54 mm along the surface: F = u / t x 60.
+    EXPECT_TRUE(out.contains("G1 X10.004A90S500F75.78\n")) << out.constData();
+}
