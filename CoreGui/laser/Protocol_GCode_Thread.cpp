@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QStringList>
 
 namespace {
 
@@ -610,7 +611,29 @@ int Protocol_GCode_Thread::FindOversizedLine(const QByteArray &job, int bufferSi
     return -1;
 }
 
-void Protocol_GCode_Thread::StreamBuffered()
+// The fields of a status report: "<Idle|MPos:…|…>", or the older form without bars, whose one
+// field starts at the first position word.
+QStringList Protocol_GCode_Thread::StatusFields(const QByteArray &line)
+{
+    QString text = QString::fromLatin1(line);
+    if (text.startsWith(QLatin1Char('<')))
+        text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('>')))
+        text.chop(1);
+    QStringList fields;
+    if (text.contains(QLatin1Char('|'))) {
+        fields = text.split(QLatin1Char('|'));
+    } else {
+        int at = text.indexOf(QLatin1String("mpos:"), 0, Qt::CaseInsensitive);
+        if (at < 0)
+            at = text.indexOf(QLatin1String("wpos:"), 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            fields << text.mid(at);
+    }
+    return fields;
+}
+
+void Protocol_GCode_Thread::BeginStream()
 {
     connection = protocol->connection;
     busy = true;
@@ -619,6 +642,11 @@ void Protocol_GCode_Thread::StreamBuffered()
     protocol->transferDone = false;
     progress = 0.0f;
     estimatedSeconds = protocol->estimatedJobTime;
+}
+
+void Protocol_GCode_Thread::StreamBuffered()
+{
+    BeginStream();
 
     const QByteArray pauseText = protocol->PauseCommand();
     const QByteArray resumeText = protocol->ResumeCommand();
@@ -816,13 +844,7 @@ void Protocol_GCode_Thread::StreamBuffered()
 
 void Protocol_GCode_Thread::StreamSynchronous()
 {
-    connection = protocol->connection;
-    busy = true;
-    protocol->transferDone = false;
-    protocol->sendRequested = false;
-    protocol->transferOk = false;
-    progress = 0.0f;
-    estimatedSeconds = protocol->estimatedJobTime;
+    BeginStream();
 
     const QByteArray pauseText = protocol->PauseCommand();
     const QByteArray resumeText = protocol->ResumeCommand();

@@ -35,6 +35,9 @@ public:
     // Writes the mailbox's pending data as one command.
     void SendPending();
     void Trace(const char *text) const;
+    static QStringList StatusFields(const QByteArray &line);
+    // Job state at the start of either sender.
+    void BeginStream();
     void StreamBuffered();
     void StreamSynchronous();
     void WaitForAck(int lineIndex);

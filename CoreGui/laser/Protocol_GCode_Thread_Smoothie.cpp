@@ -16,21 +16,7 @@ bool Protocol_GCode_Thread_Smoothie::FireLinesUnacknowledged()
 
 void Protocol_GCode_Thread_Smoothie::ParseStatusReport(QByteArray line)
 {
-    QString text = QString::fromLatin1(line);
-    if (text.startsWith(QLatin1Char('<')))
-        text.remove(0, 1);
-    if (text.endsWith(QLatin1Char('>')))
-        text.chop(1);
-    QStringList fields;
-    if (text.contains(QLatin1Char('|'))) {
-        fields = text.split(QLatin1Char('|'));
-    } else {
-        int at = text.indexOf(QLatin1String("mpos:"), 0, Qt::CaseInsensitive);
-        if (at < 0)
-            at = text.indexOf(QLatin1String("wpos:"), 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            fields << text.mid(at);
-    }
+    const QStringList fields = StatusFields(line);
     for (const QString &field : fields) {
         if (!field.startsWith(QLatin1String("mpos:"), Qt::CaseInsensitive)
             && !field.startsWith(QLatin1String("wpos:"), Qt::CaseInsensitive))
