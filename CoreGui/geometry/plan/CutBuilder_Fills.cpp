@@ -209,7 +209,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                 Shape *hole = G->shapes.at(h.index);
                 if (!into || !hole || into == hole)
                     continue;
-                PlanPaths::appendPath(*into, *static_cast<PathShape *>(hole));
+                into->appendPath(*static_cast<PathShape *>(hole));
                 W.remove(h.node);
                 G->shapes[h.index] = nullptr;
                 mergeGraphKey(dependencies, hole, into);
@@ -242,8 +242,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                     Shape *into = passOf(parent);
                     if (!isPath(into) || into == q || into->cutSetting->priority != P->priority)
                         continue;
-                    PlanPaths::appendPath(*static_cast<PathShape *>(into),
-                                          *static_cast<PathShape *>(q));
+                    static_cast<PathShape *>(into)->appendPath(*static_cast<PathShape *>(q));
                     W.remove(N);
                     G->shapes.removeAt(i);
                     mergeGraphKey(dependencies, q, into);
@@ -274,7 +273,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
             if (group) {
                 group->addChild(f, true);
             } else {
-                PlanPaths::appendPath(*static_cast<PathShape *>(into), *static_cast<PathShape *>(f));
+                static_cast<PathShape *>(into)->appendPath(*static_cast<PathShape *>(f));
                 mergeGraphKey(dependencies, f, into);
                 delete f;
             }
@@ -402,7 +401,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                             O->cutOrder = M->cutOrder;
                             O->cutSequence = M->cutSequence;
                             if (repeatShape) {
-                                PlanPaths::appendPath(*repeatShape, *O);
+                                repeatShape->appendPath(*O);
                                 delete O;
                             } else {
                                 O->sourceGroup = M->sourceGroup;
@@ -469,7 +468,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                                            : nullptr) {
                         PathShape flat;
                         PlanPaths::flattenInto(*p, p->worldTransform(), 0.01f, flat);
-                        PlanPaths::appendPath(*rings, flat);
+                        rings->appendPath(flat);
                     }
                 }
                 delete offsets.result;
@@ -526,7 +525,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                                 continue;
                             }
                             if (repeatShape) {
-                                PlanPaths::appendPath(*repeatShape, *O);
+                                repeatShape->appendPath(*O);
                                 delete O;
                             } else {
                                 O->sourceGroup = E->sourceGroup;

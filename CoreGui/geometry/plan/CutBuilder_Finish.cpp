@@ -157,7 +157,7 @@ void CutBuilder::finishKerfAndLeads()
                     line->prims = flat.prims.items();
                     first = false;
                 } else {
-                    PlanPaths::appendPath(*line, flat);
+                    line->appendPath(flat);
                 }
                 const int nearest = PlanPaths::nearestStartPrimitive(*line, p0);
                 if (nearest > 0)

@@ -145,22 +145,6 @@ QVector<PathShape *> breakApart(const PathShape &path)
     return pieces;
 }
 
-void appendPath(PathShape &path, const PathShape &other)
-{
-    QVector<PathVertex> verts = path.verts.items();
-    QVector<PathPrim> prims = path.prims.items();
-    const int shift = verts.size();
-    verts += other.verts.items();
-    for (PathPrim p : other.prims) {
-        p.start += shift;
-        p.end += shift;
-        prims.append(p);
-    }
-    path.verts = verts;
-    path.prims = prims;
-    path.invalidate();
-}
-
 int nearestStartPrimitive(const PathShape &path, Point2 p)
 {
     const Transform2 world = path.worldTransform();
@@ -313,69 +297,6 @@ void addLeadInOut(PathShape &path, bool leadIn, bool leadOut, float length, floa
     path.verts = verts;
     path.prims = prims;
     path.invalidate();
-}
-
-PathShape *dashed(const PathShape &path, float on, float off)
-{
-    auto *out = new PathShape;
-    out->copyBaseFrom(path);
-    out->planFlags = path.planFlags;
-    out->scanAngle = path.scanAngle;
-    if (!(on > 0.0f) || !(off >= 0.0f))
-        return out;
-    QVector<PathVertex> verts;
-    QVector<PathPrim> prims;
-    bool lit = true;
-    float left = on;
-    float budget = 1e6f;
-    for (const PathPrim &prim : path.prims) {
-        if (!validPrim(path, prim))
-            continue;
-        const PathVertex &va = path.verts.at(prim.start);
-        Point2 a = va.pos;
-        const Point2 b = path.verts.at(prim.end).pos;
-        float len = (b - a).length();
-        const float power = va.cp1.x;
-        if (!std::isfinite(len))
-            continue;
-        // A bound on the dashes of a path: past it, a tiny spacing on huge lines leaves the
-        // lines whole rather than filling memory.
-        const float pieces = len / std::min(on, off > 0.0f ? off : on);
-        if (pieces > budget) {
-            if (verts.isEmpty() || verts.last().pos != a)
-                verts.append(plainVertex(a, power));
-            verts.append(plainVertex(b, power));
-            prims.append(PathPrim{PathPrim::Line, verts.size() - 2, verts.size() - 1});
-            continue;
-        }
-        budget -= pieces;
-        // Rounding leaves crumbs at the ends of segments; they make no dash of their own.
-        while (len > 1e-6f) {
-            const float step = std::min(left, len);
-            const Point2 c = Lerp(a, b, step / len);
-            if (lit) {
-                if (verts.isEmpty() || verts.last().pos != a)
-                    verts.append(plainVertex(a, power));
-                verts.append(plainVertex(c, power));
-                prims.append(PathPrim{PathPrim::Line, verts.size() - 2, verts.size() - 1});
-            }
-            len -= step;
-            left -= step;
-            a = c;
-            if (left <= 1e-7f) {
-                lit = !lit;
-                left = lit ? on : off;
-                if (!(left > 0.0f)) {
-                    lit = true;
-                    left = on;
-                }
-            }
-        }
-    }
-    out->verts = verts;
-    out->prims = prims;
-    out->invalidate();
-    return out;
 }
 
 } // namespace PlanPaths

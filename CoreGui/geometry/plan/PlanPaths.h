@@ -18,7 +18,6 @@ void flattenInto(const PathShape &source, const Transform2 &m, float tolerance, 
 bool closeGaps(PathShape &path, float distance);
 // One new path per connected run of primitives, each with the path's base state.
 QVector<PathShape *> breakApart(const PathShape &path);
-void appendPath(PathShape &path, const PathShape &other);
 // The primitive whose start vertex lies nearest p; -1 for an empty path.
 int nearestStartPrimitive(const PathShape &path, Point2 p);
 // Every line longer than maxLength becomes ceil(length / maxLength) equal pieces carrying the
@@ -30,7 +29,5 @@ void splitLongSegments(PathShape &path, float maxLength);
 // the path tangentially after bending by the angle. Lead pieces cut at full power.
 void addLeadInOut(PathShape &path, bool leadIn, bool leadOut, float length, float angleDegrees,
                   int style);
-// On and off dashes along the lines of the path, starting with on.
-PathShape *dashed(const PathShape &path, float on, float off);
 
 } // namespace PlanPaths
