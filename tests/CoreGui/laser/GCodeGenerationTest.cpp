@@ -620,32 +620,31 @@ TEST_F(Generation, OpenPathsGoBackOnEverySecondPass)
 
 TEST_F(Generation, RotaryAAxisMovesInDegreesAtTheSurfaceSpeed)
 {
-    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
     const float circumference = 100.0f * 3.1415927f;
-    plan.path(cut, {{0, 0}, {0, circumference / 4.0f}}, false);
-    job.rotaryMode = true;
-    job.rotaryAxis = 3;
-    job.rotarySteps = 360.0f;
-    job.rotaryDiameter = 100.0f;
-    auto grbl = configured<Protocol_GRBL>(profile);
-    QByteArray out;
-    grbl->GenerateJob(plan.shapes, job, out);
-    // A quarter turn; the feed in degrees per minute keeps the surface at 10 mm/s.
-    EXPECT_TRUE(out.contains("G0 X0A0\n; Layer Cut\nG1 A90S500F687.55\n")) << out.constData();
-}
-
-TEST_F(Generation, RotaryFeedMeasuresAnAbsoluteMoveToItsTargetRoundedToAHundredth)
-{
-    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
-    const float circumference = 100.0f * 3.1415927f;
-    plan.path(cut, {{0, 0}, {10.004f, circumference / 4.0f}}, false);
-    job.rotaryMode = true;
-    job.rotaryAxis = 3;
-    job.rotarySteps = 360.0f;
-    job.rotaryDiameter = 100.0f;
-    auto grbl = configured<Protocol_GRBL>(profile);
-    QByteArray out;
-    grbl->GenerateJob(plan.shapes, job, out);
-    // u = 10.00 (not the written 10.004), s = 78.54 mm along the surface: F = u / t x 60.
-    EXPECT_TRUE(out.contains("G1 X10.004A90S500F75.78\n")) << out.constData();
+    struct Row
+    {
+        const char *name;
+        float endX;
+        const char *expected;
+    } rows[] = {
+        // A quarter turn; the feed in degrees per minute keeps the surface at 10 mm/s.
+        {"turn only", 0.0f, "G0 X0A0\n; Layer Cut\nG1 A90S500F687.55\n"},
+        // u = 10.00 (the target rounded to a hundredth, not the written 10.004) beside
+        // s = 78.54 mm along the surface: F = u / t x 60.
+        {"turn and move", 10.004f, "G1 X10.004A90S500F75.78\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        plan = {};
+        CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+        plan.path(cut, {{0, 0}, {row.endX, circumference / 4.0f}}, false);
+        job.rotaryMode = true;
+        job.rotaryAxis = 3;
+        job.rotarySteps = 360.0f;
+        job.rotaryDiameter = 100.0f;
+        auto grbl = configured<Protocol_GRBL>(profile);
+        QByteArray out;
+        grbl->GenerateJob(plan.shapes, job, out);
+        EXPECT_TRUE(out.contains(row.expected)) << out.constData();
+    }
 }
