@@ -1,6 +1,7 @@
 // A virtual array repeats shapes that stay in the document and follows their changes.
 #include "ArrayShape.h"
 #include "DocumentFixtures.h"
+#include "LinkedShapeFixtures.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 
@@ -17,21 +18,6 @@ void expectRect(const Rect2 &r, float x, float y, float w, float h)
     EXPECT_NEAR(r.width, w, 1e-4f);
     EXPECT_NEAR(r.height, h, 1e-4f);
 }
-
-// Stands in for a text laid on a path: a rectangle that reports the text kind and uses a
-// partner through the document's link map.
-class LinkedText : public RectShape
-{
-public:
-    LinkedText() : RectShape(10, 4) {}
-    int type() const override { return Kind_Text; }
-    Shape *clone() const override
-    {
-        auto *c = new LinkedText();
-        c->copyBaseFrom(*this);
-        return c;
-    }
-};
 
 struct ArrayFixture : ::testing::Test
 {
@@ -172,10 +158,7 @@ TEST_F(ArrayFixture, ACompanionIsCopiedWithItsUserOnly)
     text->translate(Point2(5, 5));
     text->cutSetting = &layer.setting;
     doc.addShape(text, true);
-    text->setUser(Shape::hasPartner, true);
-    path->setUser(Shape::linkedPartner, true);
-    path->usedBy = text;
-    doc.linkShapes(text, path);
+    linkPair(doc, text, path);
 
     ArrayShape array;
     array.params.numCols = 2;
