@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeederSettings.h"
+#include "ImageCache.h"
 #include "MinList.h"
 #include "OptimizeSettings.h"
 #include "PathDataPool.h"
@@ -93,6 +94,8 @@ public:
     QMap<int, QVector<PathPrim>> primsById;
     QMap<int, QVector<PathVertex>> vertsById;
     bool pathSharing = false;
+    // The images of the document's bitmaps, shared by identical pixels.
+    ImageCache imageCache;
     MinList shapes{true};
     QHash<Shape *, Shape *> linkMap;
     QHash<Shape *, int> shapeIds;

@@ -1,0 +1,98 @@
+#include "ImageCache.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+ImageCache::ImageCache() = default;
+
+ImageCache::~ImageCache()
+{
+    clear();
+}
+
+QString ImageCache::imageHash(const QImage &image)
+{
+    hasher.reset();
+    const int w = image.width();
+    const int h = image.height();
+    hasher.addData(QByteArray::number(w));
+    hasher.addData(QByteArray::number(h));
+    hasher.addData(QString::number(image.devicePixelRatio(), 'g', 6).toUtf8());
+    // Only the pixels of a line count, never its padding; a line is never read past its end
+    // whatever the pixel depth.
+    const int perPixel = (image.format() == QImage::Format_ARGB32
+                          || image.format() == QImage::Format_RGB32) ? 4 : 1;
+    const qsizetype wanted = image.depth() >= 8 ? qsizetype(w) * perPixel
+                                                : (qsizetype(w) * image.depth() + 7) / 8;
+    const qsizetype lineBytes = std::min<qsizetype>(wanted, image.bytesPerLine());
+    for (int y = 0; y < h; ++y)
+        hasher.addData(reinterpret_cast<const char *>(image.constScanLine(y)), int(lineBytes));
+    const QString hash = QString::fromLatin1(hasher.result().toHex());
+    hasher.reset();
+    return hash;
+}
+
+QImage *ImageCache::insert(QImage *image, QString *hash)
+{
+    if (!image)
+        return nullptr;
+    const QString key = imageHash(*image);
+    if (hash)
+        *hash = key;
+    if (QImage *cached = images.value(key, nullptr))
+        return cached;
+    images.insert(key, image);
+    hashes.insert(image, key);
+    counts.insert(key, 1);
+    return image;
+}
+
+QImage *ImageCache::imageForHash(const QString &hash)
+{
+    QImage *image = images.value(hash, nullptr);
+    if (image)
+        ++counts[hash];
+    return image;
+}
+
+void ImageCache::release(const QString &hash)
+{
+    if (hash.isEmpty() || !images.contains(hash))
+        return;
+    int &n = counts[hash];
+    if (--n > 0)
+        return;
+    QImage *image = images.take(hash);
+    hashes.remove(image);
+    counts.remove(hash);
+    delete image;
+}
+
+bool ImageCache::releaseImage(QImage *image)
+{
+    const auto it = hashes.constFind(image);
+    if (it == hashes.constEnd())
+        return false;
+    release(it.value());
+    return true;
+}
+
+void ImageCache::clear()
+{
+    // Bitmaps hold handles of their own, so the cache's handles go with it.
+    qDeleteAll(images);
+    images.clear();
+    hashes.clear();
+    counts.clear();
+}
+
+void ImageCache::assignIds()
+{
+    written.clear();
+    ids.clear();
+    loadIds.clear();
+    int n = 0;
+    for (auto it = images.constBegin(); it != images.constEnd(); ++it)
+        ids.insert(it.key(), QString::number(n++));
+}
