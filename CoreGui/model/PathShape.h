@@ -79,6 +79,17 @@ public:
     // A new path of line dashes along the chords of this one, in world coordinates: the first
     // dash is start long when start is above 0, else on. The caller owns it.
     PathShape *dash(float on, float off, float start) const;
+    // One new path per connected run of primitives (by index), appended to out; each piece
+    // keeps the path's cut setting, order, power scale, source group and transform.
+    void breakApart(QVector<Shape *> &out);
+    // Adds a lead-in of the given length ending at the path's start and a lead-out starting
+    // at its end, in world coordinates (for plan paths, whose transform is the identity).
+    // Type 0 is a straight line turned by the angle, type 1 an arc of that length; the turn
+    // goes outward on either winding.
+    void addLeadInOut(bool leadIn, bool leadOut, float length, float angleDegrees, int type);
+    // Replaces runs of lines that lie on a circle within tolerance by cubic arcs of at most
+    // a quarter turn each; true when an arc was made.
+    bool fitCurves(float tolerance);
 
     PathPrimArray prims;
     PathVertArray verts;
@@ -98,6 +109,10 @@ bool pathInsidePath(PathShape *outer, PathShape *inner);
 
 // Whether the outline of inner lies wholly inside the outline of outer, in world coordinates.
 bool outlineContains(Shape *outer, Shape *inner);
+
+// Straightens cubics whose handles lie within tolerance of their chord, then merges runs of
+// lines that stay within tolerance of one straight line; true when either changed the path.
+bool LineFit(PathShape *path, float tolerance);
 
 // A new path made of a followed by b, joined at their closest ends within distance; closed
 // when its new ends lie within mergeDistance. Null when they cannot be joined.

@@ -102,6 +102,25 @@ public:
 
     // Inside the outline or on it, in world coordinates; the outline's crossing count.
     bool containsPoint(Point2 world);
+    // Whether the outline of inner lies wholly inside this shape's outline, in world
+    // coordinates.
+    bool outlineContains(Shape *inner);
+
+    // One new polyline path of a non-group shape's outline in world coordinates followed by
+    // extra, curves flattened within tolerance; every vertex carries the shape's power scale
+    // in its control fields. Null without an outline. The caller owns the result.
+    PathShape *makePath(float tolerance, const Transform2 &extra);
+    // A new path, or for a group a new group of converted members.
+    Shape *convertToPath(float tolerance);
+    Shape *convertToPath(float tolerance, const Transform2 &extra);
+    // Appends one path per separate piece of the shape, group members included; bitmaps
+    // give nothing.
+    void convertToPaths(QVector<Shape *> &out, float tolerance);
+    void convertToPaths(QVector<Shape *> &out, float tolerance, const Transform2 &extra);
+    // Points every spacing along the shape's outline, the first at firstOffset (the start
+    // itself when that is 0), mapped by t; appended to out, which is returned.
+    static QVector<Point2> &samplePoints(QVector<Point2> &out, Shape *shape, float spacing,
+                                         float firstOffset, const Transform2 &t);
 
     // Geometry or placement changed: every cache but the outline is stale.
     void invalidate();
