@@ -1,6 +1,7 @@
 // Conversion of any shape into plain polyline paths in world coordinates.
 #include "Shape.h"
 
+#include "ArrayShape.h"
 #include "CubicBezier.h"
 #include "GroupShape.h"
 #include "PathShape.h"
@@ -92,22 +93,28 @@ Shape *Shape::convertToPath(float tolerance)
 
 Shape *Shape::convertToPath(float tolerance, const Transform2 &extra)
 {
-    if (type() == Kind_Group) {
-        auto *g = new GroupShape;
-        g->cutSetting = cutSetting;
-        g->sourceGroup = parent;
-        for (Shape *c = static_cast<GroupShape *>(this)->firstChild(); c; c = c->nextShape()) {
-            if (Shape *converted = c->convertToPath(tolerance, extra)) {
-                g->addChild(converted, false);
-                g->invalidate();
-            }
+    if (type() != Kind_Group && type() != Kind_VirtualArray)
+        return makePath(tolerance, extra);
+    auto *g = new GroupShape;
+    g->cutSetting = cutSetting;
+    g->sourceGroup = parent;
+    auto add = [&](Shape *member) {
+        if (Shape *converted = member->convertToPath(tolerance, extra)) {
+            g->addChild(converted, false);
+            g->invalidate();
         }
-        return g;
+    };
+    if (type() == Kind_Group) {
+        for (Shape *c = static_cast<GroupShape *>(this)->firstChild(); c; c = c->nextShape())
+            add(c);
+    } else {
+        // The array's copies are made afresh for the conversion and belong to it.
+        for (Shape *instance : static_cast<ArrayShape *>(this)->instances()) {
+            add(instance);
+            delete instance;
+        }
     }
-    // A virtual array converts its generated instances once the array shape exists.
-    if (type() == Kind_VirtualArray)
-        return nullptr;
-    return makePath(tolerance, extra);
+    return g;
 }
 
 void Shape::convertToPaths(QVector<Shape *> &out, float tolerance)

@@ -1,9 +1,13 @@
 // Shapes turned into world-space polylines, split into separate paths, and sampled along.
+#include "ArrayShape.h"
 #include "CutSetting.h"
+#include "DocumentFixtures.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
 #include "PathFixtures.h"
 #include "PathShape.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
 #include "RectShape.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +269,38 @@ TEST(ShapeConvert, SamplePointsAlongAnOutline)
     GroupShape none;
     QVector<Point2> nothing;
     EXPECT_TRUE(Shape::samplePoints(nothing, &none, 1.0f, 0.0f, Transform2()).isEmpty());
+}
+
+TEST(ShapeConvert, VirtualArrayConvertsItsCopies)
+{
+    Prefs prefs;
+    ProjectDocument doc;
+    CurrentDocument = &doc;
+    GlobalPrefs = &prefs;
+    TestLayer layer{0};
+    RectShape *source = rectOn(&layer, 0, 0);
+    doc.addShape(source, true);
+    {
+        ArrayShape array;
+        array.params.numCols = 3;
+        array.addSources({source});
+        std::unique_ptr<Shape> converted(array.convertToPath(0.01f));
+        ASSERT_TRUE(converted);
+        ASSERT_EQ(converted->type(), Shape::Kind_Group);
+        auto *g = static_cast<GroupShape *>(converted.get());
+        // Every cell but the first, which is the source itself.
+        ASSERT_EQ(g->childCount(), 2);
+        float x = 15.0f;
+        for (Shape *c = g->firstChild(); c; c = c->nextShape(), x += 15.0f) {
+            EXPECT_EQ(c->type(), Shape::Kind_Path);
+            EXPECT_NEAR(c->boundingBox().x, x, 1e-4f);
+        }
+        // Nothing of an array is a separate path of its own.
+        QVector<Shape *> out;
+        array.convertToPaths(out, 0.01f);
+        EXPECT_TRUE(out.isEmpty());
+        array.detachSources();
+    }
+    GlobalPrefs = nullptr;
+    CurrentDocument = nullptr;
 }
