@@ -1,17 +1,26 @@
 #include "BitmapShape.h"
 
 #include "CutSetting.h"
+#include "EXIFStream.h"
+#include "ExifResolution.h"
 #include "ImageCache.h"
 #include "ImageCropRenderer.h"
+#include "LoadBmpImage.h"
 #include "PathShape.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "ShapeOutline.h"
 #include "ShapePropertyInfo.h"
+#include "UndoManager.h"
+#include "UndoReplaceBitmap.h"
 #include "WorkArea.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -582,6 +591,92 @@ bool BitmapShape::shareImageByHash(const QString &hash)
     sourceHash = hash;
     privateImage = false;
     resetImage(false);
+    return true;
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+namespace {
+
+// Dots per metre from dots per inch, or 0 when the value cannot be one.
+int dotsPerMetre(double perInch)
+{
+    const double dpm = perInch / 25.4 * 1000.0 + 0.5;
+    return dpm >= 1.0 && dpm < 1e8 ? int(dpm) : 0;
+}
+
+// The last part of a stored path, whichever separator the system that wrote it used.
+QString bareFileName(const QString &path)
+{
+    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+} // namespace
+
+bool BitmapShape::loadImageData(const QByteArray &bytes, bool mirror)
+{
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+        if (bytes.size() < 3 || !bytes.startsWith("BM") || loadBmpImage(bytes, &image) != 0)
+            return false;
+    }
+    EXIFStream stream(bytes);
+    ExifResolution exif;
+    if (exif.read(stream)) {
+        const int x = dotsPerMetre(exif.xDotsPerInch());
+        const int y = dotsPerMetre(exif.yDotsPerInch());
+        if (x != 0 || y != 0) {
+            image.setDotsPerMeterX(x);
+            image.setDotsPerMeterY(y);
+        }
+    }
+    if (!setImage(image, mirror, false, false))
+        return false;
+    // Bytes of a mirrored load no longer describe the stored rows: they are encoded afresh
+    // when the project is written.
+    sourceBytes = mirror ? QByteArray() : bytes;
+    sourceBytesValid = !mirror;
+    return true;
+}
+
+bool BitmapShape::loadFromFile(const QString &path, ProjectDocument *document)
+{
+    fileName = path;
+    QString actual = path;
+    ProjectDocument *doc = document ? document : CurrentDocument;
+    if (!QFileInfo::exists(path) && doc && !doc->filePath.isEmpty()) {
+        const QString beside = QFileInfo(doc->filePath).dir().filePath(bareFileName(path));
+        if (QFileInfo::exists(beside)) {
+            actual = QFileInfo(beside).absoluteFilePath();
+            fileName = actual;
+        }
+    }
+    QFile file(actual);
+    if (actual.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        const QString title = QCoreApplication::translate("BitmapShape", "Image not found");
+        const QString text = QCoreApplication::translate("BitmapShape", "The image file '")
+                + path + QCoreApplication::translate("BitmapShape", "' could not be found");
+        qWarning().noquote() << title << text;
+        if (doc)
+            doc->loadMessages.append(text);
+        return false;
+    }
+    return loadImageData(file.readAll(), true);
+}
+
+bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyFit)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QImage image;
+    if (!image.loadFromData(file.readAll()) || image.isNull())
+        return false;
+    GlobalUndoManager.addUndo(new UndoReplaceBitmap(this, image, path,
+                                                    QStringLiteral("Image"), fit, applyFit));
+    sourceBytes.clear();
+    sourceBytesValid = false;
     return true;
 }
 
