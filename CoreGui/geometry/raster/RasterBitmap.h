@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+class BitmapShape;
 class CutSetting;
 
 // What the raster scanner reads of a bitmap shape: its processed picture, where it lies and
@@ -18,3 +19,6 @@ struct RasterBitmap
     const CutSetting *setting = nullptr;
     QString fileName;
 };
+
+// The scanner's view of a bitmap shape: its processed image under its world transform.
+RasterBitmap rasterBitmapOf(BitmapShape *bitmap);

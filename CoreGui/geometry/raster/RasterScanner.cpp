@@ -1,12 +1,15 @@
 #include "RasterScanner.h"
 
+#include "BitmapShape.h"
 #include "CutSetting.h"
+#include "DitherEngine.h"
 #include "GroupShape.h"
 #include "PathShape.h"
 #include "PathTree.h"
 #include "PathTreeNode.h"
 #include "PlanFlags.h"
 #include "ProgressReporter.h"
+#include "RasterBitmap.h"
 #include "ScanPathWriter.h"
 #include "SpatialQuery.h"
 
@@ -185,6 +188,11 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
     overscan = overscanDistance;
     joinDistance = join;
     shapes = list;
+    // One pass-through bitmap runs along its own pixel rows.
+    if (list.size() == 1 && list.first() && list.first()->type() == Shape::Kind_Bitmap) {
+        const RasterBitmap bitmap = rasterBitmapOf(static_cast<BitmapShape *>(list.first()));
+        snapPassThrough(bitmap, a, lineInterval);
+    }
     bool first = true;
     Rect2 box;
     for (Shape *s : list) {
@@ -387,6 +395,16 @@ void RasterScanner::collectEdges(Shape *shape, std::vector<ScanEdge> &edges)
         return;
     case Shape::Kind_Path:
         break;
+    case Shape::Kind_Bitmap: {
+        // Bitmaps add their pixel runs to the lines directly.
+        const RasterBitmap bitmap = rasterBitmapOf(static_cast<BitmapShape *>(shape));
+        const int mode = bitmap.setting ? bitmap.setting->ditherMode : 0;
+        if (mode == DitherEngine::Mode_Grayscale || mode == DitherEngine::Mode_DotMode)
+            scanGreyBitmap(bitmap);
+        else
+            scanBitmap(bitmap);
+        return;
+    }
     default:
         return;
     }

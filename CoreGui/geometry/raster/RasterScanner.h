@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class BitmapShape;
 class CutSetting;
 class PathShape;
 class ProgressReporter;
@@ -147,3 +148,4 @@ QImage &scanPreviewImage();
 // layer's interval, top row first, mirrored as the device mirrors. A null image when the layer
 // cannot be scanned.
 void renderBitmapPreview(RasterScanner &scanner, const RasterBitmap &bitmap, QImage *image);
+void renderBitmapPreview(RasterScanner &scanner, BitmapShape *bitmap, QImage *image);

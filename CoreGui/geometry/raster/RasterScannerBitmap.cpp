@@ -2,9 +2,11 @@
 // are the scan lines, converted by its layer's image mode, and each row becomes crossings.
 #include "RasterScanner.h"
 
+#include "BitmapShape.h"
 #include "CutSetting.h"
 #include "DebugLog.h"
 #include "DitherEngine.h"
+#include "PathShape.h"
 #include "Prefs.h"
 #include "ProgressReporter.h"
 #include "RasterBitmap.h"
@@ -101,6 +103,29 @@ float pixelPitch(const CutSetting *setting, float interval)
 }
 
 } // namespace
+
+RasterBitmap rasterBitmapOf(BitmapShape *bitmap)
+{
+    RasterBitmap r;
+    if (!bitmap)
+        return r;
+    r.image = bitmap->outputImage();
+    r.world = bitmap->worldTransform();
+    if (PathShape *outline = bitmap->toPath()) {
+        bool first = true;
+        for (const PathVertex &v : outline->verts) {
+            if (first)
+                r.outline = Rect2(v.pos);
+            else
+                r.outline.include(v.pos);
+            first = false;
+        }
+    }
+    r.powerScale = bitmap->powerScale;
+    r.setting = bitmap->cutSetting;
+    r.fileName = bitmap->fileName;
+    return r;
+}
 
 bool RasterScanner::snapPassThrough(const RasterBitmap &bitmap, float &angleDegrees,
                                     float &lineInterval)
@@ -491,4 +516,9 @@ void renderBitmapPreview(RasterScanner &scanner, const RasterBitmap &bitmap, QIm
     if (!preview.isNull())
         *image = preview.mirrored(mirrorX, !mirrorY);
     preview = QImage();
+}
+
+void renderBitmapPreview(RasterScanner &scanner, BitmapShape *bitmap, QImage *image)
+{
+    renderBitmapPreview(scanner, rasterBitmapOf(bitmap), image);
 }
