@@ -73,6 +73,37 @@ void CutDependencyGraph::release(const void *key, NodeSet &newlyReady)
     delete node;
 }
 
+void CutDependencyGraph::removeKey(const void *key)
+{
+    NodeSet newlyReady;
+    release(key, newlyReady);
+}
+
+void CutDependencyGraph::mergeKeyInto(const void *from, const void *into)
+{
+    CutDependencyNode *f = findNode(from);
+    CutDependencyNode *t = findNode(into);
+    if (!f || !t || f == t)
+        return;
+    for (CutDependencyNode *p : f->prerequisites) {
+        p->dependents.erase(f);
+        if (p != t) {
+            p->dependents.insert(t);
+            t->prerequisites.insert(p);
+        }
+    }
+    for (CutDependencyNode *d : f->dependents) {
+        d->prerequisites.erase(f);
+        if (d != t) {
+            d->prerequisites.insert(t);
+            t->dependents.insert(d);
+        }
+    }
+    f->prerequisites.clear();
+    f->dependents.clear();
+    removeKey(from);
+}
+
 void CutDependencyGraph::replaceKey(const void *oldKey, const void *newKey)
 {
     auto it = nodeOfKey.find(oldKey);

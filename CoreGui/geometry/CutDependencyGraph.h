@@ -23,6 +23,10 @@ public:
     // Removes the key's node; nodes left without prerequisites go to ready and newlyReady.
     void release(const void *key, NodeSet &newlyReady);
     void replaceKey(const void *oldKey, const void *newKey);
+    // Drops the key's node and every edge it has.
+    void removeKey(const void *key);
+    // Every edge of from's node moves to into's node, then from's node goes.
+    void mergeKeyInto(const void *from, const void *into);
     CutDependencyNode *findNode(const void *key) const;
     void clear();
 

@@ -141,7 +141,7 @@ void PathTree::build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
                 && !setting->plannerMarkAny)
                 continue;
             const bool inside = (v->allLines && s->allLines) ? pathInsidePath(v->path, s->path)
-                                                             : outlineContains(v->path, s->path);
+                                                             : v->path->outlineContains(s->path);
             if (inside) {
                 parent = v;
                 break;
@@ -221,6 +221,20 @@ bool PathTree::removeShape(Shape *shape)
     if (mapped == nodeOfShape.end())
         return false;
     return removeNode(mapped->second);
+}
+
+bool PathTree::replaceShape(Shape *oldShape, Shape *newShape)
+{
+    auto mapped = nodeOfShape.find(oldShape);
+    if (mapped == nodeOfShape.end())
+        return false;
+    PathTreeNode *node = mapped->second;
+    nodeOfShape.erase(mapped);
+    node->shape = newShape;
+    node->path = newShape ? newShape->toPath() : nullptr;
+    if (newShape)
+        nodeOfShape[newShape] = node;
+    return true;
 }
 
 bool PathTree::removeNode(PathTreeNode *node)

@@ -27,6 +27,8 @@ public:
     void clear();
     // Takes a node out, handing its children to its parent; false when not found.
     bool removeShape(Shape *shape);
+    // The shape's node stands for the new shape from now on; false when it has no node.
+    bool replaceShape(Shape *oldShape, Shape *newShape);
     bool removeNode(PathTreeNode *node);
 
     bool logTiming = true;
