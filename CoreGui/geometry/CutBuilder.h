@@ -15,7 +15,9 @@
 
 class CutPlanDevice;
 class CutPlanQuestions;
+class PathShape;
 class PathTree;
+class RasterScanner;
 class ProgressReporter;
 
 // One pass of one layer within a plan section.
@@ -92,6 +94,17 @@ public:
     void rasterizeFills(CutPlanDevice *device, QSet<Shape *> &floodGroups, PathTree *tree,
                         ProgressReporter *progress, int progressBase);
     void addRepeatVariant(Shape *entry, CutSetting *passSetting, Shape *variant);
+    void scanImageGroups(CutGroup *group, CutPlanDevice *device, ProgressReporter *progress,
+                         int progressBase, int total, int unit, int *done,
+                         QSet<Shape *> &handled, QVector<Shape *> &toDelete);
+    PathShape *scanImageGroup(const QList<Shape *> &bitmaps, CutSetting *passSetting,
+                              float overscan, ProgressReporter *progress, int progressBase,
+                              int total, int unit, int *done, QSet<Shape *> &handled,
+                              CutPlanDevice *device);
+    Shape *offsetRings(Shape *shape, const SubLayer &main, bool galvo);
+    Shape *sliceImage(CutGroup *group, Shape *shape, float overscan, bool bidirectional,
+                      bool floodFill, float joinDistance, float interval, RasterScanner &scanner,
+                      QSet<Shape *> &handled, int *insertAt, ProgressReporter *progress);
 
     quint32 options = 0;
     bool cancelled = false;

@@ -2,16 +2,19 @@
 // then replaced by their scans and offset rings.
 #include "CutBuilder.h"
 
+#include "BitmapShape.h"
 #include "CutPlanDevice.h"
 #include "CutPlanQuestions.h"
 #include "DeviceProfile.h"
 #include "GroupShape.h"
+#include "ImageScanner.h"
 #include "OffsetBuilder.h"
 #include "PathShape.h"
 #include "PathTree.h"
 #include "PathTreeNode.h"
 #include "PlanFlags.h"
 #include "PlanPaths.h"
+#include "Prefs.h"
 #include "ProgressReporter.h"
 #include "RasterScanner.h"
 #include "ShapeIterator.h"
@@ -83,52 +86,15 @@ Shape *outermostGroup(Shape *g)
     return g;
 }
 
-// The node of an old shape now stands for its replacement.
+// The node of an old shape now stands for its replacement; without one it goes.
 void replaceInTree(PathTree *tree, Shape *oldShape, Shape *newShape)
 {
     if (!tree)
         return;
-    auto it = tree->nodeOfShape.find(oldShape);
-    if (it == tree->nodeOfShape.end())
-        return;
-    PathTreeNode *node = it->second;
-    tree->nodeOfShape.erase(it);
-    if (!newShape) {
-        node->shape = nullptr;
-        node->path = nullptr;
-        tree->removeNode(node);
-        return;
-    }
-    node->shape = newShape;
-    node->path = newShape->toPath();
-    tree->nodeOfShape[newShape] = node;
-}
-
-// Every edge of from's node moves to into's node, then from's node goes.
-void mergeGraphKey(CutDependencyGraph &graph, const void *from, const void *into)
-{
-    CutDependencyNode *f = graph.findNode(from);
-    CutDependencyNode *t = graph.findNode(into);
-    if (!f || !t || f == t)
-        return;
-    for (CutDependencyNode *p : f->prerequisites) {
-        p->dependents.erase(f);
-        if (p != t) {
-            p->dependents.insert(t);
-            t->prerequisites.insert(p);
-        }
-    }
-    for (CutDependencyNode *d : f->dependents) {
-        d->prerequisites.erase(f);
-        if (d != t) {
-            d->prerequisites.insert(t);
-            t->dependents.insert(d);
-        }
-    }
-    f->prerequisites.clear();
-    f->dependents.clear();
-    CutDependencyGraph::NodeSet ready;
-    graph.release(from, ready);
+    if (newShape)
+        tree->replaceShape(oldShape, newShape);
+    else
+        tree->removeShape(oldShape);
 }
 
 struct ScanParams
@@ -212,7 +178,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                 into->appendPath(*static_cast<PathShape *>(hole));
                 W.remove(h.node);
                 G->shapes[h.index] = nullptr;
-                mergeGraphKey(dependencies, hole, into);
+                dependencies.mergeKeyInto(hole, into);
                 delete hole;
             }
             G->shapes.removeAll(nullptr);
@@ -245,7 +211,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                     static_cast<PathShape *>(into)->appendPath(*static_cast<PathShape *>(q));
                     W.remove(N);
                     G->shapes.removeAt(i);
-                    mergeGraphKey(dependencies, q, into);
+                    dependencies.mergeKeyInto(q, into);
                     delete q;
                     merged = true;
                     break;
@@ -274,7 +240,7 @@ void CutBuilder::groupFills(PathTree *tree, QSet<Shape *> &floodGroups)
                 group->addChild(f, true);
             } else {
                 static_cast<PathShape *>(into)->appendPath(*static_cast<PathShape *>(f));
-                mergeGraphKey(dependencies, f, into);
+                dependencies.mergeKeyInto(f, into);
                 delete f;
             }
         };
@@ -324,28 +290,187 @@ void CutBuilder::addRepeatVariant(Shape *entry, CutSetting *passSetting, Shape *
     list->shapes.append(variant);
 }
 
+namespace {
+
+bool isBitmap(const Shape *s)
+{
+    return s && s->type() == Shape::Kind_Bitmap;
+}
+
+// Images of grouping passes are scanned together, except where the merged scan cannot do what
+// the layer asks (turned scans, grey and slice modes, pass-through).
+bool mergesImages(const CutSetting &setting, const SubLayer &S)
+{
+    return S.type == 4 && (S.scanOpt == 1 || S.scanOpt == 2) && !setting.passThrough
+        && (S.angle == 0.0f || S.angle == 180.0f) && setting.ditherMode != 9
+        && setting.ditherMode != 10 && setting.ditherMode != 11;
+}
+
+float dpiInterval(const CutSetting &setting)
+{
+    return setting.dpi > 0.0f ? 25.4f / setting.dpi : 0.0f;
+}
+
+void showScanFailure(CutPlanQuestions *questions, const CutSetting &setting, const Shape *shape,
+                     const QString &refusal)
+{
+    QString text;
+    if (!refusal.isEmpty()) {
+        text = tr("Layer '%1' cannot be rasterized: %2").arg(setting.name, refusal);
+    } else if (isBitmap(shape)
+               && !static_cast<const BitmapShape *>(shape)->fileName.isEmpty()) {
+        text = tr("Out of memory attempting to rasterize image '%1' on layer '%2'")
+                   .arg(static_cast<const BitmapShape *>(shape)->fileName, setting.name);
+    } else {
+        text = tr("Out of memory attempting to rasterize output for layer '%1'").arg(setting.name);
+    }
+    qWarning().noquote() << text;
+    if (questions)
+        questions->showCritical(refusal.isEmpty() ? tr("Out of memory error")
+                                                  : tr("Rasterizing error"),
+                                text);
+}
+
+} // namespace
+
+void CutBuilder::scanImageGroups(CutGroup *g, CutPlanDevice *dev, ProgressReporter *progress,
+                                 int progressBase, int total, int unit, int *done,
+                                 QSet<Shape *> &handled, QVector<Shape *> &toDelete)
+{
+    const SubLayer S = g->passSetting->mainSubLayer();
+    float overscanDistance = 0.0f;
+    if (S.overscan && (!dev || dev->SupportsOverscan()))
+        overscanDistance = S.overscanPercent / 100.0f * S.speed;
+
+    QVector<QList<Shape *>> groups;
+    if (S.scanOpt == 2) {
+        QList<Shape *> all;
+        for (Shape *s : qAsConst(g->shapes))
+            if (isBitmap(s) && s->cutSetting == g->passSetting && !handled.contains(s))
+                all.append(s);
+        if (!all.isEmpty())
+            groups.append(all);
+    } else {
+        QSet<Shape *> grouped;
+        for (;;) {
+            Shape *root = nullptr;
+            QList<Shape *> group;
+            for (Shape *s : qAsConst(g->shapes)) {
+                if (!isBitmap(s) || s->cutSetting != g->passSetting || handled.contains(s)
+                    || grouped.contains(s) || !s->sourceGroup)
+                    continue;
+                Shape *top = outermostGroup(s->sourceGroup);
+                if (!root)
+                    root = top;
+                if (top == root)
+                    group.append(s);
+            }
+            if (group.isEmpty())
+                break;
+            for (Shape *s : qAsConst(group))
+                grouped.insert(s);
+            groups.append(group);
+        }
+    }
+
+    for (const QList<Shape *> &group : qAsConst(groups)) {
+        if (progress && progress->wasCanceled())
+            return;
+        for (Shape *s : group) {
+            const int slot = g->shapes.indexOf(s);
+            if (slot >= 0)
+                g->shapes[slot] = nullptr;
+            handled.insert(s);
+            toDelete.append(s);
+        }
+        PathShape *R = scanImageGroup(group, g->passSetting, overscanDistance, progress,
+                                      progressBase, total, unit, done, handled, dev);
+        for (Shape *s : group) {
+            g->passToSource.remove(s);
+            sourceOf.remove(s);
+        }
+        if (R) {
+            g->shapes.append(R);
+            g->passToSource.insert(R, g->passToSource.value(group.first()));
+        }
+    }
+    g->shapes.removeAll(nullptr);
+}
+
+PathShape *CutBuilder::scanImageGroup(const QList<Shape *> &bitmaps, CutSetting *passSetting,
+                                      float overscanDistance, ProgressReporter *progress,
+                                      int progressBase, int total, int unit, int *done,
+                                      QSet<Shape *> &handled, CutPlanDevice *dev)
+{
+    if (bitmaps.isEmpty())
+        return nullptr;
+    const SubLayer S = passSetting->mainSubLayer();
+    ImageScanner images;
+    DeviceProfile *profile = dev ? dev->planProfile() : nullptr;
+    if (!hasOption(Preview) && profile) {
+        ScanOffset offset;
+        profile->ScanOffsetForSpeed(S.speed, offset);
+        images.scanOffset = offset.LineShift;
+        images.lineShift = offset.StartAdjust;
+    }
+    images.dotCorrection = S.useDotCorrection ? S.dotWidth * 0.5f : 0.0f;
+    images.setProgress(progress, progressBase + 1000 + int(2000.0 * *done / std::max(1, total)),
+                       unit * bitmaps.size());
+    images.Scan(bitmaps, S.angle, GlobalPrefs && GlobalPrefs->mirrorY, dpiInterval(*passSetting),
+                overscanDistance, S.bidir);
+    *done += bitmaps.size();
+    PathShape *R = images.output;
+    images.output = nullptr;
+    if (!R) {
+        showScanFailure(questions, *passSetting, bitmaps.first(), QString());
+        return nullptr;
+    }
+    R->sourceGroup = outermostGroup(bitmaps.first()->sourceGroup);
+    R->cutOrder = bitmaps.first()->cutOrder;
+    R->cutSequence = bitmaps.first()->cutSequence;
+    dependencies.createNode(R, 0);
+    handled.insert(R);
+    for (int i = 1; i < bitmaps.size(); ++i)
+        dependencies.mergeKeyInto(bitmaps.at(i), bitmaps.first());
+    dependencies.replaceKey(bitmaps.first(), R);
+    return R;
+}
+
 void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, PathTree *tree,
                                 ProgressReporter *progress, int progressBase)
 {
     RasterScanner scanner;
     QSet<Shape *> handled;
+    QVector<Shape *> toDelete;
     DeviceProfile *profile = dev ? dev->planProfile() : nullptr;
     const bool galvo = dev && dev->IsGalvo();
 
     int total = 0;
     for (CutGroup *g : cutGroupOf) {
         for (Shape *s : g->shapes) {
-            if (s && s->cutSetting && (fillsArea(s) || s->type() == Shape::Kind_Bitmap))
+            if (s && s->cutSetting && (floodGroups.contains(s) || fillsArea(s) || isBitmap(s)))
                 total += std::max(1, s->cutSetting->globalRepeat);
         }
     }
     const int unit = total > 0 ? 2000 / total : 2000;
     int done = 0;
+    bool floodAborted = false;
+
+    auto finish = [&]() {
+        qDeleteAll(toDelete);
+        toDelete.clear();
+    };
 
     for (CutGroup *g : cutGroupOf) {
         const SubLayer S = g->passSetting->mainSubLayer();
         if (S.type == 0)
             continue;
+        if (mergesImages(*g->passSetting, S)) {
+            scanImageGroups(g, dev, progress, progressBase, total, unit, &done, handled,
+                            toDelete);
+            if (progress && progress->wasCanceled())
+                return finish();
+        }
         ScanParams sp;
         if (S.overscan && (!dev || dev->SupportsOverscan())) {
             sp.overscan = sp.join = S.overscanPercent / 100.0f * S.speed;
@@ -380,21 +505,27 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
             if (!entry || !floodGroups.contains(entry) || entry->type() != Shape::Kind_Group)
                 continue;
             if (progress && progress->wasCanceled())
-                return;
+                return finish();
             auto *group = static_cast<GroupShape *>(entry);
             Shape *M = group->firstChild();
             PathShape *A = nullptr;
             float angle = sp.angle;
-            for (int r = 0; r < repeats && M; ++r) {
+            for (int r = 0; r < repeats && M && !floodAborted; ++r) {
                 PathShape *repeatShape = nullptr;
-                for (int j = 0; j < sp.distinct; ++j, angle += S.anglePerPass) {
+                for (int j = 0; j < sp.distinct && !floodAborted; ++j, angle += S.anglePerPass) {
                     QVector<float> angles{angle};
                     if (S.crossHatch)
                         angles << angle + 90.0f;
                     for (float a : angles) {
-                        for (Shape *C = group->firstChild(); C; C = C->nextShape()) {
-                            if (!scanner.scan({C}, a, sp.interval, sp.overscan, sp.bidir, true, sp.join))
+                        for (Shape *C = group->firstChild(); C && !floodAborted;
+                             C = C->nextShape()) {
+                            if (!scanner.scan({C}, a, sp.interval, sp.overscan, sp.bidir, true, sp.join)) {
+                                if (scanner.lastError.isEmpty()) {
+                                    showScanFailure(questions, *g->passSetting, nullptr, QString());
+                                    floodAborted = true;
+                                }
                                 continue;
+                            }
                             PathShape *O = scanner.takeOutput();
                             if (!O)
                                 continue;
@@ -410,6 +541,12 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                         }
                     }
                 }
+                if (floodAborted) {
+                    delete repeatShape;
+                    delete A;
+                    A = nullptr;
+                    break;
+                }
                 if (!repeatShape)
                     continue;
                 if (!A)
@@ -419,7 +556,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
             }
             for (Shape *C = group->firstChild(); C; C = C->nextShape()) {
                 if (A && C != M)
-                    mergeGraphKey(dependencies, C, M);
+                    dependencies.mergeKeyInto(C, M);
                 if (C != M)
                     replaceInTree(tree, C, nullptr);
                 sourceOf.remove(C);
@@ -431,9 +568,8 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                 handled.insert(A);
             } else {
                 g->shapes[i] = nullptr;
-                CutDependencyGraph::NodeSet ready;
                 for (Shape *C = group->firstChild(); C; C = C->nextShape())
-                    dependencies.release(C, ready);
+                    dependencies.removeKey(C);
                 replaceInTree(tree, M, nullptr);
             }
             floodGroups.remove(group);
@@ -443,69 +579,48 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
 
         for (int i = 0; i < g->shapes.size(); ++i) {
             Shape *E = g->shapes.at(i);
-            if (!E || handled.contains(E) || !fillsArea(E) || E->type() != Shape::Kind_Path)
+            if (!E || handled.contains(E) || !fillsArea(E)
+                || (E->type() != Shape::Kind_Path && !isBitmap(E)))
                 continue;
             if (progress && progress->wasCanceled())
-                return;
+                return finish();
             if (progress)
                 progress->setValue(progressBase + 1000 + int(2000.0 * done / std::max(1, total)));
+            const float interval = isBitmap(E) ? dpiInterval(*g->passSetting) : sp.interval;
+            int insertAt = i + 1;
             Shape *result = nullptr;
-            if (S.type == 2) {
-                OffsetBuilder offsets;
-                offsets.inputs.append(E);
-                offsets.distance = -S.interval;
-                offsets.cornerStyle = OffsetBuilder::Corner_Miter;
-                offsets.repeat = true;
-                offsets.noTree = true;
-                offsets.reverseRings = galvo;
-                offsets.run(false, 0);
-                auto *rings = new PathShape;
-                rings->copyBaseFrom(*E);
-                rings->planFlags = PlanFlag_Filled | PlanFlag_FillGenerated;
-                for (ShapeIterator it(offsets.result); it.current(); it.next(true)) {
-                    if (PathShape *p = it.current()->type() == Shape::Kind_Path
-                                           ? static_cast<PathShape *>(it.current())
-                                           : nullptr) {
-                        PathShape flat;
-                        PlanPaths::flattenInto(*p, p->worldTransform(), 0.01f, flat);
-                        rings->appendPath(flat);
-                    }
-                }
-                delete offsets.result;
-                const Shape *source = sourceOf.value(E);
-                if (source && source->powerScale != 1.0f) {
-                    for (PathVertex &v : rings->verts.edit())
-                        v.cp1.x = source->powerScale;
-                }
-                if (rings->prims.isEmpty())
-                    delete rings;
-                else
-                    result = rings;
+            if (S.type == 2 && !isBitmap(E)) {
+                result = offsetRings(E, S, galvo);
+            } else if (S.type == 4 && g->passSetting->ditherMode == 10 && S.numPasses > 1
+                       && S.anglePerPass == 0.0f) {
+                result = sliceImage(g, E, sp.overscan, sp.bidir, sp.flood, sp.join, interval,
+                                    scanner, handled, &insertAt, progress);
             } else {
+                scanner.threshold = 128;
                 float angle = sp.angle;
                 PathShape *A = nullptr;
                 // Controllers other than G-code and galvo ones run a crosshatch as a shape of
                 // its own after the fill.
                 const bool separateHatch = dev && !dev->ConsoleAvailable() && !galvo;
                 bool scanFailed = false;
-                int insertAt = i + 1;
                 for (int r = 0; r < repeats; ++r) {
                     PathShape *repeatShape = nullptr;
-                    for (int j = 0; j < sp.distinct; ++j, angle += S.anglePerPass) {
+                    bool repeatFailed = false;
+                    for (int j = 0; j < sp.distinct && !repeatFailed; ++j, angle += S.anglePerPass) {
                         QVector<float> angles{angle};
                         if (S.crossHatch)
                             angles << angle + 90.0f;
                         for (int h = 0; h < angles.size(); ++h) {
-                            if (!scanner.scan({E}, angles.at(h), sp.interval, sp.overscan, sp.bidir,
+                            if (!scanner.scan({E}, angles.at(h), interval, sp.overscan, sp.bidir,
                                               sp.flood, sp.join)) {
                                 qWarning() << "Fill scan refused:" << scanner.lastError;
-                                scanFailed = true;
-                                continue;
+                                scanFailed = repeatFailed = true;
+                                break;
                             }
                             PathShape *O = scanner.takeOutput();
                             if (!O) {
-                                scanFailed = true;
-                                continue;
+                                scanFailed = repeatFailed = true;
+                                break;
                             }
                             O->cutOrder = E->cutOrder;
                             O->cutSequence = E->cutSequence;
@@ -543,20 +658,8 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                     }
                 }
                 result = A;
-                if (!A && scanFailed) {
-                    // A refused scan says why; a scan that ran out of memory says so.
-                    const bool refused = !scanner.lastError.isEmpty();
-                    const QString text = refused
-                        ? tr("Layer '%1' cannot be rasterized: %2")
-                              .arg(g->passSetting->name, scanner.lastError)
-                        : tr("Out of memory attempting to rasterize output for layer '%1'")
-                              .arg(g->passSetting->name);
-                    qWarning().noquote() << text;
-                    if (questions)
-                        questions->showCritical(refused ? tr("Rasterizing error")
-                                                        : tr("Out of memory error"),
-                                                text);
-                }
+                if (!A && scanFailed)
+                    showScanFailure(questions, *g->passSetting, E, scanner.lastError);
             }
             if (result) {
                 g->shapes[i] = result;
@@ -569,8 +672,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                 }
             } else {
                 g->shapes[i] = nullptr;
-                CutDependencyGraph::NodeSet ready;
-                dependencies.release(E, ready);
+                dependencies.removeKey(E);
                 replaceInTree(tree, E, nullptr);
             }
             g->passToSource.remove(E);
@@ -583,4 +685,149 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
         g->shapes.removeAll(nullptr);
     }
     (void)unit;
+    finish();
+}
+
+Shape *CutBuilder::offsetRings(Shape *E, const SubLayer &S, bool galvo)
+{
+    OffsetBuilder offsets;
+    offsets.inputs.append(E);
+    offsets.distance = -S.interval;
+    offsets.cornerStyle = OffsetBuilder::Corner_Miter;
+    offsets.repeat = true;
+    offsets.noTree = true;
+    offsets.reverseRings = galvo;
+    offsets.run(false, 0);
+    auto *rings = new PathShape;
+    rings->copyBaseFrom(*E);
+    rings->planFlags = PlanFlag_Filled | PlanFlag_FillGenerated;
+    for (ShapeIterator it(offsets.result); it.current(); it.next(true)) {
+        if (PathShape *p = it.current()->type() == Shape::Kind_Path
+                               ? static_cast<PathShape *>(it.current())
+                               : nullptr) {
+            PathShape flat;
+            PlanPaths::flattenInto(*p, p->worldTransform(), 0.01f, flat);
+            rings->appendPath(flat);
+        }
+    }
+    delete offsets.result;
+    const Shape *source = sourceOf.value(E);
+    if (source && source->powerScale != 1.0f) {
+        for (PathVertex &v : rings->verts.edit())
+            v.cp1.x = source->powerScale;
+    }
+    if (rings->prims.isEmpty()) {
+        delete rings;
+        return nullptr;
+    }
+    return rings;
+}
+
+Shape *CutBuilder::sliceImage(CutGroup *g, Shape *E, float overscanDistance, bool bidir,
+                              bool flood, float join, float interval, RasterScanner &scanner,
+                              QSet<Shape *> &handled, int *insertAt, ProgressReporter *progress)
+{
+    CutSetting *pass = g->passSetting;
+    const SubLayer S = pass->mainSubLayer();
+    const int n = S.numPasses;
+
+    // A second sub-layer is the cleanup, run after every few slices.
+    CutSetting *C = nullptr;
+    SubLayer cleanup;
+    int m = 1;
+    float cleanupAngle = 0.0f;
+    if (pass->subLayers.size() > 1) {
+        qDebug() << "Clean!";
+        cleanup = pass->subLayers.at(1);
+        m = std::max(1, cleanup.numPasses);
+        cleanupAngle = cleanup.angle;
+        C = pass->splitSubLayer(1);
+        C->subLayers.first().numPasses = 1;
+        C->dpi = cleanup.interval > 0.0f ? 25.4f / cleanup.interval : pass->dpi;
+        planSettings.append(C);
+    }
+
+    Shape *D = nullptr;
+    PathShape *A = nullptr;
+    Shape *lastCleanup = nullptr;
+    // Shapes inserted after the slot that do not become the current shape wait for this one.
+    auto insert = [&](PathShape *shape) {
+        g->shapes.insert((*insertAt)++, shape);
+        handled.insert(shape);
+        dependencies.createNode(shape, 0);
+    };
+    auto place = [&](PathShape *O) {
+        if (!D) {
+            O->sourceGroup = E->sourceGroup;
+            O->cutOrder = E->cutOrder;
+            O->cutSequence = E->cutSequence;
+            D = O;
+            A = O;
+            return;
+        }
+        if (A) {
+            A->appendPath(*O);
+            delete O;
+            return;
+        }
+        O->sourceGroup = E->sourceGroup;
+        O->cutOrder = E->cutOrder;
+        O->cutSequence = E->cutSequence;
+        insert(O);
+        if (lastCleanup)
+            dependencies.addEdge(O, 0, lastCleanup, 0);
+        dependencies.addEdge(pass, 1, O, 0);
+        A = O;
+    };
+
+    for (int i = 0; i < n; ++i) {
+        if (progress && progress->wasCanceled())
+            break;
+        scanner.threshold = 255 - i * 255 / n;
+        const float angle = S.angle + ((i & 1) ? 90.0f : 0.0f);
+        if (!scanner.scan({E}, angle, interval, overscanDistance, bidir, flood, join)
+            || !scanner.output) {
+            showScanFailure(questions, *pass, E, scanner.lastError);
+            break;
+        }
+        place(scanner.takeOutput());
+        if (S.crossHatch) {
+            if (!scanner.scan({E}, angle + 90.0f, S.interval, overscanDistance, bidir, flood, join)
+                || !scanner.output) {
+                showScanFailure(questions, *pass, E, scanner.lastError);
+                break;
+            }
+            PathShape *H = scanner.takeOutput();
+            if (H->prims.isEmpty()) {
+                delete H;
+                break;
+            }
+            place(H);
+        }
+        if (C && D && i % m == m - 1) {
+            scanner.threshold = cleanup.floodFill ? 255 : 255 - (i - m + 1) * 255 / n;
+            CutSetting *own = E->cutSetting;
+            E->cutSetting = C;
+            const bool ok = scanner.scan({E}, cleanupAngle, cleanup.interval, 0.0f, cleanup.bidir,
+                                         false, 0.0f);
+            E->cutSetting = own;
+            PathShape *L = ok ? scanner.takeOutput() : nullptr;
+            if (!L) {
+                showScanFailure(questions, *pass, E, scanner.lastError);
+                break;
+            }
+            L->cutOrder = E->cutOrder;
+            L->cutSequence = E->cutSequence;
+            L->cutSetting = C;
+            L->sourceGroup = E->sourceGroup;
+            insert(L);
+            if (A)
+                dependencies.addEdge(L, 0, A, 0);
+            dependencies.addEdge(C, 1, L, 0);
+            lastCleanup = L;
+            A = nullptr;
+            cleanupAngle += cleanup.anglePerPass;
+        }
+    }
+    return D;
 }

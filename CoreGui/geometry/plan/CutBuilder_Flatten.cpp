@@ -1,6 +1,8 @@
 // Flattening of the planner's input and its plan settings.
 #include "CutBuilder.h"
 
+#include "ArrayShape.h"
+#include "BitmapShape.h"
 #include "CubicBezier.h"
 #include "CutLayer.h"
 #include "CutPlanDevice.h"
@@ -69,12 +71,20 @@ void CutBuilder::flattenShape(Shape *shape, const Transform2 &transform)
         return;
     switch (shape->type()) {
     case Shape::Kind_Bitmap: {
-        Shape *copy = shape->clone();
+        auto *copy = static_cast<BitmapShape *>(shape->clone());
         copy->sourceGroup = shape->parent;
         Transform2 t = shape->transform;
         if (shape->parent)
             t = t * shape->parent->worldTransform();
         copy->setTransform(t * transform);
+        // The mask must move with the picture it crops.
+        if (copy->mask && !transform.isIdentity()) {
+            Shape *mask = copy->mask->clone();
+            mask->setTransform(copy->mask->worldTransform() * transform);
+            mask->parent = nullptr;
+            extras.append(mask);
+            copy->mask = mask;
+        }
         addFlatShape(copy, shape);
         return;
     }
@@ -86,9 +96,16 @@ void CutBuilder::flattenShape(Shape *shape, const Transform2 &transform)
         }
         return;
     }
-    case Shape::Kind_VirtualArray:
-        qDebug() << "Can't add this shape type to flattened paths:" << shape->typeName();
+    case Shape::Kind_VirtualArray: {
+        // The builder owns the copies; they live as long as the plan's flat shapes.
+        const QVector<Shape *> copies = static_cast<ArrayShape *>(shape)->instances();
+        for (Shape *copy : copies) {
+            copy->invalidate();
+            flattenShape(copy, transform);
+            extras.append(copy);
+        }
         return;
+    }
     default:
         break;
     }
