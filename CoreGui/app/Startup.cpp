@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "ConnectionKinds.h"
+#include "CutPlanQuestions_Dialogs.h"
 #include "DebugLog.h"
 #include "DspDescriptors.h"
 #include "FileAssociations.h"
@@ -116,6 +117,8 @@ int RunZentrel(int argc, char **argv)
     auto prompter = std::make_unique<ProtocolPrompter_Dialogs>();
     ProtocolPrompter::Install(prompter.get());
     ProgressReporter::setFactory(&ProgressReporter_Dialog::make);
+    auto planQuestions = std::make_unique<CutPlanQuestions_Dialogs>();
+    CutPlanQuestions::Install(planQuestions.get());
 
     auto window = std::make_unique<MainWindow>();
     logLine("Main window created");
@@ -139,6 +142,7 @@ int RunZentrel(int argc, char **argv)
     UnlinkTimerFunctions();
     window.reset();
     prompter.reset();
+    planQuestions.reset();
     splash.reset();
     app.reset();
     return result;

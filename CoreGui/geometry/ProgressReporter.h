@@ -24,6 +24,12 @@ public:
     virtual void setValue(int value) = 0;
     virtual void setMaximum(int maximum) = 0;
     virtual bool wasCanceled() const = 0;
+    // The text above the bar, for operations that name their stages.
+    virtual void setLabelText(const QString &text) { (void)text; }
+    // Steps out of the way while a question is asked; show brings it back at the value it had,
+    // not cancelled.
+    virtual void hide() {}
+    virtual void show() {}
 
     // A new reporter from the installed factory, or null when none is installed.
     static std::unique_ptr<ProgressReporter> create(const Options &options);

@@ -34,6 +34,24 @@ bool ProgressReporter_Dialog::wasCanceled() const
     return progress->wasCanceled();
 }
 
+void ProgressReporter_Dialog::setLabelText(const QString &text)
+{
+    progress->setLabelText(text);
+}
+
+void ProgressReporter_Dialog::hide()
+{
+    // Hidden, not closed: closing a progress dialog cancels it.
+    valueWhenHidden = progress->value();
+    progress->hide();
+}
+
+void ProgressReporter_Dialog::show()
+{
+    progress->setValue(valueWhenHidden);
+    progress->show();
+}
+
 std::unique_ptr<ProgressReporter> ProgressReporter_Dialog::make(const Options &options)
 {
     return std::make_unique<ProgressReporter_Dialog>(options);

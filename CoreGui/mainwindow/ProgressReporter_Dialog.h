@@ -16,6 +16,9 @@ public:
     void setValue(int value) override;
     void setMaximum(int maximum) override;
     bool wasCanceled() const override;
+    void setLabelText(const QString &text) override;
+    void hide() override;
+    void show() override;
 
     QProgressDialog *dialog() const { return progress.get(); }
 
@@ -24,4 +27,5 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> progress;
+    int valueWhenHidden = 0;
 };

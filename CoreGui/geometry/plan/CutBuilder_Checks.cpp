@@ -40,6 +40,12 @@ void appendOnce(QVector<CutSetting *> &list, CutSetting *s)
         list.append(s);
 }
 
+// The builder's own answerer, else the program's.
+CutPlanQuestions *askerOf(CutPlanQuestions *own)
+{
+    return own ? own : CutPlanQuestions::Current();
+}
+
 } // namespace
 
 bool CutBuilder::checkOpenFills()
@@ -75,8 +81,9 @@ bool CutBuilder::checkOpenFills()
     const QString text = tr("%1 shape(s) were set to fill, but weren't closed.\nThese have been "
                             "removed as they cause problems.\n\nContinue?")
                              .arg(count);
+    CutPlanQuestions *asker = askerOf(questions);
     const CutPlanQuestions::OpenShapesAnswer answer =
-        questions ? questions->askOpenShapes(title, text) : CutPlanQuestions::Cancel;
+        asker ? asker->askOpenShapes(title, text) : CutPlanQuestions::Cancel;
     if (answer == CutPlanQuestions::Continue)
         return true;
     if (answer == CutPlanQuestions::ShowMe) {
@@ -94,8 +101,8 @@ bool CutBuilder::checkOpenFills()
         grouped.erase(std::remove_if(grouped.begin(), grouped.end(),
                                      [this](Shape *s) { return extras.contains(s); }),
                       grouped.end());
-        if (questions)
-            questions->showShapes(grouped, selected);
+        if (asker)
+            asker->showShapes(grouped, selected);
         showRequested = true;
     }
     return false;
@@ -176,9 +183,15 @@ bool CutBuilder::checkLayers(ProgressReporter *progress)
         text += line + QLatin1Char('\n');
     text += QLatin1Char('\n');
     text += tr("Do you wish to continue?");
-    // The question stands alone: the progress dialog steps back while it is asked.
-    (void)progress;
-    return questions && questions->askToContinue(tr("Troubleshooting"), text);
+    // The question stands alone: the progress dialog steps back while it is asked and comes
+    // back where it was when the user goes on.
+    if (progress)
+        progress->hide();
+    CutPlanQuestions *asker = askerOf(questions);
+    const bool goOn = asker && asker->askToContinue(tr("Troubleshooting"), text);
+    if (goOn && progress)
+        progress->show();
+    return goOn;
 }
 
 Rect2 CutBuilder::bounds()

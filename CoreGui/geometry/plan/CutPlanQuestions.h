@@ -27,4 +27,8 @@ public:
         (void)title;
         (void)text;
     }
+
+    // The program's answerer (not owned), or null; a planner whose caller names none asks it.
+    static CutPlanQuestions *Current();
+    static void Install(CutPlanQuestions *questions);
 };

@@ -32,3 +32,29 @@ TEST(ProgressReporterDialog, InstalledFactoryMakesModalDialogsWithTheOptions)
     EXPECT_TRUE(reporter->wasCanceled());
     ProgressReporter::setFactory(nullptr);
 }
+
+TEST(ProgressReporterDialog, HiddenForAQuestionItComesBackAtItsValueKeepingTheUsersCancel)
+{
+    ProgressReporter::Options options;
+    options.maximum = 100;
+    for (bool cancelledBefore : {false, true}) {
+        SCOPED_TRACE(cancelledBefore);
+        ProgressReporter_Dialog reporter(options);
+        QProgressDialog *dialog = reporter.dialog();
+        dialog->show();
+        reporter.setValue(30);
+        reporter.setLabelText(QStringLiteral("Generating offset fills..."));
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("Generating offset fills..."));
+        if (cancelledBefore)
+            dialog->cancel();
+        reporter.hide();
+        EXPECT_FALSE(dialog->isVisible());
+        // Stepping back is no cancel of its own.
+        EXPECT_EQ(reporter.wasCanceled(), cancelledBefore);
+        reporter.show();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(reporter.wasCanceled(), cancelledBefore);
+        if (!cancelledBefore)
+            EXPECT_EQ(dialog->value(), 30);
+    }
+}
