@@ -1,0 +1,280 @@
+// Bitmaps and virtual arrays on their way into a plan: flattening, merged image scans, single
+// bitmap scans and 3D slices with their cleanup passes.
+#include "ArrayShape.h"
+#include "BitmapShape.h"
+#include "CutBuilder.h"
+#include "CutDependencyNode.h"
+#include "GroupShape.h"
+#include "PathTree.h"
+#include "PlanFixtures.h"
+#include "PlanFlags.h"
+#include "PlanTestDoubles.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "RectShape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// A bitmap of 1 px per mm with its lower left corner at (x, y); grey(c, r) gives the pixels.
+BitmapShape *bitmapAt(CutSetting *setting, float x, float y, int w, int h,
+                      const std::function<int(int, int)> &grey)
+{
+    QImage image(w, h, QImage::Format_Grayscale8);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            image.scanLine(r)[c] = uchar(grey(c, r));
+    image.setDotsPerMeterX(1000);
+    image.setDotsPerMeterY(1000);
+    auto *bitmap = new BitmapShape;
+    bitmap->cutSetting = setting;
+    EXPECT_TRUE(bitmap->setImage(image, false, false, false));
+    Transform2 t;
+    t.translate(Point2(x + w * 0.5f, y + h * 0.5f));
+    bitmap->setTransform(t);
+    return bitmap;
+}
+
+BitmapShape *blackAt(CutSetting *setting, float x, float y, int w = 4, int h = 4)
+{
+    return bitmapAt(setting, x, y, w, h, [](int, int) { return 0; });
+}
+
+struct ImageLayer : PlanLayer
+{
+    ImageLayer(int index, int scanOpt, int mode = 0) : PlanLayer(index)
+    {
+        SubLayer &s = setting.subLayers[0];
+        s.type = 4;
+        s.scanOpt = scanOpt;
+        s.overscan = false;
+        s.bidir = false;
+        setting.ditherMode = mode;
+        setting.dpi = 25.4f;  // 1 mm per line
+    }
+};
+
+// Flattens and splits passes as the plan build does, then runs the fill stage.
+struct ImageSection
+{
+    ImageSection()
+    {
+        GlobalPrefs = &prefs;
+        CurrentDocument = &doc;
+    }
+    ~ImageSection()
+    {
+        // Flattened shapes belong to the cut groups once the stage ran, else to the output.
+        if (!ran)
+            builder.extras += builder.output;
+        builder.output.clear();
+        for (CutGroup *g : builder.cutGroups)
+            builder.extras += g->shapes;
+        builder.clear();
+        CurrentDocument = nullptr;
+        GlobalPrefs = nullptr;
+    }
+    void run(const QVector<Shape *> &input, CutPlanDevice *device = nullptr)
+    {
+        builder.setOption(CutBuilder::PlanByLayer, true);
+        for (Shape *s : input)
+            builder.flattenShape(s, Transform2());
+        tree.build(builder.output, true, true, false);
+        builder.splitPasses(tree);
+        QSet<Shape *> flood;
+        builder.rasterizeFills(device, flood, &tree, nullptr, 0);
+        ran = true;
+    }
+    QVector<Shape *> shapes() const
+    {
+        QVector<Shape *> all;
+        for (CutGroup *g : builder.cutGroups)
+            all += g->shapes;
+        return all;
+    }
+    Prefs prefs;
+    ProjectDocument doc;
+    CutBuilder builder;
+    PathTree tree;
+    bool ran = false;
+};
+
+// Total length of the burn runs of a scan path, in mm.
+float burntLength(const Shape *s)
+{
+    auto *p = static_cast<const PathShape *>(s);
+    float total = 0.0f;
+    for (const PathPrim &prim : p->prims)
+        total += (p->verts.at(prim.end).pos - p->verts.at(prim.start).pos).length();
+    return total;
+}
+
+} // namespace
+
+TEST(CutBuilderImages, ByGroupMergesTheBitmapsOfEachTopLevelGroup)
+{
+    ImageLayer layer(1, 1);
+    ImageSection section;
+    OwnedShapes shapes;
+    // Group A holds one bitmap directly and one in a nested group; group B holds one; one
+    // bitmap stands alone.
+    auto *a = shapes.add(new GroupShape);
+    auto *nested = new GroupShape;
+    a->addChild(blackAt(&layer.setting, 0, 0), false);
+    nested->addChild(blackAt(&layer.setting, 10, 0), false);
+    a->addChild(nested, false);
+    auto *b = shapes.add(new GroupShape);
+    b->addChild(blackAt(&layer.setting, 0, 20), false);
+    shapes.add(blackAt(&layer.setting, 40, 40));
+    section.run(shapes.list);
+
+    const QVector<Shape *> out = section.shapes();
+    ASSERT_EQ(out.size(), 3);
+    QVector<Rect2> boxes;
+    for (Shape *s : out) {
+        ASSERT_EQ(s->type(), Shape::Kind_Path);
+        EXPECT_TRUE(static_cast<PathShape *>(s)->planFlags & PlanFlag_Filled);
+        boxes << s->boundingBox();
+    }
+    auto has = [&](float x, float right) {
+        for (const Rect2 &r : boxes)
+            if (std::fabs(r.x - x) < 0.6f && std::fabs(r.right() - right) < 0.6f)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0, 14));    // group A: both bitmaps in one scan
+    EXPECT_TRUE(has(0, 4));     // group B
+    EXPECT_TRUE(has(40, 44));   // the lone bitmap, scanned by itself
+}
+
+TEST(CutBuilderImages, MergingOnlyWhereTheMergedScanCanDoWhatTheLayerAsks)
+{
+    struct Row
+    {
+        const char *name;
+        float angle;
+        int mode;
+        bool passThrough;
+        int expectedShapes;
+    } rows[] = {
+        {"merge all", 0, 0, false, 1},
+        {"merge all turned half round", 180, 0, false, 1},
+        {"at 45 degrees", 45, 0, false, 3},
+        {"grayscale", 0, 9, false, 3},
+        {"pass-through", 0, 0, true, 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ImageLayer layer(1, 2, row.mode);
+        layer.setting.subLayers[0].angle = row.angle;
+        layer.setting.passThrough = row.passThrough;
+        ImageSection section;
+        OwnedShapes shapes;
+        for (int i = 0; i < 3; ++i)
+            shapes.add(blackAt(&layer.setting, 10.0f * i, 0));
+        section.run(shapes.list);
+        EXPECT_EQ(section.shapes().size(), row.expectedShapes);
+    }
+}
+
+TEST(CutBuilderImages, SingleBitmapsScanAtTheLayerResolution)
+{
+    ImageLayer layer(1, 0);
+    layer.setting.dpi = 50.8f;  // two lines per mm
+    ImageSection section;
+    OwnedShapes shapes;
+    shapes.add(blackAt(&layer.setting, 0, 0, 4, 4));
+    section.run(shapes.list);
+    ASSERT_EQ(section.shapes().size(), 1);
+    auto *scan = static_cast<PathShape *>(section.shapes().first());
+    // 4 mm at 0.5 mm a line: eight lines of 4 mm.
+    EXPECT_EQ(scan->prims.size(), 8);
+    EXPECT_NEAR(burntLength(scan), 32.0f, 0.6f);
+}
+
+TEST(CutBuilderImages, SlicesLowerTheThresholdAndCleanupsSplitThem)
+{
+    // Grey rises by one per column: a slice at threshold t burns the columns below t.
+    ImageLayer layer(1, 0, 10);
+    layer.setting.subLayers[0].numPasses = 6;
+    SubLayer cleanup = layer.setting.subLayers[0];
+    cleanup.numPasses = 3;
+    cleanup.interval = 1.0f;
+    cleanup.isCleanup = true;
+    layer.setting.subLayers.append(cleanup);
+    ImageSection section;
+    OwnedShapes shapes;
+    shapes.add(bitmapAt(&layer.setting, 0, 0, 256, 4, [](int c, int) { return c; }));
+    FakeDevice galvo;
+    galvo.galvo = true;
+    section.run(shapes.list, &galvo);
+
+    const QVector<Shape *> out = section.shapes();
+    ASSERT_EQ(out.size(), 4);
+    // Slices 255, 213, 170; cleanup at 255; slices 128, 85, 43; cleanup at 128. Odd slices run
+    // at 90 degrees and burn the same area.
+    const float rows = 4.0f;
+    const float expected[] = {(255 + 213 + 170) * rows, 255 * rows, (128 + 85 + 43) * rows,
+                              128 * rows};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(burntLength(out.at(i)), expected[i], 3 * rows * 2) << i;
+    CutSetting *clean = out.at(1)->cutSetting;
+    EXPECT_NE(clean, &layer.setting);
+    EXPECT_EQ(out.at(3)->cutSetting, clean);
+    EXPECT_TRUE(section.builder.planSettings.contains(clean));
+    // Each cleanup waits for the slices before it, and the next slices wait for the cleanup.
+    auto waitsFor = [&](int later, int earlier) {
+        CutDependencyNode *l = section.builder.dependencies.findNode(out.at(later));
+        CutDependencyNode *e = section.builder.dependencies.findNode(out.at(earlier));
+        return l && e && l->prerequisites.count(e) == 1;
+    };
+    EXPECT_TRUE(waitsFor(1, 0));
+    EXPECT_TRUE(waitsFor(2, 1));
+    EXPECT_TRUE(waitsFor(3, 2));
+}
+
+TEST(CutBuilderImages, ArrayCopiesAreFlattenedInTheirCells)
+{
+    PlanLayer layer(1);
+    ImageSection section;
+    auto *rect = new RectShape(10, 10);
+    rect->cutSetting = &layer.setting;
+    rect->setTransform(Transform2::fromTranslation(Point2(5, 5)));
+    section.doc.addShape(rect, true);
+    ArrayShape array;
+    array.params.numCols = 3;
+    array.addSources({rect});
+    section.builder.flattenShape(&array, Transform2());
+    ASSERT_EQ(section.builder.output.size(), 2);
+    EXPECT_EQ(section.builder.output.at(0)->boundingBox(), Rect2(15, 0, 10, 10));
+    EXPECT_EQ(section.builder.output.at(1)->boundingBox(), Rect2(30, 0, 10, 10));
+    // The builder owns the copies it flattened.
+    EXPECT_EQ(section.builder.extras.size(), 2);
+    array.detachSources();
+}
+
+TEST(CutBuilderImages, AMaskMovesWithItsBitmapUnderAnExtraTransform)
+{
+    ImageLayer layer(1, 0);
+    ImageSection section;
+    OwnedShapes shapes;
+    BitmapShape *bitmap = shapes.add(blackAt(&layer.setting, 0, 0, 10, 10));
+    PathShape *mask = shapes.add(makeSquare(2, 2, 6));
+    bitmap->setMask(mask);
+    section.builder.flattenShape(bitmap, Transform2::fromTranslation(Point2(100, 0)));
+    ASSERT_EQ(section.builder.output.size(), 1);
+    auto *flat = static_cast<BitmapShape *>(section.builder.output.first());
+    ASSERT_NE(flat->mask, nullptr);
+    EXPECT_NE(flat->mask, mask);
+    EXPECT_TRUE(section.builder.extras.contains(flat->mask));
+    EXPECT_EQ(flat->mask->boundingBox(), Rect2(102, 2, 6, 6));
+    EXPECT_EQ(flat->boundingBox(), Rect2(100, 0, 10, 10));
+    EXPECT_EQ(mask->boundingBox(), Rect2(2, 2, 6, 6));
+    bitmap->removeMask();
+    flat->removeMask();
+}
