@@ -742,9 +742,9 @@ bool pathInsidePath(PathShape *outer, PathShape *inner)
     return true;
 }
 
-bool outlineContains(Shape *outerShape, Shape *innerShape)
+bool Shape::outlineContains(Shape *innerShape)
 {
-    PathShape *outer = outerShape ? outerShape->toPath() : nullptr;
+    PathShape *outer = toPath();
     PathShape *inner = innerShape ? innerShape->toPath() : nullptr;
     if (!outer || !inner || inner->prims.isEmpty() || outer->prims.isEmpty())
         return false;

@@ -107,9 +107,6 @@ public:
 // compared as stored.
 bool pathInsidePath(PathShape *outer, PathShape *inner);
 
-// Whether the outline of inner lies wholly inside the outline of outer, in world coordinates.
-bool outlineContains(Shape *outer, Shape *inner);
-
 // Straightens cubics whose handles lie within tolerance of their chord, then merges runs of
 // lines that stay within tolerance of one straight line; true when either changed the path.
 bool LineFit(PathShape *path, float tolerance);

@@ -135,9 +135,9 @@ TEST(PathOperations, CurvedOutlineContainsOnlyWhatLiesInside)
     circle->invalidate();
     std::unique_ptr<PathShape> inside(newSquare(-5, -5, 10));
     std::unique_ptr<PathShape> corner(newSquare(5, 5, 4));     // inside the box, outside the arc
-    EXPECT_TRUE(outlineContains(circle.get(), inside.get()));
-    EXPECT_FALSE(outlineContains(circle.get(), corner.get()));
-    EXPECT_FALSE(outlineContains(inside.get(), circle.get()));
+    EXPECT_TRUE(circle->outlineContains(inside.get()));
+    EXPECT_FALSE(circle->outlineContains(corner.get()));
+    EXPECT_FALSE(inside->outlineContains(circle.get()));
 }
 
 TEST(PathOperations, PathInsidePathRejectsCrossingEdges)
