@@ -251,8 +251,9 @@ Shape *OffsetBuilder::buildOutput(const void *data)
     CutSetting *setting = outputSetting();
     GroupShape *group = solution.size() >= 2 ? new GroupShape : nullptr;
     PathShape *single = nullptr;
+    // Offset outlines come back as fine polylines; rounded corners become arcs again.
+    const bool fit = !fixedTolerance && fitCurves == 1;
     const float curveTolerance = outputTolerance() * 0.25f;
-    Q_UNUSED(curveTolerance)
     for (const ClipperLib::Path &poly : solution) {
         if (poly.empty())
             continue;
@@ -266,6 +267,8 @@ Shape *OffsetBuilder::buildOutput(const void *data)
             p.append({PathPrim::Line, i, i + 1});
         p.append({PathPrim::Line, v.size() - 1, 0});
         path->invalidate();
+        if (fit)
+            path->fitCurves(curveTolerance);
         if (group)
             group->addChild(path, false);
         else

@@ -185,8 +185,7 @@ void CutBuilder::finishKerfAndLeads()
         const SubLayer main = line->cutSetting->mainSubLayer();
         if ((main.leadIn || main.leadOut) && main.leadLength > 0.0f) {
             const float angle = (line->planFlags & PlanFlag_Inner) ? -main.leadAngle : main.leadAngle;
-            PlanPaths::addLeadInOut(*line, main.leadIn, main.leadOut, main.leadLength, angle,
-                                    main.leadStyle);
+            line->addLeadInOut(main.leadIn, main.leadOut, main.leadLength, angle, main.leadStyle);
         }
     }
 }

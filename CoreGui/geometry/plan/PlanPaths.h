@@ -23,11 +23,5 @@ int nearestStartPrimitive(const PathShape &path, Point2 p);
 // Every line longer than maxLength becomes ceil(length / maxLength) equal pieces carrying the
 // start vertex's power value.
 void splitLongSegments(PathShape &path, float maxLength);
-// Adds a lead-in ending at the path's start and a lead-out starting at its end, each of the
-// given length. Style 0 is a straight line turned by angleDegrees from the path's own
-// direction (0 continues it, positive turns left); style 1 an arc of that length that meets
-// the path tangentially after bending by the angle. Lead pieces cut at full power.
-void addLeadInOut(PathShape &path, bool leadIn, bool leadOut, float length, float angleDegrees,
-                  int style);
 
 } // namespace PlanPaths

@@ -1,3 +1,4 @@
+#include "CubicBezier.h"
 #include "GeometryFixtures.h"
 #include "GroupShape.h"
 #include "OffsetBuilder.h"
@@ -82,6 +83,50 @@ TEST_F(OffsetFixture, RoundCornersAreArcs)
     for (const PathVertex &v : paths[0]->verts)
         nearest = std::min(nearest, std::fabs((v.pos - Point2(10, 10)).length() - 1.0f));
     EXPECT_LT(nearest, 2e-3f);
+}
+
+TEST_F(OffsetFixture, FittedRunTurnsRoundCornersIntoArcs)
+{
+    add(newSquare(0, 0, 10));
+    builder.distance = 1;
+    struct Row
+    {
+        const char *name;
+        bool fixedTolerance;
+        int fitCurves;
+        bool arcs;
+    } rows[] = {
+        {"fitted", false, 1, true},
+        {"not asked", false, 0, false},
+        {"preview never fits", true, 1, false},
+    };
+    const Point2 corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        builder.run(row.fixedTolerance, row.fitCurves);
+        std::unique_ptr<Shape> r(builder.result);
+        builder.result = nullptr;
+        const QVector<PathShape *> paths = pathsOf(r.get());
+        ASSERT_EQ(paths.size(), 1);
+        expectBox(paths[0], Rect2(-1, -1, 12, 12), 2e-3f);
+        EXPECT_TRUE(paths[0]->isClosed());
+        int cubics = 0;
+        for (const PathPrim &prim : paths[0]->prims) {
+            if (prim.kind != PathPrim::Cubic)
+                continue;
+            ++cubics;
+            // Every arc is a corner's quarter circle of radius 1.
+            const CubicBezier c = paths[0]->cubicOf(prim, Transform2());
+            for (int k = 0; k <= 10; ++k) {
+                const Point2 q = CubicBezierPoint(c, float(k) / 10.0f);
+                float nearest = 1e9f;
+                for (Point2 corner : corners)
+                    nearest = std::min(nearest, (q - corner).length());
+                EXPECT_NEAR(nearest, 1.0f, 0.02f);
+            }
+        }
+        EXPECT_EQ(cubics > 0, row.arcs) << cubics;
+    }
 }
 
 TEST_F(OffsetFixture, HoleShrinksWhileOuterGrowsAndOuterOnlyLeavesItOut)

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         copy.prims = prims;
         PlanPaths::splitLongSegments(copy, 0.5f);
         std::unique_ptr<PathShape> dashes(copy.dash(0.05f, 0.03f, 0.0f));
-        PlanPaths::addLeadInOut(copy, true, true, 1.5f, float(flags) * 3.0f, flags & 1);
+        copy.addLeadInOut(true, true, 1.5f, float(flags) * 3.0f, flags & 1);
         PlanPaths::closeGaps(copy, 0.0001f);
         qDeleteAll(PlanPaths::breakApart(copy));
     }
