@@ -1,9 +1,11 @@
 // Raster scans at production size: a 300 x 300 mm fill of text-like outlines at 0.1 mm, with and
 // without ramps, and a 3,000 x 3,000 pixel picture scanned as dithered rows. Each case reports
 // its peak resident memory, which must grow with the lines, not with their square.
+#include "BitmapShape.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "PathShape.h"
+#include "ImageScanner.h"
 #include "RasterBitmap.h"
 #include "RasterScanner.h"
 
@@ -142,6 +144,50 @@ void DitheredPicture(benchmark::State &state)
     state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
+// A 300 mm square of 3 x 3 (or more) overlapping bitmaps of one layer scanned together by the
+// image scanner at 0.1 mm, Jarvis dithered.
+void MergedBitmaps(benchmark::State &state)
+{
+    const int perSide = int(state.range(0));
+    CutSetting setting;
+    setting.setLayer(new CutLayer(0, QColor(), 1, true));
+    setting.subLayers.first().type = 4;
+    setting.subLayers.first().scanOpt = 2;
+    setting.ditherMode = 5;
+    const float cell = 300.0f / float(perSide);
+    const int pixels = int(cell * 10.0f * 1.2f);
+    QImage picture(pixels, pixels, QImage::Format_Grayscale8);
+    for (int y = 0; y < pixels; ++y) {
+        uchar *row = picture.scanLine(y);
+        for (int x = 0; x < pixels; ++x)
+            row[x] = uchar((x + y) * 255 / (2 * pixels));
+    }
+    picture.setDotsPerMeterX(12000);
+    picture.setDotsPerMeterY(12000);
+    std::vector<std::unique_ptr<BitmapShape>> owned;
+    QList<Shape *> bitmaps;
+    for (int r = 0; r < perSide; ++r)
+        for (int c = 0; c < perSide; ++c) {
+            auto bitmap = std::make_unique<BitmapShape>();
+            bitmap->cutSetting = &setting;
+            bitmap->setImage(picture, false, false, false);
+            bitmap->setTransform(Transform2::fromTranslation(
+                    Point2((float(c) + 0.5f) * cell, (float(r) + 0.5f) * cell)));
+            bitmaps.append(bitmap.get());
+            owned.push_back(std::move(bitmap));
+        }
+    resetPeakMemory();
+    qint64 vertices = 0;
+    for (auto _ : state) {
+        ImageScanner scanner;
+        scanner.Scan(bitmaps, 0.0f, false, 0.1f, 2.0f, true);
+        vertices = scanner.output ? scanner.output->verts.size() : 0;
+        benchmark::DoNotOptimize(vertices);
+    }
+    state.counters["vertices"] = double(vertices);
+    state.counters["peak_MiB"] = peakMemoryMiB();
+}
+
 } // namespace
 
 // Intervals in micrometres: halving the interval doubles the lines.
@@ -151,6 +197,7 @@ BENCHMARK(FillTextOutlines)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
 BENCHMARK(DitheredPicture)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(MergedBitmaps)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
