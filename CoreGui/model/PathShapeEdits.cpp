@@ -135,7 +135,6 @@ void PathShape::breakApart(QVector<Shape *> &out)
         if (!piece || prim.start != last) {
             flush();
             piece = new PathShape;
-            piece->cutSetting = cutSetting;
             piece->cutOrder = cutOrder;
             piece->powerScale = powerScale;
             piece->sourceGroup = sourceGroup;
@@ -157,11 +156,17 @@ void PathShape::breakApart(QVector<Shape *> &out)
     flush();
     const bool manual = (userFlags & tabEditMode) ? testUser(manualTabsEdit) : testUser(manualTabs);
     for (PathShape *s : qAsConst(pieces)) {
+        // The pieces are new: their own tabs are stale, the layer's are not.
+        s->setUser(changed, true);
+        s->cutSetting = cutSetting;
         if (manual) {
-            s->setTabs(tabs[0], true);
-            s->snapTabsToOutline(true, 0.0f);
-        } else {
-            s->markChanged();
+            // The tight snap keeps the tabs that lie on this piece.
+            QVector<Point2> kept;
+            for (Point2 p : tabs[0]) {
+                if (s->snapPointToOutline(p, 0.001f))
+                    kept.append(p);
+            }
+            s->setTabs(kept, true);
         }
         out.append(s);
     }

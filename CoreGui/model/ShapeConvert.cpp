@@ -28,7 +28,6 @@ PathShape *Shape::makePath(float tolerance, const Transform2 &extra)
     if (!outline)
         return nullptr;
     auto *r = new PathShape;
-    r->cutSetting = cutSetting;
     r->sourceGroup = parent;
     r->cutOrder = cutOrder;
     r->powerScale = 1.0f;
@@ -83,6 +82,8 @@ PathShape *Shape::makePath(float tolerance, const Transform2 &extra)
     r->prims = prims;
     r->invalidate();
     LineFit(r, straightRunTolerance);
+    // Set last: making the copy is no change to the layer's shapes, so its tabs stay valid.
+    r->cutSetting = cutSetting;
     return r;
 }
 

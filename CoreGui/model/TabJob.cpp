@@ -4,6 +4,7 @@
 #include "PathShape.h"
 #include "TabOutline.h"
 
+#include <algorithm>
 #include <cmath>
 
 TabJob::~TabJob()
@@ -63,16 +64,16 @@ void TabJob::run()
         float f = 0.0f;
         if (!interval(chain.length(), h, f))
             continue;
+        QVector<Point2> points;
+        Shape::samplePoints(points, path, h, f, Transform2());
+        // A closed outline ends where it starts: no second tab on its start point.
+        if (chain.closed && points.size() > 1
+            && (points.last() - chain.points.first()).length() <= 1e-4f * std::max(1.0f, chain.length()))
+            points.removeLast();
         const Transform2 toLocal = t->worldTransform().inverted();
         QVector<Point2> &list = t->tabs[t->activeTabList()];
-        // A closed outline ends where it starts: no second tab on its start point.
-        const float end = chain.closed ? chain.length() - 1e-4f : chain.length() + 1e-4f;
-        for (int k = 0;; ++k) {
-            const float s = f + float(k) * h;
-            if (s > end || (chain.closed && s >= end))
-                break;
-            list.append(toLocal.map(outline.pointAt(0, s)));
-        }
+        for (Point2 p : qAsConst(points))
+            list.append(toLocal.map(p));
         t->setUser(t->activeTabList() == 1 ? Shape::manualTabsEdit : Shape::manualTabs, false);
     }
     settle();
@@ -80,23 +81,13 @@ void TabJob::run()
 
 void TabJob::convertShapes()
 {
-    for (Shape *s : shapes) {
-        const TabOutline outline(s, s->worldTransform(), PathShape::flatteningTolerance());
-        for (const TabOutline::Chain &chain : outline.chains()) {
-            auto *path = new PathShape;
-            QVector<PathVertex> verts;
-            QVector<PathPrim> prims;
-            for (Point2 p : chain.points)
-                verts.append(PathVertex(p));
-            for (int i = 1; i < verts.size(); ++i)
-                prims.append(PathPrim{PathPrim::Line, i - 1, i});
-            if (chain.closed && verts.size() > 2) {
-                verts.removeLast();
-                prims.last().end = 0;
-            }
-            path->verts = verts;
-            path->prims = prims;
-            path->invalidate();
+    const float tolerance = PathShape::flatteningTolerance();
+    for (Shape *s : qAsConst(shapes)) {
+        QVector<Shape *> pieces;
+        s->convertToPaths(pieces, tolerance);
+        for (Shape *piece : qAsConst(pieces)) {
+            // Conversion into separate paths gives paths only.
+            auto *path = static_cast<PathShape *>(piece);
             paths.append(path);
             sourceOf.insert(path, s);
         }

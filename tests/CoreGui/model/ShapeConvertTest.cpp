@@ -304,3 +304,28 @@ TEST(ShapeConvert, VirtualArrayConvertsItsCopies)
     GlobalPrefs = nullptr;
     CurrentDocument = nullptr;
 }
+
+TEST(ShapeConvert, PiecesKeepTheirOwnManualTabsAndTheLayerStaysUpToDate)
+{
+    CutSetting setting;
+    auto twoSquares = makePath({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {30, 0}, {30, 10},
+                                {20, 10}},
+                               {line(0, 1), line(1, 2), line(2, 3), line(3, 0), line(4, 5),
+                                line(5, 6), line(6, 7), line(7, 4)});
+    twoSquares->cutSetting = &setting;
+    twoSquares->setTabs({Point2(5, 0), Point2(30, 5)}, true);
+    setting.modified = false;
+
+    QVector<Shape *> out;
+    twoSquares->convertToPaths(out, 0.01f);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_FALSE(setting.modified);
+    const Point2 expected[] = {{5, 0}, {30, 5}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(out.at(i)->cutSetting, &setting);
+        EXPECT_TRUE(out.at(i)->testUser(Shape::manualTabs));
+        ASSERT_EQ(out.at(i)->tabs[0].size(), 1) << i;
+        EXPECT_TRUE(near(out.at(i)->tabs[0].first(), expected[i])) << i;
+    }
+    qDeleteAll(out);
+}
