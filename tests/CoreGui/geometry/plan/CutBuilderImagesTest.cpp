@@ -278,3 +278,52 @@ TEST(CutBuilderImages, AMaskMovesWithItsBitmapUnderAnExtraTransform)
     bitmap->removeMask();
     flat->removeMask();
 }
+
+TEST(CutBuilderImages, AWholeBuildTakesBitmapsAndArraysIntoTheOrderedPlan)
+{
+    ImageSection section;  // preferences and document for the shapes
+    PlanLayer cut(0, 10);
+    ImageLayer image(1, 0);
+    image.setting.priority = 20;
+    PlanLayer outline(2, 30);
+    OwnedShapes shapes;
+    shapes.add(blackAt(&image.setting, 0, 0, 4, 4));
+    // A bitmap on a line layer is cut as itself: the plan keeps it as a bitmap.
+    shapes.add(blackAt(&outline.setting, 50, 0, 4, 4));
+    auto *square = new RectShape(10, 10);
+    square->cutSetting = &cut.setting;
+    square->setTransform(Transform2::fromTranslation(Point2(5, 25)));
+    section.doc.addShape(square, true);
+    auto *array = shapes.add(new ArrayShape);
+    array->params.numCols = 2;
+    array->addSources({square});
+
+    FakeDevice device;
+    FakeQuestions questions;
+    CutBuilder b;
+    b.questions = &questions;
+    QVector<Shape *> input = shapes.list;
+    input.prepend(square);
+    b.build(input, Point2(0, 0), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    QStringList got;
+    for (Shape *s : b.output) {
+        const Rect2 box = s->boundingBox();
+        got << QStringLiteral("layer %1 kind %2 box %3,%4")
+                   .arg(s->cutSetting->layer->index)
+                   .arg(s->type())
+                   .arg(double(box.x), 0, 'f', 2)
+                   .arg(double(box.y), 0, 'f', 2);
+    }
+    // The array's source and its copy, the image's scan lines (on the middles of the rows,
+    // runs placed as the row code places them), the bitmap of the line layer.
+    const QStringList expected{
+        QStringLiteral("layer 0 kind 0 box 0.00,20.00"),
+        QStringLiteral("layer 0 kind 0 box 15.00,20.00"),
+        QStringLiteral("layer 1 kind 0 box -0.50,0.50"),
+        QStringLiteral("layer 2 kind 5 box 50.00,0.00"),
+    };
+    EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
+    b.clear();
+    array->detachSources();
+}
