@@ -306,6 +306,25 @@ bool mergesImages(const CutSetting &setting, const SubLayer &S)
         && setting.ditherMode != 10 && setting.ditherMode != 11;
 }
 
+// The overscan distance of a pass, where the device can run one.
+float overscanOf(const SubLayer &S, CutPlanDevice *dev)
+{
+    if (S.overscan && (!dev || dev->SupportsOverscan()))
+        return S.overscanPercent / 100.0f * S.speed;
+    return 0.0f;
+}
+
+// The device's scanning offsets at the pass's speed; previews and devices without a profile
+// take none.
+bool scanOffsetsOf(const SubLayer &S, CutPlanDevice *dev, bool preview, ScanOffset *offset)
+{
+    DeviceProfile *profile = dev ? dev->planProfile() : nullptr;
+    if (preview || !profile)
+        return false;
+    profile->ScanOffsetForSpeed(S.speed, *offset);
+    return true;
+}
+
 float dpiInterval(const CutSetting &setting)
 {
     return setting.dpi > 0.0f ? 25.4f / setting.dpi : 0.0f;
@@ -338,9 +357,7 @@ void CutBuilder::scanImageGroups(CutGroup *g, CutPlanDevice *dev, ProgressReport
                                  QSet<Shape *> &handled, QVector<Shape *> &toDelete)
 {
     const SubLayer S = g->passSetting->mainSubLayer();
-    float overscanDistance = 0.0f;
-    if (S.overscan && (!dev || dev->SupportsOverscan()))
-        overscanDistance = S.overscanPercent / 100.0f * S.speed;
+    const float overscanDistance = overscanOf(S, dev);
 
     QVector<QList<Shape *>> groups;
     if (S.scanOpt == 2) {
@@ -406,10 +423,8 @@ PathShape *CutBuilder::scanImageGroup(const QList<Shape *> &bitmaps, CutSetting 
         return nullptr;
     const SubLayer S = passSetting->mainSubLayer();
     ImageScanner images;
-    DeviceProfile *profile = dev ? dev->planProfile() : nullptr;
-    if (!hasOption(Preview) && profile) {
-        ScanOffset offset;
-        profile->ScanOffsetForSpeed(S.speed, offset);
+    ScanOffset offset;
+    if (scanOffsetsOf(S, dev, hasOption(Preview), &offset)) {
         images.scanOffset = offset.LineShift;
         images.lineShift = offset.StartAdjust;
     }
@@ -472,11 +487,11 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                 return finish();
         }
         ScanParams sp;
-        if (S.overscan && (!dev || dev->SupportsOverscan())) {
-            sp.overscan = sp.join = S.overscanPercent / 100.0f * S.speed;
-        } else {
+        sp.overscan = overscanOf(S, dev);
+        if (S.overscan && (!dev || dev->SupportsOverscan()))
+            sp.join = sp.overscan;
+        else
             sp.join = (dev && galvo) ? S.speed / 500.0f : S.speed * 0.04f;
-        }
         sp.angle = S.angle + (S.autoRotate ? S.rotationOffset : 0.0f);
         if (profile && profile->MirrorY) {
             sp.angle += 180.0f;
@@ -487,9 +502,8 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
         sp.bidir = S.bidir;
         sp.distinct = (S.numPasses > 1 && S.anglePerPass != 0.0f)
             ? distinctAnglePasses(S.numPasses, S.anglePerPass) : 1;
-        if (!hasOption(Preview) && profile) {
-            ScanOffset offset;
-            profile->ScanOffsetForSpeed(S.speed, offset);
+        ScanOffset offset;
+        if (scanOffsetsOf(S, dev, hasOption(Preview), &offset)) {
             scanner.lineShift = offset.LineShift;
             scanner.startAdjust = offset.StartAdjust;
         }

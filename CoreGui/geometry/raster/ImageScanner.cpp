@@ -27,19 +27,6 @@ inline void setBit(uchar *row, int x)
     row[x >> 3] |= uchar(1u << (x & 7));
 }
 
-// A cleared one-bit image with the engine's bit order (least significant bit first).
-QImage clearedMask(int width, int height)
-{
-    QImage mask(width, height, QImage::Format_MonoLSB);
-    if (mask.isNull())
-        return mask;
-    mask.setColorCount(2);
-    mask.setColor(0, qRgb(0, 0, 0));
-    mask.setColor(1, qRgb(255, 255, 255));
-    mask.fill(0);
-    return mask;
-}
-
 } // namespace
 
 ImageScanner::ImageScanner() = default;
@@ -116,7 +103,7 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         if (negative)
             result.invertPixels();
 
-        QImage mask = clearedMask(result.width(), result.height());
+        QImage mask = DitherEngine::newMono(result.width(), result.height());
         if (mask.isNull())
             return;
         if (grey) {
