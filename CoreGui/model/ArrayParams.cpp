@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,8 +28,11 @@ void readInt(const QXmlStreamAttributes &a, const char *name, qint32 &field)
 void readFloat(const QXmlStreamAttributes &a, const char *name, float &field)
 {
     const QString key = QLatin1String(name);
-    if (a.hasAttribute(key))
-        field = a.value(key).toFloat();
+    if (!a.hasAttribute(key))
+        return;
+    // Like every other number of a shape element, what is not finite reads as zero.
+    const float value = a.value(key).toFloat();
+    field = std::isfinite(value) ? value : 0.0f;
 }
 
 void readFlag(const QXmlStreamAttributes &a, const char *name, bool &field)

@@ -1,5 +1,6 @@
 #include "ShapeCloneMap.h"
 
+#include "BitmapShape.h"
 #include "GroupShape.h"
 #include "PathShape.h"
 #include "ProgramPointers.h"
@@ -41,8 +42,10 @@ Shape *ShapeCloneMap::partnerOf(Shape *shape)
 {
     if (!isLinkedOwner(shape))
         return nullptr;
-    // Texts and bitmaps keep the pointer themselves; until they answer for it, the document's
-    // two-way link map knows the partner of every shape in it.
+    if (shape->type() == Shape::Kind_Bitmap)
+        return static_cast<BitmapShape *>(shape)->mask;
+    // A text keeps its path itself; until it answers for it, the document's two-way link map
+    // knows the partner of every shape in it.
     if (CurrentDocument)
         return CurrentDocument->linkedShape(shape);
     return nullptr;
@@ -50,8 +53,11 @@ Shape *ShapeCloneMap::partnerOf(Shape *shape)
 
 void ShapeCloneMap::setPartnerOf(Shape *owner, Shape *partner)
 {
-    Q_UNUSED(owner);
-    Q_UNUSED(partner);
+    if (owner->type() == Shape::Kind_Bitmap) {
+        auto *bitmap = static_cast<BitmapShape *>(owner);
+        bitmap->mask = partner;
+        bitmap->maskChanged = true;
+    }
 }
 
 void ShapeCloneMap::cloneShape(Shape *shape, int variableStep)

@@ -1,5 +1,6 @@
 #include "ShapeElementReader.h"
 
+#include "ArrayShape.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
@@ -7,6 +8,7 @@
 #include "PathGeometryText.h"
 #include "PathShape.h"
 #include "PolygonShape.h"
+#include "Prefs.h"
 #include "ProjectDocument.h"
 #include "RectShape.h"
 #include "ShapeFileNumbers.h"
@@ -61,6 +63,8 @@ Shape *createShape(int kind)
         return new PolygonShape;
     case Shape::Kind_Group:
         return new GroupShape;
+    case Shape::Kind_VirtualArray:
+        return new ArrayShape;
     default:
         return nullptr;
     }
@@ -312,6 +316,9 @@ void ShapeElementReader::readKindAttributes(QXmlStreamReader &r, Shape *s)
         }
         break;
     }
+    case Shape::Kind_VirtualArray:
+        readArrayAttributes(a, static_cast<ArrayShape *>(s));
+        break;
     case Shape::Kind_Path: {
         m_vertId = -1;
         m_primId = -1;
@@ -338,6 +345,20 @@ void ShapeElementReader::readKindAttributes(QXmlStreamReader &r, Shape *s)
     }
     default:
         break;
+    }
+}
+
+void ShapeElementReader::readArrayAttributes(const QXmlStreamAttributes &a, ArrayShape *array)
+{
+    // Without its id no shape can name the array, so its layout is not taken either.
+    if (a.hasAttribute(QLatin1String("VArrayID")))
+        array->params.readXml(a);
+    if (m_doc.axisDirectionsKnown) {
+        array->mirrorXAtSetup = m_doc.mirrorX;
+        array->mirrorYAtSetup = m_doc.mirrorY;
+    } else {
+        array->mirrorXAtSetup = GlobalPrefs && GlobalPrefs->mirrorX;
+        array->mirrorYAtSetup = GlobalPrefs && GlobalPrefs->mirrorY;
     }
 }
 
@@ -575,9 +596,19 @@ void ShapeElementReader::resolveLegacyLinks(Shape *first)
     }
 }
 
-// No shape kind read so far is a virtual array, so the members found have no array to join.
 void ShapeElementReader::attachArraySources()
 {
+    // In reading order, so that of two arrays of a damaged file that claim one id the first
+    // takes the sources and both do not list them.
+    QVector<Shape *> arrays = m_doc.arrayIds.keys().toVector();
+    std::sort(arrays.begin(), arrays.end(),
+              [](const Shape *a, const Shape *b) { return a->cutSequence < b->cutSequence; });
+    for (Shape *array : qAsConst(arrays)) {
+        const int id = m_doc.arrayIds.value(array);
+        const QVector<Shape *> members = m_doc.arrayMembers.take(id);
+        if (!members.isEmpty())
+            static_cast<ArrayShape *>(array)->addSources(members);
+    }
     m_doc.arrayMembers.clear();
     m_doc.arrayIds.clear();
 }

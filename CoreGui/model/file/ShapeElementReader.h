@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVector>
 
+class ArrayShape;
 class GroupShape;
 class PathShape;
 class ProjectDocument;
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class Shape;
 
@@ -42,6 +44,7 @@ public:
 private:
     void readCommonAttributes(QXmlStreamReader &r, Shape *shape, GroupShape *parent);
     void readKindAttributes(QXmlStreamReader &r, Shape *shape);
+    void readArrayAttributes(const QXmlStreamAttributes &a, ArrayShape *array);
     void readOutlineStart(QXmlStreamReader &r, Shape *shape);
     void readChildren(QXmlStreamReader &r, Shape *shape, int depth);
     void readGroupChildren(QXmlStreamReader &r, GroupShape *group, int depth);

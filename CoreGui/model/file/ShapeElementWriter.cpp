@@ -1,5 +1,6 @@
 #include "ShapeElementWriter.h"
 
+#include "ArrayShape.h"
 #include "CutLayer.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
@@ -29,6 +30,16 @@ bool isEmptyPath(const Shape *s)
     return s->type() == Shape::Kind_Path && static_cast<const PathShape *>(s)->prims.isEmpty();
 }
 
+// The array that lists the shape among its sources; an owner that no longer does (a step
+// keeps it to put the shape back) must not make it a source again on reading.
+const ArrayShape *sourceArrayOf(const Shape *s)
+{
+    if (!s->ownerArray || s->ownerArray->type() != Shape::Kind_VirtualArray)
+        return nullptr;
+    const auto *array = static_cast<const ArrayShape *>(s->ownerArray);
+    return array->hasSource(s) ? array : nullptr;
+}
+
 // A group is written only when some member would be: one whose members are all skipped would
 // come back as an empty group, which the next save drops, so two saves would differ.
 bool hasWrittenMember(const GroupShape *group)
@@ -36,14 +47,38 @@ bool hasWrittenMember(const GroupShape *group)
     return ShapeElementWriter::writesAnyOf(group->firstChild());
 }
 
+// The same for an array: only a written shape that names it comes back as its source, and an
+// array cannot name another one.
+bool hasWrittenSource(const ArrayShape *array)
+{
+    for (const Shape *s : array->sources()) {
+        if (s->type() != Shape::Kind_VirtualArray && sourceArrayOf(s) == array
+            && ShapeElementWriter::writesShape(s))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool ShapeElementWriter::writesShape(const Shape *s)
+{
+    switch (s->type()) {
+    case Shape::Kind_Path:
+        return !isEmptyPath(s);
+    case Shape::Kind_Group:
+        return hasWrittenMember(static_cast<const GroupShape *>(s));
+    case Shape::Kind_VirtualArray:
+        return hasWrittenSource(static_cast<const ArrayShape *>(s));
+    default:
+        return true;
+    }
+}
 
 bool ShapeElementWriter::writesAnyOf(const Shape *first)
 {
     for (const Shape *s = first; s; s = s->nextShape()) {
-        if (isEmptyPath(s))
-            continue;
-        if (s->type() != Shape::Kind_Group || hasWrittenMember(static_cast<const GroupShape *>(s)))
+        if (writesShape(s))
             return true;
     }
     return false;
@@ -81,8 +116,10 @@ void ShapeElementWriter::assignArrayIds()
 {
     m_doc.arrayIds.clear();
     int next = 0;
+    // Arrays that are not written take no number, so the numbers of a file read back and saved
+    // again stay the same.
     for (Shape *s : m_doc.allShapes(false)) {
-        if (s->type() == Shape::Kind_VirtualArray)
+        if (s->type() == Shape::Kind_VirtualArray && writesShape(s))
             m_doc.arrayIds.insert(s, next++);
     }
 }
@@ -105,16 +142,15 @@ int ShapeElementWriter::sharedId(const PathDataPool &pool, const QByteArray &key
 void ShapeElementWriter::writeShapeList(Shape *first, QXmlStreamWriter &w)
 {
     for (Shape *s = first; s; s = s->nextShape()) {
-        if (isEmptyPath(s))
-            continue;
-        writeShape(s, w, QStringLiteral("Shape"));
+        if (writesShape(s))
+            writeShape(s, w, QStringLiteral("Shape"));
     }
 }
 
 void ShapeElementWriter::writeShape(Shape *shape, QXmlStreamWriter &w, const QString &elementName)
 {
     const int kind = shape->type();
-    if (kind == Shape::Kind_Group && !hasWrittenMember(static_cast<GroupShape *>(shape)))
+    if ((kind == Shape::Kind_Group || kind == Shape::Kind_VirtualArray) && !writesShape(shape))
         return;
 
     w.writeStartElement(elementName);
@@ -151,8 +187,10 @@ void ShapeElementWriter::writeCommonAttributes(Shape *s, QXmlStreamWriter &w)
         if (userId >= 0)
             w.writeAttribute(QStringLiteral("UsedByID"), QString::number(userId));
     }
-    if (s->ownerArray) {
-        const int arrayId = m_doc.arrayIds.value(s->ownerArray, -1);
+    // An array writes its own id in that attribute, so it cannot name an array it is a source of.
+    const ArrayShape *owner = kind == Shape::Kind_VirtualArray ? nullptr : sourceArrayOf(s);
+    if (owner) {
+        const int arrayId = m_doc.arrayIds.value(const_cast<ArrayShape *>(owner), -1);
         if (arrayId >= 0)
             w.writeAttribute(QStringLiteral("VArrayID"), QString::number(arrayId));
     }
@@ -192,6 +230,13 @@ void ShapeElementWriter::writeKindAttributes(Shape *s, QXmlStreamWriter &w)
     case Shape::Kind_Path:
         writePathAttributes(static_cast<const PathShape *>(s), w);
         break;
+    case Shape::Kind_VirtualArray: {
+        const int id = m_doc.arrayIds.value(s, -1);
+        if (id >= 0)
+            w.writeAttribute(QStringLiteral("VArrayID"), QString::number(id));
+        static_cast<const ArrayShape *>(s)->params.writeXml(w);
+        break;
+    }
     default:
         break;
     }

@@ -27,8 +27,10 @@ public:
     void assignArrayIds();
     void clearShapeIdTables();
 
-    // Whether writeShapeList writes anything of the list.
+    // Whether writeShapeList writes anything of the list; whether it writes the shape (a path
+    // with primitives, a group with a written member, an array with a written source).
     static bool writesAnyOf(const Shape *first);
+    static bool writesShape(const Shape *shape);
 
     // Nothing is written for a group without members that would be written.
     void writeShape(Shape *shape, QXmlStreamWriter &writer, const QString &elementName);

@@ -285,6 +285,11 @@ TEST(ArrayParamsXml, ReadsPresentAttributesAndKeepsTheRest)
     EXPECT_TRUE(p.colXMirror);
     EXPECT_FALSE(p.incVariableText);
     EXPECT_EQ(p.randomSeed, -3);
+
+    p.readXml(attributesOf(QStringLiteral(R"(<A colSpace="nan" rowShift="inf" numRows="x"/>)")));
+    EXPECT_EQ(p.colSpace, 0.0f);
+    EXPECT_EQ(p.rowShift, 0.0f);
+    EXPECT_EQ(p.numRows, 0);
 }
 
 TEST(ArrayParamsXml, WrittenAttributesReadBackInTheirOrder)

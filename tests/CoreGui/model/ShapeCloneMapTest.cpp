@@ -1,4 +1,5 @@
 // Deep copies keep the links inside a selection pointing at the copies, never at the originals.
+#include "BitmapShape.h"
 #include "DocumentFixtures.h"
 #include "LinkedShapeFixtures.h"
 #include "ProgramPointers.h"
@@ -82,6 +83,24 @@ TEST_F(CloneFixture, CopyingATextAloneBringsItsPathAlong)
     EXPECT_EQ(pathCopy->usedBy, textCopy);
     // The originals keep their own link.
     EXPECT_EQ(path->usedBy, text);
+}
+
+TEST_F(CloneFixture, AMaskedBitmapIsMaskedByTheCopyOfItsMask)
+{
+    Shape *mask = inDocument(rectOn(nullptr, 0, 0, 4, 4));
+    auto *bitmap = inDocument(new BitmapShape());
+    bitmap->mask = mask;
+    bitmap->setUser(Shape::hasPartner, true);
+    mask->setUser(Shape::linkedPartner, true);
+    mask->usedBy = bitmap;
+
+    map.cloneShape(bitmap, 0);
+    map.relinkReferences();
+    ASSERT_EQ(map.copies.size(), 2);
+    auto *bitmapCopy = static_cast<BitmapShape *>(map.copies.at(0));
+    EXPECT_EQ(bitmapCopy->mask, map.copies.at(1));
+    EXPECT_EQ(map.copies.at(1)->usedBy, bitmapCopy);
+    EXPECT_EQ(bitmap->mask, mask);
 }
 
 TEST_F(CloneFixture, APathAlreadyInTheListOrItsGroupsIsNotCopiedTwice)

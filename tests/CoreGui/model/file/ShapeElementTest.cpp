@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                 TypeCase{"bitmap", "<Shape Type=\"Bitmap\"/>", -1, "shape type Bitmap at line 2 cannot be read"},
                 TypeCase{"barCode", "<Shape Type=\"BarCode\"/>", -1, "shape type BarCode at line 2 cannot be read"},
                 TypeCase{"model", "<Shape Type=\"Model\"/>", -1, "shape type Model at line 2 cannot be read"},
-                TypeCase{"virtualArray", "<Shape Type=\"VirtualArray\"/>", -1,
-                         "shape type VirtualArray at line 2 cannot be read"}),
+                TypeCase{"virtualArray", "<Shape Type=\"VirtualArray\"/>", Shape::Kind_VirtualArray, ""}),
         [](const testing::TestParamInfo<TypeCase> &info) { return info.param.name; });
 
 struct LayerCase
