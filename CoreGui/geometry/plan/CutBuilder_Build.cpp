@@ -62,10 +62,13 @@ int finalFlags(const OptimizeSettings &o)
     return f;
 }
 
-void setLabel(ProgressReporter *progress, int value)
+void setLabel(ProgressReporter *progress, int value, const char *label = nullptr)
 {
-    if (progress)
-        progress->setValue(value);
+    if (!progress)
+        return;
+    if (label)
+        progress->setLabelText(QCoreApplication::translate("CutBuilder", label));
+    progress->setValue(value);
 }
 
 } // namespace
@@ -183,7 +186,7 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
             sectionQueue[next++] = nullptr;
         }
 
-        setLabel(progress, base + 1);
+        setLabel(progress, base + 1, QT_TRANSLATE_NOOP("CutBuilder", "Computing Inner/Outer shapes..."));
         PathTree tree;
         if (needTree) {
             tree.build(output, hasOption(PlanByLayer), true, false, progress, base + 1, base + 499);
@@ -236,7 +239,7 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
             output.at(i)->cutSequence = i;
 
         if (needTree) {
-            setLabel(progress, base + 500);
+            setLabel(progress, base + 500, QT_TRANSLATE_NOOP("CutBuilder", "Computing Inner/Outer shapes..."));
             QVector<Shape *> last;
             for (Shape *shape : output) {
                 const bool isGroup = shape->type() == Shape::Kind_Group;
@@ -256,7 +259,7 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
             }
         }
 
-        setLabel(progress, base + 1000);
+        setLabel(progress, base + 1000, QT_TRANSLATE_NOOP("CutBuilder", "Rasterizing vectors / images..."));
         if (!wasCancelled()) {
             output.clear();
             rasterizeFills(dev, floodGroups, &tree, progress, base);
@@ -273,7 +276,7 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
             }
         }
 
-        setLabel(progress, base + 4000);
+        setLabel(progress, base + 4000, QT_TRANSLATE_NOOP("CutBuilder", "Optimizing cut plan..."));
         CutOrderRequest order;
         order.shapes = output;
         order.graph = &dependencies;
@@ -347,7 +350,8 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
     if (dev)
         dev->GetCylinderCorrection(enabled, axis, diameter, focus, convex);
     if (enabled) {
-        setLabel(progress, sections * SectionUnits - 500);
+        setLabel(progress, sections * SectionUnits - 500,
+                 QT_TRANSLATE_NOOP("CutBuilder", "Calculating cylinder correction warp..."));
         float field = 0.0f;
         if (galvo && dev->planProfile())
             field = std::max(dev->planProfile()->Width, dev->planProfile()->Height);

@@ -344,6 +344,8 @@ void showScanFailure(CutPlanQuestions *questions, const CutSetting &setting, con
         text = tr("Out of memory attempting to rasterize output for layer '%1'").arg(setting.name);
     }
     qWarning().noquote() << text;
+    if (!questions)
+        questions = CutPlanQuestions::Current();
     if (questions)
         questions->showCritical(refusal.isEmpty() ? tr("Out of memory error")
                                                   : tr("Rasterizing error"),
@@ -429,6 +431,8 @@ PathShape *CutBuilder::scanImageGroup(const QList<Shape *> &bitmaps, CutSetting 
         images.lineShift = offset.StartAdjust;
     }
     images.dotCorrection = S.useDotCorrection ? S.dotWidth * 0.5f : 0.0f;
+    if (progress)
+        progress->setLabelText(tr("Rasterizing vectors / images..."));
     images.setProgress(progress, progressBase + 1000 + int(2000.0 * *done / std::max(1, total)),
                        unit * bitmaps.size());
     images.Scan(bitmaps, S.angle, GlobalPrefs && GlobalPrefs->mirrorY, dpiInterval(*passSetting),
@@ -520,6 +524,8 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                 continue;
             if (progress && progress->wasCanceled())
                 return finish();
+            if (progress)
+                progress->setLabelText(tr("Rasterizing flood fills..."));
             auto *group = static_cast<GroupShape *>(entry);
             Shape *M = group->firstChild();
             PathShape *A = nullptr;
@@ -603,6 +609,10 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
             const float interval = isBitmap(E) ? dpiInterval(*g->passSetting) : sp.interval;
             int insertAt = i + 1;
             Shape *result = nullptr;
+            if (progress)
+                progress->setLabelText(S.type == 2 && !isBitmap(E)
+                                           ? tr("Generating offset fills...")
+                                           : tr("Rasterizing vectors / images..."));
             if (S.type == 2 && !isBitmap(E)) {
                 result = offsetRings(E, S, galvo);
             } else if (S.type == 4 && g->passSetting->ditherMode == 10 && S.numPasses > 1

@@ -257,6 +257,9 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
             const SubLayer &main = setting->subLayers.first();
             rampLength = main.rampLength;
             rampOn = rampLength > 0.0f;
+            if (rampOn && progress)
+                progress->setLabelText(QCoreApplication::translate(
+                        "CutBuilder", "Rasterizing 'ramp mode' output..."));
             if (rampOn)
                 rampOn = buildRampIndex(index, main.rampOuter);
         }

@@ -3,6 +3,7 @@
 #include "PlanFixtures.h"
 #include "PlanFlags.h"
 #include "PlanTestDoubles.h"
+#include "ProgressReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +222,77 @@ TEST(CutBuilderBuild, ClearDeletesThePlanSoTheBuilderCanBuildAgain)
 
     b.build(d.shapes.list, Point2(0, 0), &device, Transform2());
     EXPECT_EQ(b.output.size(), firstCount);
+}
+
+namespace {
+
+// Records the labels a build shows on its progress dialog.
+struct LabelRecorder : ProgressReporter
+{
+    void setValue(int) override {}
+    void setMaximum(int) override {}
+    bool wasCanceled() const override { return false; }
+    void setLabelText(const QString &text) override
+    {
+        if (labels.isEmpty() || labels.last() != text)
+            labels << text;
+    }
+    static std::unique_ptr<ProgressReporter> make(const Options &)
+    {
+        return std::make_unique<Forward>();
+    }
+    // The build owns its dialog; this one hands what it is told to the recorder.
+    struct Forward : ProgressReporter
+    {
+        void setValue(int) override {}
+        void setMaximum(int) override {}
+        bool wasCanceled() const override { return false; }
+        void setLabelText(const QString &text) override { recorder->setLabelText(text); }
+    };
+    static inline LabelRecorder *recorder = nullptr;
+    QStringList labels;
+};
+
+} // namespace
+
+TEST(CutBuilderBuild, StagesNameThemselvesOnTheProgressDialog)
+{
+    Design d;
+    d.fill.setting.subLayers[0].type = 2;  // an offset fill, named as such
+    FakeDevice device;
+    device.cylinder = true;
+    LabelRecorder recorder;
+    LabelRecorder::recorder = &recorder;
+    ProgressReporter::setFactory(&LabelRecorder::make);
+    CutBuilder b;
+    FakeQuestions questions;
+    b.questions = &questions;
+    b.build(d.shapes.list, Point2(0, 0), &device, Transform2());
+    ProgressReporter::setFactory(nullptr);
+    LabelRecorder::recorder = nullptr;
+    const QStringList expected{
+        QStringLiteral("Computing Inner/Outer shapes..."),
+        QStringLiteral("Rasterizing vectors / images..."),
+        QStringLiteral("Generating offset fills..."),
+        QStringLiteral("Optimizing cut plan..."),
+        QStringLiteral("Calculating cylinder correction warp..."),
+    };
+    EXPECT_EQ(recorder.labels.join('|').toStdString(), expected.join('|').toStdString());
+}
+
+TEST(CutBuilderBuild, FillFailuresReachTheInstalledQuestionsWhenTheCallerNamesNone)
+{
+    PlanLayer fill(1);
+    fill.setting.subLayers[0].type = 1;
+    fill.setting.subLayers[0].interval = 0.0f;
+    OwnedShapes shapes;
+    shapes.add(makeSquare(0, 0, 10))->cutSetting = &fill.setting;
+    FakeDevice device;
+    FakeQuestions installed;
+    CutPlanQuestions::Install(&installed);
+    CutBuilder b;
+    b.build(shapes.list, Point2(), &device, Transform2());
+    CutPlanQuestions::Install(nullptr);
+    ASSERT_EQ(installed.asked.size(), 1);
+    EXPECT_TRUE(installed.asked.first().startsWith(QStringLiteral("Rasterizing error|")));
 }
