@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -148,10 +149,12 @@ void CutBuilder::finishKerfAndLeads()
                 PathShape *outline = m->toPath();
                 if (!outline)
                     continue;
+                // The conversion carries the source's power scale into every vertex.
                 m->powerScale = scale;
-                PathShape flat;
-                PlanPaths::flattenInto(*outline, m->worldTransform(), outputTolerance() * 0.5f,
-                                       flat);
+                std::unique_ptr<Shape> converted(m->convertToPath(outputTolerance() * 0.5f));
+                if (!converted || converted->type() != Shape::Kind_Path)
+                    continue;
+                const auto &flat = static_cast<const PathShape &>(*converted);
                 if (first) {
                     line->verts = flat.verts.items();
                     line->prims = flat.prims.items();

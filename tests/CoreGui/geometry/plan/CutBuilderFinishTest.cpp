@@ -65,6 +65,23 @@ TEST(CutBuilderFinish, KerfGrowsOuterAndShrinksInnerKeepingDirection)
     }
 }
 
+TEST(CutBuilderFinish, KerfOutlineKeepsTheSourcePowerScale)
+{
+    LineSetting layer;
+    layer.setting.subLayers[0].kerf = 0.2f;
+    CutBuilder b;
+    PathShape source;
+    source.powerScale = 0.4f;
+    PathShape *sq = addTo(b, makeSquare(0, 0, 10), &layer.setting);
+    b.sourceOf.insert(sq, &source);
+    b.finishKerfAndLeads();
+    ASSERT_FALSE(sq->verts.items().isEmpty());
+    for (const PathVertex &v : sq->verts)
+        EXPECT_FLOAT_EQ(v.cp1.x, 0.4f);
+    for (const PathPrim &prim : sq->prims)
+        EXPECT_EQ(prim.kind, PathPrim::Line);
+}
+
 TEST(CutBuilderFinish, KerfPutsTheEntryPointBack)
 {
     LineSetting layer;
