@@ -1,5 +1,6 @@
 // A virtual array repeats shapes that stay in the document and follows their changes.
 #include "ArrayShape.h"
+#include "BitmapShape.h"
 #include "DocumentFixtures.h"
 #include "LinkedShapeFixtures.h"
 #include "Prefs.h"
@@ -180,6 +181,31 @@ TEST_F(ArrayFixture, ACompanionIsCopiedWithItsUserOnly)
     EXPECT_EQ(array.sources().size(), 2);
     copies = take(array);
     EXPECT_EQ(copies.size(), 2u);
+}
+
+TEST_F(ArrayFixture, AMaskedBitmapBringsItsMaskAndItsCopiesAreMaskedByCopies)
+{
+    RectShape *mask = addRect(0, 0, 4, 4);
+    auto *bitmap = new BitmapShape();
+    doc.addShape(bitmap, false);
+    bitmap->mask = mask;
+    bitmap->setUser(Shape::hasPartner, true);
+    mask->setUser(Shape::linkedPartner, true);
+    mask->usedBy = bitmap;
+
+    ArrayShape array;
+    array.params.numCols = 3;
+    array.addSources({bitmap});
+    ASSERT_EQ(array.sources(), (QVector<Shape *>{bitmap, mask}));
+    EXPECT_TRUE(mask->arrayCompanion);
+
+    const auto copies = take(array);
+    ASSERT_EQ(copies.size(), 4u);
+    for (size_t i = 0; i < copies.size(); i += 2) {
+        ASSERT_EQ(copies[i]->type(), Shape::Kind_Bitmap);
+        EXPECT_EQ(static_cast<BitmapShape *>(copies[i].get())->mask, copies[i + 1].get());
+        EXPECT_EQ(copies[i + 1]->usedBy, copies[i].get());
+    }
 }
 
 TEST_F(ArrayFixture, RemovingTheLastSourceReportsNoneLeft)
