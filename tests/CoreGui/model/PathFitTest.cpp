@@ -178,3 +178,18 @@ TEST(PathFit, LineFitStraightensAndMerges)
     EXPECT_TRUE(square->isClosed());
     EXPECT_NEAR(square->signedArea(), 100.0f, 1e-3f);
 }
+
+TEST(PathFit, LineFitKeepsPrimitivesItsWalkNeverReaches)
+{
+    // Vertex numbers out of chain order: merging the run 5 → 1 → 8 marks 6 and 7 as passed,
+    // so the walk stops before 6 → 7. That line must stay.
+    auto p = makePath({{50, 50}, {5, 0}, {50, 50}, {50, 50}, {50, 50}, {0, 0}, {10, 10},
+                       {0, 10}, {10, 0}},
+                      {line(5, 1), line(1, 8), line(8, 6), line(6, 7)});
+    EXPECT_TRUE(LineFit(p.get(), 0.001f));
+    ASSERT_EQ(p->prims.size(), 3);
+    float length = 0.0f;
+    for (const PathPrim &prim : p->prims)
+        length += (p->verts.at(prim.end).pos - p->verts.at(prim.start).pos).length();
+    EXPECT_NEAR(length, 30.0f, 1e-4f);
+}
