@@ -1,5 +1,6 @@
 // Shapes turned into world-space polylines, split into separate paths, and sampled along.
 #include "ArrayShape.h"
+#include "BitmapFixtures.h"
 #include "CutSetting.h"
 #include "DocumentFixtures.h"
 #include "EllipseShape.h"
@@ -17,22 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Stands in for a bitmap: it has an outline, yet converts to nothing.
-class BitmapStandIn : public Shape
-{
-public:
-    BitmapStandIn() : outline(makeSquare()) {}
-    int type() const override { return Kind_Bitmap; }
-    PathShape *toPath() override { return outline.get(); }
-    bool isClosed() override { return true; }
-    Shape *clone() const override { return new BitmapStandIn; }
-    void updateBounds() override { bounds = controlBounds = outline->boundingBox(); }
-    void unionOutputExtent(const Transform2 &, Rect2 *, bool *, bool, bool) override {}
-    void collectSnapPoints(Point2, float, QVector<SnapCandidate> *, int) override {}
-
-    std::unique_ptr<PathShape> outline;
-};
 
 bool near(Point2 a, Point2 b, float tol = 1e-4f)
 {
@@ -212,12 +197,22 @@ TEST(ShapeConvert, SeparatePiecesBecomeSeparatePaths)
              return static_cast<Shape *>(g);
          },
          2},
-        {"bitmap", [] { return static_cast<Shape *>(new BitmapStandIn); }, 0},
+        {"bitmap",
+         [] {
+             auto *b = new BitmapShape;
+             b->setImage(rampImage(8, 8), false, false, false);
+             b->resetImage(false);
+             return static_cast<Shape *>(b);
+         },
+         0},
         {"empty group", [] { return static_cast<Shape *>(new GroupShape); }, 0},
     };
+    CurrentDocumentScope document;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<Shape> shape(row.make());
+        if (shape->type() == Shape::Kind_Bitmap)
+            ASSERT_TRUE(shape->toPath()) << "a bitmap has an outline, yet converts to nothing";
         QVector<Shape *> out;
         shape->convertToPaths(out, 0.01f);
         EXPECT_EQ(out.size(), row.paths);
