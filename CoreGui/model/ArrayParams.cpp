@@ -6,6 +6,7 @@
 #include "Shape.h"
 #include "ShapeCloneMap.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamWriter>
@@ -267,8 +268,15 @@ bool ArrayParams::generateInstances(bool selectedOnly)
             map.document = CurrentDocument;
             map.cloneAll(chosen, incVariableText ? step : 0);
             map.relinkReferences();
+            QHash<Shape *, Shape *> sourceOfCopy;
+            for (auto it = map.sourceIndex.cbegin(); it != map.sourceIndex.cend(); ++it)
+                sourceOfCopy.insert(map.allCopies.value(it.value()), it.key());
             for (Shape *copy : qAsConst(map.copies)) {
-                copy->setTransform(copy->transform * cell);
+                // The cells are placed in world space; a source inside a group brings the
+                // group's placement along, as the copy stands on its own.
+                const Shape *source = sourceOfCopy.value(copy);
+                const Transform2 own = source ? source->worldTransform() : copy->transform;
+                copy->setTransform(own * cell);
                 instances.append(copy);
             }
             step += incAmount;

@@ -110,6 +110,22 @@ TEST_F(ArrayFixture, MovingASourceShowsInTheNextBoundsAndInstances)
     expectRect(copies[0]->boundingBox(), 115, 50, 10, 10);
 }
 
+TEST_F(ArrayFixture, ASourceInsideAGroupIsCopiedWhereItIsSeen)
+{
+    auto *group = new GroupShape();
+    RectShape *member = rectOn(&layer, 0, 0);
+    group->addChild(member, true);
+    group->translate(Point2(100, 0));
+    doc.addShape(group, true);
+
+    ArrayShape array;
+    array.params.numCols = 2;
+    array.addSources({member});
+    const auto copies = take(array);
+    ASSERT_EQ(copies.size(), 1u);
+    expectRect(copies[0]->boundingBox(), 115, 0, 10, 10);
+}
+
 TEST_F(ArrayFixture, AddingASourceTwiceKeepsOneEntry)
 {
     RectShape *a = addRect(0, 0);
