@@ -149,9 +149,6 @@ bool PathShape::fitCurves(float tolerance)
             o = (a + 1) % n;
             continue;
         }
-        for (int k = runStart, left = count; left > 0; k = (k + 1) % n, --left)
-            done[k] = true;
-
         float a0 = angleOf(pts.first(), centre);
         // The direction is read from the first point that lies apart from the start.
         int second = 1;
@@ -171,10 +168,15 @@ bool PathShape::fitCurves(float tolerance)
         }
         QVector<Point2> arc;
         if (AppendArcBeziers(centre, radius, a0, a2, arc) == 0) {
+            // No arc to put in their place: the lines stay rather than leave a gap.
             qDebug() << "oops";
+            for (int k = runStart, left = count; left > 0; k = (k + 1) % n, --left)
+                copySingle(k);
             o = (a + 1) % n;
             continue;
         }
+        for (int k = runStart, left = count; left > 0; k = (k + 1) % n, --left)
+            done[k] = true;
         arc.first() = pts.first();
         arc.last() = pts.last();
         madeArc = true;

@@ -156,8 +156,9 @@ QVector<Point2> &Shape::samplePoints(QVector<Point2> &out, Shape *shape, float s
     PathShape *outline = shape ? shape->toPath() : nullptr;
     if (!outline)
         return out;
-    // The outline's own placement, curves followed closely: distances are true lengths.
-    const TabOutline walk(shape, outline->transform, 0.001f);
+    // The shape's own placement (a cached outline may carry its world placement instead),
+    // curves followed closely: distances are true lengths.
+    const TabOutline walk(shape, shape->transform, 0.001f);
     const QVector<TabOutline::Chain> &chains = walk.chains();
     if (chains.isEmpty())
         return out;
