@@ -279,7 +279,8 @@ bool ArrayParams::generateInstances(bool selectedOnly)
                 copy->setTransform(own * cell);
                 instances.append(copy);
             }
-            step += incAmount;
+            // A step read from a file may be any number; the offset wraps instead of overflowing.
+            step = qint32(quint32(step) + quint32(incAmount));
         }
     }
     return true;

@@ -216,6 +216,14 @@ TEST_F(GridFixture, InstancesFillEveryCellButTheFirstAndStayWhenNothingChanges)
     EXPECT_EQ(params.instances.first(), kept);
 }
 
+TEST_F(GridFixture, AHugeVariableStepDoesNotOverflow)
+{
+    params.numCols = 4;
+    params.incAmount = 2000000000;
+    EXPECT_TRUE(params.generateInstances(false));
+    EXPECT_EQ(params.instances.size(), 3);
+}
+
 TEST_F(GridFixture, SelectedOnlyWithNothingSelectedGivesNoCopies)
 {
     params.numCols = 3;
