@@ -3,6 +3,7 @@
 #include "CutSetting.h"
 #include "EXIFStream.h"
 #include "ExifResolution.h"
+#include "GroupShape.h"
 #include "ImageCache.h"
 #include "ImageCropRenderer.h"
 #include "LoadBmpImage.h"
@@ -43,11 +44,10 @@ bool pixmapsAvailable()
     return qobject_cast<QGuiApplication *>(app) && QThread::currentThread() == app->thread();
 }
 
+// Only called where pixmapsAvailable() holds.
 QPixmap pixmapOf(const QImage &image)
 {
-    if (image.isNull() || !pixmapsAvailable())
-        return QPixmap();
-    return QPixmap::fromImage(image);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 QImage mirroredForCanvas(const QImage &image)
@@ -243,9 +243,8 @@ Shape *BitmapShape::clone() const
         copy->storeSource(*sourceImage);
         copy->privateImage = privateImage;
     }
-    copy->fullPreview = fullPreview;
-    copy->quarterPreview = quarterPreview;
-    copy->eighthPreview = eighthPreview;
+    if (previews)
+        copy->previews = std::make_unique<Previews>(*previews);
     copy->blurredImage = blurredImage;
     copy->adjustedImage = adjustedImage;
     copy->processedImage = processedImage;
@@ -511,8 +510,10 @@ void BitmapShape::resetImage(bool quick)
         cachedBrightness = 1e26f;
         markReprocess();
         updateFullPreview();
-        quarterPreview = fullPreview;
-        eighthPreview = fullPreview;
+        if (previews) {
+            previews->quarter = previews->full;
+            previews->eighth = previews->full;
+        }
     } else {
         updatePreview();
     }
@@ -653,7 +654,9 @@ bool BitmapShape::loadFromFile(const QString &path, ProjectDocument *document)
         }
     }
     QFile file(actual);
-    if (actual.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // A project names the file: only a regular file is read, never a device or a pipe that
+    // would never end.
+    if (actual.isEmpty() || !QFileInfo(actual).isFile() || !file.open(QIODevice::ReadOnly)) {
         const QString title = QCoreApplication::translate("BitmapShape", "Image not found");
         const QString text = QCoreApplication::translate("BitmapShape", "The image file '")
                 + path + QCoreApplication::translate("BitmapShape", "' could not be found");
@@ -807,8 +810,13 @@ QImage BitmapShape::renderMasked(const QImage &image, bool crop)
 
 void BitmapShape::updateFullPreview()
 {
-    fullPreview = pixmapOf(outputImage());
+    const QImage out = outputImage();
     processedStale = false;
+    if (!pixmapsAvailable())
+        return;
+    if (!previews)
+        previews = std::make_unique<Previews>();
+    previews->full = pixmapOf(out);
 }
 
 void BitmapShape::updatePreview()
@@ -819,22 +827,23 @@ void BitmapShape::updatePreview()
     maskChanged = true;
     blurStale = true;
     updateFullPreview();
-    if (!processedImage.isNull() && pixmapsAvailable()) {
+    if (!previews)
+        return;
+    previews->quarter = QPixmap();
+    previews->eighth = QPixmap();
+    if (!processedImage.isNull()) {
         const QSize full = processedImage.size();
         const QImage half = processedImage.scaled(full / 2, Qt::IgnoreAspectRatio,
                                                   Qt::SmoothTransformation);
-        quarterPreview = pixmapOf(half.scaled(full / 4, Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation));
-        eighthPreview = pixmapOf(processedImage.scaled(full / 8, Qt::IgnoreAspectRatio,
-                                                       Qt::SmoothTransformation));
-    } else {
-        quarterPreview = QPixmap();
-        eighthPreview = QPixmap();
+        previews->quarter = pixmapOf(half.scaled(full / 4, Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation));
+        previews->eighth = pixmapOf(processedImage.scaled(full / 8, Qt::IgnoreAspectRatio,
+                                                          Qt::SmoothTransformation));
     }
-    if (quarterPreview.isNull())
-        quarterPreview = fullPreview;
-    if (eighthPreview.isNull())
-        eighthPreview = quarterPreview;
+    if (previews->quarter.isNull())
+        previews->quarter = previews->full;
+    if (previews->eighth.isNull())
+        previews->eighth = previews->quarter;
 }
 
 void BitmapShape::updatePreviewIfNeeded()
@@ -843,15 +852,55 @@ void BitmapShape::updatePreviewIfNeeded()
         updatePreview();
 }
 
-const QPixmap &BitmapShape::previewPixmap(double zoom)
+QPixmap BitmapShape::previewPixmap(double zoom)
 {
-    if (processedStale || reprocess)
+    if (processedStale || reprocess || !previews)
         updatePreview();
+    if (!previews)
+        return QPixmap();
     if (zoom < 0.125)
-        return eighthPreview;
+        return previews->eighth;
     if (zoom < 0.25)
-        return quarterPreview;
-    return fullPreview;
+        return previews->quarter;
+    return previews->full;
+}
+
+bool BitmapShape::acceptsMask(const Shape *candidate) const
+{
+    if (!candidate || candidate == this || candidate->type() == Kind_Bitmap
+        || candidate->type() == Kind_VirtualArray)
+        return false;
+    if (candidate->type() != Kind_Group)
+        return true;
+    const QVector<Shape *> leaves = static_cast<const GroupShape *>(candidate)->leafShapes();
+    if (leaves.isEmpty())
+        return false;
+    for (const Shape *leaf : leaves) {
+        if (leaf->type() == Kind_Bitmap || leaf->type() == Kind_VirtualArray)
+            return false;
+    }
+    return true;
+}
+
+void BitmapShape::setMask(Shape *maskShape)
+{
+    if (maskShape && !acceptsMask(maskShape))
+        return;
+    if (mask && mask != maskShape && mask->usedBy == this) {
+        mask->usedBy = nullptr;
+        mask->setUser(linkedPartner, false);
+    }
+    if (!maskShape) {
+        removeMask();
+        return;
+    }
+    mask = maskShape;
+    setUser(hasPartner, true);
+    maskShape->usedBy = this;
+    maskShape->setUser(linkedPartner, true);
+    reprocess = true;
+    maskChanged = true;
+    processedStale = true;
 }
 
 void BitmapShape::removeMask()

@@ -66,8 +66,13 @@ public:
     void updatePreview();
     void updatePreviewIfNeeded();
     void updateFullPreview();
-    // The display pixmap for the canvas zoom factor.
-    const QPixmap &previewPixmap(double zoom);
+    // The display pixmap for the canvas zoom factor; null without a GUI application.
+    QPixmap previewPixmap(double zoom);
+    // Whether the shape can crop this bitmap: a vector shape, or a group with members, that
+    // holds no bitmap (a bitmap in a mask would make the two refer to each other endlessly).
+    bool acceptsMask(const Shape *candidate) const;
+    // Links the mask both ways (the mask's usedBy points back here); null clears the link.
+    void setMask(Shape *maskShape);
     void removeMask();
     // The source image painted through the mask's outline on transparent white; with crop the
     // result is cut to the mask's extent in pixels.
@@ -104,9 +109,15 @@ public:
     QImage blurredImage;
     QImage adjustedImage;
     QImage processedImage;
-    QPixmap fullPreview;
-    QPixmap quarterPreview;
-    QPixmap eighthPreview;
+    // The display pixmaps: full, quarter and eighth size. Pixmaps exist only where a GUI
+    // application runs, so the planner, the file readers and the tests work without them.
+    struct Previews
+    {
+        QPixmap full;
+        QPixmap quarter;
+        QPixmap eighth;
+    };
+    std::unique_ptr<Previews> previews;
     bool reprocess = true;
     bool maskChanged = false;
     bool blurStale = true;

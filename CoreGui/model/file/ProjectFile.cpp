@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include "BitmapElement.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "DebugLog.h"
@@ -162,6 +163,7 @@ public:
         m_doc.imagesPrivateDuringLoad = false;
         if (GlobalPrefs)
             GlobalPrefs->shareImages = m_was;
+        BitmapElement::finishLoad(m_doc, m_was);
     }
     ShareImagesDuringLoad(const ShareImagesDuringLoad &) = delete;
     ShareImagesDuringLoad &operator=(const ShareImagesDuringLoad &) = delete;

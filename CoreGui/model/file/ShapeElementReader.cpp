@@ -1,6 +1,8 @@
 #include "ShapeElementReader.h"
 
 #include "ArrayShape.h"
+#include "BitmapElement.h"
+#include "BitmapShape.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
@@ -61,6 +63,8 @@ Shape *createShape(int kind)
         return new RectShape;
     case Shape::Kind_Polygon:
         return new PolygonShape;
+    case Shape::Kind_Bitmap:
+        return new BitmapShape;
     case Shape::Kind_Group:
         return new GroupShape;
     case Shape::Kind_VirtualArray:
@@ -170,6 +174,9 @@ Shape *ShapeElementReader::readShapeAt(QXmlStreamReader &r, GroupShape *parentGr
     shape->cutSequence = m_doc.loadSequence++;
     readCommonAttributes(r, shape, parentGroup);
     readKindAttributes(r, shape);
+    const bool rejected = kind == Shape::Kind_Bitmap
+            && !BitmapElement::read(r.attributes(), static_cast<BitmapShape *>(shape), m_doc,
+                                    r.lineNumber());
     readOutlineStart(r, shape);
     readChildren(r, shape, depth);
     if (kind == Shape::Kind_Path)
@@ -181,6 +188,11 @@ Shape *ShapeElementReader::readShapeAt(QXmlStreamReader &r, GroupShape *parentGr
     shape->childrenChanged();
     shape->notifyOwnerArray();
 
+    if (rejected) {
+        forget(shape);
+        delete shape;
+        return nullptr;
+    }
     if (kind == Shape::Kind_Path) {
         auto *path = static_cast<PathShape *>(shape);
         if (path->prims.isEmpty() || path->verts.isEmpty()) {
@@ -579,6 +591,17 @@ void ShapeElementReader::resolveShapeReferences()
             addMessage(tr("a shape refers to itself (ShapeID %0); the link was ignored")
                                .arg(it.value()));
         }
+        if (shape->type() == Shape::Kind_Bitmap) {
+            // A mask that is not in the file, or could not crop, leaves the bitmap unmasked
+            // rather than half linked.
+            auto *bitmap = static_cast<BitmapShape *>(shape);
+            if (bitmap->acceptsMask(target) && !target->testUser(Shape::linkedPartner)) {
+                bitmap->setMask(target);
+                m_doc.linkShapes(bitmap, target);
+            } else {
+                bitmap->removeMask();
+            }
+        }
     }
 }
 
@@ -586,9 +609,18 @@ void ShapeElementReader::resolveLegacyLinks(Shape *first)
 {
     for (Shape *s = first; s; s = s->nextShape()) {
         if (s->testUser(Shape::hasPartner) && !m_doc.shapeIds.contains(s)) {
-            if (Shape *partner = m_doc.linkMap.value(s, nullptr)) {
+            Shape *partner = m_doc.linkMap.value(s, nullptr);
+            auto *bitmap = s->type() == Shape::Kind_Bitmap ? static_cast<BitmapShape *>(s)
+                                                           : nullptr;
+            if (bitmap && !bitmap->acceptsMask(partner)) {
+                // No usable mask: the bitmap is written back without a link.
+                bitmap->removeMask();
+                m_doc.unlinkShape(bitmap);
+            } else if (partner) {
                 partner->usedBy = s;
                 partner->setUser(Shape::linkedPartner, true);
+                if (bitmap)
+                    bitmap->setMask(partner);
             }
         }
         if (s->type() == Shape::Kind_Group)

@@ -1,6 +1,8 @@
 #include "ShapeElementWriter.h"
 
 #include "ArrayShape.h"
+#include "BitmapElement.h"
+#include "BitmapShape.h"
 #include "CutLayer.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
@@ -98,6 +100,7 @@ void ShapeElementWriter::prepareIds()
     }
     assignShapeIds();
     assignArrayIds();
+    BitmapElement::prepareSave(m_doc);
 }
 
 void ShapeElementWriter::assignShapeIds()
@@ -229,6 +232,9 @@ void ShapeElementWriter::writeKindAttributes(Shape *s, QXmlStreamWriter &w)
     }
     case Shape::Kind_Path:
         writePathAttributes(static_cast<const PathShape *>(s), w);
+        break;
+    case Shape::Kind_Bitmap:
+        BitmapElement::write(static_cast<BitmapShape *>(s), w, m_doc, m_formatVersion);
         break;
     case Shape::Kind_VirtualArray: {
         const int id = m_doc.arrayIds.value(s, -1);

@@ -185,6 +185,11 @@ TEST(BitmapLoad, MissingFileIsReportedAndLeavesNoImage)
     EXPECT_EQ(doc.loadMessages.first(),
               QStringLiteral("The image file '/nowhere/missing.png' could not be found"));
     EXPECT_EQ(b.fileName, QStringLiteral("/nowhere/missing.png"));
+
+    // A device named as the image is not read (it would never end).
+    BitmapShape device;
+    EXPECT_FALSE(device.loadFromFile(QStringLiteral("/dev/zero"), &doc));
+    EXPECT_EQ(device.sourceImage, nullptr);
 }
 
 TEST(BitmapReplace, ReplaceAndRefreshAreUndoable)

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                 TypeCase{"group", "<Shape Type=\"Group\"/>", Shape::Kind_Group, ""},
                 TypeCase{"kindNotReadable", "<Shape Type=\"QrCode\"/>", -1, "shape type QrCode at line 2 cannot be read"},
                 TypeCase{"text", "<Shape Type=\"Text\" Str=\"a\"/>", -1, "shape type Text at line 2 cannot be read"},
-                TypeCase{"bitmap", "<Shape Type=\"Bitmap\"/>", -1, "shape type Bitmap at line 2 cannot be read"},
+                TypeCase{"bitmap", "<Shape Type=\"Bitmap\" W=\"6\" H=\"3\"/>", Shape::Kind_Bitmap, ""},
                 TypeCase{"barCode", "<Shape Type=\"BarCode\"/>", -1, "shape type BarCode at line 2 cannot be read"},
                 TypeCase{"model", "<Shape Type=\"Model\"/>", -1, "shape type Model at line 2 cannot be read"},
                 TypeCase{"virtualArray", "<Shape Type=\"VirtualArray\"/>", Shape::Kind_VirtualArray, ""}),
@@ -216,7 +216,7 @@ TEST_F(ShapeElements, AnUnreadableKindIsLeftOutWithItsContentAndTheRestIsRead)
             "</BackupPath><XForm>1 0 0 1 0 0</XForm></Shape>"
             "<Shape Type=\"Ellipse\" Rx=\"2\" Ry=\"1\"/>"
             "</Children></Shape>"
-            "<Shape Type=\"Bitmap\"><Children><Shape Type=\"Rect\" W=\"1\" H=\"1\"/></Children></Shape>"
+            "<Shape Type=\"Model\"><Children><Shape Type=\"Rect\" W=\"1\" H=\"1\"/></Children></Shape>"
             "<Shape Type=\"Polygon\" Rx=\"1\" Ry=\"1\" N=\"3\"/>"));
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->type(), Shape::Kind_Group);
@@ -228,7 +228,7 @@ TEST_F(ShapeElements, AnUnreadableKindIsLeftOutWithItsContentAndTheRestIsRead)
     EXPECT_EQ(s->nextShape()->nextShape(), nullptr);
     EXPECT_EQ(doc.loadMessages.size(), 2) << messages().toStdString();
     EXPECT_TRUE(messages().contains(QLatin1String("shape type Text at line")));
-    EXPECT_TRUE(messages().contains(QLatin1String("shape type Bitmap at line")));
+    EXPECT_TRUE(messages().contains(QLatin1String("shape type Model at line")));
 }
 
 TEST_F(ShapeElements, NegativeZeroAttributesReadAsZero)
