@@ -3,6 +3,7 @@
 #include "CutSetting.h"
 #include "ImageCache.h"
 #include "PathShape.h"
+#include "Prefs.h"
 #include "RectShape.h"
 #include "ShapePropertyInfo.h"
 
@@ -394,4 +395,55 @@ TEST(BitmapShapeClone, PrivateImageIsCopiedNotShared)
     EXPECT_EQ(scope.doc.imageCache.size(), 0);
     std::unique_ptr<Shape> copy(b.clone());
     EXPECT_EQ(scope.doc.imageCache.size(), 0);
+}
+
+TEST(BitmapShapeSharing, AdoptedImageOfAnotherResolutionKeepsThePhysicalSize)
+{
+    CurrentDocumentScope scope;
+    auto first = bitmapOf(rampImage(40, 20, 2000));  // 20 x 10 mm
+    auto second = bitmapOf(rampImage(40, 20, 4000)); // the same pixels, 10 x 5 mm
+    ASSERT_EQ(second->sourceHash, first->sourceHash);
+    EXPECT_EQ(second->sourceImage->constBits(), first->sourceImage->constBits());
+    EXPECT_EQ(second->sourceImage->dotsPerMeterX(), 2000);
+    const Rect2 r = second->boundingBox();
+    EXPECT_FLOAT_EQ(r.width, 10.0f);
+    EXPECT_FLOAT_EQ(r.height, 5.0f);
+}
+
+TEST(BitmapShapeSharing, PrivateImagesJoinTheCacheWhenShared)
+{
+    CurrentDocumentScope scope;
+    BitmapShape a;
+    a.setPrivateImage(true, true);
+    ASSERT_TRUE(a.setImage(rampImage(10, 10, 2000), false, false, false));
+    ASSERT_TRUE(a.sourceHash.isEmpty());
+    a.shareImage();
+    ASSERT_FALSE(a.sourceHash.isEmpty());
+    EXPECT_EQ(scope.doc.imageCache.count(a.sourceHash), 1);
+
+    BitmapShape b;
+    EXPECT_FALSE(b.shareImageByHash(QStringLiteral("0123")));
+    EXPECT_EQ(b.sourceImage, nullptr);
+    ASSERT_TRUE(b.shareImageByHash(a.sourceHash));
+    EXPECT_EQ(scope.doc.imageCache.count(a.sourceHash), 2);
+    EXPECT_EQ(b.sourceImage->constBits(), a.sourceImage->constBits());
+    EXPECT_FLOAT_EQ(b.width, 5.0f);
+}
+
+TEST(BitmapShapeSharing, SharingOffKeepsImagesPrivate)
+{
+    CurrentDocumentScope scope;
+    Prefs prefs;
+    prefs.shareImages = false;
+    GlobalPrefs = &prefs;
+    {
+        BitmapShape a;
+        EXPECT_TRUE(a.privateImage);
+        a.setPrivateImage(false, false); // sharing off wins unless forced
+        EXPECT_TRUE(a.privateImage);
+        ASSERT_TRUE(a.setImage(rampImage(10, 10, 2000), false, false, false));
+        EXPECT_TRUE(a.sourceHash.isEmpty());
+        EXPECT_EQ(scope.doc.imageCache.size(), 0);
+    }
+    GlobalPrefs = nullptr;
 }
