@@ -27,8 +27,9 @@ struct TiffBlock
         if (at < 0 || at > size - 4)
             return false;
         const unsigned char *p = data + at;
-        out = bigEndian ? (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]
-                        : (quint32(p[3]) << 24) | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0];
+        const quint32 b0 = p[0], b1 = p[1], b2 = p[2], b3 = p[3];
+        out = bigEndian ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3
+                        : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0;
         return true;
     }
     bool rational(quint32 offset, double &out) const

@@ -609,7 +609,8 @@ int dotsPerMetre(double perInch)
 // The last part of a stored path, whichever separator the system that wrote it used.
 QString bareFileName(const QString &path)
 {
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')),
+                             path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
 }
 

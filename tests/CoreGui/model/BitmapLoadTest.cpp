@@ -83,7 +83,8 @@ TEST(BitmapLoad, UndecodableBytesLeaveTheShapeAlone)
     ASSERT_TRUE(b.loadImageData(encoded(rampImage(4, 4, 4000), "PNG"), false));
     const QByteArray before = b.sourceBytes;
     const QByteArray bad[] = {QByteArray(), QByteArray("not an image"),
-                              QByteArray("BM\x01\x02", 4), encoded(rampImage(4, 4), "PNG").left(30)};
+                              QByteArray("BM\x01\x02", 4),
+                              encoded(rampImage(4, 4), "PNG").left(30)};
     for (const QByteArray &bytes : bad) {
         EXPECT_FALSE(b.loadImageData(bytes, false));
         EXPECT_EQ(b.sourceBytes, before);

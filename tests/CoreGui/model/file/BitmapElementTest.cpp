@@ -243,7 +243,8 @@ TEST_F(BitmapElements, EmptyDataLoadsTheFileOrSaysItIsMissing)
     ASSERT_EQ(b.size(), 1);
     EXPECT_EQ(b[0]->sourceImage, nullptr);
     ASSERT_EQ(missing.loadMessages.size(), 1);
-    EXPECT_TRUE(missing.loadMessages.first().contains(QLatin1String("gone.png' could not be found")));
+    EXPECT_TRUE(missing.loadMessages.first().contains(
+            QLatin1String("gone.png' could not be found")));
 }
 
 TEST_F(BitmapElements, CorruptDataIsReportedKeptAndWrittenBackUnchanged)
