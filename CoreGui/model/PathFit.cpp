@@ -51,6 +51,12 @@ struct Rebuild
     QVector<PathPrim> prims;
 };
 
+// The new index of the chosen start vertex; -1 when it did not survive.
+int chosenStart(const Rebuild &r, int startV)
+{
+    return startV >= 0 && startV < r.copyOf.size() ? r.copyOf.at(startV) : -1;
+}
+
 bool isLine(const PathPrim &p)
 {
     return p.kind == PathPrim::Line;
@@ -103,7 +109,9 @@ bool PathShape::fitCurves(float tolerance)
         float dot = -1.0f;
         int a = o;
         // Consecutive primitives are taken as connected.
-        for (int i = (o + 1) % n; i != o && isLine(prims.at(i)); i = (i + 1) % n) {
+        // The chosen start of cutting stays a vertex: no run passes through it.
+        for (int i = (o + 1) % n;
+             i != o && isLine(prims.at(i)) && prims.at(i).start != startV; i = (i + 1) % n) {
             pts.append(verts.at(prims.at(i).end).pos);
             if (!acceptable(pts, tolerance, centre, radius, error, dot) || done.at(i)) {
                 pts.removeLast();
@@ -113,7 +121,8 @@ bool PathShape::fitCurves(float tolerance)
         }
         int runStart = o;
         if (firstRun && closed && error <= tolerance && dot >= 0.0f) {
-            for (int j = (o + n - 1) % n; j != a && isLine(prims.at(j)); j = (j + n - 1) % n) {
+            for (int j = (o + n - 1) % n;
+                 j != a && isLine(prims.at(j)) && prims.at(j).end != startV; j = (j + n - 1) % n) {
                 pts.prepend(verts.at(prims.at(j).start).pos);
                 Point2 c;
                 float rr, e, d;
@@ -228,6 +237,9 @@ bool PathShape::fitCurves(float tolerance)
     for (const PathPrim &q : qAsConst(p))
         if (q.start >= v.size() || q.end >= v.size())
             return false;
+    startV = chosenStart(r, startV);
+    if (startV >= v.size())
+        startV = 0;     // the removed closing copy of vertex 0
     verts = v;
     prims = p;
     invalidate();
@@ -307,7 +319,8 @@ bool LineFit(PathShape *path, float tolerance)
             if (i == f)
                 break;
             const PathPrim &q = prims.at(i);
-            if (!isLine(q) || q.start != h || donePrim.at(i))
+            // The chosen start of cutting stays a vertex: no run passes through it.
+            if (!isLine(q) || q.start != h || donePrim.at(i) || h == path->startV)
                 break;
             pts.append(verts.at(q.end).pos);
             if (doneVertex.at(q.end) || MaxChordDeviation(pts) > tolerance) {
@@ -321,7 +334,8 @@ bool LineFit(PathShape *path, float tolerance)
         if (firstRun && closed) {
             for (int j = (f + n - 1) % n; j != c; j = (j + n - 1) % n) {
                 const PathPrim &q = prims.at(j);
-                if (!isLine(q) || q.end != prims.at(runStart).start || donePrim.at(j))
+                if (!isLine(q) || q.end != prims.at(runStart).start || donePrim.at(j)
+                    || q.end == path->startV)
                     break;
                 pts.prepend(verts.at(q.start).pos);
                 if (MaxChordDeviation(pts) > tolerance) {
@@ -359,6 +373,7 @@ bool LineFit(PathShape *path, float tolerance)
         for (int k = 0; k < n; ++k)
             if (!donePrim.at(k))
                 r.copyPrim(prims.at(k));
+        path->startV = chosenStart(r, path->startV);
         path->verts = r.verts;
         path->prims = r.prims;
         path->invalidate();

@@ -193,3 +193,23 @@ TEST(PathFit, LineFitKeepsPrimitivesItsWalkNeverReaches)
         length += (p->verts.at(prim.end).pos - p->verts.at(prim.start).pos).length();
     EXPECT_NEAR(length, 30.0f, 1e-4f);
 }
+
+TEST(PathFit, TheChosenStartVertexSurvivesFitting)
+{
+    // A square whose bottom edge is split at its chosen start (5, 0).
+    auto square = makePath({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},
+                           {line(0, 1), line(1, 2), line(2, 3), line(3, 4), line(4, 0)});
+    square->startV = 1;
+    std::unique_ptr<PathShape> flat(square->makePath(0.01f, Transform2()));
+    ASSERT_GE(flat->startV, 0);
+    EXPECT_EQ(flat->verts.at(flat->startV).pos, Point2(5, 0));
+
+    // The circle keeps a vertex where cutting is to start, and arcs on either side of it.
+    auto circle = polygonalArc(10.0f, 32, 0.0f, 2.0f * pi);
+    circle->startV = 4;
+    const Point2 chosen = circle->verts.at(4).pos;
+    ASSERT_TRUE(circle->fitCurves(0.1f));
+    ASSERT_GE(circle->startV, 0);
+    EXPECT_EQ(circle->verts.at(circle->startV).pos, chosen);
+    EXPECT_TRUE(circle->isClosed());
+}
