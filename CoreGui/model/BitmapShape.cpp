@@ -662,8 +662,9 @@ bool BitmapShape::loadFromFile(const QString &path, ProjectDocument *document)
         const QString text = QCoreApplication::translate("BitmapShape", "The image file '")
                 + path + QCoreApplication::translate("BitmapShape", "' could not be found");
         qWarning().noquote() << title << text;
-        if (doc)
-            doc->loadMessages.append(text);
+        // A project load lists it among its messages; other callers tell the user themselves.
+        if (document)
+            document->loadMessages.append(text);
         return false;
     }
     return loadImageData(file.readAll(), true);

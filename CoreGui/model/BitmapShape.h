@@ -54,7 +54,9 @@ public:
     bool replaceFromFile(const QString &path, bool fit, bool applyFit);
     // Decodes encoded image bytes; bytes taken without mirroring are kept for saving.
     bool loadImageData(const QByteArray &bytes, bool mirror);
-    // Loads the file, or the file of that name beside the document's own file.
+    // Loads the file, or the file of that name beside the document's own file (the current
+    // document when none is given). A file that cannot be read answers false; with a document
+    // given, its load messages also say so.
     bool loadFromFile(const QString &path, ProjectDocument *document = nullptr);
 
     void setPrivateImage(bool isPrivate, bool force);
