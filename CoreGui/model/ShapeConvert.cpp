@@ -44,6 +44,9 @@ PathShape *Shape::makePath(float tolerance, const Transform2 &extra)
     }
 
     const float power = powerScale;
+    // A tolerance of none would subdivide every curve to the limit.
+    if (!(tolerance > 0.0f))
+        tolerance = PathShape::flatteningTolerance();
     QVector<PathVertex> verts;
     QVector<PathPrim> prims;
     QVector<int> copyOf(outline->verts.size(), -1);
