@@ -1,11 +1,13 @@
 #include "BitmapFixtures.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "GroupShape.h"
 #include "ImageCache.h"
 #include "PathShape.h"
 #include "Prefs.h"
 #include "RectShape.h"
 #include "ShapePropertyInfo.h"
+#include "WorkArea.h"
 
 #include <gtest/gtest.h>
 
@@ -446,4 +448,72 @@ TEST(BitmapShapeSharing, SharingOffKeepsImagesPrivate)
         EXPECT_EQ(scope.doc.imageCache.size(), 0);
     }
     GlobalPrefs = nullptr;
+}
+
+TEST(BitmapShapeBasics, OnlyANewBitmapStartsOnTheWorkAreaCentre)
+{
+    WorkArea &area = WorkArea::instance();
+    const float oldW = area.width, oldH = area.height;
+    area.width = 400.0f;
+    area.height = 200.0f;
+    BitmapShape b;
+    ASSERT_TRUE(b.setImage(rampImage(20, 10, 1000), false, false, false));
+    EXPECT_FLOAT_EQ(b.transform.dx, 200.0f);
+    EXPECT_FLOAT_EQ(b.transform.dy, 100.0f);
+    b.translate(Point2(-50.0f, 0.0f));
+    // A new image for a placed bitmap keeps its place and its size.
+    ASSERT_TRUE(b.setImage(rampImage(40, 40, 1000), false, false, false));
+    EXPECT_FLOAT_EQ(b.transform.dx, 150.0f);
+    EXPECT_FLOAT_EQ(b.transform.dy, 100.0f);
+    EXPECT_FLOAT_EQ(b.width, 20.0f);
+    area.width = oldW;
+    area.height = oldH;
+}
+
+TEST(BitmapShapeMask, OnlyVectorShapesWithoutBitmapsCanMask)
+{
+    BitmapShape b;
+    auto other = std::make_unique<BitmapShape>();
+    RectShape rect(4.0f, 4.0f);
+    GroupShape empty;
+    GroupShape withBitmap;
+    withBitmap.addChild(new RectShape(2.0f, 2.0f), true);
+    withBitmap.addChild(new BitmapShape(), true);
+    GroupShape ofRects;
+    ofRects.addChild(new RectShape(2.0f, 2.0f), true);
+    struct Row { const char *name; const Shape *mask; bool ok; };
+    const Row rows[] = {
+        {"none", nullptr, false},
+        {"itself", &b, false},
+        {"another bitmap", other.get(), false},
+        {"a rectangle", &rect, true},
+        {"an empty group", &empty, false},
+        {"a group holding a bitmap", &withBitmap, false},
+        {"a group of rectangles", &ofRects, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(b.acceptsMask(r.mask), r.ok);
+    }
+    // Two bitmaps cannot mask each other, so neither extent nor output loops.
+    other->setMask(&b);
+    EXPECT_EQ(other->mask, nullptr);
+    b.setMask(&rect);
+    EXPECT_EQ(b.mask, &rect);
+    EXPECT_EQ(rect.usedBy, &b);
+    EXPECT_TRUE(rect.testUser(Shape::linkedPartner));
+    b.setMask(nullptr);
+    EXPECT_EQ(rect.usedBy, nullptr);
+    EXPECT_FALSE(rect.testUser(Shape::linkedPartner));
+    EXPECT_FALSE(b.testUser(Shape::hasPartner));
+}
+
+TEST(BitmapShapeAdjustments, AHugeEnhanceRadiusFromAFileIsHeldToTheRange)
+{
+    auto b = bitmapOf(rampImage(64, 64, 3000));
+    b->enhanceRadius = 1000000;
+    b->enhanceAmount = 1.0f;
+    b->reprocess = true;
+    const QImage out = b->outputImage(); // would blur with a 2-million-wide kernel
+    EXPECT_EQ(out.size(), QSize(64, 64));
 }
