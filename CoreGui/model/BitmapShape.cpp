@@ -440,13 +440,13 @@ void BitmapShape::releaseSource()
 {
     if (!sourceImage)
         return;
-    if (!sourceHash.isEmpty()) {
-        if (ImageCache *cache = documentImageCache())
-            cache->release(sourceHash);
-    }
+    if (!sourceHash.isEmpty() && sourceCache && !sourceCacheAlive.expired())
+        sourceCache->release(sourceHash);
     delete sourceImage;
     sourceImage = nullptr;
     sourceHash.clear();
+    sourceCache = nullptr;
+    sourceCacheAlive.reset();
 }
 
 void BitmapShape::storeSource(const QImage &img)
@@ -466,6 +466,8 @@ void BitmapShape::storeSource(const QImage &img)
     }
     sourceImage = new QImage(*cached);
     sourceHash = hash;
+    sourceCache = cache;
+    sourceCacheAlive = cache->lifetime();
 }
 
 bool BitmapShape::setImage(const QImage &image, bool mirror, bool keepColour, bool keepAlpha)
@@ -568,6 +570,14 @@ void BitmapShape::setPrivateImage(bool isPrivate, bool force)
     privateImage = isPrivate || (!force && !imageSharingOn());
 }
 
+void BitmapShape::detachFromCache()
+{
+    sourceHash.clear();
+    sourceCache = nullptr;
+    sourceCacheAlive.reset();
+    privateImage = true;
+}
+
 void BitmapShape::shareImage()
 {
     if (!sourceImage || !sourceHash.isEmpty() || !imageSharingOn())
@@ -590,6 +600,8 @@ bool BitmapShape::shareImageByHash(const QString &hash)
     releaseSource();
     sourceImage = handle;
     sourceHash = hash;
+    sourceCache = cache;
+    sourceCacheAlive = cache->lifetime();
     privateImage = false;
     resetImage(false);
     return true;

@@ -60,6 +60,8 @@ public:
     bool loadFromFile(const QString &path, ProjectDocument *document = nullptr);
 
     void setPrivateImage(bool isPrivate, bool force);
+    // Keeps the image as a private one and forgets the cache (which is about to forget it).
+    void detachFromCache();
     void shareImage();
     bool shareImageByHash(const QString &hash);
 
@@ -108,6 +110,10 @@ public:
     // cache's image of that hash (implicit sharing, never written to in place).
     QImage *sourceImage = nullptr;
     QString sourceHash;
+    // The cache the hash belongs to: releases go there even when another document has become
+    // current meanwhile, and nowhere once that cache is gone.
+    ImageCache *sourceCache = nullptr;
+    std::weak_ptr<int> sourceCacheAlive;
     QImage blurredImage;
     QImage adjustedImage;
     QImage processedImage;

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class QImage;
 
 // The images of one project keyed by a hash of their pixels, so that bitmaps showing the same
@@ -40,6 +42,8 @@ public:
     bool contains(const QString &hash) const { return images.contains(hash); }
     int count(const QString &hash) const { return counts.value(hash, 0); }
     int size() const { return images.size(); }
+    // Expires with the cache, so a bitmap that outlives it knows not to release into it.
+    std::weak_ptr<int> lifetime() const { return m_alive; }
 
     QCryptographicHash hasher{QCryptographicHash::Md5};
     QMap<QString, QImage *> images;
@@ -48,4 +52,7 @@ public:
     QHash<QString, QString> ids;        // hash -> id of the file being written
     QHash<QString, QString> loadIds;    // id read from a file -> hash
     QSet<QString> written;              // hashes whose data the current file holds
+
+private:
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

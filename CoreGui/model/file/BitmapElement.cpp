@@ -177,9 +177,7 @@ void BitmapElement::finishLoad(ProjectDocument &doc, bool sharingWasOn)
     for (Shape *s : doc.allShapes(false)) {
         if (s->type() != Shape::Kind_Bitmap)
             continue;
-        auto *b = static_cast<BitmapShape *>(s);
-        b->sourceHash.clear();
-        b->setPrivateImage(true, true);
+        static_cast<BitmapShape *>(s)->detachFromCache();
     }
     cacheFor(doc)->clear();
 }

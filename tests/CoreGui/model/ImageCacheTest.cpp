@@ -3,6 +3,8 @@
 
 #include <QCryptographicHash>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 TEST(ImageCacheHash, IdenticalPixelsGiveOneHashAndOneImage)
@@ -123,4 +125,37 @@ TEST(ImageCacheLifetime, ClearingTheCacheLeavesEveryBitmapItsImage)
     // Each bitmap still owns a usable image and frees it itself (ASan checks the rest).
     EXPECT_EQ(greyAt(*a.sourceImage, 3, 3), greyAt(rampImage(10, 10), 3, 3));
     EXPECT_EQ(pixelBytes(a.outputImage()), pixelBytes(*b.sourceImage));
+}
+
+TEST(ImageCacheLifetime, ABitmapReleasesIntoItsOwnCacheOnly)
+{
+    ProjectDocument a;
+    ProjectDocument b;
+    ProjectDocument *previous = CurrentDocument;
+    CurrentDocument = &a;
+    auto fromA = std::make_unique<BitmapShape>();
+    ASSERT_TRUE(fromA->setImage(rampImage(10, 10, 2000), false, false, false));
+    CurrentDocument = &b;
+    BitmapShape fromB;
+    ASSERT_TRUE(fromB.setImage(rampImage(10, 10, 2000), false, false, false));
+    ASSERT_EQ(fromA->sourceHash, fromB.sourceHash);
+
+    // Deleted while another document is current, it does not take B's image away.
+    fromA.reset();
+    EXPECT_EQ(b.imageCache.count(fromB.sourceHash), 1);
+    EXPECT_FALSE(a.imageCache.contains(fromB.sourceHash));
+    CurrentDocument = previous;
+}
+
+TEST(ImageCacheLifetime, ABitmapMayOutliveItsCache)
+{
+    auto doc = std::make_unique<ProjectDocument>();
+    ProjectDocument *previous = CurrentDocument;
+    CurrentDocument = doc.get();
+    BitmapShape b;
+    ASSERT_TRUE(b.setImage(rampImage(10, 10, 2000), false, false, false));
+    ASSERT_FALSE(b.sourceHash.isEmpty());
+    doc.reset(); // the cache goes first; the bitmap still shows and frees its own image
+    CurrentDocument = previous;
+    EXPECT_EQ(greyAt(*b.sourceImage, 2, 2), greyAt(rampImage(10, 10), 2, 2));
 }
