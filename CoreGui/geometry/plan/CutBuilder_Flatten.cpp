@@ -22,27 +22,12 @@
 
 namespace {
 
-// The outline of a shape, curves flattened, in world coordinates with transform on top.
+// The outline of a shape as lines in world coordinates with transform on top; the shape's
+// power scale rides on every vertex, where the scans and the job writers read it.
 PathShape *flatWorldOutline(Shape *shape, const Transform2 &transform, float tolerance)
 {
-    PathShape *outline = shape->toPath();
-    if (!outline)
-        return nullptr;
     shape->tabPositions(true, false); // automatic tabs brought up to date before they are copied
-    auto *flat = new PathShape;
-    flat->copyBaseFrom(*shape);
-    flat->planFlags = outline->planFlags;
-    flat->scanAngle = outline->scanAngle;
-    flat->startV = outline->startV;
-    flat->setTransform(Transform2());
-    const Transform2 world = shape->worldTransform() * transform;
-    PlanPaths::flattenInto(*outline, world, tolerance, *flat);
-    // The flat path lies in world coordinates, so its tab positions must too.
-    for (QVector<Point2> &list : flat->tabs) {
-        for (Point2 &p : list)
-            p = world.map(p);
-    }
-    return flat;
+    return shape->makePath(tolerance, transform);
 }
 
 float outputTolerance()

@@ -327,3 +327,22 @@ TEST(CutBuilderFills, RefusedScanIsReportedAndDropsTheShape)
         QStringLiteral("Rasterizing error|Layer 'L1' cannot be rasterized: ")));
     EXPECT_GT(questions.asked.at(0).size(), 60);
 }
+
+TEST(CutBuilderFills, AFilledShapesPowerScaleReachesItsScanLines)
+{
+    FillLayer fill(1, 0, 0);
+    fill.setting.subLayers[0].overscan = false;
+    OwnedShapes shapes;
+    Shape *square = shapes.add(makeSquare(0, 0, 10));
+    square->cutSetting = &fill.setting;
+    square->powerScale = 0.5f;
+    Section s(shapes.list);
+    QSet<Shape *> flood;
+    s.builder.rasterizeFills(nullptr, flood, &s.tree, nullptr, 0);
+    ASSERT_EQ(s.group(0)->shapes.size(), 1);
+    auto *scan = static_cast<PathShape *>(s.group(0)->shapes.at(0));
+    ASSERT_EQ(scan->prims.size(), 10);
+    EXPECT_FLOAT_EQ(scan->powerScale, 1.0f);
+    for (const PathPrim &p : scan->prims)
+        EXPECT_FLOAT_EQ(scan->verts.at(p.start).cp1.x, 0.5f);
+}
