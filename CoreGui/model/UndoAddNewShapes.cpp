@@ -1,5 +1,6 @@
 #include "UndoAddNewShapes.h"
 
+#include "ArrayShape.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -15,6 +16,11 @@ namespace {
 bool isFree(const ProjectDocument *doc, const Shape *s)
 {
     return !s->parent && !s->next && !s->prev && (!doc || doc->shapes.head != s);
+}
+
+ArrayShape *asArray(Shape *s)
+{
+    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
 }
 
 } // namespace
@@ -49,18 +55,36 @@ QString UndoAddNewShapes::name() const
                                        "undo name for 'Add new shapes'");
 }
 
+ArrayShape *UndoAddNewShapes::givenArray() const
+{
+    return asArray(array);
+}
+
 void UndoAddNewShapes::redo()
 {
     // Without a document the shapes stay with the step rather than being lost.
     if (!m_document || !ownsShapes)
         return;
+    ArrayShape *target = givenArray();
+    QVector<ArrayShape *> rejoined;
     for (Shape *s : qAsConst(shapes)) {
-        if (array)
+        if (!array) {
+            if (ArrayShape *own = asArray(s->ownerArray)) {
+                own->addSource(s, true);
+                if (!rejoined.contains(own))
+                    rejoined.append(own);
+            }
+        } else if (!target) {
             s->ownerArray = array;
+        }
         m_document->addShape(s, true);
     }
-    if (array)
+    if (target)
+        target->addSources(shapes);
+    else if (array)
         array->invalidate();
+    for (ArrayShape *own : qAsConst(rejoined))
+        own->attachSources();
     ownsShapes = false;
     SendLaserEvent(LE_DocumentModified);
     SendLaserEvent(LE_LayersChanged);
@@ -70,17 +94,24 @@ void UndoAddNewShapes::undo()
 {
     if (!m_document || ownsShapes)
         return;
+    ArrayShape *target = givenArray();
     for (Shape *s : qAsConst(shapes)) {
-        // Shapes that came with their own array keep the reference, so redo puts them back.
-        if (array)
+        if (array) {
+            if (target)
+                target->removeSource(s, true);
             s->ownerArray = nullptr;
+        } else if (ArrayShape *own = asArray(s->ownerArray)) {
+            // The reference stays, so redo knows which array to rejoin; while out of the
+            // document the shape is no source, and the array copies nothing the step owns.
+            own->removeSource(s, true);
+        }
         m_document->removeShape(s, true);
         // Left selected, a shape out of the document would dangle in the selection once the
         // step that owns it is deleted; dropped in place, as the other selection-keeping steps do.
         if (CurrentSelection)
             CurrentSelection->remove(s);
     }
-    if (array)
+    if (array && !target)
         array->invalidate();
     ownsShapes = true;
     SendLaserEvent(LE_DocumentModified);

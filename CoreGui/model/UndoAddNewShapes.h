@@ -4,6 +4,7 @@
 
 #include <QVector>
 
+class ArrayShape;
 class ProjectDocument;
 class Shape;
 
@@ -12,7 +13,8 @@ class Shape;
 class UndoAddNewShapes : public UndoNode
 {
 public:
-    // array: the virtual array whose sources the shapes become, or null.
+    // array: the virtual array whose sources the shapes become, or null. Without one, shapes
+    // that name an array of their own rejoin its sources on redo and leave them on undo.
     explicit UndoAddNewShapes(const QVector<Shape *> &shapes, Shape *array = nullptr);
     explicit UndoAddNewShapes(Shape *shape, Shape *array = nullptr);
     ~UndoAddNewShapes() override;
@@ -28,5 +30,8 @@ public:
     Shape *array = nullptr;
 
 private:
+    // The given array when it is a virtual array; anything else only gets the reference.
+    ArrayShape *givenArray() const;
+
     ProjectDocument *m_document = nullptr;
 };

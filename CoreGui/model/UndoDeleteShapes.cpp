@@ -1,5 +1,6 @@
 #include "UndoDeleteShapes.h"
 
+#include "ArrayShape.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -14,6 +15,16 @@ namespace {
 bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
 {
     return s && !s->parent && (s->prev || doc->shapes.head == s);
+}
+
+bool isInNoList(const ProjectDocument *doc, const Shape *s)
+{
+    return !s->parent && !s->prev && !s->next && doc->shapes.head != s;
+}
+
+ArrayShape *asArray(Shape *s)
+{
+    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
 }
 
 } // namespace
@@ -49,8 +60,12 @@ UndoDeleteShapes::~UndoDeleteShapes()
 {
     if (!ownsShapes)
         return;
-    for (const Record &r : qAsConst(records))
+    for (const Record &r : qAsConst(records)) {
+        // An array emptied by the deletion is out of the document and the step's to free.
+        if (r.arrayRemoved)
+            delete r.owningArray;
         delete r.shape;
+    }
 }
 
 QString UndoDeleteShapes::name() const
@@ -58,15 +73,84 @@ QString UndoDeleteShapes::name() const
     return cut ? QStringLiteral("Cut selection") : QStringLiteral("Delete selection");
 }
 
+bool UndoDeleteShapes::deletes(const Shape *s) const
+{
+    return m_deleted.contains(const_cast<Shape *>(s));
+}
+
+void UndoDeleteShapes::takeOutOfArray(Record &r, QVector<Shape *> &selection)
+{
+    r.shape->ownerArray = nullptr;
+    ArrayShape *array = asArray(r.owningArray);
+    if (!array) {
+        r.owningArray->invalidate();
+        return;
+    }
+    r.wasCompanion = r.shape->arrayCompanion;
+    // An array that this step deletes itself goes by its own record, at its own place.
+    if (array->removeSource(r.shape, true) || deletes(array) || !isTopLevelIn(m_document, array))
+        return;
+    r.arrayRemoved = true;
+    r.arrayPosition = array->prevShape();
+    m_document->removeShape(array, true);
+    selection.removeAll(array);
+}
+
+void UndoDeleteShapes::emptyArray(Record &r, ArrayShape *array)
+{
+    r.sources = array->sources();
+    r.companions.clear();
+    for (Shape *s : qAsConst(r.sources)) {
+        if (s->arrayCompanion)
+            r.companions.append(s);
+    }
+    array->detachSources();
+    for (Shape *s : qAsConst(r.sources))
+        array->removeSource(s, true);
+}
+
+void UndoDeleteShapes::restoreArrayMembership(Record &r)
+{
+    if (r.owningArray) {
+        ArrayShape *array = asArray(r.owningArray);
+        // A companion rejoins as one: made a direct source it would be copied twice, once on
+        // its own and once with its user.
+        if (array)
+            array->addSource(r.shape, true, r.wasCompanion);
+        r.shape->ownerArray = r.owningArray;
+        if (!array)
+            r.owningArray->invalidate();
+        return;
+    }
+    ArrayShape *array = asArray(r.shape);
+    if (!array || r.sources.isEmpty())
+        return;
+    // Sources that this step gave back before the array came back rejoined at the end; taken
+    // out again, every source gets its old place in the list.
+    for (Shape *s : array->sources())
+        array->removeSource(s, false);
+    array->addSources(r.sources);
+    // addSources makes every shape it is given a direct source.
+    for (Shape *s : qAsConst(r.companions))
+        s->arrayCompanion = true;
+    array->regenerate(true);
+}
+
 void UndoDeleteShapes::redo()
 {
     if (!m_document || ownsShapes)
         return;
     QVector<Shape *> selection = CurrentSelectionShapes();
+    m_deleted.clear();
+    for (const Record &r : qAsConst(records))
+        m_deleted.insert(r.shape);
     for (Record &r : records) {
+        r.arrayRemoved = false;
+        r.arrayPosition = nullptr;
         if (r.owningArray) {
-            r.shape->ownerArray = nullptr;
-            r.owningArray->invalidate();
+            takeOutOfArray(r, selection);
+        } else if (ArrayShape *array = asArray(r.shape)) {
+            emptyArray(r, array);
         }
         r.position = r.shape->prevShape();
         m_document->removeShape(r.shape, true);
@@ -90,10 +174,14 @@ void UndoDeleteShapes::undo()
         Shape *after = isTopLevelIn(m_document, r.position) ? r.position : nullptr;
         m_document->insertShapeAfter(r.shape, true, after);
         r.position = nullptr;
-        if (r.owningArray) {
-            r.shape->ownerArray = r.owningArray;
-            r.owningArray->invalidate();
+        if (r.arrayRemoved && isInNoList(m_document, r.owningArray)) {
+            Shape *arrayAfter = isTopLevelIn(m_document, r.arrayPosition) ? r.arrayPosition
+                                                                           : nullptr;
+            m_document->insertShapeAfter(r.owningArray, true, arrayAfter);
         }
+        r.arrayRemoved = false;
+        r.arrayPosition = nullptr;
+        restoreArrayMembership(r);
         if (r.wasSelected && r.shape->type() != Shape::Kind_VirtualArray
             && !selection.contains(r.shape))
             selection.append(r.shape);

@@ -2,8 +2,10 @@
 
 #include "UndoNode.h"
 
+#include <QSet>
 #include <QVector>
 
+class ArrayShape;
 class ProjectDocument;
 class Shape;
 
@@ -27,7 +29,14 @@ public:
         Shape *position = nullptr;      // the shape before it while deleted; null when first
         Shape *shape = nullptr;
         Shape *owningArray = nullptr;   // the virtual array it is a source of
+        // Set when taking this shape out left its array without sources, so the array went too.
+        bool arrayRemoved = false;
         bool wasSelected = false;
+        bool wasCompanion = false;      // listed by its array only to be copied with its user
+        Shape *arrayPosition = nullptr; // the shape before that array while it is out
+        // A deleted virtual array's sources, and those among them that were only companions.
+        QVector<Shape *> sources;
+        QVector<Shape *> companions;
     };
 
     bool cut = false;
@@ -35,5 +44,11 @@ public:
     bool ownsShapes = false;
 
 private:
+    void takeOutOfArray(Record &r, QVector<Shape *> &selection);
+    void emptyArray(Record &r, ArrayShape *array);
+    void restoreArrayMembership(Record &r);
+    bool deletes(const Shape *s) const;
+
     ProjectDocument *m_document = nullptr;
+    QSet<Shape *> m_deleted;   // the records' shapes, for the arrays the step deletes itself
 };

@@ -1,7 +1,8 @@
 // Deleting top-level shapes as an undo step: every shape comes back at its place in the draw
 // order and in the selection, however the deleted shapes lie and in whichever order they come.
+#include "ArrayStepFixture.h"
 #include "GroupShape.h"
-#include "ShapeStepFixture.h"
+#include "LinkedShapeFixtures.h"
 #include "UndoDeleteShapes.h"
 #include "UndoMoveShapes.h"
 
@@ -188,6 +189,176 @@ TEST_F(UndoDeleteShapesTest, AMoveBeforeItIsNotAbsorbed)
     GlobalUndoManager.undo();
     EXPECT_EQ(order(), QStringLiteral("s1 s2 s3 s4 s5"));
     EXPECT_FLOAT_EQ(shapes[0]->transform.dx, 5.0f);
+}
+
+// Virtual arrays: the document holds p A q x y, where the array A repeats x and y in three
+// columns.
+class UndoDeleteShapesArrayTest : public ArrayStepFixture
+{
+protected:
+    void SetUp() override
+    {
+        place(QStringLiteral("p"), 0);
+        array = placeArray(QStringLiteral("A"), {});
+        place(QStringLiteral("q"), 20);
+        Shape *x = place(QStringLiteral("x"), 40);
+        Shape *y = place(QStringLiteral("y"), 60);
+        array->addSources({x, y});
+    }
+    Shape *named(const QString &name) const { return names.key(name); }
+    QVector<Shape *> pick(const std::vector<const char *> &list) const
+    {
+        QVector<Shape *> out;
+        for (const char *n : list)
+            out.append(named(QLatin1String(n)));
+        return out;
+    }
+
+    ArrayShape *array = nullptr;
+};
+
+struct ArrayDeleteCase
+{
+    const char *name;
+    std::vector<const char *> deleted;
+    const char *orderAfter;
+    const char *membershipAfter;
+    const char *copiesAfter;
+};
+
+void PrintTo(const ArrayDeleteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UndoDeleteShapesArrayCases : public UndoDeleteShapesArrayTest,
+                                   public testing::WithParamInterface<ArrayDeleteCase> {};
+
+TEST_P(UndoDeleteShapesArrayCases, UndoGivesBackTheArrayItsPlaceItsSourcesAndItsCopies)
+{
+    const ArrayDeleteCase &c = GetParam();
+    selection.assign(pick({"q", "x"}));
+    const std::string before = state();
+    const QString membershipBefore = membership(array);
+    const QString copiesBefore = copies(array);
+    // x and y span 30 mm, so the cells are 35 mm apart.
+    EXPECT_EQ(copiesBefore, QStringLiteral("75,0 95,0 110,0 130,0"));
+
+    auto step = std::make_unique<UndoDeleteShapes>(pick(c.deleted), false);
+    EXPECT_EQ(order(), QLatin1String(c.orderAfter));
+    EXPECT_EQ(membership(array), QLatin1String(c.membershipAfter));
+    EXPECT_EQ(copies(array), QLatin1String(c.copiesAfter));
+    const std::string after = state();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        step->undo();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(membership(array), membershipBefore);
+        EXPECT_EQ(copies(array), copiesBefore);
+        step->redo();
+        EXPECT_EQ(state(), after);
+        EXPECT_EQ(membership(array), QLatin1String(c.membershipAfter));
+        EXPECT_EQ(copies(array), QLatin1String(c.copiesAfter));
+    }
+
+    // Freed while undone, the step leaves everything to the document.
+    step->undo();
+    step.reset();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(copies(array), copiesBefore);
+
+    // Freed while performed, it frees the deleted shapes and an array it took out with them.
+    const int alive = liveShapeCount;
+    const bool arrayOut = !QString(QLatin1String(c.orderAfter)).contains(QLatin1Char('A'));
+    QVector<Shape *> freed = pick(c.deleted);
+    if (arrayOut && !freed.contains(array))
+        freed.append(array);
+    step = std::make_unique<UndoDeleteShapes>(pick(c.deleted), false);
+    step.reset();
+    for (Shape *s : qAsConst(freed))
+        names.remove(s);
+    EXPECT_EQ(liveShapeCount, alive - freed.size());
+    EXPECT_EQ(order(), QLatin1String(c.orderAfter));
+    if (!arrayOut)
+        EXPECT_EQ(copies(array), QLatin1String(c.copiesAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Arrays, UndoDeleteShapesArrayCases,
+        testing::Values(
+                ArrayDeleteCase{"OneOfTwoSources", {"x"}, "p A q* y",
+                                "y | p>- q>- x>- y>A", "75,0 90,0"},
+                ArrayDeleteCase{"TheLastSources", {"x", "y"}, "p q*",
+                                " | p>- q>- x>- y>-", ""},
+                ArrayDeleteCase{"TheLastSourcesBackwards", {"y", "x"}, "p q*",
+                                " | p>- q>- x>- y>-", ""},
+                ArrayDeleteCase{"TheShapeBeforeTheArrayAndTheLastSources", {"p", "x", "y"}, "q*",
+                                " | p>- q>- x>- y>-", ""},
+                ArrayDeleteCase{"TheArrayAlone", {"A"}, "p q* x* y",
+                                " | p>- q>- x>- y>-", ""},
+                ArrayDeleteCase{"TheArrayThenItsSources", {"A", "x", "y"}, "p q*",
+                                " | p>- q>- x>- y>-", ""},
+                ArrayDeleteCase{"TheSourcesThenTheArray", {"x", "y", "A"}, "p q*",
+                                " | p>- q>- x>- y>-", ""},
+                ArrayDeleteCase{"ASourceAndTheArray", {"y", "A"}, "p q* x*",
+                                " | p>- q>- x>- y>-", ""}),
+        [](const testing::TestParamInfo<ArrayDeleteCase> &info) { return info.param.name; });
+
+// A text laid on a path brings the path into its array as a companion, copied only with the
+// text; undo must not turn it into a source of its own, which the array would copy twice.
+class UndoDeleteShapesCompanionTest : public ArrayStepFixture
+{
+protected:
+    void SetUp() override
+    {
+        path = place(QStringLiteral("path"), 0);
+        text = new LinkedText();
+        text->cutSetting = &layer.setting;
+        text->translate(Point2(5, 10));
+        names.insert(text, QStringLiteral("text"));
+        doc.addShape(text, true);
+        linkPair(doc, text, path);
+        array = placeArray(QStringLiteral("A"), {text}, 2);
+    }
+
+    Shape *path = nullptr;
+    Shape *text = nullptr;
+    ArrayShape *array = nullptr;
+};
+
+TEST_F(UndoDeleteShapesCompanionTest, DeletingTheArrayKeepsItsCompanionsThroughUndo)
+{
+    const QString membershipBefore = membership(array);
+    EXPECT_EQ(membershipBefore, QStringLiteral("path~ text | path>A text>A"));
+    const QString copiesBefore = copies(array);
+    UndoDeleteShapes step(array);
+    EXPECT_EQ(membership(array), QStringLiteral(" | path>- text>-"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        step.undo();
+        EXPECT_EQ(membership(array), membershipBefore);
+        EXPECT_EQ(copies(array), copiesBefore);
+        EXPECT_EQ(array->sources(), (QVector<Shape *>{text, path}));
+        step.redo();
+        EXPECT_EQ(membership(array), QStringLiteral(" | path>- text>-"));
+    }
+    step.undo();
+}
+
+TEST_F(UndoDeleteShapesCompanionTest, ACompanionDeletedOnItsOwnComesBackAsOne)
+{
+    const QString membershipBefore = membership(array);
+    const QString copiesBefore = copies(array);
+    UndoDeleteShapes step(path);
+    EXPECT_EQ(membership(array), QStringLiteral("text | path>- text>A"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        step.undo();
+        EXPECT_EQ(membership(array), membershipBefore);
+        EXPECT_EQ(copies(array), copiesBefore);
+        step.redo();
+    }
+    step.undo();
 }
 
 } // namespace
