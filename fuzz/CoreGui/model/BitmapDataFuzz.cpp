@@ -21,13 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result != 0 && !bmp.isNull())
         std::abort();
 
-    // Huge stated sizes only measure the machine's memory; the readers are what is tested.
+    // Huge images only measure the machine's time and memory: only inputs whose size is known
+    // to be small go on to the bitmap (a decoder may make a huge image from a few bytes).
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     const QSize stated = QImageReader(&buffer).size();
-    if (stated.width() > 2048 || stated.height() > 2048
-        || qint64(bmp.width()) * bmp.height() > (1 << 22))
+    const qint64 limit = qint64(1) << 18;
+    const bool smallStated = stated.isValid() && qint64(stated.width()) * stated.height() <= limit;
+    const bool smallBmp = result == 0 && qint64(bmp.width()) * bmp.height() <= limit;
+    if (!smallStated && !smallBmp)
         return 0;
 
     BitmapShape shape;
