@@ -3,6 +3,7 @@
 #include "ArrayStepFixture.h"
 #include "GroupShape.h"
 #include "LinkedShapeFixtures.h"
+#include "UndoAddNewShapes.h"
 #include "UndoDeleteShapes.h"
 #include "UndoMoveShapes.h"
 
@@ -303,6 +304,46 @@ INSTANTIATE_TEST_SUITE_P(
                 ArrayDeleteCase{"ASourceAndTheArray", {"y", "A"}, "p q* x*",
                                 " | p>- q>- x>- y>-", ""}),
         [](const testing::TestParamInfo<ArrayDeleteCase> &info) { return info.param.name; });
+
+// The tools that replace shapes add the results into the originals' array and then delete the
+// originals, in one group: the array must never go, whichever way the group is walked.
+TEST_F(UndoDeleteShapesArrayTest, ReplacingEverySourceInOneGroupKeepsTheArray)
+{
+    const std::string before = state();
+    const QString membershipBefore = membership(array);
+    const QString copiesBefore = copies(array);
+    const QVector<Shape *> made{make(QStringLiteral("n1"), 40), make(QStringLiteral("n2"), 60)};
+    GlobalUndoManager.beginGroup();
+    GlobalUndoManager.addUndo(new UndoAddNewShapes(made, array));
+    GlobalUndoManager.addUndo(new UndoDeleteShapes(pick({"x", "y"}), false));
+    GlobalUndoManager.endGroup();
+    const std::string after = state();
+    const QString replaced = QStringLiteral("n1 n2 | n1>A n2>A p>- q>- x>- y>-");
+    EXPECT_EQ(order(), QStringLiteral("p A q n1 n2"));
+    EXPECT_EQ(membership(array), replaced);
+    EXPECT_EQ(copies(array), copiesBefore);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GlobalUndoManager.undo();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(membership(array), QStringLiteral("x y | n1>- n2>- p>- q>- x>A y>A"));
+        EXPECT_EQ(copies(array), copiesBefore);
+        GlobalUndoManager.redo();
+        EXPECT_EQ(state(), after);
+        EXPECT_EQ(membership(array), replaced);
+        EXPECT_EQ(copies(array), copiesBefore);
+    }
+    // The next push after an undo frees the replacements with the group.
+    GlobalUndoManager.undo();
+    const int alive = liveShapeCount;
+    GlobalUndoManager.addUndo(new UndoMoveShapes(named(QStringLiteral("p")), Point2(0, 0)));
+    EXPECT_FALSE(GlobalUndoManager.canRedo());
+    EXPECT_EQ(liveShapeCount, alive - 2);
+    for (Shape *s : made)
+        names.remove(s);
+    EXPECT_EQ(membership(array), membershipBefore);
+    EXPECT_EQ(copies(array), copiesBefore);
+}
 
 // A text laid on a path brings the path into its array as a companion, copied only with the
 // text; undo must not turn it into a source of its own, which the array would copy twice.
