@@ -43,8 +43,9 @@ UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &list, bool isCut)
         seen.insert(s);
         Record r;
         r.shape = s;
-        if (s->type() != Shape::Kind_VirtualArray)
-            r.owningArray = s->ownerArray;
+        // An array repeated by another array is that array's source like any shape: left
+        // there, it would dangle once the step frees it.
+        r.owningArray = s->ownerArray;
         r.wasSelected = s->testUser(Shape::selected);
         records.append(r);
     }
@@ -112,15 +113,14 @@ void UndoDeleteShapes::emptyArray(Record &r, ArrayShape *array)
 void UndoDeleteShapes::restoreArrayMembership(Record &r)
 {
     if (r.owningArray) {
-        ArrayShape *array = asArray(r.owningArray);
+        ArrayShape *owner = asArray(r.owningArray);
         // A companion rejoins as one: made a direct source it would be copied twice, once on
         // its own and once with its user.
-        if (array)
-            array->addSource(r.shape, true, r.wasCompanion);
+        if (owner)
+            owner->addSource(r.shape, true, r.wasCompanion);
         r.shape->ownerArray = r.owningArray;
-        if (!array)
+        if (!owner)
             r.owningArray->invalidate();
-        return;
     }
     ArrayShape *array = asArray(r.shape);
     if (!array || r.sources.isEmpty())
@@ -147,11 +147,10 @@ void UndoDeleteShapes::redo()
     for (Record &r : records) {
         r.arrayRemoved = false;
         r.arrayPosition = nullptr;
-        if (r.owningArray) {
+        if (r.owningArray)
             takeOutOfArray(r, selection);
-        } else if (ArrayShape *array = asArray(r.shape)) {
+        if (ArrayShape *array = asArray(r.shape))
             emptyArray(r, array);
-        }
         r.position = r.shape->prevShape();
         m_document->removeShape(r.shape, true);
         // Whatever was selected then, a shape out of the document must not stay selected.

@@ -345,6 +345,41 @@ TEST_F(UndoDeleteShapesArrayTest, ReplacingEverySourceInOneGroupKeepsTheArray)
     EXPECT_EQ(copies(array), copiesBefore);
 }
 
+// An array may itself be repeated by another array: deleting it takes it out of that array's
+// sources too, or the outer array would copy a shape the step has freed.
+TEST_F(UndoDeleteShapesArrayTest, AnArrayRepeatedByAnotherLeavesItsSourcesAndComesBack)
+{
+    Shape *z = place(QStringLiteral("z"), 0);
+    z->translate(Point2(0, 20));
+    ArrayShape *outer = placeArray(QStringLiteral("O"), {array, z}, 2);
+    ASSERT_EQ(array->ownerArray, outer);
+    const std::string before = state();
+    const QString copiesBefore = copies(outer);
+    const QString innerBefore = membership(array);
+
+    auto step = std::make_unique<UndoDeleteShapes>(array);
+    EXPECT_EQ(order(), QStringLiteral("p q x y z O"));
+    EXPECT_EQ(outer->sources(), QVector<Shape *>{z});
+    EXPECT_EQ(array->ownerArray, nullptr);
+    EXPECT_EQ(copies(outer), QStringLiteral("15,20"));
+    const std::string after = state();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        step->undo();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(array->ownerArray, outer);
+        EXPECT_EQ(membership(array), innerBefore);
+        EXPECT_EQ(copies(outer), copiesBefore);
+        step->redo();
+        EXPECT_EQ(state(), after);
+        EXPECT_EQ(copies(outer), QStringLiteral("15,20"));
+    }
+    names.remove(array);
+    step.reset();
+    EXPECT_EQ(outer->sources(), QVector<Shape *>{z});
+    EXPECT_EQ(copies(outer), QStringLiteral("15,20"));
+}
+
 // A text laid on a path brings the path into its array as a companion, copied only with the
 // text; undo must not turn it into a source of its own, which the array would copy twice.
 class UndoDeleteShapesCompanionTest : public ArrayStepFixture
