@@ -178,13 +178,17 @@ bool RectShape::setFloatProperty(int index, float value)
 
 void RectShape::setCornerRadius(float value)
 {
+    // Half sizes read from a file may be negative (a mirrored rectangle): their magnitudes
+    // bound the radius, so that clamping twice gives what clamping once gave.
+    const float hw = std::fabs(halfWidth);
+    const float hh = std::fabs(halfHeight);
     cornerRadius = value;
     if (cornerRadius > 0.0f) {
-        cornerRadius = std::min({cornerRadius, halfWidth, halfHeight});
+        cornerRadius = std::min({cornerRadius, hw, hh});
     } else if (cornerRadius < 0.0f) {
-        if (-cornerRadius > halfWidth)
-            cornerRadius = -halfWidth;
-        if (-cornerRadius > halfHeight)
-            cornerRadius = -halfHeight;
+        if (-cornerRadius > hw)
+            cornerRadius = -hw;
+        if (-cornerRadius > hh)
+            cornerRadius = -hh;
     }
 }

@@ -165,6 +165,22 @@ TEST(RectShape, CornerRadiusPropertyIsClampedKeepingItsSign)
     EXPECT_FLOAT_EQ(r.cornerRadius, 5);
 }
 
+TEST(RectShape, NegativeSizesFromAFileBoundTheRadiusByTheirMagnitude)
+{
+    // Clamping what was clamped keeps it, so a saved rectangle reads back as it was written.
+    for (const float value : {-8.0f, -1.0f, 1.0f, 8.0f}) {
+        RectShape r;
+        r.halfWidth = -1.0f;
+        r.halfHeight = 4.0f;
+        r.setCornerRadius(value);
+        EXPECT_FLOAT_EQ(std::fabs(r.cornerRadius), 1.0f) << value;
+        EXPECT_EQ(r.cornerRadius < 0.0f, value < 0.0f) << value;
+        const float once = r.cornerRadius;
+        r.setCornerRadius(once);
+        EXPECT_FLOAT_EQ(r.cornerRadius, once) << value;
+    }
+}
+
 TEST(RectShape, SizePropertiesRebuildTheOutline)
 {
     RectShape r(20, 10);
