@@ -79,9 +79,20 @@ public:
     // A new path of line dashes along the chords of this one, in world coordinates: the first
     // dash is start long when start is above 0, else on. The caller owns it.
     PathShape *dash(float on, float off, float start) const;
-    // One new path per connected run of primitives (by index), appended to out; each piece
-    // keeps the path's cut setting, order, power scale, source group and transform.
+    // One new path per connected run of primitives (met by index or by equal position),
+    // appended to out; each piece has the path's base state and keeps the placed tabs that
+    // lie on it.
     void breakApart(QVector<Shape *> &out);
+    // Closes the steps between consecutive primitives whose ends lie at most maxGap apart in
+    // world coordinates: tiny gaps, or every gap when merging, by moving the end onto the next
+    // start, the others by a bridging line; then shares equal vertices. True when it closed
+    // any.
+    bool closeGaps(float maxGap, bool merge);
+    // The primitive whose start vertex lies nearest p in world coordinates; 0 for none.
+    int nearestStartPrimitive(Point2 p) const;
+    // Every primitive whose chord is longer than maxLength becomes ceil(chord / maxLength)
+    // equal lines along it, carrying the power value of its start vertex.
+    void splitLongSegments(float maxLength);
     // Adds a lead-in of the given length ending at the path's start and a lead-out starting
     // at its end, in world coordinates (for plan paths, whose transform is the identity).
     // Type 0 is a straight line turned by the angle, type 1 an arc of that length; the turn

@@ -1,4 +1,5 @@
-// Path edits that build on whole paths: appending, dashing, breaking apart and leads.
+// Path edits that build on whole paths: appending, dashing, breaking apart, closing gaps,
+// splitting long segments and leads.
 #include "PathShape.h"
 
 #include "CubicBezier.h"
@@ -104,9 +105,33 @@ PathShape *PathShape::dash(float on, float off, float start) const
     return out;
 }
 
+namespace {
+
+// Whether prim continues where before ends: by index, or at the same position.
+bool continues(const PathShape &path, const PathPrim &before, const PathPrim &prim)
+{
+    if (!path.primIsValid(before) || !path.primIsValid(prim))
+        return false;
+    return before.end == prim.start
+        || path.verts.at(before.end).pos == path.verts.at(prim.start).pos;
+}
+
+} // namespace
+
 void PathShape::breakApart(QVector<Shape *> &out)
 {
     const int n = prims.size();
+    if (n == 0)
+        return;
+    // The walk starts after a break, so that a chain stored across the end of the list stays
+    // one piece.
+    int first = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!continues(*this, prims.at((i + n - 1) % n), prims.at(i))) {
+            first = i;
+            break;
+        }
+    }
     QVector<PathShape *> pieces;
     QVector<PathVertex> v;
     QVector<PathPrim> p;
@@ -118,37 +143,57 @@ void PathShape::breakApart(QVector<Shape *> &out)
             return;
         piece->verts = v;
         piece->prims = p;
-        piece->invalidate();
+        // A chain that passes a vertex twice shares it again; no cut setting yet, so this
+        // is no change to the layer.
+        piece->mergeDuplicateVertices();
         pieces.append(piece);
         piece = nullptr;
         v.clear();
         p.clear();
     };
-    // A chain stored across the end of the list ends its last piece there.
-    for (int i = 0; i < n; ++i) {
-        const PathPrim &prim = prims.at(i);
+    auto startPiece = [&]() {
+        piece = new PathShape;
+        piece->copyBaseFrom(*this);
+        piece->cutSetting = nullptr;
+        piece->tabs[0].clear();
+        piece->tabs[1].clear();
+        piece->direction = direction;
+        piece->planFlags = planFlags & carriedPlanFlags;
+        piece->planValue = planValue;
+        piece->planIndex = planIndex;
+        piece->scanAngle = scanAngle;
+    };
+    for (int k = 0; k < n; ++k) {
+        const PathPrim &prim = prims.at((first + k) % n);
         if (!primIsValid(prim)) {
             flush();
             last = -1;
             continue;
         }
-        if (!piece || prim.start != last) {
+        const PathVertex &a = verts.at(prim.start);
+        if (!piece || (prim.start != last && a.pos != v.at(lastInPiece).pos)) {
             flush();
-            piece = new PathShape;
-            piece->cutOrder = cutOrder;
-            piece->powerScale = powerScale;
-            piece->sourceGroup = sourceGroup;
-            piece->transform = transform;
-            v.append(verts.at(prim.start));
+            startPiece();
+            v.append(a);
             lastInPiece = 0;
+            if (prim.start == startV)
+                piece->startV = 0;
+        } else if (prim.start != last) {
+            // Met at the same position: the joint keeps its incoming handle and takes the
+            // outgoing one, which on a line is the power of the line that starts there.
+            v[lastInPiece].cp1 = a.cp1;
         }
+        const PathVertex &b = verts.at(prim.end);
         int end;
-        if (verts.at(prim.end) == v.first()) {
+        if (b.pos == v.first().pos) {
             end = 0;
+            v[0].cp2 = b.cp2;
         } else {
-            v.append(verts.at(prim.end));
+            v.append(b);
             end = v.size() - 1;
         }
+        if (prim.end == startV && piece->startV < 0)
+            piece->startV = end;
         p.append(PathPrim{prim.kind, lastInPiece, end});
         lastInPiece = end;
         last = prim.end;
@@ -170,6 +215,121 @@ void PathShape::breakApart(QVector<Shape *> &out)
         }
         out.append(s);
     }
+}
+
+bool PathShape::closeGaps(float maxGap, bool merge)
+{
+    if (prims.size() < 2)
+        return false;
+    // Below this a gap is rounding, closed by moving even when not merging.
+    constexpr float tinyGap = 0.00025f;
+    const Transform2 world = worldTransform();
+    QVector<PathPrim> p = prims.items();
+    QVector<PathVertex> v = verts.items();
+    auto valid = [&](int i) { return i >= 0 && i < v.size(); };
+    int chainStart = 0;
+    bool closed = false;
+    // The list grows by the bridges inserted on the way.
+    for (int j = 0; j < p.size(); ++j) {
+        const int before = j == 0 ? p.size() - 1 : j - 1;
+        const int end = p.at(before).end;
+        const int start = p.at(j).start;
+        if (end == start)
+            continue;
+        if (end == p.at(chainStart).start) {
+            // The chain closed on its own start by index; the next one begins here.
+            chainStart = j;
+            continue;
+        }
+        if (!valid(end) || !valid(start))
+            continue;
+        const float gap = (world.map(v.at(end).pos) - world.map(v.at(start).pos)).length();
+        if (!(gap <= maxGap))
+            continue;
+        if (gap < tinyGap || merge) {
+            if (merge)
+                v[start].pos = (v.at(start).pos + v.at(end).pos) * 0.5f;
+            v[start].cp2 = v.at(end).cp2;
+            p[before].end = start;
+        } else {
+            p.insert(j, PathPrim{PathPrim::Line, end, start});
+            // The chain start names a primitive, which has moved up by one.
+            if (chainStart >= j)
+                ++chainStart;
+            ++j; // past the bridge, which ends where the primitive after it starts
+        }
+        closed = true;
+    }
+    if (!closed)
+        return false;
+    prims = p;
+    verts = v;
+    mergeDuplicateVertices();
+    return true;
+}
+
+int PathShape::nearestStartPrimitive(Point2 p) const
+{
+    const Transform2 world = worldTransform();
+    int best = 0;
+    float bestDistance = 1e26f;
+    for (int i = 0; i < prims.size(); ++i) {
+        const PathPrim &prim = prims.at(i);
+        if (!primIsValid(prim))
+            continue;
+        const float d = (world.map(verts.at(prim.start).pos) - p).length();
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void PathShape::splitLongSegments(float maxLength)
+{
+    if (!(maxLength > 0.0f) || !std::isfinite(maxLength))
+        return;
+    QVector<PathVertex> v = verts.items();
+    QVector<PathPrim> p;
+    p.reserve(prims.size());
+    bool changed = false;
+    // A bound for the whole path keeps a tiny length from making millions of pieces out of
+    // long lines; past it, primitives stay whole.
+    float budget = 1e6f;
+    for (const PathPrim &prim : prims) {
+        if (!primIsValid(prim)) {
+            p.append(prim);
+            continue;
+        }
+        const PathVertex a = verts.at(prim.start);
+        const Point2 to = verts.at(prim.end).pos;
+        const float length = (to - a.pos).length();
+        if (!std::isfinite(length) || length <= maxLength) {
+            p.append(prim);
+            continue;
+        }
+        const float wanted = std::ceil(length / maxLength);
+        if (wanted > budget) {
+            p.append(prim);
+            continue;
+        }
+        budget -= wanted;
+        const int pieces = int(wanted);
+        int from = prim.start;
+        for (int k = 1; k < pieces; ++k) {
+            v.append(lineVertex(Lerp(a.pos, to, float(k) / float(pieces)), a.cp1.x));
+            p.append(PathPrim{PathPrim::Line, from, v.size() - 1});
+            from = v.size() - 1;
+        }
+        p.append(PathPrim{PathPrim::Line, from, prim.end});
+        changed = true;
+    }
+    if (!changed)
+        return;
+    verts = v;
+    prims = p;
+    mergeDuplicateVertices();
 }
 
 namespace {

@@ -13,7 +13,6 @@
 #include "PathTree.h"
 #include "PathTreeNode.h"
 #include "PlanFlags.h"
-#include "PlanPaths.h"
 #include "Prefs.h"
 #include "ProgressReporter.h"
 #include "RasterScanner.h"
@@ -25,6 +24,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -729,9 +729,14 @@ Shape *CutBuilder::offsetRings(Shape *E, const SubLayer &S, bool galvo)
         if (PathShape *p = it.current()->type() == Shape::Kind_Path
                                ? static_cast<PathShape *>(it.current())
                                : nullptr) {
-            PathShape flat;
-            PlanPaths::flattenInto(*p, p->worldTransform(), 0.01f, flat);
-            rings->appendPath(flat);
+            // The offsetter's rings are lines in place already; anything else is converted.
+            if (p->isAllLines() && p->worldTransform().isIdentity()) {
+                rings->appendPath(*p);
+            } else {
+                const std::unique_ptr<PathShape> flat(p->makePath(0.01f, Transform2()));
+                if (flat)
+                    rings->appendPath(*flat);
+            }
         }
     }
     delete offsets.result;

@@ -11,7 +11,6 @@
 #include "OffsetBuilder.h"
 #include "PathShape.h"
 #include "PlanFlags.h"
-#include "PlanPaths.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProgressReporter.h"
@@ -162,7 +161,7 @@ void CutBuilder::finishKerfAndLeads()
                 } else {
                     line->appendPath(flat);
                 }
-                const int nearest = PlanPaths::nearestStartPrimitive(*line, p0);
+                const int nearest = line->nearestStartPrimitive(p0);
                 if (nearest > 0)
                     line->setStartPrimitive(nearest);
             }
@@ -337,6 +336,6 @@ void CutBuilder::subdivideForFastPause()
         if (!shape || shape->type() != Shape::Kind_Path || !shape->cutSetting)
             continue;
         const float length = shape->cutSetting->mainSubLayer().speed * fastPauseFactor;
-        PlanPaths::splitLongSegments(*static_cast<PathShape *>(shape), length);
+        static_cast<PathShape *>(shape)->splitLongSegments(length);
     }
 }

@@ -10,7 +10,6 @@
 #include "PathShape.h"
 #include "PathTree.h"
 #include "PlanFlags.h"
-#include "PlanPaths.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -100,7 +99,7 @@ void CutBuilder::flattenShape(Shape *shape, const Transform2 &transform)
         return;
     path->sourceGroup = shape->sourceGroup;
     if (!path->hasSeparateSubpaths()) {
-        PlanPaths::closeGaps(*path, 0.0001f);
+        path->closeGaps(0.0001f, false);
         addFlatShape(path, shape);
         return;
     }
@@ -110,9 +109,14 @@ void CutBuilder::flattenShape(Shape *shape, const Transform2 &transform)
         if (main.type != 0 && main.scanOpt == 1)
             owner = shape;
     }
-    const QVector<PathShape *> pieces = PlanPaths::breakApart(*path);
-    for (PathShape *piece : pieces) {
-        PlanPaths::closeGaps(*piece, 0.0001f);
+    // The tabs came up to date on the shape before its conversion; as placed tabs each piece
+    // keeps those that lie on it.
+    path->setTabsEnabled(false);
+    QVector<Shape *> pieces;
+    path->breakApart(pieces);
+    for (Shape *s : pieces) {
+        auto *piece = static_cast<PathShape *>(s); // the pieces of a path are paths
+        piece->closeGaps(0.0001f, false);
         piece->sourceGroup = owner;
         addFlatShape(piece, shape);
     }

@@ -6,7 +6,6 @@
 #include "CylinderWarp.h"
 #include "PathShape.h"
 #include "PathWalker.h"
-#include "PlanPaths.h"
 
 #include <cstdint>
 #include <cstring>
@@ -86,11 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         PathShape copy;
         copy.verts = verts;
         copy.prims = prims;
-        PlanPaths::splitLongSegments(copy, 0.5f);
+        copy.splitLongSegments(0.5f);
         std::unique_ptr<PathShape> dashes(copy.dash(0.05f, 0.03f, 0.0f));
         copy.addLeadInOut(true, true, 1.5f, float(flags) * 3.0f, flags & 1);
-        PlanPaths::closeGaps(copy, 0.0001f);
-        qDeleteAll(PlanPaths::breakApart(copy));
+        copy.nearestStartPrimitive(Point2(1.0f, 2.0f));
+        copy.closeGaps(flags & 128 ? 0.5f : 0.0001f, flags & 64);
+        QVector<Shape *> pieces;
+        copy.breakApart(pieces);
+        for (Shape *piece : qAsConst(pieces))
+            static_cast<PathShape *>(piece)->closeGaps(0.0001f, false);
+        qDeleteAll(pieces);
     }
 
     CutTimeEstimator estimator;
