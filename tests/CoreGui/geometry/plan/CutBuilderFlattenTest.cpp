@@ -274,3 +274,32 @@ TEST(CutBuilderFlatten, BitmapLayersKeepOnePassUnlessGalvoSlices)
     b.trimBitmapLayerPasses(nullptr);
     EXPECT_EQ(b.planSettings.at(0)->subLayers.size(), 1);
 }
+
+TEST(CutBuilderFlatten, ChainStoredAcrossTheEndOfTheListIsOnePiece)
+{
+    // An open chain (0,0)→(30,0) whose last line is stored first, and a square between.
+    PlanLayer layer(0);
+    std::unique_ptr<PathShape> path(makePolyline({{20, 0}, {30, 0}}));
+    std::unique_ptr<PathShape> square(makeSquare(50, 0, 5));
+    path->appendPath(*square);
+    const int base = path->verts.size();
+    path->verts.edit() += {PathVertex(Point2(0, 0)), PathVertex(Point2(10, 0))};
+    path->prims.edit() += {{PathPrim::Line, base, base + 1}, {PathPrim::Line, base + 1, 0}};
+    path->invalidate();
+    path->cutSetting = &layer.setting;
+
+    CutBuilder b;
+    b.flattenShape(path.get(), Transform2());
+    ASSERT_EQ(b.output.size(), 2);
+    int open = 0;
+    for (Shape *s : b.output) {
+        auto *piece = static_cast<PathShape *>(s);
+        if (piece->isClosedLoop())
+            continue;
+        ++open;
+        const Rect2 box = piece->boundingBox();
+        EXPECT_FLOAT_EQ(box.x, 0.0f);
+        EXPECT_FLOAT_EQ(box.width, 30.0f);
+    }
+    EXPECT_EQ(open, 1);
+}

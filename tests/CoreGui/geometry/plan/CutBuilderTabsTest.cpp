@@ -286,3 +286,31 @@ TEST(CutBuilderTabs, TabPowerIsAPercentage)
         EXPECT_FLOAT_EQ(s.at(0).power, 1.0f);
     }
 }
+
+TEST(CutBuilderTabs, EachOutlineOfAShapeKeepsOnlyItsOwnTabs)
+{
+    // Two nested squares 1 mm apart in one path, a placed tab on each: the pieces of the
+    // flattened path must not take over the tab of the other square, which lies within the
+    // snapping distance of four tab widths.
+    TabbedLayer layer;
+    layer.setting.layerTabs.manualTabs = true;
+    std::unique_ptr<PathShape> shape(makeSquare(0, 0, 20));
+    std::unique_ptr<PathShape> inner(makeSquare(1, 1, 18));
+    shape->appendPath(*inner);
+    shape->cutSetting = &layer.setting;
+    shape->setTabs({{5, 0}, {15, 1}}, true);
+
+    CutBuilder b;
+    b.flattenShape(shape.get(), Transform2());
+    ASSERT_EQ(b.output.size(), 2);
+    ASSERT_TRUE(b.cutTabsAndDots(nullptr));
+    const Point2 tab[] = {{5, 0}, {15, 1}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto *piece = static_cast<PathShape *>(b.output.at(i));
+        const QVector<Segment> gaps = gapsOf(*piece);
+        ASSERT_EQ(gaps.size(), 1);
+        expectNear(gaps.at(0).from, tab[i] - Point2(0.5f, 0));
+        expectNear(gaps.at(0).to, tab[i] + Point2(0.5f, 0));
+    }
+}
