@@ -1,5 +1,6 @@
 // Drives conversion, fitting, leads and sampling with arbitrary paths (as damaged or hostile
 // files give them): none may hang, crash or leave a primitive pointing outside the path.
+#include "FuzzInput.h"
 #include "GroupShape.h"
 #include "PathShape.h"
 
@@ -9,17 +10,6 @@
 #include <memory>
 
 namespace {
-
-float readFloat(const uint8_t *&data, size_t &size)
-{
-    float f = 0.0f;
-    if (size >= sizeof f) {
-        std::memcpy(&f, data, sizeof f);
-        data += sizeof f;
-        size -= sizeof f;
-    }
-    return f;
-}
 
 void checkIndices(const PathShape &p)
 {

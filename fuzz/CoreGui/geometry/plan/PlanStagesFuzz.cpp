@@ -1,5 +1,6 @@
 // Drives the planner's path stages with arbitrary geometry (as damaged or hostile files would
 // give it): none may hang, crash or read outside a path.
+#include "FuzzInput.h"
 #include "ClipShapesToSpan.h"
 #include "CutSetting.h"
 #include "CutTimeEstimator.h"
@@ -12,17 +13,6 @@
 #include <memory>
 
 namespace {
-
-float readFloat(const uint8_t *&data, size_t &size)
-{
-    float f = 0.0f;
-    if (size >= sizeof f) {
-        std::memcpy(&f, data, sizeof f);
-        data += sizeof f;
-        size -= sizeof f;
-    }
-    return f;
-}
 
 } // namespace
 
