@@ -325,6 +325,14 @@ bool scanOffsetsOf(const SubLayer &S, CutPlanDevice *dev, bool preview, ScanOffs
     return true;
 }
 
+// A scan takes its source's place in the plan's order and grouping.
+void takePlaceOf(Shape *scan, const Shape *source)
+{
+    scan->sourceGroup = source->sourceGroup;
+    scan->cutOrder = source->cutOrder;
+    scan->cutSequence = source->cutSequence;
+}
+
 float dpiInterval(const CutSetting &setting)
 {
     return setting.dpi > 0.0f ? 25.4f / setting.dpi : 0.0f;
@@ -787,9 +795,7 @@ Shape *CutBuilder::sliceImage(CutGroup *g, Shape *E, float overscanDistance, boo
     };
     auto place = [&](PathShape *O) {
         if (!D) {
-            O->sourceGroup = E->sourceGroup;
-            O->cutOrder = E->cutOrder;
-            O->cutSequence = E->cutSequence;
+            takePlaceOf(O, E);
             D = O;
             A = O;
             return;
@@ -799,9 +805,7 @@ Shape *CutBuilder::sliceImage(CutGroup *g, Shape *E, float overscanDistance, boo
             delete O;
             return;
         }
-        O->sourceGroup = E->sourceGroup;
-        O->cutOrder = E->cutOrder;
-        O->cutSequence = E->cutSequence;
+        takePlaceOf(O, E);
         insert(O);
         if (lastCleanup)
             dependencies.addEdge(O, 0, lastCleanup, 0);
@@ -845,10 +849,8 @@ Shape *CutBuilder::sliceImage(CutGroup *g, Shape *E, float overscanDistance, boo
                 showScanFailure(questions, *pass, E, scanner.lastError);
                 break;
             }
-            L->cutOrder = E->cutOrder;
-            L->cutSequence = E->cutSequence;
+            takePlaceOf(L, E);
             L->cutSetting = C;
-            L->sourceGroup = E->sourceGroup;
             insert(L);
             if (A)
                 dependencies.addEdge(L, 0, A, 0);
