@@ -25,6 +25,9 @@ struct DspSubLayer
     float angleDeg = 0.0f;
     bool bidir = true;
     bool runBlower = true;
+    bool autoBlower = false;
+    int PPI = 200; // pulses per inch
+    bool enablePPI = false;
     float zOffset = 0.0f;
     float uOffset = 0.0f;
     int numPasses = 1;
@@ -46,6 +49,8 @@ struct DspCutLayer
     quintptr sourceId = 0; // identifies the document setting the layer was made from
     quint32 colorRgb = 0;  // 0x00RRGGBB
     bool hasCutSubLayer = false;
+    int ditherMode = 4;  // image mode; 9 is grayscale
+    int planIndex = -1;  // position in the planner's setting list, -1 when not in it
     DspSubLayer main;
 };
 

@@ -20,6 +20,7 @@ DspCutLayer dspCutLayerFrom(const CutSetting& setting)
     if (setting.layer && setting.layer->colour.isValid())
         layer.colorRgb = setting.layer->colour.rgb() & 0xFFFFFF;
     layer.hasCutSubLayer = setting.hasLine();
+    layer.ditherMode = setting.ditherMode;
     const SubLayer s = setting.mainSubLayer();
     DspSubLayer& d = layer.main;
     d.type = s.type;
@@ -38,6 +39,9 @@ DspCutLayer dspCutLayerFrom(const CutSetting& setting)
     d.angleDeg = s.angle;
     d.bidir = s.bidir;
     d.runBlower = s.runBlower;
+    d.autoBlower = s.autoBlower;
+    d.PPI = s.PPI;
+    d.enablePPI = s.enablePPI;
     d.zOffset = s.zOffset;
     d.uOffset = s.uOffset;
     d.numPasses = s.numPasses;
@@ -91,8 +95,11 @@ DspCutPlan dspCutPlanFrom(const CutBuilder& plan)
         layerOf.insert(setting, out.layers.size() - 1);
         return out.layers.size() - 1;
     };
-    for (const CutSetting* setting : plan.planSettings)
-        layerIndex(setting);
+    for (int i = 0; i < plan.planSettings.size(); ++i) {
+        const int at = layerIndex(plan.planSettings[i]);
+        if (at >= 0 && out.layers[at].planIndex < 0)
+            out.layers[at].planIndex = i;
+    }
     out.paths.reserve(plan.output.size());
     for (Shape* shape : plan.output) {
         if (!shape)

@@ -4,15 +4,20 @@
 #include "ConnectionUse.h"
 #include "Connection_CDM.h"
 #include "Connection_LibUSB.h"
+#include "CutBuilder.h"
 #include "DeviceProfile.h"
+#include "DspCutStream.h"
 #include "DspKeyTable.h"
 #include "DspLink.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
 #include "DspPacketTransfer.h"
+#include "DspPlanConversion.h"
 #include "DspTargetName.h"
 #include "DspXorPackets.h"
 #include "ProtocolMsgCallback.h"
+#include "ThumbnailRenderer.h"
+#include "TrocenJobWriter.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -346,10 +351,49 @@ QStringList Protocol_Trocen::JobFileFilters()
     return {QStringLiteral("ud5")};
 }
 
-bool Protocol_Trocen::GenerateCuts(CutBuilder *, const JobParameters &, QByteArray &, bool)
+bool Protocol_Trocen::GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                                   bool scramble)
 {
-    qWarning() << "Trocen job generation is not available";
-    return false;
+    if (!plan)
+        return false;
+    TrocenJobConfig cfg;
+    QVector<Shape *> shapes;
+    for (Shape *shape : plan->output) {
+        if (shape)
+            shapes.append(shape);
+    }
+    ThumbnailRenderer renderer;
+    renderer.setShapes(shapes);
+    renderer.setSize(TrocenJobWriter::kPreviewLarge, TrocenJobWriter::kPreviewLarge);
+    renderer.render(false, false);
+    cfg.previewLarge = renderer.image();
+    renderer.setSize(TrocenJobWriter::kPreviewSmall, TrocenJobWriter::kPreviewSmall);
+    renderer.render(false, false);
+    cfg.previewSmall = renderer.image();
+    return GenerateJob(dspCutPlanFrom(*plan), params, out, scramble, cfg);
+}
+
+bool Protocol_Trocen::GenerateJob(const DspCutPlan &plan, const JobParameters &params,
+                                  QByteArray &out, bool scramble, TrocenJobConfig cfg)
+{
+    // A job without a single cut would run as an empty job on the controller.
+    if (!dspPlanHasCuts(plan)) {
+        qCWarning(lcDsp) << "nothing to cut: no Trocen job written";
+        return false;
+    }
+    Laser2Enabled = false;
+    if (profile) {
+        if (LaserCount() >= 2)
+            profile->GetBool("Laser2Enabled", Laser2Enabled);
+        cfg.enableProcessOffset = profile->EnableProcessOffset;
+        cfg.processOffsetX = profile->ProcessOffsetX;
+        cfg.processOffsetY = profile->ProcessOffsetY;
+    }
+    cfg.laser2Enabled = Laser2Enabled;
+    cfg.key = key;
+    TrocenJobWriter writer(cfg, plan, params);
+    writer.generate(out, scramble);
+    return true;
 }
 
 int Protocol_Trocen::SendJob(const QByteArray &job, int option, bool asCommands)

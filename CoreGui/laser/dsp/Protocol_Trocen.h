@@ -3,6 +3,7 @@
 #include "DspTransferProgress.h"
 #include "DspXorPackets.h"
 #include "Protocol.h"
+#include "TrocenJobWriter.h"
 
 #include <QtCore/QByteArray>
 #include <cstdint>
@@ -45,6 +46,9 @@ public:
     int SendJob(const QByteArray &job, int option, bool asCommands) override;
     bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                       bool scramble) override;
+    // Encodes a plan already read from the planner; the config brings the preview renderings.
+    bool GenerateJob(const DspCutPlan &plan, const JobParameters &params, QByteArray &out,
+                     bool scramble, TrocenJobConfig cfg = TrocenJobConfig());
     int TransferJob(QByteArray data, bool scrambled, bool storing);
 
     // Packet layer.

@@ -1,9 +1,10 @@
 #include "RuidaJobWriter.h"
 
+#include "DspCutStream.h"
+#include "DspNumbers.h"
 #include "RuidaBoardTable.h"
 #include "RuidaScramble.h"
 
-#include <QtCore/QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -27,35 +28,6 @@ qint64 um10Edge(double pos, double size)
     return (qint64(std::llround(pos * 100.0)) + qint64(std::llround(size * 100.0))) * 10;
 }
 
-QRectF unite(const QRectF& a, const QRectF& b, bool& any)
-{
-    if (!any) {
-        any = true;
-        return b;
-    }
-    const double x0 = std::min(a.left(), b.left());
-    const double y0 = std::min(a.top(), b.top());
-    const double x1 = std::max(a.right(), b.right());
-    const double y1 = std::max(a.bottom(), b.bottom());
-    return QRectF(x0, y0, x1 - x0, y1 - y0);
-}
-
-// Scan mode from an angle normalised into (-180, 180]: horizontal, vertical or other.
-int scanDirection(float angleDeg)
-{
-    double a = angleDeg;
-    if (a > 180.0)
-        a -= 360.0;
-    if (a <= -180.0)
-        a += 360.0;
-    const double tol = 0.00001;
-    if (std::fabs(a) < tol || std::fabs(a - 180.0) < tol)
-        return 1;
-    if (std::fabs(a - 90.0) < tol || std::fabs(a + 90.0) < tol)
-        return 2;
-    return 0;
-}
-
 } // namespace
 
 RuidaJobWriter::RuidaJobWriter(const RuidaJobConfig& config, const DspCutPlan& plan,
@@ -77,24 +49,17 @@ void RuidaJobWriter::put(std::initializer_list<int> bytes)
 
 void RuidaJobWriter::num(qint64 value)
 {
-    const qint32 v = qint32(value);
-    m_out->append(char((v >> 28) & 0x0F));
-    m_out->append(char((v >> 21) & 0x7F));
-    m_out->append(char((v >> 14) & 0x7F));
-    m_out->append(char((v >> 7) & 0x7F));
-    m_out->append(char(v & 0x7F));
+    dspAppendNumber35(*m_out, qint32(value));
 }
 
 void RuidaJobWriter::rel(int value)
 {
-    m_out->append(char((value >> 7) & 0x7F));
-    m_out->append(char(value & 0x7F));
+    dspAppendNumber14(*m_out, value);
 }
 
 void RuidaJobWriter::pwr(int value)
 {
-    m_out->append(char((value >> 7) & 0x7F));
-    m_out->append(char(value & 0x7F));
+    dspAppendPower(*m_out, value);
 }
 
 int RuidaJobWriter::powerValue(float percent, bool useDefault) const
@@ -171,7 +136,7 @@ void RuidaJobWriter::WriteJobHeader()
     bool any = false;
     QRectF bounds;
     for (const DspCutPath& path : m_plan.paths)
-        bounds = unite(bounds, path.bounds, any);
+        bounds = dspUnite(bounds, path.bounds, any);
     // Without output shapes the job covers an empty rectangle at the origin.
     m_jobBounds = any ? bounds.translated(-m_origin[0], -m_origin[1]) : QRectF();
     const QRectF& b = m_jobBounds;
@@ -224,7 +189,7 @@ QRectF RuidaJobWriter::layerBounds(int layerIndex, const DspCutLayer& layer) con
     QRectF bounds;
     for (const DspCutPath& path : m_plan.paths) {
         if (path.layer == layerIndex)
-            bounds = unite(bounds, path.bounds, any);
+            bounds = dspUnite(bounds, path.bounds, any);
     }
     QRectF result = any ? bounds.translated(-m_origin[0], -m_origin[1]) : m_jobBounds;
     if (!layer.main.enableLaser1 && layer.main.enableLaser2)
@@ -285,7 +250,7 @@ void RuidaJobWriter::WriteLayerTable()
             continue;
         int mode = 0;
         if (!layer.hasCutSubLayer && s.type != 2) {
-            const int dir = scanDirection(s.angleDeg);
+            const int dir = dspScanDirection(s.angleDeg);
             if (dir == 1)
                 mode = s.bidir ? 2 : 1;
             else if (dir == 2)
@@ -397,23 +362,29 @@ void RuidaJobWriter::moveTo(qint64 x, qint64 y, bool cut, bool forceAbsolute)
     const bool known = m_last[0] != kUnknown || m_last[1] != kUnknown;
     const qint64 dx = x - m_last[0];
     const qint64 dy = y - m_last[1];
-    if (known && dx == 0 && dy == 0)
-        return;
+    const DspCutForm form = dspCutForm(known, dx, dy, forceAbsolute);
     const int base = cut ? 0xA8 : 0x88;
-    if (!known || forceAbsolute || std::llabs(dx) >= 8000 || std::llabs(dy) >= 8000) {
+    switch (form) {
+    case DspCut_None:
+        return;
+    case DspCut_Absolute:
         put({base});
         num(x);
         num(y);
-    } else if (dy == 0) {
+        break;
+    case DspCut_RelativeX:
         put({base + 2});
         rel(int(dx));
-    } else if (dx == 0) {
+        break;
+    case DspCut_RelativeY:
         put({base + 3});
         rel(int(dy));
-    } else {
+        break;
+    case DspCut_RelativeXY:
         put({base + 1});
         rel(int(dx));
         rel(int(dy));
+        break;
     }
     if (cut && known) {
         m_cutTravel[0] += std::llabs(dx);
@@ -430,23 +401,8 @@ void RuidaJobWriter::writeShape(int index, const DspCutPath& shape, const DspCut
     const bool lastShape = index == m_plan.paths.size() - 1;
     if (m_opt.resume && index < m_opt.resumeShape)
         return;
-    if (shape.shapeType != 0) {
-        qDebug() << "hit a non-path shape during output";
+    if (!dspPathIsUsable(m_plan, shape))
         return;
-    }
-    if (shape.prims.isEmpty() || shape.vertices.isEmpty())
-        return;
-    if (shape.layer < 0 || shape.layer >= m_plan.layers.size()) {
-        qWarning() << "output path without a layer skipped";
-        return;
-    }
-    for (const DspCutPrim& p : shape.prims) {
-        if (p.start < 0 || p.end < 0 || p.start >= shape.vertices.size()
-            || p.end >= shape.vertices.size()) {
-            qWarning() << "output path with a vertex index out of range skipped";
-            return;
-        }
-    }
     const DspCutLayer& setting = m_plan.layers[shape.layer];
     const DspSubLayer& s = setting.main;
 
@@ -481,9 +437,7 @@ void RuidaJobWriter::writeShape(int index, const DspCutPath& shape, const DspCut
         laserBits |= 1;
     if (lasers >= 2 && s.enableLaser2 && m_laser2Enabled)
         laserBits |= 2;
-    const bool variablePower =
-        !dotMode && std::any_of(shape.vertices.begin(), shape.vertices.end(),
-                                [](const DspCutVertex& v) { return v.powerFraction != 1.0f; });
+    const bool variablePower = !dotMode && dspPathHasVariablePower(shape);
 
     qint64 sx, sy;
     vertexUm(shape.vertices[shape.prims.front().start], sx, sy);
@@ -579,40 +533,18 @@ void RuidaJobWriter::writePasses(int index, const DspCutPath& shape, const DspCu
 void RuidaJobWriter::writeOvercut(const DspCutPath& shape, float overcutMm, int layer,
                                   int laserBits, bool variablePower)
 {
-    double remaining = double(overcutMm) * 1000.0;
     float lastFraction = 0.0f;
     bool firstStep = true;
-    // A loop whose segments have no length would never use up the overcut; stop after a whole
-    // round that made no progress.
-    double roundProgress = 0.0;
-    for (int k = 0; remaining > 0.0; k = (k + 1) % shape.prims.size()) {
-        if (k == 0 && !firstStep) {
-            if (roundProgress <= 0.0)
-                break;
-            roundProgress = 0.0;
-        }
-        const DspCutPrim& prim = shape.prims[k];
-        qint64 x, y;
-        vertexUm(shape.vertices[prim.start], x, y);
-        moveTo(x, y, false, firstStep);
+    const auto steps = dspOvercutSteps(shape, double(overcutMm) * 1000.0,
+                                       [this](const DspCutVertex& v, qint64& x, qint64& y) {
+                                           vertexUm(v, x, y);
+                                       });
+    for (const DspOvercutStep& step : steps) {
+        moveTo(step.startX, step.startY, false, firstStep);
         firstStep = false;
         if (variablePower)
-            WritePowerChange(prim, layer, laserBits, shape, lastFraction);
-        qint64 ex, ey;
-        vertexUm(shape.vertices[prim.end], ex, ey);
-        const double fx = double(m_last[0]), fy = double(m_last[1]);
-        const double d = std::hypot(double(ex) - fx, double(ey) - fy);
-        if (remaining < d) {
-            const double t = remaining / d;
-            ex = qint64(std::llround(fx + (double(ex) - fx) * t));
-            ey = qint64(std::llround(fy + (double(ey) - fy) * t));
-            roundProgress += remaining;
-            remaining = 0.0;
-        } else {
-            remaining -= d;
-            roundProgress += d;
-        }
-        moveTo(ex, ey, true, false);
+            WritePowerChange(shape.prims[step.prim], layer, laserBits, shape, lastFraction);
+        moveTo(step.endX, step.endY, true, false);
     }
 }
 
@@ -622,14 +554,7 @@ int RuidaJobWriter::WriteLayerBlock(const DspCutLayer& setting, const DspCutLaye
     const DspSubLayer& s = setting.main;
     int L = setting.priority & 0xFF;
     const bool cutLike = setting.hasCutSubLayer || s.type == 2;
-    int mode = 0;
-    if (!cutLike) {
-        const int dir = scanDirection(shape.scanAngleDeg);
-        if (dir == 1)
-            mode = s.bidir ? 1 : 2;
-        else if (dir == 2)
-            mode = s.bidir ? 3 : 4;
-    }
+    const int mode = dspLayerScanMode(setting, shape);
     const bool sameSource = previous && previous->sourceId == setting.sourceId;
     if (L >= 32
         || (sameSource && (setting.subLayerIndex > 0 || shape.scanAngleDeg != s.angleDeg))) {

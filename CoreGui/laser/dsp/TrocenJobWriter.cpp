@@ -1,0 +1,390 @@
+#include "TrocenJobWriter.h"
+
+#include "DspCutStream.h"
+#include "DspLog.h"
+#include "DspNumbers.h"
+#include "DspPreviewPalette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+qint64 roundUm(double mm)
+{
+    return qint64(std::llround(mm * 1000.0));
+}
+
+// A value of a 14-bit field, held to what the field can carry.
+int field14(double value)
+{
+    return int(std::clamp<double>(value, 0.0, 16383.0));
+}
+
+} // namespace
+
+TrocenJobWriter::TrocenJobWriter(const TrocenJobConfig& config, const DspCutPlan& plan,
+                                 const JobParameters& options)
+    : m_cfg(config), m_plan(plan), m_opt(options)
+{
+}
+
+void TrocenJobWriter::put(std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+        m_out->append(char(b));
+}
+
+void TrocenJobWriter::num(qint64 value)
+{
+    dspAppendNumber35(*m_out, qint32(value));
+}
+
+void TrocenJobWriter::rel(int value)
+{
+    dspAppendNumber14(*m_out, value);
+}
+
+void TrocenJobWriter::color(quint32 rgb)
+{
+    // Red 5 bits, green 6 bits, blue 5 bits.
+    put({int((rgb >> 19) & 0x1F), int((rgb >> 10) & 0x3F), int((rgb >> 3) & 0x1F)});
+}
+
+void TrocenJobWriter::generate(QByteArray& out, bool scramble)
+{
+    m_out = &out;
+    m_jobStart = out.size();
+    m_origin[0] = m_opt.startX;
+    m_origin[1] = m_opt.startY;
+    if (m_cfg.enableProcessOffset) {
+        m_origin[0] -= m_cfg.processOffsetX;
+        m_origin[1] -= m_cfg.processOffsetY;
+    }
+    m_originUm[0] = roundUm(m_origin[0]);
+    m_originUm[1] = roundUm(m_origin[1]);
+
+    put({0xD8, 0x12, 0xD8, 0x00, 0xD4, 0x01, 0xE8, 0x05, 0, 0, 0, 0, 0});
+    qint64 repeat = 0, feed = 0, delay = 0;
+    if (m_opt.Feeder_Enable) {
+        repeat = m_opt.Feeder_RepeatCount;
+        feed = qint64(double(m_opt.feedDistance) * 1000.0 + 0.5);
+        delay = qint64(double(m_opt.Feeder_FeedDelay) * 1000.0 + 0.5);
+    }
+    put({0xE8, 0x06});
+    num(repeat);
+    num(feed);
+    put({0xE8, 0x10});
+    num(delay);
+    put({0xE8, 0x16, 0, 0, 0, 0, 0});
+
+    WriteJobHeader();
+    WriteCutBody();
+    WritePreview();
+    WriteLayerTable();
+    put({0xD0});
+
+    if (scramble) {
+        char* p = out.data();
+        for (int i = m_jobStart; i < out.size(); ++i)
+            p[i] = char(uint8_t(p[i]) ^ m_cfg.key);
+    }
+    m_out = nullptr;
+}
+
+void TrocenJobWriter::WriteJobHeader()
+{
+    bool any = false;
+    QRectF bounds = dspPlanBounds(m_plan, any);
+    if (any)
+        bounds.translate(-m_origin[0], -m_origin[1]);
+    const qint64 x = roundUm(bounds.x()), y = roundUm(bounds.y());
+    const qint64 w = roundUm(bounds.width()), h = roundUm(bounds.height());
+    const bool fx = m_opt.flipX, fy = m_opt.flipY;
+
+    put({0xE8, 0x09});
+    num(m_originUm[0]);
+    num(m_originUm[1]);
+    put({0xE8, 0x03});
+    num(fx ? x + w : x);
+    num(fy ? y : y + h);
+    put({0xE8, 0x07});
+    num(fx ? x : x + w);
+    num(fy ? y + h : y);
+    put({0xE8, 0x11});
+    num(x);
+    num(y);
+    put({0xE8, 0x12});
+    num(x + w);
+    num(y + h);
+    put({0xE8, 0x04, 0x00, 0x01, 0x00, 0x01});
+    num(w);
+    num(h);
+    put({0xE8, 0x18});
+    num(w);
+    num(h);
+    put({0xE8, 0x13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    put({0xE8, 0x14, 0x00, 0xE8, 0x19, 0x00});
+    put({0xE8, 0x15});
+    num(x);
+    num(x + w);
+    // Anchor indexes outside 0..2 would push the byte into the command range.
+    const int first = std::clamp(m_opt.anchorX, 0, 2);
+    const int second = std::clamp(m_opt.anchorY, 0, 2);
+    const int placement = (second * 3 + first) * 8 + (fy ? 0 : 2) + (fx ? 1 : 0) + 9;
+    put({0xE8, 0x17, placement, 0, 0, 0, 0, 0});
+}
+
+void TrocenJobWriter::vertexUm(const DspCutVertex& v, qint64& x, qint64& y) const
+{
+    x = roundUm(v.x) - m_originUm[0];
+    y = roundUm(v.y) - m_originUm[1];
+}
+
+bool TrocenJobWriter::WriteCut(int kind, qint64 x, qint64 y)
+{
+    const qint64 dx = x - m_last[0];
+    const qint64 dy = y - m_last[1];
+    // Moves are always absolute.
+    const DspCutForm form = dspCutForm(m_lastKnown, dx, dy, kind == 0);
+    if (form == DspCut_None)
+        return false;
+    if (kind == 0) {
+        put({0x80});
+        num(x);
+        num(y);
+    } else {
+        switch (form) {
+        case DspCut_Absolute:
+            put({0xA0});
+            num(x);
+            num(y);
+            break;
+        case DspCut_RelativeXY:
+            put({0xA1});
+            rel(int(dx));
+            rel(int(dy));
+            break;
+        case DspCut_RelativeX:
+            put({0xA2});
+            rel(int(dx));
+            break;
+        case DspCut_RelativeY:
+            put({0xA3});
+            rel(int(dy));
+            break;
+        case DspCut_None:
+            break;
+        }
+        m_cutRecords += form == DspCut_Absolute ? 1 : 2;
+        if (m_lastKnown) {
+            m_cutLength[0] += std::llabs(dx);
+            m_cutLength[1] += std::llabs(dy);
+        }
+    }
+    m_last[0] = x;
+    m_last[1] = y;
+    m_lastKnown = true;
+    return true;
+}
+
+void TrocenJobWriter::WritePowers(const DspSubLayer& sub)
+{
+    if (sub.enableLaser1) {
+        put({0xC9, 0x01});
+        dspAppendPower(*m_out, dspPowerValue(sub.minPower));
+        put({0xC9, 0x02});
+        dspAppendPower(*m_out, dspPowerValue(sub.maxPower));
+    } else {
+        put({0xC9, 0x00, 0x00, 0x00});
+    }
+    if (sub.enableLaser2 && m_cfg.laser2Enabled) {
+        put({0xCD, 0x01});
+        dspAppendPower(*m_out, dspPowerValue(sub.minPower2));
+        put({0xCD, 0x02});
+        dspAppendPower(*m_out, dspPowerValue(sub.maxPower2));
+    } else {
+        put({0xCD, 0x00, 0x00, 0x00});
+    }
+}
+
+void TrocenJobWriter::WriteImmediatePower(float fraction)
+{
+    const int v = field14(std::round(double(fraction) * 16383.0));
+    if (v != m_lastImmediatePower) {
+        put({0xC6});
+        rel(v);
+    }
+    put({0xC7});
+    rel(v);
+    m_lastImmediatePower = v;
+}
+
+void TrocenJobWriter::writeLayerBlock(const DspCutLayer& layer, const DspCutPath& shape,
+                                      bool hadPrevious)
+{
+    const DspSubLayer& s = layer.main;
+    if (hadPrevious)
+        put({0xE8, 0x00});
+    const int n = layer.planIndex >= 0 ? ((layer.planIndex + 1) & 0xFF) : 0;
+    put({0xCB, 0x01, dspLayerScanMode(layer, shape), 0xCB, 0x02});
+    rel(n);
+    put({0xCB, 0x01, 0x10, 0xCB, 0x01, s.runBlower ? 0x13 : 0x12});
+    put({0xC8, 0x02});
+    num(roundUm(s.speedMmS));
+    put({0xC8, 0x03});
+    if (s.enablePPI)
+        num(s.PPI);
+    else
+        put({0, 0, 0, 0, 0});
+    WritePowers(s);
+    put({0xCC, 0x12});
+    num(s.enableCutThroughStart ? std::llround(double(s.startDelayMs) * 1000.0) : 0);
+    put({0xCC, 0x13});
+    num(s.enableCutThroughEnd ? std::llround(double(s.endDelayMs) * 1000.0) : 0);
+}
+
+void TrocenJobWriter::moveWithinShape(qint64 x, qint64 y, bool extraPass, bool cutWritten)
+{
+    if (m_lastKnown && x == m_last[0] && y == m_last[1])
+        return;
+    if (cutWritten && extraPass)
+        put({0xD6});
+    WriteCut(0, x, y);
+    if (extraPass)
+        put({0xD6});
+}
+
+void TrocenJobWriter::writeShape(int index, const DspCutPath& shape)
+{
+    if (m_opt.resume && index < m_opt.resumeShape)
+        return;
+    if (!dspPathIsUsable(m_plan, shape))
+        return;
+    const DspCutLayer& layer = m_plan.layers[shape.layer];
+    const DspSubLayer& s = layer.main;
+    const bool extraPass = layer.subLayerIndex > 0;
+    if (m_previous != &layer || extraPass != m_previousExtraPass
+        || shape.scanAngleDeg != m_previousAngle || shape.imageScan != m_previousImageScan) {
+        writeLayerBlock(layer, shape, m_previous != nullptr);
+        m_previous = &layer;
+        m_previousExtraPass = extraPass;
+        m_previousAngle = shape.scanAngleDeg;
+        m_previousImageScan = shape.imageScan;
+    }
+    const bool variablePower = dspPathHasVariablePower(shape);
+    const bool immediatePowers = shape.imageScan && variablePower;
+    m_lastImmediatePower = -1;
+
+    const bool resumeHere = m_opt.resume && index == m_opt.resumeShape;
+    bool cutWritten = false;
+    for (int p = 0; p < s.numPasses; ++p) {
+        if (resumeHere && p < m_opt.resumePass)
+            continue;
+        const int startPrim = (resumeHere && p == m_opt.resumePass) ? m_opt.resumePrim : 0;
+        for (int j = std::max(startPrim, 0); j < shape.prims.size(); ++j) {
+            const DspCutPrim& prim = shape.prims[j];
+            qint64 sx, sy, ex, ey;
+            vertexUm(shape.vertices[prim.start], sx, sy);
+            vertexUm(shape.vertices[prim.end], ex, ey);
+            const float fraction = shape.vertices[prim.end].powerFraction;
+            if (!m_lastKnown || sx != m_last[0] || sy != m_last[1]) {
+                if (immediatePowers)
+                    WriteImmediatePower(fraction);
+                moveWithinShape(sx, sy, extraPass, cutWritten);
+            }
+            if (immediatePowers && (ex != sx || ey != sy))
+                WriteImmediatePower(fraction);
+            cutWritten = WriteCut(1, ex, ey) || cutWritten;
+        }
+    }
+    if (s.overcutMm > 0.0f && shape.closed && s.numPasses > 0) {
+        const auto steps = dspOvercutSteps(shape, double(s.overcutMm) * 1000.0,
+                                           [this](const DspCutVertex& v, qint64& x, qint64& y) {
+                                               vertexUm(v, x, y);
+                                           });
+        for (const DspOvercutStep& step : steps) {
+            moveWithinShape(step.startX, step.startY, extraPass, cutWritten);
+            cutWritten = WriteCut(1, step.endX, step.endY) || cutWritten;
+        }
+    }
+    if (extraPass && cutWritten)
+        put({0xD6});
+}
+
+void TrocenJobWriter::WriteCutBody()
+{
+    m_cutLength[0] = m_cutLength[1] = 0;
+    m_cutRecords = 0;
+    m_lastKnown = false;
+    m_previous = nullptr;
+    m_previousExtraPass = false;
+    m_previousAngle = 0.0f;
+    m_previousImageScan = false;
+    for (int i = 0; i < m_plan.paths.size(); ++i)
+        writeShape(i, m_plan.paths[i]);
+    put({0xE8, 0x00});
+
+    // The record count goes into the five bytes behind E8 05 at the start.
+    QByteArray count;
+    dspAppendNumber35(count, qint32(m_cutRecords));
+    m_out->replace(m_jobStart + 8, 5, count);
+
+    quint32 sum = 0;
+    for (int i = m_jobStart + 4; i < m_out->size(); ++i)
+        sum += uint8_t(m_out->at(i));
+    put({0xD8, 0x10});
+    num(qint64(sum));
+}
+
+void TrocenJobWriter::WritePreview()
+{
+    DspPreviewPalette palette;
+    const int n = palette.countColors(m_cfg.previewLarge, 127);
+    qCDebug(lcDsp) << "NumColors:" << n;
+    put({0xD9, 0xD1});
+    for (QRgb c : palette.colors())
+        color(c & 0xFFFFFF);
+    put({0xD2});
+    m_out->append(palette.toIndexed(m_cfg.previewLarge, kPreviewLarge, kPreviewLarge));
+    put({0xD3});
+    m_out->append(palette.toIndexed(m_cfg.previewSmall, kPreviewSmall, kPreviewSmall));
+    put({0xDE});
+}
+
+void TrocenJobWriter::WriteLayerTable()
+{
+    for (const DspCutLayer& layer : m_plan.layers) {
+        if (layer.planIndex < 0)
+            continue;
+        const DspSubLayer& s = layer.main;
+        const int entries = s.type == 3 ? 2 : 1;
+        for (int e = 0; e < entries; ++e) {
+            const bool grey = s.type == 4 && layer.ditherMode == 9;
+            const bool scanFlag = (s.type == 1 || s.type == 4 || e == 1) && !grey;
+            put({0xDD, 0x00});
+            rel(field14(layer.planIndex + 1));
+            put({0xDD, 0x07, scanFlag ? 1 : 0});
+            put({0xDD, 0x01});
+            color(layer.colorRgb);
+            put({0xDD, 0x02});
+            rel(field14(std::round(double(s.speedMmS) * 10.0)));
+            if (grey)
+                put({0xDD, 0x18, 0x00});
+            const bool laser2 = s.enableLaser2 && m_cfg.laser2Enabled;
+            put({0xDD, 0x03});
+            rel(s.enableLaser1 ? field14(std::trunc(double(s.maxPower) * 10.0)) : 0);
+            put({0xDD, 0x04});
+            rel(s.enableLaser1 ? field14(std::trunc(double(s.minPower) * 10.0)) : 0);
+            put({0xDD, 0x05});
+            rel(laser2 ? field14(std::trunc(double(s.maxPower2) * 10.0)) : 0);
+            put({0xDD, 0x06});
+            rel(laser2 ? field14(std::trunc(double(s.minPower2) * 10.0)) : 0);
+            put({0xDD, 0x13, 0, 0, 0xDD, 0x14, 0, 0, 0xDD, 0x15, 0, 0, 0xDD, 0x16, 0, 0});
+            if (grey)
+                put({0xDD, 0x17, 0, 0});
+            put({0xDD, 0x7F});
+        }
+    }
+}
