@@ -2,6 +2,7 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "DspNumbers.h"
+#include "DspTestPlans.h"
 #include "PathShape.h"
 #include "PlanFlags.h"
 #include "Protocol_Ruida.h"
@@ -17,32 +18,10 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
 QByteArray abs35(qint32 v)
 {
     QByteArray out;
     dspAppendNumber35(out, v);
-    return out;
-}
-
-// Splits a job at its command bytes (bit 7 set).
-QVector<QByteArray> commands(const QByteArray& job)
-{
-    QVector<QByteArray> out;
-    for (char c : job) {
-        if (uint8_t(c) & 0x80)
-            out.append(QByteArray());
-        if (out.isEmpty())
-            out.append(QByteArray()); // operand bytes before any command: kept to fail checks
-        out.last().append(c);
-    }
     return out;
 }
 
@@ -97,17 +76,6 @@ int expectedLength(const QByteArray& cmd)
         }
     default: return -1;
     }
-}
-
-QVector<QByteArray> find(const QVector<QByteArray>& cmds, std::initializer_list<int> prefix)
-{
-    const QByteArray p = bytes(prefix);
-    QVector<QByteArray> out;
-    for (const QByteArray& c : cmds) {
-        if (c.startsWith(p))
-            out.append(c);
-    }
-    return out;
 }
 
 DspCutPath squarePath(int layer, float x, float y, float side)
@@ -634,69 +602,6 @@ TEST(RuidaJob, PreviewImagesOfTheOneGigabyteBoard)
 }
 
 namespace {
-
-PathShape* planPath(CutSetting* setting, std::initializer_list<Point2> points, bool closed,
-                    bool filled)
-{
-    auto* path = new PathShape;
-    path->cutSetting = setting;
-    QVector<PathVertex>& verts = path->verts.edit();
-    for (Point2 p : points)
-        verts.append(PathVertex(p, Point2{1.0f, 0}, Point2{1.0f, 0}));
-    QVector<PathPrim>& prims = path->prims.edit();
-    const int n = verts.size();
-    for (int i = 0; i + 1 < n; ++i)
-        prims.append(PathPrim{PathPrim::Line, i, i + 1});
-    if (closed)
-        prims.append(PathPrim{PathPrim::Line, n - 1, 0});
-    if (filled)
-        path->planFlags |= PlanFlag_Filled;
-    path->markChanged();
-    return path;
-}
-
-// The planner's record of twoLayerDesign(): plan-owned settings and output shapes, the scan
-// lines marked as raster output the way the fill stage leaves them.
-struct TwoLayerPlan
-{
-    TwoLayerPlan()
-    {
-        auto* cut = new CutSetting;
-        cut->setLayer(&cutRecord);
-        cut->priority = 0;
-        SubLayer& c = cut->subLayers[0];
-        c.type = 0;
-        c.speed = 20.0f;
-        c.minPower = c.minPower2 = 10.0f;
-        c.maxPower = c.maxPower2 = 60.0f;
-        auto* scan = new CutSetting;
-        scan->setLayer(&scanRecord);
-        scan->priority = 1;
-        SubLayer& e = scan->subLayers[0];
-        e.type = 1;
-        e.speed = 200.0f;
-        e.minPower = e.minPower2 = 5.0f;
-        e.maxPower = e.maxPower2 = 30.0f;
-        e.bidir = true;
-        e.angle = 0.0f;
-        builder.planSettings << cut << scan;
-        for (int i = 0; i <= 4; ++i) {
-            const float y = 30.0f + i * 2.5f;
-            builder.output << (i % 2 ? planPath(scan, {{40, y}, {30, y}}, false, true)
-                                     : planPath(scan, {{30, y}, {40, y}}, false, true));
-        }
-        builder.output << planPath(cut, {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, false);
-    }
-    ~TwoLayerPlan()
-    {
-        for (CutSetting* s : builder.planSettings)
-            s->setLayer(nullptr);
-    }
-
-    CutLayer cutRecord{0, QColor(0, 0, 255), 0, false};
-    CutLayer scanRecord{1, QColor(255, 0, 0), 0, false};
-    CutBuilder builder;
-};
 
 QByteArray goldenJob()
 {

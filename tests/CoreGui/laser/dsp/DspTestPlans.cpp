@@ -1,0 +1,111 @@
+#include "DspTestPlans.h"
+
+#include "CutSetting.h"
+#include "PathShape.h"
+#include "PlanFlags.h"
+
+#include <QtCore/QFile>
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+QVector<QByteArray> commands(const QByteArray& job)
+{
+    QVector<QByteArray> out;
+    for (char c : job) {
+        if (uint8_t(c) & 0x80)
+            out.append(QByteArray());
+        if (out.isEmpty())
+            out.append(QByteArray());
+        out.last().append(c);
+    }
+    return out;
+}
+
+QVector<QByteArray> find(const QVector<QByteArray>& cmds, std::initializer_list<int> prefix)
+{
+    const QByteArray p = bytes(prefix);
+    QVector<QByteArray> out;
+    for (const QByteArray& c : cmds) {
+        if (c.startsWith(p))
+            out.append(c);
+    }
+    return out;
+}
+
+PathShape* planPath(CutSetting* setting, std::initializer_list<Point2> points, bool closed,
+                    bool filled)
+{
+    auto* path = new PathShape;
+    path->cutSetting = setting;
+    QVector<PathVertex>& verts = path->verts.edit();
+    for (Point2 p : points)
+        verts.append(PathVertex(p, Point2{1.0f, 0}, Point2{1.0f, 0}));
+    QVector<PathPrim>& prims = path->prims.edit();
+    const int n = verts.size();
+    for (int i = 0; i + 1 < n; ++i)
+        prims.append(PathPrim{PathPrim::Line, i, i + 1});
+    if (closed)
+        prims.append(PathPrim{PathPrim::Line, n - 1, 0});
+    if (filled)
+        path->planFlags |= PlanFlag_Filled;
+    path->markChanged();
+    return path;
+}
+
+TwoLayerPlan::TwoLayerPlan()
+{
+    auto* cut = new CutSetting;
+    cut->setLayer(&cutRecord);
+    cut->priority = 0;
+    SubLayer& c = cut->subLayers[0];
+    c.type = 0;
+    c.speed = 20.0f;
+    c.minPower = c.minPower2 = 10.0f;
+    c.maxPower = c.maxPower2 = 60.0f;
+    auto* scan = new CutSetting;
+    scan->setLayer(&scanRecord);
+    scan->priority = 1;
+    SubLayer& e = scan->subLayers[0];
+    e.type = 1;
+    e.speed = 200.0f;
+    e.minPower = e.minPower2 = 5.0f;
+    e.maxPower = e.maxPower2 = 30.0f;
+    e.bidir = true;
+    e.angle = 0.0f;
+    builder.planSettings << cut << scan;
+    for (int i = 0; i <= 4; ++i) {
+        const float y = 30.0f + i * 2.5f;
+        builder.output << (i % 2 ? planPath(scan, {{40, y}, {30, y}}, false, true)
+                                 : planPath(scan, {{30, y}, {40, y}}, false, true));
+    }
+    builder.output << planPath(cut, {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, false);
+}
+
+TwoLayerPlan::~TwoLayerPlan()
+{
+    for (CutSetting* s : builder.planSettings)
+        s->setLayer(nullptr);
+}
+
+QByteArray dspTestData(const char* name)
+{
+    QFile file(QStringLiteral(ZT_DSP_TEST_DATA "/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void dspRegenerateTestData(const char* name, const QByteArray& data)
+{
+    if (!qEnvironmentVariableIsSet("ZT_REGEN_GOLDEN"))
+        return;
+    QFile file(QStringLiteral(ZT_DSP_TEST_DATA "/") + QString::fromLatin1(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CutBuilder.h"
+#include "CutLayer.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QVector>
+
+#include <initializer_list>
+
+class CutSetting;
+class PathShape;
+
+// Byte helpers and the planner's record of a small two-layer design, shared by the DSP job tests.
+
+QByteArray bytes(std::initializer_list<int> list);
+
+// Splits a job at its command bytes (bit 7 set); operand bytes before any command form a first
+// piece of their own, so checks on the command byte fail.
+QVector<QByteArray> commands(const QByteArray& job);
+
+// The commands that start with prefix.
+QVector<QByteArray> find(const QVector<QByteArray>& cmds, std::initializer_list<int> prefix);
+
+// An output path of straight segments at full power, optionally closed and marked as raster
+// output.
+PathShape* planPath(CutSetting* setting, std::initializer_list<Point2> points, bool closed,
+                    bool filled);
+
+// A cut square of 20 mm on layer 0 (blue) and a 10 mm engraved square of five horizontal scan
+// lines on layer 1 (red): plan-owned settings and output shapes as the planner leaves them.
+struct TwoLayerPlan
+{
+    TwoLayerPlan();
+    ~TwoLayerPlan();
+
+    CutLayer cutRecord{0, QColor(0, 0, 255), 0, false};
+    CutLayer scanRecord{1, QColor(255, 0, 0), 0, false};
+    CutBuilder builder;
+};
+
+// Reads a file of the test data folder; empty when it cannot be read.
+QByteArray dspTestData(const char* name);
+// Writes the file when ZT_REGEN_GOLDEN is set, so a deliberate format change can be reviewed.
+void dspRegenerateTestData(const char* name, const QByteArray& data);

@@ -1,0 +1,1 @@
+// TopWisdom job tests follow.
