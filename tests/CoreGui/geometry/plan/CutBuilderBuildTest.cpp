@@ -296,3 +296,23 @@ TEST(CutBuilderBuild, FillFailuresReachTheInstalledQuestionsWhenTheCallerNamesNo
     ASSERT_EQ(installed.asked.size(), 1);
     EXPECT_TRUE(installed.asked.first().startsWith(QStringLiteral("Rasterizing error|")));
 }
+
+TEST(CutBuilderBuild, AShapesPowerScaleOnALayerWithoutAPowerRangeIsQuestioned)
+{
+    PlanLayer flat(1);
+    flat.setting.subLayers[0].minPower = 50.0f;
+    flat.setting.subLayers[0].maxPower = 50.0f;
+    OwnedShapes shapes;
+    Shape *square = shapes.add(makeSquare(0, 0, 10));
+    square->cutSetting = &flat.setting;
+    square->powerScale = 0.5f;
+    FakeDevice device;
+    device.minPower = true;
+    FakeQuestions questions;
+    CutBuilder b;
+    b.questions = &questions;
+    b.build(shapes.list, Point2(), &device, Transform2());
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_TRUE(questions.asked.first().contains(
+        QStringLiteral("have power scale applied,\nbut Min Power is set equal to Max Power")));
+}
