@@ -94,9 +94,9 @@ public:
     void rasterizeFills(CutPlanDevice *device, QSet<Shape *> &floodGroups, PathTree *tree,
                         ProgressReporter *progress, int progressBase);
     void addRepeatVariant(Shape *entry, CutSetting *passSetting, Shape *variant);
-    void scanImageGroups(CutGroup *group, CutPlanDevice *device, ProgressReporter *progress,
-                         int progressBase, int total, int unit, int *done,
-                         QSet<Shape *> &handled, QVector<Shape *> &toDelete);
+    void scanImageGroups(CutGroup *group, CutPlanDevice *device, PathTree *tree,
+                         ProgressReporter *progress, int progressBase, int total, int unit,
+                         int *done, QSet<Shape *> &handled, QVector<Shape *> &toDelete);
     PathShape *scanImageGroup(const QList<Shape *> &bitmaps, CutSetting *passSetting,
                               float overscan, ProgressReporter *progress, int progressBase,
                               int total, int unit, int *done, QSet<Shape *> &handled,

@@ -362,9 +362,10 @@ void showScanFailure(CutPlanQuestions *questions, const CutSetting &setting, con
 
 } // namespace
 
-void CutBuilder::scanImageGroups(CutGroup *g, CutPlanDevice *dev, ProgressReporter *progress,
-                                 int progressBase, int total, int unit, int *done,
-                                 QSet<Shape *> &handled, QVector<Shape *> &toDelete)
+void CutBuilder::scanImageGroups(CutGroup *g, CutPlanDevice *dev, PathTree *tree,
+                                 ProgressReporter *progress, int progressBase, int total,
+                                 int unit, int *done, QSet<Shape *> &handled,
+                                 QVector<Shape *> &toDelete)
 {
     const SubLayer S = g->passSetting->mainSubLayer();
     const float overscanDistance = overscanOf(S, dev);
@@ -412,7 +413,10 @@ void CutBuilder::scanImageGroups(CutGroup *g, CutPlanDevice *dev, ProgressReport
         }
         PathShape *R = scanImageGroup(group, g->passSetting, overscanDistance, progress,
                                       progressBase, total, unit, done, handled, dev);
+        // The merged scan stands for the first bitmap in the containment tree; the others,
+        // deleted with the stage, leave it.
         for (Shape *s : group) {
+            replaceInTree(tree, s, R && s == group.first() ? R : nullptr);
             g->passToSource.remove(s);
             sourceOf.remove(s);
         }
@@ -493,7 +497,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
         if (S.type == 0)
             continue;
         if (mergesImages(*g->passSetting, S)) {
-            scanImageGroups(g, dev, progress, progressBase, total, unit, &done, handled,
+            scanImageGroups(g, dev, tree, progress, progressBase, total, unit, &done, handled,
                             toDelete);
             if (progress && progress->wasCanceled())
                 return finish();

@@ -150,6 +150,9 @@ TEST(CutBuilderImages, ByGroupMergesTheBitmapsOfEachTopLevelGroup)
     EXPECT_TRUE(has(0, 14));    // group A: both bitmaps in one scan
     EXPECT_TRUE(has(0, 4));     // group B
     EXPECT_TRUE(has(40, 44));   // the lone bitmap, scanned by itself
+    // The containment tree names only shapes that are still in the plan.
+    for (const auto &entry : section.tree.nodeOfShape)
+        EXPECT_TRUE(out.contains(entry.first));
 }
 
 TEST(CutBuilderImages, MergingOnlyWhereTheMergedScanCanDoWhatTheLayerAsks)
@@ -326,4 +329,31 @@ TEST(CutBuilderImages, AWholeBuildTakesBitmapsAndArraysIntoTheOrderedPlan)
     EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
     b.clear();
     array->detachSources();
+}
+
+TEST(CutBuilderImages, MergedBitmapsInsideAFillBuildIntoTheOrderedPlan)
+{
+    ImageSection section;
+    ImageLayer image(1, 1);
+    OwnedShapes shapes;
+    auto *group = shapes.add(new GroupShape);
+    group->addChild(blackAt(&image.setting, 0, 0), false);
+    group->addChild(blackAt(&image.setting, 10, 0), false);
+    group->addChild(blackAt(&image.setting, 20, 0), false);
+    // A fill around them makes the build keep a containment tree.
+    PlanLayer fill(2);
+    fill.setting.priority = 1;
+    fill.setting.subLayers[0].type = 1;
+    fill.setting.subLayers[0].interval = 1.0f;
+    fill.setting.subLayers[0].scanOpt = 0;
+    shapes.add(makeSquare(-5, -5, 40))->cutSetting = &fill.setting;
+    FakeDevice device;
+    CutBuilder b;
+    b.setOption(CutBuilder::PlanOptimize, true);
+    b.build(shapes.list, Point2(0, 0), &device, Transform2());
+    ASSERT_FALSE(b.cancelled);
+    ASSERT_EQ(b.output.size(), 2);
+    EXPECT_EQ(b.output.first()->type(), Shape::Kind_Path);
+    EXPECT_NEAR(b.output.first()->boundingBox().right(), 24.0f, 0.6f);
+    b.clear();
 }
