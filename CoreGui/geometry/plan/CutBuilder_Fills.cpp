@@ -453,6 +453,9 @@ PathShape *CutBuilder::scanImageGroup(const QList<Shape *> &bitmaps, CutSetting 
     PathShape *R = images.output;
     images.output = nullptr;
     if (!R) {
+        // The bitmaps go with the stage; nothing may wait for them or be waited for.
+        for (Shape *b : bitmaps)
+            dependencies.removeKey(b);
         showScanFailure(questions, *passSetting, bitmaps.first(), QString());
         return nullptr;
     }
