@@ -3,14 +3,18 @@
 #include "Connection.h"
 #include "ConnectionUse.h"
 #include "Connection_LibUSB.h"
+#include "CutBuilder.h"
 #include "DeviceProfile.h"
+#include "DspCutStream.h"
 #include "DspKeyTable.h"
 #include "DspLink.h"
 #include "DspLog.h"
 #include "DspPacketTransfer.h"
+#include "DspPlanConversion.h"
 #include "DspTargetName.h"
 #include "DspXorPackets.h"
 #include "ProtocolMsgCallback.h"
+#include "TopwisdomJobWriter.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -242,10 +246,34 @@ QStringList Protocol_Topwisdom::JobFileFilters()
     return {QStringLiteral("out")};
 }
 
-bool Protocol_Topwisdom::GenerateCuts(CutBuilder *, const JobParameters &, QByteArray &, bool)
+bool Protocol_Topwisdom::GenerateCuts(CutBuilder *plan, const JobParameters &params,
+                                      QByteArray &out, bool scramble)
 {
-    qWarning() << "TopWisdom job generation is not available";
-    return false;
+    if (!plan)
+        return false;
+    return GenerateJob(dspCutPlanFrom(*plan), params, out, scramble);
+}
+
+bool Protocol_Topwisdom::GenerateJob(const DspCutPlan &plan, const JobParameters &params,
+                                     QByteArray &out, bool scramble)
+{
+    // A job without a single cut would run as an empty job on the controller.
+    if (!dspPlanHasCuts(plan)) {
+        qCWarning(lcDsp) << "nothing to cut: no TopWisdom job written";
+        return false;
+    }
+    TopwisdomJobConfig cfg;
+    if (profile) {
+        profile->GetBool("EnableZ", EnableZ);
+        profile->GetBool("OptimizeZ", OptimizeZ);
+        cfg.enableProcessOffset = profile->EnableProcessOffset;
+        cfg.processOffsetX = profile->ProcessOffsetX;
+        cfg.processOffsetY = profile->ProcessOffsetY;
+    }
+    cfg.key = key;
+    TopwisdomJobWriter writer(cfg, plan, params);
+    writer.generate(out, scramble);
+    return true;
 }
 
 int Protocol_Topwisdom::SendJob(const QByteArray &job, int option, bool asCommands)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspCutPlan.h"
 #include "DspTransferProgress.h"
 #include "Protocol.h"
 
@@ -40,6 +41,9 @@ public:
     int SendJob(const QByteArray &job, int option, bool asCommands) override;
     bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                       bool scramble) override;
+    // Encodes a plan already read from the planner.
+    bool GenerateJob(const DspCutPlan &plan, const JobParameters &params, QByteArray &out,
+                     bool scramble);
     int TransferJob(QByteArray data, bool scrambled, bool storing);
 
     // Packet layer.

@@ -26,24 +26,8 @@ int field14(double value)
 
 TrocenJobWriter::TrocenJobWriter(const TrocenJobConfig& config, const DspCutPlan& plan,
                                  const JobParameters& options)
-    : m_cfg(config), m_plan(plan), m_opt(options)
+    : DspStreamJobWriter(plan, options, false), m_cfg(config)
 {
-}
-
-void TrocenJobWriter::put(std::initializer_list<int> bytes)
-{
-    for (int b : bytes)
-        m_out->append(char(b));
-}
-
-void TrocenJobWriter::num(qint64 value)
-{
-    dspAppendNumber35(*m_out, qint32(value));
-}
-
-void TrocenJobWriter::rel(int value)
-{
-    dspAppendNumber14(*m_out, value);
 }
 
 void TrocenJobWriter::color(quint32 rgb)
@@ -54,16 +38,7 @@ void TrocenJobWriter::color(quint32 rgb)
 
 void TrocenJobWriter::generate(QByteArray& out, bool scramble)
 {
-    m_out = &out;
-    m_jobStart = out.size();
-    m_origin[0] = m_opt.startX;
-    m_origin[1] = m_opt.startY;
-    if (m_cfg.enableProcessOffset) {
-        m_origin[0] -= m_cfg.processOffsetX;
-        m_origin[1] -= m_cfg.processOffsetY;
-    }
-    m_originUm[0] = roundUm(m_origin[0]);
-    m_originUm[1] = roundUm(m_origin[1]);
+    beginJob(out, m_cfg.enableProcessOffset, m_cfg.processOffsetX, m_cfg.processOffsetY);
 
     put({0xD8, 0x12, 0xD8, 0x00, 0xD4, 0x01, 0xE8, 0x05, 0, 0, 0, 0, 0});
     qint64 repeat = 0, feed = 0, delay = 0;
@@ -84,23 +59,13 @@ void TrocenJobWriter::generate(QByteArray& out, bool scramble)
     WritePreview();
     WriteLayerTable();
     put({0xD0});
-
-    if (scramble) {
-        char* p = out.data();
-        for (int i = m_jobStart; i < out.size(); ++i)
-            p[i] = char(uint8_t(p[i]) ^ m_cfg.key);
-    }
-    m_out = nullptr;
+    endJob(scramble, m_cfg.key);
 }
 
 void TrocenJobWriter::WriteJobHeader()
 {
-    bool any = false;
-    QRectF bounds = dspPlanBounds(m_plan, any);
-    if (any)
-        bounds.translate(-m_origin[0], -m_origin[1]);
-    const qint64 x = roundUm(bounds.x()), y = roundUm(bounds.y());
-    const qint64 w = roundUm(bounds.width()), h = roundUm(bounds.height());
+    qint64 x, y, w, h;
+    jobBoundsUm(x, y, w, h);
     const bool fx = m_opt.flipX, fy = m_opt.flipY;
 
     put({0xE8, 0x09});
@@ -136,59 +101,6 @@ void TrocenJobWriter::WriteJobHeader()
     put({0xE8, 0x17, placement, 0, 0, 0, 0, 0});
 }
 
-void TrocenJobWriter::vertexUm(const DspCutVertex& v, qint64& x, qint64& y) const
-{
-    x = roundUm(v.x) - m_originUm[0];
-    y = roundUm(v.y) - m_originUm[1];
-}
-
-bool TrocenJobWriter::WriteCut(int kind, qint64 x, qint64 y)
-{
-    const qint64 dx = x - m_last[0];
-    const qint64 dy = y - m_last[1];
-    // Moves are always absolute.
-    const DspCutForm form = dspCutForm(m_lastKnown, dx, dy, kind == 0);
-    if (form == DspCut_None)
-        return false;
-    if (kind == 0) {
-        put({0x80});
-        num(x);
-        num(y);
-    } else {
-        switch (form) {
-        case DspCut_Absolute:
-            put({0xA0});
-            num(x);
-            num(y);
-            break;
-        case DspCut_RelativeXY:
-            put({0xA1});
-            rel(int(dx));
-            rel(int(dy));
-            break;
-        case DspCut_RelativeX:
-            put({0xA2});
-            rel(int(dx));
-            break;
-        case DspCut_RelativeY:
-            put({0xA3});
-            rel(int(dy));
-            break;
-        case DspCut_None:
-            break;
-        }
-        m_cutRecords += form == DspCut_Absolute ? 1 : 2;
-        if (m_lastKnown) {
-            m_cutLength[0] += std::llabs(dx);
-            m_cutLength[1] += std::llabs(dy);
-        }
-    }
-    m_last[0] = x;
-    m_last[1] = y;
-    m_lastKnown = true;
-    return true;
-}
-
 void TrocenJobWriter::WritePowers(const DspSubLayer& sub)
 {
     if (sub.enableLaser1) {
@@ -221,11 +133,10 @@ void TrocenJobWriter::WriteImmediatePower(float fraction)
     m_lastImmediatePower = v;
 }
 
-void TrocenJobWriter::writeLayerBlock(const DspCutLayer& layer, const DspCutPath& shape,
-                                      bool hadPrevious)
+void TrocenJobWriter::writeLayerBlock(const DspCutLayer& layer, const DspCutPath& shape)
 {
     const DspSubLayer& s = layer.main;
-    if (hadPrevious)
+    if (hadLayer())
         put({0xE8, 0x00});
     const int n = layer.planIndex >= 0 ? ((layer.planIndex + 1) & 0xFF) : 0;
     put({0xCB, 0x01, dspLayerScanMode(layer, shape), 0xCB, 0x02});
@@ -247,7 +158,7 @@ void TrocenJobWriter::writeLayerBlock(const DspCutLayer& layer, const DspCutPath
 
 void TrocenJobWriter::moveWithinShape(qint64 x, qint64 y, bool extraPass, bool cutWritten)
 {
-    if (m_lastKnown && x == m_last[0] && y == m_last[1])
+    if (atLast(x, y))
         return;
     if (cutWritten && extraPass)
         put({0xD6});
@@ -258,38 +169,28 @@ void TrocenJobWriter::moveWithinShape(qint64 x, qint64 y, bool extraPass, bool c
 
 void TrocenJobWriter::writeShape(int index, const DspCutPath& shape)
 {
-    if (m_opt.resume && index < m_opt.resumeShape)
-        return;
-    if (!dspPathIsUsable(m_plan, shape))
+    if (!shapeIncluded(index) || !dspPathIsUsable(m_plan, shape))
         return;
     const DspCutLayer& layer = m_plan.layers[shape.layer];
     const DspSubLayer& s = layer.main;
     const bool extraPass = layer.subLayerIndex > 0;
-    if (m_previous != &layer || extraPass != m_previousExtraPass
-        || shape.scanAngleDeg != m_previousAngle || shape.imageScan != m_previousImageScan) {
-        writeLayerBlock(layer, shape, m_previous != nullptr);
-        m_previous = &layer;
-        m_previousExtraPass = extraPass;
-        m_previousAngle = shape.scanAngleDeg;
-        m_previousImageScan = shape.imageScan;
-    }
-    const bool variablePower = dspPathHasVariablePower(shape);
-    const bool immediatePowers = shape.imageScan && variablePower;
+    if (layerChanges(layer, shape))
+        writeLayerBlock(layer, shape);
+    const bool immediatePowers = shape.imageScan && dspPathHasVariablePower(shape);
     m_lastImmediatePower = -1;
 
-    const bool resumeHere = m_opt.resume && index == m_opt.resumeShape;
     bool cutWritten = false;
     for (int p = 0; p < s.numPasses; ++p) {
-        if (resumeHere && p < m_opt.resumePass)
+        const int startPrim = firstPrim(index, p);
+        if (startPrim < 0)
             continue;
-        const int startPrim = (resumeHere && p == m_opt.resumePass) ? m_opt.resumePrim : 0;
-        for (int j = std::max(startPrim, 0); j < shape.prims.size(); ++j) {
+        for (int j = startPrim; j < shape.prims.size(); ++j) {
             const DspCutPrim& prim = shape.prims[j];
             qint64 sx, sy, ex, ey;
             vertexUm(shape.vertices[prim.start], sx, sy);
             vertexUm(shape.vertices[prim.end], ex, ey);
             const float fraction = shape.vertices[prim.end].powerFraction;
-            if (!m_lastKnown || sx != m_last[0] || sy != m_last[1]) {
+            if (!atLast(sx, sy)) {
                 if (immediatePowers)
                     WriteImmediatePower(fraction);
                 moveWithinShape(sx, sy, extraPass, cutWritten);
@@ -300,11 +201,7 @@ void TrocenJobWriter::writeShape(int index, const DspCutPath& shape)
         }
     }
     if (s.overcutMm > 0.0f && shape.closed && s.numPasses > 0) {
-        const auto steps = dspOvercutSteps(shape, double(s.overcutMm) * 1000.0,
-                                           [this](const DspCutVertex& v, qint64& x, qint64& y) {
-                                               vertexUm(v, x, y);
-                                           });
-        for (const DspOvercutStep& step : steps) {
+        for (const DspOvercutStep& step : overcutSteps(shape, s.overcutMm)) {
             moveWithinShape(step.startX, step.startY, extraPass, cutWritten);
             cutWritten = WriteCut(1, step.endX, step.endY) || cutWritten;
         }
@@ -315,20 +212,14 @@ void TrocenJobWriter::writeShape(int index, const DspCutPath& shape)
 
 void TrocenJobWriter::WriteCutBody()
 {
-    m_cutLength[0] = m_cutLength[1] = 0;
-    m_cutRecords = 0;
-    m_lastKnown = false;
-    m_previous = nullptr;
-    m_previousExtraPass = false;
-    m_previousAngle = 0.0f;
-    m_previousImageScan = false;
+    beginBody();
     for (int i = 0; i < m_plan.paths.size(); ++i)
         writeShape(i, m_plan.paths[i]);
     put({0xE8, 0x00});
 
     // The record count goes into the five bytes behind E8 05 at the start.
     QByteArray count;
-    dspAppendNumber35(count, qint32(m_cutRecords));
+    dspAppendNumber35(count, qint32(cutRecordCount()));
     m_out->replace(m_jobStart + 8, 5, count);
 
     quint32 sum = 0;
