@@ -108,34 +108,44 @@ QRectF dspPlanBounds(const DspCutPlan& plan, bool& any)
     return bounds;
 }
 
+namespace {
+
+// Why a path cannot be written, or null when it can.
+const char* pathProblem(const DspCutPlan& plan, const DspCutPath& path)
+{
+    if (path.shapeType != 0)
+        return "hit a non-path shape during output";
+    if (path.prims.isEmpty() || path.vertices.isEmpty())
+        return "";
+    if (path.layer < 0 || path.layer >= plan.layers.size())
+        return "output path without a layer skipped";
+    for (const DspCutPrim& p : path.prims) {
+        if (p.start < 0 || p.end < 0 || p.start >= path.vertices.size()
+            || p.end >= path.vertices.size())
+            return "output path with a vertex index out of range skipped";
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool dspPlanHasCuts(const DspCutPlan& plan)
 {
-    return std::any_of(plan.paths.begin(), plan.paths.end(), [&](const DspCutPath& p) {
-        return p.shapeType == 0 && !p.prims.isEmpty() && !p.vertices.isEmpty() && p.layer >= 0
-               && p.layer < plan.layers.size();
-    });
+    return std::any_of(plan.paths.begin(), plan.paths.end(),
+                       [&](const DspCutPath& p) { return !pathProblem(plan, p); });
 }
 
 bool dspPathIsUsable(const DspCutPlan& plan, const DspCutPath& path)
 {
-    if (path.shapeType != 0) {
-        qCDebug(lcDsp) << "hit a non-path shape during output";
-        return false;
+    const char* problem = pathProblem(plan, path);
+    if (problem && *problem) {
+        // Non-path shapes are expected in a plan; the others are a damaged plan.
+        if (path.shapeType != 0)
+            qCDebug(lcDsp) << problem;
+        else
+            qCWarning(lcDsp) << problem;
     }
-    if (path.prims.isEmpty() || path.vertices.isEmpty())
-        return false;
-    if (path.layer < 0 || path.layer >= plan.layers.size()) {
-        qCWarning(lcDsp) << "output path without a layer skipped";
-        return false;
-    }
-    for (const DspCutPrim& p : path.prims) {
-        if (p.start < 0 || p.end < 0 || p.start >= path.vertices.size()
-            || p.end >= path.vertices.size()) {
-            qCWarning(lcDsp) << "output path with a vertex index out of range skipped";
-            return false;
-        }
-    }
-    return true;
+    return !problem;
 }
 
 bool dspPathHasVariablePower(const DspCutPath& path)

@@ -447,6 +447,40 @@ TEST(TrocenJob, OvercutWalksOnAlongTheFirstSide)
     EXPECT_EQ(cuts[5], bytes({0xA3, 0x03, 0x74})); // half of the second
 }
 
+TEST(TrocenJob, OvercutOnALoopWithoutLengthEnds)
+{
+    DspCutPlan plan;
+    DspCutLayer layer = cutLayer(0);
+    layer.main.overcutMm = 2.0f;
+    plan.layers.append(layer);
+    plan.paths.append(polyline(0, {{1, 1}, {1, 1}, {1, 1}}, true));
+    const QByteArray job = generate(plan);
+    EXPECT_EQ(uint8_t(job.back()), 0xD0);
+    EXPECT_EQ(find(bodyCommands(job), {0x80}).size(), 1);
+}
+
+TEST(TrocenJob, OnlyPathsOnAKnownLayerAreWritten)
+{
+    DspCutPlan plan;
+    plan.layers.append(cutLayer(0));
+    DspCutPath group = polyline(0, {{0, 0}, {1, 0}});
+    group.shapeType = 5; // not a path: skipped
+    plan.paths.append(group);
+    DspCutPath broken = polyline(0, {{0, 0}, {1, 0}});
+    broken.prims = {{0, 7}}; // vertex index out of range
+    plan.paths.append(broken);
+    plan.paths.append(polyline(3, {{0, 0}, {1, 0}})); // no such layer
+    Protocol_Trocen protocol;
+    QByteArray out;
+    EXPECT_FALSE(protocol.GenerateJob(plan, JobParameters(), out, false));
+    EXPECT_TRUE(out.isEmpty());
+    plan.paths.append(polyline(0, {{0, 2}, {1, 2}}));
+    ASSERT_TRUE(protocol.GenerateJob(plan, JobParameters(), out, false));
+    const QVector<QByteArray> body = bodyCommands(out);
+    EXPECT_EQ(find(body, {0x80}).size(), 1);
+    EXPECT_EQ(find(body, {0x80}).value(0), bytes({0x80}) + abs35(0) + abs35(2000));
+}
+
 TEST(TrocenJob, ScrambledJobIsThePlainJobXoredWithTheKey)
 {
     TwoLayerPlan plan;
