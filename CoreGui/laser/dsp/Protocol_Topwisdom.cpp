@@ -287,8 +287,11 @@ int Protocol_Topwisdom::SendJob(const QByteArray &job, int option, bool asComman
 
 int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storing)
 {
-    Q_UNUSED(scrambled)
     qCDebug(lcDsp) << "sending" << data.size() << "bytes";
+    // A job read back from a saved file is XORed with the key; the packet layer XORs it again,
+    // so it is taken back to its plain form first, as the name goes in plain too.
+    if (scrambled)
+        dspXorBytes(data, key);
     // The name field of the job header; a job too short to hold one is not a TopWisdom job.
     if (data.size() < 16)
         return TransferFailed;

@@ -403,6 +403,23 @@ TEST(ProtocolTopwisdom, JobTakesTheChosenNameAndStarts)
     EXPECT_EQ(rig.protocol->targetName, QByteArray("ABC"));
 }
 
+TEST(ProtocolTopwisdom, SavedJobIsSentInItsPlainForm)
+{
+    NamingPrompter prompter;
+    prompter.answer = "abc";
+    ProtocolPrompter::Install(&prompter);
+    TopwisdomRig rig;
+    QByteArray plain(300, char(0x05));
+    plain[0] = char(0x9A);
+    QByteArray saved = plain;
+    dspXorBytes(saved, rig.protocol->key);
+    ASSERT_EQ(rig.protocol->SendJob(saved, 1, false), 0);
+    ProtocolPrompter::Install(nullptr);
+    QThread::msleep(50);
+    plain.replace(8, 8, QByteArray("ABC\0\0\0\0\0", 8));
+    EXPECT_EQ(rig.wire(), plain + bytes({0xE1, 0x04, 0xD1, 0x00}));
+}
+
 TEST(ProtocolTrocen, StoringAsksForAnUpperCaseNameOfTwelve)
 {
     NamingPrompter prompter;
