@@ -65,6 +65,11 @@ void DspStreamJobWriter::rel(int value)
     dspAppendNumber14(*m_out, value);
 }
 
+void DspStreamJobWriter::pwr(float percent)
+{
+    dspAppendPower(*m_out, dspPowerValue(std::clamp(double(percent), 0.0, 100.0)));
+}
+
 void DspStreamJobWriter::jobBoundsUm(qint64& x, qint64& y, qint64& w, qint64& h) const
 {
     bool any = false;

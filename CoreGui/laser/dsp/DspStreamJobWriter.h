@@ -32,6 +32,8 @@ protected:
     void put(std::initializer_list<int> bytes);
     void num(qint64 value);
     void rel(int value);
+    // A layer power in percent, held to 0..100 so it fits the two 7-bit bytes of the field.
+    void pwr(float percent);
 
     // Bounds of the output, moved by the origin, in um.
     void jobBoundsUm(qint64& x, qint64& y, qint64& w, qint64& h) const;

@@ -112,9 +112,9 @@ void TopwisdomJobWriter::writeLayerBlock(const DspCutLayer& layer, const DspCutP
     num(roundUm(s.speedMmS));
     put({0xC5, 0x04, 0x00, 0x00, 0x18, 0x35, 0x00});
     put({0xC0, 0x01});
-    dspAppendPower(*m_out, dspPowerValue(s.minPower));
+    pwr(s.minPower);
     put({0xC0, 0x02});
-    dspAppendPower(*m_out, dspPowerValue(s.maxPower));
+    pwr(s.maxPower);
     const int blower = (s.runBlower ? 1 : 0) + (s.autoBlower ? 2 : 0);
     put({0xC0, 0x08, 0, 0, 0xC0, 0x03, 0, 0, 0xC0, 0x04, blower, 0});
     put({0xC0, 0x05, 0, 0, 0xC0, 0x06, 0, 0, 0xC0, 0x09, 0, 0});

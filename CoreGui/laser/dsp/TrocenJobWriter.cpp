@@ -105,17 +105,17 @@ void TrocenJobWriter::WritePowers(const DspSubLayer& sub)
 {
     if (sub.enableLaser1) {
         put({0xC9, 0x01});
-        dspAppendPower(*m_out, dspPowerValue(sub.minPower));
+        pwr(sub.minPower);
         put({0xC9, 0x02});
-        dspAppendPower(*m_out, dspPowerValue(sub.maxPower));
+        pwr(sub.maxPower);
     } else {
         put({0xC9, 0x00, 0x00, 0x00});
     }
     if (sub.enableLaser2 && m_cfg.laser2Enabled) {
         put({0xCD, 0x01});
-        dspAppendPower(*m_out, dspPowerValue(sub.minPower2));
+        pwr(sub.minPower2);
         put({0xCD, 0x02});
-        dspAppendPower(*m_out, dspPowerValue(sub.maxPower2));
+        pwr(sub.maxPower2);
     } else {
         put({0xCD, 0x00, 0x00, 0x00});
     }

@@ -354,6 +354,33 @@ TEST(TrocenJob, LayerBlockValues)
     EXPECT_EQ(find(single, {0xCD, 0x00, 0x00, 0x00}).size(), 2);
 }
 
+TEST(TrocenJob, PowerForms)
+{
+    struct Row
+    {
+        float percent;
+        QByteArray value;
+    };
+    const Row rows[] = {
+        {100.0f, bytes({0x7F, 0x7F})}, // 16383
+        {25.0f, bytes({0x20, 0x00})},  // 4095.75 -> 4096
+        {0.0f, bytes({0x00, 0x10})},   // raised to 16
+        {0.05f, bytes({0x00, 0x10})},  // 8 raised to 16
+        {120.0f, bytes({0x7F, 0x7F})}, // held to 100 %, never wrapped to a low power
+        {-5.0f, bytes({0x00, 0x10})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.percent);
+        DspCutPlan plan;
+        DspCutLayer layer = cutLayer(0);
+        layer.main.maxPower = r.percent;
+        plan.layers.append(layer);
+        plan.paths.append(polyline(0, {{0, 0}, {1, 0}}));
+        EXPECT_EQ(find(bodyCommands(generate(plan)), {0xC9, 0x02}).value(0),
+                  bytes({0xC9, 0x02}) + r.value);
+    }
+}
+
 TEST(TrocenJob, LayerTableEntries)
 {
     DspCutPlan plan;
