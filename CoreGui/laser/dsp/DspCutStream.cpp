@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+qint64 dspRoundUm(double mm)
+{
+    return qint64(std::llround(mm * 1000.0));
+}
+
 DspCutForm dspCutForm(bool lastKnown, qint64 dx, qint64 dy, bool forceAbsolute)
 {
     if (lastKnown && dx == 0 && dy == 0)

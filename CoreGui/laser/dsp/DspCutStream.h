@@ -10,6 +10,9 @@
 // Pieces of the cut stream that the Ruida, Trocen and TopWisdom encoders write alike: the form
 // of a move or cut record, the scan mode of a layer block, the overcut walk and the job bounds.
 
+// A length in mm as whole micrometres, the unit of the job formats.
+qint64 dspRoundUm(double mm);
+
 // The record a move or cut to a point takes, by its offsets from the last position in um.
 enum DspCutForm
 {

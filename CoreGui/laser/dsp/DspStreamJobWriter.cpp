@@ -6,15 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-qint64 roundUm(double mm)
-{
-    return qint64(std::llround(mm * 1000.0));
-}
-
-} // namespace
-
 DspStreamJobWriter::DspStreamJobWriter(const DspCutPlan& plan, const JobParameters& options,
                                        bool signedNumbers)
     : m_plan(plan), m_opt(options), m_signed(signedNumbers)
@@ -32,8 +23,8 @@ void DspStreamJobWriter::beginJob(QByteArray& out, bool processOffset, float off
         m_origin[0] -= offsetX;
         m_origin[1] -= offsetY;
     }
-    m_originUm[0] = roundUm(m_origin[0]);
-    m_originUm[1] = roundUm(m_origin[1]);
+    m_originUm[0] = dspRoundUm(m_origin[0]);
+    m_originUm[1] = dspRoundUm(m_origin[1]);
 }
 
 void DspStreamJobWriter::endJob(bool scramble, uint8_t key)
@@ -76,16 +67,16 @@ void DspStreamJobWriter::jobBoundsUm(qint64& x, qint64& y, qint64& w, qint64& h)
     QRectF bounds = dspPlanBounds(m_plan, any);
     if (any)
         bounds.translate(-m_origin[0], -m_origin[1]);
-    x = roundUm(bounds.x());
-    y = roundUm(bounds.y());
-    w = roundUm(bounds.width());
-    h = roundUm(bounds.height());
+    x = dspRoundUm(bounds.x());
+    y = dspRoundUm(bounds.y());
+    w = dspRoundUm(bounds.width());
+    h = dspRoundUm(bounds.height());
 }
 
 void DspStreamJobWriter::vertexUm(const DspCutVertex& v, qint64& x, qint64& y) const
 {
-    x = roundUm(v.x) - m_originUm[0];
-    y = roundUm(v.y) - m_originUm[1];
+    x = dspRoundUm(v.x) - m_originUm[0];
+    y = dspRoundUm(v.y) - m_originUm[1];
 }
 
 bool DspStreamJobWriter::atLast(qint64 x, qint64 y) const

@@ -5,16 +5,10 @@
 #include "RuidaBoardTable.h"
 #include "RuidaScramble.h"
 
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-qint64 roundUm(double mm)
-{
-    return qint64(std::llround(mm * 1000.0));
-}
 
 // The 10-micrometre form of header and layer records.
 qint64 um10(double mm)
@@ -215,7 +209,7 @@ void RuidaJobWriter::WriteLayerTable()
         if (s.defaultSpeed)
             put({0, 0, 0, 0, 0});
         else
-            num(roundUm(s.speedMmS));
+            num(dspRoundUm(s.speedMmS));
 
         const int f = s.overrideFrequency ? s.frequencyHz : m_cfg.controllerFrequency1;
         const int min1 = powerValue(s.minPower, s.defaultPower1);
@@ -332,8 +326,8 @@ void RuidaJobWriter::WriteCutStream()
         m_origin[0] += m_cfg.processOffsetX;
         m_origin[1] += m_cfg.processOffsetY;
     }
-    m_originUm[0] = roundUm(m_origin[0]);
-    m_originUm[1] = roundUm(m_origin[1]);
+    m_originUm[0] = dspRoundUm(m_origin[0]);
+    m_originUm[1] = dspRoundUm(m_origin[1]);
     m_last[0] = m_last[1] = kUnknown;
     m_headOffset[0] = m_headOffset[1] = 0.0f;
     const DspCutLayer* previous = nullptr;
@@ -353,8 +347,8 @@ void RuidaJobWriter::WriteCutStream()
 
 void RuidaJobWriter::vertexUm(const DspCutVertex& v, qint64& x, qint64& y) const
 {
-    x = roundUm(double(v.x) + m_headOffset[0]) - m_originUm[0];
-    y = roundUm(double(v.y) + m_headOffset[1]) - m_originUm[1];
+    x = dspRoundUm(double(v.x) + m_headOffset[0]) - m_originUm[0];
+    y = dspRoundUm(double(v.y) + m_headOffset[1]) - m_originUm[1];
 }
 
 void RuidaJobWriter::moveTo(qint64 x, qint64 y, bool cut, bool forceAbsolute)
@@ -408,13 +402,13 @@ void RuidaJobWriter::writeShape(int index, const DspCutPath& shape, const DspCut
 
     if (m_cfg.enableZ && m_cfg.boardType != 14 && !m_cfg.ystromVorta) {
         const float z = m_opt.zStart - s.zOffset;
-        if (roundUm(z) != m_currentZ) {
+        if (dspRoundUm(z) != m_currentZ) {
             WriteAxisPrelude();
             WriteZMove(z);
             previous = nullptr;
         }
     }
-    if (m_cfg.enableU && roundUm(s.uOffset) != m_currentU) {
+    if (m_cfg.enableU && dspRoundUm(s.uOffset) != m_currentU) {
         WriteAxisPrelude();
         WriteUMove(s.uOffset);
         previous = nullptr;
@@ -471,7 +465,7 @@ void RuidaJobWriter::writeShape(int index, const DspCutPath& shape, const DspCut
             WriteAxisPrelude();
             WriteZMove(17.0f);
             previous = nullptr;
-        } else if (roundUm(m_opt.zStart) != m_currentZ && m_cfg.boardType != 14) {
+        } else if (dspRoundUm(m_opt.zStart) != m_currentZ && m_cfg.boardType != 14) {
             WriteAxisPrelude();
             WriteZMove(m_opt.zStart);
             previous = nullptr;
@@ -512,7 +506,7 @@ void RuidaJobWriter::writePasses(int index, const DspCutPath& shape, const DspCu
             }
             if (j == 0 && m_cfg.enableZ) {
                 const float z = m_opt.zStart - (float(p) * s.zPerPass + s.zOffset);
-                if (roundUm(z) != m_currentZ) {
+                if (dspRoundUm(z) != m_currentZ) {
                     WriteAxisPrelude();
                     WriteZMove(z);
                     WriteLayerBlock(setting, previous, shape, m_headOffset);
@@ -579,7 +573,7 @@ int RuidaJobWriter::WriteLayerBlock(const DspCutLayer& setting, const DspCutLaye
     }
     put({0xCA, 0x01, 0x10, 0xCA, 0x01, s.runBlower ? 0x13 : 0x12});
     put({0xC9, 0x02});
-    num(s.defaultSpeed ? 0 : roundUm(s.speedMmS));
+    num(s.defaultSpeed ? 0 : dspRoundUm(s.speedMmS));
 
     const qint64 a = s.enableCutThroughStart ? std::llround(s.startDelayMs * 1000.0) : 0;
     const qint64 b = s.enableCutThroughEnd ? std::llround(s.endDelayMs * 1000.0) : 0;
@@ -714,7 +708,7 @@ void RuidaJobWriter::WriteAxisPrelude()
 
 void RuidaJobWriter::WriteZMove(float zMm)
 {
-    const qint64 d = roundUm(zMm);
+    const qint64 d = dspRoundUm(zMm);
     if (d == m_currentZ)
         return;
     const bool kt = m_cfg.boardType == 17;
@@ -735,7 +729,7 @@ void RuidaJobWriter::WriteZMove(float zMm)
 
 void RuidaJobWriter::WriteUMove(float uMm)
 {
-    const qint64 d = roundUm(uMm);
+    const qint64 d = dspRoundUm(uMm);
     if (d != m_currentU && m_cfg.boardType != 17) {
         put({0x80, 0x04});
         num(d - m_currentU);

@@ -5,15 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-qint64 roundUm(double mm)
-{
-    return qint64(std::llround(mm * 1000.0));
-}
-
-} // namespace
-
 TopwisdomJobWriter::TopwisdomJobWriter(const TopwisdomJobConfig& config, const DspCutPlan& plan,
                                        const JobParameters& options)
     : DspStreamJobWriter(plan, options, true), m_cfg(config)
@@ -109,7 +100,7 @@ void TopwisdomJobWriter::writeLayerBlock(const DspCutLayer& layer, const DspCutP
     put({0, int((rgb & 0xFF) >> 2), 0, int(((rgb >> 8) & 0xFF) >> 2), 0,
          int(((rgb >> 16) & 0xFF) >> 2)});
     put({0xC5, 0x02});
-    num(roundUm(s.speedMmS));
+    num(dspRoundUm(s.speedMmS));
     put({0xC5, 0x04, 0x00, 0x00, 0x18, 0x35, 0x00});
     put({0xC0, 0x01});
     pwr(s.minPower);

@@ -11,10 +11,6 @@
 
 namespace {
 
-qint64 roundUm(double mm)
-{
-    return qint64(std::llround(mm * 1000.0));
-}
 
 // A value of a 14-bit field, held to what the field can carry.
 int field14(double value)
@@ -143,7 +139,7 @@ void TrocenJobWriter::writeLayerBlock(const DspCutLayer& layer, const DspCutPath
     rel(n);
     put({0xCB, 0x01, 0x10, 0xCB, 0x01, s.runBlower ? 0x13 : 0x12});
     put({0xC8, 0x02});
-    num(roundUm(s.speedMmS));
+    num(dspRoundUm(s.speedMmS));
     put({0xC8, 0x03});
     if (s.enablePPI)
         num(s.PPI);
