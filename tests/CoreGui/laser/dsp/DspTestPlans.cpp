@@ -109,3 +109,34 @@ void dspRegenerateTestData(const char* name, const QByteArray& data)
     if (file.open(QIODevice::WriteOnly))
         file.write(data);
 }
+
+DspCutLayer cutLayer(int planIndex)
+{
+    DspCutLayer layer;
+    layer.priority = planIndex;
+    layer.planIndex = planIndex;
+    layer.sourceId = quintptr(planIndex + 1);
+    layer.colorRgb = 0x0000FF;
+    layer.hasCutSubLayer = true;
+    layer.main.speedMmS = 20.0f;
+    layer.main.minPower = 10.0f;
+    layer.main.maxPower = 60.0f;
+    layer.main.minPower2 = 10.0f;
+    layer.main.maxPower2 = 60.0f;
+    return layer;
+}
+
+DspCutPath polyline(int layer, std::initializer_list<QPointF> points, bool closed)
+{
+    DspCutPath path;
+    path.layer = layer;
+    for (const QPointF& p : points)
+        path.vertices.append({float(p.x()), float(p.y()), 1.0f});
+    for (int i = 0; i + 1 < path.vertices.size(); ++i)
+        path.prims.append({i, i + 1});
+    if (closed)
+        path.prims.append({path.vertices.size() - 1, 0});
+    path.closed = closed;
+    path.updateBounds();
+    return path;
+}

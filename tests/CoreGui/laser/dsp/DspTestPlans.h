@@ -2,8 +2,10 @@
 
 #include "CutBuilder.h"
 #include "CutLayer.h"
+#include "DspCutPlan.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QPointF>
 #include <QtCore/QVector>
 
 #include <initializer_list>
@@ -26,6 +28,12 @@ QVector<QByteArray> find(const QVector<QByteArray>& cmds, std::initializer_list<
 // output.
 PathShape* planPath(CutSetting* setting, std::initializer_list<Point2> points, bool closed,
                     bool filled);
+
+// A blue layer of the converted plan cutting at 20 mm/s between 10 and 60 % power (both
+// lasers); its priority and plan index are the index given.
+DspCutLayer cutLayer(int planIndex = 0);
+// A converted path of straight segments at full power.
+DspCutPath polyline(int layer, std::initializer_list<QPointF> points, bool closed = false);
 
 // A cut square of 20 mm on layer 0 (blue) and a 10 mm engraved square of five horizontal scan
 // lines on layer 1 (red): plan-owned settings and output shapes as the planner leaves them.

@@ -100,22 +100,6 @@ DspCutPath linePath(int layer, float x0, float y0, float x1, float y1)
     return path;
 }
 
-DspCutLayer cutLayer(int priority)
-{
-    DspCutLayer layer;
-    layer.priority = priority;
-    layer.sourceId = priority + 1;
-    layer.colorRgb = 0x0000FF;
-    layer.hasCutSubLayer = true;
-    layer.main.type = 0;
-    layer.main.speedMmS = 20.0f;
-    layer.main.minPower = 10.0f;
-    layer.main.maxPower = 60.0f;
-    layer.main.minPower2 = 10.0f;
-    layer.main.maxPower2 = 60.0f;
-    return layer;
-}
-
 // A cut square of 20 mm on layer 0 and a 10 mm engraved square of horizontal scan lines on
 // layer 1.
 DspCutPlan twoLayerDesign()
