@@ -1,5 +1,6 @@
 #include "ThumbnailRenderer.h"
 
+#include "DitherEngine.h"
 #include "PathShape.h"
 
 #include <QPainter>
@@ -82,6 +83,15 @@ void ThumbnailRenderer::render(bool antialias, bool mode)
         }
         painter.drawPath(outline);
     }
+}
+
+void ThumbnailRenderer::ditherToMono()
+{
+    if (picture.isNull())
+        return;
+    DitherEngine::init(1.0f);
+    picture = DitherEngine::ditherImage(DitherEngine::toGrey(picture), DitherEngine::Mode_Stucki,
+                                        128);
 }
 
 void ThumbnailRenderer::scaleTo(int width, int height)

@@ -20,6 +20,9 @@ public:
     // mode true draws the outlines thicker, for small images that are looked at from afar.
     void render(bool antialias, bool mode);
     void scaleTo(int width, int height);
+    // Replaces the image by its Stucki dither at threshold 128: one bit a pixel, least
+    // significant bit first, a set bit light.
+    void ditherToMono();
 
     const QImage &image() const { return picture; }
 

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "ConnectionUse.h"
 #include "Connection_CDM.h"
+#include "CutBuilder.h"
 #include "DeviceProfile.h"
 #include "DspLink.h"
 #include "DspLog.h"
@@ -15,6 +16,7 @@
 #include "RuidaJobWriter.h"
 #include "RuidaMagicTable.h"
 #include "RuidaScramble.h"
+#include "ThumbnailRenderer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -595,13 +597,35 @@ bool Protocol_Ruida::GenerateCuts(CutBuilder *plan, const JobParameters &params,
 {
     if (!plan)
         return false;
-    return GenerateJob(dspCutPlanFrom(*plan), params, out, scramble);
+    QImage previewSmall, previewLarge;
+    if (boardType == 7) {
+        QVector<Shape *> shapes;
+        for (Shape *shape : plan->output) {
+            if (shape)
+                shapes.append(shape);
+        }
+        auto preview = [&shapes](int canvas, int size) {
+            ThumbnailRenderer renderer;
+            renderer.setShapes(shapes);
+            renderer.setSize(canvas, canvas);
+            renderer.render(false, false);
+            renderer.scaleTo(size, size);
+            renderer.ditherToMono();
+            return renderer.image();
+        };
+        previewSmall = preview(576, 144);
+        previewLarge = preview(1200, 300);
+    }
+    return GenerateJob(dspCutPlanFrom(*plan), params, out, scramble, previewSmall, previewLarge);
 }
 
 bool Protocol_Ruida::GenerateJob(const DspCutPlan &plan, const JobParameters &options,
-                                 QByteArray &out, bool scramble)
+                                 QByteArray &out, bool scramble, const QImage &previewSmall,
+                                 const QImage &previewLarge)
 {
     RuidaJobConfig cfg;
+    cfg.previewSmall = previewSmall;
+    cfg.previewLarge = previewLarge;
     Laser2Enabled = false;
     if (profile && LaserCount() > 1) {
         profile->GetBool("Laser2Enabled", Laser2Enabled);

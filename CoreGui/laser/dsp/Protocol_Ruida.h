@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGui/QImage>
+
 #include "DspCutPlan.h"
 #include "JobParameters.h"
 #include "DspTransferProgress.h"
@@ -55,8 +57,10 @@ public:
     bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                       bool scramble) override;
     // Encodes a plan; reads the controller's laser frequency first when a layer overrides it.
+    // Boards that show the job carry its preview images (144 and 300 pixels square, one bit).
     bool GenerateJob(const DspCutPlan &plan, const JobParameters &options, QByteArray &out,
-                     bool scramble);
+                     bool scramble, const QImage &previewSmall = QImage(),
+                     const QImage &previewLarge = QImage());
     int TransferJob(QByteArray data, bool scrambled, bool storing, bool runAfter);
     // Stores a job as a named controller file (runAfter: and starts it).
     int UploadFile(const QByteArray &data, bool scrambled, bool runAfter) override;

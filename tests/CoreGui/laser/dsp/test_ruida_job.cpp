@@ -703,3 +703,25 @@ TEST(RuidaGenerateCuts, FilledBitMakesAScanOnlyOnScanPasses)
         setting->setLayer(nullptr);
     }
 }
+
+TEST(RuidaGenerateCuts, TheOneGigabyteBoardShowsThePlanInItsPreviews)
+{
+    TwoLayerPlan plan;
+    Protocol_Ruida protocol;
+    protocol.boardType = 7;
+    QByteArray plain;
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), plain, false));
+    const QVector<QByteArray> cmds = commands(plain);
+    for (const auto& prefix : {std::make_pair(0x11, 3), std::make_pair(0x12, 15)}) {
+        const QVector<QByteArray> records = find(cmds, {0xE7, prefix.first});
+        ASSERT_EQ(records.size(), prefix.second);
+        int dark = 0;
+        for (const QByteArray& record : records) {
+            for (int i = 2; i < record.size(); ++i)
+                dark += record.at(i) != 0;
+        }
+        // The two squares are drawn; most of the picture stays light.
+        EXPECT_GT(dark, 10) << prefix.first;
+        EXPECT_LT(dark, (records.first().size() - 2) * prefix.second / 2) << prefix.first;
+    }
+}
