@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -264,6 +265,19 @@ TEST_F(ThumbnailFixture, BitmapsArePicturesOnlyWhenAsked)
     renderer.render(false, false);
     EXPECT_FALSE(darkAt(renderer.image(), QPointF(50, 50))) << "frame only";
     expectBox(darkBox(renderer.image()), QRectF(0.5, 0.5, 99, 99));
+
+    // Picture rows run with the design's y, as the engraving scans them: the first row is the
+    // lowest, at the bottom of an unmirrored thumbnail.
+    QImage firstRowDark(40, 40, QImage::Format_Grayscale8);
+    firstRowDark.fill(255);
+    for (int y = 0; y < 10; ++y)
+        std::memset(firstRowDark.scanLine(y), 0, 40);
+    firstRowDark.setDotsPerMeterX(4000);
+    firstRowDark.setDotsPerMeterY(4000);
+    ASSERT_TRUE(bitmap->setImage(firstRowDark, false, false, false));
+    renderer.setShapes({bitmap});
+    renderer.render(false, true);
+    expectBox(darkBox(renderer.image()), QRectF(0.5, 99.5 - 99 / 4.0, 99, 99 / 4.0));
 
     BitmapShape *onHidden = own(stripes(&hidden, {qRgb(0, 0, 0)}));
     renderer.setShapes({onHidden});
