@@ -3,6 +3,7 @@
 #include "ArrayShape.h"
 #include "BitmapShape.h"
 #include "CubicBezier.h"
+#include "CutLayer.h"
 #include "CutSetting.h"
 #include "DitherEngine.h"
 #include "GroupShape.h"
@@ -161,8 +162,8 @@ void ThumbnailRenderer::drawOutline(QPainter &painter, Shape *shape)
     PathShape *path = shape->toPath();
     if (path == nullptr)
         return;
-    // Black, not the layer colour, while the recorded controller previews hold black outlines.
-    painter.setPen(QPen(Qt::black));
+    const CutLayer *layer = shape->cutLayer();
+    painter.setPen(QPen(layer && layer->colour.isValid() ? layer->colour : QColor(Qt::black)));
 
     const Transform2 world = shape->worldTransform();
     auto toImage = [&](Point2 p) {

@@ -107,10 +107,11 @@ TEST(TrocenJob, GoldenTwoLayerJobFromThePlannerRecord)
     EXPECT_EQ(job.toHex(' ').toStdString(), golden.toHex(' ').toStdString());
     expectWellFormed(job);
     EXPECT_EQ(uint8_t(job.back()), 0xD0);
-    // The preview found the black outlines on the white background.
+    // The preview found the layers' colours on the white background, in the order the rows
+    // meet them (red, then blue), each as 5-6-5 bits.
     const int table = job.indexOf(bytes({0xD9, 0xD1}));
     ASSERT_GT(table, 0);
-    EXPECT_EQ(uint8_t(job.at(table + 5)), 0xD2) << "one colour: black";
+    EXPECT_EQ(job.mid(table + 2, 7), bytes({0x1F, 0x00, 0x00, 0x00, 0x00, 0x1F, 0xD2}));
 }
 
 TEST(TrocenJob, CountAndChecksumAreFilledInAtTheEnd)
