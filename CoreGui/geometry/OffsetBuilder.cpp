@@ -285,16 +285,7 @@ Shape *OffsetBuilder::buildOutput(const void *data)
 
 int OffsetBuilder::ringLimit() const
 {
-    bool started = false;
-    Rect2 box;
-    for (PathShape *p : prepared) {
-        const Rect2 b = p->boundingBox();
-        if (!started)
-            box = b;
-        else
-            box.include(b);
-        started = true;
-    }
+    const Rect2 box = Shape::unionOfBounds(prepared);
     const double step = std::fabs(double(distance));
     const double reach = 0.5 * std::min(double(box.width), double(box.height));
     if (!(step > 0.0) || !std::isfinite(reach))

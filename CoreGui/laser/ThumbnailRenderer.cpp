@@ -84,17 +84,11 @@ void ThumbnailRenderer::setSize(int w, int h)
 void ThumbnailRenderer::setShapes(const QVector<Shape *> &list)
 {
     shapes = list;
-    bool first = true;
-    for (Shape *shape : shapes) {
-        if (shape == nullptr)
-            continue;
-        const Rect2 b = shape->boundingBox();
-        if (first) {
-            bounds = b;
-            first = false;
-        } else {
-            bounds.include(b);
-        }
+    bool any = false;
+    const Rect2 united = Shape::unionOfBounds(shapes, &any);
+    // An empty list keeps the bounds it had.
+    if (any) {
+        bounds = united;
         haveBounds = true;
     }
 }

@@ -129,6 +129,27 @@ public:
 
     Rect2 boundingBox();
     Rect2 controlPointBounds();
+    // The union of the world bounds of the shapes that are not null; any, when given, tells
+    // whether there was one (the union of none is the empty rectangle at the origin).
+    template <typename S>
+    static Rect2 unionOfBounds(const QVector<S *> &shapes, bool *any = nullptr)
+    {
+        Rect2 box;
+        bool started = false;
+        for (S *shape : shapes) {
+            if (!shape)
+                continue;
+            const Rect2 b = shape->boundingBox();
+            if (started)
+                box.include(b);
+            else
+                box = b;
+            started = true;
+        }
+        if (any)
+            *any = started;
+        return box;
+    }
     // Own transform first, then those of the parent groups.
     Transform2 worldTransform() const;
     Transform2 inverseTransform();

@@ -196,19 +196,7 @@ bool CutBuilder::checkLayers(ProgressReporter *progress)
 
 Rect2 CutBuilder::bounds()
 {
-    Rect2 box;
-    bool started = false;
-    for (Shape *shape : output) {
-        if (!shape)
-            continue;
-        const Rect2 b = shape->boundingBox();
-        if (!started)
-            box = b;
-        else
-            box.include(b);
-        started = true;
-    }
-    return box;
+    return Shape::unionOfBounds(output);
 }
 
 void CutBuilder::clipOutputToSpan(float from, float to, bool alongX, QVector<Shape *> &result)

@@ -28,18 +28,7 @@ CylinderWarp::CylinderWarp(bool isGalvo, int axis, float diameter, bool convex,
 
 float CylinderWarp::centreOnShapes(const QVector<Shape *> &shapes)
 {
-    Rect2 box;
-    bool started = false;
-    for (Shape *shape : shapes) {
-        if (!shape)
-            continue;
-        const Rect2 b = shape->boundingBox();
-        if (!started)
-            box = b;
-        else
-            box.include(b);
-        started = true;
-    }
+    const Rect2 box = Shape::unionOfBounds(shapes);
     centre = box.center();
 
     const float c = along(centre);

@@ -193,27 +193,17 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
         const RasterBitmap bitmap = rasterBitmapOf(static_cast<BitmapShape *>(list.first()));
         snapPassThrough(bitmap, a, lineInterval);
     }
-    bool first = true;
-    Rect2 box;
-    for (Shape *s : list) {
-        if (!s)
-            continue;
-        const Rect2 b = s->boundingBox();
-        if (first)
-            box = b;
-        else
-            box.include(b);
-        first = false;
-    }
+    bool any = false;
+    const Rect2 box = Shape::unionOfBounds(list, &any);
     bool ready = false;
     try {
-        ready = !first && setUp(box, a, lineInterval);
+        ready = any && setUp(box, a, lineInterval);
     } catch (const std::bad_alloc &) {
         // The lines alone did not fit: the caller learns of it as of any allocation failure.
         qDebug() << "Bad alloc in RasterScanner";
     }
     if (!ready) {
-        if (first)
+        if (!any)
             lastError = QCoreApplication::translate("RasterScanner", "There is nothing to scan.");
         clearScanData();
         return false;

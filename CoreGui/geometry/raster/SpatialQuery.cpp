@@ -40,19 +40,9 @@ void SpatialQuery::buildCells(const QVector<Shape *> &shapes, int buildMode, boo
     QElapsedTimer timer;
     timer.start();
 
-    bool first = true;
-    Rect2 box;
-    for (Shape *shape : shapes) {
-        if (!shape)
-            continue;
-        const Rect2 b = shape->boundingBox();
-        if (first)
-            box = b;
-        else
-            box.include(b);
-        first = false;
-    }
-    if (first)
+    bool any = false;
+    const Rect2 box = Shape::unionOfBounds(shapes, &any);
+    if (!any)
         return;
     originX = box.x;
     originY = box.y;
