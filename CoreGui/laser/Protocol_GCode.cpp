@@ -516,6 +516,17 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
     out += '\n';
 }
 
+void Protocol_GCode::WriteLaserOffForZ(QByteArray &out)
+{
+    if (powerMode == 0 && motionState != 0)
+        out += ToolCommand(false, true);
+}
+
+bool Protocol_GCode::AtZ(double z) const
+{
+    return std::fabs(z - currentZ) < kTolerance;
+}
+
 void Protocol_GCode::WriteZMove(float z, QByteArray &out)
 {
     if (rotaryLetter == 'Z')
@@ -525,8 +536,7 @@ void Protocol_GCode::WriteZMove(float z, QByteArray &out)
         const double step = std::round((double(z) - currentZ) * 100.0) / 100.0;
         if (step == 0.0)
             return;
-        if (powerMode == 0 && motionState != 0)
-            out += ToolCommand(false, true);
+        WriteLaserOffForZ(out);
         if (!relativeMode)
             out += "G91\n";
         out += "G0 Z";
@@ -536,10 +546,9 @@ void Protocol_GCode::WriteZMove(float z, QByteArray &out)
             out += "G90\n";
         currentZ += step;
     } else {
-        if (std::fabs(double(z) - currentZ) < kTolerance)
+        if (AtZ(double(z)))
             return;
-        if (powerMode == 0 && motionState != 0)
-            out += ToolCommand(false, true);
+        WriteLaserOffForZ(out);
         out += "G0 Z";
         FormatNumber(z * ds, coordinateDecimals, out);
         out += '\n';

@@ -38,7 +38,11 @@ public:
     // kind 0 rapid, 1 cut; target in plan millimetres.
     virtual void WriteVectorMove(int kind, const float target[2], QByteArray &out, bool withZ,
                                  float z, bool force);
-    virtual void WriteZMove(float z, QByteArray &out);
+    void WriteZMove(float z, QByteArray &out);
+    // What a Z move does first: the laser goes off while it moves.
+    virtual void WriteLaserOffForZ(QByteArray &out);
+    // Whether an absolute Z target is where the head already is.
+    virtual bool AtZ(double z) const;
     // kind 1 burn, 0 blank; always relative.
     virtual void WriteRasterMove(int kind, const float target[2], QByteArray &out,
                                  bool rapidForBlank);

@@ -347,34 +347,14 @@ void Protocol_Marlin::WriteVectorMove(int kind, const float target[2], QByteArra
     out += '\n';
 }
 
-void Protocol_Marlin::WriteZMove(float z, QByteArray &out)
+void Protocol_Marlin::WriteLaserOffForZ(QByteArray &out)
 {
-    if (rotaryLetter == 'Z')
-        return;
-    const float ds = DistanceScale;
-    if (zRelative) {
-        const double step = std::round((double(z) - currentZ) * 100.0) / 100.0;
-        if (step == 0.0)
-            return;
-        WritePowerChange(0, out, false);
-        if (!relativeMode)
-            out += "G91\n";
-        out += "G0 Z";
-        FormatNumber(float(step) * ds, coordinateDecimals, out);
-        out += '\n';
-        if (!relativeMode)
-            out += "G90\n";
-        currentZ += step;
-    } else {
-        if (double(z) == currentZ)
-            return;
-        WritePowerChange(0, out, false);
-        out += "G0 Z";
-        FormatNumber(z * ds, coordinateDecimals, out);
-        out += '\n';
-        currentZ = z;
-    }
-    motionState = 0;
+    WritePowerChange(0, out, false);
+}
+
+bool Protocol_Marlin::AtZ(double z) const
+{
+    return z == currentZ;
 }
 
 void Protocol_Marlin::WriteRasterMove(int kind, const float target[2], QByteArray &out, bool)

@@ -38,7 +38,8 @@ public:
     void WriteJobStart(const QVector<Shape *> &shapes, int originMode, QByteArray &out) override;
     void WriteVectorMove(int kind, const float target[2], QByteArray &out, bool withZ, float z,
                          bool force) override;
-    void WriteZMove(float z, QByteArray &out) override;
+    void WriteLaserOffForZ(QByteArray &out) override;
+    bool AtZ(double z) const override;
     void WriteRasterMove(int kind, const float target[2], QByteArray &out,
                          bool rapidForBlank) override;
     void WritePowerChange(int kind, QByteArray &out, bool force) override;

@@ -354,6 +354,21 @@ TEST_F(Generation, ZFollowsTheLayerOffsetAndReturns)
     EXPECT_EQ(out.count("G0 Z5\n"), 1);
 }
 
+TEST_F(Generation, MarlinZFollowsTheLayerOffsetAndReturns)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    cut->subLayers.first().zOffset = 2.0f;
+    plan.path(cut, {{0, 0}, {10, 0}}, false);
+    plan.path(cut, {{20, 0}, {30, 0}}, false);
+    profile.SetBool("EnableZ", true);
+    job.zStart = 5.0f;
+    auto marlin = configured<Protocol_Marlin>(profile);
+    QByteArray out;
+    marlin->GenerateJob(plan.shapes, job, out);
+    EXPECT_EQ(out.count("G0 Z3\n"), 2);
+    EXPECT_EQ(out.count("G0 Z5\n"), 2);
+}
+
 struct NumberCase
 {
     float value;
