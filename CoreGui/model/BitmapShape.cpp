@@ -123,11 +123,7 @@ Point2 BitmapShape::imageSizeMm(const QImage &image)
 
 PathShape *BitmapShape::toPath()
 {
-    if ((stateFlags & outlineStale) || !outline) {
-        rebuildOutline();
-        stateFlags &= quint8(~outlineStale);
-    }
-    return outline.get();
+    return ShapeOutline::current(outline, stateFlags, outlineStale, [this] { rebuildOutline(); });
 }
 
 void BitmapShape::rebuildOutline()

@@ -17,11 +17,7 @@ EllipseShape::~EllipseShape() = default;
 
 PathShape *EllipseShape::toPath()
 {
-    if ((stateFlags & outlineStale) || !outline) {
-        rebuildOutline();
-        stateFlags &= quint8(~outlineStale);
-    }
-    return outline.get();
+    return ShapeOutline::current(outline, stateFlags, outlineStale, [this] { rebuildOutline(); });
 }
 
 void EllipseShape::rebuildOutline()

@@ -23,11 +23,7 @@ Point2 PolygonShape::corner(int i) const
 
 PathShape *PolygonShape::toPath()
 {
-    if ((stateFlags & outlineStale) || !outline) {
-        rebuildOutline();
-        stateFlags &= quint8(~outlineStale);
-    }
-    return outline.get();
+    return ShapeOutline::current(outline, stateFlags, outlineStale, [this] { rebuildOutline(); });
 }
 
 void PolygonShape::rebuildOutline()

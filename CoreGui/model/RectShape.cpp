@@ -22,11 +22,7 @@ RectShape::~RectShape() = default;
 
 PathShape *RectShape::toPath()
 {
-    if ((stateFlags & outlineStale) || !outline) {
-        rebuildOutline();
-        stateFlags &= quint8(~outlineStale);
-    }
-    return outline.get();
+    return ShapeOutline::current(outline, stateFlags, outlineStale, [this] { rebuildOutline(); });
 }
 
 void RectShape::rebuildOutline()

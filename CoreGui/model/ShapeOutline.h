@@ -4,6 +4,7 @@
 #include "SnapCandidate.h"
 
 #include <QVector>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -21,6 +22,18 @@ float circleConstant();
 // The cached path emptied for a rebuild (created on first use), carrying the owner's own
 // transform, cut setting, cut order and power scale.
 PathShape *begin(std::unique_ptr<PathShape> &outline, const Shape &owner);
+// The cached path, rebuilt first while staleBit is set in flags or there is none yet; the bit
+// is cleared once rebuilt.
+template <typename Rebuild>
+PathShape *current(std::unique_ptr<PathShape> &outline, quint8 &flags, quint8 staleBit,
+                   Rebuild rebuild)
+{
+    if ((flags & staleBit) || !outline) {
+        rebuild();
+        flags &= quint8(~staleBit);
+    }
+    return outline.get();
+}
 // Appends a vertex at pos with the default handles.
 void addCorner(QVector<PathVertex> &verts, Point2 pos);
 // Ends a rebuild: closed loop of primitives i → i + 1, every cached datum of the path stale.
