@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "CutDependencyGraph.h"
 #include "CutLayer.h"
 #include "CutOrder.h"
@@ -18,23 +19,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-PathShape *polygon(Point2 centre, float radius, int corners, CutSetting *setting)
-{
-    auto *p = new PathShape;
-    QVector<PathVertex> &v = p->verts.edit();
-    QVector<PathPrim> &prims = p->prims.edit();
-    for (int i = 0; i < corners; ++i) {
-        const float a = 6.2831853f * float(i) / float(corners);
-        v.append(PathVertex(centre + Point2(std::cos(a), std::sin(a)) * radius));
-        prims.append({PathPrim::Line, i, (i + 1) % corners});
-    }
-    p->invalidate();
-    p->cutSetting = setting;
-    return p;
-}
-
 struct Job
 {
     explicit Job(int count)
@@ -44,7 +28,7 @@ struct Job
         for (int i = 0; i < count; ++i) {
             const Point2 c(float(rng.bounded(6000)) / 10.0f, float(rng.bounded(4000)) / 10.0f);
             const float r = 0.5f + float(rng.bounded(40)) / 10.0f;
-            owned.emplace_back(polygon(c, r, 4 + int(rng.bounded(9)), &setting));
+            owned.emplace_back(benchPolygon(c, r, 4 + int(rng.bounded(9)), &setting));
             shapes.append(owned.back().get());
         }
     }
@@ -57,7 +41,7 @@ struct Job
 // (the order rotates and reverses them); making and freeing them is not timed.
 void orderJob(benchmark::State &state, int flags)
 {
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(quietMessages);
     WorkArea::instance().bedWidth = 600;
     WorkArea::instance().bedHeight = 400;
     for (auto _ : state) {
@@ -107,7 +91,7 @@ BENCHMARK(BM_OrderAllFlags)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::k
 // Containment of glyph-sized outlines (16 corners, a few millimetres) inside one frame.
 void BM_ContainmentGlyphsInFrame(benchmark::State &state)
 {
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(quietMessages);
     const int count = int(state.range(0));
     CutSetting setting;
     setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
@@ -126,7 +110,7 @@ void BM_ContainmentGlyphsInFrame(benchmark::State &state)
     const float pitch = 500.0f / float(side);
     for (int i = 0; i < count; ++i) {
         const Point2 c((float(i % side) + 0.5f) * pitch, (float(i / side) + 0.5f) * pitch);
-        owned.emplace_back(polygon(c, pitch * 0.35f, 16, &setting));
+        owned.emplace_back(benchPolygon(c, pitch * 0.35f, 16, &setting));
         shapes.append(owned.back().get());
     }
     for (auto _ : state) {

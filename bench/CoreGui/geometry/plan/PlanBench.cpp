@@ -1,5 +1,6 @@
 // The whole cut plan build of a design of 5,000 shapes on 5 layers (three of vector cuts, two
 // of fills), with its time and peak resident memory.
+#include "BenchSupport.h"
 #include "CutBuilder.h"
 #include "CutLayer.h"
 #include "CutPlanDevice.h"
@@ -16,34 +17,6 @@
 #include <vector>
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-double peakMemoryMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-PathShape *polygon(Point2 centre, float radius, int corners, CutSetting *setting)
-{
-    auto *p = new PathShape;
-    QVector<PathVertex> &v = p->verts.edit();
-    QVector<PathPrim> &prims = p->prims.edit();
-    for (int i = 0; i < corners; ++i) {
-        const float a = 6.2831853f * float(i) / float(corners);
-        v.append(PathVertex(centre + Point2(std::cos(a), std::sin(a)) * radius));
-        prims.append({PathPrim::Line, i, (i + 1) % corners});
-    }
-    p->invalidate();
-    p->cutSetting = setting;
-    return p;
-}
 
 struct Design
 {
@@ -65,7 +38,7 @@ struct Design
         for (int i = 0; i < count; ++i) {
             const Point2 c(float(random.bounded(600.0)), float(random.bounded(400.0)));
             const float r = 1.0f + float(random.bounded(6.0));
-            shapes.emplace_back(polygon(c, r, 6 + random.bounded(20), layers.at(i % 5).get()));
+            shapes.emplace_back(benchPolygon(c, r, 6 + random.bounded(20), layers.at(i % 5).get()));
             list.append(shapes.back().get());
         }
     }
@@ -76,7 +49,7 @@ struct Design
 
 void BM_PlanBuild(benchmark::State &state)
 {
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(quietMessages);
     Design design(int(state.range(0)));
     CutPlanDevice device;
     size_t planned = 0;

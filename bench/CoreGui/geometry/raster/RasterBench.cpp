@@ -1,6 +1,7 @@
 // Raster scans at production size: a 300 x 300 mm fill of text-like outlines at 0.1 mm, with and
 // without ramps, and a 3,000 x 3,000 pixel picture scanned as dithered rows. Each case reports
 // its peak resident memory, which must grow with the lines, not with their square.
+#include "BenchSupport.h"
 #include "BitmapShape.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
@@ -20,25 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Peak resident memory since the last reset, in MiB; Linux keeps it per process.
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double peakMemoryMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 void appendLoop(QVector<PathVertex> &v, QVector<PathPrim> &p, Point2 c, float r, float wobble,
                 int n, bool reverse)

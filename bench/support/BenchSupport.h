@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CutSetting.h"
+#include "PathShape.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cmath>
+
+// Helpers shared by the benchmarks.
+
+// A message handler that drops the planner's timing lines while benchmarks run.
+inline void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Starts measuring peak resident memory afresh; Linux keeps it per process.
+inline void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Peak resident memory since the last reset, in MiB.
+inline double peakMemoryMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A closed regular polygon of lines around centre on the given layer.
+inline PathShape *benchPolygon(Point2 centre, float radius, int corners, CutSetting *setting)
+{
+    auto *p = new PathShape;
+    QVector<PathVertex> &v = p->verts.edit();
+    QVector<PathPrim> &prims = p->prims.edit();
+    for (int i = 0; i < corners; ++i) {
+        const float a = 6.2831853f * float(i) / float(corners);
+        v.append(PathVertex(centre + Point2(std::cos(a), std::sin(a)) * radius));
+        prims.append({PathPrim::Line, i, (i + 1) % corners});
+    }
+    p->invalidate();
+    p->cutSetting = setting;
+    return p;
+}
