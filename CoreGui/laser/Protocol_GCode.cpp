@@ -292,6 +292,7 @@ void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParame
     currentSpeed = sub.speed;
     const float floor = (setting->isImage() && setting->ditherMode == 9) ? sub.minPower : 0.0f;
     const float span = path->powerScale * (sub.maxPower - floor);
+    // Cut-setting delays are milliseconds, as the layer editors show them.
     float startDelay = sub.startDelay;
     float endDelay = sub.endDelay;
     if (!setting->hasLine()) {
@@ -321,7 +322,7 @@ void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParame
 
     if (startDelay > 0.0f) {
         if (sub.enableCutThroughStart && SupportsCutThrough())
-            WritePulse(sub.throughPower, startDelay * 1000.0f, out);
+            WritePulse(sub.throughPower, startDelay, out);
         else
             WriteDwell(startDelay, out);
     }
@@ -359,7 +360,7 @@ void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParame
 
     if (endDelay > 0.0f) {
         if (sub.enableCutThroughEnd && SupportsCutThrough())
-            WritePulse(sub.throughPower, endDelay * 1000.0f, out);
+            WritePulse(sub.throughPower, endDelay, out);
         else
             WriteDwell(endDelay, out);
     }
@@ -367,7 +368,7 @@ void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParame
         WriteZMove(zSign * zStart, out);
 }
 
-void Protocol_GCode::WriteDwell(float seconds, QByteArray &out)
+void Protocol_GCode::WriteDwell(float milliseconds, QByteArray &out)
 {
     if (motionState == 1) {
         if (powerMode == 0)
@@ -377,9 +378,9 @@ void Protocol_GCode::WriteDwell(float seconds, QByteArray &out)
     }
     out += "G4 P";
     if (DwellInMilliseconds())
-        FormatNumber(seconds * 1000.0f, 0, out);
+        FormatNumber(milliseconds, 0, out);
     else
-        FormatNumber(seconds, 4, out);
+        FormatNumber(milliseconds / 1000.0f, 4, out);
     out += '\n';
 }
 

@@ -52,7 +52,7 @@ public:
 
 protected:
     // Dwell of the start and end delays.
-    void WriteDwell(float seconds, QByteArray &out);
+    void WriteDwell(float milliseconds, QByteArray &out);
     void WriteShape(PathShape *path, int shapeIndex, const JobParameters &params, QByteArray &out,
                     const void *&lastSetting, const void *&lastComment, int &lastCommentPass,
                     bool lastShape);

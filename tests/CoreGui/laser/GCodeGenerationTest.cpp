@@ -256,7 +256,7 @@ TEST_F(Generation, OvercutFollowsTheClosedPath)
 TEST_F(Generation, DelaysBecomeDwellsInTheDialectsUnit)
 {
     CutSetting *cut = plan.setting("Wait", 0, 10.0f, 100.0f);
-    cut->subLayers.first().startDelay = 0.25f;
+    cut->subLayers.first().startDelay = 250.0f; // ms
     plan.path(cut, {{0, 0}, {10, 0}}, false);
     DeviceProfile other;
     auto grbl = configured<Protocol_GRBL>(profile);
