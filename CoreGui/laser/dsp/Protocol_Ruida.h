@@ -29,6 +29,8 @@ public:
     void LoadDeviceSettings() override;
     QStringList ControllerModels() override;
     bool SupportsZ() override { return true; }
+    // The controller holds a minimum power per layer.
+    bool SupportsMinPower() override { return true; }
 
     // Start, status and job control.
     bool Start() override;

@@ -22,6 +22,8 @@ public:
     bool GetUSBIds(QVector<int> &ids) override;
     void SetConnection(Connection *newConnection) override;
     void LoadDeviceSettings() override;
+    // The controller holds a minimum power per layer.
+    bool SupportsMinPower() override { return true; }
 
     bool Start() override;
     bool IsConnected() override;
