@@ -122,7 +122,11 @@ bool dspXorTransact(Connection* connection, uint8_t key, const QByteArray& packe
     length = qMin(length, packet.size());
     if (!dspIsUdp(connection)) {
         connection->Wait(length - 2);
-        connection->Write(packet.constData() + 2, length - 2);
+        const int written = connection->Write(packet.constData() + 2, length - 2);
+        if (written != length - 2) {
+            qCWarning(lcDsp) << "write failed:" << written << "of" << length - 2 << "bytes sent";
+            return false;
+        }
         if (waits.linkReplyBytes > 0)
             return dspXorReadReply(connection, reply, waits.linkReplyBytes, waits.linkWaitMs,
                                    waits.replyKey);
@@ -135,7 +139,11 @@ bool dspXorTransact(Connection* connection, uint8_t key, const QByteArray& packe
         stale.clear();
     reply.clear();
     for (int a = 0; a < waits.udpAttempts; ++a) {
-        connection->Write(packet.constData(), length);
+        const int written = connection->Write(packet.constData(), length);
+        if (written != length) {
+            qCWarning(lcDsp) << "write failed:" << written << "of" << length << "bytes sent";
+            return false;
+        }
         if (!dspXorReadReply(connection, reply, udpExpected, waits.udpWaitMs, waits.replyKey))
             continue;
         if (dspIsAckFor(reply, word))

@@ -168,13 +168,22 @@ bool Protocol_Ruida::sendAwaitingAck(const QByteArray &packet, int length, int w
     if (!isNetworkKind()) {
         // Serial and USB links carry the scrambled payload alone, without acknowledgement.
         connection->Wait(length - 2);
-        connection->Write(packet.constData() + 2, length - 2);
+        const int written = connection->Write(packet.constData() + 2, length - 2);
+        if (written != length - 2) {
+            qCWarning(lcDsp) << "Ruida write failed:" << written << "of" << length - 2
+                             << "bytes sent";
+            return false;
+        }
         connection->Drain(500);
         return true;
     }
     QByteArray scratch;
     connection->Read(scratch);
-    connection->Write(packet.constData(), length);
+    const int written = connection->Write(packet.constData(), length);
+    if (written != length) {
+        qCWarning(lcDsp) << "Ruida write failed:" << written << "of" << length << "bytes sent";
+        return false;
+    }
     // The bridge acknowledges large packets itself.
     if (connection->Kind() == DspLink_Bridge && connection->IsOpen() && length > 500) {
         if (ack)

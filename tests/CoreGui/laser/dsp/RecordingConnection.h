@@ -14,6 +14,8 @@ public:
     void CloseAfterDrain() override {}
     int Write(const char *data, int length) override
     {
+        if (acceptAtMost >= 0)
+            length = qMin(length, acceptAtMost);
         written.append(data, length);
         input.append(replyOnWrite);
         return length;
@@ -33,4 +35,5 @@ public:
     QByteArray written;
     QByteArray input;
     QByteArray replyOnWrite; // queued as input after every write
+    int acceptAtMost = -1;   // a transport that takes fewer bytes than offered (-1: all)
 };

@@ -216,6 +216,23 @@ TEST(ProtocolRuida, SerialLinkCarriesThePayloadWithoutChecksum)
     EXPECT_EQ(reply, bytes({0xDA, 0x01}));
 }
 
+TEST(ProtocolRuida, ShortOrFailedWriteFailsThePacket)
+{
+    for (int kind : {0, 2}) { // serial, UDP
+        SCOPED_TRACE(kind);
+        for (int accepted : {-1, 0, 1}) {
+            RecordingConnection link;
+            link.kind = kind;
+            link.acceptAtMost = accepted;
+            Protocol_Ruida p;
+            p.magicUnknown = false;
+            p.connection = &link;
+            link.replyOnWrite = QByteArray(1, char(p.ackByte));
+            EXPECT_EQ(p.SendShortCommand(0xD801), accepted < 0) << accepted << " bytes taken";
+        }
+    }
+}
+
 TEST(ProtocolRuida, StartIdentifiesTheBoardAndReadsTheWorkArea)
 {
     RuidaRig rig;

@@ -464,6 +464,21 @@ TEST(ProtocolTrocen, PacketLayerOnSerialAndUdp)
     setTrocenKeyCandidates({});
 }
 
+TEST(ProtocolTrocen, ShortWriteFailsThePacket)
+{
+    setTrocenKeyCandidates({kKeyA, kKeyB});
+    for (int kind : {0, 2}) { // serial, UDP
+        RecordingConnection link;
+        link.kind = kind;
+        link.acceptAtMost = 1;
+        Protocol_Trocen p;
+        p.connection = &link;
+        EXPECT_FALSE(p.SendShortCommand(0xD845)) << "kind " << kind;
+        EXPECT_EQ(link.written.size(), 1);
+    }
+    setTrocenKeyCandidates({});
+}
+
 TEST(ProtocolTopwisdom, JobWithoutANameFieldIsRefused)
 {
     NamingPrompter prompter;
