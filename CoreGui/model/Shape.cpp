@@ -4,6 +4,7 @@
 #include "CutSetting.h"
 #include "DebugLog.h"
 #include "GroupShape.h"
+#include "KeyboardModifiers.h"
 #include "LineHelpers.h"
 #include "CubicBezier.h"
 #include "PathShape.h"
@@ -178,6 +179,21 @@ void Shape::markContentChanged()
     markChanged();
     notifyOwnerArray();
     stateFlags |= boundsStale;
+}
+
+void Shape::markModified()
+{
+    stateFlags |= closedStale | closedLoopStale | outlineStale;
+    markChanged();
+    notifyOwnerArray();
+}
+
+void Shape::centreOn(const Point2 &point)
+{
+    if (KeyboardModifiers::shiftHeld())
+        return;
+    const Rect2 b = boundingBox();
+    translate(Point2(point.x - (b.x + 0.5f * b.width), point.y - (b.y + 0.5f * b.height)));
 }
 
 Rect2 Shape::boundingBox()

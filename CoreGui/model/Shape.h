@@ -126,6 +126,12 @@ public:
     void invalidate();
     // The shape's own parameters changed: the outline must be rebuilt.
     void markContentChanged();
+    // The outline changed while the cached bounds stay valid: outline and closed tests are
+    // stale, the output is marked changed and an owning array regenerates.
+    void markModified();
+    // Moves the shape so that its bounding box is centred on point; nothing while Shift is
+    // held, so an import can be dropped where it lies.
+    void centreOn(const Point2 &point);
 
     Rect2 boundingBox();
     Rect2 controlPointBounds();

@@ -5,6 +5,7 @@
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "Shape.h"
+#include "ShapeLinks.h"
 #include "ShapeList.h"
 
 #include <QSet>
@@ -43,6 +44,9 @@ UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &list, bool isCut)
         seen.insert(s);
         Record r;
         r.shape = s;
+        r.usingShape = ShapeLinks::userOf(s);
+        if (s->testUser(Shape::hasPartner))
+            r.usedShape = ShapeLinks::usedShapeOf(s);
         // An array repeated by another array is that array's source like any shape: left
         // there, it would dangle once the step frees it.
         r.owningArray = s->ownerArray;
@@ -147,6 +151,8 @@ void UndoDeleteShapes::redo()
     for (Record &r : records) {
         r.arrayRemoved = false;
         r.arrayPosition = nullptr;
+        ShapeLinks::unlinkFromUser(m_document, r.shape, r.usingShape);
+        ShapeLinks::unlinkFromUsed(m_document, r.shape, r.usedShape);
         if (r.owningArray)
             takeOutOfArray(r, selection);
         if (ArrayShape *array = asArray(r.shape))
@@ -180,6 +186,8 @@ void UndoDeleteShapes::undo()
         }
         r.arrayRemoved = false;
         r.arrayPosition = nullptr;
+        ShapeLinks::relinkUser(m_document, r.shape, r.usingShape);
+        ShapeLinks::relinkUsed(m_document, r.shape, r.usedShape);
         restoreArrayMembership(r);
         if (r.wasSelected && r.shape->type() != Shape::Kind_VirtualArray
             && !selection.contains(r.shape))

@@ -10,7 +10,7 @@ class ProjectDocument;
 class Shape;
 
 // Takes top-level shapes out of the document so that undo puts each back in its place, with
-// its array membership and selection. While performed the step owns the shapes.
+// its links to the shapes it uses or that use it, its array membership and selection. While performed the step owns the shapes.
 class UndoDeleteShapes : public UndoNode
 {
 public:
@@ -28,6 +28,8 @@ public:
     {
         Shape *position = nullptr;      // the shape before it while deleted; null when first
         Shape *shape = nullptr;
+        Shape *usingShape = nullptr;    // the text or bitmap that uses it
+        Shape *usedShape = nullptr;     // the path or mask it uses, when it is such a user
         Shape *owningArray = nullptr;   // the virtual array it is a source of
         // Set when taking this shape out left its array without sources, so the array went too.
         bool arrayRemoved = false;

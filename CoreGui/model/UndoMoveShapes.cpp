@@ -2,6 +2,7 @@
 
 #include "LaserEvent.h"
 #include "Shape.h"
+#include "TransformRules.h"
 
 #include <QTime>
 
@@ -40,8 +41,7 @@ void UndoMoveShapes::redo()
 
 bool UndoMoveShapes::isSkipped(const Shape *s)
 {
-    return s->testUser(Shape::locked)
-            || (s->type() == Shape::Kind_Text && s->testUser(Shape::hasPartner));
+    return TransformRules::isSkipped(s);
 }
 
 int UndoMoveShapes::timeOfDayMs()
