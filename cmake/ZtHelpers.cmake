@@ -12,6 +12,11 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # PCH timestamps would defeat ccache across fresh clones.
     add_compile_options(-Xclang -fno-pch-timestamp)
+    # lld links the sanitized test programs several times faster than the default linker.
+    find_program(ZT_LLD NAMES ld.lld-14 ld.lld)
+    if(ZT_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
 endif()
 
 set(ZT_PCH_HEADERS
@@ -19,6 +24,17 @@ set(ZT_PCH_HEADERS
     <QtCore/QList> <QtCore/QMap> <QtCore/QHash> <QtCore/QVariant> <QtCore/QDebug>
     <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QFile> <QtCore/QDir>
     <QtCore/QMutex> <QtCore/QPointF> <QtCore/QRectF>)
+
+# Number of C++ translation units in a source list (headers do not count).
+function(zt_count_units OUT)
+    set(n 0)
+    foreach(src IN LISTS ARGN)
+        if(src MATCHES "\\.(cpp|cc|cxx)$")
+            math(EXPR n "${n} + 1")
+        endif()
+    endforeach()
+    set(${OUT} ${n} PARENT_SCOPE)
+endfunction()
 
 # zt_add_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 function(zt_add_library NAME)
@@ -28,8 +44,10 @@ function(zt_add_library NAME)
     target_link_libraries(${NAME} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})
     target_compile_definitions(${NAME} PUBLIC QT_NO_CAST_FROM_BYTEARRAY)
-    list(LENGTH ARG_SOURCES n)
-    if(n GREATER 3)
+    # Every library of more than one unit parses the Qt headers once; a single unit would only
+    # pay for writing the header image.
+    zt_count_units(n ${ARG_SOURCES})
+    if(n GREATER 1)
         target_precompile_headers(${NAME} PRIVATE ${ZT_PCH_HEADERS})
     endif()
 endfunction()
@@ -42,8 +60,22 @@ function(zt_add_executable NAME)
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})
 endfunction()
 
+# Test code itself is compiled without optimisation and without fuzzer coverage: under the
+# sanitizers an optimised test unit takes about three times as long to build, and the code under
+# test (the libraries) keeps its own flags.
+function(zt_test_code_flags NAME)
+    get_target_property(opts ${NAME} COMPILE_OPTIONS)
+    if(opts)
+        list(REMOVE_ITEM opts -fsanitize=fuzzer-no-link)
+        set_target_properties(${NAME} PROPERTIES COMPILE_OPTIONS "${opts}")
+    endif()
+    target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS} $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # zt_add_test(NAME SOURCES ... [DEPENDS ...] [GUI]) builds a GoogleTest program and registers its
 # cases with CTest. GUI tests get a QApplication, the others a QCoreApplication.
+# A folder keeps its tests in one program (one per kind, GUI or not) where it can: every program
+# costs a link and a header image of its own.
 function(zt_add_test NAME)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${NAME} ${ARG_SOURCES})
@@ -53,9 +85,9 @@ function(zt_add_test NAME)
         set(main zt_testmain)
     endif()
     target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} ${main} GTest::gtest GTest::gmock Qt5::Test)
-    target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})
-    list(LENGTH ARG_SOURCES n)
-    if(n GREATER 2)
+    zt_test_code_flags(${NAME})
+    zt_count_units(n ${ARG_SOURCES})
+    if(n GREATER 1)
         target_precompile_headers(${NAME} PRIVATE ${ZT_PCH_HEADERS} <gtest/gtest.h>)
     endif()
     gtest_discover_tests(${NAME}

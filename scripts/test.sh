@@ -3,9 +3,13 @@
 # runs every test with CTest and every fuzzer for a bounded time over its corpus.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+# Seconds each fuzzer runs here; the long runs with random seeds are scripts/fuzz-release.sh.
+ZT_FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-3}
+phase() { echo "time: $1 $(( $(date +%s) - $2 )) s"; }
 t0=$(date +%s)
 bash "$ZT_ROOT/scripts/install-deps.sh"
 t1=$(date +%s)
+phase install "$t0"
 
 BUILD="$ZT_ROOT/build/asan"
 cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
@@ -14,6 +18,7 @@ cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
     -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON
 cmake --build "$BUILD"
 t2=$(date +%s)
+phase build "$t1"
 
 # A test that fails is run once more: timing tests of the streaming threads can miss a deadline
 # on a loaded two-core machine. A real fault fails both runs.
@@ -29,6 +34,7 @@ HOME="$TEST_HOME" XDG_RUNTIME_DIR="$TEST_HOME/runtime" XDG_CONFIG_HOME="$TEST_HO
 XDG_DATA_HOME="$TEST_HOME/.local/share" \
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2 || status=$?
 t3=$(date +%s)
+phase tests "$t2"
 
 # Fuzzers, several at a time: new inputs go to a scratch folder (the first corpus argument),
 # never into the tree.
@@ -38,7 +44,7 @@ run_fuzzer() {
     name=$(basename "$fuzzer")
     scratch=$(mktemp -d)
     # A fixed seed makes a finding repeat on the next run instead of coming and going.
-    if "$fuzzer" -seed=1 -max_total_time=15 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    if "$fuzzer" -seed=1 -max_total_time="$ZT_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
             -artifact_prefix="$FUZZ_LOGS/$name-" \
             "$scratch" "$corpus" > "$FUZZ_LOGS/$name.log" 2>&1; then
         echo "fuzz: $name ok"
@@ -59,6 +65,7 @@ wait
 if compgen -G "$FUZZ_LOGS/*.failed" > /dev/null; then status=1; fi
 rm -rf "$FUZZ_LOGS"
 t4=$(date +%s)
+phase fuzzers "$t3"
 rm -rf "$TEST_HOME"
 
 echo "times: install $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s, fuzzers $((t4 - t3)) s"

@@ -243,12 +243,14 @@ TEST(GCodeBlocks, CatalogueHidesInternalBlocks)
     EXPECT_EQ(blocks.blockInfo.value("home").first, QStringLiteral("Home"));
 }
 
+namespace {
 struct NumberCase
 {
     float x;
     int decimals;
     const char *text;
 };
+} // namespace
 
 TEST(GCodeBlocks, FormatNumber)
 {
