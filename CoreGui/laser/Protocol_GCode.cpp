@@ -68,6 +68,157 @@ bool Protocol_GCode::Start()
     return StartStreaming([this] { return CreateThread(); });
 }
 
+bool Protocol_GCode::GetPosition(float &x, float &y, float &z, float &u)
+{
+    if (!CanSendMove())
+        return false;
+    if (!SendCommand(PositionQueryCommand(), true))
+        return false;
+    x = position[0];
+    y = position[1];
+    z = position[2];
+    u = position[3];
+    return true;
+}
+
+void Protocol_GCode::WriteMoveXY(bool withX, float x, bool withY, float y, float speed,
+                                 float power, bool absolute, QByteArray &out)
+{
+    const float ls = DistanceScale;
+    AppendUnitWord(out);
+    out += "G54\n";
+    out += absolute ? "G90\n" : "G91\n";
+    out += speed > 0.0f ? "G1 " : "G0 ";
+    if (withX) {
+        out += ' ';
+        out += xLetter;
+        FormatNumber(x * ls * signFactor, coordinateDecimals, out);
+    }
+    if (withY) {
+        out += ' ';
+        out += yLetter;
+        FormatNumber(y * ls * signFactor, coordinateDecimals, out);
+    }
+    if (speed > 0.0f) {
+        out += " F";
+        FormatNumber(speed * 60.0f * ls, coordinateDecimals - 1, out);
+        out += " S";
+        FormatNumber(power / 100.0f * MoveSScale(), powerDecimals, out);
+    }
+    out += '\n';
+}
+
+void Protocol_GCode::FinishMove(float power, QByteArray &out)
+{
+    out += "G90\n";
+    if (EmitsProgramEnd())
+        out += "M2\n";
+    if (power > 0.0f)
+        out += FireCommand(power);
+}
+
+bool Protocol_GCode::SendMoveCommand(const QByteArray &command)
+{
+    LogCommand(command);
+    return SendJob(command, 0, true) == TransferDone;
+}
+
+bool Protocol_GCode::MoveAxes(bool withX, float x, bool withY, float y, float speed,
+                              float powerPct, bool absolute)
+{
+    if (!CanSendMove())
+        return false;
+    const float power = MovePower(powerPct);
+    QByteArray command;
+    WriteMoveXY(withX, x, withY, y, speed, power, absolute, command);
+    FinishMove(power, command);
+    return SendMoveCommand(command);
+}
+
+bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float speedXY, float speedZ,
+                               float powerPct, bool absolute)
+{
+    if (!CanSendMove())
+        return false;
+    const float power = MovePower(powerPct);
+    const float ls = DistanceScale;
+    QByteArray command;
+    WriteMoveXY(true, x, true, y, speedXY, power, absolute, command);
+    command += speedZ > 0.0f ? "G1 " : "G0 ";
+    command += " Z";
+    FormatNumber(z * ls, coordinateDecimals, command);
+    if (speedZ > 0.0f) {
+        command += " F";
+        FormatNumber(speedZ * 60.0f * ls, coordinateDecimals - 1, command);
+    }
+    command += '\n';
+    FinishMove(power, command);
+    return SendMoveCommand(command);
+}
+
+bool Protocol_GCode::MoveZ(float z, float speed, float powerPct, bool absolute)
+{
+    if (!CanSendMove())
+        return false;
+    const float power = MovePower(powerPct);
+    if (ProfileBoolSetting("NegativeZ"))
+        z = -z;
+    const float ls = DistanceScale;
+    QByteArray command;
+    AppendUnitWord(command);
+    command += "G54\n";
+    command += absolute ? "G90\n" : "G91\n";
+    command += speed > 0.0f ? "G1 " : "G0 ";
+    command += "Z ";
+    FormatNumber(z * ls, coordinateDecimals, command);
+    if (speed > 0.0f) {
+        command += "F";
+        FormatNumber(speed * 60.0f * ls, coordinateDecimals - 1, command);
+        command += " S";
+        FormatNumber(power / 100.0f * MoveSScale(), powerDecimals, command);
+    }
+    command += '\n';
+    FinishMove(power, command);
+    return SendMoveCommand(command);
+}
+
+bool Protocol_GCode::MoveU(float u, float speed, float powerPct, bool absolute)
+{
+    if (!CanSendMove())
+        return false;
+    const float power = MovePower(powerPct);
+    // The rotary value is never scaled to inches, so the unit word stays metric.
+    QByteArray command("G21 ");
+    coordinateDecimals = 3;
+    command += "G54\n";
+    command += absolute ? "G90\n" : "G91\n";
+    command += speed > 0.0f ? "G1 " : "G0 ";
+    command += " A";
+    FormatNumber(u, 3, command);
+    if (speed > 0.0f) {
+        command += "F";
+        FormatNumber(speed * 60.0f, 2, command);
+        command += " S";
+        FormatNumber(power / 100.0f * MoveSScale(), powerDecimals, command);
+    }
+    command += '\n';
+    FinishMove(power, command);
+    return SendMoveCommand(command);
+}
+
+bool Protocol_GCode::SetUserOrigin()
+{
+    return StoreUserOrigin(PositionQueryCommand());
+}
+
+bool Protocol_GCode::Home(float)
+{
+    const QByteArray command = HomeCommand();
+    if (command.isEmpty() || !CanSendMove())
+        return false;
+    return SendCommand(command, false);
+}
+
 QByteArray Protocol_GCode::HomeCommand()
 {
     return "G28.2\n";

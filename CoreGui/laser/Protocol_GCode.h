@@ -24,6 +24,16 @@ public:
     // The job text for the plan's output shapes, in their order; always true.
     bool GenerateJob(const QVector<Shape *> &shapes, const JobParameters &params, QByteArray &out);
 
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool MoveAxes(bool withX, float x, bool withY, float y, float speed, float powerPct,
+                  bool absolute) override;
+    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool MoveU(float u, float speed, float powerPct, bool absolute) override;
+    bool MoveToXYZ(float x, float y, float z, float speedXY, float speedZ, float powerPct,
+                   bool absolute) override;
+    bool Home(float speed) override;
+    bool SetUserOrigin() override;
+
     QByteArray HomeCommand() override;
     QByteArray PowerModeCommand() override;
     QByteArray JobEndCommand(int originMode) override;
@@ -51,6 +61,14 @@ public:
     virtual void WritePowerChange(int kind, QByteArray &out, bool force);
 
 protected:
+    // The X/Y part of a classic move, up to its line break.
+    void WriteMoveXY(bool withX, float x, bool withY, float y, float speed, float power,
+                     bool absolute, QByteArray &out);
+    // What follows every classic move: absolute mode, the program end of the dialect and,
+    // with power, the fire command that keeps the laser on after the move.
+    void FinishMove(float power, QByteArray &out);
+    bool SendMoveCommand(const QByteArray &command);
+
     // Dwell of the start and end delays.
     void WriteDwell(float milliseconds, QByteArray &out);
     void WriteShape(PathShape *path, int shapeIndex, const JobParameters &params, QByteArray &out,

@@ -7,6 +7,7 @@
 #include "GCodeValue.h"
 #include "Protocol_GCode_Thread.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonValue>
 #include <QMutexLocker>
@@ -88,6 +89,55 @@ bool Protocol_GCode_Base::ClearUserOrigin()
     userOriginY = 0.0f;
     profile->SetFloat("UserOriginX", 0.0f);
     profile->SetFloat("UserOriginY", 0.0f);
+    return true;
+}
+
+bool Protocol_GCode_Base::StoreUserOrigin(const QByteArray &query)
+{
+    if (!CanSendMove() || query.isEmpty())
+        return false;
+    QByteArray command = query;
+    if (!command.endsWith('\n'))
+        command += '\n';
+    if (!SendCommand(command, true))
+        return false;
+    userOriginX = position[0];
+    userOriginY = position[1];
+    if (profile != nullptr) {
+        profile->SetFloat("UserOriginX", userOriginX);
+        profile->SetFloat("UserOriginY", userOriginY);
+    }
+    return true;
+}
+
+bool Protocol_GCode_Base::SetUserFinish()
+{
+    if (!CanSendMove())
+        return false;
+    if (!SendCommand("?\n", true))
+        return false;
+    const float x = position[0];
+    const float y = position[1];
+    const float width = profile != nullptr ? profile->Width : 0.0f;
+    const float height = profile != nullptr ? profile->Height : 0.0f;
+    if (x < 0.0f || x > width || y < 0.0f || y > height) {
+        const char *context = "CoreGui/laser/Protocol_GCode_Base.cpp";
+        const QString text =
+            QCoreApplication::translate(
+                context, "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
+                .arg(QString::number(double(x), 'g', 6), QString::number(double(y), 'g', 6));
+        if (!ShowMessage(QCoreApplication::translate(context, "Coordinate out of bounds"), text,
+                         true, false))
+            return false;
+    }
+    userFinishX = x;
+    userFinishY = y;
+    enableUserFinish = true;
+    if (profile != nullptr) {
+        profile->SetBool("EnableUserFinish", true);
+        profile->SetFloat("UserFinishX", x);
+        profile->SetFloat("UserFinishY", y);
+    }
     return true;
 }
 
@@ -492,14 +542,172 @@ bool Protocol_GCode_Base::GetPosition(float &, float &, float &, float &)
     return false;
 }
 
-bool Protocol_GCode_Base::MoveX(float, float, float, bool)
+bool Protocol_GCode_Base::MoveX(float x, float speed, float powerPct, bool absolute)
+{
+    return MoveAxes(true, x, false, 0.0f, speed, powerPct, absolute);
+}
+
+bool Protocol_GCode_Base::MoveY(float y, float speed, float powerPct, bool absolute)
+{
+    return MoveAxes(false, 0.0f, true, y, speed, powerPct, absolute);
+}
+
+bool Protocol_GCode_Base::MoveTo(float x, float y, float speed, float powerPct, bool absolute)
+{
+    return MoveAxes(true, x, true, y, speed, powerPct, absolute);
+}
+
+bool Protocol_GCode_Base::MoveAxes(bool, float, bool, float, float, float, bool)
 {
     return false;
 }
 
-bool Protocol_GCode_Base::MoveY(float, float, float, bool)
+bool Protocol_GCode_Base::CanSendMove()
 {
-    return false;
+    return !IsBusy() && IsConnected();
+}
+
+float Protocol_GCode_Base::MovePower(float powerPct)
+{
+    if (!std::isfinite(powerPct) || powerPct <= 0.0f)
+        return 0.0f;
+    return std::min(powerPct, 100.0f);
+}
+
+float Protocol_GCode_Base::MoveSScale()
+{
+    return UsesSValue() ? PowerScale() : sScale;
+}
+
+void Protocol_GCode_Base::AppendUnitWord(QByteArray &out)
+{
+    const bool inches = DisplayUnitsIndex > 1;
+    out += inches ? "G20 " : "G21 ";
+    coordinateDecimals = inches ? 4 : 3;
+}
+
+void Protocol_GCode_Base::LogCommand(const QByteArray &command)
+{
+    if (DebugLogging())
+        qDebug().noquote() << QString::fromLatin1(command);
+}
+
+bool Protocol_GCode_Base::UsesJogMoves()
+{
+    return SupportsJogCommand() && enableGrblJCommand;
+}
+
+bool Protocol_GCode_Base::Jog(char axis, float direction, float speed)
+{
+    if (axis != 'X' && axis != 'Y')
+        return false;
+    const bool inches = DisplayUnitsIndex > 1;
+    const int decimals = inches ? 4 : 2;
+    const float ls = DistanceScale;
+    QByteArray line("$J=");
+    line += inches ? "G20 " : "G21 ";
+    line += "G90 ";
+    line += axis == 'X' ? xLetter : yLetter;
+    if (direction >= 0.0f) {
+        float end = 0.0f;
+        if (profile != nullptr)
+            end = axis == 'X' ? profile->Width : profile->Height;
+        FormatNumber(end * ls * signFactor, decimals, line);
+    } else {
+        line += '0';
+    }
+    line += " F";
+    FormatNumber(std::fabs(speed) * 60.0f * ls, decimals - 1, line);
+    line += '\n';
+    qDebug().noquote() << QString::fromLatin1(line).trimmed();
+    jogActive = true;
+    SendCommand(line, true);
+    return true;
+}
+
+bool Protocol_GCode_Base::StopJog(char, float)
+{
+    if (!jogActive)
+        return true;
+    // The cancel is a real-time byte: it goes out at once, even while the jog line still waits
+    // for its answer, and jogActive stays set until it is on its way.
+    if (streamThread != nullptr)
+        streamThread->QueueRealtime('\x85');
+    jogActive = false;
+    return true;
+}
+
+bool Protocol_GCode_Base::SendJogMoveXY(bool withX, float x, bool withY, float y, float speed,
+                                        bool absolute)
+{
+    if (!CanSendMove())
+        return false;
+    const float width = profile != nullptr ? profile->Width : 0.0f;
+    const float height = profile != nullptr ? profile->Height : 0.0f;
+    if (absolute) {
+        if (width > 0.0f)
+            x = qBound(0.0f, x, width);
+        if (height > 0.0f)
+            y = qBound(0.0f, y, height);
+    } else {
+        float px = 0.0f;
+        float py = 0.0f;
+        float pz = 0.0f;
+        float pu = 0.0f;
+        if (!GetPosition(px, py, pz, pu)) {
+            px = 0.0f;
+            py = 0.0f;
+        }
+        if (width > 0.0f)
+            x = x > 0.0f ? std::min(x, width - px) : std::max(x, -px);
+        if (height > 0.0f)
+            y = y > 0.0f ? std::min(y, height - py) : std::max(y, -py);
+    }
+    const float ls = DistanceScale;
+    QByteArray command("$J=");
+    AppendUnitWord(command);
+    command += absolute ? "G90" : "G91";
+    if (withX) {
+        command += ' ';
+        command += xLetter;
+        FormatNumber(x * ls * signFactor, coordinateDecimals, command);
+    }
+    if (withY) {
+        command += ' ';
+        command += yLetter;
+        FormatNumber(y * ls * signFactor, coordinateDecimals, command);
+    }
+    if (speed > 0.0f) {
+        command += " F";
+        FormatNumber(speed * 60.0f * ls, coordinateDecimals - 1, command);
+    }
+    LogCommand(command);
+    return SendJob(command, 0, true) == TransferDone;
+}
+
+bool Protocol_GCode_Base::SendJogMoveZA(bool withZ, float z, bool withA, float a, float speed,
+                                        bool absolute)
+{
+    if (!CanSendMove())
+        return false;
+    const float ls = DistanceScale;
+    QByteArray command("$J=");
+    AppendUnitWord(command);
+    command += absolute ? "G90" : "G91";
+    if (withZ) {
+        command += " Z";
+        FormatNumber(z * ls, coordinateDecimals, command);
+    }
+    if (withA) {
+        command += " A";
+        FormatNumber(a * ls, coordinateDecimals, command);
+    }
+    if (speed > 0.0f) {
+        command += " F";
+        FormatNumber(speed * 60.0f * ls, coordinateDecimals - 1, command);
+    }
+    LogCommand(command);
+    return SendJob(command, 0, true) == TransferDone;
 }
 
 bool Protocol_GCode_Base::MoveZ(float, float, float, bool)

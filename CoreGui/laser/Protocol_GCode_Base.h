@@ -29,6 +29,7 @@ public:
     bool SupportsUserOrigin() override;
     bool SupportsGoToOrigin() override;
     bool ClearUserOrigin() override;
+    bool SetUserFinish() override;
     bool GetUserOrigin(float &x, float &y) override;
     bool SupportsFinishPosition() override;
     bool SupportsZ() override;
@@ -62,6 +63,9 @@ public:
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
+    bool Jog(char axis, float direction, float speed) override;
+    bool StopJog(char axis, float direction) override;
     bool Home(float speed) override;
     QString JobFileType() override;
     QStringList JobFileFilters() override;
@@ -82,6 +86,29 @@ public:
     virtual QByteArray JobEndCommand(int originMode);
     virtual bool SupportsJogCommand();
     virtual void OnConnect();
+
+    // The X/Y move of MoveTo, MoveX and MoveY: an axis that is not asked for is not written,
+    // so a move of one axis never drives the other to 0.
+    virtual bool MoveAxes(bool withX, float x, bool withY, float y, float speed, float powerPct,
+                          bool absolute);
+    // Moves are refused while a job runs or no controller is there.
+    bool CanSendMove();
+    // The power a move or frame may fire at: 0 to 100 percent; anything not above 0 is off.
+    static float MovePower(float powerPct);
+    // The S value that stands for 100 percent in moves and frames.
+    float MoveSScale();
+    // "G21 " or, in inch display units, "G20 "; sets the coordinate decimals (3 or 4).
+    void AppendUnitWord(QByteArray &out);
+    // The GRBL jog forms of the moves: clamped to the bed, never a power word.
+    bool SendJogMoveXY(bool withX, float x, bool withY, float y, float speed, bool absolute);
+    bool SendJogMoveZA(bool withZ, float z, bool withA, float a, float speed, bool absolute);
+    // Whether the moves go out as GRBL jog commands.
+    bool UsesJogMoves();
+    // Writes the command to the debug log when debug logging is on.
+    static void LogCommand(const QByteArray &command);
+
+    // Sends the position query; on an answer the current X and Y become the user origin.
+    bool StoreUserOrigin(const QByteArray &query);
 
     // One command through the transfer mailbox; with wait the controller's verdict.
     bool SendCommand(const QByteArray &command, bool wait);

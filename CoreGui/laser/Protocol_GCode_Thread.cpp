@@ -385,8 +385,10 @@ bool Protocol_GCode_Thread::HandleLine(QByteArray &line, bool echoOk)
                 value.truncate(comment);
             bool valueOk = false;
             const float number = value.toFloat(&valueOk);
-            if (ok && valueOk)
+            if (ok && valueOk) {
+                QMutexLocker locker(&repliesMutex);
                 grblSettings[id] = number;
+            }
         }
     }
     if (protocol->msgCallback != nullptr)
@@ -413,6 +415,7 @@ bool Protocol_GCode_Thread::HandleLine(QByteArray &line, bool echoOk)
         }
     }
     if (collectReplies) {
+        QMutexLocker locker(&repliesMutex);
         collectedReplies.append(line);
         collectedReplies.append('\n');
     }
@@ -966,6 +969,27 @@ void Protocol_GCode_Thread::WaitForAck(int lineIndex)
             return;
         }
     }
+}
+
+QMap<int, float> Protocol_GCode_Thread::GrblSettings() const
+{
+    QMutexLocker locker(&repliesMutex);
+    return grblSettings;
+}
+
+QByteArray Protocol_GCode_Thread::CollectedReplies() const
+{
+    QMutexLocker locker(&repliesMutex);
+    return collectedReplies;
+}
+
+void Protocol_GCode_Thread::StartCollecting()
+{
+    {
+        QMutexLocker locker(&repliesMutex);
+        collectedReplies.clear();
+    }
+    collectReplies = true;
 }
 
 void Protocol_GCode_Thread::QueueRealtime(char byte)

@@ -59,6 +59,12 @@ public:
     std::atomic<bool> stopRequested{false};
     Protocol_GCode_Base *protocol = nullptr; // not owned
     Connection *connection = nullptr;        // not owned
+    // The settings and collected reply lines are written here and read by the GUI thread:
+    // both only under repliesMutex, or through these copies.
+    QMap<int, float> GrblSettings() const;
+    QByteArray CollectedReplies() const;
+    // Empties the collected lines and collects from the next reply on.
+    void StartCollecting();
     std::atomic<bool> collectReplies{false};
     QByteArray collectedReplies;
     QByteArray realtimeQueue; // guarded by realtimeMutex
@@ -70,7 +76,8 @@ public:
     bool controllerAlive = false;
     bool echoToConsole = false;
     bool portFailureReported = false;
-    QMap<int, float> grblSettings;
+    QMap<int, float> grblSettings; // guarded by repliesMutex
+    mutable QMutex repliesMutex;
     std::atomic<int> connectProbeStage{0};
     bool statusQueryPending = false;
     QElapsedTimer statusQueryTimer;

@@ -24,6 +24,16 @@ public:
     bool CanJogContinuousXY() override;
     bool SupportsAxisCalibration() override;
     bool IsQuietError(const QString &line) override;
+    bool MoveAxes(bool withX, float x, bool withY, float y, float speed, float powerPct,
+                  bool absolute) override;
+    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool MoveU(float u, float speed, float powerPct, bool absolute) override;
+    bool ZeroAxis(int axis) override;
+    bool OverridesAvailable() override;
+    void SettingsTable(QVector<MachineSetting> &rows) override;
+    bool ReadSettings(QMap<int, QVariant> &values) override;
+    bool WriteSettings(const QMap<int, QVariant> &values) override;
+    bool ReadMachineDynamics(MachineDynamics &dynamics) override;
     bool AdjustFeedOverride(int step) override;
     bool AdjustPowerOverride(int step) override;
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;

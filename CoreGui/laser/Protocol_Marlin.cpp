@@ -1,5 +1,15 @@
 #include "Protocol_Marlin.h"
 
+#include "AppFolders.h"
+#include "MachineSetting.h"
+#include "Protocol_GCode_Thread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <cmath>
+
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "Protocol_SnapMaker.h"
@@ -423,4 +433,158 @@ void Protocol_Marlin::WriteRasterMove(int kind, const float target[2], QByteArra
         lastFeed = skipWhiteSpeed;
     }
     out += '\n';
+}
+
+void MarlinSplitWords(const QByteArray &line, QMap<char, QByteArray> &words)
+{
+    words.clear();
+    for (const QByteArray &word : line.split(' ')) {
+        if (word.isEmpty())
+            continue;
+        const char c = word.at(0);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            words.insert(c, word.mid(1));
+    }
+}
+
+namespace {
+
+// Setting id, command, word letter and table name of each stored Marlin value.
+struct MarlinWord
+{
+    int id;
+    int command;
+    char letter;
+};
+
+// In the word order of the write.
+const MarlinWord kMarlinWords[] = {
+    {256, 92, 'X'},  {272, 92, 'Y'},  {288, 92, 'Z'},
+    {258, 201, 'X'}, {274, 201, 'Y'}, {290, 201, 'Z'},
+    {257, 203, 'X'}, {273, 203, 'Y'}, {289, 203, 'Z'},
+    {304, 204, 'P'}, {305, 204, 'T'},
+    {336, 205, 'B'}, {339, 205, 'J'}, {337, 205, 'S'}, {338, 205, 'T'},
+    {340, 205, 'X'}, {341, 205, 'Y'}, {342, 205, 'Z'},
+    {368, 206, 'X'}, {369, 206, 'Y'}, {370, 206, 'Z'},
+};
+
+MachineSetting marlinRow(int id, const QByteArray &name, int kind, double maximum = 0.0)
+{
+    MachineSetting row;
+    row.id = id;
+    row.name = QString::fromUtf8(name);
+    row.kind = kind;
+    row.minimum = 0.0;
+    row.maximum = maximum;
+    row.decimals = kind == MachineSetting::Double ? 3 : 0;
+    row.readOnly = kind == MachineSetting::Text;
+    return row;
+}
+
+} // namespace
+
+void Protocol_Marlin::SettingsTable(QVector<MachineSetting> &rows)
+{
+    using S = MachineSetting;
+    rows.clear();
+    rows << marlinRow(0, "General config", S::Group);
+    rows << marlinRow(1, "Marlin Unit Type", S::Text);
+    rows << marlinRow(0, "Homing and Limits", S::Group);
+    const char *axes[] = {"X", "Y", "Z"};
+    for (int a = 0; a < 3; ++a) {
+        const QByteArray l = axes[a];
+        rows << marlinRow(256 + 16 * a, l + " Steps per <unit>", S::Double, 10000);
+        rows << marlinRow(257 + 16 * a, l + " Max feedrate (<unit>/sec)", S::Double, 100000);
+        rows << marlinRow(258 + 16 * a, l + " Max Acceleration (<unit>/sec^2)", S::Double, 100000);
+        rows << marlinRow(368 + a, l + " Home Offset", S::Double, 100000);
+    }
+    rows << marlinRow(304, "Tool starting acceleration (<unit>/s^2)", S::Double, 10000);
+    rows << marlinRow(305, "Travel starting acceleration (<unit>/s^2)", S::Double, 10000);
+    rows << marlinRow(0, "Advanced Settings", S::Group);
+    rows << marlinRow(336, "Minimum segment time (\xc2\xb5s)", S::Double, 1000000);
+    rows << marlinRow(337, "Minimum tool feedrate (<unit>/s)", S::Double, 10000);
+    rows << marlinRow(338, "Minimum travel feedrate (<unit>/s)", S::Double, 10000);
+    rows << marlinRow(339, "Junction deviation", S::Double, 10000);
+    rows << marlinRow(340, "X jerk", S::Double, 10000);
+    rows << marlinRow(341, "Y jerk", S::Double, 10000);
+    rows << marlinRow(342, "Z jerk", S::Double, 10000);
+}
+
+bool Protocol_Marlin::ReadSettings(QMap<int, QVariant> &values)
+{
+    for (int i = 0; i < 10 && IsBusy(); ++i)
+        QThread::msleep(50);
+    if (streamThread == nullptr)
+        return false;
+    streamThread->StartCollecting();
+    if (!SendCommand("M503 S0\n", true))
+        return false;
+    QThread::msleep(50);
+    const QByteArray report = streamThread->CollectedReplies();
+    QFile file(QDir(CachedPrefsDir()).filePath(QStringLiteral("Marlin_M503_name.gcode")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        file.write(report);
+
+    values.clear();
+    values.insert(1, QStringLiteral("unknown"));
+    const QList<QByteArray> lines = report.split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.contains("G21"))
+            values.insert(1, QStringLiteral("mm"));
+        else if (line.contains("G20"))
+            values.insert(1, QStringLiteral("inch"));
+    }
+    QMap<char, QByteArray> words;
+    for (QByteArray line : lines) {
+        const int comment = line.indexOf(';');
+        if (comment >= 0)
+            line.truncate(comment);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        MarlinSplitWords(line, words);
+        if (!words.contains('M'))
+            continue;
+        bool ok = false;
+        const int command = words.value('M').toInt(&ok);
+        if (!ok)
+            continue;
+        for (const MarlinWord &w : kMarlinWords) {
+            if (w.command != command || !words.contains(w.letter))
+                continue;
+            bool numberOk = false;
+            const float value = words.value(w.letter).toFloat(&numberOk);
+            // Garbage in a report leaves the setting unread rather than 0.
+            if (numberOk && std::isfinite(value))
+                values.insert(w.id, QVariant(value));
+        }
+    }
+    return true;
+}
+
+bool Protocol_Marlin::WriteSettings(const QMap<int, QVariant> &values)
+{
+    static const int commands[] = {92, 201, 203, 204, 205, 206};
+    for (int command : commands) {
+        QByteArray line;
+        for (const MarlinWord &w : kMarlinWords) {
+            if (w.command != command || !values.contains(w.id))
+                continue;
+            bool ok = false;
+            const double v = values.value(w.id).toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                return false;
+            line += ' ';
+            line += w.letter;
+            FormatNumber(float(v), coordinateDecimals, line);
+        }
+        if (line.isEmpty())
+            continue;
+        line.prepend("M" + QByteArray::number(command));
+        line += '\n';
+        // A rejected line must not be made permanent with the ones before it.
+        if (!SendCommand(line, true))
+            return false;
+    }
+    return SendCommand("M500\n", true);
 }

@@ -2,6 +2,10 @@
 
 #include "Protocol_GCode.h"
 
+// Splits a reply line at blanks; every word that starts with a letter is stored under it
+// (without the letter), a later word replacing an earlier one.
+void MarlinSplitWords(const QByteArray &line, QMap<char, QByteArray> &words);
+
 // Marlin firmware driving a laser.
 class Protocol_Marlin : public Protocol_GCode
 {
@@ -14,6 +18,9 @@ public:
     void SetConnection(Connection *newConnection) override;
     void LoadDeviceSettings() override;
     bool HasSettingsTable() override;
+    void SettingsTable(QVector<MachineSetting> &rows) override;
+    bool ReadSettings(QMap<int, QVariant> &values) override;
+    bool WriteSettings(const QMap<int, QVariant> &values) override;
     bool SupportsG0Overscan() override;
     bool SupportsMarlinToolIndex() override;
     bool SupportsMarlinM3() override;

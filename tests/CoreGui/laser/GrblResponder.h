@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +15,8 @@
 // Plays a GRBL controller on the master side of a pseudo-terminal: a receive buffer of its own
 // size that it checks for overflow, "ok" per line after a small processing time, the "$I"
 // banner with the buffer size, and real-time bytes taken out of the stream unacknowledged.
+// It also reports its position in status reports, answers "$$" with its settings lines and
+// holds back the "ok" of chosen lines; with other replies set it plays a Marlin board.
 class GrblResponder
 {
 public:
@@ -45,6 +49,29 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return realtime;
     }
+    // Text sent before the "ok" of a line that equals line exactly (lines end in "\r\n").
+    void setReply(const QByteArray &line, const QByteArray &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        replies.insert(line, text);
+    }
+    // The position of the status reports, as work coordinates.
+    void setPosition(float x, float y, float z = 0.0f, float a = 0.0f)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        position[0] = x;
+        position[1] = y;
+        position[2] = z;
+        position[3] = a;
+    }
+    // The answer to "$$", one "$n=value" line each.
+    void setSettings(const QList<QByteArray> &lines)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        settings = lines;
+    }
+    // Nanoseconds on the steady clock when the last real-time byte arrived.
+    long long lastRealtimeNanos() const { return realtimeAt.load(); }
     void resetJob()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -60,6 +87,9 @@ public:
     std::atomic<int> overflows{0};
     std::atomic<int> settingsIntoBusyBuffer{0};
     std::atomic<bool> held{false}; // feed hold: nothing is processed
+    std::atomic<int> okDelayMs{0};  // time before the "ok" of a line that starts with delayPrefix
+    QByteArray delayPrefix = "$J=";
+    QByteArray banner = "Grbl 1.1h ['$' for help]";
 
 private:
     void reply(const QByteArray &bytes)
@@ -82,13 +112,21 @@ private:
     void take(unsigned char c)
     {
         if (isRealtime(c)) {
+            realtimeAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+            QByteArray status;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (counting)
                     realtime.append(char(c));
+                status = "<Idle|WPos:" + QByteArray::number(double(position[0]), 'f', 3) + ','
+                    + QByteArray::number(double(position[1]), 'f', 3) + ','
+                    + QByteArray::number(double(position[2]), 'f', 3) + ','
+                    + QByteArray::number(double(position[3]), 'f', 3) + "|FS:0,0>\r\n";
             }
             if (c == '?')
-                reply("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+                reply(status);
             else if (c == '!')
                 held = true;
             else if (c == '~')
@@ -124,8 +162,19 @@ private:
         }
         if (!bannerSent) {
             bannerSent = true;
-            reply("Grbl 1.1h ['$' for help]\r\n");
+            reply(banner + "\r\n");
         }
+        QByteArray before;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (line == "$$") {
+                for (const QByteArray &s : settings)
+                    before += s + "\r\n";
+            }
+            before += replies.value(line);
+        }
+        if (!before.isEmpty())
+            reply(before);
         int number = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -136,6 +185,12 @@ private:
         }
         if (lineMicros > 0)
             usleep(useconds_t(lineMicros.load()));
+        if (okDelayMs > 0 && line.startsWith(delayPrefix) && !alarmed) {
+            // Answered later; bytes keep being read meanwhile, so real-time bytes get through.
+            okAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(okDelayMs.load());
+            okPending = true;
+            return;
+        }
         if (number > 0 && number == errorAtLine) {
             reply(errorReply + "\r\n");
             alarmed = errorReply.startsWith("ALARM");
@@ -152,13 +207,17 @@ private:
         while (running) {
             pollfd p{fd, POLLIN, 0};
             // With a whole line waiting there is no reason to wait for more bytes.
-            const int wait = (!held && rx.contains('\n')) ? 0 : 1;
+            const int wait = (!held && !okPending && rx.contains('\n')) ? 0 : 1;
             if (::poll(&p, 1, wait) > 0 && (p.revents & POLLIN)) {
                 const ssize_t n = ::read(fd, buf, sizeof buf);
                 for (ssize_t i = 0; i < n; ++i)
                     take(static_cast<unsigned char>(buf[i]));
             }
-            if (!held)
+            if (okPending && std::chrono::steady_clock::now() >= okAt) {
+                okPending = false;
+                reply("ok\r\n");
+            }
+            if (!held && !okPending)
                 processOne();
         }
     }
@@ -170,6 +229,12 @@ private:
     std::mutex mutex;
     QList<QByteArray> job;
     QByteArray realtime;
+    QMap<QByteArray, QByteArray> replies;
+    QList<QByteArray> settings;
+    float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::atomic<long long> realtimeAt{0};
+    bool okPending = false;
+    std::chrono::steady_clock::time_point okAt;
     QByteArray rx;
     bool counting = false;
     bool bannerSent = false;

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Connection_Serial_Async.h"
+#include "DeviceProfile.h"
+#include "GrblResponder.h"
+#include "ProtocolPrompter.h"
+#include "Protocol_GCode_Thread.h"
+#include "connection/PtyPair.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+template <class Predicate>
+bool waitUntil(Predicate done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A protocol connected over a pseudo-terminal to the in-test controller, with a 400 x 300 mm
+// bed; each test connects with the device settings it needs.
+template <class Proto>
+class MachineLink : public ::testing::Test
+{
+public:
+    void connectWith(const QJsonObject &settings = {}, const QByteArray &banner = {})
+    {
+        ASSERT_TRUE(pty.valid());
+        responder = std::make_unique<GrblResponder>(pty.master, 128);
+        if (!banner.isEmpty())
+            responder->banner = banner;
+        responder->start();
+        profile.HomeOnStartup = false;
+        profile.Width = 400.0f;
+        profile.Height = 300.0f;
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            profile.Settings.insert(it.key(), it.value());
+        protocol.SetDeviceProfile(&profile);
+        serial.SetPortName(pty.path);
+        protocol.SetConnection(&serial);
+        ASSERT_TRUE(protocol.Start());
+        ASSERT_TRUE(waitUntil([&] {
+            return protocol.IsConnected() && !protocol.IsBusy()
+                && protocol.streamThread->connectProbeStage == 2
+                && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
+        }));
+        responder->resetJob();
+    }
+    void TearDown() override
+    {
+        if (responder)
+            responder->held = false;
+        protocol.StopThread();
+        if (responder)
+            responder->stop();
+        serial.Close();
+    }
+    // Waits until the command or block handed over has been answered, then the lines seen.
+    QList<QByteArray> sent()
+    {
+        EXPECT_TRUE(waitUntil([&] { return protocol.transferDone && !protocol.IsBusy(); }));
+        return responder->jobLines();
+    }
+    // The lines of one command, taken from what the controller saw and reset for the next.
+    QList<QByteArray> take()
+    {
+        const QList<QByteArray> lines = sent();
+        responder->resetJob();
+        return lines;
+    }
+
+    PtyPair pty;
+    std::unique_ptr<GrblResponder> responder;
+    DeviceProfile profile;
+    Proto protocol;
+    Connection_Serial_Async serial;
+};
+
+// Answers the protocol's questions from a script and records them.
+class ScriptedPrompter : public ProtocolPrompter
+{
+public:
+    ScriptedPrompter() { ProtocolPrompter::Install(this); }
+    ~ScriptedPrompter() override { ProtocolPrompter::Install(nullptr); }
+    bool ShowMessage(const QString &title, const QString &text, bool askYesNo,
+                     bool defaultYes) override
+    {
+        questions.append(title + QLatin1Char('|') + text);
+        defaults.append(defaultYes);
+        EXPECT_TRUE(askYesNo);
+        EXPECT_FALSE(answers.isEmpty()) << "unexpected question: " << title.toStdString();
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    bool AskTargetFilename(const QString &, const QString &, int, QByteArray &, bool &,
+                           bool) override
+    {
+        ADD_FAILURE() << "unexpected file name question";
+        return false;
+    }
+    void PlaySound(const QString &) override {}
+
+    QList<bool> answers;
+    QStringList questions;
+    QList<bool> defaults;
+};
+
+// Fails the test when a line fires the laser harder than powerPct allows: an S word above
+// powerPct x sScale / 100, a "fire" above powerPct, any tool-on when powerPct is not above 0,
+// and any S word in a jog line (a jog must never fire).
+inline void expectFiresAtMost(const QList<QByteArray> &lines, float powerPct, float sScale,
+                              const char *what)
+{
+    const float limit = qMax(0.0f, powerPct) * sScale / 100.0f + 1e-3f;
+    const QRegularExpression sWord(QStringLiteral("S(-?[0-9.]+)"));
+    for (const QByteArray &raw : lines) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        const QString code = line.section(QLatin1Char(';'), 0, 0);
+        if (code.startsWith(QLatin1String("$J="))) {
+            EXPECT_FALSE(code.contains(QLatin1Char('S'))) << what << ": " << raw.constData();
+            continue;
+        }
+        for (const QString &word : code.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const auto m = sWord.match(word);
+            if (m.hasMatch() && m.capturedStart() == 0) {
+                const float s = m.captured(1).toFloat();
+                EXPECT_LE(s, limit) << what << " power " << powerPct << ": " << raw.constData();
+                EXPECT_GE(s, 0.0f) << what << ": " << raw.constData();
+                if (powerPct <= 0.0f && (code.startsWith(QLatin1String("M3"))
+                                         || code.startsWith(QLatin1String("M4"))
+                                         || code.startsWith(QLatin1String("M03"))
+                                         || code.startsWith(QLatin1String("M106")))) {
+                    EXPECT_EQ(s, 0.0f) << what << " fires at power " << powerPct;
+                }
+            }
+        }
+        if (code.startsWith(QLatin1String("fire "))) {
+            const float f = code.mid(5).toFloat();
+            EXPECT_LE(f, qMax(0.0f, powerPct) + 1e-3f) << what << ": " << raw.constData();
+        }
+        if (powerPct <= 0.0f) {
+            EXPECT_NE(code, QLatin1String("M3")) << what << " tool on at power " << powerPct;
+            EXPECT_NE(code, QLatin1String("M4")) << what << " tool on at power " << powerPct;
+        }
+    }
+}
