@@ -15,6 +15,8 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QJsonValue>
 
 #include <cmath>
@@ -209,6 +211,150 @@ bool Protocol_GCode::MoveU(float u, float speed, float powerPct, bool absolute)
 bool Protocol_GCode::SetUserOrigin()
 {
     return StoreUserOrigin(PositionQueryCommand());
+}
+
+bool Protocol_GCode::ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed,
+                               float powerPct, bool keepLaserOn, bool wait)
+{
+    const QVector<Point2> corners = {Point2(bounds.x, bounds.y),
+                                     Point2(bounds.x + bounds.width, bounds.y),
+                                     Point2(bounds.x + bounds.width, bounds.y + bounds.height),
+                                     Point2(bounds.x, bounds.y + bounds.height)};
+    return TraceFrame(corners, params, speed, powerPct, keepLaserOn, wait);
+}
+
+bool Protocol_GCode::ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params,
+                                    float speed, float powerPct, bool keepLaserOn, bool wait)
+{
+    if (outline.size() < 2)
+        return false;
+    return TraceFrame(outline, params, speed, powerPct, keepLaserOn, wait);
+}
+
+bool Protocol_GCode::TraceFrame(const QVector<Point2> &outline, const JobParameters &params,
+                                float speed, float powerPct, bool keepLaserOn, bool wait)
+{
+    if (!CanSendMove() || outline.isEmpty())
+        return false;
+    const float power = MovePower(powerPct);
+    const int mode = params.originMode;
+    float machineX = 0.0f;
+    float machineY = 0.0f;
+    if (mode == 1) {
+        if (SendCommand(PositionQueryCommand(), true)) {
+            machineX = position[0];
+            machineY = position[1];
+        }
+    }
+    SetRotaryState(params);
+    if (UsesSValue())
+        sScale = PowerScale();
+
+    QByteArray out("G00 G17 G40 ");
+    AppendUnitWord(out);
+    out += "G54\n";
+    relativeMode = mode != 2;
+    out += relativeMode ? "G91\n" : "G90\n";
+    originX = 0.0f;
+    originY = 0.0f;
+    originZ = 0.0f;
+    currentX = 0.0;
+    currentY = 0.0;
+    motionState = 0;
+    lastFeed = -1.0f;
+    lastPower = -1.0f;
+    currentSpeed = speed;
+    currentPower = power;
+    laserLocked = power <= 0.0f;
+
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    if (mode == 0) {
+        offsetX = params.startX;
+        offsetY = params.startY;
+    } else if (mode == 1) {
+        offsetX = machineX + params.startX - userOriginX;
+        offsetY = machineY + params.startY - userOriginY;
+    }
+    float px = 0.0f;
+    float py = 0.0f;
+    float pz = 0.0f;
+    float pu = 0.0f;
+    if (!GetPosition(px, py, pz, pu)) {
+        px = 0.0f;
+        py = 0.0f;
+    }
+    const float headX = mode == 2 ? px : 0.0f;
+    const float headY = mode == 2 ? py : 0.0f;
+    currentX = headX;
+    currentY = headY;
+
+    const float start[2] = {outline.first().x - offsetX, outline.first().y - offsetY};
+    const bool rapid = std::fabs(headX - start[0]) > 0.1f || std::fabs(headY - start[1]) > 0.1f;
+    if (rapid)
+        WriteVectorMove(0, start, out, false, 0.0f, true);
+    if (power > 0.0f)
+        out += ToolCommand(true, false);
+    bool first = !rapid;
+    for (int i = 1; i <= outline.size(); ++i) {
+        const Point2 &p = outline.at(i % outline.size());
+        const float target[2] = {p.x - offsetX, p.y - offsetY};
+        WriteVectorMove(1, target, out, false, 0.0f, first);
+        first = false;
+    }
+    float end[2] = {start[0], start[1]};
+    if (power > 0.0f && !keepLaserOn)
+        out += ToolCommand(false, true);
+    if (relativeMode) {
+        const float home[2] = {0.0f, 0.0f};
+        WriteVectorMove(0, home, out, false, 0.0f, false);
+        end[0] = 0.0f;
+        end[1] = 0.0f;
+    }
+    if (power > 0.0f && !keepLaserOn)
+        out += "G0";
+    out += "\nG90\n";
+    const bool programEnd = wait && EmitsProgramEnd();
+    if (programEnd)
+        out += "M2\n";
+    ResetRotaryState();
+    laserLocked = false;
+    relativeMode = false;
+    LogCommand(out);
+    const bool sent = SendJob(out, 0, true) == TransferDone;
+    if (sent && wait) {
+        if (programEnd) {
+            QThread::msleep(500);
+            while (IsBusy() && IsConnected())
+                QThread::msleep(100);
+        } else {
+            // In the relative modes the output's 0, 0 is where the head started.
+            const float baseX = mode == 2 ? 0.0f : px;
+            const float baseY = mode == 2 ? 0.0f : py;
+            if (rapid)
+                WaitForPosition(Point2(start[0] + baseX, start[1] + baseY), 0.1f, 30000);
+            WaitForPosition(Point2(end[0] + baseX, end[1] + baseY), 0.1f, 30000);
+        }
+    }
+    return sent;
+}
+
+bool Protocol_GCode::WaitForPosition(const Point2 &point, float tolerance, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (!IsConnected() || timer.elapsed() > timeoutMs)
+            return false;
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!IsBusy() && GetPositionXY(x, y) && std::fabs(x - point.x) < tolerance
+            && std::fabs(y - point.y) < tolerance) {
+            qDebug() << "Reached position!";
+            return true;
+        }
+        QThread::msleep(50);
+    }
 }
 
 bool Protocol_GCode::Home(float)
@@ -734,7 +880,7 @@ void Protocol_GCode::WritePulse(float powerPct, float milliseconds, QByteArray &
 
 void Protocol_GCode::WritePowerChange(int kind, QByteArray &out, bool force)
 {
-    if (powerMode != 0)
+    if (powerMode != 0 || (kind == 1 && laserLocked))
         return;
     if (kind == 1) {
         if (motionState != 1 || force)

@@ -33,6 +33,13 @@ public:
                    bool absolute) override;
     bool Home(float speed) override;
     bool SetUserOrigin() override;
+    bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct,
+                   bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
+                        float powerPct, bool keepLaserOn, bool wait) override;
+    // Polls until the head rests within tolerance of the point; false on a lost connection or
+    // after timeoutMs.
+    bool WaitForPosition(const Point2 &point, float tolerance, int timeoutMs);
 
     QByteArray HomeCommand() override;
     QByteArray PowerModeCommand() override;
@@ -61,6 +68,10 @@ public:
     virtual void WritePowerChange(int kind, QByteArray &out, bool force);
 
 protected:
+    // The trace of a frame through the job writers; the outline is closed back to its first
+    // point.
+    bool TraceFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
+                    float powerPct, bool keepLaserOn, bool wait);
     // The X/Y part of a classic move, up to its line break.
     void WriteMoveXY(bool withX, float x, bool withY, float y, float speed, float power,
                      bool absolute, QByteArray &out);

@@ -5,6 +5,7 @@
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "GCodeValue.h"
+#include "JobParameters.h"
 #include "Protocol_GCode_Thread.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,26 @@ bool Protocol_GCode_Base::ClearUserOrigin()
     profile->SetFloat("UserOriginX", 0.0f);
     profile->SetFloat("UserOriginY", 0.0f);
     return true;
+}
+
+void Protocol_GCode_Base::SetRotaryState(const JobParameters &params)
+{
+    if (!params.rotaryMode) {
+        ResetRotaryState();
+        return;
+    }
+    rotaryOn = true;
+    const int axis = params.rotaryAxis;
+    rotaryLetter = axis >= 0 && axis < axisLetters.size() ? axisLetters.at(axis) : 'Y';
+    rotaryCircumference = params.rotaryDiameter * 3.1415927f;
+    rotaryScale = rotaryCircumference > 0.0f ? params.rotarySteps / rotaryCircumference : 1.0f;
+}
+
+void Protocol_GCode_Base::ResetRotaryState()
+{
+    rotaryOn = false;
+    rotaryLetter = 'Y';
+    rotaryScale = 1.0f;
 }
 
 bool Protocol_GCode_Base::StoreUserOrigin(const QByteArray &query)

@@ -107,6 +107,12 @@ public:
     // Writes the command to the debug log when debug logging is on.
     static void LogCommand(const QByteArray &command);
 
+    // The rotary output state of a job or frame; reset after the frame.
+    void SetRotaryState(const JobParameters &params);
+    void ResetRotaryState();
+    // While set, the writers never switch the laser on: a frame or move without power.
+    bool laserLocked = false;
+
     // Sends the position query; on an answer the current X and Y become the user origin.
     bool StoreUserOrigin(const QByteArray &query);
 

@@ -257,7 +257,7 @@ void Protocol_Marlin::WritePowerChange(int kind, QByteArray &out, bool force)
 {
     const bool snap = snapMakerOf(this);
     if (kind == 1) {
-        if (marlinUseInlinePower)
+        if (marlinUseInlinePower || laserLocked)
             return;
         if (std::fabs(currentPower - lastPower) < 0.0025f && !force)
             return;

@@ -131,8 +131,12 @@ private:
                 held = true;
             else if (c == '~')
                 held = false;
-            else if (c == 0x18)
+            else if (c == 0x18) {
+                // A soft reset drops whatever waits in the receive buffer.
+                rx.clear();
+                okPending = false;
                 reply("\r\nGrbl 1.1h ['$' for help]\r\n");
+            }
             return;
         }
         if (c == '$' && (rx.isEmpty() || rx.endsWith('\n')) && rx.size() > 0)
