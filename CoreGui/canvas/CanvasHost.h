@@ -1,0 +1,31 @@
+#pragma once
+
+class QString;
+
+// What the canvas asks of the window that holds it: tool switching, deletion, the selection
+// actions, the position label, the busy state and the Move panel's jogs. The main window
+// implements it; tests use a recording fake.
+class CanvasHost
+{
+public:
+    virtual ~CanvasHost() = default;
+
+    // Switches the tool and keeps the window's tool buttons in step; calls EditWindow::setTool.
+    virtual void setTool(int id) = 0;
+    virtual void deleteSelection(bool cut) = 0;
+    virtual void updateSelectionActions() = 0;
+    // "actionFrame_Selection": zoom to the selection, all shapes or the work area.
+    virtual void frameSelection() = 0;
+    virtual void setPositionText(const QString &text) = 0;
+    // Output generation or another long operation is running.
+    virtual bool isBusy() const = 0;
+    virtual bool isActiveWindow() const = 0;
+    virtual void setBackgroundCaptureSaveEnabled(bool enabled) = 0;
+
+    // The Move panel: axis 'X' or 'Y', direction -1 or +1.
+    virtual bool continuousJogActive() const = 0;
+    virtual void continuousJogPressed(char axis, int direction) = 0;
+    virtual void continuousJogReleased(char axis, int direction) = 0;
+    // One step of the Move panel's distance per axis direction (-1, 0, 1).
+    virtual void jogStep(float dx, float dy, bool fromKeyboard) = 0;
+};

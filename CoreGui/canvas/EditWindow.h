@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Point2.h"
+#include "Rect2.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QMap>
+#include <QTransform>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+class BackgroundCapture;
+class CanvasHost;
+class QKeyEvent;
+class UITool;
+
+// The design canvas: shows the work area at a zoom and pan with the device's axis mirrors,
+// turns mouse, wheel and key input into view changes, jogs, nudges and calls of the current
+// tool, and shows the pointer position in the window's status bar.
+class EditWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr float MinZoom = 0.001f;
+    static constexpr float MaxZoom = 5000.0f;
+
+    explicit EditWindow(QWidget *parent = nullptr);
+    ~EditWindow() override;
+
+    // The window the canvas calls back into; null leaves those calls out.
+    void setHost(CanvasHost *host) { m_host = host; }
+    CanvasHost *host() const { return m_host; }
+
+    void updateTransform();
+    Point2 screenToWorld(QPoint p) const;
+    Point2 screenToWorld(Point2 p) const;
+    Point2 worldToScreen(Point2 p) const;
+    const QTransform &worldToScreenTransform() const { return m_worldToScreen; }
+    const QTransform &screenToWorldTransform() const { return m_screenToWorld; }
+
+    // Zooms by factor about a screen point whose world point stays put.
+    void zoomAt(Point2 screenPoint, float factor);
+    void zoomBy(float factor);
+    void zoomToRect(Point2 cornerA, Point2 cornerB);
+    void panByPixels(Point2 offset);
+
+    void setLaserPosition(Point2 p);
+    void setShowLaserPosition(bool show);
+    // Takes ownership of the capture.
+    void setBackgroundCapture(BackgroundCapture *capture);
+    void clearBackgroundCapture();
+    BackgroundCapture *backgroundCapture() const { return m_backgroundCapture.get(); }
+
+    void finishToolEdit();
+    void replayToolDrag();
+    void notifySelectionChanged();
+    bool forwardInputMethodEvent(const QString &text);
+    void setTextEntryActive(bool active) { m_textEntryActive = active; }
+    bool textEntryActive() const { return m_textEntryActive; }
+    void setViewLocked(bool locked) { m_viewLocked = locked; }
+    bool viewLocked() const { return m_viewLocked; }
+
+    void updateCursorReadout(Point2 world);
+    void trackPointer(QPoint widgetPoint);
+
+    void setTool(int id);
+    int toolId() const { return m_toolId; }
+    UITool *tool() const { return m_tool; }
+
+    Point2 viewCentre() const { return {m_centreX, m_centreY}; }
+    float zoom() const { return m_zoom; }
+    bool isPanning() const { return m_panning; }
+    bool leftClickViewDrag() const { return m_leftClickViewDrag; }
+    float selectionAnimation() const { return m_selectionAnimation; }
+    Point2 lastReadoutPoint() const { return m_lastReadout; }
+    bool laserMarkerShown() const { return m_laserMarkerShown; }
+    Point2 laserPosition() const { return {m_laserX, m_laserY}; }
+    float captureOpacity = 0.5f;
+
+protected:
+    bool event(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void startPan(QPoint pos, bool leftButton);
+    void panStep(QPoint pos);
+    void moveCentreByPixels(Point2 d);
+    void afterZoom();
+    bool handleJogKey(QKeyEvent *event, bool press);
+    bool handleOwnKeyPress(QKeyEvent *event);
+    bool handleOwnKeyRelease(QKeyEvent *event);
+    void nudgeSelection(int key);
+    void beginSpacePan(QKeyEvent *event);
+    void endSpacePan(QKeyEvent *event);
+    void switchTool(int id);
+
+    float m_centreX = 0.0f;
+    float m_centreY = 0.0f;
+    float m_zoom = 0.98f;
+    int m_backgroundGrey = 248;
+    bool m_laserMarkerShown = false;
+    float m_laserX = 0.0f;
+    float m_laserY = 0.0f;
+    QTransform m_screenToWorld;
+    QTransform m_worldToScreen;
+    QTransform m_shapeToScreen;
+    Rect2 m_visibleWorld;
+    Rect2 m_screenRect;
+    bool m_panning = false;
+    bool m_leftClickViewDrag = false;
+    bool m_panByLeftButton = false;
+    bool m_keyboardGrabbed = false;
+    float m_lastPanX = 0.0f;
+    float m_lastPanY = 0.0f;
+    Point2 m_lastReadout;
+    bool m_readoutValid = false;
+    float m_displayToleranceSq = 1.0f;
+    float m_selectionAnimation = 0.0f;
+    int m_wheelAccumulator = 0;
+    int m_toolId = 0;
+    int m_restoreToolId = 1;
+    UITool *m_tool = nullptr;
+    bool m_textEntryActive = false;
+    QCursor m_savedCursor;
+    std::unique_ptr<BackgroundCapture> m_backgroundCapture;
+    bool m_viewLocked = false;
+    bool m_printing = false;
+    CanvasHost *m_host = nullptr;
+    int m_animationTimer = 0;
+};

@@ -1,0 +1,64 @@
+#include "ToolFactory.h"
+
+#include "PathTreeTool.h"
+#include "PlaceholderTool.h"
+#include "ViewDragTool.h"
+
+#include <QtGlobal>
+
+namespace {
+
+constexpr const char *ToolNames[ToolId_Last] = {
+    "Selection", "Line", "Rectangle", "Ellipse", "Polygon", "Text", "PositionLaser",
+    "Fillet", "BarCode", "ViewDrag", "NodeEdit", "NodeHighlight", "StartPoints",
+    "Two Point Rotate", "Warp", "Deform", "ShapeMaker", "Scissor", "AddTabs", "Measure",
+    "SlotResizer", "PathTree",
+};
+
+ToolMaker RegisteredMakers[ToolId_Last] = {};
+
+} // namespace
+
+bool RegisterToolMaker(int id, ToolMaker maker)
+{
+    if (id < 1 || id > ToolId_Last || !maker)
+        return false;
+    if (RegisteredMakers[id - 1]) {
+        qWarning("A tool maker for id %d is registered already", id);
+        return false;
+    }
+    RegisteredMakers[id - 1] = maker;
+    return true;
+}
+
+bool UnregisterToolMaker(int id)
+{
+    if (id < 1 || id > ToolId_Last || !RegisteredMakers[id - 1])
+        return false;
+    RegisteredMakers[id - 1] = nullptr;
+    return true;
+}
+
+const char *ToolName(int id)
+{
+    if (id < 1 || id > ToolId_Last)
+        return nullptr;
+    return ToolNames[id - 1];
+}
+
+UITool *CreateTool(int id, EditWindow *canvas)
+{
+    if (id >= 1 && id <= ToolId_Last && RegisteredMakers[id - 1])
+        return RegisteredMakers[id - 1](canvas);
+    switch (id) {
+    case ToolId_ViewDrag:
+        return new ViewDragTool(canvas);
+    case ToolId_PathTree:
+        return new PathTreeTool(canvas);
+    default:
+        break;
+    }
+    if (const char *name = ToolName(id))
+        return new PlaceholderTool(canvas, name);
+    return nullptr;
+}
