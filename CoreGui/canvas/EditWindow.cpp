@@ -5,6 +5,7 @@
 #include "CanvasHost.h"
 #include "CanvasPrefs.h"
 #include "DebugLog.h"
+#include "KeyboardModifiers.h"
 #include "KeypadKeys.h"
 #include "LaserEvent.h"
 #include "Prefs.h"
@@ -19,7 +20,6 @@
 #include "WorkArea.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -49,7 +49,7 @@ float clampZoom(float z)
 
 bool ctrlHeld()
 {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    return KeyboardModifiers::current() & Qt::ControlModifier;
 }
 
 void logLine(const QString &text)
@@ -526,7 +526,7 @@ void EditWindow::nudgeSelection(int key)
     }
     Prefs &prefs = CanvasPrefs();
     dir = prefs.applyMirror(dir);
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool shift = mods & Qt::ShiftModifier;
     float step = prefs.normalMoveIncrement;
