@@ -7,6 +7,7 @@
 static void initZentrelResources()
 {
     Q_INIT_RESOURCE(zentrel);
+    Q_INIT_RESOURCE(mainwindow);
 }
 
 bool RegisterResources()

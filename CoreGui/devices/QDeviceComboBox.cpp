@@ -1,0 +1,43 @@
+#include "QDeviceComboBox.h"
+
+#include "DeviceProfile.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProtocolDescriptor.h"
+
+#include <QIcon>
+
+QDeviceComboBox::QDeviceComboBox(QWidget *parent) : QComboBox(parent)
+{
+    reload();
+}
+
+void QDeviceComboBox::reload()
+{
+    clear();
+    const int side = fontMetrics().lineSpacing();
+    setIconSize(QSize(side, side));
+    int currentItem = -1;
+    int defaultItem = -1;
+    if (GlobalPrefs) {
+        const QVector<DeviceProfile *> &devices = GlobalPrefs->deviceList;
+        for (int index = 0; index < devices.size(); ++index) {
+            const DeviceProfile *profile = devices[index];
+            // A profile whose device type is not registered cannot be driven.
+            if (!profile || !ProtocolDescriptor::Find(profile->Name))
+                continue;
+            addItem(profile->Icon(), profile->DisplayName, index);
+            if (profile == CurrentDevice)
+                currentItem = count() - 1;
+            if (index == GlobalPrefs->defaultDevice)
+                defaultItem = count() - 1;
+        }
+    }
+    if (count() == 0) {
+        setCurrentIndex(-1);
+        setToolTip(tr("No active devices - click the Devices button to configure"));
+        return;
+    }
+    setCurrentIndex(currentItem >= 0 ? currentItem : defaultItem >= 0 ? defaultItem : count() - 1);
+    setToolTip(QString());
+}
