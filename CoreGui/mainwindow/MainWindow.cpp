@@ -11,6 +11,7 @@
 #include "PrefsFile.h"
 #include "ProgramPointers.h"
 #include "Version.h"
+#include "ui_MainWindow.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>
@@ -20,9 +21,11 @@
 #include <QUdpSocket>
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_prefs(std::make_unique<Prefs>()), m_autoSaveTimer(new QTimer(this))
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), m_prefs(std::make_unique<Prefs>()),
+      m_autoSaveTimer(new QTimer(this))
 {
     GlobalPrefs = m_prefs.get();
+    ui->setupUi(this);
     m_autoSaveTimer->setSingleShot(true);
     CurrentMainWindow = this;
     applyPrefs(false);

@@ -11,6 +11,10 @@ class QSoundEffect;
 class QTimer;
 class QUdpSocket;
 
+namespace Ui {
+class MainWindow;
+}
+
 // The program's main window: publishes itself as CurrentMainWindow and turns LaserEvents into
 // refreshes of the parts of the window that exist.
 class MainWindow : public QMainWindow
@@ -55,6 +59,7 @@ private:
 
     bool mayOverwritePrefsFile() const;
 
+    std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<Prefs> m_prefs;
     bool m_prefsLoadFailed = false;
     QPointer<QObject> m_materialLibraryDock;
