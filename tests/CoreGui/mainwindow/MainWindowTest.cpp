@@ -2,6 +2,8 @@
 
 #include "HotKeyManager.h"
 
+#include "EditWindow.h"
+
 #include "DeviceProfile.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QToolBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -228,6 +231,27 @@ TEST(MainWindowPrefs, StoreWindowStateSavesNow)
     window.resize(321, 234);
     EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
     EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 321);
+}
+
+// The tree exists before the saved window state is applied, so tool bars and docks find their
+// places again.
+TEST(MainWindowPrefs, GeneratedTreeTakesTheSavedPlacesOfItsBars)
+{
+    clearPrefsFolder();
+    {
+        MainWindow window;
+        ASSERT_NE(window.findChild<EditWindow *>(QStringLiteral("ewEdit")), nullptr);
+        EXPECT_EQ(window.centralWidget()->objectName(), QStringLiteral("centralWidget"));
+        auto *tools = window.findChild<QToolBar *>(QStringLiteral("tbTools"));
+        ASSERT_NE(tools, nullptr);
+        EXPECT_EQ(window.toolBarArea(tools), Qt::LeftToolBarArea);
+        window.addToolBar(Qt::RightToolBarArea, tools);
+        EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
+    }
+    MainWindow again;
+    auto *tools = again.findChild<QToolBar *>(QStringLiteral("tbTools"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(again.toolBarArea(tools), Qt::RightToolBarArea);
 }
 
 TEST_F(MainWindowTest, LaserMoveStartRestartsTheMoveTimer)
