@@ -146,6 +146,34 @@ void writeIconSet(QXmlStreamWriter &xml, const QString &normalOff, const QString
     xml.writeEndElement();
 }
 
+// "Role,Role:red,green,blue": the roles solid in that colour in every colour group.
+void writePalette(QXmlStreamWriter &xml, const QString &value)
+{
+    const QStringList rolesAndColour = value.split(QLatin1Char(':'));
+    const QStringList roles = rolesAndColour.value(0).split(QLatin1Char(','));
+    const QStringList rgb = rolesAndColour.value(1).split(QLatin1Char(','));
+    xml.writeStartElement(QStringLiteral("palette"));
+    for (const char *group : {"active", "inactive", "disabled"}) {
+        xml.writeStartElement(QLatin1String(group));
+        for (const QString &role : roles) {
+            xml.writeStartElement(QStringLiteral("colorrole"));
+            xml.writeAttribute(QStringLiteral("role"), role);
+            xml.writeStartElement(QStringLiteral("brush"));
+            xml.writeAttribute(QStringLiteral("brushstyle"), QStringLiteral("SolidPattern"));
+            xml.writeStartElement(QStringLiteral("color"));
+            xml.writeAttribute(QStringLiteral("alpha"), QStringLiteral("255"));
+            xml.writeTextElement(QStringLiteral("red"), rgb.value(0));
+            xml.writeTextElement(QStringLiteral("green"), rgb.value(1));
+            xml.writeTextElement(QStringLiteral("blue"), rgb.value(2));
+            xml.writeEndElement();
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
 QString iconPath(const QString &file)
 {
     return file.startsWith(QLatin1Char(':')) ? file : QStringLiteral(":/res/icons/") + file;
@@ -562,30 +590,7 @@ void MainWindowFormWriter::writeValue(QXmlStreamWriter &xml, const Node &node, c
         const QStringList files = v.split(QLatin1Char('|'));
         writeIconSet(xml, iconPath(files.value(0)), files.size() > 1 ? iconPath(files[1]) : QString());
     } else if (p.name == QLatin1String("palette")) {
-        // "Role,Role:red,green,blue": the roles solid in that colour in every colour group.
-        const QStringList rolesAndColour = v.split(QLatin1Char(':'));
-        const QStringList roles = rolesAndColour.value(0).split(QLatin1Char(','));
-        const QStringList rgb = rolesAndColour.value(1).split(QLatin1Char(','));
-        xml.writeStartElement(QStringLiteral("palette"));
-        for (const char *group : {"active", "inactive", "disabled"}) {
-            xml.writeStartElement(QLatin1String(group));
-            for (const QString &role : roles) {
-                xml.writeStartElement(QStringLiteral("colorrole"));
-                xml.writeAttribute(QStringLiteral("role"), role);
-                xml.writeStartElement(QStringLiteral("brush"));
-                xml.writeAttribute(QStringLiteral("brushstyle"), QStringLiteral("SolidPattern"));
-                xml.writeStartElement(QStringLiteral("color"));
-                xml.writeAttribute(QStringLiteral("alpha"), QStringLiteral("255"));
-                xml.writeTextElement(QStringLiteral("red"), rgb.value(0));
-                xml.writeTextElement(QStringLiteral("green"), rgb.value(1));
-                xml.writeTextElement(QStringLiteral("blue"), rgb.value(2));
-                xml.writeEndElement();
-                xml.writeEndElement();
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
+        writePalette(xml, v);
     } else if (v == QLatin1String("true") || v == QLatin1String("false")) {
         xml.writeTextElement(QStringLiteral("bool"), v);
     } else if (v.contains(QLatin1Char('|'))) {
