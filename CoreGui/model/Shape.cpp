@@ -181,6 +181,17 @@ void Shape::markContentChanged()
     stateFlags |= boundsStale;
 }
 
+bool Shape::containsClosedShape()
+{
+    if (type() != Kind_Group)
+        return isClosed();
+    for (Shape *c = static_cast<GroupShape *>(this)->firstChild(); c; c = c->nextShape()) {
+        if (c->containsClosedShape())
+            return true;
+    }
+    return false;
+}
+
 void Shape::markModified()
 {
     stateFlags |= closedStale | closedLoopStale | outlineStale;

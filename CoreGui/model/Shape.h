@@ -67,6 +67,8 @@ public:
     // The outline as a path, owned by the shape (a path answers itself); null when none.
     virtual PathShape *toPath() = 0;
     virtual bool isClosed() = 0;
+    // A group: whether any member holds a closed shape, at any depth; another shape: isClosed.
+    bool containsClosedShape();
     virtual Shape *clone() const = 0;
     // Writes bounds and controlBounds in world coordinates; callers use boundingBox().
     virtual void updateBounds() = 0;

@@ -52,6 +52,7 @@ public:
     }
 
     using ArrayStepFixture::doc;
+    using ArrayStepFixture::layer;
     using ArrayStepFixture::nameOf;
     using ArrayStepFixture::order;
     using ArrayStepFixture::selected;

@@ -2,7 +2,17 @@
 // design before the step back in full, redo the design after it, any number of times.
 #include "DesignFixture.h"
 #include "UndoDeleteShapes.h"
+#include "UndoDuplicateShapes.h"
+#include "UndoImportShape.h"
+#include "UndoPasteShapes.h"
+#include "UndoReplaceShapes.h"
+#include "UndoMirrorShapes.h"
+#include "UndoMoveShapes.h"
+#include "UndoRotateShapes.h"
 #include "UndoScaleShapes.h"
+#include "UndoSetShapePositions.h"
+#include "UndoSetShapeTransforms.h"
+#include "UndoShearShapes.h"
 
 #include <ostream>
 
@@ -32,6 +42,59 @@ TEST_P(UndoStepRows, UndoAndRedoRestoreTheWholeDesign)
 }
 
 const StepRow rows[] = {
+    {"MoveSelection",
+     [](DesignFixture &d) {
+         return new UndoMoveShapes({d.r1, d.locked, d.group, d.text}, Point2(3, -4));
+     },
+     [](DesignFixture &d) {
+         EXPECT_EQ(d.locked->transform.dx, 45.0f);
+         EXPECT_EQ(d.text->transform, Transform2());
+     }},
+    {"RotateSelection",
+     [](DesignFixture &d) {
+         return new UndoRotateShapes({d.r1, d.locked, d.group, d.bitmap}, 0.3f, Point2(50, 5));
+     },
+     nullptr},
+    {"ShearSelection",
+     [](DesignFixture &d) {
+         return new UndoShearShapes({d.r2, d.group, d.source}, Point2(0, 0.25f), Point2(10, 0));
+     },
+     nullptr},
+    {"SetPositions",
+     [](DesignFixture &d) {
+         return new UndoSetShapePositions({d.g1, d.locked}, {Point2(1, 1), Point2(0, 2)});
+     },
+     nullptr},
+    {"SetTransformsOfGroupMembers",
+     [](DesignFixture &d) {
+         return new UndoSetShapeTransforms({d.g1, d.g2, d.mask},
+                                           {Transform2(0, 1, -1, 0, 0, 0), Transform2(),
+                                            Transform2(1, 0, 0, 1, 7, 7)},
+                                           QStringLiteral("Nest Shapes"));
+     },
+     nullptr},
+    // Undo selects the duplicated shapes, which in practice are the selection.
+    {"DuplicateSelectionWithMaskedBitmap",
+     [](DesignFixture &d) { return new UndoDuplicateShapes(d.selection.shapes); },
+     [](DesignFixture &d) { EXPECT_EQ(d.selection.count(), 4); }},
+    {"PasteIntoTheDesign",
+     [](DesignFixture &d) { return new UndoPasteShapes({d.r1, d.group}, Point2(10, 10)); },
+     nullptr},
+    {"ReplaceSelectedShape",
+     [](DesignFixture &d) {
+         return new UndoReplaceShapes({d.r1}, {rectOn(&d.layer, 1, 1)}, QStringLiteral("x"));
+     },
+     nullptr},
+    {"ImportAGroup",
+     [](DesignFixture &d) {
+         return new UndoImportShape(groupOf({rectOn(&d.layer, 0, 0)}), QStringLiteral("Import"));
+     },
+     nullptr},
+    {"MirrorMaskedBitmapAndGroup",
+     [](DesignFixture &d) {
+         return new UndoMirrorShapes({d.r2, d.group}, Transform2(1, 0, 0, -1, 0, 0));
+     },
+     nullptr},
     {"ScaleSelection",
      [](DesignFixture &d) {
          return new UndoScaleShapes({d.r1, d.group, d.bitmap, d.locked}, Point2(2, 3),
