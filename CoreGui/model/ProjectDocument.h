@@ -77,6 +77,9 @@ public:
     QVector<Shape *> topShapesWithCutSetting(const CutSetting *setting,
                                              QVector<Shape *> *groupedOut);
     void markLayerShapesChanged(const CutLayer *layer);
+    // Deletes every shape of the layer, whole groups where possible, as one undo group
+    // "Delete Layer" of the program's history.
+    void deleteLayerShapes(const CutLayer *layer);
 
     int formatVersion = 0;
     QStringList loadMessages;

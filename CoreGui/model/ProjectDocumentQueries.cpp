@@ -5,6 +5,8 @@
 #include "CutSetting.h"
 #include "GroupShape.h"
 #include "ShapeIterator.h"
+#include "UndoDeleteListOfShapes.h"
+#include "UndoManager.h"
 
 template<typename Test>
 bool ProjectDocument::collectTopLevel(QVector<Shape *> &out, bool includeHidden, Test test)
@@ -173,6 +175,18 @@ QVector<Shape *> ProjectDocument::topShapesOnLayer(const CutLayer *layer,
     if (!layer)
         return {};
     return topShapesPassing([layer](Shape *s) { return s->cutLayer() == layer; }, groupedOut);
+}
+
+void ProjectDocument::deleteLayerShapes(const CutLayer *layer)
+{
+    const QVector<Shape *> list = topShapesOnLayer(layer, nullptr);
+    // A layer without shapes leaves no empty step in the history.
+    if (list.isEmpty())
+        return;
+    GlobalUndoManager.beginGroup();
+    GlobalUndoManager.setGroupName(QStringLiteral("Delete Layer"));
+    GlobalUndoManager.addUndo(new UndoDeleteListOfShapes(list));
+    GlobalUndoManager.endGroup();
 }
 
 QVector<Shape *> ProjectDocument::topShapesWithCutSetting(const CutSetting *setting,

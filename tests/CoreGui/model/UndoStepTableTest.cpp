@@ -1,7 +1,12 @@
 // Every shape step over one design with groups, links, an array and a selection: undo gives the
 // design before the step back in full, redo the design after it, any number of times.
 #include "DesignFixture.h"
+#include "UndoChangeDrawOrder.h"
+#include "UndoChangeShapeLocks.h"
+#include "UndoDeleteListOfShapes.h"
 #include "UndoDeleteShapes.h"
+#include "UndoGroupShapes.h"
+#include "UndoUngroupShapes.h"
 #include "UndoDuplicateShapes.h"
 #include "UndoImportShape.h"
 #include "UndoPasteShapes.h"
@@ -89,6 +94,27 @@ const StepRow rows[] = {
      [](DesignFixture &d) {
          return new UndoImportShape(groupOf({rectOn(&d.layer, 0, 0)}), QStringLiteral("Import"));
      },
+     nullptr},
+    {"DeleteListWithMembersAndLinks",
+     [](DesignFixture &d) { return new UndoDeleteListOfShapes({d.g1, d.locked, d.mask, d.path}); },
+     [](DesignFixture &d) { EXPECT_EQ(d.bitmap->mask, nullptr); }},
+    {"DeleteListEmptyingAGroup",
+     [](DesignFixture &d) { return new UndoDeleteListOfShapes({d.g2, d.g1, d.source}); },
+     [](DesignFixture &d) { EXPECT_FALSE(d.doc.indexOfShape(d.group)); }},
+    {"GroupTheSelection",
+     [](DesignFixture &d) { return new UndoGroupShapes(d.selection.shapes); },
+     [](DesignFixture &d) { EXPECT_EQ(d.bitmap->parent, d.selection.shapes.value(0)); }},
+    {"UngroupTheGroup",
+     [](DesignFixture &d) { return new UndoUngroupShapes({d.group}, false); },
+     nullptr},
+    {"DrawOrderForward",
+     [](DesignFixture &d) { return new UndoChangeDrawOrder({d.r1, d.r2, d.mask}, true, false); },
+     nullptr},
+    {"DrawOrderToTheBack",
+     [](DesignFixture &d) { return new UndoChangeDrawOrder({d.text, d.group}, false, true); },
+     nullptr},
+    {"LockShapes",
+     [](DesignFixture &d) { return new UndoChangeShapeLocks({d.r1, d.locked, d.group}, true); },
      nullptr},
     {"MirrorMaskedBitmapAndGroup",
      [](DesignFixture &d) {
