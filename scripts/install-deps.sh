@@ -17,6 +17,7 @@ PKGS="
  clang-14 llvm-14 libclang-rt-14-dev lld-14
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  xvfb xauth socat shared-mime-info desktop-file-utils
+ qt5-image-formats-plugins qpdf
 "
 missing=""
 for p in $PKGS; do

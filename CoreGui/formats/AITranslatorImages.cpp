@@ -1,0 +1,459 @@
+#include "AITranslator.h"
+
+#include "ImageInfo.h"
+#include "PDFObject.h"
+#include "PdfFilters.h"
+#include "PostScriptLine.h"
+
+#include "BitmapShape.h"
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "Prefs.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QImageReader>
+
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr float PostScriptPointMm = 0.35277778f;
+
+// The image size when it is positive and within the pixel limit.
+bool imageSizeOk(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height <= pdfLimits().maxImagePixels;
+}
+
+// Reads encoded image bytes with Qt's readers, refusing sizes beyond the pixel limit before
+// any pixel is decoded.
+QImage readEncodedImage(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize sz = reader.size();
+    if (!sz.isValid() || !imageSizeOk(sz.width(), sz.height()))
+        return {};
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+QByteArray ccittAsTiff(const ImageInfo &info, const QByteArray &data)
+{
+    QByteArray tiff;
+    tiff.append("II", 2);
+    tiff.append(char(42)).append(char(0));
+    tiff.append(char(8)).append(3, char(0));
+    tiff.append(char(9)).append(char(0));
+    appendTiffLongEntry(tiff, 256, quint32(info.width));
+    appendTiffLongEntry(tiff, 257, quint32(info.height));
+    appendTiffShortEntry(tiff, 258, 1);
+    appendTiffShortEntry(tiff, 259, info.k < 0 ? 4 : 3);
+    appendTiffShortEntry(tiff, 262, info.blackIs1 ? 1 : 0);
+    appendTiffLongEntry(tiff, 273, 122);
+    appendTiffShortEntry(tiff, 277, 1);
+    appendTiffLongEntry(tiff, 278, quint32(info.height));
+    appendTiffLongEntry(tiff, 279, quint32(data.size()));
+    tiff.append(4, char(0));
+    tiff.append(data);
+    return tiff;
+}
+
+// Restores PNG-filtered rows: each row is a filter byte and rowBytes bytes.
+QByteArray pngRows(const QByteArray &data, int rows, int rowBytes, int bpp)
+{
+    QByteArray out;
+    out.reserve(rows * rowBytes);
+    QByteArray previous(rowBytes + bpp, '\0');
+    QByteArray current(rowBytes + bpp, '\0');
+    const quint8 *in = reinterpret_cast<const quint8 *>(data.constData());
+    for (int r = 0; r < rows; ++r) {
+        const quint8 *row = in + qint64(r) * (rowBytes + 1);
+        const int type = row[0];
+        quint8 *cur = reinterpret_cast<quint8 *>(current.data()) + bpp;
+        const quint8 *prev = reinterpret_cast<const quint8 *>(previous.constData()) + bpp;
+        for (int i = 0; i < rowBytes; ++i)
+            cur[i] = pngPredict(type, row[1 + i], cur[i - bpp], prev[i], prev[i - bpp]);
+        out.append(reinterpret_cast<const char *>(cur), rowBytes);
+        std::swap(previous, current);
+    }
+    return out;
+}
+
+} // namespace
+
+bool AITranslator::readImageInfo(const PDFObject_Dictionary *d, const QByteArray &data, ImageInfo &info) const
+{
+    if (!d)
+        return false;
+    PDFObject *filter = d->value("Filter");
+    if (const PDFObject_Name *n = pdfName(filter)) {
+        info.filter = n->bytes;
+    } else if (const PDFObject_Array *a = pdfArray(filter)) {
+        for (PDFObject *item : a->items)
+            if (const PDFObject_Name *n = pdfName(item))
+                if (n->bytes == "DCTDecode" || n->bytes == "CCITTFaxDecode")
+                    info.filter = n->bytes;
+    }
+    const PDFObject_Int *w = pdfInt(d->value("Width"));
+    const PDFObject_Int *h = pdfInt(d->value("Height"));
+    const PDFObject_Int *bpc = pdfInt(d->value("BitsPerComponent"));
+    if (!w || !h || !bpc)
+        return false;
+    info.width = w->value;
+    info.height = h->value;
+    info.bitsPerComponent = bpc->value;
+    if (!d->entries.contains("ColorSpace") && info.bitsPerComponent >= 2)
+        return false;
+    PDFObject *parms = d->value("DecodeParms");
+    if (PDFObject_Array *a = pdfArray(parms))
+        parms = a->items.isEmpty() ? nullptr : pdfDictionary(a->items.first());
+    if (const PDFObject_Dictionary *p = pdfDictionary(parms)) {
+        if (const PDFObject_Int *v = pdfInt(p->value("Predictor")))
+            info.predictor = v->value;
+        if (const PDFObject_Int *v = pdfInt(p->value("K")))
+            info.k = v->value;
+        PDFObject *black = p->value("BlackIs1");
+        if (black && black->kind == PDFKind_Bool && static_cast<PDFObject_Bool *>(black)->value)
+            info.blackIs1 = true;
+    }
+    const PDFObject_Array *spaceArray = nullptr;
+    if (const PDFObject_Name *n = pdfName(d->value("ColorSpace"))) {
+        info.colorSpace = n->bytes;
+    } else if ((spaceArray = pdfArray(dictEntry(d, "ColorSpace", PDFKind_Array))) && spaceArray->items.size() > 1) {
+        const PDFObject_Name *head = pdfName(spaceArray->items.first());
+        auto streamOf = [this](PDFObject *o) -> PDFObject_Stream * {
+            if (const PDFObject_Reference *r = pdfReference(o))
+                return pdfStream(object(r->number));
+            return pdfStream(o);
+        };
+        if (head && head->bytes == "ICCBased") {
+            if (PDFObject_Stream *s = streamOf(spaceArray->items.at(1)))
+                if (const PDFObject_Name *alt = pdfName(s->dictionary ? s->dictionary->value("Alternate") : nullptr))
+                    info.colorSpace = alt->bytes;
+        } else if (head && head->bytes == "Indexed") {
+            // Indices are no grey levels: without a usable palette there is no image.
+            info.colorSpace = "Indexed";
+            for (int i = 1; i < spaceArray->items.size(); ++i) {
+                PDFObject *item = spaceArray->items.at(i);
+                if (pdfReference(item)) {
+                    PDFObject_Stream *s = streamOf(item);
+                    if (s && info.bitsPerComponent == 8) {
+                        info.palette = s;
+                        info.colorSpace = "Indexed";
+                    }
+                } else if (const PDFObject_Name *n = pdfName(item)) {
+                    if (n->bytes == "DeviceCMYK")
+                        info.baseSpace = QStringLiteral("CMYK");
+                    else if (n->bytes == "DeviceRGB")
+                        info.baseSpace = QStringLiteral("RGB");
+                }
+            }
+        }
+    }
+    if (info.colorSpace.isEmpty()) {
+        const qint64 n = qint64(info.width) * qint64(info.height);
+        if (n == data.size()) {
+            info.colorSpace = "DeviceGray";
+            bool separation = false, cmyk = false, black = false;
+            if (spaceArray) {
+                for (PDFObject *item : spaceArray->items) {
+                    if (const PDFObject_Name *nm = pdfName(item)) {
+                        separation |= nm->bytes == "Separation";
+                        cmyk |= nm->bytes == "DeviceCMYK";
+                        black |= nm->bytes == "Black";
+                    }
+                }
+            }
+            info.invert = separation && cmyk && black;
+        } else if (n * 3 == data.size()) {
+            info.colorSpace = "DeviceRGB";
+        }
+    }
+    return true;
+}
+
+QImage AITranslator::decodeImage(const ImageInfo &info, const QByteArray &data) const
+{
+    if (info.isDCT())
+        return readEncodedImage(data);
+    if (info.isCCITT()) {
+        if (!imageSizeOk(info.width, info.height))
+            return {};
+        return readEncodedImage(ccittAsTiff(info, data));
+    }
+    if (info.filter == "JPXDecode" || info.filter == "JBIG2Decode")
+        return {};
+    QImage image = decodeRawImage(info, data);
+    if (!image.isNull() && info.invert)
+        image.invertPixels();
+    return image;
+}
+
+QImage AITranslator::decodeRawImage(const ImageInfo &info, const QByteArray &data) const
+{
+    const int w = info.width, h = info.height;
+    if (!imageSizeOk(w, h))
+        return {};
+    const qint64 n = qint64(w) * h;
+    const qint64 len = data.size();
+    const quint8 *in = reinterpret_cast<const quint8 *>(data.constData());
+    auto makeGray = [&]() { return QImage(w, h, QImage::Format_Grayscale8); };
+    const int bpc = info.bitsPerComponent;
+    const QByteArray &space = info.colorSpace;
+
+    if (bpc == 1) {
+        const qint64 rowBytes = (qint64(w) + 7) / 8;
+        if (len < rowBytes * h)
+            return {};
+        QImage image = makeGray();
+        for (int y = 0; y < h; ++y) {
+            const quint8 *row = in + rowBytes * y;
+            uchar *out = image.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+        }
+        return image;
+    }
+    if (space == "DeviceRGB" && bpc == 8) {
+        const bool predicted = info.predictor >= 10;
+        const qint64 rowBytes = qint64(w) * 3;
+        if (len < (rowBytes + (predicted ? 1 : 0)) * h)
+            return {};
+        const QByteArray rows = predicted ? pngRows(data, h, int(rowBytes), 3)
+                                          : QByteArray::fromRawData(data.constData(), int(rowBytes * h));
+        const quint8 *p = reinterpret_cast<const quint8 *>(rows.constData());
+        QImage image = makeGray();
+        for (int y = 0; y < h; ++y) {
+            uchar *out = image.scanLine(y);
+            for (int x = 0; x < w; ++x, p += 3)
+                out[x] = uchar(rgbToGray(p));
+        }
+        return image;
+    }
+    if (space == "DeviceGray" && bpc == 8) {
+        QImage image = makeGray();
+        const qint64 padded = qint64(h) * ((w & ~3) + 4);
+        if (len >= padded && len != n) {
+            const int stride = w % 4 ? w + 4 - w % 4 : w;
+            for (int y = 0; y < h; ++y)
+                memcpy(image.scanLine(y), in + qint64(y) * stride, size_t(w));
+            return image;
+        }
+        if (len == qint64(h) * (w + 1)) {
+            if (info.predictor >= 10) {
+                const QByteArray rows = pngRows(data, h, w, 1);
+                for (int y = 0; y < h; ++y)
+                    memcpy(image.scanLine(y), rows.constData() + qint64(y) * w, size_t(w));
+            } else {
+                for (int y = 0; y < h; ++y)
+                    memcpy(image.scanLine(y), in + qint64(y) * (w + 1), size_t(w));
+            }
+            return image;
+        }
+        if (len < n)
+            return {};
+        for (int y = 0; y < h; ++y)
+            memcpy(image.scanLine(y), in + qint64(y) * w, size_t(w));
+        return image;
+    }
+    if (space == "DeviceCMYK" && bpc == 8) {
+        QByteArray rows;
+        const quint8 *p = nullptr;
+        if (len == n * 4) {
+            p = in;
+        } else if (len == qint64(h) * (4 * qint64(w) + 1) && info.predictor >= 10) {
+            rows = pngRows(data, h, 4 * w, 4);
+            p = reinterpret_cast<const quint8 *>(rows.constData());
+        } else {
+            return {};
+        }
+        QImage image = makeGray();
+        for (int y = 0; y < h; ++y) {
+            uchar *out = image.scanLine(y);
+            for (int x = 0; x < w; ++x, p += 4)
+                out[x] = uchar(cmykToGray(p[0], p[1], p[2], p[3]));
+        }
+        return image;
+    }
+    if (space == "Indexed" && bpc == 8 && info.palette) {
+        if (len < n)
+            return {};
+        const QByteArray &pal = info.palette->data;
+        const bool cmyk = info.baseSpace == QLatin1String("CMYK");
+        const int entry = cmyk ? 4 : 3;
+        const quint8 *pp = reinterpret_cast<const quint8 *>(pal.constData());
+        int maxIndex = -1;
+        QImage image = makeGray();
+        const quint8 *p = in;
+        for (int y = 0; y < h; ++y) {
+            uchar *out = image.scanLine(y);
+            for (int x = 0; x < w; ++x, ++p) {
+                const int u = *p;
+                maxIndex = qMax(maxIndex, u);
+                // An index past the palette's end reads as black rather than past the data.
+                if (qint64(u) * entry + entry > pal.size())
+                    out[x] = 0;
+                else if (cmyk)
+                    out[x] = uchar(cmykToGray(pp[4 * u], pp[4 * u + 1], pp[4 * u + 2], pp[4 * u + 3]));
+                else
+                    out[x] = uchar(rgbToGray(pp + 3 * u));
+            }
+        }
+        qDebug() << "maxIndex" << pal.size() / entry - 1 << "largest index" << maxIndex;
+        return image;
+    }
+    return {};
+}
+
+Shape *AITranslator::importImageXObject(const PDFObject_Dictionary *d, const QByteArray &data)
+{
+    ImageInfo info;
+    if (!readImageInfo(d, data, info))
+        return nullptr;
+    QImage mask;
+    if (d->entries.contains("SMask")) {
+        if (PDFObject_Stream *s = pdfStream(dictEntry(d, "SMask", PDFKind_Stream))) {
+            ImageInfo maskInfo;
+            if (readImageInfo(s->dictionary, s->data, maskInfo))
+                mask = decodeImage(maskInfo, s->data);
+        }
+    }
+    QImage image = decodeImage(info, data);
+    if (image.isNull())
+        return nullptr;
+    if (!mask.isNull() && mask.size() == image.size() && mask.allGray())
+        image.setAlphaChannel(mask);
+    return placeImage(image, origin);
+}
+
+void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByteArray &content, qint64 &offset)
+{
+    Q_UNUSED(page)
+    const qint64 n = content.size();
+    const char *c = content.constData();
+    if (offset < 0)
+        offset = 0;
+    while (offset < n) {
+        const qint64 lineStart = offset;
+        qint64 end = offset;
+        while (end < n && c[end] != '\n' && c[end] != '\r')
+            ++end;
+        offset = end;
+        if (offset < n) {
+            if (c[offset] == '\r' && offset + 1 < n && c[offset + 1] == '\n')
+                offset += 2;
+            else
+                ++offset;
+        }
+        QByteArray line(c + lineStart, int(end - lineStart));
+        trimLine(line);
+        QList<QByteArray> tokens;
+        splitPostScriptLine(line, tokens);
+        for (int t = 0; t < tokens.size(); ++t) {
+            QByteArray tok = tokens.at(t);
+            if (!tok.isEmpty() && std::isalpha(static_cast<unsigned char>(tok.at(0)))) {
+                if (tok != "ID")
+                    continue;
+                const qint64 dataStart = lineStart + 3;
+                qint64 ei = -1;
+                const std::string_view view(c, size_t(n));
+                for (size_t from = size_t(qMin(dataStart, n));;) {
+                    const size_t f = view.find("EI", from);
+                    if (f == std::string_view::npos)
+                        break;
+                    if (qint64(f) + 2 < n && std::isspace(static_cast<unsigned char>(c[f + 2]))) {
+                        ei = qint64(f);
+                        break;
+                    }
+                    from = f + 1;
+                }
+                if (ei < 0) {
+                    // No end: the rest of the content is skipped, never read again.
+                    offset = qMax(offset, qMax<qint64>(0, n - 2));
+                    return;
+                }
+                offset = ei + 2;
+                const QByteArray imageData = ei > dataStart ? content.mid(int(dataStart), int(ei - dataStart))
+                                                            : QByteArray();
+                ImageInfo info;
+                for (int k = 0; k < operandStack.size(); ++k) {
+                    const QByteArray &key = operandStack.at(k);
+                    const QByteArray next = operandStack.value(k + 1);
+                    if (key == "/W" && k + 1 < operandStack.size()) {
+                        info.width = next.toInt();
+                        ++k;
+                    } else if (key == "/H" && k + 1 < operandStack.size()) {
+                        info.height = next.toInt();
+                        ++k;
+                    } else if (key == "/BPC" && k + 1 < operandStack.size()) {
+                        info.bitsPerComponent = next.toInt();
+                        ++k;
+                    } else if (key == "/CS" && k + 1 < operandStack.size()) {
+                        if (next == "/RGB")
+                            info.colorSpace = "DeviceRGB";
+                        ++k;
+                    } else if (key == "/F" && k + 1 < operandStack.size()) {
+                        if (next == "/DCT")
+                            info.filter = "DCTDecode";
+                        ++k;
+                    }
+                }
+                const QImage image = decodeImage(info, imageData);
+                if (!image.isNull()) {
+                    BitmapShape *shape = placeImage(image, origin);
+                    if (shape && currentGroup)
+                        currentGroup->addChild(shape, false);
+                    else
+                        delete shape;
+                }
+                return;
+            }
+            if (tok == ";") {
+                operandStack.clear();
+                continue;
+            }
+            if (tok.startsWith('(')) {
+                while (!tok.endsWith(')') && t + 1 < tokens.size())
+                    tok += ' ' + tokens.at(++t);
+            }
+            if (tok.startsWith('['))
+                tok.remove(0, 1);
+            if (tok.endsWith(']'))
+                tok.chop(1);
+            if (!tok.isEmpty())
+                operandStack.append(tok);
+        }
+    }
+}
+
+BitmapShape *AITranslator::placeImage(const QImage &image, Point2 offset)
+{
+    if (image.isNull())
+        return nullptr;
+    QImage img = image.mirrored(false, true);
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    auto *shape = new BitmapShape;
+    if (!shape->setImage(img, false, false, img.hasAlphaChannel())) {
+        delete shape;
+        return nullptr;
+    }
+    shape->cutSetting = layerCutSetting(0, true);
+    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
+    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    Transform2 t = Transform2::fromTranslation(Point2(shape->halfWidth, shape->halfHeight));
+    t.scale(1.0f / float(img.width()), 1.0f / float(img.height()));
+    t = t * ctm;
+    t.scale(mirrorX ? -PostScriptPointMm : PostScriptPointMm, mirrorY ? -PostScriptPointMm : PostScriptPointMm);
+    t.translate(offset);
+    shape->setTransform(t);
+    return shape;
+}

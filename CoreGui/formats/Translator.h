@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+class QIODevice;
+class Shape;
+
+// A design format's reader and writer; one instance serves one import or one export.
+class Translator
+{
+public:
+    Translator() = default;
+    virtual ~Translator() = default;
+    Translator(const Translator &) = delete;
+    Translator &operator=(const Translator &) = delete;
+
+    virtual QString formatName() const = 0;
+    // A new shape tree built from the whole file content, owned by the caller; null when
+    // nothing was imported.
+    virtual Shape *importShapes(const char *data, qint64 length);
+    // Writes the given top-level shapes to a device opened for writing.
+    virtual bool exportShapes(const QVector<Shape *> &shapes, QIODevice *device);
+};

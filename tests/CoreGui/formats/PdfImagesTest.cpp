@@ -1,0 +1,239 @@
+// Image dictionaries, pixel decoding per colour space, soft masks, inline images and limits.
+#include "AITranslator.h"
+#include "ImageInfo.h"
+#include "PDFObject.h"
+#include "PdfFilters.h"
+#include "PostScriptLine.h"
+
+#include "BitmapShape.h"
+#include "GroupShape.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+struct Doc
+{
+    explicit Doc(const QByteArray &bytes) : bytes(bytes)
+    {
+        t.setData(this->bytes.constData(), this->bytes.size());
+        ok = t.findObject();
+    }
+    QByteArray bytes;
+    AITranslator t;
+    bool ok = false;
+};
+
+QByteArray imageObject(int number, const QByteArray &dict, const QByteArray &data)
+{
+    return QByteArray::number(number) + " 0 obj\n<< " + dict + " /Length " + QByteArray::number(data.size())
+         + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+}
+
+QImage decodeObject(Doc &d, int number)
+{
+    PDFObject_Stream *s = pdfStream(d.t.object(number));
+    if (!s)
+        return {};
+    ImageInfo info;
+    if (!d.t.readImageInfo(s->dictionary, s->data, info))
+        return {};
+    return d.t.decodeImage(info, s->data);
+}
+
+QVector<int> grayRow(const QImage &img, int y)
+{
+    QVector<int> row;
+    for (int x = 0; x < img.width(); ++x)
+        row << qGray(img.pixel(x, y));
+    return row;
+}
+
+} // namespace
+
+TEST(PdfImages, GrayLevels)
+{
+    const quint8 blue[3] = {0, 0, 255};
+    const quint8 white[3] = {255, 255, 255};
+    EXPECT_EQ(rgbToGray(blue), 28);
+    EXPECT_EQ(rgbToGray(white), 255);
+    EXPECT_EQ(cmykToGray(0, 0, 0, 0), 255);
+    EXPECT_EQ(cmykToGray(0, 0, 0, 255), 0);
+}
+
+TEST(PdfImages, ImageCases)
+{
+    struct Row {
+        const char *name;
+        QByteArray dict;
+        QByteArray data;
+        int width;                 // 0: no image expected
+        QVector<QVector<int>> rows; // expected grey rows
+    };
+    const QByteArray gray10x2 = QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\xee\xee"
+                                           "\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\xee\xee", 24);
+    const Row rows[] = {
+        {"1 bit, width 9, two bytes a row", "/Width 9 /Height 1 /BitsPerComponent 1",
+         QByteArray("\xa0\x80", 2), 9, {{255, 0, 255, 0, 0, 0, 0, 0, 255}}},
+        {"1 bit without colour space is accepted", "/Width 1 /Height 1 /BitsPerComponent 1",
+         QByteArray("\x80", 1), 1, {{255}}},
+        {"8 bit without colour space is refused", "/Width 1 /Height 1 /BitsPerComponent 8",
+         QByteArray("\x80", 1), 0, {}},
+        {"padded gray rows", "/Width 10 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", gray10x2, 10,
+         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}},
+        {"gray rows with a trailing byte", "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+         QByteArray("\x10\x20\xff\x30\x40\xff", 6), 2, {{16, 32}, {48, 64}}},
+        {"gray PNG Sub rows", "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                              "/DecodeParms << /Predictor 15 >>",
+         QByteArray("\x01\x10\x05\x02\x01\x01", 6), 2, {{16, 21}, {17, 22}}},
+        {"short gray data gives nothing", "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+         QByteArray("\x01\x02", 2), 0, {}},
+        {"RGB", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+         QByteArray("\x00\x00\xff\xff\xff\xff", 6), 2, {{28, 255}}},
+        {"RGB by data size", "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/CalRGB << >>]",
+         QByteArray("\xff\xff\xff", 3), 1, {{255}}},
+        {"CMYK", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceCMYK",
+         QByteArray("\x00\x00\x00\x00\x00\x00\x00\xff", 8), 2, {{255, 0}}},
+        {"Separation Black inverted", "/Width 2 /Height 1 /BitsPerComponent 8 "
+                                      "/ColorSpace [/Separation /Black /DeviceCMYK 9 0 R]",
+         QByteArray("\xff\x00", 2), 2, {{0, 255}}},
+        {"JPX gives nothing", "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JPXDecode",
+         QByteArray("\x00", 1), 0, {}},
+        {"indexed with a string palette gives nothing",
+         "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <00000000ffff>]",
+         QByteArray("\x01", 1), 0, {}},
+        {"absurd size", "/Width 100000 /Height 100000 /BitsPerComponent 1", QByteArray(16, '\0'), 0, {}},
+        {"negative size", "/Width -3 /Height 2 /BitsPerComponent 1", QByteArray(16, '\0'), 0, {}},
+    };
+    int number = 1;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Doc d(imageObject(number, row.dict, row.data));
+        ASSERT_TRUE(d.ok);
+        const QImage img = decodeObject(d, number);
+        if (row.width == 0) {
+            EXPECT_TRUE(img.isNull());
+            continue;
+        }
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.width(), row.width);
+        ASSERT_EQ(img.height(), row.rows.size());
+        for (int y = 0; y < img.height(); ++y)
+            EXPECT_EQ(grayRow(img, y), row.rows.at(y)) << "row " << y;
+        ++number;
+    }
+}
+
+TEST(PdfImages, IndexedPalettes)
+{
+    // RGB palette of two entries; index 5 lies past its end and must not be read.
+    const QByteArray palette = imageObject(2, "", QByteArray("\x00\x00\x00\xff\xff\xff", 6));
+    Doc d(palette + imageObject(1, "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 2 0 R]",
+                                QByteArray("\x01\x00\x05", 3)));
+    ASSERT_TRUE(d.ok);
+    const QImage img = decodeObject(d, 1);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(grayRow(img, 0), (QVector<int>{255, 0, 0}));
+
+    const QByteArray cmykPalette = imageObject(2, "", QByteArray("\x00\x00\x00\xff\x00\x00\x00\x00", 8));
+    Doc c(cmykPalette + imageObject(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceCMYK 1 2 0 R]",
+                                    QByteArray("\x00\x01", 2)));
+    ASSERT_TRUE(c.ok);
+    const QImage ci = decodeObject(c, 1);
+    ASSERT_FALSE(ci.isNull());
+    EXPECT_EQ(grayRow(ci, 0), (QVector<int>{0, 255}));
+}
+
+TEST(PdfImages, SoftMasksOfTheImageSizeOnly)
+{
+    const QByteArray gray2 = QByteArray("\x40\x80", 2);
+    const QByteArray maskSame = imageObject(2, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                                            QByteArray("\x00\xff", 2));
+    const QByteArray maskOther = imageObject(3, "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                                             QByteArray("\x00", 1));
+    Doc d(maskSame + maskOther
+          + imageObject(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 2 0 R", gray2)
+          + imageObject(4, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 3 0 R", gray2));
+    ASSERT_TRUE(d.ok);
+    std::unique_ptr<Shape> masked(d.t.importImageXObject(pdfStream(d.t.object(1))->dictionary, pdfStream(d.t.object(1))->data));
+    ASSERT_TRUE(masked);
+    EXPECT_TRUE(static_cast<BitmapShape *>(masked.get())->outputImage().hasAlphaChannel());
+    std::unique_ptr<Shape> plain(d.t.importImageXObject(pdfStream(d.t.object(4))->dictionary, pdfStream(d.t.object(4))->data));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(static_cast<BitmapShape *>(plain.get())->outputImage().hasAlphaChannel());
+}
+
+TEST(PdfImages, PlacedThroughTheCurrentTransformation)
+{
+    AITranslator t;
+    // A 72 x 36 pt image at (72, 144) pt: the unit square scaled and moved by the matrix.
+    t.ctm = Transform2(72, 0, 0, 36, 72, 144);
+    QImage img(4, 2, QImage::Format_Grayscale8);
+    img.fill(128);
+    std::unique_ptr<BitmapShape> s(t.placeImage(img, Point2(0, 0)));
+    ASSERT_TRUE(s);
+    s->updateBounds();
+    const Rect2 b = s->bounds;
+    EXPECT_NEAR(b.x, 25.4, 1e-3);
+    EXPECT_NEAR(b.y, 50.8, 1e-3);
+    EXPECT_NEAR(b.width, 25.4, 1e-3);
+    EXPECT_NEAR(b.height, 12.7, 1e-3);
+}
+
+TEST(PdfImages, InlineImages)
+{
+    const QByteArray content = QByteArray("q\nBI\n/W 2\n/H 1\n/BPC 8\n/CS /RGB\nID ") + QByteArray("\x00\x00\xff\xff\xff\xff", 6)
+                             + QByteArray(" EI Q\n");
+    {
+        SCOPED_TRACE("one image");
+        AITranslator t;
+        GroupShape group;
+        t.currentGroup = &group;
+        qint64 offset = 5; // after the "BI" line
+        t.readInlineImage(nullptr, content, offset);
+        EXPECT_EQ(group.childCount(), 1);
+        EXPECT_EQ(content.mid(int(offset), 2), QByteArray(" Q"));
+    }
+    {
+        SCOPED_TRACE("no EI: the rest is skipped, never before the start");
+        AITranslator t;
+        GroupShape group;
+        t.currentGroup = &group;
+        const QByteArray shortContent = "ID";
+        qint64 offset = 0;
+        t.readInlineImage(nullptr, shortContent, offset);
+        EXPECT_GE(offset, 0);
+        EXPECT_EQ(group.childCount(), 0);
+    }
+}
+
+TEST(PdfImages, CcittGroup4ThroughTheTiffWrapper)
+{
+    QFile f(QString::fromLocal8Bit(qgetenv("ZT_TEST_SOURCE_DIR")) + "/tests/CoreGui/formats/data/g4-16x4.bin");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray strip = f.readAll();
+    AITranslator t;
+    ImageInfo info;
+    info.width = 16;
+    info.height = 4;
+    info.bitsPerComponent = 1;
+    info.filter = "CCITTFaxDecode";
+    info.k = -1;
+    const QImage img = t.decodeImage(info, strip);
+    ASSERT_FALSE(img.isNull()) << "the TIFF image plug-in is missing";
+    ASSERT_EQ(img.size(), QSize(16, 4));
+    auto black = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_FALSE(black(x, 0)) << x;
+        EXPECT_EQ(black(x, 1), x % 2 == 0) << x;
+        EXPECT_EQ(black(x, 2), x >= 4 && x < 12) << x;
+        EXPECT_FALSE(black(x, 3)) << x;
+    }
+    // Damaged data and an absurd size give no image.
+    t.decodeImage(info, QByteArray("\x00\x01garbage", 9)); // damaged data: no crash
+    info.width = 1 << 20;
+    info.height = 1 << 20;
+    EXPECT_TRUE(t.decodeImage(info, strip).isNull());
+}
