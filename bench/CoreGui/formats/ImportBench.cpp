@@ -1,0 +1,64 @@
+// The PDF object scan with its stream filters over a file of many small compressed streams and
+// one large content stream, at several sizes so the fit shows whether the cost is linear.
+#include "AITranslator.h"
+#include "PDFObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray deflate(const QByteArray &plain)
+{
+    uLongf n = compressBound(uLong(plain.size()));
+    QByteArray out(int(n), '\0');
+    compress(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(plain.constData()),
+             uLong(plain.size()));
+    out.resize(int(n));
+    return out;
+}
+
+// n small Flate streams and one content stream of contentBytes, as a PDF writer lays them out.
+QByteArray makePdf(int n, int contentBytes)
+{
+    QByteArray pdf = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    int number = 3;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray packed =
+            deflate("q 1 0 0 1 " + QByteArray::number(i) + " 0 cm 0 0 m 10 10 l S Q % stream " + QByteArray::number(i));
+        pdf += QByteArray::number(number++) + " 0 obj\n<< /Filter /FlateDecode /Length " + QByteArray::number(packed.size())
+             + " >>\nstream\n" + packed + "\nendstream\nendobj\n";
+    }
+    QByteArray content;
+    content.reserve(contentBytes + 64);
+    for (int i = 0; content.size() < contentBytes; ++i)
+        content += QByteArray::number(i % 600) + ' ' + QByteArray::number(i % 400) + (i % 2 ? " l\n" : " m\n");
+    pdf += QByteArray::number(number++) + " 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
+         + content + "\nendstream\nendobj\n";
+    pdf += "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    return pdf;
+}
+
+void BM_PdfObjectScan(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QByteArray pdf = makePdf(n, n * 100);
+    for (auto _ : state) {
+        AITranslator t;
+        t.setData(pdf.constData(), pdf.size());
+        const bool ok = t.findObject();
+        benchmark::DoNotOptimize(ok);
+        if (t.objects().size() != n + 2)
+            state.SkipWithError("objects missing");
+    }
+    state.SetComplexityN(pdf.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * pdf.size());
+}
+
+} // namespace
+
+// 10,000 streams with a 1 MB content stream is the size asked to stay under 0.25 s.
+BENCHMARK(BM_PdfObjectScan)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
