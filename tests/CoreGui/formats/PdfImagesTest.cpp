@@ -211,7 +211,7 @@ TEST(PdfImages, InlineImages)
 
 TEST(PdfImages, CcittGroup4ThroughTheTiffWrapper)
 {
-    QFile f(QString::fromLocal8Bit(qgetenv("ZT_TEST_SOURCE_DIR")) + "/tests/CoreGui/formats/data/g4-16x4.bin");
+    QFile f(QStringLiteral(ZT_FORMATS_TEST_DATA "/g4-16x4.bin"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray strip = f.readAll();
     AITranslator t;
