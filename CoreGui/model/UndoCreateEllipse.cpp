@@ -2,14 +2,16 @@
 
 #include "EllipseShape.h"
 
+#include <cmath>
+
 namespace {
 
 EllipseShape *sized(Point2 size)
 {
     auto *shape = new EllipseShape();
     // The shape keeps half extents, so its width and height are the given size.
-    shape->radiusX = size.x / 2;
-    shape->radiusY = size.y / 2;
+    shape->radiusX = std::fabs(size.x) / 2;
+    shape->radiusY = std::fabs(size.y) / 2;
     return shape;
 }
 

@@ -2,14 +2,16 @@
 
 #include "RectShape.h"
 
+#include <cmath>
+
 namespace {
 
 RectShape *sized(Point2 size, float cornerRadius)
 {
     auto *shape = new RectShape();
     // The shape keeps half extents, so its width and height are the given size.
-    shape->halfWidth = size.x / 2;
-    shape->halfHeight = size.y / 2;
+    shape->halfWidth = std::fabs(size.x) / 2;
+    shape->halfHeight = std::fabs(size.y) / 2;
     shape->setCornerRadius(cornerRadius);
     return shape;
 }

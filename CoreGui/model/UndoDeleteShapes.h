@@ -22,6 +22,8 @@ public:
     QString name() const override;
     void undo() override;
     void redo() override;
+    // Kind_DeleteShapes lets a deletion absorb the text-string step that emptied the deleted
+    // text; that merge belongs with the text-string step.
     int kind() const override { return Kind_DeleteShapes; }
 
     struct Record

@@ -69,6 +69,16 @@ TEST_F(UndoAddShapesSteps, CreatedShapesHaveTheirSizePlaceAndLayer)
     }
 }
 
+TEST_F(UndoAddShapesSteps, APolygonGetsAtLeastThreeSidesAndAPositiveSize)
+{
+    UndoCreatePolygon step({0, 0}, {-8, 6}, &layer.record, 1);
+    auto *polygon = static_cast<PolygonShape *>(step.shape());
+    EXPECT_EQ(polygon->sides, 3);
+    EXPECT_EQ(polygon->radiusX, 4.0f);
+    EXPECT_EQ(UndoCreatePolygon({0, 0}, {8, 6}, &layer.record, 400).shape()->type(),
+              Shape::Kind_Polygon);
+}
+
 TEST_F(UndoAddShapesSteps, ADuplicateOfALockedShapeIsUnlockedSelectedAndExactlyOverIt)
 {
     const std::string before = designState();

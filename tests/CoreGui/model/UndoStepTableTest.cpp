@@ -57,14 +57,19 @@ const StepRow rows[] = {
      }},
     {"RotateSelection",
      [](DesignFixture &d) {
-         return new UndoRotateShapes({d.r1, d.locked, d.group, d.bitmap}, 0.3f, Point2(50, 5));
+         return new UndoRotateShapes({d.r1, d.locked, d.group, d.bitmap, d.text}, 0.3f,
+                                     Point2(50, 5));
      },
-     nullptr},
+     [](DesignFixture &d) {
+         EXPECT_EQ(d.text->transform, Transform2());
+         EXPECT_EQ(d.locked->transform, Transform2(1, 0, 0, 1, 45, 5));
+     }},
     {"ShearSelection",
      [](DesignFixture &d) {
-         return new UndoShearShapes({d.r2, d.group, d.source}, Point2(0, 0.25f), Point2(10, 0));
+         return new UndoShearShapes({d.r2, d.group, d.source, d.text}, Point2(0, 0.25f),
+                                    Point2(10, 0));
      },
-     nullptr},
+     [](DesignFixture &d) { EXPECT_EQ(d.text->transform, Transform2()); }},
     {"SetPositions",
      [](DesignFixture &d) {
          return new UndoSetShapePositions({d.g1, d.locked}, {Point2(1, 1), Point2(0, 2)});
