@@ -110,6 +110,7 @@ void Protocol_GCode_Thread::run()
     progress = 1.0f;
     targetBufferSize = protocol->targetBufferSize;
     clusterSize = 8;
+    clusterAnnounced = false;
     connection = protocol->connection;
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
@@ -520,9 +521,22 @@ void Protocol_GCode_Thread::PollReplies()
                 const int first = line.indexOf(',');
                 const int second = first >= 0 ? line.indexOf(',', first + 1) : -1;
                 if (second >= 0 && second + 1 < line.size()) {
-                    const int size = leadingNumber(line, second + 1, nullptr);
-                    targetBufferSize = size;
-                    Post(QStringLiteral("Target buffer size found"), ProtocolMsgCallback::MsgNormal);
+                    bool any = false;
+                    const int size = leadingNumber(line, second + 1, &any);
+                    // 0 would refuse every job; a huge size overruns the controller's buffer.
+                    if (any && size >= kMinBufferSize && size <= kMaxBufferSize) {
+                        targetBufferSize = size;
+                        Post(QStringLiteral("Target buffer size found"),
+                             ProtocolMsgCallback::MsgNormal);
+                    } else {
+                        Post(threadText("Controller buffer size %1 ignored (outside %2 to %3); "
+                                        "keeping %4")
+                                 .arg(any ? QString::number(size) : QStringLiteral("?"))
+                                 .arg(kMinBufferSize)
+                                 .arg(kMaxBufferSize)
+                                 .arg(targetBufferSize.load()),
+                             ProtocolMsgCallback::MsgError);
+                    }
                 }
             } else if (line.startsWith("[CLUSTER:")) {
                 bool any = false;
@@ -532,6 +546,7 @@ void Protocol_GCode_Thread::PollReplies()
                 if (size > 16)
                     size = 16;
                 clusterSize = size;
+                clusterAnnounced = true;
                 Post(QStringLiteral("Cluster size found"), ProtocolMsgCallback::MsgNormal);
             }
         }

@@ -72,6 +72,10 @@ public:
     std::atomic<int> state{Disconnected};
     std::atomic<int> targetBufferSize{128};
     std::atomic<int> clusterSize{8};
+    // The controller said "[CLUSTER:n]": it takes clustered raster lines.
+    std::atomic<bool> clusterAnnounced{false};
+    static constexpr int kMinBufferSize = 16;
+    static constexpr int kMaxBufferSize = 32768;
     bool bannerSeen = false;
     bool controllerAlive = false;
     bool echoToConsole = false;

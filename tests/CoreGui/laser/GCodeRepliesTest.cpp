@@ -17,6 +17,7 @@
 #include <QPair>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -250,20 +251,41 @@ protected:
 
 TEST_F(PolledReplies, BufferAndClusterSizesAreLearned)
 {
-    const struct { const char *line; int buffer; int cluster; } cases[] = {
-        {"[OPT:VZL,15,128]\r\n", 128, 8},
-        {"[OPT:V,15,256]\r\n", 256, 8},
-        {"[OPT:V15]\r\n", 256, 8}, // fewer than two commas: kept
-        {"[CLUSTER:0]\r\n", 256, 1},
-        {"[CLUSTER:40]\r\n", 256, 16},
-        {"[CLUSTER:x]\r\n", 256, 1},
-        {"[CLUSTER:12]\r\n", 256, 12},
+    const struct { const char *line; int buffer; int cluster; const char *warning; } cases[] = {
+        {"[OPT:VZL,15,128]\r\n", 128, 8, nullptr},
+        {"[OPT:V,15,256]\r\n", 256, 8, nullptr},
+        {"[OPT:V15]\r\n", 256, 8, nullptr}, // fewer than two commas: kept
+        // Out of range: 0 would refuse every job, a huge size overruns the controller.
+        {"[OPT:V,15,0]\r\n", 256, 8,
+         "Controller buffer size 0 ignored (outside 16 to 32768); keeping 256"},
+        {"[OPT:V,15,15]\r\n", 256, 8,
+         "Controller buffer size 15 ignored (outside 16 to 32768); keeping 256"},
+        {"[OPT:V,15,32769]\r\n", 256, 8,
+         "Controller buffer size 32769 ignored (outside 16 to 32768); keeping 256"},
+        {"[OPT:V,15,x]\r\n", 256, 8,
+         "Controller buffer size ? ignored (outside 16 to 32768); keeping 256"},
+        {"[OPT:V,15,16]\r\n", 16, 8, nullptr},
+        {"[OPT:V,15,32768]\r\n", 32768, 8, nullptr},
+        {"[CLUSTER:0]\r\n", 32768, 1, nullptr},
+        {"[CLUSTER:40]\r\n", 32768, 16, nullptr},
+        {"[CLUSTER:x]\r\n", 32768, 1, nullptr},
+        {"[CLUSTER:12]\r\n", 32768, 12, nullptr},
     };
+    EXPECT_FALSE(thread->clusterAnnounced);
     for (const auto &c : cases) {
+        sink.take();
         poll(c.line);
         EXPECT_EQ(thread->targetBufferSize, c.buffer) << c.line;
         EXPECT_EQ(thread->clusterSize, c.cluster) << c.line;
+        const Lines lines = sink.take();
+        if (c.warning)
+            EXPECT_TRUE(lines.contains({2, QString::fromLatin1(c.warning)})) << c.line;
+        else
+            EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                                     [](const QPair<int, QString> &l) { return l.first == 2; }))
+                << c.line;
     }
+    EXPECT_TRUE(thread->clusterAnnounced);
 }
 
 TEST_F(PolledReplies, OldGrblVersionsGetTheVariablePowerWarning)
