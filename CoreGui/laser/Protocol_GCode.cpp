@@ -8,6 +8,7 @@
 #include "GlobalTables.h"
 #include "JobParameters.h"
 #include "PathShape.h"
+#include "ProtocolMsgCallback.h"
 #include "Protocol_GCode_Thread.h"
 #include "Rect2.h"
 #include "SubLayer.h"
@@ -448,8 +449,15 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
                                  QByteArray &out)
 {
     outputClusterSize = 8;
-    if (clustering && streamThread != nullptr)
+    // Stock firmware answers "error:1" to every clustered line: cluster only for a controller
+    // that announced it.
+    clusterLines = clustering && streamThread != nullptr && streamThread->clusterAnnounced;
+    if (clusterLines)
         outputClusterSize = streamThread->clusterSize;
+    else if (clustering)
+        PostMessage(tr("G-code clustering is on, but the controller has not announced it; "
+                       "raster lines are sent unclustered"),
+                    ProtocolMsgCallback::MsgError);
     out.reserve(out.size() + 1024 * 1024);
 
     if (params.rotaryMode) {
@@ -626,7 +634,7 @@ void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParame
 
     const int passes = sub.numPasses;
     const bool raster = setting->isImage() || setting->hasScan();
-    const bool clustered = clustering && setting->isImage() && !setting->usePen;
+    const bool clustered = clusterLines && setting->isImage() && !setting->usePen;
     const bool closedLoop = path->isClosedLoop();
     for (int pass = 0; pass < passes; ++pass) {
         if (params.resume && shapeIndex == params.resumeShape && pass < params.resumePass)
@@ -919,7 +927,7 @@ void Protocol_GCode::WriteJobStart(const QVector<Shape *> &, int originMode, QBy
     } else if (originMode == 2) {
         out += "G90\n";
     }
-    if (clustering) {
+    if (clusterLines) {
         out += "; GCode clustering enabled (max " + QByteArray::number(outputClusterSize) + ")\n";
         out += "G4 P1\n";
     }

@@ -103,6 +103,8 @@ protected:
     float jobOriginX = 0.0f;
     float jobOriginY = 0.0f;
     bool kivlaserMachine = false;
+    // Raster lines of this job are clustered (the profile asks and the controller takes them).
+    bool clusterLines = false;
     // The CanCam form of the moves: motion words without a blank, no S words, the laser
     // switched by tool commands, wider tolerances.
     bool compactMoves = false;

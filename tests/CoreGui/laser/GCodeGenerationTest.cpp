@@ -7,6 +7,8 @@
 #include "PathShape.h"
 #include "ProtocolDescriptor.h"
 #include "Protocol_CanCam.h"
+#include "ProtocolMsgCallback.h"
+#include "Protocol_GCode_Thread_Grbl.h"
 #include "Protocol_GRBL.h"
 #include "Protocol_GRBL_LPC.h"
 #include "Protocol_GRBL_M3.h"
@@ -25,6 +27,12 @@
 #include <vector>
 
 namespace {
+
+struct Messages : ProtocolMsgCallback
+{
+    void PostMessage(const QString &text, int) override { texts.append(text); }
+    QStringList texts;
+};
 
 // A plan of hand-made output paths, each on its own one-pass setting.
 class Plan
@@ -440,11 +448,46 @@ TEST_F(Generation, RasterLinesAreClusteredInGroupsOfTheClusterSize)
     plan.raw(image, points, pairs, factors);
     profile.SetBool("GCodeClustering", true);
     auto grbl = configured<Protocol_GRBL>(profile);
+    Messages messages;
+    grbl->msgCallback = &messages;
+    grbl->streamThread = new Protocol_GCode_Thread_Grbl(grbl.get());
+    const QString refused = QStringLiteral(
+        "G-code clustering is on, but the controller has not announced it; raster lines are "
+        "sent unclustered");
+
+    // Announced: groups of the announced size.
+    grbl->streamThread->clusterAnnounced = true;
+    grbl->streamThread->clusterSize = 8;
     QByteArray out;
     grbl->GenerateJob(plan.shapes, job, out);
     EXPECT_TRUE(out.contains("; GCode clustering enabled (max 8)\nG4 P1\n"));
     EXPECT_TRUE(out.contains("; Layer Photo\nG91\nG1 X0.8F6000S62.5:125:187.5:250:312.5:375:437.5:500\n"
                              "G1 X0.8S562.5:625:687.5:750:812.5:875:937.5:1000\nG90\n"));
+    EXPECT_FALSE(messages.texts.contains(refused));
+
+    grbl->streamThread->clusterSize = 4;
+    out.clear();
+    grbl->GenerateJob(plan.shapes, job, out);
+    EXPECT_TRUE(out.contains("G1 X0.4F6000S62.5:125:187.5:250\nG1 X0.4S312.5:375:437.5:500\n"))
+        << out.constData();
+
+    // Not announced (stock firmware): the plain form, and the user is told.
+    grbl->streamThread->clusterAnnounced = false;
+    out.clear();
+    grbl->GenerateJob(plan.shapes, job, out);
+    EXPECT_FALSE(out.contains("clustering")) << out.constData();
+    EXPECT_FALSE(out.contains("S62.5:")) << out.constData();
+    EXPECT_TRUE(out.contains("; Layer Photo\nG91\nG1 X0.1F6000S62.5\nG1 X0.1S125\n"))
+        << out.constData();
+    EXPECT_EQ(messages.texts.count(refused), 1);
+
+    // No controller at all (a saved job): plain as well.
+    delete grbl->streamThread;
+    grbl->streamThread = nullptr;
+    out.clear();
+    grbl->GenerateJob(plan.shapes, job, out);
+    EXPECT_FALSE(out.contains("S62.5:")) << out.constData();
+    EXPECT_EQ(messages.texts.count(refused), 2);
 }
 
 TEST_F(Generation, RasterWithoutClusteringWritesOneMovePerSegment)
