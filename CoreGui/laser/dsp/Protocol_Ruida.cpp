@@ -678,6 +678,15 @@ bool Protocol_Ruida::GenerateJob(const DspCutPlan &plan, const JobParameters &op
     cfg.ystromVorta = YstromVorta;
     cfg.jobStartDelay = JobStartDelay;
     cfg.jobEndDelay = JobEndDelay;
+    for (float *delay : {&cfg.jobStartDelay, &cfg.jobEndDelay}) {
+        const float asked = *delay;
+        if (!RuidaJobConfig::boundJobDelay(*delay))
+            PostMessage(ruidaText("Job delay of %1 s is outside 0 to %2 s; using %3 s")
+                            .arg(double(asked))
+                            .arg(double(RuidaJobConfig::kMaxJobDelayS))
+                            .arg(double(*delay)),
+                        ProtocolMsgCallback::MsgError);
+    }
     RuidaJobWriter writer(cfg, plan, options);
     writer.generate(out, scramble);
     return true;

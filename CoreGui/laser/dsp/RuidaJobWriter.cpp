@@ -64,8 +64,17 @@ int RuidaJobWriter::powerValue(float percent, bool useDefault) const
     return std::max(v, 16);
 }
 
+bool RuidaJobConfig::boundJobDelay(float &seconds)
+{
+    const float held = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, kMaxJobDelayS) : 0.0f;
+    const bool kept = held == seconds;
+    seconds = held;
+    return kept;
+}
+
 void RuidaJobWriter::writeDelay(float seconds)
 {
+    RuidaJobConfig::boundJobDelay(seconds);
     // One dwell record per 10 s at most.
     qint64 n = qint64(std::llround(double(seconds) * 1000000.0));
     while (n > 0) {

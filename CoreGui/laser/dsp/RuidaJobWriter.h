@@ -26,8 +26,12 @@ struct RuidaJobConfig
     bool enableU = false;
     bool relativeZOnly = true;
     bool ystromVorta = false;
-    float jobStartDelay = 0.0f; // s
-    float jobEndDelay = 0.0f;   // s
+    float jobStartDelay = 0.0f; // s, held to 0 .. kMaxJobDelayS
+    float jobEndDelay = 0.0f;   // s, held to 0 .. kMaxJobDelayS
+    // One hour: every 10 s of delay is a record, so an unbounded delay grows the job without end.
+    static constexpr float kMaxJobDelayS = 3600.0f;
+    // The delay as the job writes it; false when it had to be changed.
+    static bool boundJobDelay(float &seconds);
     int controllerFrequency1 = 20000;
     // Dithered previews of board type 7 (144 x 144 and 300 x 300); blank when null.
     QImage previewSmall;

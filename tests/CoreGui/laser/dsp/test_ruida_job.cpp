@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -380,6 +383,34 @@ TEST(RuidaJob, JobEndDelaySplitsIntoTenSecondDwells)
                                 + abs35(10000000) + bytes({0xC6, 0x11}) + abs35(5000000)
                                 + bytes({0xEB, 0xE7, 0x00});
     EXPECT_TRUE(job.contains(expected));
+}
+
+TEST(RuidaJob, JobDelaysAreHeldToAnHour)
+{
+    const struct { float seconds; int tenSecondRecords; qint32 lastUs; } rows[] = {
+        {1e9f, 360, 10000000},   // an hour: 360 records of 10 s
+        {3600.5f, 360, 10000000},
+        {-5.0f, 0, 0},
+        {std::nanf(""), 0, 0},
+        {std::numeric_limits<float>::infinity(), 0, 0},
+        {0.5f, 0, 500000},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.seconds);
+        for (bool atStart : {true, false}) {
+            RuidaJobConfig cfg;
+            (atStart ? cfg.jobStartDelay : cfg.jobEndDelay) = r.seconds;
+            const QVector<QByteArray> dwells = find(commands(generate(cfg, twoLayerDesign())),
+                                                    {0xC6, 0x11});
+            const int full = int(std::count(dwells.begin(), dwells.end(),
+                                            bytes({0xC6, 0x11}) + abs35(10000000)));
+            EXPECT_EQ(full, r.tenSecondRecords);
+            const int expectedRecords = r.tenSecondRecords + (r.lastUs > 0 && r.lastUs < 10000000);
+            EXPECT_EQ(dwells.size(), expectedRecords);
+            if (r.lastUs > 0 && r.lastUs < 10000000)
+                EXPECT_TRUE(dwells.contains(bytes({0xC6, 0x11}) + abs35(r.lastUs)));
+        }
+    }
 }
 
 TEST(RuidaJob, OvercutContinuesAlongTheFirstSides)
