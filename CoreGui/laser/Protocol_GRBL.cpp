@@ -1,8 +1,10 @@
 #include "Protocol_GRBL.h"
 
 #include "DeviceProfile.h"
+#include "GrblJobCheck.h"
 #include "MachineDynamics.h"
 #include "MachineSetting.h"
+#include "ProtocolMsgCallback.h"
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GCode_Thread_Grbl.h"
 
@@ -477,4 +479,22 @@ bool Protocol_GRBL::ReadMachineDynamics(MachineDynamics &dynamics)
     dynamics.fastWhiteScan = ProfileBoolSetting("SkipWhiteFlag");
     dynamics.fastWhiteScanSpeed = std::min(skipSpeed, dynamics.maxSpeedX);
     return true;
+}
+
+int Protocol_GRBL::SendJob(const QByteArray &job, int option, bool asCommands)
+{
+    if (!asCommands && streamThread != nullptr) {
+        const QStringList warnings =
+            GrblJobCheck::Warnings(streamThread->GrblSettings(), sScale);
+        if (!warnings.isEmpty()) {
+            for (const QString &w : warnings)
+                PostMessage(w, ProtocolMsgCallback::MsgError);
+            if (!ShowMessage(tr("Check the controller settings"),
+                             warnings.join(QStringLiteral("\n\n"))
+                                 + tr("\n\nSend the job anyway?"),
+                             true, false))
+                return TransferDeclined;
+        }
+    }
+    return Protocol_GCode::SendJob(job, option, asCommands);
 }

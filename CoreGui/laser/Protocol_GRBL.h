@@ -55,6 +55,8 @@ public:
     QByteArray FireOffCommand() override;
     bool SupportsJogCommand() override;
     bool DwellInMilliseconds() override;
+    // A job waits for the user when the controller's settings, as read, would spoil it.
+    int SendJob(const QByteArray &job, int option, bool asCommands) override;
 
 protected:
     // Queues the real-time byte of an override step (-2 to 2) for the streaming thread.

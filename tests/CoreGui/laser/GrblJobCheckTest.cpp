@@ -1,0 +1,201 @@
+// A job for a GRBL controller whose own settings would spoil it: without laser mode the beam
+// burns along every rapid, and a maximum S value other than the device's scales every power.
+
+#include "Connection_Serial_Async.h"
+#include "DeviceProfile.h"
+#include "GrblResponder.h"
+#include "ProtocolMsgCallback.h"
+#include "ProtocolPrompter.h"
+#include "Protocol_GCode_Thread.h"
+#include "Protocol_GRBL.h"
+#include "connection/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+class Console : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(const QString &text, int kind) override
+    {
+        QMutexLocker locker(&mutex);
+        if (kind == MsgError)
+            errors.append(text);
+    }
+    QStringList takeErrors()
+    {
+        QMutexLocker locker(&mutex);
+        QStringList out;
+        out.swap(errors);
+        return out;
+    }
+
+private:
+    QMutex mutex;
+    QStringList errors;
+};
+
+class Prompter : public ProtocolPrompter
+{
+public:
+    bool ShowMessage(const QString &, const QString &text, bool askYesNo, bool) override
+    {
+        asked.append(text);
+        return !askYesNo || answer;
+    }
+    bool AskTargetFilename(const QString &, const QString &, int, QByteArray &, bool &,
+                           bool) override
+    {
+        return false;
+    }
+    void PlaySound(const QString &) override {}
+
+    bool answer = false;
+    QStringList asked;
+};
+
+class TestGrbl : public Protocol_GRBL
+{
+public:
+    using Protocol_GRBL::StopThread;
+};
+
+template <class Predicate>
+bool waitFor(Predicate done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class GrblJobCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.valid());
+        responder = std::make_unique<GrblResponder>(pty.master, 128);
+        responder->start();
+        profile.HomeOnStartup = false;
+        protocol.msgCallback = &console;
+        protocol.SetDeviceProfile(&profile);
+        serial.SetPortName(pty.path);
+        protocol.SetConnection(&serial);
+        ProtocolPrompter::Install(&prompter);
+    }
+    void TearDown() override
+    {
+        ProtocolPrompter::Install(nullptr);
+        protocol.StopThread();
+        responder->stop();
+        serial.Close();
+    }
+    void connect(const QList<QByteArray> &settings, bool readSettings = true)
+    {
+        responder->setSettings(settings);
+        ASSERT_TRUE(protocol.Start());
+        ASSERT_TRUE(waitFor([&] {
+            return protocol.IsConnected() && !protocol.IsBusy()
+                && protocol.streamThread->connectProbeStage == 2
+                && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
+        }));
+        if (readSettings)
+            ASSERT_TRUE(protocol.SendCommand("$$\n", true));
+        responder->resetJob();
+        console.takeErrors();
+    }
+    bool jobArrives()
+    {
+        return waitFor([&] { return responder->jobLines().contains("G0 X12Y0"); }) &&
+            waitFor([&] { return protocol.transferDone && !protocol.IsBusy(); });
+    }
+
+    const QByteArray job = "G90\nG1 X1Y0S500F600\nG0 X12Y0\nG1 X13Y0\n";
+    PtyPair pty;
+    std::unique_ptr<GrblResponder> responder;
+    DeviceProfile profile;
+    TestGrbl protocol;
+    Connection_Serial_Async serial;
+    Console console;
+    Prompter prompter;
+};
+
+} // namespace
+
+TEST_F(GrblJobCheckTest, LaserModeControllerGetsTheJobUnasked)
+{
+    connect({"$30=1000", "$32=1"});
+    EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
+    ASSERT_TRUE(jobArrives());
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(console.takeErrors().isEmpty());
+    EXPECT_EQ(responder->jobLines(),
+              (QList<QByteArray>{"G90", "G1 X1Y0S500F600", "G0 X12Y0", "G1 X13Y0"}));
+}
+
+TEST_F(GrblJobCheckTest, FactoryLaserModeOffIsRefusedUnlessTheUserGoesOn)
+{
+    connect({"$30=1000", "$32=0"});
+    EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDeclined);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().contains(QStringLiteral("$32=0")));
+    EXPECT_TRUE(prompter.asked.first().contains(QStringLiteral("Set $32=1")));
+    const QStringList errors = console.takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Laser mode is off")));
+    QThread::msleep(100);
+    EXPECT_TRUE(responder->jobLines().isEmpty()) << "nothing of the job was sent";
+
+    prompter.answer = true;
+    EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
+    EXPECT_TRUE(jobArrives());
+}
+
+TEST_F(GrblJobCheckTest, MaximumSValueOtherThanTheDeviceScaleIsNamed)
+{
+    // The device writes S1000 for 100 %; the controller takes S255 as full power, so
+    // S500 (50 %) would fire at 100 %.
+    connect({"$30=255", "$32=1"});
+    EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDeclined);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const QString text = prompter.asked.first();
+    EXPECT_TRUE(text.contains(QStringLiteral("$30=255"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(1000)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("factor of 3.92"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Set $30=1000"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("$32")));
+}
+
+TEST_F(GrblJobCheckTest, BothProblemsAreListedTogether)
+{
+    connect({"$30=255", "$32=0"});
+    EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDeclined);
+    EXPECT_EQ(console.takeErrors().size(), 2);
+}
+
+TEST_F(GrblJobCheckTest, UnreadSettingsAskNothing)
+{
+    connect({"$30=255", "$32=0"}, false);
+    EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
+    EXPECT_TRUE(jobArrives());
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+TEST_F(GrblJobCheckTest, CommandsAreNotJobs)
+{
+    connect({"$30=1000", "$32=0"});
+    EXPECT_EQ(protocol.SendJob("$32=1\n", 0, true), Protocol::TransferDone);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
