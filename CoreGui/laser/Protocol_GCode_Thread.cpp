@@ -159,11 +159,18 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
         } else {
             msleep(20);
             auto *serial = qobject_cast<Connection_Serial *>(connection);
-            if (connection->Kind() == 0 && serial != nullptr && serial->NamedPortFailed()
-                && !portFailureReported) {
-                Post(threadText("Port failed to open - already in use?"),
-                     ProtocolMsgCallback::MsgNormal);
-                portFailureReported = true;
+            if (connection->Kind() == 0 && serial != nullptr && !portFailureReported) {
+                // Once in the console and the status line, not at every retry.
+                QString problem;
+                if (serial->NamedPortFailed())
+                    problem = threadText("Port failed to open - already in use?");
+                else if (serial->NamedPortMissing())
+                    problem = threadText("Port %1 not found").arg(serial->NamedPortPath());
+                if (!problem.isEmpty()) {
+                    Post(problem, ProtocolMsgCallback::MsgNormal);
+                    Post(problem, ProtocolMsgCallback::MsgStatus);
+                    portFailureReported = true;
+                }
             }
         }
         break;

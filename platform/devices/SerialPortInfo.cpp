@@ -76,7 +76,9 @@ QVector<SerialPortInfo> SerialPortInfo::availablePorts(const QString &sysRoot, c
 
 bool SerialPortInfo::fromPath(const QString &path, SerialPortInfo &out)
 {
-    if (!isPortName(path))
+    // Any absolute path to a character device: links made by udev rules or socat may live
+    // outside /dev; stat follows them.
+    if (!path.startsWith(QLatin1Char('/')) || path.length() < 2)
         return false;
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))

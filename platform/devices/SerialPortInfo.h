@@ -23,6 +23,7 @@ struct SerialPortInfo
                                                   const QString &devRoot = QStringLiteral("/dev"));
 
     // A port given by path that no list shows (a pseudo-terminal, a serial device with another
-    // driver): a record with no USB ids when the path names a character device.
+    // driver, a link outside /dev): a record with no USB ids when the absolute path names a
+    // character device, links followed.
     static bool fromPath(const QString &path, SerialPortInfo &out);
 };

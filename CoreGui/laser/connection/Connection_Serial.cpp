@@ -129,6 +129,12 @@ bool Connection_Serial::NamedPortFailed() const
     return namedPortFailed;
 }
 
+bool Connection_Serial::NamedPortMissing() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return namedPortMissing;
+}
+
 QString Connection_Serial::LastPort() const
 {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -155,12 +161,19 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
     }
 
     QVector<SerialPortInfo> ports = AvailablePorts();
-    // A port given by path opens even when no list shows it (a pseudo-terminal, say).
-    if (!wanted.isEmpty()
-        && std::none_of(ports.begin(), ports.end(), [&](const SerialPortInfo &p) { return p.portName == wanted; })) {
+    // A port given by path opens even when no list shows it: a pseudo-terminal, or a link a
+    // udev rule or socat made outside /dev.
+    bool wantedFound = wanted.isEmpty()
+        || std::any_of(ports.begin(), ports.end(), [&](const SerialPortInfo &p) { return p.portName == wanted; });
+    if (!wantedFound) {
         SerialPortInfo explicitPort;
-        if (SerialPortInfo::fromPath(wanted, explicitPort))
+        wantedFound = SerialPortInfo::fromPath(wanted, explicitPort);
+        if (wantedFound)
             ports.append(explicitPort);
+    }
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        namedPortMissing = !wantedFound;
     }
     const QString last = LastPort();
     if (!last.isEmpty() && !AllowedIds.isEmpty()) {
@@ -180,7 +193,7 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
             if (stop && stop->load())
                 return nullptr;
             if ((product != 0 && product != port.productId) || (vendor != 0 && vendor != port.vendorId)
-                || !SerialPortInfo::isPortName(port.portName))
+                || (!SerialPortInfo::isPortName(port.portName) && port.portName != wanted))
                 continue;
             CONNECTION_DEBUG().nospace() << "-- candidate port PID " << port.productId << " VID " << port.vendorId;
             CONNECTION_DEBUG() << "    mfr:" << port.manufacturer;

@@ -49,8 +49,13 @@ public:
     QString PortName;
     QList<QByteArray> Manufacturers;
 
+    // The port named by PortName was found but would not open.
     bool NamedPortFailed() const;
+    // The port named by PortName was not there at the last search.
+    bool NamedPortMissing() const;
     QString LastPort() const;
+    // The path PortName names ("/dev/" is put before a bare name); empty without a name.
+    QString NamedPortPath() const { return configuredPath(); }
 
     // Runs the port search and opens the first accepted candidate; null when none opens. Called
     // from the calling thread (synchronous) or the serial thread; stop ends the search early.
@@ -62,5 +67,6 @@ protected:
 private:
     mutable std::mutex stateMutex;
     bool namedPortFailed = false;
+    bool namedPortMissing = false;
     QString lastPort;
 };

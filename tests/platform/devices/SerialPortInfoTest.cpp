@@ -105,6 +105,17 @@ TEST(SerialPortInfo, ExplicitPathOfPseudoTerminal)
     EXPECT_FALSE(SerialPortInfo::fromPath(QStringLiteral("/dev/null-not-there"), info));
     EXPECT_FALSE(SerialPortInfo::fromPath(QStringLiteral("/etc/hostname"), info));
     EXPECT_FALSE(SerialPortInfo::fromPath(QStringLiteral("COM3"), info));
+    EXPECT_FALSE(SerialPortInfo::fromPath(QStringLiteral("pts/1"), info));
+    // A link elsewhere, as a udev rule or socat makes it, names the same device.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("laser"));
+    ASSERT_TRUE(QFile::link(QString::fromLatin1(name), link));
+    EXPECT_TRUE(SerialPortInfo::fromPath(link, info));
+    EXPECT_EQ(info.portName, link);
+    const QString dangling = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nothing")), dangling));
+    EXPECT_FALSE(SerialPortInfo::fromPath(dangling, info));
     ::close(master);
     ::close(slave);
 }

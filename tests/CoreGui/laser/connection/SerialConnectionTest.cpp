@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -181,12 +184,54 @@ TEST_F(SyncSerial, PortVanishingDuringWritesIsReportedLost)
     EXPECT_LT(timer.elapsed(), 3000);
 }
 
+TEST(SyncSerialOpen, LinkOutsideDevOpensItsPort)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("laser0"));
+    ASSERT_TRUE(QFile::link(pty.path, link));
+    Connection_Serial_Sync serial;
+    serial.SetPortName(link);
+    serial.EnableDTR = true;
+    for (int attempt = 0; attempt < 20 && !serial.Open(1000); ++attempt)
+        QThread::msleep(50);
+    ASSERT_TRUE(serial.IsOpen());
+    EXPECT_FALSE(serial.NamedPortMissing());
+    EXPECT_EQ(serial.Write("M5\n", 3), 3);
+    char buf[8] = {};
+    QElapsedTimer timer;
+    timer.start();
+    ssize_t n = 0;
+    while (n <= 0 && timer.elapsed() < 5000) {
+        n = ::read(pty.master, buf, sizeof buf);
+        if (n <= 0)
+            QThread::msleep(2);
+    }
+    EXPECT_EQ(QByteArray(buf, int(std::max<ssize_t>(n, 0))), QByteArray("M5\n"));
+
+    // A link to a file that is no character device is no port.
+    const QString plain = dir.filePath(QStringLiteral("notes"));
+    QFile notes(plain);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    const QString fileLink = dir.filePath(QStringLiteral("laser1"));
+    ASSERT_TRUE(QFile::link(plain, fileLink));
+    Connection_Serial_Sync other;
+    other.SetPortName(fileLink);
+    EXPECT_FALSE(other.Open(100));
+    EXPECT_TRUE(other.NamedPortMissing());
+}
+
 TEST(SyncSerialOpen, MissingPortFailsCleanly)
 {
     Connection_Serial_Sync serial;
     serial.SetPortName(QStringLiteral("/dev/pts/98765"));
     EXPECT_FALSE(serial.Open(100));
     EXPECT_FALSE(serial.IsOpen());
+    EXPECT_TRUE(serial.NamedPortMissing());
+    EXPECT_EQ(serial.NamedPortPath(), QStringLiteral("/dev/pts/98765"));
     QByteArray data;
     EXPECT_FALSE(serial.Read(data));
     EXPECT_EQ(serial.Write("x", 1), 0);
