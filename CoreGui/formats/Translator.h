@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportColorMap.h"
+
 #include <QString>
 #include <QVector>
 
@@ -21,4 +23,7 @@ public:
     virtual Shape *importShapes(const char *data, qint64 length);
     // Writes the given top-level shapes to a device opened for writing.
     virtual bool exportShapes(const QVector<Shape *> &shapes, QIODevice *device);
+
+    // Groups the imported shapes by colour and gives each colour a layer.
+    ImportColorMap colorMap;
 };

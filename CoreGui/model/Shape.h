@@ -213,6 +213,7 @@ public:
     int cutSequence = -1;
     int plannerKey = 0;
     int cutOrder = 0;
+    int importColorMark = 0;            // an importer's colour group + 1 while it runs, else 0
     float powerScale = 1.0f;            // 1.0 = 100 % between the layer's minimum and maximum
     quint8 stateFlags = 0xFA;
     quint8 userFlags = 0xB0;

@@ -6,6 +6,11 @@ QVector<CutSetting *> imageLayers;
 
 CutSetting *layerCutSetting(int paletteIndex, bool image)
 {
+    // The tool slots have no image setting: a bitmap there is on the tool layer itself, whose
+    // output is off, never on the first colour layer.
+    if (image && paletteIndex >= imageLayers.size() && paletteIndex < paletteSize()
+        && paletteIndex < vectorLayers.size() && !imageLayers.isEmpty())
+        return vectorLayers[paletteIndex];
     QVector<CutSetting *> &list = image ? imageLayers : vectorLayers;
     if (list.isEmpty())
         return nullptr;

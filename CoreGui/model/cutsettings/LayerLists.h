@@ -11,7 +11,8 @@ extern QVector<CutLayer *> paletteLayers;
 extern QVector<CutSetting *> vectorLayers;
 extern QVector<CutSetting *> imageLayers;
 
-// The layer setting of a slot; a slot outside the list gives entry 0, an empty list null.
+// The layer setting of a slot; a tool slot's image setting is its tool setting; a slot outside
+// the list gives entry 0, an empty list null.
 CutSetting *layerCutSetting(int paletteIndex, bool image);
 // The palette record of a slot 0-31; any other slot gives record 0, an empty palette null.
 CutLayer *paletteEntry(int index);

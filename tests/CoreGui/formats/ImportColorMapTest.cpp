@@ -1,0 +1,130 @@
+// Colours of an import mapped to palette layers.
+#include "ImportColorMap.h"
+
+#include "BitmapShape.h"
+#include "CutSetting.h"
+#include "LayerCutSettings.h"
+#include "LayerLists.h"
+#include "Palette.h"
+#include "PathShape.h"
+#include "Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class ColorMapFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        paletteColours.clear();
+        for (int i = 0; i < 32; ++i)
+            paletteColours.append(defaultPaletteColour(i));
+        prefs = std::make_unique<Prefs>();
+        prefs->looseColorMatch = false;
+        prefs->matchToolLayerColors = false;
+        GlobalPrefs = prefs.get();
+        buildLayerLists();
+    }
+    void TearDown() override
+    {
+        shapes.clear();
+        freeLayerLists();
+        GlobalPrefs = nullptr;
+    }
+    Shape *path()
+    {
+        shapes.push_back(std::make_unique<PathShape>());
+        return shapes.back().get();
+    }
+    int slotOf(Shape *s) const { return paletteIndexOf(s->cutSetting); }
+
+    std::unique_ptr<Prefs> prefs;
+    std::vector<std::unique_ptr<Shape>> shapes;
+};
+
+} // namespace
+
+TEST_F(ColorMapFixture, ContestedSlotGoesToTheFirstColour)
+{
+    ImportColorMap map;
+    Shape *a = path();
+    Shape *b = path();
+    Shape *c = path();
+    map.addShape(QColor(255, 0, 0), a);   // exact slot 2
+    map.addShape(QColor(250, 10, 10), b); // also nearest to 2; nothing else close: lowest free
+    map.addShape(QColor(255, 0, 0, 10), c); // alpha does not make another colour
+    EXPECT_EQ(map.colorGroups().size(), 2);
+    EXPECT_EQ(a->importColorMark, 1);
+    EXPECT_EQ(c->importColorMark, 1);
+    EXPECT_EQ(b->importColorMark, 2);
+    map.assignLayers();
+    EXPECT_EQ(slotOf(a), 2);
+    EXPECT_EQ(slotOf(c), 2);
+    EXPECT_EQ(slotOf(b), 0);
+    for (Shape *s : {a, b, c})
+        EXPECT_EQ(s->importColorMark, 0);
+}
+
+TEST_F(ColorMapFixture, ToolColoursFollowThePreference)
+{
+    for (bool match : {false, true}) {
+        SCOPED_TRACE(match);
+        prefs->matchToolLayerColors = match;
+        ImportColorMap map;
+        Shape *s = path();
+        map.addShape(QColor(0xf3, 0x69, 0x26), s);
+        map.assignLayers();
+        EXPECT_EQ(slotOf(s), match ? 30 : 5);
+    }
+}
+
+TEST_F(ColorMapFixture, ThirtyFiveFarColoursShareTheLastSlot)
+{
+    ImportColorMap map;
+    QVector<Shape *> list;
+    for (int i = 0; i < 35; ++i) {
+        // Violets at least 2560 (squared) away from every palette colour.
+        Shape *s = path();
+        map.addShape(QColor(40 + 4 * i, 32, 200), s);
+        list.append(s);
+    }
+    map.assignLayers();
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(slotOf(list[i]), i) << i;
+    for (int i = 30; i < 35; ++i)
+        EXPECT_EQ(slotOf(list[i]), 29) << i;
+}
+
+TEST_F(ColorMapFixture, BitmapsTakeTheImageLayer)
+{
+    ImportColorMap map;
+    Shape *p = path();
+    auto bitmap = std::make_unique<BitmapShape>();
+    map.addShape(QColor(0, 0, 255), p);
+    map.addShape(QColor(0, 0, 255), bitmap.get());
+    map.assignLayers();
+    EXPECT_EQ(p->cutSetting, vectorLayers[1]);
+    EXPECT_EQ(bitmap->cutSetting, imageLayers[1]);
+}
+
+TEST_F(ColorMapFixture, RemovedShapesAndCopies)
+{
+    ImportColorMap map;
+    Shape *kept = path();
+    Shape *dropped = path();
+    Shape *copy = path();
+    map.addShape(QColor(0, 0, 255), kept);
+    map.addShape(QColor(0, 0, 255), dropped);
+    map.removeShape(QColor(0, 0, 255), dropped);
+    map.addCopy(kept, copy);
+    EXPECT_EQ(copy->importColorMark, kept->importColorMark);
+    map.assignLayers();
+    EXPECT_EQ(slotOf(kept), 1);
+    EXPECT_EQ(slotOf(copy), 1);
+    EXPECT_EQ(dropped->cutSetting == vectorLayers[1], false);
+}
