@@ -3,6 +3,7 @@
 #include "LaserEvent.h"
 
 #include <algorithm>
+#include <cmath>
 
 WorkArea &WorkArea::instance()
 {
@@ -37,4 +38,10 @@ Point2 WorkArea::clamp(Point2 p) const
     const double minY = -originY, maxY = std::max(minY, double(height) - originY);
     return {float(std::min(maxX, std::max(minX, double(p.x)))),
             float(std::min(maxY, std::max(minY, double(p.y))))};
+}
+
+Point2 WorkArea::viewSize() const
+{
+    auto side = [](float v) { return (v >= 1.0f && std::isfinite(v)) ? v : 1.0f; };
+    return {side(bedWidth), side(bedHeight)};
 }

@@ -14,6 +14,9 @@ public:
     // Resets the clamp rectangle to [0, size]; sends LE_WorkAreaReset.
     void setBedSizeSecondary(Point2 size);
     Point2 clamp(Point2 p) const;
+    // The bed as the canvas scales to it: a side below 1 mm (no device) counts as 1 mm, so
+    // the view never divides by zero.
+    Point2 viewSize() const;
 
     double originX = 0;
     double originY = 0;

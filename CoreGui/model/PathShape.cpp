@@ -335,13 +335,15 @@ void PathShape::collectSnapPoints(Point2 p, float radius, QVector<SnapCandidate>
     };
 
     if (!(mask & SnapCandidate::NoCentre))
-        offer(bounds.center(), SnapCandidate::Centre, -1, nullptr);
+        offer(boundingBox().center(), SnapCandidate::Centre, -1, nullptr);
     const Transform2 world = worldTransform();
     if (!(mask & SnapCandidate::NoVertices)) {
         for (int i = 0; i < verts.size(); ++i)
             offer(world.map(verts.at(i).pos), SnapCandidate::Vertex, i, this);
     }
-    const bool lines = !(mask & (SnapCandidate::NoNearest | SnapCandidate::NoMidpoints));
+    // Midpoints and nearest points are switched off each by its own bit.
+    const bool lines = (mask & (SnapCandidate::NoNearest | SnapCandidate::NoMidpoints))
+            != (SnapCandidate::NoNearest | SnapCandidate::NoMidpoints);
     for (int i = 0; i < prims.size(); ++i) {
         const PathPrim &prim = prims.at(i);
         if (!primIsValid(prim))
@@ -370,7 +372,10 @@ void PathShape::collectSnapPoints(Point2 p, float radius, QVector<SnapCandidate>
             const Point2 b = world.map(verts.at(prim.end).pos);
             if (!Rect2(a, b).contains(p, radius))
                 continue;
-            offer((a + b) * 0.5f, SnapCandidate::KeyPoint, i, this);
+            if (!(mask & SnapCandidate::NoMidpoints))
+                offer((a + b) * 0.5f, SnapCandidate::KeyPoint, i, this);
+            if (mask & SnapCandidate::NoNearest)
+                continue;
             float t = 0.0f;
             const float d = ProjectPointOnLine(p, a, b, t);
             if (t >= 0.0f && t <= 1.0f && d < radius)

@@ -4,6 +4,7 @@
 #include "GroupShape.h"
 #include "PathShape.h"
 #include "ProgramPointers.h"
+#include "ShapeBoundsIndex.h"
 #include "ShapeIterator.h"
 #include "UndoManager.h"
 #include "Version.h"
@@ -23,6 +24,7 @@ ProjectDocument::~ProjectDocument()
         CurrentDocument = nullptr;
     while (Shape *s = firstShape())
         delete shapes.remove(s);
+    ++shapeGeometryRevision;
     primPool.clear();
     vertPool.clear();
 }
@@ -37,6 +39,7 @@ void ProjectDocument::insertShapeAfter(Shape *shape, bool takeReferences, Shape 
     if (!shape)
         return;
     shapes.insertAfter(after, shape);
+    ++shapeGeometryRevision;
     if (takeReferences)
         shape->adjustRefCounts(+1);
     modified = true;
@@ -52,6 +55,7 @@ void ProjectDocument::removeShape(Shape *shape, bool releaseReferences)
     if (!shape || shape->parent || (!shape->prev && shapes.head != shape))
         return;
     shapes.remove(shape);
+    ++shapeGeometryRevision;
     if (releaseReferences)
         shape->adjustRefCounts(-1);
     modified = true;

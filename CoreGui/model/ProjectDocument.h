@@ -18,9 +18,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class CutLayer;
 class CutSetting;
 class PathShape;
+class ShapeBoundsIndex;
 
 // The open project: its top-level shapes, the stores that let shapes share data, the links
 // between shapes and everything saved with them. The document records no undo itself.
@@ -64,8 +67,14 @@ public:
     bool shapesInRect(const Rect2 &rect, QVector<Shape *> &out, bool includeHidden);
     bool shapesInsideRect(const Rect2 &rect, QVector<Shape *> &out, bool includeHidden);
     bool shapesTouchingRect(const Rect2 &rect, QVector<Shape *> &out, bool includeHidden);
+    // Topmost first; only the shapes of the bounds index near the point are hit-tested.
     bool shapesNear(Point2 point, float distance, QVector<Shape *> &out, bool includeHidden,
                     bool firstOnly);
+    // The same answer by hit-testing every top-level shape: the reference for the index.
+    bool shapesNearByWalk(Point2 point, float distance, QVector<Shape *> &out,
+                          bool includeHidden, bool firstOnly);
+    // The index of the top-level shapes' bounds, rebuilt first when anything changed.
+    const ShapeBoundsIndex &boundsIndex();
     // The top-level shape whose filled area holds the point and whose layer priority beats
     // bestPriority, which it raises; a group answers for its members.
     Shape *shapeAtPoint(Point2 point, int &bestPriority, bool includeHidden);
@@ -115,6 +124,8 @@ public:
     int loadSequence = 0;
 
 private:
+    std::unique_ptr<ShapeBoundsIndex> m_boundsIndex;
+
     template<typename Test>
     QVector<Shape *> topShapesPassing(Test test, QVector<Shape *> *groupedOut);
     template<typename Test>

@@ -4,9 +4,12 @@
 
 #include "CutSetting.h"
 #include "GroupShape.h"
+#include "ShapeBoundsIndex.h"
 #include "ShapeIterator.h"
 #include "UndoDeleteListOfShapes.h"
 #include "UndoManager.h"
+
+#include <cmath>
 
 template<typename Test>
 bool ProjectDocument::collectTopLevel(QVector<Shape *> &out, bool includeHidden, Test test)
@@ -41,8 +44,38 @@ bool ProjectDocument::shapesTouchingRect(const Rect2 &rect, QVector<Shape *> &ou
     });
 }
 
+const ShapeBoundsIndex &ProjectDocument::boundsIndex()
+{
+    if (!m_boundsIndex)
+        m_boundsIndex = std::make_unique<ShapeBoundsIndex>();
+    if (!m_boundsIndex->isCurrent(firstShape(), shapes.count))
+        m_boundsIndex->build(firstShape());
+    return *m_boundsIndex;
+}
+
 bool ProjectDocument::shapesNear(Point2 point, float distance, QVector<Shape *> &out,
                                  bool includeHidden, bool firstOnly)
+{
+    // An outline within the distance lies within its bounds grown by it.
+    const float reach = std::abs(distance);
+    const ShapeBoundsIndex &index = boundsIndex();
+    QVector<int> near;
+    index.query(Rect2(point.x - reach, point.y - reach, 2 * reach, 2 * reach), near);
+    for (int i = near.size() - 1; i >= 0; --i) {
+        Shape *s = index.shapeAt(near.at(i));
+        if (!includeHidden && s->isHidden())
+            continue;
+        if (!s->hitTestPoint(point, distance, nullptr, includeHidden))
+            continue;
+        out.append(s);
+        if (firstOnly)
+            break;
+    }
+    return !out.isEmpty();
+}
+
+bool ProjectDocument::shapesNearByWalk(Point2 point, float distance, QVector<Shape *> &out,
+                                       bool includeHidden, bool firstOnly)
 {
     for (Shape *s = lastShape(); s; s = s->prevShape()) {
         if (!includeHidden && s->isHidden())

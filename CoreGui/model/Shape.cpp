@@ -18,6 +18,7 @@
 #include <cmath>
 
 int liveShapeCount = 0;
+quint64 shapeGeometryRevision = 0;
 
 namespace {
 
@@ -167,6 +168,7 @@ void Shape::adjustRefCounts(int delta)
 
 void Shape::invalidate()
 {
+    ++shapeGeometryRevision;
     stateFlags |= closedStale | closedLoopStale | boundsStale | controlBoundsStale | inverseStale;
     markChanged();
     childrenChanged();
@@ -175,6 +177,7 @@ void Shape::invalidate()
 
 void Shape::markContentChanged()
 {
+    ++shapeGeometryRevision;
     stateFlags |= closedStale | closedLoopStale | outlineStale;
     markChanged();
     notifyOwnerArray();

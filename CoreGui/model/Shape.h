@@ -249,3 +249,6 @@ protected:
 
 // Number of shapes alive; zero after a document is closed.
 extern int liveShapeCount;
+// Grows with every change of any shape's geometry or of a document's shape list; indexes of
+// shape bounds rebuild when it moved.
+extern quint64 shapeGeometryRevision;

@@ -293,6 +293,24 @@ TEST(PathShape, SnapCentreMidpointAndControlPoints)
     EXPECT_EQ(kinds(out), (QVector<int>{7, 6}));
 }
 
+TEST(PathShape, MidpointAndNearestPointAreSwitchedOffApart)
+{
+    struct Row { int mask; QVector<int> kinds; };
+    const Row rows[] = {
+        {0, {7, 6}},
+        {SnapCandidate::NoNearest, {7}},
+        {SnapCandidate::NoMidpoints, {6}},
+        {SnapCandidate::NoNearest | SnapCandidate::NoMidpoints, {}},
+    };
+    auto square = makeSquare();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.mask);
+        QVector<SnapCandidate> out;
+        square->collectSnapPoints(Point2(5, 0.5f), 1.0f, &out, r.mask);
+        EXPECT_EQ(kinds(out), r.kinds);
+    }
+}
+
 TEST(PathShape, LockedShapeOffersNothingWhenAskedToSkipLocked)
 {
     auto square = makeSquare();
