@@ -36,12 +36,6 @@ namespace {
 
 int LiveCanvases = 0;
 
-// A bed side without a device is 0; the view scale divides by it.
-float usableSide(float side)
-{
-    return (side >= 1.0f && std::isfinite(side)) ? side : 1.0f;
-}
-
 float clampZoom(float z)
 {
     return std::min(EditWindow::MaxZoom, std::max(EditWindow::MinZoom, z));
@@ -75,9 +69,9 @@ EditWindow::EditWindow(QWidget *parent) : QWidget(parent)
     ++LiveCanvases;
     if (!CurrentEditWindow)
         CurrentEditWindow = this;
-    const WorkArea &area = WorkArea::instance();
-    m_centreX = usableSide(area.bedWidth) * 0.5f;
-    m_centreY = usableSide(area.bedHeight) * 0.5f;
+    const Point2 bed = WorkArea::instance().viewSize();
+    m_centreX = bed.x * 0.5f;
+    m_centreY = bed.y * 0.5f;
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     m_animationTimer = startTimer(100, Qt::CoarseTimer);
@@ -97,11 +91,10 @@ EditWindow::~EditWindow()
 
 void EditWindow::updateTransform()
 {
-    const WorkArea &area = WorkArea::instance();
+    const Point2 bed = WorkArea::instance().viewSize();
     const float w = float(std::max(width(), 1));
     const float h = float(std::max(height(), 1));
-    const float s = std::min(w / usableSide(area.bedWidth) * m_zoom,
-                             h / usableSide(area.bedHeight) * m_zoom);
+    const float s = std::min(w / bed.x * m_zoom, h / bed.y * m_zoom);
     const Prefs &prefs = CanvasPrefs();
     const float sx = prefs.mirrorX ? -s : s;
     const float sy = prefs.mirrorY ? s : -s;
@@ -165,7 +158,7 @@ void EditWindow::zoomToRect(Point2 cornerA, Point2 cornerB)
     if (!std::isfinite(cornerA.x) || !std::isfinite(cornerA.y) || !std::isfinite(cornerB.x)
         || !std::isfinite(cornerB.y))
         return;
-    const WorkArea &area = WorkArea::instance();
+    const Point2 bed = WorkArea::instance().viewSize();
     m_centreX = (cornerA.x + cornerB.x) * 0.5f;
     m_centreY = (cornerA.y + cornerB.y) * 0.5f;
     float w = std::abs(cornerA.x - cornerB.x);
@@ -174,8 +167,7 @@ void EditWindow::zoomToRect(Point2 cornerA, Point2 cornerB)
         w = 1.0f;
     if (h == 0.0f)
         h = 1.0f;
-    m_zoom = clampZoom(std::min(usableSide(area.bedWidth) / w, usableSide(area.bedHeight) / h)
-                       * 0.96f);
+    m_zoom = clampZoom(std::min(bed.x / w, bed.y / h) * 0.96f);
     afterZoom();
 }
 
@@ -684,9 +676,8 @@ void EditWindow::paintEvent(QPaintEvent *)
     m_backgroundGrey = CanvasPrefs().darkBackground ? 72 : 248;
     QPainter painter(this);
     painter.fillRect(rect(), QColor(m_backgroundGrey, m_backgroundGrey, m_backgroundGrey));
-    const WorkArea &area = WorkArea::instance();
-    const QRectF bed = m_worldToScreen.mapRect(
-            QRectF(0, 0, usableSide(area.bedWidth), usableSide(area.bedHeight)));
+    const Point2 size = WorkArea::instance().viewSize();
+    const QRectF bed = m_worldToScreen.mapRect(QRectF(0, 0, size.x, size.y));
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.drawRect(bed);
     if (m_tool)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "NodeRef.h"
+#include "Point2.h"
+#include "SegmentHit.h"
+
+#include <QVector>
+
+class Rect2;
+class Shape;
+
+// The pickers of nodes, handles and segments of the selected shapes. Radii are in screen
+// pixels (0 or less: NodePickRadius); distances come back in world millimetres, 1e26 for none.
+
+float FindNodeNear(Point2 world, NodeRef &out, float radiusPx, bool includeRectsAndPolygons);
+// Vertices first, then the handles of each cubic; a candidate must beat bestSquared strictly.
+bool NearestNodeOfShape(Point2 world, Shape *shape, NodeRef &out, float &bestSquared);
+float FindSegmentNear(Point2 world, SegmentHit &out, float radiusPx, bool pathsOnly,
+                      bool groupMembers);
+// A segment must come strictly closer than distance, which it then lowers.
+bool NearestSegmentOfShape(Point2 world, Shape *shape, SegmentHit &out, float &distance);
+// Appends the vertices of the eligible shapes inside rect (edges included), as nodes.
+void CollectNodesInRect(const Rect2 &rect, QVector<NodeRef> &out);
+// The delta held to the nearest of horizontal, vertical and the diagonals.
+Point2 ConstrainDelta(Point2 delta);
+
+// A selected shape whose nodes can be edited: a path (with the option also a rectangle or
+// polygon), not on a hidden layer and not locked.
+bool IsNodeEditable(Shape *shape, bool includeRectsAndPolygons);
