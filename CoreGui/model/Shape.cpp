@@ -95,8 +95,16 @@ bool Shape::hitTestPoint(Point2 point, float distance, Shape **hit, bool include
 PathShape *Shape::placedOutline()
 {
     PathShape *outline = toPath();
-    if (outline && outline != this)
-        outline->setTransform(worldTransform());
+    // Only a real change marks the outline changed: hit tests run on every pointer move.
+    if (outline && outline != this) {
+        const Transform2 world = worldTransform();
+        if (outline->transform != world) {
+            // The owner's move already counted as a change; its cached outline follows.
+            const quint64 revision = shapeGeometryRevision;
+            outline->setTransform(world);
+            shapeGeometryRevision = revision;
+        }
+    }
     return outline;
 }
 

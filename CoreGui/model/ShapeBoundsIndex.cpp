@@ -72,7 +72,7 @@ void ShapeBoundsIndex::build(Shape *first)
                                       return false;
                                   }),
                    keys.end());
-        std::stable_sort(keys.begin(), keys.end());
+        std::sort(keys.begin(), keys.end());
     };
     dropNaN(m_xKeys);
     dropNaN(m_yKeys);

@@ -41,7 +41,11 @@ void finish(PathShape *path, bool cubicOdd, bool cubicEven)
         const bool cubic = (i % 2) ? cubicOdd : cubicEven;
         prims.append(PathPrim{cubic ? PathPrim::Cubic : PathPrim::Line, i, (i + 1) % n});
     }
+    // A rebuilt outline is a cache of its owner, whose own change already counted: the
+    // bounds indexes of the documents need not rebuild for it.
+    const quint64 revision = shapeGeometryRevision;
     path->invalidate();
+    shapeGeometryRevision = revision;
 }
 
 void offerNearest(PathShape *outline, Shape *owner, const Transform2 &world, Point2 p,

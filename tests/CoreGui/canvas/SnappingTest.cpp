@@ -358,3 +358,28 @@ TEST_F(SceneTest, GuidesPaintOnlyWhenVisible)
     p.end();
     EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
 }
+
+TEST_F(SceneTest, HoveringChangesNoShape)
+{
+    // A pointer move must not make the bounds index stale, or every move rebuilds it.
+    doc.addShape(rectOn(&layer, 10, 10, 5, 3), false);
+    auto arch = makeArch();
+    arch->cutSetting = &layer.setting;
+    doc.addShape(arch.release(), false);
+    addLine(Point2(0, 0), Point2(20, 20));
+    auto hover = [&](Point2 p) {
+        snap(p);
+        SnapResult guide;
+        FindAlignmentGuide(false, p, &guide);
+        QVector<Shape *> hits;
+        doc.shapesNear(p, 0.3f, hits, false, false);
+    };
+    const Point2 probes[] = {{10.2f, 10.1f}, {5, 7.4f}, {12, 12}, {12.5f, 11.5f}};
+    // The first visit may build cached outlines.
+    for (Point2 p : probes)
+        hover(p);
+    const quint64 before = shapeGeometryRevision;
+    for (Point2 p : probes)
+        hover(p);
+    EXPECT_EQ(shapeGeometryRevision, before);
+}
