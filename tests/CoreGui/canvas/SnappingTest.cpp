@@ -383,3 +383,15 @@ TEST_F(SceneTest, HoveringChangesNoShape)
         hover(p);
     EXPECT_EQ(shapeGeometryRevision, before);
 }
+
+TEST_F(SceneTest, ACurveIsNoCrossingWithItself)
+{
+    // Near the arch's top its midpoint and its nearest point both name the one cubic.
+    auto arch = makeArch();
+    arch->cutSetting = &layer.setting;
+    doc.addShape(arch.release(), false);
+    const Snapped s = snap(Point2(5.05f, 7.4f), true, false);
+    EXPECT_EQ(s.result.kind, int(SnapKind_Midpoint));
+    EXPECT_NEAR(s.point.x, 5, 1e-4f);
+    EXPECT_NEAR(s.point.y, 7.5f, 1e-4f);
+}
