@@ -1,0 +1,50 @@
+#pragma once
+
+#include "MinList.h"
+
+#include <QString>
+#include <QStringList>
+
+class Translator;
+
+// One design format of the translator registry: its name in file dialogs, its extensions and
+// the translator that reads or writes it. The registry lists the formats in a fixed order; a
+// format whose translator is not built yet has no factory and is never offered.
+class TranslatorDescriptor : public MinNode
+{
+public:
+    using Factory = Translator *(*)();
+
+    TranslatorDescriptor(const QString &name, const QStringList &extensions, bool canImport, bool canExport,
+                         Factory factory);
+
+    bool imports() const { return importFlag && factory; }
+    bool exports() const { return exportFlag && factory; }
+    bool hasExtension(const QString &extension) const;
+
+    // The first descriptor of the registry; the walk goes on through nextDescriptor.
+    static TranslatorDescriptor *first();
+    TranslatorDescriptor *nextDescriptor() const { return static_cast<TranslatorDescriptor *>(next); }
+    // A new translator (owned by the caller) of the first format listing the extension (no dot,
+    // any case) that can import (direction 1) or export (direction 0); null otherwise.
+    static Translator *createTranslator(const QString &extension, int direction);
+    // An importable format's extension, or the suffix of a name that is an image file.
+    static bool canImport(const QString &extension);
+    // "*.ai *.pdf …" of every importable format.
+    static QString importFilter();
+    // "SVG Files (*.svg)" and the like, one entry per exportable format.
+    static QStringList exportFilters();
+
+    QString name;
+    QStringList extensions;
+    bool importFlag;
+    bool exportFlag;
+    Factory factory;
+};
+
+// The registry: a non-owning list of the static descriptors, in their fixed order.
+MinList &translatorRegistry();
+// "bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "tga", "webp".
+const QStringList &imageExtensions();
+// The name's suffix after its last '.' (the whole name without one) is an image extension.
+bool imageFileKind(const QString &fileName);
