@@ -116,8 +116,9 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
         if (logFile) {
             std::fwrite(line.constData(), 1, size_t(line.size()), logFile);
             std::fputc('\n', logFile);
-            if (type == QtFatalMsg)
-                std::fflush(logFile);
+            // Each line goes to the file at once: a program that is killed or crashes keeps its
+            // last lines, the ones that explain it.
+            std::fflush(logFile);
         }
     }
     passOn(type, context, text);

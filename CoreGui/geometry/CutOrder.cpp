@@ -1,4 +1,5 @@
 #include "CutOrder.h"
+#include "DebugLog.h"
 
 #include "CutDependencyGraph.h"
 #include "CutOrderRequest.h"
@@ -1054,7 +1055,8 @@ void ScoreOrder::run()
                 break;
             // Shapes that wait for each other in a cycle are still cut, in score order after
             // the others, rather than left at the front of the list.
-            qDebug() << "Nothing removed - this is bad (broken dependency graph)";
+            if (DebugLogging())
+                qDebug() << "Nothing removed - this is bad (broken dependency graph)";
             ignoreGraph = true;
             for (size_t i = 0; i < cands.size(); ++i)
                 if (cands[i].shape && !cands[i].emitted)
@@ -1072,7 +1074,8 @@ void ScoreOrder::run()
             c.shape->plannerKey = next++;
             --remaining;
         }
-    qDebug().noquote() << "Optimize by score:" << int(timer.elapsed()) << "ms";
+    if (DebugLogging())
+        qDebug().noquote() << "Optimize by score:" << int(timer.elapsed()) << "ms";
 }
 
 Shape *outermostGroupOf(Shape *s)
@@ -1160,7 +1163,7 @@ void orderByGroup(CutOrderRequest &p, int start, int end)
         auto it = number.find(outermostGroupOf(s));
         if (it != number.end())
             s->plannerKey = it->second;
-        else
+        else if (DebugLogging())
             qDebug() << "Couldn't assign shape order in group - this shouldn't be possible";
     }
     p.position = c;
@@ -1182,7 +1185,7 @@ void orderByValue(CutOrderRequest &p, int start, int end, KeyOf keyOf, const cha
         const int v = keyOf(p.shapes.at(i));
         auto it = number.find(v);
         if (it == number.end()) {
-            if (missing)
+            if (missing && DebugLogging())
                 qDebug() << missing;
             it = number.emplace(v, n++).first;
         }

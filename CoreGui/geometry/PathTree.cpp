@@ -1,4 +1,5 @@
 #include "PathTree.h"
+#include "DebugLog.h"
 
 #include "CutLayer.h"
 #include "CutSetting.h"
@@ -165,7 +166,7 @@ void PathTree::build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
             node->path->planFlags &= quint8(~(PlanFlag_OddDepth | PlanFlag_Inner));
         assignDepth(node);
     }
-    if (logTiming)
+    if (logTiming && DebugLogging())
         qDebug().noquote() << "PathTree build:" << int(timer.elapsed());
 }
 

@@ -1,4 +1,5 @@
 #include "ShapeGrid.h"
+#include "DebugLog.h"
 
 #include "PathShape.h"
 #include "Rect2.h"
@@ -63,7 +64,7 @@ void ShapeGrid::build(const QVector<Shape *> &shapes, int buildMode)
 void ShapeGrid::buildReporting(const QVector<Shape *> &shapes, int buildMode)
 {
     build(shapes, buildMode);
-    if (logFloaters)
+    if (logFloaters && DebugLogging())
         qDebug().noquote() << floaters.size() << "floaters";
 }
 

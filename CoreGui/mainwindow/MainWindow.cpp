@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "Connection_Serial.h"
 #include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "GlobalTables.h"
@@ -40,6 +41,7 @@ MainWindow::~MainWindow()
         CurrentMainWindow = nullptr;
     if (GlobalPrefs == m_prefs.get())
         GlobalPrefs = nullptr;
+    Connection_Serial::SetPortExclusion(QString(), QStringList());
 }
 
 void MainWindow::applyPrefs(bool alreadyLoaded)
@@ -50,6 +52,7 @@ void MainWindow::applyPrefs(bool alreadyLoaded)
     }
     m_prefsLoadFailed = false;
     const Prefs &prefs = *m_prefs;
+    Connection_Serial::SetPortExclusion(CachedPrefsDir(), prefs.serialPortExcludes);
     if (prefs.windowSizeX > 0 && prefs.windowSizeY > 0)
         resize(int(prefs.windowSizeX), int(prefs.windowSizeY));
     if (prefs.windowPosX >= 0 && prefs.windowPosY >= 0)
@@ -79,6 +82,9 @@ void MainWindow::storeUiStateInPrefs()
         prefs.windowSizeY = float(height());
     }
     StoreCutListsInDevice(false);
+    // With the names the exclusion file added.
+    if (!m_prefsLoadFailed)
+        prefs.serialPortExcludes = Connection_Serial::ExcludedPorts();
     if (mayOverwritePrefsFile())
         SavePrefsWithBackup();
 }

@@ -18,6 +18,12 @@ class Rect2;
 // Outcome of reading one preferences file.
 enum class PrefsReadStatus { Ok, Missing, Unreadable, Corrupt };
 
+// The steps of a preferences save, in order. A seam called after each one lets a test stop the
+// save there, as a crash would: a false return ends the save with the files as they are.
+enum class PrefsSaveStep { NewFileWritten, PreviousCopyKept, FileReplaced };
+using PrefsSaveSeam = bool (*)(PrefsSaveStep step);
+void SetPrefsSaveSeam(PrefsSaveSeam seam);
+
 // Every user preference of the program in one plain record; a few values are kept per device in
 // the current device's Settings and only cached here.
 class Prefs
@@ -291,8 +297,9 @@ public:
     PrefsReadStatus readFile(const QString &path, QString *message = nullptr);
     // The parsing half of readFile: Ok or Corrupt.
     PrefsReadStatus readBytes(const QByteArray &bytes, QString *message = nullptr);
-    // Writes through "<path>.new" and keeps the previous file as "<path>.old"; on failure the
-    // previous file is left as it was and `message` says why.
+    // Writes "<path>.new", keeps a copy of the previous file as "<path>.old", then renames the
+    // new file over the current one in one step, so "<path>" is always a whole file. On failure
+    // the previous file is left as it was and `message` says why.
     bool saveFile(const QString &path, QString *message = nullptr) const;
 
 private:

@@ -47,6 +47,21 @@ QString keepDamagedFile(const QString &path)
     return QFile::copy(path, aside) ? aside : QString();
 }
 
+// Reads "<path>.old" and puts it back in place, so the folder is whole even if the program stops
+// now.
+PrefsReadStatus usePreviousCopy(const QString &path, Prefs &temp, QString *message)
+{
+    const QString oldPath = path + QStringLiteral(".old");
+    QString oldMessage;
+    const PrefsReadStatus status = temp.readFile(oldPath, &oldMessage);
+    if (status != PrefsReadStatus::Ok)
+        return status;
+    QFile::remove(path);
+    QFile::copy(oldPath, path);
+    appendMessage(message, tr("The preferences were restored from the previous copy."));
+    return PrefsReadStatus::Ok;
+}
+
 // A damaged "prefs.ini": move it aside, then take the previous copy when it reads.
 PrefsReadStatus recoverDamagedPrefs(const QString &path, Prefs &temp, QString *message)
 {
@@ -59,21 +74,14 @@ PrefsReadStatus recoverDamagedPrefs(const QString &path, Prefs &temp, QString *m
     appendMessage(message, tr("It was kept as %1.").arg(QDir::toNativeSeparators(aside)));
     qWarning("Damaged preferences file kept as %s", qPrintable(aside));
 
-    const QString oldPath = path + QStringLiteral(".old");
-    if (!QFileInfo::exists(oldPath)) {
+    if (!QFileInfo::exists(path + QStringLiteral(".old"))) {
         appendMessage(message, tr("Default preferences are used."));
         return PrefsReadStatus::Corrupt;
     }
-    QString oldMessage;
-    const PrefsReadStatus status = temp.readFile(oldPath, &oldMessage);
-    if (status != PrefsReadStatus::Ok) {
+    const PrefsReadStatus status = usePreviousCopy(path, temp, message);
+    if (status != PrefsReadStatus::Ok)
         appendMessage(message, tr("The previous copy could not be read either; default preferences are used."));
-        return status;
-    }
-    // Put the good copy back in place so the folder is whole even if the program stops now.
-    QFile::copy(oldPath, path);
-    appendMessage(message, tr("The preferences were restored from the previous copy."));
-    return PrefsReadStatus::Ok;
+    return status;
 }
 
 // Applies one "defaultprefs.ini" over the record; a damaged one is reported and skipped.
@@ -119,6 +127,13 @@ bool LoadPrefsFrom(const QString &prefsDir, const QString &programDir, Prefs &ta
         appendMessage(message, readMessage);
         temp = std::make_unique<Prefs>();
         status = recoverDamagedPrefs(path, *temp, message);
+    } else if (status == PrefsReadStatus::Missing
+               && QFileInfo::exists(path + QStringLiteral(".old"))) {
+        // A save stopped before its new file was in place.
+        temp = std::make_unique<Prefs>();
+        status = usePreviousCopy(path, *temp, message);
+        if (status != PrefsReadStatus::Ok)
+            appendMessage(message, readMessage);
     } else if (status != PrefsReadStatus::Ok) {
         appendMessage(message, readMessage);
     }

@@ -18,14 +18,31 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kOpenAttempts = 10;
 constexpr int kOpenRetryMs = 500;
+
+std::atomic<PrefsSaveSeam> saveSeam{nullptr};
+
+bool passStep(PrefsSaveStep step)
+{
+    const PrefsSaveSeam seam = saveSeam.load();
+    return !seam || seam(step);
+}
+
+// Replaces `to` by `from` in one step (QFile::rename refuses an existing target).
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
 
 QString tr(const char *text)
 {
@@ -329,7 +346,8 @@ bool Prefs::saveFile(const QString &path, QString *message) const
         return false;
     }
     // A short write (full disk) must not replace a good file with a cut one.
-    const bool written = out.write(text) == text.size() && out.flush();
+    // On disk before the rename, or a power cut could leave an empty file under the real name.
+    const bool written = out.write(text) == text.size() && out.flush() && ::fsync(out.handle()) == 0;
     const QString writeError = out.errorString();
     out.close();
     if (!written || out.error() != QFileDevice::NoError) {
@@ -339,20 +357,33 @@ bool Prefs::saveFile(const QString &path, QString *message) const
         return false;
     }
 
+    if (!passStep(PrefsSaveStep::NewFileWritten))
+        return false;
+
+    // The copy is made under a scratch name and renamed, so ".old" too is always whole.
     if (QFileInfo::exists(path)) {
-        QFile::remove(oldPath);
-        if (!QFile::rename(path, oldPath)) {
+        const QString copyPath = oldPath + QStringLiteral(".new");
+        QFile::remove(copyPath);
+        if (!QFile::copy(path, copyPath) || !renameOver(copyPath, oldPath)) {
+            QFile::remove(copyPath);
             QFile::remove(newPath);
-            qWarning("Couldn't replace preferences file");
-            setMessage(message, tr("Couldn't replace the preferences file %1").arg(path));
+            qWarning("Couldn't keep the previous preferences file");
+            setMessage(message, tr("Couldn't keep a copy of the preferences file %1").arg(path));
             return false;
         }
     }
-    if (!QFile::rename(newPath, path)) {
-        QFile::rename(oldPath, path);
+    if (!passStep(PrefsSaveStep::PreviousCopyKept))
+        return false;
+    if (!renameOver(newPath, path)) {
+        QFile::remove(newPath);
         qWarning("Couldn't replace preferences file");
         setMessage(message, tr("Couldn't replace the preferences file %1").arg(path));
         return false;
     }
-    return true;
+    return passStep(PrefsSaveStep::FileReplaced);
+}
+
+void SetPrefsSaveSeam(PrefsSaveSeam seam)
+{
+    saveSeam = seam;
 }

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QMutex capturedMutex;
@@ -171,5 +175,37 @@ TEST_F(DebugLogTest, FatalIsWrittenFlushedAndEndsTheProcess)
     bool found = false;
     for (const QString &line : logLines())
         found |= line.contains(QStringLiteral("  F: controller on fire"));
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DebugLogTest, LineOfAKilledProcessIsInTheFile)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        if (!SetDebugLogging(true))
+            _exit(1);
+        qWarning("last words before the kill");
+        const char byte = 'x';
+        if (write(ready[1], &byte, 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    const ssize_t got = read(ready[0], &byte, 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(got, 1) << "the child never logged";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    bool found = false;
+    for (const QString &line : logLines())
+        found |= line.contains(QStringLiteral("  W: last words before the kill"));
     EXPECT_TRUE(found);
 }

@@ -1,5 +1,6 @@
 // The cut plan build: flattening, checks, plan sections, fills, ordering and finishing.
 #include "CutBuilder.h"
+#include "DebugLog.h"
 
 #include "ClipShapesToSpan.h"
 #include "CutOrder.h"
@@ -370,6 +371,7 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
     renumberPriorities();
     setLabel(progress, sections * SectionUnits);
     deleteExtras();
-    qDebug() << "CutBuilder took:" << timer.elapsed() << "ms";
+    if (DebugLogging())
+        qDebug() << "CutBuilder took:" << timer.elapsed() << "ms";
     qDebug() << "------------------------------";
 }

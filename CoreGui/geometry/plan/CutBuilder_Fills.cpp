@@ -1,6 +1,7 @@
 // Fill grouping and the fill stage of a plan section: fill outlines merged with their holes,
 // then replaced by their scans and offset rings.
 #include "CutBuilder.h"
+#include "DebugLog.h"
 
 #include "BitmapShape.h"
 #include "CutPlanDevice.h"
@@ -555,10 +556,11 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                         for (Shape *C = group->firstChild(); C && !floodAborted;
                              C = C->nextShape()) {
                             if (!scanner.scan({C}, a, sp.interval, sp.overscan, sp.bidir, true, sp.join)) {
-                                if (scanner.lastError.isEmpty()) {
-                                    showScanFailure(questions, *g->passSetting, nullptr, QString());
-                                    floodAborted = true;
-                                }
+                                // A refusal with a reason ends the group as running out of
+                                // memory does: the other members would meet it too.
+                                showScanFailure(questions, *g->passSetting, nullptr,
+                                                scanner.lastError);
+                                floodAborted = true;
                                 continue;
                             }
                             PathShape *O = scanner.takeOutput();
@@ -652,7 +654,6 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                         for (int h = 0; h < angles.size(); ++h) {
                             if (!scanner.scan({E}, angles.at(h), interval, sp.overscan, sp.bidir,
                                               sp.flood, sp.join)) {
-                                qWarning() << "Fill scan refused:" << scanner.lastError;
                                 scanFailed = repeatFailed = true;
                                 break;
                             }
@@ -697,7 +698,8 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                     }
                 }
                 result = A;
-                if (!A && scanFailed)
+                // Also when an earlier pass gave output: the job then lacks the passes after it.
+                if (scanFailed)
                     showScanFailure(questions, *g->passSetting, E, scanner.lastError);
             }
             if (result) {
@@ -781,7 +783,8 @@ Shape *CutBuilder::sliceImage(CutGroup *g, Shape *E, float overscanDistance, boo
     int m = 1;
     float cleanupAngle = 0.0f;
     if (pass->subLayers.size() > 1) {
-        qDebug() << "Clean!";
+        if (DebugLogging())
+            qDebug() << "Clean!";
         cleanup = pass->subLayers.at(1);
         m = std::max(1, cleanup.numPasses);
         cleanupAngle = cleanup.angle;

@@ -1,6 +1,7 @@
 // The finishing stages of a cut plan: kerf and entry points, overlap removal, tabs and dashes,
 // galvo repeats and the subdivision for fast pausing.
 #include "CutBuilder.h"
+#include "DebugLog.h"
 
 #include "CutLayer.h"
 #include "CutPlanDevice.h"
@@ -227,7 +228,8 @@ void CutBuilder::removeOverlaps(ProgressReporter *progress)
         done.insert(c);
         value += same.size();
     }
-    qDebug() << "Overlap removal:" << timer.elapsed();
+    if (DebugLogging())
+        qDebug() << "Overlap removal:" << timer.elapsed();
     int removed = 0;
     for (int i = output.size() - 1; i >= 0; --i) {
         Shape *s = output.at(i);
@@ -238,7 +240,8 @@ void CutBuilder::removeOverlaps(ProgressReporter *progress)
             ++removed;
         }
     }
-    qDebug() << "Removed" << removed << "whole shapes";
+    if (DebugLogging())
+        qDebug() << "Removed" << removed << "whole shapes";
 }
 
 bool CutBuilder::cutTabsAndDots(ProgressReporter *progress)

@@ -1,5 +1,6 @@
 // Flattening of the planner's input and its plan settings.
 #include "CutBuilder.h"
+#include "DebugLog.h"
 
 #include "ArrayShape.h"
 #include "BitmapShape.h"
@@ -128,7 +129,8 @@ void CutBuilder::addFlatShape(Shape *flat, Shape *source)
     if (!flat)
         return;
     if (flat->type() != Shape::Kind_Path && flat->type() != Shape::Kind_Bitmap) {
-        qDebug() << "Can't add this shape type to flattened paths:" << flat->typeName();
+        if (DebugLogging())
+            qDebug() << "Can't add this shape type to flattened paths:" << flat->typeName();
         delete flat;
         return;
     }

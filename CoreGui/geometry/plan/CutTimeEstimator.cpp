@@ -1,4 +1,5 @@
 #include "CutTimeEstimator.h"
+#include "DebugLog.h"
 
 #include "CutSetting.h"
 #include "DeviceProfile.h"
@@ -549,8 +550,9 @@ float CutTimeEstimator::estimate()
         fillRing();
     }
     averageSpeed = elapsed > 0.0f ? totalDistance / elapsed : 0.0f;
-    qDebug().noquote() << "total time:" << formatTime(elapsed) << "distance:" << totalDistance
-                       << "avg speed:" << averageSpeed << "segments:" << segmentCount;
+    if (DebugLogging())
+        qDebug().noquote() << "total time:" << formatTime(elapsed) << "distance:" << totalDistance
+                           << "avg speed:" << averageSpeed << "segments:" << segmentCount;
     return elapsed;
 }
 

@@ -1,4 +1,5 @@
 #include "CylinderWarp.h"
+#include "DebugLog.h"
 
 #include "LineHelpers.h"
 #include "PathShape.h"
@@ -93,7 +94,8 @@ Point2 CylinderWarp::mapPoint(Point2 p) const
     const Point2 ref1(100.0f, referencePoint.y);
     Point2 x1;
     if (!LineIntersection(ref0, ref1, q, s, x1)) {
-        qDebug() << "No X int: " << p;
+        if (DebugLogging())
+            qDebug() << "No X int: " << p;
         return p;
     }
 
@@ -103,7 +105,8 @@ Point2 CylinderWarp::mapPoint(Point2 p) const
     const Point2 q2(v, q.y);
     Point2 x2;
     if (!LineIntersection(ref0, ref1, q2, s2, x2)) {
-        qDebug() << "No y int: " << p;
+        if (DebugLogging())
+            qDebug() << "No y int: " << p;
         return p;
     }
     return make(c + x1.x, oc + x2.x);

@@ -1,4 +1,5 @@
 #include "ImageScanner.h"
+#include "DebugLog.h"
 
 #include "BitmapShape.h"
 #include "CutSetting.h"
@@ -145,9 +146,10 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         }
         targetImages.insert(bitmap, TargetImage{bitmap, result, mask, B});
     } catch (const std::bad_alloc &) {
-        qDebug() << "Bad alloc in ImageScanner::GenerateTargetImage";
+        if (DebugLogging())
+            qDebug() << "Bad alloc in ImageScanner::GenerateTargetImage";
     } catch (...) {
-        qDebug() << "Unhandled exception in ImageScanner::GenerateTargetImage";
+        qWarning() << "Unexpected error in ImageScanner::GenerateTargetImage";
     }
 }
 
@@ -172,11 +174,12 @@ void ImageScanner::Scan(const QList<Shape *> &bitmaps, float scanAngle, bool yMi
     } catch (const std::bad_alloc &) {
         delete output;
         output = nullptr;
-        qDebug() << "Bad alloc in ImageScanner::Scan";
+        if (DebugLogging())
+            qDebug() << "Bad alloc in ImageScanner::Scan";
     } catch (...) {
         delete output;
         output = nullptr;
-        qDebug() << "Unhandled exception in ImageScanner::Scan";
+        qWarning() << "Unexpected error in ImageScanner::Scan";
     }
 }
 
@@ -282,7 +285,8 @@ void ImageScanner::scanImages(const QList<Shape *> &bitmaps, float scanAngle, bo
     try {
         buildOutputPath(count, bidirectional, overscan);
     } catch (const std::bad_alloc &e) {
-        qDebug().noquote() << QString::fromLatin1(e.what()) + ": ran out of memory allocating output data";
+        if (DebugLogging())
+            qDebug().noquote() << QString::fromLatin1(e.what()) + ": ran out of memory allocating output data";
     }
 }
 

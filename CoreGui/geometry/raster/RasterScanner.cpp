@@ -1,4 +1,5 @@
 #include "RasterScanner.h"
+#include "DebugLog.h"
 
 #include "BitmapShape.h"
 #include "CutSetting.h"
@@ -200,7 +201,6 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
         ready = any && setUp(box, a, lineInterval);
     } catch (const std::bad_alloc &) {
         // The lines alone did not fit: the caller learns of it as of any allocation failure.
-        qDebug() << "Bad alloc in RasterScanner";
     }
     if (!ready) {
         if (!any)
@@ -256,10 +256,16 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
         emitOutput(lineOffset, bidirectional, floodFill, rampOn, rampLength, &index);
         output->invalidate();
     } catch (const std::bad_alloc &) {
-        qDebug() << "Bad alloc in RasterScanner";
+        // No reason: the caller reports it as running out of memory.
+        ok = false;
+    } catch (const std::exception &e) {
+        lastError = QCoreApplication::translate("RasterScanner", "The scan failed: %1")
+                            .arg(QString::fromLocal8Bit(e.what()));
+        qWarning().noquote() << lastError;
         ok = false;
     } catch (...) {
-        qDebug() << "Unhandled exception in RasterScanner";
+        lastError = QCoreApplication::translate("RasterScanner", "The scan failed on an unknown error.");
+        qWarning().noquote() << lastError;
         ok = false;
     }
     if (!ok) {
@@ -269,7 +275,7 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
     index.clearCells();
     outputMs = timer.elapsed();
     clearScanData();
-    if (crossingMs > 0 || outputMs > 0)
+    if (DebugLogging() && (crossingMs > 0 || outputMs > 0))
         qDebug().noquote() << "Crossing time:" << crossingMs << "Output time:" << outputMs;
     return ok;
 }
@@ -487,7 +493,8 @@ void RasterScanner::addCrossing(float x, int winding, float power, int line)
 void RasterScanner::insertCrossing(const ScanCrossing &c, int line, bool afterEqual)
 {
     if (line < 0 || line >= lineCount || size_t(line) >= lines.size()) {
-        qDebug() << "boom";
+        if (DebugLogging())
+            qDebug() << "boom";
         return;
     }
     std::vector<ScanCrossing> &row = lines[size_t(line)];

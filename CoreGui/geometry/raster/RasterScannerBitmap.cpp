@@ -372,7 +372,8 @@ void RasterScanner::addMonoRows(const QImage &mono, float pitch, float centre, f
     const int width = mono.width();
     const int rowsUsed = std::min(mono.height(), lineCount);
     if (mono.height() > lineCount)
-        qDebug() << "Image rows beyond the scan lines:" << mono.height() - lineCount;
+        if (DebugLogging())
+            qDebug() << "Image rows beyond the scan lines:" << mono.height() - lineCount;
     for (int r = 0; r < rowsUsed; ++r) {
         const uchar *row = mono.constScanLine(r);
         int runStart = -1;
@@ -413,7 +414,8 @@ void RasterScanner::addGreyRows(const QImage &grey, float pitch, float centre, f
     const int width = grey.width();
     const int rowsUsed = std::min(grey.height(), lineCount);
     if (grey.height() > lineCount)
-        qDebug() << "Image rows beyond the scan lines:" << grey.height() - lineCount;
+        if (DebugLogging())
+            qDebug() << "Image rows beyond the scan lines:" << grey.height() - lineCount;
     for (int r = 0; r < rowsUsed; ++r) {
         const uchar *row = grey.constScanLine(r);
         int x = 0;
@@ -505,7 +507,8 @@ void renderBitmapPreview(RasterScanner &scanner, const RasterBitmap &bitmap, QIm
         else
             scanner.scanBitmap(bitmap);
     } catch (const std::bad_alloc &) {
-        qDebug() << "Bad alloc in RasterScanner";
+        if (DebugLogging())
+            qDebug() << "Bad alloc in RasterScanner";
     }
     scanner.lines.clear();
     scanner.lineY.clear();

@@ -1,6 +1,7 @@
 // The flood-fill outputs of the raster scanner: regions written one after the other, and the
 // snake that chains neighbouring spans into one run.
 #include "RasterScanner.h"
+#include "DebugLog.h"
 
 #include "PathShape.h"
 #include "ProgressReporter.h"
@@ -176,7 +177,8 @@ void RasterScanner::emitSnake(float lineOffset, bool link)
             if (m < 0 && n < 0) {
                 // The search never looks at its own line, which may still hold the last spans.
                 if (e < 0 || e >= lineCount || lines[size_t(e)].size() < 2) {
-                    qDebug() << "Done? (snake fill terminated early)";
+                    if (DebugLogging())
+                        qDebug() << "Done? (snake fill terminated early)";
                     break;
                 }
                 l = e;
@@ -203,7 +205,8 @@ void RasterScanner::emitSnake(float lineOffset, bool link)
                     f = noSpan;
                     continue;
                 }
-                qDebug() << "Done? (snake fill terminated early)";
+                if (DebugLogging())
+                    qDebug() << "Done? (snake fill terminated early)";
                 break;
             }
         }

@@ -1,4 +1,5 @@
 #include "SpatialQuery.h"
+#include "DebugLog.h"
 
 #include "LineHelpers.h"
 #include "PathShape.h"
@@ -60,7 +61,7 @@ void SpatialQuery::buildCells(const QVector<Shape *> &shapes, int buildMode, boo
         if (shape)
             addShape(shape, buildMode);
 
-    if (logging && logTiming)
+    if (logging && logTiming && DebugLogging())
         qDebug().noquote() << "SpatialQuery Build" << timer.elapsed();
 }
 

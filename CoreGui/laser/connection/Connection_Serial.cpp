@@ -2,7 +2,6 @@
 
 #include "AppFolders.h"
 #include "ConnectionLog.h"
-#include "Prefs.h"
 #include "UsbIdList.h"
 
 #include <QDebug>
@@ -13,29 +12,18 @@
 #include <QTextStream>
 
 namespace {
+// All guarded by exclusionMutex. The list is a copy of its own: the serial worker reads it while
+// the preferences it came from may already be gone.
 std::mutex exclusionMutex;
 QString exclusionFolder;
-QStringList *excludedPortList = nullptr;
+QStringList excludedPortList;
 bool exclusionFileChecked = false;
 bool showExcluded = false;
 
-bool exclusionSet = false;
-
-// Unless the main window named them, the program's preferences and their folder hold the list.
-void useProgramExclusion()
-{
-    if (exclusionSet || !GlobalPrefs)
-        return;
-    exclusionSet = true;
-    exclusionFolder = CachedPrefsDir();
-    excludedPortList = &GlobalPrefs->serialPortExcludes;
-}
-
-// Takes the names of "PortExclude.txt" into the preference list once, then sets the file aside.
+// Takes the names of "PortExclude.txt" into the list once, then sets the file aside.
 void absorbExcludeFile()
 {
-    useProgramExclusion();
-    if (exclusionFileChecked || exclusionFolder.isEmpty() || !excludedPortList)
+    if (exclusionFileChecked || exclusionFolder.isEmpty())
         return;
     exclusionFileChecked = true;
     const QString path = exclusionFolder + QStringLiteral("/PortExclude.txt");
@@ -44,8 +32,8 @@ void absorbExcludeFile()
         return;
     while (!file.atEnd()) {
         const QString name = QString::fromUtf8(file.readLine(4096)).trimmed();
-        if (!name.isEmpty() && !excludedPortList->contains(name))
-            excludedPortList->append(name);
+        if (!name.isEmpty() && !excludedPortList.contains(name))
+            excludedPortList.append(name);
     }
     file.close();
     const QString old = path + QStringLiteral(".old");
@@ -60,13 +48,18 @@ bool isExcluded(const QString &portName, const QStringList &excluded)
 }
 }
 
-void Connection_Serial::SetPortExclusion(const QString &prefsFolder, QStringList *excludedPorts)
+void Connection_Serial::SetPortExclusion(const QString &prefsFolder, const QStringList &excludedPorts)
 {
     std::lock_guard<std::mutex> lock(exclusionMutex);
-    exclusionSet = true;
     exclusionFolder = prefsFolder;
     excludedPortList = excludedPorts;
     exclusionFileChecked = false;
+}
+
+QStringList Connection_Serial::ExcludedPorts()
+{
+    std::lock_guard<std::mutex> lock(exclusionMutex);
+    return excludedPortList;
 }
 
 void Connection_Serial::ShowExcludedPorts(bool show)
@@ -82,9 +75,9 @@ QVector<SerialPortInfo> Connection_Serial::AvailablePorts()
     QVector<SerialPortInfo> ports = SerialPortInfo::availablePorts();
     std::lock_guard<std::mutex> lock(exclusionMutex);
     absorbExcludeFile();
-    if (showExcluded || !excludedPortList || excludedPortList->isEmpty())
+    if (showExcluded || excludedPortList.isEmpty())
         return ports;
-    const QStringList excluded = *excludedPortList;
+    const QStringList excluded = excludedPortList;
     ports.erase(std::remove_if(ports.begin(), ports.end(),
                                [&](const SerialPortInfo &p) { return isExcluded(p.portName, excluded); }),
                 ports.end());

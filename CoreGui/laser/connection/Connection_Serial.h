@@ -36,8 +36,11 @@ public:
 
     // The system's serial ports minus the excluded ones.
     static QVector<SerialPortInfo> AvailablePorts();
-    // Where the exclusion file lives and the preference list it feeds (null: no exclusions).
-    static void SetPortExclusion(const QString &prefsFolder, QStringList *excludedPorts);
+    // Where the exclusion file lives and the excluded names (a copy is kept; an empty folder and
+    // list: no exclusions). The owner of the preferences sets it and clears it before they go.
+    static void SetPortExclusion(const QString &prefsFolder, const QStringList &excludedPorts);
+    // The list with the names taken from the exclusion file, for the preferences to keep.
+    static QStringList ExcludedPorts();
     static void ShowExcludedPorts(bool show);
 
     bool UseHardwareFlow = false;

@@ -106,6 +106,65 @@ TEST_F(PrefsFile, SaveKeepsThePreviousFileAsOld)
     EXPECT_EQ(q.autoSaveSeconds, 60);
 }
 
+// A save stopped after each of its steps, as a crash there would stop it, leaves a folder that
+// loads: the values of before the save until the rename, those of the save after it.
+PrefsSaveStep stopAfter = PrefsSaveStep::NewFileWritten;
+bool stopAtChosenStep(PrefsSaveStep step)
+{
+    return step != stopAfter;
+}
+
+TEST_F(PrefsFile, SaveStoppedBetweenItsStepsLeavesAReadableFile)
+{
+    struct Row { PrefsSaveStep step; int loaded; };
+    for (const Row &row : {Row{PrefsSaveStep::NewFileWritten, 30},
+                           Row{PrefsSaveStep::PreviousCopyKept, 30},
+                           Row{PrefsSaveStep::FileReplaced, 60}}) {
+        SCOPED_TRACE(int(row.step));
+        QDir(prefsDir).removeRecursively();
+        Prefs p;
+        p.autoSaveSeconds = 20;
+        ASSERT_TRUE(p.saveFile(path));
+        p.autoSaveSeconds = 30;
+        ASSERT_TRUE(p.saveFile(path));
+        stopAfter = row.step;
+        SetPrefsSaveSeam(stopAtChosenStep);
+        p.autoSaveSeconds = 60;
+        EXPECT_FALSE(p.saveFile(path));
+        SetPrefsSaveSeam(nullptr);
+
+        Prefs loaded;
+        QString message;
+        ASSERT_TRUE(LoadPrefsFrom(prefsDir, programDir, loaded, &message)) << message.toStdString();
+        EXPECT_EQ(loaded.autoSaveSeconds, row.loaded);
+        Prefs old;
+        ASSERT_TRUE(old.loadFile(path + QStringLiteral(".old")));
+        EXPECT_EQ(old.autoSaveSeconds, row.step == PrefsSaveStep::NewFileWritten ? 20 : 30);
+    }
+}
+
+TEST_F(PrefsFile, MissingFileIsRestoredFromThePreviousCopy)
+{
+    // What a save that renamed the current file away and stopped before the new one left.
+    writeAll(path + QStringLiteral(".old"), prefsText(45, "Kept"));
+    writeAll(path + QStringLiteral(".new"), prefsText(90, "Cut").left(40));
+    Prefs global;
+    QString message;
+    ASSERT_TRUE(LoadPrefsFrom(prefsDir, programDir, global, &message));
+    EXPECT_EQ(global.autoSaveSeconds, 45);
+    EXPECT_EQ(global.defaultFontName, QStringLiteral("Kept"));
+    EXPECT_EQ(message, QStringLiteral("The preferences were restored from the previous copy."));
+    EXPECT_EQ(readAll(path), readAll(path + QStringLiteral(".old")));
+
+    // A damaged previous copy is no better than none.
+    QFile::remove(path);
+    writeAll(path + QStringLiteral(".old"), "{\"AutoSaveSeconds\": ");
+    Prefs fresh;
+    fresh.autoSaveSeconds = 9;
+    EXPECT_FALSE(LoadPrefsFrom(prefsDir, programDir, fresh, &message));
+    EXPECT_EQ(fresh.autoSaveSeconds, 9);
+}
+
 TEST_F(PrefsFile, SaveCreatesMissingFolders)
 {
     const QString deep = dir.path() + QStringLiteral("/a/b/c/prefs.ini");

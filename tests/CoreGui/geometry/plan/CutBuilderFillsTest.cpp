@@ -328,6 +328,29 @@ TEST(CutBuilderFills, RefusedScanIsReportedAndDropsTheShape)
     EXPECT_GT(questions.asked.at(0).size(), 60);
 }
 
+TEST(CutBuilderFills, RefusedFloodScanIsReportedOnceAndDropsTheGroup)
+{
+    FillLayer fill(1, 0, 2, true);
+    fill.setting.subLayers[0].interval = 0.0f;
+    OwnedShapes shapes;
+    shapes.add(makeSquare(0, 0, 10))->cutSetting = &fill.setting;
+    shapes.add(makeSquare(20, 0, 10))->cutSetting = &fill.setting;
+    FakeQuestions questions;
+    Section s(shapes.list);
+    s.builder.questions = &questions;
+    QSet<Shape *> flood;
+    s.builder.groupFills(&s.tree, flood);
+    ASSERT_EQ(flood.size(), 1);
+    s.builder.rasterizeFills(nullptr, flood, &s.tree, nullptr, 0);
+    EXPECT_TRUE(flood.isEmpty());
+    for (Shape *left : s.group(0)->shapes)
+        EXPECT_EQ(left, nullptr);
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_TRUE(questions.asked.at(0).startsWith(
+        QStringLiteral("Rasterizing error|Layer 'L1' cannot be rasterized: ")))
+        << questions.asked.at(0).toStdString();
+}
+
 TEST(CutBuilderFills, AFilledShapesPowerScaleReachesItsScanLines)
 {
     FillLayer fill(1, 0, 0);

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -66,16 +67,21 @@ TEST(SerialPortSelection, ExcludeFileIsTakenOnceAndSetAside)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("/dev/ttyUSB7\nttyACM2\n\n/dev/ttyUSB7\n");
     }
-    QStringList excluded{QStringLiteral("/dev/ttyS9")};
-    Connection_Serial::SetPortExclusion(dir.path(), &excluded);
-    Connection_Serial::AvailablePorts();
-    EXPECT_EQ(excluded, (QStringList{QStringLiteral("/dev/ttyS9"), QStringLiteral("/dev/ttyUSB7"),
-                                     QStringLiteral("ttyACM2")}));
+    {
+        // The preferences that named the list are gone before the serial worker reads it.
+        const auto prefsList = std::make_unique<QStringList>(QStringList{QStringLiteral("/dev/ttyS9")});
+        Connection_Serial::SetPortExclusion(dir.path(), *prefsList);
+    }
+    std::thread([] { Connection_Serial::AvailablePorts(); }).join();
+    const QStringList expected{QStringLiteral("/dev/ttyS9"), QStringLiteral("/dev/ttyUSB7"),
+                               QStringLiteral("ttyACM2")};
+    EXPECT_EQ(Connection_Serial::ExcludedPorts(), expected);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("PortExclude.txt"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("PortExclude.txt.old"))));
     Connection_Serial::AvailablePorts();
-    EXPECT_EQ(excluded.size(), 3);
-    Connection_Serial::SetPortExclusion(QString(), nullptr);
+    EXPECT_EQ(Connection_Serial::ExcludedPorts(), expected);
+    Connection_Serial::SetPortExclusion(QString(), QStringList());
+    EXPECT_TRUE(Connection_Serial::ExcludedPorts().isEmpty());
 }
 
 class SyncSerial : public testing::Test
