@@ -20,8 +20,7 @@ cmake --build "$BUILD"
 t2=$(date +%s)
 phase build "$t1"
 
-# A test that fails is run once more: timing tests of the streaming threads can miss a deadline
-# on a loaded two-core machine. A real fault fails both runs.
+# Tests wait on the events they expect with generous deadlines, so a failure is never rerun.
 # Tests get a home, runtime and config folder of their own and never a display.
 TEST_HOME=$(mktemp -d)
 mkdir -m 0700 "$TEST_HOME/runtime"
@@ -32,7 +31,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 HOME="$TEST_HOME" XDG_RUNTIME_DIR="$TEST_HOME/runtime" XDG_CONFIG_HOME="$TEST_HOME/.config" \
 XDG_DATA_HOME="$TEST_HOME/.local/share" \
-    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2 || status=$?
+    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 t3=$(date +%s)
 phase tests "$t2"
 

@@ -232,14 +232,17 @@ protected:
     }
     void TearDown() override { serial.Close(); }
 
-    // Sends the controller's bytes and lets the thread read them for a while.
-    void poll(const QByteArray &bytes)
+    // Sends the controller's bytes and lets the thread read them until `done` holds, or a
+    // generous deadline passes (the test's checks then fail).
+    template <typename Done>
+    void poll(const QByteArray &bytes, Done done)
     {
         pty.send(bytes);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 150)
+        do
             thread->PollReplies();
+        while (!done() && timer.elapsed() < 10000);
     }
 
     PtyPair pty;
@@ -274,10 +277,15 @@ TEST_F(PolledReplies, BufferAndClusterSizesAreLearned)
     EXPECT_FALSE(thread->clusterAnnounced);
     for (const auto &c : cases) {
         sink.take();
-        poll(c.line);
+        Lines lines;
+        poll(c.line, [&] {
+            lines += sink.take();
+            const bool warned = !c.warning || lines.contains({2, QString::fromLatin1(c.warning)});
+            return warned && thread->targetBufferSize == c.buffer && thread->clusterSize == c.cluster;
+        });
         EXPECT_EQ(thread->targetBufferSize, c.buffer) << c.line;
         EXPECT_EQ(thread->clusterSize, c.cluster) << c.line;
-        const Lines lines = sink.take();
+        lines += sink.take();
         if (c.warning)
             EXPECT_TRUE(lines.contains({2, QString::fromLatin1(c.warning)})) << c.line;
         else
@@ -299,7 +307,8 @@ TEST_F(PolledReplies, OldGrblVersionsGetTheVariablePowerWarning)
     for (const auto &c : cases) {
         thread->bannerSeen = false;
         sink.take();
-        poll(c.banner);
+        const QString name = QString::fromLatin1(c.banner).section(' ', 0, 1);
+        poll(c.banner, [&] { return grbl.firmwareName == name; });
         const Lines lines = sink.take();
         const bool warned = lines.contains({2, "Your Grbl may not support Variable Power mode (M4)"});
         EXPECT_EQ(warned, c.warned) << c.banner;
@@ -310,11 +319,11 @@ TEST_F(PolledReplies, OldGrblVersionsGetTheVariablePowerWarning)
 
 TEST_F(PolledReplies, AlarmAfterResetIsUnlocked)
 {
-    poll("[MSG:'$H'|'$X' to unlock]\r\n");
+    poll("[MSG:'$H'|'$X' to unlock]\r\n", [&] { return thread->busy.load(); });
     EXPECT_EQ(pty.receive(3), QByteArray("$X\n"));
     EXPECT_TRUE(thread->busy);
     EXPECT_EQ(thread->state, Protocol_GCode_Thread::AwaitingResponse);
-    poll("ok\r\n");
+    poll("ok\r\n", [&] { return !thread->busy.load(); });
     EXPECT_FALSE(thread->busy);
     EXPECT_TRUE(grbl.transferDone);
     EXPECT_EQ(thread->state, Protocol_GCode_Thread::Ready);
@@ -323,15 +332,16 @@ TEST_F(PolledReplies, AlarmAfterResetIsUnlocked)
 TEST_F(PolledReplies, LockedControllerAnsweringTheWakeUpIsQuiet)
 {
     thread->state = Protocol_GCode_Thread::Connecting;
-    poll("error:9\r\n");
+    poll("error:9\r\n", [&] { return thread->controllerAlive; });
     EXPECT_TRUE(thread->controllerAlive);
     EXPECT_TRUE(sink.take().isEmpty());
 }
 
 TEST_F(PolledReplies, ResetRequestOfGrblSendsTheResetByte)
 {
-    poll("[MSG:Reset to continue]\r\n");
-    EXPECT_EQ(pty.receive(1), QByteArray("\x18"));
+    QByteArray reset;
+    poll("[MSG:Reset to continue]\r\n", [&] { return !(reset = pty.receive(1, 1)).isEmpty(); });
+    EXPECT_EQ(reset, QByteArray("\x18"));
     EXPECT_FALSE(thread->resetRequired);
     EXPECT_TRUE(grbl.transferDone);
 }

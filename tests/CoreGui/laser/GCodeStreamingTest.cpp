@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -621,14 +623,16 @@ TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
     TestGrbl grbl;
     grbl.msgCallback = &messages;
     grbl.SetDeviceProfile(&profile);
-    // A port that is there but cannot be opened, as when another program holds it.
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    ASSERT_EQ(::chmod(pty.path.toLocal8Bit().constData(), 0), 0);
-    if (::access(pty.path.toLocal8Bit().constData(), R_OK | W_OK) == 0)
-        GTEST_SKIP() << "permissions are not enforced for this user";
+    // A port that is there but cannot be opened, as when another program holds it, for root
+    // too: the terminal side of a pseudo-terminal that was never unlocked refuses every open.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    const char *name = ::ptsname(master);
+    ASSERT_NE(name, nullptr);
+    const QString path = QString::fromLocal8Bit(name);
+    ASSERT_EQ(::open(name, O_RDWR | O_NOCTTY), -1) << "the locked terminal opened";
     Connection_Serial_Async serial;
-    serial.SetPortName(pty.path);
+    serial.SetPortName(path);
     grbl.SetConnection(&serial);
     ASSERT_TRUE(grbl.Start());
     EXPECT_TRUE(waitFor([&] { return messages.count("Port failed to open") > 0; }));
@@ -638,4 +642,5 @@ TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
     EXPECT_FALSE(grbl.IsConnected());
     grbl.StopThread();
     serial.Close();
+    ::close(master);
 }

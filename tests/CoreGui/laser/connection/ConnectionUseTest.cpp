@@ -59,7 +59,11 @@ TEST(ConnectionUse, NestedGuardsOpenOnceAndCloseAfterTheLast)
         EXPECT_EQ(c.opens, 1);
         EXPECT_EQ(c.lastOpenArgument, 1234);
         {
-            ConnectionUse inner(&c, 1234, 100);
+            // Were the delay slept again, the deadline below would pass long before it ended.
+            QElapsedTimer innerTimer;
+            innerTimer.start();
+            ConnectionUse inner(&c, 1234, 60000);
+            EXPECT_LT(innerTimer.elapsed(), 30000);
             EXPECT_EQ(c.opens, 1);
             EXPECT_EQ(c.useCount, 2);
             EXPECT_EQ(TimerResolutionHoldCount(), holds + 1);
@@ -71,9 +75,8 @@ TEST(ConnectionUse, NestedGuardsOpenOnceAndCloseAfterTheLast)
     EXPECT_EQ(c.lastDrain, 2000);
     EXPECT_EQ(TimerResolutionHoldCount(), holds);
     EXPECT_EQ(c.useCount, 0);
-    // The open delay is slept once, not once per guard.
+    // The open delay is slept by the guard that opens.
     EXPECT_GE(timer.elapsed(), 100);
-    EXPECT_LT(timer.elapsed(), 190);
 }
 
 TEST(ConnectionUse, FailedOpenStillCountsAndIsNotRetriedInside)

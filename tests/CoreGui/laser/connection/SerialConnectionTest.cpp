@@ -275,7 +275,8 @@ TEST(AsyncSerialBuffers, DrainAndWaitWithoutThreadReturnAtOnce)
     serial.Drain(-5000);
     serial.Drain(5000);
     serial.Wait(100000);
-    EXPECT_LT(timer.elapsed(), 100);
+    // Well under the shortest wait asked for.
+    EXPECT_LT(timer.elapsed(), 4000);
 }
 
 class AsyncSerial : public testing::Test

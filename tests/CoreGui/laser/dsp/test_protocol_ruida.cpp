@@ -171,7 +171,8 @@ TEST(ProtocolRuida, NoConnectionFailsAtOnce)
     QByteArray reply;
     EXPECT_FALSE(p.ReadReply(reply, 9));
     EXPECT_FALSE(p.Stop());
-    EXPECT_LT(t.elapsed(), 200);
+    // Four calls that each waited for a reply (800 ms) would take more than three seconds.
+    EXPECT_LT(t.elapsed(), 2000);
 }
 
 TEST(ProtocolRuida, DeviceSettings)

@@ -19,6 +19,8 @@
 #include <QtCore/QStringList>
 #include <QtNetwork/QUdpSocket>
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -328,6 +330,18 @@ struct TopwisdomRig
         dspXorBytes(all, kTopKey);
         return all;
     }
+    // The wire once `size` bytes have come, or what came within a generous deadline.
+    QByteArray wireOf(int size) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray all = wire();
+        while (all.size() < size && timer.elapsed() < 10000) {
+            QThread::msleep(2);
+            all = wire();
+        }
+        return all;
+    }
 
     PtyPair pty;
     PtyScriptedPeer peer;
@@ -379,8 +393,7 @@ TEST(ProtocolTopwisdom, PauseAndStopBytes)
     TopwisdomRig rig;
     EXPECT_TRUE(rig.protocol->Pause());
     EXPECT_TRUE(rig.protocol->Stop());
-    QThread::msleep(50);
-    EXPECT_EQ(rig.wire(), bytes({0xCE, 0xD1, 0x01}));
+    EXPECT_EQ(rig.wireOf(3), bytes({0xCE, 0xD1, 0x01}));
 }
 
 TEST(ProtocolTopwisdom, JobTakesTheChosenNameAndStarts)
@@ -396,10 +409,10 @@ TEST(ProtocolTopwisdom, JobTakesTheChosenNameAndStarts)
     prompter.answer = "abc";
     ASSERT_EQ(rig.protocol->SendJob(job, 0, false), 0);
     ProtocolPrompter::Install(nullptr);
-    QThread::msleep(50);
     QByteArray expected = job;
     expected.replace(8, 8, QByteArray("ABC\0\0\0\0\0", 8));
-    EXPECT_EQ(rig.wire(), expected + bytes({0xE1, 0x04, 0xD1, 0x00}));
+    expected += bytes({0xE1, 0x04, 0xD1, 0x00});
+    EXPECT_EQ(rig.wireOf(expected.size()), expected);
     EXPECT_EQ(rig.protocol->targetName, QByteArray("ABC"));
 }
 
@@ -415,9 +428,9 @@ TEST(ProtocolTopwisdom, SavedJobIsSentInItsPlainForm)
     dspXorBytes(saved, rig.protocol->key);
     ASSERT_EQ(rig.protocol->SendJob(saved, 1, false), 0);
     ProtocolPrompter::Install(nullptr);
-    QThread::msleep(50);
     plain.replace(8, 8, QByteArray("ABC\0\0\0\0\0", 8));
-    EXPECT_EQ(rig.wire(), plain + bytes({0xE1, 0x04, 0xD1, 0x00}));
+    plain += bytes({0xE1, 0x04, 0xD1, 0x00});
+    EXPECT_EQ(rig.wireOf(plain.size()), plain);
 }
 
 TEST(ProtocolTrocen, StoringAsksForAnUpperCaseNameOfTwelve)
