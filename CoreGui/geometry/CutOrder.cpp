@@ -1055,8 +1055,7 @@ void ScoreOrder::run()
                 break;
             // Shapes that wait for each other in a cycle are still cut, in score order after
             // the others, rather than left at the front of the list.
-            if (DebugLogging())
-                qDebug() << "Nothing removed - this is bad (broken dependency graph)";
+            qWarning() << "Nothing removed - this is bad (broken dependency graph)";
             ignoreGraph = true;
             for (size_t i = 0; i < cands.size(); ++i)
                 if (cands[i].shape && !cands[i].emitted)

@@ -132,7 +132,8 @@ TEST_F(OrderFixture, ReduceTravelTakesTheNearestStartEachTime)
     r.criteria = {CutOrderRequest::Criterion_Score};
     r.flags = CutOrderRequest::ReduceTravel;
     EXPECT_EQ(ordered(r), (QVector<Shape *>{at10, at20, at50}));
-    EXPECT_TRUE(logged("Optimize by score:"));
+    // Timings are written only while debug logging is on.
+    EXPECT_FALSE(logged("Optimize by score:"));
 }
 
 TEST_F(OrderFixture, ByDirectionStartsFarAndTakesLargerXFirst)
@@ -242,7 +243,6 @@ TEST_F(OrderFixture, CycleIsLoggedAndItsShapesFollowInScoreOrder)
     r.graph = &graph;
     EXPECT_EQ(ordered(r), (QVector<Shape *>{free1, free2, cycleFar, cycleNear}));
     EXPECT_TRUE(logged("Nothing removed - this is bad (broken dependency graph)"));
-    EXPECT_TRUE(logged("Optimize by score:"));
 }
 
 TEST_F(OrderFixture, PathWithADanglingPrimitiveIsCutLastAsGiven)
