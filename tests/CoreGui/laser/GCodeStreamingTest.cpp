@@ -637,7 +637,9 @@ TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
     ASSERT_TRUE(grbl.Start());
     EXPECT_TRUE(waitFor([&] { return messages.count("Port failed to open") > 0; }));
     QThread::msleep(300);
-    EXPECT_EQ(messages.count("Port failed to open - already in use?"), 1);
+    // Once in the console and once on the status line.
+    EXPECT_EQ(messages.count("Port failed to open - already in use?"), 2);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Port failed to open - already in use?"));
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "Waiting for connection..."));
     EXPECT_FALSE(grbl.IsConnected());
     grbl.StopThread();
