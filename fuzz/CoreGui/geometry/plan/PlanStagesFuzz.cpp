@@ -8,11 +8,14 @@
 #include "PathShape.h"
 #include "PathWalker.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+constexpr double kMaxPathLength = 20000.0;
 
 } // namespace
 
@@ -37,6 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             prims.append(PathPrim{kind, verts.size() - 2, verts.size() - 1});
         }
     }
+    // Paths beyond what a design can hold (longer than 20 m) are left out: dashing, splitting
+    // and walking them at fractions of a millimetre takes seconds by their length alone, which
+    // is no fault. Non-finite coordinates, as a damaged file gives them, still go through.
+    double length = 0.0;
+    for (int i = 1; i < verts.size(); ++i) {
+        const double dx = double(verts.at(i).pos.x) - double(verts.at(i - 1).pos.x);
+        const double dy = double(verts.at(i).pos.y) - double(verts.at(i - 1).pos.y);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (std::isfinite(d))
+            length += d;
+    }
+    if (length > kMaxPathLength)
+        return 0;
     if ((flags & 1) && verts.size() > 2)
         prims.append(PathPrim{PathPrim::Line, verts.size() - 1, 0});
     // Out-of-range indices, as a corrupt file could hold them.

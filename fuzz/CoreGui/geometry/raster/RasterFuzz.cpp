@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,10 @@
 #include <vector>
 
 namespace {
+
+constexpr double kMaxDesignLines = 65536.0;
+// Past this the rotated extent along or across the lines exceeds the scanner's line limit.
+constexpr double kRefusedLines = 2.0 * double(RasterScanner::maxLineCount);
 
 // Reads the input front to back; past the end everything reads as zero.
 struct Bytes
@@ -84,6 +89,17 @@ void scanPolygons(Bytes &in, CutSetting &setting)
         path->invalidate();
         shapes.append(path.get());
         owned.push_back(std::move(path));
+    }
+    // Raw values may ask for millions of scan lines, which the scanner accepts up to its line
+    // limit and then scans for seconds: a job no design reaches (a 1.6 m bed at 0.025 mm is
+    // 64,000 lines). Those are left out; extents past the limit still probe the refusal.
+    if (rawFloats && std::isfinite(interval) && interval > 0.0f) {
+        bool any = false;
+        const Rect2 box = Shape::unionOfBounds(shapes, &any);
+        const double diagonal = std::hypot(double(box.width), double(box.height));
+        const double lines = diagonal / double(interval);
+        if (any && std::isfinite(diagonal) && lines > kMaxDesignLines && lines <= kRefusedLines)
+            return;
     }
     scanner.scan(shapes, angle, interval, overscan, flags & 64, flags & 128, join);
     delete scanner.takeOutput();
