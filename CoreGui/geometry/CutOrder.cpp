@@ -18,7 +18,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <queue>
 #include <set>
@@ -115,6 +117,66 @@ quint16 approachBit(Point2 signsOf)
     return quint16(1u << ((int(signsOf.x) + 1) * 3 + int(signsOf.y) + 1));
 }
 
+// A value per approach sign pattern; unreachable patterns hold Unreachable.
+using ApproachTerms = std::array<float, 9>;
+constexpr float Unreachable = 1e30f;
+
+ApproachTerms noPenalties()
+{
+    ApproachTerms t;
+    t.fill(0.0f);
+    return t;
+}
+
+// The least and largest vertex coordinates of a path.
+struct VertexRange
+{
+    explicit VertexRange(const PathShape &path)
+    {
+        for (const PathVertex &v : path.verts) {
+            lo.x = std::min(lo.x, v.pos.x);
+            lo.y = std::min(lo.y, v.pos.y);
+            hi.x = std::max(hi.x, v.pos.x);
+            hi.y = std::max(hi.y, v.pos.y);
+        }
+    }
+    Point2 lo{1e30f, 1e30f};
+    Point2 hi{-1e30f, -1e30f};
+};
+
+// startDirectionSigns for a path whose primitives are known valid. Where no vertex lies 2 or
+// more away from the start on some axis the walk can only run out, so it is not made.
+void directionSigns(const PathShape &path, int a, const VertexRange *range, Point2 &forward,
+                    Point2 &backward)
+{
+    const int n = path.prims.size();
+    const Point2 c = path.verts.at(path.prims.at(a).start).pos;
+    if (range && ((c.x - range->lo.x < 2.0f && range->hi.x - c.x < 2.0f)
+                  || (c.y - range->lo.y < 2.0f && range->hi.y - c.y < 2.0f))) {
+        forward = signs(path.verts.at(path.prims.at((a - 1 + n) % n).end).pos - c);
+        backward = signs(c - c);
+        return;
+    }
+    Point2 d;
+    int k = a;
+    do {
+        d = path.verts.at(path.prims.at(k).end).pos - c;
+        if (std::fabs(d.x) >= 2.0f && std::fabs(d.y) >= 2.0f)
+            break;
+        k = (k + 1) % n;
+    } while (k != a);
+    forward = signs(d);
+    const int k0 = (a - 1 + n) % n;
+    k = k0;
+    do {
+        d = c - path.verts.at(path.prims.at(k).start).pos;
+        if (std::fabs(d.x) >= 2.0f && std::fabs(d.y) >= 2.0f)
+            break;
+        k = (k - 1 + n) % n;
+    } while (k != k0);
+    backward = signs(d);
+}
+
 // What the entry search needs of one primitive's start vertex; fixed until the path is taken.
 struct VertexInfo
 {
@@ -125,6 +187,124 @@ struct VertexInfo
     float cornerPenalty = 0.0f;
     bool corner = false;
     bool edgeLong = false;  // the edge is longer than 0.1
+};
+
+// Which paths have a vertex on each coordinate, and how many such vertices are not yet
+// taken: a flat table with open addressing, filled once, since a hash of nodes spends most of
+// a large run allocating.
+class CoordinateIndex
+{
+public:
+    void reserve(int values)
+    {
+        size_t size = 16;
+        while (size < size_t(values) * 2)
+            size *= 2;
+        keys.assign(size, Empty);
+        counts.assign(size, 0);
+        pairs.reserve(size_t(values));
+    }
+    void add(float v, int candidate)
+    {
+        quint32 key;
+        if (!keyOf(v, key))
+            return;
+        const size_t i = slot(key);
+        ++counts[i];
+        if (pairs.empty() || pairs.back().first != i || pairs.back().second != candidate)
+            pairs.emplace_back(i, candidate);
+    }
+    // Groups the paths by coordinate once every vertex is added.
+    void finish()
+    {
+        offsets.assign(keys.size() + 1, 0);
+        for (const auto &pr : pairs)
+            ++offsets[pr.first + 1];
+        for (size_t i = 1; i < offsets.size(); ++i)
+            offsets[i] += offsets[i - 1];
+        members.resize(pairs.size());
+        ends.assign(offsets.begin(), offsets.end() - 1);
+        for (const auto &pr : pairs)
+            members[size_t(ends[pr.first]++)] = pr.second;
+        pairs.clear();
+        pairs.shrink_to_fit();
+    }
+    void remove(float v)
+    {
+        const int i = find(v);
+        if (i >= 0 && counts[size_t(i)] > 0)
+            --counts[size_t(i)];
+    }
+    // The paths with a vertex on v; those that gone reports are dropped on the way.
+    template<typename Gone, typename Visit>
+    void visit(float v, Gone gone, Visit visitor)
+    {
+        const int i = find(v);
+        if (i < 0 || counts[size_t(i)] <= 0 || offsets.empty())
+            return;
+        int &end = ends[size_t(i)];
+        for (int k = offsets[size_t(i)]; k < end;) {
+            const int c = members[size_t(k)];
+            if (gone(c)) {
+                members[size_t(k)] = members[size_t(--end)];
+                continue;
+            }
+            visitor(c);
+            ++k;
+        }
+    }
+
+private:
+    // A NaN pattern, which no key has.
+    static constexpr quint32 Empty = 0xFFFFFFFFu;
+
+    // Equal coordinates give equal keys: both zeros one key, NaN none.
+    static bool keyOf(float v, quint32 &key)
+    {
+        if (std::isnan(v))
+            return false;
+        v += 0.0f;
+        std::memcpy(&key, &v, sizeof key);
+        return true;
+    }
+    size_t first(quint32 key) const
+    {
+        key ^= key >> 16;
+        key *= 0x85EBCA6Bu;
+        key ^= key >> 13;
+        key *= 0xC2B2AE35u;
+        key ^= key >> 16;
+        return size_t(key) & (keys.size() - 1);
+    }
+    int find(float v) const
+    {
+        quint32 key;
+        if (!keyOf(v, key) || keys.empty())
+            return -1;
+        for (size_t i = first(key);; i = (i + 1) & (keys.size() - 1)) {
+            if (keys[i] == key)
+                return int(i);
+            if (keys[i] == Empty)
+                return -1;
+        }
+    }
+    size_t slot(quint32 key)
+    {
+        for (size_t i = first(key);; i = (i + 1) & (keys.size() - 1)) {
+            if (keys[i] == key)
+                return i;
+            if (keys[i] == Empty) {
+                keys[i] = key;
+                return i;
+            }
+        }
+    }
+    std::vector<quint32> keys;
+    std::vector<int> counts;
+    std::vector<std::pair<size_t, int>> pairs;
+    std::vector<int> offsets;
+    std::vector<int> ends;
+    std::vector<int> members;
 };
 
 // One entry of a score-ordered run.
@@ -142,11 +322,20 @@ struct Candidate
     int leaf = -1;
     quint16 approaches = AnyApproach;   // sign patterns of approach that carry no backlash
     float cornerSlack = 0.0f;           // what the corner bonus can take off the score
+    // For a path the entry search scores, the least corner penalty it adds at a vertex that
+    // can be approached from each sign pattern, and the most by which the travels to the
+    // path's vertices can differ; see chooseScored.
+    ApproachTerms penalties = noPenalties();
+    bool searched = false;
+    float spread = -1e30f;
     float dirLow = 0.0f;                // least direction term of the box
     int slot = -1;                      // place in the search index's order
     // startDirectionSigns of every primitive, filled on first use; the path's primitives are
     // only rotated when it is taken.
     mutable std::vector<VertexInfo> vertexInfo;
+    // The path's vertex coordinates, sorted, with backlash hiding.
+    std::vector<float> xs;
+    std::vector<float> ys;
 };
 
 struct Choice
@@ -173,6 +362,9 @@ public:
         int live = 0;
         quint16 approaches = 0;
         float cornerSlack = 0.0f;
+        ApproachTerms floored{};       // the least of penalties − cornerSlack
+        ApproachTerms gate{};          // the least penalties of searched paths
+        float spread = -1e30f;         // the most spread of searched paths
         float dirLow = 0.0f;
     };
 
@@ -182,6 +374,9 @@ public:
     {
         Rect2 box;
         float cornerSlack = 0.0f;
+        ApproachTerms floored{};
+        ApproachTerms gate{};
+        float spread = -1e30f;
         float dirLow = 0.0f;
         quint16 approaches = 0;
         bool live = false;
@@ -212,7 +407,8 @@ public:
         for (size_t i = 0; i < order.size(); ++i) {
             Candidate &c = cands[size_t(order[i])];
             c.slot = int(i);
-            entries[i] = {c.box, c.cornerSlack, c.dirLow, c.approaches, false, order[i]};
+            entries[i] = {c.box, c.cornerSlack, flooredOf(c), gateOf(c), c.spread, c.dirLow,
+                          c.approaches, false, order[i]};
         }
     }
 
@@ -234,20 +430,45 @@ public:
     std::vector<int> roots;
 
 private:
+    static ApproachTerms flooredOf(const Candidate &c)
+    {
+        ApproachTerms t = c.penalties;
+        for (size_t k = 0; k < 9; ++k)
+            t[k] = (c.approaches >> k) & 1 ? t[k] - c.cornerSlack : Unreachable;
+        return t;
+    }
+
+    static ApproachTerms gateOf(const Candidate &c)
+    {
+        ApproachTerms t = c.penalties;
+        for (size_t k = 0; k < 9; ++k)
+            if (!c.searched || !((c.approaches >> k) & 1))
+                t[k] = Unreachable;
+        return t;
+    }
+
     void refit(Node &node)
     {
         bool any = false;
-        auto take = [&](const Rect2 &box, quint16 approaches, float slack, float dirLow) {
+        auto take = [&](const auto &x) {
             if (!any) {
-                node.box = box;
-                node.approaches = approaches;
-                node.cornerSlack = slack;
-                node.dirLow = dirLow;
+                node.box = x.box;
+                node.approaches = x.approaches;
+                node.cornerSlack = x.cornerSlack;
+                node.floored = x.floored;
+                node.gate = x.gate;
+                node.spread = x.spread;
+                node.dirLow = x.dirLow;
             } else {
-                node.box.include(box);
-                node.approaches |= approaches;
-                node.cornerSlack = std::max(node.cornerSlack, slack);
-                node.dirLow = std::min(node.dirLow, dirLow);
+                node.box.include(x.box);
+                node.approaches |= x.approaches;
+                node.cornerSlack = std::max(node.cornerSlack, x.cornerSlack);
+                for (size_t k = 0; k < 9; ++k) {
+                    node.floored[k] = std::min(node.floored[k], x.floored[k]);
+                    node.gate[k] = std::min(node.gate[k], x.gate[k]);
+                }
+                node.spread = std::max(node.spread, x.spread);
+                node.dirLow = std::min(node.dirLow, x.dirLow);
             }
             any = true;
         };
@@ -255,14 +476,14 @@ private:
             for (int i = node.first; i < node.first + node.count; ++i) {
                 const Entry &x = entries[size_t(i)];
                 if (x.live)
-                    take(x.box, x.approaches, x.cornerSlack, x.dirLow);
+                    take(x);
             }
             return;
         }
         for (int child : {node.left, node.right}) {
             const Node &cn = nodes[size_t(child)];
             if (cn.live > 0)
-                take(cn.box, cn.approaches, cn.cornerSlack, cn.dirLow);
+                take(cn);
         }
     }
 
@@ -275,13 +496,27 @@ private:
             box.include(cands[size_t(order[size_t(i)])].box);
         quint16 approaches = 0;
         float cornerSlack = 0.0f;
+        ApproachTerms floored, gate;
+        floored.fill(Unreachable);
+        gate.fill(Unreachable);
+        float spread = -1e30f;
         float dirLow = cands[size_t(order[size_t(first)])].dirLow;
         for (int i = first; i < last; ++i) {
-            approaches |= cands[size_t(order[size_t(i)])].approaches;
-            cornerSlack = std::max(cornerSlack, cands[size_t(order[size_t(i)])].cornerSlack);
-            dirLow = std::min(dirLow, cands[size_t(order[size_t(i)])].dirLow);
+            const Candidate &c = cands[size_t(order[size_t(i)])];
+            approaches |= c.approaches;
+            cornerSlack = std::max(cornerSlack, c.cornerSlack);
+            const ApproachTerms f = flooredOf(c), g = gateOf(c);
+            for (size_t k = 0; k < 9; ++k) {
+                floored[k] = std::min(floored[k], f[k]);
+                gate[k] = std::min(gate[k], g[k]);
+            }
+            spread = std::max(spread, c.spread);
+            dirLow = std::min(dirLow, c.dirLow);
         }
         nodes[size_t(id)].cornerSlack = cornerSlack;
+        nodes[size_t(id)].floored = floored;
+        nodes[size_t(id)].gate = gate;
+        nodes[size_t(id)].spread = spread;
         nodes[size_t(id)].dirLow = dirLow;
         nodes[size_t(id)].box = box;
         nodes[size_t(id)].parent = parent;
@@ -323,13 +558,17 @@ private:
     float searchEntry(const Candidate &c, Choice &out, Point2 &v) const;
     float searchEntryDirect(const Candidate &c, Choice &out, Point2 &v) const;
     int chooseUnscored() const;
-    // The least backlash penalty of any vertex in the box: each axis on which the box lies
-    // wholly to one side of the head fixes the sign of the approach.
-    double backlashBound(const Rect2 &b, quint16 approaches) const;
+    // The least backlash penalty for the given approach signs (see approachSigns).
+    double backlashBound(quint16 approaches, int xs, int ys) const;
+    // The signs sign(v − head) can take on each axis for a vertex v of the box, one bit per
+    // sign (bit 0 negative, bit 1 zero, bit 2 positive); zero only where a vertex may lie on
+    // the head's coordinate (zx, zy).
+    void approachSigns(const Rect2 &b, bool zx, bool zy, int &xs, int &ys) const;
     // The most that dot(exitDirection, unit vector from the head to a point of the box) can be.
     double exitAlignmentBound(const Rect2 &b) const;
     quint16 approachesOf(const Candidate &c) const;
     float cornerSlackOf(const Candidate &c) const;
+    void setApproachPenalties(Candidate &c) const;
     void signsAt(const Candidate &c, int primitive, Point2 &forward, Point2 &backward) const;
     const std::vector<VertexInfo> &vertexInfoOf(const Candidate &c) const;
     int chooseScored();
@@ -353,10 +592,8 @@ private:
     std::unordered_map<PathTreeNode *, int> readyChildren;
     std::unordered_map<const PathTreeNode *, int> candidateOfNode;
     float w = 0.1f;
-    bool zeroX = true;                  // the head shares an x with some vertex of the run
-    bool zeroY = true;
-    QHash<float, int> vertexXs;         // coordinates of the vertices not yet taken, counted
-    QHash<float, int> vertexYs;
+    CoordinateIndex vertexXs;           // coordinates of the vertices not yet taken
+    CoordinateIndex vertexYs;
     bool useTree = false;
     bool ignoreGraph = false;
     // Scores every candidate in list order at every step, with the entry search read from the
@@ -693,12 +930,15 @@ double ScoreOrder::exitAlignmentBound(const Rect2 &b) const
     return std::min(1.0, a) + 1e-4;
 }
 
-double ScoreOrder::backlashBound(const Rect2 &b, quint16 approaches) const
+void ScoreOrder::approachSigns(const Rect2 &b, bool zx, bool zy, int &xs, int &ys) const
 {
     const Point2 pos = p.position;
-    // Which signs (v − at) can take for a vertex v of the box: zero only when some vertex of
-    // the run lies exactly on the head's coordinate.
+    // A box's right and top edges are sums that can round below the largest vertex
+    // coordinate, so its edges are widened by a few units in the last place.
     auto signsFor = [](float lo, float hi, float at, bool zeroPossible) {
+        const float slack = 4e-7f * (std::fabs(lo) + std::fabs(hi)) + 1e-30f;
+        lo -= slack;
+        hi += slack;
         int set = 0;
         if (lo < at)
             set |= 1;
@@ -708,8 +948,12 @@ double ScoreOrder::backlashBound(const Rect2 &b, quint16 approaches) const
             set |= 4;
         return set;
     };
-    const int xs = signsFor(b.x, b.right(), pos.x, zeroX);
-    const int ys = signsFor(b.y, b.top(), pos.y, zeroY);
+    xs = signsFor(b.x, b.right(), pos.x, zx);
+    ys = signsFor(b.y, b.top(), pos.y, zy);
+}
+
+double ScoreOrder::backlashBound(quint16 approaches, int xs, int ys) const
+{
     qint8 &known = backlashMisses[size_t(approaches & AnyApproach) * 64 + size_t(xs | ys << 3)];
     if (known >= 0)
         return 1500.0 * known;
@@ -732,11 +976,8 @@ quint16 ScoreOrder::approachesOf(const Candidate &c) const
         || !c.path->isClosed() || c.path->prims.isEmpty())
         return AnyApproach;
     quint16 mask = 0;
-    for (int j = 0; j < c.path->prims.size(); ++j) {
-        Point2 fw, bw;
-        startDirectionSigns(*c.path, j, fw, bw);
-        mask |= approachBit(bw) | approachBit(-fw);
-    }
+    for (const VertexInfo &info : vertexInfoOf(c))
+        mask |= approachBit(info.backward) | approachBit(-info.forward);
     return mask;
 }
 
@@ -754,6 +995,37 @@ float ScoreOrder::cornerSlackOf(const Candidate &c) const
     return normalized(y - previous).dot(normalized(z - y)) < 0.9f ? 0.0f : 500.0f;
 }
 
+void ScoreOrder::setApproachPenalties(Candidate &c) const
+{
+    const int f = p.flags;
+    const int need = CutOrderRequest::ChooseCorners | CutOrderRequest::OptimalEntryPoint
+            | CutOrderRequest::ReduceTravel;
+    // Only where the entry search certainly scores the path.
+    if ((f & need) != need || c.path->prims.isEmpty() || c.path->startV != -1 || c.fill
+        || !c.node || !c.node->isClosed || !c.path->isClosed())
+        return;
+    ApproachTerms penalties;
+    penalties.fill(Unreachable);
+    float floor = Unreachable;
+    for (const VertexInfo &info : vertexInfoOf(c)) {
+        const float penalty = info.corner ? 0.0f : info.cornerPenalty;
+        floor = std::min(floor, penalty);
+        // The entry search reaches a vertex forwards against its backward signs or backwards
+        // against its negated forward signs.
+        for (quint16 bit : {approachBit(info.backward), approachBit(-info.forward)})
+            for (size_t k = 0; k < 9; ++k)
+                if (bit >> k & 1)
+                    penalties[k] = std::min(penalties[k], penalty);
+    }
+    if (!(f & CutOrderRequest::HideBacklash))
+        penalties.fill(floor);
+    c.penalties = penalties;
+    c.searched = true;
+    // The travels to the path's vertices differ by at most the weighted diagonal of its box.
+    c.spread = float(std::hypot(double(c.box.width) * p.travelWeightX,
+                                double(c.box.height) * p.travelWeightY));
+}
+
 void ScoreOrder::signsAt(const Candidate &c, int primitive, Point2 &forward,
                          Point2 &backward) const
 {
@@ -769,6 +1041,7 @@ const std::vector<VertexInfo> &ScoreOrder::vertexInfoOf(const Candidate &c) cons
     const PathShape &s = *c.path;
     const int n = s.prims.size();
     c.vertexInfo.resize(size_t(n));
+    const VertexRange range(s);
     Point2 previous = s.verts.at(s.prims.at(n - 1).start).pos;
     for (int j = 0; j < n; ++j) {
         VertexInfo &info = c.vertexInfo[size_t(j)];
@@ -782,7 +1055,7 @@ const std::vector<VertexInfo> &ScoreOrder::vertexInfoOf(const Candidate &c) cons
         if (!info.corner)
             info.cornerPenalty = (sign(i.x) == sign(info.edge.x) && sign(i.y) == sign(info.edge.y))
                     ? 500.0f : 250.0f;
-        startDirectionSigns(s, j, info.forward, info.backward);
+        directionSigns(s, j, &range, info.forward, info.backward);
         previous = y;
     }
     return c.vertexInfo;
@@ -829,8 +1102,6 @@ int ScoreOrder::chooseScored()
     }
     for (int c : readyWithoutPrims)
         offer(c);
-    zeroX = vertexXs.contains(p.position.x);
-    zeroY = vertexYs.contains(p.position.y);
 
     // Negative terms can lower a score below the box bounds: direction rewards and the corner
     // bonus; they are taken off the bound so that no candidate that could win is skipped.
@@ -843,14 +1114,40 @@ int ScoreOrder::chooseScored()
     auto pruned = [&](double lb) {
         return lb - (1e-3 + 1e-5 * std::fabs(double(best))) > double(best);
     };
+    // The entry search adds a vertex's corner penalty, and with backlash hiding its backlash
+    // term, unless the score so far is already no more than the vertex's travel. While every
+    // penalised score of a path stays above its largest travel that never happens, and the
+    // least penalty plus backlash term over the approaches the box allows can join the bound.
+    // A direction reward can take up to 2w off a penalised score.
+    const double spreadMargin = (dirChanges ? 2.01 * double(w) : 0.0) + 1.0;
+    const bool backlash = f & CutOrderRequest::HideBacklash;
     // The exit-direction part is dearest, so it is only worked out for boxes the rest of the
-    // bound does not already rule out.
-    auto bound = [&](const Rect2 &b, quint16 approaches, float cornerSlack, float dirLow) {
-        double lb = double(dirLow) - double(cornerSlack);
+    // bound does not already rule out. zx and zy: a vertex may lie on the head's x or y.
+    auto bound = [&](const auto &x, bool zx, bool zy) {
+        const Rect2 &b = x.box;
+        double lb = double(x.dirLow);
+        int xs = 7, ys = 7;
+        if (backlash)
+            approachSigns(b, zx, zy, xs, ys);
+        auto least = [&](const ApproachTerms &terms) {
+            double low = 1e300;
+            for (int k = 0; k < 9; ++k) {
+                if (terms[size_t(k)] >= Unreachable)
+                    continue;
+                const int misses = ((xs >> (k / 3)) & 1 ? 0 : 1) + ((ys >> (k % 3)) & 1 ? 0 : 1);
+                low = std::min(low, double(terms[size_t(k)]) + 1500.0 * misses);
+            }
+            return low;
+        };
+        if (double(x.spread) + spreadMargin < least(x.gate)) {
+            lb += least(x.floored);
+        } else {
+            lb -= double(x.cornerSlack);
+            if (backlash)
+                lb += backlashBound(x.approaches, xs, ys);
+        }
         if (f & CutOrderRequest::ReduceTravel)
             lb += m.travelBound(b);
-        if (f & CutOrderRequest::HideBacklash)
-            lb += backlashBound(b, approaches);
         if (dirChanges) {
             const double reward = dirChangeTerms * double(w);
             lb -= 2.0 * reward;
@@ -859,6 +1156,22 @@ int ScoreOrder::chooseScored()
         }
         return lb;
     };
+    // The index bounds every path as if no vertex lay on the head's lines; the few paths that
+    // have one there are offered first with their own bound.
+    auto offerOnHeadLine = [&](int c) {
+        const Candidate &x = cands[size_t(c)];
+        if (!x.live || x.slot < 0)
+            return;
+        const bool zx = std::binary_search(x.xs.begin(), x.xs.end(), p.position.x);
+        const bool zy = std::binary_search(x.ys.begin(), x.ys.end(), p.position.y);
+        if (!pruned(bound(index.entries[size_t(x.slot)], zx, zy)))
+            offer(c, true);
+    };
+    if (backlash) {
+        auto gone = [&](int c) { return cands[size_t(c)].emitted; };
+        vertexXs.visit(p.position.x, gone, offerOnHeadLine);
+        vertexYs.visit(p.position.y, gone, offerOnHeadLine);
+    }
     {
         using Item = std::pair<double, int>;
         const auto later = std::greater<Item>();
@@ -866,8 +1179,7 @@ int ScoreOrder::chooseScored()
         for (int r : index.roots) {
             const CandidateIndex::Node &root = index.nodes[size_t(r)];
             if (root.live > 0)
-                queue.push_back({bound(root.box, root.approaches, root.cornerSlack, root.dirLow),
-                                 r});
+                queue.push_back({bound(root, false, false), r});
         }
         std::make_heap(queue.begin(), queue.end(), later);
         while (!queue.empty()) {
@@ -880,7 +1192,7 @@ int ScoreOrder::chooseScored()
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i) {
                     const CandidateIndex::Entry &x = index.entries[size_t(i)];
-                    if (x.live && !pruned(bound(x.box, x.approaches, x.cornerSlack, x.dirLow)))
+                    if (x.live && !pruned(bound(x, false, false)))
                         offer(x.candidate, true);
                 }
                 continue;
@@ -889,7 +1201,7 @@ int ScoreOrder::chooseScored()
                 const CandidateIndex::Node &cn = index.nodes[size_t(child)];
                 if (cn.live <= 0)
                     continue;
-                const double lb = bound(cn.box, cn.approaches, cn.cornerSlack, cn.dirLow);
+                const double lb = bound(cn, false, false);
                 if (!pruned(lb)) {
                     queue.push_back({lb, child});
                     std::push_heap(queue.begin(), queue.end(), later);
@@ -916,13 +1228,8 @@ void ScoreOrder::takeCandidate(int c, const Choice &choice)
     }
     if (p.flags & CutOrderRequest::HideBacklash) {
         for (const PathVertex &v : s->verts) {
-            auto drop = [](QHash<float, int> &counts, float key) {
-                auto it = counts.find(key);
-                if (it != counts.end() && --*it <= 0)
-                    counts.erase(it);
-            };
-            drop(vertexXs, v.pos.x);
-            drop(vertexYs, v.pos.y);
+            vertexXs.remove(v.pos.x);
+            vertexYs.remove(v.pos.y);
         }
     }
     setReady(c, false);
@@ -977,6 +1284,14 @@ void ScoreOrder::run()
     timer.start();
     useTree = (p.flags & CutOrderRequest::InnerToOuter) && p.tree;
     cands.resize(size_t(end - start));
+    if (p.flags & CutOrderRequest::HideBacklash) {
+        int vertices = 0;
+        for (int i = start; i < end; ++i)
+            if (p.shapes.at(i) && p.shapes.at(i)->type() == Shape::Kind_Path)
+                vertices += static_cast<PathShape *>(p.shapes.at(i))->verts.size();
+        vertexXs.reserve(vertices);
+        vertexYs.reserve(vertices);
+    }
     for (int i = start; i < end; ++i) {
         Candidate &c = cands[size_t(i - start)];
         c.shape = p.shapes.at(i);
@@ -1008,17 +1323,26 @@ void ScoreOrder::run()
             for (const PathVertex &v : c.path->verts) {
                 c.box.include(v.pos);
                 if (p.flags & CutOrderRequest::HideBacklash) {
-                    ++vertexXs[v.pos.x];
-                    ++vertexYs[v.pos.y];
+                    vertexXs.add(v.pos.x, i - start);
+                    vertexYs.add(v.pos.y, i - start);
+                    if (!std::isnan(v.pos.x))
+                        c.xs.push_back(v.pos.x);
+                    if (!std::isnan(v.pos.y))
+                        c.ys.push_back(v.pos.y);
                 }
             }
         }
+        std::sort(c.xs.begin(), c.xs.end());
+        std::sort(c.ys.begin(), c.ys.end());
         c.approaches = approachesOf(c);
         c.cornerSlack = cornerSlackOf(c);
+        setApproachPenalties(c);
         if (p.flags & CutOrderRequest::ByDirection)
             c.dirLow = float(m.dirBound(c.box));
     }
     index.build(cands);
+    vertexXs.finish();
+    vertexYs.finish();
     for (size_t i = 0; i < cands.size(); ++i) {
         Shape *s = cands[i].shape;
         // A shape the graph does not know waits for nothing.
@@ -1034,7 +1358,7 @@ void ScoreOrder::run()
     qint64 lastReport = timer.elapsed();
     const bool unscored = p.flags == 0;
     while (remaining > 0) {
-        if (p.progress && timer.elapsed() - lastReport > 250) {
+        if (p.progress && timer.elapsed() - lastReport >= p.progressIntervalMs) {
             p.progress->setValue(p.progressFrom
                                  + int(float(end - remaining) / float(p.shapes.size())
                                        * float(p.progressSpan)));
@@ -1097,25 +1421,7 @@ void startDirectionSigns(const PathShape &path, int a, Point2 &forward, Point2 &
     for (const PathPrim &prim : path.prims)
         if (!path.primIsValid(prim))
             return;
-    const Point2 c = path.verts.at(path.prims.at(a).start).pos;
-    Point2 d;
-    int k = a;
-    do {
-        d = path.verts.at(path.prims.at(k).end).pos - c;
-        if (std::fabs(d.x) >= 2.0f && std::fabs(d.y) >= 2.0f)
-            break;
-        k = (k + 1) % n;
-    } while (k != a);
-    forward = signs(d);
-    const int k0 = (a - 1 + n) % n;
-    k = k0;
-    do {
-        d = c - path.verts.at(path.prims.at(k).start).pos;
-        if (std::fabs(d.x) >= 2.0f && std::fabs(d.y) >= 2.0f)
-            break;
-        k = (k - 1 + n) % n;
-    } while (k != k0);
-    backward = signs(d);
+    directionSigns(path, a, nullptr, forward, backward);
 }
 
 void orderByGroup(CutOrderRequest &p, int start, int end)

@@ -44,4 +44,6 @@ struct CutOrderRequest
     ProgressReporter *progress = nullptr;
     int progressFrom = 0;
     int progressSpan = 0;
+    // How often a long score order reports progress and looks for a cancel.
+    int progressIntervalMs = 200;
 };

@@ -13,40 +13,114 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
 namespace {
 
+// Shapes of an ordering job. Squares are the simplest outline; circles of 24 sides are the
+// outline of a 1–5 mm hole, thousands of which make a perforated or engraved sheet; glyphs are
+// letter-like outlines of about 40 vertices with corners, rounded strokes and holes.
+enum ShapeKind { Kind_Squares, Kind_Circles, Kind_Glyphs };
+enum Layout { Layout_Uniform, Layout_Clustered };
+
+// A closed outline through the given points, lines only.
+PathShape *benchOutline(const std::vector<Point2> &points, CutSetting *setting)
+{
+    auto *p = new PathShape;
+    QVector<PathVertex> &v = p->verts.edit();
+    QVector<PathPrim> &prims = p->prims.edit();
+    const int n = int(points.size());
+    for (int i = 0; i < n; ++i) {
+        v.append(PathVertex(points[size_t(i)]));
+        prims.append({PathPrim::Line, i, (i + 1) % n});
+    }
+    p->invalidate();
+    p->cutSetting = setting;
+    return p;
+}
+
+// A "D"-like glyph of height h at c: a straight stem with two sharp corners, a bowl of 24
+// points, and a hole of 12 points following the bowl inside.
+void addGlyph(Point2 c, float h, CutSetting *setting, std::vector<std::unique_ptr<PathShape>> &out)
+{
+    std::vector<Point2> outer, hole;
+    const float r = h / 2;
+    outer.push_back(c + Point2(-r * 0.8f, -r));
+    for (int i = 0; i <= 25; ++i) {
+        const float a = -1.5707963f + 3.1415927f * float(i) / 25.0f;
+        outer.push_back(c + Point2(std::cos(a) * r * 0.9f, std::sin(a) * r));
+    }
+    outer.push_back(c + Point2(-r * 0.8f, r));
+    // a serif notch on the stem
+    outer.push_back(c + Point2(-r * 0.8f, r * 0.3f));
+    outer.push_back(c + Point2(-r * 0.95f, r * 0.2f));
+    outer.push_back(c + Point2(-r * 0.95f, -r * 0.2f));
+    outer.push_back(c + Point2(-r * 0.8f, -r * 0.3f));
+    for (int i = 0; i < 12; ++i) {
+        const float a = -1.5707963f + 3.1415927f * float(i) / 11.0f;
+        hole.push_back(c + Point2(-r * 0.5f + std::cos(a) * r * 0.95f, std::sin(a) * r * 0.6f));
+    }
+    out.emplace_back(benchOutline(outer, setting));
+    out.emplace_back(benchOutline(hole, setting));
+}
+
 struct Job
 {
-    explicit Job(int count)
+    Job(ShapeKind kind, Layout layout, int count, quint32 seed)
     {
         setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
-        QRandomGenerator rng(42);
-        for (int i = 0; i < count; ++i) {
-            const Point2 c(float(rng.bounded(6000)) / 10.0f, float(rng.bounded(4000)) / 10.0f);
-            const float r = 0.5f + float(rng.bounded(40)) / 10.0f;
-            owned.emplace_back(benchPolygon(c, r, 4 + int(rng.bounded(9)), &setting));
-            shapes.append(owned.back().get());
+        QRandomGenerator rng(seed);
+        std::vector<Point2> clusters;
+        for (int i = 0; i < 20; ++i)
+            clusters.emplace_back(20 + float(rng.bounded(560)), 20 + float(rng.bounded(360)));
+        auto place = [&]() {
+            if (layout == Layout_Uniform)
+                return Point2(float(rng.bounded(6000)) / 10.0f, float(rng.bounded(4000)) / 10.0f);
+            // Gaussian spread of 15 mm around one of the cluster centres, kept on the bed.
+            const Point2 at = clusters[size_t(rng.bounded(20))];
+            const double u = std::max(1e-9, rng.generateDouble()), v = rng.generateDouble();
+            const double g = std::sqrt(-2.0 * std::log(u)) * 15.0;
+            return Point2(std::clamp(float(at.x + g * std::cos(6.2831853 * v)), 0.0f, 600.0f),
+                          std::clamp(float(at.y + g * std::sin(6.2831853 * v)), 0.0f, 400.0f));
+        };
+        while (int(owned.size()) < count) {
+            const Point2 c = place();
+            switch (kind) {
+            case Kind_Squares:
+                owned.emplace_back(benchPolygon(c, 0.5f + float(rng.bounded(40)) / 10.0f,
+                                                4 + int(rng.bounded(9)), &setting));
+                break;
+            case Kind_Circles:
+                owned.emplace_back(benchPolygon(c, 0.5f + float(rng.bounded(21)) / 10.0f, 24,
+                                                &setting));
+                break;
+            case Kind_Glyphs:
+                addGlyph(c, 3.0f + float(rng.bounded(50)) / 10.0f, &setting, owned);
+                break;
+            }
         }
+        for (auto &p : owned)
+            shapes.append(p.get());
     }
     CutSetting setting;
     std::vector<std::unique_ptr<PathShape>> owned;
     QVector<Shape *> shapes;
 };
 
-// Score order of closed paths scattered over a 600 × 400 bed. Each run orders fresh paths
-// (the order rotates and reverses them); making and freeing them is not timed.
-void orderJob(benchmark::State &state, int flags)
+// Score order on a 600 × 400 bed. Each run orders fresh paths (the order rotates and reverses
+// them); making and freeing them is not timed.
+void orderJob(benchmark::State &state, ShapeKind kind, Layout layout, int flags)
 {
     qInstallMessageHandler(quietMessages);
     WorkArea::instance().bedWidth = 600;
     WorkArea::instance().bedHeight = 400;
     for (auto _ : state) {
         state.PauseTiming();
-        auto job = std::make_unique<Job>(int(state.range(0)));
+        auto job = std::make_unique<Job>(kind, layout, int(state.range(0)), 42);
         auto tree = std::make_unique<PathTree>();
         tree->logTiming = false;
         tree->build(job->shapes, false, false, true);
@@ -72,21 +146,28 @@ void orderJob(benchmark::State &state, int flags)
     }
     state.SetComplexityN(state.range(0));
 }
-void BM_OrderAllFlags(benchmark::State &state)
-{
-    orderJob(state, 0x1 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100);
-}
 
-// The same without backlash hiding, whose penalties weaken the search bounds.
-void BM_OrderAllButBacklash(benchmark::State &state)
-{
-    orderJob(state, 0x1 | 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x100);
-}
-
-BENCHMARK(BM_OrderAllButBacklash)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
-        ->Complexity();
-BENCHMARK(BM_OrderAllFlags)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
-        ->Complexity();
+// Each shape set, layout and flag set is its own family, so that each gets its own complexity
+// fit: the default job (inner first, reduce travel, allow reverse), a careful job (all but
+// backlash hiding), and every option.
+const bool orderBenchmarks = [] {
+    const struct { const char *name; ShapeKind kind; } kinds[] = {
+        {"squares", Kind_Squares}, {"circles24", Kind_Circles}, {"glyphs", Kind_Glyphs}};
+    const struct { const char *name; Layout layout; } layouts[] = {
+        {"uniform", Layout_Uniform}, {"clustered", Layout_Clustered}};
+    const struct { const char *name; int flags; } flagSets[] = {
+        {"0x109", 0x109}, {"0x1ED", 0x1ED}, {"0x1FD", 0x1FD}};
+    for (const auto &k : kinds)
+        for (const auto &l : layouts)
+            for (const auto &f : flagSets) {
+                const std::string name = std::string("BM_Order/") + k.name + "/" + l.name + "/"
+                        + f.name;
+                benchmark::RegisterBenchmark(name.c_str(), orderJob, k.kind, l.layout, f.flags)
+                        ->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
+                        ->Complexity();
+            }
+    return true;
+}();
 
 // Containment of glyph-sized outlines (16 corners, a few millimetres) inside one frame.
 void BM_ContainmentGlyphsInFrame(benchmark::State &state)

@@ -4,6 +4,7 @@
 #include "GeometryFixtures.h"
 #include "PathTree.h"
 #include "PlanFlags.h"
+#include "ProgressReporter.h"
 #include "WorkArea.h"
 
 #include <gtest/gtest.h>
@@ -314,12 +315,21 @@ TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScan)
 // A random job that reaches every term of the score: paths too small to hide backlash, larger
 // ones, rings inside outlines, fill outlines, preferred starts, open paths, many-sided paths,
 // and a dependency graph with a pass and chains. Two calls with one seed give equal jobs.
+// Holes: a perforated sheet instead, 24-sided circles of 1–5 mm (no corners) and some far
+// larger, and letter-like outlines with a hole, centred on a 0.5 mm grid so that many vertices share the head's x or y.
 struct RandomJob
 {
-    explicit RandomJob(quint32 seed, int count)
+    enum Style { Mixed, Holes };
+
+    RandomJob(quint32 seed, int count, Style style = Mixed)
     {
         QRandomGenerator rng(seed);
         auto coord = [&](int range) { return float(rng.bounded(range * 10)) / 10.0f; };
+        if (style == Holes) {
+            addHoles(rng, count);
+            finish();
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             const Point2 c(coord(100), coord(100));
             const int kind = int(rng.bounded(10));
@@ -350,6 +360,43 @@ struct RandomJob
             }
             add(path);
         }
+        finish();
+    }
+    void addHoles(QRandomGenerator &rng, int count)
+    {
+        auto ring = [](Point2 c, float rx, float ry, int corners, float from, float span) {
+            std::vector<Point2> points;
+            for (int k = 0; k < corners; ++k) {
+                const float a = from + span * float(k) / float(corners);
+                points.push_back(c + Point2(std::cos(a) * rx, std::sin(a) * ry));
+            }
+            return points;
+        };
+        for (int i = 0; i < count; ++i) {
+            const Point2 c(float(rng.bounded(200)) / 2.0f, float(rng.bounded(200)) / 2.0f);
+            const int kind = int(rng.bounded(8));
+            if (kind == 0) {
+                // a letter: a stem with square corners and a round bowl, and a hole in the bowl
+                std::vector<Point2> outer = ring(c, 2.5f, 3.0f, 20, -1.5707963f, 3.1415927f);
+                outer.push_back(c + Point2(-2.0f, 3.0f));
+                outer.push_back(c + Point2(-2.0f, -3.0f));
+                add(polygon(outer));
+                add(polygon(ring(c, 1.5f, 1.8f, 12, 0.0f, 6.2831853f)));
+                continue;
+            }
+            // now and then a sheet-sized ring, whose travels differ by more than a penalty
+            const float r = kind == 2 ? 60.0f + float(rng.bounded(120))
+                                      : 0.5f + float(rng.bounded(5)) / 2.0f;
+            PathShape *path = polygon(ring(c, r, r, 24, 0.0f, 6.2831853f));
+            add(path);
+            if (kind == 1) {
+                path->startV = int(rng.bounded(24));
+                path->direction = int(rng.bounded(2));
+            }
+        }
+    }
+    void finish()
+    {
         tree.logTiming = false;
         tree.build(shapes.list, false, false, true);
         for (Shape *s : shapes.list)
@@ -421,8 +468,12 @@ TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScanWithEveryOption)
         int flags;
         Point2 direction;
         Point2 start;
+        RandomJob::Style style = RandomJob::Mixed;
     };
     const int all = 0x1FD;
+    const int careful = all & ~CutOrderRequest::HideBacklash;
+    const int standard = CutOrderRequest::InnerToOuter | CutOrderRequest::ReduceTravel
+            | CutOrderRequest::AllowReverse;
     const Case cases[] = {
         {"every option", all, Point2(0, 1), Point2()},
         {"every option, diagonal direction", all, Point2(1, 1).normalized(), Point2()},
@@ -435,10 +486,23 @@ TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScanWithEveryOption)
         {"travel, entry search and reversal",
          CutOrderRequest::ReduceTravel | CutOrderRequest::OptimalEntryPoint
                  | CutOrderRequest::AllowReverse, Point2(1, 0), Point2(100, 0)},
+        // Perforations: corner penalties on every vertex, vertices on the head's lines.
+        {"holes, the default options", standard, Point2(0, 1), Point2(), RandomJob::Holes},
+        {"holes, every option but backlash", careful, Point2(0, 1), Point2(), RandomJob::Holes},
+        {"holes, every option", all, Point2(0, 1), Point2(), RandomJob::Holes},
+        {"holes, every option from a grid point", all & ~CutOrderRequest::ByDirection,
+         Point2(1, 0), Point2(50, 50), RandomJob::Holes},
+        {"holes, backlash without direction changes", all & ~CutOrderRequest::ReduceDirChanges,
+         Point2(1, 0), Point2(), RandomJob::Holes},
+        {"holes, corners and travel only",
+         CutOrderRequest::ReduceTravel | CutOrderRequest::OptimalEntryPoint
+                 | CutOrderRequest::ChooseCorners, Point2(1, 0), Point2(100, 0),
+         RandomJob::Holes},
     };
     for (const Case &c : cases) {
         for (quint32 seed : {1u, 2u, 3u}) {
-            RandomJob fast(seed, 250), slow(seed, 250);
+            const int count = c.style == RandomJob::Holes ? 160 : 250;
+            RandomJob fast(seed, count, c.style), slow(seed, count, c.style);
             auto request = [&](RandomJob &job) {
                 CutOrderRequest r;
                 r.shapes = job.shapes.list;
@@ -459,6 +523,41 @@ TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScanWithEveryOption)
             EXPECT_EQ(a.exitDirection, b.exitDirection) << c.name << ", seed " << seed;
         }
     }
+}
+
+// Reports each step to a reporter that cancels at the third report.
+struct CancellingReporter : ProgressReporter
+{
+    void setValue(int value) override { values.push_back(value); }
+    void setMaximum(int) override {}
+    bool wasCanceled() const override { return values.size() >= 3; }
+    std::vector<int> values;
+};
+
+TEST_F(OrderFixture, LongOrderReportsProgressInItsSpanAndStopsWhenCancelled)
+{
+    RandomJob job(5, 200, RandomJob::Holes);
+    CancellingReporter reporter;
+    CutOrderRequest r;
+    r.shapes = job.shapes.list;
+    r.criteria = {CutOrderRequest::Criterion_Score};
+    r.flags = 0x1FD;
+    r.graph = &job.graph;
+    r.tree = &job.tree;
+    r.progress = &reporter;
+    r.progressFrom = 4000;
+    r.progressSpan = 1000;
+    r.progressIntervalMs = 0;
+    orderShapes(r);
+    ASSERT_EQ(reporter.values.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(reporter.values.begin(), reporter.values.end()));
+    EXPECT_GE(reporter.values.front(), 4000);
+    EXPECT_LT(reporter.values.back(), 5000);
+    // Cancelling loses no shape.
+    QVector<Shape *> left = r.shapes, all = job.shapes.list;
+    std::sort(left.begin(), left.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(left, all);
 }
 
 } // namespace
