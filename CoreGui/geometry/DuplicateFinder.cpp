@@ -83,7 +83,7 @@ void DuplicateFinder::compareShapes(float t, QVector<Shape *> *sources)
                 pa = a.shape->toPath();
                 pb = b.shape->toPath();
             }
-            if (!pa || !pb || !pa->sameGeometry(pb, t)) {
+            if (!pa || !pb || !pa->matchesPath(pb, t)) {
                 ++i;
                 continue;
             }

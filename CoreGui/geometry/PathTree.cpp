@@ -142,7 +142,7 @@ void PathTree::build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
                 && !setting->plannerMarkAny)
                 continue;
             const bool inside = (v->allLines && s->allLines) ? pathInsidePath(v->path, s->path)
-                                                             : v->path->outlineContains(s->path);
+                                                             : v->path->containsPath(s->path);
             if (inside) {
                 parent = v;
                 break;

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -523,6 +524,30 @@ bool insideOrOn(const QVector<Segment> &segments, Point2 q, float onDistance)
     return insideSegments(segments, q);
 }
 
+// Whether the segment from a to b crosses one of the segments; touching at an end point is
+// not a crossing.
+bool crossesSegments(const QVector<Segment> &segments, Point2 a, Point2 b)
+{
+    Rect2 box(a);
+    box.include(b);
+    for (const Segment &s : segments) {
+        Rect2 other(s.first);
+        other.include(s.second);
+        if (!box.intersects(other, 1e-6f))
+            continue;
+        Point2 c;
+        float t, u;
+        if (!SegmentIntersectionParams(a, b, s.first, s.second, c, t, u))
+            continue;
+        const bool atEnd = (c - a).lengthSquared() < 1e-12f || (c - b).lengthSquared() < 1e-12f
+                || (c - s.first).lengthSquared() < 1e-12f
+                || (c - s.second).lengthSquared() < 1e-12f;
+        if (!atEnd)
+            return true;
+    }
+    return false;
+}
+
 Point2 mapControl(const Transform2 &m, Point2 c)
 {
     return m.map(c);
@@ -618,10 +643,11 @@ int PathShape::vertexUseCount(int vertex) const
     return count;
 }
 
-void PathShape::bakeTransform()
+void PathShape::bakeTransform(int mode)
 {
-    const Transform2 m = worldTransform();
-    if (m.isIdentity())
+    // The own transform only: a parent's stays where it is.
+    const Transform2 m = transform;
+    if (mode == 1 ? m.isTranslationOnly() : m.isIdentity())
         return;
     QVector<bool> startsCubic(verts.size(), false), endsCubic(verts.size(), false);
     for (const PathPrim &p : prims) {
@@ -644,7 +670,7 @@ void PathShape::bakeTransform()
     markContentChanged();
 }
 
-bool PathShape::sameGeometry(PathShape *other, float tolerance)
+bool PathShape::matchesPath(PathShape *other, float tolerance)
 {
     const int n = prims.size();
     if (!other || n == 0 || other->prims.size() != n || verts.isEmpty())
@@ -652,7 +678,7 @@ bool PathShape::sameGeometry(PathShape *other, float tolerance)
     const Transform2 ma = worldTransform();
     const Transform2 mb = other->worldTransform();
     const float t2 = tolerance * tolerance;
-    auto near = [t2](Point2 a, Point2 b) { return (a - b).lengthSquared() < t2; };
+    auto near = [t2](Point2 a, Point2 b) { return (a - b).lengthSquared() <= t2; };
     // Points of primitive i of a path as (start, cp1, cp2, end) in world coordinates.
     auto pointsOf = [](PathShape *p, const Transform2 &m, int i, Point2 out[4]) {
         const PathPrim &q = p->prims.at(i);
@@ -708,21 +734,7 @@ bool pathInsidePath(PathShape *outer, PathShape *inner)
     outlineSegments(*inner, identity, 0.05f, innerSegs);
     if (outerSegs.isEmpty())
         return false;
-    auto crossesOuter = [&](Point2 a, Point2 b) {
-        for (const Segment &s : qAsConst(outerSegs)) {
-            Point2 c;
-            float t, u;
-            if (!SegmentIntersectionParams(a, b, s.first, s.second, c, t, u))
-                continue;
-            // Touching at an end point is not a crossing.
-            const bool atEnd = (c - a).lengthSquared() < 1e-12f || (c - b).lengthSquared() < 1e-12f
-                    || (c - s.first).lengthSquared() < 1e-12f
-                    || (c - s.second).lengthSquared() < 1e-12f;
-            if (!atEnd)
-                return true;
-        }
-        return false;
-    };
+    auto crossesOuter = [&](Point2 a, Point2 b) { return crossesSegments(outerSegs, a, b); };
     if (outer->verts.size() > 8 && inner->verts.size() > 8) {
         Rect2 box(inner->verts.at(0).pos);
         for (const PathVertex &v : inner->verts)
@@ -747,11 +759,10 @@ bool pathInsidePath(PathShape *outer, PathShape *inner)
     return true;
 }
 
-bool Shape::outlineContains(Shape *innerShape)
+bool PathShape::containsPath(PathShape *inner)
 {
-    PathShape *outer = toPath();
-    PathShape *inner = innerShape ? innerShape->toPath() : nullptr;
-    if (!outer || !inner || inner->prims.isEmpty() || outer->prims.isEmpty())
+    PathShape *outer = this;
+    if (!inner || inner->prims.isEmpty() || outer->prims.isEmpty())
         return false;
     if (!outer->boundingBox().contains(inner->boundingBox()))
         return false;
@@ -759,11 +770,14 @@ bool Shape::outlineContains(Shape *innerShape)
     const Transform2 mi = inner->worldTransform();
     QVector<Segment> outerSegs;
     outlineSegments(*outer, mo, 0.1f, outerSegs);
+    // Four corners inside prove nothing about a notch of the outer between them, so the
+    // bounds' edges must not cross the outline either.
     if (outer->verts.size() >= 9 && inner->verts.size() >= 13) {
         const auto c = inner->boundingBox().corners();
         bool all = true;
         for (int i = 0; all && i < 4; ++i)
-            all = insideSegments(outerSegs, c[i]);
+            all = insideSegments(outerSegs, c[i])
+                    && !crossesSegments(outerSegs, c[i], c[(i + 1) % 4]);
         if (all)
             return true;
     }
@@ -860,10 +874,13 @@ PathShape *joinOpenPaths(PathShape *a, PathShape *b, float distance, float merge
     if (best < 0)
         return nullptr;
 
+    // Both in world coordinates: a clone has no parent to carry a group's placement.
     auto *joined = static_cast<PathShape *>(a->clone());
+    joined->setTransform(ma);
     joined->bakeTransform();
     orientForJoin(joined, pairs[best].aEnd, true);
     std::unique_ptr<PathShape> tail(static_cast<PathShape *>(b->clone()));
+    tail->setTransform(mb);
     tail->bakeTransform();
     orientForJoin(tail.get(), pairs[best].bEnd, false);
 
@@ -892,4 +909,244 @@ PathShape *joinOpenPaths(PathShape *a, PathShape *b, float distance, float merge
     joined->invalidate();
     joined->markChanged();
     return joined;
+}
+
+bool Shape::enclosesShape(PathShape *other, bool checkBounds)
+{
+    PathShape *outer = toPath();
+    if (!outer || !other || outer->prims.isEmpty() || other->prims.isEmpty())
+        return false;
+    if (checkBounds && !outer->boundingBox().contains(other->boundingBox()))
+        return false;
+    // The legs of a curve's control polygon enclose more than the curve, so only outlines of
+    // lines can answer yes here.
+    if (!outer->isAllLines())
+        return false;
+    const Transform2 mo = outer->worldTransform();
+    QVector<Segment> legs;
+    outlineSegments(*outer, mo, 0.1f, legs);
+    double twice = 0.0;
+    for (const Segment &s : qAsConst(legs))
+        twice += double(s.first.x) * s.second.y - double(s.second.x) * s.first.y;
+    if (twice == 0.0 || !std::isfinite(twice))
+        return false;
+    const double side = twice > 0.0 ? 1.0 : -1.0;
+    // A point on the inner side of every leg lies in the outline's kernel, which the outline
+    // encloses; so does the hull of such points, and with it the other outline.
+    auto inside = [&](Point2 p) {
+        for (const Segment &s : qAsConst(legs)) {
+            const double cross = (double(s.second.x) - s.first.x) * (double(p.y) - s.first.y)
+                    - (double(s.second.y) - s.first.y) * (double(p.x) - s.first.x);
+            if (!(cross * side >= 0.0))
+                return false;
+        }
+        return true;
+    };
+    const Transform2 mi = other->worldTransform();
+    for (const PathPrim &p : other->prims) {
+        if (!other->primIsValid(p))
+            return false;
+        const PathVertex &a = other->verts.at(p.start);
+        const PathVertex &b = other->verts.at(p.end);
+        if (!inside(mi.map(a.pos)) || !inside(mi.map(b.pos)))
+            return false;
+        if (p.kind == PathPrim::Cubic && (!inside(mi.map(a.cp1)) || !inside(mi.map(b.cp2))))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+Rect2 boxOf(std::initializer_list<Point2> points)
+{
+    Rect2 box(*points.begin());
+    for (Point2 p : points)
+        box.include(p);
+    return box;
+}
+
+// Appends a piece running from start to end to a part, sharing the part's last vertex when
+// it lies on the piece's start.
+void appendPiece(PathShape &part, const PathVertex &start, const PathVertex &end, int kind,
+                 bool shareByPosition)
+{
+    QVector<PathVertex> &v = part.verts.edit();
+    const bool shared = !v.isEmpty()
+            && (shareByPosition ? v.last().pos == start.pos : v.last() == start);
+    if (shared) {
+        if (kind == PathPrim::Cubic)
+            v.last().cp1 = start.cp1;
+    } else {
+        v.append(start);
+    }
+    const int from = v.size() - 1;
+    v.append(end);
+    part.prims.edit().append({kind, from, v.size() - 1});
+}
+
+} // namespace
+
+bool Shape::cutWith(Shape *cutterShape, PathShape *&insidePart, Shape *&outsidePart)
+{
+    insidePart = nullptr;
+    outsidePart = nullptr;
+    PathShape *path = toPath();
+    PathShape *cutter = cutterShape ? cutterShape->toPath() : nullptr;
+    if (!path || !cutter || path->verts.isEmpty() || path->prims.isEmpty())
+        return false;
+    path->updateBounds();
+    cutter->updateBounds();
+    const Rect2 cutterBox = cutter->boundingBox();
+    if (!path->boundingBox().intersects(cutterBox)) {
+        outsidePart = this;
+        return false;
+    }
+    auto inside = std::make_unique<PathShape>();
+    auto outside = std::make_unique<PathShape>();
+    inside->copyBaseFrom(*this);
+    outside->copyBaseFrom(*this);
+    const Transform2 mw = path->worldTransform();
+    const Transform2 mc = cutter->worldTransform();
+    struct Leg
+    {
+        int kind;
+        Point2 a, b;
+        CubicBezier curve;
+        Rect2 box;
+    };
+    QVector<Leg> legs;
+    for (const PathPrim &q : cutter->prims) {
+        if (!cutter->primIsValid(q))
+            continue;
+        Leg leg;
+        leg.kind = q.kind;
+        leg.a = mc.map(cutter->verts.at(q.start).pos);
+        leg.b = mc.map(cutter->verts.at(q.end).pos);
+        if (q.kind == PathPrim::Cubic) {
+            leg.curve = cutter->cubicOf(q, mc);
+            leg.box = boxOf({leg.curve.p0, leg.curve.p1, leg.curve.p2, leg.curve.p3});
+        } else {
+            leg.box = boxOf({leg.a, leg.b});
+        }
+        legs.append(leg);
+    }
+    int previousOutsideEnd = -1;   // end vertex of a preceding primitive clear of the cutter
+    QVector<Point2> points;
+    QVector<float> found;
+    for (const PathPrim &prim : path->prims) {
+        if (!path->primIsValid(prim))
+            continue;
+        const PathVertex &sv = path->verts.at(prim.start);
+        const PathVertex &ev = path->verts.at(prim.end);
+        const bool cubic = prim.kind == PathPrim::Cubic;
+        const Point2 a = mw.map(sv.pos), b = mw.map(ev.pos);
+        const CubicBezier curve = cubic ? path->cubicOf(prim, mw) : CubicBezier(a, a, b, b);
+        const Rect2 box = cubic ? boxOf({curve.p0, curve.p1, curve.p2, curve.p3}) : boxOf({a, b});
+        if (!box.intersects(cutterBox)) {
+            appendPiece(*outside, sv, ev, prim.kind, false);
+            previousOutsideEnd = prim.end;
+            continue;
+        }
+        bool startIn = prim.start == previousOutsideEnd ? false : cutterShape->containsPoint(a);
+        bool endIn = cutterShape->containsPoint(b);
+        previousOutsideEnd = -1;
+        QVector<float> params;
+        for (const Leg &leg : qAsConst(legs)) {
+            points.clear();
+            found.clear();
+            if (!cubic && leg.kind != PathPrim::Cubic) {
+                Point2 x;
+                float t;
+                if (SegmentIntersection(a, b, leg.a, leg.b, x)) {
+                    ProjectPointOnLine(x, a, b, t);
+                    params.append(t);
+                }
+                continue;
+            }
+            if (!box.intersects(leg.box))
+                continue;
+            if (!cubic) {
+                IntersectLineBezier(a, b, leg.curve, points, found);
+                for (Point2 x : qAsConst(points)) {
+                    float t;
+                    ProjectPointOnLine(x, a, b, t);
+                    params.append(t);
+                }
+            } else if (leg.kind != PathPrim::Cubic) {
+                // The crossings of the leg's whole line; only those on the leg count.
+                IntersectLineBezier(leg.a, leg.b, curve, points, found);
+                for (int k = 0; k < points.size() && k < found.size(); ++k) {
+                    float u;
+                    ProjectPointOnLine(points.at(k), leg.a, leg.b, u);
+                    if (u >= -1e-6f && u <= 1.0f + 1e-6f)
+                        params.append(found.at(k));
+                }
+            } else {
+                IntersectBeziers(curve, leg.curve, 0.0001f, points, found);
+                params += found;
+            }
+        }
+        std::sort(params.begin(), params.end());
+        if (cubic && params.size() == 2 && params.at(0) == 0.0f && params.at(1) == 1.0f) {
+            startIn = endIn = cutterShape->containsPoint(CubicBezierPoint(curve, 0.05f));
+            params.clear();
+        }
+        QVector<float> cuts;
+        for (float t : qAsConst(params)) {
+            if (t == 0.0f)
+                startIn = true;
+            else if (t == 1.0f)
+                endIn = true;
+            if (t > 0.0f && t < 1.0f && (cuts.isEmpty() || cuts.last() != t))
+                cuts.append(t);
+        }
+        if (cuts.isEmpty()) {
+            appendPiece(startIn && endIn ? *inside : *outside, sv, ev, prim.kind, false);
+            continue;
+        }
+        // Pieces alternate between the sides, split on the stored geometry.
+        bool toInside = startIn;
+        PathVertex from = sv;
+        if (cubic) {
+            CubicBezier rest(sv.pos, sv.cp1, ev.cp2, ev.pos);
+            float previous = 0.0f;
+            for (float t : qAsConst(cuts)) {
+                const float local = (t - previous) / (1.0f - previous);
+                const std::array<Point2, 7> h = SplitCubicBezier(rest, local);
+                from.cp1 = h[1];
+                PathVertex to(h[3], h[4], h[2], sv.smooth);
+                appendPiece(toInside ? *inside : *outside, from, to, prim.kind, true);
+                toInside = !toInside;
+                from = to;
+                rest = CubicBezier(h[3], h[4], h[5], h[6]);
+                previous = t;
+            }
+            from.cp1 = rest.p1;
+            PathVertex to = ev;
+            to.cp2 = rest.p2;
+            appendPiece(toInside ? *inside : *outside, from, to, prim.kind, true);
+        } else {
+            for (float t : qAsConst(cuts)) {
+                // A line vertex's handles hold its power factor: the start's carries on.
+                PathVertex to(Lerp(sv.pos, ev.pos, t), sv.cp1, sv.cp2);
+                appendPiece(toInside ? *inside : *outside, from, to, prim.kind, true);
+                toInside = !toInside;
+                from = to;
+            }
+            appendPiece(toInside ? *inside : *outside, from, ev, prim.kind, true);
+        }
+    }
+    if (!inside->prims.isEmpty() && !outside->prims.isEmpty()) {
+        inside->invalidate();
+        outside->invalidate();
+        insidePart = inside.release();
+        outsidePart = outside.release();
+        return true;
+    }
+    if (outside->prims.isEmpty())
+        insidePart = path;
+    else
+        outsidePart = this;
+    return false;
 }

@@ -60,9 +60,38 @@ public:
     // the chain read cyclically; false for a closed loop or an empty path.
     bool findGap(int &first, int &last) const;
     bool isAllLines() const;
+    // The four control points of a cubic primitive as stored; false for a line.
+    bool bezierAt(int prim, Point2 out[4]) const;
+    // Whether the vertex is a free end of an open chain (chains by index), and the chain's
+    // first or last primitive there; true with 0 for fewer than two primitives.
+    bool endPrimitiveAt(int vertex, int &prim) const;
+    // Only lines, and every turn (the last back to the first included) at least a right angle.
+    bool allCornersAtMostRight() const;
+    // Whether the summed world chords of the primitives reach length.
+    bool chordLengthAtLeast(float length) const;
+    // Whether the inside lies on the named side of the primitive's edge: true for an open
+    // path, false for an edge along the probed axis.
+    bool insideOnPlusX(int prim);
+    bool insideOnMinusX(int prim);
+    bool insideOnPlusY(int prim);
+    bool insideOnMinusY(int prim);
+    // Inserts v at index, renumbering the primitives.
+    void insertVertex(const PathVertex &v, int index);
+    // Removes the vertex: a primitive ending there and one starting there become one (a line
+    // unless both are cubics), a single one goes. The outputs restore it.
+    bool deleteVertex(int vertex, int &endingPrim, int &startingPrim, PathVertex &removed,
+                      QVector<PathPrim> &removedPrims);
+    void restoreVertex(int vertex, int endingPrim, int startingPrim, const PathVertex &v,
+                       const QVector<PathPrim> &removedPrims, int oldStartV);
+    // Puts the primitives in chain order; false, and nothing changed, when a vertex starts or
+    // ends two primitives or they do not form one chain.
+    bool orderPrimitives();
     // Shoelace area under m (world transform when null), each chain closed; curves
     // flattened. Positive when counter-clockwise.
     float signedArea(const Transform2 *m = nullptr) const;
+    // Outline length under m (world transform when null); curves walked in a step small
+    // enough that each chord stays within 0.001 of the curve.
+    double length(const Transform2 *m = nullptr) const;
     void reverse();
     // Rotates the primitive list so that it starts at index; nothing for 0 or out of range.
     void setStartPrimitive(int index);
@@ -70,9 +99,13 @@ public:
     void mergeDuplicateVertices();
     // The same outline within tolerance in world coordinates, from any starting primitive
     // and in either direction.
-    bool sameGeometry(PathShape *other, float tolerance);
-    // Maps every position, and the control points that cubics use, then sets the identity.
-    void bakeTransform();
+    bool matchesPath(PathShape *other, float tolerance);
+    // Whether inner lies wholly inside this path in world coordinates, boundaries touching
+    // allowed; an open outline counts as closed.
+    bool containsPath(PathShape *inner);
+    // Maps every position, and the control points that cubics use, by the shape's own
+    // transform, then sets the identity; mode 1 leaves a pure translation alone.
+    void bakeTransform(int mode = 0);
     int vertexUseCount(int vertex) const;
     // Appends the other path's vertices and primitives, indices shifted, as stored.
     void appendPath(const PathShape &other);
@@ -92,7 +125,7 @@ public:
     int nearestStartPrimitive(Point2 p) const;
     // Every primitive whose chord is longer than maxLength becomes ceil(chord / maxLength)
     // equal lines along it, carrying the power value of its start vertex.
-    void splitLongSegments(float maxLength);
+    void subdivideLongSegments(float maxLength);
     // Adds a lead-in of the given length ending at the path's start and a lead-out starting
     // at its end, in world coordinates (for plan paths, whose transform is the identity).
     // Type 0 is a straight line turned by the angle, type 1 an arc of that length; the turn
@@ -112,6 +145,9 @@ public:
     quint8 tabPiece = 0;
     // Degrees; the angle of the lines of a raster output path, which the job encoders read.
     float scanAngle = 0.0f;
+
+private:
+    bool insideOn(int prim, Point2 step);
 };
 
 // Whether inner lies within outer, for paths of straight lines only; vertex coordinates are

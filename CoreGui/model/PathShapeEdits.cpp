@@ -3,6 +3,7 @@
 #include "PathShape.h"
 
 #include "CubicBezier.h"
+#include "LineHelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -286,7 +287,7 @@ int PathShape::nearestStartPrimitive(Point2 p) const
     return best;
 }
 
-void PathShape::splitLongSegments(float maxLength)
+void PathShape::subdivideLongSegments(float maxLength)
 {
     if (!(maxLength > 0.0f) || !std::isfinite(maxLength))
         return;
@@ -449,4 +450,259 @@ void PathShape::addLeadInOut(bool leadIn, bool leadOut, float length, float angl
     verts = v;
     prims = p;
     invalidate();
+}
+
+bool PathShape::bezierAt(int prim, Point2 out[4]) const
+{
+    if (prim < 0 || prim >= prims.size())
+        return false;
+    const PathPrim &p = prims.at(prim);
+    if (p.kind != PathPrim::Cubic || !primIsValid(p))
+        return false;
+    out[0] = verts.at(p.start).pos;
+    out[1] = verts.at(p.start).cp1;
+    out[2] = verts.at(p.end).cp2;
+    out[3] = verts.at(p.end).pos;
+    return true;
+}
+
+bool PathShape::endPrimitiveAt(int vertex, int &prim) const
+{
+    const int n = prims.size();
+    if (n < 2) {
+        prim = 0;
+        return true;
+    }
+    // Chains by index: a chain breaks where an end and the next start differ.
+    int first = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool last = i == n - 1 || prims.at(i).end != prims.at(i + 1).start;
+        if (!last)
+            continue;
+        const bool closes = prims.at(i).end == prims.at(first).start;
+        if (!closes) {
+            if (prims.at(first).start == vertex) {
+                prim = first;
+                return true;
+            }
+            if (prims.at(i).end == vertex) {
+                prim = i;
+                return true;
+            }
+        }
+        first = i + 1;
+    }
+    return false;
+}
+
+bool PathShape::allCornersAtMostRight() const
+{
+    const int n = prims.size();
+    for (int i = 0; i < n; ++i) {
+        const PathPrim &a = prims.at(i);
+        const PathPrim &b = prims.at((i + 1) % n);
+        if (a.kind != PathPrim::Line || b.kind != PathPrim::Line || !primIsValid(a)
+            || !primIsValid(b))
+            return false;
+        const Point2 in = verts.at(a.end).pos - verts.at(a.start).pos;
+        const Point2 out = verts.at(b.end).pos - verts.at(a.end).pos;
+        if (in.dot(out) > 0.0f)
+            return false;
+    }
+    return true;
+}
+
+bool PathShape::chordLengthAtLeast(float length) const
+{
+    const Transform2 world = worldTransform();
+    double sum = 0.0;
+    for (const PathPrim &p : prims) {
+        if (!primIsValid(p))
+            continue;
+        sum += double((world.map(verts.at(p.end).pos) - world.map(verts.at(p.start).pos)).length());
+        if (sum >= double(length))
+            return true;
+    }
+    return false;
+}
+
+bool PathShape::insideOn(int prim, Point2 step)
+{
+    if (!isClosed())
+        return true;
+    if (prim < 0 || prim >= prims.size() || !primIsValid(prims.at(prim)))
+        return false;
+    const Point2 a = verts.at(prims.at(prim).start).pos;
+    const Point2 b = verts.at(prims.at(prim).end).pos;
+    if (step.x != 0.0f && a.y == b.y)
+        return false;
+    if (step.y != 0.0f && a.x == b.x)
+        return false;
+    return containsPoint((a + b) * 0.5f + step);
+}
+
+bool PathShape::insideOnPlusX(int prim) { return insideOn(prim, Point2(0.001f, 0.0f)); }
+bool PathShape::insideOnMinusX(int prim) { return insideOn(prim, Point2(-0.001f, 0.0f)); }
+bool PathShape::insideOnPlusY(int prim) { return insideOn(prim, Point2(0.0f, 0.001f)); }
+bool PathShape::insideOnMinusY(int prim) { return insideOn(prim, Point2(0.0f, -0.001f)); }
+
+void PathShape::insertVertex(const PathVertex &v, int index)
+{
+    index = qBound(0, index, verts.size());
+    verts.edit().insert(index, v);
+    for (PathPrim &p : prims.edit()) {
+        if (p.start >= index)
+            ++p.start;
+        if (p.end >= index)
+            ++p.end;
+    }
+}
+
+bool PathShape::deleteVertex(int vertex, int &endingPrim, int &startingPrim, PathVertex &removed,
+                             QVector<PathPrim> &removedPrims)
+{
+    endingPrim = -1;
+    startingPrim = -1;
+    removedPrims.clear();
+    removed = PathVertex();
+    if (vertex < 0 || vertex >= verts.size())
+        return true;
+    for (int i = 0; i < prims.size() && (endingPrim < 0 || startingPrim < 0); ++i) {
+        if (endingPrim < 0 && prims.at(i).end == vertex)
+            endingPrim = i;
+        if (startingPrim < 0 && prims.at(i).start == vertex)
+            startingPrim = i;
+    }
+    if (endingPrim == startingPrim)
+        startingPrim = -1;
+    removed = verts.at(vertex);
+    QVector<PathPrim> &list = prims.edit();
+    if (endingPrim >= 0 && startingPrim >= 0) {
+        removedPrims.append(list.at(endingPrim));
+        removedPrims.append(list.at(startingPrim));
+        PathPrim &joined = list[endingPrim];
+        const PathPrim &next = list.at(startingPrim);
+        // Two cubics keep the first one's outgoing and the second one's incoming handle, both
+        // stored on the vertices that stay.
+        joined.kind = joined.kind == next.kind ? joined.kind : PathPrim::Line;
+        joined.end = next.end;
+        list.remove(startingPrim);
+    } else if (endingPrim >= 0 || startingPrim >= 0) {
+        const int only = endingPrim >= 0 ? endingPrim : startingPrim;
+        removedPrims.append(list.at(only));
+        list.remove(only);
+    }
+    verts.edit().remove(vertex);
+    if (startV == vertex)
+        startV = -1;
+    else if (startV > vertex)
+        --startV;
+    for (PathPrim &p : list) {
+        if (p.start >= vertex)
+            --p.start;
+        if (p.end >= vertex)
+            --p.end;
+    }
+    invalidate();
+    markContentChanged();
+    return true;
+}
+
+void PathShape::restoreVertex(int vertex, int endingPrim, int startingPrim, const PathVertex &v,
+                              const QVector<PathPrim> &removedPrims, int oldStartV)
+{
+    QVector<PathPrim> &list = prims.edit();
+    for (PathPrim &p : list) {
+        if (p.start >= vertex)
+            ++p.start;
+        if (p.end >= vertex)
+            ++p.end;
+    }
+    verts.edit().insert(qBound(0, vertex, verts.size()), v);
+    auto insertAt = [&list](int index, const PathPrim &p) {
+        list.insert(qBound(0, index, list.size()), p);
+    };
+    if (removedPrims.size() >= 2) {
+        insertAt(startingPrim, removedPrims.at(1));
+        if (endingPrim >= 0 && endingPrim < list.size())
+            list[endingPrim] = removedPrims.at(0);
+    } else if (removedPrims.size() == 1) {
+        if (endingPrim >= 0)
+            insertAt(endingPrim, removedPrims.at(0));
+        else if (startingPrim >= 0)
+            insertAt(startingPrim, removedPrims.at(0));
+    }
+    startV = oldStartV;
+    invalidate();
+    markContentChanged();
+}
+
+bool PathShape::orderPrimitives()
+{
+    const int n = prims.size();
+    if (n < 2)
+        return true;
+    const int vn = verts.size();
+    QVector<int> startsAt(vn, -1), endsAt(vn, -1);
+    for (int i = 0; i < n; ++i) {
+        const PathPrim &p = prims.at(i);
+        if (!primIsValid(p))
+            return false;
+        if (startsAt.at(p.start) >= 0 || endsAt.at(p.end) >= 0)
+            return false;
+        startsAt[p.start] = i;
+        endsAt[p.end] = i;
+    }
+    // Back to the chain's start; a closed chain comes round to primitive 0 again.
+    int head = 0;
+    for (int steps = 0; steps < n; ++steps) {
+        const int before = endsAt.at(prims.at(head).start);
+        if (before < 0)
+            break;
+        head = before;
+    }
+    QVector<PathPrim> chain;
+    chain.reserve(n);
+    for (int i = head; i >= 0 && chain.size() < n; i = startsAt.at(prims.at(i).end))
+        chain.append(prims.at(i));
+    if (chain.size() != n)
+        return false;
+    prims.edit() = chain;
+    return true;
+}
+
+double PathShape::length(const Transform2 *m) const
+{
+    const Transform2 world = m ? *m : worldTransform();
+    double sum = 0.0;
+    for (const PathPrim &p : prims) {
+        if (!primIsValid(p))
+            continue;
+        if (p.kind != PathPrim::Cubic) {
+            sum += double((world.map(verts.at(p.end).pos) - world.map(verts.at(p.start).pos)).length());
+            continue;
+        }
+        const CubicBezier c = cubicOf(p, world);
+        float step = 1.0f / 3.0f;
+        Point2 twice = CubicBezierPoint(c, 2.0f * step);
+        Point2 at = CubicBezierPoint(c, step);
+        // A step this small always passes; the bound only guards a degenerate curve.
+        while (step > 1e-6f && PointLineDistance(at, c.p0, twice) >= 0.001f) {
+            step *= 0.5f;
+            twice = at;
+            at = CubicBezierPoint(c, step);
+        }
+        float piece = 0.0f;
+        Point2 previous = c.p0;
+        for (float t = step;; t += step) {
+            const float u = std::min(t, 1.0f);
+            const Point2 q = CubicBezierPoint(c, u);
+            piece += (q - previous).length();
+            previous = q;
+            if (u >= 1.0f)
+                break;
+        }
+        sum += double(piece);
+    }
+    return sum;
 }

@@ -104,9 +104,15 @@ public:
 
     // Inside the outline or on it, in world coordinates; the outline's crossing count.
     bool containsPoint(Point2 world);
-    // Whether the outline of inner lies wholly inside this shape's outline, in world
-    // coordinates.
-    bool outlineContains(Shape *inner);
+    // A quick and sound enclosure test for the shape cutter: true only when every vertex and
+    // control point of other lies on the inner side of every leg of this outline, which holds
+    // for convex outlines; false leaves the decision to PathShape::containsPath.
+    bool enclosesShape(PathShape *other, bool checkBounds);
+    // Splits this outline (world placement in its own transform) at a closed cutter. True when
+    // it crosses: insidePart and outsidePart are new paths the caller owns. False otherwise:
+    // the side the whole outline lies on is this shape itself, the other null; both null for
+    // an outline without vertices or primitives.
+    bool cutWith(Shape *cutter, PathShape *&insidePart, Shape *&outsidePart);
 
     // One new polyline path of a non-group shape's outline in world coordinates followed by
     // extra, curves flattened within tolerance; every vertex carries the shape's power scale

@@ -48,7 +48,7 @@ void TabJob::run()
     if (skipInnerTabs) {
         for (int i = 0; i < paths.size(); ++i) {
             for (int j = 0; j < paths.size() && !inner.at(i); ++j)
-                inner[i] = i != j && paths.at(j)->outlineContains(paths.at(i));
+                inner[i] = i != j && paths.at(j)->containsPath(paths.at(i));
         }
     }
     for (int i = 0; i < paths.size(); ++i) {

@@ -339,6 +339,6 @@ void CutBuilder::subdivideForFastPause()
         if (!shape || shape->type() != Shape::Kind_Path || !shape->cutSetting)
             continue;
         const float length = shape->cutSetting->mainSubLayer().speed * fastPauseFactor;
-        static_cast<PathShape *>(shape)->splitLongSegments(length);
+        static_cast<PathShape *>(shape)->subdivideLongSegments(length);
     }
 }

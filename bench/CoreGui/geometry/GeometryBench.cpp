@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "BooleanOp.h"
 #include "CutDependencyGraph.h"
 #include "CutLayer.h"
 #include "CutOrder.h"
@@ -203,5 +204,34 @@ void BM_ContainmentGlyphsInFrame(benchmark::State &state)
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_ContainmentGlyphsInFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Union of two overlapping wavy rings of 20,000 vertices each, as traced artwork gives them.
+void BM_BooleanUnionLargeOutlines(benchmark::State &state)
+{
+    qInstallMessageHandler(quietMessages);
+    const int n = int(state.range(0));
+    CutSetting setting;
+    setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
+    auto ring = [&](Point2 centre) {
+        std::vector<Point2> points;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * float(i) / float(n);
+            const float r = 100.0f + 3.0f * std::sin(a * 200.0f);
+            points.push_back(centre + Point2(std::cos(a), std::sin(a)) * r);
+        }
+        return std::unique_ptr<PathShape>(benchOutline(points, &setting));
+    };
+    auto a = ring(Point2(200, 200));
+    auto b = ring(Point2(260, 230));
+    for (auto _ : state) {
+        BooleanOp op;
+        op.first = a.get();
+        op.second = b.get();
+        op.run(BooleanOp::Mode_Union, false, false);
+        benchmark::DoNotOptimize(op.result);
+        delete op.result;
+    }
+}
+BENCHMARK(BM_BooleanUnionLargeOutlines)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 // Shape operations over arbitrary outlines, as corrupt imports can deliver them: non-finite
 // and huge coordinates, degenerate and dangling primitives, duplicates and nests.
+#include "BooleanOp.h"
+#include "ConvexHull.h"
 #include "CutDependencyGraph.h"
 #include "CutLayer.h"
 #include "CutOrder.h"
@@ -173,6 +175,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         offset.distance = offset.repeat ? -float((how >> 6) + 1) * 4.0f : float(int8_t(r.byte())) / 16.0f;
         offset.run(how & 0x08, 0);
         delete offset.result;
+    }
+
+    // Pairs of small outlines: combined by area, cut, tested for containment.
+    for (int i = 0; i + 1 < list.size() && i < 6; i += 2) {
+        auto *a = static_cast<PathShape *>(list.at(i));
+        auto *b = static_cast<PathShape *>(list.at(i + 1));
+        if (!bounded(a, 4096.0f) && !bounded(b, 4096.0f) && (r.byte() & 1))
+            continue;
+        BooleanOp op;
+        op.first = a;
+        op.second = b;
+        op.run(r.byte() % 5, r.byte() & 1, false);
+        delete op.result;
+        PathShape *in = nullptr;
+        Shape *out = nullptr;
+        if (a->cutWith(b, in, out)) {
+            delete in;
+            delete out;
+        }
+        a->containsPath(b);
+        b->enclosesShape(a, r.byte() & 1);
+        a->matchesPath(b, 0.01f);
+    }
+
+    {
+        // The hull holds every finite point it was given.
+        ConvexHull hull;
+        for (Shape *s : list)
+            hull.collectShape(s);
+        hull.compute();
+        bool finite = true;
+        for (Point2 p : qAsConst(hull.points))
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y)
+                    && std::fabs(p.x) < 4096.0f && std::fabs(p.y) < 4096.0f;
+        if (finite && hull.hull.size() >= 4) {
+            for (Point2 p : qAsConst(hull.points)) {
+                for (int k = 0; k + 1 < hull.hull.size(); ++k) {
+                    const Point2 a = hull.hull.at(k), b = hull.hull.at(k + 1);
+                    const double cross = (double(b.x) - a.x) * (double(p.y) - a.y)
+                            - (double(b.y) - a.y) * (double(p.x) - a.x);
+                    // the hull's turns are found in float, so allow its rounding
+                    if (cross < -1e-4 * 8192.0 * (1.0 + double((b - a).length())))
+                        __builtin_trap();
+                }
+            }
+        }
     }
     return 0;
 }

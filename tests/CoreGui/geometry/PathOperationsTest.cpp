@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 namespace {
 
 Point2 startOf(PathShape *p)
@@ -135,9 +139,9 @@ TEST(PathOperations, CurvedOutlineContainsOnlyWhatLiesInside)
     circle->invalidate();
     std::unique_ptr<PathShape> inside(newSquare(-5, -5, 10));
     std::unique_ptr<PathShape> corner(newSquare(5, 5, 4));     // inside the box, outside the arc
-    EXPECT_TRUE(circle->outlineContains(inside.get()));
-    EXPECT_FALSE(circle->outlineContains(corner.get()));
-    EXPECT_FALSE(inside->outlineContains(circle.get()));
+    EXPECT_TRUE(circle->containsPath(inside.get()));
+    EXPECT_FALSE(circle->containsPath(corner.get()));
+    EXPECT_FALSE(inside->containsPath(circle.get()));
 }
 
 TEST(PathOperations, PathInsidePathRejectsCrossingEdges)
@@ -147,6 +151,79 @@ TEST(PathOperations, PathInsidePathRejectsCrossingEdges)
     std::unique_ptr<PathShape> across(newPolyline({{5, 8}, {15, 8}, {15, 12}, {5, 12}}, true));
     EXPECT_TRUE(pathInsidePath(outer.get(), below.get()));
     EXPECT_FALSE(pathInsidePath(outer.get(), across.get()));
+}
+
+} // namespace
+
+namespace {
+
+// A U of nine vertices (30 wide, notch x 10..20 above y 10), its bottom edge a straight line
+// or a straight cubic, and a 13-sided polygon across the notch whose bounds' corners all lie
+// in the arms.
+std::unique_ptr<PathShape> uOutline(bool curvedBottom)
+{
+    auto u = std::make_unique<PathShape>();
+    const Point2 pts[] = {{0, 0}, {15, 0}, {30, 0}, {30, 30}, {20, 30},
+                          {20, 10}, {10, 10}, {10, 30}, {0, 30}};
+    QVector<PathVertex> &v = u->verts.edit();
+    for (Point2 p : pts)
+        v.append(PathVertex(p));
+    QVector<PathPrim> &prims = u->prims.edit();
+    for (int i = 0; i < 9; ++i)
+        prims.append({PathPrim::Line, i, (i + 1) % 9});
+    if (curvedBottom) {
+        prims[0].kind = PathPrim::Cubic;
+        v[0].cp1 = Point2(5, 0);
+        v[1].cp2 = Point2(10, 0);
+    }
+    u->invalidate();
+    return u;
+}
+
+std::unique_ptr<PathShape> acrossTheNotch()
+{
+    std::vector<Point2> ring;
+    for (int k = 0; k < 13; ++k) {
+        const float a = 6.2831853f * float(k) / 13.0f;
+        ring.push_back(Point2(15 + 8 * std::cos(a), 20 + 4 * std::sin(a)));
+    }
+    auto p = std::make_unique<PathShape>();
+    for (Point2 q : ring)
+        p->verts.edit().append(PathVertex(q));
+    for (int k = 0; k < 13; ++k)
+        p->prims.edit().append({PathPrim::Line, k, (k + 1) % 13});
+    p->invalidate();
+    return p;
+}
+
+TEST(PathContainment, CornersInsideAUDoNotMakeAPolygonAcrossItsNotchContained)
+{
+    for (bool curved : {false, true}) {
+        auto u = uOutline(curved);
+        auto across = acrossTheNotch();
+        EXPECT_FALSE(u->containsPath(across.get())) << (curved ? "curved" : "lines");
+        // still true for what does lie inside the bottom bar
+        std::unique_ptr<PathShape> bar(newSquare(2, 2, 5));
+        EXPECT_TRUE(u->containsPath(bar.get()));
+    }
+    auto u = uOutline(false);
+    auto across = acrossTheNotch();
+    EXPECT_FALSE(pathInsidePath(u.get(), across.get()));
+}
+
+TEST(PathContainment, PointsOnTheBoundaryAndOpenOutersCountAsInside)
+{
+    std::unique_ptr<PathShape> sq(newSquare(0, 0, 10));
+    EXPECT_TRUE(sq->containsPoint(Point2(10, 5))) << "on the right edge";
+    EXPECT_TRUE(sq->containsPoint(Point2(5, 10))) << "on the top edge";
+    EXPECT_FALSE(sq->containsPoint(Point2(10.01f, 5)));
+    // three sides only: closed by the step from the last end back to the first start
+    std::unique_ptr<PathShape> open(newPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    std::unique_ptr<PathShape> inner(newSquare(2, 2, 3));
+    EXPECT_TRUE(open->containsPath(inner.get()));
+    // an inner touching the outer's edge from inside is contained
+    std::unique_ptr<PathShape> touching(newSquare(0, 2, 3));
+    EXPECT_TRUE(sq->containsPath(touching.get()));
 }
 
 } // namespace

@@ -396,7 +396,7 @@ TEST(PathSplitLongSegments, LongChordsBecomeEqualLines)
                               powered({10, 1}, 1.0f)};
         path->prims.edit() = {line(0, 1), line(1, 2)};
         path->invalidate();
-        path->splitLongSegments(row.maxLength);
+        path->subdivideLongSegments(row.maxLength);
         ASSERT_EQ(path->prims.size(), row.prims);
         EXPECT_TRUE(chained(*path));
         EXPECT_TRUE(near(endOf(*path, row.prims - 1), Point2(10, 1)));
@@ -416,7 +416,7 @@ TEST(PathSplitLongSegments, LongChordsBecomeEqualLines)
 TEST(PathSplitLongSegments, CurvesAreSplitAlongTheirChord)
 {
     auto arch = makeArch();
-    arch->splitLongSegments(4.0f);
+    arch->subdivideLongSegments(4.0f);
     ASSERT_EQ(arch->prims.size(), 3);
     EXPECT_TRUE(arch->isAllLines());
     EXPECT_TRUE(near(endOf(*arch, 0), Point2(10.0f / 3.0f, 0)));

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         PathShape copy;
         copy.verts = verts;
         copy.prims = prims;
-        copy.splitLongSegments(0.5f);
+        copy.subdivideLongSegments(0.5f);
         std::unique_ptr<PathShape> dashes(copy.dash(0.05f, 0.03f, 0.0f));
         copy.addLeadInOut(true, true, 1.5f, float(flags) * 3.0f, flags & 1);
         copy.nearestStartPrimitive(Point2(1.0f, 2.0f));
