@@ -70,6 +70,9 @@ void streamTo(benchmark::State &state, int length, int lineMicros)
         return;
     }
     const QByteArray job = jobOf(lines, length);
+    responder.busyNanos = 0;
+    QElapsedTimer wall;
+    wall.start();
     for (auto _ : state) {
         if (grbl.SendJob(job, 0, false) != 0
             || !waitFor([&] { return grbl.transferDone && !grbl.IsBusy(); }, 120000)) {
@@ -79,6 +82,13 @@ void streamTo(benchmark::State &state, int length, int lineMicros)
     }
     state.SetItemsProcessed(state.iterations() * lines);
     state.SetBytesProcessed(state.iterations() * job.size());
+    const double busy = double(responder.busyNanos.load());
+    if (lineMicros > 0 && busy > 0.0) {
+        // The controller's own rate in this run, and the share of it the sender reached.
+        state.counters["controller_lines_per_second"] =
+                double(state.iterations()) * lines * 1e9 / busy;
+        state.counters["share_of_controller_rate"] = busy / double(wall.nsecsElapsed());
+    }
     grbl.StopThread();
     responder.stop();
     serial.Close();
@@ -92,16 +102,12 @@ void StreamToInstantResponder(benchmark::State &state)
 }
 
 // A controller that takes its time per line: a sender that keeps the buffer full streams at
-// close to the controller's own rate, shown beside it as controller_lines_per_second.
+// close to the controller's own rate, measured in the same run as controller_lines_per_second;
+// share_of_controller_rate is the part of it the sender reached.
 void StreamToBusyResponder(benchmark::State &state)
 {
     const int micros = int(state.range(1));
     streamTo(state, int(state.range(0)), micros);
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 1000; ++i)
-        usleep(useconds_t(micros));
-    state.counters["controller_lines_per_second"] = 1000.0 * 1e9 / double(timer.nsecsElapsed());
 }
 
 } // namespace

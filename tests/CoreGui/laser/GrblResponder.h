@@ -83,6 +83,7 @@ public:
     std::atomic<int> errorAtLine{-1}; // 1-based job line answered with errorReply
     QByteArray errorReply = "error:20";
     std::atomic<int> lineMicros{30};  // processing time per line
+    std::atomic<long long> busyNanos{0}; // time spent on lines, replies included
     std::atomic<int> maxBuffered{0};
     std::atomic<int> overflows{0};
     std::atomic<int> settingsIntoBusyBuffer{0};
@@ -153,6 +154,18 @@ private:
         const int end = rx.indexOf('\n');
         if (end < 0)
             return;
+        // The time this line keeps the controller busy, for the rate it could reach.
+        struct BusyClock
+        {
+            std::atomic<long long> &total;
+            const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+            ~BusyClock()
+            {
+                total += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+            }
+        } busy{busyNanos};
         QByteArray line = rx.left(end);
         rx.remove(0, end + 1);
         if (line.endsWith('\r'))
