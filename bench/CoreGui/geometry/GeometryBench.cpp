@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 #include "BooleanOp.h"
+#include "NodeEditor.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
 #include "CutDependencyGraph.h"
 #include "CutLayer.h"
 #include "CutOrder.h"
@@ -233,5 +236,35 @@ void BM_BooleanUnionLargeOutlines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BooleanUnionLargeOutlines)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The trim search as the scissor tool runs it on every pointer move: a line across a sheet of
+// 10,000 small squares; a move must fit in a 60 Hz frame (16.7 ms).
+void BM_TrimSearchAmongShapes(benchmark::State &state)
+{
+    qInstallMessageHandler(quietMessages);
+    const int count = int(state.range(0));
+    CutSetting setting;
+    setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
+    ProjectDocument doc;
+    ProjectDocument *previous = CurrentDocument;
+    CurrentDocument = &doc;
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    for (int i = 0; i < count; ++i) {
+        const Point2 c(float(i % side) * 5.0f + 2.5f, float(i / side) * 5.0f + 2.5f);
+        PathShape *sq = benchPolygon(c, 1.8f, 4, &setting);
+        doc.addShape(sq, true);
+    }
+    PathShape *cut = benchOutline({Point2(0, 251), Point2(float(side) * 5.0f, 251.0f),
+                                   Point2(float(side) * 5.0f, 252.0f), Point2(0, 252)}, &setting);
+    doc.addShape(cut, true);
+    NodeEditor editor;
+    int k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(editor.cutPathAt(cut, 0, float(k++ % 100) / 100.0f));
+        editor.clear();
+    }
+    CurrentDocument = previous;
+}
+BENCHMARK(BM_TrimSearchAmongShapes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

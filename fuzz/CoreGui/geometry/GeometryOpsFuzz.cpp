@@ -2,6 +2,7 @@
 // and huge coordinates, degenerate and dangling primitives, duplicates and nests.
 #include "BooleanOp.h"
 #include "ConvexHull.h"
+#include "NodeEditor.h"
 #include "CutDependencyGraph.h"
 #include "CutLayer.h"
 #include "CutOrder.h"
@@ -197,6 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         a->containsPath(b);
         b->enclosesShape(a, r.byte() & 1);
         a->matchesPath(b, 0.01f);
+    }
+
+    // The trim search around any position of any path (no document: the path cuts itself).
+    for (Shape *s : list) {
+        auto *p = static_cast<PathShape *>(s);
+        NodeEditor editor;
+        const int prims = p->prims.size();
+        editor.cutPathAt(p, prims > 0 ? int(r.byte()) % prims : 0, float(r.byte()) / 255.0f);
     }
 
     {
