@@ -7,11 +7,17 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "ShapeJoiner.h"
+#include "UndoAddNewShapes.h"
+#include "UndoChangeSelection.h"
+#include "UndoDeleteShapes.h"
+#include "UndoManager.h"
 
 #include <QDebug>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -366,4 +372,229 @@ bool NodeEditor::cutPathAt(Shape *target, int primIndex, float t)
         endParam = 1.0f;
     }
     return true;
+}
+
+void NodeEditor::trimSelection(bool join)
+{
+    if (shape && path)
+        trimPath(path, startParam, startPoint, startIndex, endParam, endPoint, endIndex, &run,
+                 closedRun, join);
+}
+
+void NodeEditor::trimPath(PathShape *source, float ta, Point2 startAt, int startPos, float tb,
+                          Point2 endAt, int endPos, const QVector<int> *runList, bool closed,
+                          bool join)
+{
+    if (startPos == -1 || endPos == -1 || !source || !runList || runList->isEmpty()) {
+        qDebug().noquote() << "Invalid prim index: " << startPos << " | " << endPos;
+        return;
+    }
+    const QVector<int> &r = *runList;
+    const int size = r.size();
+    if (startPos < 0 || startPos >= size || endPos < 0 || endPos >= size)
+        return;
+    std::unique_ptr<PathShape> copy(static_cast<PathShape *>(source->clone()));
+    const Transform2 inverse = copy->inverseTransform();
+    const Point2 pa = inverse.map(startAt), pb = inverse.map(endAt);
+    if (closed && endPos < startPos)
+        endPos += size;
+    const int l = r.at(startPos % size), m = r.at(endPos % size);
+    QVector<PathVertex> v = copy->verts.items();
+    QVector<PathPrim> prims = copy->prims.items();
+    for (const PathPrim &q : qAsConst(prims))
+        if (q.start < 0 || q.start >= v.size() || q.end < 0 || q.end >= v.size())
+            return;
+    const bool atStartA = FuzzyEqual(pa, v.at(prims.at(l).start).pos);
+    const bool atEndB = FuzzyEqual(pb, v.at(prims.at(m).end).pos);
+    QSet<int> remove;
+    const bool wrapInOne = l == m && tb < ta;
+    if (wrapInOne) {
+        for (int i : r)
+            if (i != l)
+                remove.insert(i);
+    } else {
+        for (int k = startPos + (atStartA ? 0 : 1); k < endPos + (atEndB ? 1 : 0); ++k)
+            remove.insert(r.at(k % size));
+    }
+    for (int i = 0; i < prims.size(); ++i)
+        if (i != l && i != m && FuzzyEqual(v.at(prims.at(i).start).pos, v.at(prims.at(i).end).pos))
+            remove.insert(i);
+
+    auto uses = [&prims](int vertex) {
+        int count = 0;
+        for (const PathPrim &q : qAsConst(prims))
+            count += (q.start == vertex) + (q.end == vertex);
+        return count;
+    };
+    auto lineVertex = [](Point2 at) { return PathVertex(at); };
+    auto curveOf = [&v](const PathPrim &q) {
+        return CubicBezier(v.at(q.start).pos, v.at(q.start).cp1, v.at(q.end).cp2, v.at(q.end).pos);
+    };
+    auto append = [&v](const PathVertex &x) {
+        v.append(x);
+        return v.size() - 1;
+    };
+    if (!(atStartA && atEndB) || l != m) {
+        PathPrim &pl = prims[l];
+        const bool cubicL = pl.kind == PathPrim::Cubic;
+        if (l == m) {
+            if (wrapInOne) {
+                if (cubicL) {
+                    const auto h = SplitCubicBezier(curveOf(pl), ta);
+                    const CubicBezier firstHalf(h[0], h[1], h[2], h[3]);
+                    const auto g = SplitCubicBezier(firstHalf, tb / ta);
+                    v[pl.start].pos = g[3];
+                    v[pl.start].cp1 = g[4];
+                    v[pl.start].smooth = 0;
+                    v[pl.end].pos = g[6];
+                    v[pl.end].cp2 = g[5];
+                    v[pl.end].smooth = 0;
+                } else {
+                    v[pl.start].pos = pb;
+                    v[pl.end].pos = pa;
+                }
+            } else if (atStartA) {
+                if (cubicL) {
+                    const auto h = SplitCubicBezier(curveOf(pl), tb);
+                    PathVertex start(h[3], h[4], v.at(pl.start).cp2);
+                    if (uses(pl.start) == 1)
+                        v[pl.start] = start;
+                    else
+                        pl.start = append(start);
+                    v[pl.end].cp2 = h[5];
+                } else if (uses(pl.start) == 1) {
+                    v[pl.start] = lineVertex(pb);
+                } else {
+                    pl.start = append(lineVertex(pb));
+                }
+            } else if (atEndB) {
+                if (cubicL) {
+                    const auto h = SplitCubicBezier(curveOf(pl), ta);
+                    v[pl.start].cp1 = h[1];
+                    PathVertex end(h[3], v.at(pl.end).cp1, h[2]);
+                    if (uses(pl.end) == 1)
+                        v[pl.end] = end;
+                    else
+                        pl.end = append(end);
+                } else if (uses(pl.end) == 1) {
+                    v[pl.end] = lineVertex(pa);
+                } else {
+                    pl.end = append(lineVertex(pa));
+                }
+            } else {
+                // Keep start..A and B..end.
+                const int oldEnd = pl.end;
+                if (cubicL) {
+                    const CubicBezier whole = curveOf(pl);
+                    const auto h = SplitCubicBezier(whole, ta);
+                    const auto k = SplitCubicBezier(whole, tb);
+                    v[pl.start].cp1 = h[1];
+                    const bool same = FuzzyEqual(pa, pb);
+                    const int cutA = append(PathVertex(h[3], same ? k[4] : Point2(1, 0), h[2]));
+                    pl.end = cutA;
+                    const int cutB = same ? cutA : append(PathVertex(k[3], k[4], Point2(1, 0)));
+                    v[oldEnd].cp2 = k[5];
+                    prims.append({PathPrim::Cubic, cutB, oldEnd});
+                } else {
+                    pl.end = append(lineVertex(pa));
+                    prims.append({PathPrim::Line, append(lineVertex(pb)), oldEnd});
+                }
+            }
+        } else {
+            if (!atStartA) {
+                if (cubicL) {
+                    const auto h = SplitCubicBezier(curveOf(pl), ta);
+                    v[pl.start].cp1 = h[1];
+                    v[pl.end].pos = pa;
+                    v[pl.end].cp2 = h[2];
+                    v[pl.end].smooth = 0;
+                } else {
+                    v[pl.end].pos = pa;
+                }
+            }
+            if (!atEndB) {
+                PathPrim &pm = prims[m];
+                if (pm.kind == PathPrim::Cubic) {
+                    const auto h = SplitCubicBezier(curveOf(pm), tb);
+                    if (pm.start == prims.at(l).end) {
+                        pm.start = append(PathVertex(pb, h[4], Point2(1, 0)));
+                    } else {
+                        v[pm.start].pos = h[3];
+                        v[pm.start].cp1 = h[4];
+                        v[pm.start].smooth = 0;
+                    }
+                    v[pm.end].cp2 = h[5];
+                } else if (pm.start == prims.at(l).end) {
+                    pm.start = append(lineVertex(pb));
+                } else {
+                    v[pm.start].pos = pb;
+                }
+            }
+        }
+    }
+    QVector<PathPrim> kept;
+    for (int i = 0; i < prims.size(); ++i)
+        if (!remove.contains(i))
+            kept.append(prims.at(i));
+    copy->verts.edit() = v;
+    copy->prims.edit() = kept;
+    copy->mergeDuplicateVertices();
+    copy->invalidate();
+    copy->markChanged();
+
+    QVector<Shape *> pieces;
+    if (!copy->prims.isEmpty()) {
+        bool broken = false;
+        if (copy->hasSeparateSubpaths()) {
+            if (copy->orderPrimitives()) {
+                copy->mergeDuplicateVertices();
+            } else {
+                copy->breakApart(pieces);
+                broken = true;
+            }
+        }
+        if (!broken) {
+            copy->closeGaps(5e-4f, true);
+            pieces.append(copy.release());
+        }
+    }
+    for (int i = pieces.size() - 1; i >= 0; --i) {
+        PathShape *p = pieces.at(i)->toPath();
+        if (!p || p->prims.isEmpty()) {
+            delete pieces.at(i);
+            pieces.remove(i);
+        }
+    }
+
+    QVector<Shape *> selection;
+    const bool wasSelected = shape && shape->testUser(Shape::selected);
+    if (CurrentDocument)
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            if (s != shape && s->testUser(Shape::selected))
+                selection.append(s);
+    if (wasSelected)
+        selection += pieces;
+
+    UndoManager &undo = GlobalUndoManager;
+    undo.beginGroup();
+    undo.setGroupName(QStringLiteral("Trim Path"));
+    if (!pieces.isEmpty())
+        undo.addUndo(new UndoAddNewShapes(pieces));
+    if (shape)
+        undo.addUndo(new UndoDeleteShapes(shape));
+    undo.addUndo(new UndoChangeSelection(selection));
+    if (join) {
+        QVector<Shape *> toJoin;
+        for (Shape *s : qAsConst(crossingShapes))
+            if (s != shape && s->type() == Shape::Kind_Path)
+                toJoin.append(s);
+        toJoin += pieces;
+        if (toJoin.size() > 1) {
+            ShapeJoiner joiner;
+            joiner.tolerance = 0.02f;
+            joiner.setShapes(toJoin);
+            joiner.join();
+        }
+    }
+    undo.endGroup();
 }

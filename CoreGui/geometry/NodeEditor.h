@@ -35,6 +35,12 @@ public:
                  const Rect2 &primBounds, CutMap *cuts);
     int findCutsInPrim(Shape *other, Shape *reportAs, PathShape *path, int primIndex,
                        CutMap *cuts);
+    // Removes the found piece: the shape is replaced by what is left of its outline, in one
+    // "Trim Path" undo group; with join, the pieces are joined with the paths that cut it.
+    void trimSelection(bool join);
+    void trimPath(PathShape *path, float startParam, Point2 startPoint, int startIndex,
+                  float endParam, Point2 endPoint, int endIndex, const QVector<int> *run,
+                  bool closedRun, bool join);
     static bool primWorldBounds(PathShape *path, int primIndex, Rect2 *out);
     static bool isDegeneratePrim(PathShape *path, int primIndex);
     bool isSharedEndpoint(PathShape *other, const PathPrim &ours, Point2 ourStart,

@@ -6,6 +6,8 @@
 #include "PathShape.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "ShapeList.h"
+#include "UndoManager.h"
 
 #include <QImage>
 
@@ -35,8 +37,32 @@ protected:
     {
         setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
         CurrentDocument = &doc;
+        CurrentSelection = &selection;
     }
-    ~NodeEditorTest() override { CurrentDocument = nullptr; }
+    ~NodeEditorTest() override
+    {
+        GlobalUndoManager.clear();
+        CurrentSelection = nullptr;
+        CurrentDocument = nullptr;
+    }
+    QVector<Shape *> topLevel() const
+    {
+        QVector<Shape *> out;
+        for (Shape *s = doc.firstShape(); s; s = s->nextShape())
+            out.append(s);
+        return out;
+    }
+    static QVector<Point2> chain(Shape *s)
+    {
+        PathShape *p = s->toPath();
+        QVector<Point2> out;
+        for (int i = 0; i < p->prims.size(); ++i) {
+            if (i == 0)
+                out.append(p->verts.at(p->prims.at(0).start).pos);
+            out.append(p->verts.at(p->prims.at(i).end).pos);
+        }
+        return out;
+    }
     Shape *add(Shape *s)
     {
         s->cutSetting = &setting;
@@ -47,6 +73,7 @@ protected:
 
     CutSetting setting;
     ProjectDocument doc;
+    ShapeList selection{ShapeList::Kind_Selection};
     NodeEditor editor;
 };
 
@@ -135,6 +162,96 @@ TEST_F(NodeEditorTest, BitmapsNeverCut)
     doc.addShape(bitmap, true);
     EXPECT_FALSE(editor.cutPathAt(target, 0, 0.5f));
     EXPECT_FALSE(editor.cutPathAt(bitmap, 0, 0.5f)) << "a bitmap is not trimmed either";
+}
+
+TEST_F(NodeEditorTest, TrimmingARectangleCrossedTwice)
+{
+    struct Case
+    {
+        const char *name;
+        int prim;
+        QVector<Point2> left;   // the piece that remains, in primitive order
+    };
+    const Case cases[] = {
+        {"the right side goes: three sides ending on the crossings", 1,
+         {{5, 10}, {0, 10}, {0, 0}, {5, 0}}},
+        {"the left side wraps over the start: one chained path", 3,
+         {{5, 0}, {10, 0}, {10, 10}, {5, 10}}},
+    };
+    for (const Case &c : cases) {
+        ProjectDocument fresh;
+        CurrentDocument = &fresh;
+        Shape *rect = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+        rect->cutSetting = &setting;
+        fresh.addShape(rect, true);
+        Shape *line = polyline({{5, -5}, {5, 15}});
+        line->cutSetting = &setting;
+        fresh.addShape(line, true);
+        NodeEditor e;
+        ASSERT_TRUE(e.cutPathAt(rect, c.prim, 0.5f)) << c.name;
+        e.trimSelection(false);
+        QVector<Shape *> now;
+        for (Shape *s = fresh.firstShape(); s; s = s->nextShape())
+            now.append(s);
+        ASSERT_EQ(now.size(), 2) << c.name;
+        EXPECT_FALSE(now.contains(rect)) << c.name;
+        Shape *piece = now.at(0) == line ? now.at(1) : now.at(0);
+        EXPECT_EQ(chain(piece), c.left) << c.name;
+        EXPECT_FALSE(piece->isClosed()) << c.name;
+        GlobalUndoManager.clear();
+        CurrentDocument = &doc;
+    }
+}
+
+TEST_F(NodeEditorTest, TrimIsOneUndoStep)
+{
+    Shape *rect = square();
+    Shape *line = add(polyline({{5, -5}, {5, 15}}));
+    ASSERT_TRUE(editor.cutPathAt(rect, 1, 0.5f));
+    editor.trimSelection(false);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Trim Path"));
+    EXPECT_FALSE(topLevel().contains(rect));
+    GlobalUndoManager.undo();
+    EXPECT_EQ(topLevel(), (QVector<Shape *>{rect, line}));
+    GlobalUndoManager.redo();
+    EXPECT_FALSE(topLevel().contains(rect));
+    EXPECT_EQ(topLevel().size(), 2);
+}
+
+TEST_F(NodeEditorTest, AnUnplacedCutChangesNothing)
+{
+    Shape *rect = square();
+    editor.trimPath(rect->toPath(), 0, Point2(), -1, 0, Point2(), 0, &editor.run, true, false);
+    EXPECT_EQ(topLevel(), QVector<Shape *>{rect});
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+TEST_F(NodeEditorTest, TrimmingTheMiddleOfACurveLeavesTwoPiecesEndingOnTheCrossings)
+{
+    auto *arch = new PathShape;
+    arch->verts.edit() = {PathVertex(Point2(0, 0), Point2(0, 10), Point2(1, 0)),
+                          PathVertex(Point2(10, 0), Point2(1, 0), Point2(10, 10))};
+    arch->prims.edit() = {{PathPrim::Cubic, 0, 1}};
+    arch->invalidate();
+    add(arch);
+    Shape *left = add(polyline({{3, -1}, {3, 9}}));
+    Shape *right = add(polyline({{7, -1}, {7, 9}}));
+    ASSERT_TRUE(editor.cutPathAt(arch, 0, 0.5f));
+    const Point2 a = editor.startPoint, b = editor.endPoint;
+    EXPECT_NEAR(a.x, 3, 1e-3f);
+    EXPECT_NEAR(b.x, 7, 1e-3f);
+    editor.trimSelection(false);
+    QVector<Shape *> pieces;
+    for (Shape *s : topLevel())
+        if (s != left && s != right)
+            pieces.append(s);
+    ASSERT_EQ(pieces.size(), 2);
+    for (Shape *piece : pieces) {
+        const QVector<Point2> ends = chain(piece);
+        const bool onA = (ends.first() - a).length() < 1e-3f || (ends.last() - a).length() < 1e-3f;
+        const bool onB = (ends.first() - b).length() < 1e-3f || (ends.last() - b).length() < 1e-3f;
+        EXPECT_TRUE(onA != onB) << "each piece ends on one crossing";
+    }
 }
 
 } // namespace
