@@ -200,16 +200,14 @@ void ImageScanner::scanImages(const QList<Shape *> &bitmaps, float scanAngle, bo
     for (const TargetImage *t : qAsConst(images))
         U.include(t->bounds);
 
-    const double first = std::floor(U.y / p);
-    const int count = int(std::trunc(std::ceil((double(U.y) + U.height + p) / p)))
-        - int(std::trunc(first)) + 1;
-    if (count <= 0)
-        return;
+    // One line through the middle of every pixel row, as grey images and fills are scanned:
+    // a line on the rows' edges would burn the image half a row off its outline.
+    const int count = std::max(1, int(std::ceil(double(U.height) / p - 1e-4)));
     const int base = lineY.size();
     lineY.reserve(base + count);
     lines.resize(base + count);
     for (int i = 0; i < count; ++i)
-        lineY.append(float(i * double(p) + first * p - 0.0009765625));
+        lineY.append(float(double(U.y) + (i + 0.5) * double(p)));
 
     QVector<Span> covered;
     for (int i = 0; i < count; ++i) {
@@ -219,7 +217,7 @@ void ImageScanner::scanImages(const QList<Shape *> &bitmaps, float scanAngle, bo
         for (const TargetImage *E : qAsConst(images)) {
             if (!(E->bounds.y <= y && y < E->bounds.y + E->bounds.height))
                 continue;
-            const int row = int((y - E->bounds.y) / p);
+            const int row = int(std::floor((y - E->bounds.y) / p));
             if (row < 0 || row >= E->mask.height() || row >= E->image.height())
                 continue;
             const uchar *mrow = E->mask.constScanLine(row);

@@ -242,7 +242,11 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
         float rampLength = 0.0f;
         bool rampOn = false;
         if (imageLayer) {
+            // Row r of the bitmap goes to line r: the lines move onto the middles of the pixel
+            // rows, which start at the bitmap's own edge rather than on the line grid.
             lineOffset = -imageRowOffset;
+            if (!lineY.empty())
+                lineOffset += scanBounds.y + 0.5f * interval - lineY.front();
         } else if (setting && !setting->subLayers.isEmpty()) {
             const SubLayer &main = setting->subLayers.first();
             rampLength = main.rampLength;

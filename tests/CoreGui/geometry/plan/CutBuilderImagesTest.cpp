@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -356,4 +357,51 @@ TEST(CutBuilderImages, MergedBitmapsInsideAFillBuildIntoTheOrderedPlan)
     EXPECT_EQ(b.output.first()->type(), Shape::Kind_Path);
     EXPECT_NEAR(b.output.first()->boundingBox().right(), 24.0f, 0.6f);
     b.clear();
+}
+
+TEST(CutBuilderImages, EveryImageModeBurnsItsRowsThroughTheMiddleOfThePixelRows)
+{
+    // A black 10 mm square at y 10..20, one line per 1 mm pixel row: rows at 10.5 .. 19.5 in
+    // every mode and merge option, so the engraving registers with its outline and fills.
+    // At 0.8 mm a line the 10 mm give 12 whole rows from the bitmap's lower edge: 10.4 .. 19.2.
+    struct Row
+    {
+        const char *name;
+        int mode;
+        int scanOpt;
+        float pitch;
+        size_t count;
+    } rows[] = {
+        {"threshold, merged", 0, 2, 1.0f, 10},
+        {"threshold, one by one", 0, 0, 1.0f, 10},
+        {"dithered, merged", 3, 2, 1.0f, 10},
+        {"dithered, one by one", 3, 0, 1.0f, 10},
+        {"grayscale", 9, 2, 1.0f, 10},
+        {"dithered, merged, 0.8 mm", 3, 2, 0.8f, 12},
+        {"dithered, one by one, 0.8 mm", 3, 0, 0.8f, 12},
+        {"grayscale, 0.8 mm", 9, 2, 0.8f, 12},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ImageLayer layer(1, row.scanOpt, row.mode);
+        layer.setting.dpi = 25.4f / row.pitch;
+        ImageSection section;
+        OwnedShapes shapes;
+        shapes.add(blackAt(&layer.setting, 0, 10, 10, 10));
+        section.run(shapes.list);
+        ASSERT_EQ(section.shapes().size(), 1);
+        auto *scan = static_cast<PathShape *>(section.shapes().first());
+        std::vector<float> ys;
+        for (const PathPrim &prim : scan->prims) {
+            if (prim.start == prim.end)
+                continue;
+            const float y = scan->verts.at(prim.start).pos.y;
+            if (ys.empty() || std::fabs(ys.back() - y) > 1e-3f)
+                ys.push_back(y);
+        }
+        std::sort(ys.begin(), ys.end());
+        ASSERT_EQ(ys.size(), row.count);
+        for (size_t i = 0; i < ys.size(); ++i)
+            EXPECT_NEAR(ys[i], 10.0f + (float(i) + 0.5f) * row.pitch, 1e-3f) << i;
+    }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float below = 0.0009765625f;  // lines lie 1/1024 mm under the pixel grid
+constexpr float mid = 0.5f; // lines run through the middle of 1 mm pixel rows
 
 // A bitmap of 1 px per mm whose lower left corner lies at (x, y). rows[0] is the lowest row:
 // '#' black, '.' white, ' ' transparent.
@@ -75,21 +75,19 @@ struct ImageScannerTest : ::testing::Test
 
 } // namespace
 
-TEST_F(ImageScannerTest, LinesLieUnderThePixelGridAndOnlyRowsInsideTheBitmapBurn)
+TEST_F(ImageScannerTest, LinesRunThroughTheMiddleOfThePixelRows)
 {
     std::vector<const char *> rows(10, "##########");
     auto b = bitmapAt(&layer.setting, 0, 0, rows);
     ImageScanner scanner;
     scanner.Scan({b.get()}, 0.0f, false, 1.0f, 0.0f, false);
     ASSERT_TRUE(scanner.output);
-    ASSERT_EQ(scanner.lineY.size(), 12);
-    for (int i = 0; i < 12; ++i)
-        EXPECT_NEAR(scanner.lineY.at(i), float(i) - below, 1e-6f);
-    EXPECT_TRUE(scanner.lines.first().isEmpty());
-    EXPECT_TRUE(scanner.lines.last().isEmpty());
+    ASSERT_EQ(scanner.lineY.size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(scanner.lineY.at(i), float(i) + mid, 1e-6f);
     std::vector<BurnRun> expected;
-    for (int i = 1; i <= 10; ++i)
-        expected.push_back({float(i) - below, 0.0f, 10.0f});
+    for (int i = 0; i < 10; ++i)
+        expected.push_back({float(i) + mid, 0.0f, 10.0f});
     expectRuns(scanner.output, expected);
     EXPECT_EQ(scanner.output->cutSetting, &layer.setting);
     EXPECT_TRUE(scanner.output->planFlags & PlanFlag_Filled);
@@ -106,7 +104,7 @@ TEST_F(ImageScannerTest, LaterBitmapsHideEarlierOnesWhereTheyAreOpaque)
     ImageScanner scanner;
     scanner.Scan({under.get(), over.get()}, 0.0f, false, 1.0f, 0.0f, false);
     ASSERT_TRUE(scanner.output);
-    const float y = 1.0f - below;
+    const float y = mid;
     expectRuns(scanner.output, {{y, 0, 3}, {y, 3, 4}, {y, 5, 6}, {y, 6, 7}, {y, 7, 10}});
 }
 
@@ -117,7 +115,7 @@ TEST_F(ImageScannerTest, ASmallBitmapUnderALargerLaterOneAddsNothing)
     ImageScanner scanner;
     scanner.Scan({small.get(), large.get()}, 0.0f, false, 1.0f, 0.0f, false);
     ASSERT_TRUE(scanner.output);
-    expectRuns(scanner.output, {{1.0f - below, 0, 1}});
+    expectRuns(scanner.output, {{mid, 0, 1}});
 }
 
 TEST_F(ImageScannerTest, LineOrderFollowsTheAngleAndTheMirror)
@@ -189,7 +187,7 @@ TEST_F(ImageScannerTest, GreyModesBurnWhiteInsideTheBitmapUnlessMinimumPowerIsZe
         if (minPower == 0.0f)
             expectRuns(scanner.output, {});
         else
-            expectRuns(scanner.output, {{1.0f - below, 0, 3}});
+            expectRuns(scanner.output, {{mid, 0, 3}});
     }
 }
 
