@@ -259,6 +259,30 @@ TEST(PathEditing, CutWithAClosedCutter)
     }
 }
 
+TEST(PathEditing, CutWithCountsOnlyCrossingsOnTheCuttersLegs)
+{
+    // The arch meets the line through the cutter's bottom edge twice, once on the edge and once
+    // beyond its end; only the first, and its way out through the right edge, cut it.
+    auto cutter = makeSquare();
+    auto arch = makePath({{8, -2}, {14, -2}}, {cubic(0, 1)});
+    QVector<PathVertex> &v = arch->verts.edit();
+    v[0].cp1 = Point2(8, 4);
+    v[1].cp2 = Point2(14, 4);
+    arch->invalidate();
+    PathShape *in = nullptr;
+    Shape *out = nullptr;
+    ASSERT_TRUE(arch->cutWith(cutter.get(), in, out));
+    std::unique_ptr<PathShape> inside(in);
+    std::unique_ptr<Shape> outside(out);
+    ASSERT_EQ(inside->prims.size(), 1);
+    EXPECT_EQ(static_cast<PathShape *>(outside.get())->prims.size(), 2);
+    Point2 c[4];
+    ASSERT_TRUE(inside->bezierAt(0, c));
+    EXPECT_NEAR(c[3].x, 10, 1e-3f) << "the inside piece leaves through the right edge";
+    EXPECT_GT(c[0].x, 8);
+    EXPECT_NEAR(c[0].y, 0, 1e-3f);
+}
+
 TEST(PathContainment, MatchesPathFromAnyStartAndDirection)
 {
     auto sq = makeSquare();
