@@ -594,6 +594,8 @@ void NodeEditor::trimPath(PathShape *source, float ta, Point2 startAt, int start
             joiner.tolerance = 0.02f;
             joiner.setShapes(toJoin);
             joiner.join();
+            // The joiner's own steps sit inside this group, whose name it has taken over.
+            undo.setGroupName(QStringLiteral("Trim Path"));
         }
     }
     undo.endGroup();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 PathShape *polyline(std::initializer_list<Point2> points, bool closed = false)
@@ -252,6 +254,25 @@ TEST_F(NodeEditorTest, TrimmingTheMiddleOfACurveLeavesTwoPiecesEndingOnTheCrossi
         const bool onB = (ends.first() - b).length() < 1e-3f || (ends.last() - b).length() < 1e-3f;
         EXPECT_TRUE(onA != onB) << "each piece ends on one crossing";
     }
+}
+
+TEST_F(NodeEditorTest, JoiningMergesThePieceWithThePathThatCutIt)
+{
+    // A tab drawn onto the square's right side: its ends rest on the side, so trimming the
+    // side between them and joining leaves one outline around both.
+    Shape *rect = square();
+    Shape *tab = add(polyline({{10, 3}, {14, 3}, {14, 7}, {10, 7}}));
+    ASSERT_TRUE(editor.cutPathAt(rect, 1, 0.5f));
+    EXPECT_TRUE(editor.crossingShapes.contains(tab));
+    editor.trimSelection(true);
+    const QVector<Shape *> now = topLevel();
+    ASSERT_EQ(now.size(), 1);
+    PathShape *outline = now.at(0)->toPath();
+    EXPECT_TRUE(outline->isClosed());
+    EXPECT_NEAR(std::fabs(outline->signedArea()), 116.0f, 1e-3f);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Trim Path"));
+    GlobalUndoManager.undo();
+    EXPECT_EQ(topLevel(), (QVector<Shape *>{rect, tab})) << "one step gives both back";
 }
 
 } // namespace
