@@ -1,47 +1,513 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "CanvasContextMenu.h"
 #include "Connection_Serial.h"
+#include "CanvasGlobals.h"
 #include "DebugLog.h"
 #include "DeviceProfile.h"
+#include "DisplayUnits.h"
+#include "DragPolicy.h"
+#include "EditCommands.h"
+#include "EditWindow.h"
+#include "FirstShow.h"
 #include "GlobalTables.h"
+#include "InstanceFlag.h"
+#include "LanguageSwitcher.h"
 #include "LaserEvent.h"
+#include "LaserEventRouter.h"
 #include "LayerCutSettings.h"
 #include "LocalCommandPort.h"
+#include "MachineControlRecorder.h"
+#include "ModelessDialogs.h"
+#include "OriginWidget.h"
 #include "Prefs.h"
 #include "PrefsFile.h"
 #include "ProgramPointers.h"
+#include "ProjectCommands.h"
+#include "ProjectDocument.h"
+#include "QNumEdit.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
+#include "ShapeList.h"
+#include "StandInDock.h"
+#include "UITool.h"
+#include "UndoManager.h"
 #include "Version.h"
+#include "ViewCommands.h"
+#include "WindowCanvasHost.h"
 #include "ui_MainWindow.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
 #include <QNetworkDatagram>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSoundEffect>
+#include <QStatusBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QUdpSocket>
+#include <QUrl>
+
+namespace {
+
+void logLine(const char *text)
+{
+    if (DebugLogging())
+        qDebug() << text;
+}
+
+// Tool ids and the actions that choose them.
+const struct { int id; const char *action; } ToolActions[] = {
+    {1, "actionSelect"},         {2, "actionDraw_Lines"},    {3, "actionRectangle"}, {4, "actionEllipse"},
+    {5, "actionPolygon"},        {6, "actionEditText"},      {7, "actionPosition_Laser"},
+    {8, "actionRound_Corners"},  {10, "actionPan_Drag_View"}, {11, "actionEditNodes"},
+    {13, "actionStart_Points"},  {18, "actionScissors"},     {19, "actionAddTabs"},  {20, "actionMeasure"},
+};
+
+bool noBackupPath(Shape *)
+{
+    return false;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), m_prefs(std::make_unique<Prefs>()),
       m_autoSaveTimer(new QTimer(this))
 {
-    GlobalPrefs = m_prefs.get();
-    ui->setupUi(this);
-    m_autoSaveTimer->setSingleShot(true);
+    // 1-4: publish the window and the preferences before anything can send to them.
+    CurrentProtocol = nullptr;
     CurrentMainWindow = this;
+    updatingUi = true;
+    firstShowPending = true;
+    buildWindowIcon();
+    m_lastLaserMove.invalidate();
+    GlobalPrefs = m_prefs.get();
+    // 5-6
+    ui->setupUi(this);
+    logLine("UI initialized");
+    m_autoSaveTimer->setSingleShot(true);
+    buildToolBarsAndActions();
+    // 7-9
+    buildLaserDockOptions();
+    buildShortcuts();
+    // 10
+    buildDocks();
+    // 12-14
+    buildSelectionControls();
+    buildStatusBar();
+    logLine("Window setup complete");
+    // 16-17
+    buildRecentProjects();
+    bindCommandSocket();
+    buildServices();
+    buildEventRouter();
+    // 18-19
+    setTool(currentToolId);
     applyPrefs(false);
     updateWindowTitle(false);
-    bindCommandSocket();
+    // 20: an empty untitled document.
+    m_projects->createNewProject();
+    // 21-22
+    ui->dwCuts->raise();
+    ui->actionView_Style->setEnabled(false);
+    updatingUi = false;
+    suppressEdits = false;
+    QTimer::singleShot(10, this, &MainWindow::main_first_shown);
+    SendLaserEvent(LE_ViewChanged);
+    // 23-24
+    recentFontTimer = new QTimer(this);
+    connect(recentFontTimer, &QTimer::timeout, this, &MainWindow::recent_font_timer);
+    for (QAction *hidden : {ui->actionInspect_Project_Shapes, ui->actionLens_Correction_Test, ui->actionShape_Maker}) {
+        hidden->setEnabled(false);
+        hidden->setVisible(false);
+    }
+    connect(ui->tabCuts, &QTabBar::tabMoved, this, &MainWindow::on_quickCutTabMoved);
+    ui->menuProfiles->menuAction()->setVisible(false);
 }
 
 MainWindow::~MainWindow()
 {
     storeUiStateInPrefs();
+    if (CurrentDocument == m_document.get())
+        CurrentDocument = nullptr;
+    if (CurrentEditWindow == ui->ewEdit)
+        CurrentEditWindow = nullptr;
+    ui->ewEdit->setHost(nullptr);
     if (CurrentMainWindow == this)
         CurrentMainWindow = nullptr;
     if (GlobalPrefs == m_prefs.get())
         GlobalPrefs = nullptr;
     Connection_Serial::SetPortExclusion(QString(), QStringList());
+}
+
+void MainWindow::buildWindowIcon()
+{
+    QString icon = QStringLiteral(":/res/icons/zentrel-square-256.png");
+    if (!CurrentProfileIsDefault && !CurrentProfileIcon.isEmpty())
+        icon = QStringLiteral(":/res/icons/%1.svg").arg(CurrentProfileIcon);
+    QApplication::setWindowIcon(QIcon(icon));
+}
+
+void MainWindow::buildToolBarsAndActions()
+{
+    for (QToolBar *bar : {ui->tbTools, ui->tbBoolTools}) {
+        removeToolBar(bar);
+        addToolBar(Qt::LeftToolBarArea, bar);
+        bar->show();
+    }
+    CurrentEditWindow = ui->ewEdit;
+    ui->ewEdit->setAttribute(Qt::WA_InputMethodEnabled);
+    // Their shortcuts work with no menu open.
+    addActions({ui->actionTest_Fire_Kivlaser, ui->actionStartLaser, ui->actionSend_to_Laser, ui->actionPause_Laser,
+                ui->actionStop_Laser, ui->actionHome_Laser, ui->actionGo_to_User_Origin, ui->actionFrame_Laser,
+                ui->actionRubber_Band_Frame_Laser});
+    for (QAction *hidden : {ui->actionDelete_Overlapping_Lines, ui->actionTest_QNumEntry, ui->actionPathTree_Debug})
+        hidden->setVisible(false);
+}
+
+void MainWindow::buildLaserDockOptions()
+{
+    redLightBox = new QCheckBox(tr("Enable Red Light"), ui->dwLaser->widget());
+    if (auto *grid = qobject_cast<QGridLayout *>(ui->dwLaser->widget()->layout()))
+        grid->addWidget(redLightBox, 4, 2, 1, 2);
+    connect(redLightBox, &QCheckBox::stateChanged, this, &MainWindow::EnableRedLight_StateChanged);
+
+    radiusLabel = new QLabel(tr("Radius:"), ui->tbBoolTools);
+    radiusLabel->setAlignment(Qt::AlignCenter);
+    radiusEntry = new QNumEntry(ui->tbBoolTools);
+    radiusEntry->setAlignment(Qt::AlignCenter);
+    radiusEntry->setRange(-1000.0f, 1000.0f, 1.0f, 1, QNumEntry::Units_Millimetres);
+    radiusEntry->setRange(-40.0f, 40.0f, 0.125f, 3, QNumEntry::Units_Inches);
+    radiusEntry->setValue(10.0f);
+    ui->tbBoolTools->addWidget(radiusLabel);
+    ui->tbBoolTools->addWidget(radiusEntry);
+
+    auto *groupBoxes = new QWidget(ui->tbDocking);
+    auto *groupLayout = new QHBoxLayout(groupBoxes);
+    groupLayout->setContentsMargins(2, 0, 2, 0);
+    dockMoveAsGroupBox = new QCheckBox(tr("Move as group"), groupBoxes);
+    dockMoveAsGroupBox->setToolTip(tr("Move all objects as a single group"));
+    dockLockInnerBox = new QCheckBox(tr("Lock inner objects"), groupBoxes);
+    dockLockInnerBox->setToolTip(tr("Inner objects move with the object surrounding them"));
+    for (QCheckBox *box : {dockMoveAsGroupBox, dockLockInnerBox}) {
+        box->setChecked(true);
+        groupLayout->addWidget(box);
+    }
+    connect(dockMoveAsGroupBox, &QCheckBox::clicked, this, &MainWindow::DockMoveAsGroup_Clicked);
+    connect(dockLockInnerBox, &QCheckBox::clicked, this, &MainWindow::DockLockInner_Clicked);
+    auto *padding = new QWidget(ui->tbDocking);
+    auto *paddingLayout = new QHBoxLayout(padding);
+    paddingLayout->setContentsMargins(2, 0, 2, 0);
+    dockPaddingLabel = new QLabel(tr("Padding:"), padding);
+    dockPaddingLabel->setAlignment(Qt::AlignCenter);
+    dockPaddingEntry = new QNumEntry(padding);
+    dockPaddingEntry->setAlignment(Qt::AlignCenter);
+    dockPaddingEntry->setToolTip(tr("Space kept between objects when docked"));
+    dockPaddingEntry->setRange(0.0f, 100.0f, 1.0f, 1, QNumEntry::Units_Millimetres);
+    dockPaddingEntry->setRange(0.0f, 4.0f, 0.125f, 3, QNumEntry::Units_Inches);
+    dockPaddingEntry->setValue(0.0f);
+    paddingLayout->addWidget(dockPaddingLabel);
+    paddingLayout->addWidget(dockPaddingEntry);
+    connect(dockPaddingEntry, &QNumEntry::textChanged, this, &MainWindow::DockPadding_Clicked);
+    ui->tbDocking->addWidget(groupBoxes);
+    ui->tbDocking->addWidget(padding);
+}
+
+void MainWindow::buildShortcuts()
+{
+    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    void (MainWindow::*const functionKeys[])() = {&MainWindow::f1_action_triggered, &MainWindow::f2_action_triggered,
+                                                  &MainWindow::f3_action_triggered, &MainWindow::f4_action_triggered};
+    for (int k = 0; k < 4; ++k) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F1 + k), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, functionKeys[k]);
+        functionKeyShortcuts.append(shortcut);
+    }
+    ui->tbArrangeLong->hide();
+
+    for (QAction *a : {ui->actionInvert_Selection, ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise,
+                       ui->actionPush_forward_in_draw_order, ui->actionPush_backward_in_draw_order})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    ui->actionRotate_90_Counter_Clockwise->setParent(ui->ewEdit);
+    ui->actionRotate_90_Clockwise->setParent(ui->ewEdit);
+    ui->ewEdit->addActions({ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise});
+    const struct { const char *key; void (MainWindow::*slot)(); } canvasKeys[] = {
+        {"Tab", &MainWindow::action_selectNext},
+        {"Shift+Tab", &MainWindow::action_selectPrev},
+        {"Ctrl+Shift+I", &MainWindow::on_actionInvert_Selection_triggered},
+        {"PgUp", &MainWindow::on_actionPush_forward_in_draw_order_triggered},
+        {"PgDown", &MainWindow::on_actionPush_backward_in_draw_order_triggered},
+    };
+    for (const auto &k : canvasKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(QLatin1String(k.key)), ui->ewEdit);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, k.slot);
+    }
+}
+
+void MainWindow::buildDocks()
+{
+    const QStringList moveButtons = {
+        QStringLiteral("pbJogXPos"), QStringLiteral("pbJogXNeg"), QStringLiteral("pbJogYPos"),
+        QStringLiteral("pbJogYNeg"), QStringLiteral("pbJogZPos"), QStringLiteral("pbJogZNeg"),
+        QStringLiteral("pbJogAPos"), QStringLiteral("pbJogANeg"), QStringLiteral("pbHomeXY"),
+        QStringLiteral("pbQueryPos"), QStringLiteral("pbSetOrigin"), QStringLiteral("pbClearOrigin"),
+        QStringLiteral("pbSetFinishPos"), QStringLiteral("pbFocusZ"), QStringLiteral("pbGoToPos")};
+    auto *move = new StandInDock(QStringLiteral("dwMove"), tr("Move"), moveButtons, this);
+    auto *console = new StandInDock(QStringLiteral("dwConsole"), tr("Console"), {}, this);
+    auto *files = new StandInDock(QStringLiteral("dwLaserFiles"), tr("Laser Files"), {}, this);
+    auto *variableText = new StandInDock(QStringLiteral("dwVariableText"), tr("Variable Text"), {}, this);
+    auto *properties = new StandInDock(QStringLiteral("dwShapeProperties"), tr("Shape Properties"), {}, this);
+    auto *camera = new StandInDock(QStringLiteral("dwCamera"), tr("Camera Control"), {}, this);
+    for (QDockWidget *dock : {move, console, files, camera, variableText, properties})
+        tabifyDockWidget(ui->dwCuts, dock);
+    properties->hide();
+    auto *art = new StandInDock(QStringLiteral("dwArtBrowser"), tr("Art Library"), {}, this);
+    addDockWidget(Qt::LeftDockWidgetArea, art);
+    art->hide();
+    ui->owJobOrigin->setCompactMode();
+    connect(ui->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
+    auto *library = new StandInDock(QStringLiteral("dwCutLibrary"), tr("Library"), {}, this);
+    tabifyDockWidget(ui->dwLaser, library);
+    ui->dwCuts->raise();
+    ui->dwLaser->raise();
+    m_docks = {move, console, files, variableText, properties, camera, art, library};
+
+    const QList<QWidget *> toggles = {art, ui->tbArrangement, ui->tbArrangeLong, ui->tbBoolTools, camera,
+                                      console, ui->dwCuts, ui->tbCutPalette, ui->tbDocking, files, ui->dwLaser,
+                                      library, ui->tbMain, ui->tbModes, move, ui->tbNumericEdits, properties,
+                                      ui->tbText, ui->tbTools, variableText};
+    for (QWidget *w : toggles) {
+        if (auto *dock = qobject_cast<QDockWidget *>(w))
+            ui->menuWindow->addAction(dock->toggleViewAction());
+        else if (auto *bar = qobject_cast<QToolBar *>(w))
+            ui->menuWindow->addAction(bar->toggleViewAction());
+    }
+    m_machineControl = new MachineControlRecorder(this);
+    m_machineControl->wire(move);
+}
+
+void MainWindow::buildSelectionControls()
+{
+    positionControl = new QXYControl(ui->tbNumericEdits, this);
+    positionControl->setLabels(QStringLiteral("XPos"), QStringLiteral("YPos"));
+    positionControl->setRange(-9000.0f, 9000.0f, 1.0f, 3, QNumEntry::Units_Millimetres);
+    positionControl->setRange(-354.0f, 354.0f, 0.0625f, 4, QNumEntry::Units_Inches);
+    positionControl->setEnabled(false);
+    ui->tbNumericEdits->insertWidget(ui->actionLock_Aspect, positionControl);
+    sizeControl = new QXYControl(ui->tbNumericEdits, this);
+    sizeControl->setLabels(tr("Width"), tr("Height"));
+    sizeControl->setRange(0.0f, 20000.0f, 1.0f, 3, QNumEntry::Units_Millimetres);
+    sizeControl->setRange(0.0f, 780.0f, 0.0625f, 4, QNumEntry::Units_Inches);
+    sizeControl->setEnabled(false);
+    ui->tbNumericEdits->addWidget(sizeControl);
+    scaleControl = new QXYControl(ui->tbNumericEdits, this);
+    scaleControl->setLabels(QStringLiteral(" "), QStringLiteral(" "));
+    scaleControl->setRange(0.0f, 9000.0f, 1.0f, 3, QNumEntry::Units_Unitless);
+    scaleControl->setUnits(QNumEntry::Units_Unitless);
+    scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
+    scaleControl->setSuffix(QStringLiteral("%"));
+    scaleControl->setEnabled(false);
+    ui->tbNumericEdits->addWidget(scaleControl);
+    // Shift+Tab leaves a pair for the pair before it.
+    sizeControl->xEntry()->setBacktabTarget(positionControl->yEntry());
+    scaleControl->xEntry()->setBacktabTarget(sizeControl->yEntry());
+    positionControl->setSuffix(DistanceUnitLabel);
+    sizeControl->setSuffix(DistanceUnitLabel);
+
+    editOriginWidget = new OriginWidget(ui->tbNumericEdits);
+    editOriginWidget->setCompactMode();
+    connect(editOriginWidget, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
+    ui->tbNumericEdits->addWidget(editOriginWidget);
+    rotateEdit = new QNumEdit(ui->tbNumericEdits, this);
+    rotateEdit->setCaption(tr("Rotate"));
+    rotateEdit->setRange(-360.0, 360.0);
+    rotateEdit->setDecimals(2);
+    rotateEdit->setEnabled(false);
+    ui->tbNumericEdits->addWidget(rotateEdit);
+    ui->tbNumericEdits->addSeparator();
+    unitsButton = new QPushButton(QStringLiteral("mm"), ui->tbNumericEdits);
+    unitsButton->setObjectName(QStringLiteral("unitsButton"));
+    connect(unitsButton, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
+    ui->tbNumericEdits->addWidget(unitsButton);
+}
+
+void MainWindow::buildStatusBar()
+{
+    cursorLabel = new QLabel(this);
+    cursorLabel->setObjectName(QStringLiteral("cursorLabel"));
+    cursorLabel->setMinimumWidth(300);
+    messageLabel = new QLabel(this);
+    messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    spareLabel = new QLabel(this);
+    spareLabel->setObjectName(QStringLiteral("spareLabel"));
+    const struct { QCheckBox **box; QString text; const char *tip; void (MainWindow::*slot)(bool); } switches[] = {
+        {&showMoveBox, tr("Move", "Status Bar"), "Allow drag-movement of selected objects", &MainWindow::ShowMove_Clicked},
+        {&showSizeBox, tr("Size", "Status Bar"), "Allow drag-scaling of selected objects", &MainWindow::ShowScale_Clicked},
+        {&showRotateBox, tr("Rotate", "Status Bar") + QStringLiteral("  "), "Allow drag-rotation of selected objects",
+         &MainWindow::ShowRotate_Clicked},
+        {&showShearBox, tr("Shear", "Status Bar") + QStringLiteral("     "), "Allow drag-shearing of selected objects",
+         &MainWindow::ShowShear_Clicked},
+    };
+    int stretch = 1;
+    for (const auto &s : switches) {
+        *s.box = new QCheckBox(s.text, this);
+        (*s.box)->setToolTip(tr(s.tip));
+        (*s.box)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+        (*s.box)->setChecked(true);
+        connect(*s.box, &QCheckBox::clicked, this, s.slot);
+        ui->statusBar->addWidget(*s.box, stretch++);
+    }
+    ui->statusBar->addWidget(cursorLabel, 5);
+    ui->statusBar->addWidget(messageLabel, 6);
+    ui->statusBar->addWidget(spareLabel, 2);
+}
+
+void MainWindow::buildRecentProjects()
+{
+    recentProjectsMenu = new QMenu(tr("&Recent Projects", "recent project files menu item name"), this);
+    recentProjectsMenu->setIcon(QIcon(QStringLiteral(":/res/icons/blank.png")));
+    ui->menu_File->insertMenu(ui->action_Open, recentProjectsMenu);
+    for (int k = 0; k < 24; ++k) {
+        auto *action = new QAction(this);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, &MainWindow::OpenRecentProject);
+        recentProjectsMenu->addAction(action);
+        recentProjectActions.append(action);
+    }
+    logLine("Recent projects initialized");
+}
+
+void MainWindow::buildServices()
+{
+    m_modeless = std::make_unique<ModelessDialogs>(this);
+    ProjectCommands::Context projects;
+    projects.parent = this;
+    projects.prefs = m_prefs.get();
+    projects.document = &m_document;
+    projects.settleTool = [this] {
+        ui->ewEdit->finishToolEdit();
+        setTool(1);
+    };
+    projects.forgetHistory = [] {
+        if (CurrentSelection)
+            CurrentSelection->clear();
+        GlobalUndoManager.clear();
+    };
+    projects.rememberRecent = [this](const QString &path) { m_prefs->addRecentFile(path); };
+    m_projects = std::make_unique<ProjectCommands>(std::move(projects));
+
+    FirstShow::Context first;
+    first.arguments = QCoreApplication::arguments();
+    first.prefsFolder = CachedPrefsDir();
+    first.firstInstance = IsFirstInstance();
+    first.openProject = [this](const QString &path, bool remember, bool notes, bool silent) {
+        return m_projects->openProject(path, remember, notes, silent);
+    };
+    first.document = [this] { return m_document.get(); };
+    first.promptForDevice = [this] { promptForDeviceCreate(); };
+    m_firstShow = std::make_unique<FirstShow>(std::move(first));
+
+    m_programTranslator = new QTranslator(this);
+    m_qtTranslator = new QTranslator(this);
+    m_language = std::make_unique<LanguageSwitcher>(m_programTranslator, m_qtTranslator,
+                                                    QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
+
+    m_canvasHost = std::make_unique<WindowCanvasHost>();
+    m_canvasHost->window = this;
+    m_canvasHost->positionLabel = cursorLabel;
+    m_canvasHost->onSetTool = [this](int id) { setTool(id); };
+    m_canvasHost->onFrameSelection = [this] { on_actionFrame_Selection_triggered(); };
+    ui->ewEdit->setHost(m_canvasHost.get());
+}
+
+// The window's reactions by notification type; each forwards to the part it refreshes.
+void MainWindow::buildEventRouter()
+{
+    m_router = std::make_unique<LaserEventRouter>();
+    LaserEventRouter &r = *m_router;
+    auto repaint = [this](QEvent *) { ui->ewEdit->update(); };
+    auto modified = [this](QEvent *) { documentChanged(false); };
+    r.setHandler(LE_Repaint, repaint);
+    r.setHandler(LE_ViewChanged, [this](QEvent *) {
+        ui->ewEdit->zoomBy(1.0f);
+        checkViewAction();
+    });
+    r.setHandler(LE_DeviceChanged, [this](QEvent *) {
+        storeUiStateInPrefs();
+        updateWindowTitle(true);
+    });
+    r.setHandler(LE_ModifiersChanged, [this](QEvent *) { ui->ewEdit->replayToolDrag(); });
+    r.setHandler(LE_SelectionGeometryChanged, [this](QEvent *) { ui->ewEdit->notifySelectionChanged(); });
+    r.setHandler(LE_UndoRedone, [this](QEvent *) { ui->ewEdit->finishToolEdit(); });
+    r.setHandler(LE_ProjectChanged, [this](QEvent *) {
+        ui->ewEdit->update();
+        updateWindowTitle(true);
+        const double shown = m_document ? double(m_document->materialHeight * DistanceScale) : 0.0;
+        if (qAbs(ui->sbMaterialHeight->value() - shown) > 0.00001)
+            ui->sbMaterialHeight->setValue(shown);
+    });
+    r.setHandler(LE_DocumentModified, modified);
+    r.setHandler(LE_MaterialHeightChanged, [this](QEvent *) {
+        const bool held = suppressEdits;
+        suppressEdits = true;
+        if (m_document) {
+            m_document->modified = true;
+            const double shown = double(m_document->materialHeight * DistanceScale);
+            if (qAbs(ui->sbMaterialHeight->value() - shown) > 0.00001)
+                ui->sbMaterialHeight->setValue(shown);
+            documentChanged(false);
+        } else {
+            ui->sbMaterialHeight->setValue(0.0);
+        }
+        suppressEdits = held;
+    });
+    r.setHandler(LE_ShapesModified, modified);
+    r.setHandler(LE_SelectionChanged, [this](QEvent *) { ui->ewEdit->notifySelectionChanged(); });
+    r.setHandler(LE_ShapePropertiesChanged, [this](QEvent *) {
+        documentChanged(false);
+        ui->ewEdit->notifySelectionChanged();
+    });
+    r.setHandler(LE_CutSettingChanged, [this](QEvent *) {
+        if (intervalEditing)
+            return;
+        // The cut-layer list refreshes the row when it arrives.
+    });
+    r.setHandler(LE_FocusCanvas, [this](QEvent *) { ui->ewEdit->setFocus(); });
+    r.setHandler(LE_TabsChanged, [this](QEvent *) { documentChanged(true); });
+    r.setHandler(LE_ToolDone, [this](QEvent *) { setTool(1); });
+    r.setHandler(LE_JobCompleted, [this](QEvent *) {
+        if (completionSoundWanted())
+            playCompletionSound();
+    });
+    r.setHandler(LE_StoreWindowState, [this](QEvent *) { storeUiStateInPrefs(); });
+    r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
+    r.setHandler(LE_PreferencesApplied, [this](QEvent *) {
+        applyPrefs(true);
+        updateWindowTitle(false);
+    });
+    r.setHandler(LE_SelectLayerShapes, [this](QEvent *) { on_actionSelect_layer_vectors_triggered(); });
+}
+
+void MainWindow::setMaterialLibraryDock(QObject *dock)
+{
+    m_router->setLibraryDock(dock);
+}
+
+void MainWindow::setShapePropertiesDock(QObject *dock)
+{
+    m_router->setPropertiesDock(dock);
 }
 
 void MainWindow::applyPrefs(bool alreadyLoaded)
@@ -89,75 +555,141 @@ void MainWindow::storeUiStateInPrefs()
         SavePrefsWithBackup();
 }
 
-bool MainWindow::isHandledLaserEvent(int type)
-{
-    switch (type) {
-    case LE_CaptureReady:
-    case LE_WorkAreaStored:
-    case LE_WorkAreaReset:
-        return false;
-    default:
-        return type >= LE_First && type <= LE_Last && type != 1004 && type != 1029;
-    }
-}
-
 bool MainWindow::event(QEvent *event)
 {
-    const int type = int(event->type());
-    if (!isHandledLaserEvent(type))
-        return QMainWindow::event(event);
-    reactToLaserEvent(type);
-    passToDocks(event);
-    return true;
+    if (m_router && m_router->dispatch(event))
+        return true;
+    if (event->type() == QEvent::WindowActivate)
+        onWindowActivated();
+    return QMainWindow::event(event);
 }
 
-void MainWindow::passToDocks(QEvent *event)
+void MainWindow::onWindowActivated()
 {
-    const int type = int(event->type());
-    if ((type == LE_SelectionChanged || type == LE_ShapePropertiesChanged) && m_shapePropertiesDock)
-        m_shapePropertiesDock->event(event);
-    if (m_materialLibraryDock)
-        m_materialLibraryDock->event(event);
+    if (!m_prefs->useSystemClipboard)
+        return;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const bool canPaste = data
+        && (data->hasImage() || data->hasFormat(QStringLiteral("Zentrel/shapeList")) || data->hasText()
+            || data->hasFormat(QStringLiteral("image/svg+xml")) || data->hasFormat(QStringLiteral("ADOBE AI3")));
+    ui->actionPaste->setEnabled(canPaste);
+    ui->actionPaste_in_place->setEnabled(canPaste);
 }
 
-// Reactions for the window parts that exist so far; the canvas, the cut-layer list and the
-// docks add theirs as they arrive.
-void MainWindow::reactToLaserEvent(int type)
+// Font changes arrive through QGuiApplication::fontDatabaseChanged; the display power state
+// has no notification here, so the monitor is never taken for asleep.
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
-    switch (type) {
-    case LE_DeviceChanged:
-        storeUiStateInPrefs();
-        updateWindowTitle(true);
-        break;
-    case LE_ProjectChanged:
-        updateWindowTitle(true);
-        break;
-    case LE_StoreWindowState:
-        storeUiStateInPrefs();
-        break;
-    case LE_PreferencesApplied:
-        applyPrefs(true);
-        updateWindowTitle(false);
-        break;
-    case LE_DocumentModified:
-    case LE_MaterialHeightChanged:
-    case LE_ShapesModified:
-    case LE_ShapePropertiesChanged:
-        documentChanged(false);
-        break;
-    case LE_TabsChanged:
-        documentChanged(true);
-        break;
-    case LE_LaserMoveStarted:
-        m_lastLaserMove.start();
-        break;
-    case LE_JobCompleted:
-        if (completionSoundWanted())
-            playCompletionSound();
-        break;
-    default:
-        break;
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    firstShowPending = false;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::timerEvent(QTimerEvent *event)
+{
+    QMainWindow::timerEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (DebugLogging())
+        for (const QString &format : data->formats())
+            qDebug() << format;
+    if (DragPolicy::accepts(data, event->source()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    // Importing dropped files and art items arrives with the importers.
+    Q_UNUSED(event);
+}
+
+void MainWindow::checkViewAction()
+{
+    QAction *const modes[] = {ui->actionView_Wireframe_Coarse, ui->actionView_Wireframe_Smooth,
+                              ui->actionView_Filled_Coarse, ui->actionView_Filled_Smooth};
+    const int current = ViewCommands::viewModeIndex(*m_prefs);
+    for (int k = 0; k < 4; ++k) {
+        modes[k]->setCheckable(true);
+        modes[k]->setChecked(k == current);
     }
+}
+
+QAction *MainWindow::toolAction(int id) const
+{
+    for (const auto &t : ToolActions)
+        if (t.id == id)
+            return findChild<QAction *>(QLatin1String(t.action));
+    return nullptr;
+}
+
+void MainWindow::setTool(int id)
+{
+    currentToolId = id;
+    ui->ewEdit->setTool(id);
+    for (const auto &t : ToolActions)
+        if (QAction *a = findChild<QAction *>(QLatin1String(t.action))) {
+            a->setCheckable(true);
+            a->setChecked(t.id == id);
+        }
+    radiusLabel->setEnabled(id == 8);
+    radiusEntry->setEnabled(id == 8);
+}
+
+void MainWindow::openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled)
+{
+    m_modelessCallback = onClosed;
+    m_modeless->open(dialog, [this, onClosed](int result) {
+        if (onClosed)
+            (this->*onClosed)(result);
+    }, keepEnabled);
+}
+
+QMenu *MainWindow::buildCanvasContextMenu(const QPoint &canvasPos)
+{
+    if (currentToolId != 1)
+        return nullptr;
+    if (UITool *tool = ui->ewEdit->tool(); tool && tool->hasActiveEdit())
+        tool->mouseUp(ui->ewEdit->screenToWorld(canvasPos));
+    static ShapeList none(ShapeList::Kind_Selection);
+    const ShapeList &selection = CurrentSelection ? *CurrentSelection : none;
+    return CanvasContextMenu::build(this, CanvasContextMenu::readSelection(selection, &noBackupPath));
+}
+
+void MainWindow::numEditChanged(QNumEdit *edit, float value)
+{
+    Q_UNUSED(edit);
+    Q_UNUSED(value);
+}
+
+void MainWindow::xyControlChanged(QXYControl *control, bool isX, float valueMm)
+{
+    Q_UNUSED(control);
+    Q_UNUSED(isX);
+    Q_UNUSED(valueMm);
+}
+
+void MainWindow::PostMessage(const QString &text, int kind)
+{
+    Q_UNUSED(kind);
+    if (DebugLogging())
+        qDebug().noquote() << text;
 }
 
 bool MainWindow::completionSoundWanted()
@@ -180,6 +712,8 @@ void MainWindow::playCompletionSound()
 
 void MainWindow::documentChanged(bool documentState)
 {
+    if (m_document)
+        m_document->modified = true;
     updateWindowTitle(documentState);
     restartAutoSaveTimer();
 }
@@ -187,8 +721,10 @@ void MainWindow::documentChanged(bool documentState)
 void MainWindow::updateWindowTitle(bool documentState)
 {
     Q_UNUSED(documentState);
-    setWindowTitle(ProgramDisplayName.isEmpty() ? QString::fromLatin1(ProductName)
-                                                : ProgramDisplayName);
+    QString title = ProgramDisplayName.isEmpty() ? QString::fromLatin1(ProductName) : ProgramDisplayName;
+    if (m_document && !m_document->filePath.isEmpty())
+        title = QFileInfo(m_document->filePath).fileName() + (m_document->modified ? QStringLiteral("* - ") : QStringLiteral(" - ")) + title;
+    setWindowTitle(title);
 }
 
 void MainWindow::restartAutoSaveTimer()

@@ -1,5 +1,6 @@
 #include "MessageBoxes.h"
 
+#include "DialogScript.h"
 #include "ProgramPointers.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,9 @@ QPixmap MessageIcon(MessagePicture picture)
 bool ShowMessage(const QString &title, const QString &text, const QPixmap &picture, bool yesNo,
                  bool defaultYes, QWidget *parent)
 {
+    if (DialogScript *script = DialogScript::active())
+        return yesNo ? script->takeMessageAnswer(QStringLiteral("question"), title, text, 0) != 0
+                     : script->note(title, text);
     QMessageBox box(defaultParent(parent));
     prepareBox(box, title, text, picture);
     if (!yesNo) {
@@ -120,6 +124,8 @@ bool ShowMessage(const QString &title, const QString &text, const QPixmap &pictu
 bool ShowTwoButtonMessage(const QString &title, const QString &text, const QString &otherText,
                           const QPixmap &picture, bool defaultOk, QWidget *parent)
 {
+    if (DialogScript *script = DialogScript::active())
+        return script->takeMessageAnswer(QStringLiteral("message"), title, text, 0) != 0;
     QMessageBox box(defaultParent(parent));
     prepareBox(box, title, text, picture);
     QPushButton *ok = box.addButton(translate("&Ok"), QMessageBox::AcceptRole);
@@ -136,6 +142,8 @@ bool ShowTwoButtonMessage(const QString &title, const QString &text, const QStri
 int ShowChoice(const QString &title, const QString &text, const QString &first, const QString &second,
                const QString &third, int defaultIndex, const QPixmap &picture, QWidget *parent)
 {
+    if (DialogScript *script = DialogScript::active())
+        return script->takeMessageAnswer(QStringLiteral("choice"), title, text, -1);
     QMessageBox box(defaultParent(parent));
     prepareBox(box, title, text, picture);
     QPushButton *buttons[3] = {box.addButton(first, QMessageBox::AcceptRole),

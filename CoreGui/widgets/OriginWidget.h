@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Alignment.h"
+
 #include <QWidget>
 
 class QGroupBox;
@@ -18,6 +20,9 @@ public:
     QGroupBox *groupBox() const { return m_group; }
 
     void retranslate();
+
+signals:
+    void originChanged(ALIGN_H h, ALIGN_V v);
 
 private:
     bool m_compact = false;

@@ -181,7 +181,7 @@ TEST(MainWindowPrefs, LoadedAtConstructionAndSavedWithTheWindowState)
     clearPrefsFolder();
     QFile f(prefsFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"AutoSaveSeconds": 30, "WindowSizeX": 640, "WindowSizeY": 480})");
+    f.write(R"({"AutoSaveSeconds": 30, "WindowSizeX": 1240, "WindowSizeY": 980})");
     f.close();
     EXPECT_EQ(GlobalPrefs, nullptr);
     {
@@ -189,12 +189,12 @@ TEST(MainWindowPrefs, LoadedAtConstructionAndSavedWithTheWindowState)
         ASSERT_NE(GlobalPrefs, nullptr);
         EXPECT_FALSE(window.prefsLoadFailed());
         EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 30);
-        EXPECT_EQ(window.size(), QSize(640, 480));
-        window.resize(700, 500);
+        EXPECT_EQ(window.size(), QSize(1240, 980));
+        window.resize(1300, 990);
     }
     EXPECT_EQ(GlobalPrefs, nullptr);
     const QJsonObject saved = readPrefsJson();
-    EXPECT_EQ(saved.value("WindowSizeX").toDouble(), 700);
+    EXPECT_EQ(saved.value("WindowSizeX").toDouble(), 1300);
     EXPECT_EQ(saved.value("AutoSaveSeconds").toInt(), 30);
     EXPECT_EQ(QDir(PrefsBackupDir()).entryList({"*.ztprefs"}, QDir::Files).size(), 1)
         << "the previous file was kept as a backup";
@@ -228,9 +228,10 @@ TEST(MainWindowPrefs, StoreWindowStateSavesNow)
 {
     clearPrefsFolder();
     MainWindow window;
-    window.resize(321, 234);
+    // Above the smallest size the docks and tool bars allow.
+    window.resize(1321, 934);
     EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
-    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 321);
+    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 1321);
 }
 
 // The tree exists before the saved window state is applied, so tool bars and docks find their

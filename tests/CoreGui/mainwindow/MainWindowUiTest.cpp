@@ -114,7 +114,7 @@ TEST(MainWindowForm, NamesTheWindowOnlyWhenUnnamedAndSizesIt)
     EXPECT_EQ(named.objectName(), QStringLiteral("Mine"));
 }
 
-TEST(MainWindowForm, Has292UniquelyNamedActionsAnd24MenusAndTenToolBars)
+TEST(MainWindowForm, Has294UniquelyNamedActionsAnd24MenusAndTenToolBars)
 {
     Form f;
     const QList<QAction *> actions = f.window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
@@ -123,8 +123,8 @@ TEST(MainWindowForm, Has292UniquelyNamedActionsAnd24MenusAndTenToolBars)
         EXPECT_FALSE(a->objectName().isEmpty());
         unique.insert(a->objectName());
     }
-    EXPECT_EQ(actions.size(), 292);
-    EXPECT_EQ(unique.size(), 292);
+    EXPECT_EQ(actions.size(), 294);
+    EXPECT_EQ(unique.size(), 294);
     for (int i = 0; i < 30; ++i) {
         const QString name = QStringLiteral("actionCut_%1").arg(i);
         QAction *a = f.window.findChild<QAction *>(name);
@@ -771,9 +771,9 @@ TEST(MainWindowForm, TranslationLookups)
     f.ui.retranslateUi(&f.window);
     QCoreApplication::removeTranslator(&translator);
     const QVector<RecordingTranslator::Lookup> lookups = translator.formLookups();
-    // 1 window title + 292 action texts + 165 action tool tips (30 of the palette) + 30 status tips
+    // 1 window title + 294 action texts + 166 action tool tips (30 of the palette) + 30 status tips
     // + 94 shortcuts + 24 menu titles + 10 tool bar titles + 2 dock titles + 61 texts in the docks.
-    EXPECT_EQ(lookups.size(), 679);
+    EXPECT_EQ(lookups.size(), 682);
     QSet<QString> sources;
     for (const auto &l : lookups) {
         EXPECT_EQ(l.context, QLatin1String("MainWindow")) << qPrintable(l.source);

@@ -1,0 +1,75 @@
+#include "FirstShow.h"
+
+#include "DebugLog.h"
+#include "LaserEvent.h"
+#include "MessageBoxes.h"
+#include "ProjectDocument.h"
+#include "StartupFiles.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+} // namespace
+
+void FirstShow::run()
+{
+    if (m_ran)
+        return;
+    m_ran = true;
+    if (DebugLogging())
+        qDebug() << "Main window showing";
+    openCommandLineFile();
+    // The automatic update check needs the network, which this program does not use yet.
+    if (m_ctx.deviceCount == 0 && m_ctx.promptForDevice)
+        QTimer::singleShot(0, m_ctx.promptForDevice);
+    // The restore offer also comes without a device: a new user's auto-saved work is not lost.
+    if (m_ctx.firstInstance)
+        offerRestore();
+    if (DebugLogging())
+        qDebug() << "Show window complete";
+}
+
+void FirstShow::openCommandLineFile()
+{
+    const QString file = StartupFiles::commandLineFile(m_ctx.arguments);
+    if (!file.isEmpty() && m_ctx.openProject)
+        m_ctx.openProject(file, true, true, true);
+}
+
+void FirstShow::offerRestore()
+{
+    const QString record = m_ctx.prefsFolder + QStringLiteral("/restore.zt");
+    {
+        // A record that cannot be read is left alone.
+        QFile probe(record);
+        if (!probe.open(QIODevice::ReadOnly))
+            return;
+    }
+    QString projectPath, backupPath;
+    if (StartupFiles::readRestoreFile(record, &projectPath, &backupPath) && QFile::exists(backupPath)
+        && ShowQuestionMessage(tr("Restore File Found"),
+                               tr("It appears your last project wasn't closed properly, but we have a backup.\n"
+                                  "Would you like to load it?\nProject: %1")
+                                   .arg(projectPath),
+                               true, false)) {
+        if (m_ctx.openProject)
+            m_ctx.openProject(backupPath, false, false, true);
+        if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr) {
+            // An untitled project stays untitled, so Save asks for a name.
+            doc->filePath = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;
+            doc->modified = true;
+            SendLaserEvent(LE_ProjectChanged);
+            SendLaserEvent(LE_Repaint);
+        }
+    }
+    QFile::remove(record);
+}

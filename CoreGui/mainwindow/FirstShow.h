@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ProjectDocument;
+
+// The steps that end the start-up once the window is on screen: the project named on the
+// command line, the device prompt for a new user and the offer to restore an unsaved project.
+class FirstShow
+{
+public:
+    struct Context
+    {
+        QStringList arguments;
+        QString prefsFolder;
+        int deviceCount = 0;
+        bool firstInstance = true;
+        std::function<bool(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch)> openProject;
+        std::function<ProjectDocument *()> document;
+        std::function<void()> promptForDevice;
+        std::function<void()> startUpdateCheck;
+    };
+
+    explicit FirstShow(Context context) : m_ctx(std::move(context)) {}
+
+    // Runs once; a second call does nothing.
+    void run();
+    bool hasRun() const { return m_ran; }
+
+    void openCommandLineFile();
+    // Asks "Restore File Found" when auto-save left a record; the record goes whatever the answer.
+    void offerRestore();
+
+private:
+    Context m_ctx;
+    bool m_ran = false;
+};

@@ -1,0 +1,1051 @@
+#include "MainWindow.h"
+
+#include "DebugLog.h"
+#include "DisplayUnits.h"
+#include "EditCommands.h"
+#include "EditWindow.h"
+#include "FirstShow.h"
+#include "LanguageSwitcher.h"
+#include "LaserEvent.h"
+#include "ModelessDialogs.h"
+#include "Prefs.h"
+#include "ProjectCommands.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
+#include "UndoManager.h"
+#include "ViewCommands.h"
+#include "WorkArea.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+// The slots: one-line forwards to the services. Those whose work arrives later do nothing yet.
+
+void MainWindow::main_first_shown()
+{
+    m_firstShow->run();
+}
+
+void MainWindow::start_auto_update_check() { }
+
+void MainWindow::promptForDeviceCreate()
+{
+    // The device wizard arrives later; until then the prompt is a note in the status bar.
+    messageLabel->setText(tr("No device is set up yet: add one in the device settings."));
+}
+
+void MainWindow::ClearHighlitMessage_Slot() { }
+
+void MainWindow::ShowAlarm2Help() { }
+
+void MainWindow::ShowConnectionLostHelp() { }
+
+void MainWindow::SwitchUnits()
+{
+    const int units = ViewCommands::switchUnits(*m_prefs, ui->sbSupportHeight->value(), DistanceScale);
+    SetDisplayUnits(units);
+    positionControl->setSuffix(DistanceUnitLabel);
+    sizeControl->setSuffix(DistanceUnitLabel);
+    unitsButton->setText(DistanceUnitLabel);
+    SendLaserEvent(LE_Repaint);
+}
+
+void MainWindow::pbUnits_clicked(bool)
+{
+    QTimer::singleShot(10, this, &MainWindow::SwitchUnits);
+}
+
+void MainWindow::OpenRecentProject()
+{
+    if (auto *action = qobject_cast<QAction *>(sender()))
+        m_projects->openProject(action->data().toString(), true, true, false);
+}
+
+void MainWindow::modeless_closed(int value)
+{
+    m_modeless->closed(value);
+}
+
+void MainWindow::recent_font_timer()
+{
+    recentFontTimer->stop();
+}
+
+void MainWindow::slotLanguageChanged(QAction *action)
+{
+    if (!action)
+        return;
+    m_language->switchLanguage(action->data().toString(), m_prefs.get());
+    SendLaserEvent(LE_DeviceChanged);
+}
+
+void MainWindow::on_JobOriginChanged(ALIGN_H h, ALIGN_V v) { Q_UNUSED(h); Q_UNUSED(v); }
+
+void MainWindow::on_EditOriginChanged(ALIGN_H h, ALIGN_V v) { Q_UNUSED(h); Q_UNUSED(v); }
+
+void MainWindow::f1_action_triggered() { }
+
+void MainWindow::f2_action_triggered() { }
+
+void MainWindow::f3_action_triggered() { }
+
+void MainWindow::f4_action_triggered() { }
+
+void MainWindow::action_selectNext() { }
+
+void MainWindow::action_selectPrev() { }
+
+void MainWindow::ShowMove_Clicked(bool checked)
+{
+    m_prefs->showMoveHandles = checked;
+    SendLaserEvent(LE_SelectionGeometryChanged);
+}
+
+void MainWindow::ShowScale_Clicked(bool checked)
+{
+    m_prefs->showScaleHandles = checked;
+    SendLaserEvent(LE_SelectionGeometryChanged);
+}
+
+void MainWindow::ShowRotate_Clicked(bool checked)
+{
+    m_prefs->showRotateHandles = checked;
+    SendLaserEvent(LE_SelectionGeometryChanged);
+}
+
+void MainWindow::ShowShear_Clicked(bool checked)
+{
+    m_prefs->showShearHandles = checked;
+    SendLaserEvent(LE_SelectionGeometryChanged);
+}
+
+void MainWindow::DockMoveAsGroup_Clicked(bool checked)
+{
+    m_prefs->dockMoveAsGroup = checked;
+}
+
+void MainWindow::DockLockInner_Clicked(bool checked)
+{
+    m_prefs->dockLockInner = checked;
+}
+
+void MainWindow::DockPadding_Clicked(const QString &text)
+{
+    Q_UNUSED(text);
+    if (suppressEdits)
+        return;
+    const float padding = dockPaddingEntry->valueInUnits(QNumEntry::Units_Millimetres);
+    if (qAbs(padding - m_prefs->dockPadding) >= 0.001f)
+        m_prefs->dockPadding = padding;
+}
+
+void MainWindow::EnableRedLight_StateChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::IncLayerPriority() { }
+
+void MainWindow::DecLayerPriority() { }
+
+void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+
+void MainWindow::ShowEditTextDialog() { }
+
+void MainWindow::on_actionEditText_triggered()
+{
+    setTool(6);
+}
+
+void MainWindow::on_actionEdit_BarCode_triggered() { }
+
+void MainWindow::on_actionInvert_Selection_triggered() { }
+
+void MainWindow::on_actionPush_forward_in_draw_order_triggered() { }
+
+void MainWindow::on_actionPush_backward_in_draw_order_triggered() { }
+
+void MainWindow::on_pbStart_clicked() { }
+
+void MainWindow::on_pbStop_clicked() { }
+
+void MainWindow::on_pbFrame_clicked() { }
+
+void MainWindow::on_doWindowSizeCheck() { }
+
+void MainWindow::CheckLinuxArch() { }
+
+
+void MainWindow::update_dialog_closed(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_action_New_triggered()
+{
+    if (m_projects->closeProject())
+        m_projects->createNewProject();
+}
+
+void MainWindow::on_action_Open_triggered()
+{
+    m_projects->openCommand();
+}
+
+void MainWindow::on_action_Save_triggered() { }
+
+void MainWindow::on_actionSave_As_triggered() { }
+
+void MainWindow::on_actionExit_triggered()
+{
+    close();
+}
+
+void MainWindow::on_actionImport_triggered() { }
+
+void MainWindow::on_actionExport_triggered() { }
+
+void MainWindow::on_actionSave_cut_file_triggered() { }
+
+void MainWindow::on_actionPrint_triggered() { }
+
+void MainWindow::on_actionPrint_Color_triggered() { }
+
+void MainWindow::on_actionOpen_prefs_folder_triggered() { }
+
+void MainWindow::on_actionExport_Prefs_triggered() { }
+
+void MainWindow::on_actionImport_Prefs_triggered() { }
+
+void MainWindow::on_actionLoad_Prefs_Backup_triggered() { }
+
+void MainWindow::on_actionNew_Window_triggered() { }
+
+void MainWindow::on_actionProfile_Manager_triggered() { }
+
+void MainWindow::ProfileSelect_Triggered() { }
+
+void MainWindow::on_actionExport_Vendor_Bundle_triggered() { }
+
+void MainWindow::on_actionExport_Bundle_triggered() { }
+
+void MainWindow::on_actionImport_Bundle_triggered() { }
+
+void MainWindow::on_actionUndo_triggered()
+{
+    if (EditCommands::undoAllowed(ui->ewEdit->tool()) && GlobalUndoManager.canUndo())
+        GlobalUndoManager.undo();
+}
+
+void MainWindow::on_actionRedo_triggered()
+{
+    if (EditCommands::undoAllowed(ui->ewEdit->tool()) && GlobalUndoManager.canRedo())
+        GlobalUndoManager.redo();
+}
+
+void MainWindow::on_actionDelete_triggered() { }
+
+void MainWindow::on_actionCut_triggered()
+{
+    EditCommands::cutText(QApplication::focusWidget());
+}
+
+void MainWindow::on_actionCopy_triggered()
+{
+    EditCommands::copyText(QApplication::focusWidget());
+}
+
+void MainWindow::on_actionDuplicate_triggered() { }
+
+void MainWindow::on_actionPaste_triggered()
+{
+    EditCommands::pasteText(QApplication::focusWidget());
+}
+
+void MainWindow::on_actionPaste_in_place_triggered() { }
+
+void MainWindow::on_actionSelect_All_triggered() { }
+
+void MainWindow::on_actionSelect_open_vectors_triggered() { }
+
+void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered() { }
+
+void MainWindow::on_actionSelect_layer_vectors_triggered() { }
+
+void MainWindow::on_actionSelect_Contained_Shapes_triggered() { }
+
+void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered() { }
+
+void MainWindow::on_actionLock_Selected_Shapes_triggered() { }
+
+void MainWindow::on_actionUnlock_Selected_Shapes_triggered() { }
+
+void MainWindow::on_actionDelete_Duplicate_Shapes_triggered() { }
+
+void MainWindow::on_actionDelete_Overlapping_Lines_triggered() { }
+
+void MainWindow::on_actionAuto_Join_selected_shapes_triggered() { }
+
+void MainWindow::on_actionOptimize_selected_shapes_triggered() { }
+
+void MainWindow::on_actionClose_Path_triggered() { }
+
+void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered() { }
+
+void MainWindow::on_actionAuto_Group_triggered() { }
+
+void MainWindow::on_actionGroup_triggered() { }
+
+void MainWindow::on_actionUngroup_triggered() { }
+
+void MainWindow::on_actionWeld_Shapes_triggered() { }
+
+void MainWindow::on_actionBreak_apart_triggered() { }
+
+void MainWindow::on_actionConvert_to_Path_triggered() { }
+
+void MainWindow::on_actionConvert_to_Bitmap_triggered() { }
+
+void MainWindow::on_actionConvert_to_cut_triggered() { }
+
+void MainWindow::on_actionCut_Shapes_triggered() { }
+
+void MainWindow::on_actionRemove_Backup_Path_triggered() { }
+
+void MainWindow::on_actionRubber_band_outline_from_selection_triggered() { }
+
+void MainWindow::on_actionApply_Path_to_Text_triggered() { }
+
+void MainWindow::on_actionEdit_Text_triggered() { }
+
+void MainWindow::Edit_Text_closed_callback(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionApply_Crop_Path_to_Image_triggered() { }
+
+void MainWindow::on_actionRemove_Crop_from_Image_triggered() { }
+
+void MainWindow::on_actionFlatten_Image_Crop_triggered() { }
+
+void MainWindow::on_actionCrop_Image_triggered() { }
+
+void MainWindow::on_actionCopy_Along_Path_triggered() { }
+
+void MainWindow::on_actionEdit_Array_triggered() { }
+
+void MainWindow::on_actionAdd_To_Array_triggered() { }
+
+void MainWindow::on_actionRemove_From_Array_triggered() { }
+
+void MainWindow::on_actionDuplicate_Array_triggered() { }
+
+void MainWindow::on_actionFlatten_Array_triggered() { }
+
+void MainWindow::on_actionExit_Array_triggered() { }
+
+void MainWindow::on_actionSubtract_triggered() { }
+
+void MainWindow::on_actionIntersection_triggered() { }
+
+void MainWindow::on_actionUnion_triggered() { }
+
+void MainWindow::on_actionBoolean_Tools_triggered() { }
+
+void MainWindow::on_actionAlignment_Tools_triggered() { }
+
+void MainWindow::on_actionOffset_triggered() { }
+
+void MainWindow::actionOffset_closed(int value) { Q_UNUSED(value); }
+
+void MainWindow::FinalizeOffset() { }
+
+void MainWindow::on_actionGrid_Array_triggered() { }
+
+void MainWindow::actionGrid_Array_closed(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionCircularArray_triggered() { }
+
+void MainWindow::actionCircularArray_closed(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionResize_Slots_triggered() { }
+
+void MainWindow::actionResize_Slots_closed(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionNest_Selected_triggered() { }
+
+void MainWindow::on_actionSort_Cuts_Last_triggered() { }
+
+void MainWindow::on_actionPush_to_front_triggered() { }
+
+void MainWindow::on_actionPush_to_back_triggered() { }
+
+void MainWindow::on_actionCenter_Finder_triggered() { }
+
+void MainWindow::actionCenter_Finder_closed(int value) { Q_UNUSED(value); }
+
+void MainWindow::action_measureToolClosed(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionMake_same_width_triggered() { }
+
+void MainWindow::on_actionMake_same_height_triggered() { }
+
+void MainWindow::on_actionMirror_Across_Line_triggered() { }
+
+void MainWindow::on_actionRotate_90_Clockwise_triggered() { }
+
+void MainWindow::on_actionRotate_90_Counter_Clockwise_triggered() { }
+
+void MainWindow::on_actionFlip_Vertical_triggered() { }
+
+void MainWindow::on_actionFlip_Horizontal_triggered() { }
+
+void MainWindow::on_actionAlign_Vertically_triggered() { }
+
+void MainWindow::on_actionAlign_Left_triggered() { }
+
+void MainWindow::on_actionAlign_Right_triggered() { }
+
+void MainWindow::on_actionAlign_Vertical_Centers_triggered() { }
+
+void MainWindow::on_actionMove_to_Page_Center_triggered() { }
+
+void MainWindow::on_actionAlign_Horizontally_triggered() { }
+
+void MainWindow::on_actionAlign_Top_triggered() { }
+
+void MainWindow::on_actionAlign_Bottom_triggered() { }
+
+void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { }
+
+void MainWindow::on_actionAlign_Centers_triggered() { }
+
+void MainWindow::on_actionDistribute_Horizontally_triggered() { }
+
+void MainWindow::on_actionDistribute_Horizontal_Centered_triggered() { }
+
+void MainWindow::on_actionDistribute_Horizontal_Spaced_triggered() { }
+
+void MainWindow::on_actionDistribute_Vertically_triggered() { }
+
+void MainWindow::on_actionDistribute_Vertical_Centered_triggered() { }
+
+void MainWindow::on_actionDistribute_Vertical_Spaced_triggered() { }
+
+void MainWindow::on_actionMove_H_Together_triggered() { }
+
+void MainWindow::on_actionMove_V_Together_triggered() { }
+
+void MainWindow::on_actionMove_Selection_triggered() { }
+
+void MainWindow::on_actionMove_to_Upper_Left_triggered() { }
+
+void MainWindow::on_actionMove_to_Upper_Right_triggered() { }
+
+void MainWindow::on_actionMove_to_Lower_Left_triggered() { }
+
+void MainWindow::on_actionMove_to_Lower_Right_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Selection_Center_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Upper_Left_of_Selection_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Upper_Right_of_Selection_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Lower_Left_of_Selection_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Lower_Right_of_Selection_triggered() { }
+
+void MainWindow::on_actionMove_to_Left_triggered() { }
+
+void MainWindow::on_actionMove_to_Right_triggered() { }
+
+void MainWindow::on_actionMove_to_Top_triggered() { }
+
+void MainWindow::on_actionMove_to_Bottom_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Top_of_Selection_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Bottom_of_Selection_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Left_of_Selection_triggered() { }
+
+void MainWindow::on_actionMove_Laser_to_Right_of_Selection_triggered() { }
+
+void MainWindow::on_actionDock_Left_triggered()
+{
+    m_lastDockDirection = ViewCommands::dockDirection(1, m_prefs->mirrorX, m_prefs->mirrorY);
+}
+
+void MainWindow::on_actionDock_Right_triggered()
+{
+    m_lastDockDirection = ViewCommands::dockDirection(0, m_prefs->mirrorX, m_prefs->mirrorY);
+}
+
+void MainWindow::on_actionDock_Up_triggered()
+{
+    m_lastDockDirection = ViewCommands::dockDirection(2, m_prefs->mirrorX, m_prefs->mirrorY);
+}
+
+void MainWindow::on_actionDock_Down_triggered()
+{
+    m_lastDockDirection = ViewCommands::dockDirection(3, m_prefs->mirrorX, m_prefs->mirrorY);
+}
+
+void MainWindow::on_actionSelect_triggered()
+{
+    setTool(1);
+}
+
+void MainWindow::on_actionDraw_Lines_triggered()
+{
+    setTool(2);
+}
+
+void MainWindow::on_actionRectangle_triggered()
+{
+    setTool(3);
+}
+
+void MainWindow::on_actionEllipse_triggered()
+{
+    setTool(4);
+}
+
+void MainWindow::on_actionPolygon_triggered()
+{
+    setTool(5);
+}
+
+void MainWindow::on_actionEditNodes_triggered()
+{
+    setTool(11);
+}
+
+void MainWindow::on_actionScissors_triggered()
+{
+    setTool(18);
+}
+
+void MainWindow::on_actionAddTabs_triggered()
+{
+    setTool(19);
+}
+
+void MainWindow::on_actionPan_Drag_View_triggered()
+{
+    setTool(10);
+}
+
+void MainWindow::on_actionCreate_BarCode_triggered()
+{
+    setTool(9);
+}
+
+void MainWindow::on_actionPosition_Laser_triggered()
+{
+    setTool(7);
+}
+
+void MainWindow::on_actionStart_Points_triggered()
+{
+    setTool(13);
+}
+
+void MainWindow::on_actionRound_Corners_triggered()
+{
+    setTool(8);
+}
+
+void MainWindow::on_actionPathTree_Debug_triggered()
+{
+    setTool(22);
+}
+
+void MainWindow::on_actionMeasure_triggered()
+{
+    setTool(20);
+}
+
+void MainWindow::on_actionTwo_Point_Rotate_Scale_triggered()
+{
+    setTool(14);
+}
+
+void MainWindow::on_actionWarp_Selection_triggered()
+{
+    setTool(15);
+}
+
+void MainWindow::on_actionDeform_Selection_triggered()
+{
+    setTool(16);
+}
+
+void MainWindow::on_actionShape_Maker_triggered()
+{
+    setTool(17);
+}
+
+void MainWindow::CreateBarCode_CallBack(int value) { Q_UNUSED(value); }
+
+void MainWindow::EditBarCode_CallBack(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionFrame_Selection_triggered() { }
+
+void MainWindow::on_actionSettingsMenu_triggered()
+{
+    on_actionSettings_triggered();
+}
+
+void MainWindow::on_actionSettingsTool_triggered()
+{
+    on_actionSettings_triggered();
+}
+
+void MainWindow::on_actionSettings_triggered() { }
+
+void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &pos)
+{
+    std::unique_ptr<QMenu> menu(buildCanvasContextMenu(pos));
+    if (!menu)
+        return;
+    m_contextMenuOpen = true;
+    m_contextMenuPos = QCursor::pos();
+    menu->exec(m_contextMenuPos);
+    m_contextMenuOpen = false;
+}
+
+void MainWindow::on_actionZoom_to_Page_triggered()
+{
+    ui->ewEdit->zoomToRect(Point2(0.0f, 0.0f), Point2(WorkArea::instance().width, WorkArea::instance().height));
+}
+
+void MainWindow::on_actionZoom_In_triggered()
+{
+    ui->ewEdit->zoomBy(1.25f);
+}
+
+void MainWindow::on_actionZoom_Out_triggered()
+{
+    ui->ewEdit->zoomBy(0.8f);
+}
+
+void MainWindow::on_actionView_Wireframe_Coarse_triggered()
+{
+    ViewCommands::setViewMode(*m_prefs, false, false);
+    SendLaserEvent(LE_ViewChanged);
+}
+
+void MainWindow::on_actionView_Wireframe_Smooth_triggered()
+{
+    ViewCommands::setViewMode(*m_prefs, true, false);
+    SendLaserEvent(LE_ViewChanged);
+}
+
+void MainWindow::on_actionView_Filled_Coarse_triggered()
+{
+    ViewCommands::setViewMode(*m_prefs, false, true);
+    SendLaserEvent(LE_ViewChanged);
+}
+
+void MainWindow::on_actionView_Filled_Smooth_triggered()
+{
+    ViewCommands::setViewMode(*m_prefs, true, true);
+    SendLaserEvent(LE_ViewChanged);
+}
+
+void MainWindow::on_actionToggle_Wireframe_Filled_triggered()
+{
+    ViewCommands::toggleFilled(*m_prefs);
+    SendLaserEvent(LE_ViewChanged);
+}
+
+void MainWindow::on_actionDebug_Drawing_triggered(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_actionDebug_BezierPoints_triggered(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_actionDebug_BoundingBox_triggered(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_actionDebug_ClosingPrim_triggered(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_actionShow_Properties_triggered()
+{
+    if (QDockWidget *dock = findChild<QDockWidget *>(QStringLiteral("dwShapeProperties"))) {
+        dock->show();
+        dock->raise();
+    }
+}
+
+void MainWindow::on_pbShowLaserPos_clicked(bool checked)
+{
+    ui->ewEdit->setShowLaserPosition(checked);
+    m_prefs->showLaserPosition = checked;
+}
+
+void MainWindow::on_actionToggle_Side_Panels_triggered() { }
+
+void MainWindow::on_actionReset_to_Default_Layout_triggered() { }
+
+void MainWindow::on_actionCut_0_triggered() { }
+
+void MainWindow::on_actionCut_1_triggered() { }
+
+void MainWindow::on_actionCut_2_triggered() { }
+
+void MainWindow::on_actionCut_3_triggered() { }
+
+void MainWindow::on_actionCut_4_triggered() { }
+
+void MainWindow::on_actionCut_5_triggered() { }
+
+void MainWindow::on_actionCut_6_triggered() { }
+
+void MainWindow::on_actionCut_7_triggered() { }
+
+void MainWindow::on_actionCut_8_triggered() { }
+
+void MainWindow::on_actionCut_9_triggered() { }
+
+void MainWindow::on_actionCut_10_triggered() { }
+
+void MainWindow::on_actionCut_11_triggered() { }
+
+void MainWindow::on_actionCut_12_triggered() { }
+
+void MainWindow::on_actionCut_13_triggered() { }
+
+void MainWindow::on_actionCut_14_triggered() { }
+
+void MainWindow::on_actionCut_15_triggered() { }
+
+void MainWindow::on_actionCut_16_triggered() { }
+
+void MainWindow::on_actionCut_17_triggered() { }
+
+void MainWindow::on_actionCut_18_triggered() { }
+
+void MainWindow::on_actionCut_19_triggered() { }
+
+void MainWindow::on_actionCut_20_triggered() { }
+
+void MainWindow::on_actionCut_21_triggered() { }
+
+void MainWindow::on_actionCut_22_triggered() { }
+
+void MainWindow::on_actionCut_23_triggered() { }
+
+void MainWindow::on_actionCut_24_triggered() { }
+
+void MainWindow::on_actionCut_25_triggered() { }
+
+void MainWindow::on_actionCut_26_triggered() { }
+
+void MainWindow::on_actionCut_27_triggered() { }
+
+void MainWindow::on_actionCut_28_triggered() { }
+
+void MainWindow::on_actionCut_29_triggered() { }
+
+void MainWindow::on_actionToolCut_1_triggered() { }
+
+void MainWindow::on_actionToolCut_2_triggered() { }
+
+void MainWindow::on_tvCutSettings_itemSelectionChanged() { }
+
+void MainWindow::RedrawQuickCutSettings() { }
+
+void MainWindow::ReloadQuickCutTabs(CutSetting *setting) { Q_UNUSED(setting); }
+
+void MainWindow::on_sbMinPower_editingFinished() { }
+
+void MainWindow::on_sbMinPower_valueChanged(double value) { Q_UNUSED(value); }
+
+void MainWindow::on_sbMaxPower_editingFinished() { }
+
+void MainWindow::on_sbMaxPower_valueChanged(double value) { Q_UNUSED(value); }
+
+void MainWindow::on_sbNumberOfPasses_editingFinished() { }
+
+void MainWindow::on_sbNumberOfPasses_valueChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_pbDecPriority_clicked() { }
+
+void MainWindow::on_pbIncPriority_clicked() { }
+
+void MainWindow::on_pbDeleteLayer_clicked() { }
+
+void MainWindow::on_sbSpeed_editingFinished() { }
+
+void MainWindow::on_sbSpeed_valueChanged(double value) { Q_UNUSED(value); }
+
+void MainWindow::on_tvCutSettings_doubleClicked(const QModelIndex &index) { Q_UNUSED(index); }
+
+void MainWindow::on_sbFrequency_editingFinished() { }
+
+void MainWindow::on_sbFrequency_valueChanged(double value) { Q_UNUSED(value); }
+
+void MainWindow::on_sbQPulseWidth_editingFinished() { }
+
+void MainWindow::on_sbQPulseWidth_valueChanged(double value) { Q_UNUSED(value); }
+
+void MainWindow::on_sbInterval_editingFinished() { }
+
+void MainWindow::on_sbMaterialHeight_editingFinished() { }
+
+void MainWindow::on_sbMaterialHeight_valueChanged(double value) { Q_UNUSED(value); }
+
+void MainWindow::on_sbSupportHeight_editingFinished() { }
+
+void MainWindow::on_sbSupportHeight_valueChanged(double value) { Q_UNUSED(value); }
+
+void MainWindow::on_tvCutSettings_itemClicked(QTreeWidgetItem *item, int column) { Q_UNUSED(item); Q_UNUSED(column); }
+
+void MainWindow::on_tvCutSettings_itemMoved(int from, int to) { Q_UNUSED(from); Q_UNUSED(to); }
+
+void MainWindow::on_pbCopyCut_clicked() { }
+
+void MainWindow::on_pbPasteCut_clicked() { }
+
+void MainWindow::on_pbUnlinkLayer_clicked() { }
+
+void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+
+void MainWindow::on_actionEnable_all_cut_layers_triggered() { }
+
+void MainWindow::on_actionDisable_all_cut_layers_triggered() { }
+
+void MainWindow::on_actionInvert_enabled_cut_layers_triggered() { }
+
+void MainWindow::on_actionShow_all_cut_layers_triggered() { }
+
+void MainWindow::on_actionHide_all_cut_layers_triggered() { }
+
+void MainWindow::on_actionInvert_visible_cut_layers_triggered() { }
+
+void MainWindow::on_actionEnable_all_air_triggered() { }
+
+void MainWindow::on_actionDisable_all_air_triggered() { }
+
+void MainWindow::on_actionInvert_all_air_triggered() { }
+
+void MainWindow::on_tabCuts_currentChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_quickCutTabMoved(int from, int to) { Q_UNUSED(from); Q_UNUSED(to); }
+
+void MainWindow::on_cbLaserEnabled_stateChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_rbLaser1_clicked(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_rbLaser2_clicked(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_pbSaveToUFile_clicked() { }
+
+void MainWindow::on_pbRunFile_clicked() { }
+
+void MainWindow::on_pbSendFile_clicked() { }
+
+void MainWindow::on_pbDevices_clicked() { }
+
+void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+
+void MainWindow::on_pbPause_clicked() { }
+
+void MainWindow::on_pbHome_clicked() { }
+
+void MainWindow::on_pbHomeAlternate_clicked() { }
+
+void MainWindow::on_pbGotoUserOrigin_clicked() { }
+
+void MainWindow::on_cbSerialPort_popupShown() { }
+
+void MainWindow::on_cbSerialPort_currentIndexChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_cbDeviceList_currentIndexChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_cbOptimize_clicked(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_pbOptimizationSettings_clicked() { }
+
+void MainWindow::on_actionPreview_triggered() { }
+
+void MainWindow::help_action_triggered() { }
+
+void MainWindow::on_cbCutOrigin_currentIndexChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_cbCutSelected_clicked(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_cbSelectionOrigin_clicked(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_pbOFrame_clicked() { }
+
+void MainWindow::on_pbRescan_clicked() { }
+
+void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+
+void MainWindow::on_actionStartLaser_triggered() { }
+
+void MainWindow::on_actionSend_to_Laser_triggered() { }
+
+void MainWindow::on_actionPause_Laser_triggered() { }
+
+void MainWindow::on_actionStop_Laser_triggered() { }
+
+void MainWindow::on_actionHome_Laser_triggered() { }
+
+void MainWindow::on_actionGo_to_User_Origin_triggered() { }
+
+void MainWindow::on_actionFrame_Laser_triggered() { }
+
+void MainWindow::on_actionRubber_Band_Frame_Laser_triggered() { }
+
+void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+
+void MainWindow::on_SerialExcludePort() { }
+
+void MainWindow::on_SerialIncludePort() { }
+
+void MainWindow::on_SerialShowExcluded() { }
+
+void MainWindow::on_SerialHideExcluded() { }
+
+void MainWindow::on_actionJog_Laser_Left_triggered() { }
+
+void MainWindow::on_actionJog_Laser_Right_triggered() { }
+
+void MainWindow::on_actionJog_Laser_Down_triggered() { }
+
+void MainWindow::on_actionJog_Laser_Up_triggered() { }
+
+void MainWindow::on_actionGet_Controller_Info_triggered() { }
+
+void MainWindow::on_cbRotaryEnabled_stateChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_cbCylCorEnabled_stateChanged(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionDevice_Settings_triggered() { }
+
+void MainWindow::on_actionMachine_Settings_triggered() { }
+
+void MainWindow::on_actionUpload_new_Firmware_triggered() { }
+
+void MainWindow::on_actionMove_to_Laser_Position_triggered() { }
+
+void MainWindow::on_actionEdit_Calibration_Value_triggered() { }
+
+void MainWindow::on_actionRotary_Setup_triggered() { }
+
+void MainWindow::on_actionFeeder_Setup_triggered() { }
+
+void MainWindow::on_actionCylinderProject_triggered() { }
+
+void MainWindow::on_actionPrint_and_Cut_triggered() { }
+
+void MainWindow::on_actionPnCWizard_triggered() { }
+
+void MainWindow::actionPnCWizard_closed(int value) { Q_UNUSED(value); }
+
+void MainWindow::on_actionSet_First_Target_Position_triggered() { }
+
+void MainWindow::on_actionSet_Second_Target_Position_triggered() { }
+
+void MainWindow::on_actionReset_Print_Cut_triggered() { }
+
+void MainWindow::on_actionAlign_Output_to_Targets_triggered(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_actionAlign_Output_to_Targets_no_scaling_triggered(bool checked) { Q_UNUSED(checked); }
+
+void MainWindow::on_actionCalibrate_Camera_triggered() { }
+
+void MainWindow::on_actionCalibrate_Camera_Alignment_triggered() { }
+
+void MainWindow::on_actionCamera_Chooser_triggered() { }
+
+void MainWindow::on_actionCapture_Camera_Image_triggered() { }
+
+void MainWindow::on_actionSave_Background_Capture_triggered() { }
+
+void MainWindow::on_actionScan_for_WIFI_Kivlaser_2_devices_triggered() { }
+
+void MainWindow::on_actionFind_Wifi_Device_triggered() { }
+
+void MainWindow::on_actionCalibrate_Your_Kivlaser2_triggered() { }
+
+void MainWindow::on_actionClean_Your_Kivlaser2_Lens_triggered() { }
+
+void MainWindow::on_actionClean_Your_Kivlaser2_Lens_2_triggered() { }
+
+void MainWindow::on_actionTest_Fire_Kivlaser_triggered() { }
+
+void MainWindow::on_actionFocus_Test_triggered() { }
+
+void MainWindow::on_actionInterval_Test_triggered() { }
+
+void MainWindow::on_actionLens_Correction_Test_triggered() { }
+
+void MainWindow::on_actionMaterial_Test_Galvo_triggered() { }
+
+void MainWindow::on_actionRepeat_Marking_triggered() { }
+
+void MainWindow::on_actionTaper_Warp_triggered() { }
+
+void MainWindow::on_action9_Point_Correction_triggered() { }
+
+void MainWindow::on_actionTrace_Image_triggered() { }
+
+void MainWindow::on_actionAdjust_Image_triggered() { }
+
+void MainWindow::on_actionSave_Processed_Bitmap_triggered() { }
+
+void MainWindow::on_actionRefresh_Image_triggered() { }
+
+void MainWindow::on_actionReplace_Image_triggered() { }
+
+void MainWindow::on_actionReplace_Image_To_Fit_triggered() { }
+
+void MainWindow::on_actionEdit_Hotkeys_triggered() { }
+
+void MainWindow::on_actionEdit_GameControllers_triggered() { }
+
+void MainWindow::on_actionTest_QNumEntry_triggered() { }
+
+void MainWindow::on_actionInspect_Project_Shapes_triggered() { }
+
+void MainWindow::on_actionEnable_Debug_Log_toggled(bool checked)
+{
+    SetDebugLogging(checked);
+}
+
+void MainWindow::on_actionHelp_and_Notes_triggered() { }
+
+void MainWindow::on_actionAbout_Zentrel_triggered() { }
+
+void MainWindow::on_actionGenerate_Support_Data_triggered() { }
+
+void MainWindow::on_actionCheck_for_Updates_triggered() { }
+
+void MainWindow::on_actionOnline_Documentation_triggered() { }
+
+void MainWindow::on_actionPDF_Documentation_Link_triggered() { }
+
+void MainWindow::on_actionOnline_Video_Tutorials_triggered() { }
+
+void MainWindow::on_actionVisit_the_Umbrix_Labs_Community_triggered() { }
+
+void MainWindow::on_actionVisit_the_Umbrix_Labs_Help_Center_triggered() { }
+
+void MainWindow::on_actionUmbrix_Labs_Help_Center_triggered() { }
+
+void MainWindow::on_actionUmbrixCommunity_triggered() { }
+
+void MainWindow::on_actionTivane_Help_Center_triggered() { }
+
+void MainWindow::on_actionTivane_Device_Information_triggered() { }
+
+void MainWindow::on_actionCorelDraw_macro_setup_help_triggered() { }
+
+void MainWindow::on_actionSupport_Forum_triggered() { }
+
+void MainWindow::on_actionContact_VantrelLaser_Support_triggered() { }
+
+void MainWindow::on_actionContact_OndrellLaser_Support_triggered() { }
+
+void MainWindow::on_action_ShowNotes_triggered() { }

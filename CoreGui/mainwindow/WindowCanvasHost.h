@@ -1,0 +1,38 @@
+#pragma once
+
+#include "CanvasHost.h"
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+// The window's side of the canvas: each call goes to the window part that answers it.
+class WindowCanvasHost : public CanvasHost
+{
+public:
+    std::function<void(int)> onSetTool;
+    std::function<void(bool)> onDeleteSelection;
+    std::function<void()> onUpdateSelectionActions;
+    std::function<void()> onFrameSelection;
+    std::function<void(char, int)> onJogPressed;
+    std::function<void(char, int)> onJogReleased;
+    std::function<void(float, float, bool)> onJogStep;
+    QLabel *positionLabel = nullptr;
+    QWidget *window = nullptr;
+    bool busy = false;
+    bool continuousJog = false;
+
+    void setTool(int id) override;
+    void deleteSelection(bool cut) override;
+    void updateSelectionActions() override;
+    void frameSelection() override;
+    void setPositionText(const QString &text) override;
+    bool isBusy() const override { return busy; }
+    bool isActiveWindow() const override;
+    void setBackgroundCaptureSaveEnabled(bool enabled) override;
+    bool continuousJogActive() const override { return continuousJog; }
+    void continuousJogPressed(char axis, int direction) override;
+    void continuousJogReleased(char axis, int direction) override;
+    void jogStep(float dx, float dy, bool fromKeyboard) override;
+};

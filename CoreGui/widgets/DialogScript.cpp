@@ -1,0 +1,54 @@
+#include "DialogScript.h"
+
+namespace {
+DialogScript *g_active = nullptr;
+}
+
+DialogScript::DialogScript() : m_previous(g_active)
+{
+    g_active = this;
+}
+
+DialogScript::~DialogScript()
+{
+    g_active = m_previous;
+}
+
+DialogScript *DialogScript::active()
+{
+    return g_active;
+}
+
+bool DialogScript::note(const QString &title, const QString &text)
+{
+    m_questions.append({QStringLiteral("notice"), title, text});
+    return true;
+}
+
+int DialogScript::takeMessageAnswer(const QString &kind, const QString &title, const QString &text, int cautious)
+{
+    const Question q{kind, title, text};
+    m_questions.append(q);
+    if (m_messages.isEmpty()) {
+        m_unexpected.append(q);
+        if (onUnexpected)
+            onUnexpected(q);
+        return cautious;
+    }
+    return m_messages.takeFirst();
+}
+
+QStringList DialogScript::takeFileAnswer(const QString &caption, const QStringList &filters, const QString &folder)
+{
+    const Question q{QStringLiteral("file"), caption, filters.join(QLatin1String(";;"))};
+    m_questions.append(q);
+    lastFilters = filters;
+    lastFolder = folder;
+    if (m_files.isEmpty()) {
+        m_unexpected.append(q);
+        if (onUnexpected)
+            onUnexpected(q);
+        return {};
+    }
+    return m_files.takeFirst();
+}
