@@ -361,11 +361,19 @@ bool Protocol_GRBL::ReadSettings(QMap<int, QVariant> &values)
     if (!SendCommand("$$\n", true) || streamThread == nullptr)
         return false;
     QThread::msleep(50);
-    const QMap<int, float> reported = streamThread->GrblSettings();
+    SettingsValues(streamThread->GrblSettings(), values);
+    return true;
+}
+
+void Protocol_GRBL::SettingsValues(const QMap<int, float> &reported, QMap<int, QVariant> &values)
+{
     values.clear();
     for (auto it = reported.constBegin(); it != reported.constEnd(); ++it) {
         const int n = it.key();
         const float v = it.value();
+        // A garbled report must not turn into a number no setting can hold.
+        if (!std::isfinite(v) || std::fabs(v) > 2147483520.0f)
+            continue;
         if (n == 0 || n == 1 || n == 26) {
             values.insert(n, int(v));
         } else if (n == 2 || n == 3 || n == 23 || n == 10) {
@@ -384,7 +392,6 @@ bool Protocol_GRBL::ReadSettings(QMap<int, QVariant> &values)
             values.insert(n, double(v));
         }
     }
-    return true;
 }
 
 bool Protocol_GRBL::WriteSettings(const QMap<int, QVariant> &values)

@@ -34,6 +34,8 @@ public:
     bool ReadSettings(QMap<int, QVariant> &values) override;
     bool WriteSettings(const QMap<int, QVariant> &values) override;
     bool ReadMachineDynamics(MachineDynamics &dynamics) override;
+    // The typed values of the settings a "$$" report gave.
+    static void SettingsValues(const QMap<int, float> &reported, QMap<int, QVariant> &values);
     bool AdjustFeedOverride(int step) override;
     bool AdjustPowerOverride(int step) override;
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;

@@ -524,7 +524,12 @@ bool Protocol_Marlin::ReadSettings(QMap<int, QVariant> &values)
     QFile file(QDir(CachedPrefsDir()).filePath(QStringLiteral("Marlin_M503_name.gcode")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
         file.write(report);
+    ParseSettingsReport(report, values);
+    return true;
+}
 
+void Protocol_Marlin::ParseSettingsReport(const QByteArray &report, QMap<int, QVariant> &values)
+{
     values.clear();
     values.insert(1, QStringLiteral("unknown"));
     const QList<QByteArray> lines = report.split('\n');
@@ -559,7 +564,6 @@ bool Protocol_Marlin::ReadSettings(QMap<int, QVariant> &values)
                 values.insert(w.id, QVariant(value));
         }
     }
-    return true;
 }
 
 bool Protocol_Marlin::WriteSettings(const QMap<int, QVariant> &values)

@@ -21,6 +21,8 @@ public:
     void SettingsTable(QVector<MachineSetting> &rows) override;
     bool ReadSettings(QMap<int, QVariant> &values) override;
     bool WriteSettings(const QMap<int, QVariant> &values) override;
+    // The values of an "M503 S0" report.
+    static void ParseSettingsReport(const QByteArray &report, QMap<int, QVariant> &values);
     bool SupportsG0Overscan() override;
     bool SupportsMarlinToolIndex() override;
     bool SupportsMarlinM3() override;

@@ -8,6 +8,8 @@
 #include "Protocol_Smoothie.h"
 
 #include <QList>
+#include <QMap>
+#include <QVariant>
 
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         smoothieThread.ParseStatusReport(l);
         grblThread.ParseStatusReport(l);
         marlinThread.HandleLine(l, true);
+        QByteArray settingLine = "$" + l; // "$n=" settings lines of a "$$" report
+        grblThread.HandleLine(settingLine, false);
     }
+    // The reported settings as the settings dialog gets them, and the input as an M503 report.
+    QMap<int, QVariant> values;
+    Protocol_GRBL::SettingsValues(grblThread.GrblSettings(), values);
+    Protocol_Marlin::ParseSettingsReport(bytes, values);
+    Protocol_Marlin::ParseSettingsReport(marlinThread.CollectedReplies(), values);
     return 0;
 }
