@@ -1,5 +1,7 @@
 #include "Protocol_GRBL_Tivane.h"
 
+#include "Protocol_GCode_Thread.h"
+
 Protocol_GRBL_Tivane::Protocol_GRBL_Tivane()
 {
     targetBufferSize = 250;
@@ -47,4 +49,15 @@ bool Protocol_GRBL_Tivane::SupportsClustering()
 bool Protocol_GRBL_Tivane::SupportsConstantPowerOption()
 {
     return false;
+}
+
+bool Protocol_GRBL_Tivane::ReadDeviceData()
+{
+    if (streamThread == nullptr)
+        return false;
+    streamThread->StartCollecting();
+    if (!SendCommand(QByteArray("\xB2\n"), true))
+        return false;
+    deviceData = streamThread->CollectedReplies();
+    return true;
 }

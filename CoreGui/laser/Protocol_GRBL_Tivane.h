@@ -19,4 +19,8 @@ public:
     bool HasBaudRateChoice() override;
     bool SupportsClustering() override;
     bool SupportsConstantPowerOption() override;
+
+    // Asks the machine for its device data (byte 0xB2) and keeps the reply lines.
+    bool ReadDeviceData();
+    QByteArray deviceData;
 };

@@ -164,33 +164,59 @@ int ShowChoice(const QString &title, const QString &text, const QString &first, 
     return -1;
 }
 
+namespace {
+MessageScript *installedScript = nullptr;
+}
+
+MessageScript *MessageScript::current()
+{
+    return installedScript;
+}
+
+void MessageScript::install(MessageScript *script)
+{
+    installedScript = script;
+}
+
 bool ShowInfoMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
+    if (MessageScript *script = MessageScript::current())
+        return script->answer(title, text, MessagePicture_Information, yesNo, defaultYes);
     return ShowMessage(title, text, pictureOf(MessagePicture_Information), yesNo, defaultYes, parent);
 }
 
 bool ShowQuestionMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
+    if (MessageScript *script = MessageScript::current())
+        return script->answer(title, text, MessagePicture_Question, yesNo, defaultYes);
     return ShowMessage(title, text, pictureOf(MessagePicture_Question), yesNo, defaultYes, parent);
 }
 
 bool ShowWarningMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
+    if (MessageScript *script = MessageScript::current())
+        return script->answer(title, text, MessagePicture_Warning, yesNo, defaultYes);
     return ShowMessage(title, text, pictureOf(MessagePicture_Warning), yesNo, defaultYes, parent);
 }
 
 bool ShowCriticalMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
+    if (MessageScript *script = MessageScript::current())
+        return script->answer(title, text, MessagePicture_Critical, yesNo, defaultYes);
     return ShowMessage(title, text, pictureOf(MessagePicture_Critical), yesNo, defaultYes, parent);
 }
 
 bool ShowSuccessMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
+    if (MessageScript *script = MessageScript::current())
+        return script->answer(title, text, MessagePicture_Success, yesNo, defaultYes);
     return ShowMessage(title, text, pictureOf(MessagePicture_Success), yesNo, defaultYes, parent);
 }
 
 bool ShowPlainMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
+    if (MessageScript *script = MessageScript::current())
+        return script->answer(title, text, MessagePicture_None, yesNo, defaultYes);
     LoadMessageIcons();
     return ShowMessage(title, text, QPixmap(), yesNo, defaultYes, parent);
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Point2.h"
+
+#include <QObject>
+
+class MoveDockView;
+class Protocol;
+
+// The keyboard modifiers held now scale a jog step: Ctrl and Shift / 10, Ctrl / 5, Shift x 5,
+// Alt alone / 50.
+float ScaleJogStep(float distance);
+
+// The logic behind the Move dock's buttons: jogging, homing, going to positions, origins, the
+// finish position, position reads, test firing and focusing, on the active protocol. It keeps
+// no state of its own beyond the last position read; GUI thread only.
+class Core_MachineControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Core_MachineControl(MoveDockView *dock);
+
+    // One step of the dock's distance; dirX and dirY are -1, 0 or 1.
+    void jogStep(float dirX, float dirY, bool useModifiers);
+    bool isContinuousJogActive();
+    void moveRelative(float dx, float dy, float speed);
+    // The target is clamped to the work area and written back.
+    void moveLaserTo(Point2 &target);
+    void moveZ(float direction);
+    void moveA(float direction);
+    void releaseFire();
+
+    Point2 laserPosition;
+
+public slots:
+    void JogXPos_pressed();
+    void JogXNeg_pressed();
+    void JogYPos_pressed();
+    void JogYNeg_pressed();
+    void JogXPos_clicked();
+    void JogXNeg_clicked();
+    void JogYPos_clicked();
+    void JogYNeg_clicked();
+    void JogXPos_released();
+    void JogXNeg_released();
+    void JogYPos_released();
+    void JogYNeg_released();
+    void JogZPos_pressed();
+    void JogZNeg_pressed();
+    void JogAPos_pressed();
+    void JogANeg_pressed();
+    void JogZPos_clicked();
+    void JogZNeg_clicked();
+    void JogAPos_clicked();
+    void JogANeg_clicked();
+    void JogZPos_released();
+    void JogZNeg_released();
+    void JogAPos_released();
+    void JogANeg_released();
+    void HomeXY_clicked();
+    void GoToPos_clicked();
+    void QueryPos_clicked(bool SetMovePos = false);
+    void SetOrigin_clicked();
+    void ClearOrigin_clicked();
+    void SetFinishPos_clicked();
+    void Fire_clicked(bool checked);
+    void Focus_clicked();
+    void GoToUserOrigin();
+
+private:
+    Protocol *readyProtocol() const;
+    bool continuousXY(Protocol *p) const;
+    void startJogXY(char axis, float sign);
+    void stopJogXY(char axis, float sign);
+    void startJogZA(char axis, float sign);
+    void stopJogZA(char axis, float sign);
+    void stepJogXY(char axis, float sign);
+    void stepJogZA(char axis, float sign);
+    // Steps 4 to 6 of a step jog: false when the step is refused.
+    bool checkStep(float &d, bool fromAbsoluteZero);
+    float jogPower();
+
+    MoveDockView *dock = nullptr; // not owned
+};
+
+// The program's one panel, published by the main window; null before.
+extern Core_MachineControl *CurrentMachineControl;
