@@ -16,7 +16,7 @@ PKGS="
  libsqlite3-dev libmodbus-dev liblzma-dev libexpat1-dev libfreexl-dev
  clang-14 llvm-14 libclang-rt-14-dev lld-14
  googletest libgtest-dev libgmock-dev libbenchmark-dev
- xvfb xauth socat shared-mime-info desktop-file-utils
+ xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool
  qt5-image-formats-plugins qpdf
 "
 missing=""

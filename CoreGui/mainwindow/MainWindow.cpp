@@ -49,6 +49,7 @@
 #include <QMimeData>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSoundEffect>
 #include <QStatusBar>
@@ -178,8 +179,8 @@ void MainWindow::buildToolBarsAndActions()
 void MainWindow::buildLaserDockOptions()
 {
     redLightBox = new QCheckBox(tr("Enable Red Light"), ui->dwLaser->widget());
-    if (auto *grid = qobject_cast<QGridLayout *>(ui->dwLaser->widget()->layout()))
-        grid->addWidget(redLightBox, 4, 2, 1, 2);
+    // Below the job options: the form's grid has the origin chooser where older layouts had it.
+    ui->gridLayout->addWidget(redLightBox, ui->gridLayout->rowCount(), 0, 1, 2);
     connect(redLightBox, &QCheckBox::stateChanged, this, &MainWindow::EnableRedLight_StateChanged);
 
     radiusLabel = new QLabel(tr("Radius:"), ui->tbBoolTools);
@@ -586,7 +587,15 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *r
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    firstShowPending = false;
+    if (firstShowPending) {
+        firstShowPending = false;
+        // A first run has no saved size: the window fits the screen it opens on.
+        if (QScreen *s = screen()) {
+            const QRect room = s->availableGeometry();
+            if (width() > room.width() || height() > room.height())
+                resize(qMin(width(), room.width()), qMin(height(), room.height()));
+        }
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -724,6 +733,8 @@ void MainWindow::updateWindowTitle(bool documentState)
     QString title = ProgramDisplayName.isEmpty() ? QString::fromLatin1(ProductName) : ProgramDisplayName;
     if (m_document && !m_document->filePath.isEmpty())
         title = QFileInfo(m_document->filePath).fileName() + (m_document->modified ? QStringLiteral("* - ") : QStringLiteral(" - ")) + title;
+    if (title != windowTitle() && DebugLogging())
+        qDebug().noquote() << "Window title:" << title;
     setWindowTitle(title);
 }
 

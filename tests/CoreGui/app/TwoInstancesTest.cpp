@@ -204,3 +204,23 @@ TEST(StartupProfiles, BrokenListSkipsChooser)
 }
 
 } // namespace
+
+// A new user: no preferences yet, a project named on the command line. The window comes up
+// titled with the project.
+TEST(NewUser, ProjectOnTheCommandLineTitlesTheWindow)
+{
+    Sandbox box;
+    box.clock.start();
+    const QString project = box.home.filePath(QStringLiteral("First Job.ztrl2"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+               "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    file.close();
+    const QString prefs = box.home.filePath(QStringLiteral("fresh prefs"));
+    box.start({QStringLiteral("-d"), QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs, project});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Window title: First Job.ztrl2 - Zentrel"), 60000), 0)
+        << box.errors.toStdString();
+    EXPECT_FALSE(box.errors.contains(QLatin1String("Project not found")));
+    EXPECT_EQ(box.program.state(), QProcess::Running);
+}
