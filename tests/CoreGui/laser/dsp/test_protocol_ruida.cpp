@@ -520,6 +520,31 @@ TEST(ProtocolRuida, TransportSettingsBySerialKind)
     EXPECT_FALSE(p.magicUnknown) << "a network link keeps the magic found";
 }
 
+TEST(ProtocolRuida, JobDelayFromTheProfileIsHeldAndTheUserTold)
+{
+    Protocol_Ruida offline;
+    Messages messages;
+    offline.msgCallback = &messages;
+    offline.JobStartDelay = 1e9f; // s
+    DspCutPlan plan;
+    DspCutLayer layer;
+    layer.hasCutSubLayer = true;
+    plan.layers = {layer};
+    DspCutPath path;
+    path.layer = 0;
+    path.vertices = {{0, 0, 1}, {5, 0, 1}};
+    path.prims = {{0, 1}};
+    path.updateBounds();
+    plan.paths = {path};
+    QByteArray job;
+    ASSERT_TRUE(offline.GenerateJob(plan, JobParameters(), job, false));
+    // An hour of 10 s records (7 bytes each) instead of a hundred million of them.
+    EXPECT_LT(job.size(), 360 * 7 + 4096);
+    EXPECT_TRUE(messages.all().contains(
+        QStringLiteral("Job delay of 1e+09 s is outside 0 to 3600 s; using 3600 s")))
+        << messages.all().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(ProtocolRuida, GenerateJobReadsTheControllerFrequencyForOverrides)
 {
     RuidaRig rig;
