@@ -36,18 +36,32 @@ private:
     {
         float value;
         int position;
-        bool operator<(const Key &o) const { return value < o.value; }
+    };
+    // Keys bucketed along one axis of the extent (a counting sort, no comparison sort).
+    struct KeyBuckets
+    {
+        void build(const std::vector<Key> &keys, float origin, float extent, int count);
+        float origin = 0.0f;
+        float bucketSize = 1.0f;
+        int count = 1;
+        std::vector<int> start;
+        std::vector<Key> keys;
     };
 
-    void addCells(int position, const Rect2 &r);
-    void collectKeys(const std::vector<Key> &keys, float lo, float hi) const;
+    // The cells a finite box covers, or false when it covers too many.
+    bool cellSpan(const Rect2 &r, int &c0, int &c1, int &r0, int &r1) const;
+    void collectKeys(const KeyBuckets &buckets, float lo, float hi) const;
     void finish(QVector<int> &out) const;
 
     std::vector<Shape *> m_shapes;
     std::vector<Rect2> m_control;
     std::vector<Key> m_xKeys;
     std::vector<Key> m_yKeys;
-    std::vector<std::vector<int>> m_cells;
+    KeyBuckets m_xBuckets;
+    KeyBuckets m_yBuckets;
+    // Cell i holds m_cellEntries[m_cellStart[i] .. m_cellStart[i + 1]).
+    std::vector<int> m_cellStart;
+    std::vector<int> m_cellEntries;
     std::vector<int> m_everywhere;   // too large for the cells, or without finite bounds
     Rect2 m_extent;
     int m_columns = 0;
