@@ -3,6 +3,8 @@
 QVector<CutLayer *> paletteLayers;
 QVector<CutSetting *> vectorLayers;
 QVector<CutSetting *> imageLayers;
+int CurrentPaletteIndex = -1;
+void (*PaletteIndexChanged)(int index) = nullptr;
 
 CutSetting *layerCutSetting(int paletteIndex, bool image)
 {
@@ -31,4 +33,11 @@ CutLayer *paletteEntry(int index)
 int paletteSize()
 {
     return 32;
+}
+
+void SetCurrentPaletteIndex(int index)
+{
+    CurrentPaletteIndex = index;
+    if (PaletteIndexChanged)
+        PaletteIndexChanged(index);
 }

@@ -17,3 +17,10 @@ CutSetting *layerCutSetting(int paletteIndex, bool image);
 // The palette record of a slot 0-31; any other slot gives record 0, an empty palette null.
 CutLayer *paletteEntry(int index);
 int paletteSize();
+
+// The main window's current palette slot; -1 while none is.
+extern int CurrentPaletteIndex;
+// Installed by the main window: unchecks the old slot's colour action and checks the new one.
+extern void (*PaletteIndexChanged)(int index);
+// What the main window's setCurrentPaletteIndex does, for code without a window.
+void SetCurrentPaletteIndex(int index);
