@@ -97,6 +97,10 @@ public:
     void setStartPrimitive(int index);
     // Shares equal vertices and drops vertices that no primitive uses.
     void mergeDuplicateVertices();
+    // Adds d to every vertex index of the primitives above v (from v on when inclusive).
+    void renumberVertices(int v, int d, bool inclusive);
+    // Everything cached is stale, the owners are told.
+    void notifyFullChange();
     // The same outline within tolerance in world coordinates, from any starting primitive
     // and in either direction.
     bool matchesPath(PathShape *other, float tolerance);

@@ -706,3 +706,22 @@ double PathShape::length(const Transform2 *m) const
     }
     return sum;
 }
+
+void PathShape::renumberVertices(int v, int d, bool inclusive)
+{
+    QVector<PathPrim> &p = prims.edit();
+    for (PathPrim &x : p) {
+        if (x.start > v || (inclusive && x.start == v))
+            x.start += d;
+        if (x.end > v || (inclusive && x.end == v))
+            x.end += d;
+    }
+}
+
+void PathShape::notifyFullChange()
+{
+    stateFlags |= 0xEA;
+    markChanged();
+    childrenChanged();
+    notifyOwnerArray();
+}
