@@ -9,7 +9,21 @@
 #include "Protocol_GCode_Thread_Marlin.h"
 #include "Protocol_GCode_Thread_Smoothie.h"
 
+#include "CutBuilder.h"
+#include "CutSetting.h"
+#include "DisplayUnits.h"
+#include "GlobalTables.h"
+#include "JobParameters.h"
+#include "LineHelpers.h"
+#include "PathShape.h"
+#include "Point2.h"
+#include "Rect2.h"
+#include "SubLayer.h"
+
+#include <QDebug>
 #include <QJsonObject>
+
+#include <cmath>
 
 Protocol_GCode_Generic::Protocol_GCode_Generic()
 {
@@ -82,10 +96,10 @@ void Protocol_GCode_Generic::SetDeviceProfile(DeviceProfile *newProfile)
 {
     profile = newProfile;
     SelectFlavor();
-    LoadGenericSettings();
+    LoadBlockSettings();
 }
 
-void Protocol_GCode_Generic::LoadGenericSettings()
+void Protocol_GCode_Generic::LoadBlockSettings()
 {
     const bool grbl = profiles->flavour == GCodeProfiles::Grbl;
     supportsContinuousJogXY = supportsContinuousJogZ = supportsContinuousJogA = grbl;
@@ -135,7 +149,7 @@ void Protocol_GCode_Generic::SetBlocks(const QVariantMap &userBlocks)
 void Protocol_GCode_Generic::LoadDeviceSettings()
 {
     SelectFlavor();
-    LoadGenericSettings();
+    LoadBlockSettings();
     LoadClassicSettings();
     if (profiles->flavour == GCodeProfiles::Smoothie) {
         blocks->powerDecimals = 3;
@@ -287,4 +301,956 @@ bool Protocol_GCode_Generic::SendRawCommand(const QByteArray &command, bool wait
     if (profiles->flavour == GCodeProfiles::Smoothie)
         return Protocol_GCode_Base::SendRawCommand(command + '\n', waitForReply);
     return Protocol_GCode_Base::SendRawCommand(command, waitForReply);
+}
+
+// --- commands ---
+
+QByteArray Protocol_GCode_Generic::BuildNamedCommand(const QString &name)
+{
+    GCodeBlocks::ResetValues(immediateValues);
+    QByteArray out;
+    blocks->BuildCommand(name, out, immediateValues, false);
+    return out;
+}
+
+QByteArray Protocol_GCode_Generic::HomeCommand()
+{
+    return BuildNamedCommand(QStringLiteral("home"));
+}
+
+QByteArray Protocol_GCode_Generic::AbortCommand()
+{
+    QByteArray out = BuildNamedCommand(QStringLiteral("abort"));
+    // The soft reset is one real-time byte; the line break the block gets is no part of it.
+    if (out == QByteArray("\x18\n"))
+        out.chop(1);
+    return out;
+}
+
+QByteArray Protocol_GCode_Generic::ToolCommand(bool on, bool)
+{
+    return BuildNamedCommand(on ? QStringLiteral("tool_on") : QStringLiteral("tool_off"));
+}
+
+QByteArray Protocol_GCode_Generic::AirAssistCommand(bool on, const CutSetting *)
+{
+    return BuildNamedCommand(on ? QStringLiteral("air_on") : QStringLiteral("air_off"));
+}
+
+QByteArray Protocol_GCode_Generic::FocusCommand()
+{
+    GCodeBlocks::ResetValues(immediateValues);
+    QByteArray out;
+    blocks->BuildCommand(QStringLiteral("focus_z"), out, immediateValues, true);
+    return out;
+}
+
+QByteArray Protocol_GCode_Generic::PauseCommand()
+{
+    return BuildNamedCommand(QStringLiteral("pause"));
+}
+
+QByteArray Protocol_GCode_Generic::ResumeCommand()
+{
+    return BuildNamedCommand(QStringLiteral("resume"));
+}
+
+QByteArray Protocol_GCode_Generic::FireCommand(float powerPct)
+{
+    GCodeBlocks::ResetValues(immediateValues);
+    GCodeValue &power = immediateValues[GCodeVar::Power];
+    power.value = MovePower(powerPct) / 100.0f * PowerScale();
+    power.set = true;
+    QByteArray out;
+    blocks->BuildCommand(QStringLiteral("fire_on"), out, immediateValues, false);
+    return out;
+}
+
+QByteArray Protocol_GCode_Generic::FireOffCommand()
+{
+    return BuildNamedCommand(QStringLiteral("fire_off"));
+}
+
+bool Protocol_GCode_Generic::SupportsJogCommand()
+{
+    const int f = profiles->flavour;
+    return f == GCodeProfiles::Grbl || f == GCodeProfiles::GrblM3 || f == GCodeProfiles::GerbilStm;
+}
+
+void Protocol_GCode_Generic::OnConnect()
+{
+    const QByteArray text = BuildNamedCommand(QStringLiteral("on_connect"));
+    if (!text.isEmpty())
+        SendRawCommand(text, false);
+}
+
+float Protocol_GCode_Generic::ZProbeOffset()
+{
+    float offset = 0.0f;
+    if (profile != nullptr && !profile->GetFloat("ZProbeOffset", offset))
+        offset = 0.0f;
+    return std::isfinite(offset) ? offset : 0.0f;
+}
+
+bool Protocol_GCode_Generic::ProbeZ()
+{
+    if (!CanSendMove())
+        return false;
+    GCodeBlocks::ResetValues(immediateValues);
+    GCodeValue &z = immediateValues[GCodeVar::ZProbe];
+    z.value = ZProbeOffset();
+    z.set = true;
+    QByteArray text;
+    if (!blocks->BuildCommand(QStringLiteral("probe_z"), text, immediateValues, false)
+        || text.isEmpty())
+        return false;
+    return SendJob(text, 0, false) == TransferDone;
+}
+
+// --- moves ---
+
+bool Protocol_GCode_Generic::PowerAllowed(float power)
+{
+    // Nothing could switch the laser off again after the move.
+    return power <= 0.0f || CanFire();
+}
+
+bool Protocol_GCode_Generic::SendMove(const QByteArray &command)
+{
+    LogCommand(command);
+    return SendJob(command, 0, true) == TransferDone;
+}
+
+void Protocol_GCode_Generic::AppendMoveBlock(QByteArray &out, float speed, float power)
+{
+    if (speed > 0.0f) {
+        GCodeValue &s = immediateValues[GCodeVar::Speed];
+        s.value = speed;
+        s.set = true;
+        GCodeValue &p = immediateValues[GCodeVar::Power];
+        p.value = power / 100.0f * PowerScale();
+        p.set = true;
+    }
+    blocks->BuildCommand(speed > 0.0f ? QStringLiteral("move_cut") : QStringLiteral("move_rapid"),
+                         out, immediateValues, false);
+}
+
+namespace {
+
+void setValue(GCodeValues &values, int id, float v)
+{
+    values[id].value = v;
+    values[id].set = true;
+}
+
+} // namespace
+
+bool Protocol_GCode_Generic::GetPosition(float &x, float &y, float &z, float &u)
+{
+    if (!CanSendMove())
+        return false;
+    GCodeBlocks::ResetValues(immediateValues);
+    QByteArray query;
+    if (!blocks->BuildCommand(QStringLiteral("get_pos"), query, immediateValues, true)
+        || query.isEmpty())
+        return false;
+    if (!SendCommand(query, true))
+        return false;
+    x = position[0];
+    y = position[1];
+    z = position[2];
+    u = position[3];
+    return true;
+}
+
+bool Protocol_GCode_Generic::MoveAxes(bool withX, float x, bool withY, float y, float speed,
+                                      float powerPct, bool absolute)
+{
+    if (UsesJogMoves())
+        return SendJogMoveXY(withX, x, withY, y, speed, absolute);
+    const float power = MovePower(powerPct);
+    if (!CanSendMove() || !PowerAllowed(power))
+        return false;
+    QByteArray command;
+    GCodeBlocks::ResetValues(immediateValues);
+    blocks->SetMode(DisplayUnitsIndex > 1 ? 4 : 3, command, immediateValues);
+    command += "G54\n";
+    blocks->SetMode(absolute ? 1 : 2, command, immediateValues);
+    if (withX)
+        setValue(immediateValues, GCodeVar::X, x);
+    if (withY)
+        setValue(immediateValues, GCodeVar::Y, y);
+    AppendMoveBlock(command, speed, power);
+    blocks->SetMode(1, command, immediateValues);
+    blocks->BuildCommand(QStringLiteral("end_cmd"), command, immediateValues, false);
+    if (power > 0.0f)
+        command += FireCommand(power);
+    return SendMove(command);
+}
+
+bool Protocol_GCode_Generic::MoveZ(float z, float speed, float powerPct, bool absolute)
+{
+    if (UsesJogMoves())
+        return SendJogMoveZA(true, z, false, 0.0f, speed, absolute);
+    const float power = MovePower(powerPct);
+    if (!CanSendMove() || !PowerAllowed(power))
+        return false;
+    if (ProfileBoolSetting("NegativeZ"))
+        z = -z;
+    QByteArray command;
+    GCodeBlocks::ResetValues(immediateValues);
+    blocks->SetMode(DisplayUnitsIndex > 1 ? 4 : 3, command, immediateValues);
+    command += "G54\n";
+    blocks->SetMode(absolute ? 1 : 2, command, immediateValues);
+    setValue(immediateValues, GCodeVar::Z, z);
+    AppendMoveBlock(command, speed, power);
+    blocks->SetMode(1, command, immediateValues);
+    blocks->BuildCommand(QStringLiteral("end_cmd"), command, immediateValues, false);
+    if (power > 0.0f)
+        command += FireCommand(power);
+    return SendMove(command);
+}
+
+bool Protocol_GCode_Generic::MoveU(float u, float speed, float powerPct, bool absolute)
+{
+    if (UsesJogMoves())
+        return SendJogMoveZA(false, 0.0f, true, u, speed, absolute);
+    const float power = MovePower(powerPct);
+    if (!CanSendMove() || !PowerAllowed(power))
+        return false;
+    QByteArray command;
+    GCodeBlocks::ResetValues(immediateValues);
+    // The rotary value is not a length in display units: always metric. The move block
+    // carries its own motion word.
+    blocks->SetMode(3, command, immediateValues);
+    command += "G54\n";
+    blocks->SetMode(absolute ? 1 : 2, command, immediateValues);
+    setValue(immediateValues, GCodeVar::Rotary, u);
+    AppendMoveBlock(command, speed, power);
+    blocks->SetMode(1, command, immediateValues);
+    blocks->BuildCommand(QStringLiteral("end_cmd"), command, immediateValues, false);
+    if (power > 0.0f)
+        command += FireCommand(power);
+    return SendMove(command);
+}
+
+bool Protocol_GCode_Generic::MoveToXYZ(float x, float y, float z, float speedXY, float speedZ,
+                                       float powerPct, bool absolute)
+{
+    const float power = MovePower(powerPct);
+    if (!CanSendMove() || !PowerAllowed(power))
+        return false;
+    QByteArray command;
+    GCodeBlocks::ResetValues(immediateValues);
+    blocks->SetMode(DisplayUnitsIndex > 1 ? 4 : 3, command, immediateValues);
+    command += "G54\n";
+    blocks->SetMode(absolute ? 1 : 2, command, immediateValues);
+    // An absolute target of 0, 0 is a place like any other.
+    if (absolute || x != 0.0f || y != 0.0f) {
+        setValue(immediateValues, GCodeVar::X, x);
+        setValue(immediateValues, GCodeVar::Y, y);
+        AppendMoveBlock(command, speedXY, power);
+    }
+    GCodeBlocks::ResetValues(immediateValues);
+    setValue(immediateValues, GCodeVar::AbsoluteMode, absolute ? 1.0f : 0.0f);
+    setValue(immediateValues, GCodeVar::Z, z);
+    if (speedZ > 0.0f)
+        setValue(immediateValues, GCodeVar::Speed, speedZ);
+    blocks->BuildCommand(speedZ > 0.0f ? QStringLiteral("move_cut") : QStringLiteral("move_rapid"),
+                         command, immediateValues, false);
+    blocks->SetMode(1, command, immediateValues);
+    blocks->BuildCommand(QStringLiteral("end_cmd"), command, immediateValues, false);
+    if (power > 0.0f)
+        command += FireCommand(power);
+    return SendMove(command);
+}
+
+bool Protocol_GCode_Generic::Home(float speed)
+{
+    if (!CanSendMove())
+        return false;
+    GCodeBlocks::ResetValues(immediateValues);
+    setValue(immediateValues, GCodeVar::Speed, speed);
+    QByteArray command;
+    if (!blocks->BuildCommand(QStringLiteral("home"), command, immediateValues, true)
+        || command.isEmpty())
+        return false;
+    return SendCommand(command, false);
+}
+
+bool Protocol_GCode_Generic::ZeroAxis(int axis)
+{
+    if (axis < -1 || axis > 2 || !CanSendMove())
+        return false;
+    qDebug() << "zero " << axis;
+    const QString name = axis < 0 ? QStringLiteral("zero_all")
+                                  : QStringLiteral("zero_") + QLatin1Char("xyz"[axis]);
+    const QByteArray command = BuildNamedCommand(name);
+    if (command.isEmpty())
+        return false;
+    return SendMove(command);
+}
+
+bool Protocol_GCode_Generic::SetUserOrigin()
+{
+    GCodeBlocks::ResetValues(immediateValues);
+    QByteArray query;
+    blocks->BuildCommand(QStringLiteral("get_pos"), query, immediateValues, false);
+    return StoreUserOrigin(query);
+}
+
+// --- framing ---
+
+bool Protocol_GCode_Generic::ShowFrame(const Rect2 &bounds, const JobParameters &params,
+                                       float speed, float powerPct, bool keepLaserOn, bool wait)
+{
+    const QVector<Point2> corners = {Point2(bounds.x, bounds.y),
+                                     Point2(bounds.x + bounds.width, bounds.y),
+                                     Point2(bounds.x + bounds.width, bounds.y + bounds.height),
+                                     Point2(bounds.x, bounds.y + bounds.height)};
+    return ShowTightFrame(corners, params, speed, powerPct, keepLaserOn, wait);
+}
+
+bool Protocol_GCode_Generic::ShowTightFrame(const QVector<Point2> &outlineIn,
+                                            const JobParameters &params, float speed,
+                                            float powerPct, bool keepLaserOn, bool wait)
+{
+    const float power = MovePower(powerPct);
+    if (!CanSendMove() || outlineIn.size() < 2 || !PowerAllowed(power))
+        return false;
+    GCodeBlocks::ResetValues(jobValues);
+    QVector<Point2> outline = outlineIn;
+    if (outline.last().x == outline.first().x && outline.last().y == outline.first().y)
+        outline.removeLast();
+
+    float px = 0.0f, py = 0.0f, pz = 0.0f, pu = 0.0f;
+    if (!GetPosition(px, py, pz, pu)) {
+        px = 0.0f;
+        py = 0.0f;
+    }
+    SetRotaryState(params);
+    if (UsesSValue())
+        sScale = PowerScale();
+
+    const int mode = params.originMode;
+    QByteArray out("G00 G17 G40 ");
+    blocks->SetMode(DisplayUnitsIndex > 1 ? 4 : 3, out, jobValues);
+    out += "G54\n";
+    relativeMode = mode != 2;
+    blocks->SetMode(relativeMode ? 2 : 1, out, jobValues);
+    currentSpeed = speed;
+    currentPower = power;
+    motionState = 0;
+    laserLocked = power <= 0.0f;
+
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    if (mode == 0) {
+        offsetX = params.startX;
+        offsetY = params.startY;
+    } else if (mode == 1) {
+        offsetX = px + params.startX - userOriginX;
+        offsetY = py + params.startY - userOriginY;
+    }
+    const Point2 reference = mode == 2 ? Point2(px, py) : Point2(offsetX, offsetY);
+    originX = offsetX;
+    originY = offsetY;
+    originZ = 0.0f;
+    currentX = mode == 2 ? px : 0.0;
+    currentY = mode == 2 ? py : 0.0;
+    currentZ = 0.0;
+
+    int nearest = 0;
+    float best = -1.0f;
+    for (int i = 0; i < outline.size(); ++i) {
+        const float d = (outline.at(i) - reference).length();
+        if (best < 0.0f || d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    const Point2 &s = outline.at(nearest);
+    const float start[2] = {s.x, s.y};
+    const bool rapid = best > 0.001f;
+    if (rapid)
+        WriteMove(0, start, out, false, 0.0f, true);
+    if (power > 0.0f)
+        out += ToolCommand(true, false);
+    bool first = !rapid;
+    for (int k = 1; k <= outline.size(); ++k) {
+        const Point2 &p = outline.at((nearest + k) % outline.size());
+        const float target[2] = {p.x, p.y};
+        WriteMove(1, target, out, false, 0.0f, first);
+        first = false;
+    }
+    if (power > 0.0f && !keepLaserOn)
+        out += FireOffCommand();
+    if (relativeMode) {
+        const float home[2] = {originX, originY};
+        WriteMove(0, home, out, false, 0.0f, false);
+    }
+    if (power > 0.0f && !keepLaserOn)
+        out += "G0";
+    out += '\n';
+    blocks->SetMode(1, out, jobValues);
+    blocks->BuildCommand(QStringLiteral("end_cmd"), out, jobValues, false);
+
+    ResetRotaryState();
+    laserLocked = false;
+    relativeMode = false;
+    LogCommand(out);
+    const bool sent = SendJob(out, 0, true) == TransferDone;
+    if (wait)
+        qDebug() << "Protocol_GCode_Generic::ShowTightFrame() deprecated code path - should never be called";
+    return sent;
+}
+
+// --- job output ---
+
+void Protocol_GCode_Generic::WriteMove(int kind, const float target[2], QByteArray &out,
+                                       bool withZ, float z, bool force)
+{
+    constexpr float tol = 0.0025f;
+    constexpr float absent = -1e26f;
+    const bool hasX = target[0] > absent;
+    const bool hasY = target[1] > absent;
+    const double dx = double(target[0] - originX);
+    const double dy = double(target[1] - originY);
+    const double dz = double(z - originZ);
+    GCodeValue &vx = jobValues[GCodeVar::X];
+    GCodeValue &vy = jobValues[GCodeVar::Y];
+    GCodeValue &vz = jobValues[GCodeVar::Z];
+    const double mx = hasX ? dx - currentX : 0.0;
+    const double my = hasY ? dy - currentY : 0.0;
+    const double mz = withZ ? dz - currentZ : 0.0;
+    if (!force) {
+        if (vx.set && vy.set && (!withZ || vz.set) && std::fabs(vx.value - float(dx)) < tol
+            && std::fabs(vy.value - float(dy)) < tol
+            && (!withZ || std::fabs(vz.value - float(dz)) < tol))
+            return;
+        if (std::fabs(mx) < tol && std::fabs(my) < tol && std::fabs(mz) < tol)
+            return;
+    }
+    if (kind == 1) {
+        const float p = currentPower / 100.0f * sScale;
+        GCodeValue &vp = jobValues[GCodeVar::Power];
+        if (std::fabs(p - vp.value) >= tol || !vp.set || force || forceSValueOutput) {
+            vp.value = p;
+            vp.set = true;
+        }
+    }
+    if (!toolStateIsAutomatic) {
+        if (kind == 0 && (motionState != 0 || force))
+            blocks->BuildCommand(QStringLiteral("tool_off"), out, jobValues, false);
+        else if (kind == 1 && (motionState != 1 || force) && !laserLocked)
+            blocks->BuildCommand(QStringLiteral("tool_on"), out, jobValues, false);
+    }
+    motionState = kind == 1 ? 1 : 0;
+
+    auto place = [&](GCodeValue &v, double absolute, double delta) {
+        if (relativeMode) {
+            v.forcedValue = blocks->Round(float(delta), false);
+            v.forced = true;
+            return double(v.forcedValue);
+        }
+        v.value = blocks->Round(float(absolute), false);
+        v.set = true;
+        return double(v.value);
+    };
+    double newX = currentX;
+    double newY = currentY;
+    double newZ = currentZ;
+    if (hasX && (std::fabs(mx) >= tol || force)) {
+        const double w = place(vx, dx, mx);
+        newX = relativeMode ? currentX + w : w;
+    }
+    if (hasY && (std::fabs(my) >= tol || force)) {
+        if (rotaryLetter == 'A') {
+            GCodeValue &vr = jobValues[GCodeVar::Rotary];
+            const double w = place(vr, dy * rotaryScale, my * rotaryScale) / rotaryScale;
+            newY = relativeMode ? currentY + w : w;
+        } else {
+            const double w = place(vy, dy, my);
+            newY = relativeMode ? currentY + w : w;
+        }
+    }
+    if (withZ && (std::fabs(mz) >= tol || force)) {
+        const double w = place(vz, dz, mz);
+        newZ = relativeMode ? currentZ + w : w;
+    }
+    if (kind == 1) {
+        GCodeValue &vs = jobValues[GCodeVar::Speed];
+        if (std::fabs(currentSpeed - vs.value) > 0.01f || !vs.set || force) {
+            vs.value = currentSpeed;
+            vs.set = true;
+        }
+    }
+    blocks->BuildCommand(kind == 1 ? QStringLiteral("move_cut") : QStringLiteral("move_rapid"),
+                         out, jobValues, false);
+    currentX = newX;
+    currentY = newY;
+    currentZ = newZ;
+    if (relativeMode) {
+        // The values hold the position; a relative move wrote only its deltas.
+        for (GCodeValue *v : {&vx, &vy, &vz}) {
+            v->lastValue = v->value;
+        }
+        vx.value = float(currentX);
+        vy.value = float(currentY);
+        vz.value = float(currentZ);
+        vx.lastValue = vx.value;
+        vy.lastValue = vy.value;
+        vz.lastValue = vz.value;
+    }
+}
+
+void Protocol_GCode_Generic::WriteRasterMove(int kind, const float target[2], QByteArray &out,
+                                             bool rapidForBlank, bool imageLayer)
+{
+    constexpr float tol = 0.0025f;
+    const double dx = double(target[0] - originX) - currentX;
+    const double dy = double(target[1] - originY) - currentY;
+    if (std::fabs(dx) < tol && std::fabs(dy) < tol)
+        return;
+    const bool rapid = kind == 0 && rapidForBlank;
+    const int state = rapid ? 0 : 1;
+    if (!variableLaserPower && state != motionState && !toolStateIsAutomatic) {
+        blocks->BuildCommand(state == 1 && !laserLocked ? QStringLiteral("tool_on")
+                                                        : QStringLiteral("tool_off"),
+                             out, jobValues, false);
+    }
+    motionState = state;
+    GCodeValue &vx = jobValues[GCodeVar::X];
+    vx.forcedValue = blocks->Round(float(dx), false);
+    vx.forced = std::fabs(dx) >= tol;
+    if (rotaryLetter == 'A') {
+        GCodeValue &vr = jobValues[GCodeVar::Rotary];
+        vr.forcedValue = blocks->Round(float(dy) * rotaryScale, false);
+        vr.forced = std::fabs(dy) >= tol;
+    } else {
+        GCodeValue &vy = jobValues[GCodeVar::Y];
+        vy.forcedValue = blocks->Round(float(dy), false);
+        vy.forced = std::fabs(dy) >= tol;
+    }
+    if (state == 1) {
+        GCodeValue &vs = jobValues[GCodeVar::Speed];
+        const bool longBlank = kind == 0 && skipWhite && skipWhiteSpeed > currentSpeed
+            && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0);
+        if (longBlank) {
+            if (skipWhiteSpeed > vs.value || !vs.set) {
+                vs.value = skipWhiteSpeed;
+                vs.set = true;
+            }
+        } else if (std::fabs(currentSpeed - vs.value) >= tol || !vs.set) {
+            vs.value = currentSpeed;
+            vs.set = true;
+        }
+        GCodeValue &vp = jobValues[GCodeVar::Power];
+        vp.value = kind == 1 ? currentPower / 100.0f * sScale : 0.0f;
+        vp.set = true;
+    }
+    const QString block = rapid ? QStringLiteral("move_rapid")
+                                : (imageLayer ? QStringLiteral("raster") : QStringLiteral("move_cut"));
+    blocks->BuildCommand(block, out, jobValues, false);
+    currentX += double(vx.forced ? vx.forcedValue : 0.0f);
+    currentX = double(target[0] - originX) - (dx - double(blocks->Round(float(dx), false)));
+    currentY = double(target[1] - originY) - (dy - double(blocks->Round(float(dy), false)));
+    vx.forced = false;
+    jobValues[GCodeVar::Y].forced = false;
+    jobValues[GCodeVar::Rotary].forced = false;
+}
+
+void Protocol_GCode_Generic::WriteZMove(float z, QByteArray &out)
+{
+    if (rotaryLetter == 'Z')
+        return;
+    GCodeValue &vz = jobValues[GCodeVar::Z];
+    if (zRelative) {
+        const float step = std::round((z - vz.value) * 100.0f) / 100.0f;
+        if (step == 0.0f)
+            return;
+        if (!relativeMode)
+            blocks->SetMode(2, out, jobValues);
+        if (!variableLaserPower && motionState != 0)
+            out += ToolCommand(false, true);
+        motionState = 0;
+        vz.forcedValue = step;
+        vz.forced = true;
+        blocks->BuildCommand(QStringLiteral("move_rapid"), out, jobValues, false);
+        vz.value += step;
+        vz.set = true;
+        vz.lastValue = vz.value;
+        if (!relativeMode)
+            blocks->SetMode(1, out, jobValues);
+        return;
+    }
+    if (vz.set && std::fabs(z - vz.value) < 0.0025f)
+        return;
+    if (!variableLaserPower && motionState != 0)
+        out += ToolCommand(false, true);
+    motionState = 0;
+    vz.value = z;
+    vz.set = true;
+    blocks->BuildCommand(QStringLiteral("move_rapid"), out, jobValues, false);
+}
+
+void Protocol_GCode_Generic::WriteDwell(float milliseconds, QByteArray &out)
+{
+    if (motionState == 1) {
+        if (!variableLaserPower)
+            out += ToolCommand(false, true);
+        out += "G0\n";
+        motionState = 0;
+    }
+    GCodeValue &d = jobValues[GCodeVar::Dwell];
+    d.value = dwellIsMilliseconds ? milliseconds : milliseconds / 1000.0f;
+    d.set = true;
+    d.written = false;
+    blocks->BuildCommand(QStringLiteral("dwell"), out, jobValues, false);
+}
+
+void Protocol_GCode_Generic::WritePulse(float powerPct, float milliseconds, QByteArray &out)
+{
+    // The pierce block holds the whole pulse of the fixed dialects: fire, dwell and off.
+    GCodeValues values = MakeGCodeValues();
+    setValue(values, GCodeVar::Power, MovePower(powerPct) / 100.0f * sScale);
+    setValue(values, GCodeVar::Dwell, dwellIsMilliseconds ? milliseconds : milliseconds / 1000.0f);
+    if (blocks->HasCommand(QStringLiteral("pierce"))) {
+        blocks->BuildCommand(QStringLiteral("pierce"), out, values, false);
+        motionState = 0;
+        return;
+    }
+    WriteDwell(milliseconds, out);
+}
+
+QByteArray Protocol_GCode_Generic::JobEndCommand(int originMode)
+{
+    QByteArray out;
+    if (variableLaserPower)
+        out += ToolCommand(false, true);
+    if (SupportsZ() && ProfileBoolSetting("EnableZ") && (originMode == 0 || originMode == 1))
+        WriteZMove(0.0f, out);
+    if (originMode == 0) {
+        out += blocks->Comment(QByteArray("return to starting pos"));
+        GCodeValue &vx = jobValues[GCodeVar::X];
+        GCodeValue &vy = jobValues[GCodeVar::Y];
+        if (relativeMode) {
+            vx.forcedValue = blocks->Round(float(-currentX), false);
+            vx.forced = true;
+            vy.forcedValue = blocks->Round(float(-currentY) * rotaryScale, false);
+            vy.forced = true;
+        } else {
+            setValue(jobValues, GCodeVar::X, float(-currentX));
+            setValue(jobValues, GCodeVar::Y, float(-currentY) * rotaryScale);
+        }
+        blocks->BuildCommand(QStringLiteral("move_rapid"), out, jobValues, false);
+        return out;
+    }
+    blocks->SetMode(1, out, jobValues);
+    if (enableUserFinish) {
+        out += blocks->Comment(QByteArray("return to user-defined finish pos"));
+        setValue(jobValues, GCodeVar::X, userFinishX);
+        setValue(jobValues, GCodeVar::Y, userFinishY);
+        jobValues[GCodeVar::X].written = false;
+        jobValues[GCodeVar::Y].written = false;
+        blocks->BuildCommand(QStringLiteral("move_rapid"), out, jobValues, false);
+    }
+    return out;
+}
+
+void Protocol_GCode_Generic::WriteJobStart(const QVector<Shape *> &, int originMode,
+                                           QByteArray &out)
+{
+    out += "G00 G17 G40 ";
+    motionState = 0;
+    blocks->SetMode(DisplayUnitsIndex > 1 ? 4 : 3, out, jobValues);
+    out += "G54\n";
+    relativeMode = false;
+    if (originMode == 0) {
+        blocks->SetMode(2, out, jobValues);
+        relativeMode = true;
+    } else if (originMode == 1) {
+        blocks->SetMode(1, out, jobValues);
+        GCodeBlocks::ResetValues(jobValues);
+        setValue(jobValues, GCodeVar::AbsoluteMode, 1.0f);
+        setValue(jobValues, GCodeVar::X, userOriginX);
+        setValue(jobValues, GCodeVar::Y, userOriginY);
+        blocks->BuildCommand(QStringLiteral("move_rapid"), out, jobValues, false);
+        blocks->SetMode(2, out, jobValues);
+        relativeMode = true;
+    } else {
+        blocks->SetMode(1, out, jobValues);
+    }
+    if (toolStateIsAutomatic)
+        blocks->BuildCommand(QStringLiteral("tool_on"), out, jobValues, false);
+}
+
+void Protocol_GCode_Generic::WriteJobEnd(const QVector<Shape *> &, int originMode, QByteArray &out)
+{
+    out += JobEndCommand(originMode);
+}
+
+bool Protocol_GCode_Generic::GenerateCuts(CutBuilder *plan, const JobParameters &params,
+                                          QByteArray &out, bool)
+{
+    if (plan == nullptr)
+        return false;
+    return GenerateJob(plan->output, params, out);
+}
+
+namespace {
+
+// A user script block wrapped in its comment, only when it has something to say.
+void appendUserScript(GCodeBlocks *blocks, GCodeValues &values, const QString &name,
+                      const char *caption, QByteArray &out)
+{
+    QByteArray text;
+    if (!blocks->BuildCommand(name, text, values, false) || text.trimmed().isEmpty())
+        return;
+    out += '\n';
+    out += blocks->Comment(QByteArray(caption));
+    out += text;
+    if (!text.endsWith('\n'))
+        out += '\n';
+    out += blocks->Comment(QByteArray(caption));
+}
+
+} // namespace
+
+bool Protocol_GCode_Generic::GenerateJob(const QVector<Shape *> &shapes,
+                                         const JobParameters &params, QByteArray &out)
+{
+    GCodeBlocks::ResetValues(jobValues);
+    SetRotaryState(params);
+    if (UsesSValue())
+        sScale = PowerScale();
+    float jobOriginX = params.startX;
+    float jobOriginY = params.startY;
+    if (profile != nullptr && profile->EnableProcessOffset) {
+        jobOriginX -= profile->ProcessOffsetX;
+        jobOriginY -= profile->ProcessOffsetY;
+    }
+    Rect2 bounds;
+    bool started = false;
+    for (Shape *shape : shapes) {
+        if (shape == nullptr)
+            continue;
+        const Rect2 b = shape->boundingBox();
+        if (!started)
+            bounds = b;
+        else
+            bounds.include(b);
+        started = true;
+    }
+    if (params.originMode == 0) {
+        bounds.x -= jobOriginX;
+        bounds.y -= jobOriginY;
+    }
+    out += blocks->Comment(ProgramDisplayName);
+    const char *originText = "origin type unset (error)";
+    switch (params.originMode) {
+    case 0: originText = "current position"; break;
+    case 1: originText = "user origin"; break;
+    case 2: originText = "absolute coords"; break;
+    default: break;
+    }
+    out += blocks->Comment(DeviceTypeName() + QStringLiteral(" device profile, ")
+                           + QLatin1String(originText));
+    const int d = DisplayUnitsIndex > 1 ? 4 : 3;
+    auto n = [&](float v) { return QString::number(double(v * DistanceScale), 'f', d); };
+    out += blocks->Comment(QStringLiteral("Bounds: X") + n(bounds.x) + QStringLiteral(" Y")
+                           + n(bounds.y) + QStringLiteral(" to X") + n(bounds.x + bounds.width)
+                           + QStringLiteral(" Y") + n(bounds.y + bounds.height));
+    appendUserScript(blocks, jobValues, QStringLiteral("start_user"), "USER START SCRIPT", out);
+
+    WriteJobStart(shapes, params.originMode, out);
+
+    GCodeBlocks::ResetValues(jobValues);
+    setValue(jobValues, GCodeVar::AbsoluteMode, relativeMode ? 0.0f : 1.0f);
+    setValue(jobValues, GCodeVar::Z, 0.0f);
+    jobValues[GCodeVar::Z].lastValue = 0.0f;
+    jobValues[GCodeVar::Z].written = true;
+    enableZ = ProfileBoolSetting("EnableZ");
+    relativeZOnly = ProfileBoolSetting("RelativeZOnly");
+    zRelative = relativeZOnly || relativeMode;
+    zSign = ProfileBoolSetting("NegativeZ") ? -1.0f : 1.0f;
+    enableQPulse = ProfileBoolSetting("EnableQPulse");
+    zStart = params.zStart;
+    originX = jobOriginX;
+    originY = jobOriginY;
+    originZ = 0.0f;
+    currentX = currentY = currentZ = 0.0;
+    constantPower = false;
+
+    const void *lastSetting = nullptr;
+    const void *lastComment = nullptr;
+    int lastCommentPass = -1;
+    for (int i = 0; i < shapes.size(); ++i) {
+        if (params.resume && i < params.resumeShape)
+            continue;
+        Shape *shape = shapes.at(i);
+        if (shape == nullptr)
+            continue;
+        PathShape *path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
+        if (path == nullptr || path->cutSetting == nullptr || path->prims.isEmpty())
+            continue;
+        WriteShape(path, i, params, out, lastSetting, lastComment, lastCommentPass);
+    }
+    if (!variableLaserPower)
+        out += ToolCommand(false, true);
+    out += AirAssistCommand(false, nullptr);
+    constantPower = false;
+
+    WriteJobEnd(shapes, params.originMode, out);
+    appendUserScript(blocks, jobValues, QStringLiteral("end_user"), "USER END SCRIPT", out);
+    blocks->BuildCommand(QStringLiteral("end_cmd"), out, jobValues, false);
+    ResetRotaryState();
+    relativeMode = false;
+    return true;
+}
+
+void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
+                                        const JobParameters &params, QByteArray &out,
+                                        const void *&lastSetting, const void *&lastComment,
+                                        int &lastCommentPass)
+{
+    CutSetting *setting = path->cutSetting;
+    const SubLayer sub = setting->mainSubLayer();
+    if (setting != lastSetting) {
+        QByteArray speedText;
+        FormatNumber(sub.speed * SpeedScale, blocks->coordinateDecimals, speedText);
+        out += blocks->Comment(setting->typeKeyword().toUtf8() + " @ " + speedText + ' '
+                               + SpeedUnitLabel.toUtf8() + ", "
+                               + QByteArray::number(double(sub.maxPower), 'f', 1) + "% power");
+        out += AirAssistCommand(sub.runBlower, setting);
+        if (enableQPulse) {
+            setValue(jobValues, GCodeVar::QPulse, sub.QPulseWidth);
+            setValue(jobValues, GCodeVar::Freq, sub.frequency);
+        }
+        blocks->BuildCommand(QStringLiteral("op_start"), out, jobValues, false);
+        lastSetting = setting;
+    }
+    currentSpeed = sub.speed;
+    const float floor = (setting->isImage() && setting->ditherMode == 9) ? sub.minPower : 0.0f;
+    const float span = path->powerScale * (sub.maxPower - floor);
+    const bool hasLine = setting->hasLine();
+    const float startDelay = hasLine ? sub.startDelay : 0.0f;
+    const float endDelay = hasLine ? sub.endDelay : 0.0f;
+
+    const PathPrim &first = path->prims.at(0);
+    const Point2 p0 = path->verts.at(first.start).pos;
+    const float start[2] = {p0.x, p0.y};
+    WriteMove(0, start, out, false, 0.0f, true);
+    const bool zOn = SupportsZ() && enableZ;
+    if (zOn)
+        WriteZMove((zStart - sub.zOffset) * zSign, out);
+    if (startDelay > 0.0f) {
+        if (sub.enableCutThroughStart && SupportsCutThrough())
+            WritePulse(sub.throughPower, startDelay * 1000.0f, out);
+        else
+            WriteDwell(startDelay * 1000.0f, out);
+    }
+    const int passes = sub.numPasses;
+    const bool raster = setting->isImage() || setting->hasScan();
+    const bool closedLoop = path->isClosedLoop();
+    const int n = path->prims.size();
+    for (int pass = 0; pass < passes; ++pass) {
+        if (params.resume && shapeIndex == params.resumeShape && pass < params.resumePass)
+            continue;
+        if (setting != lastComment || pass != lastCommentPass) {
+            QByteArray caption = "Layer " + setting->name.toUtf8();
+            if (passes > 1)
+                caption += " Pass " + QByteArray::number(pass + 1) + " of " + QByteArray::number(passes);
+            out += blocks->Comment(caption);
+            lastComment = setting;
+            lastCommentPass = pass;
+        }
+        if (zOn)
+            WriteZMove((zStart - sub.zOffset - float(pass) * sub.zPerPass) * zSign, out);
+        const int startPrim = (params.resume && shapeIndex == params.resumeShape
+                               && pass == params.resumePass)
+            ? qBound(0, params.resumePrim, n)
+            : 0;
+        if (raster) {
+            WriteRasterPass(path, startPrim, floor, span, setting->isImage(), out);
+            continue;
+        }
+        const bool reversed = passes >= 2 && !closedLoop && (pass % 2) == 1;
+        int previousEnd = -1;
+        for (int k = startPrim; k < n; ++k) {
+            const PathPrim &prim = path->prims.at(reversed ? n - 1 - (k - startPrim) : k);
+            const int from = reversed ? prim.end : prim.start;
+            const int to = reversed ? prim.start : prim.end;
+            if (from != previousEnd) {
+                const Point2 s = path->verts.at(from).pos;
+                const float t[2] = {s.x, s.y};
+                WriteMove(0, t, out, false, 0.0f, false);
+            }
+            currentPower = floor + span * path->verts.at(to).cp1.x;
+            const Point2 e = path->verts.at(to).pos;
+            const float t[2] = {e.x, e.y};
+            WriteMove(1, t, out, false, 0.0f, false);
+            previousEnd = to;
+        }
+        if (pass == passes - 1 && sub.overcut > 0.0f && path->isClosed()) {
+            float left = sub.overcut;
+            for (int step = 0; left > 0.0f && step < n * 4; ++step) {
+                const PathPrim &prim = path->prims.at(step % n);
+                const Point2 a = path->verts.at(prim.start).pos;
+                const Point2 b = path->verts.at(prim.end).pos;
+                const float length = (b - a).length();
+                currentPower = floor + span * path->verts.at(prim.end).cp1.x;
+                const Point2 p = length > left ? Lerp(a, b, left / length) : b;
+                const float t[2] = {p.x, p.y};
+                WriteMove(1, t, out, false, 0.0f, false);
+                left -= length;
+            }
+        }
+    }
+    if (endDelay > 0.0f) {
+        if (sub.enableCutThroughEnd && SupportsCutThrough())
+            WritePulse(sub.throughPower, endDelay * 1000.0f, out);
+        else
+            WriteDwell(endDelay * 1000.0f, out);
+    }
+    if (zOn && !optimizeZ)
+        WriteZMove(zSign * zStart, out);
+}
+
+void Protocol_GCode_Generic::WriteRasterPass(PathShape *path, int startPrim, float floor,
+                                             float span, bool imageLayer, QByteArray &out)
+{
+    const bool wasRelative = relativeMode;
+    if (!wasRelative)
+        out += "G91\n";
+    relativeMode = true;
+    const int n = path->prims.size();
+    int previousEnd = -1;
+    bool previousMarker = false;
+    for (int i = startPrim; i < n; ++i) {
+        const PathPrim &prim = path->prims.at(i);
+        if (prim.start != previousEnd) {
+            currentPower = floor;
+            const bool marker = prim.start == prim.end;
+            const Point2 s = path->verts.at(prim.start).pos;
+            const float t[2] = {s.x, s.y};
+            const bool rapid = marker || (useG0ForOverscan && previousMarker)
+                ? (useG0ForOverscan || skipWhiteNoSpeed)
+                : skipWhiteNoSpeed;
+            WriteRasterMove(0, t, out, rapid, imageLayer);
+            previousMarker = marker;
+            if (marker) {
+                previousEnd = prim.end;
+                continue;
+            }
+        }
+        currentPower = floor + span * path->verts.at(prim.end).cp1.x;
+        const Point2 e = path->verts.at(prim.end).pos;
+        const float t[2] = {e.x, e.y};
+        WriteRasterMove(1, t, out, false, imageLayer);
+        previousEnd = prim.end;
+    }
+    relativeMode = wasRelative;
+    if (!wasRelative)
+        blocks->SetMode(1, out, jobValues);
 }
