@@ -8,6 +8,7 @@
 #include "EditCommands.h"
 #include "EditWindow.h"
 #include "FirstShow.h"
+#include "LanguageSwitcher.h"
 #include "LaserEvent.h"
 #include "LaserEvent_Arg.h"
 #include "MachineControlRecorder.h"
@@ -19,6 +20,7 @@
 #include "QNumEntry.h"
 #include "QXYControl.h"
 #include "RectShape.h"
+#include "ShapeList.h"
 #include "StartupFiles.h"
 #include "TestHome.h"
 #include "ViewCommands.h"
@@ -44,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -700,4 +703,36 @@ TEST(CanvasContextMenu, ActionsFollowTheSelection)
     EXPECT_FALSE(shown.contains("actionUnlock_Selected_Shapes"));
     EXPECT_EQ(shown.first(), QStringLiteral("actionCut"));
     EXPECT_EQ(shown.last(), QStringLiteral("actionShow_Properties"));
+}
+
+TEST(CanvasContextMenu, SelectionFactsOfLockedAndUnlockedShapes)
+{
+    RectShape locked(10, 10), unlocked(20, 5);
+    locked.userFlags |= Shape::locked;
+    ShapeList selection(ShapeList::Kind_Selection);
+    selection.add(&locked);
+    selection.add(&unlocked);
+    const CanvasContextMenu::SelectionFacts f = CanvasContextMenu::readSelection(selection, nullptr);
+    EXPECT_EQ(f.count, 2);
+    EXPECT_TRUE(f.anyLocked);
+    EXPECT_TRUE(f.anyUnlocked);
+    EXPECT_FALSE(f.textAndPath) << "no text among them";
+    EXPECT_FALSE(f.anyBitmap);
+    EXPECT_FALSE(f.oneArray);
+}
+
+TEST(LanguageSwitcher, MissingTranslationFallsBackAndIsNotPreferred)
+{
+    QTemporaryDir folder;
+    QTranslator program, qt;
+    LanguageSwitcher switcher(&program, &qt, folder.path());
+    Prefs prefs;
+    prefs.language = QStringLiteral("en");
+    EXPECT_TRUE(switcher.switchLanguage(QStringLiteral("xx"), &prefs));
+    EXPECT_EQ(prefs.language, QStringLiteral("en")) << "no file: not the preferred language";
+    EXPECT_TRUE(program.isEmpty());
+    EXPECT_FALSE(switcher.switchLanguage(QStringLiteral("xx"), &prefs)) << "the current language again does nothing";
+    EXPECT_TRUE(switcher.switchLanguage(QStringLiteral("en"), &prefs));
+    EXPECT_EQ(prefs.language, QStringLiteral("en"));
+    EXPECT_EQ(QLocale().decimalPoint(), QLatin1Char('.'));
 }
