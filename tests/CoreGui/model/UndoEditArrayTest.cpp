@@ -1,5 +1,6 @@
 // Creating arrays, adding and removing their sources and changing their parameters.
 #include "ArrayStepFixture.h"
+#include "UndoDuplicateArray.h"
 #include "UndoEditArray.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,37 @@ TEST_F(EditArraySteps, NewParametersUndo)
     EXPECT_EQ(copies(array), before);
     step.redo();
     EXPECT_EQ(copies(array), after);
+}
+
+TEST_F(EditArraySteps, DuplicatingCopiesTheArrayWithItsSources)
+{
+    Shape *a = place(QStringLiteral("a"));
+    ArrayShape *array = placeArray(QStringLiteral("A"), {a}, 3);
+    // Undo gives the sources the selection back, as duplicating does.
+    selection.assign({a});
+    const std::string before = state();
+    const int shapes = liveShapeCount;
+    auto step = std::make_unique<UndoDuplicateArray>(array);
+    EXPECT_EQ(step->name(), QStringLiteral("Duplicate Array"));
+    ArrayShape *copy = step->copy();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->sources().size(), 1);
+    Shape *copied = copy->sources().first();
+    EXPECT_NE(copied, a);
+    EXPECT_EQ(copied->ownerArray, copy);
+    EXPECT_EQ(copy->params.numCols, 3);
+    EXPECT_EQ(a->ownerArray, array);
+    EXPECT_EQ(window.take(), (QVector<int>{LE_SelectionChanged, LE_ShapesModified,
+                                           LE_DocumentModified, LE_LayersChanged}));
+    step->undo();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(a->ownerArray, array);
+    step->redo();
+    EXPECT_NE(step->copy(), nullptr);
+    EXPECT_EQ(liveShapeCount, shapes + 2);
+    step->undo();
+    step.reset();
+    EXPECT_EQ(liveShapeCount, shapes);
 }
 
 } // namespace
