@@ -825,13 +825,11 @@ bool PathShape::containsPath(PathShape *inner)
 
 namespace {
 
-// The primitive list read from the start of its open chain, in the direction that puts the
-// given end last (atEnd) or first.
-void orientForJoin(PathShape *p, bool joinedAtEnd, bool wantJoinedLast)
+// Rotates the primitive list so that the joining primitive is last (joined at its end) or first
+// (joined at its start), then reverses it when the joining end must come at the other side.
+void orientForJoin(PathShape *p, int joinPrim, bool joinedAtEnd, bool wantJoinedLast)
 {
-    int first, last;
-    if (p->findGap(first, last))
-        p->setStartPrimitive(first);
+    p->setStartPrimitive(joinedAtEnd ? joinPrim + 1 : joinPrim);
     if (joinedAtEnd != wantJoinedLast)
         p->reverse();
 }
@@ -874,15 +872,23 @@ PathShape *joinOpenPaths(PathShape *a, PathShape *b, float distance, float merge
     if (best < 0)
         return nullptr;
 
+    return a->joinAt(b, pairs[best].aEnd ? al : af, pairs[best].aEnd, pairs[best].bEnd ? bl : bf,
+                     pairs[best].bEnd, mergeDistance);
+}
+
+PathShape *PathShape::joinAt(PathShape *b, int primA, bool atEndA, int primB, bool atEndB,
+                             float closeTolerance) const
+{
+    const Transform2 ma = worldTransform(), mb = b->worldTransform();
     // Both in world coordinates: a clone has no parent to carry a group's placement.
-    auto *joined = static_cast<PathShape *>(a->clone());
+    auto *joined = static_cast<PathShape *>(clone());
     joined->setTransform(ma);
     joined->bakeTransform();
-    orientForJoin(joined, pairs[best].aEnd, true);
+    orientForJoin(joined, primA, atEndA, true);
     std::unique_ptr<PathShape> tail(static_cast<PathShape *>(b->clone()));
     tail->setTransform(mb);
     tail->bakeTransform();
-    orientForJoin(tail.get(), pairs[best].bEnd, false);
+    orientForJoin(tail.get(), primB, atEndB, false);
 
     QVector<PathVertex> v = joined->verts.items();
     QVector<PathPrim> p = joined->prims.items();
@@ -898,7 +904,7 @@ PathShape *joinOpenPaths(PathShape *a, PathShape *b, float distance, float merge
     }
     const int head = p.first().start;
     const int end = p.last().end;
-    if ((v.at(head).pos - v.at(end).pos).length() <= mergeDistance) {
+    if ((v.at(head).pos - v.at(end).pos).length() <= closeTolerance) {
         v[head].cp2 = v.at(end).cp2;
         p.last().end = head;
     }

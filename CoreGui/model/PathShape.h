@@ -59,6 +59,10 @@ public:
     // The primitive after the first break in the chain (first) and the one before it (last),
     // the chain read cyclically; false for a closed loop or an empty path.
     bool findGap(int &first, int &last) const;
+    // A new path: this one (its own placement baked in) continued by b at the given ends, each
+    // joining primitive named by index; ends within closeTolerance close the result. Neither
+    // path changes.
+    PathShape *joinAt(PathShape *b, int primA, bool atEndA, int primB, bool atEndB, float closeTolerance) const;
     bool isAllLines() const;
     // The four control points of a cubic primitive as stored; false for a line.
     bool bezierAt(int prim, Point2 out[4]) const;

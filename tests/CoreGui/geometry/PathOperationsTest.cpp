@@ -104,6 +104,25 @@ TEST(PathOperations, JoinClosesWhenTheNewEndsMeet)
     EXPECT_EQ(joined->verts.size(), 4);
 }
 
+TEST(PathOperations, JoinAtTheNamedEnds)
+{
+    // a: (0,0)-(10,0)-(10,10); b: (0,10.5)-(0,0.5). Joined at a's end and b's start, b's line
+    // runs on from (10,10) to (0,0.5), which lies 0.5 from a's start: the result closes at a
+    // tolerance of 1 and stays open at 0.4.
+    std::unique_ptr<PathShape> a(newPolyline({{0, 0}, {10, 0}, {10, 10}}));
+    std::unique_ptr<PathShape> b(newPolyline({{0, 10.5f}, {0, 0.5f}}));
+    for (float tolerance : {1.0f, 0.4f}) {
+        SCOPED_TRACE(tolerance);
+        std::unique_ptr<PathShape> joined(a->joinAt(b.get(), 1, true, 0, false, tolerance));
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(joined->prims.size(), 3); // b's first primitive starts at a's end vertex
+        EXPECT_EQ(joined->isClosed(), tolerance > 0.5f);
+        EXPECT_EQ(startOf(joined.get()), Point2(0, 0));
+    }
+    EXPECT_EQ(a->prims.size(), 2); // inputs unchanged
+    EXPECT_EQ(b->prims.size(), 1);
+}
+
 TEST(PathOperations, JoinRefusesFarEndsClosedPathsAndItself)
 {
     std::unique_ptr<PathShape> a(newLine({0, 0}, {10, 0}));
