@@ -97,6 +97,8 @@ void ImportColorMap::assignLayers()
                 q = freeSlots.takeFirst();
             else
                 freeSlots.removeOne(q);
+            // A slot given here is taken: distinct colours share a layer only once none is free.
+            mask |= quint64(1) << q;
             g.paletteIndex = q;
             lastSlot = q;
             --n;

@@ -1,26 +1,52 @@
 #include "TranslatorDescriptor.h"
 
-#include "Translator.h"
+#include "AITranslator.h"
+#include "PlaceholderTranslator.h"
+#include "SVGTranslator.h"
+
+#include <QSet>
+#include <QtGlobal>
 
 namespace {
 
-// The formats in the order of every walk over the registry. A translator's own issue fills in
-// its factory; until then the row only reserves its place.
-TranslatorDescriptor illustratorRow(QStringLiteral("Illustrator"), {QStringLiteral("ai")}, true, true, nullptr);
-TranslatorDescriptor pdfRow(QStringLiteral("PDF"), {QStringLiteral("pdf")}, true, false, nullptr);
-TranslatorDescriptor signCutRow(QStringLiteral("SignCut"), {QStringLiteral("sc")}, true, false, nullptr);
-TranslatorDescriptor dxfRow(QStringLiteral("AutoCAD DXF"), {QStringLiteral("dxf")}, true, true, nullptr);
-TranslatorDescriptor gcodeRow(QStringLiteral("GCode File"),
-                              {QStringLiteral("gc"), QStringLiteral("gcode"), QStringLiteral("nc")}, true, false,
-                              nullptr);
-TranslatorDescriptor hpglRow(QStringLiteral("HPGL Plot"), {QStringLiteral("hpgl"), QStringLiteral("plt")}, true,
-                             false, nullptr);
-TranslatorDescriptor rdRow(QStringLiteral("Ruida UFile"), {QStringLiteral("rd")}, true, false, nullptr);
-TranslatorDescriptor scproRow(QStringLiteral("SignCut Pro"), {QStringLiteral("scpro2")}, true, false, nullptr);
-TranslatorDescriptor svgRow(QStringLiteral("SVG"), {QStringLiteral("svg")}, true, true, nullptr);
-TranslatorDescriptor ztrlRow(QStringLiteral("ZTRL"),
-                             {QStringLiteral("ztrl"), QStringLiteral("ztrl2"), QStringLiteral("qmon")}, true, false,
-                             nullptr);
+// Every format in the order of every walk over the registry, from this one table so that the
+// order never depends on link order. A format whose reader belongs to a later issue gets a
+// placeholder that carries its name and imports nothing.
+Translator *makeAI()
+{
+    return new AITranslator;
+}
+Translator *makeSVG()
+{
+    return new SVGTranslator;
+}
+template <const char *Name>
+Translator *makePlaceholder()
+{
+    return new PlaceholderTranslator(QString::fromLatin1(Name));
+}
+constexpr char dxfName[] = "AutoCAD DXF";
+constexpr char gcodeName[] = "GCode File";
+constexpr char hpglName[] = "HPGL";
+constexpr char rdName[] = "Ruida UFile";
+constexpr char scproName[] = "SignCut Pro";
+constexpr char ztrlName[] = "ZTRL";
+
+TranslatorDescriptor rows[] = {
+    {QStringLiteral("Illustrator"), {QStringLiteral("ai")}, true, true, makeAI},
+    {QStringLiteral("PDF"), {QStringLiteral("pdf")}, true, false, makeAI},
+    {QStringLiteral("SignCut"), {QStringLiteral("sc")}, true, false, makeAI},
+    {QStringLiteral("AutoCAD DXF"), {QStringLiteral("dxf")}, true, true, makePlaceholder<dxfName>},
+    {QStringLiteral("GCode File"), {QStringLiteral("gc"), QStringLiteral("gcode"), QStringLiteral("nc")}, true, false,
+     makePlaceholder<gcodeName>},
+    {QStringLiteral("HPGL Plot"), {QStringLiteral("hpgl"), QStringLiteral("plt")}, true, false,
+     makePlaceholder<hpglName>},
+    {QStringLiteral("Ruida UFile"), {QStringLiteral("rd")}, true, false, makePlaceholder<rdName>},
+    {QStringLiteral("SignCut Pro"), {QStringLiteral("scpro2")}, true, false, makePlaceholder<scproName>},
+    {QStringLiteral("SVG"), {QStringLiteral("svg")}, true, true, makeSVG},
+    {QStringLiteral("ZTRL"), {QStringLiteral("ztrl"), QStringLiteral("ztrl2"), QStringLiteral("qmon")}, true, false,
+     makePlaceholder<ztrlName>},
+};
 
 QString suffixOf(const QString &name)
 {
@@ -31,14 +57,35 @@ QString suffixOf(const QString &name)
 
 } // namespace
 
+QStringList duplicateExtensions(const QVector<const TranslatorDescriptor *> &descriptors)
+{
+    QSet<QString> seen;
+    QStringList repeated;
+    for (const TranslatorDescriptor *d : descriptors)
+        for (const QString &e : d->extensions) {
+            const QString key = e.toLower();
+            if (seen.contains(key)) {
+                if (!repeated.contains(key))
+                    repeated << key;
+            } else {
+                seen.insert(key);
+            }
+        }
+    return repeated;
+}
+
 MinList &translatorRegistry()
 {
     // Filled once on first use; the descriptors are static objects, so the list never owns them.
     static MinList registry(false);
     static const bool filled = [] {
-        for (TranslatorDescriptor *row : {&illustratorRow, &pdfRow, &signCutRow, &dxfRow, &gcodeRow, &hpglRow,
-                                          &rdRow, &scproRow, &svgRow, &ztrlRow})
-            registry.append(row);
+        QVector<const TranslatorDescriptor *> list;
+        for (TranslatorDescriptor &row : rows) {
+            registry.append(&row);
+            list.append(&row);
+        }
+        for (const QString &e : duplicateExtensions(list))
+            qWarning("Translator registry: the extension \"%s\" is listed by two formats", qPrintable(e));
         return true;
     }();
     Q_UNUSED(filled)

@@ -4,12 +4,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class Translator;
 
 // One design format of the translator registry: its name in file dialogs, its extensions and
 // the translator that reads or writes it. The registry lists the formats in a fixed order; a
-// format whose translator is not built yet has no factory and is never offered.
+// descriptor without a factory is never offered.
 class TranslatorDescriptor : public MinNode
 {
 public:
@@ -44,6 +45,8 @@ public:
 
 // The registry: a non-owning list of the static descriptors, in their fixed order.
 MinList &translatorRegistry();
+// The extensions (any case) that more than one of the descriptors lists, each once.
+QStringList duplicateExtensions(const QVector<const TranslatorDescriptor *> &descriptors);
 // "bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "tga", "webp".
 const QStringList &imageExtensions();
 // The name's suffix after its last '.' (the whole name without one) is an image extension.

@@ -128,3 +128,37 @@ TEST_F(ColorMapFixture, RemovedShapesAndCopies)
     EXPECT_EQ(slotOf(copy), 1);
     EXPECT_EQ(dropped->cutSetting == vectorLayers[1], false);
 }
+
+TEST_F(ColorMapFixture, SlotsGivenInTheSecondPassAreTaken)
+{
+    // Both latecomers are nearest to red, which the first colour holds; with loose matching the
+    // dark red slot is close to both. The first takes it; the second must not share it while
+    // other close slots are free, and takes the brown one.
+    prefs->looseColorMatch = true;
+    ImportColorMap map;
+    Shape *red = path();
+    Shape *b = path();
+    Shape *c = path();
+    map.addShape(QColor(255, 0, 0), red);
+    map.addShape(QColor(230, 0, 0), b);
+    map.addShape(QColor(228, 0, 0), c);
+    map.assignLayers();
+    EXPECT_EQ(slotOf(red), 2);
+    EXPECT_EQ(slotOf(b), 10);
+    EXPECT_EQ(slotOf(c), 26);
+}
+
+TEST_F(ColorMapFixture, ToolSlotBitmapsKeepTheirToolSetting)
+{
+    // A bitmap filed on a tool layer takes that tool slot's own setting, not the first layer's.
+    prefs->matchToolLayerColors = true;
+    for (int slot : {30, 31}) {
+        SCOPED_TRACE(slot);
+        ImportColorMap map;
+        auto bitmap = std::make_unique<BitmapShape>();
+        map.addShape(defaultPaletteColour(slot), bitmap.get());
+        map.assignLayers();
+        EXPECT_EQ(bitmap->cutSetting, layerCutSetting(slot, true));
+        EXPECT_NE(bitmap->cutSetting, layerCutSetting(0, true));
+    }
+}

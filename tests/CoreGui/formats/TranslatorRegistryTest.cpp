@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class StubTranslator : public Translator
@@ -107,4 +109,43 @@ TEST_F(AllFormats, CanImportAndImageNames)
     EXPECT_TRUE(imageFileKind(QStringLiteral("png")));
     EXPECT_FALSE(imageFileKind(QStringLiteral("scan.tiff.bak")));
     EXPECT_EQ(imageExtensions().size(), 9);
+}
+
+TEST(TranslatorRegistry, EveryRowMakesATranslatorOfItsFormat)
+{
+    // Formats whose readers come later carry their name and import nothing.
+    struct Row { const char *extension; const char *formatName; bool placeholder; };
+    const Row rows[] = {
+        {"ai", "Illustrator", false}, {"pdf", "Illustrator", false}, {"sc", "Illustrator", false},
+        {"dxf", "AutoCAD DXF", true}, {"gc", "GCode File", true}, {"hpgl", "HPGL", true},
+        {"rd", "Ruida UFile", true}, {"scpro2", "SignCut Pro", true}, {"svg", "SVG", false},
+        {"qmon", "ZTRL", true},
+    };
+    const char content[] = "G1 X10 Y10\n";
+    for (const Row &r : rows) {
+        std::unique_ptr<Translator> t(TranslatorDescriptor::createTranslator(QString::fromLatin1(r.extension), 1));
+        ASSERT_TRUE(t) << r.extension;
+        EXPECT_EQ(t->formatName(), QString::fromLatin1(r.formatName)) << r.extension;
+        if (r.placeholder)
+            EXPECT_EQ(t->importShapes(content, sizeof content - 1), nullptr) << r.extension;
+    }
+    for (const char *e : {"ai", "dxf", "svg"})
+        EXPECT_TRUE(std::unique_ptr<Translator>(TranslatorDescriptor::createTranslator(QString::fromLatin1(e), 0))) << e;
+    for (const char *e : {"pdf", "sc", "gcode", "plt", "rd", "scpro2", "ztrl"})
+        EXPECT_FALSE(std::unique_ptr<Translator>(TranslatorDescriptor::createTranslator(QString::fromLatin1(e), 0))) << e;
+    EXPECT_EQ(TranslatorDescriptor::createTranslator(QStringLiteral(".svg"), 1), nullptr);
+}
+
+TEST(TranslatorRegistry, DuplicateExtensionsAreReported)
+{
+    TranslatorDescriptor a(QStringLiteral("A"), {QStringLiteral("svg"), QStringLiteral("x")}, true, false, makeStub);
+    TranslatorDescriptor b(QStringLiteral("B"), {QStringLiteral("SVG"), QStringLiteral("y")}, true, false, makeStub);
+    TranslatorDescriptor c(QStringLiteral("C"), {QStringLiteral("x"), QStringLiteral("svg")}, true, false, makeStub);
+    EXPECT_EQ(duplicateExtensions({&a, &b, &c}), (QStringList{"svg", "x"}));
+    EXPECT_TRUE(duplicateExtensions({&a}).isEmpty());
+
+    QVector<const TranslatorDescriptor *> all;
+    for (TranslatorDescriptor *d = TranslatorDescriptor::first(); d; d = d->nextDescriptor())
+        all.append(d);
+    EXPECT_TRUE(duplicateExtensions(all).isEmpty());
 }

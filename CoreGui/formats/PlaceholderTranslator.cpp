@@ -1,0 +1,5 @@
+#include "PlaceholderTranslator.h"
+
+PlaceholderTranslator::PlaceholderTranslator(const QString &name) : name(name)
+{
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Point2.h"
+#include "Transform2.h"
+#include "Translator.h"
+
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class GroupShape;
+class PathShape;
+class QDomElement;
+
+// Units of an SVG length; anything not listed is none.
+enum SvgLengthUnit {
+    SvgUnit_None = 0,
+    SvgUnit_mm = 1,
+    SvgUnit_cm = 2,
+    SvgUnit_in = 3,
+    SvgUnit_px = 4,
+    SvgUnit_pt = 5,
+    SvgUnit_pc = 6,
+    SvgUnit_Percent = 7
+};
+
+// A shape read from defs or a symbol, kept for the elements that refer to it by id.
+struct SvgDefinition
+{
+    Transform2 transform;
+    Shape *shape = nullptr; // owned by the translator
+    bool hasColor = true;
+    QColor color;
+};
+
+// Reads an SVG document into a group of shapes in millimetres, each colour on a layer.
+class SVGTranslator : public Translator
+{
+public:
+    // Why an import gave nothing, for the caller's "Nothing imported".
+    enum NullReason { Null_None, Null_NotSvg, Null_Parse, Null_Empty, Null_Limit };
+
+    SVGTranslator();
+    ~SVGTranslator() override;
+
+    QString formatName() const override { return QStringLiteral("SVG"); }
+    Shape *importShapes(const char *data, qint64 length) override;
+
+    // Millimetres for a value of the unit; none, mm and % unchanged.
+    float lengthToMm(float value, SvgLengthUnit unit) const;
+    void viewportTransform(const QDomElement &element, Transform2 &t, bool nested) const;
+
+    float pointSize = 0.35277778f;
+    float pixelSize = 0.26458333f;
+    // A parse error goes to the debug log instead of a message box.
+    bool quiet = false;
+    // Shows a parse error; tests replace it.
+    std::function<void(const QString &title, const QString &text)> showCritical;
+
+    // Bad-input limits; the fuzzer lowers them.
+    int maxDepth = 256;
+    qint64 maxShapes = 1000000;
+    qint64 maxBytes = qint64(256) << 20;
+
+    NullReason nullReason = Null_None;
+    QString nullMessage;
+
+private:
+    void readElements(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void readDefs(const QDomElement &element, const QColor &colour);
+    void readGroup(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void readSymbol(const QDomElement &element, QColor colour);
+    void readUse(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void readPath(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void readPoly(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour,
+                  bool closed);
+    void readRect(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void readEllipse(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour,
+                     bool circle);
+    void readLine(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void readStyleSheet(const QDomElement &element);
+    void storeDefinition(const QDomElement &element, Shape *shape, const Transform2 &t);
+
+    // Registers a finished path under the element's colour and hands it to the parent, or
+    // keeps it as a definition; an unpainted element or a non-finite outline is dropped.
+    void placeShape(const QDomElement &element, PathShape *path, GroupShape *parent, QColor colour);
+    void place(const QDomElement &element, Shape *shape, GroupShape *parent);
+    void forget(Shape *shape);
+    bool countShapes(qint64 n);
+    void fail(NullReason reason, const QString &message);
+
+public:
+    // Colour of the element, its style, its classes or the nearest ancestor with one.
+    bool resolveColor(const QDomElement &element, QColor &colour, bool &unpainted) const;
+    bool applyDeclarations(const QString &text, QColor &colour, bool &unpainted) const;
+    QString classDeclarations(const QDomElement &element) const;
+
+    QMap<QString, QString> classStyles;
+    QMap<QString, SvgDefinition> definitions;
+    Transform2 currentTransform;
+    bool inDefinitions = false;
+
+private:
+    QHash<Shape *, QColor> shapeColours;
+    qint64 shapeTotal = 0;
+    int depth = 0;
+    bool stopped = false;
+};
+
+// Value and unit of an SVG length such as "12.5px"; false for an empty text or NaN.
+bool parseSvgLength(const QString &text, float &value, SvgLengthUnit &unit);
+// "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable.
+bool parseSvgColor(const QString &text, QColor &colour);
+bool svgColorByName(const QString &name, QColor &colour);
+// A transform list such as "translate(10) rotate(45 5 5)", the leftmost applied last.
+Transform2 parseSvgTransform(const QString &text);
+// Appends the outline of path data to a path, every point mapped by t; false when the data
+// stopped at an error (what was read before it is kept).
+bool readSvgPathData(const QString &data, const Transform2 &t, PathShape *path);
+// Cubics of an elliptic arc from the current point p0 to p1, in user units: three points per
+// cubic (two controls, then the end); the last end is exactly p1.
+void appendSvgArc(Point2 p0, float rx, float ry, float angleDegrees, bool largeArc, bool sweep, Point2 p1,
+                  QVector<Point2> &out);

@@ -1,0 +1,228 @@
+// SVG colours, style declarations, style sheets and transform lists.
+#include "SVGTranslator.h"
+
+#include <QDomElement>
+#include <QRegularExpression>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace {
+
+constexpr float DegToRad = 3.14159265358979f / 180.0f;
+
+int colourComponent(QString part)
+{
+    part = part.trimmed();
+    bool ok = false;
+    if (part.endsWith(QLatin1Char('%'))) {
+        const double v = part.chopped(1).toDouble(&ok);
+        return ok && std::isfinite(v) ? qBound(0, int(std::lround(v * 255.0 / 100.0)), 255) : -1;
+    }
+    const double v = part.toDouble(&ok);
+    return ok && std::isfinite(v) ? qBound(0, int(std::lround(v)), 255) : -1;
+}
+
+} // namespace
+
+bool svgColorByName(const QString &name, QColor &colour)
+{
+    // The SVG colour keywords are the names QColor knows; hexadecimal forms are not names.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('#')) || !QColor::isValidColor(name))
+        return false;
+    colour = QColor(name);
+    return colour.isValid();
+}
+
+bool parseSvgColor(const QString &textIn, QColor &colour)
+{
+    QString text = textIn.trimmed();
+    const int important = text.indexOf(QLatin1Char('!'));
+    if (important >= 0)
+        text = text.left(important).trimmed();
+    if (text.isEmpty() || text == QLatin1String("none"))
+        return false;
+    if (text.startsWith(QLatin1Char('#'))) {
+        const QString hex = text.mid(1);
+        bool ok = false;
+        const uint v = hex.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        if (hex.size() == 3) {
+            colour = QColor(int((v >> 8) & 15) * 17, int((v >> 4) & 15) * 17, int(v & 15) * 17);
+            return true;
+        }
+        if (hex.size() == 6) {
+            colour = QColor(int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255));
+            return true;
+        }
+        return false;
+    }
+    if (text.startsWith(QLatin1String("rgb"), Qt::CaseInsensitive)) {
+        const int open = text.indexOf(QLatin1Char('(')), close = text.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open)
+            return false;
+        const QStringList parts = text.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+        if (parts.size() < 3)
+            return false;
+        const int r = colourComponent(parts[0]), g = colourComponent(parts[1]), b = colourComponent(parts[2]);
+        if (r < 0 || g < 0 || b < 0)
+            return false;
+        colour = QColor(r, g, b);
+        return true;
+    }
+    return svgColorByName(text.toLower(), colour);
+}
+
+bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool &unpainted) const
+{
+    bool fillFound = false, strokeFound = false, fillNone = false;
+    for (const QString &rawPart : text.split(QLatin1Char(';'))) {
+        const QString part = rawPart.trimmed();
+        if (part.startsWith(QLatin1String("stroke:"))) {
+            const QStringList pieces = part.split(QLatin1Char(':'));
+            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none")) {
+                strokeFound = parseSvgColor(pieces[1], colour);
+                if (!strokeFound && fillNone)
+                    unpainted = true;
+                // A stroke colour decides; the rest is not read.
+                if (strokeFound)
+                    break;
+            }
+        } else if (part.startsWith(QLatin1String("fill:"))) {
+            const QStringList pieces = part.split(QLatin1Char(':'));
+            if (pieces.size() >= 2) {
+                if (pieces[1] == QLatin1String("none"))
+                    fillNone = true;
+                else if (!strokeFound)
+                    fillFound = parseSvgColor(pieces[1], colour) || fillFound;
+            }
+        }
+    }
+    if (fillFound || strokeFound)
+        unpainted = false;
+    else if (fillNone)
+        unpainted = true;
+    return fillFound || strokeFound;
+}
+
+QString SVGTranslator::classDeclarations(const QDomElement &element) const
+{
+    QString joined;
+    for (const QString &name : element.attribute(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString text = classStyles.value(name);
+        if (text.isEmpty())
+            continue;
+        if (!joined.isEmpty() && !joined.endsWith(QLatin1Char(';')))
+            joined += QLatin1Char(';');
+        joined += text;
+    }
+    return joined;
+}
+
+bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool &unpainted) const
+{
+    // Iterative, so a deep tree cannot exhaust the stack.
+    for (QDomElement e = start; !e.isNull();) {
+        const QString stroke = e.attribute(QStringLiteral("stroke"));
+        const QString fill = e.attribute(QStringLiteral("fill"));
+        if (!stroke.isEmpty()) {
+            unpainted = false;
+            if (parseSvgColor(stroke, colour))
+                return true;
+            unpainted = true;
+        }
+        if (!fill.isEmpty()) {
+            unpainted = false;
+            if (parseSvgColor(fill, colour))
+                return true;
+            unpainted = true;
+        }
+        if (e.hasAttribute(QStringLiteral("style")) && applyDeclarations(e.attribute(QStringLiteral("style")), colour, unpainted))
+            return true;
+        const QString classes = classDeclarations(e);
+        if (!classes.isEmpty() && applyDeclarations(classes, colour, unpainted))
+            return true;
+        const QDomNode parent = e.parentNode();
+        e = parent.isElement() ? parent.toElement() : QDomElement();
+    }
+    return false;
+}
+
+void SVGTranslator::readStyleSheet(const QDomElement &element)
+{
+    QString text = element.text();
+    // Comments are not rules.
+    text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    int pos = 0;
+    while (pos < text.size()) {
+        const int open = text.indexOf(QLatin1Char('{'), pos);
+        if (open < 0)
+            break;
+        const int close = text.indexOf(QLatin1Char('}'), open);
+        if (close < 0)
+            break;
+        const QStringList selectors = text.mid(pos, open - pos).split(QLatin1Char(','));
+        const QString body = text.mid(open + 1, close - open - 1).trimmed();
+        bool understood = true;
+        for (QString sel : selectors) {
+            sel = sel.trimmed();
+            if (!sel.startsWith(QLatin1Char('.')) || sel.size() < 2 || sel.contains(QLatin1Char(' '))) {
+                understood = false;
+                break;
+            }
+            QString &entry = classStyles[sel.mid(1)];
+            if (!entry.isEmpty() && !entry.endsWith(QLatin1Char(';')))
+                entry += QLatin1Char(';');
+            entry += body;
+        }
+        // A rule this reader does not understand ends the sheet.
+        if (!understood)
+            break;
+        pos = close + 1;
+    }
+}
+
+Transform2 parseSvgTransform(const QString &text)
+{
+    Transform2 result;
+    static const QRegularExpression item(QStringLiteral("([A-Za-z]+)\\s*\\(([^)]*)\\)"));
+    auto it = item.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        QVector<float> v;
+        for (const QString &p : m.captured(2).split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const float f = p.toFloat(&ok);
+            if (!ok || !std::isfinite(f))
+                break;
+            v.append(f);
+        }
+        Transform2 t;
+        if (name == QLatin1String("matrix") && v.size() >= 6) {
+            t = Transform2(v[0], v[1], v[2], v[3], v[4], v[5]);
+        } else if (name == QLatin1String("translate") && !v.isEmpty()) {
+            t = Transform2::fromTranslation(Point2(v[0], v.size() > 1 ? v[1] : 0.0f));
+        } else if (name == QLatin1String("scale") && !v.isEmpty()) {
+            t = Transform2(v[0], 0, 0, v.size() > 1 ? v[1] : v[0], 0, 0);
+        } else if (name == QLatin1String("rotate") && !v.isEmpty()) {
+            const float a = v[0] * DegToRad, c = std::cos(a), s = std::sin(a);
+            t = Transform2(c, s, -s, c, 0, 0);
+            if (v.size() >= 3) {
+                t = Transform2::fromTranslation(Point2(-v[1], -v[2])) * t
+                    * Transform2::fromTranslation(Point2(v[1], v[2]));
+            }
+        } else if (name == QLatin1String("skewX") && !v.isEmpty()) {
+            t = Transform2(1, 0, std::tan(v[0] * DegToRad), 1, 0, 0);
+        } else if (name == QLatin1String("skewY") && !v.isEmpty()) {
+            t = Transform2(1, std::tan(v[0] * DegToRad), 0, 1, 0, 0);
+        } else {
+            qDebug().noquote() << "SVG import: transform not understood:" << m.captured(0);
+            break;
+        }
+        // The rightmost item acts first.
+        result = t * result;
+    }
+    return result;
+}

@@ -1,0 +1,540 @@
+// SVG drawings read into shapes: sizes, viewports, path data, colours, groups and bad input.
+#include "SVGTranslator.h"
+
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "Palette.h"
+#include "PathShape.h"
+#include "Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class SvgImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        paletteColours.clear();
+        for (int i = 0; i < 32; ++i)
+            paletteColours.append(defaultPaletteColour(i));
+        prefs = std::make_unique<Prefs>();
+        prefs->looseColorMatch = false;
+        prefs->matchToolLayerColors = false;
+        GlobalPrefs = prefs.get();
+        buildLayerLists();
+    }
+    void TearDown() override
+    {
+        freeLayerLists();
+        GlobalPrefs = nullptr;
+    }
+
+    // Imports the text; errors are collected instead of shown.
+    std::unique_ptr<Shape> import(const QByteArray &svg)
+    {
+        translator = std::make_unique<SVGTranslator>();
+        translator->showCritical = [this](const QString &title, const QString &text) {
+            shownTitle = title;
+            shownText = text;
+        };
+        return std::unique_ptr<Shape>(translator->importShapes(svg.constData(), svg.size()));
+    }
+    static QVector<Shape *> leaves(Shape *s)
+    {
+        if (!s)
+            return {};
+        if (s->type() == Shape::Kind_Group)
+            return static_cast<GroupShape *>(s)->leafShapes();
+        return {s};
+    }
+    static QVector<Point2> points(Shape *s)
+    {
+        QVector<Point2> out;
+        for (Shape *leaf : leaves(s))
+            if (PathShape *p = leaf->toPath())
+                for (const PathVertex &v : p->verts)
+                    out.append(v.pos);
+        return out;
+    }
+    // Width and height of every vertex of the tree.
+    static Point2 extent(Shape *s)
+    {
+        const QVector<Point2> pts = points(s);
+        if (pts.isEmpty())
+            return Point2(-1, -1);
+        float x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+        for (Point2 p : pts) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return Point2(x1 - x0, y1 - y0);
+    }
+    // The one shape of an import.
+    static PathShape *single(Shape *tree)
+    {
+        auto *g = static_cast<GroupShape *>(tree);
+        return g && g->childCount() == 1 ? g->firstChild()->toPath() : nullptr;
+    }
+    static QByteArray doc(const QByteArray &attributes, const QByteArray &body)
+    {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + attributes + ">" + body + "</svg>";
+    }
+
+    std::unique_ptr<Prefs> prefs;
+    std::unique_ptr<SVGTranslator> translator;
+    QString shownTitle;
+    QString shownText;
+};
+
+} // namespace
+
+TEST_F(SvgImport, TwoByOneInchRectangleInTheUnitsEditorsWrite)
+{
+    struct Case { const char *root; const char *rect; float w96, h96, w72, h72; };
+    const Case cases[] = {
+        {"width=\"793.7008\" height=\"1122.5197\" viewBox=\"0 0 793.7008 1122.5197\"",
+         "width=\"192\" height=\"96\"", 50.8f, 25.4f, 67.733f, 33.867f},
+        {"width=\"744.09448\" height=\"1052.3622\"", "width=\"180\" height=\"90\"", 47.625f, 23.8125f, 63.5f, 31.75f},
+        {"width=\"595.28px\" height=\"841.89px\" viewBox=\"0 0 595.28 841.89\"", "width=\"144\" height=\"72\"", 38.1f,
+         19.05f, 50.8f, 25.4f},
+        {"width=\"210mm\" height=\"297mm\" viewBox=\"0 0 793.7008 1122.5197\"", "width=\"192\" height=\"96\"", 50.8f,
+         25.4f, 50.8f, 25.4f},
+        {"width=\"210mm\" height=\"297mm\" viewBox=\"0 0 744.09448 1052.3622\"", "width=\"180\" height=\"90\"", 50.8f,
+         25.4f, 50.8f, 25.4f},
+        {"width=\"210mm\" height=\"297mm\" viewBox=\"0 0 595.28 841.89\"", "width=\"144\" height=\"72\"", 50.8f,
+         25.4f, 50.8f, 25.4f},
+    };
+    for (const Case &c : cases) {
+        for (bool at96 : {true, false}) {
+            SCOPED_TRACE(std::string(c.root) + (at96 ? " at 96" : " at 72"));
+            prefs->svg96dpi = at96;
+            auto tree = import(doc(c.root, QByteArray("<rect x=\"10\" y=\"10\" ") + c.rect + " fill=\"red\"/>"));
+            ASSERT_TRUE(tree);
+            const Point2 size = extent(tree.get());
+            EXPECT_NEAR(size.x, at96 ? c.w96 : c.w72, 0.002);
+            EXPECT_NEAR(size.y, at96 ? c.h96 : c.h72, 0.002);
+        }
+    }
+}
+
+TEST_F(SvgImport, ViewportScale)
+{
+    struct Case { const char *root; float unitMm; };
+    const Case cases[] = {
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 100\"", 0.5f},
+        {"width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\"", 0.5f}, // the width decides
+        {"viewBox=\"0 0 300 150\"", 25.4f / 96},
+        {"", 1.0f},
+        {"width=\"8.5in\" height=\"11in\"", 25.4f},
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200\"", 1.0f},    // three numbers: ignored
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 0 100\"", 1.0f},  // no area: ignored
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 -5\"", 1.0f},
+        {"viewBox=\"0 0 0 0\"", 1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.root);
+        auto tree = import(doc(c.root, "<path d=\"M0 0 H10 V10\" stroke=\"#000\"/>"));
+        ASSERT_TRUE(tree);
+        const Point2 size = extent(tree.get());
+        EXPECT_NEAR(size.x, 10 * c.unitMm, 1e-4);
+        EXPECT_NEAR(size.y, 10 * c.unitMm, 1e-4);
+    }
+}
+
+TEST_F(SvgImport, ViewBoxOriginLandsOnThePageCorner)
+{
+    auto tree = import(doc("width=\"100mm\" height=\"50mm\" viewBox=\"10 20 200 100\"",
+                           "<path d=\"M10 20 L210 120\" stroke=\"#000\"/>"));
+    ASSERT_TRUE(tree);
+    const QVector<Point2> pts = points(tree.get());
+    ASSERT_EQ(pts.size(), 2);
+    EXPECT_NEAR(pts[0].x, 0, 1e-4);
+    EXPECT_NEAR(pts[0].y, 0, 1e-4);
+    EXPECT_NEAR(pts[1].x, 100, 1e-4);
+    EXPECT_NEAR(pts[1].y, -50, 1e-4);
+}
+
+TEST_F(SvgImport, MirrorFlagsNegateTheAxes)
+{
+    struct Case { bool mx, my; Point2 expected; };
+    const Case cases[] = {
+        {false, false, Point2(30, -20)}, {true, false, Point2(-30, -20)}, {false, true, Point2(30, 20)},
+        {true, true, Point2(-30, 20)},
+    };
+    for (const Case &c : cases) {
+        prefs->mirrorX = c.mx;
+        prefs->mirrorY = c.my;
+        auto tree = import(doc("", "<path d=\"M0 0 L30 20\" stroke=\"#000\"/>"));
+        ASSERT_TRUE(tree);
+        const QVector<Point2> pts = points(tree.get());
+        ASSERT_EQ(pts.size(), 2);
+        EXPECT_NEAR(pts[1].x, c.expected.x, 1e-4) << c.mx << c.my;
+        EXPECT_NEAR(pts[1].y, c.expected.y, 1e-4) << c.mx << c.my;
+    }
+}
+
+TEST_F(SvgImport, NestedViewportIsPlacedInTheEnclosingUnits)
+{
+    auto tree = import(doc("", "<g transform=\"translate(5 0)\"><svg x=\"10\" y=\"10\" width=\"50\" height=\"50\" "
+                               "viewBox=\"0 0 100 100\"><path d=\"M0 0 L100 100\" stroke=\"#000\"/></svg></g>"));
+    ASSERT_TRUE(tree);
+    const QVector<Point2> pts = points(tree.get());
+    ASSERT_EQ(pts.size(), 2);
+    EXPECT_NEAR(pts[0].x, 15, 1e-4);
+    EXPECT_NEAR(pts[0].y, -10, 1e-4);
+    EXPECT_NEAR(pts[1].x, 65, 1e-4);
+    EXPECT_NEAR(pts[1].y, -60, 1e-4);
+}
+
+TEST_F(SvgImport, QuarterArcsEndExactlyAtTheEndPoint)
+{
+    QVector<Point2> out;
+    appendSvgArc(Point2(0, 0), 10, 10, 0, false, true, Point2(20, 0), out);
+    ASSERT_EQ(out.size(), 6); // two cubics
+    EXPECT_EQ(out[5], Point2(20, 0));
+    // The middle of a half circle from (0,0) to (20,0) lies 10 away from the chord.
+    EXPECT_NEAR(out[2].x, 10, 1e-4);
+    EXPECT_NEAR(std::fabs(out[2].y), 10, 1e-4);
+    // Quarter-circle handles are 0.5523 of the radius long.
+    EXPECT_NEAR(std::hypot(out[0].x, out[0].y), 5.5228, 1e-3);
+
+    out.clear();
+    // Radii too small for the chord grow until they span it: a half circle of radius 10.
+    appendSvgArc(Point2(0, 0), 1, 1, 0, false, false, Point2(20, 0), out);
+    ASSERT_EQ(out.size(), 6);
+    EXPECT_NEAR(std::fabs(out[2].y), 10, 1e-3);
+    EXPECT_EQ(out[5], Point2(20, 0));
+}
+
+TEST_F(SvgImport, PathData)
+{
+    struct Case { const char *d; int prims; int cubics; Point2 last; };
+    const Case cases[] = {
+        {"M0 0 L10 0 L10 10 Z", 3, 0, Point2(0, 0)},
+        {"m0 0 l10 0 0 10 z", 3, 0, Point2(0, 0)},  // implicit repeated line, closed back to the start
+        {"M0 0 H10 V10 h-10 v-10", 4, 0, Point2(0, 0)},
+        {"M0,0C0,10,10,10,10,0S20,-10,20,0", 2, 2, Point2(20, 0)},
+        {"M0 0 Q5 10 10 0 T20 0", 2, 2, Point2(20, 0)},
+        {"M0 0 A 10 10 0 0 1 20 0", 2, 2, Point2(20, 0)},
+        {"M0 0 A 0 10 0 0 1 20 0", 1, 0, Point2(20, 0)},          // zero radius: a line
+        {"M0 0 a10 10 0 1020 0", 2, 2, Point2(20, 0)},            // packed flags
+        {"M0 0 L10 0 L10 10 Z L0 10", 4, 0, Point2(0, -10)},      // after Z from the subpath start
+        {"M0 0 L10 0 L", 1, 0, Point2(10, 0)},                    // cut short: what was read stays
+        {"M0 0 L10 0 L 5 x 7", 1, 0, Point2(10, 0)},
+        {"M0 0 L1e1 0 L.5.5", 2, 0, Point2(0.5f, -0.5f)},
+        {"M0 0 M5 5 L10 5", 1, 0, Point2(10, -5)},                // a lone move leaves no vertex
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.d);
+        auto tree = import(doc("", QByteArray("<path stroke=\"#000\" d=\"") + c.d + "\"/>"));
+        ASSERT_TRUE(tree);
+        PathShape *p = single(tree.get());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->prims.size(), c.prims);
+        int cubics = 0;
+        for (const PathPrim &q : p->prims) {
+            cubics += q.kind == PathPrim::Cubic;
+            EXPECT_TRUE(q.start >= 0 && q.start < p->verts.size() && q.end >= 0 && q.end < p->verts.size());
+        }
+        EXPECT_EQ(cubics, c.cubics);
+        const Point2 last = p->verts.at(p->prims.at(p->prims.size() - 1).end).pos;
+        EXPECT_NEAR(last.x, c.last.x, 1e-4);
+        EXPECT_NEAR(last.y, c.last.y, 1e-4);
+    }
+}
+
+TEST_F(SvgImport, ClosedSubpathsEndOnTheirFirstVertexAndLaterOnesStartAfresh)
+{
+    auto tree = import(doc("", "<path stroke=\"#000\" d=\"M0 0 L10 0 L10 10 Z L0 10\"/>"));
+    ASSERT_TRUE(tree);
+    PathShape *p = single(tree.get());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->prims.size(), 4);
+    EXPECT_EQ(p->prims.at(2).end, p->prims.at(0).start);
+    EXPECT_NE(p->prims.at(3).start, p->prims.at(0).start);
+    EXPECT_EQ(p->verts.at(p->prims.at(3).start).pos, Point2(0, 0));
+}
+
+TEST_F(SvgImport, NothingWithoutAStartOrAFiniteCoordinate)
+{
+    const char *bodies[] = {
+        "<path stroke=\"#000\" d=\"L10 10 L20 0\"/>",
+        "<path stroke=\"#000\" d=\"10 10\"/>",
+        "<path stroke=\"#000\" d=\"M1e39 0 L0 0\"/>",
+        "<path stroke=\"#000\" transform=\"scale(1e30)\" d=\"M1e30 0 L0 0\"/>",
+        "<rect width=\"0\" height=\"10\" fill=\"red\"/>",
+        "<circle r=\"-1\" fill=\"red\"/>",
+        "<line x1=\"3\" y1=\"3\" x2=\"3\" y2=\"3\" stroke=\"red\"/>",
+        "<polygon points=\"1 2\" fill=\"red\"/>",
+    };
+    for (const char *b : bodies) {
+        auto tree = import(doc("", b));
+        EXPECT_FALSE(tree) << b;
+        EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Empty) << b;
+    }
+}
+
+TEST_F(SvgImport, BasicShapes)
+{
+    struct Case { const char *element; int prims; int cubics; Point2 size; };
+    const Case cases[] = {
+        {"<rect x=\"1\" y=\"2\" width=\"30\" height=\"20\"/>", 4, 0, Point2(30, 20)},
+        {"<rect width=\"30\" height=\"20\" rx=\"5\"/>", 8, 4, Point2(30, 20)},
+        {"<rect width=\"30\" height=\"20\" rx=\"50\" ry=\"2\"/>", 8, 4, Point2(30, 20)}, // rx clipped to 15
+        {"<circle cx=\"5\" cy=\"5\" r=\"5\"/>", 4, 4, Point2(10, 10)},
+        {"<ellipse cx=\"0\" cy=\"0\" rx=\"8\" ry=\"3\"/>", 4, 4, Point2(16, 6)},
+        {"<line x1=\"0\" y1=\"0\" x2=\"3\" y2=\"4\"/>", 1, 0, Point2(3, 4)},
+        {"<polyline points=\"0,0 10,0 10,5\"/>", 2, 0, Point2(10, 5)},
+        {"<polygon points=\"0,0 10,0 10,5 7\"/>", 3, 0, Point2(10, 5)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element);
+        auto tree = import(doc("", QByteArray("<g stroke=\"blue\">") + c.element + "</g>"));
+        ASSERT_TRUE(tree);
+        PathShape *p = single(tree.get());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->prims.size(), c.prims);
+        int cubics = 0;
+        for (const PathPrim &q : p->prims)
+            cubics += q.kind == PathPrim::Cubic;
+        EXPECT_EQ(cubics, c.cubics);
+        const Point2 size = extent(tree.get());
+        EXPECT_NEAR(size.x, c.size.x, 1e-4);
+        EXPECT_NEAR(size.y, c.size.y, 1e-4);
+    }
+}
+
+TEST_F(SvgImport, ColourOfAnElement)
+{
+    struct Case { const char *body; QRgb colour; };
+    const Case cases[] = {
+        {"<path d=\"M0 0 L1 1\" stroke=\"#f00\" fill=\"blue\"/>", 0xff0000},
+        {"<path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"#00ff00\"/>", 0x00ff00},
+        {"<g stroke=\"red\"><path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"none\"/></g>", 0xff0000},
+        {"<path d=\"M0 0 L1 1\" style=\"stroke:none;fill:#f00\"/>", 0xff0000},
+        {"<path d=\"M0 0 L1 1\" style=\"fill:none;stroke:#123456\"/>", 0x123456},
+        {"<path d=\"M0 0 L1 1\" style=\"stroke:#123456;fill:#ffffff\"/>", 0x123456},
+        {"<path d=\"M0 0 L1 1\" fill=\"rgb(0, 128, 255)\"/>", 0x0080ff},
+        {"<path d=\"M0 0 L1 1\" fill=\"rgb(100%, 0%, 50%)\"/>", 0xff0080},
+        {"<path d=\"M0 0 L1 1\" fill=\"cornflowerblue\"/>", 0x6495ed},
+        {"<style>.a{fill:red} .b{stroke:blue}</style><path d=\"M0 0 L1 1\" class=\"a b\"/>", 0x0000ff},
+        {"<style>/* x */ .st0{fill:#FF0000;} .st1,.st2{stroke:#00FF00}</style><path d=\"M0 0 L1 1\" class=\"st2\"/>",
+         0x00ff00},
+        {"<path d=\"M0 0 L1 1\"/>", 0x000000}, // no colour anywhere: black
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        auto tree = import(doc("", c.body));
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(translator->colorMap.colorGroups().size(), 1);
+        const ImportColorGroup &g = translator->colorMap.colorGroups().at(0);
+        EXPECT_EQ(qRgb(g.red, g.green, g.blue) & 0xffffff, c.colour);
+    }
+}
+
+TEST_F(SvgImport, UnpaintedElementsAreDropped)
+{
+    auto tree = import(doc("", "<g fill=\"none\"><path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"none\"/></g>"
+                               "<path d=\"M0 0 L1 1\" style=\"fill:none\"/><path d=\"M5 5 L6 6\" stroke=\"red\"/>"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(leaves(tree.get()).size(), 1);
+}
+
+TEST_F(SvgImport, Transforms)
+{
+    struct Case { const char *transform; Point2 mapped; };
+    // The point (1, 2) under each transform, then the page flip.
+    const Case cases[] = {
+        {"translate(10 20)", Point2(11, -22)},
+        {"translate(10)", Point2(11, -2)},
+        {"scale(2)", Point2(2, -4)},
+        {"scale(2,3)", Point2(2, -6)},
+        {"rotate(90)", Point2(-2, -1)},
+        {"rotate(90 1 1)", Point2(0, -1)},
+        {"matrix(1 0 0 1 5 6)", Point2(6, -8)},
+        {"translate(10,0) scale(2)", Point2(12, -4)}, // the rightmost acts first
+        {"scale(2) translate(10,0)", Point2(22, -4)},
+        {"skewX(45)", Point2(3, -2)},
+        {"translate(1 1) bogus(3) scale(5)", Point2(2, -3)}, // read up to the unknown item
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.transform);
+        auto tree = import(doc("", QByteArray("<g transform=\"") + c.transform
+                                       + "\"><path stroke=\"red\" d=\"M1 2 L0 0\"/></g>"));
+        ASSERT_TRUE(tree);
+        const QVector<Point2> pts = points(tree.get());
+        ASSERT_EQ(pts.size(), 2);
+        EXPECT_NEAR(pts[0].x, c.mapped.x, 1e-4);
+        EXPECT_NEAR(pts[0].y, c.mapped.y, 1e-4);
+    }
+}
+
+TEST_F(SvgImport, GroupsDefinitionsSymbolsAndUse)
+{
+    // The result is always one group; a group of one shape stands as that shape.
+    struct Case { const char *body; int leaves; int children; bool firstIsGroup; };
+    const Case cases[] = {
+        {"<g><rect width=\"1\" height=\"1\" fill=\"red\"/></g>", 1, 1, false},
+        {"<g></g><rect width=\"1\" height=\"1\" fill=\"red\"/>", 1, 1, false},
+        {"<g><rect width=\"1\" height=\"1\" fill=\"red\"/><circle r=\"1\" fill=\"red\"/></g>", 2, 1, true},
+        {"<symbol id=\"s\"><rect width=\"1\" height=\"1\" fill=\"red\"/></symbol>"
+         "<use href=\"#s\" x=\"5\"/><use xlink:href=\"#s\" x=\"10\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>",
+         2, 2, true},
+        {"<defs><path id=\"p\" d=\"M0 0 L1 1\" stroke=\"red\"/><use id=\"u\" href=\"#p\"/>"
+         "<text>defs text</text></defs><use href=\"#u\"/><use href=\"#missing\"/>",
+         1, 1, false},
+        {"<svg:rect xmlns:svg=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\" fill=\"red\"/>", 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        auto tree = import(doc("", c.body));
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(tree->type(), Shape::Kind_Group);
+        auto *g = static_cast<GroupShape *>(tree.get());
+        EXPECT_EQ(leaves(tree.get()).size(), c.leaves);
+        ASSERT_EQ(g->childCount(), c.children);
+        EXPECT_EQ(g->firstChild()->type() == Shape::Kind_Group, c.firstIsGroup);
+    }
+}
+
+TEST_F(SvgImport, UseClonesArePlacedAndFiledUnderTheirColour)
+{
+    auto tree = import(doc("", "<defs><path id=\"p\" d=\"M0 0 L1 0\" stroke=\"#0000ff\"/></defs>"
+                               "<use href=\"#p\" x=\"10\" y=\"5\"/><use href=\"#p\" transform=\"scale(2)\"/>"));
+    ASSERT_TRUE(tree);
+    const QVector<Point2> pts = points(tree.get());
+    ASSERT_EQ(pts.size(), 4);
+    EXPECT_EQ(pts[0], Point2(10, -5));
+    EXPECT_EQ(pts[3], Point2(2, 0));
+    // The definition itself is no shape of the drawing: only the two copies are filed.
+    int filed = 0;
+    for (const ImportColorGroup &g : translator->colorMap.colorGroups())
+        filed += g.shapes.size();
+    EXPECT_EQ(filed, 2);
+    for (Shape *s : leaves(tree.get())) {
+        EXPECT_EQ(s->importColorMark, 0);
+        EXPECT_EQ(paletteIndexOf(s->cutSetting), 1);
+    }
+}
+
+TEST_F(SvgImport, DrawingsWithNothingToImport)
+{
+    struct Case { QByteArray svg; SVGTranslator::NullReason reason; };
+    const Case cases[] = {
+        {doc("", "<defs><rect width=\"1\" height=\"1\" fill=\"red\"/></defs>"), SVGTranslator::Null_Empty},
+        {doc("", "<symbol id=\"s\"><rect width=\"1\" height=\"1\"/></symbol>"), SVGTranslator::Null_Empty},
+        {"<html><rect width=\"1\" height=\"1\"/></html>", SVGTranslator::Null_NotSvg},
+        {"", SVGTranslator::Null_NotSvg},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(import(c.svg)) << c.svg.constData();
+        EXPECT_EQ(translator->nullReason, c.reason) << c.svg.constData();
+        EXPECT_TRUE(shownText.isEmpty());
+    }
+}
+
+TEST_F(SvgImport, BadXmlIsReportedWithLineAndColumn)
+{
+    const QByteArray broken = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<rect width=\"1\" height=\"1\">\n</svg>";
+    EXPECT_FALSE(import(broken));
+    EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
+    EXPECT_EQ(shownTitle, QStringLiteral("Error parsing SVG"));
+    EXPECT_TRUE(shownText.startsWith(QStringLiteral("An error occurred while reading:\n"))) << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains(QStringLiteral(" - on line 3, column"))) << shownText.toStdString();
+
+    // Quiet: the log only.
+    shownText.clear();
+    translator = std::make_unique<SVGTranslator>();
+    translator->quiet = true;
+    translator->showCritical = [this](const QString &, const QString &text) { shownText = text; };
+    EXPECT_EQ(translator->importShapes(broken.constData(), broken.size()), nullptr);
+    EXPECT_TRUE(shownText.isEmpty());
+    EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
+}
+
+TEST_F(SvgImport, LimitsEndTheImportWithNoPartialTree)
+{
+    // Nesting.
+    QByteArray deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<g>";
+    deep += "<rect width=\"1\" height=\"1\" fill=\"red\"/>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</g>";
+    EXPECT_FALSE(import(doc("<rect width=\"1\" height=\"1\" fill=\"red\"/>", deep)));
+    EXPECT_FALSE(import(doc("", "<rect width=\"1\" height=\"1\" fill=\"red\"/>" + deep)));
+    EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
+    EXPECT_FALSE(translator->nullMessage.isEmpty());
+
+    // Shapes, copies made by use counted.
+    QByteArray body = "<defs><g id=\"a\"><path d=\"M0 0 L1 1\" stroke=\"red\"/><path d=\"M0 0 L2 1\" stroke=\"red\"/></g>"
+                      "<g id=\"b\"><use href=\"#a\"/><use href=\"#a\"/><use href=\"#a\"/></g></defs>";
+    for (int i = 0; i < 4; ++i)
+        body += "<use href=\"#b\"/>";
+    const QByteArray many = doc("", body);
+    translator = std::make_unique<SVGTranslator>();
+    translator->maxShapes = 23; // the definitions' 2 + 6, then 6 per use of b
+    std::unique_ptr<Shape> tree(translator->importShapes(many.constData(), many.size()));
+    EXPECT_FALSE(tree);
+    EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
+    translator = std::make_unique<SVGTranslator>();
+    translator->maxShapes = 32;
+    tree.reset(translator->importShapes(many.constData(), many.size()));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(leaves(tree.get()).size(), 24);
+
+    // Size.
+    const QByteArray small = doc("", "<rect width=\"1\" height=\"1\" fill=\"red\"/>");
+    translator = std::make_unique<SVGTranslator>();
+    translator->maxBytes = small.size() - 1;
+    EXPECT_EQ(translator->importShapes(small.constData(), small.size()), nullptr);
+    EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
+}
+
+TEST_F(SvgImport, EntityExpansionStaysBounded)
+{
+    QByteArray dtd = "<!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+    char prev = 'a';
+    for (char e = 'b'; e <= 'k'; ++e) {
+        dtd += QByteArray("<!ENTITY ") + e + " \"";
+        for (int i = 0; i < 10; ++i)
+            dtd += QByteArray("&") + prev + ";";
+        dtd += "\">";
+        prev = e;
+    }
+    dtd += "]>";
+    const QByteArray svg = dtd + doc("", "<text>&k;</text><rect width=\"1\" height=\"1\" fill=\"red\"/>");
+    // Ends without exhausting memory; whatever it gives holds only the rectangle.
+    auto tree = import(svg);
+    if (tree)
+        EXPECT_EQ(leaves(tree.get()).size(), 1);
+}
+
+TEST(SvgLength, ValueAndUnit)
+{
+    struct Case { const char *text; bool ok; float value; SvgLengthUnit unit; };
+    const Case cases[] = {
+        {"12.5px", true, 12.5f, SvgUnit_px}, {"3e2", true, 300, SvgUnit_None}, {"abc", true, 0, SvgUnit_None},
+        {"210mm", true, 210, SvgUnit_mm}, {"1.5in", true, 1.5f, SvgUnit_in}, {"50%", true, 50, SvgUnit_Percent},
+        {"2 cm", true, 2, SvgUnit_None}, {"4em", true, 4, SvgUnit_None}, {"", false, 0, SvgUnit_None},
+    };
+    for (const Case &c : cases) {
+        float v = -7;
+        SvgLengthUnit u = SvgUnit_pc;
+        EXPECT_EQ(parseSvgLength(QString::fromLatin1(c.text), v, u), c.ok) << c.text;
+        EXPECT_FLOAT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(u, c.unit) << c.text;
+    }
+    float v = 5;
+    SvgLengthUnit u = SvgUnit_mm;
+    EXPECT_FALSE(parseSvgLength(QStringLiteral("NaNpx"), v, u));
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(u, SvgUnit_mm);
+}
