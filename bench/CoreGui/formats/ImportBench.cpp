@@ -2,10 +2,15 @@
 // one large content stream, at several sizes so the fit shows whether the cost is linear.
 #include "AITranslator.h"
 #include "PDFObject.h"
+#include "SVGTranslator.h"
+
+#include "Shape.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+
+#include <memory>
 
 #include <zlib.h>
 
@@ -58,7 +63,38 @@ void BM_PdfObjectScan(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * pdf.size());
 }
 
+// n paths of eight segments (lines, cubics and an arc) in five colours.
+QByteArray makeSvg(int n)
+{
+    static const char *const colours[] = {"#ff0000", "#0000ff", "#00e000", "#000000", "#ff00ff"};
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600mm\" height=\"400mm\" "
+                     "viewBox=\"0 0 600 400\">\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray x = QByteArray::number(i % 600), y = QByteArray::number((i / 600) % 400);
+        svg += "<path stroke=\"" + QByteArray(colours[i % 5]) + "\" d=\"M" + x + " " + y
+             + " l1 0 l0 1 c0.2 0.2 0.4 0.4 0.5 0 l-1 0 a0.5 0.5 0 0 1 -0.5 -0.5 l0 -0.2 c0 -0.1 0.1 -0.2 0.2 -0.2 z\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
 } // namespace
+
+// 10,000 paths is the size asked to import in under 0.5 s.
+void BM_SvgImport(benchmark::State &state)
+{
+    const QByteArray svg = makeSvg(int(state.range(0)));
+    for (auto _ : state) {
+        SVGTranslator t;
+        t.quiet = true;
+        std::unique_ptr<Shape> tree(t.importShapes(svg.constData(), svg.size()));
+        if (!tree)
+            state.SkipWithError("nothing imported");
+    }
+    state.SetComplexityN(svg.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * svg.size());
+}
+BENCHMARK(BM_SvgImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // 10,000 streams with a 1 MB content stream is the size asked to stay under 0.25 s.
 BENCHMARK(BM_PdfObjectScan)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -1,0 +1,49 @@
+// Bytes as an SVG drawing, read quietly under lowered limits; every vertex of the result must
+// be finite.
+#include "SVGTranslator.h"
+
+#include "GroupShape.h"
+#include "PathShape.h"
+
+#include <QByteArray>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+bool finite(Point2 p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    SVGTranslator t;
+    t.quiet = true;
+    t.showCritical = nullptr;
+    t.maxDepth = 64;
+    t.maxShapes = 5000;
+    t.maxBytes = 1 << 20;
+    std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));
+    if (!tree)
+        return 0;
+    if (tree->type() != Shape::Kind_Group)
+        std::abort();
+    for (Shape *s : static_cast<GroupShape *>(tree.get())->leafShapes()) {
+        if (s->importColorMark != 0)
+            std::abort();
+        if (PathShape *p = s->toPath()) {
+            for (const PathVertex &v : p->verts)
+                if (!finite(v.pos) || !finite(v.cp1) || !finite(v.cp2))
+                    std::abort();
+            for (const PathPrim &q : p->prims)
+                if (!p->primIsValid(q))
+                    std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+// Imported filled shapes cover the same pixels as an independent SVG renderer draws.
+#include "SVGTranslator.h"
+
+#include "GroupShape.h"
+#include "PathShape.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr double PxPerMm = 96.0 / 25.4;
+
+// The imported outlines filled even-odd on an image of the given size at 96 dpi.
+QImage fillImported(Shape *tree, QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainterPath all;
+    all.setFillRule(Qt::OddEvenFill);
+    auto px = [](Point2 p) { return QPointF(p.x * PxPerMm, -p.y * PxPerMm); };
+    for (Shape *s : static_cast<GroupShape *>(tree)->leafShapes()) {
+        PathShape *p = s->toPath();
+        if (!p)
+            continue;
+        int previousEnd = -1;
+        for (const PathPrim &q : p->prims) {
+            const PathVertex &a = p->verts.at(q.start);
+            const PathVertex &b = p->verts.at(q.end);
+            if (q.start != previousEnd)
+                all.moveTo(px(a.pos));
+            if (q.kind == PathPrim::Cubic)
+                all.cubicTo(px(a.cp1), px(b.cp2), px(b.pos));
+            else
+                all.lineTo(px(b.pos));
+            previousEnd = q.end;
+        }
+    }
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(all, Qt::black);
+    return img;
+}
+
+bool drawn(QRgb c)
+{
+    return qAlpha(c) >= 128;
+}
+
+} // namespace
+
+TEST(SvgRenderCompare, FilledShapesCoverTheRenderersPixels)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    const char *head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"40mm\" ";
+    struct Case { const char *name; const char *viewBox; const char *body; };
+    const Case cases[] = {
+        {"rounded rect", "viewBox=\"0 0 60 40\"", "<rect x=\"5\" y=\"5\" width=\"40\" height=\"25\" rx=\"8\" ry=\"5\"/>"},
+        {"circle and ellipse", "viewBox=\"0 0 60 40\"",
+         "<circle cx=\"15\" cy=\"20\" r=\"12\"/><ellipse cx=\"45\" cy=\"20\" rx=\"10\" ry=\"6\" "
+         "transform=\"rotate(30 45 20)\"/>"},
+        {"arcs", "viewBox=\"0 0 60 40\"",
+         "<path d=\"M10 30 A15 10 20 1 1 40 30 L40 35 a5 5 0 0 0 -10 0 Z\"/>"},
+        {"curves", "viewBox=\"0 0 60 40\"",
+         "<path d=\"M5 35 C5 5 25 5 25 20 S45 35 50 10 Q55 30 40 38 T5 35 Z\"/>"},
+        {"even-odd star", "viewBox=\"0 0 60 40\"",
+         "<polygon fill-rule=\"evenodd\" points=\"30,2 41,36 12,14 48,14 19,36\"/>"},
+        {"shifted view box", "viewBox=\"-10 -5 120 80\"",
+         "<g transform=\"translate(20 10) scale(1.5)\"><rect width=\"20\" height=\"15\"/></g>"
+         "<path d=\"M60 60 h30 v-30 z\"/>"},
+        {"nested viewport", "viewBox=\"0 0 60 40\"",
+         "<svg x=\"10\" y=\"5\" width=\"30\" height=\"30\" viewBox=\"0 0 100 100\"><circle cx=\"50\" cy=\"50\" "
+         "r=\"40\"/></svg>"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray svg = QByteArray(head) + c.viewBox + " fill=\"#000\">" + c.body + "</svg>";
+        const QString file = dir.filePath(QStringLiteral("fixture.svg"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(svg);
+        }
+        QProcess p;
+        p.start(rsvg, {QStringLiteral("-d"), QStringLiteral("96"), QStringLiteral("-p"), QStringLiteral("96"),
+                       QStringLiteral("-f"), QStringLiteral("png"), file});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QImage reference = QImage::fromData(p.readAllStandardOutput(), "PNG");
+        ASSERT_FALSE(reference.isNull());
+
+        SVGTranslator t;
+        std::unique_ptr<Shape> tree(t.importShapes(svg.constData(), svg.size()));
+        ASSERT_TRUE(tree);
+        const QImage ours = fillImported(tree.get(), reference.size());
+        qint64 both = 0, either = 0;
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x) {
+                const bool a = drawn(reference.pixel(x, y)), b = drawn(ours.pixel(x, y));
+                both += a && b;
+                either += a || b;
+            }
+        ASSERT_GT(either, 0);
+        EXPECT_GE(double(both) / double(either), 0.97) << both << " of " << either;
+    }
+}
