@@ -72,7 +72,6 @@ SVGTranslator::SVGTranslator()
         pixelSize = 25.4f / 72.0f;
     else
         pixelSize = 25.4f / 96.0f;
-    showCritical = [](const QString &title, const QString &text) { ShowCriticalMessage(title, text); };
 }
 
 SVGTranslator::~SVGTranslator()
@@ -131,8 +130,8 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
             fail(Null_Parse, text);
             if (quiet)
                 qDebug().noquote() << title << text;
-            else if (showCritical)
-                showCritical(title, text);
+            else
+                ShowCriticalMessage(title, text);
             return nullptr;
         }
     }
@@ -489,31 +488,65 @@ void SVGTranslator::readPoly(const QDomElement &element, const Transform2 &paren
 {
     const QStringList parts = element.attribute(QStringLiteral("points"))
                                   .split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
-    if (parts.size() < 4)
+    if (parts.size() < 2)
         return;
-    QString d = QStringLiteral("M");
-    // An odd number leaves the last coordinate without a partner; it is dropped.
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        d += QLatin1Char(' ') + parts[i] + QLatin1Char(',') + parts[i + 1];
-    if (closed)
-        d += QStringLiteral(" Z");
     const Transform2 t = parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
     auto *path = new PathShape;
-    readSvgPathData(d, t, path);
+    QVector<PathVertex> &verts = path->verts.edit();
+    QVector<PathPrim> &prims = path->prims.edit();
+    Point2 first, last;
+    // A last coordinate without a partner is ignored; a point on the previous one adds nothing.
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const Point2 user(parts[i].toFloat(), parts[i + 1].toFloat());
+        const Point2 p = t.map(user);
+        if (i == 0)
+            first = user;
+        last = user;
+        if (!verts.isEmpty() && verts.last().pos == p)
+            continue;
+        verts.append(PathVertex(p));
+        if (verts.size() > 1) {
+            PathPrim line;
+            line.start = verts.size() - 2;
+            line.end = verts.size() - 1;
+            prims.append(line);
+        }
+    }
+    if (!prims.isEmpty()) {
+        if (last == first && prims.last().end != 0) {
+            // Ends where it began: the outline is closed on its first vertex.
+            prims.last().end = 0;
+            verts.removeLast();
+        } else if (closed && !(last == first)) {
+            PathPrim line;
+            line.start = verts.size() - 1;
+            line.end = 0;
+            prims.append(line);
+        }
+    }
     placeShape(element, path, parent, colour);
 }
 
 void SVGTranslator::readLine(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
                              QColor colour)
 {
-    const Point2 a(attributeLength(element, "x1"), attributeLength(element, "y1"));
-    const Point2 b(attributeLength(element, "x2"), attributeLength(element, "y2"));
-    if (a == b)
-        return;
+    // Every end coordinate must be given.
+    float c[4];
+    const char *const names[] = {"x1", "y1", "x2", "y2"};
+    for (int i = 0; i < 4; ++i) {
+        SvgLengthUnit unit;
+        if (!parseSvgLength(element.attribute(QLatin1String(names[i])).trimmed(), c[i], unit) || !std::isfinite(c[i]))
+            return;
+    }
+    const Point2 a(c[0], c[1]);
+    const Point2 b(c[2], c[3]);
     const Transform2 t = parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
     auto *path = new PathShape;
-    readSvgPathData(QStringLiteral("M %1 %2 L %3 %4").arg(double(a.x)).arg(double(a.y)).arg(double(b.x)).arg(double(b.y)),
-                    t, path);
+    // Two vertices and one line, also when the points coincide.
+    path->verts.edit() << PathVertex(t.map(a)) << PathVertex(t.map(b));
+    PathPrim line;
+    line.end = 1;
+    path->prims.edit() << line;
     placeShape(element, path, parent, colour);
 }
 
@@ -522,15 +555,18 @@ void SVGTranslator::readRect(const QDomElement &element, const Transform2 &paren
 {
     const float x = attributeLength(element, "x"), y = attributeLength(element, "y");
     const float w = attributeLength(element, "width"), h = attributeLength(element, "height");
-    if (!(w > 0) || !(h > 0))
+    // With one side positive a degenerate rectangle is still made.
+    if (!(w > 0) && !(h > 0))
         return;
     float rx = attributeLength(element, "rx", -1), ry = attributeLength(element, "ry", -1);
     if (rx < 0)
         rx = ry;
     if (ry < 0)
         ry = rx;
-    rx = std::min(std::max(rx, 0.0f), w / 2);
-    ry = std::min(std::max(ry, 0.0f), h / 2);
+    // One corner radius, the mean of the two, within both half sides.
+    float r = std::max(0.0f, (rx + ry) / 2);
+    r = std::min(r, std::min(std::max(w, 0.0f), std::max(h, 0.0f)) / 2);
+    rx = ry = r;
     QString d;
     auto n = [](float v) { return QString::number(double(v), 'g', 9); };
     if (rx > 0 && ry > 0) {

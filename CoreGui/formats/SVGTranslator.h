@@ -10,8 +10,6 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
-
 class GroupShape;
 class PathShape;
 class QDomElement;
@@ -58,8 +56,6 @@ public:
     float pixelSize = 0.26458333f;
     // A parse error goes to the debug log instead of a message box.
     bool quiet = false;
-    // Shows a parse error; tests replace it.
-    std::function<void(const QString &title, const QString &text)> showCritical;
 
     // Bad-input limits; the fuzzer lowers them.
     int maxDepth = 256;

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     SVGTranslator t;
     t.quiet = true;
-    t.showCritical = nullptr;
     t.maxDepth = 64;
     t.maxShapes = 5000;
     t.maxBytes = 1 << 20;

@@ -3,6 +3,7 @@
 
 #include "GroupShape.h"
 #include "LayerLists.h"
+#include "MessageBoxes.h"
 #include "Palette.h"
 #include "PathShape.h"
 #include "Prefs.h"
@@ -13,6 +14,22 @@
 #include <memory>
 
 namespace {
+
+// Collects the message boxes in place of the user.
+class CollectMessages : public MessageScript
+{
+public:
+    bool answer(const QString &title, const QString &text, MessagePicture picture, bool, bool defaultYes) override
+    {
+        shownTitle = title;
+        shownText = text;
+        shownPicture = picture;
+        return defaultYes;
+    }
+    QString shownTitle;
+    QString shownText;
+    MessagePicture shownPicture = MessagePicture_None;
+};
 
 class SvgImport : public ::testing::Test
 {
@@ -27,9 +44,11 @@ protected:
         prefs->matchToolLayerColors = false;
         GlobalPrefs = prefs.get();
         buildLayerLists();
+        MessageScript::install(&messages);
     }
     void TearDown() override
     {
+        MessageScript::install(nullptr);
         freeLayerLists();
         GlobalPrefs = nullptr;
     }
@@ -38,10 +57,6 @@ protected:
     std::unique_ptr<Shape> import(const QByteArray &svg)
     {
         translator = std::make_unique<SVGTranslator>();
-        translator->showCritical = [this](const QString &title, const QString &text) {
-            shownTitle = title;
-            shownText = text;
-        };
         return std::unique_ptr<Shape>(translator->importShapes(svg.constData(), svg.size()));
     }
     static QVector<Shape *> leaves(Shape *s)
@@ -89,8 +104,7 @@ protected:
 
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<SVGTranslator> translator;
-    QString shownTitle;
-    QString shownText;
+    CollectMessages messages;
 };
 
 } // namespace
@@ -269,9 +283,10 @@ TEST_F(SvgImport, NothingWithoutAStartOrAFiniteCoordinate)
         "<path stroke=\"#000\" d=\"10 10\"/>",
         "<path stroke=\"#000\" d=\"M1e39 0 L0 0\"/>",
         "<path stroke=\"#000\" transform=\"scale(1e30)\" d=\"M1e30 0 L0 0\"/>",
-        "<rect width=\"0\" height=\"10\" fill=\"red\"/>",
         "<circle r=\"-1\" fill=\"red\"/>",
-        "<line x1=\"3\" y1=\"3\" x2=\"3\" y2=\"3\" stroke=\"red\"/>",
+        "<line x1=\"3\" y1=\"3\" x2=\"3\" stroke=\"red\"/>",
+        "<polyline points=\"1 1 1 1 1,1\" stroke=\"red\"/>",
+        "<rect width=\"0\" height=\"-2\" fill=\"red\"/>",
         "<polygon points=\"1 2\" fill=\"red\"/>",
     };
     for (const char *b : bodies) {
@@ -293,6 +308,11 @@ TEST_F(SvgImport, BasicShapes)
         {"<line x1=\"0\" y1=\"0\" x2=\"3\" y2=\"4\"/>", 1, 0, Point2(3, 4)},
         {"<polyline points=\"0,0 10,0 10,5\"/>", 2, 0, Point2(10, 5)},
         {"<polygon points=\"0,0 10,0 10,5 7\"/>", 3, 0, Point2(10, 5)},
+        {"<polygon points=\"0,0 10,0 10\"/>", 2, 0, Point2(10, 0)},          // odd count: two points, closed
+        {"<polyline points=\"0,0 10,0 10,10 0,0\"/>", 3, 0, Point2(10, 10)}, // ends on its start: closed
+        {"<polyline points=\"0,0 0,0 10,0\"/>", 1, 0, Point2(10, 0)},        // a repeated point adds nothing
+        {"<line x1=\"3\" y1=\"3\" x2=\"3\" y2=\"3\"/>", 1, 0, Point2(0, 0)},  // coinciding ends still a line
+        {"<rect width=\"10\" height=\"0\"/>", 3, 0, Point2(10, 0)},         // degenerate, still made
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.element);
@@ -308,6 +328,26 @@ TEST_F(SvgImport, BasicShapes)
         const Point2 size = extent(tree.get());
         EXPECT_NEAR(size.x, c.size.x, 1e-4);
         EXPECT_NEAR(size.y, c.size.y, 1e-4);
+        for (const PathPrim &q : p->prims)
+            EXPECT_TRUE(p->primIsValid(q));
+    }
+}
+
+TEST_F(SvgImport, PolylinesEndingOnTheirStartCloseOnVertexZero)
+{
+    struct Case { const char *element; int verts; bool closed; };
+    const Case cases[] = {
+        {"<polyline points=\"0,0 10,0 10,10 0,0\"/>", 3, true},
+        {"<polyline points=\"0,0 10,0 10,10\"/>", 3, false},
+        {"<polygon points=\"0,0 10,0 10,10\"/>", 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element);
+        auto tree = import(doc("", QByteArray("<g stroke=\"blue\">") + c.element + "</g>"));
+        PathShape *p = single(tree.get());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->verts.size(), c.verts);
+        EXPECT_EQ(p->prims.at(p->prims.size() - 1).end == 0, c.closed);
     }
 }
 
@@ -436,7 +476,7 @@ TEST_F(SvgImport, DrawingsWithNothingToImport)
     for (const Case &c : cases) {
         EXPECT_FALSE(import(c.svg)) << c.svg.constData();
         EXPECT_EQ(translator->nullReason, c.reason) << c.svg.constData();
-        EXPECT_TRUE(shownText.isEmpty());
+        EXPECT_TRUE(messages.shownText.isEmpty());
     }
 }
 
@@ -445,17 +485,18 @@ TEST_F(SvgImport, BadXmlIsReportedWithLineAndColumn)
     const QByteArray broken = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<rect width=\"1\" height=\"1\">\n</svg>";
     EXPECT_FALSE(import(broken));
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
-    EXPECT_EQ(shownTitle, QStringLiteral("Error parsing SVG"));
-    EXPECT_TRUE(shownText.startsWith(QStringLiteral("An error occurred while reading:\n"))) << shownText.toStdString();
-    EXPECT_TRUE(shownText.contains(QStringLiteral(" - on line 3, column"))) << shownText.toStdString();
+    EXPECT_EQ(messages.shownTitle, QStringLiteral("Error parsing SVG"));
+    EXPECT_EQ(messages.shownPicture, MessagePicture_Critical);
+    const QString text = messages.shownText;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("An error occurred while reading:\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" - on line 3, column"))) << text.toStdString();
 
     // Quiet: the log only.
-    shownText.clear();
+    messages.shownText.clear();
     translator = std::make_unique<SVGTranslator>();
     translator->quiet = true;
-    translator->showCritical = [this](const QString &, const QString &text) { shownText = text; };
     EXPECT_EQ(translator->importShapes(broken.constData(), broken.size()), nullptr);
-    EXPECT_TRUE(shownText.isEmpty());
+    EXPECT_TRUE(messages.shownText.isEmpty());
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
 }
 
