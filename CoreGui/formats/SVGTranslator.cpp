@@ -1,9 +1,11 @@
 #include "SVGTranslator.h"
 
+#include "EllipseShape.h"
 #include "GroupShape.h"
 #include "MessageBoxes.h"
 #include "PathShape.h"
 #include "Prefs.h"
+#include "RectShape.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -43,6 +45,12 @@ float attributeLength(const QDomElement &e, const char *name, float fallback = 0
     if (!parseSvgLength(e.attribute(QLatin1String(name)).trimmed(), v, unit) || !std::isfinite(v))
         return fallback;
     return v;
+}
+
+bool finiteTransform(const Transform2 &t)
+{
+    return std::isfinite(t.m11) && std::isfinite(t.m12) && std::isfinite(t.m21) && std::isfinite(t.m22)
+           && std::isfinite(t.dx) && std::isfinite(t.dy);
 }
 
 bool finitePath(const PathShape *p)
@@ -430,8 +438,10 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     QColor own = colour;
     resolveColor(element, own, unpainted);
     for (int i = 0; i < leaves.size(); ++i) {
-        if (PathShape *p = leaves[i]->toPath())
-            mapPath(p, place);
+        if (leaves[i]->type() == Shape::Kind_Path)
+            mapPath(static_cast<PathShape *>(leaves[i]), place);
+        else
+            leaves[i]->setTransform(leaves[i]->transform * place);
         const QColor c = i < sourceLeaves.size() ? shapeColours.value(sourceLeaves[i], own) : own;
         if (parent) {
             colorMap.addShape(c, leaves[i]);
@@ -460,18 +470,21 @@ void SVGTranslator::place(const QDomElement &element, Shape *shape, GroupShape *
     }
 }
 
-void SVGTranslator::placeShape(const QDomElement &element, PathShape *path, GroupShape *parent, QColor colour)
+void SVGTranslator::placeShape(const QDomElement &element, Shape *shape, GroupShape *parent, QColor colour)
 {
     bool unpainted = false;
     resolveColor(element, colour, unpainted);
-    if (unpainted || path->prims.isEmpty() || !finitePath(path) || !countShapes(1)) {
-        delete path;
+    bool usable = finiteTransform(shape->transform);
+    if (PathShape *p = shape->type() == Shape::Kind_Path ? static_cast<PathShape *>(shape) : nullptr)
+        usable = usable && !p->prims.isEmpty() && finitePath(p);
+    if (unpainted || !usable || !countShapes(1)) {
+        delete shape;
         return;
     }
-    path->updateBounds();
-    colorMap.addShape(colour, path);
-    shapeColours.insert(path, colour);
-    place(element, path, parent);
+    shape->updateBounds();
+    colorMap.addShape(colour, shape);
+    shapeColours.insert(shape, colour);
+    place(element, shape, parent);
 }
 
 void SVGTranslator::readPath(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
@@ -563,49 +576,44 @@ void SVGTranslator::readRect(const QDomElement &element, const Transform2 &paren
         rx = ry;
     if (ry < 0)
         ry = rx;
-    // One corner radius, the mean of the two, within both half sides.
-    float r = std::max(0.0f, (rx + ry) / 2);
-    r = std::min(r, std::min(std::max(w, 0.0f), std::max(h, 0.0f)) / 2);
-    rx = ry = r;
-    QString d;
-    auto n = [](float v) { return QString::number(double(v), 'g', 9); };
-    if (rx > 0 && ry > 0) {
-        const QString arc = QStringLiteral(" A %1 %2 0 0 1 ").arg(n(rx), n(ry));
-        d = QStringLiteral("M %1 %2 H %3").arg(n(x + rx), n(y), n(x + w - rx)) + arc + n(x + w) + QLatin1Char(' ')
-            + n(y + ry) + QStringLiteral(" V ") + n(y + h - ry) + arc + n(x + w - rx) + QLatin1Char(' ') + n(y + h)
-            + QStringLiteral(" H ") + n(x + rx) + arc + n(x) + QLatin1Char(' ') + n(y + h - ry)
-            + QStringLiteral(" V ") + n(y + ry) + arc + n(x + rx) + QLatin1Char(' ') + n(y) + QStringLiteral(" Z");
-    } else {
-        d = QStringLiteral("M %1 %2 H %3 V %4 H %1 Z").arg(n(x), n(y), n(x + w), n(y + h));
-    }
+    // One corner radius, the mean of the two (the rectangle keeps it within its half sides).
+    const float r = rx < 0 ? 0.0f : (rx + ry) / 2;
     const Transform2 t = parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
-    auto *path = new PathShape;
-    readSvgPathData(d, t, path);
-    placeShape(element, path, parent, colour);
+    auto *rect = new RectShape(w, h, r);
+    rect->setTransform(Transform2::fromTranslation(Point2(x + w / 2, y + h / 2)) * t);
+    placeShape(element, rect, parent, colour);
 }
 
 void SVGTranslator::readEllipse(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
                                 QColor colour, bool circle)
 {
-    const float cx = attributeLength(element, "cx"), cy = attributeLength(element, "cy");
+    // A centre coordinate that is given must read; a missing one is 0.
+    float centre[2] = {0, 0};
+    const char *const names[] = {"cx", "cy"};
+    for (int i = 0; i < 2; ++i) {
+        const QString text = element.attribute(QLatin1String(names[i])).trimmed();
+        SvgLengthUnit unit;
+        if (!text.isEmpty() && (!parseSvgLength(text, centre[i], unit) || !std::isfinite(centre[i])))
+            return;
+    }
     float rx, ry;
     if (circle) {
-        rx = ry = attributeLength(element, "r");
+        SvgLengthUnit unit;
+        if (!parseSvgLength(element.attribute(QStringLiteral("r")).trimmed(), rx, unit) || rx == 0)
+            return;
+        ry = rx;
     } else {
-        rx = attributeLength(element, "rx");
-        ry = attributeLength(element, "ry");
+        rx = element.attribute(QStringLiteral("rx")).toFloat();
+        ry = element.attribute(QStringLiteral("ry")).toFloat();
+        if (!(rx > 0) || !(ry > 0))
+            return;
     }
-    if (!(rx > 0) || !(ry > 0))
+    if (!std::isfinite(rx) || !std::isfinite(ry))
         return;
-    auto n = [](float v) { return QString::number(double(v), 'g', 9); };
-    const QString arc = QStringLiteral(" A %1 %2 0 0 1 ").arg(n(rx), n(ry));
-    const QString d = QStringLiteral("M ") + n(cx + rx) + QLatin1Char(' ') + n(cy) + arc + n(cx) + QLatin1Char(' ')
-                      + n(cy + ry) + arc + n(cx - rx) + QLatin1Char(' ') + n(cy) + arc + n(cx) + QLatin1Char(' ')
-                      + n(cy - ry) + arc + n(cx + rx) + QLatin1Char(' ') + n(cy) + QStringLiteral(" Z");
     const Transform2 t = parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
-    auto *path = new PathShape;
-    readSvgPathData(d, t, path);
-    placeShape(element, path, parent, colour);
+    auto *ellipse = new EllipseShape(rx, ry);
+    ellipse->setTransform(Transform2::fromTranslation(Point2(centre[0], centre[1])) * t);
+    placeShape(element, ellipse, parent, colour);
 }
 
 bool parseSvgLength(const QString &text, float &value, SvgLengthUnit &unit)

@@ -83,7 +83,7 @@ private:
 
     // Registers a finished path under the element's colour and hands it to the parent, or
     // keeps it as a definition; an unpainted element or a non-finite outline is dropped.
-    void placeShape(const QDomElement &element, PathShape *path, GroupShape *parent, QColor colour);
+    void placeShape(const QDomElement &element, Shape *shape, GroupShape *parent, QColor colour);
     void place(const QDomElement &element, Shape *shape, GroupShape *parent);
     void forget(Shape *shape);
     bool countShapes(qint64 n);

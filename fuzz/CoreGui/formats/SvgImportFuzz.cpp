@@ -35,7 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (Shape *s : static_cast<GroupShape *>(tree.get())->leafShapes()) {
         if (s->importColorMark != 0)
             std::abort();
-        if (PathShape *p = s->toPath()) {
+        const Transform2 &m = s->transform;
+        if (!finite(Point2(m.m11, m.m12)) || !finite(Point2(m.m21, m.m22)) || !finite(Point2(m.dx, m.dy)))
+            std::abort();
+        if (s->type() == Shape::Kind_Path) {
+            auto *p = static_cast<PathShape *>(s);
             for (const PathVertex &v : p->verts)
                 if (!finite(v.pos) || !finite(v.cp1) || !finite(v.cp2))
                     std::abort();

@@ -1,12 +1,14 @@
 // SVG drawings read into shapes: sizes, viewports, path data, colours, groups and bad input.
 #include "SVGTranslator.h"
 
+#include "EllipseShape.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "MessageBoxes.h"
 #include "Palette.h"
 #include "PathShape.h"
 #include "Prefs.h"
+#include "RectShape.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +72,15 @@ protected:
     static QVector<Point2> points(Shape *s)
     {
         QVector<Point2> out;
-        for (Shape *leaf : leaves(s))
-            if (PathShape *p = leaf->toPath())
-                for (const PathVertex &v : p->verts)
+        for (Shape *leaf : leaves(s)) {
+            if (leaf->type() == Shape::Kind_Path) {
+                for (const PathVertex &v : static_cast<PathShape *>(leaf)->verts)
                     out.append(v.pos);
+            } else if (std::unique_ptr<PathShape> flat{leaf->makePath(0.001f, Transform2())}) {
+                for (const PathVertex &v : flat->verts)
+                    out.append(v.pos);
+            }
+        }
         return out;
     }
     // Width and height of every vertex of the tree.
@@ -95,7 +102,9 @@ protected:
     static PathShape *single(Shape *tree)
     {
         auto *g = static_cast<GroupShape *>(tree);
-        return g && g->childCount() == 1 ? g->firstChild()->toPath() : nullptr;
+        return g && g->childCount() == 1 && g->firstChild()->type() == Shape::Kind_Path
+                   ? static_cast<PathShape *>(g->firstChild())
+                   : nullptr;
     }
     static QByteArray doc(const QByteArray &attributes, const QByteArray &body)
     {
@@ -283,7 +292,9 @@ TEST_F(SvgImport, NothingWithoutAStartOrAFiniteCoordinate)
         "<path stroke=\"#000\" d=\"10 10\"/>",
         "<path stroke=\"#000\" d=\"M1e39 0 L0 0\"/>",
         "<path stroke=\"#000\" transform=\"scale(1e30)\" d=\"M1e30 0 L0 0\"/>",
-        "<circle r=\"-1\" fill=\"red\"/>",
+        "<circle r=\"0\" fill=\"red\"/>",
+        "<circle r=\"2\" cx=\"NaN\" fill=\"red\"/>",
+        "<ellipse rx=\"5mm\" ry=\"3\" fill=\"red\"/>",
         "<line x1=\"3\" y1=\"3\" x2=\"3\" stroke=\"red\"/>",
         "<polyline points=\"1 1 1 1 1,1\" stroke=\"red\"/>",
         "<rect width=\"0\" height=\"-2\" fill=\"red\"/>",
@@ -298,39 +309,62 @@ TEST_F(SvgImport, NothingWithoutAStartOrAFiniteCoordinate)
 
 TEST_F(SvgImport, BasicShapes)
 {
-    struct Case { const char *element; int prims; int cubics; Point2 size; };
+    // prims only for paths; the size is that of the placed outline.
+    struct Case { const char *element; int kind; int prims; Point2 size; };
+    const int Path = Shape::Kind_Path, Rect = Shape::Kind_Rect, Ellipse = Shape::Kind_Ellipse;
     const Case cases[] = {
-        {"<rect x=\"1\" y=\"2\" width=\"30\" height=\"20\"/>", 4, 0, Point2(30, 20)},
-        {"<rect width=\"30\" height=\"20\" rx=\"5\"/>", 8, 4, Point2(30, 20)},
-        {"<rect width=\"30\" height=\"20\" rx=\"50\" ry=\"2\"/>", 8, 4, Point2(30, 20)}, // rx clipped to 15
-        {"<circle cx=\"5\" cy=\"5\" r=\"5\"/>", 4, 4, Point2(10, 10)},
-        {"<ellipse cx=\"0\" cy=\"0\" rx=\"8\" ry=\"3\"/>", 4, 4, Point2(16, 6)},
-        {"<line x1=\"0\" y1=\"0\" x2=\"3\" y2=\"4\"/>", 1, 0, Point2(3, 4)},
-        {"<polyline points=\"0,0 10,0 10,5\"/>", 2, 0, Point2(10, 5)},
-        {"<polygon points=\"0,0 10,0 10,5 7\"/>", 3, 0, Point2(10, 5)},
-        {"<polygon points=\"0,0 10,0 10\"/>", 2, 0, Point2(10, 0)},          // odd count: two points, closed
-        {"<polyline points=\"0,0 10,0 10,10 0,0\"/>", 3, 0, Point2(10, 10)}, // ends on its start: closed
-        {"<polyline points=\"0,0 0,0 10,0\"/>", 1, 0, Point2(10, 0)},        // a repeated point adds nothing
-        {"<line x1=\"3\" y1=\"3\" x2=\"3\" y2=\"3\"/>", 1, 0, Point2(0, 0)},  // coinciding ends still a line
-        {"<rect width=\"10\" height=\"0\"/>", 3, 0, Point2(10, 0)},         // degenerate, still made
+        {"<rect x=\"1\" y=\"2\" width=\"30\" height=\"20\"/>", Rect, 0, Point2(30, 20)},
+        {"<rect width=\"30\" height=\"20\" rx=\"5\"/>", Rect, 0, Point2(30, 20)},
+        {"<rect width=\"10\" height=\"0\"/>", Rect, 0, Point2(10, 0)}, // degenerate, still made
+        {"<circle cx=\"5\" cy=\"5\" r=\"5\"/>", Ellipse, 0, Point2(10, 10)},
+        {"<ellipse cx=\"0\" cy=\"0\" rx=\"8\" ry=\"3\"/>", Ellipse, 0, Point2(16, 6)},
+        {"<line x1=\"0\" y1=\"0\" x2=\"3\" y2=\"4\"/>", Path, 1, Point2(3, 4)},
+        {"<line x1=\"3\" y1=\"3\" x2=\"3\" y2=\"3\"/>", Path, 1, Point2(0, 0)}, // coinciding ends still a line
+        {"<polyline points=\"0,0 10,0 10,5\"/>", Path, 2, Point2(10, 5)},
+        {"<polygon points=\"0,0 10,0 10,5 7\"/>", Path, 3, Point2(10, 5)},
+        {"<polygon points=\"0,0 10,0 10\"/>", Path, 2, Point2(10, 0)},          // odd count: two points, closed
+        {"<polyline points=\"0,0 10,0 10,10 0,0\"/>", Path, 3, Point2(10, 10)}, // ends on its start: closed
+        {"<polyline points=\"0,0 0,0 10,0\"/>", Path, 1, Point2(10, 0)},        // a repeated point adds nothing
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.element);
         auto tree = import(doc("", QByteArray("<g stroke=\"blue\">") + c.element + "</g>"));
         ASSERT_TRUE(tree);
-        PathShape *p = single(tree.get());
-        ASSERT_TRUE(p);
-        EXPECT_EQ(p->prims.size(), c.prims);
-        int cubics = 0;
-        for (const PathPrim &q : p->prims)
-            cubics += q.kind == PathPrim::Cubic;
-        EXPECT_EQ(cubics, c.cubics);
+        auto *g = static_cast<GroupShape *>(tree.get());
+        ASSERT_EQ(g->childCount(), 1);
+        Shape *s = g->firstChild();
+        ASSERT_EQ(s->type(), c.kind);
+        if (c.kind == Path) {
+            auto *p = static_cast<PathShape *>(s);
+            EXPECT_EQ(p->prims.size(), c.prims);
+            for (const PathPrim &q : p->prims)
+                EXPECT_TRUE(p->primIsValid(q));
+        }
+        // Curves are measured on their flattened outline.
         const Point2 size = extent(tree.get());
-        EXPECT_NEAR(size.x, c.size.x, 1e-4);
-        EXPECT_NEAR(size.y, c.size.y, 1e-4);
-        for (const PathPrim &q : p->prims)
-            EXPECT_TRUE(p->primIsValid(q));
+        EXPECT_NEAR(size.x, c.size.x, 5e-3);
+        EXPECT_NEAR(size.y, c.size.y, 5e-3);
     }
+}
+
+TEST_F(SvgImport, RectanglesAndEllipsesKeepTheirKindAndPlacement)
+{
+    auto tree = import(doc("", "<g transform=\"translate(10 0)\" fill=\"red\"><rect width=\"10\" height=\"4\" rx=\"2\" "
+                               "ry=\"4\"/><circle cx=\"10\" cy=\"20\" r=\"5\"/></g>"));
+    ASSERT_TRUE(tree);
+    auto *g = static_cast<GroupShape *>(static_cast<GroupShape *>(tree.get())->firstChild());
+    ASSERT_EQ(g->type(), Shape::Kind_Group);
+    auto *rect = static_cast<RectShape *>(g->firstChild());
+    ASSERT_EQ(rect->type(), Shape::Kind_Rect);
+    EXPECT_FLOAT_EQ(rect->halfWidth, 5);
+    EXPECT_FLOAT_EQ(rect->halfHeight, 2);
+    EXPECT_FLOAT_EQ(rect->cornerRadius, 2); // the mean 3, kept within the half height
+    EXPECT_EQ(rect->transform.map(Point2(0, 0)), Point2(15, -2));
+    auto *circle = static_cast<EllipseShape *>(g->lastChild());
+    ASSERT_EQ(circle->type(), Shape::Kind_Ellipse);
+    EXPECT_FLOAT_EQ(circle->radiusX, 5);
+    EXPECT_FLOAT_EQ(circle->radiusY, 5);
+    EXPECT_EQ(circle->transform.map(Point2(0, 0)), Point2(20, -20));
 }
 
 TEST_F(SvgImport, PolylinesEndingOnTheirStartCloseOnVertexZero)

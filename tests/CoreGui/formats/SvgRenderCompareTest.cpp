@@ -28,7 +28,12 @@ QImage fillImported(Shape *tree, QSize size)
     all.setFillRule(Qt::OddEvenFill);
     auto px = [](Point2 p) { return QPointF(p.x * PxPerMm, -p.y * PxPerMm); };
     for (Shape *s : static_cast<GroupShape *>(tree)->leafShapes()) {
-        PathShape *p = s->toPath();
+        std::unique_ptr<PathShape> flat;
+        PathShape *p = s->type() == Shape::Kind_Path ? static_cast<PathShape *>(s) : nullptr;
+        if (!p) {
+            flat.reset(s->makePath(0.001f, Transform2()));
+            p = flat.get();
+        }
         if (!p)
             continue;
         int previousEnd = -1;
