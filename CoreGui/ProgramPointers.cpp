@@ -4,4 +4,4 @@ QObject *CurrentMainWindow = nullptr;
 ProjectDocument *CurrentDocument = nullptr;
 DeviceProfile *CurrentDevice = nullptr;
 Protocol *CurrentProtocol = nullptr;
-bool CanvasDragActive = false;
+bool canvasEditActive = false;

@@ -18,4 +18,4 @@ extern DeviceProfile *CurrentDevice;
 extern Protocol *CurrentProtocol;
 
 // Set by the selection and node tools while the user drags shapes.
-extern bool CanvasDragActive;
+extern bool canvasEditActive;

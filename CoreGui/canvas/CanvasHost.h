@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rect2.h"
+
 class QString;
 
 // What the canvas asks of the window that holds it: tool switching, deletion, the selection
@@ -28,4 +30,11 @@ public:
     virtual void continuousJogReleased(char axis, int direction) = 0;
     // One step of the Move panel's distance per axis direction (-1, 0, 1).
     virtual void jogStep(float dx, float dy, bool fromKeyboard) = 0;
+
+    // The active protocol drives a galvo head: no origin square, laser or job origin marker.
+    virtual bool protocolIsGalvo() const { return false; }
+    // "Start from" mode of the output; 2 starts from the machine origin.
+    virtual int startFromMode() const { return 0; }
+    // The bounds of what would be output, in world millimetres; false when there is nothing.
+    virtual bool outputBoundsOnly(Rect2 *bounds) const { (void)bounds; return false; }
 };

@@ -11,6 +11,8 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ShapeList.h"
+#include "ShapePainter.h"
+#include "ProjectDocument.h"
 #include "Shape.h"
 #include "ToolFactory.h"
 #include "UITool.h"
@@ -668,20 +670,253 @@ void EditWindow::keyReleaseEvent(QKeyEvent *event)
         event->ignore();
 }
 
-void EditWindow::paintEvent(QPaintEvent *)
+int EditWindow::gridShadeFor(int shade, bool dark)
+{
+    if (!dark)
+        return shade;
+    // The shade mirrored about the dark background; C++ % would go negative for light shades.
+    const int v = 72 + int((2 * shade - 496) / 3);
+    return ((v % 256) + 256) % 256;
+}
+
+void EditWindow::paintGrid(QPainter &painter)
+{
+    Prefs &prefs = CanvasPrefs();
+    const int shade = prefs.gridShade();
+    if (shade == 255 && !prefs.showCenterCross)
+        return;
+    const bool dark = prefs.darkBackground;
+    const int a = (m_backgroundCapture && captureOpacity == 1.0f) ? 32 : 255;
+    const int c = gridShadeFor(shade, dark);
+    const int d = dark ? 72 : 248;
+    const float spacing = prefs.gridSpacing();
+    const float e = std::isfinite(spacing) ? std::max(spacing, 0.05f) : 10.0f;
+    const int l = prefs.units() > 1 ? 8 : 10;
+    const Point2 bed = WorkArea::instance().viewSize();
+    const float f = std::min(bed.x, m_visibleWorld.right());
+    const float u = std::min(bed.y, m_visibleWorld.top());
+    const float A = std::max(0.0f, std::trunc(m_visibleWorld.x / e) * e);
+    const float w = std::max(0.0f, std::trunc(m_visibleWorld.y / e) * e);
+    auto lines = [&](float step) {
+        // A step that would draw more lines than pixels is skipped instead of hanging.
+        if (!(step > 0.0f) || (f - A) / step > 20000.0f || (u - w) / step > 20000.0f)
+            return;
+        for (int k = int(std::ceil(A / step)); k * step <= f; ++k)
+            painter.drawLine(QLineF(k * step, w, k * step, u));
+        for (int k = int(std::ceil(w / step)); k * step <= u; ++k)
+            painter.drawLine(QLineF(A, k * step, f, k * step));
+    };
+    if (shade != 255) {
+        const float B = std::abs(e) * ViewPixelsPerMm;
+        if (B > 60.0f) {
+            const float t = std::min(1.0f, (B - 60.0f) / 120.0f);
+            const int m = (d + c) >> 1;
+            const int minorShade = t >= 1.0f ? m : int(std::lround((m - d) * t + d));
+            const int minorAlpha = t >= 1.0f ? a : int(std::lround((a - 10) * t + 10));
+            painter.setPen(QPen(QColor(minorShade, minorShade, minorShade, minorAlpha), 0));
+            lines(e / l);
+        }
+        painter.setPen(QPen(QColor(c, c, c, a), 0));
+        lines(e);
+    }
+    if (prefs.showCenterCross) {
+        QPen pen(dark ? Qt::white : Qt::black, 0);
+        pen.setDashPattern({5, 5});
+        painter.setPen(pen);
+        const float cx = bed.x * 0.5f;
+        const float cy = bed.y * 0.5f;
+        painter.drawLine(QLineF(cx, w - std::trunc(bed.y * 0.1f), cx, u + std::trunc(bed.y * 0.1f)));
+        painter.drawLine(QLineF(A - std::trunc(bed.x * 0.1f), cy, f + std::trunc(bed.x * 0.1f), cy));
+    }
+}
+
+void EditWindow::paintOrigin(QPainter &painter)
+{
+    const Prefs &prefs = CanvasPrefs();
+    const QPointF o = m_worldToScreen.map(QPointF(0, 0));
+    const double sx = prefs.mirrorX ? -1 : 1;
+    const double sy = prefs.mirrorY ? 1 : -1;
+    painter.setPen(QPen(QColor(112, 64, 64, 255), 0));
+    painter.setBrush(QColor(192, 0, 0, 255));
+    if (!(m_host && m_host->protocolIsGalvo()))
+        painter.drawRect(QRectF(o.x(), o.y(), 6 * sx, 6 * sy));
+    const Point2 bed = WorkArea::instance().viewSize();
+    if (bed.x * m_zoom > 20)
+        painter.drawText(QPointF(o.x() - 2 + 28 * sx, o.y() + 4 - 6 * sy), QStringLiteral("X"));
+    if (bed.y * m_zoom > 20)
+        painter.drawText(QPointF(o.x() - 2 - 5 * sx, o.y() + 3 + 28 * sy), QStringLiteral("Y"));
+    painter.setBrush(Qt::NoBrush);
+}
+
+void EditWindow::paintRulers(QPainter &painter)
+{
+    Prefs &prefs = CanvasPrefs();
+    painter.setPen(QPen(QColor(130, 130, 130, 255), 0));
+    const int units = prefs.units();
+    const double b = (units != 0 && units != 1) ? 50.8 : 50.0;
+    const double scale = units > 1 ? 1.0 / 25.4 : 1.0;
+    const float spacing = prefs.gridSpacing();
+    double c = std::isfinite(spacing) ? std::max(spacing, 0.05f) : 10.0;
+    double D = c * ViewPixelsPerMm;
+    if (!(D > 0.0) || !std::isfinite(D))
+        return;
+    while (b > D) {
+        D *= 2;
+        c *= 2;
+    }
+    while (2 * b < D) {
+        D /= 2;
+        c /= 2;
+    }
+    const double cs = c * scale;
+    const int decimals = cs < 0.2 ? 2 : cs < 2 ? 1 : 0;
+    const int w = width();
+    const int h = height();
+    for (double x = std::trunc(m_visibleWorld.x / c) * c; x <= m_visibleWorld.right(); x += c) {
+        const double s = m_worldToScreen.map(QPointF(x, 0)).x();
+        if (s < 0 || s > w)
+            continue;
+        const QString label = QString::number(x * scale, 'f', decimals);
+        painter.drawText(QRectF(s - 32, 4, 64, 64), Qt::AlignTop | Qt::AlignHCenter, label);
+        painter.drawText(QRectF(s - 32, h - 4 - 64, 64, 64), Qt::AlignBottom | Qt::AlignHCenter,
+                         label);
+    }
+    for (double y = std::trunc(m_visibleWorld.y / c) * c; y <= m_visibleWorld.top(); y += c) {
+        const double t = m_worldToScreen.map(QPointF(0, y)).y();
+        if (t < 0 || t > h)
+            continue;
+        const QString label = QString::number(y * scale, 'f', decimals);
+        painter.drawText(QRectF(4, t - 32, 64, 64), Qt::AlignLeft | Qt::AlignVCenter, label);
+        painter.drawText(QRectF(w - 4 - 64, t - 32, 64, 64), Qt::AlignRight | Qt::AlignVCenter,
+                         label);
+    }
+}
+
+void EditWindow::paintMarkers(QPainter &painter)
+{
+    const Prefs &prefs = CanvasPrefs();
+    if (m_readoutValid && prefs.showFullSpanCursor) {
+        QPen pen(QColor(128, 128, 128, 255), 0);
+        pen.setDashPattern({3, 3});
+        painter.setPen(pen);
+        const QPointF p = m_worldToScreen.map(m_lastReadout.toQPointF());
+        painter.drawLine(QLineF(p.x(), 0, p.x(), 5000));
+        painter.drawLine(QLineF(0, p.y(), 5000, p.y()));
+    }
+    const bool galvo = m_host && m_host->protocolIsGalvo();
+    if (galvo)
+        return;
+    const double sx = prefs.mirrorX ? -1 : 1;
+    const double sy = prefs.mirrorY ? 1 : -1;
+    if (m_laserMarkerShown) {
+        const QPointF L = m_worldToScreen.map(QPointF(m_laserX, m_laserY));
+        painter.setPen(QPen(QColor(255, 0, 0, 128), 0));
+        painter.setBrush(QColor(128, 0, 0, 128));
+        painter.drawRect(QRectF(L.x() - 2 * sx, L.y() - 2 * sy, 4 * sx, 4 * sy));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 0, 0, 128), 0));
+        for (int k = 0; k < 4; ++k) {
+            const double a = k * M_PI / 2;
+            painter.drawLine(QLineF(L.x() + std::sin(a) * sy * 6, L.y() + std::cos(a) * sx * 6,
+                                    L.x() + std::sin(a) * sy * 12, L.y() + std::cos(a) * sx * 12));
+        }
+    }
+    Point2 origin(0, 0);
+    if (!(m_host && m_host->startFromMode() == 2)) {
+        const Point2 bed = WorkArea::instance().viewSize();
+        Rect2 bounds(0, 0, bed.x, bed.y);
+        Rect2 output;
+        if (m_host && m_host->outputBoundsOnly(&output))
+            bounds = output;
+        origin = CanvasPrefs().alignPoint(bounds);
+    }
+    const QPointF p = m_worldToScreen.map(origin.toQPointF());
+    painter.setPen(QPen(QColor(64, 112, 64, 255), 0));
+    painter.setBrush(QColor(0, 192, 0, 128));
+    painter.drawRect(QRectF(p.x() - 4, p.y() - 4, 8, 8));
+    painter.setBrush(Qt::NoBrush);
+}
+
+void EditWindow::paintEvent(QPaintEvent *event)
 {
     if (m_printing)
         return;
+    Prefs &prefs = CanvasPrefs();
+    if (m_offscreen.size() != size())
+        m_offscreen = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_offscreen.isNull())
+        return;
+    m_backgroundGrey = prefs.darkBackground ? 72 : 248;
+    m_offscreen.fill(QColor(m_backgroundGrey, m_backgroundGrey, m_backgroundGrey, 255));
+    QPainter painter(&m_offscreen);
     updateTransform();
-    m_backgroundGrey = CanvasPrefs().darkBackground ? 72 : 248;
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(m_backgroundGrey, m_backgroundGrey, m_backgroundGrey));
-    const Point2 size = WorkArea::instance().viewSize();
-    const QRectF bed = m_worldToScreen.mapRect(QRectF(0, 0, size.x, size.y));
-    painter.setPen(QPen(QColor(128, 128, 128), 0));
-    painter.drawRect(bed);
+    const float tol = std::isfinite(prefs.displayTolerance) && prefs.displayTolerance > 0.0f
+                          ? prefs.displayTolerance : 1.0f;
+    m_displayToleranceSq = tol * tol;
+    m_visibleWorld = Rect2(screenToWorld(Point2(0, 0)), screenToWorld(Point2(width(), height())));
+    m_screenRect = Rect2(0, 0, width(), height());
+    // The exposed part alone holds shapes worth drawing.
+    const QRect exposed = event ? event->rect() : rect();
+    const Rect2 exposedWorld(screenToWorld(Point2(exposed.left() - 2, exposed.top() - 2)),
+                             screenToWorld(Point2(exposed.right() + 3, exposed.bottom() + 3)));
+    painter.setClipRect(exposed);
+
+    if (m_backgroundCapture && captureOpacity == 1.0f)
+        paintCapture(painter);
+    painter.setTransform(m_worldToScreen);
+    paintGrid(painter);
+    painter.setPen(QPen(Qt::black, 0));
+    const Point2 bed = WorkArea::instance().viewSize();
+    painter.drawRect(QRectF(0, 0, bed.x, bed.y));
+    painter.resetTransform();
+    paintOrigin(painter);
+    painter.setRenderHint(QPainter::Antialiasing, prefs.antialiasing);
+    if (m_backgroundCapture && captureOpacity != 1.0f)
+        paintCapture(painter);
+    paintRulers(painter);
+
+    if (CurrentDocument) {
+        ShapePainter shapes(&painter);
+        shapes.view = m_worldToScreen;
+        shapes.visibleWorld = exposedWorld;
+        shapes.screenRect = m_screenRect;
+        shapes.toleranceSq = m_displayToleranceSq;
+        shapes.backgroundGrey = m_backgroundGrey;
+        shapes.antialiasing = prefs.antialiasing;
+        shapes.animation = m_selectionAnimation;
+        if (prefs.filledView)
+            shapes.drawFilledView(CurrentDocument->firstShape());
+        else
+            shapes.drawOutlineView(CurrentDocument->firstShape());
+        m_pointsDrawn = shapes.pointsDrawn;
+        m_shapesDrawn = shapes.shapesDrawn;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, prefs.antialiasing);
+    paintMarkers(painter);
     if (m_tool)
         m_tool->paint(&painter);
+    painter.end();
+
+    QPainter widgetPainter(this);
+    widgetPainter.drawImage(exposed, m_offscreen, exposed);
+}
+
+void EditWindow::paintCapture(QPainter &painter)
+{
+    BackgroundCapture *capture = m_backgroundCapture.get();
+    if (!capture || captureOpacity == 0.0f || (capture->pixmap.isNull() && capture->image.isNull()))
+        return;
+    painter.save();
+    painter.setOpacity(captureOpacity);
+    QTransform t;
+    t.translate(-capture->offset.x, -capture->offset.y);
+    painter.setTransform(t * capture->transform * m_worldToScreen);
+    const QRectF target(0, 0, capture->displayWidth, capture->displayHeight);
+    if (!capture->pixmap.isNull())
+        painter.drawPixmap(target, capture->pixmap, QRectF(capture->pixmap.rect()));
+    else
+        painter.drawImage(target, capture->image, QRectF(capture->image.rect()));
+    painter.restore();
 }
 
 void EditWindow::resizeEvent(QResizeEvent *event)

@@ -15,6 +15,7 @@
 class BackgroundCapture;
 class CanvasHost;
 class QKeyEvent;
+class QPainter;
 class UITool;
 
 // The design canvas: shows the work area at a zoom and pan with the device's axis mirrors,
@@ -80,6 +81,11 @@ public:
     Point2 laserPosition() const { return {m_laserX, m_laserY}; }
     float captureOpacity = 0.5f;
 
+    // The grid line shade for "GridShade" on the light or the dark background.
+    static int gridShadeFor(int shade, bool dark);
+    int pointsDrawn() const { return m_pointsDrawn; }
+    int shapesDrawn() const { return m_shapesDrawn; }
+
 protected:
     bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
@@ -95,6 +101,11 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void paintGrid(QPainter &painter);
+    void paintOrigin(QPainter &painter);
+    void paintRulers(QPainter &painter);
+    void paintMarkers(QPainter &painter);
+    void paintCapture(QPainter &painter);
     void startPan(QPoint pos, bool leftButton);
     void panStep(QPoint pos);
     void moveCentreByPixels(Point2 d);
@@ -140,4 +151,7 @@ private:
     bool m_printing = false;
     CanvasHost *m_host = nullptr;
     int m_animationTimer = 0;
+    QImage m_offscreen;
+    int m_pointsDrawn = 0;
+    int m_shapesDrawn = 0;
 };

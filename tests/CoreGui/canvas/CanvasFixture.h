@@ -60,6 +60,8 @@ public:
         calls << QStringLiteral("jogStep %1 %2 %3").arg(dx).arg(dy).arg(fromKeyboard);
     }
 
+    bool protocolIsGalvo() const override { return galvo; }
+
     QStringList take()
     {
         QStringList out = calls;
@@ -73,6 +75,7 @@ public:
     bool busy = false;
     bool active = true;
     bool continuous = false;
+    bool galvo = false;
 };
 
 // A canvas of 800 × 600 pixels over a 600 × 400 mm bed, with its own preferences, document,

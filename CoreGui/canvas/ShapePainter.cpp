@@ -1,0 +1,404 @@
+#include "ShapePainter.h"
+
+#include "ArrayShape.h"
+#include "BitmapShape.h"
+#include "CutLayer.h"
+#include "CutSetting.h"
+#include "GroupShape.h"
+#include "PathShape.h"
+#include "Shape.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <cmath>
+
+namespace {
+
+QVector<qreal> dashPattern(bool tool, bool selected, bool nested)
+{
+    if (selected) {
+        if (tool)
+            return nested ? QVector<qreal>{3, 1, 1, 1, 1, 1} : QVector<qreal>{3, 1};
+        return nested ? QVector<qreal>{7.5, 2.5, 2.5, 2.5, 2.5, 2.5} : QVector<qreal>{7.5, 2.5};
+    }
+    return {3, 1};
+}
+
+bool finitePoint(const QPointF &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// Local bounds of an outline's vertices and control points of its cubics.
+QRectF localBounds(const PathShape *path)
+{
+    QRectF r;
+    bool started = false;
+    for (int i = 0; i < path->verts.size(); ++i) {
+        const QPointF p = path->verts[i].pos.toQPointF();
+        if (!finitePoint(p))
+            continue;
+        if (!started) {
+            r = QRectF(p, QSizeF(0, 0));
+            started = true;
+        } else {
+            r.setLeft(std::min(r.left(), p.x()));
+            r.setRight(std::max(r.right(), p.x()));
+            r.setTop(std::min(r.top(), p.y()));
+            r.setBottom(std::max(r.bottom(), p.y()));
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+ShapePainter::ShapePainter(QPainter *painter) : m_painter(painter) {}
+
+QColor ShapePainter::fadedColour(const QColor &c, int grey)
+{
+    return QColor((c.red() + 2 * grey) / 3, (c.green() + 2 * grey) / 3, (c.blue() + 2 * grey) / 3);
+}
+
+QColor ShapePainter::layerColour(const CutSetting *setting)
+{
+    if (setting && setting->layer && setting->layer->colour.isValid())
+        return setting->layer->colour;
+    return Qt::black;
+}
+
+void ShapePainter::drawOutlineView(Shape *first)
+{
+    walk(first, 0, false);
+}
+
+void ShapePainter::drawFilledView(Shape *first)
+{
+    walk(first, 0, true);
+    for (auto it = m_order.constBegin(); it != m_order.constEnd(); ++it) {
+        const CutSetting *setting = it.value();
+        const QVector<DrawItem> &items = m_lists[setting];
+        const bool image = setting && setting->isImage();
+        const bool fill = setting && (setting->hasScan() || setting->hasOffsetFill());
+        if (fill && !image) {
+            QPainterPath normal;
+            QPainterPath copies;
+            normal.setFillRule(Qt::OddEvenFill);
+            copies.setFillRule(Qt::OddEvenFill);
+            for (const DrawItem &item : items) {
+                if (item.shape->isHidden())
+                    continue;
+                PathShape *outline = item.shape->toPath();
+                if (!outline)
+                    continue;
+                if (!item.shape->isClosed() && !outline->isClosedLoop())
+                    continue;
+                appendFillContours(item.shape, item.world,
+                                   (item.flags & ItemArrayCopy) ? copies : normal);
+            }
+            m_painter->setRenderHint(QPainter::Antialiasing, false);
+            const QColor colour = monochrome ? QColor(Qt::black) : layerColour(setting);
+            const QColor faded = monochrome ? colour : fadedColour(colour, backgroundGrey);
+            m_painter->fillPath(normal, setting->doOutput ? colour : faded);
+            m_painter->fillPath(copies, faded);
+            for (const DrawItem &item : items)
+                drawOutline(item.shape, item.world, 0, item.flags);
+        }
+        m_painter->setRenderHint(QPainter::Antialiasing, antialiasing);
+        if (!image && (setting->hasLine() || setting->isTool() || (fill && antialiasing))) {
+            for (const DrawItem &item : items)
+                drawOutline(item.shape, item.world, 0, item.flags);
+        }
+        for (const DrawItem &item : items) {
+            if (item.flags & ItemArrayCopy)
+                drawOutline(item.shape, item.world, 1, item.flags);
+        }
+        if (image) {
+            for (const DrawItem &item : items)
+                drawBitmap(item.shape, item.world, item.flags);
+        }
+    }
+    m_lists.clear();
+    m_order.clear();
+}
+
+void ShapePainter::walk(Shape *first, int flags, bool collect)
+{
+    for (Shape *s = first; s; s = s->nextShape())
+        visit(s, nullptr, flags, collect, true);
+}
+
+void ShapePainter::visit(Shape *shape, const Transform2 *extra, int flags, bool collect,
+                         bool checkBounds)
+{
+    if (checkBounds && !extra && !shape->boundingBox().intersects(visibleWorld))
+        return;
+    int own = flags;
+    if (!(flags & ItemArrayCopy) && shape->testUser(Shape::selected))
+        own |= ItemSelected;
+    switch (shape->type()) {
+    case Shape::Kind_Group: {
+        auto *group = static_cast<GroupShape *>(shape);
+        for (Shape *c = group->firstChild(); c; c = c->nextShape())
+            visit(c, extra, own | ItemNested, collect, checkBounds);
+        return;
+    }
+    case Shape::Kind_VirtualArray: {
+        auto *array = static_cast<ArrayShape *>(shape);
+        array->regenerate(false);
+        const QVector<QVector<Transform2>> cells = array->instanceTransforms();
+        bool firstCell = true;
+        for (const QVector<Transform2> &row : cells) {
+            for (const Transform2 &cell : row) {
+                if (firstCell) {
+                    firstCell = false;
+                    continue;
+                }
+                for (Shape *source : array->sources()) {
+                    if (source)
+                        visit(source, &cell, (own & ItemNested) | ItemArrayCopy, collect, false);
+                }
+            }
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    Transform2 world = shape->worldTransform();
+    if (extra)
+        world = world * *extra;
+    emitItem(shape, world, own, collect);
+}
+
+void ShapePainter::emitItem(Shape *shape, const Transform2 &world, int flags, bool collect)
+{
+    ++shapesDrawn;
+    if (collect) {
+        const CutSetting *setting = shape->cutSetting;
+        if (!setting)
+            return;
+        bool known = false;
+        auto it = m_order.find(setting->priority);
+        if (it == m_order.end())
+            m_order.insert(setting->priority, setting);
+        else
+            known = true;
+        if (known && it.value() != setting)
+            return;
+        m_lists[setting].append({shape, flags, world});
+        return;
+    }
+    if (shape->type() == Shape::Kind_Bitmap) {
+        drawBitmap(shape, world, flags);
+        return;
+    }
+    drawOutline(shape, world, 0, flags);
+    if (flags & ItemArrayCopy)
+        drawOutline(shape, world, 1, flags);
+}
+
+void ShapePainter::flush()
+{
+    if (m_poly.size() == 1)
+        m_painter->drawPoint(m_poly.first());
+    else if (m_poly.size() > 1)
+        m_painter->drawPolyline(m_poly.constData(), m_poly.size());
+    pointsDrawn += m_poly.size();
+    m_poly.clear();
+}
+
+void ShapePainter::flatten(const QPointF &p0, const QPointF &p1, const QPointF &p2,
+                           const QPointF &p3, int depth, QVector<QPointF> &out) const
+{
+    const QPointF m = (p0 + 3 * p1 + 3 * p2 + p3) / 8.0;
+    const QPointF c = (p0 + p3) / 2.0;
+    const QPointF d = m - c;
+    const double err = d.x() * d.x() + d.y() * d.y();
+    const QPointF chord = p3 - p0;
+    const double chordSq = chord.x() * chord.x() + chord.y() * chord.y();
+    const bool fine = err <= toleranceSq && (depth > 0 || chordSq <= 2.0 * toleranceSq);
+    if (fine) {
+        out.append(m);
+        return;
+    }
+    if (depth > 9)
+        return;
+    const QPointF p01 = (p0 + p1) / 2, p12 = (p1 + p2) / 2, p23 = (p2 + p3) / 2;
+    const QPointF a = (p01 + p12) / 2, b = (p12 + p23) / 2;
+    flatten(p0, p01, a, m, depth + 1, out);
+    out.append(m);
+    flatten(m, b, p23, p3, depth + 1, out);
+}
+
+void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, int flags)
+{
+    if (!shape || shape->isHidden())
+        return;
+    PathShape *outline = shape->toPath();
+    if (!outline || outline->prims.size() == 0)
+        return;
+    const CutSetting *setting = shape->cutSetting;
+    const bool tool = setting && setting->isTool();
+    const bool selected = (flags & ItemSelected) && !(flags & ItemArrayCopy);
+    const QColor colour = layerColour(setting);
+    QPen pen(colour, 0);
+    pen.setCosmetic(true);
+    bool aa = antialiasing;
+    if (monochrome) {
+        pen = QPen(Qt::black, 0);
+        pen.setCosmetic(true);
+    } else if (pass == 1) {
+        pen.setColor(colour.value() <= 80 ? Qt::white : Qt::black);
+        pen.setDashPattern({20, 20});
+    } else {
+        if (tool) {
+            pen.setDashPattern({3, 1});
+            aa = false;
+        } else if (setting && !setting->doOutput) {
+            pen.setColor(fadedColour(colour, backgroundGrey));
+        }
+        if (selected) {
+            pen.setStyle(Qt::CustomDashLine);
+            pen.setDashPattern(dashPattern(tool, true, flags & ItemNested));
+            pen.setDashOffset(outline->direction == 1 ? animation : -animation);
+        }
+    }
+    m_painter->setPen(pen);
+    m_painter->setRenderHint(QPainter::Antialiasing, aa);
+
+    const QTransform toScreen = world * view;
+    const QRectF local = localBounds(outline);
+    const QRectF screenBox = toScreen.mapRect(local);
+    const double w = screenBox.width();
+    const double h = screenBox.height();
+    if (!(std::isfinite(w) && std::isfinite(h)))
+        return;
+    if (w <= 1 && h <= 1) {
+        m_painter->drawPoint(screenBox.center());
+        ++pointsDrawn;
+        m_painter->setRenderHint(QPainter::Antialiasing, antialiasing);
+        return;
+    }
+    const bool curves = w > 2 && h > 2;
+    const QRectF screen(screenRect.x, screenRect.y, screenRect.width, screenRect.height);
+    const int nv = outline->verts.size();
+    int lastEnd = -1;
+    QVector<QPointF> pieces;
+    m_poly.clear();
+    for (int i = 0; i < outline->prims.size(); ++i) {
+        const PathPrim &prim = outline->prims[i];
+        if (prim.start < 0 || prim.start >= nv || prim.end < 0 || prim.end >= nv)
+            continue;
+        const PathVertex &a = outline->verts[prim.start];
+        const PathVertex &b = outline->verts[prim.end];
+        const QPointF s = toScreen.map(a.pos.toQPointF());
+        const QPointF e = toScreen.map(b.pos.toQPointF());
+        if (!finitePoint(s) || !finitePoint(e))
+            continue;
+        if (prim.start != lastEnd || m_poly.isEmpty()) {
+            flush();
+            m_poly.append(s);
+        }
+        lastEnd = prim.end;
+        if (prim.kind == PathPrim::Cubic && curves) {
+            const QPointF c1 = toScreen.map(a.cp1.toQPointF());
+            const QPointF c2 = toScreen.map(b.cp2.toQPointF());
+            QRectF box(s, QSizeF(0, 0));
+            for (const QPointF &p : {e, c1, c2}) {
+                box.setLeft(std::min(box.left(), p.x()));
+                box.setRight(std::max(box.right(), p.x()));
+                box.setTop(std::min(box.top(), p.y()));
+                box.setBottom(std::max(box.bottom(), p.y()));
+            }
+            if (!box.intersects(screen) && !screen.contains(box.topLeft())) {
+                flush();
+                m_poly.append(e);
+                continue;
+            }
+            pieces.clear();
+            flatten(s, c1, c2, e, 0, pieces);
+            m_poly += pieces;
+            m_poly.append(e);
+            continue;
+        }
+        const QPointF last = m_poly.last();
+        if (std::abs(e.x() - last.x()) + std::abs(e.y() - last.y()) >= 0.5)
+            m_poly.append(e);
+    }
+    flush();
+    m_painter->setRenderHint(QPainter::Antialiasing, antialiasing);
+}
+
+void ShapePainter::appendFillContours(Shape *shape, const Transform2 &world, QPainterPath &path)
+{
+    PathShape *outline = shape->toPath();
+    const QTransform toScreen = world * view;
+    const QRectF box = toScreen.mapRect(localBounds(outline));
+    if (!(box.width() > 2 || box.height() > 2))
+        return;
+    const bool curves = box.width() > 2 && box.height() > 2;
+    const int nv = outline->verts.size();
+    int lastEnd = -1;
+    QVector<QPointF> pieces;
+    for (int i = 0; i < outline->prims.size(); ++i) {
+        const PathPrim &prim = outline->prims[i];
+        if (prim.start < 0 || prim.start >= nv || prim.end < 0 || prim.end >= nv)
+            continue;
+        const PathVertex &a = outline->verts[prim.start];
+        const PathVertex &b = outline->verts[prim.end];
+        const QPointF s = toScreen.map(a.pos.toQPointF());
+        const QPointF e = toScreen.map(b.pos.toQPointF());
+        if (!finitePoint(s) || !finitePoint(e))
+            continue;
+        if (prim.start != lastEnd)
+            path.moveTo(s);
+        lastEnd = prim.end;
+        if (prim.kind == PathPrim::Cubic && curves) {
+            pieces.clear();
+            flatten(s, toScreen.map(a.cp1.toQPointF()), toScreen.map(b.cp2.toQPointF()), e, 0,
+                    pieces);
+            for (const QPointF &p : pieces)
+                path.lineTo(p);
+        }
+        path.lineTo(e);
+    }
+}
+
+void ShapePainter::drawBitmap(Shape *shape, const Transform2 &world, int flags)
+{
+    if (!shape || shape->isHidden() || !shape->cutSetting)
+        return;
+    auto *bitmap = static_cast<BitmapShape *>(shape);
+    PathShape *outline = shape->toPath();
+    if (!outline)
+        return;
+    const QRectF local = localBounds(outline);
+    const QTransform toScreen = world * view;
+    const double sx = std::hypot(toScreen.m11(), toScreen.m12());
+    const double sy = std::hypot(toScreen.m21(), toScreen.m22());
+    const QPixmap pixmap = bitmap->previewPixmap(std::min(sx, sy) * local.width()
+                                                 / std::max(1.0, double(bitmap->sourceImage
+                                                     ? bitmap->sourceImage->width() : 1)));
+    m_painter->save();
+    m_painter->setTransform(toScreen);
+    if (!pixmap.isNull()) {
+        m_painter->setOpacity(!shape->cutSetting->doOutput ? 0.2
+                              : (flags & ItemArrayCopy) ? 0.5 : 1.0);
+        // Image rows run down; the world's y runs up.
+        m_painter->translate(0, local.top() + local.bottom());
+        m_painter->scale(1, -1);
+        m_painter->drawPixmap(local, pixmap, QRectF(pixmap.rect()));
+    }
+    m_painter->restore();
+    if ((flags & ItemSelected) && !(flags & ItemArrayCopy)) {
+        QPen pen(layerColour(shape->cutSetting), 0);
+        pen.setCosmetic(true);
+        pen.setStyle((flags & ItemNested) ? Qt::DashDotLine : Qt::DashLine);
+        pen.setDashOffset(animation);
+        m_painter->setPen(pen);
+        m_painter->drawPolygon(toScreen.map(QPolygonF(local)));
+    }
+}
