@@ -28,6 +28,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -899,6 +901,90 @@ void EditWindow::paintEvent(QPaintEvent *event)
 
     QPainter widgetPainter(this);
     widgetPainter.drawImage(exposed, m_offscreen, exposed);
+}
+
+int EditWindow::print(bool colour)
+{
+    const int count = CurrentDocument ? CurrentDocument->shapeCount() : 0;
+    if (count == 0)
+        return 0;
+    QPrinter printer(QPrinter::HighResolution);
+    const bool offerSelection = CurrentSelection && !CurrentSelection->shapes.isEmpty();
+    bool accepted = false;
+    if (printDialog) {
+        accepted = printDialog(printer, offerSelection);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(tr("Print your design"));
+        if (offerSelection)
+            dialog.setOption(QAbstractPrintDialog::PrintSelection);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
+        return count;
+    const QRectF pixels = printer.pageRect(QPrinter::DevicePixel);
+    const QRectF mm = printer.pageRect(QPrinter::Millimeter);
+    if (DebugLogging() && mm.width() > 0)
+        logLine(QStringLiteral("Page DPmm: %1 DPI: %2")
+                    .arg(pixels.width() / mm.width())
+                    .arg(pixels.width() / mm.width() * 25.4));
+    const float savedZoom = m_zoom;
+    const float savedX = m_centreX;
+    const float savedY = m_centreY;
+    m_printing = true;
+    QPainter painter;
+    if (painter.begin(&printer)) {
+        printPage(painter, pixels.size(), mm.size(), colour);
+        painter.end();
+    }
+    m_printing = false;
+    m_zoom = savedZoom;
+    m_centreX = savedX;
+    m_centreY = savedY;
+    updateTransform();
+    update();
+    return count;
+}
+
+void EditWindow::printPage(QPainter &painter, QSizeF pagePixels, QSizeF pageMm, bool colour)
+{
+    if (!CurrentDocument || !(pagePixels.width() > 0) || !(pagePixels.height() > 0))
+        return;
+    QVector<Shape *> top;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+        top << s;
+    bool any = false;
+    const Rect2 bounds = Shape::unionOfBounds(top, &any);
+    if (!any || !std::isfinite(bounds.width) || !std::isfinite(bounds.height))
+        return;
+    const double W = pagePixels.width();
+    const double H = pagePixels.height();
+    const double s = std::min(W / std::max(double(bounds.width), pageMm.width()),
+                              H / std::max(double(bounds.height), pageMm.height()));
+    if (!(s > 0) || !std::isfinite(s))
+        return;
+    const Prefs &prefs = CanvasPrefs();
+    const Point2 centre = bounds.center();
+    QTransform view;
+    view.translate(W * 0.5, H * 0.5);
+    view.scale(prefs.mirrorX ? -s : s, prefs.mirrorY ? s : -s);
+    view.translate(-centre.x, -centre.y);
+    const QTransform toWorld = view.inverted();
+    ViewMmPerPixel = float(1.0 / s);
+    ViewPixelsPerMm = float(s);
+    const float tol = std::isfinite(prefs.displayTolerance) && prefs.displayTolerance > 0.0f
+                          ? prefs.displayTolerance : 1.0f;
+    ShapePainter shapes(&painter);
+    shapes.view = view;
+    shapes.visibleWorld = Rect2(Point2(toWorld.map(QPointF(0, 0))), Point2(toWorld.map(QPointF(W, H))));
+    shapes.screenRect = Rect2(0, 0, float(W), float(H));
+    shapes.toleranceSq = tol * tol;
+    shapes.backgroundGrey = 255;
+    // Crisp one-pixel lines: the printer's own resolution does the smoothing.
+    shapes.antialiasing = false;
+    shapes.printing = true;
+    shapes.monochrome = !colour;
+    shapes.drawPrintView(CurrentDocument->firstShape());
 }
 
 void EditWindow::paintCapture(QPainter &painter)

@@ -10,12 +10,14 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BackgroundCapture;
 class CanvasHost;
 class QKeyEvent;
 class QPainter;
+class QPrinter;
 class UITool;
 
 // The design canvas: shows the work area at a zoom and pan with the device's axis mirrors,
@@ -80,6 +82,14 @@ public:
     bool laserMarkerShown() const { return m_laserMarkerShown; }
     Point2 laserPosition() const { return {m_laserX, m_laserY}; }
     float captureOpacity = 0.5f;
+
+    // Prints the whole design on one page, true size when it fits, else shrunk to fit; in
+    // layer colours or black. Returns the document's shape count; nothing prints for 0.
+    int print(bool colour);
+    // Asks for the printer; true to print. Null shows the print dialog; tests script it.
+    std::function<bool(QPrinter &printer, bool offerSelection)> printDialog;
+    // Draws the design onto a page of the given pixel and millimetre size.
+    void printPage(QPainter &painter, QSizeF pagePixels, QSizeF pageMm, bool colour);
 
     // The grid line shade for "GridShade" on the light or the dark background.
     static int gridShadeFor(int shade, bool dark);

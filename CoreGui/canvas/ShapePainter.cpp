@@ -77,8 +77,7 @@ void ShapePainter::drawOutlineView(Shape *first)
 void ShapePainter::drawFilledView(Shape *first)
 {
     walk(first, 0, true);
-    for (auto it = m_order.constBegin(); it != m_order.constEnd(); ++it) {
-        const CutSetting *setting = it.value();
+    for (const CutSetting *setting : orderedLayers()) {
         const QVector<DrawItem> &items = m_lists[setting];
         const bool image = setting && setting->isImage();
         const bool fill = setting && (setting->hasScan() || setting->hasOffsetFill());
@@ -122,6 +121,44 @@ void ShapePainter::drawFilledView(Shape *first)
     }
     m_lists.clear();
     m_order.clear();
+}
+
+void ShapePainter::drawPrintView(Shape *first)
+{
+    walk(first, 0, true);
+    for (const CutSetting *setting : orderedLayers()) {
+        const QVector<DrawItem> &items = m_lists[setting];
+        const QColor colour = monochrome ? QColor(Qt::black) : layerColour(setting);
+        if (setting->hasScan() || setting->hasOffsetFill()) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const DrawItem &item : items) {
+                PathShape *outline = item.shape->isHidden() ? nullptr : item.shape->toPath();
+                if (outline && (item.shape->isClosed() || outline->isClosedLoop()))
+                    appendFillContours(item.shape, item.world, path);
+            }
+            m_painter->fillPath(path, colour);
+        }
+        if (setting->hasLine()) {
+            m_painter->setBrush(Qt::NoBrush);
+            for (const DrawItem &item : items)
+                drawOutline(item.shape, item.world, 0, 0);
+        }
+        if (setting->isImage()) {
+            for (const DrawItem &item : items)
+                drawBitmap(item.shape, item.world, 0);
+        }
+    }
+    m_lists.clear();
+    m_order.clear();
+}
+
+QVector<const CutSetting *> ShapePainter::orderedLayers() const
+{
+    QVector<const CutSetting *> out;
+    for (const QVector<const CutSetting *> &same : m_order)
+        out += same;
+    return out;
 }
 
 void ShapePainter::walk(Shape *first, int flags, bool collect)
@@ -180,15 +217,13 @@ void ShapePainter::emitItem(Shape *shape, const Transform2 &world, int flags, bo
         const CutSetting *setting = shape->cutSetting;
         if (!setting)
             return;
-        bool known = false;
-        auto it = m_order.find(setting->priority);
-        if (it == m_order.end())
-            m_order.insert(setting->priority, setting);
-        else
-            known = true;
-        if (known && it.value() != setting)
-            return;
-        m_lists[setting].append({shape, flags, world});
+        // Layers sharing a priority are drawn in the order met, none left out.
+        auto list = m_lists.find(setting);
+        if (list == m_lists.end()) {
+            m_order[setting->priority].append(setting);
+            list = m_lists.insert(setting, {});
+        }
+        list->append({shape, flags, world});
         return;
     }
     if (shape->type() == Shape::Kind_Bitmap) {
@@ -247,9 +282,8 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
     QPen pen(colour, 0);
     pen.setCosmetic(true);
     bool aa = antialiasing;
-    if (monochrome) {
-        pen = QPen(Qt::black, 0);
-        pen.setCosmetic(true);
+    if (printing) {
+        pen = monochrome ? QPen(Qt::black, 1) : QPen(colour, 0);
     } else if (pass == 1) {
         pen.setColor(colour.value() <= 80 ? Qt::white : Qt::black);
         pen.setDashPattern({20, 20});
@@ -276,13 +310,13 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
     const double h = screenBox.height();
     if (!(std::isfinite(w) && std::isfinite(h)))
         return;
-    if (w <= 1 && h <= 1) {
+    if (w <= 1 && h <= 1 && !printing) {
         m_painter->drawPoint(screenBox.center());
         ++pointsDrawn;
         m_painter->setRenderHint(QPainter::Antialiasing, antialiasing);
         return;
     }
-    const bool curves = w > 2 && h > 2;
+    const bool curves = printing || (w > 2 && h > 2);
     const QRectF screen(screenRect.x, screenRect.y, screenRect.width, screenRect.height);
     const int nv = outline->verts.size();
     int lastEnd = -1;
@@ -313,7 +347,7 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
                 box.setTop(std::min(box.top(), p.y()));
                 box.setBottom(std::max(box.bottom(), p.y()));
             }
-            if (!box.intersects(screen) && !screen.contains(box.topLeft())) {
+            if (!printing && !box.intersects(screen) && !screen.contains(box.topLeft())) {
                 flush();
                 m_poly.append(e);
                 continue;
@@ -325,7 +359,7 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
             continue;
         }
         const QPointF last = m_poly.last();
-        if (std::abs(e.x() - last.x()) + std::abs(e.y() - last.y()) >= 0.5)
+        if (printing || std::abs(e.x() - last.x()) + std::abs(e.y() - last.y()) >= 0.5)
             m_poly.append(e);
     }
     flush();
@@ -384,9 +418,12 @@ void ShapePainter::drawBitmap(Shape *shape, const Transform2 &world, int flags)
                                                      ? bitmap->sourceImage->width() : 1)));
     m_painter->save();
     m_painter->setTransform(toScreen);
+    if (printing)
+        m_painter->rotate(0.00001);
     if (!pixmap.isNull()) {
-        m_painter->setOpacity(!shape->cutSetting->doOutput ? 0.2
-                              : (flags & ItemArrayCopy) ? 0.5 : 1.0);
+        if (!printing)
+            m_painter->setOpacity(!shape->cutSetting->doOutput ? 0.2
+                                  : (flags & ItemArrayCopy) ? 0.5 : 1.0);
         // Image rows run down; the world's y runs up.
         m_painter->translate(0, local.top() + local.bottom());
         m_painter->scale(1, -1);

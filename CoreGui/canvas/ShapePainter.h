@@ -34,12 +34,16 @@ public:
     float animation = 0.0f;
     // Printing in monochrome: black fills and one-pixel black lines.
     bool monochrome = false;
+    // Print colours: no fading, selection marks or contrast passes; every step drawn.
+    bool printing = false;
     int pointsDrawn = 0;
     int shapesDrawn = 0;
 
     // Walks the shape list from first (a top-level or child list).
     void drawOutlineView(Shape *first);
     void drawFilledView(Shape *first);
+    // The filled view with print colours, layer by layer.
+    void drawPrintView(Shape *first);
 
     // One shape's outline under world (pass 0 normal, 1 contrast).
     void drawOutline(Shape *shape, const Transform2 &world, int pass, int flags);
@@ -61,6 +65,7 @@ private:
     void emitItem(Shape *shape, const Transform2 &world, int flags, bool collect);
     void drawBitmap(Shape *shape, const Transform2 &world, int flags);
     void flush();
+    QVector<const CutSetting *> orderedLayers() const;
     void flatten(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3,
                  int depth, QVector<QPointF> &out) const;
     // Appends the outline's screen points to path as closed contours; false when none.
@@ -69,5 +74,5 @@ private:
     QPainter *m_painter;
     QVector<QPointF> m_poly;
     QMap<const CutSetting *, QVector<DrawItem>> m_lists;
-    QMap<int, const CutSetting *> m_order;
+    QMap<int, QVector<const CutSetting *>> m_order;
 };

@@ -259,6 +259,21 @@ TEST_F(CanvasPaintTest, FilledViewFillsClosedShapesOnly)
     EXPECT_GE(lineRow(image, bottom.x(), bottom.y(), image.pixel(cup)), 0);
 }
 
+TEST_F(CanvasPaintTest, FilledViewDrawsLayersThatShareAPriority)
+{
+    prefs.filledView = true;
+    TestLayer first(1, 1);
+    first.record.colour = QColor(0, 128, 0);
+    TestLayer second(2, 1);
+    second.record.colour = QColor(0, 0, 128);
+    first.setting.priority = second.setting.priority = 3;
+    doc.addShape(rectOn(&first, 100, 100, 50, 50), false);
+    doc.addShape(rectOn(&second, 300, 100, 50, 50), false);
+    const QImage image = paint();
+    EXPECT_EQ(image.pixel(screen(125, 125)), qRgb(0, 128, 0));
+    EXPECT_EQ(image.pixel(screen(325, 125)), qRgb(0, 0, 128));
+}
+
 TEST_F(CanvasPaintTest, CurvesAreDrawn)
 {
     TestLayer layer(1);
