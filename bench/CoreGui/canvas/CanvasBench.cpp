@@ -1,6 +1,7 @@
-// A pointer move over the canvas into a tool that hovers as the selection tool does (object
-// and grid snap, then the alignment guides), and the click hit test, on scenes of lines,
-// rectangles and curves over 8 layers: both must fit one 60 Hz frame (16 ms).
+// A repaint of the whole bed, a pointer move over the canvas into a tool that hovers as the
+// selection tool does (object and grid snap, then the alignment guides), and the click hit
+// test, on scenes of lines, rectangles and curves over 8 layers: each must fit one 60 Hz
+// frame (16 ms).
 #include "BenchSupport.h"
 
 #include "CanvasGlobals.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -202,6 +204,22 @@ void ClickHitTest(benchmark::State &state)
     }
 }
 
+// A repaint of the whole bed: outline or filled view (half the layers fill), antialiasing
+// off or on.
+void Repaint(benchmark::State &state)
+{
+    Scene scene(int(state.range(0)));
+    scene.prefs.filledView = state.range(1) != 0;
+    scene.prefs.antialiasing = state.range(2) != 0;
+    for (int i = 4; i < 8; ++i)
+        scene.layers.settings[size_t(i)].subLayers.first().type = 1;
+    scene.view(false);
+    for (auto _ : state) {
+        const QPixmap shot = scene.canvas->grab();
+        benchmark::DoNotOptimize(shot.cacheKey());
+    }
+}
+
 // What the first pointer move after an edit pays: the index is built again.
 void IndexRebuild(benchmark::State &state)
 {
@@ -222,6 +240,10 @@ BENCHMARK(ClickHitTest)
         ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
         ->ArgNames({"shapes", "zoomed"})
         ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Repaint)
+        ->ArgsProduct({{10000}, {0, 1}, {0, 1}})
+        ->ArgNames({"shapes", "filled", "antialiasing"})
+        ->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexRebuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
