@@ -193,6 +193,27 @@ TEST_F(CanvasPaintTest, ToolLayerIsDashedAndNeverAntialiased)
     EXPECT_GT(inked, 2 * gaps);
 }
 
+TEST_F(CanvasPaintTest, SelectedShapeIsDashed)
+{
+    TestLayer layer(1);
+    PathShape *plain = addLine(100, 200, 305, &layer);
+    PathShape *chosen = addLine(100, 200, 105, &layer);
+    chosen->setUser(Shape::selected, true);
+    (void)plain;
+    const QImage image = paint();
+    auto gapsOn = [&](float y) {
+        const QPoint a = screen(155, y);
+        const int row = lineRow(image, a.x(), a.y(), light);
+        int gaps = 0;
+        for (int x = screen(110, y).x(); x <= screen(190, y).x(); ++x)
+            gaps += image.pixel(x, row) != qRgb(0, 0, 0) ? 1 : 0;
+        return row < 0 ? -1 : gaps;
+    };
+    // Grid lines cross the solid line under it, not through it: the shape is drawn on top.
+    EXPECT_EQ(gapsOn(305), 0);
+    EXPECT_GT(gapsOn(105), 10);
+}
+
 TEST_F(CanvasPaintTest, SubPixelShapeShowsAsOneDot)
 {
     TestLayer layer(1);
