@@ -5,6 +5,8 @@
 #include "MessageBoxes.h"
 #include "PathShape.h"
 #include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
 #include "RectShape.h"
 
 #include <QBuffer>
@@ -166,6 +168,9 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         return nullptr;
     }
     colorMap.assignLayers();
+    if (CurrentDocument)
+        for (const auto &link : qAsConst(pendingLinks))
+            CurrentDocument->linkShapes(link.first, link.second);
     result->invalidate();
     return result;
 }
@@ -301,6 +306,8 @@ void SVGTranslator::readElements(const QDomElement &element, const Transform2 &t
             readRect(c, t, parent, colour);
         } else if (name == QLatin1String("line")) {
             readLine(c, t, parent, colour);
+        } else if (name == QLatin1String("image")) {
+            readImage(c, t, parent, colour);
         } else if (name == QLatin1String("symbol")) {
             readSymbol(c, colour);
         } else if (name == QLatin1String("style")) {

@@ -7,9 +7,11 @@
 #include <QColor>
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
+class BitmapShape;
 class GroupShape;
 class PathShape;
 class QDomElement;
@@ -78,6 +80,9 @@ private:
     void readEllipse(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour,
                      bool circle);
     void readLine(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void readImage(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    void placeImage(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour,
+                    BitmapShape *bitmap);
     void readStyleSheet(const QDomElement &element);
     void storeDefinition(const QDomElement &element, Shape *shape, const Transform2 &t);
 
@@ -102,6 +107,8 @@ public:
 
 private:
     QHash<Shape *, QColor> shapeColours;
+    // Bitmap and clip-mask pairs, recorded in the document once the import has succeeded.
+    QVector<QPair<Shape *, Shape *>> pendingLinks;
     qint64 shapeTotal = 0;
     int depth = 0;
     bool stopped = false;

@@ -1,6 +1,7 @@
 // SVG drawings read into shapes: sizes, viewports, path data, colours, groups and bad input.
 #include "SVGTranslator.h"
 
+#include "BitmapShape.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
@@ -590,6 +591,67 @@ TEST_F(SvgImport, EntityExpansionStaysBounded)
     auto tree = import(svg);
     if (tree)
         EXPECT_EQ(leaves(tree.get()).size(), 1);
+}
+
+TEST_F(SvgImport, EmbeddedImages)
+{
+    // A 1 x 1 PNG.
+    const QByteArray png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    struct Case { QByteArray body; bool bitmap; };
+    const Case cases[] = {
+        {"<image x=\"5\" y=\"5\" width=\"10\" height=\"20\" href=\"" + png + "\"/>", true},
+        {"<image width=\"10\" height=\"20\" xlink:href=\"" + png
+             + "\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>",
+         true},
+        {"<image width=\"10\" height=\"20\" href=\"data:image/png;base64,AAAAAAAA\"/>", false}, // undecodable
+        {"<image width=\"10\" height=\"20\" href=\"picture.png\"/>", false},                  // linked file
+        {"<image width=\"10\" height=\"20\" href=\"data:image/png,abc\"/>", false},           // not Base64
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        auto tree = import(doc("", c.body + "<path d=\"M0 0 L1 1\" stroke=\"red\"/>"));
+        ASSERT_TRUE(tree);
+        const QVector<Shape *> all = leaves(tree.get());
+        EXPECT_EQ(all.size(), c.bitmap ? 2 : 1);
+        if (!c.bitmap)
+            continue;
+        auto *b = static_cast<BitmapShape *>(all[0]);
+        ASSERT_EQ(b->type(), Shape::Kind_Bitmap);
+        const float x0 = c.body.contains("x=\"5\"") ? 5.0f : 0.0f;
+        // Top-left on (x, y) of the page, stretched to 10 x 20 without keeping the aspect.
+        const Point2 a = b->transform.map(Point2(-b->halfWidth, b->halfHeight));
+        const Point2 z = b->transform.map(Point2(b->halfWidth, -b->halfHeight));
+        EXPECT_NEAR(std::min(a.x, z.x), x0, 1e-3);
+        EXPECT_NEAR(std::fabs(z.x - a.x), 10, 1e-3);
+        EXPECT_NEAR(std::max(a.y, z.y), -x0, 1e-3);
+        EXPECT_NEAR(std::fabs(z.y - a.y), 20, 1e-3);
+    }
+}
+
+TEST_F(SvgImport, ClipPathBecomesTheBitmapsMaskOnTheFirstToolLayer)
+{
+    const QByteArray png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    auto tree = import(doc("", "<defs><clipPath id=\"c\"><circle cx=\"5\" cy=\"5\" r=\"5\"/></clipPath></defs>"
+                               "<g transform=\"translate(100 0)\"><image width=\"10\" height=\"10\" clip-path=\"url(#c)\" href=\""
+                               + png + "\"/></g>"));
+    ASSERT_TRUE(tree);
+    BitmapShape *bitmap = nullptr;
+    Shape *mask = nullptr;
+    for (Shape *s : leaves(tree.get())) {
+        if (s->type() == Shape::Kind_Bitmap)
+            bitmap = static_cast<BitmapShape *>(s);
+        else
+            mask = s;
+    }
+    ASSERT_TRUE(bitmap);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(bitmap->mask, mask);
+    EXPECT_EQ(mask->cutSetting, layerCutSetting(30, false));
+    // The copy is placed where the image is: the circle's centre at (105, -5).
+    EXPECT_EQ(mask->type(), Shape::Kind_Ellipse);
+    const Point2 centre = mask->transform.map(Point2(0, 0));
+    EXPECT_NEAR(centre.x, 105, 1e-3);
+    EXPECT_NEAR(centre.y, -5, 1e-3);
 }
 
 TEST(SvgLength, ValueAndUnit)
