@@ -143,6 +143,15 @@ public:
     // a quarter turn each; true when an arc was made.
     bool fitCurves(float tolerance);
 
+    // Stroke building, as the SHX interpreter draws: a segment continues from the last vertex
+    // when that is a plain vertex at its start. Equal end points draw nothing, except an arc
+    // asked to be a whole circle.
+    void addLine(Point2 from, Point2 to);
+    void addArc(Point2 from, Point2 to, Point2 centre, float radius, float startAngle,
+                float endAngle, bool clockwise, bool wholeCircle = false);
+    // A circular arc of signed height h over the chord; positive turns counter-clockwise.
+    void addBulge(Point2 from, Point2 to, float h);
+
     PathPrimArray prims;
     PathVertArray verts;
     int startV = -1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZTFont.h"
+#include "PrefsFontEntry.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -218,9 +218,9 @@ public:
     float machineSettingsSizeY = -1.0f;
     QString language;
     QString shxPath;
-    QVector<ZTFont> fontFavorites;
-    QVector<ZTFont> fontRecents;
-    QVector<ZTFont> fontsHidden;
+    QVector<PrefsFontEntry> fontFavorites;
+    QVector<PrefsFontEntry> fontRecents;
+    QVector<PrefsFontEntry> fontsHidden;
     bool fontsShowTTF = true;
     bool fontsShowSHX = true;
     bool showSystemFonts = false; // run-time

@@ -133,19 +133,19 @@ void appendStrings(const QJsonValue &v, QStringList &list, int limit)
     }
 }
 
-QJsonArray fontsToJson(const QVector<ZTFont> &fonts)
+QJsonArray fontsToJson(const QVector<PrefsFontEntry> &fonts)
 {
     QJsonArray out;
-    for (const ZTFont &font : fonts) {
+    for (const PrefsFontEntry &font : fonts) {
         QJsonObject obj;
-        obj.insert(QLatin1String("flags"), font.flags);
+        obj.insert(QLatin1String("flags"), font.kind);
         obj.insert(QLatin1String("name"), font.name);
         out.append(obj);
     }
     return out;
 }
 
-void appendFonts(const QJsonValue &v, QVector<ZTFont> &fonts)
+void appendFonts(const QJsonValue &v, QVector<PrefsFontEntry> &fonts)
 {
     if (!v.isArray())
         return;
@@ -153,8 +153,8 @@ void appendFonts(const QJsonValue &v, QVector<ZTFont> &fonts)
         if (!e.isObject())
             continue;
         const QJsonObject obj = e.toObject();
-        ZTFont font;
-        readValue(obj.value(QLatin1String("flags")), font.flags);
+        PrefsFontEntry font;
+        readValue(obj.value(QLatin1String("flags")), font.kind);
         readValue(obj.value(QLatin1String("name")), font.name);
         fonts.append(font);
     }

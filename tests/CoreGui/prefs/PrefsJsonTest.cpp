@@ -367,16 +367,15 @@ TEST_F(PrefsJson, WindowStateIsLowerCaseHex)
 TEST_F(PrefsJson, FontListsAreAppendedWithFlagsAndName)
 {
     Prefs p;
-    p.fontRecents.append(ZTFont{0, QString(), QStringLiteral("Kept"), QFont()});
+    p.fontRecents.append(PrefsFontEntry{0, QStringLiteral("Kept")});
     p.fromJson(parse(R"({"FontRecents": [{"flags": 2, "name": "romans.shx", "family": "x"},
                                          {"name": 5}, 7]})"));
     ASSERT_EQ(p.fontRecents.size(), 3);
     EXPECT_EQ(p.fontRecents[0].name, QStringLiteral("Kept"));
-    EXPECT_EQ(p.fontRecents[1].flags, 2);
+    EXPECT_EQ(p.fontRecents[1].kind, 2);
     EXPECT_TRUE(p.fontRecents[1].isShx());
     EXPECT_EQ(p.fontRecents[1].name, QStringLiteral("romans.shx"));
-    EXPECT_TRUE(p.fontRecents[1].familyName.isEmpty());
-    EXPECT_EQ(p.fontRecents[2].flags, 0);
+    EXPECT_EQ(p.fontRecents[2].kind, 0);
     EXPECT_TRUE(p.fontRecents[2].name.isEmpty());
 }
 

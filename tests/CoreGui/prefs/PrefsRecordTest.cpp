@@ -213,7 +213,7 @@ TEST(PrefsRecord, AssignmentCopiesDevicesDeeplyAndLeavesRunTimeOnlyValues)
     source.calibrationDistances.insert(QStringLiteral("Y"), 100.0);
     source.shareImages = false;
     source.windowState = QByteArray("\x01\x02", 2);
-    source.fontFavorites.append(ZTFont{2, QString(), QStringLiteral("simplex.shx"), QFont()});
+    source.fontFavorites.append(PrefsFontEntry{2, QStringLiteral("simplex.shx")});
 
     Prefs target;
     target.deviceList.append(new DeviceProfile); // must be deleted, not kept or leaked

@@ -38,10 +38,10 @@ void SetEveryStoredFieldAwayFromDefault(Prefs &p)
     p.artLibraries = QStringList{QStringLiteral("/art/signs.ztart")};
     p.serialPortExcludes = QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")};
     p.windowState = QByteArray("\x00\x01\xfe\xff state", 10);
-    p.fontFavorites.append(ZTFont{2, QString(), QStringLiteral("romans.shx"), QFont()});
-    p.fontRecents.append(ZTFont{0, QString(), QStringLiteral("DejaVu Sans"), QFont()});
-    p.fontRecents.append(ZTFont{0, QString(), QStringLiteral("Liberation Serif"), QFont()});
-    p.fontsHidden.append(ZTFont{0, QString(), QStringLiteral("Webdings"), QFont()});
+    p.fontFavorites.append(PrefsFontEntry{2, QStringLiteral("romans.shx")});
+    p.fontRecents.append(PrefsFontEntry{0, QStringLiteral("DejaVu Sans")});
+    p.fontRecents.append(PrefsFontEntry{0, QStringLiteral("Liberation Serif")});
+    p.fontsHidden.append(PrefsFontEntry{0, QStringLiteral("Webdings")});
 
     auto *grbl = new DeviceProfile;
     grbl->Name = QStringLiteral("GRBL");

@@ -1,5 +1,5 @@
 #include "PathWalker.h"
-#include "PlanFixtures.h"
+#include "PolylineFixtures.h"
 
 #include "CubicBezier.h"
 
