@@ -20,6 +20,8 @@
 #include "SplashPicture.h"
 #include "SupportData.h"
 #include "SystemPower.h"
+#include "TextShape.h"
+#include "TextWeld.h"
 #include "Version.h"
 #include "ZTApplication.h"
 
@@ -113,6 +115,7 @@ int RunZentrel(int argc, char **argv)
     if (DebugLogging())
         qDebug() << "DSP device types:" << dspDeviceTypeCount();
     registerConnectionKinds();
+    TextShape::setWeldFunction(&WeldTextOutline);
     // Its sound object must go before the application object does.
     auto prompter = std::make_unique<ProtocolPrompter_Dialogs>();
     ProtocolPrompter::Install(prompter.get());
