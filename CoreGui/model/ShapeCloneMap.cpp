@@ -5,6 +5,7 @@
 #include "PathShape.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "TextShape.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ Shape *ShapeCloneMap::partnerOf(Shape *shape)
         return nullptr;
     if (shape->type() == Shape::Kind_Bitmap)
         return static_cast<BitmapShape *>(shape)->mask;
-    // A text keeps its path itself; until it answers for it, the document's two-way link map
-    // knows the partner of every shape in it.
+    if (auto *text = dynamic_cast<TextShape *>(shape); text && text->pathLink)
+        return text->pathLink;
+    // A text read before it knew its path is still linked in the document's two-way map.
     if (CurrentDocument)
         return CurrentDocument->linkedShape(shape);
     return nullptr;
@@ -57,6 +59,9 @@ void ShapeCloneMap::setPartnerOf(Shape *owner, Shape *partner)
         auto *bitmap = static_cast<BitmapShape *>(owner);
         bitmap->mask = partner;
         bitmap->maskChanged = true;
+    } else if (auto *text = dynamic_cast<TextShape *>(owner);
+               text && partner && partner->type() == Shape::Kind_Path) {
+        text->setPathLink(static_cast<PathShape *>(partner));
     }
 }
 

@@ -13,6 +13,8 @@
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "RectShape.h"
+#include "TextElement.h"
+#include "TextShape.h"
 #include "ShapeFileNumbers.h"
 #include "XmlValue.h"
 
@@ -63,6 +65,8 @@ Shape *createShape(int kind)
         return new RectShape;
     case Shape::Kind_Polygon:
         return new PolygonShape;
+    case Shape::Kind_Text:
+        return new TextShape;
     case Shape::Kind_Bitmap:
         return new BitmapShape;
     case Shape::Kind_Group:
@@ -181,6 +185,8 @@ Shape *ShapeElementReader::readShapeAt(QXmlStreamReader &r, GroupShape *parentGr
     readChildren(r, shape, depth);
     if (kind == Shape::Kind_Path)
         finishPath(static_cast<PathShape *>(shape));
+    else if (kind == Shape::Kind_Text)
+        TextElement::finish(static_cast<TextShape *>(shape), m_doc, true);
 
     shape->stateFlags |= Shape::closedStale | Shape::closedLoopStale | Shape::outlineStale
                          | Shape::boundsStale | Shape::controlBoundsStale | Shape::inverseStale;
@@ -331,6 +337,9 @@ void ShapeElementReader::readKindAttributes(QXmlStreamReader &r, Shape *s)
     case Shape::Kind_VirtualArray:
         readArrayAttributes(a, static_cast<ArrayShape *>(s));
         break;
+    case Shape::Kind_Text:
+        TextElement::read(a, static_cast<TextShape *>(s), m_doc);
+        break;
     case Shape::Kind_Path: {
         m_vertId = -1;
         m_primId = -1;
@@ -390,6 +399,8 @@ void ShapeElementReader::readChildren(QXmlStreamReader &r, Shape *s, int depth)
             readTransform(r, s);
         else if (n == QLatin1String("Tabs"))
             readTabs(r, s);
+        else if (n == QLatin1String("BackupPath") && kind == Shape::Kind_Text)
+            readBackupPath(r, static_cast<TextShape *>(s), depth);
         else if (n == QLatin1String("Children") && kind == Shape::Kind_Group)
             readGroupChildren(r, static_cast<GroupShape *>(s), depth);
         else if (n == QLatin1String("CutIndex") || n == QLatin1String("LayerIndex"))
@@ -406,6 +417,35 @@ void ShapeElementReader::readChildren(QXmlStreamReader &r, Shape *s, int depth)
             r.skipCurrentElement();
     }
     noteXmlError(r);
+}
+
+void ShapeElementReader::readBackupPath(QXmlStreamReader &r, TextShape *text, int depth)
+{
+    Shape *shape = readShapeAt(r, nullptr, depth + 1);
+    if (!shape)
+        return;
+    if (shape->type() != Shape::Kind_Path || !text->fontMissing || text->backupOutline) {
+        forget(shape);
+        delete shape;
+        return;
+    }
+    auto *path = static_cast<PathShape *>(shape);
+    if (m_doc.axisDirectionsKnown) {
+        const bool flipX = m_doc.mirrorX != (GlobalPrefs && GlobalPrefs->mirrorX);
+        const bool flipY = m_doc.mirrorY != (GlobalPrefs && GlobalPrefs->mirrorY);
+        if (flipX || flipY) {
+            for (PathVertex &v : path->verts.edit()) {
+                for (Point2 *p : {&v.pos, &v.cp1, &v.cp2}) {
+                    if (flipX)
+                        p->x = -p->x;
+                    if (flipY)
+                        p->y = -p->y;
+                }
+            }
+            path->invalidate();
+        }
+    }
+    text->backupOutline = path;
 }
 
 void ShapeElementReader::readGroupChildren(QXmlStreamReader &r, GroupShape *group, int depth)
@@ -591,6 +631,17 @@ void ShapeElementReader::resolveShapeReferences()
             addMessage(tr("a shape refers to itself (ShapeID %0); the link was ignored")
                                .arg(it.value()));
         }
+        if (shape->type() == Shape::Kind_Text) {
+            // Only a path can carry a text; anything else leaves the text straight.
+            auto *text = static_cast<TextShape *>(shape);
+            if (target && target != shape && target->type() == Shape::Kind_Path
+                && !target->testUser(Shape::linkedPartner)) {
+                text->setPathLink(static_cast<PathShape *>(target));
+                m_doc.linkShapes(text, target);
+            } else {
+                text->setUser(Shape::hasPartner, false);
+            }
+        }
         if (shape->type() == Shape::Kind_Bitmap) {
             // A mask that is not in the file, or could not crop, leaves the bitmap unmasked
             // rather than half linked.
@@ -621,6 +672,8 @@ void ShapeElementReader::resolveLegacyLinks(Shape *first)
                 partner->setUser(Shape::linkedPartner, true);
                 if (bitmap)
                     bitmap->setMask(partner);
+                if (s->type() == Shape::Kind_Text && partner->type() == Shape::Kind_Path)
+                    static_cast<TextShape *>(s)->setPathLink(static_cast<PathShape *>(partner));
             }
         }
         if (s->type() == Shape::Kind_Group)

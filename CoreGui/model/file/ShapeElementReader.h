@@ -11,6 +11,7 @@ class ProjectDocument;
 class QXmlStreamAttributes;
 class QXmlStreamReader;
 class Shape;
+class TextShape;
 
 // Turns the shape elements of one project or shapes file back into shapes of a document. It
 // fills the document's tables of the load (ShapeIDs, pending references, virtual-array members,
@@ -48,6 +49,7 @@ private:
     void readOutlineStart(QXmlStreamReader &r, Shape *shape);
     void readChildren(QXmlStreamReader &r, Shape *shape, int depth);
     void readGroupChildren(QXmlStreamReader &r, GroupShape *group, int depth);
+    void readBackupPath(QXmlStreamReader &r, TextShape *text, int depth);
     void readTransform(QXmlStreamReader &r, Shape *shape);
     void readTabs(QXmlStreamReader &r, Shape *shape);
     void readOldLayerElement(QXmlStreamReader &r, Shape *shape);

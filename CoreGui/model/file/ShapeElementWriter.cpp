@@ -13,6 +13,8 @@
 #include "ProjectDocument.h"
 #include "RectShape.h"
 #include "ShapeFileNumbers.h"
+#include "TextElement.h"
+#include "TextShape.h"
 
 #include <QXmlStreamWriter>
 
@@ -68,6 +70,8 @@ bool ShapeElementWriter::writesShape(const Shape *s)
     switch (s->type()) {
     case Shape::Kind_Path:
         return !isEmptyPath(s);
+    case Shape::Kind_Text:
+        return !static_cast<const TextShape *>(s)->text.isEmpty();
     case Shape::Kind_Group:
         return hasWrittenMember(static_cast<const GroupShape *>(s));
     case Shape::Kind_VirtualArray:
@@ -153,12 +157,15 @@ void ShapeElementWriter::writeShapeList(Shape *first, QXmlStreamWriter &w)
 void ShapeElementWriter::writeShape(Shape *shape, QXmlStreamWriter &w, const QString &elementName)
 {
     const int kind = shape->type();
-    if ((kind == Shape::Kind_Group || kind == Shape::Kind_VirtualArray) && !writesShape(shape))
+    if ((kind == Shape::Kind_Group || kind == Shape::Kind_VirtualArray || kind == Shape::Kind_Text)
+        && !writesShape(shape))
         return;
 
     w.writeStartElement(elementName);
     writeCommonAttributes(shape, w);
     writeKindAttributes(shape, w);
+    if (kind == Shape::Kind_Text)
+        TextElement::writeBackupPath(static_cast<TextShape *>(shape), w, *this);
     writeTransform(shape, w);
     writeTabs(shape, w);
     if (kind == Shape::Kind_Group) {
@@ -235,6 +242,9 @@ void ShapeElementWriter::writeKindAttributes(Shape *s, QXmlStreamWriter &w)
         break;
     case Shape::Kind_Bitmap:
         BitmapElement::write(static_cast<BitmapShape *>(s), w, m_doc, m_formatVersion);
+        break;
+    case Shape::Kind_Text:
+        TextElement::write(static_cast<TextShape *>(s), w, m_doc);
         break;
     case Shape::Kind_VirtualArray: {
         const int id = m_doc.arrayIds.value(s, -1);

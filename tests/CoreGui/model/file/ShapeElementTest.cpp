@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                 TypeCase{"polygon", "<Shape Type=\"Polygon\" Rx=\"4\" Ry=\"2\" N=\"5\"/>", Shape::Kind_Polygon, ""},
                 TypeCase{"group", "<Shape Type=\"Group\"/>", Shape::Kind_Group, ""},
                 TypeCase{"kindNotReadable", "<Shape Type=\"QrCode\"/>", -1, "shape type QrCode at line 2 cannot be read"},
-                TypeCase{"text", "<Shape Type=\"Text\" Str=\"a\"/>", -1, "shape type Text at line 2 cannot be read"},
+                TypeCase{"text", "<Shape Type=\"Text\" Str=\"a\"/>", Shape::Kind_Text, "Could not find font"},
                 TypeCase{"bitmap", "<Shape Type=\"Bitmap\" W=\"6\" H=\"3\"/>", Shape::Kind_Bitmap, ""},
                 TypeCase{"barCode", "<Shape Type=\"BarCode\"/>", -1, "shape type BarCode at line 2 cannot be read"},
                 TypeCase{"model", "<Shape Type=\"Model\"/>", -1, "shape type Model at line 2 cannot be read"},
@@ -221,13 +221,14 @@ TEST_F(ShapeElements, AnUnreadableKindIsLeftOutWithItsContentAndTheRestIsRead)
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->type(), Shape::Kind_Group);
     auto *group = static_cast<GroupShape *>(s);
-    ASSERT_EQ(group->childCount(), 1);
-    EXPECT_EQ(group->firstChild()->type(), Shape::Kind_Ellipse);
+    ASSERT_EQ(group->childCount(), 2);
+    EXPECT_EQ(group->firstChild()->type(), Shape::Kind_Text);
+    EXPECT_EQ(group->lastChild()->type(), Shape::Kind_Ellipse);
     ASSERT_NE(s->nextShape(), nullptr);
     EXPECT_EQ(s->nextShape()->type(), Shape::Kind_Polygon);
     EXPECT_EQ(s->nextShape()->nextShape(), nullptr);
     EXPECT_EQ(doc.loadMessages.size(), 2) << messages().toStdString();
-    EXPECT_TRUE(messages().contains(QLatin1String("shape type Text at line")));
+    EXPECT_TRUE(messages().contains(QLatin1String("Could not find font")));
     EXPECT_TRUE(messages().contains(QLatin1String("shape type Model at line")));
 }
 
