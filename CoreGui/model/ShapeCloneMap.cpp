@@ -59,9 +59,12 @@ void ShapeCloneMap::setPartnerOf(Shape *owner, Shape *partner)
         auto *bitmap = static_cast<BitmapShape *>(owner);
         bitmap->mask = partner;
         bitmap->maskChanged = true;
-    } else if (auto *text = dynamic_cast<TextShape *>(owner);
-               text && partner && partner->type() == Shape::Kind_Path) {
-        text->setPathLink(static_cast<PathShape *>(partner));
+    } else if (auto *text = dynamic_cast<TextShape *>(owner)) {
+        // Only a path can carry a text; any other partner leaves it as it is.
+        if (!partner)
+            text->setPathLink(nullptr);
+        else if (partner->type() == Shape::Kind_Path)
+            text->setPathLink(static_cast<PathShape *>(partner));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "PolygonShape.h"
 #include "RectShape.h"
 #include "Shape.h"
+#include "TextShape.h"
 #include "TransformRules.h"
 
 #include <cmath>
@@ -132,20 +133,29 @@ void UndoScaleShapes::restoreSize(Shape *s, Point2 saved)
     }
 }
 
-bool UndoScaleShapes::scaleTextSize(Shape *text, float f, Point2 &saved)
+bool UndoScaleShapes::scaleTextSize(Shape *shape, float f, Point2 &saved)
 {
-    // Texts are scaled through their transform until they keep a height of their own; a text
-    // shown by its backup path always is.
-    Q_UNUSED(text);
-    Q_UNUSED(f);
-    Q_UNUSED(saved);
-    return false;
+    // A text shown by its backup path has no layout to grow: its transform carries the scale.
+    auto *text = dynamic_cast<TextShape *>(shape);
+    if (!text || text->fontMissing)
+        return false;
+    saved = Point2(f, text->height);
+    text->height = std::fabs(f) * text->height;
+    if (text->bendEnabled)
+        text->bendHandle = text->bendHandle * f;
+    text->markContentChanged();
+    return true;
 }
 
-void UndoScaleShapes::restoreTextSize(Shape *text, Point2 saved)
+void UndoScaleShapes::restoreTextSize(Shape *shape, Point2 saved)
 {
-    Q_UNUSED(text);
-    Q_UNUSED(saved);
+    auto *text = dynamic_cast<TextShape *>(shape);
+    if (!text)
+        return;
+    text->height = saved.y;
+    if (text->bendEnabled && saved.x != 0.0f)
+        text->bendHandle = text->bendHandle * (1.0f / saved.x);
+    text->markContentChanged();
 }
 
 void UndoScaleShapes::mirrorArrays()

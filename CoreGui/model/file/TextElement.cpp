@@ -73,9 +73,11 @@ ZTFont replacementFont(const FontRegistry &registry)
 void writeFont(TextShape *t, QXmlStreamWriter &w)
 {
     if (t->fontMissing) {
-        w.writeAttribute(QStringLiteral("Font"), t->missingFontName);
+        // In the order an SHX font writes them, so that a file saved without its fonts reads
+        // the same as the one saved with them.
         if (t->missingFontFlags & ZTFont::Kind_Shx)
             w.writeAttribute(QStringLiteral("FontFlags"), QString::number(t->missingFontFlags));
+        w.writeAttribute(QStringLiteral("Font"), t->missingFontName);
     } else if (t->font.isShx()) {
         w.writeAttribute(QStringLiteral("FontFlags"), QString::number(t->font.kind));
         // The registry key, so that the font is found again on reading.
@@ -94,8 +96,19 @@ bool isOlder(const QString &appVersion, const QString &version)
 
 } // namespace
 
+namespace {
+double dpiOverride = 0.0;
+}
+
+void TextElement::setLogicalDpi(double dpi)
+{
+    dpiOverride = dpi;
+}
+
 double TextElement::logicalDpi()
 {
+    if (dpiOverride > 0.0)
+        return dpiOverride;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         if (QScreen *screen = QGuiApplication::primaryScreen())
             return screen->logicalDotsPerInch();
@@ -105,6 +118,9 @@ double TextElement::logicalDpi()
 
 void TextElement::write(TextShape *t, QXmlStreamWriter &w, ProjectDocument &doc)
 {
+    // The layout prepares the font (size, weight, style); laid out first, a text describes its
+    // font the same way in every save.
+    t->toPath();
     if (t->testUser(Shape::hasPartner) && t->pathLink) {
         const int id = doc.shapeIds.value(t->pathLink, -1);
         if (id >= 0)

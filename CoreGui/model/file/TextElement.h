@@ -22,6 +22,8 @@ public:
     // After the children: adapts texts saved for other axis directions and by older versions.
     static void finish(TextShape *text, ProjectDocument &doc, bool transformRead);
 
-    // Logical DPI of the screen that older files assumed 72 of; 96 without a screen.
+    // Logical DPI of the screen that older files assumed 72 of; 96 without a screen. A value
+    // set stands for the screen's (0 asks the screen again).
     static double logicalDpi();
+    static void setLogicalDpi(double dpi);
 };

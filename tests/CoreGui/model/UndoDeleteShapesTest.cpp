@@ -3,6 +3,9 @@
 #include "ArrayStepFixture.h"
 #include "GroupShape.h"
 #include "LinkedShapeFixtures.h"
+#include "PathShape.h"
+#include "ShxFontFixtures.h"
+#include "TextShape.h"
 #include "UndoAddNewShapes.h"
 #include "UndoDeleteShapes.h"
 #include "UndoMoveShapes.h"
@@ -438,3 +441,43 @@ TEST_F(UndoDeleteShapesCompanionTest, ACompanionDeletedOnItsOwnComesBackAsOne)
 }
 
 } // namespace
+
+// A real text on a path: deleting either of the two breaks the link, undo makes it again.
+TEST_F(UndoDeleteShapesTest, ATextAndItsPathComeBackLinked)
+{
+    for (bool deletePath : {true, false}) {
+        SCOPED_TRACE(deletePath ? "path deleted" : "text deleted");
+        auto *path = new PathShape;
+        path->addLine(Point2(0, 0), Point2(50, 0));
+        doc.addShape(path, true);
+        auto *text = new TextShape;
+        text->font.kind = ZTFont::Kind_Shx;
+        text->font.shx = ShxFixtures::basicFont();
+        text->height = 10;
+        text->setText(QStringLiteral("II"));
+        doc.addShape(text, true);
+        text->setPathLink(path);
+        doc.linkShapes(text, path);
+
+        UndoDeleteShapes step(deletePath ? static_cast<Shape *>(path) : text);
+        EXPECT_EQ(text->pathLink, nullptr);
+        EXPECT_FALSE(text->testUser(Shape::hasPartner));
+        EXPECT_FALSE(path->testUser(Shape::linkedPartner));
+        EXPECT_EQ(doc.linkedShape(text), nullptr);
+        if (deletePath) {
+            // The text left behind is laid out straight.
+            ASSERT_NE(text->toPath(), nullptr);
+            EXPECT_TRUE(text->characterTicks.isEmpty());
+        }
+        step.undo();
+        EXPECT_EQ(text->pathLink, path);
+        EXPECT_EQ(path->usedBy, text);
+        EXPECT_TRUE(text->testUser(Shape::hasPartner));
+        EXPECT_EQ(doc.linkedShape(text), path);
+        text->toPath();
+        EXPECT_EQ(text->characterTicks.size(), 2);
+        step.redo();
+        EXPECT_EQ(text->pathLink, nullptr);
+        step.undo();
+    }
+}

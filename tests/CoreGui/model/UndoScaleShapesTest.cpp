@@ -4,6 +4,8 @@
 #include "ArrayShape.h"
 #include "EllipseShape.h"
 #include "ShapeStepFixture.h"
+#include "ShxFontFixtures.h"
+#include "TextShape.h"
 #include "UndoScaleShapes.h"
 
 #include <cmath>
@@ -237,3 +239,46 @@ TEST_F(UndoScaleShapesTest, ManualTabsComeBackAsRecordedAfterTheChange)
 }
 
 } // namespace
+
+TEST_F(UndoScaleShapesTest, TextsGrowByTheirHeightWhenScaledUniformly)
+{
+    struct Row
+    {
+        const char *name;
+        Point2 factors;
+        bool backupShown;
+        float height;          // after the step
+        Point2 bendHandle;
+        Transform2 transform;  // about the centre (0, 0)
+    };
+    const Row rows[] = {
+        {"uniform", {1.5f, 1.5f}, false, 15.0f, {15, 30}, Transform2()},
+        {"uniform flip", {-2, -2}, false, 20.0f, {-20, -40}, Transform2(-1, 0, 0, -1, 0, 0)},
+        {"not uniform", {2, 1}, false, 10.0f, {10, 20}, Transform2(2, 0, 0, 1, 0, 0)},
+        {"shown by its backup path", {1.5f, 1.5f}, true, 10.0f, {10, 20}, Transform2(1.5f, 0, 0, 1.5f, 0, 0)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *text = new TextShape;
+        text->font.kind = ZTFont::Kind_Shx;
+        text->font.shx = ShxFixtures::basicFont();
+        text->height = 10;
+        text->bendEnabled = true;
+        text->bendHandle = Point2(10, 20);
+        text->fontMissing = row.backupShown;
+        text->setText(QStringLiteral("XX"));
+        doc.addShape(text, true);
+        text->toPath();
+        UndoScaleShapes step({text}, row.factors, Point2(0, 0));
+        EXPECT_FLOAT_EQ(text->height, row.height);
+        EXPECT_EQ(text->bendHandle, row.bendHandle);
+        expectTransform(text->transform, row.transform);
+        EXPECT_TRUE(text->testState(Shape::outlineStale) || row.height == 10.0f);
+        step.undo();
+        EXPECT_FLOAT_EQ(text->height, 10.0f);
+        EXPECT_EQ(text->bendHandle, Point2(10, 20));
+        expectTransform(text->transform, Transform2());
+        step.redo();
+        EXPECT_FLOAT_EQ(text->height, row.height);
+    }
+}

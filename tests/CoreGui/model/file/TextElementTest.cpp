@@ -51,7 +51,8 @@ protected:
         t->font = FontRegistry::instance().findFont(fontName);
         t->height = 10;
         t->setText(str);
-        doc.addShape(t, false);
+        t->cutSetting = layerCutSetting(0, false);
+        doc.addShape(t, true);
         return t;
     }
 
@@ -212,7 +213,7 @@ TEST_F(TextElements, MissingFontKeepsItsOutlineAndNameThroughASave)
     const QStringList names = attributeNames(saved, QStringLiteral("Shape"), &a);
     EXPECT_EQ(a.value(QLatin1String("Font")), QLatin1String("gone"));
     EXPECT_EQ(a.value(QLatin1String("FontFlags")), QLatin1String("130"));
-    EXPECT_LT(names.indexOf(QStringLiteral("Font")), names.indexOf(QStringLiteral("FontFlags")));
+    EXPECT_GT(names.indexOf(QStringLiteral("Font")), names.indexOf(QStringLiteral("FontFlags")));
     EXPECT_TRUE(saved.contains("<BackupPath"));
     EXPECT_TRUE(saved.contains("3 4") || saved.contains("V3 4"));
 }
@@ -249,7 +250,7 @@ TEST_F(TextElements, OlderFilesAndTheirDefaults)
         {"1.2.10", true, true, 0.0f},
         {"0.8.06", true, true, -25.0f},
     };
-    ASSERT_DOUBLE_EQ(TextElement::logicalDpi(), 96.0);
+    TextElement::setLogicalDpi(96.0);
     for (const Row &row : rows) {
         clearDoc();
         const QByteArray file = QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"%1\" "
@@ -264,6 +265,7 @@ TEST_F(TextElements, OlderFilesAndTheirDefaults)
         EXPECT_EQ(t->bendDistort, row.bendDistort) << row.version;
         EXPECT_FLOAT_EQ(t->lineSpacing, row.lineSpacing) << row.version;
     }
+    TextElement::setLogicalDpi(0.0);
 }
 
 TEST_F(TextElements, PastedTextsKeepTheirWidthRule)
@@ -309,7 +311,8 @@ TEST_F(TextElements, SaveLoadSaveIsByteIdentical)
     sys->bendEnabled = sys->bendInEffect = true;
     sys->bendHandle = Point2(10, 30);
     auto *path = newPath({{0, 0}, {40, 0}}, false);
-    doc.addShape(path, false);
+    path->cutSetting = layerCutSetting(0, false);
+    doc.addShape(path, true);
     TextShape *along = addText(QStringLiteral("romans"), QStringLiteral("II"));
     along->setPathLink(path);
     doc.linkShapes(along, path);
