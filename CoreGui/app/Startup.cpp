@@ -4,11 +4,13 @@
 #include "CutPlanQuestions_Dialogs.h"
 #include "DebugLog.h"
 #include "DspDescriptors.h"
+#include "FontRegistry.h"
 #include "FileAssociations.h"
 #include "GlobalTables.h"
 #include "InstanceFlag.h"
 #include "InstanceHandOff.h"
 #include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "NamedMutex.h"
 #include "ProfileManager.h"
 #include "Profiles.h"
@@ -17,6 +19,7 @@
 #include "ProtocolPrompter_Dialogs.h"
 #include "Resources.h"
 #include "Prefs.h"
+#include "ShxFontList.h"
 #include "SplashPicture.h"
 #include "SupportData.h"
 #include "SystemPower.h"
@@ -43,6 +46,29 @@ void logLine(const char *text)
 {
     if (DebugLogging())
         qDebug() << text;
+}
+
+bool isHiddenFont(const ZTFont &font)
+{
+    if (!GlobalPrefs)
+        return false;
+    for (const PrefsFontEntry &e : qAsConst(GlobalPrefs->fontsHidden)) {
+        if (e.isShx() == font.isShx() && e.name.compare(font.name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The fonts texts are set in: the system's, then the SHX fonts of the preferences' folder.
+// False when that folder is set but missing.
+bool registerFonts(QString *shxFolder)
+{
+    FontRegistry &fonts = FontRegistry::instance();
+    fonts.fillSystemFonts(QFontDatabase::Any, isHiddenFont);
+    *shxFolder = GlobalPrefs ? GlobalPrefs->shxPath : QString();
+    const bool found = fonts.reloadShxFonts(*shxFolder, ShxFontList::instance(), isHiddenFont);
+    fonts.sort();
+    return found;
 }
 
 } // namespace
@@ -125,6 +151,8 @@ int RunZentrel(int argc, char **argv)
 
     auto window = std::make_unique<MainWindow>();
     logLine("Main window created");
+    QString shxFolder;
+    const bool shxFolderFound = registerFonts(&shxFolder);
 
     if (!endAfterStartup) {
         // A plain sleep: a slow construction shortens the wait, a fast one is padded.
@@ -134,6 +162,9 @@ int RunZentrel(int argc, char **argv)
             SupportDataText = CollectSupportData(QLatin1String(AppVersion), *GlobalPrefs);
         window->show();
         logLine("Main window shown");
+        if (!shxFolderFound)
+            ShowWarningMessage(FontRegistry::shxFolderMessageTitle(),
+                               FontRegistry::shxFolderMessage(shxFolder));
     }
     splash->close();
     logLine("splash shown");

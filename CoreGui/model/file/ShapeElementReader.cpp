@@ -186,7 +186,8 @@ Shape *ShapeElementReader::readShapeAt(QXmlStreamReader &r, GroupShape *parentGr
     if (kind == Shape::Kind_Path)
         finishPath(static_cast<PathShape *>(shape));
     else if (kind == Shape::Kind_Text)
-        TextElement::finish(static_cast<TextShape *>(shape), m_doc, true);
+        TextElement::finish(static_cast<TextShape *>(shape), m_doc,
+                            m_doc.formatVersion == 0 || m_doc.formatVersion == 1);
 
     shape->stateFlags |= Shape::closedStale | Shape::closedLoopStale | Shape::outlineStale
                          | Shape::boundsStale | Shape::controlBoundsStale | Shape::inverseStale;
@@ -430,16 +431,21 @@ void ShapeElementReader::readBackupPath(QXmlStreamReader &r, TextShape *text, in
         return;
     }
     auto *path = static_cast<PathShape *>(shape);
+    // A backup outline is written whole, never as shared data: out of the pools, it cannot
+    // make another path's data shared in the next save.
+    path->verts = QVector<PathVertex>(path->verts.items());
+    path->prims = QVector<PathPrim>(path->prims.items());
     if (m_doc.axisDirectionsKnown) {
         const bool flipX = m_doc.mirrorX != (GlobalPrefs && GlobalPrefs->mirrorX);
         const bool flipY = m_doc.mirrorY != (GlobalPrefs && GlobalPrefs->mirrorY);
         if (flipX || flipY) {
+            // 0 − v, so that a zero stays a zero rather than becoming −0 in the next save.
             for (PathVertex &v : path->verts.edit()) {
                 for (Point2 *p : {&v.pos, &v.cp1, &v.cp2}) {
                     if (flipX)
-                        p->x = -p->x;
+                        p->x = 0.0f - p->x;
                     if (flipY)
-                        p->y = -p->y;
+                        p->y = 0.0f - p->y;
                 }
             }
             path->invalidate();

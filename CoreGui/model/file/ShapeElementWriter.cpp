@@ -277,11 +277,20 @@ void ShapeElementWriter::writeTabs(const Shape *s, QXmlStreamWriter &w)
     w.writeTextElement(QStringLiteral("Tabs"), text);
 }
 
+void ShapeElementWriter::writeUnsharedShape(Shape *shape, QXmlStreamWriter &w,
+                                            const QString &elementName)
+{
+    const bool was = m_unshared;
+    m_unshared = true;
+    writeShape(shape, w, elementName);
+    m_unshared = was;
+}
+
 void ShapeElementWriter::writePathAttributes(const PathShape *path, QXmlStreamWriter &w)
 {
     m_vertId = -1;
     m_primId = -1;
-    if (m_formatVersion != 1)
+    if (m_formatVersion != 1 || m_unshared)
         return;
     m_vertId = sharedId(m_doc.vertPool, PathShape::hashVerts(path->verts.items()));
     m_primId = sharedId(m_doc.primPool, PathShape::hashPrims(path->prims.items()));

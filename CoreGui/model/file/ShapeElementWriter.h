@@ -34,6 +34,8 @@ public:
 
     // Nothing is written for a group without members that would be written.
     void writeShape(Shape *shape, QXmlStreamWriter &writer, const QString &elementName);
+    // The same with the geometry written whole, for outlines that are not part of the design.
+    void writeUnsharedShape(Shape *shape, QXmlStreamWriter &writer, const QString &elementName);
     // Every shape of the list as a "Shape" element, skipping paths without primitives.
     void writeShapeList(Shape *first, QXmlStreamWriter &writer);
 
@@ -52,4 +54,5 @@ private:
     // Ids of the path being written, so the geometry can follow the attributes.
     int m_vertId = -1;
     int m_primId = -1;
+    bool m_unshared = false;
 };

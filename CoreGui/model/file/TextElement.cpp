@@ -167,7 +167,15 @@ void TextElement::writeBackupPath(TextShape *t, QXmlStreamWriter &w, ShapeElemen
     std::unique_ptr<PathShape> copy(static_cast<PathShape *>(outline->clone()));
     copy->transform = t->transform;
     copy->cutSetting = t->cutSetting;
-    writer.writeShape(copy.get(), w, QStringLiteral("BackupPath"));
+    // A layout can leave −0 where a glyph meets an axis; the file reads it back as 0, so it is
+    // written as 0 and a second save matches the first.
+    for (PathVertex &v : copy->verts.edit()) {
+        for (Point2 *p : {&v.pos, &v.cp1, &v.cp2}) {
+            p->x += 0.0f;
+            p->y += 0.0f;
+        }
+    }
+    writer.writeUnsharedShape(copy.get(), w, QStringLiteral("BackupPath"));
 }
 
 void TextElement::read(const QXmlStreamAttributes &a, TextShape *t, ProjectDocument &doc)
@@ -246,10 +254,11 @@ void TextElement::read(const QXmlStreamAttributes &a, TextShape *t, ProjectDocum
     t->ignoreEmptyVars = has(a, "IgnoreEmptyVars") && flag(a, "IgnoreEmptyVars");
 }
 
-void TextElement::finish(TextShape *t, ProjectDocument &doc, bool transformRead)
+void TextElement::finish(TextShape *t, ProjectDocument &doc, bool childrenRead)
 {
-    Q_UNUSED(transformRead);
-    if (doc.axisDirectionsKnown && !t->testUser(Shape::hasPartner) && !doc.pendingRefs.contains(t)) {
+    // A file whose children this version cannot read gave no transform to adapt; a mirror made
+    // here would be written and then not read back.
+    if (childrenRead && doc.axisDirectionsKnown && !t->testUser(Shape::hasPartner) && !doc.pendingRefs.contains(t)) {
         const bool deviceX = GlobalPrefs && GlobalPrefs->mirrorX;
         const bool deviceY = GlobalPrefs && GlobalPrefs->mirrorY;
         const float sx = doc.mirrorX != deviceX ? -1.0f : 1.0f;

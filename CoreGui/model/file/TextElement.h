@@ -19,8 +19,9 @@ public:
     static void writeBackupPath(TextShape *text, QXmlStreamWriter &w, ShapeElementWriter &writer);
 
     static void read(const QXmlStreamAttributes &a, TextShape *text, ProjectDocument &doc);
-    // After the children: adapts texts saved for other axis directions and by older versions.
-    static void finish(TextShape *text, ProjectDocument &doc, bool transformRead);
+    // After the children: adapts texts saved for other axis directions and by older versions;
+    // childrenRead tells whether the file's form let the children (the transform) be read.
+    static void finish(TextShape *text, ProjectDocument &doc, bool childrenRead);
 
     // Logical DPI of the screen that older files assumed 72 of; 96 without a screen. A value
     // set stands for the screen's (0 asks the screen again).

@@ -7,6 +7,7 @@
 #include "ProjectFile.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +101,14 @@ void shapesLoadShapes(ProjectDocument &doc)
 }
 
 } // namespace
+
+// Texts are laid out with system fonts when they are written.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

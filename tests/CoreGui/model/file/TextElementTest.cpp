@@ -332,3 +332,27 @@ TEST_F(TextElements, SaveLoadSaveIsByteIdentical)
     const QByteArray third = saveToBytes(missing, 1);
     EXPECT_EQ(QString::fromUtf8(third).toStdString(), QString::fromUtf8(first).toStdString());
 }
+
+TEST_F(TextElements, StoredOutlinesSaveTheSameEveryTime)
+{
+    // A backup outline read for other axis directions, with zeros that a flip must not turn
+    // into −0, and a shape of the design with the same geometry, which must not make the
+    // outline shared data in one save and not in the other.
+    const QByteArray file = QStringLiteral(
+            "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"1.7.00\" FormatVersion=\"1\" "
+            "MirrorX=\"False\" MirrorY=\"True\">"
+            "<Shape Type=\"Text\" Font=\"gone\" FontFlags=\"2\" Str=\"XX\"%1>"
+            "<BackupPath Type=\"Path\"><VertList>V0 0V1 1V2 0</VertList><PrimList>L0 1L1 2</PrimList>"
+            "</BackupPath></Shape>"
+            "<Shape Type=\"Path\"><VertList>V0 0V1 -1V2 0</VertList><PrimList>L0 1L1 2</PrimList></Shape>"
+            "</ZentrelProject>")
+                                   .arg(QLatin1String(TextTail))
+                                   .toUtf8();
+    ASSERT_TRUE(readFromBytes(doc, file));
+    const QByteArray first = saveToBytes(doc, 1);
+    EXPECT_FALSE(first.contains("-0c") || first.contains("-0V") || first.contains("V-0"));
+    EXPECT_FALSE(first.contains("<BackupPath Type=\"Path\" CutIndex=\"0\" VertID"));
+    ProjectDocument again;
+    ASSERT_TRUE(readFromBytes(again, first));
+    EXPECT_EQ(QString::fromUtf8(saveToBytes(again, 1)).toStdString(), QString::fromUtf8(first).toStdString());
+}
