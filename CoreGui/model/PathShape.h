@@ -151,8 +151,6 @@ public:
                 float endAngle, bool clockwise, bool wholeCircle = false);
     // A circular arc of signed height h over the chord; positive turns counter-clockwise.
     void addBulge(Point2 from, Point2 to, float h);
-    // The length of all primitives under the path's own transform, curves flattened finely.
-    float length() const;
 
     PathPrimArray prims;
     PathVertArray verts;

@@ -77,25 +77,3 @@ void PathShape::addBulge(Point2 from, Point2 to, float h)
     const float a1 = std::atan2(to.y - centre.y, to.x - centre.x);
     addArc(from, to, centre, r, a0, a1, h < 0.0f);
 }
-
-float PathShape::length() const
-{
-    double total = 0.0;
-    QVector<Point2> flat;
-    for (const PathPrim &p : prims) {
-        if (!primIsValid(p))
-            continue;
-        const Point2 a = transform.map(verts.at(p.start).pos);
-        const Point2 b = transform.map(verts.at(p.end).pos);
-        if (p.kind != PathPrim::Cubic) {
-            total += (b - a).length();
-            continue;
-        }
-        const CubicBezier c = cubicOf(p, transform);
-        flat.clear();
-        FlattenCubicBezier(c.p0, c.p1, c.p2, c.p3, 0.001f, flat);
-        for (int i = 1; i < flat.size(); ++i)
-            total += (flat.at(i) - flat.at(i - 1)).length();
-    }
-    return float(total);
-}

@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -414,7 +415,8 @@ void TextShape::layoutOnPath()
     const float w = float(m.width(t)) * s;
     const float h = (maxWidth > 0.0f && w > maxWidth) ? maxWidth / w : 1.0f;
     PathShape *linked = pathLink->toPath();
-    const float length = linked ? linked->length() : 0.0f;
+    // In the path's own placement, the coordinates the walker measures in.
+    const float length = linked ? float(linked->length(&linked->transform)) : 0.0f;
     const float o = hAlign == 2 ? length - w : hAlign == 1 ? (length - w) / 2.0f : 0.0f;
     const float u = vAlign == 0 ? -s * float(m.capHeight())
                     : vAlign == 1 ? -s * float(FontStrikeOutPos(m)) : 0.0f;
