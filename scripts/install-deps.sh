@@ -18,7 +18,6 @@ PKGS="
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool
  qt5-image-formats-plugins qpdf librsvg2-bin
- qt5-image-formats-plugins qpdf
  fontconfig fonts-dejavu-core fonts-liberation2
 "
 missing=""
