@@ -527,7 +527,7 @@ void TextShape::buildPath()
 void TextShape::runWeld()
 {
     WeldFunction fn = weldFunction();
-    if (!weld || font.isShx() || CanvasDragActive || !fn)
+    if (!weld || font.isShx() || canvasEditActive || !fn)
         return;
     outline->invalidate();
     if (!(std::fabs(outline->signedArea()) > 0.01f))

@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         TextShape::setWeldFunction(m_saved);
-        CanvasDragActive = false;
+        canvasEditActive = false;
     }
     TextShape::WeldFunction m_saved = nullptr;
 };
@@ -329,7 +329,7 @@ TEST_F(TextLayout, WeldRules)
     for (const Row &row : rows) {
         WeldProbe::calls = 0;
         WeldProbe::mode = row.mode;
-        CanvasDragActive = row.drag;
+        canvasEditActive = row.drag;
         auto t = makeText(QStringLiteral("OO"), row.height, systemZTFont());
         t->weld = false;
         const int plain = t->toPath()->prims.size();
@@ -342,7 +342,7 @@ TEST_F(TextLayout, WeldRules)
     }
     // SHX strokes are never welded.
     WeldProbe::calls = 0;
-    CanvasDragActive = false;
+    canvasEditActive = false;
     auto shx = makeText(QStringLiteral("XX"), 10, basicShxZTFont());
     shx->toPath();
     EXPECT_EQ(WeldProbe::calls, 0);
