@@ -19,15 +19,16 @@ DialogScript *DialogScript::active()
     return g_active;
 }
 
-bool DialogScript::note(const QString &title, const QString &text)
+bool DialogScript::note(const QString &title, const QString &text, int picture)
 {
-    m_questions.append({QStringLiteral("notice"), title, text});
+    m_questions.append({QStringLiteral("notice"), title, text, picture});
     return true;
 }
 
-int DialogScript::takeMessageAnswer(const QString &kind, const QString &title, const QString &text, int cautious)
+int DialogScript::takeMessageAnswer(const QString &kind, const QString &title, const QString &text, int cautious,
+                                    int picture)
 {
-    const Question q{kind, title, text};
+    const Question q{kind, title, text, picture};
     m_questions.append(q);
     if (m_messages.isEmpty()) {
         m_unexpected.append(q);

@@ -18,6 +18,7 @@ public:
         QString kind; // "notice", "question", "message", "choice" or "file"
         QString title;
         QString text;
+        int picture = 0; // the MessagePicture of a message box
     };
 
     DialogScript();
@@ -36,8 +37,9 @@ public:
     void answerFiles(const QStringList &paths) { m_files.append(paths); }
 
     // Called by the seams. A notice (a box with only OK) needs no queued answer.
-    bool note(const QString &title, const QString &text);
-    int takeMessageAnswer(const QString &kind, const QString &title, const QString &text, int cautious);
+    bool note(const QString &title, const QString &text, int picture = 0);
+    int takeMessageAnswer(const QString &kind, const QString &title, const QString &text, int cautious,
+                          int picture = 0);
     QStringList takeFileAnswer(const QString &caption, const QStringList &filters, const QString &folder);
 
     const QVector<Question> &questions() const { return m_questions; }

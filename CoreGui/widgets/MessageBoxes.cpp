@@ -165,60 +165,47 @@ int ShowChoice(const QString &title, const QString &text, const QString &first, 
 }
 
 namespace {
-MessageScript *installedScript = nullptr;
+
+// A box of one of the program's pictures; a dialog script records which picture it would show.
+bool showPictured(const QString &title, const QString &text, MessagePicture picture, bool yesNo, bool defaultYes,
+                  QWidget *parent)
+{
+    if (DialogScript *script = DialogScript::active())
+        return yesNo ? script->takeMessageAnswer(QStringLiteral("question"), title, text, 0, picture) != 0
+                     : script->note(title, text, picture);
+    return ShowMessage(title, text, pictureOf(picture), yesNo, defaultYes, parent);
 }
 
-MessageScript *MessageScript::current()
-{
-    return installedScript;
-}
-
-void MessageScript::install(MessageScript *script)
-{
-    installedScript = script;
-}
+} // namespace
 
 bool ShowInfoMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
-    if (MessageScript *script = MessageScript::current())
-        return script->answer(title, text, MessagePicture_Information, yesNo, defaultYes);
-    return ShowMessage(title, text, pictureOf(MessagePicture_Information), yesNo, defaultYes, parent);
+    return showPictured(title, text, MessagePicture_Information, yesNo, defaultYes, parent);
 }
 
 bool ShowQuestionMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
-    if (MessageScript *script = MessageScript::current())
-        return script->answer(title, text, MessagePicture_Question, yesNo, defaultYes);
-    return ShowMessage(title, text, pictureOf(MessagePicture_Question), yesNo, defaultYes, parent);
+    return showPictured(title, text, MessagePicture_Question, yesNo, defaultYes, parent);
 }
 
 bool ShowWarningMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
-    if (MessageScript *script = MessageScript::current())
-        return script->answer(title, text, MessagePicture_Warning, yesNo, defaultYes);
-    return ShowMessage(title, text, pictureOf(MessagePicture_Warning), yesNo, defaultYes, parent);
+    return showPictured(title, text, MessagePicture_Warning, yesNo, defaultYes, parent);
 }
 
 bool ShowCriticalMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
-    if (MessageScript *script = MessageScript::current())
-        return script->answer(title, text, MessagePicture_Critical, yesNo, defaultYes);
-    return ShowMessage(title, text, pictureOf(MessagePicture_Critical), yesNo, defaultYes, parent);
+    return showPictured(title, text, MessagePicture_Critical, yesNo, defaultYes, parent);
 }
 
 bool ShowSuccessMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
-    if (MessageScript *script = MessageScript::current())
-        return script->answer(title, text, MessagePicture_Success, yesNo, defaultYes);
-    return ShowMessage(title, text, pictureOf(MessagePicture_Success), yesNo, defaultYes, parent);
+    return showPictured(title, text, MessagePicture_Success, yesNo, defaultYes, parent);
 }
 
 bool ShowPlainMessage(const QString &title, const QString &text, bool yesNo, bool defaultYes, QWidget *parent)
 {
-    if (MessageScript *script = MessageScript::current())
-        return script->answer(title, text, MessagePicture_None, yesNo, defaultYes);
-    LoadMessageIcons();
-    return ShowMessage(title, text, QPixmap(), yesNo, defaultYes, parent);
+    return showPictured(title, text, MessagePicture_None, yesNo, defaultYes, parent);
 }
 
 bool ShowWarningTwoButtonMessage(const QString &title, const QString &text, const QString &otherText,

@@ -17,18 +17,6 @@ enum MessagePicture {
     MessagePicture_Success
 };
 
-// A test answers the simple message boxes in place of the user: while a script is installed,
-// each box of the Show...Message functions below goes to it and none is shown.
-class MessageScript
-{
-public:
-    virtual ~MessageScript() = default;
-    virtual bool answer(const QString &title, const QString &text, MessagePicture picture,
-                        bool yesNo, bool defaultYes) = 0;
-    static MessageScript *current();
-    static void install(MessageScript *script); // not owned; null removes it
-};
-
 void LoadMessageIcons();
 bool MessageIconsLoaded();
 QPixmap MessageIcon(MessagePicture picture);

@@ -5,6 +5,7 @@
 #include "EllipseShape.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
+#include "DialogScript.h"
 #include "MessageBoxes.h"
 #include "Palette.h"
 #include "PathShape.h"
@@ -19,19 +20,20 @@
 namespace {
 
 // Collects the message boxes in place of the user.
-class CollectMessages : public MessageScript
+class CollectMessages
 {
 public:
-    bool answer(const QString &title, const QString &text, MessagePicture picture, bool, bool defaultYes) override
+    // The last box shown since the last clear, through the program's dialog seam.
+    void clear() { from = script ? script->questions().size() : 0; }
+    const DialogScript::Question *last() const
     {
-        shownTitle = title;
-        shownText = text;
-        shownPicture = picture;
-        return defaultYes;
+        return script && script->questions().size() > from ? &script->questions().last() : nullptr;
     }
-    QString shownTitle;
-    QString shownText;
-    MessagePicture shownPicture = MessagePicture_None;
+    QString shownTitle() const { return last() ? last()->title : QString(); }
+    QString shownText() const { return last() ? last()->text : QString(); }
+    int shownPicture() const { return last() ? last()->picture : MessagePicture_None; }
+    std::unique_ptr<DialogScript> script;
+    int from = 0;
 };
 
 class SvgImport : public ::testing::Test
@@ -47,11 +49,11 @@ protected:
         prefs->matchToolLayerColors = false;
         GlobalPrefs = prefs.get();
         buildLayerLists();
-        MessageScript::install(&messages);
+        messages.script = std::make_unique<DialogScript>();
     }
     void TearDown() override
     {
-        MessageScript::install(nullptr);
+        messages.script.reset();
         freeLayerLists();
         GlobalPrefs = nullptr;
     }
@@ -511,7 +513,7 @@ TEST_F(SvgImport, DrawingsWithNothingToImport)
     for (const Case &c : cases) {
         EXPECT_FALSE(import(c.svg)) << c.svg.constData();
         EXPECT_EQ(translator->nullReason, c.reason) << c.svg.constData();
-        EXPECT_TRUE(messages.shownText.isEmpty());
+        EXPECT_TRUE(messages.shownText().isEmpty());
     }
 }
 
@@ -520,18 +522,18 @@ TEST_F(SvgImport, BadXmlIsReportedWithLineAndColumn)
     const QByteArray broken = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<rect width=\"1\" height=\"1\">\n</svg>";
     EXPECT_FALSE(import(broken));
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
-    EXPECT_EQ(messages.shownTitle, QStringLiteral("Error parsing SVG"));
-    EXPECT_EQ(messages.shownPicture, MessagePicture_Critical);
-    const QString text = messages.shownText;
+    EXPECT_EQ(messages.shownTitle(), QStringLiteral("Error parsing SVG"));
+    EXPECT_EQ(messages.shownPicture(), MessagePicture_Critical);
+    const QString text = messages.shownText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("An error occurred while reading:\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" - on line 3, column"))) << text.toStdString();
 
     // Quiet: the log only.
-    messages.shownText.clear();
+    messages.clear();
     translator = std::make_unique<SVGTranslator>();
     translator->quiet = true;
     EXPECT_EQ(translator->importShapes(broken.constData(), broken.size()), nullptr);
-    EXPECT_TRUE(messages.shownText.isEmpty());
+    EXPECT_TRUE(messages.shownText().isEmpty());
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
 }
 

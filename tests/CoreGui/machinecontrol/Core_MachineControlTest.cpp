@@ -1,6 +1,7 @@
 #include "Core_MachineControl.h"
 
 #include "KeyboardModifiers.h"
+#include "DialogScript.h"
 #include "MessageBoxes.h"
 #include "MoveDockView.h"
 #include "Prefs.h"
@@ -161,20 +162,27 @@ public:
     QStringList calls;
 };
 
-class Answers : public MessageScript
+// Records every message box through the program's dialog seam; none is shown.
+class Answers : public DialogScript
 {
 public:
-    Answers() { MessageScript::install(this); }
-    ~Answers() override { MessageScript::install(nullptr); }
-    bool answer(const QString &title, const QString &text, MessagePicture picture, bool,
-                bool) override
+    // The boxes since the last clear, as "title|text", and their pictures.
+    QStringList seen() const
     {
-        seen << title + QLatin1Char('|') + text;
-        pictures << picture;
-        return true;
+        QStringList out;
+        for (int i = seenFrom; i < questions().size(); ++i)
+            out << questions().at(i).title + QLatin1Char('|') + questions().at(i).text;
+        return out;
     }
-    QStringList seen;
-    QList<MessagePicture> pictures;
+    QList<int> pictures() const
+    {
+        QList<int> out;
+        for (int i = seenFrom; i < questions().size(); ++i)
+            out << questions().at(i).picture;
+        return out;
+    }
+    void clear() { seenFrom = questions().size(); }
+    int seenFrom = 0;
 };
 
 class JogPanel : public ::testing::Test
@@ -331,24 +339,24 @@ TEST_F(JogPanel, ZeroDistanceIsRefusedWithAMessage)
         dock.distance = c.distance;
         dock.fromAbsoluteZero = c.fromZero;
         machine.calls.clear();
-        answers.seen.clear();
+        answers.clear();
         panel.JogXPos_clicked();
-        EXPECT_EQ(answers.seen.size(), c.message ? 1 : 0) << c.distance;
+        EXPECT_EQ(answers.seen().size(), c.message ? 1 : 0) << c.distance;
         if (c.message) {
-            EXPECT_EQ(answers.seen.first(),
+            EXPECT_EQ(answers.seen().first(),
                       QStringLiteral("Move distance is zero|You have entered a zero move distance"));
-            EXPECT_EQ(answers.pictures.first(), MessagePicture_Critical);
+            EXPECT_EQ(answers.pictures().first(), MessagePicture_Critical);
         }
         EXPECT_EQ(machine.calls.filter(QStringLiteral("Move")),
                   c.move ? QStringList({c.move}) : QStringList()) << c.distance;
     }
     // In from-absolute-zero mode a negative target is refused silently, after the query.
     machine.calls.clear();
-    answers.seen.clear();
+    answers.clear();
     dock.distance = 20.0f;
     panel.JogXNeg_clicked();
     EXPECT_EQ(machine.calls, QStringList({"GetPosition"}));
-    EXPECT_TRUE(answers.seen.isEmpty());
+    EXPECT_TRUE(answers.seen().isEmpty());
 }
 
 TEST_F(JogPanel, MovesToPointsStayOnTheBed)
