@@ -1,77 +1,21 @@
-#include "CutLayer.h"
-#include "CutSetting.h"
+#include "DocumentFixture.h"
 #include "PathShape.h"
-#include "ProgramPointers.h"
-#include "ProjectDocument.h"
+#include "PolylineFixtures.h"
 #include "ShapeCloser.h"
-#include "ShapeList.h"
-#include "UndoManager.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Paths from plain points, as the geometry fixtures make them (those clash with the selection
-// list's name).
-PathShape *newPolyline(std::initializer_list<Point2> points, bool closed = false)
+class ShapeCloserTest : public DocumentFixture
 {
-    auto *path = new PathShape;
-    QVector<PathVertex> &v = path->verts.edit();
-    for (Point2 p : points)
-        v.append(PathVertex(p));
-    QVector<PathPrim> &prims = path->prims.edit();
-    for (int i = 0; i + 1 < v.size(); ++i)
-        prims.append({PathPrim::Line, i, i + 1});
-    if (closed)
-        prims.append({PathPrim::Line, v.size() - 1, 0});
-    path->invalidate();
-    return path;
-}
-
-PathShape *newSquare(float x, float y, float side)
-{
-    return newPolyline({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}, true);
-}
-
-class ShapeCloserTest : public testing::Test
-{
-protected:
-    ShapeCloserTest()
-    {
-        setting.setLayer(new CutLayer(0, QColor(Qt::black), 1, true));
-        CurrentDocument = &doc;
-        CurrentSelection = &selection;
-    }
-    ~ShapeCloserTest() override
-    {
-        GlobalUndoManager.clear();
-        CurrentSelection = nullptr;
-        CurrentDocument = nullptr;
-    }
-    PathShape *add(PathShape *p)
-    {
-        p->cutSetting = &setting;
-        doc.addShape(p, true);
-        return p;
-    }
-    QVector<Shape *> topLevel() const
-    {
-        QVector<Shape *> out;
-        for (Shape *s = doc.firstShape(); s; s = s->nextShape())
-            out.append(s);
-        return out;
-    }
-
-    CutSetting setting;
-    ProjectDocument doc;
-    ShapeList selection{ShapeList::Kind_Selection};
 };
 
 TEST_F(ShapeCloserTest, ClosableShapesAreReplacedInPlaceInOneStep)
 {
     // a square open by 0.5 at its start, and one open by 5
-    PathShape *nearly = add(newPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.5f}}));
-    PathShape *wide = add(newPolyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 5}}));
+    PathShape *nearly = add(makePolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.5f}}));
+    PathShape *wide = add(makePolyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 5}}));
     ShapeCloser closer;
     closer.shapes = {nearly, wide};
     ASSERT_TRUE(closer.closeShapes(1.0f, false));
@@ -93,7 +37,7 @@ TEST_F(ShapeCloserTest, ClosableShapesAreReplacedInPlaceInOneStep)
 
 TEST_F(ShapeCloserTest, NothingClosableRecordsNothing)
 {
-    PathShape *wide = add(newPolyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 5}}));
+    PathShape *wide = add(makePolyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 5}}));
     ShapeCloser closer;
     closer.shapes = {wide};
     EXPECT_FALSE(closer.closeShapes(1.0f, false));
