@@ -1,5 +1,7 @@
 #include "UndoDeleteListOfShapes.h"
 
+#include "ArrayMembership.h"
+
 #include "ArrayShape.h"
 #include "GroupShape.h"
 #include "LaserEvent.h"
@@ -32,11 +34,6 @@ bool hasAncestorIn(const QSet<Shape *> &set, const Shape *s)
             return true;
     }
     return false;
-}
-
-ArrayShape *asArray(Shape *s)
-{
-    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
 }
 
 void dropFromSelection(Shape *s)
@@ -125,23 +122,7 @@ void UndoDeleteListOfShapes::takeOutOfArray(Record &r)
 
 void UndoDeleteListOfShapes::restoreArrayMembership(Record &r)
 {
-    if (r.owningArray) {
-        ArrayShape *owner = asArray(r.owningArray);
-        if (owner)
-            owner->addSource(r.shape, true, r.wasCompanion);
-        r.shape->ownerArray = r.owningArray;
-        if (!owner)
-            r.owningArray->invalidate();
-    }
-    ArrayShape *array = asArray(r.shape);
-    if (!array || r.sources.isEmpty())
-        return;
-    for (Shape *s : array->sources())
-        array->removeSource(s, false);
-    array->addSources(r.sources);
-    for (Shape *s : qAsConst(r.companions))
-        s->arrayCompanion = true;
-    array->regenerate(true);
+    restoreArrayMembershipOf(r);
 }
 
 void UndoDeleteListOfShapes::takeOut(Record &r, QVector<GroupShape *> &emptied)

@@ -1,5 +1,7 @@
 #include "UndoDeleteShapes.h"
 
+#include "ArrayMembership.h"
+
 #include "ArrayShape.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
@@ -21,11 +23,6 @@ bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
 bool isInNoList(const ProjectDocument *doc, const Shape *s)
 {
     return !s->parent && !s->prev && !s->next && doc->shapes.head != s;
-}
-
-ArrayShape *asArray(Shape *s)
-{
-    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
 }
 
 } // namespace
@@ -116,28 +113,7 @@ void UndoDeleteShapes::emptyArray(Record &r, ArrayShape *array)
 
 void UndoDeleteShapes::restoreArrayMembership(Record &r)
 {
-    if (r.owningArray) {
-        ArrayShape *owner = asArray(r.owningArray);
-        // A companion rejoins as one: made a direct source it would be copied twice, once on
-        // its own and once with its user.
-        if (owner)
-            owner->addSource(r.shape, true, r.wasCompanion);
-        r.shape->ownerArray = r.owningArray;
-        if (!owner)
-            r.owningArray->invalidate();
-    }
-    ArrayShape *array = asArray(r.shape);
-    if (!array || r.sources.isEmpty())
-        return;
-    // Sources that this step gave back before the array came back rejoined at the end; taken
-    // out again, every source gets its old place in the list.
-    for (Shape *s : array->sources())
-        array->removeSource(s, false);
-    array->addSources(r.sources);
-    // addSources makes every shape it is given a direct source.
-    for (Shape *s : qAsConst(r.companions))
-        s->arrayCompanion = true;
-    array->regenerate(true);
+    restoreArrayMembershipOf(r);
 }
 
 void UndoDeleteShapes::redo()
