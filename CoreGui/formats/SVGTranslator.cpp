@@ -175,7 +175,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     return result;
 }
 
-float SVGTranslator::lengthToMm(float value, SvgLengthUnit unit) const
+float SVGTranslator::toMillimetres(float value, SvgLengthUnit unit) const
 {
     switch (unit) {
     case SvgUnit_cm: return value * 10.0f;
@@ -200,11 +200,11 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
     bool hOk = !hs.isEmpty() && parseSvgLength(hs, h, hu) && std::isfinite(h);
     // A nested viewport is placed in the enclosing user units.
     if (!xs.isEmpty() && parseSvgLength(xs, x, u) && std::isfinite(x))
-        x = nested ? x : lengthToMm(x, u);
+        x = nested ? x : toMillimetres(x, u);
     else
         x = 0;
     if (!ys.isEmpty() && parseSvgLength(ys, y, u) && std::isfinite(y))
-        y = nested ? y : lengthToMm(y, u);
+        y = nested ? y : toMillimetres(y, u);
     else
         y = 0;
     auto factor = [&](SvgLengthUnit unit, float value) -> float {
@@ -306,6 +306,8 @@ void SVGTranslator::readElements(const QDomElement &element, const Transform2 &t
             readRect(c, t, parent, colour);
         } else if (name == QLatin1String("line")) {
             readLine(c, t, parent, colour);
+        } else if (name == QLatin1String("text")) {
+            readText(c, t, parent, colour);
         } else if (name == QLatin1String("image")) {
             readImage(c, t, parent, colour);
         } else if (name == QLatin1String("symbol")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Point2.h"
+#include "SvgTextStyle.h"
 #include "Transform2.h"
 #include "Translator.h"
 
@@ -15,6 +16,7 @@ class BitmapShape;
 class GroupShape;
 class PathShape;
 class QDomElement;
+class QDomNode;
 
 // Units of an SVG length; anything not listed is none.
 enum SvgLengthUnit {
@@ -51,7 +53,7 @@ public:
     Shape *importShapes(const char *data, qint64 length) override;
 
     // Millimetres for a value of the unit; none, mm and % unchanged.
-    float lengthToMm(float value, SvgLengthUnit unit) const;
+    float toMillimetres(float value, SvgLengthUnit unit) const;
     void viewportTransform(const QDomElement &element, Transform2 &t, bool nested) const;
 
     float pointSize = 0.35277778f;
@@ -83,6 +85,15 @@ private:
     void readImage(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
     void placeImage(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour,
                     BitmapShape *bitmap);
+    void readText(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    // The runs of a text or span element: each text node becomes a text shape at the position,
+    // which then moves on by the run's width; nested spans read a copy of the style.
+    void readTextRuns(const QDomElement &element, Point2 &position, SvgTextStyle style, GroupShape *parent);
+    bool readTextSpan(const QDomElement &element, Point2 &position, SvgTextStyle &style) const;
+    void addTextRun(const QDomNode &node, const QDomElement &element, Point2 &position, const SvgTextStyle &style,
+                    GroupShape *parent);
+    // A text length in user units; absolute units are turned into the page's pixels.
+    bool textLength(const QString &text, float &out) const;
     void readStyleSheet(const QDomElement &element);
     void storeDefinition(const QDomElement &element, Shape *shape, const Transform2 &t);
 
@@ -116,6 +127,10 @@ private:
 
 // Value and unit of an SVG length such as "12.5px"; false for an empty text or NaN.
 bool parseSvgLength(const QString &text, float &value, SvgLengthUnit &unit);
+// Properties of the "style" attributes of the element and its ancestors, the nearest winning.
+QMap<QString, QString> inheritedStyleMap(const QDomElement &element);
+// The value of a property in a declaration text such as "font-size: 12px; fill: red".
+bool findDeclaration(const QString &text, const QString &name, QString &value);
 // "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable.
 bool parseSvgColor(const QString &text, QColor &colour);
 bool svgColorByName(const QString &name, QColor &colour);

@@ -149,6 +149,48 @@ bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool 
     return false;
 }
 
+QMap<QString, QString> inheritedStyleMap(const QDomElement &start)
+{
+    QMap<QString, QString> map;
+    for (QDomElement e = start; !e.isNull();) {
+        for (const QString &part : e.attribute(QStringLiteral("style")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList pieces = part.split(QLatin1Char(':'));
+            if (pieces.size() != 2)
+                continue;
+            const QString name = pieces[0].trimmed();
+            // The nearest element wins.
+            if (!map.contains(name))
+                map.insert(name, pieces[1].trimmed());
+        }
+        const QDomNode parent = e.parentNode();
+        e = parent.isElement() ? parent.toElement() : QDomElement();
+    }
+    return map;
+}
+
+bool findDeclaration(const QString &text, const QString &name, QString &value)
+{
+    if (name.isEmpty())
+        return false;
+    for (int at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+        // A whole property name only: "font-size" is no match inside "-font-size-adjust".
+        if (at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == QLatin1Char('-')))
+            continue;
+        int i = at + name.size();
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        if (i >= text.size() || text[i] != QLatin1Char(':'))
+            continue;
+        const int end = text.indexOf(QLatin1Char(';'), i + 1);
+        QString v = text.mid(i + 1, end < 0 ? -1 : end - i - 1).trimmed();
+        if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+            v = v.mid(1, v.size() - 2);
+        value = v;
+        return true;
+    }
+    return false;
+}
+
 void SVGTranslator::readStyleSheet(const QDomElement &element)
 {
     QString text = element.text();

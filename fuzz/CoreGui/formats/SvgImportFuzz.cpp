@@ -6,6 +6,7 @@
 #include "PathShape.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,14 @@ bool finite(Point2 p)
 }
 
 } // namespace
+
+// Texts are measured and laid out with system fonts.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -37,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         const Transform2 &m = s->transform;
         if (!finite(Point2(m.m11, m.m12)) || !finite(Point2(m.m21, m.m22)) || !finite(Point2(m.dx, m.dy)))
+            std::abort();
+        const Rect2 &b = s->bounds;
+        if (!finite(Point2(b.x, b.y)) || !finite(Point2(b.right(), b.top())))
             std::abort();
         if (s->type() == Shape::Kind_Path) {
             auto *p = static_cast<PathShape *>(s);
