@@ -10,6 +10,22 @@ class QString;
 class CanvasHost
 {
 public:
+    // Window commands that canvas tools run: the Arrange menu's and the editors of one shape.
+    enum Command : int {
+        Command_AlignBottom,
+        Command_AlignVerticalCentres,
+        Command_AlignHorizontalCentres,
+        Command_FlipHorizontal,
+        Command_AlignLeft,
+        Command_MoveToPageCentre,
+        Command_AlignRight,
+        Command_AlignTop,
+        Command_FlipVertical,
+        Command_EditText,
+        Command_ShowEditTextDialog,
+        Command_EditBarCode,
+    };
+
     virtual ~CanvasHost() = default;
 
     // Switches the tool and keeps the window's tool buttons in step; calls EditWindow::setTool.
@@ -37,4 +53,11 @@ public:
     virtual int startFromMode() const { return 0; }
     // The bounds of what would be output, in world millimetres; false when there is nothing.
     virtual bool outputBoundsOnly(Rect2 *bounds) const { (void)bounds; return false; }
+
+    virtual void runCommand(int command) { (void)command; }
+    // The window's highlighted hint line; strong shows it emphasised.
+    virtual void setHighlitMessage(const QString &text, bool strong) { (void)text; (void)strong; }
+    virtual void clearHighlitMessage() {}
+    // Turns the selection about its centre, radians counter-clockwise.
+    virtual void rotateSelection(float angle) { (void)angle; }
 };

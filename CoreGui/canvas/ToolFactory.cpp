@@ -2,6 +2,7 @@
 
 #include "PathTreeTool.h"
 #include "PlaceholderTool.h"
+#include "SelectionTool.h"
 #include "ViewDragTool.h"
 
 #include <QtGlobal>
@@ -51,6 +52,8 @@ UITool *CreateTool(int id, EditWindow *canvas)
     if (id >= 1 && id <= ToolId_Last && RegisteredMakers[id - 1])
         return RegisteredMakers[id - 1](canvas);
     switch (id) {
+    case ToolId_Selection:
+        return new SelectionTool(canvas);
     case ToolId_ViewDrag:
         return new ViewDragTool(canvas);
     case ToolId_PathTree:

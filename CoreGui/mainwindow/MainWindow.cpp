@@ -33,6 +33,7 @@
 #include "StandInDock.h"
 #include "UITool.h"
 #include "UndoManager.h"
+#include "UndoRotateShapes.h"
 #include "Version.h"
 #include "ViewCommands.h"
 #include "WindowCanvasHost.h"
@@ -430,7 +431,37 @@ void MainWindow::buildServices()
     m_canvasHost->positionLabel = cursorLabel;
     m_canvasHost->onSetTool = [this](int id) { setTool(id); };
     m_canvasHost->onFrameSelection = [this] { on_actionFrame_Selection_triggered(); };
+    m_canvasHost->onCommand = [this](int command) { runCanvasCommand(command); };
+    m_canvasHost->onHighlitMessage = [this](const QString &text, bool strong) {
+        messageLabel->setText(strong ? QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()) : text);
+    };
+    m_canvasHost->onClearHighlitMessage = [this] { ClearHighlitMessage_Slot(); };
+    m_canvasHost->onRotateSelection = [](float angle) {
+        if (!CurrentSelection || CurrentSelection->count() == 0)
+            return;
+        GlobalUndoManager.addUndo(new UndoRotateShapes(CurrentSelection->unlockedShapes(), angle,
+                                                       CurrentSelection->bounds().center()));
+    };
     ui->ewEdit->setHost(m_canvasHost.get());
+}
+
+void MainWindow::runCanvasCommand(int command)
+{
+    switch (command) {
+    case CanvasHost::Command_AlignBottom: on_actionAlign_Bottom_triggered(); break;
+    case CanvasHost::Command_AlignVerticalCentres: on_actionAlign_Vertical_Centers_triggered(); break;
+    case CanvasHost::Command_AlignHorizontalCentres: on_actionAlign_Horizontal_Centers_triggered(); break;
+    case CanvasHost::Command_FlipHorizontal: on_actionFlip_Horizontal_triggered(); break;
+    case CanvasHost::Command_AlignLeft: on_actionAlign_Left_triggered(); break;
+    case CanvasHost::Command_MoveToPageCentre: on_actionMove_to_Page_Center_triggered(); break;
+    case CanvasHost::Command_AlignRight: on_actionAlign_Right_triggered(); break;
+    case CanvasHost::Command_AlignTop: on_actionAlign_Top_triggered(); break;
+    case CanvasHost::Command_FlipVertical: on_actionFlip_Vertical_triggered(); break;
+    case CanvasHost::Command_EditText: on_actionEditText_triggered(); break;
+    case CanvasHost::Command_ShowEditTextDialog: ShowEditTextDialog(); break;
+    case CanvasHost::Command_EditBarCode: on_actionEdit_BarCode_triggered(); break;
+    default: break;
+    }
 }
 
 // The window's reactions by notification type; each forwards to the part it refreshes.

@@ -105,6 +105,8 @@ public slots:
     void main_first_shown();
     void start_auto_update_check();
     void promptForDeviceCreate();
+    // A canvas tool's window command (CanvasHost::Command).
+    void runCanvasCommand(int command);
     void ClearHighlitMessage_Slot();
     void ShowAlarm2Help();
     void ShowConnectionLostHelp();

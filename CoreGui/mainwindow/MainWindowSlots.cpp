@@ -40,7 +40,7 @@ void MainWindow::promptForDeviceCreate()
     messageLabel->setText(tr("No device is set up yet: add one in the device settings."));
 }
 
-void MainWindow::ClearHighlitMessage_Slot() { }
+void MainWindow::ClearHighlitMessage_Slot() { messageLabel->clear(); }
 
 void MainWindow::ShowAlarm2Help() { }
 

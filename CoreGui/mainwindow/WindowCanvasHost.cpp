@@ -64,3 +64,27 @@ void WindowCanvasHost::jogStep(float dx, float dy, bool fromKeyboard)
     if (onJogStep)
         onJogStep(dx, dy, fromKeyboard);
 }
+
+void WindowCanvasHost::runCommand(int command)
+{
+    if (onCommand)
+        onCommand(command);
+}
+
+void WindowCanvasHost::setHighlitMessage(const QString &text, bool strong)
+{
+    if (onHighlitMessage)
+        onHighlitMessage(text, strong);
+}
+
+void WindowCanvasHost::clearHighlitMessage()
+{
+    if (onClearHighlitMessage)
+        onClearHighlitMessage();
+}
+
+void WindowCanvasHost::rotateSelection(float angle)
+{
+    if (onRotateSelection)
+        onRotateSelection(angle);
+}

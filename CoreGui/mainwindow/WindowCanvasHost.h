@@ -18,6 +18,10 @@ public:
     std::function<void(char, int)> onJogPressed;
     std::function<void(char, int)> onJogReleased;
     std::function<void(float, float, bool)> onJogStep;
+    std::function<void(int)> onCommand;
+    std::function<void(const QString &, bool)> onHighlitMessage;
+    std::function<void()> onClearHighlitMessage;
+    std::function<void(float)> onRotateSelection;
     QLabel *positionLabel = nullptr;
     QWidget *window = nullptr;
     bool busy = false;
@@ -35,4 +39,8 @@ public:
     void continuousJogPressed(char axis, int direction) override;
     void continuousJogReleased(char axis, int direction) override;
     void jogStep(float dx, float dy, bool fromKeyboard) override;
+    void runCommand(int command) override;
+    void setHighlitMessage(const QString &text, bool strong) override;
+    void clearHighlitMessage() override;
+    void rotateSelection(float angle) override;
 };

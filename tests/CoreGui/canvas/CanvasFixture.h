@@ -61,6 +61,16 @@ public:
     }
 
     bool protocolIsGalvo() const override { return galvo; }
+    void runCommand(int command) override { calls << QStringLiteral("command %1").arg(command); }
+    void setHighlitMessage(const QString &text, bool strong) override
+    {
+        calls << QStringLiteral("hint %1 %2").arg(text).arg(strong);
+    }
+    void clearHighlitMessage() override { calls << QStringLiteral("clearHint"); }
+    void rotateSelection(float angle) override
+    {
+        calls << QStringLiteral("rotate %1").arg(double(angle), 0, 'f', 7);
+    }
 
     QStringList take()
     {
