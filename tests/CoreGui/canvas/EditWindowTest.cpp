@@ -343,7 +343,8 @@ TEST_F(CanvasTest, EscapeFinishesAnEditOrReturnsToSelection)
     EXPECT_TRUE(host.take().isEmpty());
     RecordingTool::pendingEdit = false;
     sendKey(canvas.get(), QEvent::KeyPress, Qt::Key_Escape);
-    EXPECT_EQ(host.take(), (QStringList{QStringLiteral("setTool 1"),
+    // The selection tool clears the window's hint line when it starts without a selection.
+    EXPECT_EQ(host.take(), (QStringList{QStringLiteral("setTool 1"), QStringLiteral("clearHint"),
                                         QStringLiteral("updateSelectionActions")}));
 }
 
