@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Point2.h"
 #include "Rect2.h"
 
 class QString;
@@ -60,4 +61,11 @@ public:
     virtual void clearHighlitMessage() {}
     // Turns the selection about its centre, radians counter-clockwise.
     virtual void rotateSelection(float angle) { (void)angle; }
+    // Moves the laser head to a world point (the position-laser tool).
+    virtual void moveLaserTo(Point2 target) { (void)target; }
+    // The text tool types on the canvas: the window's shortcuts stay off meanwhile.
+    virtual void setCanvasTextEntry(bool active) { (void)active; }
+    // The bar code tool's box was dragged out: the window makes the bar code and asks for its
+    // settings.
+    virtual void createBarCode(Point2 centre, Point2 size) { (void)centre; (void)size; }
 };

@@ -1,8 +1,15 @@
 #include "ToolFactory.h"
 
+#include "BarCodeTool.h"
+#include "EllipseTool.h"
+#include "MeasureTool.h"
 #include "PathTreeTool.h"
 #include "PlaceholderTool.h"
+#include "PolygonTool.h"
+#include "PositionLaserTool.h"
+#include "RectTool.h"
 #include "SelectionTool.h"
+#include "TwoPointRotateTool.h"
 #include "ViewDragTool.h"
 
 #include <QtGlobal>
@@ -54,6 +61,20 @@ UITool *CreateTool(int id, EditWindow *canvas)
     switch (id) {
     case ToolId_Selection:
         return new SelectionTool(canvas);
+    case ToolId_Rectangle:
+        return new RectTool(canvas);
+    case ToolId_Ellipse:
+        return new EllipseTool(canvas);
+    case ToolId_Polygon:
+        return new PolygonTool(canvas);
+    case ToolId_PositionLaser:
+        return new PositionLaserTool(canvas);
+    case ToolId_BarCode:
+        return new BarCodeTool(canvas);
+    case ToolId_TwoPointRotate:
+        return new TwoPointRotateTool(canvas);
+    case ToolId_Measure:
+        return new MeasureTool(canvas);
     case ToolId_ViewDrag:
         return new ViewDragTool(canvas);
     case ToolId_PathTree:

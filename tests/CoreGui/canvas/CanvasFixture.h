@@ -72,6 +72,20 @@ public:
         calls << QStringLiteral("rotate %1").arg(double(angle), 0, 'f', 7);
     }
 
+    void moveLaserTo(Point2 target) override
+    {
+        calls << QStringLiteral("moveLaserTo %1 %2").arg(target.x).arg(target.y);
+    }
+    void setCanvasTextEntry(bool on) override
+    {
+        calls << QStringLiteral("textEntry %1").arg(on);
+    }
+    void createBarCode(Point2 centre, Point2 size) override
+    {
+        calls << QStringLiteral("createBarCode %1 %2 %3 %4")
+                         .arg(centre.x).arg(centre.y).arg(size.x).arg(size.y);
+    }
+
     QStringList take()
     {
         QStringList out = calls;
@@ -132,6 +146,25 @@ protected:
         QWheelEvent e(pos, canvas->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(canvas.get(), &e);
+    }
+
+    // The pixel nearest a world point.
+    QPoint screenOf(Point2 world) const
+    {
+        const Point2 s = canvas->worldToScreen(world);
+        return QPoint(qRound(s.x), qRound(s.y));
+    }
+    // A left press, moves with the button held and a release, at world points.
+    void press(Point2 world) { QTest::mousePress(canvas.get(), Qt::LeftButton, {}, screenOf(world)); }
+    void dragTo(Point2 world) { move(screenOf(world), Qt::LeftButton); }
+    void release(Point2 world)
+    {
+        QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, screenOf(world));
+    }
+    void click(Point2 world)
+    {
+        press(world);
+        release(world);
     }
 
     void move(QPoint pos, Qt::MouseButtons buttons = Qt::NoButton)

@@ -1,0 +1,47 @@
+#include "PositionLaserTool.h"
+
+#include "CanvasHost.h"
+#include "EditWindow.h"
+#include "KeyboardModifiers.h"
+#include "LaserEvent.h"
+#include "Snapping.h"
+
+PositionLaserTool::PositionLaserTool(EditWindow *canvas) : UITool(canvas)
+{
+    setArrowCursor();
+}
+
+void PositionLaserTool::mouseDown(Point2 world)
+{
+    buttonDown = true;
+    target = world;
+    refresh();
+}
+
+void PositionLaserTool::mouseMove(Point2 world)
+{
+    target = world;
+    refresh();
+}
+
+void PositionLaserTool::refresh()
+{
+    if (!buttonDown)
+        return;
+    if (!KeyboardModifiers::ctrlHeld())
+        SnapPointWithPrefs(target, nullptr, -1, -1, nullptr, 0, false);
+    // A move only when the snapped target changed: a held press sends one.
+    if (target.x != lastSent.x || target.y != lastSent.y) {
+        if (canvas && canvas->host())
+            canvas->host()->moveLaserTo(target);
+        lastSent = target;
+    }
+    repaintRequested = true;
+    SendLaserEvent(LE_Repaint);
+}
+
+void PositionLaserTool::mouseUp(Point2 world)
+{
+    mouseMove(world);
+    buttonDown = false;
+}
