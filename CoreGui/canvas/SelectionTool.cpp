@@ -273,7 +273,10 @@ void SelectionTool::mouseDown(Point2 p)
                                                            : pr.clickSelectTolerance();
     m_pressSnap.reset();
 
-    if (picked >= 0 && m_handles[picked].kind != SelectionHandle::Kind_Locked) {
+    // A locked mark acts as empty canvas: the press bands.
+    if (picked >= 0 && m_handles[picked].kind == SelectionHandle::Kind_Locked)
+        return;
+    if (picked >= 0) {
         const SelectionHandle handle = m_handles[picked];
         if (handle.kind == SelectionHandle::Kind_Move) {
             m_pressSnap.kind = SnapKind_Centre;
@@ -353,6 +356,8 @@ void SelectionTool::mouseUp(Point2 p)
         return;
     }
     mouseMove(p);
+    // The last update may have found a guide again; it is not shown once the button is up.
+    guidesVisible = false;
     m_buttonDown = false;
     stopAutoScroll();
     switch (m_mode) {

@@ -148,12 +148,17 @@ void MoveDragUpdate(benchmark::State &state)
     scene.send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
 }
 
-// A repaint of the whole bed with the selection and its handles.
+// A repaint of the whole bed with the selection and its handles, or with nothing selected
+// for comparison.
 void RepaintWithSelection(benchmark::State &state)
 {
     Scene scene;
     scene.prefs.filledView = state.range(0) != 0;
     scene.prefs.antialiasing = state.range(1) != 0;
+    if (state.range(2) == 0) {
+        scene.selection.clear();
+        scene.tool()->rebuildHandles(false);
+    }
     for (int i = 4; i < 8; ++i)
         scene.settings[size_t(i)].subLayers.first().type = 1;
     for (auto _ : state) {
@@ -167,8 +172,8 @@ void RepaintWithSelection(benchmark::State &state)
 
 BENCHMARK(MoveDragUpdate)->Arg(0)->Arg(1)->ArgNames({"guides"})->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintWithSelection)
-        ->ArgsProduct({{0, 1}, {0, 1}})
-        ->ArgNames({"filled", "antialiasing"})
+        ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+        ->ArgNames({"filled", "antialiasing", "selected"})
         ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

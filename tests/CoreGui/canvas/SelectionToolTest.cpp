@@ -391,6 +391,59 @@ TEST_F(SelectionToolTest, MoveSnapsTheGrabbedVertexOntoAnotherShapesVertex)
     expectBox(a, Rect2(150.5f, 150.5f, 20, 20), 1e-3f);
 }
 
+TEST_F(SelectionToolTest, AltAlignsTheMovedBoundsWithAnotherShape)
+{
+    RectShape *a = addRect(90, 90, 20, 20);
+    addRect(200, 300, 20, 20);
+    select({a});
+    press(Point2(90, 90));
+    KeyboardModifiers::hold(Qt::AltModifier);
+    drag(Point2(150, 90));
+    // The moved left edge near 198 lies 2 mm from the other shape's left edge at 200.
+    drag(Point2(198, 90));
+    EXPECT_TRUE(tool()->guidesVisible);
+    EXPECT_TRUE(tool()->verticalGuide);
+    EXPECT_FALSE(tool()->horizontalGuide);
+    EXPECT_FLOAT_EQ(tool()->guideX, 200.0f);
+    release(Point2(198, 90));
+    expectBox(a, Rect2(200, 90, 20, 20), 1e-3f);
+    EXPECT_FALSE(tool()->guidesVisible);
+}
+
+TEST_F(SelectionToolTest, FindAlignmentGuideForRectTable)
+{
+    addRect(200, 300, 20, 20);
+    struct Row
+    {
+        const char *name;
+        Rect2 rect;
+        int kind;
+        Point2 guide;
+        int code;
+    };
+    // Radius 1.5 × 10 px × 0.765 mm = 11.5 mm. Code: y edge | ((4·i_y | i_x) << 4) | x edge.
+    const Row rows[] = {
+        {"left on left", {198, 0, 20, 20}, 11, {200, 0}, (1 << 4) | 1},
+        {"centre on centre", {195, 0, 30, 20}, 11, {210, 0}, (2 << 4) | 2},
+        // The centre beats the left edge only until the left edge comes within 0.5 mm.
+        {"middle on left, top on bottom", {180, 270, 39, 29}, 12, {200, 300}, 4 | ((12 | 2) << 4) | 1},
+        {"nothing near", {0, 0, 10, 10}, 0, {0, 0}, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SnapResult g;
+        SelectionTool::FindAlignmentGuideForRect(Point2(), row.rect, &g);
+        EXPECT_EQ(g.kind, row.kind);
+        if (row.kind) {
+            if (row.kind != 10)
+                EXPECT_FLOAT_EQ(g.point.x, row.guide.x);
+            if (row.kind != 11)
+                EXPECT_FLOAT_EQ(g.point.y, row.guide.y);
+            EXPECT_EQ(g.secondIndex, row.code);
+        }
+    }
+}
+
 TEST_F(SelectionToolTest, ScaleHandleKeepsTheAspectUnlessShift)
 {
     struct Row
