@@ -2,6 +2,7 @@
 
 #include "BarCodeTool.h"
 #include "EllipseTool.h"
+#include "LineTool.h"
 #include "MeasureTool.h"
 #include "PathTreeTool.h"
 #include "PlaceholderTool.h"
@@ -61,6 +62,8 @@ UITool *CreateTool(int id, EditWindow *canvas)
     switch (id) {
     case ToolId_Selection:
         return new SelectionTool(canvas);
+    case ToolId_Line:
+        return new LineTool(canvas);
     case ToolId_Rectangle:
         return new RectTool(canvas);
     case ToolId_Ellipse:
