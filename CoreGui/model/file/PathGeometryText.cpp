@@ -1,5 +1,6 @@
 #include "PathGeometryText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -97,17 +98,26 @@ private:
     int m_pos = 0;
 };
 
-bool endsVertToken(QChar c)
+// Function objects rather than functions, so that the scanner's loop gets them inlined.
+struct EndsVertToken
 {
-    const char16_t u = c.unicode();
-    return u == ' ' || u == 'V' || u == 'c' || u == 'S' || u == 'T';
-}
+    bool operator()(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        return u == ' ' || u == 'V' || u == 'c' || u == 'S' || u == 'T';
+    }
+};
+constexpr EndsVertToken endsVertToken;
 
-bool endsPrimToken(QChar c)
+struct EndsPrimToken
 {
-    const char16_t u = c.unicode();
-    return u == ' ' || u == 'L' || u == 'B' || u == 'N' || u == 'V';
-}
+    bool operator()(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        return u == ' ' || u == 'L' || u == 'B' || u == 'N' || u == 'V';
+    }
+};
+constexpr EndsPrimToken endsPrimToken;
 
 bool isLineLoop(const QVector<PathPrim> &prims, int n, bool closed)
 {
@@ -174,6 +184,8 @@ QString primList(const QVector<PathPrim> &prims, int vertexCount)
 
 void parseVertList(QStringView text, QVector<PathVertex> &out)
 {
+    // One vertex per 'V': sized once instead of grown vertex by vertex.
+    out.reserve(out.size() + int(std::count(text.begin(), text.end(), QLatin1Char('V'))));
     Scanner s(text);
     PathVertex v;
     bool open = false;

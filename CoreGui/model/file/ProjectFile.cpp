@@ -25,6 +25,8 @@
 #include <QXmlStreamWriter>
 
 #include <cctype>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,12 +85,19 @@ bool startsAnElement(const QByteArray &data)
     return false;
 }
 
-// Checks the whole text before anything is read from it, so that a damaged file changes
-// neither the document nor the program-wide layers. accept tells a wanted root.
-template<typename Accept>
-ProjectFile::ReadStatus checkFile(const QByteArray &data, QStringList &messages, Accept accept)
+QString damagedFileMessage(const QXmlStreamReader &r)
 {
-    QXmlStreamReader r(data);
+    return tr("The file is damaged or incomplete and was not opened: %1 (line %2).")
+            .arg(r.errorString())
+            .arg(r.lineNumber());
+}
+
+// Reads up to the root element and tells whether it is a wanted one; accept tells a wanted
+// root. The reader is left on the root.
+template<typename Accept>
+ProjectFile::ReadStatus checkRoot(QXmlStreamReader &r, const QByteArray &data, QStringList &messages,
+                                  Accept accept)
+{
     if (!firstElement(r)) {
         // A declaration and nothing else ends early too; that is an empty file, not a damaged one.
         if (r.hasError() && (r.error() != QXmlStreamReader::PrematureEndOfDocumentError
@@ -107,6 +116,18 @@ ProjectFile::ReadStatus checkFile(const QByteArray &data, QStringList &messages,
                                 .arg(r.name().toString()));
         return ProjectFile::Read_WrongRoot;
     }
+    return ProjectFile::Read_Ok;
+}
+
+// Checks the whole text before anything is read from it, so that a damaged file changes
+// nothing it is read into.
+template<typename Accept>
+ProjectFile::ReadStatus checkFile(const QByteArray &data, QStringList &messages, Accept accept)
+{
+    QXmlStreamReader r(data);
+    const ProjectFile::ReadStatus root = checkRoot(r, data, messages, accept);
+    if (root != ProjectFile::Read_Ok)
+        return root;
     // Whatever follows the end of the root is not read, so it does not count either.
     int depth = 1;
     while (depth > 0 && !r.atEnd()) {
@@ -117,13 +138,113 @@ ProjectFile::ReadStatus checkFile(const QByteArray &data, QStringList &messages,
             --depth;
     }
     if (r.hasError()) {
-        messages.append(tr("The file is damaged or incomplete and was not opened: %1 (line %2).")
-                                .arg(r.errorString())
-                                .arg(r.lineNumber()));
+        messages.append(damagedFileMessage(r));
         return ProjectFile::Read_NotXml;
     }
     return ProjectFile::Read_Ok;
 }
+
+// What reading a project changes outside an empty document: the program-wide layers, the
+// variable text and the document's own values. A file found damaged halfway puts them back,
+// so that it can be read in one pass instead of being checked first.
+class ProjectReadRollback
+{
+public:
+    explicit ProjectReadRollback(ProjectDocument &doc)
+        : m_doc(doc), m_variableText(GlobalVariableText), m_formatVersion(doc.formatVersion),
+          m_axisDirectionsKnown(doc.axisDirectionsKnown), m_mirrorX(doc.mirrorX),
+          m_mirrorY(doc.mirrorY), m_materialHeight(doc.materialHeight), m_options(doc.options),
+          m_feeder(doc.feeder), m_notes(doc.notes), m_appVersion(doc.appVersion),
+          m_deviceName(doc.deviceName), m_showNotesOnLoad(doc.showNotesOnLoad),
+          m_modified(doc.modified)
+    {
+        save(vectorLayers, m_vector);
+        save(imageLayers, m_image);
+    }
+    ProjectReadRollback(const ProjectReadRollback &) = delete;
+    ProjectReadRollback &operator=(const ProjectReadRollback &) = delete;
+
+    void restore()
+    {
+        // The document was empty: everything the read put in it goes.
+        while (Shape *s = m_doc.lastShape()) {
+            m_doc.removeShape(s, true);
+            delete s;
+        }
+        m_doc.linkMap.clear();
+        m_doc.shapeIds.clear();
+        m_doc.shapesById.clear();
+        m_doc.pendingRefs.clear();
+        m_doc.arrayIds.clear();
+        m_doc.arrayMembers.clear();
+        m_doc.primsById.clear();
+        m_doc.vertsById.clear();
+        m_doc.formatVersion = m_formatVersion;
+        m_doc.axisDirectionsKnown = m_axisDirectionsKnown;
+        m_doc.mirrorX = m_mirrorX;
+        m_doc.mirrorY = m_mirrorY;
+        m_doc.materialHeight = m_materialHeight;
+        m_doc.options = m_options;
+        m_doc.feeder = m_feeder;
+        m_doc.notes = m_notes;
+        m_doc.appVersion = m_appVersion;
+        m_doc.deviceName = m_deviceName;
+        m_doc.showNotesOnLoad = m_showNotesOnLoad;
+        m_doc.modified = m_modified;
+        GlobalVariableText = m_variableText;
+        // After the shapes, whose removal marks their layers modified.
+        put(vectorLayers, m_vector);
+        put(imageLayers, m_image);
+    }
+
+private:
+    // A copy does not carry the stale-output flag, so it is kept beside it.
+    struct SavedSetting
+    {
+        std::unique_ptr<CutSetting> values;
+        bool modified = false;
+    };
+
+    static void save(const QVector<CutSetting *> &list, std::vector<SavedSetting> &out)
+    {
+        out.reserve(size_t(list.size()));
+        for (const CutSetting *s : list) {
+            SavedSetting saved;
+            if (s) {
+                saved.values = std::make_unique<CutSetting>(*s);
+                saved.modified = s->modified;
+            }
+            out.push_back(std::move(saved));
+        }
+    }
+    static void put(const QVector<CutSetting *> &list, const std::vector<SavedSetting> &saved)
+    {
+        for (int i = 0; i < list.size() && size_t(i) < saved.size(); ++i) {
+            const SavedSetting &from = saved[size_t(i)];
+            if (!list.at(i) || !from.values)
+                continue;
+            *list.at(i) = *from.values;
+            list.at(i)->modified = from.modified;
+        }
+    }
+
+    ProjectDocument &m_doc;
+    std::vector<SavedSetting> m_vector;
+    std::vector<SavedSetting> m_image;
+    VariableTextSettings m_variableText;
+    int m_formatVersion;
+    bool m_axisDirectionsKnown;
+    bool m_mirrorX;
+    bool m_mirrorY;
+    float m_materialHeight;
+    OptimizeSettings m_options;
+    FeederSettings m_feeder;
+    QString m_notes;
+    QString m_appVersion;
+    QString m_deviceName;
+    int m_showNotesOnLoad;
+    bool m_modified;
+};
 
 void readMirrorAttributes(ProjectDocument &doc, const QXmlStreamAttributes &a)
 {
@@ -224,15 +345,33 @@ bool ProjectFile::readProject(ProjectDocument &doc, QIODevice *device, ReadStatu
 {
     doc.loadMessages.clear();
     const QByteArray data = device ? device->readAll() : QByteArray();
-    const ReadStatus checked = checkFile(data, doc.loadMessages,
-                                         [](QStringView n) { return n == projectRoot; });
-    if (status)
-        *status = checked;
-    if (checked != Read_Ok)
-        return false;
+    const auto isProjectRoot = [](QStringView n) { return n == projectRoot; };
+    if (!doc.isEmpty()) {
+        // Shapes already there cannot be told from read ones: check the whole file first.
+        const ReadStatus checked = checkFile(data, doc.loadMessages, isProjectRoot);
+        if (status)
+            *status = checked;
+        if (checked != Read_Ok)
+            return false;
+        QXmlStreamReader r(data);
+        firstElement(r);
+        return ReadProject(doc, r);
+    }
     QXmlStreamReader r(data);
-    firstElement(r);
-    return ReadProject(doc, r);
+    const ReadStatus root = checkRoot(r, data, doc.loadMessages, isProjectRoot);
+    if (status)
+        *status = root;
+    if (root != Read_Ok)
+        return false;
+    ProjectReadRollback rollback(doc);
+    ReadProject(doc, r);
+    if (!r.hasError())
+        return true;
+    rollback.restore();
+    doc.loadMessages = QStringList{damagedFileMessage(r)};
+    if (status)
+        *status = Read_NotXml;
+    return false;
 }
 
 bool ProjectFile::ReadProject(ProjectDocument &doc, QXmlStreamReader &r)

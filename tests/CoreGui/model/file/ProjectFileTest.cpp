@@ -502,6 +502,71 @@ TEST_F(ProjectFiles, BytesAfterTheRootAreIgnored)
     EXPECT_EQ(doc.notes, QStringLiteral("n"));
 }
 
+// A file is read in one pass; damage found near its end must undo what came before it.
+TEST_F(ProjectFiles, DamageFoundHalfwayPutsBackWhatWasRead)
+{
+    QByteArray good;
+    {
+        ProjectDocument source;
+        source.setPathSharing(true);
+        auto *group = new GroupShape;
+        group->addChild(newPath({{0, 0}, {5, 0}, {5, 5}}, true), false);
+        group->addChild(newPath({{0, 0}, {5, 0}, {5, 5}}, true), false);
+        group->cutSetting = vectorLayers[1];
+        source.addShape(group, true);
+        auto *rect = new RectShape;
+        rect->halfWidth = rect->halfHeight = 3;
+        rect->cutSetting = vectorLayers[2];
+        source.addShape(rect, true);
+        source.notes = QStringLiteral("from the file");
+        vectorLayers[2]->subLayers[0].speed = 77;
+        GlobalVariableText.start = 40;
+        good = saveToBytes(source, 1);
+    }
+    ASSERT_GT(good.indexOf("<Shape"), 0);
+
+    vectorLayers[2]->subLayers[0].speed = 11;
+    vectorLayers[2]->modified = false;
+    GlobalVariableText.start = 7;
+    const int usesBefore = vectorLayers[2]->refCount;
+    // Cut inside the last shape: the layers and the first shape are read by then.
+    const QByteArray damaged = good.left(good.lastIndexOf("<Shape") + 8);
+    ProjectDocument doc;
+    doc.setPathSharing(true);
+    ProjectFile::ReadStatus status = ProjectFile::Read_Ok;
+    QBuffer buffer;
+    buffer.setData(damaged);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(ProjectFile::readProject(doc, &buffer, &status));
+    EXPECT_EQ(status, ProjectFile::Read_NotXml);
+    ASSERT_EQ(doc.loadMessages.size(), 1);
+    EXPECT_TRUE(doc.loadMessages.first().startsWith(QStringLiteral("The file is damaged")));
+    EXPECT_EQ(doc.firstShape(), nullptr);
+    EXPECT_TRUE(doc.notes.isEmpty());
+    EXPECT_TRUE(doc.linkMap.isEmpty());
+    EXPECT_EQ(vectorLayers[2]->subLayers[0].speed, 11.0f);
+    EXPECT_FALSE(vectorLayers[2]->modified);
+    EXPECT_EQ(vectorLayers[2]->refCount, usesBefore);
+    EXPECT_EQ(GlobalVariableText.start, 7);
+
+    // The same document then takes the whole file.
+    doc.loadMessages.clear();
+    ASSERT_TRUE(readFromBytes(doc, good));
+    EXPECT_EQ(doc.shapeCount(), 4);
+    EXPECT_EQ(vectorLayers[2]->subLayers[0].speed, 77.0f);
+    EXPECT_EQ(GlobalVariableText.start, 40);
+}
+
+// A document that holds shapes already is checked before anything is read into it.
+TEST_F(ProjectFiles, ADamagedFileLeavesTheShapesAlreadyThere)
+{
+    ProjectDocument doc;
+    doc.addShape(newPath({{0, 0}, {1, 1}}, false), true);
+    EXPECT_FALSE(readFromBytes(doc, "<ZentrelProject><Shape Type=\"Rect\" W=\"2\" H=\"2\"/><Shape"));
+    EXPECT_EQ(doc.shapeCount(), 1);
+    EXPECT_EQ(doc.firstShape()->type(), Shape::Kind_Path);
+}
+
 TEST_F(ProjectFiles, NestedEntitiesAreNotExpandedWithoutEnd)
 {
     QByteArray file = "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\">";
