@@ -19,6 +19,29 @@ QString general(float value, int digits)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
+// The plain ASCII form every writer uses, read without the conversions and allocations of
+// Qt's parser; false sends the text on to that parser, which stays the reference.
+template<typename T>
+bool parsePlain(QStringView text, T &out)
+{
+    constexpr int maxLength = 31;
+    if (text.size() > maxLength || text.isEmpty())
+        return false;
+    char buf[maxLength + 1];
+    int n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x7f)
+            return false;
+        buf[n++] = char(u);
+    }
+    if (buf[0] == '+' && (n == 1 || buf[1] == '-' || buf[1] == '+'))
+        return false;
+    const char *first = buf[0] == '+' ? buf + 1 : buf;
+    const auto r = std::from_chars(first, buf + n, out);
+    return r.ec == std::errc() && r.ptr == buf + n;
+}
+
 } // namespace
 
 QString g8(float value)
@@ -33,8 +56,11 @@ QString g6(float value)
 
 bool parseReal(QStringView text, float &out)
 {
-    bool ok = false;
-    const float v = text.trimmed().toFloat(&ok);
+    const QStringView trimmed = text.trimmed();
+    float v = 0.0f;
+    bool ok = parsePlain(trimmed, v);
+    if (!ok)
+        v = trimmed.toFloat(&ok);
     if (!ok || !std::isfinite(v))
         return false;
     // A negative zero reads as zero: writers that leave zeros out cannot keep its sign.
@@ -44,8 +70,11 @@ bool parseReal(QStringView text, float &out)
 
 bool parseInt(QStringView text, int &out)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
+    const QStringView trimmed = text.trimmed();
+    int v = 0;
+    bool ok = parsePlain(trimmed, v);
+    if (!ok)
+        v = trimmed.toInt(&ok);
     if (!ok)
         return false;
     out = v;
