@@ -114,8 +114,14 @@ void ShapeElementWriter::assignShapeIds()
     m_doc.pendingRefs.clear();
     int next = 0;
     for (Shape *s : m_doc.allShapes(true)) {
-        if (s->testUser(Shape::hasPartner) || s->testUser(Shape::linkedPartner))
-            m_doc.shapeIds.insert(s, next++);
+        if (!s->testUser(Shape::hasPartner) && !s->testUser(Shape::linkedPartner))
+            continue;
+        // A link to a shape that is not written (a text without characters) would be dropped
+        // on the next load, so two saves would differ: neither end takes a number.
+        Shape *partner = m_doc.linkedShape(s);
+        if (!writesShape(s) || (partner && !writesShape(partner)))
+            continue;
+        m_doc.shapeIds.insert(s, next++);
     }
 }
 

@@ -567,6 +567,26 @@ TEST_F(ProjectFiles, ADamagedFileLeavesTheShapesAlreadyThere)
     EXPECT_EQ(doc.firstShape()->type(), Shape::Kind_Path);
 }
 
+// A text without characters is not written, so its path must not name it either: the link
+// would be dropped on the next load and two saves would differ.
+TEST_F(ProjectFiles, APathKeepsNoLinkToATextThatIsNotWritten)
+{
+    const QByteArray file =
+            "<ZentrelProject FormatVersion=\"1\">"
+            "<Shape Type=\"Path\" ShapeID=\"0\" UsedByID=\"1\"><VertList>V0 0V40 0V40 30</VertList>"
+            "<PrimList>LineOpen</PrimList></Shape>"
+            "<Shape Type=\"Text\" ShapeID=\"1\" PathID=\"0\" Font=\"Nowhere S\"/></ZentrelProject>";
+    for (int version : {0, 1}) {
+        ProjectDocument doc;
+        ASSERT_TRUE(readFromBytes(doc, file));
+        const QByteArray first = saveToBytes(doc, version);
+        EXPECT_FALSE(first.contains("UsedByID")) << version;
+        ProjectDocument again;
+        ASSERT_TRUE(readFromBytes(again, first));
+        EXPECT_EQ(saveToBytes(again, version).toStdString(), first.toStdString()) << version;
+    }
+}
+
 TEST_F(ProjectFiles, NestedEntitiesAreNotExpandedWithoutEnd)
 {
     QByteArray file = "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\">";
