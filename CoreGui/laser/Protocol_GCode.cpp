@@ -742,15 +742,6 @@ void Protocol_GCode::WriteOvercut(PathShape *path, float distance, float floor, 
     }
 }
 
-float Protocol_GCode::RotaryFeed(float u, float r) const
-{
-    if (r == 0.0f || currentSpeed <= 0.0f)
-        return currentSpeed;
-    const float s = r * rotaryCircumference / 360.0f;
-    const float t = std::max(1e-6f, std::sqrt(s * s + u * u) / currentSpeed);
-    return u != 0.0f ? std::fabs(u) / t : std::fabs(r) / t;
-}
-
 void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray &out, bool withZ,
                                      float z, bool force)
 {

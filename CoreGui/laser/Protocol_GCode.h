@@ -90,8 +90,6 @@ protected:
     void WriteOvercut(PathShape *path, float distance, float floor, float span, QByteArray &out);
     void WriteRasterPass(PathShape *path, int startPrim, bool clustered, float floor, float span,
                          QByteArray &out);
-    // The feed of a rotary 'A' cut that keeps the surface at the layer speed.
-    float RotaryFeed(float u, float r) const;
     // The Kivlaser 2 and Pro always have a Z axis, moved in both directions and absolutely.
     void StoreKivlaserZAxis();
     // The SnapMaker file header; answers where the line count goes.

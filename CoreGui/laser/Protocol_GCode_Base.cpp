@@ -113,6 +113,15 @@ void Protocol_GCode_Base::ResetRotaryState()
     rotaryScale = 1.0f;
 }
 
+float Protocol_GCode_Base::RotaryFeed(float u, float r) const
+{
+    if (r == 0.0f || currentSpeed <= 0.0f)
+        return currentSpeed;
+    const float s = r * rotaryCircumference / 360.0f;
+    const float t = std::max(1e-6f, std::sqrt(s * s + u * u) / currentSpeed);
+    return u != 0.0f ? std::fabs(u) / t : std::fabs(r) / t;
+}
+
 bool Protocol_GCode_Base::StoreUserOrigin(const QByteArray &query)
 {
     if (!CanSendMove() || query.isEmpty())

@@ -191,6 +191,9 @@ public:
     float estimatedJobTime = 0.0f; // s
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;
+    // The feed of a rotary 'A' cut that keeps the surface at the layer speed: u the X distance
+    // (mm), r the rotary distance (axis units).
+    float RotaryFeed(float u, float r) const;
 
     // Output state of one job generation.
     bool constantPower = false; // forceConstantPower of the layer being written

@@ -779,9 +779,14 @@ void Protocol_GCode_Generic::WriteMove(int kind, const float target[2], QByteArr
         newZ = relativeMode ? currentZ + w : w;
     }
     if (kind == 1) {
+        // On a rotary 'A' axis the feed mixes millimetres and axis units: keep the surface at
+        // the layer speed.
+        const float feed = rotaryOn && rotaryLetter == 'A'
+            ? RotaryFeed(float(newX - currentX), float((newY - currentY) * rotaryScale))
+            : currentSpeed;
         GCodeValue &vs = jobValues[GCodeVar::Speed];
-        if (std::fabs(currentSpeed - vs.value) > 0.01f || !vs.set || force) {
-            vs.value = currentSpeed;
+        if (std::fabs(feed - vs.value) > 0.01f || !vs.set || force) {
+            vs.value = feed;
             vs.set = true;
         }
     }
@@ -808,8 +813,16 @@ void Protocol_GCode_Generic::WriteRasterMove(int kind, const float target[2], QB
                                              bool rapidForBlank, bool imageLayer)
 {
     constexpr float tol = 0.0025f;
-    const double dx = double(target[0] - originX) - currentX;
-    const double dy = double(target[1] - originY) - currentY;
+    GCodeValue &vx = jobValues[GCodeVar::X];
+    GCodeValue &vy = jobValues[GCodeVar::Y];
+    GCodeValue &vr = jobValues[GCodeVar::Rotary];
+    const double tx = double(target[0] - originX);
+    const double ty = double(target[1] - originY);
+    if (vx.set && vy.set && std::fabs(vx.value - float(tx)) < tol
+        && std::fabs(vy.value - float(ty)) < tol)
+        return;
+    const double dx = tx - currentX;
+    const double dy = ty - currentY;
     if (std::fabs(dx) < tol && std::fabs(dy) < tol)
         return;
     const bool rapid = kind == 0 && rapidForBlank;
@@ -820,17 +833,25 @@ void Protocol_GCode_Generic::WriteRasterMove(int kind, const float target[2], QB
                              out, jobValues, false);
     }
     motionState = state;
-    GCodeValue &vx = jobValues[GCodeVar::X];
-    vx.forcedValue = blocks->Round(float(dx), false);
-    vx.forced = std::fabs(dx) >= tol;
-    if (rotaryLetter == 'A') {
-        GCodeValue &vr = jobValues[GCodeVar::Rotary];
-        vr.forcedValue = blocks->Round(float(dy) * rotaryScale, false);
-        vr.forced = std::fabs(dy) >= tol;
-    } else {
-        GCodeValue &vy = jobValues[GCodeVar::Y];
-        vy.forcedValue = blocks->Round(float(dy), false);
-        vy.forced = std::fabs(dy) >= tol;
+    // The pass runs in relative mode: the words carry the rounded deltas, the values the
+    // position they lead to.
+    double wx = 0.0;
+    double wy = 0.0;
+    if (std::fabs(dx) >= tol) {
+        vx.forcedValue = blocks->Round(float(dx), false);
+        vx.forced = true;
+        wx = double(vx.forcedValue);
+    }
+    if (std::fabs(dy) >= tol) {
+        const float steps = blocks->Round(float(dy) * rotaryScale, false);
+        if (rotaryLetter == 'A') {
+            vr.forcedValue = steps;
+            vr.forced = true;
+        } else {
+            vy.forcedValue = steps / rotaryScale;
+            vy.forced = true;
+        }
+        wy = double(steps / rotaryScale);
     }
     if (state == 1) {
         GCodeValue &vs = jobValues[GCodeVar::Speed];
@@ -852,12 +873,23 @@ void Protocol_GCode_Generic::WriteRasterMove(int kind, const float target[2], QB
     const QString block = rapid ? QStringLiteral("move_rapid")
                                 : (imageLayer ? QStringLiteral("raster") : QStringLiteral("move_cut"));
     blocks->BuildCommand(block, out, jobValues, false);
-    currentX += double(vx.forced ? vx.forcedValue : 0.0f);
-    currentX = double(target[0] - originX) - (dx - double(blocks->Round(float(dx), false)));
-    currentY = double(target[1] - originY) - (dy - double(blocks->Round(float(dy), false)));
-    vx.forced = false;
-    jobValues[GCodeVar::Y].forced = false;
-    jobValues[GCodeVar::Rotary].forced = false;
+    currentX += wx;
+    currentY += wy;
+    // A delta is no position: without this an unchanged axis would later be written as its
+    // stale absolute value inside the relative pass.
+    vx.value = float(currentX);
+    vy.value = float(currentY);
+    vx.set = vy.set = true;
+    vx.lastValue = vx.value;
+    vy.lastValue = vy.value;
+    vx.written = vy.written = true;
+    if (rotaryLetter == 'A') {
+        vr.value = blocks->Round(float(currentY * rotaryScale), false);
+        vr.set = true;
+        vr.lastValue = vr.value;
+        vr.written = true;
+    }
+    vx.forced = vy.forced = vr.forced = false;
 }
 
 void Protocol_GCode_Generic::WriteZMove(float z, QByteArray &out)
@@ -1082,19 +1114,29 @@ bool Protocol_GCode_Generic::GenerateJob(const QVector<Shape *> &shapes,
     currentX = currentY = currentZ = 0.0;
     constantPower = false;
 
+    const QString type = DeviceTypeName();
+    kivlaserMachine = type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro");
+    auto writable = [&](int i) -> PathShape * {
+        if (params.resume && i < params.resumeShape)
+            return nullptr;
+        Shape *shape = shapes.at(i);
+        if (shape == nullptr)
+            return nullptr;
+        PathShape *path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
+        if (path == nullptr || path->cutSetting == nullptr || path->prims.isEmpty())
+            return nullptr;
+        return path;
+    };
+    int lastWritten = -1;
+    for (int i = 0; i < shapes.size(); ++i)
+        lastWritten = writable(i) != nullptr ? i : lastWritten;
     const void *lastSetting = nullptr;
     const void *lastComment = nullptr;
     int lastCommentPass = -1;
     for (int i = 0; i < shapes.size(); ++i) {
-        if (params.resume && i < params.resumeShape)
-            continue;
-        Shape *shape = shapes.at(i);
-        if (shape == nullptr)
-            continue;
-        PathShape *path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
-        if (path == nullptr || path->cutSetting == nullptr || path->prims.isEmpty())
-            continue;
-        WriteShape(path, i, params, out, lastSetting, lastComment, lastCommentPass);
+        if (PathShape *path = writable(i))
+            WriteShape(path, i, params, out, lastSetting, lastComment, lastCommentPass,
+                       i == lastWritten);
     }
     if (!variableLaserPower)
         out += ToolCommand(false, true);
@@ -1112,7 +1154,7 @@ bool Protocol_GCode_Generic::GenerateJob(const QVector<Shape *> &shapes,
 void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
                                         const JobParameters &params, QByteArray &out,
                                         const void *&lastSetting, const void *&lastComment,
-                                        int &lastCommentPass)
+                                        int &lastCommentPass, bool lastShape)
 {
     CutSetting *setting = path->cutSetting;
     const SubLayer sub = setting->mainSubLayer();
@@ -1213,7 +1255,8 @@ void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
         else
             WriteDwell(endDelay * 1000.0f, out);
     }
-    if (zOn && !optimizeZ)
+    // OptimizeZ keeps the cutting height between shapes and goes back up once, at the end.
+    if (zOn && (!optimizeZ || (lastShape && !kivlaserMachine)))
         WriteZMove(zSign * zStart, out);
 }
 

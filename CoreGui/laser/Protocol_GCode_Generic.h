@@ -128,7 +128,7 @@ private:
     bool SendMove(const QByteArray &command);
     void WriteShape(PathShape *path, int shapeIndex, const JobParameters &params,
                     QByteArray &out, const void *&lastSetting, const void *&lastComment,
-                    int &lastCommentPass);
+                    int &lastCommentPass, bool lastShape);
     void WriteRasterPass(PathShape *path, int startPrim, float floor, float span,
                          bool imageLayer, QByteArray &out);
 
@@ -137,4 +137,5 @@ private:
     float zSign = 1.0f;
     float zStart = 0.0f;
     bool enableQPulse = false;
+    bool kivlaserMachine = false;
 };

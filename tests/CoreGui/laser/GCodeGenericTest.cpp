@@ -11,9 +11,13 @@
 #include "SubLayer.h"
 
 #include <QJsonObject>
+#include <QPair>
 #include <QVariantMap>
 
+#include <cctype>
+#include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -83,6 +87,18 @@ TEST_F(GenericMachine, PositionHomeAndZeroFromTheirBlocks)
     EXPECT_FALSE(protocol.ZeroAxis(3));
     ASSERT_TRUE(protocol.SetUserOrigin());
     EXPECT_FLOAT_EQ(protocol.userOriginX, 7.5f);
+}
+
+TEST_F(GenericMachine, ZeroBlocksExistOnlyWhereTheFlavourDefinesThem)
+{
+    // No built-in flavour defines the zero blocks, so a device's own text for them is not
+    // taken either: nothing is sent, rather than a command the user cannot see or edit.
+    connectWith(blocksSetting({{"zero_all", "G92 X0 Y0 Z0"}, {"zero_x", "G10 L20 P1 X0"}}));
+    EXPECT_FALSE(protocol.blocks->blocks.contains(QStringLiteral("zero_x")));
+    for (const int axis : {-1, 0, 1, 2})
+        EXPECT_FALSE(protocol.ZeroAxis(axis)) << axis;
+    QThread::msleep(50);
+    EXPECT_TRUE(responder->jobLines().isEmpty());
 }
 
 TEST_F(GenericMachine, WithoutFireOffNothingFiresAtAll)
@@ -206,14 +222,31 @@ protected:
         shapes.append(p.get());
         owned.push_back(std::move(p));
     }
-    QByteArray job(const QJsonObject &settingsObject)
+    // Prims given by vertex index pairs (equal indices mark a scan line start).
+    void raw(CutSetting *s, const QVector<Point2> &points, const QVector<QPair<int, int>> &pairs)
+    {
+        auto p = std::make_unique<PathShape>();
+        QVector<PathVertex> verts;
+        for (const Point2 &pt : points) {
+            PathVertex v(pt);
+            v.cp1 = Point2(1.0f, 0.0f);
+            verts.append(v);
+        }
+        QVector<PathPrim> prims;
+        for (const auto &pr : pairs)
+            prims.append(PathPrim{PathPrim::Line, pr.first, pr.second});
+        p->verts = verts;
+        p->prims = prims;
+        p->cutSetting = s;
+        shapes.append(p.get());
+        owned.push_back(std::move(p));
+    }
+    QByteArray job(const QJsonObject &settingsObject, JobParameters params = JobParameters())
     {
         for (auto it = settingsObject.begin(); it != settingsObject.end(); ++it)
             profile.Settings.insert(it.key(), it.value());
         protocol.SetDeviceProfile(&profile);
         protocol.LoadDeviceSettings();
-        JobParameters params;
-        params.originMode = 2;
         QByteArray out;
         EXPECT_TRUE(protocol.GenerateJob(shapes, params, out));
         return out;
@@ -277,4 +310,125 @@ TEST_F(GenericJob, AutomaticToolStateSwitchesTheToolOnce)
         lastCut = lines.at(i).startsWith("G1") ? i : lastCut;
     EXPECT_GT(lines.indexOf("M5"), lastCut);
     EXPECT_LT(lines.indexOf("M4"), lines.indexOf("G0 X0Y0"));
+}
+
+namespace {
+
+struct Visit
+{
+    float x;
+    float y;
+    bool cut;
+    bool operator==(const Visit &o) const
+    {
+        return std::fabs(x - o.x) < 1e-3f && std::fabs(y - o.y) < 1e-3f && cut == o.cut;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const Visit &v)
+{
+    return os << (v.cut ? "cut " : "rapid ") << v.x << "," << v.y;
+}
+
+// Plays the job on a machine that knows G90/G91, G0/G1 and X/Y words: where the head goes.
+std::vector<Visit> play(const QByteArray &text)
+{
+    std::vector<Visit> visits;
+    bool relative = false;
+    float x = 0.0f, y = 0.0f;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = code(raw);
+        if (line.contains("G91"))
+            relative = true;
+        if (line.contains("G90"))
+            relative = false;
+        if (!line.startsWith("G0 ") && !line.startsWith("G1 "))
+            continue;
+        bool moved = false;
+        for (const char axis : {'X', 'Y'}) {
+            const int at = line.indexOf(axis, 2);
+            if (at < 0)
+                continue;
+            int end = at + 1;
+            while (end < line.size() && (std::isdigit(line.at(end)) || line.at(end) == '.'
+                                         || line.at(end) == '-'))
+                ++end;
+            const float v = line.mid(at + 1, end - at - 1).toFloat();
+            float &c = axis == 'X' ? x : y;
+            c = relative ? c + v : v;
+            moved = true;
+        }
+        if (moved)
+            visits.push_back({x, y, line.startsWith("G1 ")});
+    }
+    return visits;
+}
+
+} // namespace
+
+TEST_F(GenericJob, RasterPassWritesDeltasAndKeepsThePosition)
+{
+    CutSetting *scan = layer("Fill", 20.0f, 40.0f);
+    scan->subLayers.first().type = 1;
+    // Two lines at y 5 and 6, the second run backwards, each behind its start marker.
+    raw(scan, {Point2(5, 5), Point2(15, 5), Point2(15, 6), Point2(5, 6)},
+        {{0, 0}, {0, 1}, {2, 2}, {2, 3}});
+    square(layer("C00", 10.0f, 50.0f), 20.0f, 20.0f, 5.0f);
+    const QByteArray text = job(QJsonObject{{"S_Scale", 1000}});
+    // Only the deltas travel in the pass: an unmoved axis is not written at all.
+    const QList<QByteArray> lines = codes(text.split('\n'));
+    const int at = lines.indexOf("G91");
+    ASSERT_GE(at, 0) << text.constData();
+    EXPECT_EQ(lines.mid(at, 6), QList<QByteArray>({"G91", "M4", "G1 X10S400F1200", "G1 Y1S0",
+                                                   "G1 X-10S400", "G90"}));
+    const std::vector<Visit> expected = {
+        {5, 5, false}, {15, 5, true}, {15, 6, true}, {5, 6, true},
+        {20, 20, false}, {25, 20, true}, {25, 25, true}, {20, 25, true}, {20, 20, true}};
+    EXPECT_EQ(play(text), expected) << text.constData();
+}
+
+TEST_F(GenericJob, RotaryCutsKeepTheSurfaceAtTheLayerSpeed)
+{
+    square(layer("C00", 10.0f, 50.0f), 0.0f, 0.0f, 10.0f);
+    JobParameters params;
+    params.rotaryMode = true;
+    params.rotaryAxis = 3; // A
+    params.rotarySteps = 360.0f;
+    params.rotaryDiameter = 100.0f / 3.1415927f; // 100 mm round, 3.6 degrees per mm
+    const QList<QByteArray> lines = codes(job(QJsonObject{{"S_Scale", 1000}}, params).split('\n'));
+    const int at = lines.indexOf("G0 X0A0");
+    ASSERT_GE(at, 0) << lines.join('\n').constData();
+    // 10 mm round the axis is 36 degrees in 1 s: 36 degrees/s, F2160; along X the plain F600.
+    EXPECT_EQ(lines.mid(at, 6), QList<QByteArray>({"G0 X0A0", "M4", "G1 X10S500F600",
+                                                   "G1 A36F2160", "G1 X0F600", "G1 A0F2160"}));
+}
+
+TEST_F(GenericJob, RotaryDiagonalFeedFollowsTheXShare)
+{
+    raw(layer("C00", 10.0f, 50.0f), {Point2(0, 0), Point2(10, 10)}, {{0, 1}});
+    JobParameters params;
+    params.rotaryMode = true;
+    params.rotaryAxis = 3;
+    params.rotarySteps = 360.0f;
+    params.rotaryDiameter = 100.0f / 3.1415927f;
+    const QByteArray text = job(QJsonObject{{"S_Scale", 1000}}, params);
+    // 10 mm along and 10 mm round: sqrt(200) mm at 10 mm/s is 1.41421 s; X feed 7.0711 mm/s.
+    EXPECT_TRUE(text.contains("G1 X10A36S500F424.26\n")) << text.constData();
+}
+
+TEST_F(GenericJob, OptimizeZReturnsOnceAfterTheLastShape)
+{
+    CutSetting *cut = layer("C00", 10.0f, 50.0f);
+    cut->subLayers.first().zOffset = 2.0f;
+    square(cut, 0.0f, 0.0f, 5.0f);
+    square(cut, 10.0f, 0.0f, 5.0f);
+    JobParameters params;
+    params.zStart = 5.0f;
+    const QByteArray every = job(QJsonObject{{"EnableZ", true}}, params);
+    EXPECT_EQ(every.count("G0 Z3\n"), 2) << every.constData();
+    EXPECT_EQ(every.count("G0 Z5\n"), 2);
+    const QByteArray once = job(QJsonObject{{"OptimizeZ", true}}, params);
+    EXPECT_EQ(once.count("G0 Z3\n"), 1) << once.constData();
+    EXPECT_EQ(once.count("G0 Z5\n"), 1);
+    EXPECT_GT(once.indexOf("G0 Z5\n"), once.lastIndexOf("G1 "));
 }

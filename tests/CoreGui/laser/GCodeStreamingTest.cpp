@@ -616,6 +616,92 @@ TEST(SmoothieConsole, RawCommandsGetABlankLineAfterThem)
     serial.Close();
 }
 
+namespace {
+
+// A Smoothieware board on a pseudo-terminal, attached by hand: the protocol's own set-up looks
+// for its USB board.
+class SmoothieStream : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.valid());
+        responder = std::make_unique<GrblResponder>(pty.master, 248);
+        responder->setSilentPrefix("fire ");
+        responder->start();
+        profile.HomeOnStartup = false;
+        smoothie.SetDeviceProfile(&profile);
+        serial.SetPortName(pty.path);
+        smoothie.connection = &serial;
+        serial.OpenPort();
+        ASSERT_TRUE(smoothie.Start());
+        ASSERT_TRUE(waitFor([&] {
+            return smoothie.IsConnected() && !smoothie.IsBusy()
+                && smoothie.streamThread->connectProbeStage == 2
+                && smoothie.streamThread->state == Protocol_GCode_Thread::Ready;
+        }));
+        responder->resetJob();
+    }
+    void TearDown() override
+    {
+        smoothie.StopThread();
+        responder->stop();
+        serial.Close();
+    }
+    bool streamEnds(int timeoutMs = 20000)
+    {
+        return waitFor([&] { return smoothie.transferDone && !smoothie.IsBusy(); }, timeoutMs);
+    }
+
+    PtyPair pty;
+    std::unique_ptr<GrblResponder> responder;
+    DeviceProfile profile;
+    TestSmoothie smoothie;
+    Connection_Serial_Async serial;
+};
+
+} // namespace
+
+TEST_F(SmoothieStream, FireLinesGoThroughWithoutAnAnswer)
+{
+    // Pulses between moves: the board never answers "fire", so counting them as lines in
+    // flight would stall the stream for good.
+    QByteArray job;
+    for (int i = 0; i < 300; ++i) {
+        job += "G1 X" + QByteArray::number(i) + " Y1 F600\n";
+        if (i % 10 == 0)
+            job += "fire 30\nG4 P0.25\nfire 0\n";
+    }
+    ASSERT_EQ(smoothie.SendJob(job, 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(smoothie.transferOk);
+    EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
+    // The counted lines keep within the board's 248 bytes; only unanswered fire lines come on
+    // top: the 248 bytes reach into two groups, each "fire 30" and "fire 0" (15 bytes).
+    EXPECT_EQ(smoothie.streamThread->targetBufferSize, 248);
+    EXPECT_LE(responder->maxBuffered, 248 + 2 * 15);
+}
+
+TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
+{
+    responder->setStatusReport("<Idle,MPos:12.500,-3.250,4.000,WPos:2.500,6.750,1.000>");
+    float x = 0, y = 0, z = 0, u = 0;
+    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    // The first position word of the report counts.
+    EXPECT_FLOAT_EQ(x, 12.5f);
+    EXPECT_FLOAT_EQ(y, -3.25f);
+    EXPECT_FLOAT_EQ(z, 4.0f);
+    responder->setStatusReport("<Run|WPos:1.000,2.000,3.000|F:600>");
+    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_FLOAT_EQ(y, 2.0f);
+    // A garbled report leaves the position as it was.
+    responder->setStatusReport("<Idle,MPos:abc,>");
+    smoothie.GetPosition(x, y, z, u);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_FLOAT_EQ(y, 2.0f);
+}
+
 TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
 {
     Messages messages;

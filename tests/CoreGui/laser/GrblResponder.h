@@ -70,6 +70,18 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         settings = lines;
     }
+    // The status report sent for '?' instead of the GRBL 1.1 one (as the older boards write it).
+    void setStatusReport(const QByteArray &report)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        statusReport = report;
+    }
+    // Lines starting with this get no "ok" (Smoothieware does not answer "fire" lines).
+    void setSilentPrefix(const QByteArray &prefix)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        silentPrefix = prefix;
+    }
     // Nanoseconds on the steady clock when the last real-time byte arrived.
     long long lastRealtimeNanos() const { return realtimeAt.load(); }
     void resetJob()
@@ -125,6 +137,8 @@ private:
                     + QByteArray::number(double(position[1]), 'f', 3) + ','
                     + QByteArray::number(double(position[2]), 'f', 3) + ','
                     + QByteArray::number(double(position[3]), 'f', 3) + "|FS:0,0>\r\n";
+                if (!statusReport.isEmpty())
+                    status = statusReport + "\r\n";
             }
             if (c == '?')
                 reply(status);
@@ -193,13 +207,17 @@ private:
         if (!before.isEmpty())
             reply(before);
         int number = 0;
+        bool silent = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (counting) {
                 job.append(line);
                 number = job.size();
             }
+            silent = !silentPrefix.isEmpty() && line.startsWith(silentPrefix);
         }
+        if (silent)
+            return;
         if (lineMicros > 0)
             usleep(useconds_t(lineMicros.load()));
         if (okDelayMs > 0 && line.startsWith(delayPrefix) && !alarmed) {
@@ -248,6 +266,8 @@ private:
     QByteArray realtime;
     QMap<QByteArray, QByteArray> replies;
     QList<QByteArray> settings;
+    QByteArray statusReport;
+    QByteArray silentPrefix;
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::atomic<long long> realtimeAt{0};
     bool okPending = false;
