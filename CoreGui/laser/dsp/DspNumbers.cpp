@@ -63,3 +63,14 @@ void dspAppendPower(QByteArray& out, int value)
     out.append(char((value >> 7) & 0x7F));
     out.append(char(value & 0x7F));
 }
+
+bool dspMicrometres(float mm, qint32& um)
+{
+    if (!std::isfinite(mm))
+        return false;
+    const double value = std::round(double(mm) * 1000.0);
+    if (value > 2147483647.0 || value < -2147483648.0)
+        return false;
+    um = qint32(value);
+    return true;
+}

@@ -19,6 +19,10 @@ bool dspDecodeNumber35(const QByteArray& bytes, int offset, qint32& value);
 // Two bytes of 7 bits at offset.
 bool dspDecodeNumber14(const QByteArray& bytes, int offset, int& value);
 
+// A length or speed (mm, mm/s) as the wire's micrometres; false for a value that is not a number
+// or does not fit 32 bits (about 2 km either way).
+bool dspMicrometres(float mm, qint32& um);
+
 // A power percentage as the 16-bit controller value (16383 = 100 %), raised to at least 16.
 int dspPowerValue(double percent);
 // Appends a power value as two 7-bit bytes.

@@ -5,7 +5,11 @@
 #include "Connection_CDM.h"
 #include "CutBuilder.h"
 #include "DeviceProfile.h"
+#include "JobParameters.h"
+#include "MachineDynamics.h"
+#include "Rect2.h"
 #include "DspLink.h"
+#include "DspFrameRoute.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
 #include "DspPacketTransfer.h"
@@ -21,6 +25,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -564,29 +572,625 @@ bool Protocol_Ruida::Stop()
     return controlCommand([](qint32 w) { return isRunning(w); }, 0xD801);
 }
 
-bool Protocol_Ruida::GetPosition(float &, float &, float &, float &)
+// ---- motion ----
+
+namespace {
+
+constexpr quint16 kAxisX = 0x0000;
+constexpr quint16 kAxisY = 0x0100;
+constexpr quint16 kAxisZ = 0x0200;
+constexpr quint16 kAxisU = 0x0300;
+constexpr quint16 kAxisXY = 0x1000;
+constexpr int kKT332N = 17;
+
+} // namespace
+
+int Protocol_Ruida::PowerWord(float powerPct)
 {
+    // Callers pass -1 for "no laser"; unclamped it would encode as about 99 %.
+    if (!std::isfinite(powerPct))
+        return 0;
+    return int(std::lround(double(qBound(0.0f, powerPct, 100.0f)) * 163.83));
+}
+
+bool Protocol_Ruida::readRegister(quint16 address, qint32 &value)
+{
+    QByteArray reply;
+    if (!SendReadMemory(address) || !ReadReply(reply, 9))
+        return false;
+    // A stale answer to another read must not pass for this one.
+    QByteArray header("\xDA\x01", 2);
+    dspAppendAddress(header, address);
+    return reply.startsWith(header) && dspDecodeNumber35(reply, 4, value);
+}
+
+bool Protocol_Ruida::readLength(quint16 address, float &mm)
+{
+    qint32 um = 0;
+    if (!readRegister(address, um))
+        return false;
+    mm = float(um) / 1000.0f;
+    return true;
+}
+
+bool Protocol_Ruida::GetPosition(float &x, float &y, float &z, float &u)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    float px = 0, py = 0, pz = 0, pu = 0;
+    if (!Identify() || !readLength(0x0421, px) || !readLength(0x0431, py)
+        || !readLength(0x0441, pz) || !readLength(0x0451, pu))
+        return false;
+    x = px;
+    y = py;
+    if (boardType == kKT332N) {
+        // The KT332N drives its Z axis on the U output.
+        z = pu;
+        u = 0.0f;
+    } else {
+        z = pz;
+        u = pu;
+    }
+    return true;
+}
+
+bool Protocol_Ruida::GetPositionXY(float &x, float &y)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    float px = 0, py = 0;
+    if (!Identify() || !readLength(0x0421, px) || !readLength(0x0431, py))
+        return false;
+    x = px;
+    y = py;
+    return true;
+}
+
+bool Protocol_Ruida::sendSpeed(float speedMmS)
+{
+    qint32 um = 0;
+    if (!dspMicrometres(qMax(0.0f, speedMmS), um))
+        return false;
+    return SendCommandValue32(0xC902, um);
+}
+
+bool Protocol_Ruida::sendMovePowers(float powerPct)
+{
+    const int power = PowerWord(powerPct);
+    return SendCommandValue14(0xC601, power) && SendCommandValue14(0xC621, power);
+}
+
+bool Protocol_Ruida::SendMove(quint16 code, float mm)
+{
+    qint32 um = 0;
+    if (!dspMicrometres(mm, um))
+        return false;
+    QByteArray payload;
+    payload.append(char(0xD9));
+    dspAppendAddress(payload, code);
+    dspAppendNumber35(payload, um);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::SendMoveXY(quint16 code, float x, float y, const QByteArray &tail)
+{
+    qint32 ux = 0, uy = 0;
+    if (!dspMicrometres(x, ux) || !dspMicrometres(y, uy))
+        return false;
+    QByteArray payload;
+    payload.append(char(0xD9));
+    dspAppendAddress(payload, code);
+    dspAppendNumber35(payload, ux);
+    dspAppendNumber35(payload, uy);
+    payload.append(tail);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::MoveAxis(quint16 code, float value, float speed, float powerPct,
+                              bool absolute)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 um = 0;
+    if (!dspMicrometres(value, um) || !EnsureIdle())
+        return false;
+    // The board is known only once identified: the KT332N drives its Z on the U output.
+    if (code == kAxisZ && boardType == kKT332N)
+        code = kAxisU;
+    return sendSpeed(speed) && sendMovePowers(powerPct)
+        && SendMove(quint16(code + (absolute ? 0 : 0x02)), value);
+}
+
+bool Protocol_Ruida::MoveX(float x, float speed, float powerPct, bool absolute)
+{
+    return MoveAxis(kAxisX, x, speed, powerPct, absolute);
+}
+
+bool Protocol_Ruida::MoveY(float y, float speed, float powerPct, bool absolute)
+{
+    return MoveAxis(kAxisY, y, speed, powerPct, absolute);
+}
+
+bool Protocol_Ruida::MoveZ(float z, float speed, float powerPct, bool absolute)
+{
+    return MoveAxis(kAxisZ, z, speed, powerPct, absolute);
+}
+
+bool Protocol_Ruida::MoveU(float u, float speed, float powerPct, bool absolute)
+{
+    return MoveAxis(kAxisU, u, speed, powerPct, absolute);
+}
+
+bool Protocol_Ruida::moveToPoint(float x, float y)
+{
+    if (combinedMove)
+        return SendMoveXY(kAxisXY, x, y);
+    return SendMove(kAxisX, x) && SendMove(kAxisY, y);
+}
+
+bool Protocol_Ruida::MoveTo(float x, float y, float speed, float powerPct, bool absolute)
+{
+    if (!absolute)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 ux = 0, uy = 0;
+    if (!dspMicrometres(x, ux) || !dspMicrometres(y, uy) || !EnsureIdle())
+        return false;
+    return sendSpeed(speed) && sendMovePowers(powerPct) && moveToPoint(x, y);
+}
+
+bool Protocol_Ruida::MoveToXYZ(float x, float y, float z, float speedXY, float speedZ,
+                               float powerPct, bool absolute)
+{
+    if (!absolute)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 ux = 0, uy = 0, uz = 0, zSpeed = 0;
+    if (!dspMicrometres(x, ux) || !dspMicrometres(y, uy) || !dspMicrometres(z, uz)
+        || !dspMicrometres(qMax(0.0f, speedZ), zSpeed) || !EnsureIdle())
+        return false;
+    // The X/Y move and the speed of the Z move travel in one packet.
+    QByteArray zSpeedCommand;
+    dspAppendAddress(zSpeedCommand, 0xC902);
+    dspAppendNumber35(zSpeedCommand, zSpeed);
+    return sendSpeed(speedXY) && sendMovePowers(powerPct)
+        && SendMoveXY(kAxisXY, x, y, zSpeedCommand)
+        && SendMove(boardType == kKT332N ? kAxisU : kAxisZ, z);
+}
+
+bool Protocol_Ruida::jogCode(char axis, float direction, bool press, quint16 &code) const
+{
+    const bool mirrorX = press && profile && profile->MirrorX;
+    const bool mirrorY = press && profile && profile->MirrorY;
+    switch (axis) {
+    case 'X':
+    case 'x':
+        direction = mirrorX ? -direction : direction;
+        code = direction >= 0.0f ? 0xD821 : 0xD820;
+        break;
+    case 'Y':
+    case 'y':
+        direction = mirrorY ? -direction : direction;
+        code = direction >= 0.0f ? 0xD822 : 0xD823;
+        break;
+    case 'Z':
+    case 'z':
+        // The KT332N has its Z on the A buttons.
+        if (boardType == kKT332N)
+            code = direction >= 0.0f ? 0xD826 : 0xD827;
+        else
+            code = direction >= 0.0f ? 0xD824 : 0xD825;
+        break;
+    case 'A':
+    case 'a':
+    case 'U':
+    case 'u':
+        code = direction >= 0.0f ? 0xD826 : 0xD827;
+        break;
+    default:
+        return false;
+    }
+    if (!press)
+        code = quint16(code + 0x10);
+    return true;
+}
+
+bool Protocol_Ruida::sendJogCode(quint16 code)
+{
+    QByteArray payload;
+    payload.append(char(0xD9));
+    dspAppendAddress(payload, code);
+    return sendPayload(payload);
+}
+
+bool Protocol_Ruida::Jog(char axis, float direction, float speed)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!EnsureIdle() || !sendSpeed(speed))
+        return false;
+    quint16 code = 0;
+    if (!jogCode(axis, direction, true, code))
+        return false;
+    return Identify() && sendJogCode(code);
+}
+
+bool Protocol_Ruida::StopJog(char axis, float direction)
+{
+    quint16 code = 0;
+    if (!jogCode(axis, direction, false, code))
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    // The release goes out before any check: a status read that is lost on the way must not
+    // leave the axis running to its end.
+    if (sendJogCode(code))
+        return true;
+    return Identify() && sendJogCode(code);
+}
+
+bool Protocol_Ruida::Home(float speed)
+{
+    if (speed == 0.0f)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!EnsureIdle())
+        return false;
+    return sendSpeed(speed) && sendMovePowers(0.0f) && SendMoveXY(kAxisXY, 0.0f, 0.0f);
+}
+
+bool Protocol_Ruida::CanJogAAxis()
+{
+    return boardType != 1 && boardType != kKT332N;
+}
+
+bool Protocol_Ruida::SupportsUAxis()
+{
+    return boardType != 1 && boardType != kKT332N;
+}
+
+// ---- framing ----
+
+bool Protocol_Ruida::ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed,
+                               float powerPct, bool keepLaserOn, bool wait)
+{
+    const std::array<Point2, 4> c = bounds.corners();
+    return ShowTightFrame(QVector<Point2>{c[0], c[1], c[2], c[3]}, params, speed, powerPct,
+                          keepLaserOn, wait);
+}
+
+bool Protocol_Ruida::sendFrameMove(qint32 fromX, qint32 fromY, qint32 x, qint32 y)
+{
+    if (x == fromX && y == fromY)
+        return true;
+    auto move = [this](quint16 code, qint32 um) {
+        QByteArray payload;
+        payload.append(char(0xD9));
+        dspAppendAddress(payload, code);
+        dspAppendNumber35(payload, um);
+        return payload;
+    };
+    if (combinedMove) {
+        QByteArray payload = move(0x1000, x);
+        dspAppendNumber35(payload, y);
+        return sendPayload(payload);
+    }
+    return (x == fromX || sendPayload(move(0x0000, x)))
+        && (y == fromY || sendPayload(move(0x0100, y)));
+}
+
+bool Protocol_Ruida::ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params,
+                                    float speed, float powerPct, bool, bool wait)
+{
+    if (outline.isEmpty())
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 word = 0;
+    if (!Identify() || !ReadMachineStatus(word))
+        return false;
+    qCDebug(lcDsp).noquote() << "Pre-frame state:" << QString::number(quint32(word), 16);
+    if (isRunning(word))
+        return false;
+    qint32 unused = 0;
+    if ((boardType == 6 || boardType == 7) && !readRegister(0x0226, unused))
+        return false;
+    qint32 startX = 0, startY = 0;
+    if (!readRegister(0x0421, startX) || !readRegister(0x0431, startY))
+        return false;
+    const Point2 head(float(startX) / 1000.0f, float(startY) / 1000.0f);
+    Point2 userOrigin(0.0f, 0.0f);
+    if (params.originMode == 1
+        && (!readLength(0x0424, userOrigin.x) || !readLength(0x0434, userOrigin.y)))
+        return false;
+    const QVector<Point2> route =
+        dspFrameRoute(outline, dspFrameOffset(params, head, userOrigin), head);
+
+    QVector<QPair<qint32, qint32>> points;
+    points.reserve(route.size());
+    bool outside = false;
+    const float width = profile ? profile->Width : 0.0f;
+    const float height = profile ? profile->Height : 0.0f;
+    for (const Point2 &p : route) {
+        qint32 ux = 0, uy = 0;
+        if (!dspMicrometres(p.x, ux) || !dspMicrometres(p.y, uy))
+            return false;
+        points.append({ux, uy});
+        outside = outside || p.x < 0.0f || p.y < 0.0f || p.x > width || p.y > height;
+    }
+    if (FrameBoundsCheck && outside
+        && !ShowMessage(ruidaText("Out of bounds"),
+                        ruidaText("Running this frame might exceed the bounds of your machine - "
+                                  "are you sure?"),
+                        true, false))
+        return true;
+
+    qint32 tracing = 0;
+    if (!dspMicrometres(qMax(0.0f, speed), tracing))
+        return false;
+    const int power = PowerWord(powerPct);
+    if (!SendCommandValue32(0xC902, 0) || !SendCommandValue14(0xC601, power)
+        || !SendCommandValue14(0xC602, power) || !SendCommandValue14(0xC621, power)
+        || !SendCommandValue14(0xC622, power))
+        return false;
+    qint32 atX = startX, atY = startY;
+    for (int i = 0; i < points.size(); ++i) {
+        if (!sendFrameMove(atX, atY, points[i].first, points[i].second))
+            return false;
+        atX = points[i].first;
+        atY = points[i].second;
+        if (i == 0 && !SendCommandValue32(0xC902, tracing))
+            return false;
+    }
+    if (!SendCommandValue32(0xC902, 0) || !sendFrameMove(atX, atY, startX, startY))
+        return false;
+    if (!wait)
+        return true;
+    QThread::msleep(500);
+    if (!ReadStatusWord(word))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (IsConnected() && (word & ((1 << 17) | 1)) != 0 && timer.elapsed() < frameWaitMs) {
+        QThread::msleep(200);
+        if (!ReadStatusWord(word))
+            return false;
+    }
+    return true;
+}
+
+// ---- user origin and rotary ----
+
+bool Protocol_Ruida::SetUserOrigin()
+{
+    // The controller's origin is set on its panel only.
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    float x = 0.0f, y = 0.0f;
+    GetPositionXY(x, y);
     return false;
 }
 
-bool Protocol_Ruida::MoveX(float, float, float, bool)
+bool Protocol_Ruida::ClearUserOrigin()
 {
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
     return false;
 }
 
-bool Protocol_Ruida::MoveY(float, float, float, bool)
+bool Protocol_Ruida::GetUserOrigin(float &x, float &y)
 {
-    return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    float ox = 0.0f, oy = 0.0f;
+    if (!Identify() || !readLength(0x0424, ox) || !readLength(0x0434, oy))
+        return false;
+    x = ox;
+    y = oy;
+    return true;
 }
 
-bool Protocol_Ruida::MoveZ(float, float, float, bool)
+int Protocol_Ruida::rotaryAxisChoice() const
 {
-    return false;
+    return (boardType == 6 || boardType == 7) ? 3 : 1;
 }
 
-bool Protocol_Ruida::Home(float)
+bool Protocol_Ruida::SupportsRotary()
 {
-    return false;
+    return boardType != 1;
+}
+
+bool Protocol_Ruida::SupportsRotaryAxis(int axis)
+{
+    return axis == rotaryAxisChoice();
+}
+
+int Protocol_Ruida::RotaryAxisUnits(int axisChoice)
+{
+    return axisChoice == rotaryAxisChoice() ? 2 : 0;
+}
+
+bool Protocol_Ruida::GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter)
+{
+    if (boardType == 1) {
+        enabled = false;
+        axis = 1;
+        return true;
+    }
+    axis = rotaryAxisChoice();
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 control = 0, stepsWord = 0, diameterWord = 0;
+    if (!Identify() || !readRegister(0x0226, control) || !readRegister(0x021F, stepsWord)
+        || !readRegister(0x0221, diameterWord))
+        return false;
+    enabled = (control & 1) != 0;
+    steps = float(stepsWord) / 1000.0f;
+    diameter = float(diameterWord) / 1000.0f;
+    return true;
+}
+
+bool Protocol_Ruida::GetRotaryEnabled(bool &enabled)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!Identify())
+        return false;
+    if (boardType == 1) {
+        enabled = false;
+        return true;
+    }
+    qint32 control = 0;
+    if (!readRegister(0x0226, control))
+        return false;
+    enabled = (control & 1) != 0;
+    return true;
+}
+
+bool Protocol_Ruida::writeRotaryEnable(bool enabled)
+{
+    qint32 control = 0;
+    return readRegister(0x0226, control)
+        && WriteMemory(0x0226, (control & ~qint32(1)) | (enabled ? 1 : 0));
+}
+
+bool Protocol_Ruida::finishRotaryChange()
+{
+    qint32 unused = 0;
+    if ((boardType == 6 || boardType == 7)
+        && (!readRegister(0x0207, unused) || !readRegister(0x020B, unused)))
+        return false;
+    return WriteMemory(0x0207, 0) && WriteMemory(0x020B, 0);
+}
+
+bool Protocol_Ruida::SetRotarySettings(bool enabled, int axis, float steps, float diameter)
+{
+    // Both go to the controller as thousandths, rounded: 32.01 mm is 32010, not 32009.
+    qint32 stepsWord = 0, diameterWord = 0;
+    if (axis != rotaryAxisChoice() || !dspMicrometres(steps, stepsWord)
+        || !dspMicrometres(diameter, diameterWord))
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!EnsureIdle() || !Identify())
+        return false;
+    return writeRotaryEnable(enabled) && WriteMemory(0x021F, stepsWord)
+        && WriteMemory(0x0221, diameterWord) && finishRotaryChange();
+}
+
+bool Protocol_Ruida::SetRotaryEnabled(bool enabled)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!EnsureIdle() || !Identify())
+        return false;
+    return writeRotaryEnable(enabled) && finishRotaryChange();
+}
+
+// ---- focus and axis map ----
+
+bool Protocol_Ruida::FocusZ(float value)
+{
+    if (value == 0.0f)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    // The controller runs its own focusing routine; the value is not sent.
+    return EnsureIdle() && SendShortCommand(0xD82E);
+}
+
+QMap<QString, quint16> Protocol_Ruida::AxisMap(const QMap<int, QVariant> &machineSettings)
+{
+    QMap<QString, quint16> map;
+    for (const auto &axis : {qMakePair(QStringLiteral("X"), quint16(0x0021)),
+                             qMakePair(QStringLiteral("Y"), quint16(0x0031)),
+                             qMakePair(QStringLiteral("Z"), quint16(0x0041)),
+                             qMakePair(QStringLiteral("U"), quint16(0x0051))}) {
+        if (machineSettings.contains(axis.second))
+            map.insert(axis.first, axis.second);
+    }
+    return map;
+}
+
+// ---- controller information and dynamics ----
+
+namespace {
+
+QString durationText(qint64 s)
+{
+    return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);
+}
+
+} // namespace
+
+QString Protocol_Ruida::JobTimeText(qint64 ms)
+{
+    const qint64 hours = ms / 3600000;
+    const qint64 minutes = (ms / 1000 - hours * 3600) / 60;
+    const qint64 seconds = ms / 1000 - (ms / 60000) * 60;
+    return QString::asprintf("%lld:%02lld:%02lld.%03lld", hours, minutes, seconds, ms % 1000);
+}
+
+bool Protocol_Ruida::ControllerInfo(QString &info)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!Start())
+        return false;
+    const quint16 addresses[] = {0x0401, 0x0402, 0x0423, 0x0433, 0x0403, 0x0411, 0x0408};
+    qint32 words[7] = {};
+    for (int i = 0; i < 7; ++i) {
+        if (!readRegister(addresses[i], words[i]))
+            return false;
+    }
+    QByteArray reply;
+    if (!SendReadMemory(0x057F) || !ReadReplyToZero(reply)
+        || !reply.startsWith(QByteArray("\xDA\x01\x05\x7F", 4)))
+        return false;
+    QByteArray firmware = reply.mid(4);
+    const int zero = firmware.indexOf('\0');
+    if (zero >= 0)
+        firmware.truncate(zero);
+    // A version is a short text; anything longer is not one.
+    firmware.truncate(kMaxFirmwareText);
+    info += ruidaText("Total 'on' time (HH:MM:SS): ") + durationText(words[0]) + '\n';
+    info += ruidaText("Total job processing time (HH:MM:SS): ") + durationText(words[1]) + '\n';
+    info += ruidaText("Previous job processing time (HH:MM:SS.msec): ") + JobTimeText(words[6])
+        + '\n';
+    info += ruidaText("Total job 'laser on' time (HH:MM:SS): ") + durationText(words[5]) + '\n';
+    info += ruidaText("Total job count: ") + QString::number(words[4]) + '\n';
+    info += ruidaText("X Total travel (M): ") + QString::number(words[2]) + '\n';
+    info += ruidaText("Y Total travel (M): ") + QString::number(words[3]) + '\n';
+    info += ruidaText("Mainboard firmware version: ") + QString::fromLatin1(firmware);
+    return true;
+}
+
+bool Protocol_Ruida::DynamicsFromSettings(const QMap<int, QVariant> &map,
+                                          MachineDynamics &dynamics)
+{
+    dynamics = MachineDynamics();
+    auto value = [&map](int address) { return map.value(address).toFloat(); };
+    auto has = [&map](std::initializer_list<int> addresses) {
+        for (int a : addresses) {
+            if (!map.contains(a))
+                return false;
+        }
+        return true;
+    };
+    if (!has({0x0023, 0x0033, 0x0005}))
+        return false;
+    dynamics.maxSpeedX = value(0x0023);
+    dynamics.maxSpeedY = value(0x0033);
+    dynamics.rapidSpeed = value(0x0005);
+    if (!has({0x0202, 0x0025, 0x0035}))
+        return false;
+    dynamics.maxAccelX = std::min(value(0x0202), value(0x0025));
+    dynamics.maxAccelY = std::min(value(0x0202), value(0x0035));
+    if (map.contains(0x021A)) {
+        const float factor = value(0x021A) / 100.0f;
+        dynamics.maxAccelX *= factor;
+        dynamics.maxAccelY *= factor;
+        dynamics.maxAccelZ *= factor;
+    }
+    if (!has({0x0225, 0x0235}))
+        return false;
+    dynamics.scanAccelX = std::min(value(0x0225), value(0x0025)) * 0.925f;
+    dynamics.scanAccelY = std::min(value(0x0235), value(0x0035)) * 0.925f;
+    return true;
+}
+
+bool Protocol_Ruida::ReadMachineDynamics(MachineDynamics &dynamics)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    QMap<int, QVariant> map;
+    if (!ReadSettings(map))
+        return false;
+    return DynamicsFromSettings(map, dynamics);
 }
 
 // ---- jobs ----

@@ -44,12 +44,61 @@ public:
     int LaserCount() override;
     int LaserMask() override;
 
-    // Motion is not offered yet; these answer false.
+    // Motion: lengths mm, speeds mm/s, powers percent; absolute only where the controller
+    // offers no relative form.
     bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool GetPositionXY(float &x, float &y) override;
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool MoveU(float u, float speed, float powerPct, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
+    bool MoveToXYZ(float x, float y, float z, float speedXY, float speedZ, float powerPct,
+                   bool absolute) override;
+    bool Jog(char axis, float direction, float speed) override;
+    bool StopJog(char axis, float direction) override;
     bool Home(float speed) override;
+    bool CanJogAAxis() override;
+    bool SupportsUAxis() override;
+
+    // Framing: powers percent, speeds mm/s; only this controller checks the bed.
+    bool SupportsFrameBoundsCheck() override { return true; }
+    bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct,
+                   bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
+                        float powerPct, bool keepLaserOn, bool wait) override;
+
+    // User origin (kept on the controller, set on its panel) and rotary set-up.
+    bool SupportsGoToOrigin() override { return true; }
+    bool SetUserOrigin() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    bool SupportsRotary() override;
+    bool SupportsRotaryAxis(int axis) override;
+    int RotaryAxisUnits(int axisChoice) override;
+    bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override;
+    bool SetRotarySettings(bool enabled, int axis, float steps, float diameter) override;
+    bool GetRotaryEnabled(bool &enabled) override;
+    bool SetRotaryEnabled(bool enabled) override;
+
+    bool FocusZ(float value) override;
+    QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
+
+    // Life counters and firmware version; limits for the job time estimate.
+    bool HasControllerInfo() override { return true; }
+    bool ControllerInfo(QString &info) override;
+    bool CanReadMachineDynamics() override { return true; }
+    bool ReadMachineDynamics(MachineDynamics &dynamics) override;
+    // The record from decoded controller settings (address to value); false when one is missing.
+    static bool DynamicsFromSettings(const QMap<int, QVariant> &settings, MachineDynamics &dynamics);
+    // Milliseconds as hours:minutes:seconds.milliseconds.
+    static QString JobTimeText(qint64 ms);
+    bool MoveAxis(quint16 code, float value, float speed, float powerPct, bool absolute);
+    // Absolute moves: code 0x0000 X, 0x0100 Y, 0x1000 X and Y; tail rides in the same packet.
+    bool SendMove(quint16 code, float mm);
+    bool SendMoveXY(quint16 code, float x, float y, const QByteArray &tail = QByteArray());
+    // A power percentage as the 14-bit controller word, held to 0..100 %.
+    static int PowerWord(float powerPct);
 
     // Jobs.
     QString JobFileType() override;
@@ -115,6 +164,9 @@ public:
     float jobProgress = -1.0f;
     // Transfer progress; the user interface draws it from its signals.
     DspTransferProgress progress{this};
+    // The longest wait for a frame to end, and the longest firmware text kept.
+    int frameWaitMs = 60000;
+    static constexpr int kMaxFirmwareText = 64;
     float JobStartDelay = 0.0f;
     float JobEndDelay = 0.0f;
     // The project's remembered controller file name and file path, for storing transfers.
@@ -127,6 +179,18 @@ private:
                          uint8_t *ack);
     void setMagic(uint8_t newMagic);
     bool readMemoryValue(quint16 address, qint32 &value);
+    // A memory read whose answer must name the address asked for.
+    bool readRegister(quint16 address, qint32 &value);
+    bool readLength(quint16 address, float &mm);
+    bool sendSpeed(float speedMmS);
+    bool sendMovePowers(float powerPct);
+    bool moveToPoint(float x, float y);
+    bool jogCode(char axis, float direction, bool press, quint16 &code) const;
+    bool sendJogCode(quint16 code);
+    bool sendFrameMove(qint32 fromX, qint32 fromY, qint32 x, qint32 y);
+    int rotaryAxisChoice() const;
+    bool writeRotaryEnable(bool enabled);
+    bool finishRotaryChange();
     bool sendPayload(const QByteArray &payload);
     void identifyBoard(const QByteArray &reply);
     bool readBoardDetails();

@@ -9,6 +9,10 @@
 #include "DspKeyTable.h"
 #include "DspLink.h"
 #include "DspLog.h"
+#include "DspFrameRoute.h"
+#include "JobParameters.h"
+#include "Rect2.h"
+#include "DspNumbers.h"
 #include "DspPacketTransfer.h"
 #include "DspPlanConversion.h"
 #include "DspTargetName.h"
@@ -17,6 +21,8 @@
 #include "TopwisdomJobWriter.h"
 
 #include <QtCore/QCoreApplication>
+
+#include <array>
 
 namespace {
 
@@ -160,29 +166,258 @@ bool Protocol_Topwisdom::Probe()
     return true;
 }
 
-bool Protocol_Topwisdom::GetPosition(float &, float &, float &, float &)
+// ---- motion ----
+
+bool Protocol_Topwisdom::readLengths(const QVector<DspLengthRegister> &lengths)
 {
-    return false;
+    if (!connection)
+        return false;
+    QByteArray packet(2, '\0');
+    for (const DspLengthRegister &l : lengths) {
+        packet.append(char(0xD4));
+        packet.append(char(0x00));
+        dspAppendAddress(packet, l.first);
+    }
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    if (!Transact(packet, packet.size(), reply, 9 * lengths.size()))
+        return false;
+    QMap<quint16, qint32> found;
+    dspScanRegisters(reply, replyOffset, 0xD4, found);
+    // Axes the answer leaves out keep their values.
+    dspTakeLengths(found, lengths);
+    return true;
 }
 
-bool Protocol_Topwisdom::MoveX(float, float, float, bool)
+bool Protocol_Topwisdom::GetPosition(float &x, float &y, float &z, float &u)
 {
-    return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return readLengths({{0x0421, &x}, {0x0431, &y}, {0x0441, &z}, {0x0451, &u}});
 }
 
-bool Protocol_Topwisdom::MoveY(float, float, float, bool)
+bool Protocol_Topwisdom::GetPositionXY(float &x, float &y)
 {
-    return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return readLengths({{0x0421, &x}, {0x0431, &y}});
+}
+
+bool Protocol_Topwisdom::moveAxis(bool isX, float distance, float speed, float powerPct,
+                                  bool absolute)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    // The controller moves both axes at once: the other one stays where it is.
+    float x = 0.0f, y = 0.0f;
+    if (!GetPositionXY(x, y))
+        return false;
+    float &axis = isX ? x : y;
+    axis = absolute ? distance : axis + distance;
+    return MoveTo(x, y, speed, powerPct, true);
+}
+
+bool Protocol_Topwisdom::MoveX(float x, float speed, float powerPct, bool absolute)
+{
+    return moveAxis(true, x, speed, powerPct, absolute);
+}
+
+bool Protocol_Topwisdom::MoveY(float y, float speed, float powerPct, bool absolute)
+{
+    return moveAxis(false, y, speed, powerPct, absolute);
 }
 
 bool Protocol_Topwisdom::MoveZ(float, float, float, bool)
 {
-    return false;
+    return true;
 }
 
-bool Protocol_Topwisdom::Home(float)
+bool Protocol_Topwisdom::appendMove(QByteArray &packet, float x, float y)
 {
-    return false;
+    qint32 ux = 0, uy = 0;
+    if (!dspMicrometres(x, ux) || !dspMicrometres(y, uy))
+        return false;
+    packet.append(char(0x85));
+    dspAppendNumber35Signed(packet, ux);
+    dspAppendNumber35Signed(packet, uy);
+    return true;
+}
+
+// The speed and the four layer words that precede a move; the power is not sent.
+bool Protocol_Topwisdom::appendMoveSettings(QByteArray &packet, float speed)
+{
+    qint32 um = 0;
+    if (!dspMicrometres(qMax(0.0f, speed), um))
+        return false;
+    packet.append("\xC5\x02", 2);
+    dspAppendNumber35Signed(packet, um);
+    packet.append("\xC0\x01\x00\x00\xC0\x02\x00\x00\xC0\x08\x00\x00\xC0\x03\x00\x00", 16);
+    return true;
+}
+
+bool Protocol_Topwisdom::MoveTo(float x, float y, float speed, float, bool absolute)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!absolute) {
+        float px = 0.0f, py = 0.0f;
+        if (!GetPositionXY(px, py))
+            return false;
+        x += px;
+        y += py;
+    }
+    QByteArray packet(2, '\0');
+    if (!appendMoveSettings(packet, speed) || !appendMove(packet, x, y))
+        return false;
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 11);
+}
+
+bool Protocol_Topwisdom::Jog(char axis, float direction, float)
+{
+    const bool mirrorX = profile && profile->MirrorX;
+    const bool mirrorY = profile && profile->MirrorY;
+    quint16 code = 0;
+    switch (axis) {
+    case 'X':
+    case 'x':
+        code = (mirrorX ? -direction : direction) >= 0.0f ? 0xD141 : 0xD140;
+        break;
+    case 'Y':
+    case 'y':
+        code = (mirrorY ? -direction : direction) >= 0.0f ? 0xD142 : 0xD143;
+        break;
+    case 'Z':
+    case 'z':
+        code = direction >= 0.0f ? 0xD145 : 0xD144;
+        break;
+    case 'A':
+    case 'a':
+        code = direction >= 0.0f ? 0xD147 : 0xD146;
+        break;
+    default:
+        return false;
+    }
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    QByteArray packet(2, '\0');
+    dspAppendAddress(packet, code);
+    packet.append('\0');
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 0);
+}
+
+bool Protocol_Topwisdom::StopJog(char axis, float)
+{
+    char which = 0;
+    switch (axis) {
+    case 'X': case 'x': which = 0x60; break;
+    case 'Y': case 'y': which = 0x61; break;
+    case 'Z': case 'z': which = 0x62; break;
+    case 'A': case 'a': which = 0x63; break;
+    default: return false;
+    }
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    QByteArray packet(2, '\0');
+    packet.append(char(0xD1));
+    packet.append(which);
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 0);
+}
+
+bool Protocol_Topwisdom::Home(float speed)
+{
+    return MoveTo(0.0f, 0.0f, speed, 0.0f, true);
+}
+
+// ---- framing, user origin, focus and axis map ----
+
+bool Protocol_Topwisdom::sendFrameMove(float x, float y)
+{
+    QByteArray packet(2, '\0');
+    if (!appendMove(packet, x, y))
+        return false;
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    // The controller may take its time to answer a move while it is tracing.
+    const bool wasTransfer = transferMode;
+    transferMode = true;
+    const bool ok = Transact(packet, packet.size(), reply, 11);
+    transferMode = wasTransfer;
+    return ok;
+}
+
+bool Protocol_Topwisdom::ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed,
+                                   float powerPct, bool keepLaserOn, bool wait)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    const std::array<Point2, 4> c = bounds.corners();
+    return ShowTightFrame(QVector<Point2>{c[0], c[1], c[2], c[3]}, params, speed, powerPct,
+                          keepLaserOn, wait);
+}
+
+bool Protocol_Topwisdom::ShowTightFrame(const QVector<Point2> &outline,
+                                        const JobParameters &params, float speed, float, bool,
+                                        bool)
+{
+    if (outline.isEmpty())
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    Point2 head(0.0f, 0.0f);
+    if (!GetPositionXY(head.x, head.y))
+        return false;
+    Point2 userOrigin(0.0f, 0.0f);
+    if (params.originMode == 1 && !GetUserOrigin(userOrigin.x, userOrigin.y))
+        return false;
+    const QVector<Point2> route =
+        dspFrameRoute(outline, dspFrameOffset(params, head, userOrigin), head);
+    QByteArray settings(2, '\0');
+    if (!appendMoveSettings(settings, speed))
+        return false;
+    ScramblePacket(settings, settings.size());
+    QByteArray reply;
+    if (!Transact(settings, settings.size(), reply, 0))
+        return false;
+    for (const Point2 &p : route) {
+        if (!sendFrameMove(p.x, p.y))
+            return false;
+    }
+    return sendFrameMove(head.x, head.y);
+}
+
+bool Protocol_Topwisdom::SetUserOrigin()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return SendShortCommand(0xD112);
+}
+
+bool Protocol_Topwisdom::ClearUserOrigin()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return MoveTo(0.0f, 0.0f, 0.0f, 0.0f, true) && SetUserOrigin();
+}
+
+bool Protocol_Topwisdom::GetUserOrigin(float &x, float &y)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return readLengths({{0x0422, &x}, {0x0432, &y}});
+}
+
+int Protocol_Topwisdom::RotaryAxisUnits(int axisChoice)
+{
+    return axisChoice == 1 ? 2 : 0;
+}
+
+QMap<QString, quint16> Protocol_Topwisdom::AxisMap(const QMap<int, QVariant> &machineSettings)
+{
+    QMap<QString, quint16> map;
+    for (const auto &axis : {qMakePair(QStringLiteral("X"), quint16(0x0021)),
+                             qMakePair(QStringLiteral("Y"), quint16(0x0031)),
+                             qMakePair(QStringLiteral("Z"), quint16(0x0041)),
+                             qMakePair(QStringLiteral("U"), quint16(0x0051)),
+                             qMakePair(QStringLiteral("V"), quint16(0x0061))}) {
+        if (machineSettings.contains(axis.second))
+            map.insert(axis.first, axis.second);
+    }
+    return map;
 }
 
 // ---- start and control ----

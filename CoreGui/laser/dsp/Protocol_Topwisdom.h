@@ -2,6 +2,7 @@
 
 #include "DspCutPlan.h"
 #include "DspTransferProgress.h"
+#include "DspXorPackets.h"
 #include "Protocol.h"
 
 #include <QtCore/QByteArray>
@@ -32,11 +33,32 @@ public:
     bool Resume() override;
     bool Stop() override;
 
+    // Motion: lengths mm, speeds mm/s; the controller takes no power with a move, and no Z.
     bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool GetPositionXY(float &x, float &y) override;
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
+    bool Jog(char axis, float direction, float speed) override;
+    bool StopJog(char axis, float direction) override;
     bool Home(float speed) override;
+
+    bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct,
+                   bool keepLaserOn, bool wait) override;
+    // Traces at the speed given, without laser.
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
+                        float powerPct, bool keepLaserOn, bool wait) override;
+    bool SupportsUserOrigin() override { return true; }
+    bool SupportsGoToOrigin() override { return true; }
+    bool SetUserOrigin() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    // The rotary set-up lives in the controller's own settings, not here.
+    bool SupportsRotary() override { return false; }
+    int RotaryAxisUnits(int axisChoice) override;
+    bool FocusZ(float) override { return true; }
+    QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
 
     QString JobFileType() override;
     QStringList JobFileFilters() override;
@@ -79,4 +101,10 @@ public:
 
 private:
     void setKey(uint8_t newKey);
+    // Reads length registers (mm) in one packet; true when the controller answered.
+    bool readLengths(const QVector<DspLengthRegister> &lengths);
+    bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);
+    bool appendMove(QByteArray &packet, float x, float y);
+    bool appendMoveSettings(QByteArray &packet, float speed);
+    bool sendFrameMove(float x, float y);
 };

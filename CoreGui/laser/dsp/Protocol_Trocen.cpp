@@ -10,6 +10,9 @@
 #include "DspKeyTable.h"
 #include "DspLink.h"
 #include "DspLog.h"
+#include "DspFrameRoute.h"
+#include "JobParameters.h"
+#include "Rect2.h"
 #include "DspNumbers.h"
 #include "DspPacketTransfer.h"
 #include "DspPlanConversion.h"
@@ -20,6 +23,10 @@
 #include "TrocenJobWriter.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+#include <array>
 
 namespace {
 
@@ -235,11 +242,13 @@ bool Protocol_Trocen::readLengths(const QVector<DspLengthRegister> &lengths)
 
 bool Protocol_Trocen::GetPosition(float &x, float &y, float &z, float &u)
 {
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
     return readLengths({{0x0421, &x}, {0x0431, &y}, {0x0441, &z}, {0x0451, &u}});
 }
 
 bool Protocol_Trocen::GetPositionXY(float &x, float &y)
 {
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
     return readLengths({{0x0421, &x}, {0x0431, &y}});
 }
 
@@ -253,24 +262,198 @@ bool Protocol_Trocen::Probe()
     return readLengths({{0x0026, &xRange}, {0x0036, &yRange}});
 }
 
-bool Protocol_Trocen::MoveX(float, float, float, bool)
+bool Protocol_Trocen::idleForMove()
 {
-    return false;
+    qint32 status = 0;
+    return connection && connection->IsOpen() && ReadStatus(status) && status == 0;
 }
 
-bool Protocol_Trocen::MoveY(float, float, float, bool)
+bool Protocol_Trocen::moveAxis(bool isX, float distance, float speed, float powerPct,
+                               bool absolute)
 {
-    return false;
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!idleForMove())
+        return false;
+    // The controller moves both axes at once: the other one stays where it is.
+    float x = 0.0f, y = 0.0f;
+    if (!GetPositionXY(x, y))
+        return false;
+    float &axis = isX ? x : y;
+    axis = absolute ? distance : axis + distance;
+    return MoveTo(x, y, speed, powerPct, true);
+}
+
+bool Protocol_Trocen::MoveX(float x, float speed, float powerPct, bool absolute)
+{
+    return moveAxis(true, x, speed, powerPct, absolute);
+}
+
+bool Protocol_Trocen::MoveY(float y, float speed, float powerPct, bool absolute)
+{
+    return moveAxis(false, y, speed, powerPct, absolute);
 }
 
 bool Protocol_Trocen::MoveZ(float, float, float, bool)
 {
-    return false;
+    return true;
 }
 
-bool Protocol_Trocen::Home(float)
+bool Protocol_Trocen::sendMove(float x, float y)
 {
-    return false;
+    qint32 ux = 0, uy = 0;
+    if (!dspMicrometres(x, ux) || !dspMicrometres(y, uy))
+        return false;
+    QByteArray packet = commandPacket({0xD8, 0x72});
+    dspAppendNumber35(packet, ux);
+    dspAppendNumber35(packet, uy);
+    return SendBuiltPacket(packet);
+}
+
+bool Protocol_Trocen::MoveTo(float x, float y, float, float, bool absolute)
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    if (!connection->IsOpen() || !ReadStatus(status))
+        return false;
+    if (!absolute) {
+        float px = 0.0f, py = 0.0f;
+        if (!GetPositionXY(px, py))
+            return false;
+        x += px;
+        y += py;
+    }
+    return sendMove(x, y);
+}
+
+bool Protocol_Trocen::Jog(char axis, float direction, float)
+{
+    quint16 code = 0;
+    switch (axis) {
+    case 'X': case 'x': code = direction > 0.0f ? 0xD847 : 0xD846; break;
+    case 'Y': case 'y': code = direction > 0.0f ? 0xD849 : 0xD848; break;
+    case 'Z': case 'z': code = direction > 0.0f ? 0xD850 : 0xD851; break;
+    default: return false;
+    }
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    if (!connection->IsOpen() || !ReadStatus(status))
+        return false;
+    return SendShortCommand(code);
+}
+
+bool Protocol_Trocen::StopJog(char, float)
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return connection->IsOpen() && SendShortCommand(0xD854);
+}
+
+bool Protocol_Trocen::Home(float speed)
+{
+    if (speed == 0.0f || !connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return connection->IsOpen() && SendShortCommand(0xD85E);
+}
+
+// ---- framing, user origin, focus and axis map ----
+
+bool Protocol_Trocen::ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed,
+                                float powerPct, bool keepLaserOn, bool wait)
+{
+    const std::array<Point2, 4> c = bounds.corners();
+    return ShowTightFrame(QVector<Point2>{c[0], c[1], c[2], c[3]}, params, speed, powerPct,
+                          keepLaserOn, wait);
+}
+
+bool Protocol_Trocen::ShowTightFrame(const QVector<Point2> &outline, const JobParameters &paramsIn,
+                                     float, float, bool, bool)
+{
+    if (!connection || outline.isEmpty())
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    Point2 head(0.0f, 0.0f);
+    if (!connection->IsOpen() || !GetPositionXY(head.x, head.y))
+        return false;
+    JobParameters params = paramsIn;
+    if (params.originMode == 3) {
+        int mode = 3;
+        if (QueryState(mode))
+            params.originMode = mode;
+    }
+    Point2 userOrigin(0.0f, 0.0f);
+    if (params.originMode == 1) {
+        if (GetUserOrigin(userOrigin.x, userOrigin.y)) {
+            qCDebug(lcDsp) << "User origin:" << userOrigin.x << userOrigin.y;
+        } else {
+            // Without the controller's origin the outline stays where it is.
+            params.originMode = 2;
+        }
+    }
+    const QVector<Point2> route =
+        dspFrameRoute(outline, dspFrameOffset(params, head, userOrigin), head);
+    for (const Point2 &p : route) {
+        if (!sendMove(p.x, p.y))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        qint32 status = -1;
+        while (status != 0 && timer.elapsed() < frameStepWaitMs) {
+            QThread::msleep(200);
+            if (!ReadStatus(status))
+                return false;
+        }
+    }
+    return sendMove(head.x, head.y);
+}
+
+bool Protocol_Trocen::SetUserOrigin()
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return connection->IsOpen() && SendShortCommand(0xD855);
+}
+
+bool Protocol_Trocen::ClearUserOrigin()
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return MoveTo(0.0f, 0.0f, 0.0f, 0.0f, true) && SetUserOrigin();
+}
+
+bool Protocol_Trocen::GetUserOrigin(float &x, float &y)
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return connection->IsOpen() && readLengths({{0x0422, &x}, {0x0432, &y}});
+}
+
+int Protocol_Trocen::RotaryAxisUnits(int axisChoice)
+{
+    return axisChoice == 1 ? 2 : 0;
+}
+
+QMap<QString, quint16> Protocol_Trocen::AxisMap(const QMap<int, QVariant> &machineSettings)
+{
+    QMap<QString, quint16> map;
+    for (const auto &axis : {qMakePair(QStringLiteral("X"), quint16(0x0021)),
+                             qMakePair(QStringLiteral("Y"), quint16(0x0031)),
+                             qMakePair(QStringLiteral("Z"), quint16(0x0041)),
+                             qMakePair(QStringLiteral("U"), quint16(0x0051))}) {
+        if (machineSettings.contains(axis.second))
+            map.insert(axis.first, axis.second);
+    }
+    return map;
 }
 
 // ---- start and control ----

@@ -41,7 +41,27 @@ public:
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    // Speed and power are not sent: the controller moves at its own idle speed.
+    bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
+    bool Jog(char axis, float direction, float speed) override;
+    bool StopJog(char axis, float direction) override;
     bool Home(float speed) override;
+
+    bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct,
+                   bool keepLaserOn, bool wait) override;
+    // Point by point at the controller's own speed, waiting for each; no laser.
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
+                        float powerPct, bool keepLaserOn, bool wait) override;
+    bool SupportsUserOrigin() override { return true; }
+    bool SupportsGoToOrigin() override { return true; }
+    bool SetUserOrigin() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    // The rotary set-up lives in the controller's own settings, not here.
+    bool SupportsRotary() override { return false; }
+    int RotaryAxisUnits(int axisChoice) override;
+    bool FocusZ(float) override { return true; }
+    QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
 
     QString JobFileType() override;
     QStringList JobFileFilters() override;
@@ -81,6 +101,8 @@ public:
     int replyOffset = 0;
     int networkTimeout = 6000;
     float jobProgress = -1.0f;
+    // The longest wait for the controller to reach one frame point.
+    int frameStepWaitMs = 10000;
     // Transfer progress; the user interface draws it from its signals.
     DspTransferProgress progress{this};
     float xRange = 0.0f;
@@ -97,4 +119,8 @@ private:
     bool readRegisters(const QVector<quint16> &registers, QMap<quint16, qint32> &values);
     // Reads length registers into their fields (mm); true when the last one answered.
     bool readLengths(const QVector<DspLengthRegister> &lengths);
+    // An open connection and a controller that reports itself idle.
+    bool idleForMove();
+    bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);
+    bool sendMove(float x, float y);
 };

@@ -2,6 +2,7 @@
 
 #include "Connection_Serial_Async.h"
 #include "DeviceProfile.h"
+#include "FirePowerCheck.h"
 #include "GrblResponder.h"
 #include "ProtocolPrompter.h"
 #include "Protocol_GCode_Thread.h"
@@ -117,43 +118,3 @@ public:
     QStringList questions;
     QList<bool> defaults;
 };
-
-// Fails the test when a line fires the laser harder than powerPct allows: an S word above
-// powerPct x sScale / 100, a "fire" above powerPct, any tool-on when powerPct is not above 0,
-// and any S word in a jog line (a jog must never fire).
-inline void expectFiresAtMost(const QList<QByteArray> &lines, float powerPct, float sScale,
-                              const char *what)
-{
-    const float limit = qMax(0.0f, powerPct) * sScale / 100.0f + 1e-3f;
-    const QRegularExpression sWord(QStringLiteral("S(-?[0-9.]+)"));
-    for (const QByteArray &raw : lines) {
-        const QString line = QString::fromLatin1(raw).trimmed();
-        const QString code = line.section(QLatin1Char(';'), 0, 0);
-        if (code.startsWith(QLatin1String("$J="))) {
-            EXPECT_FALSE(code.contains(QLatin1Char('S'))) << what << ": " << raw.constData();
-            continue;
-        }
-        for (const QString &word : code.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const auto m = sWord.match(word);
-            if (m.hasMatch() && m.capturedStart() == 0) {
-                const float s = m.captured(1).toFloat();
-                EXPECT_LE(s, limit) << what << " power " << powerPct << ": " << raw.constData();
-                EXPECT_GE(s, 0.0f) << what << ": " << raw.constData();
-                if (powerPct <= 0.0f && (code.startsWith(QLatin1String("M3"))
-                                         || code.startsWith(QLatin1String("M4"))
-                                         || code.startsWith(QLatin1String("M03"))
-                                         || code.startsWith(QLatin1String("M106")))) {
-                    EXPECT_EQ(s, 0.0f) << what << " fires at power " << powerPct;
-                }
-            }
-        }
-        if (code.startsWith(QLatin1String("fire "))) {
-            const float f = code.mid(5).toFloat();
-            EXPECT_LE(f, qMax(0.0f, powerPct) + 1e-3f) << what << ": " << raw.constData();
-        }
-        if (powerPct <= 0.0f) {
-            EXPECT_NE(code, QLatin1String("M3")) << what << " tool on at power " << powerPct;
-            EXPECT_NE(code, QLatin1String("M4")) << what << " tool on at power " << powerPct;
-        }
-    }
-}

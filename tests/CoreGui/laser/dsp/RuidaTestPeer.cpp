@@ -34,6 +34,12 @@ void RuidaTestPeer::setMemory(quint16 address, qint32 value)
     memory[address] = value;
 }
 
+void RuidaTestPeer::setText(quint16 address, const QByteArray &text)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    texts[address] = text;
+}
+
 void RuidaTestPeer::setFiles(const QVector<QByteArray> &names)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -57,8 +63,17 @@ QByteArray RuidaTestPeer::fileCommand(const QByteArray &payload)
     }
     if (b(0) == 0xE8 && b(1) == 0x00 && payload.size() == 6) {
         const int n = (b(2) << 7) | b(3);
-        if (n >= 1 && n <= stored.size())
+        const int last = (b(4) << 7) | b(5);
+        if (n == 0 && last == 0)
+            stored.clear();
+        else if (n >= 1 && n <= stored.size())
             stored.remove(n - 1);
+        busyReads = busyReadsAfterDelete.load();
+    } else if (b(0) == 0xDA && b(1) == 0x01 && payload.size() == 14) {
+        // A memory write: the value travels twice.
+        qint32 value = 0;
+        if (dspDecodeNumber35(payload, 4, value))
+            memory[quint16((b(2) << 8) | b(3))] = value;
     } else if (b(0) == 0xE8 && b(1) == 0x02 && b(2) == 0xE7 && b(3) == 0x01) {
         pendingName = payload.mid(4, payload.size() - 5);
     } else if (payload == QByteArray("\xE7\x00\xD7", 3) && !pendingName.isEmpty()) {
@@ -124,15 +139,27 @@ void RuidaTestPeer::run()
             && !withholdReplies.load()) {
             const quint16 address = quint16((uint8_t(payload.at(2)) << 8) | uint8_t(payload.at(3)));
             qint32 value = 0;
+            QByteArray text;
+            bool hasText = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
+                if (address == 0x057E && busyReads != 0) {
+                    if (busyReads > 0)
+                        --busyReads;
+                    continue;
+                }
                 value = address == 0x0405 ? qint32(stored.size()) : memory.value(address, 0);
+                hasText = texts.contains(address);
+                text = texts.value(address);
             }
             QByteArray reply;
             reply.append(char(0xDA));
             reply.append(char(0x01));
             dspAppendAddress(reply, address);
-            dspAppendNumber35(reply, value);
+            if (hasText)
+                reply += text + QByteArray(1, '\0');
+            else
+                dspAppendNumber35(reply, value);
             ruidaScrambleBytes(reply, magic);
             socket.writeDatagram(reply, from, fromPort);
         }

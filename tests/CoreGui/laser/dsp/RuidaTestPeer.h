@@ -10,7 +10,8 @@
 #include <thread>
 
 // An in-test Ruida controller on 127.0.0.1: acknowledges every packet with 0xCC scrambled under
-// its own magic and answers memory reads from a table, in a thread of its own.
+// its own magic, answers memory reads from a table that memory writes change, keeps a file
+// table, in a thread of its own.
 class RuidaTestPeer
 {
 public:
@@ -24,6 +25,8 @@ public:
 
     // Controller memory; unknown addresses read as 0.
     void setMemory(quint16 address, qint32 value);
+    // A read of this address answers with the text and a zero byte (the firmware version 0x057F).
+    void setText(quint16 address, const QByteArray &text);
     // Stored files; memory 0x0405 reads their count. Files are named, stored and deleted by the
     // file commands the peer receives.
     void setFiles(const QVector<QByteArray> &names);
@@ -38,6 +41,9 @@ public:
     std::atomic<bool> withholdReplies{false};
     // Answer every packet with this byte instead of the acknowledgement (when not 0).
     std::atomic<int> wrongAck{0};
+    // After a file deletion the controller is busy: this many reads of 0x057E go unanswered
+    // (-1: all of them).
+    std::atomic<int> busyReadsAfterDelete{0};
 
 private:
     void run();
@@ -50,6 +56,8 @@ private:
     std::thread thread;
     mutable std::mutex mutex;
     QMap<quint16, qint32> memory;
+    QMap<quint16, QByteArray> texts;
+    int busyReads = 0;
     QVector<QByteArray> received;
     QVector<QByteArray> stored;
     QByteArray pendingName;

@@ -1,4 +1,8 @@
 #include "DeviceProfile.h"
+#include "FirePowerCheck.h"
+#include "JobParameters.h"
+#include "MachineDynamics.h"
+#include "Rect2.h"
 #include "DspDescriptors.h"
 #include "ProtocolDescriptor.h"
 #include "DspNumbers.h"
@@ -23,6 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -844,4 +852,578 @@ TEST(ProtocolRuida, CommandLongerThanAPacketRefusesTheJobUnsent)
     EXPECT_EQ(rig.protocol.SendJob(job, 0, false), 2);
     EXPECT_EQ(rig.count(0xE7, 0x01), 0);
     EXPECT_TRUE(rig.messages.all().contains(QStringLiteral("File send failed")));
+}
+
+// ---- motion, framing, origin, rotary, focus, controller information ----
+
+namespace {
+
+QByteArray number35(qint32 v)
+{
+    QByteArray out;
+    dspAppendNumber35(out, v);
+    return out;
+}
+
+QByteArray number14(int v)
+{
+    QByteArray out;
+    dspAppendNumber14(out, v);
+    return out;
+}
+
+// What reached the controller besides the memory reads of the checks.
+QVector<QByteArray> commandsOf(const RuidaTestPeer &peer)
+{
+    QVector<QByteArray> out;
+    for (const QByteArray &p : peer.payloads()) {
+        if (!(p.size() == 4 && uint8_t(p.at(0)) == 0xDA && p.at(1) == 0))
+            out.append(p);
+    }
+    return out;
+}
+
+// The absolute X/Y targets (mm) of the combined moves sent.
+QVector<QPair<float, float>> visits(const RuidaTestPeer &peer)
+{
+    QVector<QPair<float, float>> out;
+    for (const QByteArray &p : peer.payloads()) {
+        if (p.size() >= 13 && p.startsWith(bytes({0xD9, 0x10, 0x00}))) {
+            qint32 x = 0, y = 0;
+            dspDecodeNumber35(p, 3, x);
+            dspDecodeNumber35(p, 8, y);
+            out.append({float(x) / 1000.0f, float(y) / 1000.0f});
+        }
+    }
+    return out;
+}
+
+constexpr qint32 kKT332N = 0x77100000;
+constexpr qint32 kRDC5121 = 0x70000000;
+constexpr qint32 kRDC644XGLY = 0x65170000;
+constexpr qint32 kRDLC320 = 0x32000000;
+
+} // namespace
+
+TEST(RuidaMotion, MovesAreByteExact)
+{
+    using Call = std::function<bool(Protocol_Ruida &)>;
+    struct Row
+    {
+        const char *name;
+        qint32 board;
+        Call call;
+        bool result;
+        QVector<QByteArray> sent;
+    };
+    const QByteArray speed20 = bytes({0xC9, 0x02}) + number35(20000);
+    const QByteArray off1 = bytes({0xC6, 0x01, 0x00, 0x00});
+    const QByteArray off2 = bytes({0xC6, 0x21, 0x00, 0x00});
+    // 50 % is round(50 x 163.83) = 8192; 20 % is 3277.
+    const QByteArray half1 = bytes({0xC6, 0x01}) + number14(8192);
+    const QByteArray half2 = bytes({0xC6, 0x21}) + number14(8192);
+    const Row rows[] = {
+        {"relative X", 0x65000000, [](Protocol_Ruida &p) { return p.MoveX(10, 20, 0, false); }, true,
+         {speed20, off1, off2, bytes({0xD9, 0x00, 0x02}) + number35(10000)}},
+        {"absolute Y at half power", 0x65000000,
+         [](Protocol_Ruida &p) { return p.MoveY(7.5f, 100, 50, true); }, true,
+         {bytes({0xC9, 0x02}) + number35(100000), half1, half2,
+          bytes({0xD9, 0x01, 0x00}) + number35(7500)}},
+        {"relative negative X", 0x65000000,
+         [](Protocol_Ruida &p) { return p.MoveX(-2.5f, 20, 0, false); }, true,
+         {speed20, off1, off2, bytes({0xD9, 0x00, 0x02}) + number35(-2500)}},
+        {"Z", 0x65000000, [](Protocol_Ruida &p) { return p.MoveZ(2, 20, 0, true); }, true,
+         {speed20, off1, off2, bytes({0xD9, 0x02, 0x00}) + number35(2000)}},
+        {"Z on the KT332N is its U output", kKT332N,
+         [](Protocol_Ruida &p) { return p.MoveZ(2, 20, 0, true); }, true,
+         {speed20, off1, off2, bytes({0xD9, 0x03, 0x00}) + number35(2000)}},
+        {"relative U", 0x65000000, [](Protocol_Ruida &p) { return p.MoveU(90, 20, 0, false); }, true,
+         {speed20, off1, off2, bytes({0xD9, 0x03, 0x02}) + number35(90000)}},
+        {"move to", 0x65000000, [](Protocol_Ruida &p) { return p.MoveTo(100, 50, 20, 20, true); },
+         true,
+         {speed20, bytes({0xC6, 0x01}) + number14(3277), bytes({0xC6, 0x21}) + number14(3277),
+          bytes({0xD9, 0x10, 0x00}) + number35(100000) + number35(50000)}},
+        {"move to on the RDC5121 is two moves", kRDC5121,
+         [](Protocol_Ruida &p) { return p.MoveTo(100, 50, 20, 0, true); }, true,
+         {speed20, off1, off2, bytes({0xD9, 0x00, 0x00}) + number35(100000),
+          bytes({0xD9, 0x01, 0x00}) + number35(50000)}},
+        {"relative move to is refused", 0x65000000,
+         [](Protocol_Ruida &p) { return p.MoveTo(1, 1, 20, 0, false); }, false, {}},
+        {"three axes", 0x65000000,
+         [](Protocol_Ruida &p) { return p.MoveToXYZ(10, 20, 3, 20, 5, 0, true); }, true,
+         {speed20, off1, off2,
+          bytes({0xD9, 0x10, 0x00}) + number35(10000) + number35(20000) + bytes({0xC9, 0x02})
+              + number35(5000),
+          bytes({0xD9, 0x02, 0x00}) + number35(3000)}},
+        {"relative three axes are refused", 0x65000000,
+         [](Protocol_Ruida &p) { return p.MoveToXYZ(1, 2, 3, 20, 5, 0, false); }, false, {}},
+        {"home", 0x65000000, [](Protocol_Ruida &p) { return p.Home(20); }, true,
+         {speed20, off1, off2, bytes({0xD9, 0x10, 0x00}) + number35(0) + number35(0)}},
+        {"home at speed 0", 0x65000000, [](Protocol_Ruida &p) { return p.Home(0); }, false, {}},
+        // -1 is the callers' "no laser": it must not wrap to 16220 (99 %).
+        {"power -1 is off", 0x65000000, [](Protocol_Ruida &p) { return p.MoveX(1, 20, -1, true); },
+         true, {speed20, off1, off2, bytes({0xD9, 0x00, 0x00}) + number35(1000)}},
+        {"power above 100 is 100", 0x65000000,
+         [](Protocol_Ruida &p) { return p.MoveX(1, 20, 300, true); }, true,
+         {speed20, bytes({0xC6, 0x01, 0x7F, 0x7F}), bytes({0xC6, 0x21, 0x7F, 0x7F}),
+          bytes({0xD9, 0x00, 0x00}) + number35(1000)}},
+        {"a position that is not a number", 0x65000000,
+         [](Protocol_Ruida &p) { return p.MoveX(std::nanf(""), 20, 0, true); }, false, {}},
+    };
+    for (const Row &r : rows) {
+        RuidaRig rig(0x88, r.board);
+        EXPECT_EQ(r.call(rig.protocol), r.result) << r.name;
+        EXPECT_EQ(commandsOf(rig.peer), r.sent) << r.name;
+    }
+}
+
+TEST(RuidaMotion, NothingMovesWhileAJobRuns)
+{
+    RuidaRig rig;
+    rig.peer.setMemory(0x0400, 1);
+    EXPECT_FALSE(rig.protocol.MoveX(10, 20, 0, true));
+    EXPECT_FALSE(rig.protocol.MoveTo(10, 20, 20, 0, true));
+    EXPECT_FALSE(rig.protocol.Home(20));
+    EXPECT_TRUE(commandsOf(rig.peer).isEmpty());
+}
+
+TEST(RuidaMotion, JogPressAndReleaseCodes)
+{
+    struct Row
+    {
+        qint32 board;
+        bool mirrorX, mirrorY;
+        char axis;
+        float direction;
+        int press, release;
+    };
+    const Row rows[] = {
+        {0x65000000, false, false, 'X', 1, 0xD821, 0xD831},
+        {0x65000000, true, false, 'X', 1, 0xD820, 0xD831}, // only the press is mirrored
+        {0x65000000, false, false, 'X', -1, 0xD820, 0xD830},
+        {0x65000000, false, false, 'Y', 0, 0xD822, 0xD832}, // 0 counts as positive
+        {0x65000000, false, true, 'Y', 1, 0xD823, 0xD832},
+        {0x65000000, true, true, 'Z', -1, 0xD825, 0xD835},
+        {kKT332N, false, false, 'Z', 1, 0xD826, 0xD836},
+        {0x65000000, false, false, 'A', -1, 0xD827, 0xD837},
+    };
+    for (const Row &r : rows) {
+        RuidaRig rig(0x88, r.board);
+        rig.profile.MirrorX = r.mirrorX;
+        rig.profile.MirrorY = r.mirrorY;
+        ASSERT_TRUE(rig.protocol.Jog(r.axis, r.direction, 25));
+        ASSERT_TRUE(rig.protocol.StopJog(r.axis, r.direction));
+        const QVector<QByteArray> sent = {bytes({0xC9, 0x02}) + number35(25000),
+                                          bytes({0xD9, r.press >> 8, r.press & 0xFF}),
+                                          bytes({0xD9, r.release >> 8, r.release & 0xFF})};
+        EXPECT_EQ(commandsOf(rig.peer), sent) << r.axis << " " << r.direction;
+    }
+    RuidaRig rig;
+    // An unknown axis: the speed is already out, nothing else follows.
+    EXPECT_FALSE(rig.protocol.Jog('Q', 1, 25));
+    EXPECT_FALSE(rig.protocol.StopJog('Q', 1));
+    EXPECT_EQ(commandsOf(rig.peer), QVector<QByteArray>{bytes({0xC9, 0x02}) + number35(25000)});
+}
+
+TEST(RuidaMotion, ReleaseGetsThroughWhenTheStatusIsLost)
+{
+    RuidaRig rig;
+    ASSERT_TRUE(rig.protocol.Jog('X', 1, 25));
+    // Memory reads now go unanswered: a check before the release would keep the head moving.
+    rig.peer.withholdReplies = true;
+    EXPECT_TRUE(rig.protocol.StopJog('X', 1));
+    EXPECT_EQ(commandsOf(rig.peer).last(), bytes({0xD9, 0xD8, 0x31}));
+}
+
+TEST(RuidaMotion, PositionRegisters)
+{
+    for (const qint32 board : {qint32(0x65000000), kKT332N}) {
+        RuidaRig rig(0x88, board);
+        rig.peer.setMemory(0x0421, 12345);
+        rig.peer.setMemory(0x0431, -2000);
+        rig.peer.setMemory(0x0441, 3000);
+        rig.peer.setMemory(0x0451, 4500);
+        float x = 0, y = 0, z = 0, u = 0;
+        ASSERT_TRUE(rig.protocol.GetPosition(x, y, z, u));
+        EXPECT_FLOAT_EQ(x, 12.345f);
+        EXPECT_FLOAT_EQ(y, -2.0f);
+        // The KT332N reports its Z on the U register.
+        EXPECT_FLOAT_EQ(z, board == kKT332N ? 4.5f : 3.0f);
+        EXPECT_FLOAT_EQ(u, board == kKT332N ? 0.0f : 4.5f);
+        x = y = 0;
+        ASSERT_TRUE(rig.protocol.GetPositionXY(x, y));
+        EXPECT_FLOAT_EQ(x, 12.345f);
+        EXPECT_FLOAT_EQ(y, -2.0f);
+        EXPECT_EQ(rig.protocol.CanJogAAxis(), board != kKT332N);
+        EXPECT_EQ(rig.protocol.SupportsUAxis(), board != kKT332N);
+    }
+    RuidaRig rig;
+    rig.peer.answerLimit = 0;
+    float x = 7, y = 7, z = 7, u = 7;
+    EXPECT_FALSE(rig.protocol.GetPosition(x, y, z, u));
+    EXPECT_EQ(x, 7.0f);
+}
+
+namespace {
+
+// A Ruida rig on a 600 x 400 mm bed with the head at (hx, hy).
+struct FrameRig : RuidaRig
+{
+    explicit FrameRig(qint32 board = 0x65000000, float hx = 0, float hy = 0) : RuidaRig(0x88, board)
+    {
+        profile.Width = 600.0f;
+        profile.Height = 400.0f;
+        peer.setMemory(0x0421, qint32(std::lround(hx * 1000)));
+        peer.setMemory(0x0431, qint32(std::lround(hy * 1000)));
+    }
+};
+
+using Visits = QVector<QPair<float, float>>;
+
+} // namespace
+
+TEST(RuidaFraming, RectangleFromTheNearestCornerRoundAndBack)
+{
+    FrameRig rig;
+    JobParameters params;
+    params.originMode = 2;
+    ASSERT_TRUE(rig.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, 0, false, false));
+    EXPECT_EQ(visits(rig.peer), Visits({{5, 5}, {15, 5}, {15, 25}, {5, 25}, {5, 5}, {0, 0}}));
+    // Speed 0 for the way to the start, the tracing speed after it, 0 again for the way back.
+    QVector<QByteArray> speeds;
+    for (const QByteArray &c : commandsOf(rig.peer)) {
+        if (c.startsWith(bytes({0xC9, 0x02})))
+            speeds.append(c);
+    }
+    EXPECT_EQ(speeds, QVector<QByteArray>({bytes({0xC9, 0x02}) + number35(0),
+                                           bytes({0xC9, 0x02}) + number35(50000),
+                                           bytes({0xC9, 0x02}) + number35(0)}));
+}
+
+TEST(RuidaFraming, StartModesAndRepeatedPoints)
+{
+    struct Row
+    {
+        const char *name;
+        int mode;
+        float startX, startY;
+        QVector<Point2> outline;
+        Visits expected;
+    };
+    const Row rows[] = {
+        // The head at (100, 50) is the job origin: the outline moves there, and its first
+        // point, where the head already is, needs no move.
+        {"current position", 0, 0, 0, {Point2(0, 0), Point2(10, 0), Point2(10, 10)},
+         {{110, 50}, {110, 60}, {100, 50}}},
+        // The user origin (200, 100) minus the origin point (5, 5).
+        {"user origin", 1, 5, 5, {Point2(5, 5), Point2(15, 5)},
+         {{200, 100}, {210, 100}, {200, 100}, {100, 50}}},
+        // A closing point equal to the first is visited twice in a row but moved to once.
+        {"repeated point", 2, 0, 0, {Point2(100, 50), Point2(110, 50), Point2(100, 50)},
+         {{110, 50}, {100, 50}}},
+    };
+    for (const Row &r : rows) {
+        FrameRig rig(0x65000000, 100, 50);
+        rig.peer.setMemory(0x0424, 200000);
+        rig.peer.setMemory(0x0434, 100000);
+        JobParameters params;
+        params.originMode = r.mode;
+        params.startX = r.startX;
+        params.startY = r.startY;
+        ASSERT_TRUE(rig.protocol.ShowTightFrame(r.outline, params, 50, 0, false, false)) << r.name;
+        EXPECT_EQ(visits(rig.peer), r.expected) << r.name;
+    }
+}
+
+TEST(RuidaFraming, SingleAxisBoardMovesOnlyTheAxisThatChanges)
+{
+    FrameRig rig(kRDC5121);
+    JobParameters params;
+    ASSERT_TRUE(rig.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, 0, false, false));
+    QVector<QByteArray> moves;
+    for (const QByteArray &c : commandsOf(rig.peer)) {
+        if (c.startsWith(char(0xD9)))
+            moves.append(c);
+    }
+    auto x = [](int um) { return bytes({0xD9, 0x00, 0x00}) + number35(um); };
+    auto y = [](int um) { return bytes({0xD9, 0x01, 0x00}) + number35(um); };
+    EXPECT_EQ(moves, QVector<QByteArray>({x(5000), y(5000), x(15000), y(25000), x(5000),
+                                          y(5000), x(0), y(0)}));
+}
+
+TEST(RuidaFraming, OutOfBoundsAsksFirst)
+{
+    struct Row { bool check; bool answer; bool asked; bool moved; };
+    for (const Row &r : {Row{true, false, true, false}, Row{true, true, true, true},
+                         Row{false, false, false, true}}) {
+        FrameRig rig;
+        rig.protocol.FrameBoundsCheck = r.check;
+        AnsweringPrompter prompter;
+        prompter.answer = r.answer;
+        ProtocolPrompter::Install(&prompter);
+        JobParameters params;
+        const bool ok = rig.protocol.ShowTightFrame({Point2(-0.1f, 0), Point2(10, 0)}, params, 50,
+                                                    0, false, false);
+        ProtocolPrompter::Install(nullptr);
+        // Declining is no failure: the frame just does not run.
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(!prompter.titles.isEmpty(), r.asked);
+        if (r.asked) {
+            EXPECT_EQ(prompter.titles, QStringList{QStringLiteral("Out of bounds")});
+            EXPECT_EQ(prompter.texts, QStringList{QStringLiteral(
+                                          "Running this frame might exceed the bounds of your "
+                                          "machine - are you sure?")});
+        }
+        EXPECT_EQ(!visits(rig.peer).isEmpty(), r.moved);
+    }
+}
+
+TEST(RuidaFraming, ARunningJobIsNotFramed)
+{
+    FrameRig rig;
+    rig.peer.setMemory(0x0400, 1);
+    JobParameters params;
+    EXPECT_FALSE(rig.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, 10, false, false));
+    EXPECT_TRUE(commandsOf(rig.peer).isEmpty());
+}
+
+TEST(RuidaFraming, FramePowerIsHeldToItsPercentage)
+{
+    for (const float power : {0.0f, 20.0f, 100.0f, -1.0f, 300.0f}) {
+        FrameRig rig;
+        JobParameters params;
+        ASSERT_TRUE(rig.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, power, false, false));
+        ASSERT_TRUE(rig.protocol.MoveTo(1, 2, 20, power, true));
+        ASSERT_TRUE(rig.protocol.MoveX(3, 20, power, true));
+        const QVector<QByteArray> sent = commandsOf(rig.peer);
+        expectRuidaFiresAtMost(sent, power, "Ruida frame and moves");
+        // All four frame powers are sent, each the same word.
+        int powers = 0;
+        for (const QByteArray &c : sent)
+            powers += c.startsWith(char(0xC6)) ? 1 : 0;
+        EXPECT_EQ(powers, 4 + 2 + 2) << power;
+    }
+    // 20 % is exactly round(20 x 163.83) = 3277 in every frame power.
+    FrameRig rig;
+    JobParameters params;
+    ASSERT_TRUE(rig.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, 20, false, false));
+    for (const int kind : {0x01, 0x02, 0x21, 0x22})
+        EXPECT_TRUE(commandsOf(rig.peer).contains(bytes({0xC6, kind}) + number14(3277))) << kind;
+}
+
+TEST(RuidaFraming, WaitFollowsTheRunningAndFramingBits)
+{
+    FrameRig rig;
+    rig.peer.setMemory(0x0400, 1 << 17);
+    std::thread clear([&rig] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        rig.peer.setMemory(0x0400, 0);
+    });
+    JobParameters params;
+    const bool ok = rig.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, 0, false, true);
+    clear.join();
+    ASSERT_TRUE(ok);
+    // The frame itself ran, then at least one status poll came after the bit was cleared.
+    EXPECT_EQ(visits(rig.peer).size(), 6);
+    // A controller that never reports the end is given up after the bound, with no failure.
+    FrameRig stuck;
+    stuck.peer.setMemory(0x0400, 1 << 17);
+    stuck.protocol.frameWaitMs = 400;
+    EXPECT_TRUE(stuck.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, 0, false, true));
+    // A status read that fails during the wait is a failure.
+    FrameRig lost;
+    lost.peer.setMemory(0x0400, 1 << 17);
+    std::thread silence([&lost] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        lost.peer.withholdReplies = true;
+    });
+    EXPECT_FALSE(lost.protocol.ShowFrame(Rect2(5, 5, 10, 20), params, 50, 0, false, true));
+    silence.join();
+}
+
+namespace {
+
+// The memory writes that reached the controller, as address and value.
+QVector<QPair<int, qint32>> writesOf(const RuidaTestPeer &peer)
+{
+    QVector<QPair<int, qint32>> out;
+    for (const QByteArray &p : peer.payloads()) {
+        if (p.size() == 14 && uint8_t(p.at(0)) == 0xDA && p.at(1) == 0x01) {
+            qint32 v = 0;
+            dspDecodeNumber35(p, 4, v);
+            out.append({(uint8_t(p.at(2)) << 8) | uint8_t(p.at(3)), v});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RuidaOrigin, UserOriginIsReadButNotSet)
+{
+    RuidaRig rig;
+    rig.peer.setMemory(0x0424, 12500);
+    rig.peer.setMemory(0x0434, 7250);
+    float x = 0, y = 0;
+    ASSERT_TRUE(rig.protocol.GetUserOrigin(x, y));
+    EXPECT_FLOAT_EQ(x, 12.5f);
+    EXPECT_FLOAT_EQ(y, 7.25f);
+    EXPECT_FALSE(rig.protocol.SetUserOrigin());
+    EXPECT_FALSE(rig.protocol.ClearUserOrigin());
+    EXPECT_TRUE(commandsOf(rig.peer).isEmpty());
+}
+
+TEST(RuidaRotary, WritesChangeOnlyTheEnableBitAndEndWithTheResets)
+{
+    struct Row
+    {
+        qint32 board;
+        int axis;
+        bool accepted;
+        bool readsResets;
+    };
+    for (const Row &r : {Row{0x65000000, 1, true, false}, Row{0x65000000, 3, false, false},
+                         Row{kRDC644XGLY, 3, true, true}, Row{kRDC644XGLY, 1, false, false}}) {
+        RuidaRig rig(0x88, r.board);
+        rig.peer.setMemory(0x0226, 0x5A);
+        ASSERT_TRUE(rig.protocol.Identify());
+        EXPECT_TRUE(rig.protocol.SupportsRotaryAxis(r.axis) == r.accepted);
+        EXPECT_EQ(rig.protocol.RotaryAxisUnits(r.axis), r.accepted ? 2 : 0);
+        // 32.01 mm is 32010 micrometres: rounded, not cut to 32009.
+        EXPECT_EQ(rig.protocol.SetRotarySettings(true, r.axis, 200.0f, 32.01f), r.accepted);
+        if (!r.accepted) {
+            EXPECT_TRUE(writesOf(rig.peer).isEmpty()) << r.board << " axis " << r.axis;
+            continue;
+        }
+        EXPECT_EQ(writesOf(rig.peer), (QVector<QPair<int, qint32>>{
+                                          {0x0226, 0x5B}, {0x021F, 200000}, {0x0221, 32010},
+                                          {0x0207, 0}, {0x020B, 0}}));
+        int resetReads = 0;
+        for (const QByteArray &p : rig.peer.payloads())
+            resetReads += (p == bytes({0xDA, 0x00, 0x02, 0x07}) || p == bytes({0xDA, 0x00, 0x02, 0x0B}));
+        EXPECT_EQ(resetReads, r.readsResets ? 2 : 0);
+        bool enabled = false;
+        int axis = 0;
+        float steps = 0, diameter = 0;
+        ASSERT_TRUE(rig.protocol.GetRotarySettings(enabled, axis, steps, diameter));
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(axis, r.axis);
+        EXPECT_FLOAT_EQ(steps, 200.0f);
+        EXPECT_FLOAT_EQ(diameter, 32.01f);
+        ASSERT_TRUE(rig.protocol.SetRotaryEnabled(false));
+        ASSERT_TRUE(rig.protocol.GetRotaryEnabled(enabled));
+        EXPECT_FALSE(enabled);
+        EXPECT_EQ(writesOf(rig.peer).mid(5, 1), (QVector<QPair<int, qint32>>{{0x0226, 0x5A}}));
+    }
+}
+
+TEST(RuidaRotary, RDLC320HasNoRotary)
+{
+    RuidaRig rig(0x88, kRDLC320);
+    ASSERT_TRUE(rig.protocol.Identify());
+    const int before = rig.peer.payloads().size();
+    EXPECT_FALSE(rig.protocol.SupportsRotary());
+    bool enabled = true;
+    int axis = 0;
+    float steps = 5, diameter = 5;
+    ASSERT_TRUE(rig.protocol.GetRotarySettings(enabled, axis, steps, diameter));
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(axis, 1);
+    EXPECT_EQ(rig.peer.payloads().size(), before) << "answered without asking the controller";
+}
+
+TEST(RuidaFocus, FocusCommandAndAxisMap)
+{
+    struct Row { float value; bool sent; };
+    for (const Row &r : {Row{0.0f, false}, Row{2.5f, true}, Row{-1.0f, true}}) {
+        RuidaRig rig;
+        EXPECT_EQ(rig.protocol.FocusZ(r.value), r.sent) << r.value;
+        EXPECT_EQ(commandsOf(rig.peer), r.sent ? QVector<QByteArray>{bytes({0xD8, 0x2E})}
+                                               : QVector<QByteArray>{});
+        if (!r.sent)
+            EXPECT_TRUE(rig.peer.payloads().isEmpty());
+    }
+    Protocol_Ruida ruida;
+    const QMap<QString, quint16> map = ruida.AxisMap({{0x0021, 1.0}, {0x0041, 2.0}, {0x0061, 3.0}});
+    EXPECT_EQ(map, (QMap<QString, quint16>{{"X", 0x0021}, {"Z", 0x0041}}));
+    EXPECT_TRUE(ruida.AxisMap({}).isEmpty());
+}
+
+TEST(RuidaInfo, CountersAndFirmwareText)
+{
+    RuidaRig rig;
+    rig.peer.setMemory(0x0401, 3725);
+    rig.peer.setMemory(0x0402, 90061);
+    rig.peer.setMemory(0x0408, 65042);
+    rig.peer.setMemory(0x0411, 60);
+    rig.peer.setMemory(0x0403, 42);
+    rig.peer.setMemory(0x0423, 1234);
+    rig.peer.setMemory(0x0433, -5);
+    rig.peer.setText(0x057F, "RDC6442G-V1.2");
+    QString info = QStringLiteral("Before\n");
+    ASSERT_TRUE(rig.protocol.ControllerInfo(info));
+    EXPECT_EQ(info, QStringLiteral("Before\n"
+                                   "Total 'on' time (HH:MM:SS): 1:02:05\n"
+                                   "Total job processing time (HH:MM:SS): 25:01:01\n"
+                                   "Previous job processing time (HH:MM:SS.msec): 0:01:05.042\n"
+                                   "Total job 'laser on' time (HH:MM:SS): 0:01:00\n"
+                                   "Total job count: 42\n"
+                                   "X Total travel (M): 1234\n"
+                                   "Y Total travel (M): -5\n"
+                                   "Mainboard firmware version: RDC6442G-V1.2"));
+    // A text far longer than any version is cut.
+    rig.peer.setText(0x057F, QByteArray(300, 'V'));
+    QString longer;
+    ASSERT_TRUE(rig.protocol.ControllerInfo(longer));
+    EXPECT_TRUE(longer.endsWith(QStringLiteral(": ") + QString(Protocol_Ruida::kMaxFirmwareText, 'V')));
+
+    struct Row { qint64 ms; const char *text; };
+    for (const Row &r : {Row{3723456, "1:02:03.456"}, Row{65042, "0:01:05.042"}, Row{0, "0:00:00.000"},
+                         Row{59999, "0:00:59.999"}})
+        EXPECT_EQ(Protocol_Ruida::JobTimeText(r.ms), QString::fromLatin1(r.text)) << r.ms;
+}
+
+TEST(RuidaInfo, NothingIsAppendedWhenAReadFails)
+{
+    RuidaRig rig;
+    rig.peer.stop();
+    QString info = QStringLiteral("kept");
+    EXPECT_FALSE(rig.protocol.ControllerInfo(info));
+    EXPECT_EQ(info, QStringLiteral("kept"));
+}
+
+TEST(RuidaDynamics, LimitsFromTheControllerSettings)
+{
+    // Accel factor 50 %, cut acceleration 8000 and X axis 5000: 2500, Z 1000 x 0.5.
+    QMap<int, QVariant> settings{{0x0023, 450.0}, {0x0033, 350.0}, {0x0005, 300.0},
+                                 {0x0202, 8000.0}, {0x0025, 5000.0}, {0x0035, 9000.0},
+                                 {0x021A, 50.0},   {0x0225, 20000.0}, {0x0235, 1000.0}};
+    MachineDynamics d;
+    ASSERT_TRUE(Protocol_Ruida::DynamicsFromSettings(settings, d));
+    EXPECT_FLOAT_EQ(d.maxSpeedX, 450.0f);
+    EXPECT_FLOAT_EQ(d.maxSpeedY, 350.0f);
+    EXPECT_FLOAT_EQ(d.rapidSpeed, 300.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelX, 2500.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelY, 4000.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelZ, 500.0f);
+    // The scan accelerations take no factor: min(20000, 5000) x 0.925, min(1000, 9000) x 0.925.
+    EXPECT_FLOAT_EQ(d.scanAccelX, 4625.0f);
+    EXPECT_FLOAT_EQ(d.scanAccelY, 925.0f);
+    // Engraving X 20000 and X axis 10000 give 9250.
+    settings[0x0025] = 10000.0;
+    settings.remove(0x021A);
+    ASSERT_TRUE(Protocol_Ruida::DynamicsFromSettings(settings, d));
+    EXPECT_FLOAT_EQ(d.scanAccelX, 9250.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelX, 8000.0f) << "no factor, no scaling";
+    // A missing value fails; what came before it is kept, the rest is the defaults.
+    settings.remove(0x0235);
+    ASSERT_FALSE(Protocol_Ruida::DynamicsFromSettings(settings, d));
+    EXPECT_FLOAT_EQ(d.maxSpeedX, 450.0f);
+    EXPECT_FLOAT_EQ(d.scanAccelX, MachineDynamics().scanAccelX);
+    // The settings reader is not there yet: the record stays as it was.
+    RuidaRig rig;
+    MachineDynamics untouched;
+    untouched.maxSpeedX = 123.0f;
+    EXPECT_FALSE(rig.protocol.ReadMachineDynamics(untouched));
+    EXPECT_FLOAT_EQ(untouched.maxSpeedX, 123.0f);
 }

@@ -5,6 +5,8 @@
 #include "DspKeyTable.h"
 #include "DspNumbers.h"
 #include "DspXorPackets.h"
+#include "JobParameters.h"
+#include "Rect2.h"
 #include "ProtocolMsgCallback.h"
 #include "ProtocolPrompter.h"
 #include "Protocol_Topwisdom.h"
@@ -23,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -502,4 +507,366 @@ TEST(ProtocolTopwisdom, JobWithoutANameFieldIsRefused)
     ProtocolPrompter::Install(nullptr);
     EXPECT_EQ(prompter.asked, 0) << "refused before the name is asked";
     EXPECT_TRUE(rig.wire().isEmpty());
+}
+
+// ---- motion, framing, user origin, focus and axis map ----
+
+namespace {
+
+QByteArray signed35(qint32 v)
+{
+    QByteArray out;
+    dspAppendNumber35Signed(out, v);
+    return out;
+}
+
+QByteArray plain35(qint32 v)
+{
+    QByteArray out;
+    dspAppendNumber35(out, v);
+    return out;
+}
+
+// A TopWisdom controller on a pseudo-terminal that keeps its registers: answers register reads,
+// takes moves (answered with 11 bytes) as its new position and logs every command it parsed.
+struct TopwisdomMachine
+{
+    TopwisdomMachine() : peer(pty.master, [this](const QByteArray &in) { return answer(in); })
+    {
+        setTopwisdomKeyCandidates({kTopKey});
+        serial.PortName = pty.path;
+        protocol.reset(new Protocol_Topwisdom);
+        protocol->profile = &profile;
+        protocol->SetConnection(&serial);
+        protocol->key = kTopKey;
+    }
+    ~TopwisdomMachine() { setTopwisdomKeyCandidates({}); }
+
+    QByteArray answer(const QByteArray &in)
+    {
+        QByteArray plain = in;
+        dspXorBytes(plain, kTopKey);
+        QByteArray reply;
+        bool moved = false;
+        std::lock_guard<std::mutex> lock(mutex);
+        for (int pos = 0; pos < plain.size();) {
+            const uint8_t c = uint8_t(plain.at(pos));
+            const uint8_t next = pos + 1 < plain.size() ? uint8_t(plain.at(pos + 1)) : 0;
+            int length = 1;
+            switch (c) {
+            case 0xD4: case 0xC0: length = 4; break;
+            case 0xC5: length = 7; break;
+            case 0x85: length = 11; break;
+            case 0xD1: length = (next & 0xF0) == 0x40 ? 3 : 2; break;
+            default: break;
+            }
+            const QByteArray command = plain.mid(pos, length);
+            log.append(command);
+            pos += length;
+            if (c == 0xD4 && command.size() == 4) {
+                const quint16 reg = quint16((uint8_t(command.at(2)) << 8) | uint8_t(command.at(3)));
+                reply += bytes({0xD4, 0x01, reg >> 8, reg & 0xFF}) + signed35(registers.value(reg));
+            } else if (c == 0x85 && command.size() == 11) {
+                qint32 x = 0, y = 0;
+                dspDecodeNumber35(command, 1, x);
+                dspDecodeNumber35(command, 6, y);
+                registers[0x0421] = x;
+                registers[0x0431] = y;
+                moved = true;
+            }
+        }
+        if (moved)
+            reply += QByteArray(11, '\0');
+        return reply;
+    }
+    void set(quint16 reg, qint32 value)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        registers[reg] = value;
+    }
+    QVector<QByteArray> commands()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return log;
+    }
+    // Commands other than register reads.
+    QVector<QByteArray> actions()
+    {
+        QVector<QByteArray> out;
+        for (const QByteArray &c : commands()) {
+            if (!c.startsWith(char(0xD4)))
+                out.append(c);
+        }
+        return out;
+    }
+    // Commands sent without a reply arrive on their own time.
+    QVector<QByteArray> actionsOnceThere(int count)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (actions().size() < count && t.elapsed() < 5000)
+            QThread::msleep(2);
+        return actions();
+    }
+    // The targets of the moves, in mm.
+    QVector<QPair<float, float>> moves()
+    {
+        QVector<QPair<float, float>> out;
+        for (const QByteArray &c : commands()) {
+            if (c.size() == 11 && uint8_t(c.at(0)) == 0x85) {
+                qint32 x = 0, y = 0;
+                dspDecodeNumber35(c, 1, x);
+                dspDecodeNumber35(c, 6, y);
+                out.append({float(x) / 1000.0f, float(y) / 1000.0f});
+            }
+        }
+        return out;
+    }
+
+    PtyPair pty;
+    std::mutex mutex;
+    QMap<quint16, qint32> registers;
+    QVector<QByteArray> log;
+    PtyScriptedPeer peer;
+    Connection_Serial_Sync serial;
+    DeviceProfile profile;
+    std::unique_ptr<Protocol_Topwisdom> protocol;
+};
+
+using Targets = QVector<QPair<float, float>>;
+
+QVector<QByteArray> moveSettings(qint32 speedUm)
+{
+    return {bytes({0xC5, 0x02}) + signed35(speedUm), bytes({0xC0, 0x01, 0, 0}),
+            bytes({0xC0, 0x02, 0, 0}), bytes({0xC0, 0x08, 0, 0}), bytes({0xC0, 0x03, 0, 0})};
+}
+
+} // namespace
+
+TEST(TopwisdomMotion, PositionAndMoves)
+{
+    TopwisdomMachine m;
+    m.set(0x0421, 100000);
+    m.set(0x0431, 50000);
+    m.set(0x0441, 3000);
+    m.set(0x0451, -1500);
+    float x = 0, y = 0, z = 0, u = 0;
+    ASSERT_TRUE(m.protocol->GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 100.0f);
+    EXPECT_FLOAT_EQ(y, 50.0f);
+    EXPECT_FLOAT_EQ(z, 3.0f);
+    EXPECT_FLOAT_EQ(u, -1.5f);
+
+    struct Row
+    {
+        const char *name;
+        std::function<bool(Protocol_Topwisdom &)> call;
+        float x, y;
+    };
+    const Row rows[] = {
+        {"relative X 5", [](Protocol_Topwisdom &p) { return p.MoveX(5, 10, 20, false); }, 105, 50},
+        {"relative Y -10", [](Protocol_Topwisdom &p) { return p.MoveY(-10, 10, 0, false); }, 105, 40},
+        // An absolute X move leaves Y where it is.
+        {"absolute X 5", [](Protocol_Topwisdom &p) { return p.MoveX(5, 10, 0, true); }, 5, 40},
+        {"relative move to", [](Protocol_Topwisdom &p) { return p.MoveTo(1, 2, 10, 0, false); }, 6, 42},
+        {"home", [](Protocol_Topwisdom &p) { return p.Home(10); }, 0, 0},
+    };
+    for (const Row &r : rows) {
+        const int before = m.actions().size();
+        ASSERT_TRUE(r.call(*m.protocol)) << r.name;
+        const QVector<QByteArray> sent = m.actions().mid(before);
+        // Speed 10 mm/s is 10000 micrometres/s; no power goes with a move.
+        EXPECT_EQ(sent, moveSettings(10000) + QVector<QByteArray>{
+                            bytes({0x85}) + signed35(qint32(std::lround(r.x * 1000)))
+                            + signed35(qint32(std::lround(r.y * 1000)))})
+            << r.name;
+    }
+    const int before = m.commands().size();
+    EXPECT_TRUE(m.protocol->MoveZ(3, 10, 0, true));
+    EXPECT_FALSE(m.protocol->MoveU(3, 10, 0, true));
+    EXPECT_EQ(m.commands().size(), before) << "no Z or U on the wire";
+}
+
+TEST(TopwisdomMotion, JogCodes)
+{
+    struct Row { bool mirrorX, mirrorY; char axis; float direction; int press; int release; };
+    const Row rows[] = {
+        {false, false, 'X', 1, 0xD141, 0x60}, {true, false, 'X', 1, 0xD140, 0x60},
+        {false, false, 'Y', -1, 0xD143, 0x61}, {false, true, 'Y', -1, 0xD142, 0x61},
+        {false, false, 'Y', 0, 0xD142, 0x61},  {true, true, 'Z', 1, 0xD145, 0x62},
+        {false, false, 'A', -1, 0xD146, 0x63},
+    };
+    TopwisdomMachine m;
+    for (const Row &r : rows) {
+        m.profile.MirrorX = r.mirrorX;
+        m.profile.MirrorY = r.mirrorY;
+        const int before = m.actions().size();
+        ASSERT_TRUE(m.protocol->Jog(r.axis, r.direction, 50));
+        ASSERT_TRUE(m.protocol->StopJog(r.axis, r.direction));
+        const QVector<QByteArray> expected = {bytes({r.press >> 8, r.press & 0xFF, 0}),
+                                              bytes({0xD1, r.release})};
+        EXPECT_EQ(m.actionsOnceThere(before + 2).mid(before), expected) << r.axis << r.direction;
+    }
+    EXPECT_FALSE(m.protocol->Jog('Q', 1, 50));
+    EXPECT_FALSE(m.protocol->StopJog('Q', 1));
+}
+
+TEST(TopwisdomFraming, RouteFromTheNearestCornerAndBack)
+{
+    TopwisdomMachine m;
+    JobParameters params;
+    params.originMode = 2;
+    ASSERT_TRUE(m.protocol->ShowFrame(Rect2(5, 5, 10, 20), params, 40, 50, false, false));
+    EXPECT_EQ(m.moves(), Targets({{5, 5}, {15, 5}, {15, 25}, {5, 25}, {5, 5}, {0, 0}}));
+    EXPECT_EQ(m.actions().mid(0, 5), moveSettings(40000));
+    // Mode 1 moves the outline by the controller's user origin.
+    TopwisdomMachine o;
+    o.set(0x0422, 100000);
+    o.set(0x0432, 200000);
+    params.originMode = 1;
+    ASSERT_TRUE(o.protocol->ShowTightFrame({Point2(0, 0), Point2(10, 0)}, params, 40, 0, false,
+                                           false));
+    EXPECT_EQ(o.moves(), Targets({{100, 200}, {110, 200}, {100, 200}, {0, 0}}));
+}
+
+TEST(TopwisdomOrigin, SetClearAndRead)
+{
+    TopwisdomMachine m;
+    m.set(0x0421, 7000);
+    m.set(0x0422, 12500);
+    m.set(0x0432, 7250);
+    float x = 0, y = 0;
+    ASSERT_TRUE(m.protocol->GetUserOrigin(x, y));
+    EXPECT_FLOAT_EQ(x, 12.5f);
+    EXPECT_FLOAT_EQ(y, 7.25f);
+    ASSERT_TRUE(m.protocol->SetUserOrigin());
+    ASSERT_TRUE(m.protocol->ClearUserOrigin());
+    EXPECT_EQ(m.actionsOnceThere(8), QVector<QByteArray>({bytes({0xD1, 0x12})}) + moveSettings(0)
+                               + QVector<QByteArray>({bytes({0x85}) + signed35(0) + signed35(0),
+                                                      bytes({0xD1, 0x12})}));
+    EXPECT_TRUE(m.protocol->SupportsUserOrigin());
+    EXPECT_EQ(m.protocol->RotaryAxisUnits(1), 2);
+    EXPECT_EQ(m.protocol->RotaryAxisUnits(3), 0);
+    EXPECT_FALSE(m.protocol->SupportsRotary());
+    EXPECT_TRUE(m.protocol->FocusZ(2.0f));
+    const QMap<QString, quint16> all =
+        m.protocol->AxisMap({{0x21, 1}, {0x31, 1}, {0x41, 1}, {0x51, 1}, {0x61, 1}});
+    EXPECT_EQ(all.keys(), QStringList({"U", "V", "X", "Y", "Z"}));
+    EXPECT_EQ(all.value("V"), 0x0061);
+}
+
+namespace {
+
+// Moves (D8 72) sent to a Trocen controller, in mm.
+QVector<QPair<float, float>> trocenMoves(const TrocenController &c)
+{
+    QVector<QPair<float, float>> out;
+    for (const QByteArray &cmd : c.commands()) {
+        if (cmd.size() == 14 && cmd.startsWith(bytes({0x00, 0x01, 0xD8, 0x72}))) {
+            qint32 x = 0, y = 0;
+            dspDecodeNumber35(cmd, 4, x);
+            dspDecodeNumber35(cmd, 9, y);
+            out.append({float(x) / 1000.0f, float(y) / 1000.0f});
+        }
+    }
+    return out;
+}
+
+// Commands other than register reads.
+QVector<QByteArray> trocenActions(const TrocenController &c)
+{
+    QVector<QByteArray> out;
+    for (const QByteArray &cmd : c.commands()) {
+        if (!cmd.startsWith(bytes({0x00, 0x01, 0xD7})))
+            out.append(cmd);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TrocenMotion, MovesNeedAnIdleController)
+{
+    TrocenRig rig; // head at (1, 2)
+    ASSERT_TRUE(rig.protocol->MoveX(5, 10, 30, false));
+    ASSERT_TRUE(rig.protocol->MoveX(5, 10, 30, true));
+    ASSERT_TRUE(rig.protocol->MoveY(-1, 10, 30, false));
+    ASSERT_TRUE(rig.protocol->MoveTo(10, 20, 99, 99, true));
+    ASSERT_TRUE(rig.protocol->MoveTo(10, 20, 0, 0, false));
+    // An absolute X move keeps Y; speed and power are not sent.
+    EXPECT_EQ(trocenMoves(rig.controller), Targets({{6, 2}, {5, 2}, {1, 1}, {10, 20}, {11, 22}}));
+    EXPECT_EQ(trocenActions(rig.controller).first(),
+              bytes({0x00, 0x01, 0xD8, 0x72}) + plain35(6000) + plain35(2000));
+    EXPECT_TRUE(rig.protocol->MoveZ(1, 10, 0, true));
+
+    TrocenRig busy;
+    busy.controller.set(0x0651, 1);
+    EXPECT_FALSE(busy.protocol->MoveX(5, 10, 0, false));
+    EXPECT_FALSE(busy.protocol->MoveY(5, 10, 0, true));
+    EXPECT_TRUE(trocenActions(busy.controller).isEmpty());
+}
+
+TEST(TrocenMotion, JogAndHomeCommands)
+{
+    struct Row { char axis; float direction; int code; };
+    TrocenRig rig;
+    for (const Row &r : {Row{'X', 1, 0xD847}, Row{'X', -1, 0xD846}, Row{'X', 0, 0xD846},
+                         Row{'Y', 1, 0xD849}, Row{'Y', -1, 0xD848}, Row{'Z', 1, 0xD850},
+                         Row{'Z', -1, 0xD851}}) {
+        const int before = trocenActions(rig.controller).size();
+        ASSERT_TRUE(rig.protocol->Jog(r.axis, r.direction, 40));
+        ASSERT_TRUE(rig.protocol->StopJog(r.axis, r.direction));
+        EXPECT_EQ(trocenActions(rig.controller).mid(before),
+                  QVector<QByteArray>({bytes({0x00, 0x01, r.code >> 8, r.code & 0xFF}),
+                                       bytes({0x00, 0x01, 0xD8, 0x54})}))
+            << r.axis << r.direction;
+    }
+    const int before = trocenActions(rig.controller).size();
+    EXPECT_FALSE(rig.protocol->Jog('A', 1, 40));
+    EXPECT_FALSE(rig.protocol->Home(0));
+    EXPECT_EQ(trocenActions(rig.controller).size(), before);
+    ASSERT_TRUE(rig.protocol->Home(30));
+    EXPECT_EQ(trocenActions(rig.controller).last(), bytes({0x00, 0x01, 0xD8, 0x5E}));
+}
+
+TEST(TrocenFraming, ControllerStartModeAndPointByPoint)
+{
+    struct Row { const char *name; int mode; int controllerMode; Targets expected; };
+    const Row rows[] = {
+        {"absolute", 2, 0, {{5, 5}, {15, 5}, {15, 25}, {5, 25}, {5, 5}, {1, 2}}},
+        // "Soft Origin" on the controller: as absolute.
+        {"controller setting", 3, 0, {{5, 5}, {15, 5}, {15, 25}, {5, 25}, {5, 5}, {1, 2}}},
+        // The head at (1, 2) is the job origin.
+        {"current position", 0, 0, {{6, 7}, {16, 7}, {16, 27}, {6, 27}, {6, 7}, {1, 2}}},
+    };
+    for (const Row &r : rows) {
+        TrocenRig rig;
+        rig.controller.set(0x0579, r.controllerMode);
+        JobParameters params;
+        params.originMode = r.mode;
+        ASSERT_TRUE(rig.protocol->ShowFrame(Rect2(5, 5, 10, 20), params, 40, 50, false, false))
+            << r.name;
+        EXPECT_EQ(trocenMoves(rig.controller), r.expected) << r.name;
+    }
+}
+
+TEST(TrocenOrigin, SetClearAndRead)
+{
+    TrocenRig rig;
+    rig.controller.set(0x0422, 12500);
+    rig.controller.set(0x0432, 7250);
+    float x = 0, y = 0;
+    ASSERT_TRUE(rig.protocol->GetUserOrigin(x, y));
+    EXPECT_FLOAT_EQ(x, 12.5f);
+    EXPECT_FLOAT_EQ(y, 7.25f);
+    ASSERT_TRUE(rig.protocol->SetUserOrigin());
+    ASSERT_TRUE(rig.protocol->ClearUserOrigin());
+    EXPECT_EQ(trocenActions(rig.controller),
+              QVector<QByteArray>({bytes({0x00, 0x01, 0xD8, 0x55}),
+                                   bytes({0x00, 0x01, 0xD8, 0x72}) + plain35(0) + plain35(0),
+                                   bytes({0x00, 0x01, 0xD8, 0x55})}));
+    EXPECT_EQ(rig.protocol->RotaryAxisUnits(3), 0);
+    EXPECT_EQ(rig.protocol->RotaryAxisUnits(1), 2);
+    EXPECT_TRUE(rig.protocol->FocusZ(1.0f));
+    EXPECT_EQ(rig.protocol->AxisMap({{0x21, 1}, {0x61, 1}}).keys(), QStringList{"X"});
 }
