@@ -4,6 +4,7 @@
 #include "Rect2.h"
 
 class QString;
+class QTextOptions;
 
 // What the canvas asks of the window that holds it: tool switching, deletion, the selection
 // actions, the position label, the busy state and the Move panel's jogs. The main window
@@ -65,6 +66,8 @@ public:
     virtual void moveLaserTo(Point2 target) { (void)target; }
     // The text tool types on the canvas: the window's shortcuts stay off meanwhile.
     virtual void setCanvasTextEntry(bool active) { (void)active; }
+    // The window's text options bar; null lets the text tool use its own.
+    virtual QTextOptions *textOptions() { return nullptr; }
     // The bar code tool's box was dragged out: the window makes the bar code and asks for its
     // settings.
     virtual void createBarCode(Point2 centre, Point2 size) { (void)centre; (void)size; }

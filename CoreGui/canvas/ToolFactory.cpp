@@ -10,6 +10,7 @@
 #include "PositionLaserTool.h"
 #include "RectTool.h"
 #include "SelectionTool.h"
+#include "TextTool.h"
 #include "TwoPointRotateTool.h"
 #include "ViewDragTool.h"
 
@@ -70,6 +71,8 @@ UITool *CreateTool(int id, EditWindow *canvas)
         return new EllipseTool(canvas);
     case ToolId_Polygon:
         return new PolygonTool(canvas);
+    case ToolId_Text:
+        return new TextTool(canvas);
     case ToolId_PositionLaser:
         return new PositionLaserTool(canvas);
     case ToolId_BarCode:
