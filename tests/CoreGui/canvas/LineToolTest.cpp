@@ -6,6 +6,7 @@
 #include "LineTool.h"
 #include "Palette.h"
 #include "PathShape.h"
+#include "RectShape.h"
 #include "ToolFactory.h"
 
 #include <QKeyEvent>
@@ -294,6 +295,36 @@ TEST_F(LineToolTest, TheCKeyClosesThePath)
     ASSERT_EQ(paths().size(), 1);
     EXPECT_TRUE(paths().first()->isClosed());
     EXPECT_EQ(kinds(paths().first()), QStringLiteral("LLL"));
+}
+
+} // namespace
+
+namespace {
+
+// As a new user: a square drawn with the line tool, a rectangle dragged out, each undone.
+TEST_F(LineToolTest, ANewUserDrawsASquareAndARectangleAndUndoesThem)
+{
+    for (Point2 p : {Point2(50, 50), Point2(90, 50), Point2(90, 90), Point2(50, 90), Point2(50, 50)})
+        click(p);
+    ASSERT_EQ(paths().size(), 1);
+    EXPECT_TRUE(paths().first()->isClosed());
+    EXPECT_EQ(kinds(paths().first()), QStringLiteral("LLLL"));
+
+    canvas->setTool(ToolId_Rectangle);
+    press(Point2(200, 100));
+    dragTo(Point2(240, 120));
+    release(Point2(240, 120));
+    auto *rect = dynamic_cast<RectShape *>(doc.lastShape());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_FLOAT_EQ(rect->halfWidth * 2, 40);
+    EXPECT_FLOAT_EQ(rect->halfHeight * 2, 20);
+    EXPECT_EQ(selection.shapes, QVector<Shape *>{rect});
+
+    GlobalUndoManager.undo();
+    EXPECT_EQ(doc.shapeCount(), 1);
+    while (GlobalUndoManager.canUndo())
+        GlobalUndoManager.undo();
+    EXPECT_EQ(doc.shapeCount(), 0);
 }
 
 } // namespace
