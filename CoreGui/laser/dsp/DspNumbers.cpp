@@ -1,6 +1,7 @@
 #include "DspNumbers.h"
 
 #include <cmath>
+#include <cstdio>
 
 void dspAppendNumber35(QByteArray& out, qint32 value)
 {
@@ -73,4 +74,18 @@ bool dspMicrometres(float mm, qint32& um)
         return false;
     um = qint32(value);
     return true;
+}
+
+QByteArray dspRunTimeText(qint64 ms)
+{
+    const qint64 hours = ms / 3600000;
+    const qint64 minutes = (ms / 60000) % 60;
+    const qint64 seconds = (ms / 1000) % 60;
+    char text[64];
+    if (hours == 0)
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", minutes, seconds, ms % 1000);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", hours, minutes, seconds,
+                      ms % 1000);
+    return QByteArray(text);
 }

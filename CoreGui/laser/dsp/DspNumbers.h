@@ -23,6 +23,10 @@ bool dspDecodeNumber14(const QByteArray& bytes, int offset, int& value);
 // or does not fit 32 bits (about 2 km either way).
 bool dspMicrometres(float mm, qint32& um);
 
+// A controller file's run time: minutes:seconds.milliseconds under an hour, else
+// hours:minutes:seconds.milliseconds.
+QByteArray dspRunTimeText(qint64 ms);
+
 // A power percentage as the 16-bit controller value (16383 = 100 %), raised to at least 16.
 int dspPowerValue(double percent);
 // Appends a power value as two 7-bit bytes.

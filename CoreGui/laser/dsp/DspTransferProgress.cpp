@@ -7,6 +7,7 @@ DspTransferProgress::DspTransferProgress(QObject *parent) : QObject(parent)
 void DspTransferProgress::OpenProgress(int maximum, const QString &label, bool cancellable)
 {
     open = true;
+    cancelled = false;
     progressMaximum = maximum;
     emit transferProgressOpened(maximum, label, cancellable);
 }

@@ -20,6 +20,9 @@ public:
 
     bool isOpen() const { return open; }
     int maximum() const { return progressMaximum; }
+    // The user pressed the cancel button of a cancellable progress; opening again clears it.
+    void Cancel() { cancelled = true; }
+    bool wasCancelled() const { return cancelled; }
 
 signals:
     void transferProgressOpened(int maximum, const QString &label, bool cancellable);
@@ -28,5 +31,6 @@ signals:
 
 private:
     bool open = false;
+    bool cancelled = false;
     int progressMaximum = 0;
 };

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -1519,14 +1520,13 @@ bool Protocol_Ruida::FindFile(const QByteArray &name, int &index)
     if (!readyForFiles())
         return false;
     QByteArray reply;
-    qint32 count = 0;
-    if (!SendReadMemory(kTestAddress) || !ReadReply(reply, 9) || !Start()
-        || !readMemoryValue(0x0405, count))
+    int count = 0;
+    if (!SendReadMemory(kTestAddress) || !ReadReply(reply, 9) || !Start() || !readFileCount(count))
         return false;
     for (int n = 1; n <= count; ++n) {
-        if (!sendFileCommand(0xE8, 0x01, n) || !ReadReplyToZero(reply))
+        QByteArray stored;
+        if (!readFileName(n, stored))
             return false;
-        QByteArray stored = reply.mid(4);
         stored.chop(1);
         if (stored == name) {
             index = n - 1;
@@ -1536,4 +1536,137 @@ bool Protocol_Ruida::FindFile(const QByteArray &name, int &index)
     }
     progress.CloseProgress();
     return true;
+}
+
+bool Protocol_Ruida::readFileCount(int &count)
+{
+    qint32 value = 0;
+    if (!readRegister(0x0405, value))
+        return false;
+    // A count the controller cannot hold is garbage, not a reason for millions of reads.
+    if (value < 0 || value > kMaxFiles) {
+        qCWarning(lcDsp) << "Ruida file count out of range:" << value;
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+bool Protocol_Ruida::readFileName(int number, QByteArray &name)
+{
+    QByteArray reply;
+    if (!sendFileCommand(0xE8, 0x01, number) || !ReadReplyToZero(reply))
+        return false;
+    // The answer repeats the command; another one is a stale answer, not this file's name.
+    QByteArray echo("\xE8\x01", 2);
+    dspAppendNumber14(echo, number);
+    if (!reply.startsWith(echo) || !reply.endsWith('\0') || reply.size() - 4 > kMaxNameBytes)
+        return false;
+    name = reply.mid(4);
+    return true;
+}
+
+bool Protocol_Ruida::ReadFileList(QVector<FileEntry> &list, bool withTimes)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    progress.OpenProgress(10000, ruidaText("Getting file list..."));
+    if (magicUnknown && !Start())
+        return false;
+    int count = 0;
+    if (!Identify() || !readFileCount(count))
+        return false;
+    for (int n = 1; n <= count; ++n) {
+        progress.SetProgress(int(qint64(n) * 10000 / count), QString());
+        QByteArray name;
+        if (!readFileName(n, name))
+            return false;
+        QByteArray info;
+        if (withTimes) {
+            qint32 ms = 0;
+            if (!readRegister(quint16(0x0710 + n), ms))
+                return false;
+            info = dspRunTimeText(ms);
+        }
+        list.append({name, info});
+    }
+    progress.CloseProgress();
+    return true;
+}
+
+bool Protocol_Ruida::ListFiles(QVector<FileEntry> &files, bool withTimes)
+{
+    const bool ok = ReadFileList(files, withTimes);
+    progress.CloseProgress();
+    return ok;
+}
+
+bool Protocol_Ruida::byName(const QByteArray &name, const std::function<bool(int)> &byIndex)
+{
+    int index = -1;
+    const bool found = FindFile(name, index);
+    progress.CloseProgress();
+    return found && index >= 0 && byIndex(index);
+}
+
+bool Protocol_Ruida::RunFileByName(const QByteArray &name)
+{
+    return byName(name, [this](int i) { return RunFileByIndex(i); });
+}
+
+bool Protocol_Ruida::CalcFileTimeByIndex(int index)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (index < 0 || !readyForFiles())
+        return false;
+    return sendFileCommand(0xE8, 0x04, index + 1);
+}
+
+bool Protocol_Ruida::CalcFileTimeByName(const QByteArray &name)
+{
+    return byName(name, [this](int i) { return CalcFileTimeByIndex(i); });
+}
+
+bool Protocol_Ruida::DeleteFileByIndex(int index)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (index < 0 || !readyForFiles() || !sendFileCommand(0xE8, 0x00, index + 1, index + 1))
+        return false;
+    // The controller answers again once it has removed the file.
+    QElapsedTimer clock;
+    clock.start();
+    progress.OpenProgress(1000, ruidaText("Waiting for file deletion..."), true);
+    bool answered = false;
+    bool cancelled = false;
+    while (!answered && !cancelled && connection->IsOpen() && clock.elapsed() < deleteWaitMs) {
+        progress.SetProgress(500, QString());
+        QThread::msleep(250);
+        progress.SetProgress(501, QString());
+        QByteArray reply;
+        answered = SendReadMemory(kTestAddress) && ReadReply(reply, 9);
+        cancelled = !answered && (progress.wasCancelled() || !progress.isOpen());
+    }
+    progress.CloseProgress();
+    if (!answered && !cancelled) {
+        // Quiet for a minute or gone: the file may still be there.
+        PostMessage(ruidaText("The controller did not confirm the file deletion"),
+                    ProtocolMsgCallback::MsgError);
+    }
+    return answered;
+}
+
+bool Protocol_Ruida::DeleteFileByName(const QByteArray &name)
+{
+    return byName(name, [this](int i) { return DeleteFileByIndex(i); });
+}
+
+bool Protocol_Ruida::DeleteAllFiles()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return readyForFiles() && sendFileCommand(0xE8, 0x00, 0, 0);
+}
+
+bool Protocol_Ruida::DownloadFileByName(const QByteArray &name, QByteArray &data)
+{
+    // No controller gives its files back; the name is still looked up as the others are.
+    return byName(name, [this, &data](int i) { return DownloadFileByIndex(i, data); });
 }

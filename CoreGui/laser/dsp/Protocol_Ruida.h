@@ -10,6 +10,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 // Ruida DSP controllers: the scrambled packet layer, identification, status, job control, job
 // encoding and job transfer. Every operation runs in the caller's thread inside a ConnectionUse.
@@ -119,6 +120,21 @@ public:
     // Index of a stored file by name, -1 when there is none; false when the lookup failed.
     bool FindFile(const QByteArray &name, int &index);
 
+    // Controller files, numbered from 1 on the wire; names keep their closing zero byte.
+    bool CanSendFile() override { return true; }
+    bool CanDownloadFiles() override { return false; }
+    bool CanCalcFileTime() override { return true; }
+    bool FilesByIndex() override { return true; }
+    bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;
+    bool ReadFileList(QVector<FileEntry> &list, bool withTimes);
+    bool RunFileByName(const QByteArray &name) override;
+    bool CalcFileTimeByIndex(int index) override;
+    bool CalcFileTimeByName(const QByteArray &name) override;
+    bool DeleteFileByIndex(int index) override;
+    bool DeleteFileByName(const QByteArray &name) override;
+    bool DeleteAllFiles() override;
+    bool DownloadFileByName(const QByteArray &name, QByteArray &data) override;
+
     // Packet layer.
     void ScramblePacket(QByteArray &packet, int length);
     void Descramble(QByteArray &bytes);
@@ -166,6 +182,11 @@ public:
     DspTransferProgress progress{this};
     // The longest wait for a frame to end, and the longest firmware text kept.
     int frameWaitMs = 60000;
+    // The longest wait for the controller to confirm a deletion.
+    int deleteWaitMs = 60000;
+    // The controller holds at most 99 files; a name is a short text.
+    static constexpr int kMaxFiles = 99;
+    static constexpr int kMaxNameBytes = 256;
     static constexpr int kMaxFirmwareText = 64;
     float JobStartDelay = 0.0f;
     float JobEndDelay = 0.0f;
@@ -196,6 +217,9 @@ private:
     bool readBoardDetails();
     bool controlCommand(bool (*fits)(qint32 word), quint16 code);
     bool readyForFiles();
+    bool readFileCount(int &count);
+    bool readFileName(int number, QByteArray &name);
+    bool byName(const QByteArray &name, const std::function<bool(int)> &byIndex);
     bool sendFileCommand(int b0, int b1, int fileNumber, int repeatNumber = -1);
     int prepareStoredFile(int fileCount, QByteArray &name);
     void message(const char *text);

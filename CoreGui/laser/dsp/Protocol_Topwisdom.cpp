@@ -21,6 +21,8 @@
 #include "TopwisdomJobWriter.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 
 #include <array>
 
@@ -418,6 +420,190 @@ QMap<QString, quint16> Protocol_Topwisdom::AxisMap(const QMap<int, QVariant> &ma
             map.insert(axis.first, axis.second);
     }
     return map;
+}
+
+// ---- controller files ----
+
+namespace {
+
+bool endsTheList(const QByteArray &name)
+{
+    return name.isEmpty() || uint8_t(name.at(0)) == 0x00 || uint8_t(name.at(0)) == 0xFF;
+}
+
+} // namespace
+
+bool Protocol_Topwisdom::fileCommand(int b1, int number, int last)
+{
+    if (!connection || number < 0)
+        return false;
+    QByteArray packet("\x00\x00\xE1", 3);
+    packet.append(char(b1));
+    dspAppendNumber14(packet, number);
+    if (last >= 0)
+        dspAppendNumber14(packet, last);
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    return Transact(packet, packet.size(), reply, 0);
+}
+
+bool Protocol_Topwisdom::ReadFileName(int index, QByteArray &name)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!fileCommand(0x01, index))
+        return false;
+    name.clear();
+    const bool udp = dspIsUdp(connection);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 800) {
+        if (!connection->Read(name)) {
+            QThread::msleep(1);
+            continue;
+        }
+        if (udp && !name.isEmpty())
+            break;
+        if (name.size() >= 4 && name.endsWith('\0'))
+            break;
+        // A name is a short text: an answer that runs on is not one.
+        if (name.size() > 4 + kMaxNameBytes)
+            return false;
+    }
+    if (!udp && (name.isEmpty() || !name.endsWith('\0')))
+        return false;
+    name = name.mid(4);
+    // The controller keeps the name without the dot before its OUT extension.
+    if (name.size() > 4 && name.endsWith(QByteArray("OUT\0", 4)))
+        name.insert(name.size() - 4, '.');
+    return true;
+}
+
+bool Protocol_Topwisdom::ReadFileList(QVector<FileEntry> &list)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    progress.OpenProgress(100, topwisdomText("Getting file list..."));
+    if (keyUnknown && !Start())
+        return false;
+    // The controller has no file count: names are read until an empty one, but not for ever.
+    for (int i = 0; i < kMaxFiles; ++i) {
+        progress.SetProgress(i, QString());
+        QByteArray name;
+        if (!ReadFileName(i, name) || endsTheList(name)) {
+            progress.CloseProgress();
+            return true;
+        }
+        QByteArray packet("\x00\x00\xE1\x06", 4);
+        dspAppendNumber14(packet, i);
+        ScramblePacket(packet, packet.size());
+        QByteArray reply;
+        qint32 ms = 0;
+        if (!Transact(packet, packet.size(), reply, 9)
+            || !dspDecodeNumber35(reply, replyOffset + 4, ms))
+            return false;
+        list.append({name, dspRunTimeText(ms)});
+    }
+    qCWarning(lcDsp) << "TopWisdom file list does not end";
+    return false;
+}
+
+bool Protocol_Topwisdom::ListFiles(QVector<FileEntry> &files, bool)
+{
+    const bool ok = ReadFileList(files);
+    progress.CloseProgress();
+    return ok;
+}
+
+bool Protocol_Topwisdom::FindFile(const QByteArray &name, int &index)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    index = -1;
+    if (keyUnknown && !Start())
+        return false;
+    bool found = false;
+    for (int i = 0; i < kMaxFiles && !found; ++i) {
+        progress.SetProgress(i, QString());
+        QByteArray stored;
+        if (!ReadFileName(i, stored) || endsTheList(stored))
+            break;
+        stored.chop(1);
+        if (stored == name) {
+            index = i;
+            found = true;
+        }
+    }
+    progress.CloseProgress();
+    return found;
+}
+
+bool Protocol_Topwisdom::byName(const QByteArray &name, bool run)
+{
+    int index = -1;
+    const bool found = FindFile(name, index);
+    progress.CloseProgress();
+    if (!found || index < 0)
+        return false;
+    return run ? RunFileByIndex(index) : DeleteFileByIndex(index);
+}
+
+bool Protocol_Topwisdom::RunFileByIndex(int index)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return fileCommand(0x03, index);
+}
+
+bool Protocol_Topwisdom::RunFileByName(const QByteArray &name)
+{
+    return byName(name, true);
+}
+
+bool Protocol_Topwisdom::DeleteFileByIndex(int index)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return fileCommand(0x00, index, index);
+}
+
+bool Protocol_Topwisdom::DeleteFileByName(const QByteArray &name)
+{
+    return byName(name, false);
+}
+
+bool Protocol_Topwisdom::DeleteAllFiles()
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (keyUnknown && !Start())
+        return false;
+    progress.OpenProgress(100, topwisdomText("Deleting all files..."));
+    bool result = false;
+    for (int counter = 0; counter < kMaxFiles; ++counter) {
+        progress.SetProgress(counter, QString());
+        QByteArray name;
+        if (!ReadFileName(0, name))
+            break;
+        if (endsTheList(name)) {
+            result = true;
+            break;
+        }
+        if (!DeleteFileByIndex(0))
+            break;
+    }
+    progress.CloseProgress();
+    return result;
+}
+
+int Protocol_Topwisdom::UploadFile(const QByteArray &data, bool scrambled, bool)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    const int result = TransferJob(data, scrambled, true);
+    progress.CloseProgress();
+    if (result == TransferFailed) {
+        PlayTransferErrorSound();
+        ShowMessage(QCoreApplication::translate("RuidaProtocol", "Transfer failed"),
+                    QCoreApplication::translate("RuidaProtocol", "File transfer failed"), false,
+                    false);
+    } else if (result == TransferDone) {
+        PostMessage(topwisdomText("File upload succeeded"), ProtocolMsgCallback::MsgNormal);
+    }
+    return result;
 }
 
 // ---- start and control ----

@@ -60,6 +60,22 @@ public:
     bool FocusZ(float) override { return true; }
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
 
+    // Controller files, numbered from 0 on the wire, with their run times.
+    bool CanSendFile() override { return true; }
+    bool FilesByIndex() override { return true; }
+    bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;
+    bool ReadFileList(QVector<FileEntry> &list);
+    // One stored name with its closing zero byte; false when none came.
+    bool ReadFileName(int index, QByteArray &name);
+    // The index of a stored name; false when it is not there or the lookup failed.
+    bool FindFile(const QByteArray &name, int &index);
+    int UploadFile(const QByteArray &data, bool scrambled, bool runAfter) override;
+    bool RunFileByIndex(int index) override;
+    bool RunFileByName(const QByteArray &name) override;
+    bool DeleteFileByIndex(int index) override;
+    bool DeleteFileByName(const QByteArray &name) override;
+    bool DeleteAllFiles() override;
+
     QString JobFileType() override;
     QStringList JobFileFilters() override;
     int SendJob(const QByteArray &job, int option, bool asCommands) override;
@@ -91,6 +107,9 @@ public:
     int replyOffset = 0;
     int networkTimeout = 5000;
     float jobProgress = -1.0f;
+    // The list is read until an empty name; no controller holds more than this many.
+    static constexpr int kMaxFiles = 100;
+    static constexpr int kMaxNameBytes = 256;
     // Transfer progress; the user interface draws it from its signals.
     DspTransferProgress progress{this};
     float xRange = 0.0f;
@@ -107,4 +126,6 @@ private:
     bool appendMove(QByteArray &packet, float x, float y);
     bool appendMoveSettings(QByteArray &packet, float speed);
     bool sendFrameMove(float x, float y);
+    bool fileCommand(int b1, int number, int last = -1);
+    bool byName(const QByteArray &name, bool run);
 };

@@ -456,6 +456,143 @@ QMap<QString, quint16> Protocol_Trocen::AxisMap(const QMap<int, QVariant> &machi
     return map;
 }
 
+// ---- controller files ----
+
+bool Protocol_Trocen::ReadFileList(QVector<FileEntry> &list)
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    progress.OpenProgress(10000, trocenText("Getting file list..."));
+    if (!connection->IsOpen())
+        return false;
+    QByteArray reply;
+    qint32 count = 0;
+    if (!queryRegister(0x0405, reply) || reply.mid(replyOffset, 4) != QByteArray("\xD7\x01\x04\x05", 4)
+        || !dspDecodeNumber35(reply, replyOffset + 4, count))
+        return false;
+    qCDebug(lcDsp) << "FileCount:" << count;
+    // A count the controller cannot hold is a garbled answer, not thousands of name reads.
+    if (count < 0 || count > kMaxFiles)
+        return false;
+    for (int done = 0; done < count;) {
+        progress.SetProgress(int(qint64(done) * 10000 / count), QString());
+        const int batch = qMin(count - done, kNameBatch);
+        QByteArray packet = commandPacket({});
+        for (int n = done + 1; n <= done + batch; ++n)
+            packet.append(QByteArray("\xE7\x01", 2) + char(n >> 8) + char(n & 0xFF));
+        ScramblePacket(packet, packet.size());
+        if (!Transact(packet, packet.size(), reply, 4096))
+            return false;
+        TrocenNameWalk(reply, replyOffset, done + 1, batch, list);
+        done += batch;
+    }
+    progress.CloseProgress();
+    return true;
+}
+
+void Protocol_Trocen::TrocenNameWalk(const QByteArray &reply, int offset, int first, int count,
+                                     QVector<FileEntry> &list)
+{
+    int pos = qMax(0, offset);
+    for (int n = first; n < first + count; ++n) {
+        const QByteArray header = QByteArray("\xE7\x01", 2) + char(n >> 8) + char(n & 0xFF);
+        const int at = reply.indexOf(header, pos);
+        if (at < 0) {
+            // One pair per file whatever came: list positions must keep matching file numbers.
+            list.append({QByteArray("?"), QByteArray()});
+            continue;
+        }
+        pos = at + 4;
+        QByteArray name = reply.mid(pos, kMaxNameBytes);
+        const int zero = name.indexOf('\0');
+        if (zero >= 0)
+            name.truncate(zero);
+        pos += name.size();
+        while (pos < reply.size() && reply.at(pos) == '\0')
+            ++pos;
+        list.append({name, QByteArray()});
+    }
+}
+
+bool Protocol_Trocen::ListFiles(QVector<FileEntry> &files, bool)
+{
+    const bool ok = ReadFileList(files);
+    progress.CloseProgress();
+    return ok;
+}
+
+bool Protocol_Trocen::fileCommand(int b1, int number, int last)
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    if (!connection->IsOpen())
+        return false;
+    QByteArray packet = commandPacket({0xE7, b1});
+    dspAppendNumber14(packet, number);
+    if (last >= 0)
+        dspAppendNumber14(packet, last);
+    return SendBuiltPacket(packet);
+}
+
+bool Protocol_Trocen::fileNumberFor(int index, int &number)
+{
+    if (index < 0)
+        return false;
+    number = index + 1;
+    // The names are read with plain bytes, run and delete take 14 bits: the two agree only up
+    // to 127, and beyond it a command could reach another file.
+    if (number > 127) {
+        PostMessage(trocenText("Files after number 127 cannot be run or deleted from here"),
+                    ProtocolMsgCallback::MsgError);
+        return false;
+    }
+    return true;
+}
+
+bool Protocol_Trocen::RunFileByIndex(int index)
+{
+    int n = 0;
+    return fileNumberFor(index, n) && fileCommand(0x03, n);
+}
+
+bool Protocol_Trocen::DeleteFileByIndex(int index)
+{
+    int n = 0;
+    return fileNumberFor(index, n) && fileCommand(0x00, n, n);
+}
+
+bool Protocol_Trocen::DeleteAllFiles()
+{
+    return fileCommand(0x00, 0, 0);
+}
+
+bool Protocol_Trocen::RunFileByName(const QByteArray &)
+{
+    progress.CloseProgress();
+    return false;
+}
+
+bool Protocol_Trocen::DeleteFileByName(const QByteArray &)
+{
+    progress.CloseProgress();
+    return false;
+}
+
+int Protocol_Trocen::UploadFile(const QByteArray &data, bool scrambled, bool)
+{
+    const int result = TransferJob(data, scrambled, true);
+    progress.CloseProgress();
+    if (result == TransferFailed) {
+        PlayTransferErrorSound();
+        ShowMessage(trocenText("Transfer failed"), trocenText("File transfer failed"), false, false);
+    } else if (result == TransferDone) {
+        PostMessage(trocenText("File upload succeeded"), ProtocolMsgCallback::MsgNormal);
+    }
+    return result;
+}
+
 // ---- start and control ----
 
 bool Protocol_Trocen::Start()

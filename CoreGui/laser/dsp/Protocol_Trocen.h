@@ -63,6 +63,21 @@ public:
     bool FocusZ(float) override { return true; }
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
 
+    // Controller files, numbered from 1 on the wire; no run times.
+    bool CanSendFile() override { return true; }
+    bool FilesByIndex() override { return true; }
+    bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;
+    bool ReadFileList(QVector<FileEntry> &list);
+    // The names of files first.. in a reply, one pair each ("?" for an entry not found).
+    static void TrocenNameWalk(const QByteArray &reply, int offset, int first, int count,
+                               QVector<FileEntry> &list);
+    int UploadFile(const QByteArray &data, bool scrambled, bool runAfter) override;
+    bool RunFileByIndex(int index) override;
+    bool RunFileByName(const QByteArray &name) override;
+    bool DeleteFileByIndex(int index) override;
+    bool DeleteFileByName(const QByteArray &name) override;
+    bool DeleteAllFiles() override;
+
     QString JobFileType() override;
     QStringList JobFileFilters() override;
     int SendJob(const QByteArray &job, int option, bool asCommands) override;
@@ -103,6 +118,11 @@ public:
     float jobProgress = -1.0f;
     // The longest wait for the controller to reach one frame point.
     int frameStepWaitMs = 10000;
+    // Names are read 40 to a packet; a name is at most 12 bytes; a controller holds far fewer
+    // than 1000 files.
+    static constexpr int kNameBatch = 40;
+    static constexpr int kMaxNameBytes = 12;
+    static constexpr int kMaxFiles = 999;
     // Transfer progress; the user interface draws it from its signals.
     DspTransferProgress progress{this};
     float xRange = 0.0f;
@@ -123,4 +143,6 @@ private:
     bool idleForMove();
     bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);
     bool sendMove(float x, float y);
+    bool fileCommand(int b1, int number, int last = -1);
+    bool fileNumberFor(int index, int &number);
 };

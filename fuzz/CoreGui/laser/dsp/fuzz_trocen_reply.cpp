@@ -1,8 +1,9 @@
-// Feeds arbitrary controller bytes to the Trocen and TopWisdom reply readers and, as datagrams,
-// to the Trocen start, status and origin queries.
+// Feeds arbitrary controller bytes to the Trocen and TopWisdom register scans and, as datagrams,
+// to the Trocen start, status, origin, position, probe and file-list readers and the frame.
 #include "DspXorPackets.h"
 #include "FuzzConnection.h"
-#include "Protocol_Topwisdom.h"
+#include "JobParameters.h"
+#include "Point2.h"
 #include "Protocol_Trocen.h"
 
 #include <QtCore/QMap>
@@ -37,10 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     protocol.QueryState(mode);
     qint32 status = 0;
     protocol.ReadStatus(status);
-
-    Protocol_Topwisdom topwisdom;
-    FuzzConnection serial(data + 2, size - 2, 0);
-    topwisdom.connection = &serial;
-    topwisdom.Start();
+    float x = 0, y = 0, z = 0, u = 0;
+    protocol.GetPosition(x, y, z, u);
+    protocol.GetUserOrigin(x, y);
+    protocol.Probe();
+    QVector<Protocol::FileEntry> files;
+    protocol.ListFiles(files, false);
+    QVector<Protocol::FileEntry> walked;
+    Protocol_Trocen::TrocenNameWalk(reply, offset, 1, 40, walked);
+    JobParameters params;
+    params.originMode = data[1] & 0x03;
+    protocol.frameStepWaitMs = 0;
+    protocol.ShowTightFrame({Point2(0, 0), Point2(10, 0)}, params, 50, 0, false, false);
     return 0;
 }

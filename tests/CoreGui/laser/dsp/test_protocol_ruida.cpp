@@ -1427,3 +1427,145 @@ TEST(RuidaDynamics, LimitsFromTheControllerSettings)
     EXPECT_FALSE(rig.protocol.ReadMachineDynamics(untouched));
     EXPECT_FLOAT_EQ(untouched.maxSpeedX, 123.0f);
 }
+
+// ---- controller files ----
+
+namespace {
+
+using Files = QVector<Protocol::FileEntry>;
+
+QByteArray zeroEnded(const char *name)
+{
+    return QByteArray(name) + QByteArray(1, '\0');
+}
+
+int countOf(const RuidaTestPeer &peer, const QByteArray &prefix)
+{
+    int n = 0;
+    for (const QByteArray &p : peer.payloads())
+        n += p.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(RuidaFiles, ListWithAndWithoutTimes)
+{
+    RuidaRig rig;
+    rig.peer.setFiles({"A.RD", "JOB2"});
+    rig.peer.setMemory(0x0711, 3723004);
+    rig.peer.setMemory(0x0712, 59999);
+    Files files;
+    ASSERT_TRUE(rig.protocol.ListFiles(files, true));
+    EXPECT_EQ(files, Files({{zeroEnded("A.RD"), "1:02:03.004"}, {zeroEnded("JOB2"), "0:59.999"}}));
+    files.clear();
+    ASSERT_TRUE(rig.protocol.ListFiles(files, false));
+    EXPECT_EQ(files, Files({{zeroEnded("A.RD"), ""}, {zeroEnded("JOB2"), ""}}));
+    EXPECT_FALSE(rig.protocol.progress.isOpen());
+
+    RuidaRig empty;
+    files.clear();
+    ASSERT_TRUE(empty.protocol.ListFiles(files, true));
+    EXPECT_TRUE(files.isEmpty());
+
+    // More files than a controller holds is a garbled count: no name is asked for.
+    RuidaRig garbled;
+    garbled.peer.setFiles(QVector<QByteArray>(150, "X"));
+    EXPECT_FALSE(garbled.protocol.ListFiles(files, true));
+    EXPECT_EQ(countOf(garbled.peer, bytes({0xE8, 0x01})), 0);
+}
+
+TEST(RuidaFiles, FileNumbersOnTheWire)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<bool(Protocol_Ruida &)> call;
+        QByteArray sent;
+    };
+    const Row rows[] = {
+        {"run index 0", [](Protocol_Ruida &p) { return p.RunFileByIndex(0); },
+         bytes({0xE8, 0x03, 0x00, 0x01})},
+        {"run index 200", [](Protocol_Ruida &p) { return p.RunFileByIndex(200); },
+         bytes({0xE8, 0x03, 0x01, 0x49})},
+        {"run time of index 1", [](Protocol_Ruida &p) { return p.CalcFileTimeByIndex(1); },
+         bytes({0xE8, 0x04, 0x00, 0x02})},
+        {"run by name", [](Protocol_Ruida &p) { return p.RunFileByName("JOB2"); },
+         bytes({0xE8, 0x03, 0x00, 0x02})},
+        {"run time by name", [](Protocol_Ruida &p) { return p.CalcFileTimeByName("A.RD"); },
+         bytes({0xE8, 0x04, 0x00, 0x01})},
+        {"delete all", [](Protocol_Ruida &p) { return p.DeleteAllFiles(); },
+         bytes({0xE8, 0x00, 0x00, 0x00, 0x00, 0x00})},
+    };
+    for (const Row &r : rows) {
+        RuidaRig rig;
+        rig.peer.setFiles({"A.RD", "JOB2"});
+        ASSERT_TRUE(r.call(rig.protocol)) << r.name;
+        EXPECT_EQ(commandsOf(rig.peer).last(), r.sent) << r.name;
+        EXPECT_FALSE(rig.protocol.progress.isOpen()) << r.name;
+    }
+}
+
+TEST(RuidaFiles, RefusedWithoutSendingTheCommand)
+{
+    RuidaRig rig;
+    rig.peer.setFiles({"A.RD"});
+    EXPECT_FALSE(rig.protocol.RunFileByName("MISSING"));
+    EXPECT_FALSE(rig.protocol.DeleteFileByName("MISSING"));
+    EXPECT_FALSE(rig.protocol.CalcFileTimeByName("A.R"));
+    EXPECT_FALSE(rig.protocol.RunFileByIndex(-1));
+    QByteArray data;
+    EXPECT_FALSE(rig.protocol.DownloadFileByName("A.RD", data));
+    rig.peer.setMemory(0x0400, 1); // a job runs
+    EXPECT_FALSE(rig.protocol.RunFileByIndex(0));
+    EXPECT_FALSE(rig.protocol.DeleteAllFiles());
+    for (const int b1 : {0x00, 0x03, 0x04})
+        EXPECT_EQ(countOf(rig.peer, bytes({0xE8, b1})), 0) << b1;
+    EXPECT_EQ(rig.peer.files().size(), 1);
+}
+
+TEST(RuidaFiles, DeletionWaitsForTheController)
+{
+    struct Row { const char *name; int busyReads; bool cancel; int waitMs; bool result; };
+    const Row rows[] = {
+        {"answers at once", 0, false, 60000, true},
+        {"busy for two reads", 2, false, 60000, true},
+        {"cancelled", -1, true, 60000, false},
+        {"never answers", -1, false, 1500, false},
+    };
+    for (const Row &r : rows) {
+        RuidaRig rig;
+        rig.peer.setFiles({"A", "B", "C"});
+        rig.peer.busyReadsAfterDelete = r.busyReads;
+        rig.protocol.deleteWaitMs = r.waitMs;
+        QObject context;
+        if (r.cancel) {
+            QObject::connect(&rig.protocol.progress, &DspTransferProgress::transferProgressChanged,
+                             &context, [&rig](int value, const QString &) {
+                                 if (value == 501)
+                                     rig.protocol.progress.Cancel();
+                             });
+        }
+        EXPECT_EQ(rig.protocol.DeleteFileByIndex(1), r.result) << r.name;
+        // The controller took the command in every case.
+        EXPECT_EQ(rig.peer.files(), (QVector<QByteArray>{"A", "C"})) << r.name;
+        EXPECT_FALSE(rig.protocol.progress.isOpen()) << r.name;
+        const bool told = rig.messages.all().contains(
+            QStringLiteral("The controller did not confirm the file deletion"));
+        EXPECT_EQ(told, !r.result && !r.cancel) << r.name;
+    }
+}
+
+TEST(RuidaFiles, UploadWithoutAConnectionShowsNothing)
+{
+    Protocol_Ruida p;
+    AnsweringPrompter prompter;
+    ProtocolPrompter::Install(&prompter);
+    EXPECT_EQ(p.UploadFile(QByteArray(10, 'x'), false, false), 2);
+    ProtocolPrompter::Install(nullptr);
+    EXPECT_TRUE(prompter.titles.isEmpty());
+    EXPECT_TRUE(p.CanSendFile());
+    EXPECT_TRUE(p.CanCalcFileTime());
+    EXPECT_FALSE(p.CanDownloadFiles());
+    EXPECT_TRUE(p.FilesByIndex());
+}

@@ -113,6 +113,17 @@ struct TrocenController
         QByteArray reply = bytes({0, 0, word >> 8, word & 0xFF});
         if (plain.at(2) == 0 && plain.at(3) == 1) {
             for (int pos = 4; pos + 4 <= plain.size(); pos += 4) {
+                if (uint8_t(plain.at(pos)) == 0xE7 && plain.at(pos + 1) == 0x01) {
+                    // A name entry: the request again, the name, a zero and padding to 16.
+                    const int n = (uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3));
+                    std::lock_guard<std::mutex> lock(mutex);
+                    QByteArray entry = n == garbledEntry ? QByteArray("\x11\x22\x33\x44", 4)
+                                                         : plain.mid(pos, 4);
+                    entry += names.value(n - 1);
+                    entry += QByteArray(qMax(1, 20 - entry.size()), '\0');
+                    reply += entry;
+                    continue;
+                }
                 if (uint8_t(plain.at(pos)) != 0xD7 || plain.at(pos + 1) != 0)
                     break;
                 const quint16 reg = quint16((uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3)));
@@ -145,6 +156,9 @@ struct TrocenController
     uint8_t key;
     std::mutex mutex;
     QMap<quint16, qint32> registers;
+    // Stored names (file n is names[n - 1]); the entry of file garbledEntry comes back unheaded.
+    QVector<QByteArray> names;
+    int garbledEntry = -1;
     UdpScriptedPeer peer;
 };
 
@@ -558,6 +572,7 @@ struct TopwisdomMachine
             case 0xC5: length = 7; break;
             case 0x85: length = 11; break;
             case 0xD1: length = (next & 0xF0) == 0x40 ? 3 : 2; break;
+            case 0xE1: length = next == 0x00 ? 6 : next == 0x04 ? 2 : 4; break;
             default: break;
             }
             const QByteArray command = plain.mid(pos, length);
@@ -566,6 +581,17 @@ struct TopwisdomMachine
             if (c == 0xD4 && command.size() == 4) {
                 const quint16 reg = quint16((uint8_t(command.at(2)) << 8) | uint8_t(command.at(3)));
                 reply += bytes({0xD4, 0x01, reg >> 8, reg & 0xFF}) + signed35(registers.value(reg));
+            } else if (c == 0xE1 && command.size() >= 4) {
+                const int i = (uint8_t(command.at(2)) << 7) | uint8_t(command.at(3));
+                if (next == 0x01) {
+                    // The request again, the name (without the dot of .OUT) and a zero.
+                    const QByteArray name = endless ? QByteArray("LOOP") : files.value(i).first;
+                    reply += command + name + QByteArray(1, '\0');
+                } else if (next == 0x06) {
+                    reply += command + plain35(files.value(i).second);
+                } else if (next == 0x00 && i >= 0 && i < files.size()) {
+                    files.remove(i);
+                }
             } else if (c == 0x85 && command.size() == 11) {
                 qint32 x = 0, y = 0;
                 dspDecodeNumber35(command, 1, x);
@@ -626,6 +652,9 @@ struct TopwisdomMachine
     PtyPair pty;
     std::mutex mutex;
     QMap<quint16, qint32> registers;
+    // Stored files as the controller keeps them: name and run time in milliseconds.
+    QVector<QPair<QByteArray, qint32>> files;
+    bool endless = false; // every index has a name
     QVector<QByteArray> log;
     PtyScriptedPeer peer;
     Connection_Serial_Sync serial;
@@ -869,4 +898,160 @@ TEST(TrocenOrigin, SetClearAndRead)
     EXPECT_EQ(rig.protocol->RotaryAxisUnits(1), 2);
     EXPECT_TRUE(rig.protocol->FocusZ(1.0f));
     EXPECT_EQ(rig.protocol->AxisMap({{0x21, 1}, {0x61, 1}}).keys(), QStringList{"X"});
+}
+
+// ---- controller files ----
+
+namespace {
+
+using Files = QVector<Protocol::FileEntry>;
+
+} // namespace
+
+TEST(TrocenFiles, NamesInBatchesOfForty)
+{
+    TrocenRig rig;
+    QVector<QByteArray> names;
+    for (int i = 1; i <= 85; ++i)
+        names.append("JOB" + QByteArray::number(i));
+    {
+        std::lock_guard<std::mutex> lock(rig.controller.mutex);
+        rig.controller.names = names;
+    }
+    rig.controller.set(0x0405, 85);
+    QVector<int> values;
+    QObject::connect(&rig.protocol->progress, &DspTransferProgress::transferProgressChanged,
+                     [&values](int v, const QString &) { values.append(v); });
+    Files files;
+    ASSERT_TRUE(rig.protocol->ListFiles(files, true));
+    ASSERT_EQ(files.size(), 85);
+    EXPECT_EQ(files.first(), Protocol::FileEntry("JOB1", ""));
+    EXPECT_EQ(files.last(), Protocol::FileEntry("JOB85", ""));
+    QVector<int> batches;
+    for (const QByteArray &c : rig.controller.commands()) {
+        if (c.size() > 4 && uint8_t(c.at(2)) == 0xE7)
+            batches.append((c.size() - 2) / 4);
+    }
+    EXPECT_EQ(batches, QVector<int>({40, 40, 5}));
+    EXPECT_EQ(values.mid(0, 3), QVector<int>({0, 4705, 9411}));
+}
+
+TEST(TrocenFiles, AnUnreadableEntryKeepsItsPlace)
+{
+    TrocenRig rig;
+    {
+        std::lock_guard<std::mutex> lock(rig.controller.mutex);
+        rig.controller.names = {"A", "B", "C"};
+        rig.controller.garbledEntry = 2;
+    }
+    rig.controller.set(0x0405, 3);
+    Files files;
+    ASSERT_TRUE(rig.protocol->ListFiles(files, false));
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].first, QByteArray("A"));
+    EXPECT_EQ(files[1].first, QByteArray("?"));
+    EXPECT_EQ(files[2].first, QByteArray("C"));
+    // The third row is still file 3: deleting it names file 3, not the one after.
+    ASSERT_TRUE(rig.protocol->DeleteFileByIndex(2));
+    EXPECT_EQ(trocenActions(rig.controller).last(), bytes({0x00, 0x01, 0xE7, 0x00, 0x00, 0x03, 0x00, 0x03}));
+}
+
+TEST(TrocenFiles, CommandsAndTheirLimits)
+{
+    TrocenRig rig;
+    ASSERT_TRUE(rig.protocol->RunFileByIndex(0));
+    EXPECT_EQ(trocenActions(rig.controller).last(), bytes({0x00, 0x01, 0xE7, 0x03, 0x00, 0x01}));
+    ASSERT_TRUE(rig.protocol->RunFileByIndex(126));
+    EXPECT_EQ(trocenActions(rig.controller).last(), bytes({0x00, 0x01, 0xE7, 0x03, 0x00, 0x7F}));
+    ASSERT_TRUE(rig.protocol->DeleteAllFiles());
+    EXPECT_EQ(trocenActions(rig.controller).last(),
+              bytes({0x00, 0x01, 0xE7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    const int before = trocenActions(rig.controller).size();
+    // File 128 and on: the name read and the commands number them differently.
+    EXPECT_FALSE(rig.protocol->RunFileByIndex(127));
+    EXPECT_FALSE(rig.protocol->DeleteFileByIndex(200));
+    EXPECT_TRUE(rig.messages.all().contains(
+        QStringLiteral("Files after number 127 cannot be run or deleted from here")));
+    EXPECT_FALSE(rig.protocol->RunFileByName("A"));
+    EXPECT_FALSE(rig.protocol->DeleteFileByName("A"));
+    EXPECT_EQ(trocenActions(rig.controller).size(), before);
+    // A count no controller holds is a failed read.
+    rig.controller.set(0x0405, 100000);
+    Files files;
+    EXPECT_FALSE(rig.protocol->ListFiles(files, false));
+    EXPECT_EQ(trocenActions(rig.controller).size(), before);
+    // No files: no name batch at all.
+    rig.controller.set(0x0405, 0);
+    EXPECT_TRUE(rig.protocol->ListFiles(files, false));
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_EQ(trocenActions(rig.controller).size(), before);
+}
+
+TEST(TrocenFiles, UploadWithoutAConnectionSaysSo)
+{
+    Protocol_Trocen p;
+    struct Prompter : NamingPrompter
+    {
+        bool ShowMessage(const QString &title, const QString &, bool askYesNo, bool) override
+        {
+            titles.append(title);
+            return !askYesNo;
+        }
+        QStringList titles;
+    } prompter;
+    ProtocolPrompter::Install(&prompter);
+    EXPECT_EQ(p.UploadFile(QByteArray(10, 'x'), false, false), 2);
+    ProtocolPrompter::Install(nullptr);
+    EXPECT_EQ(prompter.titles, QStringList{QStringLiteral("Transfer failed")});
+}
+
+TEST(TopwisdomFiles, NamesAndTimes)
+{
+    TopwisdomMachine m;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        m.files = {{"JOB1OUT", 1000}, {"OUT", 3723004}, {"CUT", 59999}};
+    }
+    Files files;
+    ASSERT_TRUE(m.protocol->ListFiles(files, false));
+    EXPECT_EQ(files, Files({{QByteArray("JOB1.OUT\0", 9), "0:01.000"},
+                            {QByteArray("OUT\0", 4), "1:02:03.004"},
+                            {QByteArray("CUT\0", 4), "0:59.999"}}));
+    // Index 0 travels as 0; by name, the stored name without its zero.
+    int n = m.actions().size();
+    ASSERT_TRUE(m.protocol->RunFileByIndex(0));
+    EXPECT_EQ(m.actionsOnceThere(n + 1).last(), bytes({0xE1, 0x03, 0x00, 0x00}));
+    n = m.actionsOnceThere(n + 1).size();
+    // Three name reads find it, then the delete.
+    ASSERT_TRUE(m.protocol->DeleteFileByName("CUT"));
+    EXPECT_EQ(m.actionsOnceThere(n + 4).last(), bytes({0xE1, 0x00, 0x00, 0x02, 0x00, 0x02}));
+    const int before = m.actions().size();
+    EXPECT_FALSE(m.protocol->RunFileByName("MISSING"));
+    QThread::msleep(50);
+    for (const QByteArray &a : m.actions().mid(before))
+        EXPECT_FALSE(a.startsWith(bytes({0xE1, 0x03}))) << "a missing name runs nothing";
+}
+
+TEST(TopwisdomFiles, DeleteAllAndAnEndlessList)
+{
+    TopwisdomMachine m;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        m.files = {{"A", 1}, {"B", 2}, {"C", 3}};
+    }
+    ASSERT_TRUE(m.protocol->DeleteAllFiles());
+    int deletes = 0;
+    for (const QByteArray &a : m.actions())
+        deletes += a == bytes({0xE1, 0x00, 0x00, 0x00, 0x00, 0x00}) ? 1 : 0;
+    EXPECT_EQ(deletes, 3);
+    Files files;
+    ASSERT_TRUE(m.protocol->ListFiles(files, false));
+    EXPECT_TRUE(files.isEmpty());
+    // A controller that has a name for every number ends the list as a failure, not never.
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        m.endless = true;
+    }
+    EXPECT_FALSE(m.protocol->ListFiles(files, false));
+    EXPECT_EQ(files.size(), Protocol_Topwisdom::kMaxFiles);
 }
