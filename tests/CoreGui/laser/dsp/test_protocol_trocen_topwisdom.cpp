@@ -16,6 +16,7 @@
 #include "ScriptedPeers.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QStringList>
@@ -127,8 +128,10 @@ struct TrocenController
                 if (uint8_t(plain.at(pos)) != 0xD7 || plain.at(pos + 1) != 0)
                     break;
                 const quint16 reg = quint16((uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3)));
-                reply += bytes({0xD7, 0x01, reg >> 8, reg & 0xFF});
                 std::lock_guard<std::mutex> lock(mutex);
+                if (withheld.contains(reg))
+                    continue;
+                reply += bytes({0xD7, 0x01, reg >> 8, reg & 0xFF});
                 dspAppendNumber35(reply, registers.value(reg, 0));
             }
         }
@@ -159,6 +162,7 @@ struct TrocenController
     // Stored names (file n is names[n - 1]); the entry of file garbledEntry comes back unheaded.
     QVector<QByteArray> names;
     int garbledEntry = -1;
+    QSet<quint16> withheld; // registers left out of the answers
     UdpScriptedPeer peer;
 };
 
@@ -580,7 +584,11 @@ struct TopwisdomMachine
             pos += length;
             if (c == 0xD4 && command.size() == 4) {
                 const quint16 reg = quint16((uint8_t(command.at(2)) << 8) | uint8_t(command.at(3)));
-                reply += bytes({0xD4, 0x01, reg >> 8, reg & 0xFF}) + signed35(registers.value(reg));
+                // A withheld register still takes its place in the answer, under another word.
+                if (withheld.contains(reg))
+                    reply += bytes({0xAA, 0xBB, 0xCC, 0xDD}) + signed35(0);
+                else
+                    reply += bytes({0xD4, 0x01, reg >> 8, reg & 0xFF}) + signed35(registers.value(reg));
             } else if (c == 0xE1 && command.size() >= 4) {
                 const int i = (uint8_t(command.at(2)) << 7) | uint8_t(command.at(3));
                 if (next == 0x01) {
@@ -655,6 +663,7 @@ struct TopwisdomMachine
     // Stored files as the controller keeps them: name and run time in milliseconds.
     QVector<QPair<QByteArray, qint32>> files;
     bool endless = false; // every index has a name
+    QSet<quint16> withheld;
     QVector<QByteArray> log;
     PtyScriptedPeer peer;
     Connection_Serial_Sync serial;
@@ -1054,4 +1063,38 @@ TEST(TopwisdomFiles, DeleteAllAndAnEndlessList)
     }
     EXPECT_FALSE(m.protocol->ListFiles(files, false));
     EXPECT_EQ(files.size(), Protocol_Topwisdom::kMaxFiles);
+}
+
+TEST(DspProbes, WorkAreaFromWhatTheReplyHolds)
+{
+    TrocenRig trocen;
+    trocen.controller.set(0x0026, 900000);
+    trocen.controller.set(0x0036, 600000);
+    ASSERT_TRUE(trocen.protocol->Probe());
+    EXPECT_FLOAT_EQ(trocen.protocol->xRange, 900.0f);
+    EXPECT_FLOAT_EQ(trocen.protocol->yRange, 600.0f);
+    // Only the X travel: false, but X is taken.
+    trocen.controller.set(0x0026, 700000);
+    {
+        std::lock_guard<std::mutex> lock(trocen.controller.mutex);
+        trocen.controller.withheld = {0x0036};
+    }
+    EXPECT_FALSE(trocen.protocol->Probe());
+    EXPECT_FLOAT_EQ(trocen.protocol->xRange, 700.0f);
+    EXPECT_FLOAT_EQ(trocen.protocol->yRange, 600.0f);
+
+    TopwisdomMachine top;
+    top.set(0x0026, 900000);
+    top.set(0x0036, 600000);
+    ASSERT_TRUE(top.protocol->Probe());
+    EXPECT_FLOAT_EQ(top.protocol->xRange, 900.0f);
+    // Neither word: the controller answered, so true, and the ranges stay.
+    {
+        std::lock_guard<std::mutex> lock(top.mutex);
+        top.withheld = {0x0026, 0x0036};
+    }
+    top.set(0x0026, 1);
+    EXPECT_TRUE(top.protocol->Probe());
+    EXPECT_FLOAT_EQ(top.protocol->xRange, 900.0f);
+    EXPECT_FLOAT_EQ(top.protocol->yRange, 600.0f);
 }
