@@ -328,3 +328,29 @@ TEST_F(LineToolTest, ANewUserDrawsASquareAndARectangleAndUndoesThem)
 }
 
 } // namespace
+
+namespace {
+
+// The node markers of the line being drawn, and H hiding them for every line tool.
+TEST_F(LineToolTest, HTogglesTheNodeMarkers)
+{
+    prefs.antialiasing = false;
+    click(Point2(100, 100));
+    click(Point2(200, 100));
+    hover(Point2(200, 200));
+    // A marker square beside the first point, off the line itself.
+    const QPoint beside = screenOf(Point2(100, 100)) + QPoint(2, -2);
+    EXPECT_TRUE(LineTool::showNodes);
+    const QRgb shown = canvas->grab().toImage().pixel(beside);
+    key(Qt::Key_H);
+    EXPECT_FALSE(LineTool::showNodes);
+    const QRgb hidden = canvas->grab().toImage().pixel(beside);
+    EXPECT_NE(shown, hidden);
+    // The marker darkens what lies under it.
+    EXPECT_LT(qGray(shown), qGray(hidden));
+    key(Qt::Key_H);
+    EXPECT_TRUE(LineTool::showNodes);
+    EXPECT_EQ(canvas->grab().toImage().pixel(beside), shown);
+}
+
+} // namespace

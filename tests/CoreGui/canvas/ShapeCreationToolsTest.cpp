@@ -3,6 +3,7 @@
 #include "CanvasFixture.h"
 #include "EllipseShape.h"
 #include "KeyboardModifiers.h"
+#include "Palette.h"
 #include "PolygonShape.h"
 #include "RectShape.h"
 #include "ShapeCreationTool.h"
@@ -21,6 +22,15 @@ protected:
     {
         KeyboardModifiers::release();
         CanvasTest::TearDown();
+    }
+    // Whether a pixel near p (screen) has the colour, give or take the rounding of a line.
+    bool colourNear(const QImage &image, QPoint p, QColor colour) const
+    {
+        for (int y = p.y() - 2; y <= p.y() + 2; ++y)
+            for (int x = p.x() - 2; x <= p.x() + 2; ++x)
+                if (image.valid(x, y) && QColor(image.pixel(x, y)) == colour)
+                    return true;
+        return false;
     }
     ShapeCreationTool *tool() const { return dynamic_cast<ShapeCreationTool *>(canvas->tool()); }
     int shapeCount() const { return doc.shapeCount(); }
@@ -56,6 +66,20 @@ TEST_F(ShapeTools, ARectangleDragMakesOneSelectedRectangleAndUndoRemovesIt)
     GlobalUndoManager.redo();
     ASSERT_EQ(shapeCount(), 1);
     EXPECT_EQ(selection.shapes, QVector<Shape *>{doc.firstShape()});
+}
+
+TEST_F(ShapeTools, TheDraggedBoxIsPaintedInTheLayerColour)
+{
+    prefs.antialiasing = false;
+    canvas->setTool(ToolId_Rectangle);
+    press(Point2(100, 100));
+    dragTo(Point2(160, 140));
+    const QImage image = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor colour = defaultPaletteColour(0);
+    // The middle of the box's left edge, and the middle of the box, which stays unpainted.
+    EXPECT_TRUE(colourNear(image, screenOf(Point2(100, 120)), colour));
+    EXPECT_FALSE(colourNear(image, screenOf(Point2(130, 120)), colour));
+    release(Point2(160, 140));
 }
 
 TEST_F(ShapeTools, EllipseAndPolygonTakeTheBoxAndTheDefaults)
