@@ -201,6 +201,7 @@ void LineTool::cursorForSnap()
 
 void LineTool::mouseDown(Point2 world)
 {
+    lineStillThere();
     lastRaw = world;
     attached = false;
     clearHint();
@@ -253,6 +254,8 @@ void LineTool::mouseDown(Point2 world)
 
 void LineTool::mouseMove(Point2 world)
 {
+    if (!pressed)
+        lineStillThere();
     lastRaw = world;
     Point2 p = world;
     if (pressed) {
@@ -323,10 +326,28 @@ void LineTool::mouseUp(Point2 world)
     mouseMove(world);
 }
 
+void LineTool::takeOwnStep()
+{
+    ownStep = GlobalUndoManager.newestUndo();
+    ownStepCount = GlobalUndoManager.undoList.count;
+}
+
+bool LineTool::lineStillThere()
+{
+    // The window's Undo works between clicks: it may have taken the line out of the design,
+    // and a later step may have freed it. The list is searched without touching the path.
+    if (!path || (CurrentDocument && CurrentDocument->shapes.contains(path)))
+        return true;
+    reset();
+    return false;
+}
+
 void LineTool::undoOwnStep()
 {
-    // A step that is no longer the newest is history now: forgotten, never undone.
-    if (ownStep && GlobalUndoManager.newestUndo() == ownStep) {
+    // A step that is no longer the newest is history now: forgotten, never undone. The count
+    // tells the own step from a later one made where a freed one was.
+    if (ownStep && GlobalUndoManager.undoList.count == ownStepCount
+        && GlobalUndoManager.newestUndo() == ownStep) {
         undoingOwnStep = true;
         GlobalUndoManager.undo();
         undoingOwnStep = false;
@@ -343,7 +364,7 @@ void LineTool::stateUpdate()
     case 2:
         undoOwnStep();
         addingUpdate();
-        ownStep = GlobalUndoManager.newestUndo();
+        takeOwnStep();
         break;
     case 3:
         extensionUpdate();
@@ -393,7 +414,7 @@ void LineTool::firstSegmentUpdate()
         path->invalidate();
         GlobalUndoManager.addUndo(new UndoImportShape(
                 path, QCoreApplication::translate("QObject", "New Line")));
-        ownStep = GlobalUndoManager.newestUndo();
+        takeOwnStep();
     } else if (path && path->verts.size() >= 2 && !path->prims.isEmpty()) {
         QVector<PathVertex> &v = path->verts.edit();
         if (placed == 0) {
@@ -521,7 +542,7 @@ void LineTool::extensionUpdate()
     }
     GlobalUndoManager.endGroup();
     repaintRequested = true;
-    ownStep = GlobalUndoManager.newestUndo();
+    takeOwnStep();
 }
 
 void LineTool::joinUpdate()
@@ -542,7 +563,7 @@ void LineTool::joinUpdate()
     else
         joinTarget = nullptr;
     GlobalUndoManager.endGroup();
-    ownStep = GlobalUndoManager.newestUndo();
+    takeOwnStep();
     if (joined) {
         // One undo takes back the last point and the join.
         GlobalUndoManager.mergeLastTwo();
@@ -612,6 +633,7 @@ bool LineTool::finishEdit()
 {
     if (undoingOwnStep)
         return true;
+    lineStillThere();
     if (!path && placed == 0)
         return false;
     undoOwnStep();
@@ -731,7 +753,7 @@ bool LineTool::keyPress(QKeyEvent *event)
         return true;
     case Qt::Key_C:
         // Closes the path as a click on its first point does.
-        if (path && placed > 1 && !pressed && !closed) {
+        if (lineStillThere() && path && placed > 1 && !pressed && !closed) {
             const Point2 f = path->verts.at(firstVertexOf(path)).pos;
             mouseMove(f);
             mouseDown(f);

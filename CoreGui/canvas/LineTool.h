@@ -71,6 +71,7 @@ public:
     bool attached = false;
     bool closed = false;
     UndoNode *ownStep = nullptr;
+    int ownStepCount = 0;
     bool undoingOwnStep = false;
     int state = 0;
     int stateBeforeJoin = 0;
@@ -81,6 +82,9 @@ private:
     void snap(Point2 &p, SnapResult *result);
     void stateUpdate();
     void undoOwnStep();
+    void takeOwnStep();
+    // False, with the tool reset, when the line has left the design.
+    bool lineStillThere();
     void firstSegmentUpdate();
     void addingUpdate();
     // Steps 2 to 6 of adding a point, shared by the extension.

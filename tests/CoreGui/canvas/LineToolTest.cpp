@@ -8,6 +8,7 @@
 #include "PathShape.h"
 #include "RectShape.h"
 #include "ToolFactory.h"
+#include "UndoChangeSelection.h"
 
 #include <QKeyEvent>
 
@@ -351,6 +352,36 @@ TEST_F(LineToolTest, HTogglesTheNodeMarkers)
     key(Qt::Key_H);
     EXPECT_TRUE(LineTool::showNodes);
     EXPECT_EQ(canvas->grab().toImage().pixel(beside), shown);
+}
+
+} // namespace
+
+namespace {
+
+// Undo works between clicks: undoing the whole line, then any other step, frees the path the
+// tool was drawing. The next pointer move starts afresh instead of drawing into freed memory.
+TEST_F(LineToolTest, ALineUndoneBetweenClicksIsLetGo)
+{
+    click(Point2(100, 100));
+    click(Point2(150, 100));
+    hover(Point2(150, 150));
+    ASSERT_TRUE(tool()->isIdle());
+    GlobalUndoManager.undo();
+    GlobalUndoManager.undo();
+    EXPECT_TRUE(paths().isEmpty());
+    auto *other = new RectShape(10, 10);
+    doc.addShape(other, true);
+    GlobalUndoManager.addUndo(new UndoChangeSelection(static_cast<Shape *>(other)));
+    EXPECT_FALSE(GlobalUndoManager.canRedo());
+
+    hover(Point2(160, 150));
+    EXPECT_EQ(tool()->state, 0);
+    EXPECT_EQ(tool()->path, nullptr);
+    click(Point2(200, 200));
+    click(Point2(250, 200));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(paths().size(), 1);
+    EXPECT_EQ(positions(paths().first()), QStringLiteral("200,200 250,200"));
 }
 
 } // namespace
