@@ -311,7 +311,9 @@ void LineTool::mouseUp(Point2 world)
             simplify();
         reset();
     } else {
-        if (attached)
+        // A press that adopted a path's end placed no point of its own; one on another
+        // path's end did, which counts if the join fails and drawing goes on.
+        if (attached && state != 5)
             first.handles = true;
         else
             ++placed;

@@ -385,3 +385,28 @@ TEST_F(LineToolTest, ALineUndoneBetweenClicksIsLetGo)
 }
 
 } // namespace
+
+namespace {
+
+// Shift holds the press level, off the other path's end: the join fails and the line goes on
+// from the placed point.
+TEST_F(LineToolTest, AFailedJoinKeepsDrawing)
+{
+    addOpenPath(Point2(200, 110), Point2(250, 110));
+    click(Point2(100, 100));
+    click(Point2(150, 100));
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    hover(Point2(200, 110));
+    click(Point2(200, 110));
+    KeyboardModifiers::release();
+    EXPECT_EQ(tool()->state, 2);
+    EXPECT_EQ(tool()->joinTarget, nullptr);
+    EXPECT_EQ(tool()->placed, 3);
+    click(Point2(200, 150));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(paths().size(), 2);
+    EXPECT_EQ(positions(paths().last()), QStringLiteral("100,100 150,100 200,100 200,150"));
+    EXPECT_EQ(positions(paths().first()), QStringLiteral("200,110 250,110"));
+}
+
+} // namespace
