@@ -5,6 +5,7 @@
 #include <QRectF>
 
 class CutLayer;
+class UndoNode;
 
 // The drag model that the rectangle, ellipse, polygon and bar code tools share: press on a
 // corner (or, with Ctrl, the centre), drag out the box, release to create the shape.
@@ -41,7 +42,7 @@ protected:
     // "w: …,  h: …" or "s: …"; the ellipse shows radii.
     virtual QString sizeText(bool inches) const;
     // Opens a group, pushes the creation step and selects the new shape.
-    void createInGroup(class UndoNode *step);
+    void createInGroup(UndoNode *step);
     static CutLayer *currentLayer();
 
 private:
