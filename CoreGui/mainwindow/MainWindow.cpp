@@ -26,17 +26,23 @@
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
+#include "ProtocolMessageQueue.h"
 #include "QNumEdit.h"
 #include "QNumEntry.h"
 #include "QXYControl.h"
+#include "SelectionCommands.h"
+#include "SelectionReadouts.h"
 #include "ShapeList.h"
+#include "SidePanels.h"
 #include "StandInDock.h"
+#include "ToolReturnTimer.h"
 #include "UITool.h"
 #include "UndoManager.h"
 #include "UndoRotateShapes.h"
 #include "Version.h"
 #include "ViewCommands.h"
 #include "WindowCanvasHost.h"
+#include "WindowTitle.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
@@ -112,13 +118,20 @@ MainWindow::MainWindow(QWidget *parent)
     buildRecentProjects();
     bindCommandSocket();
     buildServices();
+    buildStateServices();
     buildEventRouter();
     // 18-19
     setTool(currentToolId);
-    applyPrefs(false);
-    updateWindowTitle(false);
+    applyPreferences(false);
     // 20: an empty untitled document.
     m_projects->createNewProject();
+    updateWindowTitle(true);
+    updateUnitLabels();
+    updateUndoRedoTexts();
+    setDocumentActionsEnabled(true);
+    updateJobButtons();
+    updateSelectionActions();
+    updateActionStates();
     // 21-22
     ui->dwCuts->raise();
     ui->actionView_Style->setEnabled(false);
@@ -139,7 +152,13 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    if (statusTimerId) {
+        killTimer(statusTimerId);
+        statusTimerId = 0;
+    }
     storeUiStateInPrefs();
+    if (CurrentSelection == m_selection.get())
+        CurrentSelection = nullptr;
     if (CurrentDocument == m_document.get())
         CurrentDocument = nullptr;
     if (CurrentEditWindow == ui->ewEdit)
@@ -432,9 +451,7 @@ void MainWindow::buildServices()
     m_canvasHost->onSetTool = [this](int id) { setTool(id); };
     m_canvasHost->onFrameSelection = [this] { on_actionFrame_Selection_triggered(); };
     m_canvasHost->onCommand = [this](int command) { runCanvasCommand(command); };
-    m_canvasHost->onHighlitMessage = [this](const QString &text, bool strong) {
-        messageLabel->setText(strong ? QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()) : text);
-    };
+    m_canvasHost->onHighlitMessage = [this](const QString &text, bool strong) { setHighlitMessage(text, strong); };
     m_canvasHost->onClearHighlitMessage = [this] { ClearHighlitMessage_Slot(); };
     m_canvasHost->onRotateSelection = [](float angle) {
         if (!CurrentSelection || CurrentSelection->count() == 0)
@@ -470,7 +487,6 @@ void MainWindow::buildEventRouter()
     m_router = std::make_unique<LaserEventRouter>();
     LaserEventRouter &r = *m_router;
     auto repaint = [this](QEvent *) { ui->ewEdit->update(); };
-    auto modified = [this](QEvent *) { documentChanged(false); };
     r.setHandler(LE_Repaint, repaint);
     r.setHandler(LE_ViewChanged, [this](QEvent *) {
         ui->ewEdit->zoomBy(1.0f);
@@ -479,18 +495,28 @@ void MainWindow::buildEventRouter()
     r.setHandler(LE_DeviceChanged, [this](QEvent *) {
         storeUiStateInPrefs();
         updateWindowTitle(true);
+        updateUnitLabels();
     });
     r.setHandler(LE_ModifiersChanged, [this](QEvent *) { ui->ewEdit->replayToolDrag(); });
     r.setHandler(LE_SelectionGeometryChanged, [this](QEvent *) { ui->ewEdit->notifySelectionChanged(); });
-    r.setHandler(LE_UndoRedone, [this](QEvent *) { ui->ewEdit->finishToolEdit(); });
+    r.setHandler(LE_UndoAdded, [this](QEvent *) { updateUndoRedoTexts(); });
+    r.setHandler(LE_UndoRedone, [this](QEvent *) {
+        ui->ewEdit->finishToolEdit();
+        updateUndoRedoTexts();
+    });
     r.setHandler(LE_ProjectChanged, [this](QEvent *) {
         ui->ewEdit->update();
         updateWindowTitle(true);
+        setDocumentActionsEnabled(m_document != nullptr);
+        updateJobButtons();
         const double shown = m_document ? double(m_document->materialHeight * DistanceScale) : 0.0;
         if (qAbs(ui->sbMaterialHeight->value() - shown) > 0.00001)
             ui->sbMaterialHeight->setValue(shown);
     });
-    r.setHandler(LE_DocumentModified, modified);
+    r.setHandler(LE_DocumentModified, [this](QEvent *) {
+        documentChanged(false);
+        updateJobButtons();
+    });
     r.setHandler(LE_MaterialHeightChanged, [this](QEvent *) {
         const bool held = suppressEdits;
         suppressEdits = true;
@@ -505,11 +531,20 @@ void MainWindow::buildEventRouter()
         }
         suppressEdits = held;
     });
-    r.setHandler(LE_ShapesModified, modified);
-    r.setHandler(LE_SelectionChanged, [this](QEvent *) { ui->ewEdit->notifySelectionChanged(); });
+    r.setHandler(LE_ShapesModified, [this](QEvent *) {
+        documentChanged(false);
+        updateSelectionActions();
+    });
+    r.setHandler(LE_SelectionChanged, [this](QEvent *) {
+        ui->ewEdit->notifySelectionChanged();
+        updateSelectionActions();
+        updateActionStates();
+    });
     r.setHandler(LE_ShapePropertiesChanged, [this](QEvent *) {
         documentChanged(false);
         ui->ewEdit->notifySelectionChanged();
+        updateSelectionActions();
+        updateActionStates();
     });
     r.setHandler(LE_CutSettingChanged, [this](QEvent *) {
         if (intervalEditing)
@@ -526,8 +561,9 @@ void MainWindow::buildEventRouter()
     r.setHandler(LE_StoreWindowState, [this](QEvent *) { storeUiStateInPrefs(); });
     r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
     r.setHandler(LE_PreferencesApplied, [this](QEvent *) {
-        applyPrefs(true);
-        updateWindowTitle(false);
+        applyPreferences(true);
+        updateWindowTitle(true);
+        updateUnitLabels();
     });
     r.setHandler(LE_SelectLayerShapes, [this](QEvent *) { on_actionSelect_layer_vectors_triggered(); });
 }
@@ -542,49 +578,11 @@ void MainWindow::setShapePropertiesDock(QObject *dock)
     m_router->setPropertiesDock(dock);
 }
 
-void MainWindow::applyPrefs(bool alreadyLoaded)
-{
-    if (!alreadyLoaded && !LoadPrefs()) {
-        m_prefsLoadFailed = true;
-        return;
-    }
-    m_prefsLoadFailed = false;
-    const Prefs &prefs = *m_prefs;
-    Connection_Serial::SetPortExclusion(CachedPrefsDir(), prefs.serialPortExcludes);
-    if (prefs.windowSizeX > 0 && prefs.windowSizeY > 0)
-        resize(int(prefs.windowSizeX), int(prefs.windowSizeY));
-    if (prefs.windowPosX >= 0 && prefs.windowPosY >= 0)
-        move(int(prefs.windowPosX), int(prefs.windowPosY));
-    if (!prefs.windowState.isEmpty())
-        restoreState(prefs.windowState);
-    if (prefs.windowIsMaximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
-}
-
 bool MainWindow::mayOverwritePrefsFile() const
 {
     // A first run has no file yet; a file that exists but did not load may still be good.
     return !m_prefsLoadFailed
         || !QFileInfo::exists(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
-}
-
-void MainWindow::storeUiStateInPrefs()
-{
-    Prefs &prefs = *m_prefs;
-    prefs.windowState = saveState();
-    prefs.windowIsMaximized = isMaximized();
-    if (!isMaximized()) {
-        prefs.windowPosX = float(pos().x());
-        prefs.windowPosY = float(pos().y());
-        prefs.windowSizeX = float(width());
-        prefs.windowSizeY = float(height());
-    }
-    StoreCutListsInDevice(false);
-    // With the names the exclusion file added.
-    if (!m_prefsLoadFailed)
-        prefs.serialPortExcludes = Connection_Serial::ExcludedPorts();
-    if (mayOverwritePrefsFile())
-        SavePrefsWithBackup();
 }
 
 bool MainWindow::event(QEvent *event)
@@ -618,25 +616,7 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *r
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (firstShowPending) {
-        firstShowPending = false;
-        // A first run has no saved size: the window fits the screen it opens on.
-        if (QScreen *s = screen()) {
-            const QRect room = s->availableGeometry();
-            if (width() > room.width() || height() > room.height())
-                resize(qMin(width(), room.width()), qMin(height(), room.height()));
-        }
-    }
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    QMainWindow::closeEvent(event);
-}
-
-void MainWindow::timerEvent(QTimerEvent *event)
-{
-    QMainWindow::timerEvent(event);
+    restoreWindowPosition();
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -682,6 +662,7 @@ QAction *MainWindow::toolAction(int id) const
 void MainWindow::setTool(int id)
 {
     currentToolId = id;
+    m_toolReturn->toolChosen(id);
     ui->ewEdit->setTool(id);
     for (const auto &t : ToolActions)
         if (QAction *a = findChild<QAction *>(QLatin1String(t.action))) {
@@ -690,6 +671,9 @@ void MainWindow::setTool(int id)
         }
     radiusLabel->setEnabled(id == 8);
     radiusEntry->setEnabled(id == 8);
+    updateActionStates();
+    if (id == 2 || id == 11)
+        ui->ewEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled)
@@ -710,26 +694,6 @@ QMenu *MainWindow::buildCanvasContextMenu(const QPoint &canvasPos)
     static ShapeList none(ShapeList::Kind_Selection);
     const ShapeList &selection = CurrentSelection ? *CurrentSelection : none;
     return CanvasContextMenu::build(this, CanvasContextMenu::readSelection(selection, &noBackupPath));
-}
-
-void MainWindow::numEditChanged(QNumEdit *edit, float value)
-{
-    Q_UNUSED(edit);
-    Q_UNUSED(value);
-}
-
-void MainWindow::xyControlChanged(QXYControl *control, bool isX, float valueMm)
-{
-    Q_UNUSED(control);
-    Q_UNUSED(isX);
-    Q_UNUSED(valueMm);
-}
-
-void MainWindow::PostMessage(const QString &text, int kind)
-{
-    Q_UNUSED(kind);
-    if (DebugLogging())
-        qDebug().noquote() << text;
 }
 
 bool MainWindow::completionSoundWanted()
@@ -756,17 +720,6 @@ void MainWindow::documentChanged(bool documentState)
         m_document->modified = true;
     updateWindowTitle(documentState);
     restartAutoSaveTimer();
-}
-
-void MainWindow::updateWindowTitle(bool documentState)
-{
-    Q_UNUSED(documentState);
-    QString title = ProgramDisplayName.isEmpty() ? QString::fromLatin1(ProductName) : ProgramDisplayName;
-    if (m_document && !m_document->filePath.isEmpty())
-        title = QFileInfo(m_document->filePath).fileName() + (m_document->modified ? QStringLiteral("* - ") : QStringLiteral(" - ")) + title;
-    if (title != windowTitle() && DebugLogging())
-        qDebug().noquote() << "Window title:" << title;
-    setWindowTitle(title);
 }
 
 void MainWindow::restartAutoSaveTimer()

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Alignment.h"
+#include "ProtocolMessage.h"
 #include "ProtocolMsgCallback.h"
 #include "QNumEditChange.h"
 #include "QXYControlChange.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -23,6 +26,14 @@ class ModelessDialogs;
 class Prefs;
 class ProjectCommands;
 class ProjectDocument;
+class ProtocolMessageQueue;
+class SelectionCommands;
+class SelectionReadouts;
+class Shape;
+class ShapeList;
+class SidePanels;
+class ToolReturnTimer;
+class WindowTitle;
 class QAction;
 class QCheckBox;
 class QDockWidget;
@@ -35,6 +46,7 @@ class QPushButton;
 class QShortcut;
 class QSoundEffect;
 class QTimer;
+class QToolBar;
 class QTranslator;
 class QTreeWidgetItem;
 class QUdpSocket;
@@ -59,13 +71,49 @@ public:
     void setMaterialLibraryDock(QObject *dock);
     void setShapePropertiesDock(QObject *dock);
 
-    // Loads the preferences first unless alreadyLoaded; a failed load leaves the widgets alone.
-    void applyPrefs(bool alreadyLoaded);
-    // Stores the window state into the preferences and saves them.
-    void storeUiStateInPrefs();
+    // Loads the preferences first unless alreadyLoaded; a failed load applies the defaults.
+    void applyPreferences(bool alreadyLoaded);
+    void applyUiFontSize(float pixels);
+    void setToolbarIconSize(int step);
+    void fixToolButtonSizes(QToolBar *bar, int iconSize);
+    // A preferences file replaces the current one only when it reads as preferences.
+    void importSettingsFile(const QString &path);
+    // Stores the window state into the preferences and saves them; the result of the save.
+    bool storeUiStateInPrefs();
     bool prefsLoadFailed() const { return m_prefsLoadFailed; }
+    int jogButtonSize() const { return m_jogButtonSize; }
 
-    void updateWindowTitle(bool documentState);
+    // Window state: the stored place at the first show, dock visibility per device.
+    void restoreWindowPosition();
+    void restoreDockVisibility();
+    void storeDockVisibility();
+    void setSidePanelsVisible(bool visible);
+    bool sidePanelsHidden() const;
+    void resetDockLayout(bool lasersWithCuts);
+    bool isWindowTallerThanScreen() const;
+
+    void updateWindowTitle(bool force);
+    QString windowTitleText;
+    void updateUnitLabels();
+    void syncHeightSpinBoxes();
+    void updateUndoRedoTexts();
+    void setDocumentActionsEnabled(bool enable);
+    void updateJobButtons();
+
+    // Any thread: queued for the heartbeat.
+    void onProtocolMessage(const QString &text, int kind);
+    QList<ProtocolMessage> takeProtocolMessages();
+    void updateSelectionActions();
+    void updateActionStates();
+
+    ShapeList *selection() const { return m_selection.get(); }
+    void setSelection(const QVector<Shape *> &shapes);
+    void deleteSelection(bool cut);
+    void selectOpenShapes(bool scanLayersOnly);
+    bool applyBoolean(int mode);
+    void unlockShapes(const QVector<Shape *> &shapes, bool outermost);
+    void setHighlitMessage(const QString &text, bool strong);
+    bool closing = false;
     void restartAutoSaveTimer();
     bool isAutoSaveRunning() const;
     // Milliseconds since the jog panel last started a move; -1 before the first.
@@ -525,6 +573,14 @@ private:
     void buildRecentProjects();
     void buildEventRouter();
     void buildServices();
+    void buildStateServices();
+
+    void heartbeat();
+    void storeWindowGeometry();
+    void resetToDefaultLayout();
+    void selectNextShape(bool forward);
+    bool toolIdle() const;
+    QDockWidget *codeDock(const char *name) const;
 
     void bindCommandSocket();
     // The current device asks for a sound when a job completes.
@@ -588,4 +644,19 @@ private:
     QList<QShortcut *> functionKeyShortcuts;
     QTimer *recentFontTimer = nullptr;
     QList<QDockWidget *> m_docks;
+
+    std::unique_ptr<ShapeList> m_selection;
+    std::unique_ptr<ProtocolMessageQueue> m_messages;
+    std::unique_ptr<SelectionReadouts> m_readouts;
+    std::unique_ptr<SelectionCommands> m_selectionCommands;
+    std::unique_ptr<ToolReturnTimer> m_toolReturn;
+    std::unique_ptr<WindowTitle> m_title;
+    std::unique_ptr<SidePanels> m_sidePanels;
+    QHash<QString, QObject *> m_actionTargets;
+    QString m_baseStyleSheet;
+    int m_editAnchorH = 1;
+    int m_editAnchorV = 1;
+    int m_jogButtonSize = 18;
+    bool m_highlightActive = false;
+    QColor m_normalMessageColour;
 };

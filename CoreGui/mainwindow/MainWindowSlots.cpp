@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
+#include "AppFolders.h"
 #include "DebugLog.h"
+#include "FileDialogs.h"
 #include "DisplayUnits.h"
 #include "EditCommands.h"
 #include "EditWindow.h"
@@ -12,6 +14,7 @@
 #include "ProjectCommands.h"
 #include "QNumEntry.h"
 #include "QXYControl.h"
+#include "ShapeList.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "WorkArea.h"
@@ -39,8 +42,6 @@ void MainWindow::promptForDeviceCreate()
     // The device wizard arrives later; until then the prompt is a note in the status bar.
     messageLabel->setText(tr("No device is set up yet: add one in the device settings."));
 }
-
-void MainWindow::ClearHighlitMessage_Slot() { messageLabel->clear(); }
 
 void MainWindow::ShowAlarm2Help() { }
 
@@ -97,9 +98,15 @@ void MainWindow::f3_action_triggered() { }
 
 void MainWindow::f4_action_triggered() { }
 
-void MainWindow::action_selectNext() { }
+void MainWindow::action_selectNext()
+{
+    selectNextShape(true);
+}
 
-void MainWindow::action_selectPrev() { }
+void MainWindow::action_selectPrev()
+{
+    selectNextShape(false);
+}
 
 void MainWindow::ShowMove_Clicked(bool checked)
 {
@@ -215,7 +222,14 @@ void MainWindow::on_actionOpen_prefs_folder_triggered() { }
 
 void MainWindow::on_actionExport_Prefs_triggered() { }
 
-void MainWindow::on_actionImport_Prefs_triggered() { }
+void MainWindow::on_actionImport_Prefs_triggered()
+{
+    const QStringList chosen = showFileDialog(this, tr("Import Preferences"),
+                                              {tr("%1 Preferences (*.%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztprefs"))},
+                                              DocumentsDir(), FileDialog_Open);
+    if (!chosen.isEmpty())
+        importSettingsFile(chosen.first());
+}
 
 void MainWindow::on_actionLoad_Prefs_Backup_triggered() { }
 
@@ -243,7 +257,10 @@ void MainWindow::on_actionRedo_triggered()
         GlobalUndoManager.redo();
 }
 
-void MainWindow::on_actionDelete_triggered() { }
+void MainWindow::on_actionDelete_triggered()
+{
+    deleteSelection(false);
+}
 
 void MainWindow::on_actionCut_triggered()
 {
@@ -266,9 +283,15 @@ void MainWindow::on_actionPaste_in_place_triggered() { }
 
 void MainWindow::on_actionSelect_All_triggered() { }
 
-void MainWindow::on_actionSelect_open_vectors_triggered() { }
+void MainWindow::on_actionSelect_open_vectors_triggered()
+{
+    selectOpenShapes(false);
+}
 
-void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered() { }
+void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered()
+{
+    selectOpenShapes(true);
+}
 
 void MainWindow::on_actionSelect_layer_vectors_triggered() { }
 
@@ -278,7 +301,10 @@ void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered() { }
 
 void MainWindow::on_actionLock_Selected_Shapes_triggered() { }
 
-void MainWindow::on_actionUnlock_Selected_Shapes_triggered() { }
+void MainWindow::on_actionUnlock_Selected_Shapes_triggered()
+{
+    unlockShapes(selection()->shapes, true);
+}
 
 void MainWindow::on_actionDelete_Duplicate_Shapes_triggered() { }
 
@@ -342,11 +368,20 @@ void MainWindow::on_actionFlatten_Array_triggered() { }
 
 void MainWindow::on_actionExit_Array_triggered() { }
 
-void MainWindow::on_actionSubtract_triggered() { }
+void MainWindow::on_actionSubtract_triggered()
+{
+    applyBoolean(0);
+}
 
-void MainWindow::on_actionIntersection_triggered() { }
+void MainWindow::on_actionIntersection_triggered()
+{
+    applyBoolean(1);
+}
 
-void MainWindow::on_actionUnion_triggered() { }
+void MainWindow::on_actionUnion_triggered()
+{
+    applyBoolean(2);
+}
 
 void MainWindow::on_actionBoolean_Tools_triggered() { }
 
@@ -681,9 +716,15 @@ void MainWindow::on_pbShowLaserPos_clicked(bool checked)
     m_prefs->showLaserPosition = checked;
 }
 
-void MainWindow::on_actionToggle_Side_Panels_triggered() { }
+void MainWindow::on_actionToggle_Side_Panels_triggered()
+{
+    setSidePanelsVisible(sidePanelsHidden());
+}
 
-void MainWindow::on_actionReset_to_Default_Layout_triggered() { }
+void MainWindow::on_actionReset_to_Default_Layout_triggered()
+{
+    resetToDefaultLayout();
+}
 
 void MainWindow::on_actionCut_0_triggered() { }
 

@@ -144,7 +144,7 @@ TEST(MainWindowAutoSave, EditsStartTheAutoSaveTimer)
         GlobalPrefs->autoSaveSeconds = 60;
         SendLaserEvent(type);
         EXPECT_TRUE(window.isAutoSaveRunning());
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Zentrel"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("<untitled> *"));
     }
     MainWindow window;
     GlobalPrefs->autoSaveSeconds = 60;
@@ -189,7 +189,6 @@ TEST(MainWindowPrefs, LoadedAtConstructionAndSavedWithTheWindowState)
         ASSERT_NE(GlobalPrefs, nullptr);
         EXPECT_FALSE(window.prefsLoadFailed());
         EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 30);
-        EXPECT_EQ(window.size(), QSize(1240, 980));
         window.resize(1300, 990);
     }
     EXPECT_EQ(GlobalPrefs, nullptr);
@@ -224,6 +223,25 @@ TEST(MainWindowPrefs, AFileThatDidNotLoadIsNeverReplaced)
     EXPECT_TRUE(QFileInfo(prefsFile()).isDir());
 }
 
+// The stored place is taken at the first show, not at construction, and only then.
+TEST(MainWindowPrefs, TheStoredPlaceReturnsAtTheFirstShow)
+{
+    clearPrefsFolder();
+    {
+        MainWindow window;
+        window.resize(1250, 900);
+        EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
+    }
+    MainWindow again;
+    EXPECT_NE(again.size(), QSize(1250, 900));
+    again.show();
+    EXPECT_EQ(again.size(), QSize(1250, 900));
+    again.resize(1300, 960);
+    again.hide();
+    again.show();
+    EXPECT_EQ(again.size(), QSize(1300, 960)) << "later shows keep the window as it is";
+}
+
 TEST(MainWindowPrefs, StoreWindowStateSavesNow)
 {
     clearPrefsFolder();
@@ -250,6 +268,7 @@ TEST(MainWindowPrefs, GeneratedTreeTakesTheSavedPlacesOfItsBars)
         EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
     }
     MainWindow again;
+    again.show();
     auto *tools = again.findChild<QToolBar *>(QStringLiteral("tbTools"));
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(again.toolBarArea(tools), Qt::RightToolBarArea);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+// The questions and steps of closing the main window, in their order; each answer that keeps
+// the window open stops the sequence. The steps come from the window.
+class CloseSequence
+{
+public:
+    struct Steps
+    {
+        std::function<bool()> streamingBusy;     // a host-streamed job is running
+        std::function<void()> closeToolDialog;   // the open modeless tool dialog, if any
+        std::function<void()> storeWindowState;  // side panels shown again, layout and geometry
+        std::function<bool()> closeProject;      // false when the user cancelled
+        std::function<bool()> libraryModified;
+        std::function<bool()> saveLibrary;       // false when saving failed
+        std::function<void()> finish;            // closing set, docks stored, camera closed
+    };
+
+    explicit CloseSequence(Steps steps) : m_steps(std::move(steps)) {}
+    // True when the window may close.
+    bool run();
+
+private:
+    Steps m_steps;
+};

@@ -1,0 +1,642 @@
+#include "MainWindow.h"
+
+#include "ActionStates.h"
+#include "AppFolders.h"
+#include "BooleanOp.h"
+#include "CloseSequence.h"
+#include "Connection_Serial.h"
+#include "DebugLog.h"
+#include "DefaultDockLayout.h"
+#include "DeviceProfile.h"
+#include "DisplayUnits.h"
+#include "DisplayUnitsSpinBox.h"
+#include "DockVisibility.h"
+#include "EditWindow.h"
+#include "GlobalTables.h"
+#include "ImportPrefsFromFile.h"
+#include "LanguageSwitcher.h"
+#include "LaserEvent.h"
+#include "LayerCutSettings.h"
+#include "MessageBoxes.h"
+#include "ModelessDialogs.h"
+#include "OriginWidget.h"
+#include "Prefs.h"
+#include "PrefsFile.h"
+#include "PreferencesLook.h"
+#include "ProgramPointers.h"
+#include "ProjectCommands.h"
+#include "ProjectDocument.h"
+#include "Protocol.h"
+#include "ProtocolMessageQueue.h"
+#include "QNumEdit.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
+#include "SelectionCommands.h"
+#include "SelectionReadouts.h"
+#include "SelectionState.h"
+#include "Shape.h"
+#include "ShapeList.h"
+#include "SidePanels.h"
+#include "ToolReturnTimer.h"
+#include "UITool.h"
+#include "UndoManager.h"
+#include "UnitLabels.h"
+#include "WindowPlacement.h"
+#include "WindowTitle.h"
+#include "WorkArea.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+// The window's state, preferences, title, read-outs and selection commands: each forwards to
+// the widget-free service that holds the rule.
+
+namespace {
+
+void logLine(const char *text)
+{
+    if (DebugLogging())
+        qDebug() << text;
+}
+
+} // namespace
+
+void MainWindow::buildStateServices()
+{
+    m_baseStyleSheet = styleSheet();
+    m_selection = std::make_unique<ShapeList>(ShapeList::Kind_Selection);
+    CurrentSelection = m_selection.get();
+    m_messages = std::make_unique<ProtocolMessageQueue>();
+    m_title = std::make_unique<WindowTitle>();
+    m_sidePanels = std::make_unique<SidePanels>();
+    m_toolReturn = std::make_unique<ToolReturnTimer>();
+
+    SelectionReadouts::Context readouts;
+    readouts.undo = &GlobalUndoManager;
+    readouts.selection = m_selection.get();
+    readouts.document = &CurrentDocument;
+    m_readouts = std::make_unique<SelectionReadouts>(readouts);
+
+    SelectionCommands::Context commands;
+    commands.undo = &GlobalUndoManager;
+    commands.selection = m_selection.get();
+    commands.document = &CurrentDocument;
+    commands.prefs = m_prefs.get();
+    commands.tool = [this] { return ui->ewEdit->tool(); };
+    commands.combine = [](Shape *first, Shape *second, int mode) -> Shape * {
+        BooleanOp op;
+        op.first = first;
+        op.second = second;
+        op.run(mode, false, true);
+        return op.result;
+    };
+    m_selectionCommands = std::make_unique<SelectionCommands>(std::move(commands));
+    statusTimerId = startTimer(250);
+}
+
+// The heartbeat: protocol reports reach the status line, and an idle position-laser tool
+// gives way to the selection tool.
+void MainWindow::heartbeat()
+{
+    for (const ProtocolMessage &m : m_messages->takeAll()) {
+        if (messageLabel)
+            messageLabel->setText(m.text);
+        if (m.kind != ProtocolMsgCallback::MsgStatus && DebugLogging())
+            qDebug().noquote() << m.text;
+    }
+    if (m_toolReturn->due())
+        setTool(1);
+}
+
+void MainWindow::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == statusTimerId) {
+        heartbeat();
+        return;
+    }
+    QMainWindow::timerEvent(event);
+}
+
+// ---- Window state and shut-down
+
+QDockWidget *MainWindow::codeDock(const char *name) const
+{
+    for (QDockWidget *dock : m_docks)
+        if (dock->objectName() == QLatin1String(name))
+            return dock;
+    return nullptr;
+}
+
+static QList<DockVisibility::Entry> dockEntries(const MainWindow *w, QDockWidget *(MainWindow::*find)(const char *) const)
+{
+    const char *names[8] = {"dwMove",           "dwConsole", "dwLaserFiles", "dwVariableText",
+                            "dwShapeProperties", "dwCamera",  "dwArtBrowser", "dwCutLibrary"};
+    QList<DockVisibility::Entry> out;
+    for (int k = 0; k < 8; ++k)
+        out.append({DockVisibility::keys[k], (w->*find)(names[k])});
+    return out;
+}
+
+void MainWindow::restoreWindowPosition()
+{
+    logLine("main showEvent");
+    if (!firstShowPending)
+        return;
+    const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
+        *m_prefs, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier),
+        [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; });
+    if (r.restoreState)
+        restoreState(m_prefs->windowState, 0);
+    if (r.place) {
+        move(r.pos);
+        resize(r.size);
+    } else if (r.restoreState && DebugLogging()) {
+        qDebug() << "WinPos" << m_prefs->windowPosX << m_prefs->windowPosY << "not within known display bounds.";
+    }
+    if (r.maximize)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    if (!r.place) {
+        // No stored place: the window fits the screen it opens on.
+        if (QScreen *s = screen()) {
+            const QRect room = s->availableGeometry();
+            if (width() > room.width() || height() > room.height())
+                resize(qMin(width(), room.width()), qMin(height(), room.height()));
+        }
+    }
+    restoreDockVisibility();
+    firstShowPending = false;
+    logLine("main showEvent completed");
+}
+
+void MainWindow::restoreDockVisibility()
+{
+    DockVisibility::restore(CurrentDevice, dockEntries(this, &MainWindow::codeDock));
+}
+
+void MainWindow::storeDockVisibility()
+{
+    DockVisibility::store(CurrentDevice, dockEntries(this, &MainWindow::codeDock));
+}
+
+void MainWindow::setSidePanelsVisible(bool visible)
+{
+    QList<QDockWidget *> order;
+    for (const char *name : {"dwMove", "dwConsole", "dwLaserFiles", "dwVariableText", "dwShapeProperties",
+                             "dwCamera", "dwArtBrowser", "dwCutLibrary"})
+        order.append(codeDock(name));
+    order << ui->dwLaser << ui->dwCuts;
+    m_sidePanels->setVisible(visible, order);
+}
+
+bool MainWindow::sidePanelsHidden() const
+{
+    return m_sidePanels->hidden();
+}
+
+bool MainWindow::isWindowTallerThanScreen() const
+{
+    const QScreen *s = screen();
+    return WindowPlacement::tallerThanScreen(s != nullptr, s ? s->geometry().height() : 0, minimumHeight());
+}
+
+static DefaultDockLayout::Docks layoutDocks(Ui::MainWindow *ui, const std::function<QDockWidget *(const char *)> &dock)
+{
+    DefaultDockLayout::Docks d;
+    d.cuts = ui->dwCuts;
+    d.laser = ui->dwLaser;
+    d.move = dock("dwMove");
+    d.console = dock("dwConsole");
+    d.laserFiles = dock("dwLaserFiles");
+    d.variableText = dock("dwVariableText");
+    d.shapeProperties = dock("dwShapeProperties");
+    d.camera = dock("dwCamera");
+    d.artBrowser = dock("dwArtBrowser");
+    d.cutLibrary = dock("dwCutLibrary");
+    return d;
+}
+
+void MainWindow::resetDockLayout(bool lasersWithCuts)
+{
+    DefaultDockLayout::resetDocks(this, layoutDocks(ui.get(), [this](const char *n) { return codeDock(n); }),
+                                  lasersWithCuts);
+}
+
+void MainWindow::resetToDefaultLayout()
+{
+    DefaultDockLayout::Bars b;
+    b.main = ui->tbMain;
+    b.tools = ui->tbTools;
+    b.boolTools = ui->tbBoolTools;
+    b.arrangement = ui->tbArrangement;
+    b.arrangeLong = ui->tbArrangeLong;
+    b.numericEdits = ui->tbNumericEdits;
+    b.text = ui->tbText;
+    b.cutPalette = ui->tbCutPalette;
+    b.modes = ui->tbModes;
+    b.docking = ui->tbDocking;
+    DefaultDockLayout::Capabilities caps;
+    if (Protocol *p = CurrentProtocol) {
+        caps.hasProtocol = true;
+        caps.console = p->HasConsole();
+        caps.controllerFiles = p->HasFileStorage();
+        caps.galvo = p->IsGalvo();
+    }
+    DefaultDockLayout::resetAll(this, layoutDocks(ui.get(), [this](const char *n) { return codeDock(n); }), b,
+                                isWindowTallerThanScreen(), caps);
+}
+
+void MainWindow::storeWindowGeometry()
+{
+    Prefs &prefs = *m_prefs;
+    prefs.windowState = saveState(0);
+    const WindowPlacement::Stored stored =
+        WindowPlacement::atClose(frameGeometry(), geometry(), normalGeometry(), isMaximized());
+    prefs.windowPosX = float(stored.pos.x());
+    prefs.windowPosY = float(stored.pos.y());
+    prefs.windowSizeX = float(stored.size.width());
+    prefs.windowSizeY = float(stored.size.height());
+    prefs.windowIsMaximized = isMaximized();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    CloseSequence::Steps steps;
+    steps.streamingBusy = [] { return CurrentProtocol && CurrentProtocol->IsGCodeBased() && CurrentProtocol->IsBusy(); };
+    steps.closeToolDialog = [this] {
+        if (QWidget *dialog = m_modeless->dialog()) {
+            dialog->close();
+            QCoreApplication::processEvents();
+        }
+    };
+    steps.storeWindowState = [this] {
+        setSidePanelsVisible(true);
+        storeWindowGeometry();
+    };
+    steps.closeProject = [this] { return m_projects->closeProject(); };
+    steps.finish = [this] {
+        closing = true;
+        if (isVisible())
+            storeDockVisibility();
+    };
+    if (!CloseSequence(std::move(steps)).run()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool MainWindow::storeUiStateInPrefs()
+{
+    Prefs &prefs = *m_prefs;
+    StoreCutListsInDevice(false);
+    storeWindowGeometry();
+    prefs.supportHeight = float(ui->sbSupportHeight->value() / double(DistanceScale));
+    positionControl->setSuffix(DistanceUnitLabel);
+    sizeControl->setSuffix(DistanceUnitLabel);
+    prefs.lockAspect = ui->actionLock_Aspect->isChecked();
+    prefs.anchorH = m_editAnchorH;
+    prefs.anchorV = m_editAnchorV;
+    // With the names the exclusion file added.
+    if (!m_prefsLoadFailed)
+        prefs.serialPortExcludes = Connection_Serial::ExcludedPorts();
+    if (!mayOverwritePrefsFile())
+        return false;
+    return SavePrefsWithBackup();
+}
+
+// ---- Preferences
+
+void MainWindow::applyPreferences(bool alreadyLoaded)
+{
+    if (!alreadyLoaded)
+        m_prefsLoadFailed = !LoadPrefs();
+    const Prefs &prefs = *m_prefs;
+    Connection_Serial::SetPortExclusion(CachedPrefsDir(), prefs.serialPortExcludes);
+    ui->ewEdit->zoomToRect(Point2(0.0f, 0.0f), Point2(WorkArea::instance().width, WorkArea::instance().height));
+    ui->ewEdit->setShowLaserPosition(prefs.showLaserPosition);
+    ui->sbSupportHeight->setValue(double(prefs.supportHeight * DistanceScale));
+    ui->pbShowLaserPos->setChecked(prefs.showLaserPosition);
+    setToolbarIconSize(prefs.toolButtonSize);
+    positionControl->setSuffix(DistanceUnitLabel);
+    sizeControl->setSuffix(DistanceUnitLabel);
+    ui->actionLock_Aspect->setChecked(prefs.lockAspect);
+    m_editAnchorH = prefs.anchorH;
+    m_editAnchorV = prefs.anchorV;
+    applyUiFontSize(prefs.displayFontHeight);
+    const QString code = PreferencesLook::languageCode(prefs.language, QLocale::system().name());
+    m_language->switchLanguage(code, m_prefs.get());
+    if (prefs.saveDragHandleStates) {
+        showMoveBox->setChecked(prefs.showMoveHandles);
+        showRotateBox->setChecked(prefs.showRotateHandles);
+        showSizeBox->setChecked(prefs.showScaleHandles);
+        showShearBox->setChecked(prefs.showShearHandles);
+    }
+    logLine("Preferences loaded");
+}
+
+void MainWindow::setToolbarIconSize(int step)
+{
+    const int icon = PreferencesLook::toolbarIconSize(step);
+    const bool fix = PreferencesLook::fixesButtonSizes(physicalDpiX());
+    for (QToolBar *bar : {ui->tbArrangement, ui->tbMain, ui->tbNumericEdits, ui->tbText, ui->tbTools, ui->tbBoolTools,
+                          ui->tbArrangeLong, ui->tbCutPalette, ui->tbModes, ui->tbDocking}) {
+        bar->setIconSize(QSize(icon, icon));
+        if (fix)
+            fixToolButtonSizes(bar, icon);
+    }
+    m_jogButtonSize = PreferencesLook::jogButtonSize(step);
+}
+
+void MainWindow::fixToolButtonSizes(QToolBar *bar, int iconSize)
+{
+    const QSize size = PreferencesLook::toolButtonSize(iconSize, bar->orientation() == Qt::Vertical);
+    for (QToolButton *button : bar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        button->setFixedSize(size);
+}
+
+void MainWindow::applyUiFontSize(float pixels)
+{
+    setStyleSheet(m_baseStyleSheet + PreferencesLook::extraStyleSheet(pixels));
+    QFont font = unitsButton->font();
+    if (pixels > 7.0f)
+        font.setPointSize(qMax(1, int(m_prefs->displayFontHeight)));
+    unitsButton->setFont(font);
+    unitsButton->setMaximumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("mm")) + 10);
+}
+
+void MainWindow::importSettingsFile(const QString &path)
+{
+    if (path.endsWith(QLatin1String("ztzip")) || path.endsWith(QLatin1String("ztvendor"))) {
+        // The settings bundle import arrives with the bundles.
+        return;
+    }
+    storeUiStateInPrefs();
+    QString message;
+    if (!ImportPrefsFromFile(path, &message)) {
+        ShowWarningMessage(tr("Import Preferences"), message);
+        return;
+    }
+    applyPreferences(false);
+    updateWindowTitle(true);
+    updateUnitLabels();
+}
+
+// ---- Title, unit labels and action states
+
+void MainWindow::updateWindowTitle(bool force)
+{
+    WindowTitle::Inputs in;
+    if (ProjectDocument *doc = m_document.get()) {
+        in.hasDocument = true;
+        in.filePath = doc->filePath;
+        in.modified = doc->modified;
+    }
+    if (CurrentDevice)
+        in.deviceName = CurrentDevice->DisplayName;
+    if (!CurrentProfileIsDefault)
+        in.profileName = CurrentProfileName;
+    in.beginnerMode = m_prefs->simpleMode;
+    QString title;
+    if (!m_title->update(force, in, title))
+        return;
+    windowTitleText = title;
+    setWindowTitle(windowTitleText);
+}
+
+void MainWindow::updateUnitLabels()
+{
+    unitsButton->setText(DistanceUnitLabel);
+    const bool held = updatingUi;
+    updatingUi = true;
+    SetupSpeedSpinBox(ui->sbSpeed, 0.02f, 15000.0f, 5.0f, 2);
+    const int units = DisplayUnitsIndex;
+    ui->sbInterval->setUnits(UnitLabels::intervalInInches(units) ? QNumEntry::Units_Inches
+                                                                 : QNumEntry::Units_Millimetres);
+    ui->lblInterval->setText(UnitLabels::intervalLabel(units, DistanceUnitLabel));
+    SetupDistanceSpinBox(ui->sbSupportHeight, 0.0f, 50.0f, 0.1f, 1);
+    SetupDistanceSpinBox(ui->sbMaterialHeight, 0.0f, 300.0f, 0.1f, 1);
+    const int lengthUnits = UnitLabels::inchBased(units) ? QNumEntry::Units_Inches : QNumEntry::Units_Millimetres;
+    radiusEntry->setUnits(lengthUnits);
+    dockPaddingEntry->setUnits(lengthUnits);
+    sizeControl->setUnits(lengthUnits);
+    positionControl->setUnits(lengthUnits);
+    positionControl->setSuffix(DistanceUnitLabel);
+    sizeControl->setSuffix(DistanceUnitLabel);
+    ui->lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
+    ui->lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
+    ui->lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
+    syncHeightSpinBoxes();
+    updatingUi = held;
+}
+
+void MainWindow::syncHeightSpinBoxes()
+{
+    const double support = double(m_prefs->supportHeight) * double(DistanceScale);
+    if (UnitLabels::heightNeedsSync(ui->sbSupportHeight->value(), support))
+        ui->sbSupportHeight->setValue(support);
+    const double material = m_document ? double(m_document->materialHeight) * double(DistanceScale) : 0.0;
+    if (UnitLabels::heightNeedsSync(ui->sbMaterialHeight->value(), material))
+        ui->sbMaterialHeight->setValue(material);
+}
+
+void MainWindow::updateUndoRedoTexts()
+{
+    const bool undo = GlobalUndoManager.canUndo();
+    const bool redo = GlobalUndoManager.canRedo();
+    ui->actionUndo->setText(UnitLabels::undoText(undo, GlobalUndoManager.undoText()));
+    ui->actionUndo->setEnabled(undo);
+    ui->actionRedo->setText(UnitLabels::redoText(redo, GlobalUndoManager.redoText()));
+    ui->actionRedo->setEnabled(redo);
+}
+
+void MainWindow::setDocumentActionsEnabled(bool enable)
+{
+    for (QAction *a : {ui->action_Save, ui->actionExport, ui->actionSelect, ui->actionDraw_Lines, ui->actionRectangle,
+                       ui->actionEllipse, ui->actionEditNodes, ui->actionScissors, ui->actionAddTabs,
+                       ui->actionStart_Points, ui->actionPan_Drag_View, ui->actionPosition_Laser,
+                       ui->actionEditText, ui->actionRound_Corners})
+        a->setEnabled(enable);
+    radiusLabel->setEnabled(enable);
+    UITool *tool = ui->ewEdit->tool();
+    ui->actionImport->setEnabled(enable && (!tool || tool->isIdle()));
+    radiusEntry->setEnabled(currentToolId == 8);
+}
+
+void MainWindow::updateJobButtons()
+{
+    const bool shapes = m_document && m_document->firstShape();
+    for (QWidget *w : {static_cast<QWidget *>(ui->pbStart), static_cast<QWidget *>(ui->pbSendFile),
+                       static_cast<QWidget *>(ui->pbSaveToUFile), static_cast<QWidget *>(ui->pbFrame),
+                       static_cast<QWidget *>(ui->pbOFrame)})
+        w->setEnabled(shapes);
+    ui->actionSave_cut_file->setEnabled(shapes);
+    ui->actionSelect_layer_vectors->setEnabled(!ui->tvCutSettings->selectedItems().isEmpty());
+}
+
+// ---- Protocol messages and the selection read-outs
+
+void MainWindow::onProtocolMessage(const QString &text, int kind)
+{
+    m_messages->post(text, kind);
+}
+
+void MainWindow::PostMessage(const QString &text, int kind)
+{
+    onProtocolMessage(text, kind);
+}
+
+QList<ProtocolMessage> MainWindow::takeProtocolMessages()
+{
+    return m_messages->takeAll();
+}
+
+void MainWindow::numEditChanged(QNumEdit *edit, float value)
+{
+    if (edit != rotateEdit)
+        return;
+    m_readouts->setMirror(m_prefs->mirrorX, m_prefs->mirrorY);
+    if (m_readouts->rotate(value, m_editAnchorH, m_editAnchorV))
+        SendLaserEvent(LE_SelectionGeometryChanged);
+}
+
+void MainWindow::xyControlChanged(QXYControl *control, bool isX, float valueMm)
+{
+    m_readouts->setMirror(m_prefs->mirrorX, m_prefs->mirrorY);
+    const bool locked = ui->actionLock_Aspect->isChecked();
+    if (control == sizeControl)
+        m_readouts->resize(isX, valueMm, locked, m_editAnchorH, m_editAnchorV);
+    else if (control == scaleControl)
+        m_readouts->scale(isX, valueMm, locked, m_editAnchorH, m_editAnchorV);
+    else if (control == positionControl)
+        m_readouts->moveTo(isX, valueMm, m_editAnchorH, m_editAnchorV);
+}
+
+bool MainWindow::toolIdle() const
+{
+    UITool *tool = ui->ewEdit->tool();
+    return !tool || tool->isIdle();
+}
+
+void MainWindow::updateSelectionActions()
+{
+    const bool idle = toolIdle();
+    const bool any = m_selection->count() > 0;
+    if (any) {
+        m_readouts->setMirror(m_prefs->mirrorX, m_prefs->mirrorY);
+        const Point2 size = m_readouts->size();
+        const Point2 anchor = m_readouts->anchor(m_editAnchorH, m_editAnchorV);
+        sizeControl->setValues(size.x, size.y, QNumEntry::Units_Millimetres);
+        scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
+        positionControl->setValues(anchor.x, anchor.y, QNumEntry::Units_Millimetres);
+        rotateEdit->setValue(0.0);
+    }
+    ui->actionLock_Aspect->setEnabled(any && idle);
+    editOriginWidget->setEnabled(any && idle);
+    ui->actionOptimize_selected_shapes->setEnabled(any && idle);
+}
+
+void MainWindow::updateActionStates()
+{
+    ActionStates::Inputs in;
+    in.selection = m_selection->updateSelectionState();
+    in.idle = toolIdle();
+    in.canPaste = ActionStates::clipboardHasContent(m_prefs->useSystemClipboard,
+                                                    QGuiApplication::clipboard()->mimeData(), true);
+    in.canApplyCropPath = m_selection->canApplyCropPath();
+    in.layerRowSelected = !ui->tvCutSettings->selectedItems().isEmpty();
+    if (m_selection->count() == 1) {
+        Shape *only = m_selection->shapes.first();
+        if (only && only->type() != Shape::Kind_Bitmap && only->type() != Shape::Kind_Group && only->toPath()) {
+            QVector<Shape *> pieces;
+            only->convertToPaths(pieces, 0.1f);
+            in.singleHasSubPaths = pieces.size() > 1;
+            qDeleteAll(pieces);
+        }
+    }
+    if (m_actionTargets.isEmpty()) {
+        for (QAction *a : findChildren<QAction *>())
+            if (!a->objectName().isEmpty())
+                m_actionTargets.insert(a->objectName(), a);
+    }
+    for (const ActionStates::Row &row : ActionStates::compute(in)) {
+        const QLatin1String name(row.name);
+        if (name == QLatin1String("sizeControl"))
+            sizeControl->setEnabled(row.enabled);
+        else if (name == QLatin1String("positionControl"))
+            positionControl->setEnabled(row.enabled);
+        else if (name == QLatin1String("scaleControl"))
+            scaleControl->setEnabled(row.enabled);
+        else if (name == QLatin1String("rotateEdit"))
+            rotateEdit->setEnabled(row.enabled);
+        else if (QObject *target = m_actionTargets.value(QString(name)))
+            static_cast<QAction *>(target)->setEnabled(row.enabled);
+    }
+}
+
+// ---- Selection, tool and shape-state commands
+
+void MainWindow::setSelection(const QVector<Shape *> &shapes)
+{
+    m_selection->assign(shapes);
+    SendLaserEvent(LE_SelectionChanged);
+}
+
+void MainWindow::deleteSelection(bool cut)
+{
+    m_selectionCommands->deleteSelection(cut);
+}
+
+void MainWindow::selectOpenShapes(bool scanLayersOnly)
+{
+    m_selectionCommands->selectOpenShapes(scanLayersOnly);
+}
+
+bool MainWindow::applyBoolean(int mode)
+{
+    return m_selectionCommands->applyBoolean(mode);
+}
+
+void MainWindow::unlockShapes(const QVector<Shape *> &shapes, bool outermost)
+{
+    m_selectionCommands->unlockShapes(shapes, outermost);
+}
+
+void MainWindow::selectNextShape(bool forward)
+{
+    forward ? m_selectionCommands->selectNext() : m_selectionCommands->selectPrev();
+}
+
+void MainWindow::setHighlitMessage(const QString &text, bool strong)
+{
+    messageLabel->setText(text);
+    QPalette palette = messageLabel->palette();
+    if (!m_highlightActive)
+        m_normalMessageColour = palette.color(QPalette::Window);
+    palette.setBrush(QPalette::Window, strong ? QColor(160, 255, 255) : QColor(192, 255, 192));
+    messageLabel->setPalette(palette);
+    messageLabel->setAutoFillBackground(true);
+    statusBar()->repaint();
+    m_highlightActive = true;
+}
+
+void MainWindow::ClearHighlitMessage_Slot()
+{
+    if (!m_highlightActive)
+        return;
+    messageLabel->setText(QString());
+    QPalette palette = messageLabel->palette();
+    palette.setBrush(QPalette::Window, m_normalMessageColour);
+    messageLabel->setPalette(palette);
+    statusBar()->repaint();
+    m_highlightActive = false;
+}

@@ -1,0 +1,204 @@
+#include "SelectionCommands.h"
+
+#include "ArrayShape.h"
+#include "CutSetting.h"
+#include "MessageBoxes.h"
+#include "Prefs.h"
+#include "ProjectDocument.h"
+#include "PropertyValue.h"
+#include "Shape.h"
+#include "ShapeIterator.h"
+#include "ShapeList.h"
+#include "UITool.h"
+#include "UndoChangeSelection.h"
+#include "UndoChangeShapeProperties.h"
+#include "UndoDeleteShapes.h"
+#include "UndoImportShape.h"
+#include "UndoManager.h"
+#include "UndoUngroupSingleShapes.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+constexpr int lockedProperty = 2;
+
+// Engraving layers only: no line pass, and not an image layer.
+bool onScanLayer(const Shape *s)
+{
+    const CutSetting *setting = s->cutSetting;
+    if (!setting)
+        return true;
+    for (const SubLayer &pass : setting->subLayers)
+        if (pass.type == 0)
+            return false;
+    return setting->mainSubLayer().type != 4;
+}
+
+} // namespace
+
+ProjectDocument *SelectionCommands::document() const
+{
+    return m_context.document ? *m_context.document : nullptr;
+}
+
+void SelectionCommands::deleteSelection(bool cut)
+{
+    ShapeList *selection = m_context.selection;
+    if (!selection || selection->count() == 0)
+        return;
+    if (UITool *tool = m_context.tool ? m_context.tool() : nullptr) {
+        // A tool in the middle of an edit keeps the key for itself.
+        if (tool->hasActiveEdit() || !tool->isIdle())
+            return;
+    }
+    const QVector<Shape *> shapes = selection->shapes;
+    bool anyLocked = false;
+    for (Shape *s : shapes)
+        anyLocked |= s && s->testUser(Shape::locked);
+    // The step leaves locked shapes in place.
+    m_context.undo->addUndo(new UndoDeleteShapes(shapes, cut));
+    if (anyLocked && (!m_context.prefs || m_context.prefs->showLockedShapesWarning)) {
+        ShowInfoMessage(tr("Locked shapes"),
+                        tr("Some shapes in your selection are locked.\nTo delete, select the shapes, right-click, "
+                           "choose 'Unlock Selected Shapes'\nThen you can delete them as usual."));
+        if (m_context.prefs)
+            m_context.prefs->showLockedShapesWarning = false;
+    }
+}
+
+void SelectionCommands::selectOnly(Shape *target)
+{
+    if (target)
+        m_context.undo->addUndo(new UndoChangeSelection(target));
+}
+
+void SelectionCommands::selectNext()
+{
+    ProjectDocument *doc = document();
+    if (!doc || !doc->firstShape() || !m_context.selection)
+        return;
+    if (m_context.selection->count() == 0) {
+        selectOnly(doc->firstShape());
+        return;
+    }
+    Shape *lastSelected = nullptr;
+    for (Shape *s = doc->firstShape(); s; s = s->nextShape())
+        if (s->testUser(Shape::selected))
+            lastSelected = s;
+    if (!lastSelected)
+        return;
+    Shape *next = lastSelected->nextShape();
+    selectOnly(next ? next : doc->firstShape());
+}
+
+void SelectionCommands::selectPrev()
+{
+    ProjectDocument *doc = document();
+    if (!doc || !doc->firstShape() || !m_context.selection)
+        return;
+    if (m_context.selection->count() == 0) {
+        selectOnly(doc->lastShape());
+        return;
+    }
+    Shape *firstSelected = nullptr;
+    for (Shape *s = doc->firstShape(); s && !firstSelected; s = s->nextShape())
+        if (s->testUser(Shape::selected))
+            firstSelected = s;
+    if (!firstSelected)
+        return;
+    Shape *prev = static_cast<Shape *>(firstSelected->prev);
+    selectOnly(prev ? prev : doc->lastShape());
+}
+
+void SelectionCommands::selectOpenShapes(bool scanOnly)
+{
+    ProjectDocument *doc = document();
+    if (!doc || !doc->firstShape())
+        return;
+    QVector<Shape *> taken;
+    QVector<Shape *> inGroups;
+    ShapeIterator it(doc->firstShape());
+    do {
+        Shape *s = it.current();
+        if (scanOnly && !onScanLayer(s))
+            continue;
+        if (s->type() == Shape::Kind_Group)
+            continue;
+        if (s->toPath() && !s->isClosed()) {
+            taken.append(s);
+            if (s->parent)
+                inGroups.append(s);
+        }
+    } while (it.next(true));
+    if (taken.isEmpty())
+        return;
+    UndoManager *undo = m_context.undo;
+    undo->beginGroup();
+    undo->setGroupName(QStringLiteral("Select open shapes"));
+    if (!inGroups.isEmpty())
+        undo->addUndo(new UndoUngroupSingleShapes(inGroups));
+    undo->addUndo(new UndoChangeSelection(taken));
+    undo->endGroup();
+}
+
+bool SelectionCommands::applyBoolean(int mode)
+{
+    ShapeList *selection = m_context.selection;
+    if (!selection || selection->count() < 2 || !m_context.combine)
+        return false;
+    if (mode > 3 || mode < 0)
+        mode = 0;
+    Shape *first = selection->shapes.at(0);
+    Shape *second = selection->shapes.at(1);
+    if (!first || !second)
+        return false;
+    Shape *owner = nullptr;
+    if (first->ownerArray == second->ownerArray || !first->ownerArray)
+        owner = second->ownerArray;
+    else if (!second->ownerArray)
+        owner = first->ownerArray;
+    else
+        owner = mode == 0 ? first->ownerArray : nullptr;
+
+    if (m_context.setBusy)
+        m_context.setBusy(true);
+    Shape *result = m_context.combine(first, second, mode);
+    if (m_context.setBusy)
+        m_context.setBusy(false);
+    if (!result)
+        return false;
+    UndoManager *undo = m_context.undo;
+    undo->beginGroup();
+    undo->setGroupName(QStringLiteral("Weld shapes"));
+    undo->addUndo(new UndoImportShape(result, QStringLiteral("Weld"), static_cast<ArrayShape *>(owner)));
+    // Only the two operands are consumed; the rest of the selection stays in the document.
+    undo->addUndo(new UndoDeleteShapes(QVector<Shape *>{first, second}, false));
+    undo->addUndo(new UndoChangeSelection(result));
+    undo->endGroup();
+    return true;
+}
+
+void SelectionCommands::unlockShapes(const QVector<Shape *> &shapes, bool outermost)
+{
+    UndoManager *undo = m_context.undo;
+    if (outermost) {
+        undo->beginGroup();
+        undo->setGroupName(tr("Unlock Shapes"));
+    }
+    const PropertyValue unlocked = PropertyValue::fromInt(ShapePropertyInfo::Kind_Bool, 0);
+    for (Shape *s : shapes) {
+        if (!s)
+            continue;
+        // The step on a group sets every member at any depth as well.
+        if (s->type() == Shape::Kind_Group || s->testUser(Shape::locked))
+            undo->addUndo(new UndoChangeShapeProperties(s, lockedProperty, unlocked, true));
+    }
+    if (outermost)
+        undo->endGroup();
+}

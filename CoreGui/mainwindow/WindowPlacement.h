@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+
+class Prefs;
+
+// Where the main window opens and what it stores when it closes: the stored position is the
+// frame's top-left corner and the size the client area's, so a move and a resize restore them.
+class WindowPlacement
+{
+public:
+    struct Restore
+    {
+        bool restoreState = false;   // the dock and tool bar layout
+        bool place = false;          // move to pos and resize to size
+        QPoint pos;
+        QSize size;
+        bool maximize = false;
+    };
+
+    // Shift held at the first show starts with the default geometry and layout; a position
+    // that no screen holds keeps the default position but the layout and maximized state.
+    static Restore atFirstShow(const Prefs &prefs, bool shiftHeld, const std::function<bool(QPoint)> &onScreen);
+
+    struct Stored
+    {
+        QPoint pos;
+        QSize size;
+    };
+    // frame and client are the window's current frame and client geometry; normal its client
+    // geometry when not maximized. A maximized window stores its normal place.
+    static Stored atClose(const QRect &frame, const QRect &client, const QRect &normal, bool maximized);
+
+    // The window does not fit: the screen's height minus 50 is below its minimum height.
+    static bool tallerThanScreen(bool screenKnown, int screenHeight, int minimumHeight);
+};
