@@ -113,6 +113,11 @@ public:
     bool applyBoolean(int mode);
     void unlockShapes(const QVector<Shape *> &shapes, bool outermost);
     void setHighlitMessage(const QString &text, bool strong);
+    void setCanvasTextEntry(bool active);
+    // The round-corners radius in millimetres; 0 without the entry.
+    float filletRadius() const;
+    void setFilletRadiusVisible(bool visible);
+    void setCaptureCameraImageEnabled(bool enabled);
     bool closing = false;
     void restartAutoSaveTimer();
     bool isAutoSaveRunning() const;

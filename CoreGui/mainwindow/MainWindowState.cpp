@@ -409,6 +409,8 @@ void MainWindow::updateWindowTitle(bool force)
     QString title;
     if (!m_title->update(force, in, title))
         return;
+    if (DebugLogging() && title != windowTitleText)
+        qDebug().noquote() << "Window title:" << title;
     windowTitleText = title;
     setWindowTitle(windowTitleText);
 }
@@ -639,4 +641,25 @@ void MainWindow::ClearHighlitMessage_Slot()
     messageLabel->setPalette(palette);
     statusBar()->repaint();
     m_highlightActive = false;
+}
+
+void MainWindow::setCanvasTextEntry(bool active)
+{
+    ui->ewEdit->setTextEntryActive(active);
+}
+
+float MainWindow::filletRadius() const
+{
+    return radiusEntry ? radiusEntry->valueInUnits(QNumEntry::Units_Millimetres) : 0.0f;
+}
+
+void MainWindow::setFilletRadiusVisible(bool visible)
+{
+    radiusLabel->setVisible(visible);
+    radiusEntry->setVisible(visible);
+}
+
+void MainWindow::setCaptureCameraImageEnabled(bool enabled)
+{
+    ui->actionCapture_Camera_Image->setEnabled(enabled);
 }

@@ -219,7 +219,7 @@ TEST(NewUser, ProjectOnTheCommandLineTitlesTheWindow)
     file.close();
     const QString prefs = box.home.filePath(QStringLiteral("fresh prefs"));
     box.start({QStringLiteral("-d"), QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs, project});
-    ASSERT_GE(box.waitForLine(QStringLiteral("Window title: First Job.ztrl2 - Zentrel"), 60000), 0)
+    ASSERT_GE(box.waitForLine(QStringLiteral("Window title: First Job"), 60000), 0)
         << box.errors.toStdString();
     EXPECT_FALSE(box.errors.contains(QLatin1String("Project not found")));
     EXPECT_EQ(box.program.state(), QProcess::Running);

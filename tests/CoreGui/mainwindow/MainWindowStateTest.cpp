@@ -1,0 +1,170 @@
+// The window applies its services: the refreshed texts and enabled states, the preferences'
+// look, the protocol queue, Toggle Side Panels and the close questions.
+#include "MainWindow.h"
+
+#include "DeviceProfile.h"
+#include "DialogScript.h"
+#include "LaserEvent.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "RectShape.h"
+#include "UndoImportShape.h"
+#include "UndoManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowState : public testing::Test
+{
+protected:
+    MainWindowState()
+    {
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected " << q.kind.toStdString() << ": " << q.title.toStdString();
+        };
+    }
+    ~MainWindowState() override
+    {
+        CurrentDevice = nullptr;
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *w = window.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList enabledJobControls()
+    {
+        QStringList out;
+        for (const char *name : {"pbStart", "pbSendFile", "pbSaveToUFile", "pbFrame", "pbOFrame"})
+            if (child<QPushButton>(name)->isEnabled())
+                out << QLatin1String(name);
+        if (child<QAction>("actionSave_cut_file")->isEnabled())
+            out << QStringLiteral("actionSave_cut_file");
+        return out;
+    }
+    QStringList visibleDocks()
+    {
+        QStringList out;
+        for (QDockWidget *d : window.findChildren<QDockWidget *>())
+            if (d->isVisible())
+                out << d->objectName();
+        out.sort();
+        return out;
+    }
+
+    DialogScript script;
+    MainWindow window;
+};
+
+} // namespace
+
+TEST_F(MainWindowState, UndoTextsAndJobButtonsFollowTheDocument)
+{
+    QAction *undo = child<QAction>("actionUndo");
+    QAction *redo = child<QAction>("actionRedo");
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo"));
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(enabledJobControls().isEmpty());
+
+    ASSERT_NE(CurrentDocument, nullptr);
+    GlobalUndoManager.addUndo(new UndoImportShape(new RectShape(10, 10), QStringLiteral("Create Rectangle")));
+    SendLaserEvent(LE_DocumentModified);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Create Rectangle"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(enabledJobControls().size(), 6);
+
+    GlobalUndoManager.undo();
+    SendLaserEvent(LE_DocumentModified);
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo Create Rectangle"));
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(enabledJobControls().isEmpty()) << "every shape deleted";
+    GlobalUndoManager.clear();
+}
+
+TEST_F(MainWindowState, TitleNamesProjectDeviceAndMode)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("<untitled>"));
+    SendLaserEvent(LE_DocumentModified);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("<untitled> *"));
+    DeviceProfile device;
+    device.DisplayName = QStringLiteral("Shop K40");
+    CurrentDevice = &device;
+    GlobalPrefs->simpleMode = true;
+    window.updateWindowTitle(true);
+    GlobalPrefs->simpleMode = false;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("<untitled> * - Shop K40 (Beginner Mode)"));
+    EXPECT_EQ(window.windowTitleText, window.windowTitle());
+}
+
+TEST_F(MainWindowState, PreferencesSetIconSizesAndFontSize)
+{
+    QToolBar *bar = child<QToolBar>("tbMain");
+    const struct { int stored, icon, jog; } rows[] = {{9, 64, 40}, {-3, 12, 12}, {2, 24, 18}};
+    for (const auto &r : rows) {
+        GlobalPrefs->toolButtonSize = r.stored;
+        window.applyPreferences(true);
+        EXPECT_EQ(bar->iconSize(), QSize(r.icon, r.icon)) << r.stored;
+        EXPECT_EQ(window.jogButtonSize(), r.jog) << r.stored;
+    }
+    const QString base = window.styleSheet();
+    window.applyUiFontSize(7.5f);
+    EXPECT_TRUE(window.styleSheet().endsWith(QStringLiteral("QWidget, QStatusBar {font-size: 7.5px}\nQMenu {font-size: 8.5px}")));
+    window.applyUiFontSize(7.0f);
+    EXPECT_FALSE(window.styleSheet().contains(QStringLiteral("QMenu {font-size")));
+}
+
+TEST_F(MainWindowState, ProtocolMessagesAreQueuedTrimmed)
+{
+    window.onProtocolMessage(QStringLiteral("abc \r\n"), 0);
+    window.PostMessage(QStringLiteral("status\n"), -1);
+    const QList<ProtocolMessage> taken = window.takeProtocolMessages();
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken.at(0).text, QStringLiteral("abc"));
+    EXPECT_EQ(taken.at(1).text, QStringLiteral("status"));
+    EXPECT_EQ(taken.at(1).kind, -1);
+}
+
+TEST_F(MainWindowState, ToggleSidePanelsTwiceRestoresTheDocks)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QStringList before = visibleDocks();
+    ASSERT_FALSE(before.isEmpty());
+    QAction *toggle = child<QAction>("actionToggle_Side_Panels");
+    toggle->trigger();
+    EXPECT_TRUE(visibleDocks().isEmpty());
+    toggle->trigger();
+    EXPECT_EQ(visibleDocks(), before);
+}
+
+TEST_F(MainWindowState, CloseAsksToSaveAModifiedProject)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    GlobalUndoManager.addUndo(new UndoImportShape(new RectShape(10, 10), QStringLiteral("Create Rectangle")));
+    SendLaserEvent(LE_DocumentModified);
+    script.answerChoice(2); // Cancel
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.closing);
+    script.answerChoice(1); // Discard
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(window.closing);
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().at(0).title, QStringLiteral("Save Project?"));
+}
