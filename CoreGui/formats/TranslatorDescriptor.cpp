@@ -1,6 +1,7 @@
 #include "TranslatorDescriptor.h"
 
 #include "AITranslator.h"
+#include "DXFTranslator.h"
 #include "PlaceholderTranslator.h"
 #include "SVGTranslator.h"
 
@@ -16,6 +17,10 @@ Translator *makeAI()
 {
     return new AITranslator;
 }
+Translator *makeDXF()
+{
+    return new DXFTranslator;
+}
 Translator *makeSVG()
 {
     return new SVGTranslator;
@@ -25,7 +30,6 @@ Translator *makePlaceholder()
 {
     return new PlaceholderTranslator(QString::fromLatin1(Name));
 }
-constexpr char dxfName[] = "AutoCAD DXF";
 constexpr char gcodeName[] = "GCode File";
 constexpr char hpglName[] = "HPGL";
 constexpr char rdName[] = "Ruida UFile";
@@ -36,7 +40,7 @@ TranslatorDescriptor rows[] = {
     {QStringLiteral("Illustrator"), {QStringLiteral("ai")}, true, true, makeAI},
     {QStringLiteral("PDF"), {QStringLiteral("pdf")}, true, false, makeAI},
     {QStringLiteral("SignCut"), {QStringLiteral("sc")}, true, false, makeAI},
-    {QStringLiteral("AutoCAD DXF"), {QStringLiteral("dxf")}, true, true, makePlaceholder<dxfName>},
+    {QStringLiteral("AutoCAD DXF"), {QStringLiteral("dxf")}, true, true, makeDXF},
     {QStringLiteral("GCode File"), {QStringLiteral("gc"), QStringLiteral("gcode"), QStringLiteral("nc")}, true, false,
      makePlaceholder<gcodeName>},
     {QStringLiteral("HPGL Plot"), {QStringLiteral("hpgl"), QStringLiteral("plt")}, true, false,

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "Point2.h"
+#include "Translator.h"
+#include "ZTFont.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+class GroupShape;
+class PathShape;
+class Shape;
+class TextShape;
+
+// One record of the LAYER table.
+struct DxfLayer
+{
+    QString handle;
+    QString name;
+    QColor colour;
+    int colourIndex = 0;
+    quint32 trueColour = 0;
+    int flags = 0;
+    bool visible = true;
+    bool hasTrueColour = false;
+};
+
+// One record of the LTYPE table: positive elements are dashes, negative gaps, zero dots.
+struct DxfLineType
+{
+    QString name;
+    float patternLength = 0.0f;
+    QVector<float> elements;
+};
+
+// One record of the STYLE table.
+struct DxfTextStyle
+{
+    QString name;
+    float fixedHeight = 0.0f;
+    float widthFactor = 1.0f;
+    QString fontFile;
+    QString fontFamily;
+};
+
+// A named group of entities of the BLOCKS section; owns its group.
+struct DxfBlock
+{
+    QByteArray name;
+    GroupShape *group = nullptr;
+    // Blocks inserted in this one whose inserts are not resolved yet.
+    QSet<QString> pendingNames;
+};
+
+// An INSERT inside a block definition, waiting for the block it names.
+struct PendingInsert
+{
+    QString blockName;
+    PathShape *placeholder = nullptr; // empty path standing where the copy goes
+    GroupShape *parent = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float rotation = 0.0f;
+};
+
+// One VERTEX record of a POLYLINE.
+struct PolylineVertex
+{
+    double x = 0;
+    double y = 0;
+    double bulge = 0;
+    int flags = 0;
+    int validMask = 0; // 1 x seen, 2 y seen, 4 bulge seen
+    int faceMask = 0;  // bit k: code 71 + k seen
+    int faceCount = 0;
+    int face[4] = {0, 0, 0, 0};
+};
+
+// Reads an ASCII DXF drawing into a group of shapes in millimetres, each colour on a layer.
+class DXFTranslator : public Translator
+{
+public:
+    // Why an import gave nothing, or only the part before the file broke off.
+    enum NullReason { Null_None, Null_NotDxf, Null_Binary, Null_NoEntities, Null_Empty, Null_Limit, Null_Truncated };
+
+    DXFTranslator();
+    ~DXFTranslator() override;
+
+    QString formatName() const override { return QStringLiteral("AutoCAD DXF"); }
+    // The drawing as a new group owned by the caller; null when nothing was imported. A file
+    // that ends early gives what precedes the break, with nullReason Null_Truncated.
+    Shape *importShapes(const char *data, qint64 length) override;
+
+    // Millimetres per drawing unit for the "DXFUnits" preference.
+    void setUnitScale(unsigned code);
+    // The next line into line, without its end (LF, CR or CR LF); false when the data ends
+    // before a line end, the bytes read so far left in line.
+    bool readLine(QByteArray &line);
+
+    // Bad-input limits; the fuzzer lowers them.
+    qint64 maxShapes = 1000000;
+    qint64 maxBytes = qint64(256) << 20;
+
+    NullReason nullReason = Null_None;
+    QString nullMessage;
+
+    // Import state, read by the tests.
+    bool autoDetectUnits = true;
+    float unitFactor = 1.0f;
+    double extMinX = 0, extMinY = 0, extMaxX = 0, extMaxY = 0;
+    QMap<QString, DxfLayer> layers;
+    QMap<QString, DxfTextStyle> textStyles;
+    QMap<QString, DxfLineType> lineTypes;
+    QMap<QString, QString> xrecordText;
+    QMap<QString, QString> mtextDictionaries;
+    QMap<QByteArray, DxfBlock *> blocks;
+    QVector<DxfBlock *> retiredBlocks;
+    QMap<QByteArray, QVector<PendingInsert>> pendingInserts;
+    // Diagnostics shown whatever the debug flag: unresolved inserts, layer colours out of range.
+    QStringList messages;
+
+private:
+    // Pairs.
+    bool readPair(int &code, QByteArray &value);
+    bool peekCode(int &code);
+    bool findSection(const char *name);
+    // A number of the current entity; a non-finite one marks the entity to be dropped.
+    double number(const QByteArray &value);
+    int integer(const QByteArray &value);
+    double toMmX(double v) const { return unitFactor * (v - extMinX); }
+    double toMmY(double v) const { return unitFactor * (v - extMinY); }
+    void skipRecord();
+    // Consumes pairs up to the section's ENDSEC; false when the data ended first.
+    void noteTruncated();
+
+    // Sections and tables.
+    void readHeader();
+    void readTables();
+    void readLayer();
+    void readLineType();
+    void readStyle();
+    void readObjects();
+    void readDictionary();
+    void readXRecord();
+    void readEntities(bool blockMode);
+    void applyCommonCode(int code, const QByteArray &value);
+    void autoCloseShapes(GroupShape *root);
+
+    // Shapes.
+    // Registers a new shape under the current colour and appends it to the current group;
+    // a shape with a non-finite number, or past the shape limit, is deleted instead.
+    bool place(Shape *shape);
+    bool countShapes(qint64 n);
+    void fail(NullReason reason, const QString &message);
+    void message(const QString &text);
+    // The first pairs of a geometry-first entity up to its first code 10; false when the
+    // entity ended first.
+    bool readToGeometry();
+
+    // Geometric entities.
+    void readLineEntity();
+    void readCircle();
+    void readArc();
+    void readEllipse();
+    void readLwPolyline();
+    void readPolyline();
+    void readSpline();
+    void readDimension();
+    void appendDashes(PathShape *path, Point2 a, Point2 b, const DxfLineType &type, float scale);
+
+    // Blocks and inserts.
+    void readBlock();
+    void endBlock();
+    void discardBlock(DxfBlock *block);
+    void readInsert();
+    void resolveBlockInserts();
+    // A placed copy of the block, or null past the shape limit.
+    Shape *placeCopy(DxfBlock *block, const PendingInsert &where);
+    // Registers the copy's leaves under the colours of the block's leaves they copy.
+    void registerInsertCopies(const Shape *source, Shape *copy);
+    void dropPendingPlaceholders();
+
+    // Text.
+    void readText();
+    void readAttrib();
+    void readMText();
+    void readTextEntity(bool attrib);
+    // The text's "\\H" height in millimetres, else height.
+    float codedHeight(const QString &text, float height) const;
+    QString styleFontName(const QString &style, float *widthFactor) const;
+    void applyBraceGroups(QString &text, QString &fontName, bool &bold, bool &italic) const;
+    // The font for the name and its cap height, ascent and descent at size 100; false when
+    // not even the default font has a cap height.
+    bool textMetrics(TextShape *text, const QString &fontName, int &capHeight, int &ascent, int &descent);
+
+    const char *content = nullptr;
+    qint64 length = 0;
+    qint64 position = 0;
+    QByteArray lineBuffer;
+    QByteArray valueBuffer;
+
+    GroupShape *root = nullptr;
+    GroupShape *currentGroup = nullptr;
+    bool inBlock = false;
+    DxfBlock *currentBlock = nullptr;
+    Point2 blockBase;
+    QColor currentColour;
+    bool visible = true;
+    bool badNumber = false;
+    bool truncated = false;
+    bool stopped = false;
+    qint64 shapeTotal = 0;
+    // The colour every shape was made under, blocks' shapes included, for the copies.
+    QHash<const Shape *, QColor> shapeColours;
+};
+
+// Removes every code of backslash and letter up to its ';' (the rest of the text without one).
+void stripMTextCode(QChar letter, QString &text);
+// The paragraph alignment the MTEXT codes ask for: 0 left, 1 centre, 2 right, -1 none.
+int mtextAlignment(const QString &text);
+// The program font for a text style's font name, the default font when nothing matches.
+ZTFont resolveDxfFont(const QString &name);
+// Files the shape under an already registered colour and out of every other group.
+void reassignShapeColor(ImportColorMap &registry, const QColor &colour, Shape *shape);
+// The inline font codes of an MTEXT: removed from the text, the first one's font, bold and
+// italic given out.
+void parseMTextFontCode(QString &text, QString &fontName, bool &bold, bool &italic);
+void parseMTextHeightCode(const QString &text, float &height);
+void parseMTextColourCode(const QString &text, QColor &colour);

@@ -1,0 +1,237 @@
+// DXF block definitions and the inserts that place copies of them.
+#include "DXFTranslator.h"
+
+#include "DebugLog.h"
+#include "GroupShape.h"
+#include "PathShape.h"
+
+#include <QtDebug>
+
+#include <cmath>
+
+namespace {
+
+int leafCount(const Shape *s)
+{
+    if (s->type() != Shape::Kind_Group)
+        return 1;
+    int n = 0;
+    for (Shape *c = static_cast<const GroupShape *>(s)->firstChild(); c; c = c->nextShape())
+        n += leafCount(c);
+    return n;
+}
+
+} // namespace
+
+void DXFTranslator::readBlock()
+{
+    blockBase = Point2(0, 0);
+    int code = 0;
+    while (peekCode(code) && code != 0) {
+        if (!readPair(code, valueBuffer))
+            break;
+        if (code == 2) {
+            if (currentBlock)
+                discardBlock(currentBlock); // a BLOCK inside a BLOCK: the open one is unfinished
+            currentBlock = new DxfBlock;
+            currentBlock->name = valueBuffer;
+            currentBlock->group = new GroupShape;
+            currentGroup = currentBlock->group;
+            inBlock = true;
+            if (DebugLogging())
+                qDebug() << "  " << valueBuffer;
+        } else if (code == 10) {
+            blockBase.x = float(toMmX(number(valueBuffer)));
+        } else if (code == 20) {
+            blockBase.y = float(toMmY(number(valueBuffer)));
+        }
+    }
+    if (!currentBlock) {
+        // A BLOCK without a name: its entities have nowhere to go and are dropped.
+        currentGroup = nullptr;
+        inBlock = false;
+    }
+    if (!std::isfinite(blockBase.x) || !std::isfinite(blockBase.y) || badNumber)
+        blockBase = Point2(0, 0);
+}
+
+void DXFTranslator::discardBlock(DxfBlock *block)
+{
+    const QByteArray &name = block->name;
+    for (const PendingInsert &p : pendingInserts.value(name)) {
+        p.parent->removeChild(p.placeholder, true);
+        delete p.placeholder;
+    }
+    pendingInserts.remove(name);
+    for (auto it = pendingInserts.begin(); it != pendingInserts.end();) {
+        QVector<PendingInsert> &list = it.value();
+        for (int i = 0; i < list.size();) {
+            if (list.at(i).parent == block->group)
+                list.removeAt(i);
+            else
+                ++i;
+        }
+        if (list.isEmpty())
+            it = pendingInserts.erase(it);
+        else
+            ++it;
+    }
+    for (Shape *s : block->group->leafShapes())
+        shapeColours.remove(s);
+    delete block->group;
+    if (currentBlock == block)
+        currentBlock = nullptr;
+    delete block;
+}
+
+void DXFTranslator::endBlock()
+{
+    skipRecord();
+    DxfBlock *block = currentBlock;
+    currentBlock = nullptr;
+    currentGroup = nullptr;
+    inBlock = false;
+    if (!block)
+        return;
+    if (block->name.isEmpty() || block->group->childCount() == 0) {
+        discardBlock(block);
+        return;
+    }
+    // A later definition of a name replaces the earlier one, kept until the end for the
+    // inserts that already wait inside it.
+    if (DxfBlock *old = blocks.value(block->name))
+        retiredBlocks.append(old);
+    blocks.insert(block->name, block);
+    block->group->translate(Point2(-blockBase.x, -blockBase.y));
+}
+
+void DXFTranslator::readInsert()
+{
+    PendingInsert where;
+    QByteArray name;
+    int code = 0;
+    while (peekCode(code) && code != 0) {
+        if (!readPair(code, valueBuffer))
+            break;
+        switch (code) {
+        case 2: name = valueBuffer; break;
+        case 10: where.x = float(toMmX(number(valueBuffer))); break;
+        case 20: where.y = float(toMmY(number(valueBuffer))); break;
+        case 41: where.scaleX = float(number(valueBuffer)); break;
+        case 42: where.scaleY = float(number(valueBuffer)); break;
+        case 50: where.rotation = float(number(valueBuffer)); break;
+        default: break;
+        }
+    }
+    if (name.isEmpty() || badNumber || stopped)
+        return;
+    if (DebugLogging())
+        qDebug() << "  " << name;
+    where.blockName = QString::fromUtf8(name);
+    if (inBlock) {
+        if (!currentBlock || !currentGroup)
+            return;
+        currentBlock->pendingNames.insert(where.blockName);
+        where.placeholder = new PathShape;
+        where.parent = currentGroup;
+        currentGroup->addChild(where.placeholder, false);
+        pendingInserts[name].append(where);
+        return;
+    }
+    DxfBlock *block = blocks.value(name);
+    if (!block || !currentGroup)
+        return;
+    Shape *copy = placeCopy(block, where);
+    if (!copy)
+        return;
+    currentGroup->addChild(copy, false);
+    registerInsertCopies(block->group, copy);
+}
+
+Shape *DXFTranslator::placeCopy(DxfBlock *block, const PendingInsert &where)
+{
+    // Copies count with their every shape, so blocks nested in blocks cannot multiply
+    // without end.
+    if (!countShapes(leafCount(block->group)))
+        return nullptr;
+    Shape *copy = block->group->clone();
+    Transform2 t = copy->transform;
+    t.scale(where.scaleX, where.scaleY);
+    t.rotate(float(-where.rotation * M_PI / 180.0));
+    t.translate(Point2(where.x, where.y));
+    copy->setTransform(t);
+    return copy;
+}
+
+void DXFTranslator::registerInsertCopies(const Shape *source, Shape *copy)
+{
+    // A clone keeps the order of its source's children, so the two trees walk together.
+    if (source->type() == Shape::Kind_Group && copy->type() == Shape::Kind_Group) {
+        Shape *c = static_cast<GroupShape *>(copy)->firstChild();
+        for (Shape *s = static_cast<const GroupShape *>(source)->firstChild(); s && c; s = s->nextShape()) {
+            registerInsertCopies(s, c);
+            c = c->nextShape();
+        }
+        return;
+    }
+    const auto it = shapeColours.constFind(source);
+    if (it == shapeColours.constEnd())
+        return;
+    shapeColours.insert(copy, it.value());
+    if (!inBlock && currentGroup)
+        colorMap.addShape(it.value(), copy);
+}
+
+void DXFTranslator::resolveBlockInserts()
+{
+    const bool wasInBlock = inBlock;
+    // Copies made here go into block definitions, not into the drawing.
+    inBlock = true;
+    while (!pendingInserts.isEmpty() && !stopped) {
+        QByteArray name;
+        for (auto it = pendingInserts.constBegin(); it != pendingInserts.constEnd(); ++it) {
+            DxfBlock *b = blocks.value(it.key());
+            if (b && b->pendingNames.isEmpty()) {
+                name = it.key();
+                break;
+            }
+        }
+        if (name.isEmpty())
+            break;
+        DxfBlock *block = blocks.value(name);
+        const QVector<PendingInsert> list = pendingInserts.take(name);
+        for (const PendingInsert &p : list) {
+            Shape *copy = placeCopy(block, p);
+            if (!copy) {
+                p.parent->removeChild(p.placeholder, true);
+                delete p.placeholder;
+                continue;
+            }
+            p.parent->insertChild(copy, p.placeholder, false);
+            p.parent->removeChild(p.placeholder, true);
+            delete p.placeholder;
+            registerInsertCopies(block->group, copy);
+        }
+        const QString text = QString::fromUtf8(name);
+        for (DxfBlock *b : qAsConst(blocks))
+            b->pendingNames.remove(text);
+    }
+    inBlock = wasInBlock;
+    if (!pendingInserts.isEmpty() && !stopped) {
+        message(QStringLiteral("Not all block insert references could be fixed - possible circular?"));
+        for (auto it = pendingInserts.constBegin(); it != pendingInserts.constEnd(); ++it)
+            for (const PendingInsert &p : it.value())
+                message(QStringLiteral("=> ") + p.blockName);
+    }
+    dropPendingPlaceholders();
+}
+
+void DXFTranslator::dropPendingPlaceholders()
+{
+    for (auto it = pendingInserts.begin(); it != pendingInserts.end(); ++it)
+        for (const PendingInsert &p : qAsConst(it.value())) {
+            p.parent->removeChild(p.placeholder, true);
+            delete p.placeholder;
+        }
+    pendingInserts.clear();
+}
