@@ -19,6 +19,7 @@ PKGS="
  xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool
  qt5-image-formats-plugins qpdf librsvg2-bin
  fontconfig fonts-dejavu-core fonts-liberation2
+ python3-ezdxf
 "
 missing=""
 for p in $PKGS; do

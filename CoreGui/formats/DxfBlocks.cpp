@@ -159,6 +159,11 @@ Shape *DXFTranslator::placeCopy(DxfBlock *block, const PendingInsert &where)
     t.scale(where.scaleX, where.scaleY);
     t.rotate(float(-where.rotation * M_PI / 180.0));
     t.translate(Point2(where.x, where.y));
+    if (!std::isfinite(t.m11) || !std::isfinite(t.m12) || !std::isfinite(t.m21) || !std::isfinite(t.m22)
+        || !std::isfinite(t.dx) || !std::isfinite(t.dy)) {
+        delete copy;
+        return nullptr;
+    }
     copy->setTransform(t);
     return copy;
 }

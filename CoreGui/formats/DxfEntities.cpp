@@ -19,6 +19,7 @@ namespace {
 constexpr double DegToRad = M_PI / 180.0;
 // More dashes than this on one line, or a scale that gives no length, draw the line solid.
 constexpr int MaxDashes = 100000;
+constexpr int MaxFittedVertices = 10000;
 
 float distance(Point2 a, Point2 b)
 {
@@ -561,12 +562,16 @@ void DXFTranslator::readSpline()
     }
     if (path.verts.size() <= 1)
         return;
+    for (const PathVertex &v : qAsConst(path.verts))
+        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y))
+            return;
     if (closed)
         path.addPrim(PathPrim::Line, path.verts.size() - 1, 0);
     PathShape *shape = path.makePath();
     if (boxMax.x - boxMin.x > 1 || boxMax.y - boxMin.y > 1)
         LineFit(shape, 1e-4f);
-    if (!exact)
+    // Fitting arcs grows each run point by point; very long polylines stay lines.
+    if (!exact && shape->verts.size() <= MaxFittedVertices)
         shape->fitCurves(0.0125f);
     place(shape);
 }

@@ -114,6 +114,12 @@ ZTFont resolveDxfFont(const QString &fontName)
         else
             result = fonts.findFont(QGuiApplication::font().family());
     }
+    if (result.name.isEmpty()) {
+        // Not even the program's own font is listed: it is still a font every text can use.
+        result.font = QGuiApplication::font();
+        result.family = result.font.family();
+        result.name = result.family;
+    }
     return result;
 }
 
@@ -386,7 +392,9 @@ void DXFTranslator::readMText()
         default: applyCommonCode(code, valueBuffer); break;
         }
     }
-    if (!visible || seen != 127 || badNumber)
+    // Code 72 (the drawing direction) is read and not used; writers leave it out at its
+    // default, so it is not required.
+    if (!visible || (seen | 32) != 127 || badNumber)
         return;
     // Attachment points are 1 to 9; anything else reads as top left.
     if (attachment < 1 || attachment > 9)

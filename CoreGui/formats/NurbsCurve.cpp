@@ -46,8 +46,14 @@ int findKnotSpan(double x, const QVector<double> &values, int lo, int hi)
 
 bool NurbsCurve::isUsable() const
 {
-    return degree >= 1 && !controlPoints.isEmpty()
-           && qint64(knots.size()) >= qint64(controlPoints.size()) + degree + 1;
+    if (degree < 1 || controlPoints.isEmpty() || qint64(knots.size()) < qint64(controlPoints.size()) + degree + 1)
+        return false;
+    // A weight of 0 or below has no point on the curve; weights of the wrong count are replaced.
+    if (weights.size() == controlPoints.size())
+        for (double w : weights)
+            if (!(w > 0) || !std::isfinite(w))
+                return false;
+    return true;
 }
 
 void NurbsCurve::prepare(bool periodicCurve)
@@ -89,7 +95,9 @@ bool NurbsCurve::insertKnot(double x)
             break;
         }
     }
-    if (span < 0)
+    // Beyond the last control point's span there is no point to blend (a knot vector longer
+    // than the control points need).
+    if (span < degree || span >= c)
         return false;
     QVector<QPointF> points(c + 1);
     QVector<double> w(c + 1);
@@ -103,11 +111,11 @@ bool NurbsCurve::insertKnot(double x)
         } else {
             const double den = j + p < knots.size() ? knots.at(j + p) - knots.at(j) : 0.0;
             const double alpha = den == 0 ? 0.0 : (x - knots.at(j)) / den;
-            // j > span - p > -1 here, so j - 1 is a control point.
+            // span - p < j <= span < c here, so j - 1 and j are control points.
             const QPointF prev = controlPoints.at(j - 1);
-            const QPointF cur = j < c ? controlPoints.at(j) : prev;
+            const QPointF cur = controlPoints.at(j);
             const double wPrev = weights.at(j - 1);
-            const double wCur = j < c ? weights.at(j) : wPrev;
+            const double wCur = weights.at(j);
             if (alpha == 0) {
                 points[j] = prev;
                 w[j] = wPrev;

@@ -11,7 +11,7 @@ class NurbsCurve
 {
 public:
     // Enough knots for the control points and the degree (at least control points + degree
-    // + 1) and a degree of 1 or more; the other operations assume it.
+    // + 1), a degree of 1 or more and positive weights; the other operations assume it.
     bool isUsable() const;
     // Clamps both ends, sets start and range, fills missing weights and wraps a periodic curve.
     void prepare(bool periodicCurve);
@@ -43,7 +43,7 @@ public:
     // Subdivision stops at this depth whatever the distance.
     static constexpr int MaxDepth = 32;
     // ... and once the polyline holds this many points.
-    static constexpr int MaxPolylinePoints = 1 << 20;
+    static constexpr int MaxPolylinePoints = 1 << 16;
     // Larger curves are sampled: each knot insertion copies every control point.
     static constexpr int MaxExactControlPoints = 4096;
 };

@@ -269,6 +269,8 @@ TEST_F(DxfTest, UnusableSplinesAreSkipped)
         "0 SPLINE\n71 3\n40 0\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n40 1\n",
         // a huge degree
         "0 SPLINE\n71 2000000000\n40 0\n40 1\n10 0\n20 0\n10 1\n20 3\n",
+        // a weight of 0
+        "0 SPLINE\n71 2\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n10 10\n20 0\n41 1\n10 10\n20 10\n41 0\n10 0\n20 10\n41 1\n",
     };
     for (const char *row : rows)
         EXPECT_FALSE(import(dxfFile(row))) << row;

@@ -103,6 +103,16 @@ TEST(NurbsCurve, Refusals)
     EXPECT_FALSE(quartic.toBeziers());
 }
 
+TEST(NurbsCurve, SurplusKnotsAreRefusedNotOverrun)
+{
+    // One control point and the knots of six: no knot insertion may reach past the points.
+    NurbsCurve c = curve(3, {0, 0, 0, 0, 1, 2.5, 4, 4, 4, 4}, {{0, 20}});
+    EXPECT_FALSE(c.toBeziers());
+    EXPECT_FALSE(c.insertKnot(2.0));
+    c.flatten(0.01, false);
+    EXPECT_FALSE(c.polyline.isEmpty());
+}
+
 TEST(NurbsCurve, UsableNeedsKnotsAndDegree)
 {
     NurbsCurve c;

@@ -1,0 +1,161 @@
+// Drawings written by an independent DXF library (ezdxf, run by the script in data/) read back
+// into the shapes the script lists.
+#include "DxfTestSupport.h"
+
+#include "EllipseShape.h"
+#include "FontRegistry.h"
+#include "PathShape.h"
+#include "TextShape.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+struct Expectation
+{
+    QString kind;
+    double x = 0, y = 0, r = 0;
+    QString text;
+};
+
+struct Fixture
+{
+    QString name;
+    int count = 0;
+    int preference = 0;
+    QVector<Expectation> expected;
+};
+
+QVector<Fixture> parse(const QByteArray &listing)
+{
+    QVector<Fixture> out;
+    for (const QByteArray &raw : listing.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList w = line.split(QLatin1Char(' '));
+        if (w.at(0) == QLatin1String("file")) {
+            out.append(Fixture{w.at(1), 0, 0, {}});
+        } else if (w.at(0) == QLatin1String("preference")) {
+            out.last().preference = w.at(1).toInt();
+        } else if (w.at(0) == QLatin1String("count")) {
+            out.last().count = w.at(1).toInt();
+        } else {
+            Expectation e;
+            e.kind = w.at(0);
+            e.x = w.at(1).toDouble();
+            e.y = w.at(2).toDouble();
+            if (e.kind == QLatin1String("circle"))
+                e.r = w.at(3).toDouble();
+            if (e.kind.endsWith(QLatin1String("text")))
+                e.text = QStringList(w.mid(3)).join(QLatin1Char(' ')).replace(QLatin1String("\\n"), QLatin1String("\n"));
+            out.last().expected.append(e);
+        }
+    }
+    return out;
+}
+
+double tolerance(double x, double y, double base)
+{
+    return base + 2e-7 * std::max(std::fabs(x), std::fabs(y));
+}
+
+double distanceToOutlines(const QVector<Shape *> &shapes, Point2 p)
+{
+    double best = 1e30;
+    for (Shape *s : shapes) {
+        if (s->type() != Shape::Kind_Path && s->type() != Shape::Kind_Ellipse)
+            continue;
+        const Rect2 box = s->boundingBox();
+        const float size = std::fabs(box.x) + std::fabs(box.y) + box.width + box.height;
+        std::unique_ptr<PathShape> flat(s->makePath(0.0005f + 5e-7f * size, Transform2()));
+        if (!flat)
+            continue;
+        for (const PathPrim &q : flat->prims) {
+            const Point2 a = flat->verts.at(q.start).pos, b = flat->verts.at(q.end).pos;
+            const Point2 ab = b - a;
+            const double len2 = double(ab.x) * ab.x + double(ab.y) * ab.y;
+            double t = len2 > 0 ? ((p.x - a.x) * double(ab.x) + (p.y - a.y) * double(ab.y)) / len2 : 0;
+            t = std::max(0.0, std::min(1.0, t));
+            best = std::min(best, std::hypot(a.x + t * ab.x - p.x, a.y + t * ab.y - p.y));
+        }
+    }
+    return best;
+}
+
+class DxfIndependentFixtures : public DxfTest
+{
+protected:
+    static void SetUpTestSuite() { FontRegistry::instance().fillSystemFonts(QFontDatabase::Any); }
+};
+
+TEST_F(DxfIndependentFixtures, ImportMatchesTheWritersListing)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess script;
+    script.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ZT_FORMATS_TEST_DATA "/make_dxf_fixtures.py"), dir.path()});
+    ASSERT_TRUE(script.waitForFinished(120000));
+    if (script.exitCode() == 77)
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().constData();
+    const QVector<Fixture> fixtures = parse(script.readAllStandardOutput());
+    ASSERT_EQ(fixtures.size(), 4);
+    for (const Fixture &f : fixtures) {
+        SCOPED_TRACE(f.name.toStdString());
+        prefs->dxfUnits = f.preference;
+        QFile file(dir.filePath(f.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(import(file.readAll()));
+        EXPECT_EQ(translator->nullReason, DXFTranslator::Null_None);
+        const QVector<Shape *> shapes = leaves();
+        EXPECT_EQ(shapes.size(), f.count);
+        for (const Expectation &e : f.expected) {
+            const double tol = tolerance(e.x, e.y, 1e-4);
+            bool found = false;
+            if (e.kind == QLatin1String("vertex")) {
+                for (Shape *s : shapes)
+                    if (s->type() == Shape::Kind_Path)
+                        for (const PathVertex &v : static_cast<PathShape *>(s)->verts) {
+                            const Point2 w = s->worldTransform().map(v.pos);
+                            found = found || (std::fabs(w.x - e.x) <= tol && std::fabs(w.y - e.y) <= tol);
+                        }
+            } else if (e.kind == QLatin1String("circle")) {
+                for (Shape *s : shapes)
+                    if (s->type() == Shape::Kind_Ellipse) {
+                        const Transform2 m = s->worldTransform();
+                        const Point2 c = m.map(Point2(0, 0));
+                        const double r = static_cast<EllipseShape *>(s)->radiusX * std::sqrt(std::fabs(m.determinant()));
+                        found = found
+                                || (std::fabs(c.x - e.x) <= tol && std::fabs(c.y - e.y) <= tol
+                                    && std::fabs(r - e.r) <= tolerance(e.r, 0, 1e-4));
+                    }
+            } else if (e.kind == QLatin1String("near")) {
+                // Sampled and fitted curves stay within their fitting tolerance.
+                found = distanceToOutlines(shapes, Point2(float(e.x), float(e.y))) <= 0.02 + 2e-6 * std::hypot(e.x, e.y);
+            } else if (e.kind == QLatin1String("text")) {
+                for (Shape *s : shapes)
+                    if (s->type() == Shape::Kind_Text && static_cast<TextShape *>(s)->text == e.text)
+                        found = std::fabs(s->transform.dx - e.x) <= tol && std::fabs(s->transform.dy - e.y) <= tol;
+            } else if (e.kind == QLatin1String("mtext")) {
+                for (Shape *s : shapes)
+                    if (s->type() == Shape::Kind_Text && static_cast<TextShape *>(s)->text == e.text) {
+                        const Rect2 box = s->boundingBox();
+                        found = std::fabs(box.x - e.x) <= tolerance(e.x, e.y, 1e-3)
+                                && std::fabs(box.top() - e.y) <= tolerance(e.x, e.y, 1e-3);
+                    }
+            }
+            EXPECT_TRUE(found) << e.kind.toStdString() << ' ' << e.x << ' ' << e.y << ' ' << e.text.toStdString();
+        }
+    }
+}
+
+} // namespace
