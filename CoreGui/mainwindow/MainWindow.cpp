@@ -125,8 +125,7 @@ MainWindow::MainWindow(QWidget *parent)
     applyPreferences(false);
     // 20: an empty untitled document.
     m_projects->createNewProject();
-    updateWindowTitle(true);
-    updateUnitLabels();
+    postStartSetup();
     updateUndoRedoTexts();
     setDocumentActionsEnabled(true);
     updateJobButtons();
@@ -516,6 +515,7 @@ void MainWindow::buildEventRouter()
     r.setHandler(LE_DocumentModified, [this](QEvent *) {
         documentChanged(false);
         updateJobButtons();
+        updateSelectionActions();
     });
     r.setHandler(LE_MaterialHeightChanged, [this](QEvent *) {
         const bool held = suppressEdits;
@@ -562,8 +562,7 @@ void MainWindow::buildEventRouter()
     r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
     r.setHandler(LE_PreferencesApplied, [this](QEvent *) {
         applyPreferences(true);
-        updateWindowTitle(true);
-        updateUnitLabels();
+        postStartSetup();
     });
     r.setHandler(LE_SelectLayerShapes, [this](QEvent *) { on_actionSelect_layer_vectors_triggered(); });
 }

@@ -78,6 +78,8 @@ public:
     void fixToolButtonSizes(QToolBar *bar, int iconSize);
     // A preferences file replaces the current one only when it reads as preferences.
     void importSettingsFile(const QString &path);
+    // The refreshes that follow loading the preferences: title, docking options, unit labels.
+    void postStartSetup();
     // Stores the window state into the preferences and saves them; the result of the save.
     bool storeUiStateInPrefs();
     bool prefsLoadFailed() const { return m_prefsLoadFailed; }
@@ -583,6 +585,7 @@ private:
     void heartbeat();
     void storeWindowGeometry();
     void resetToDefaultLayout();
+    void checkWindowSize();
     void selectNextShape(bool forward);
     bool toolIdle() const;
     QDockWidget *codeDock(const char *name) const;

@@ -181,7 +181,10 @@ void MainWindow::on_pbStop_clicked() { }
 
 void MainWindow::on_pbFrame_clicked() { }
 
-void MainWindow::on_doWindowSizeCheck() { }
+void MainWindow::on_doWindowSizeCheck()
+{
+    checkWindowSize();
+}
 
 void MainWindow::CheckLinuxArch() { }
 

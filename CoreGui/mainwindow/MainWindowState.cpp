@@ -387,8 +387,28 @@ void MainWindow::importSettingsFile(const QString &path)
         return;
     }
     applyPreferences(false);
+    postStartSetup();
+}
+
+void MainWindow::postStartSetup()
+{
     updateWindowTitle(true);
+    const bool held = suppressEdits;
+    suppressEdits = true;
+    dockMoveAsGroupBox->setChecked(m_prefs->dockMoveAsGroup);
+    dockLockInnerBox->setChecked(m_prefs->dockLockInner);
+    dockPaddingEntry->setUnits(UnitLabels::inchBased(DisplayUnitsIndex) ? QNumEntry::Units_Inches
+                                                                        : QNumEntry::Units_Millimetres);
+    dockPaddingEntry->setValueInUnits(m_prefs->dockPadding, QNumEntry::Units_Millimetres);
+    suppressEdits = held;
     updateUnitLabels();
+}
+
+// A window taller than its screen keeps the Laser dock in the Cuts tabs.
+void MainWindow::checkWindowSize()
+{
+    if (isWindowTallerThanScreen() && !tabifiedDockWidgets(ui->dwCuts).contains(ui->dwLaser))
+        resetDockLayout(true);
 }
 
 // ---- Title, unit labels and action states

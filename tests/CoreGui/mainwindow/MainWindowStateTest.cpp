@@ -2,6 +2,7 @@
 // look, the protocol queue, Toggle Side Panels and the close questions.
 #include "MainWindow.h"
 
+#include "AppFolders.h"
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "LaserEvent.h"
@@ -14,6 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDockWidget>
 #include <QPushButton>
 #include <QTest>
@@ -167,4 +171,35 @@ TEST_F(MainWindowState, CloseAsksToSaveAModifiedProject)
     EXPECT_TRUE(window.closing);
     ASSERT_EQ(script.questions().size(), 2);
     EXPECT_EQ(script.questions().at(0).title, QStringLiteral("Save Project?"));
+}
+
+TEST_F(MainWindowState, DockingOptionsFollowThePreferences)
+{
+    QCheckBox *group = nullptr;
+    for (QCheckBox *box : window.findChildren<QCheckBox *>())
+        if (box->text() == QStringLiteral("Move as group"))
+            group = box;
+    ASSERT_NE(group, nullptr);
+    GlobalPrefs->dockMoveAsGroup = false;
+    GlobalPrefs->dockPadding = 2.5f;
+    window.postStartSetup();
+    EXPECT_FALSE(group->isChecked());
+    EXPECT_FLOAT_EQ(GlobalPrefs->dockPadding, 2.5f) << "showing the padding does not write it back";
+}
+
+// A file that is not preferences never replaces the current ones.
+TEST_F(MainWindowState, ImportRefusesAFileThatIsNotPreferences)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("photo.ztprefs"));
+    QFile bad(chosen);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\x89PNG not settings");
+    bad.close();
+    window.importSettingsFile(chosen);
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().at(0).title, QStringLiteral("Import Preferences"));
+    QFile current(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(current.readAll().startsWith('{'));
 }
