@@ -660,6 +660,7 @@ QAction *MainWindow::toolAction(int id) const
 
 void MainWindow::setTool(int id)
 {
+    closeMeasureDialog();
     currentToolId = id;
     m_toolReturn->toolChosen(id);
     ui->ewEdit->setTool(id);
@@ -673,6 +674,8 @@ void MainWindow::setTool(int id)
     updateActionStates();
     if (id == 2 || id == 11)
         ui->ewEdit->setFocus(Qt::OtherFocusReason);
+    if (id == 20)
+        openMeasureDialog();
 }
 
 void MainWindow::openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled)

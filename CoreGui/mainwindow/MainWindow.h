@@ -586,6 +586,8 @@ private:
     void storeWindowGeometry();
     void resetToDefaultLayout();
     void checkWindowSize();
+    void openMeasureDialog();
+    void closeMeasureDialog();
     void selectNextShape(bool forward);
     bool toolIdle() const;
     QDockWidget *codeDock(const char *name) const;

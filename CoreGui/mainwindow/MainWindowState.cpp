@@ -17,6 +17,8 @@
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
 #include "LayerCutSettings.h"
+#include "MeasureTool.h"
+#include "MeasureToolDialog.h"
 #include "MessageBoxes.h"
 #include "ModelessDialogs.h"
 #include "OriginWidget.h"
@@ -682,4 +684,24 @@ void MainWindow::setFilletRadiusVisible(bool visible)
 void MainWindow::setCaptureCameraImageEnabled(bool enabled)
 {
     ui->actionCapture_Camera_Image->setEnabled(enabled);
+}
+
+// The measure tool's results dialog lives as long as the tool is chosen.
+void MainWindow::openMeasureDialog()
+{
+    auto *dialog = new MeasureToolDialog(this);
+    if (auto *measure = dynamic_cast<MeasureTool *>(ui->ewEdit->tool()))
+        measure->setDialog(dialog);
+    connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed);
+    openModeless(dialog, &MainWindow::action_measureToolClosed, centralWidget());
+}
+
+void MainWindow::closeMeasureDialog()
+{
+    if (currentToolId != 20)
+        return;
+    if (auto *measure = dynamic_cast<MeasureTool *>(ui->ewEdit->tool()))
+        measure->setDialog(nullptr);
+    if (QWidget *dialog = m_modeless->dialog())
+        dialog->close();
 }

@@ -6,6 +6,7 @@
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "LaserEvent.h"
+#include "MeasureToolDialog.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -202,4 +203,19 @@ TEST_F(MainWindowState, ImportRefusesAFileThatIsNotPreferences)
     QFile current(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
     ASSERT_TRUE(current.open(QIODevice::ReadOnly));
     EXPECT_TRUE(current.readAll().startsWith('{'));
+}
+
+TEST_F(MainWindowState, TheMeasureDialogLivesWithItsTool)
+{
+    window.setTool(20);
+    QPointer<MeasureToolDialog> first = window.findChild<MeasureToolDialog *>();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    window.setTool(1);
+    EXPECT_FALSE(first->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    window.setTool(20);
+    EXPECT_NE(window.findChild<MeasureToolDialog *>(), nullptr);
+    window.setTool(1);
 }
