@@ -43,6 +43,7 @@
 #include "UITool.h"
 #include "UndoManager.h"
 #include "UnitLabels.h"
+#include "WindowCanvasHost.h"
 #include "WindowPlacement.h"
 #include "WindowTitle.h"
 #include "WorkArea.h"
@@ -95,6 +96,7 @@ void MainWindow::buildStateServices()
     commands.document = &CurrentDocument;
     commands.prefs = m_prefs.get();
     commands.tool = [this] { return ui->ewEdit->tool(); };
+    commands.setBusy = [this](bool busy) { m_canvasHost->busy = busy; };
     commands.combine = [](Shape *first, Shape *second, int mode) -> Shape * {
         BooleanOp op;
         op.first = first;
@@ -103,6 +105,12 @@ void MainWindow::buildStateServices()
         return op.result;
     };
     m_selectionCommands = std::make_unique<SelectionCommands>(std::move(commands));
+    // The canvas asks after its keys and for Delete.
+    m_canvasHost->onDeleteSelection = [this](bool cut) { deleteSelection(cut); };
+    m_canvasHost->onUpdateSelectionActions = [this] {
+        updateSelectionActions();
+        updateActionStates();
+    };
     statusTimerId = startTimer(250);
 }
 

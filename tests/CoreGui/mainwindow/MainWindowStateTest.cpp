@@ -10,7 +10,9 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "QXYControl.h"
 #include "RectShape.h"
+#include "ShapeList.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 
@@ -218,4 +220,40 @@ TEST_F(MainWindowState, TheMeasureDialogLivesWithItsTool)
     window.setTool(20);
     EXPECT_NE(window.findChild<MeasureToolDialog *>(), nullptr);
     window.setTool(1);
+}
+
+// The window applies the action states and the read-outs to a real selection.
+TEST_F(MainWindowState, LockedSelectionThenUnlockedThroughTheMenu)
+{
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    rect->setUser(Shape::locked, true);
+    window.setSelection({rect});
+    QAction *remove = child<QAction>("actionDelete");
+    QAction *flip = child<QAction>("actionFlip_Horizontal");
+    QAction *unlock = child<QAction>("actionUnlock_Selected_Shapes");
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3); // position, size, scale
+    QXYControl *size = controls.at(1);
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(unlock->isEnabled());
+    EXPECT_FALSE(flip->isEnabled());
+    EXPECT_FALSE(size->isEnabled());
+
+    unlock->trigger();
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit Value"));
+    EXPECT_FALSE(rect->testUser(Shape::locked));
+    EXPECT_TRUE(flip->isEnabled());
+    EXPECT_TRUE(size->isEnabled());
+    EXPECT_FALSE(unlock->isEnabled());
+
+    window.xyControlChanged(size, true, 40.0f);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Scale Selection"));
+    EXPECT_NEAR(rect->boundingBox().width, 40.0f, 1e-3f);
+    window.xyControlChanged(size, true, 0.0f);
+    EXPECT_NEAR(rect->boundingBox().width, 40.0f, 1e-3f) << "a width of 0 makes no step";
+    GlobalUndoManager.undo();
+    EXPECT_NEAR(rect->boundingBox().width, 20.0f, 1e-3f);
+    window.setSelection({});
+    GlobalUndoManager.clear();
 }
