@@ -104,8 +104,13 @@ void ShapeCloneMap::cloneAll(const QVector<Shape *> &input, int variableStep)
         Shape *copy = s->clone();
         copies.append(copy);
         membersThenSelf(copy, [this](Shape *m) { allCopies.append(m); });
-        // Texts and bar codes step their variable content here once those kinds exist.
-        Q_UNUSED(variableStep);
+        if (variableStep != 0) {
+            membersThenSelf(copy, [variableStep](Shape *m) {
+                // Any step wraps rather than overflows.
+                if (auto *text = dynamic_cast<TextShape *>(m))
+                    text->variableOffset = qint32(quint32(text->variableOffset) + quint32(variableStep));
+            });
+        }
         if (pool && s->type() == Shape::Kind_Path)
             pool->internPathData(static_cast<PathShape *>(copy));
     }
