@@ -4,6 +4,7 @@
 #include "EllipseTool.h"
 #include "LineTool.h"
 #include "MeasureTool.h"
+#include "NodeEditTool.h"
 #include "PathTreeTool.h"
 #include "PlaceholderTool.h"
 #include "PolygonTool.h"
@@ -81,6 +82,8 @@ UITool *CreateTool(int id, EditWindow *canvas)
         return new TwoPointRotateTool(canvas);
     case ToolId_Measure:
         return new MeasureTool(canvas);
+    case ToolId_NodeEdit:
+        return new NodeEditTool(canvas);
     case ToolId_ViewDrag:
         return new ViewDragTool(canvas);
     case ToolId_PathTree:

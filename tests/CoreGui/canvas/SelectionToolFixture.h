@@ -78,7 +78,8 @@ protected:
     void select(const QVector<Shape *> &shapes)
     {
         selection.assign(shapes);
-        tool()->rebuildHandles(false);
+        if (SelectionTool *t = tool())
+            t->rebuildHandles(false);
     }
 
     const SelectionHandle *handle(int kind, int bits = -1) const
