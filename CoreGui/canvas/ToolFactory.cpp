@@ -5,11 +5,13 @@
 #include "LineTool.h"
 #include "MeasureTool.h"
 #include "NodeEditTool.h"
+#include "NodeHighlightTool.h"
 #include "PathTreeTool.h"
 #include "PlaceholderTool.h"
 #include "PolygonTool.h"
 #include "PositionLaserTool.h"
 #include "RectTool.h"
+#include "ScissorTool.h"
 #include "SelectionTool.h"
 #include "TextTool.h"
 #include "TwoPointRotateTool.h"
@@ -84,6 +86,10 @@ UITool *CreateTool(int id, EditWindow *canvas)
         return new MeasureTool(canvas);
     case ToolId_NodeEdit:
         return new NodeEditTool(canvas);
+    case ToolId_NodeHighlight:
+        return new NodeHighlightTool(canvas);
+    case ToolId_Scissor:
+        return new ScissorTool(canvas);
     case ToolId_ViewDrag:
         return new ViewDragTool(canvas);
     case ToolId_PathTree:

@@ -1,0 +1,57 @@
+#include "NodeHighlightTool.h"
+
+#include "EditWindow.h"
+#include "PathShape.h"
+#include "ShapeList.h"
+
+#include <QPainter>
+#include <QPen>
+
+void NodeHighlightTool::paint(QPainter *painter)
+{
+    if (!painter || !canvas)
+        return;
+    const Rect2 visible(canvas->screenToWorld(QPoint(0, 0)),
+                        canvas->screenToWorld(QPoint(canvas->width(), canvas->height())));
+    const QTransform &view = canvas->worldToScreenTransform();
+    const QBrush smooth(QColor(0, 64, 64, 128)), corner(QColor(128, 0, 0, 128));
+    const QPen handlePen(QColor(64, 64, 255, 64));
+    const QBrush handleBrush(QColor(0, 0, 0, 64));
+    for (Shape *s : CurrentSelectionShapes()) {
+        if (!s || !s->boundingBox().intersects(visible))
+            continue;
+        PathShape *path = s->toPath();
+        if (!path)
+            continue;
+        // A path answers itself; another shape's outline sits in the shape's own space.
+        const QTransform m = s->worldTransform().toQTransform() * view;
+        painter->setPen(Qt::NoPen);
+        for (int i = 0; i < path->verts.size(); ++i) {
+            const PathVertex &v = path->verts.at(i);
+            const QPointF p = m.map(v.pos.toQPointF());
+            const QRectF box(p.x() - 2, p.y() - 2, 4, 4);
+            painter->setBrush(v.smooth ? smooth : corner);
+            if (v.smooth)
+                painter->drawEllipse(box);
+            else
+                painter->drawRect(box);
+        }
+        for (int i = 0; i < path->prims.size(); ++i) {
+            const PathPrim &pr = path->prims.at(i);
+            if (pr.kind != PathPrim::Cubic || !path->primIsValid(pr))
+                continue;
+            const PathVertex &a = path->verts.at(pr.start);
+            const PathVertex &b = path->verts.at(pr.end);
+            const QPointF c0 = m.map(a.cp1.toQPointF()), c1 = m.map(b.cp2.toQPointF());
+            painter->setPen(handlePen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawLine(m.map(a.pos.toQPointF()), c0);
+            painter->drawLine(m.map(b.pos.toQPointF()), c1);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(handleBrush);
+            painter->drawRect(QRectF(c0.x() - 1, c0.y() - 1, 2, 2));
+            painter->drawRect(QRectF(c1.x() - 1, c1.y() - 1, 2, 2));
+        }
+    }
+    painter->setBrush(Qt::NoBrush);
+}
