@@ -3,8 +3,10 @@
 #include "CanvasGlobals.h"
 #include "CanvasPrefs.h"
 #include "EditWindow.h"
+#include "GroupShape.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
+#include "LineHelpers.h"
 #include "NodeEditor.h"
 #include "NodePickers.h"
 #include "PathShape.h"
@@ -24,6 +26,7 @@
 #include "UndoEditVerts.h"
 #include "UndoGroup.h"
 #include "UndoManager.h"
+#include "UndoRotateShapes.h"
 #include "UndoSplitPrimitive.h"
 
 #include <QKeyEvent>
@@ -742,9 +745,8 @@ bool NodeEditTool::keyPress(QKeyEvent *event)
     case Qt::Key_L: lineCommand(); return true;
     case Qt::Key_S: smoothCommand(); return true;
     case Qt::Key_T: trimCommand(); return true;
-    case Qt::Key_A:
-    case Qt::Key_E:
-        return true;
+    case Qt::Key_A: alignCommand(); return true;
+    case Qt::Key_E: extendCommand(); return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
@@ -1030,4 +1032,153 @@ void NodeEditTool::trimCommand()
         editor.trimSelection(true);
     }
     repaint();
+}
+
+void NodeEditTool::alignCommand()
+{
+    SegmentHit seg;
+    if (!(pixels(FindSegmentNear(m_anchor, seg, NodePickRadius, false, true)) < NodePickRadius))
+        return;
+    PathShape *outline = seg.shape ? seg.shape->toPath() : nullptr;
+    if (!outline || seg.primitive < 0 || seg.primitive >= outline->prims.size())
+        return;
+    const PathPrim &prim = outline->prims.at(seg.primitive);
+    if (prim.kind != PathPrim::Line)
+        return;
+    const Transform2 m = seg.shape->worldTransform();
+    const Point2 d = m.map(outline->verts.at(prim.end).pos) - m.map(outline->verts.at(prim.start).pos);
+    const float a = std::atan2(d.y, d.x) * 57.295776f;
+    const float n = std::round(a / 45.0f);
+    // A positive step angle turns clockwise: a - 45n brings the line onto 45n.
+    GlobalUndoManager.addUndo(
+            new UndoRotateShapes(CurrentSelectionShapes(), (a - 45.0f * n) * 0.017453292f, m_anchor));
+    repaint();
+}
+
+void NodeEditTool::extendCommand()
+{
+    QVector<UndoNode *> steps;
+    NodeRef node;
+    SegmentHit seg;
+    if (pixels(FindNodeNear(m_anchor, node, NodePickRadius, false)) <= 4.0f) {
+        if (node.partMask == NodeRef::Part_Node)
+            extendPathEnd(node.vertexIndex, asPath(node.shape), steps);
+    } else if (pixels(FindSegmentNear(m_anchor, seg, NodePickRadius, true, false)) < NodePickRadius) {
+        PathShape *path = asPath(seg.shape);
+        const PathPrim prim = path->prims.at(seg.primitive);
+        if (seg.t >= 0.0f && seg.t < 0.7f)
+            extendPathEnd(prim.start, path, steps);
+        // A cubic end replaces the path: the other end then belongs to a path that is gone.
+        if (seg.t > 0.3f && seg.t <= 1.0f && (steps.isEmpty() || prim.kind == PathPrim::Line))
+            extendPathEnd(prim.end, path, steps);
+    }
+    if (steps.isEmpty())
+        return;
+    GlobalUndoManager.beginGroup();
+    GlobalUndoManager.setGroupName(QStringLiteral("Extend Path"));
+    for (UndoNode *step : qAsConst(steps))
+        GlobalUndoManager.addUndo(step);
+    GlobalUndoManager.endGroup();
+    m_nodes.clear();
+    repaint();
+}
+
+void NodeEditTool::extendPathEnd(int vertex, PathShape *path, QVector<UndoNode *> &steps)
+{
+    if (!path || vertex < 0 || vertex >= path->verts.size() || !CurrentDocument)
+        return;
+    int segment = -1;
+    for (int i = 0; i < path->prims.size() && segment < 0; ++i)
+        if (path->prims.at(i).start == vertex || path->prims.at(i).end == vertex)
+            segment = i;
+    if (segment < 0) {
+        qDebug("Invalid vert!");
+        return;
+    }
+    const PathPrim prim = path->prims.at(segment);
+    const PathVertex &v = path->verts.at(vertex);
+    const bool starts = prim.start == vertex;
+    Point2 from;
+    if (prim.kind == PathPrim::Line)
+        from = path->verts.at(starts ? prim.end : prim.start).pos;
+    else
+        from = starts ? v.cp1 : v.cp2;
+    Point2 dir = v.pos - from;
+    if (dir.length() <= 0.0f)
+        return;
+    dir.normalize();
+    const Transform2 m = path->worldTransform();
+    const Point2 a = m.map(v.pos);
+    const Point2 b = m.map(v.pos + dir * 10000.0f);
+    const Rect2 reach(a, b);
+
+    // The nearest crossing of the ray with any outline, past the vertex itself.
+    float best = 2.0f;
+    Point2 hit;
+    QVector<Shape *> outlines;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape()) {
+        if (!s->boundingBox().intersects(reach, 0.05f))
+            continue;
+        if (s->type() == Shape::Kind_Group)
+            outlines += static_cast<GroupShape *>(s)->leafShapes();
+        else
+            outlines.append(s);
+    }
+    for (Shape *s : qAsConst(outlines)) {
+        std::unique_ptr<PathShape> flat(s->makePath(0.05f, Transform2()));
+        if (!flat)
+            continue;
+        for (const PathPrim &p : flat->prims.items()) {
+            if (!flat->primIsValid(p))
+                continue;
+            float t = 0.0f, u = 0.0f;
+            Point2 at;
+            if (!SegmentIntersectionParams(a, b, flat->verts.at(p.start).pos,
+                                           flat->verts.at(p.end).pos, at, t, u))
+                continue;
+            if (t > 1e-5f && t < best) {
+                best = t;
+                hit = at;
+            }
+        }
+    }
+    if (best > 1.0f)
+        return;
+    const Point2 local = m.inverted().map(hit);
+    if (prim.kind == PathPrim::Line) {
+        PathVertex moved = v;
+        moved.pos = local;
+        steps.append(new UndoEditVerts({VertexEdit{moved, vertex, path}}));
+        return;
+    }
+    auto *copy = static_cast<PathShape *>(path->clone());
+    QVector<PathVertex> &verts = copy->verts.edit();
+    QVector<PathPrim> &prims = copy->prims.edit();
+    if (vertex == 0 && starts) {
+        verts.insert(0, PathVertex(local));
+        for (PathPrim &p : prims) {
+            ++p.start;
+            ++p.end;
+        }
+        prims.insert(0, PathPrim{PathPrim::Line, 0, 1});
+    } else if (starts) {
+        // Not settled by the file format's habits: the new end goes last, its line before
+        // the segment it leads into, so the chain keeps its order.
+        verts.append(PathVertex(local));
+        prims.insert(segment, PathPrim{PathPrim::Line, verts.size() - 1, vertex});
+    } else {
+        verts.append(PathVertex(local));
+        prims.append(PathPrim{PathPrim::Line, vertex, verts.size() - 1});
+    }
+    copy->mergeDuplicateVertices();
+    copy->invalidate();
+    copy->markChanged();
+    QVector<Shape *> selection;
+    for (Shape *s : CurrentSelectionShapes())
+        if (s != path && !s->parent)
+            selection.append(s);
+    selection.append(copy);
+    steps.append(new UndoAddNewShapes(QVector<Shape *>{copy}));
+    steps.append(new UndoDeleteShapes(QVector<Shape *>{path}, false));
+    steps.append(new UndoChangeSelection(selection));
 }

@@ -76,6 +76,11 @@ private:
     void smoothCommand();
     void breakCommand();
     void trimCommand();
+    void alignCommand();
+    void extendCommand();
+    // The steps that extend the open end at vertex onto the nearest crossing along its
+    // direction, up to 10000 units away; none when nothing is in the way.
+    static void extendPathEnd(int vertex, PathShape *path, QVector<UndoNode *> &steps);
     void smoothNode(PathShape *path, int vertex);
     float pixels(float mm) const;
 

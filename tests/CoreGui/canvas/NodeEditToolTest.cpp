@@ -481,3 +481,49 @@ TEST_F(NodeEditToolTest, OpenDragCloseUndo)
     EXPECT_FALSE(p->isClosed());
     EXPECT_EQ(p->verts.items(), original);
 }
+
+TEST_F(NodeEditToolTest, AlignKeyTurnsTheSelectionToTheNearest45Degrees)
+{
+    struct Row { float degrees; float after; };
+    const Row rows[] = {{44, 45}, {22.4f, 0}, {22.6f, 45}, {-50, -45}, {100, 90}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.degrees);
+        GlobalUndoManager.clear();
+        selection.shapes.clear();
+        while (Shape *s = doc.firstShape()) {
+            doc.removeShape(s, false);
+            delete s;
+        }
+        const float a = row.degrees * 0.017453292f;
+        PathShape *p = addPath({{200, 200}, {200 + 60 * std::cos(a), 200 + 60 * std::sin(a)}});
+        select({p});
+        EXPECT_TRUE(keyAt(Point2(200 + 30 * std::cos(a), 200 + 30 * std::sin(a)), Qt::Key_A));
+        ASSERT_EQ(undoCount(), 1);
+        const Transform2 m = p->worldTransform();
+        const Point2 d = m.map(p->verts.at(1).pos) - m.map(p->verts.at(0).pos);
+        EXPECT_NEAR(std::atan2(d.y, d.x) * 57.295776f, row.after, 0.01f);
+    }
+    // Off any line the key is still taken and changes nothing.
+    GlobalUndoManager.clear();
+    EXPECT_TRUE(keyAt(Point2(50, 50), Qt::Key_A));
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(NodeEditToolTest, ExtendKeyRunsAStraightEndOntoTheNearestCrossing)
+{
+    PathShape *p = addPath({{100, 100}, {150, 100}});
+    select({p});
+    // Nothing in the way: nothing changes.
+    EXPECT_TRUE(keyAt(Point2(150, 100), Qt::Key_E));
+    EXPECT_EQ(undoCount(), 0);
+
+    addPath({{400, 50}, {400, 150}});
+    addPath({{300, 50}, {300, 150}});
+    EXPECT_TRUE(keyAt(Point2(150, 100), Qt::Key_E));
+    // One move of the end vertex: the group of one step is that step.
+    ASSERT_EQ(undoCount(), 1);
+    expectPoint(p->verts.at(1).pos, Point2(300, 100), 1e-2f);
+    expectPoint(p->verts.at(0).pos, Point2(100, 100), 0);
+    GlobalUndoManager.undo();
+    expectPoint(p->verts.at(1).pos, Point2(150, 100), 0);
+}
