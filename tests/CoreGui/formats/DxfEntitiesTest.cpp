@@ -213,6 +213,12 @@ TEST_F(DxfTest, PolylinesAndPolyfaces)
     EXPECT_EQ(p->verts.size(), 3);
     EXPECT_EQ(p->prims.size(), 3);
 
+    // A POLYLINE whose SEQEND is missing leaves the next entity alone.
+    ASSERT_TRUE(import(dxfFile("0 POLYLINE\n70 0\n0 VERTEX\n10 0\n20 0\n0 VERTEX\n10 4\n20 0\n"
+                               "0 CIRCLE\n10 9\n20 0\n40 1\n")));
+    ASSERT_EQ(leaves().size(), 2);
+    EXPECT_EQ(leaves().at(1)->type(), Shape::Kind_Ellipse);
+
     // One triangle face, its third edge hidden.
     ASSERT_TRUE(import(dxfFile("0 POLYLINE\n70 64\n71 3\n72 1\n0 VERTEX\n70 192\n10 0\n20 0\n0 VERTEX\n70 192\n10 4\n20 0\n"
                                "0 VERTEX\n70 192\n10 4\n20 3\n0 VERTEX\n70 128\n10 0\n20 0\n71 1\n72 2\n73 -3\n0 SEQEND\n")));

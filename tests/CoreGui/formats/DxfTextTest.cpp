@@ -122,6 +122,14 @@ TEST_F(DxfText, MTextLinesAndAttachment)
     EXPECT_GT(box.height, 10);
 }
 
+TEST_F(DxfText, MTextHeightCodeIsInDrawingUnits)
+{
+    ASSERT_TRUE(import(dxfFile("0 MTEXT\n10 0\n20 0\n40 0.5\n41 4\n71 1\n72 5\n1 Size\n", InchHeader)));
+    const float byCode40 = onlyText()->height;
+    ASSERT_TRUE(import(dxfFile("0 MTEXT\n10 0\n20 0\n40 0.1\n41 4\n71 1\n72 5\n1 \\H0.5;Size\n", InchHeader)));
+    EXPECT_NEAR(onlyText()->height, byCode40, byCode40 * 1e-5);
+}
+
 TEST_F(DxfText, MTextNeedsItsCodes)
 {
     EXPECT_FALSE(import(dxfFile("0 MTEXT\n10 0\n20 0\n40 5\n71 1\n72 5\n1 NoWidth\n", Header)));
