@@ -382,7 +382,8 @@ void SelectionTool::mouseUp(Point2 p)
     default:
         break;
     }
-    rebuildHandles(false);
+    // Control still held keeps the corner radius or sides handle it shows.
+    rebuildHandles(KeyboardModifiers::ctrlHeld());
     m_mode = Mode_Idle;
 }
 

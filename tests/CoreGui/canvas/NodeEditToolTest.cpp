@@ -527,3 +527,34 @@ TEST_F(NodeEditToolTest, ExtendKeyRunsAStraightEndOntoTheNearestCrossing)
     GlobalUndoManager.undo();
     expectPoint(p->verts.at(1).pos, Point2(150, 100), 0);
 }
+
+TEST_F(NodeEditToolTest, TrimKeyCutsThePieceBetweenCrossings)
+{
+    PathShape *bar = addPath({{100, 100}, {200, 100}});
+    addPath({{130, 80}, {130, 120}});
+    addPath({{170, 80}, {170, 120}});
+    select({bar});
+    EXPECT_TRUE(keyAt(Point2(150, 100), Qt::Key_T));
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Trim Path"));
+    QVector<Shape *> near;
+    EXPECT_FALSE(doc.shapesNear(Point2(150, 100), 0.5f, near, false, true));
+    GlobalUndoManager.undo();
+    EXPECT_TRUE(doc.shapesNear(Point2(150, 100), 0.5f, near, false, true));
+}
+
+TEST_F(NodeEditToolTest, NodesAndTheNodeSelectionArePainted)
+{
+    PathShape *p = addPath({{100, 100}, {150, 100}, {200, 100}, {200, 150}});
+    auto colourAt = [&](Point2 w) { return canvas->grab().toImage().pixel(at(w) + QPoint(1, -2)); };
+    const QRgb before = colourAt(Point2(150, 100));
+    select({p});
+    // A corner node: (64, 0, 0, 128) over the light background, a dark red.
+    const QRgb corner = colourAt(Point2(150, 100));
+    EXPECT_NE(corner, before);
+    EXPECT_GT(qRed(corner), qGreen(corner) + 20);
+    click(Point2(150, 100));
+    // Selected: (255, 0, 0, 128) on top, a bright red.
+    const QRgb chosen = colourAt(Point2(150, 100));
+    EXPECT_GT(qRed(chosen), qRed(corner) + 40);
+    EXPECT_LT(qGreen(chosen), qRed(chosen) - 60);
+}

@@ -533,6 +533,31 @@ TEST_F(SelectionToolTest, CornerRadiusDragIsOneStep)
     EXPECT_EQ(a->cornerRadius, 0.0f);
 }
 
+TEST_F(SelectionToolTest, DoubleClickOnTheCornerHandleSquaresTheCorners)
+{
+    RectShape *a = addRect(90, 90, 20, 20);
+    a->setCornerRadius(4);
+    select({a});
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    // The handle of a 4 mm radius sits 4 mm in from the corner along the top edge.
+    const SelectionHandle *h = handle(SelectionHandle::Kind_CornerRadius);
+    ASSERT_TRUE(h);
+    const QPoint p = at(h->position);
+    KeyboardModifiers::hold(Qt::ControlModifier);
+    pressAt(p);
+    releaseAt(p);
+    ASSERT_TRUE(handle(SelectionHandle::Kind_CornerRadius));
+    mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(a->cornerRadius, 0.0f);
+    const int steps = undoCount();
+    // The release after the double-click changes nothing.
+    releaseAt(p);
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_EQ(selection.shapes, QVector<Shape *>({a}));
+    GlobalUndoManager.undo();
+    EXPECT_EQ(a->cornerRadius, 4.0f);
+}
+
 TEST_F(SelectionToolTest, PolygonSidesFollowTheHandle)
 {
     auto *poly = new PolygonShape(20, 20, 6);
