@@ -558,3 +558,46 @@ TEST_F(NodeEditToolTest, NodesAndTheNodeSelectionArePainted)
     EXPECT_GT(qRed(chosen), qRed(corner) + 40);
     EXPECT_LT(qGreen(chosen), qRed(chosen) - 60);
 }
+
+TEST_F(NodeEditToolTest, ExtendKeyOnACurvedEndAddsALine)
+{
+    struct Row { const char *name; Point2 at; int lineIndex; Point2 added; };
+    // An arch from (100, 100) to (150, 100) whose handles point up: both ends run downwards
+    // onto the wall at y = 50.
+    const Row rows[] = {
+        {"last vertex", {150, 100}, 1, {150, 50}},
+        {"first vertex", {100, 100}, 0, {100, 50}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        GlobalUndoManager.clear();
+        selection.shapes.clear();
+        while (Shape *s = doc.firstShape()) {
+            doc.removeShape(s, false);
+            delete s;
+        }
+        auto *arch = new PathShape;
+        arch->verts.edit() = {PathVertex(Point2(100, 100), Point2(100, 120), Point2(1, 0)),
+                              PathVertex(Point2(150, 100), Point2(1, 0), Point2(150, 120))};
+        arch->prims.edit() = {{PathPrim::Cubic, 0, 1}};
+        arch->cutSetting = &layer.setting;
+        arch->invalidate();
+        doc.addShape(arch, false);
+        addPath({{50, 50}, {200, 50}});
+        select({arch});
+        EXPECT_TRUE(keyAt(row.at, Qt::Key_E));
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Extend Path"));
+        ASSERT_EQ(selection.shapes.size(), 1);
+        auto *copy = static_cast<PathShape *>(selection.shapes.first());
+        ASSERT_NE(copy, arch);
+        ASSERT_EQ(copy->prims.size(), 2);
+        const PathPrim line = copy->prims.at(row.lineIndex);
+        EXPECT_EQ(line.kind, int(PathPrim::Line));
+        const Point2 far = copy->verts.at(row.lineIndex == 0 ? line.start : line.end).pos;
+        expectPoint(far, row.added, 1e-2f);
+        GlobalUndoManager.undo();
+        EXPECT_EQ(doc.firstShape(), arch);
+        EXPECT_EQ(selection.shapes, QVector<Shape *>({arch}));
+    }
+}
