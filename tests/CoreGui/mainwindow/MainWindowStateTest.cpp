@@ -4,12 +4,14 @@
 
 #include "AppFolders.h"
 #include "DeviceProfile.h"
+#include "DisplayUnits.h"
 #include "DialogScript.h"
 #include "LaserEvent.h"
 #include "MeasureToolDialog.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "QNumEntry.h"
 #include "QXYControl.h"
 #include "RectShape.h"
 #include "ShapeList.h"
@@ -20,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QDockWidget>
 #include <QPushButton>
@@ -256,4 +260,34 @@ TEST_F(MainWindowState, LockedSelectionThenUnlockedThroughTheMenu)
     EXPECT_NEAR(rect->boundingBox().width, 20.0f, 1e-3f);
     window.setSelection({});
     GlobalUndoManager.clear();
+}
+
+TEST_F(MainWindowState, MixedUnitsKeepTheIntervalInMillimetres)
+{
+    SetDisplayUnits(5);
+    window.updateUnitLabels();
+    EXPECT_EQ(child<QNumEntry>("sbInterval")->units(), int(QNumEntry::Units_Millimetres));
+    EXPECT_EQ(child<QLabel>("lblInterval")->text(), QStringLiteral("Interval (mm)"));
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (in)"));
+    SetDisplayUnits(2);
+    window.updateUnitLabels();
+    EXPECT_EQ(child<QNumEntry>("sbInterval")->units(), int(QNumEntry::Units_Inches));
+    EXPECT_EQ(child<QLabel>("lblInterval")->text(), QStringLiteral("Interval (in)"));
+    SetDisplayUnits(0);
+    window.updateUnitLabels();
+}
+
+// A second highlight keeps the colour the first one remembered, so clearing restores it.
+TEST_F(MainWindowState, HighlightedMessagesRestoreTheNormalColour)
+{
+    QLabel *label = child<QLabel>("messageLabel");
+    const QColor normal = label->palette().color(QPalette::Window);
+    window.setHighlitMessage(QStringLiteral("first"), false);
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(192, 255, 192));
+    window.setHighlitMessage(QStringLiteral("second"), true);
+    EXPECT_EQ(label->text(), QStringLiteral("second"));
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(160, 255, 255));
+    window.ClearHighlitMessage_Slot();
+    EXPECT_EQ(label->text(), QString());
+    EXPECT_EQ(label->palette().color(QPalette::Window), normal);
 }
