@@ -915,12 +915,12 @@ bool Protocol::HasScanOffsetTable()
     return false;
 }
 
-bool Protocol::ReadScanOffsets(QVector<ReverseInterval> & /*offsets*/)
+bool Protocol::ReadScanOffsets(QVector<ScanOffsetEntry> & /*offsets*/)
 {
     return false;
 }
 
-bool Protocol::WriteScanOffsets(const QVector<ReverseInterval> & /*offsets*/)
+bool Protocol::WriteScanOffsets(const QVector<ScanOffsetEntry> & /*offsets*/)
 {
     return false;
 }

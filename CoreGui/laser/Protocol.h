@@ -24,7 +24,7 @@ struct GalvoRotarySettings;
 struct JobParameters;
 struct MachineDynamics;
 struct MachineSetting;
-struct ReverseInterval;
+struct ScanOffsetEntry;
 
 // The one interface through which the program drives a laser machine. Every operation has a
 // harmless answer here; each device kind overrides what its controller can do. Lengths are mm in
@@ -255,8 +255,8 @@ public:
     virtual bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                               bool scramble) = 0;
     virtual bool HasScanOffsetTable();
-    virtual bool ReadScanOffsets(QVector<ReverseInterval> &offsets);
-    virtual bool WriteScanOffsets(const QVector<ReverseInterval> &offsets);
+    virtual bool ReadScanOffsets(QVector<ScanOffsetEntry> &offsets);
+    virtual bool WriteScanOffsets(const QVector<ScanOffsetEntry> &offsets);
     virtual bool CanSendFile();
     virtual bool CanDownloadFiles();
     virtual bool CanCalcFileTime();

@@ -317,7 +317,7 @@ float overscanOf(const SubLayer &S, CutPlanDevice *dev)
 
 // The device's scanning offsets at the pass's speed; previews and devices without a profile
 // take none.
-bool scanOffsetsOf(const SubLayer &S, CutPlanDevice *dev, bool preview, ScanOffset *offset)
+bool scanOffsetsOf(const SubLayer &S, CutPlanDevice *dev, bool preview, ScanOffsetEntry *offset)
 {
     DeviceProfile *profile = dev ? dev->planProfile() : nullptr;
     if (preview || !profile)
@@ -438,7 +438,7 @@ PathShape *CutBuilder::scanImageGroup(const QList<Shape *> &bitmaps, CutSetting 
         return nullptr;
     const SubLayer S = passSetting->mainSubLayer();
     ImageScanner images;
-    ScanOffset offset;
+    ScanOffsetEntry offset;
     if (scanOffsetsOf(S, dev, hasOption(Preview), &offset)) {
         images.scanOffset = offset.LineShift;
         images.lineShift = offset.StartAdjust;
@@ -522,7 +522,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
         sp.bidir = S.bidir;
         sp.distinct = (S.numPasses > 1 && S.anglePerPass != 0.0f)
             ? distinctAnglePasses(S.numPasses, S.anglePerPass) : 1;
-        ScanOffset offset;
+        ScanOffsetEntry offset;
         if (scanOffsetsOf(S, dev, hasOption(Preview), &offset)) {
             scanner.lineShift = offset.LineShift;
             scanner.startAdjust = offset.StartAdjust;

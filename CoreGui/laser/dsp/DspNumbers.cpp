@@ -89,3 +89,21 @@ QByteArray dspRunTimeText(qint64 ms)
                       ms % 1000);
     return QByteArray(text);
 }
+
+bool dspScaledWord(double value, double scale, qint32& word)
+{
+    if (!std::isfinite(value) || !std::isfinite(scale))
+        return false;
+    const double product = value * scale;
+    if (!std::isfinite(product))
+        return false;
+    // What the multiplication rounded away decides a product that landed on a half.
+    const double error = std::fma(value, scale, -product);
+    double r = std::round(product);
+    if (std::fabs(product - std::trunc(product)) == 0.5 && error != 0.0)
+        r = error < 0.0 ? std::floor(product) : std::ceil(product);
+    if (r > 2147483647.0 || r < -2147483648.0)
+        return false;
+    word = qint32(r);
+    return true;
+}

@@ -31,3 +31,8 @@ QByteArray dspRunTimeText(qint64 ms);
 int dspPowerValue(double percent);
 // Appends a power value as two 7-bit bytes.
 void dspAppendPower(QByteArray& out, int value);
+
+// value x scale rounded to the nearest integer as a 32-bit controller word. The product is
+// rounded as the exact product of the two doubles, so 2.55 x 10 (just below 25.5) gives 25;
+// false for a value that is not a number or does not fit 32 bits.
+bool dspScaledWord(double value, double scale, qint32& word);

@@ -85,6 +85,34 @@ public:
     bool FocusZ(float value) override;
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
 
+    // Controller parameter memory: the rows the settings dialog shows, values keyed by setting id
+    // (an address, or register << 16 | field selector).
+    bool HasSettingsTable() override { return true; }
+    void SettingsTable(QVector<MachineSetting> &rows) override;
+    bool ReadSettings(QMap<int, QVariant> &values) override;
+    bool WriteSettings(const QMap<int, QVariant> &values) override;
+    bool ReadSettingValues(QVector<QPair<quint16, qint32>> &words);
+    bool WriteSettingValues(const QVector<QPair<quint16, qint32>> &words);
+    // The parameter addresses read for a board, in order.
+    static QVector<quint16> SettingAddresses(int boardType);
+    static void DecodeSettings(const QVector<QPair<quint16, qint32>> &words, int boardType,
+                               QMap<int, QVariant> &values);
+    // Scalars in ascending address order, then the register words; false (nothing to write)
+    // when a value is not a number, does not fit its word, or names a field of a register whose
+    // word the map lacks.
+    static bool EncodeSettings(const QMap<int, QVariant> &values,
+                               QVector<QPair<quint16, qint32>> &words);
+    static QVector<quint16> RegistersWithoutWord(const QMap<int, QVariant> &values);
+
+    // Scanning offsets kept in the controller: at most 16 speeds.
+    bool HasScanOffsetTable() override;
+    bool ReadScanOffsets(QVector<ScanOffsetEntry> &offsets) override;
+    bool WriteScanOffsets(const QVector<ScanOffsetEntry> &offsets) override;
+    static bool IsScanOffsetHeader(qint32 header);
+    // Line shift in bits 16-31, start adjust in bits 0-15, both signed micrometres.
+    static qint32 ScanShiftWord(qint32 lineShiftUm, qint32 startAdjustUm);
+    static void ScanShiftsOf(qint32 word, float &lineShift, float &startAdjust);
+
     // Life counters and firmware version; limits for the job time estimate.
     bool HasControllerInfo() override { return true; }
     bool ControllerInfo(QString &info) override;
@@ -196,6 +224,8 @@ public:
 
 private:
     bool isNetworkKind() const;
+    // count -1: the controller keeps no table.
+    bool readScanHeader(int &count);
     bool sendAwaitingAck(const QByteArray &packet, int length, int waitMs, bool failAtNonAck,
                          uint8_t *ack);
     void setMagic(uint8_t newMagic);

@@ -192,13 +192,13 @@ QIcon DeviceProfile::Icon() const
     return QIcon(QPixmap(path));
 }
 
-void DeviceProfile::ScanOffsetForSpeed(float speed, ScanOffset &out) const
+void DeviceProfile::ScanOffsetForSpeed(float speed, ScanOffsetEntry &out) const
 {
-    out = ScanOffset{speed, 0.0f, 0.0f};
+    out = ScanOffsetEntry{speed, 0.0f, 0.0f};
     const int n = ReverseIntervals.size();
     if (!ReverseIntervalCompensation || n == 0)
         return;
-    const QVector<ReverseInterval> &e = ReverseIntervals;
+    const QVector<ScanOffsetEntry> &e = ReverseIntervals;
     if (n == 1) {
         out.LineShift = e[0].LineShift;
         out.StartAdjust = e[0].StartAdjust;
@@ -230,7 +230,7 @@ void DeviceProfile::ScanOffsetForSpeed(float speed, ScanOffset &out) const
         if (e[0].StartAdjust == 0.0f)
             startAdjust = 0.0f;
     }
-    out = ScanOffset{atSpeed, lineShift, startAdjust};
+    out = ScanOffsetEntry{atSpeed, lineShift, startAdjust};
 }
 
 void DeviceProfile::SplitProfilePath()
@@ -411,12 +411,12 @@ bool DeviceProfile::readJson(const QJsonObject &json)
 
     const QJsonValue intervals = json.value(QLatin1String("ReverseIntervals"));
     if (intervals.isArray()) {
-        QVector<ReverseInterval> table;
+        QVector<ScanOffsetEntry> table;
         for (const QJsonValue &v : intervals.toArray()) {
             if (!v.isObject())
                 continue;
             const QJsonObject o = v.toObject();
-            ReverseInterval r;
+            ScanOffsetEntry r;
             readFloat(o, "Speed", r.Speed);
             readFloat(o, "LineShift", r.LineShift);
             readFloat(o, "StartAdjust", r.StartAdjust);
@@ -510,7 +510,7 @@ bool DeviceProfile::writeJson(QJsonObject &json, bool identityOnly)
         json.insert(QLatin1String("Checklist"), Checklist);
         if (!ReverseIntervals.isEmpty()) {
             QJsonArray intervals;
-            for (const ReverseInterval &r : ReverseIntervals) {
+            for (const ScanOffsetEntry &r : ReverseIntervals) {
                 QJsonObject o;
                 o.insert(QLatin1String("Speed"), double(r.Speed));
                 o.insert(QLatin1String("LineShift"), double(r.LineShift));

@@ -8,8 +8,9 @@
 class CutSetting;
 class QIcon;
 
-// Scanning offsets measured at one speed.
-struct ReverseInterval
+// Scanning offsets measured at one speed (mm/s; shifts mm): a profile table entry, a slot of
+// the controller's table and the offsets looked up for a speed.
+struct ScanOffsetEntry
 {
     float Speed = 0.0f;
     float LineShift = 0.0f;
@@ -24,14 +25,6 @@ struct UserCoord
     float YPos = 0.0f;
     float ZPos = 0.0f;
     bool IncludeZ = false;
-};
-
-// Result of DeviceProfile::ScanOffsetForSpeed.
-struct ScanOffset
-{
-    float speed = 0.0f;
-    float LineShift = 0.0f;
-    float StartAdjust = 0.0f;
 };
 
 // One configured machine: its device type, connection, bed and an open object of keyed settings.
@@ -69,7 +62,7 @@ public:
     QString LastCamera;
     QString LastDevLibraryPath;
     bool ReverseIntervalCompensation = false;
-    QVector<ReverseInterval> ReverseIntervals;
+    QVector<ScanOffsetEntry> ReverseIntervals;
     QVector<UserCoord> UserCoords;
     QJsonObject Settings;
     QString Checklist;
@@ -98,7 +91,7 @@ public:
 
     // The picture under "DeviceIcon", else the device type's own icon.
     QIcon Icon() const;
-    void ScanOffsetForSpeed(float speed, ScanOffset &out) const;
+    void ScanOffsetForSpeed(float speed, ScanOffsetEntry &out) const;
     void SplitProfilePath();
     bool IsNetworkConnection() const;
 

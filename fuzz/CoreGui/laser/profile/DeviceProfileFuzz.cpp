@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DeviceProfile p;
     if (!p.readJson(doc.object()))
         return 0;
-    ScanOffset offset;
+    ScanOffsetEntry offset;
     p.ScanOffsetForSpeed(123.0f, offset);
     int i = 0;
     float f = 0.0f;

@@ -2,6 +2,7 @@
 #include "FirePowerCheck.h"
 #include "JobParameters.h"
 #include "MachineDynamics.h"
+#include "MachineSetting.h"
 #include "Rect2.h"
 #include "DspDescriptors.h"
 #include "ProtocolDescriptor.h"
@@ -21,6 +22,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtNetwork/QUdpSocket>
 
@@ -1420,12 +1422,6 @@ TEST(RuidaDynamics, LimitsFromTheControllerSettings)
     ASSERT_FALSE(Protocol_Ruida::DynamicsFromSettings(settings, d));
     EXPECT_FLOAT_EQ(d.maxSpeedX, 450.0f);
     EXPECT_FLOAT_EQ(d.scanAccelX, MachineDynamics().scanAccelX);
-    // The settings reader is not there yet: the record stays as it was.
-    RuidaRig rig;
-    MachineDynamics untouched;
-    untouched.maxSpeedX = 123.0f;
-    EXPECT_FALSE(rig.protocol.ReadMachineDynamics(untouched));
-    EXPECT_FLOAT_EQ(untouched.maxSpeedX, 123.0f);
 }
 
 // ---- controller files ----
@@ -1568,4 +1564,421 @@ TEST(RuidaFiles, UploadWithoutAConnectionShowsNothing)
     EXPECT_TRUE(p.CanCalcFileTime());
     EXPECT_FALSE(p.CanDownloadFiles());
     EXPECT_TRUE(p.FilesByIndex());
+}
+
+// ---- controller settings ----
+
+namespace {
+
+constexpr qint32 kRDC6445S = 0x79100000;
+constexpr qint32 kRDC6445GAEON = 0x72050000;
+
+using Words = QVector<QPair<quint16, qint32>>;
+
+// The addresses of the last n memory reads the controller received.
+QVector<quint16> lastReads(const RuidaTestPeer &peer, int n)
+{
+    QVector<quint16> reads;
+    for (const QByteArray &p : peer.payloads()) {
+        if (p.size() == 4 && uint8_t(p.at(0)) == 0xDA && p.at(1) == 0)
+            reads.append(quint16((uint8_t(p.at(2)) << 8) | uint8_t(p.at(3))));
+    }
+    return reads.mid(qMax(0, reads.size() - n));
+}
+
+QVector<QPair<int, qint32>> closingPair() { return {{0x0207, 0}, {0x020B, 0}}; }
+
+} // namespace
+
+TEST(RuidaSettings, TableAndDecoderAgreePerBoard)
+{
+    struct Row
+    {
+        qint32 board;
+        int rows;
+        int returnChoices;
+        int addresses;
+        bool tube2;
+    };
+    for (const Row &r : {Row{0x65000000, 118, 3, 78, false}, Row{kRDC6445S, 132, 4, 90, false},
+                         Row{kRDC6445GAEON, 133, 4, 90, true}}) {
+        RuidaRig rig(0x88, r.board);
+        QVector<int> opened;
+        QStringList labels;
+        QObject::connect(&rig.protocol.progress, &DspTransferProgress::transferProgressOpened,
+                         [&](int maximum, const QString &label, bool) {
+                             opened.append(maximum);
+                             labels.append(label);
+                         });
+        ASSERT_TRUE(rig.protocol.Identify());
+        EXPECT_TRUE(rig.protocol.HasSettingsTable());
+        QVector<MachineSetting> table{MachineSetting()};
+        rig.protocol.SettingsTable(table);
+        EXPECT_EQ(table.size(), r.rows) << r.board;
+        QMap<int, QVariant> values{{0x7777, 1}};
+        ASSERT_TRUE(rig.protocol.ReadSettings(values)) << r.board;
+        EXPECT_FALSE(values.contains(0x7777)) << "the map is refilled, not added to";
+        EXPECT_EQ(opened, QVector<int>{r.addresses});
+        EXPECT_EQ(labels, QStringList{"Reading controller settings..."});
+        EXPECT_FALSE(rig.protocol.progress.isOpen());
+        const QVector<quint16> expected = Protocol_Ruida::SettingAddresses(rig.protocol.boardType);
+        ASSERT_EQ(expected.size(), r.addresses);
+        EXPECT_EQ(lastReads(rig.peer, r.addresses), expected);
+        EXPECT_EQ(expected.mid(0, 3), (QVector<quint16>{0x0005, 0x020A, 0x0203}));
+        EXPECT_EQ(expected.mid(32, 9),
+                  (QVector<quint16>{0x0021, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, 0x0028,
+                                    0x0029, 0x002A}));
+        EXPECT_EQ(expected.at(77), 0x001D);
+
+        QSet<int> rowIds;
+        for (const MachineSetting &s : table) {
+            if (s.kind == MachineSetting::Group) {
+                EXPECT_LE(s.id, 0) << qPrintable(s.name);
+                continue;
+            }
+            rowIds.insert(s.id);
+            EXPECT_TRUE(values.contains(s.id)) << qPrintable(s.name) << " " << r.board;
+            if (s.name == "Return Position")
+                EXPECT_EQ(s.choices.size(), r.returnChoices);
+        }
+        // Ids no row names: the register words and axis bits 8 and 14.
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (rowIds.contains(it.key()))
+                continue;
+            const int reg = it.key() >> 16, sel = it.key() & 0xFFFF;
+            const bool registerWord = QList<int>{0x0004, 0x0010, 0x0020, 0x0030, 0x0040, 0x0050,
+                                                 0x0226, 0x030F}.contains(it.key());
+            const bool axisBit = (reg == 0x20 || reg == 0x30 || reg == 0x40 || reg == 0x50)
+                && (sel == 1 || sel == 7);
+            EXPECT_TRUE(registerWord || axisBit) << std::hex << it.key() << " " << r.board;
+        }
+        EXPECT_EQ(values.contains(0x0010000C), r.tube2);
+    }
+}
+
+TEST(RuidaSettings, CodecPerAddressClass)
+{
+    // One row per class of address: the word read, its value, a value written and its word.
+    struct Row
+    {
+        quint16 address;
+        qint32 word;
+        QVariant read;
+        QVariant written;
+        qint32 writtenWord;
+    };
+    const Row rows[] = {
+        // Thousandths: -500 is -0.5; 1.001 and a 2.3 mm/s speed round to their own thousandths.
+        {0x002B, -500, -0.5, -0.5, -500},
+        {0x0202, 8000000, 8000.0, 1.001, 1001},
+        {0x0224, 2300, 2.3, 2.3, 2300},
+        {0x0352, 1, 0.001, 100.0009, 100001},
+        // Tenths: 2.55 x 10 is just below 25.5 in binary, so it stays 25.
+        {0x000B, 25, 2.5, 2.55, 25},
+        // Millionths: a step length of 6.25 um.
+        {0x0031, 6250000, 6.25, 6.25, 6250000},
+        // Integers.
+        {0x0011, 20000, 20000, 20000, 20000},
+        // The return position sits above bit 13; the low bits are not kept.
+        {0x0200, 0x8000 | 0x1234, 2, 2, 0x8000},
+        {0x0200, -0x4000, -1, 3, 0xC000},
+    };
+    for (const Row &r : rows) {
+        QMap<int, QVariant> values;
+        Protocol_Ruida::DecodeSettings({{r.address, r.word}}, 5, values);
+        ASSERT_EQ(values.keys(), QList<int>{r.address}) << std::hex << r.address;
+        if (r.read.type() == QVariant::Double)
+            EXPECT_DOUBLE_EQ(values.value(r.address).toDouble(), r.read.toDouble()) << std::hex << r.address;
+        else
+            EXPECT_EQ(values.value(r.address).toInt(), r.read.toInt()) << std::hex << r.address;
+        Words words;
+        ASSERT_TRUE(Protocol_Ruida::EncodeSettings({{r.address, r.written}}, words));
+        EXPECT_EQ(words, (Words{{r.address, r.writtenWord}})) << std::hex << r.address;
+    }
+    // Values that do not fit a word are refused, never wrapped.
+    Words words{{1, 1}};
+    for (const QMap<int, QVariant> &bad :
+         {QMap<int, QVariant>{{0x0005, 3.0e6}}, QMap<int, QVariant>{{0x0021, 2200.0}},
+          QMap<int, QVariant>{{0x0011, 1.0e10}}, QMap<int, QVariant>{{0x0005, std::nan("")}},
+          QMap<int, QVariant>{{0x0200, 200000}}, QMap<int, QVariant>{{0x0005, QStringLiteral("x")}}}) {
+        EXPECT_FALSE(Protocol_Ruida::EncodeSettings(bad, words)) << bad.firstKey();
+    }
+    // Addresses outside the codec are not written.
+    ASSERT_TRUE(Protocol_Ruida::EncodeSettings({{0x0300, 5}, {-1, 2}, {0x0001, 7}}, words));
+    EXPECT_TRUE(words.isEmpty());
+}
+
+TEST(RuidaSettings, RegisterFields)
+{
+    // Reading: one-bit fields are bools, the multi-bit fields integers.
+    QMap<int, QVariant> v;
+    Protocol_Ruida::DecodeSettings({{0x0010, 0xA406}, {0x0030, 0x8200}, {0x030F, 0x0409},
+                                    {0x0004, 0x0221}, {0x0226, 0x0005}},
+                                   5, v);
+    EXPECT_EQ(v.value(0x0010).toInt(), 0xA406);
+    EXPECT_EQ(v.value(0x00100003).toInt(), 2);
+    EXPECT_EQ(v.value(0x00100400).toInt(), 1);
+    EXPECT_EQ(v.value(0x00108000), QVariant(true));
+    EXPECT_EQ(v.value(0x00104000), QVariant(false));
+    EXPECT_EQ(v.value(0x00102000), QVariant(true));
+    EXPECT_FALSE(v.contains(0x0010000C)) << "only the AEON board has a second tube type";
+    EXPECT_EQ(v.value(0x00300008), QVariant(true));
+    EXPECT_EQ(v.value(0x00300002), QVariant(true));
+    EXPECT_EQ(v.value(0x00300003), QVariant(false));
+    EXPECT_EQ(v.value(0x030F0600).toInt(), 2);
+    EXPECT_EQ(v.value(0x030F0001), QVariant(true));
+    EXPECT_EQ(v.value(0x030F0008), QVariant(true));
+    EXPECT_EQ(v.value(0x00040200), QVariant(true));
+    EXPECT_EQ(v.value(0x00040020), QVariant(true));
+    EXPECT_EQ(v.value(0x00040002), QVariant(false));
+    EXPECT_EQ(v.value(0x02260004), QVariant(true));
+    QMap<int, QVariant> aeon;
+    Protocol_Ruida::DecodeSettings({{0x0010, 0x0008}}, 18, aeon);
+    EXPECT_EQ(aeon.value(0x0010000C).toInt(), 2);
+
+    // Writing: each field starts from the register word and is held to its own bits.
+    struct Row
+    {
+        const char *what;
+        QMap<int, QVariant> values;
+        Words words;
+    };
+    const Row rows[] = {
+        {"tube type 5 keeps bit 2", {{0x0010, 0x0000}, {0x00100003, 5}}, {{0x0010, 0x0001}}},
+        {"tube 2 type 7 keeps bit 4", {{0x0010, 0x0000}, {0x0010000C, 7}}, {{0x0010, 0x000C}}},
+        {"engraving mode 2 keeps bit 11", {{0x0010, 0x0400}, {0x00100400, 2}}, {{0x0010, 0x0000}}},
+        {"air assist 7 keeps bit 11", {{0x030F, 0x0001}, {0x030F0600, 7}}, {{0x030F, 0x0601}}},
+        {"bits set and cleared", {{0x0004, 0x0001}, {0x00040001, false}, {0x00040400, 1}},
+         {{0x0004, 0x0400}}},
+        {"axis bit 15", {{0x0050, 0x0103}, {0x00500008, true}}, {{0x0050, 0x8103}}},
+        {"unknown selector leaves the word", {{0x0050, 0x0103}, {0x00500009, true}, {0x00500000, true}},
+         {{0x0050, 0x0103}}},
+        {"scalars first, registers in their order",
+         {{0x030F, 0}, {0x030F0001, true}, {0x0020, 0}, {0x00200008, true}, {0x0226, 0},
+          {0x02260001, true}, {0x0005, 200.0}, {0x0021, 1.0}},
+         {{0x0005, 200000}, {0x0021, 1000000}, {0x0020, 0x8000}, {0x0226, 1}, {0x030F, 1}}},
+    };
+    for (const Row &r : rows) {
+        Words words;
+        ASSERT_TRUE(Protocol_Ruida::EncodeSettings(r.values, words)) << r.what;
+        EXPECT_EQ(words, r.words) << r.what;
+    }
+    // A field without its register word would rebuild the register from 0.
+    Words words;
+    EXPECT_FALSE(Protocol_Ruida::EncodeSettings({{0x00300008, true}}, words));
+    EXPECT_EQ(Protocol_Ruida::RegistersWithoutWord({{0x00300008, true}, {0x00400008, true},
+                                                    {0x0040, 0}, {0x00990001, true}}),
+              QVector<quint16>{0x0030});
+}
+
+TEST(RuidaSettings, WritesReachTheController)
+{
+    {
+        // Changing only Y "Enable Homing" writes that word alone, then the closing pair.
+        RuidaRig rig;
+        rig.peer.setMemory(0x0030, 0x2A00);
+        QMap<int, QVariant> read;
+        ASSERT_TRUE(rig.protocol.ReadSettings(read));
+        ASSERT_TRUE(rig.protocol.WriteSettings({{0x0030, read.value(0x0030)}, {0x00300008, true}}));
+        EXPECT_EQ(writesOf(rig.peer),
+                  (QVector<QPair<int, qint32>>{{0x0030, 0xAA00}} + closingPair()));
+    }
+    {
+        // -0.5 mm of backlash on the wire: the 35-bit number of -500.
+        RuidaRig rig;
+        QStringList labels;
+        QObject::connect(&rig.protocol.progress, &DspTransferProgress::transferProgressOpened,
+                         [&](int, const QString &label, bool) { labels.append(label); });
+        ASSERT_TRUE(rig.protocol.WriteSettings({{0x002B, -0.5}, {0x0200, 2}}));
+        EXPECT_EQ(labels, QStringList{"Writing controller settings..."});
+        QVector<QByteArray> writes;
+        for (const QByteArray &p : rig.peer.payloads()) {
+            if (p.startsWith(bytes({0xDA, 0x01})))
+                writes.append(p);
+        }
+        ASSERT_EQ(writes.size(), 4);
+        EXPECT_EQ(writes[0], bytes({0xDA, 0x01, 0x00, 0x2B, 0x0F, 0x7F, 0x7F, 0x7C, 0x0C, 0x0F, 0x7F,
+                                    0x7F, 0x7C, 0x0C}));
+        EXPECT_EQ(writesOf(rig.peer),
+                  (QVector<QPair<int, qint32>>{{0x002B, -500}, {0x0200, 0x8000}} + closingPair()));
+    }
+    {
+        // An empty map writes only the closing pair.
+        RuidaRig rig;
+        ASSERT_TRUE(rig.protocol.WriteSettings({}));
+        EXPECT_EQ(writesOf(rig.peer), closingPair());
+    }
+    {
+        // A field whose register word the map lacks: the word is read from the controller first.
+        RuidaRig rig;
+        rig.peer.setMemory(0x0040, 0x1300);
+        ASSERT_TRUE(rig.protocol.WriteSettings({{0x00400008, true}}));
+        EXPECT_EQ(writesOf(rig.peer), (QVector<QPair<int, qint32>>{{0x0040, 0x9300}} + closingPair()));
+    }
+    {
+        // A value that does not fit sends nothing.
+        RuidaRig rig;
+        EXPECT_FALSE(rig.protocol.WriteSettings({{0x0005, 1.0}, {0x0011, 1.0e12}}));
+        EXPECT_TRUE(rig.peer.payloads().isEmpty());
+    }
+}
+
+TEST(RuidaSettings, FailuresStopWhereTheyHappen)
+{
+    // How many packets the identification before a write takes.
+    int before = 0;
+    {
+        RuidaRig rig;
+        ASSERT_TRUE(rig.protocol.WriteSettings({}));
+        before = rig.peer.payloads().size() - 2;
+    }
+    {
+        // The second write goes unacknowledged: no closing pair.
+        RuidaRig rig;
+        rig.peer.answerLimit = before + 1;
+        EXPECT_FALSE(rig.protocol.WriteSettings({{0x0005, 100.0}, {0x0201, 10.0}}));
+        EXPECT_EQ(writesOf(rig.peer), (QVector<QPair<int, qint32>>{{0x0005, 100000}, {0x0201, 10000}}));
+        EXPECT_FALSE(rig.protocol.progress.isOpen());
+    }
+    {
+        // A read that fails part way leaves the map as it was.
+        RuidaRig rig;
+        rig.peer.answerLimit = before + 40;
+        QMap<int, QVariant> values{{0x0005, 12.0}};
+        EXPECT_FALSE(rig.protocol.ReadSettings(values));
+        EXPECT_EQ(values, (QMap<int, QVariant>{{0x0005, 12.0}}));
+        EXPECT_FALSE(rig.protocol.progress.isOpen());
+    }
+    {
+        // A running job: nothing is read or written, no progress shown.
+        RuidaRig rig;
+        rig.peer.setMemory(0x0400, 1);
+        int opened = 0;
+        QObject::connect(&rig.protocol.progress, &DspTransferProgress::transferProgressOpened,
+                         [&](int, const QString &, bool) { ++opened; });
+        QMap<int, QVariant> values;
+        EXPECT_FALSE(rig.protocol.ReadSettings(values));
+        EXPECT_FALSE(rig.protocol.WriteSettings({{0x0005, 100.0}}));
+        EXPECT_TRUE(writesOf(rig.peer).isEmpty());
+        EXPECT_EQ(opened, 0);
+    }
+}
+
+TEST(RuidaDynamics, ReadThroughTheControllerSettings)
+{
+    RuidaRig rig;
+    for (const auto &w : {qMakePair(0x0023, 450000), qMakePair(0x0033, 350000),
+                          qMakePair(0x0005, 300000), qMakePair(0x0202, 8000000),
+                          qMakePair(0x0025, 5000000), qMakePair(0x0035, 9000000),
+                          qMakePair(0x021A, 50), qMakePair(0x0225, 20000000),
+                          qMakePair(0x0235, 1000000)})
+        rig.peer.setMemory(quint16(w.first), w.second);
+    MachineDynamics d;
+    ASSERT_TRUE(rig.protocol.ReadMachineDynamics(d));
+    EXPECT_FLOAT_EQ(d.maxSpeedX, 450.0f);
+    EXPECT_FLOAT_EQ(d.rapidSpeed, 300.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelX, 2500.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelZ, 500.0f);
+    rig.peer.setMemory(0x0025, 10000000);
+    ASSERT_TRUE(rig.protocol.ReadMachineDynamics(d));
+    EXPECT_FLOAT_EQ(d.scanAccelX, 9250.0f);
+    // A failed read leaves the record untouched.
+    rig.peer.stop();
+    MachineDynamics untouched;
+    untouched.maxSpeedX = 123.0f;
+    EXPECT_FALSE(rig.protocol.ReadMachineDynamics(untouched));
+    EXPECT_FLOAT_EQ(untouched.maxSpeedX, 123.0f);
+}
+
+// ---- scanning offsets ----
+
+TEST(RuidaScanOffsets, HeaderAndShiftWords)
+{
+    struct Row { qint32 header; bool table; };
+    for (const Row &r : {Row{0x77885510, true}, Row{0x77885500, true}, Row{0x77885511, false},
+                         Row{0x77885603, false}, Row{0x12345603, false}, Row{qint32(0xF7885503), false}})
+        EXPECT_EQ(Protocol_Ruida::IsScanOffsetHeader(r.header), r.table) << std::hex << r.header;
+    // -50 um in bits 16-31, 124 um in bits 0-15.
+    EXPECT_EQ(quint32(Protocol_Ruida::ScanShiftWord(-50, 124)), 0xFFCE007Cu);
+    EXPECT_EQ(quint32(Protocol_Ruida::ScanShiftWord(32767, -32768)), 0x7FFF8000u);
+    float shift = 0, start = 0;
+    Protocol_Ruida::ScanShiftsOf(qint32(0xFFCE007C), shift, start);
+    EXPECT_FLOAT_EQ(shift, -0.05f);
+    EXPECT_FLOAT_EQ(start, 0.124f);
+    Protocol_Ruida::ScanShiftsOf(qint32(0x7FFF8000), shift, start);
+    EXPECT_FLOAT_EQ(shift, 32.767f);
+    EXPECT_FLOAT_EQ(start, -32.768f);
+}
+
+TEST(RuidaScanOffsets, WriteAndReadBack)
+{
+    AnsweringPrompter prompter;
+    ProtocolPrompter::Install(&prompter);
+    {
+        RuidaRig rig;
+        ASSERT_TRUE(rig.protocol.WriteScanOffsets({}));
+        EXPECT_EQ(writesOf(rig.peer), (QVector<QPair<int, qint32>>{{0x0544, 0x77885500}} + closingPair()));
+        EXPECT_TRUE(rig.protocol.HasScanOffsetTable());
+        QVector<ScanOffsetEntry> list{{1, 2, 3}};
+        ASSERT_TRUE(rig.protocol.ReadScanOffsets(list));
+        EXPECT_TRUE(list.isEmpty());
+    }
+    {
+        RuidaRig rig;
+        ASSERT_TRUE(rig.protocol.WriteScanOffsets({{100.0009f, -0.05f, 0.124f}, {300.0f, 0.2f, -0.3f}}));
+        EXPECT_EQ(writesOf(rig.peer),
+                  (QVector<QPair<int, qint32>>{{0x0544, 0x77885502},
+                                               {0x0545, 100001}, {0x0555, qint32(0xFFCE007C)},
+                                               {0x0546, 300000}, {0x0556, (200 << 16) | 0xFED4}}
+                   + closingPair()));
+        QVector<ScanOffsetEntry> list;
+        ASSERT_TRUE(rig.protocol.ReadScanOffsets(list));
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_FLOAT_EQ(list[0].Speed, 100.001f);
+        EXPECT_FLOAT_EQ(list[0].LineShift, -0.05f);
+        EXPECT_FLOAT_EQ(list[0].StartAdjust, 0.124f);
+        EXPECT_FLOAT_EQ(list[1].StartAdjust, -0.3f);
+        // A running job refuses the check and the read.
+        rig.peer.setMemory(0x0400, 1);
+        EXPECT_FALSE(rig.protocol.HasScanOffsetTable());
+        EXPECT_FALSE(rig.protocol.ReadScanOffsets(list));
+        EXPECT_EQ(list.size(), 2);
+    }
+    {
+        // No table: another marker, or a count above 16.
+        RuidaRig rig;
+        rig.peer.setMemory(0x0544, 0x77885511);
+        EXPECT_FALSE(rig.protocol.HasScanOffsetTable());
+        QVector<ScanOffsetEntry> list{{1, 2, 3}};
+        EXPECT_FALSE(rig.protocol.ReadScanOffsets(list));
+        EXPECT_EQ(list.size(), 1);
+    }
+    {
+        // A shift beyond 32.767 mm would wrap into the other half-word: refused, nothing sent.
+        RuidaRig rig;
+        prompter.texts.clear();
+        EXPECT_FALSE(rig.protocol.WriteScanOffsets({{100.0f, 0.1f, 0.0f}, {200.0f, 0.0f, 32.768f}}));
+        EXPECT_TRUE(rig.peer.payloads().isEmpty());
+        ASSERT_EQ(prompter.texts.size(), 1);
+        EXPECT_TRUE(prompter.texts[0].contains("200")) << qPrintable(prompter.texts[0]);
+        EXPECT_FALSE(rig.protocol.WriteScanOffsets({{100.0f, -40.0f, 0.0f}}));
+        EXPECT_TRUE(rig.peer.payloads().isEmpty());
+    }
+    {
+        // Twenty entries: sixteen are written, and the user is told of the other four.
+        RuidaRig rig;
+        prompter.texts.clear();
+        QVector<ScanOffsetEntry> many;
+        for (int k = 0; k < 20; ++k)
+            many.append({float(100 * (k + 1)), 0.001f * k, 0.0f});
+        ASSERT_TRUE(rig.protocol.WriteScanOffsets(many));
+        const auto writes = writesOf(rig.peer);
+        ASSERT_EQ(writes.size(), 1 + 32 + 2);
+        EXPECT_EQ(writes[0], (QPair<int, qint32>{0x0544, 0x77885510}));
+        EXPECT_EQ(writes[31], (QPair<int, qint32>{0x0554, 1600000}));
+        EXPECT_EQ(writes[32], (QPair<int, qint32>{0x0564, 15 << 16}));
+        ASSERT_EQ(prompter.texts.size(), 1);
+        EXPECT_TRUE(prompter.texts[0].contains("4 were not written")) << qPrintable(prompter.texts[0]);
+    }
+    ProtocolPrompter::Install(nullptr);
 }

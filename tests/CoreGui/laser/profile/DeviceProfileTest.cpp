@@ -167,7 +167,7 @@ struct ScanCase
     const char *name;
     bool compensation;
     float speed;
-    ScanOffset expected;
+    ScanOffsetEntry expected;
 };
 
 class ScanOffsetTest : public testing::TestWithParam<ScanCase> {};
@@ -178,9 +178,9 @@ TEST_P(ScanOffsetTest, InterpolatesBetweenEntries)
     DeviceProfile p;
     p.ReverseIntervalCompensation = c.compensation;
     p.ReverseIntervals = {{100.0f, 0.2f, 0.0f}, {200.0f, 0.4f, 0.1f}};
-    ScanOffset out;
+    ScanOffsetEntry out;
     p.ScanOffsetForSpeed(c.speed, out);
-    EXPECT_NEAR(out.speed, c.expected.speed, 1e-4);
+    EXPECT_NEAR(out.Speed, c.expected.Speed, 1e-4);
     EXPECT_NEAR(out.LineShift, c.expected.LineShift, 1e-6);
     EXPECT_NEAR(out.StartAdjust, c.expected.StartAdjust, 1e-6);
 }
@@ -193,16 +193,16 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ScanOffsetTest,
                     ScanCase{"off", false, 150.0f, {150.0f, 0.0f, 0.0f}}),
     [](const testing::TestParamInfo<ScanCase> &i) { return std::string(i.param.name); });
 
-TEST(ScanOffset, SingleAndDuplicateEntries)
+TEST(ScanOffsetEntry, SingleAndDuplicateEntries)
 {
     DeviceProfile p;
     p.ReverseIntervalCompensation = true;
-    ScanOffset out;
+    ScanOffsetEntry out;
     p.ScanOffsetForSpeed(10.0f, out);
     EXPECT_EQ(out.LineShift, 0.0f);
     p.ReverseIntervals = {{100.0f, 0.2f, 0.3f}};
     p.ScanOffsetForSpeed(10.0f, out);
-    EXPECT_EQ(out.speed, 10.0f);
+    EXPECT_EQ(out.Speed, 10.0f);
     EXPECT_EQ(out.LineShift, 0.2f);
     EXPECT_EQ(out.StartAdjust, 0.3f);
     // Two entries at one speed have no slope; the result must stay finite.
