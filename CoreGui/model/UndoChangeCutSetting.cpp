@@ -167,6 +167,26 @@ UndoChangeCutSetting::ValueKind UndoChangeCutSetting::valueKind(int id)
     }
 }
 
+UndoChangeCutSetting *UndoChangeCutSetting::matching(CutSetting *setting, const CutSetting &source, int fieldId)
+{
+    // The field tables hand out writable pointers; a copy keeps source untouched.
+    CutSetting c(source);
+    SubLayer &s = c.subLayers[0];
+    switch (valueKind(fieldId)) {
+    case Kind_Text:
+        return new UndoChangeCutSetting(setting, fieldId, fieldId == 1 ? c.name : c.LinkPath, 0);
+    case Kind_Int:
+        return new UndoChangeCutSetting(setting, fieldId, *intField(c, s, fieldId), 0);
+    case Kind_Float:
+        return new UndoChangeCutSetting(setting, fieldId,
+                                        fieldId == 52 ? float(s.frequency) : *floatField(c, s, fieldId), 0);
+    case Kind_Bool:
+        return new UndoChangeCutSetting(setting, fieldId, *boolField(c, s, fieldId), 0);
+    default:
+        return nullptr;
+    }
+}
+
 bool UndoChangeCutSetting::isLayerField(int id)
 {
     switch (id) {

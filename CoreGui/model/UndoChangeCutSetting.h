@@ -20,6 +20,9 @@ public:
     UndoChangeCutSetting(CutSetting *setting, int fieldId, bool value, int subLayer);
 
     static ValueKind valueKind(int fieldId);
+    // A performed step that gives field fieldId of setting (sub-layer 0 for pass fields) the
+    // value it has in source; null for an id of no kind.
+    static UndoChangeCutSetting *matching(CutSetting *setting, const CutSetting &source, int fieldId);
     // Whether the id names a field of the layer itself rather than of a pass.
     static bool isLayerField(int fieldId);
 

@@ -1,6 +1,7 @@
 #include "CutSetting.h"
 
 #include "CutLayer.h"
+#include "CutLibraryEntry.h"
 
 #include <QCoreApplication>
 
@@ -384,4 +385,24 @@ int ditherModeFromKeyword(const QString &keyword)
             return n;
     }
     return -1;
+}
+
+bool CutSetting::resolveLibraryLink()
+{
+    libraryEntry = nullptr;
+    if (LinkPath.isEmpty() || !FindCutLibraryEntry)
+        return false;
+    CutLibraryEntry *entry = FindCutLibraryEntry(LinkPath);
+    if (!entry)
+        return false;
+    // An entry of another cut type cannot stand in for the layer.
+    if (entry->setting.subLayers.first().type != subLayers.first().type)
+        return false;
+    libraryEntry = entry;
+    return true;
+}
+
+const CutSetting *CutSetting::effectiveSetting()
+{
+    return resolveLibraryLink() ? &libraryEntry->setting : this;
 }

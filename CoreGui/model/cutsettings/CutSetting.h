@@ -56,6 +56,12 @@ public:
 
     QVector<int> diff(const CutSetting &other) const;
 
+    // Looks LinkPath up in the material library and keeps the entry in libraryEntry; true when
+    // the entry exists and has this layer's type, so the layer cuts with the entry's values.
+    bool resolveLibraryLink();
+    // The entry's setting when the link resolves, else this setting.
+    const CutSetting *effectiveSetting();
+
     void writeXml(QXmlStreamWriter &writer) const override;
     // Reads the element the reader stands on into target, or with no target into the layer
     // setting of the element's index; leaves the reader on the element's end.
