@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "CanvasContextMenu.h"
+#include "CutLayerList.h"
 #include "Connection_Serial.h"
 #include "CanvasGlobals.h"
 #include "DebugLog.h"
@@ -15,8 +16,12 @@
 #include "InstanceFlag.h"
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
+#include "LaserEvent_Arg.h"
 #include "LaserEventRouter.h"
 #include "LayerCutSettings.h"
+#include "LayerCommands.h"
+#include "LayerLists.h"
+#include "LayerPalette.h"
 #include "LocalCommandPort.h"
 #include "MachineControlRecorder.h"
 #include "ModelessDialogs.h"
@@ -27,6 +32,7 @@
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
 #include "ProtocolMessageQueue.h"
+#include "QuickCutSettings.h"
 #include "QNumEdit.h"
 #include "QNumEntry.h"
 #include "QXYControl.h"
@@ -105,6 +111,9 @@ MainWindow::MainWindow(QWidget *parent)
     logLine("UI initialized");
     m_autoSaveTimer->setSingleShot(true);
     buildToolBarsAndActions();
+    buildLayerServices();
+    setupCutListHeader();
+    setCurrentPaletteIndex(0);
     // 7-9
     buildLaserDockOptions();
     buildShortcuts();
@@ -163,8 +172,10 @@ MainWindow::~MainWindow()
     if (CurrentEditWindow == ui->ewEdit)
         CurrentEditWindow = nullptr;
     ui->ewEdit->setHost(nullptr);
-    if (CurrentMainWindow == this)
+    if (CurrentMainWindow == this) {
+        PaletteIndexChanged = nullptr;
         CurrentMainWindow = nullptr;
+    }
     if (GlobalPrefs == m_prefs.get())
         GlobalPrefs = nullptr;
     Connection_Serial::SetPortExclusion(QString(), QStringList());
@@ -504,6 +515,10 @@ void MainWindow::buildEventRouter()
         updateUndoRedoTexts();
     });
     r.setHandler(LE_ProjectChanged, [this](QEvent *) {
+        // A new or opened document brings its own use counts; the old one's are gone with it.
+        resetLayerUseFlags();
+        rebuildCutList();
+        selectFirstLayerRow();
         ui->ewEdit->update();
         updateWindowTitle(true);
         setDocumentActionsEnabled(m_document != nullptr);
@@ -539,6 +554,7 @@ void MainWindow::buildEventRouter()
         ui->ewEdit->notifySelectionChanged();
         updateSelectionActions();
         updateActionStates();
+        selectLayerOfSelection();
     });
     r.setHandler(LE_ShapePropertiesChanged, [this](QEvent *) {
         documentChanged(false);
@@ -546,11 +562,14 @@ void MainWindow::buildEventRouter()
         updateSelectionActions();
         updateActionStates();
     });
-    r.setHandler(LE_CutSettingChanged, [this](QEvent *) {
+    r.setHandler(LE_CutSettingChanged, [this](QEvent *e) {
         if (intervalEditing)
             return;
-        // The cut-layer list refreshes the row when it arrives.
+        if (auto *withArg = dynamic_cast<LaserEvent_Arg *>(e))
+            checkLayerIndices(static_cast<CutSetting *>(withArg->arg));
     });
+    r.setHandler(LE_LayersChanged, [this](QEvent *) { rebuildCutList(); });
+    r.setHandler(LE_LayerIndexChanged, [this](QEvent *) { checkLayerIndices(selectedCutSetting()); });
     r.setHandler(LE_FocusCanvas, [this](QEvent *) { ui->ewEdit->setFocus(); });
     r.setHandler(LE_TabsChanged, [this](QEvent *) { documentChanged(true); });
     r.setHandler(LE_ToolDone, [this](QEvent *) { setTool(1); });

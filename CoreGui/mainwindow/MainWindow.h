@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Alignment.h"
+#include "LayerPanelState.h"
 #include "ProtocolMessage.h"
 #include "ProtocolMsgCallback.h"
 #include "QNumEditChange.h"
@@ -16,7 +17,11 @@
 #include <memory>
 
 class CanvasContextMenu;
+class CutLayerList;
 class CutSetting;
+class LayerCommands;
+class LayerPalette;
+class QuickCutSettings;
 class EditCommands;
 class FirstShow;
 class LanguageSwitcher;
@@ -144,6 +149,26 @@ public:
     int lastDockDirection() const { return m_lastDockDirection; }
     bool intervalEditing = false;
     bool suppressEdits = true;
+
+    // The layer palette, the cut-layer list and the quick settings (MainWindowLayers.cpp).
+    void setupCutListHeader();
+    void buildLayerLists();
+    void setCurrentPaletteIndex(int slot);
+    void updatePaletteIcons();
+    void refreshPaletteActionTip(int slot);
+    void refreshPaletteActions();
+    void resetLayerUseFlags();
+    void checkLayerRefCounts();
+    void clearLayerLists();
+    void rebuildCutList();
+    void checkLayerIndices(CutSetting *setting);
+    CutSetting *selectedCutSetting() const;
+    void selectFirstLayerRow();
+    void selectLayerOfSelection();
+    void fitLayerListToDevice();
+    void assignLayer(int slot);
+    LayerPanelState &layerPanelState() { return m_layerState; }
+    CutLayerList *cutLayerList() const { return m_cutList.get(); }
 
     // The callback bases.
     void numEditChanged(QNumEdit *edit, float value) override;
@@ -591,6 +616,7 @@ private:
     void selectNextShape(bool forward);
     bool toolIdle() const;
     QDockWidget *codeDock(const char *name) const;
+    void buildLayerServices();
 
     void bindCommandSocket();
     // The current device asks for a sound when a job completes.
@@ -611,6 +637,11 @@ private:
     std::unique_ptr<FirstShow> m_firstShow;
     std::unique_ptr<LanguageSwitcher> m_language;
     std::unique_ptr<WindowCanvasHost> m_canvasHost;
+    LayerPanelState m_layerState;
+    std::unique_ptr<LayerPalette> m_palette;
+    std::unique_ptr<CutLayerList> m_cutList;
+    std::unique_ptr<QuickCutSettings> m_quick;
+    std::unique_ptr<LayerCommands> m_layerCommands;
     bool m_prefsLoadFailed = false;
     QTimer *m_autoSaveTimer = nullptr;
     QSoundEffect *m_completionSound = nullptr;

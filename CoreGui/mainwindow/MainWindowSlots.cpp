@@ -154,12 +154,6 @@ void MainWindow::DockPadding_Clicked(const QString &text)
 
 void MainWindow::EnableRedLight_StateChanged(int value) { Q_UNUSED(value); }
 
-void MainWindow::IncLayerPriority() { }
-
-void MainWindow::DecLayerPriority() { }
-
-void MainWindow::cutSettingsHeader_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
-
 void MainWindow::ShowEditTextDialog() { }
 
 void MainWindow::on_actionEditText_triggered()
@@ -187,7 +181,6 @@ void MainWindow::on_doWindowSizeCheck()
 }
 
 void MainWindow::CheckLinuxArch() { }
-
 
 void MainWindow::update_dialog_closed(int value) { Q_UNUSED(value); }
 
@@ -409,8 +402,6 @@ void MainWindow::on_actionResize_Slots_triggered() { }
 void MainWindow::actionResize_Slots_closed(int value) { Q_UNUSED(value); }
 
 void MainWindow::on_actionNest_Selected_triggered() { }
-
-void MainWindow::on_actionSort_Cuts_Last_triggered() { }
 
 void MainWindow::on_actionPush_to_front_triggered() { }
 
@@ -728,158 +719,6 @@ void MainWindow::on_actionReset_to_Default_Layout_triggered()
 {
     resetToDefaultLayout();
 }
-
-void MainWindow::on_actionCut_0_triggered() { }
-
-void MainWindow::on_actionCut_1_triggered() { }
-
-void MainWindow::on_actionCut_2_triggered() { }
-
-void MainWindow::on_actionCut_3_triggered() { }
-
-void MainWindow::on_actionCut_4_triggered() { }
-
-void MainWindow::on_actionCut_5_triggered() { }
-
-void MainWindow::on_actionCut_6_triggered() { }
-
-void MainWindow::on_actionCut_7_triggered() { }
-
-void MainWindow::on_actionCut_8_triggered() { }
-
-void MainWindow::on_actionCut_9_triggered() { }
-
-void MainWindow::on_actionCut_10_triggered() { }
-
-void MainWindow::on_actionCut_11_triggered() { }
-
-void MainWindow::on_actionCut_12_triggered() { }
-
-void MainWindow::on_actionCut_13_triggered() { }
-
-void MainWindow::on_actionCut_14_triggered() { }
-
-void MainWindow::on_actionCut_15_triggered() { }
-
-void MainWindow::on_actionCut_16_triggered() { }
-
-void MainWindow::on_actionCut_17_triggered() { }
-
-void MainWindow::on_actionCut_18_triggered() { }
-
-void MainWindow::on_actionCut_19_triggered() { }
-
-void MainWindow::on_actionCut_20_triggered() { }
-
-void MainWindow::on_actionCut_21_triggered() { }
-
-void MainWindow::on_actionCut_22_triggered() { }
-
-void MainWindow::on_actionCut_23_triggered() { }
-
-void MainWindow::on_actionCut_24_triggered() { }
-
-void MainWindow::on_actionCut_25_triggered() { }
-
-void MainWindow::on_actionCut_26_triggered() { }
-
-void MainWindow::on_actionCut_27_triggered() { }
-
-void MainWindow::on_actionCut_28_triggered() { }
-
-void MainWindow::on_actionCut_29_triggered() { }
-
-void MainWindow::on_actionToolCut_1_triggered() { }
-
-void MainWindow::on_actionToolCut_2_triggered() { }
-
-void MainWindow::on_tvCutSettings_itemSelectionChanged() { }
-
-void MainWindow::RedrawQuickCutSettings() { }
-
-void MainWindow::ReloadQuickCutTabs(CutSetting *setting) { Q_UNUSED(setting); }
-
-void MainWindow::on_sbMinPower_editingFinished() { }
-
-void MainWindow::on_sbMinPower_valueChanged(double value) { Q_UNUSED(value); }
-
-void MainWindow::on_sbMaxPower_editingFinished() { }
-
-void MainWindow::on_sbMaxPower_valueChanged(double value) { Q_UNUSED(value); }
-
-void MainWindow::on_sbNumberOfPasses_editingFinished() { }
-
-void MainWindow::on_sbNumberOfPasses_valueChanged(int value) { Q_UNUSED(value); }
-
-void MainWindow::on_pbDecPriority_clicked() { }
-
-void MainWindow::on_pbIncPriority_clicked() { }
-
-void MainWindow::on_pbDeleteLayer_clicked() { }
-
-void MainWindow::on_sbSpeed_editingFinished() { }
-
-void MainWindow::on_sbSpeed_valueChanged(double value) { Q_UNUSED(value); }
-
-void MainWindow::on_tvCutSettings_doubleClicked(const QModelIndex &index) { Q_UNUSED(index); }
-
-void MainWindow::on_sbFrequency_editingFinished() { }
-
-void MainWindow::on_sbFrequency_valueChanged(double value) { Q_UNUSED(value); }
-
-void MainWindow::on_sbQPulseWidth_editingFinished() { }
-
-void MainWindow::on_sbQPulseWidth_valueChanged(double value) { Q_UNUSED(value); }
-
-void MainWindow::on_sbInterval_editingFinished() { }
-
-void MainWindow::on_sbMaterialHeight_editingFinished() { }
-
-void MainWindow::on_sbMaterialHeight_valueChanged(double value) { Q_UNUSED(value); }
-
-void MainWindow::on_sbSupportHeight_editingFinished() { }
-
-void MainWindow::on_sbSupportHeight_valueChanged(double value) { Q_UNUSED(value); }
-
-void MainWindow::on_tvCutSettings_itemClicked(QTreeWidgetItem *item, int column) { Q_UNUSED(item); Q_UNUSED(column); }
-
-void MainWindow::on_tvCutSettings_itemMoved(int from, int to) { Q_UNUSED(from); Q_UNUSED(to); }
-
-void MainWindow::on_pbCopyCut_clicked() { }
-
-void MainWindow::on_pbPasteCut_clicked() { }
-
-void MainWindow::on_pbUnlinkLayer_clicked() { }
-
-void MainWindow::on_tvCutSettings_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
-
-void MainWindow::on_actionEnable_all_cut_layers_triggered() { }
-
-void MainWindow::on_actionDisable_all_cut_layers_triggered() { }
-
-void MainWindow::on_actionInvert_enabled_cut_layers_triggered() { }
-
-void MainWindow::on_actionShow_all_cut_layers_triggered() { }
-
-void MainWindow::on_actionHide_all_cut_layers_triggered() { }
-
-void MainWindow::on_actionInvert_visible_cut_layers_triggered() { }
-
-void MainWindow::on_actionEnable_all_air_triggered() { }
-
-void MainWindow::on_actionDisable_all_air_triggered() { }
-
-void MainWindow::on_actionInvert_all_air_triggered() { }
-
-void MainWindow::on_tabCuts_currentChanged(int value) { Q_UNUSED(value); }
-
-void MainWindow::on_quickCutTabMoved(int from, int to) { Q_UNUSED(from); Q_UNUSED(to); }
-
-void MainWindow::on_cbLaserEnabled_stateChanged(int value) { Q_UNUSED(value); }
-
-void MainWindow::on_rbLaser1_clicked(bool checked) { Q_UNUSED(checked); }
-
-void MainWindow::on_rbLaser2_clicked(bool checked) { Q_UNUSED(checked); }
 
 void MainWindow::on_pbSaveToUFile_clicked() { }
 

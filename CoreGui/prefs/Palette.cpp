@@ -54,7 +54,6 @@ int nearestIn(const QColor &colour, int slotCount, quint64 skipMask)
 } // namespace
 
 QVector<QColor> paletteColours = compiledColours();
-int currentPaletteIndex = -1;
 
 QColor defaultPaletteColour(int slot)
 {
@@ -92,6 +91,11 @@ void loadPaletteFile(const QString &prefsFolder)
 
 void freeLayerLists()
 {
+    // The paste buffers may have taken a palette record from a stored layer: they keep a
+    // record of their own rather than one that is about to go.
+    for (CutSetting *buffer : {DefaultCutSetting, DefaultImgSetting})
+        if (buffer && paletteLayers.contains(buffer->layer))
+            buffer->setLayer(new CutLayer());
     qDeleteAll(vectorLayers);
     vectorLayers.clear();
     qDeleteAll(imageLayers);
@@ -170,10 +174,10 @@ int paletteIndexOf(const CutSetting *setting)
 
 CutSetting *currentLayerCutSetting(bool image)
 {
-    return layerCutSetting(currentPaletteIndex, image);
+    return layerCutSetting(CurrentPaletteIndex, image);
 }
 
 CutLayer *currentPaletteEntry()
 {
-    return paletteEntry(currentPaletteIndex);
+    return paletteEntry(CurrentPaletteIndex);
 }

@@ -14,8 +14,7 @@ class CutSetting;
 
 // The compiled colours, possibly replaced from "palette.json".
 extern QVector<QColor> paletteColours;
-// The current slot; -1 until the window makes one current.
-extern int currentPaletteIndex;
+// The current slot is CurrentPaletteIndex (LayerLists.h), which the undo steps move too.
 
 QColor defaultPaletteColour(int slot);
 // Applies a "palette.json" document to colours: an array of 1 to 32 elements, each string a

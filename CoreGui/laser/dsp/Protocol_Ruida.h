@@ -32,6 +32,10 @@ public:
     bool SupportsZ() override { return true; }
     // The controller holds a minimum power per layer.
     bool SupportsMinPower() override { return true; }
+    // A layer may leave speed and power to the controller's own values; the job writer then
+    // sends none.
+    bool SupportsDefaultSpeed() override { return true; }
+    bool SupportsDefaultPower() override { return true; }
 
     // Start, status and job control.
     bool Start() override;
@@ -188,6 +192,9 @@ public:
     float xRange = 0.0f;
     float yRange = 0.0f;
     QString modelName;
+    // The controller model code, 5 until the controller reports another; 6 and 7 switch the
+    // air assist between high and low.
+    int controllerModel = 5;
     bool magicUnknown = true;
     bool transferMode = false;
     bool EnableZ = false;

@@ -34,7 +34,7 @@ protected:
         delete DefaultImgSetting;
         DefaultImgSetting = nullptr;
         GlobalPrefs = nullptr;
-        currentPaletteIndex = -1;
+        CurrentPaletteIndex = -1;
     }
     std::unique_ptr<Prefs> prefs;
 };
@@ -85,7 +85,7 @@ TEST_F(PaletteFixture, SlotLookups)
     EXPECT_EQ(layerCutSetting(31, true), vectorLayers[31]);
     EXPECT_FALSE(layerCutSetting(31, true)->doOutput);
     EXPECT_EQ(layerCutSetting(32, true), imageLayers[0]);
-    currentPaletteIndex = 30;
+    CurrentPaletteIndex = 30;
     EXPECT_EQ(currentLayerCutSetting(true), vectorLayers[30]);
     EXPECT_EQ(currentPaletteEntry(), paletteLayers[30]);
     EXPECT_EQ(paletteIndexOf(vectorLayers[12]), 12);
@@ -156,4 +156,18 @@ TEST_F(PaletteFixture, PaletteFileOfThePreferencesFolder)
     EXPECT_EQ(hex(paletteColours[0]), QStringLiteral("123456"));
     buildLayerLists();
     EXPECT_EQ(hex(paletteLayers[0]->colour), QStringLiteral("123456"));
+}
+
+// A stored paste buffer reads a slot index and so points at a palette record; building the
+// lists again freed that record under it.
+TEST_F(PaletteFixture, PasteBufferKeepsARecordAcrossARebuild)
+{
+    DefaultImgSetting->setLayer(paletteLayers[7]);
+    buildLayerLists();
+    ASSERT_NE(DefaultImgSetting->layer, nullptr);
+    EXPECT_FALSE(paletteLayers.contains(DefaultImgSetting->layer));
+    EXPECT_TRUE(DefaultImgSetting->layer->owned);
+    // Taking another record releases the own one without touching freed memory.
+    DefaultImgSetting->setLayer(paletteLayers[3]);
+    EXPECT_EQ(DefaultImgSetting->layer, paletteLayers[3]);
 }

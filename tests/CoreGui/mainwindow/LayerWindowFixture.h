@@ -1,0 +1,111 @@
+#pragma once
+
+#include "AppFolders.h"
+#include "BitmapShape.h"
+#include "CutLayerList.h"
+#include "CutSetting.h"
+#include "DialogScript.h"
+#include "LayerLists.h"
+#include "MainWindow.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "RectShape.h"
+#include "ShapeList.h"
+#include "UndoManager.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The real window with an empty document and a script that fails on unexpected questions.
+class LayerWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected " << q.kind.toStdString() << ": " << q.title.toStdString();
+        };
+        // Every case starts from the compiled layers, not from what the last window saved.
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        if (!CurrentSelection) {
+            CurrentSelection = &selection;
+            ownSelection = true;
+        }
+        window = std::make_unique<MainWindow>();
+        GlobalUndoManager.clear();
+        CurrentProtocol = nullptr;
+    }
+    void TearDown() override
+    {
+        CurrentProtocol = nullptr;
+        // The selection marks its shapes: it lets go of them before the document deletes them.
+        if (CurrentSelection)
+            CurrentSelection->clear();
+        window.reset();
+        if (ownSelection) {
+            CurrentSelection = nullptr;
+            ownSelection = false;
+        }
+    }
+
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *w = window->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QTreeWidget *tree() { return child<QTreeWidget>("tvCutSettings"); }
+
+    RectShape *addRect(int slot)
+    {
+        auto *r = new RectShape(10.0f, 10.0f);
+        r->cutSetting = layerCutSetting(slot, false);
+        CurrentDocument->addShape(r, true);
+        return r;
+    }
+    BitmapShape *addBitmap(int slot)
+    {
+        auto *b = new BitmapShape;
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        b->setImage(image, false, false, false);
+        b->cutSetting = layerCutSetting(slot, true);
+        CurrentDocument->addShape(b, true);
+        return b;
+    }
+    void select(const QVector<Shape *> &shapes) { SetCurrentSelection(shapes); }
+    void selectRow(CutSetting *s)
+    {
+        for (int r = 0; r < tree()->topLevelItemCount(); ++r)
+            tree()->topLevelItem(r)->setSelected(window->cutLayerList()->rowSettings().at(r) == s);
+    }
+    QStringList rowNames()
+    {
+        QStringList names;
+        for (int r = 0; r < tree()->topLevelItemCount(); ++r)
+            names << tree()->topLevelItem(r)->text(0);
+        return names;
+    }
+    int undoCount() const { return GlobalUndoManager.undoList.count; }
+
+    // Undo, redo and undo again: the state after redo must be the state after the step.
+    void checkUndoRedo(const std::function<void()> &expectDone, const std::function<void()> &expectBefore)
+    {
+        GlobalUndoManager.undo();
+        expectBefore();
+        GlobalUndoManager.redo();
+        expectDone();
+    }
+
+    DialogScript script;
+    ShapeList selection{ShapeList::Kind_Selection};
+    bool ownSelection = false;
+    std::unique_ptr<MainWindow> window;
+};

@@ -1,0 +1,188 @@
+#include "LayerWindowFixture.h"
+
+#include "CutLibraryEntry.h"
+#include "DisplayUnits.h"
+#include "LaserEvent.h"
+#include "Protocol_JCZFiber.h"
+#include "QNumEntry.h"
+#include "UndoGroup.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+CutLibraryEntry *quickEntry = nullptr;
+CutLibraryEntry *findQuick(const QString &path)
+{
+    return quickEntry && quickEntry->path() == path ? quickEntry : nullptr;
+}
+
+class QuickCutSettingsTest : public LayerWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        SetDisplayUnits(0);
+        FindCutLibraryEntry = nullptr;
+        quickEntry = nullptr;
+        LayerWindowTest::TearDown();
+    }
+    // A layer in use, listed and selected.
+    CutSetting *showLayer(CutSetting *s)
+    {
+        s->refCount = 1;
+        SendLaserEvent(LE_LayersChanged);
+        selectRow(s);
+        EXPECT_EQ(window->selectedCutSetting(), s);
+        return s;
+    }
+    void type(QAbstractSpinBox *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(QuickCutSettingsTest, SpeedShowsInDisplayUnitsAndStoresMillimetresPerSecond)
+{
+    SetDisplayUnits(1); // mm/min
+    CutSetting *s = vectorLayers[1];
+    s->subLayers.first().speed = 30.0f;
+    showLayer(s);
+    auto *speed = child<QDoubleSpinBox>("sbSpeed");
+    EXPECT_DOUBLE_EQ(speed->value(), 1800.0);
+    EXPECT_EQ(undoCount(), 0) << "filling the panel records nothing";
+    speed->setValue(1200.0);
+    EXPECT_FLOAT_EQ(s->subLayers.first().speed, 20.0f);
+    checkUndoRedo([&] { EXPECT_FLOAT_EQ(s->subLayers.first().speed, 20.0f); },
+                  [&] { EXPECT_FLOAT_EQ(s->subLayers.first().speed, 30.0f); });
+}
+
+TEST_F(QuickCutSettingsTest, LeavingAPowerBoxNeverLeavesMinimumAboveMaximum)
+{
+    CutSetting *s = vectorLayers[1];
+    s->subLayers.first().minPower = 30.0f;
+    s->subLayers.first().maxPower = 60.0f;
+    showLayer(s);
+    auto *max = child<QDoubleSpinBox>("sbMaxPower");
+    max->setValue(10.0);
+    emit max->editingFinished();
+    EXPECT_EQ(undoCount(), 2);
+    EXPECT_FLOAT_EQ(s->subLayers.first().maxPower, 10.0f);
+    EXPECT_FLOAT_EQ(s->subLayers.first().minPower, 10.0f);
+    GlobalUndoManager.undo();
+    GlobalUndoManager.undo();
+    EXPECT_FLOAT_EQ(s->subLayers.first().minPower, 30.0f);
+    EXPECT_FLOAT_EQ(s->subLayers.first().maxPower, 60.0f);
+}
+
+TEST_F(QuickCutSettingsTest, ImageIntervalIsOneGroupWithTheDpi)
+{
+    CutSetting *s = imageLayers[2];
+    s->subLayers.first().interval = 0.2f;
+    s->dpi = 127.0f;
+    showLayer(s);
+    auto *interval = child<QNumEntry>("sbInterval");
+    ASSERT_TRUE(interval->isEnabled());
+    interval->setValueInUnits(0.1f, QNumEntry::Units_Millimetres);
+    emit interval->editingFinished();
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Set scan interval"));
+    EXPECT_EQ(GlobalUndoManager.newestUndo()->kind(), UndoNode::Kind_Group);
+    EXPECT_NEAR(s->subLayers.first().interval, 0.1f, 1e-6f);
+    EXPECT_NEAR(s->dpi, 254.0f, 0.01f);
+    checkUndoRedo([&] { EXPECT_NEAR(s->dpi, 254.0f, 0.01f); }, [&] {
+        EXPECT_FLOAT_EQ(s->dpi, 127.0f);
+        EXPECT_FLOAT_EQ(s->subLayers.first().interval, 0.2f);
+    });
+}
+
+TEST_F(QuickCutSettingsTest, IntervalRangeFollowsTheDevice)
+{
+    auto *interval = child<QNumEntry>("sbInterval");
+    Protocol_JCZFiber galvo;
+    const struct { Protocol *device; float lowest; const char *text; } rows[] = {
+        {&galvo, 0.001f, "0.0010"},
+        {nullptr, 0.01f, "0.010"},
+    };
+    for (const auto &r : rows) {
+        CurrentProtocol = r.device;
+        window->fitLayerListToDevice();
+        interval->setValueInUnits(0.0001f, QNumEntry::Units_Millimetres);
+        EXPECT_EQ(interval->editor()->text(), QLatin1String(r.text));
+        interval->setValueInUnits(1000.0f, QNumEntry::Units_Millimetres);
+        EXPECT_NEAR(interval->valueInUnits(QNumEntry::Units_Millimetres), 100.0f, 1e-4f);
+    }
+}
+
+TEST_F(QuickCutSettingsTest, GalvoFrequencyShowsKilohertz)
+{
+    Protocol_JCZFiber galvo;
+    CurrentProtocol = &galvo;
+    CutSetting *s = vectorLayers[1];
+    s->subLayers.first().frequency = 20000;
+    showLayer(s);
+    auto *frequency = child<QDoubleSpinBox>("sbFrequency");
+    EXPECT_DOUBLE_EQ(frequency->value(), 20.0);
+    type(frequency, QStringLiteral("30"));
+    EXPECT_EQ(s->subLayers.first().frequency, 30000);
+    while (GlobalUndoManager.canUndo())
+        GlobalUndoManager.undo();
+    EXPECT_EQ(s->subLayers.first().frequency, 20000);
+}
+
+TEST_F(QuickCutSettingsTest, LinkedLayerShowsItsLibraryEntry)
+{
+    CutLibraryEntry entry;
+    entry.material = QStringLiteral("Slate");
+    entry.thickness = -1.0f;
+    entry.description = QStringLiteral("Photo");
+    quickEntry = &entry;
+    FindCutLibraryEntry = &findQuick;
+    CutSetting *s = vectorLayers[1];
+    s->LinkPath = entry.path();
+    showLayer(s);
+    EXPECT_EQ(child<QStackedWidget>("stackCutInfo")->currentIndex(), 1);
+    EXPECT_EQ(child<QLabel>("lblLinkPath")->text(), QStringLiteral("Linked to: Slate > no thickness > Photo"));
+}
+
+TEST_F(QuickCutSettingsTest, ToolLayerDisablesThePanel)
+{
+    showLayer(vectorLayers[30]);
+    EXPECT_FALSE(child<QWidget>("gbCutInfoBox")->isEnabled());
+    showLayer(vectorLayers[2]);
+    EXPECT_TRUE(child<QWidget>("gbCutInfoBox")->isEnabled());
+}
+
+TEST_F(QuickCutSettingsTest, DraggingATabSwapsSubLayersInOneStep)
+{
+    CutSetting *s = vectorLayers[1];
+    s->subLayers.first().subname = QStringLiteral("outline");
+    SubLayer fill;
+    fill.type = 1;
+    fill.suboutput = false;
+    s->subLayers.append(fill);
+    showLayer(s);
+    auto *tabs = child<QTabBar>("tabCuts");
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("1 outline"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("2 Fill"));
+    EXPECT_EQ(tabs->tabTextColor(1), QColor(Qt::red)) << "a sub-layer without output";
+    tabs->moveTab(1, 0);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(s->subLayers.at(0).type, 1);
+    EXPECT_EQ(s->subLayers.at(1).subname, QStringLiteral("outline"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("1 Fill"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("2 outline"));
+    checkUndoRedo([&] { EXPECT_EQ(s->subLayers.at(0).type, 1); }, [&] { EXPECT_EQ(s->subLayers.at(0).type, 0); });
+}
