@@ -503,6 +503,7 @@ void MainWindow::buildEventRouter()
         checkViewAction();
     });
     r.setHandler(LE_DeviceChanged, [this](QEvent *) {
+        fitLayerListToDevice();
         storeUiStateInPrefs();
         updateWindowTitle(true);
         updateUnitLabels();
@@ -519,6 +520,7 @@ void MainWindow::buildEventRouter()
         resetLayerUseFlags();
         rebuildCutList();
         selectFirstLayerRow();
+        refreshPaletteActions();
         ui->ewEdit->update();
         updateWindowTitle(true);
         setDocumentActionsEnabled(m_document != nullptr);
@@ -581,6 +583,8 @@ void MainWindow::buildEventRouter()
     r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
     r.setHandler(LE_PreferencesApplied, [this](QEvent *) {
         applyPreferences(true);
+        updatePaletteIcons();
+        refreshPaletteActions();
         postStartSetup();
     });
     r.setHandler(LE_SelectLayerShapes, [this](QEvent *) { on_actionSelect_layer_vectors_triggered(); });
