@@ -374,7 +374,10 @@ TEST(EditCommands, UndoWaitsForTheTool)
 TEST_F(MainWindowShell, ProjectEventsSetTheMaterialHeight)
 {
     auto *height = child<QDoubleSpinBox>(&window, "sbMaterialHeight");
+    // Only the box: a typed height would be an edit of the document.
+    window.suppressEdits = true;
     height->setValue(12.0);
+    window.suppressEdits = false;
     window.projectCommands()->closeProject();
     EXPECT_EQ(CurrentDocument, nullptr);
     SendLaserEvent(LE_ProjectChanged);

@@ -94,6 +94,9 @@ TEST_F(MainWindowTest, HandledTypesReachTheMaterialLibraryDock)
         EXPECT_TRUE(SendLaserEvent(type));
         const bool toProperties = type == LE_SelectionChanged || type == LE_ShapePropertiesChanged;
         std::vector<std::pair<std::string, int>> expected;
+        // A rebuild of the empty layer list announces the refresh while it runs.
+        if (type == LE_ProjectChanged || type == LE_LayersChanged)
+            expected.push_back({"material", LE_LayerListRefreshed});
         if (toProperties)
             expected.push_back({"properties", type});
         expected.push_back({"material", type});
