@@ -51,7 +51,7 @@ int readHandleSize()
 CutSetting *currentLayerSetting()
 {
     // Until the palette has a current slot, lines go on the first layer.
-    return layerCutSetting(std::max(currentPaletteIndex, 0), false);
+    return layerCutSetting(std::max(CurrentPaletteIndex, 0), false);
 }
 
 int firstVertexOf(const PathShape *p)
@@ -660,7 +660,7 @@ void LineTool::paint(QPainter *painter)
         const QPointF drag = canvas->worldToScreen(dragControl).toQPointF();
         painter->drawLine(canvas->worldToScreen(mirroredControl).toQPointF(), drag);
         if ((state == 1 || state == 2 || state == 4) && placed > 0) {
-            const CutLayer *layer = currentPaletteIndex >= 0 ? currentPaletteEntry() : nullptr;
+            const CutLayer *layer = CurrentPaletteIndex >= 0 ? currentPaletteEntry() : nullptr;
             QPen own(layer ? layer->colour : defaultPaletteColour(0));
             own.setCosmetic(true);
             painter->setPen(own);

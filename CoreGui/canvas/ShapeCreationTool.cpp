@@ -32,7 +32,7 @@ bool altHeld()
 CutLayer *ShapeCreationTool::currentLayer()
 {
     // Until the palette has a current slot, shapes go on the first layer.
-    return currentPaletteIndex >= 0 ? currentPaletteEntry() : nullptr;
+    return CurrentPaletteIndex >= 0 ? currentPaletteEntry() : nullptr;
 }
 
 void ShapeCreationTool::snap(Point2 &point, SnapResult *result)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LayerLists.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
