@@ -311,3 +311,49 @@ TEST_F(LayerCommandsTest, EditorChangesBecomeOneGroup)
         GlobalUndoManager.undo();
     }
 }
+
+TEST_F(LayerCommandsTest, EditorGetsTheListedLayersWithoutToolsAndItsResultIsRecorded)
+{
+    RectShape *a = addRect(1);
+    addRect(30);
+    addRect(2);
+    rebuild();
+    ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "T1"}));
+    Protocol_Ruida ruida;
+    CurrentProtocol = &ruida;
+    QVector<CutSetting *> given;
+    int givenCurrent = -1;
+    int tabListDuring = -1;
+    bool accept = true;
+    LayerCommands::Context context{&window->layerPanelState(), nullptr, window->cutLayerList(),
+                                   [] { return QVector<Shape *>(); }, [] { return CurrentDocument; },
+                                   nullptr, nullptr, nullptr};
+    context.runEditor = [&](const QVector<CutSetting *> &layers, int current, QVector<CutSetting> &copies) {
+        given = layers;
+        givenCurrent = current;
+        tabListDuring = a->activeTabList();
+        for (CutSetting *s : layers)
+            copies.append(*s);
+        copies[current].subLayers.first().speed = 77.0f;
+        return accept;
+    };
+    LayerCommands commands(std::move(context));
+    commands.openEditor(2);
+    EXPECT_TRUE(given.isEmpty()) << "a tool row opens nothing";
+    commands.openEditor(1);
+    EXPECT_EQ(given, (QVector<CutSetting *>{vectorLayers[1], vectorLayers[2]}));
+    EXPECT_EQ(givenCurrent, 1);
+    EXPECT_EQ(tabListDuring, 1) << "the previews work on the second tab list";
+    EXPECT_EQ(a->activeTabList(), 0);
+    EXPECT_FLOAT_EQ(vectorLayers[2]->subLayers.first().speed, 77.0f);
+    // A group of one step goes into the history as that step.
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Set cut speed"));
+    GlobalUndoManager.undo();
+    EXPECT_FLOAT_EQ(vectorLayers[2]->subLayers.first().speed, 100.0f);
+    GlobalUndoManager.clear();
+    accept = false;
+    commands.openEditor(1);
+    EXPECT_EQ(undoCount(), 0) << "a cancelled editor records nothing";
+    EXPECT_FLOAT_EQ(vectorLayers[2]->subLayers.first().speed, 100.0f);
+}
