@@ -62,11 +62,13 @@ void LayerPalette::setCurrentIndex(int slot)
 {
     if (slot < 0 || slot >= m_actions.size())
         return;
-    if (slot != CurrentPaletteIndex && CurrentPaletteIndex >= 0 && CurrentPaletteIndex < m_actions.size())
-        m_actions[CurrentPaletteIndex]->setChecked(false);
+    // The undo steps move CurrentPaletteIndex before they call here, so the old slot is not
+    // known any more: every other action is unchecked.
     CurrentPaletteIndex = slot;
-    m_actions[slot]->setCheckable(true);
-    m_actions[slot]->setChecked(true);
+    for (int k = 0; k < m_actions.size(); ++k) {
+        m_actions[k]->setCheckable(true);
+        m_actions[k]->setChecked(k == slot);
+    }
 }
 
 void LayerPalette::refreshActionTip(int slot)

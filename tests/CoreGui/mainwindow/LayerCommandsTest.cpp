@@ -110,9 +110,11 @@ TEST_F(LayerCommandsTest, NothingSelectedOnlyMakesTheColourCurrent)
     EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Select new cut index"));
     EXPECT_EQ(CurrentPaletteIndex, 12);
     EXPECT_TRUE(paletteAction(12)->isChecked());
+    EXPECT_FALSE(paletteAction(0)->isChecked());
     checkUndoRedo([&] { EXPECT_EQ(CurrentPaletteIndex, 12); }, [&] {
         EXPECT_EQ(CurrentPaletteIndex, 0);
         EXPECT_TRUE(paletteAction(0)->isChecked());
+        EXPECT_FALSE(paletteAction(12)->isChecked()) << "undo moves the check mark back";
     });
 }
 
