@@ -90,20 +90,39 @@ QByteArray dspRunTimeText(qint64 ms)
     return QByteArray(text);
 }
 
-bool dspScaledWord(double value, double scale, qint32& word)
+namespace {
+
+// value x scale rounded to nearest as the exact product would be; NaN when it is not a number.
+double roundedProduct(double value, double scale)
 {
     if (!std::isfinite(value) || !std::isfinite(scale))
-        return false;
+        return std::nan("");
     const double product = value * scale;
     if (!std::isfinite(product))
-        return false;
+        return std::nan("");
     // What the multiplication rounded away decides a product that landed on a half.
     const double error = std::fma(value, scale, -product);
-    double r = std::round(product);
     if (std::fabs(product - std::trunc(product)) == 0.5 && error != 0.0)
-        r = error < 0.0 ? std::floor(product) : std::ceil(product);
-    if (r > 2147483647.0 || r < -2147483648.0)
+        return error < 0.0 ? std::floor(product) : std::ceil(product);
+    return std::round(product);
+}
+
+} // namespace
+
+bool dspScaledWord(double value, double scale, qint32& word)
+{
+    const double r = roundedProduct(value, scale);
+    if (!(r <= 2147483647.0 && r >= -2147483648.0))
         return false;
     word = qint32(r);
+    return true;
+}
+
+bool dspScaledUnsignedWord(double value, double scale, qint32& word)
+{
+    const double r = roundedProduct(value, scale);
+    if (!(r <= 4294967295.0 && r >= 0.0))
+        return false;
+    word = qint32(quint32(r));
     return true;
 }

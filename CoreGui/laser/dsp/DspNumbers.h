@@ -36,3 +36,5 @@ void dspAppendPower(QByteArray& out, int value);
 // rounded as the exact product of the two doubles, so 2.55 x 10 (just below 25.5) gives 25;
 // false for a value that is not a number or does not fit 32 bits.
 bool dspScaledWord(double value, double scale, qint32& word);
+// The same rounding for a word the controller takes as unsigned (0 to 4294967295).
+bool dspScaledUnsignedWord(double value, double scale, qint32& word);

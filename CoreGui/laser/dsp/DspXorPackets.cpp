@@ -100,6 +100,24 @@ void dspScanRegisters(const QByteArray& reply, int offset, uint8_t command,
     }
 }
 
+void dspWalkRegisters(const QByteArray& reply, int offset, uint8_t command,
+                      QVector<QPair<quint16, qint32>>& words)
+{
+    int pos = qMax(offset, 0);
+    while (pos + 4 <= reply.size()) {
+        if (uint8_t(reply.at(pos)) != command || uint8_t(reply.at(pos + 1)) != 0x01) {
+            pos += 4;
+            continue;
+        }
+        const quint16 reg = quint16((uint8_t(reply.at(pos + 2)) << 8) | uint8_t(reply.at(pos + 3)));
+        qint32 value = 0;
+        if (!dspDecodeNumber35(reply, pos + 4, value))
+            return;
+        words.append({reg, value});
+        pos += 9;
+    }
+}
+
 bool dspXorReadReply(Connection* connection, QByteArray& reply, int expected, int timeoutMs,
                      int replyKey)
 {

@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QVector>
 #include <cstdint>
 
 class Connection;
@@ -32,6 +33,10 @@ bool trocenScanOriginMode(const QByteArray& reply, int offset, int& mode);
 // values go into the map under their register.
 void dspScanRegisters(const QByteArray& reply, int offset, uint8_t command,
                       QMap<quint16, qint32>& found);
+
+// As dspScanRegisters, but every answer in reply order, as (register, word) pairs.
+void dspWalkRegisters(const QByteArray& reply, int offset, uint8_t command,
+                      QVector<QPair<quint16, qint32>>& words);
 
 // A register and the length (mm) it holds in micrometres.
 using DspLengthRegister = QPair<quint16, float*>;

@@ -60,6 +60,22 @@ public:
     bool FocusZ(float) override { return true; }
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
 
+    // Controller parameters, read and written one packet each; ids as the settings dialog keeps
+    // them (an address, or register << 16 | mask).
+    bool HasSettingsTable() override { return true; }
+    void SettingsTable(QVector<MachineSetting> &rows) override;
+    bool ReadSettings(QMap<int, QVariant> &values) override;
+    bool WriteSettings(const QMap<int, QVariant> &values) override;
+    bool ReadSettingValues(QVector<QPair<quint16, qint32>> &words);
+    bool WriteSettingValues(const QVector<QPair<quint16, qint32>> &words);
+    static QVector<quint16> SettingAddresses();
+    static void DecodeSettings(const QVector<QPair<quint16, qint32>> &words,
+                               QMap<int, QVariant> &values);
+    // False (nothing to write) when a value does not fit its word or a field comes without its
+    // register word.
+    static bool EncodeSettings(const QMap<int, QVariant> &values,
+                               QVector<QPair<quint16, qint32>> &words);
+
     // Controller files, numbered from 0 on the wire, with their run times.
     bool CanSendFile() override { return true; }
     bool FilesByIndex() override { return true; }

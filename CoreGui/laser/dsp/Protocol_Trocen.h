@@ -63,6 +63,26 @@ public:
     bool FocusZ(float) override { return true; }
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
 
+    // Controller parameters, read and written one packet each; ids as the settings dialog keeps
+    // them (an address, or axis register << 16 | bit).
+    bool HasSettingsTable() override { return true; }
+    void SettingsTable(QVector<MachineSetting> &rows) override;
+    bool ReadSettings(QMap<int, QVariant> &values) override;
+    bool WriteSettings(const QMap<int, QVariant> &values) override;
+    bool ReadSettingValues(QVector<QPair<quint16, qint32>> &words);
+    // Refused, nothing sent, unless two status reads find the controller idle.
+    bool WriteSettingValues(const QVector<QPair<quint16, qint32>> &words);
+    static QVector<quint16> SettingAddresses();
+    static void DecodeSettings(const QVector<QPair<quint16, qint32>> &words,
+                               QMap<int, QVariant> &values);
+    // False (nothing to write) when a value does not fit its word or an axis bit comes without
+    // its register word.
+    static bool EncodeSettings(const QMap<int, QVariant> &values,
+                               QVector<QPair<quint16, qint32>> &words);
+    bool CanReadMachineDynamics() override { return true; }
+    bool ReadMachineDynamics(MachineDynamics &dynamics) override;
+    static bool DynamicsFromSettings(const QMap<int, QVariant> &settings, MachineDynamics &dynamics);
+
     // Controller files, numbered from 1 on the wire; no run times.
     bool CanSendFile() override { return true; }
     bool FilesByIndex() override { return true; }

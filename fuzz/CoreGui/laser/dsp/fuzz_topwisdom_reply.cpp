@@ -1,5 +1,5 @@
 // Feeds arbitrary controller bytes over a serial link to the TopWisdom start, position, origin,
-// file-name and file-list readers, the file lookup and the frame.
+// file-name, file-list and settings readers, the file lookup and the frame.
 #include "FuzzConnection.h"
 #include "JobParameters.h"
 #include "Point2.h"
@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     link.filler = [] { return uint8_t(0); };
     protocol.connection = &link;
     protocol.Start();
+    QMap<int, QVariant> settings;
+    protocol.ReadSettings(settings);
     float x = 0, y = 0, z = 0, u = 0;
     protocol.GetPosition(x, y, z, u);
     protocol.GetUserOrigin(x, y);

@@ -1,9 +1,12 @@
 // Feeds arbitrary controller bytes to the Trocen and TopWisdom register scans and, as datagrams,
-// to the Trocen start, status, origin, position, probe and file-list readers and the frame.
+// to the Trocen start, status, origin, position, probe, settings and file-list readers and the
+// frame; the settings walkers and decoders of both families.
 #include "DspXorPackets.h"
 #include "FuzzConnection.h"
 #include "JobParameters.h"
+#include "MachineDynamics.h"
 #include "Point2.h"
+#include "Protocol_Topwisdom.h"
 #include "Protocol_Trocen.h"
 
 #include <QtCore/QMap>
@@ -28,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dspScanRegisters(reply, offset, 0xD7, registers);
     dspScanRegisters(reply, offset, 0xD4, registers);
     dspIsAckFor(reply, dspCommandWord(reply, reply.size(), key));
+    // The settings walkers and decoders of both families.
+    QVector<QPair<quint16, qint32>> words;
+    dspWalkRegisters(reply, offset, 0xD7, words);
+    QMap<int, QVariant> settings;
+    Protocol_Trocen::DecodeSettings(words, settings);
+    MachineDynamics dynamics;
+    Protocol_Trocen::DynamicsFromSettings(settings, dynamics);
+    words.clear();
+    dspWalkRegisters(reply, offset, 0xD4, words);
+    settings.clear();
+    Protocol_Topwisdom::DecodeSettings(words, settings);
 
     Protocol_Trocen protocol;
     FuzzConnection link(data + 2, size - 2, (data[1] & 0x80) ? 0 : 2);
@@ -42,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     protocol.GetPosition(x, y, z, u);
     protocol.GetUserOrigin(x, y);
     protocol.Probe();
+    QMap<int, QVariant> read;
+    protocol.ReadSettings(read);
+    protocol.ReadMachineDynamics(dynamics);
     QVector<Protocol::FileEntry> files;
     protocol.ListFiles(files, false);
     QVector<Protocol::FileEntry> walked;

@@ -6,6 +6,8 @@
 #include "DspNumbers.h"
 #include "DspXorPackets.h"
 #include "JobParameters.h"
+#include "MachineDynamics.h"
+#include "MachineSetting.h"
 #include "Rect2.h"
 #include "ProtocolMsgCallback.h"
 #include "ProtocolPrompter.h"
@@ -125,6 +127,18 @@ struct TrocenController
                     reply += entry;
                     continue;
                 }
+                if (uint8_t(plain.at(pos)) == 0xD7 && plain.at(pos + 1) == 0x01) {
+                    // A parameter write: the address and the word once.
+                    const quint16 reg = quint16((uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3)));
+                    qint32 value = 0;
+                    if (!dspDecodeNumber35(plain, pos + 4, value))
+                        break;
+                    std::lock_guard<std::mutex> lock(mutex);
+                    registers[reg] = value;
+                    writes.append({reg, value});
+                    pos += 5;
+                    continue;
+                }
                 if (uint8_t(plain.at(pos)) != 0xD7 || plain.at(pos + 1) != 0)
                     break;
                 const quint16 reg = quint16((uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3)));
@@ -132,7 +146,10 @@ struct TrocenController
                 if (withheld.contains(reg))
                     continue;
                 reply += bytes({0xD7, 0x01, reg >> 8, reg & 0xFF});
-                dspAppendNumber35(reply, registers.value(reg, 0));
+                qint32 value = registers.value(reg, 0);
+                if (reg == 0x0651 && !statusAnswers.isEmpty())
+                    value = statusAnswers.takeFirst();
+                dspAppendNumber35(reply, value);
             }
         }
         dspXorBytes(reply, key);
@@ -163,6 +180,13 @@ struct TrocenController
     QVector<QByteArray> names;
     int garbledEntry = -1;
     QSet<quint16> withheld; // registers left out of the answers
+    QVector<qint32> statusAnswers; // status words answered before the register's own
+    QVector<QPair<int, qint32>> writes; // parameter writes, in order
+    QVector<QPair<int, qint32>> written()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return writes;
+    }
     UdpScriptedPeer peer;
 };
 
@@ -572,7 +596,8 @@ struct TopwisdomMachine
             const uint8_t next = pos + 1 < plain.size() ? uint8_t(plain.at(pos + 1)) : 0;
             int length = 1;
             switch (c) {
-            case 0xD4: case 0xC0: length = 4; break;
+            case 0xD4: length = next == 0x01 ? 14 : 4; break;
+            case 0xC0: length = 4; break;
             case 0xC5: length = 7; break;
             case 0x85: length = 11; break;
             case 0xD1: length = (next & 0xF0) == 0x40 ? 3 : 2; break;
@@ -582,7 +607,14 @@ struct TopwisdomMachine
             const QByteArray command = plain.mid(pos, length);
             log.append(command);
             pos += length;
-            if (c == 0xD4 && command.size() == 4) {
+            if (c == 0xD4 && next == 0x01 && command.size() == 14) {
+                const quint16 reg = quint16((uint8_t(command.at(2)) << 8) | uint8_t(command.at(3)));
+                qint32 value = 0, again = 0;
+                dspDecodeNumber35(command, 4, value);
+                dspDecodeNumber35(command, 9, again);
+                registers[reg] = value;
+                writes.append({reg, value == again ? value : qint32(0xDEAD)});
+            } else if (c == 0xD4 && command.size() == 4) {
                 const quint16 reg = quint16((uint8_t(command.at(2)) << 8) | uint8_t(command.at(3)));
                 // A withheld register still takes its place in the answer, under another word.
                 if (withheld.contains(reg))
@@ -665,6 +697,12 @@ struct TopwisdomMachine
     bool endless = false; // every index has a name
     QSet<quint16> withheld;
     QVector<QByteArray> log;
+    QVector<QPair<int, qint32>> writes; // parameter writes, in order
+    QVector<QPair<int, qint32>> written()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return writes;
+    }
     PtyScriptedPeer peer;
     Connection_Serial_Sync serial;
     DeviceProfile profile;
@@ -1097,4 +1135,297 @@ TEST(DspProbes, WorkAreaFromWhatTheReplyHolds)
     EXPECT_TRUE(top.protocol->Probe());
     EXPECT_FLOAT_EQ(top.protocol->xRange, 900.0f);
     EXPECT_FLOAT_EQ(top.protocol->yRange, 600.0f);
+}
+
+// ---- controller settings ----
+
+namespace {
+
+using Words = QVector<QPair<quint16, qint32>>;
+using Writes = QVector<QPair<int, qint32>>;
+
+// Every value row of a table is in the map.
+void expectEveryRowShown(const QVector<MachineSetting> &table, const QMap<int, QVariant> &values)
+{
+    for (const MachineSetting &s : table) {
+        if (s.kind != MachineSetting::Group)
+            EXPECT_TRUE(values.contains(s.id)) << qPrintable(s.name) << " " << std::hex << s.id;
+    }
+}
+
+int countOf(const QVector<MachineSetting> &table, bool groups)
+{
+    return int(std::count_if(table.begin(), table.end(), [groups](const MachineSetting &s) {
+        return (s.kind == MachineSetting::Group) == groups;
+    }));
+}
+
+// Encodes one map and expects exactly these words.
+void expectEncoded(bool (*encode)(const QMap<int, QVariant> &, Words &),
+                   const QMap<int, QVariant> &values, const Words &expected, const char *what)
+{
+    Words words;
+    ASSERT_TRUE(encode(values, words)) << what;
+    EXPECT_EQ(words, expected) << what;
+}
+
+} // namespace
+
+TEST(TrocenSettings, TableAndOneReadOfFortyOneAddresses)
+{
+    TrocenRig rig;
+    EXPECT_TRUE(rig.protocol->HasSettingsTable());
+    QVector<MachineSetting> table{MachineSetting()};
+    rig.protocol->SettingsTable(table);
+    EXPECT_EQ(table.size(), 59);
+    EXPECT_EQ(countOf(table, true), 6);
+    EXPECT_EQ(table.at(23).name, QStringLiteral("X Homing Direction"));
+    EXPECT_EQ(table.at(23).id, 0x00200200);
+    EXPECT_EQ(table.at(58).name, QStringLiteral("U Range (mm)"));
+    rig.controller.set(0x0212, 25);
+    rig.controller.set(0x0021, 6250000);
+    rig.controller.set(0x0020, 0x2600);
+    QStringList labels;
+    QObject::connect(&rig.protocol->progress, &DspTransferProgress::transferProgressOpened,
+                     [&](int maximum, const QString &label, bool) {
+                         labels.append(label + QString::number(maximum));
+                     });
+    QMap<int, QVariant> values{{0x7777, 1}};
+    ASSERT_TRUE(rig.protocol->ReadSettings(values));
+    EXPECT_EQ(labels, QStringList{"Reading controller settings...3"});
+    expectEveryRowShown(table, values);
+    EXPECT_FALSE(values.contains(0x7777));
+    EXPECT_DOUBLE_EQ(values.value(0x0212).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(values.value(0x0021).toDouble(), 6.25);
+    EXPECT_EQ(values.value(0x00202000), QVariant(true));
+    EXPECT_EQ(values.value(0x00201000), QVariant(false));
+    EXPECT_EQ(values.value(0x00200400), QVariant(true));
+    EXPECT_EQ(values.value(0x00200200), QVariant(true));
+    // One packet of 41 reads, 4 bytes each behind 00 01.
+    const QVector<QByteArray> sent = rig.controller.commands();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].size(), 2 + 41 * 4);
+    EXPECT_EQ(sent[0].mid(0, 6), bytes({0x00, 0x01, 0xD7, 0x00, 0x00, 0x05}));
+    EXPECT_EQ(Protocol_Trocen::SettingAddresses().size(), 41);
+
+    // A controller that does not answer leaves the map as it was.
+    rig.controller.peer.answerLimit = 0;
+    EXPECT_FALSE(rig.protocol->ReadSettings(values));
+    EXPECT_DOUBLE_EQ(values.value(0x0212).toDouble(), 2.5);
+    EXPECT_FALSE(rig.protocol->progress.isOpen());
+}
+
+TEST(TrocenSettings, CodecPerAddressClass)
+{
+    struct Row
+    {
+        quint16 address;
+        qint32 word;
+        double read;
+        double written;
+        qint32 writtenWord;
+    };
+    for (const Row &r : {Row{0x0212, 25, 2.5, 2.55, 25}, Row{0x0031, 6250000, 6.25, 6.25, 6250000},
+                         Row{0x0005, 1001, 1.001, 1.001, 1001}, Row{0x0055, 2300, 2.3, 2.3, 2300}}) {
+        QMap<int, QVariant> values;
+        Protocol_Trocen::DecodeSettings({{r.address, r.word}}, values);
+        EXPECT_DOUBLE_EQ(values.value(r.address).toDouble(), r.read) << std::hex << r.address;
+        expectEncoded(&Protocol_Trocen::EncodeSettings, {{r.address, r.written}},
+                      {{r.address, r.writtenWord}}, "scalar");
+    }
+    QMap<int, QVariant> dropped;
+    Protocol_Trocen::DecodeSettings({{0x0022, 5}, {0x0651, 1}}, dropped);
+    EXPECT_TRUE(dropped.isEmpty());
+    expectEncoded(&Protocol_Trocen::EncodeSettings, {{0x0020, 0}, {0x00200200, 1}},
+                  {{0x0020, 0x200}}, "homing direction");
+    expectEncoded(&Protocol_Trocen::EncodeSettings,
+                  {{0x0050, 0x3601}, {0x00502000, false}, {0x00500001, true}, {0x0005, 10.0}},
+                  {{0x0005, 10000}, {0x0050, 0x1601}}, "unknown bit ignored, scalars first");
+    Words words;
+    EXPECT_FALSE(Protocol_Trocen::EncodeSettings({{0x00200200, 1}}, words))
+        << "an axis register is not rebuilt from 0";
+    EXPECT_FALSE(Protocol_Trocen::EncodeSettings({{0x0021, 3000.0}}, words)) << "does not fit";
+}
+
+TEST(TrocenSettings, WritesNeedAnIdleControllerAndKeepOperandBytesClear)
+{
+    TrocenRig rig;
+    // A word with bit 31 set still puts no operand byte above 0x7F.
+    ASSERT_TRUE(rig.protocol->WriteSettings({{0x0020, -1}, {0x00200200, false}, {0x0202, 100.0}}));
+    EXPECT_EQ(rig.controller.written(), (Writes{{0x0202, 100000}, {0x0020, qint32(0xFFFFFDFF)}}));
+    const QByteArray last = rig.controller.commands().last();
+    EXPECT_EQ(last, bytes({0x00, 0x01, 0xD7, 0x01, 0x02, 0x02}) + plain35(100000)
+                        + bytes({0xD7, 0x01, 0x00, 0x20, 0x0F, 0x7F, 0x7F, 0x7B, 0x7F}));
+
+    // The second status read finds it busy: nothing is sent.
+    const int before = rig.controller.commands().size();
+    rig.controller.statusAnswers = {0, 1};
+    EXPECT_FALSE(rig.protocol->WriteSettings({{0x0005, 10.0}}));
+    EXPECT_EQ(rig.controller.commands().size(), before + 2) << "only the two status reads";
+    EXPECT_EQ(rig.controller.written().size(), 2);
+    // Nor is anything sent for a field without its register word.
+    EXPECT_FALSE(rig.protocol->WriteSettings({{0x00300200, true}}));
+    EXPECT_EQ(rig.controller.commands().size(), before + 2);
+}
+
+TEST(TrocenDynamics, LimitsFromTheControllerSettings)
+{
+    TrocenRig rig;
+    EXPECT_TRUE(rig.protocol->CanReadMachineDynamics());
+    for (const auto &w : {qMakePair(0x0023, 450000), qMakePair(0x0033, 350000),
+                          qMakePair(0x0005, 300000), qMakePair(0x0202, 4000000),
+                          qMakePair(0x0025, 5000000), qMakePair(0x0035, 3000000),
+                          qMakePair(0x0225, 4500000)})
+        rig.controller.set(quint16(w.first), w.second);
+    MachineDynamics d;
+    ASSERT_TRUE(rig.protocol->ReadMachineDynamics(d));
+    EXPECT_FLOAT_EQ(d.maxSpeedX, 450.0f);
+    EXPECT_FLOAT_EQ(d.maxSpeedY, 350.0f);
+    EXPECT_FLOAT_EQ(d.rapidSpeed, 300.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelX, 4000.0f);
+    EXPECT_FLOAT_EQ(d.maxAccelY, 3000.0f);
+    EXPECT_FLOAT_EQ(d.scanAccelX, 4500.0f);
+    EXPECT_FLOAT_EQ(d.scanAccelY, 3000.0f);
+    EXPECT_FLOAT_EQ(d.globalFactor, 0.8f);
+    // Without the engraving acceleration: false, with the speeds and cutting accelerations set.
+    rig.controller.withheld.insert(0x0225);
+    MachineDynamics partial;
+    EXPECT_FALSE(rig.protocol->ReadMachineDynamics(partial));
+    EXPECT_FLOAT_EQ(partial.maxSpeedX, 450.0f);
+    EXPECT_FLOAT_EQ(partial.maxAccelY, 3000.0f);
+    EXPECT_FLOAT_EQ(partial.scanAccelX, MachineDynamics().scanAccelX);
+    EXPECT_FLOAT_EQ(partial.globalFactor, 1.0f);
+    // No answer: the record is untouched.
+    rig.controller.peer.answerLimit = 0;
+    MachineDynamics untouched;
+    untouched.maxSpeedX = 123.0f;
+    EXPECT_FALSE(rig.protocol->ReadMachineDynamics(untouched));
+    EXPECT_FLOAT_EQ(untouched.maxSpeedX, 123.0f);
+}
+
+TEST(TopwisdomSettings, TableAndOneReadOfFiftyNineAddresses)
+{
+    TopwisdomMachine m;
+    EXPECT_TRUE(m.protocol->HasSettingsTable());
+    QVector<MachineSetting> table;
+    m.protocol->SettingsTable(table);
+    EXPECT_EQ(table.size(), 80);
+    EXPECT_EQ(countOf(table, true), 9);
+    EXPECT_EQ(table.at(72).name, QStringLiteral("V Range (mm)"));
+    EXPECT_EQ(table.at(79).id, 0x00160001);
+    for (const MachineSetting &s : table) {
+        // The rows whose address is unsettled stay out.
+        EXPECT_NE(s.id, 0x0218);
+        EXPECT_NE(s.id, 0x0213);
+        EXPECT_NE(s.id >> 16, 0x0004);
+        EXPECT_NE(s.name, QStringLiteral("Pulse time (ms)"));
+    }
+    m.set(0x0020, 0x6000);
+    m.set(0x000B, -1);
+    m.set(0x0010, 0x0F);
+    QMap<int, QVariant> values;
+    ASSERT_TRUE(m.protocol->ReadSettings(values));
+    expectEveryRowShown(table, values);
+    EXPECT_EQ(values.value(0x00204000), QVariant(true));
+    EXPECT_EQ(values.value(0x00202000), QVariant(true));
+    EXPECT_EQ(values.value(0x00201000), QVariant(false));
+    EXPECT_DOUBLE_EQ(values.value(0x000B).toDouble(), 42.94967295);
+    EXPECT_EQ(values.value(0x00100018).toInt(), 8);
+    QVector<QByteArray> reads;
+    for (const QByteArray &c : m.commands()) {
+        if (c.startsWith(bytes({0xD4, 0x00})))
+            reads.append(c);
+    }
+    ASSERT_EQ(reads.size(), 59);
+    EXPECT_EQ(reads.at(18), bytes({0xD4, 0x00, 0x04, 0x24}));
+
+    // A reply that holds only the X register and step length shows only those; an entry cut
+    // short ends the walk.
+    const QByteArray reply = bytes({0xD4, 0x01, 0x00, 0x20}) + signed35(0x6000)
+        + bytes({0xD4, 0x01, 0x00, 0x21}) + signed35(100000) + bytes({0xD4, 0x01, 0x00, 0x23, 0x00});
+    Words words;
+    dspWalkRegisters(reply, 0, 0xD4, words);
+    EXPECT_EQ(words, (Words{{0x0020, 0x6000}, {0x0021, 100000}}));
+    QMap<int, QVariant> only;
+    Protocol_Topwisdom::DecodeSettings(words, only);
+    EXPECT_EQ(only.keys(), (QList<int>{0x0020, 0x0021, 0x00200200, 0x00200400, 0x00201000,
+                                       0x00202000, 0x00204000}));
+    // A controller that does not answer leaves the map as it was.
+    m.peer.answerLimit = 0;
+    EXPECT_FALSE(m.protocol->ReadSettings(only));
+    EXPECT_EQ(only.size(), 7);
+    EXPECT_FALSE(m.protocol->progress.isOpen());
+}
+
+TEST(TopwisdomSettings, CodecPerAddressClass)
+{
+    struct Row
+    {
+        quint16 address;
+        qint32 word;
+        double read;
+        double written;
+        qint32 writtenWord;
+    };
+    for (const Row &r : {Row{0x020A, -500, -0.5, 1.001, 1001}, Row{0x000B, -1, 42.94967295, 0.00012345, 12345},
+                         Row{0x0041, 625000000, 6.25, 6.25, 625000000}, Row{0x0212, 150, 1.5, 1.5, 150},
+                         Row{0x0206, 20, 20.0, 20.4, 20}, Row{0x0068, 2300, 2.3, 2.3, 2300}}) {
+        QMap<int, QVariant> values;
+        Protocol_Topwisdom::DecodeSettings({{r.address, r.word}}, values);
+        EXPECT_DOUBLE_EQ(values.value(r.address).toDouble(), r.read) << std::hex << r.address;
+        expectEncoded(&Protocol_Topwisdom::EncodeSettings, {{r.address, r.written}},
+                      {{r.address, r.writtenWord}}, "scalar");
+    }
+    QMap<int, QVariant> dropped;
+    Protocol_Topwisdom::DecodeSettings({{0x0213, 5}, {0x0424, 1}, {0x0200, 9}}, dropped);
+    EXPECT_TRUE(dropped.isEmpty());
+    struct Fields
+    {
+        const char *what;
+        QMap<int, QVariant> values;
+        Words words;
+    };
+    const Fields rows[] = {
+        {"tube type 16 on 0x0F", {{0x0010, 0x0F}, {0x00100018, 16}}, {{0x0010, 0x17}}},
+        {"tube type 0x7F held to its bits", {{0x0010, 0x0F}, {0x00100018, 0x7F}}, {{0x0010, 0x1F}}},
+        {"machine mode 0x180 held to its bits", {{0x0001, 0}, {0x00010070, 0x1B0}}, {{0x0001, 0x30}}},
+        {"polarity", {{0x0016, 0x10}, {0x00160001, 3}}, {{0x0016, 0x11}}},
+        {"axis bits", {{0x0060, 0x6000}, {0x00604000, false}, {0x00600200, 1}}, {{0x0060, 0x2200}}},
+        {"register order", {{0x0016, 0}, {0x0001, 0}, {0x0060, 0}, {0x0050, 0}, {0x0010, 0},
+                            {0x0040, 0}, {0x0030, 0}, {0x0020, 0}, {0x0017, 1.0}},
+         {{0x0017, 1000}, {0x0020, 0}, {0x0030, 0}, {0x0040, 0}, {0x0010, 0}, {0x0050, 0},
+          {0x0060, 0}, {0x0001, 0}, {0x0016, 0}}},
+    };
+    for (const Fields &f : rows)
+        expectEncoded(&Protocol_Topwisdom::EncodeSettings, f.values, f.words, f.what);
+    Words words;
+    EXPECT_FALSE(Protocol_Topwisdom::EncodeSettings({{0x00100018, 16}}, words))
+        << "a register is not rebuilt from 0";
+    EXPECT_FALSE(Protocol_Topwisdom::EncodeSettings({{0x000B, 43.0}}, words)) << "does not fit";
+    EXPECT_FALSE(Protocol_Topwisdom::EncodeSettings({{0x0021, 30.0}}, words)) << "does not fit";
+}
+
+TEST(TopwisdomSettings, WritesGoOutInOnePacket)
+{
+    TopwisdomMachine m;
+    ASSERT_TRUE(m.protocol->WriteSettings({}));
+    EXPECT_TRUE(m.commands().isEmpty()) << "an empty map sends nothing";
+    ASSERT_TRUE(m.protocol->WriteSettings({{0x0010, 0x0F}, {0x00100018, 16}, {0x020A, -0.5}}));
+    QElapsedTimer t;
+    t.start();
+    while (m.written().size() < 2 && t.elapsed() < 5000)
+        QThread::msleep(2);
+    EXPECT_EQ(m.written(), (Writes{{0x020A, -500}, {0x0010, 0x17}}));
+    const QVector<QByteArray> sent = m.commands();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], bytes({0xD4, 0x01, 0x02, 0x0A}) + signed35(-500) + signed35(-500));
+    for (const QByteArray &c : sent) {
+        for (int i = 4; i < c.size(); ++i)
+            EXPECT_EQ(uint8_t(c.at(i)) & 0x80, 0) << "operand byte " << i;
+    }
+    // Nothing is sent for a value that does not fit or a field without its register word.
+    EXPECT_FALSE(m.protocol->WriteSettings({{0x0209, 1.0e9}}));
+    EXPECT_FALSE(m.protocol->WriteSettings({{0x00204000, true}}));
+    QThread::msleep(50);
+    EXPECT_EQ(m.commands().size(), 2);
 }
