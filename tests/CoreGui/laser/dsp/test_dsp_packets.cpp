@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 
 namespace {
@@ -221,4 +223,34 @@ TEST(RuidaBoardTable, ControllerModelsSortedAndStable)
     EXPECT_EQ(first.front().name, QStringLiteral("Auto"));
     for (const RuidaControllerModel& m : first)
         EXPECT_GE(ruidaMagicIndex(m.magic), 0) << m.name.toStdString();
+}
+
+TEST(DspNumbers, ScaledWordsRoundToNearestAndRefuseWhatDoesNotFit)
+{
+    struct Row
+    {
+        double value;
+        double scale;
+        bool fits;
+        qint32 word;
+    };
+    // 2.55 is just below 2.55 in binary, so x 10 stays 25 though the product rounds to 25.5;
+    // an exact half goes away from zero.
+    const Row rows[] = {{1.001, 1000, true, 1001},     {2.3, 1000, true, 2300},
+                        {2.55, 10, true, 25},          {-2.55, 10, true, -25},
+                        {0.5, 1, true, 1},             {-0.5, 1, true, -1},
+                        {100.0009, 1000, true, 100001}, {2147483.647, 1000, true, 2147483647},
+                        {2147483.648, 1000, false, 0}, {-2147483.648, 1000, true, qint32(0x80000000)},
+                        {std::nan(""), 1000, false, 0}, {HUGE_VAL, 1, false, 0}};
+    for (const Row &r : rows) {
+        qint32 word = 0;
+        EXPECT_EQ(dspScaledWord(r.value, r.scale, word), r.fits) << r.value << " x " << r.scale;
+        if (r.fits)
+            EXPECT_EQ(word, r.word) << r.value << " x " << r.scale;
+    }
+    qint32 word = 0;
+    ASSERT_TRUE(dspScaledUnsignedWord(42.94967295, 1e8, word));
+    EXPECT_EQ(quint32(word), 0xFFFFFFFFu);
+    EXPECT_FALSE(dspScaledUnsignedWord(42.94967296, 1e8, word));
+    EXPECT_FALSE(dspScaledUnsignedWord(-0.01, 1e8, word));
 }
