@@ -585,6 +585,7 @@ void MainWindow::buildEventRouter()
         applyPreferences(true);
         updatePaletteIcons();
         refreshPaletteActions();
+        reloadShxFonts();
         postStartSetup();
     });
     r.setHandler(LE_SelectLayerShapes, [this](QEvent *) { on_actionSelect_layer_vectors_triggered(); });

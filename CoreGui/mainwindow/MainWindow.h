@@ -85,6 +85,9 @@ public:
     void importSettingsFile(const QString &path);
     // The refreshes that follow loading the preferences: title, docking options, unit labels.
     void postStartSetup();
+    // The SHX fonts of the preferences' folder; false, with the fonts kept, when it is missing.
+    bool reloadShxFonts();
+    bool shxFolderMissing = false;
     // Stores the window state into the preferences and saves them; the result of the save.
     bool storeUiStateInPrefs();
     bool prefsLoadFailed() const { return m_prefsLoadFailed; }

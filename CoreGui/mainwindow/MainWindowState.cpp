@@ -12,6 +12,7 @@
 #include "DisplayUnitsSpinBox.h"
 #include "DockVisibility.h"
 #include "EditWindow.h"
+#include "FontRegistry.h"
 #include "GlobalTables.h"
 #include "ImportPrefsFromFile.h"
 #include "LanguageSwitcher.h"
@@ -24,6 +25,7 @@
 #include "OriginWidget.h"
 #include "Prefs.h"
 #include "PrefsFile.h"
+#include "PrefsFontEntry.h"
 #include "PreferencesLook.h"
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
@@ -38,6 +40,7 @@
 #include "SelectionState.h"
 #include "Shape.h"
 #include "ShapeList.h"
+#include "ShxFontList.h"
 #include "SidePanels.h"
 #include "ToolReturnTimer.h"
 #include "UITool.h"
@@ -47,6 +50,7 @@
 #include "WindowPlacement.h"
 #include "WindowTitle.h"
 #include "WorkArea.h"
+#include "ZTFont.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
@@ -397,7 +401,25 @@ void MainWindow::importSettingsFile(const QString &path)
         return;
     }
     applyPreferences(false);
+    reloadShxFonts();
     postStartSetup();
+}
+
+bool MainWindow::reloadShxFonts()
+{
+    const Prefs &prefs = *m_prefs;
+    const auto hidden = [&prefs](const ZTFont &font) {
+        for (const PrefsFontEntry &e : prefs.fontsHidden)
+            if (e.isShx() == font.isShx() && e.name.compare(font.name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    FontRegistry &fonts = FontRegistry::instance();
+    shxFolderMissing = !fonts.reloadShxFonts(prefs.shxPath, ShxFontList::instance(), hidden);
+    fonts.sort();
+    logLine("SHX fonts loaded");
+    emit qApp->fontDatabaseChanged();
+    return !shxFolderMissing;
 }
 
 void MainWindow::postStartSetup()

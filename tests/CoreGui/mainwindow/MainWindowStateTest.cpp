@@ -291,3 +291,13 @@ TEST_F(MainWindowState, HighlightedMessagesRestoreTheNormalColour)
     EXPECT_EQ(label->text(), QString());
     EXPECT_EQ(label->palette().color(QPalette::Window), normal);
 }
+
+TEST_F(MainWindowState, MissingShxFolderIsReported)
+{
+    GlobalPrefs->shxPath = QStringLiteral("/nonexistent/shx fonts");
+    EXPECT_FALSE(window.reloadShxFonts());
+    EXPECT_TRUE(window.shxFolderMissing);
+    GlobalPrefs->shxPath.clear();
+    EXPECT_TRUE(window.reloadShxFonts());
+    EXPECT_FALSE(window.shxFolderMissing);
+}
