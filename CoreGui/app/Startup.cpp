@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "BarCodeShape.h"
+#include "BarCodeSvgReader.h"
 #include "ConnectionKinds.h"
 #include "CutPlanQuestions_Dialogs.h"
 #include "DebugLog.h"
@@ -15,6 +17,7 @@
 #include "ProfileManager.h"
 #include "Profiles.h"
 #include "ProgramPointers.h"
+#include "ProjectDocument.h"
 #include "ProgressReporter_Dialog.h"
 #include "ProtocolPrompter_Dialogs.h"
 #include "Resources.h"
@@ -25,6 +28,7 @@
 #include "SystemPower.h"
 #include "TextShape.h"
 #include "TextWeld.h"
+#include "ThumbnailRenderer.h"
 #include "Version.h"
 #include "ZTApplication.h"
 
@@ -69,6 +73,16 @@ bool registerFonts(QString *shxFolder)
     const bool found = fonts.reloadShxFonts(*shxFolder, ShxFontList::instance(), isHiddenFont);
     fonts.sort();
     return found;
+}
+
+// The picture saved with a project, drawn as job previews are.
+QImage renderThumbnailImage(const QVector<Shape *> &shapes, int width, int height)
+{
+    ThumbnailRenderer renderer;
+    renderer.setSize(width, height);
+    renderer.setShapes(shapes);
+    renderer.render(true, true);
+    return renderer.image();
 }
 
 } // namespace
@@ -142,6 +156,8 @@ int RunZentrel(int argc, char **argv)
         qDebug() << "DSP device types:" << dspDeviceTypeCount();
     registerConnectionKinds();
     TextShape::setWeldFunction(&WeldTextOutline);
+    BarCodeShape::setSvgReader(&readBarCodeSvg);
+    ProjectDocument::setThumbnailFunction(&renderThumbnailImage);
     // Its sound object must go before the application object does.
     auto prompter = std::make_unique<ProtocolPrompter_Dialogs>();
     ProtocolPrompter::Install(prompter.get());

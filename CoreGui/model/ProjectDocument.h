@@ -22,6 +22,7 @@
 
 class CutLayer;
 class CutSetting;
+class QImage;
 class PathShape;
 class ShapeBoundsIndex;
 
@@ -89,6 +90,20 @@ public:
     // Deletes every shape of the layer, whole groups where possible, as one undo group
     // "Delete Layer" of the program's history.
     void deleteLayerShapes(const CutLayer *layer);
+
+    // Document-wide operations.
+    // Renders shapes into a width x height picture for the thumbnail; set at start-up, since
+    // the renderer lives above the model.
+    using ThumbnailFunction = QImage (*)(const QVector<Shape *> &shapes, int width, int height);
+    static void setThumbnailFunction(ThumbnailFunction fn);
+    // Mirrors a design read for other axis directions than the current device's into them.
+    void adaptAxisDirections();
+    // Replaces thumbnail by a 256 x 256 PNG picture of the design.
+    void renderThumbnail();
+    // Whether a shape on an output layer has content computed at output time.
+    bool hasVariableContent() const;
+    // Makes every variable text and bar code compute its content again, whatever its layer.
+    void updateVariableContent();
 
     int formatVersion = 0;
     QStringList loadMessages;

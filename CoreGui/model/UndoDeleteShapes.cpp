@@ -8,6 +8,8 @@
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeLinks.h"
+#include "TextShape.h"
+#include "UndoChangeTextString.h"
 #include "ShapeList.h"
 
 #include <QSet>
@@ -173,4 +175,20 @@ void UndoDeleteShapes::undo()
     SetCurrentSelection(selection);
     SendLaserEvent(LE_DocumentModified);
     SendLaserEvent(LE_LayersChanged);
+}
+
+bool UndoDeleteShapes::mergeWith(UndoNode *previous)
+{
+    if (!previous || previous->kind() != Kind_ChangeTextString)
+        return false;
+    auto *edit = static_cast<UndoChangeTextString *>(previous);
+    if (!edit->newText.trimmed().isEmpty())
+        return false;
+    for (const Record &r : qAsConst(records)) {
+        if (r.shape == static_cast<Shape *>(edit->text)) {
+            edit->undo();
+            return true;
+        }
+    }
+    return false;
 }

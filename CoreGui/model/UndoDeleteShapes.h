@@ -23,8 +23,9 @@ public:
     void undo() override;
     void redo() override;
     // Kind_DeleteShapes lets a deletion absorb the text-string step that emptied the deleted
-    // text; that merge belongs with the text-string step.
+    // text: the text string comes back first, so one undo returns the text as it was.
     int kind() const override { return Kind_DeleteShapes; }
+    bool mergeWith(UndoNode *previous) override;
 
     struct Record
     {

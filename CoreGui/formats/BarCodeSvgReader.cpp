@@ -1,0 +1,12 @@
+#include "BarCodeSvgReader.h"
+
+#include "SVGTranslator.h"
+
+#include <QByteArray>
+
+Shape *readBarCodeSvg(const QByteArray &svg)
+{
+    SVGTranslator translator;
+    translator.quiet = true;
+    return translator.importShapes(svg.constData(), svg.size());
+}

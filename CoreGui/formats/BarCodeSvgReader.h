@@ -1,0 +1,8 @@
+#pragma once
+
+class QByteArray;
+class Shape;
+
+// Reads the SVG document a bar code generates into shapes (the caller's), quietly; null when
+// it does not read. Installed as the bar codes' SVG reader at start-up.
+Shape *readBarCodeSvg(const QByteArray &svg);
