@@ -1,11 +1,16 @@
 #include "ShapeElementReader.h"
 
 #include "ArrayShape.h"
+#include "BarCodeElement.h"
+#include "BarCodeShape.h"
 #include "BitmapElement.h"
 #include "BitmapShape.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
+#include "CutSetting.h"
 #include "LayerLists.h"
+#include "ModelElement.h"
+#include "ModelShape.h"
 #include "PathDataPool.h"
 #include "PathGeometryText.h"
 #include "PathShape.h"
@@ -69,6 +74,10 @@ Shape *createShape(int kind)
         return new TextShape;
     case Shape::Kind_Bitmap:
         return new BitmapShape;
+    case Shape::Kind_BarCode:
+        return new BarCodeShape;
+    case Shape::Kind_Model:
+        return new ModelShape;
     case Shape::Kind_Group:
         return new GroupShape;
     case Shape::Kind_VirtualArray:
@@ -185,6 +194,8 @@ Shape *ShapeElementReader::readShapeAt(QXmlStreamReader &r, GroupShape *parentGr
     readChildren(r, shape, depth);
     if (kind == Shape::Kind_Path)
         finishPath(static_cast<PathShape *>(shape));
+    else if (kind == Shape::Kind_Model)
+        finishModel(r, static_cast<ModelShape *>(shape));
     else if (kind == Shape::Kind_Text)
         TextElement::finish(static_cast<TextShape *>(shape), m_doc,
                             m_doc.formatVersion == 0 || m_doc.formatVersion == 1);
@@ -341,6 +352,12 @@ void ShapeElementReader::readKindAttributes(QXmlStreamReader &r, Shape *s)
     case Shape::Kind_Text:
         TextElement::read(a, static_cast<TextShape *>(s), m_doc);
         break;
+    case Shape::Kind_BarCode:
+        BarCodeElement::read(a, static_cast<BarCodeShape *>(s));
+        break;
+    case Shape::Kind_Model:
+        ModelElement::read(a, static_cast<ModelShape *>(s));
+        break;
     case Shape::Kind_Path: {
         m_vertId = -1;
         m_primId = -1;
@@ -402,6 +419,11 @@ void ShapeElementReader::readChildren(QXmlStreamReader &r, Shape *s, int depth)
             readTabs(r, s);
         else if (n == QLatin1String("BackupPath") && kind == Shape::Kind_Text)
             readBackupPath(r, static_cast<TextShape *>(s), depth);
+        else if (n == QLatin1String("LogoPath") && kind == Shape::Kind_BarCode)
+            readLogo(r, static_cast<BarCodeShape *>(s), depth);
+        else if (kind == Shape::Kind_Model
+                 && (n == QLatin1String("XForm3d") || n == QLatin1String("Vert3List") || n == QLatin1String("FaceList")))
+            readModelList(r, static_cast<ModelShape *>(s));
         else if (n == QLatin1String("Children") && kind == Shape::Kind_Group)
             readGroupChildren(r, static_cast<GroupShape *>(s), depth);
         else if (n == QLatin1String("CutIndex") || n == QLatin1String("LayerIndex"))
@@ -418,6 +440,56 @@ void ShapeElementReader::readChildren(QXmlStreamReader &r, Shape *s, int depth)
             r.skipCurrentElement();
     }
     noteXmlError(r);
+}
+
+void ShapeElementReader::readLogo(QXmlStreamReader &r, BarCodeShape *barCode, int depth)
+{
+    Shape *shape = readShapeAt(r, nullptr, depth + 1);
+    if (!shape)
+        return;
+    if (shape->type() != Shape::Kind_Path) {
+        forget(shape);
+        delete shape;
+        return;
+    }
+    // The logo's cut setting is its own, owned with the logo by the bar code.
+    if (shape->cutSetting)
+        shape->cutSetting = new CutSetting(*shape->cutSetting);
+    barCode->setLogo(shape);
+}
+
+void ShapeElementReader::readModelList(QXmlStreamReader &r, ModelShape *model)
+{
+    const QString name = r.name().toString();
+    const int line = int(r.lineNumber());
+    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    if (name == QLatin1String("XForm3d")) {
+        ModelElement::readTransform3d(text, model);
+        return;
+    }
+    const bool ok = name == QLatin1String("Vert3List") ? ModelElement::readVertices(text, model->vertices)
+                                                        : ModelElement::readFaces(text, model->faces);
+    if (!ok) {
+        addMessage(tr("a number longer than %0 characters in the %1 of a model at line %2; the list was left out")
+                           .arg(ModelElement::MaxNumberLength)
+                           .arg(name)
+                           .arg(line));
+        if (name == QLatin1String("Vert3List"))
+            model->vertices.clear();
+        else
+            model->faces.clear();
+    }
+}
+
+void ShapeElementReader::finishModel(QXmlStreamReader &r, ModelShape *model)
+{
+    const int dropped = ModelElement::dropBadFaces(model);
+    if (dropped > 0) {
+        addMessage(tr("%0 faces of a model at line %1 name vertices the model does not have and were left out")
+                           .arg(dropped)
+                           .arg(lineOf(r)));
+    }
+    model->meshChanged();
 }
 
 void ShapeElementReader::readBackupPath(QXmlStreamReader &r, TextShape *text, int depth)

@@ -5,7 +5,9 @@
 #include <QVector>
 
 class ArrayShape;
+class BarCodeShape;
 class GroupShape;
+class ModelShape;
 class PathShape;
 class ProjectDocument;
 class QXmlStreamAttributes;
@@ -49,6 +51,9 @@ private:
     void readOutlineStart(QXmlStreamReader &r, Shape *shape);
     void readChildren(QXmlStreamReader &r, Shape *shape, int depth);
     void readGroupChildren(QXmlStreamReader &r, GroupShape *group, int depth);
+    void readLogo(QXmlStreamReader &r, BarCodeShape *barCode, int depth);
+    void readModelList(QXmlStreamReader &r, ModelShape *model);
+    void finishModel(QXmlStreamReader &r, ModelShape *model);
     void readBackupPath(QXmlStreamReader &r, TextShape *text, int depth);
     void readTransform(QXmlStreamReader &r, Shape *shape);
     void readTabs(QXmlStreamReader &r, Shape *shape);

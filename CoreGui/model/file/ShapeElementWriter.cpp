@@ -1,11 +1,15 @@
 #include "ShapeElementWriter.h"
 
 #include "ArrayShape.h"
+#include "BarCodeElement.h"
+#include "BarCodeShape.h"
 #include "BitmapElement.h"
 #include "BitmapShape.h"
 #include "CutLayer.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
+#include "ModelElement.h"
+#include "ModelShape.h"
 #include "PathDataPool.h"
 #include "PathGeometryText.h"
 #include "PathShape.h"
@@ -172,8 +176,12 @@ void ShapeElementWriter::writeShape(Shape *shape, QXmlStreamWriter &w, const QSt
     writeKindAttributes(shape, w);
     if (kind == Shape::Kind_Text)
         TextElement::writeBackupPath(static_cast<TextShape *>(shape), w, *this);
+    else if (kind == Shape::Kind_BarCode)
+        BarCodeElement::writeLogo(static_cast<BarCodeShape *>(shape), w, *this);
     writeTransform(shape, w);
     writeTabs(shape, w);
+    if (kind == Shape::Kind_Model)
+        ModelElement::writeChildren(static_cast<ModelShape *>(shape), w);
     if (kind == Shape::Kind_Group) {
         w.writeStartElement(QStringLiteral("Children"));
         writeShapeList(static_cast<GroupShape *>(shape)->firstChild(), w);
@@ -251,6 +259,12 @@ void ShapeElementWriter::writeKindAttributes(Shape *s, QXmlStreamWriter &w)
         break;
     case Shape::Kind_Text:
         TextElement::write(static_cast<TextShape *>(s), w, m_doc);
+        break;
+    case Shape::Kind_BarCode:
+        BarCodeElement::write(static_cast<BarCodeShape *>(s), w);
+        break;
+    case Shape::Kind_Model:
+        ModelElement::write(static_cast<ModelShape *>(s), w);
         break;
     case Shape::Kind_VirtualArray: {
         const int id = m_doc.arrayIds.value(s, -1);
