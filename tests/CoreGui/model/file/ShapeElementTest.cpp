@@ -83,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                 TypeCase{"caseMatters", "<Shape Type=\"rect\"/>", -1, "bad shape type rect"},
                 TypeCase{"polygon", "<Shape Type=\"Polygon\" Rx=\"4\" Ry=\"2\" N=\"5\"/>", Shape::Kind_Polygon, ""},
                 TypeCase{"group", "<Shape Type=\"Group\"/>", Shape::Kind_Group, ""},
-                TypeCase{"kindNotReadable", "<Shape Type=\"QrCode\"/>", -1, "shape type QrCode at line 2 cannot be read"},
+                TypeCase{"olderBarCodeName", "<Shape Type=\"QrCode\"/>", Shape::Kind_BarCode, ""},
                 TypeCase{"text", "<Shape Type=\"Text\" Str=\"a\"/>", Shape::Kind_Text, "Could not find font"},
                 TypeCase{"bitmap", "<Shape Type=\"Bitmap\" W=\"6\" H=\"3\"/>", Shape::Kind_Bitmap, ""},
-                TypeCase{"barCode", "<Shape Type=\"BarCode\"/>", -1, "shape type BarCode at line 2 cannot be read"},
-                TypeCase{"model", "<Shape Type=\"Model\"/>", -1, "shape type Model at line 2 cannot be read"},
+                TypeCase{"barCode", "<Shape Type=\"BarCode\"/>", Shape::Kind_BarCode, ""},
+                TypeCase{"model", "<Shape Type=\"Model\"/>", Shape::Kind_Model, ""},
                 TypeCase{"virtualArray", "<Shape Type=\"VirtualArray\"/>", Shape::Kind_VirtualArray, ""}),
         [](const testing::TestParamInfo<TypeCase> &info) { return info.param.name; });
 
@@ -208,7 +208,7 @@ TEST_F(ShapeElements, DeepNestingIsCutOffWithAMessage)
     EXPECT_TRUE(messages().contains(QLatin1String("nested deeper")));
 }
 
-TEST_F(ShapeElements, AnUnreadableKindIsLeftOutWithItsContentAndTheRestIsRead)
+TEST_F(ShapeElements, ChildrenAKindDoesNotTakeAreLeftOutAndTheRestIsRead)
 {
     Shape *s = readFirst(QStringLiteral(
             "<Shape Type=\"Group\"><Children>"
@@ -224,12 +224,15 @@ TEST_F(ShapeElements, AnUnreadableKindIsLeftOutWithItsContentAndTheRestIsRead)
     ASSERT_EQ(group->childCount(), 2);
     EXPECT_EQ(group->firstChild()->type(), Shape::Kind_Text);
     EXPECT_EQ(group->lastChild()->type(), Shape::Kind_Ellipse);
-    ASSERT_NE(s->nextShape(), nullptr);
-    EXPECT_EQ(s->nextShape()->type(), Shape::Kind_Polygon);
-    EXPECT_EQ(s->nextShape()->nextShape(), nullptr);
-    EXPECT_EQ(doc.loadMessages.size(), 2) << messages().toStdString();
+    // A model takes no group children: they are passed over.
+    Shape *model = s->nextShape();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->type(), Shape::Kind_Model);
+    ASSERT_NE(model->nextShape(), nullptr);
+    EXPECT_EQ(model->nextShape()->type(), Shape::Kind_Polygon);
+    EXPECT_EQ(model->nextShape()->nextShape(), nullptr);
+    EXPECT_EQ(doc.loadMessages.size(), 1) << messages().toStdString();
     EXPECT_TRUE(messages().contains(QLatin1String("Could not find font")));
-    EXPECT_TRUE(messages().contains(QLatin1String("shape type Model at line")));
 }
 
 TEST_F(ShapeElements, NegativeZeroAttributesReadAsZero)
