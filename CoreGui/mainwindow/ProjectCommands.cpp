@@ -91,6 +91,8 @@ bool ProjectCommands::openProject(const QString &path, bool remember, bool showN
         return false;
     }
     CurrentDocument->modified = false;
+    // A design drawn for other axis directions is mirrored into the device's, and is then modified.
+    CurrentDocument->adaptAxisDirections();
     if (!CurrentDocument->loadMessages.isEmpty()) {
         ShowWarningMessage(tr("Project file warnings:"), CurrentDocument->loadMessages.join(QLatin1Char('\n')).trimmed(),
                            false, true, m_ctx.parent);
