@@ -83,6 +83,8 @@ public:
     bool dockMoveAsGroup = true;
     bool dockLockInner = true;
     float dockPadding = 0.0f;
+    // The web page of the nesting tool that "Nest Selected" opens.
+    QString nestToolUrl = QStringLiteral("https://svgnest.com/");
 
     // Import and export, text defaults and output tolerance.
     int dxfUnits = 0;

@@ -203,6 +203,7 @@ const std::vector<PrefsField<QString>> &PrefsFields::strings()
         {"LastExportType", &Prefs::lastExportType},
         {"LastMachineSettingsPath", &Prefs::lastMachineSettingsPath},
         {"Language", &Prefs::language},
+        {"NestToolUrl", &Prefs::nestToolUrl},
         {"SHXPath", &Prefs::shxPath},
     };
     return fields;

@@ -68,7 +68,7 @@ const char kDefaultsJson[] = R"({
  "AdjustImgSizeX": -1.0, "AdjustImgSizeY": -1.0, "MachineSettingsPosX": -1.0,
  "MachineSettingsPosY": -1.0, "MachineSettingsSizeX": -1.0, "MachineSettingsSizeY": -1.0,
  "BoolHelpPosX": -1.0, "BoolHelpPosY": -1.0, "MeasurePosX": -1.0, "MeasurePosY": -1.0,
- "Language": "", "SHXPath": "", "Fonts_ShowTTF": true, "Fonts_ShowSHX": true,
+ "Language": "", "NestToolUrl": "https://svgnest.com/", "SHXPath": "", "Fonts_ShowTTF": true, "Fonts_ShowSHX": true,
  "ShowCenterCross": false, "ShowWin32Warning": true, "ShowLinuxEOLWarning": true,
  "ShowLockedShapesWarning": true, "LastBarCode_EvalType": 0, "LastBarCode_VarOffset": 0,
  "LastBarCode_CodeType": 58, "LastBarCode_ShowText": true, "LastBarCode_Opt1": -1,

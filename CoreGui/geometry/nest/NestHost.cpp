@@ -1,0 +1,8 @@
+#include "NestHost.h"
+
+#include <QStandardPaths>
+
+QString NestHost::downloadFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
