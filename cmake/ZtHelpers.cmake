@@ -72,15 +72,18 @@ function(zt_test_code_flags NAME)
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS} $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
-# zt_add_test(NAME SOURCES ... [DEPENDS ...] [GUI]) builds a GoogleTest program and registers its
-# cases with CTest. GUI tests get a QApplication, the others a QCoreApplication.
+# zt_add_test(NAME SOURCES ... [DEPENDS ...] [GUI|BARE]) builds a GoogleTest program and registers its
+# cases with CTest. GUI tests get a QApplication, the others a QCoreApplication; BARE tests get
+# none, for code that makes its own (the program's start-up run in-process).
 # A folder keeps its tests in one program (one per kind, GUI or not) where it can: every program
 # costs a link and a header image of its own.
 function(zt_add_test NAME)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;BARE" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${NAME} ${ARG_SOURCES})
     if(ARG_GUI)
         set(main zt_testmain_gui)
+    elseif(ARG_BARE)
+        set(main zt_testmain_bare)
     else()
         set(main zt_testmain)
     endif()

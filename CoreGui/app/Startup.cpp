@@ -37,6 +37,7 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -87,7 +88,7 @@ QImage renderThumbnailImage(const QVector<Shape *> &shapes, int width, int heigh
 
 } // namespace
 
-int RunZentrel(int argc, char **argv)
+int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
 {
     InstallLogMessageHandler();
 
@@ -178,6 +179,10 @@ int RunZentrel(int argc, char **argv)
             SupportDataText = CollectSupportData(QLatin1String(AppVersion), *GlobalPrefs);
         window->show();
         logLine("Main window shown");
+        if (whenShown) {
+            MainWindow *shown = window.get();
+            QTimer::singleShot(0, shown, [shown, whenShown] { whenShown(*shown); });
+        }
         if (!shxFolderFound)
             ShowWarningMessage(FontRegistry::shxFolderMessageTitle(),
                                FontRegistry::shxFolderMessage(shxFolder));

@@ -1,10 +1,13 @@
-// Test entry point: one Qt application object for the whole program, as the real program has.
+// Test entry point: one Qt application object for the whole program, as the real program has;
+// none for tests that run the program's own start-up, which makes it.
 #include <gtest/gtest.h>
+
+#include <QByteArray>
 
 #ifdef ZT_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
-#else
+#elif !defined(ZT_TEST_BARE)
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
@@ -14,6 +17,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
+#ifndef ZT_TEST_BARE
     TestApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }
