@@ -23,7 +23,9 @@
 #include "LayerLists.h"
 #include "LayerPalette.h"
 #include "LocalCommandPort.h"
-#include "MachineControlRecorder.h"
+#include "LaserPanel.h"
+#include "Palette.h"
+#include "WorkArea.h"
 #include "ModelessDialogs.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
@@ -131,7 +133,11 @@ MainWindow::MainWindow(QWidget *parent)
     buildEventRouter();
     // 18-19
     setTool(currentToolId);
+    // The layer palette: files and shapes find their layers in it.
+    loadPaletteFile(CachedPrefsDir());
+    buildLayerLists();
     applyPreferences(false);
+    m_laser->selectStartupDevice();
     // 20: an empty untitled document.
     m_projects->createNewProject();
     postStartSetup();
@@ -165,10 +171,15 @@ MainWindow::~MainWindow()
         statusTimerId = 0;
     }
     storeUiStateInPrefs();
+    // The protocol's threads report to the window: the device goes first.
+    m_laser.reset();
     if (CurrentSelection == m_selection.get())
         CurrentSelection = nullptr;
     if (CurrentDocument == m_document.get())
         CurrentDocument = nullptr;
+    // The shapes use the layer settings: they go first.
+    m_document.reset();
+    freeLayerLists();
     if (CurrentEditWindow == ui->ewEdit)
         CurrentEditWindow = nullptr;
     ui->ewEdit->setHost(nullptr);
@@ -325,8 +336,6 @@ void MainWindow::buildDocks()
         else if (auto *bar = qobject_cast<QToolBar *>(w))
             ui->menuWindow->addAction(bar->toggleViewAction());
     }
-    m_machineControl = new MachineControlRecorder(this);
-    m_machineControl->wire(move);
 }
 
 void MainWindow::buildSelectionControls()
@@ -469,7 +478,27 @@ void MainWindow::buildServices()
         GlobalUndoManager.addUndo(new UndoRotateShapes(CurrentSelection->unlockedShapes(), angle,
                                                        CurrentSelection->bounds().center()));
     };
+    m_canvasHost->onIsGalvo = [this] { return m_laser->protocolIsGalvo(); };
+    m_canvasHost->onStartFromMode = [this] { return m_laser->startFromMode(); };
+    m_canvasHost->onOutputBounds = [this](Rect2 *bounds) { return m_laser->outputBounds(bounds); };
     ui->ewEdit->setHost(m_canvasHost.get());
+
+    LaserPanel::Context laser;
+    laser.window = this;
+    laser.prefs = m_prefs.get();
+    laser.callback = this;
+    laser.document = [this] { return m_document.get(); };
+    laser.finishToolEdit = [this] { ui->ewEdit->finishToolEdit(); };
+    laser.zoomToBed = [this] {
+        ui->ewEdit->zoomToRect(Point2(0, 0), Point2(WorkArea::instance().width, WorkArea::instance().height));
+    };
+    laser.setBusy = [this](bool on) { m_canvasHost->busy = on; };
+    m_laser = std::make_unique<LaserPanel>(std::move(laser));
+}
+
+Core_MachineControl *MainWindow::machineControl() const
+{
+    return m_laser ? m_laser->machineControl() : nullptr;
 }
 
 void MainWindow::runCanvasCommand(int command)

@@ -25,8 +25,9 @@ class QuickCutSettings;
 class EditCommands;
 class FirstShow;
 class LanguageSwitcher;
+class Core_MachineControl;
 class LaserEventRouter;
-class MachineControlRecorder;
+class LaserPanel;
 class ModelessDialogs;
 class Prefs;
 class ProjectCommands;
@@ -140,7 +141,8 @@ public:
     int currentTool() const { return currentToolId; }
     ProjectCommands *projectCommands() const { return m_projects.get(); }
     ModelessDialogs *modelessDialogs() const { return m_modeless.get(); }
-    MachineControlRecorder *machineControl() const { return m_machineControl; }
+    Core_MachineControl *machineControl() const;
+    LaserPanel *laserPanel() const { return m_laser.get(); }
     // Opens a modeless tool dialog; the window's other children are disabled until it closes.
     void openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled);
     // The context menu of the canvas as it would open; the caller owns it.
@@ -645,6 +647,7 @@ private:
     std::unique_ptr<CutLayerList> m_cutList;
     std::unique_ptr<QuickCutSettings> m_quick;
     std::unique_ptr<LayerCommands> m_layerCommands;
+    std::unique_ptr<LaserPanel> m_laser;
     bool m_prefsLoadFailed = false;
     QTimer *m_autoSaveTimer = nullptr;
     QSoundEffect *m_completionSound = nullptr;
@@ -652,7 +655,6 @@ private:
     QUdpSocket *m_commandSocket = nullptr;
     QTranslator *m_programTranslator = nullptr;
     QTranslator *m_qtTranslator = nullptr;
-    MachineControlRecorder *m_machineControl = nullptr;
     bool m_contextMenuOpen = false;
     QPoint m_contextMenuPos;
     bool m_monitorAsleep = false;

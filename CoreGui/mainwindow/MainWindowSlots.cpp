@@ -9,6 +9,7 @@
 #include "FirstShow.h"
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
+#include "LaserPanel.h"
 #include "ModelessDialogs.h"
 #include "Prefs.h"
 #include "ProjectCommands.h"
@@ -169,7 +170,7 @@ void MainWindow::on_actionPush_forward_in_draw_order_triggered() { }
 
 void MainWindow::on_actionPush_backward_in_draw_order_triggered() { }
 
-void MainWindow::on_pbStart_clicked() { }
+void MainWindow::on_pbStart_clicked() { m_laser->startJob(); }
 
 void MainWindow::on_pbStop_clicked() { }
 
@@ -208,7 +209,7 @@ void MainWindow::on_actionImport_triggered() { }
 
 void MainWindow::on_actionExport_triggered() { }
 
-void MainWindow::on_actionSave_cut_file_triggered() { }
+void MainWindow::on_actionSave_cut_file_triggered() { m_laser->runJob(JobRoad::Mode_Save); }
 
 void MainWindow::on_actionPrint_triggered() { }
 
@@ -720,11 +721,11 @@ void MainWindow::on_actionReset_to_Default_Layout_triggered()
     resetToDefaultLayout();
 }
 
-void MainWindow::on_pbSaveToUFile_clicked() { }
+void MainWindow::on_pbSaveToUFile_clicked() { m_laser->runJob(JobRoad::Mode_Save); }
 
 void MainWindow::on_pbRunFile_clicked() { }
 
-void MainWindow::on_pbSendFile_clicked() { }
+void MainWindow::on_pbSendFile_clicked() { m_laser->runJob(JobRoad::Mode_Send); }
 
 void MainWindow::on_pbDevices_clicked() { }
 
@@ -738,21 +739,35 @@ void MainWindow::on_pbHomeAlternate_clicked() { }
 
 void MainWindow::on_pbGotoUserOrigin_clicked() { }
 
-void MainWindow::on_cbSerialPort_popupShown() { }
+void MainWindow::on_cbSerialPort_popupShown() { m_laser->refreshSerialPorts(); }
 
-void MainWindow::on_cbSerialPort_currentIndexChanged(int value) { Q_UNUSED(value); }
+void MainWindow::on_cbSerialPort_currentIndexChanged(int value)
+{
+    Q_UNUSED(value);
+    m_laser->portChosen();
+}
 
-void MainWindow::on_cbDeviceList_currentIndexChanged(int value) { Q_UNUSED(value); }
+void MainWindow::on_cbDeviceList_currentIndexChanged(int value)
+{
+    Q_UNUSED(value);
+    if (m_laser)
+        m_laser->deviceChosen();
+}
 
 void MainWindow::on_cbOptimize_clicked(bool checked) { Q_UNUSED(checked); }
 
 void MainWindow::on_pbOptimizationSettings_clicked() { }
 
-void MainWindow::on_actionPreview_triggered() { }
+void MainWindow::on_actionPreview_triggered() { m_laser->runJob(JobRoad::Mode_Preview); }
 
 void MainWindow::help_action_triggered() { }
 
-void MainWindow::on_cbCutOrigin_currentIndexChanged(int value) { Q_UNUSED(value); }
+void MainWindow::on_cbCutOrigin_currentIndexChanged(int value)
+{
+    Q_UNUSED(value);
+    if (m_laser)
+        m_laser->startFromChosen();
+}
 
 void MainWindow::on_cbCutSelected_clicked(bool checked) { Q_UNUSED(checked); }
 
@@ -764,9 +779,9 @@ void MainWindow::on_pbRescan_clicked() { }
 
 void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
 
-void MainWindow::on_actionStartLaser_triggered() { }
+void MainWindow::on_actionStartLaser_triggered() { m_laser->startJob(); }
 
-void MainWindow::on_actionSend_to_Laser_triggered() { }
+void MainWindow::on_actionSend_to_Laser_triggered() { m_laser->runJob(JobRoad::Mode_Send); }
 
 void MainWindow::on_actionPause_Laser_triggered() { }
 

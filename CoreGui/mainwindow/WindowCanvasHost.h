@@ -22,6 +22,9 @@ public:
     std::function<void(const QString &, bool)> onHighlitMessage;
     std::function<void()> onClearHighlitMessage;
     std::function<void(float)> onRotateSelection;
+    std::function<bool()> onIsGalvo;
+    std::function<int()> onStartFromMode;
+    std::function<bool(Rect2 *)> onOutputBounds;
     QLabel *positionLabel = nullptr;
     QWidget *window = nullptr;
     bool busy = false;
@@ -43,4 +46,7 @@ public:
     void setHighlitMessage(const QString &text, bool strong) override;
     void clearHighlitMessage() override;
     void rotateSelection(float angle) override;
+    bool protocolIsGalvo() const override { return onIsGalvo && onIsGalvo(); }
+    int startFromMode() const override { return onStartFromMode ? onStartFromMode() : 2; }
+    bool outputBoundsOnly(Rect2 *bounds) const override { return onOutputBounds && onOutputBounds(bounds); }
 };

@@ -11,7 +11,9 @@
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
 #include "LaserEvent_Arg.h"
-#include "MachineControlRecorder.h"
+#include "Core_MachineControl.h"
+#include "FakeJobProtocol.h"
+#include "ProgramPointers.h"
 #include "ModelessDialogs.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -243,10 +245,17 @@ TEST_F(MainWindowShell, TheEightDocksAreMadeAndTheMoveDockIsWired)
                     .contains(child<QDockWidget>(&window, "dwCutLibrary")));
     EXPECT_TRUE(child<QDockWidget>(&window, "dwShapeProperties")->isHidden());
 
-    child<QPushButton>(move, "pbJogXPos")->click();
-    child<QPushButton>(move, "pbFocusZ")->click();
-    EXPECT_EQ(window.machineControl()->calls,
-              (QStringList{"JogXPos_pressed", "JogXPos_released", "JogXPos_clicked", "Focus_clicked"}));
+    // The Move dock's buttons reach the machine through the program's one jog panel.
+    ASSERT_NE(window.machineControl(), nullptr);
+    EXPECT_EQ(window.machineControl(), CurrentMachineControl);
+    EXPECT_FALSE(move->isEnabled()) << "no device: nothing to move";
+    FakeJobProtocol machine;
+    CurrentProtocol = &machine;
+    move->setEnabled(true);
+    child<QPushButton>(move, "pbHomeXY")->click();
+    child<QPushButton>(move, "pbFocusZ")->click(); // no focusing on this machine
+    CurrentProtocol = nullptr;
+    EXPECT_EQ(machine.calls, QStringList{"Home"});
 }
 
 TEST(ViewCommands, UnitsSwitchBetweenMillimetresAndInches)

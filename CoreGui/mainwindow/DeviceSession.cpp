@@ -1,0 +1,153 @@
+#include "DeviceSession.h"
+
+#include "Connection.h"
+#include "Connection_CDM.h"
+#include "Connection_HTTP_Sync.h"
+#include "Connection_LibUSB.h"
+#include "Connection_Serial.h"
+#include "Connection_TCP.h"
+#include "Connection_TCP_Relay.h"
+#include "Connection_UDP.h"
+#include "DebugLog.h"
+#include "DeviceProfile.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "Protocol.h"
+#include "WorkArea.h"
+
+#include <QDebug>
+
+namespace {
+
+// Connection kinds.
+enum { KindSerial = 0, KindFtdi = 1, KindUdp = 2, KindTcp = 3, KindBridge = 4, KindLibUsb = 5, KindHttp = 7 };
+constexpr int BridgePort = 5005;
+constexpr int StartPauseMs = 50;
+
+void setHost(Connection *c, const QString &address)
+{
+    if (auto *udp = qobject_cast<Connection_UDP *>(c))
+        udp->SetHost(address);
+    else if (auto *tcp = qobject_cast<Connection_TCP *>(c))
+        tcp->SetHost(address);
+    else if (auto *relay = qobject_cast<Connection_TCP_Relay *>(c))
+        relay->SetHost(address);
+    else if (auto *http = qobject_cast<Connection_HTTP_Sync *>(c))
+        http->SetHost(address);
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(Context context) : m_ctx(std::move(context))
+{
+}
+
+DeviceSession::~DeviceSession()
+{
+    releaseDevice();
+}
+
+void DeviceSession::releaseDevice()
+{
+    if (CurrentProtocol == m_protocol.get())
+        CurrentProtocol = nullptr;
+    // The protocol's threads use the connection: it goes first.
+    m_protocol.reset();
+    m_connection.reset();
+    rotaryStateApplied = false;
+    m_started = false;
+}
+
+bool DeviceSession::selectDevice(DeviceProfile *profile, const QString &portName, bool connect)
+{
+    releaseDevice();
+    m_profile = profile;
+    CurrentDevice = profile;
+    if (!profile)
+        return false;
+
+    m_protocol.reset(m_ctx.createProtocol ? m_ctx.createProtocol(profile->Name) : nullptr);
+    if (m_protocol) {
+        m_protocol->msgCallback = m_ctx.callback;
+        m_protocol->SetDeviceProfile(profile);
+        profile->isGCode = m_protocol->IsGCodeBased();
+        profile->isGalvo = m_protocol->IsGalvo();
+        m_connection.reset(m_ctx.createConnection ? m_ctx.createConnection(profile->connectionKind, profile->isGCode)
+                                                  : nullptr);
+    }
+    if (!m_protocol || !m_connection) {
+        if (DebugLogging())
+            qDebug() << "No device made for type" << profile->Name << "kind" << profile->connectionKind;
+        m_protocol.reset();
+        m_connection.reset();
+        return false;
+    }
+
+    WorkArea &area = WorkArea::instance();
+    area.setBedSize(Point2(profile->Width, profile->Height));
+    area.setBedSizeSecondary(Point2(profile->Width, profile->Height));
+    if (m_ctx.prefs) {
+        m_ctx.prefs->mirrorX = profile->MirrorX;
+        m_ctx.prefs->mirrorY = profile->MirrorY;
+    }
+    configureConnection(portName);
+    CurrentProtocol = m_protocol.get();
+
+    if (connect) {
+        m_protocol->SetConnection(m_connection.get());
+        if (m_ctx.sleep)
+            m_ctx.sleep(StartPauseMs);
+        m_started = m_protocol->Start();
+    }
+    return true;
+}
+
+void DeviceSession::configureConnection(const QString &portName)
+{
+    Connection *c = m_connection.get();
+    switch (m_profile->connectionKind) {
+    case KindUdp: {
+        quint16 out = 0, in = 0;
+        if (m_protocol->GetUDPPorts(out, in))
+            c->SetPorts(out, in);
+        setHost(c, m_profile->Info);
+        break;
+    }
+    case KindTcp: {
+        quint16 port = 0;
+        if (m_protocol->GetTCPPort(port))
+            c->SetPorts(port, port);
+        else if (DebugLogging())
+            qDebug() << "Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object";
+        setHost(c, m_profile->Info);
+        break;
+    }
+    case KindBridge:
+        c->SetPorts(BridgePort, BridgePort);
+        setHost(c, m_profile->Info);
+        break;
+    case KindHttp:
+        setHost(c, m_profile->Info);
+        break;
+    case KindSerial:
+        if (!portName.isEmpty()) {
+            if (auto *serial = qobject_cast<Connection_Serial *>(c))
+                serial->SetPortName(portName);
+        }
+        break;
+    case KindFtdi:
+        if (!portName.isEmpty()) {
+            if (auto *ftdi = qobject_cast<Connection_CDM *>(c))
+                ftdi->SetPortName(portName);
+        }
+        break;
+    case KindLibUsb:
+        if (!portName.isEmpty()) {
+            if (auto *usb = qobject_cast<Connection_LibUSB *>(c))
+                usb->SetPortName(portName);
+        }
+        break;
+    default:
+        break;
+    }
+}

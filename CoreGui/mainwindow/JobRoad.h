@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Point2.h"
+#include "Rect2.h"
+#include "Transform2.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class CutBuilder;
+class DeviceProfile;
+class Prefs;
+class ProjectDocument;
+class Protocol;
+class Shape;
+class ShapeList;
+class QWidget;
+struct JobParameters;
+
+// The job road of the main window: the shapes to output, the job rectangle and the bounds
+// checks, the cut plan, the protocol's job bytes and, by mode, the run, the upload, the machine
+// file or the preview. It reads the laser panel only as the values given at the click and asks
+// the user through the program's message and file dialog seams.
+class JobRoad
+{
+public:
+    enum Mode { Mode_Plan = 0, Mode_Start = 1, Mode_Send = 2, Mode_Save = 3, Mode_Preview = 4 };
+    enum StartFrom { CurrentPosition = 0, UserOrigin = 1, AbsoluteCoords = 2, ControllerSetting = 3 };
+
+    // The laser panel as it was when the user clicked.
+    struct Panel
+    {
+        bool cutSelected = false;        // "Cut Selected Graphics"
+        bool useSelectionOrigin = false; // "Use Selection Origin"
+        int startFrom = AbsoluteCoords;
+        float materialHeightMm = 0.0f;
+        float supportHeightMm = 0.0f;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        QString serialPortText;          // the port box's text, "(Choose)" before a choice
+    };
+
+    // What a preview dialog answered: a request to output with its own start values.
+    struct PreviewAnswer
+    {
+        bool requested = false;
+        int mode = 0;
+        int start[3] = {0, 0, 0};
+    };
+
+    // The window's side of the road.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        virtual void setOutputInProgress(bool on) = 0;
+        virtual void uncheckCutSelected() = 0;
+        // Before and after one run: the canvas tool's edit, the auto-save timer, variable text.
+        virtual void beginOutput() {}
+        virtual void endOutput() {}
+        virtual PreviewAnswer showPreview(CutBuilder &plan, Point2 origin) = 0;
+        // A galvo rotary job runs in its own dialog; true when it ran to its end.
+        virtual bool runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes) = 0;
+        virtual void releaseFire() {}
+        virtual void applyRotaryState() {}
+        // Advances variable text after a job; false when the project has none.
+        virtual bool advanceVariableText() { return false; }
+        virtual void writeProgress(int value, int maximum, const QString &label)
+        {
+            (void)value, (void)maximum, (void)label;
+        }
+    };
+
+    struct Context
+    {
+        std::function<ProjectDocument *()> document;
+        std::function<ShapeList *()> selection;
+        std::function<Protocol *()> protocol;
+        std::function<DeviceProfile *()> device;
+        Prefs *prefs = nullptr;
+        Host *host = nullptr;
+        QWidget *parent = nullptr;
+        const Transform2 *outputTransform = nullptr;
+        std::function<QDateTime()> now;
+        QString jobLogPath;
+        // The machine file write, replaceable so a test can fail it; default MachineFiles::saveJob.
+        std::function<bool(const QByteArray &bytes, Protocol &, DeviceProfile &, const QString &projectPath)> saveJob;
+    };
+
+    explicit JobRoad(Context context);
+
+    // The Start button: its checks, then runJob with Start.
+    void startJobChecked(const Panel &panel);
+    // Every mode's entry; a planner given receives the plan. True when the mode succeeded.
+    bool runJob(int mode, const Panel &panel, CutBuilder *planner = nullptr);
+    bool generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds, int mode, const Panel &panel,
+                           CutBuilder *planner);
+
+    bool collectOutputShapes(QVector<Shape *> &out, const Panel &panel);
+    bool computeOutputBounds(Rect2 &out, bool allShapes, bool discardOutside, bool &anyOutside,
+                             const Panel &panel);
+    // The work area, its rotary axis made unbounded while the device reports rotary on.
+    Rect2 workArea();
+    // Removes shapes outside the work area and splits groups across it; false when the job stops.
+    bool discardOutOfBounds(QVector<Shape *> &shapes);
+    // The built plan against the machine; false when the user stops. jobOrigin is the origin
+    // the job is built around.
+    bool planBoundsCheck(CutBuilder &plan, const Panel &panel, Point2 jobOrigin, bool discardOutside);
+    void jobParameters(JobParameters &out, const Panel &panel, Point2 origin, float zStart, const Rect2 &jobBounds);
+    // False when the user stops at a question; zStart receives the Z start, mm.
+    bool startHeight(const Panel &panel, float &zStart);
+    void setOptions(CutBuilder &plan, int mode);
+    bool writeJobLog(const QString &sentFile);
+
+    // What the last plan was built around: its origin, job rectangle and Z start (mm).
+    Point2 lastOrigin;
+    Rect2 lastJobBounds;
+    float lastZStart = 0.0f;
+    int customStart[3] = {0, 0, 0};
+    bool hasCustomStart = false;
+    // Whether a job line goes out for Start and Send; the Start and Send modes read it.
+    bool outputInProgress() const { return m_inProgress; }
+
+private:
+    void setInProgress(bool on);
+    bool finishMode(int mode, const QByteArray &bytes, const QVector<Shape *> &shapes, const Rect2 &jobBounds,
+                    const Panel &panel, CutBuilder &plan, Point2 origin);
+
+    Context m_ctx;
+    bool m_inProgress = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ControlState.h"
+
+#include <QString>
+#include <QVector>
+
+class Protocol;
+
+// The Laser window shaped for the active device and for simple mode: the start-from choices
+// the device offers and which job and placement controls show.
+class PanelMode
+{
+public:
+    struct StartItem
+    {
+        QString text;
+        int mode;
+    };
+    struct StartChoices
+    {
+        QVector<StartItem> items;
+        int current = 0;
+        bool enabled = true;
+        // The project's start-from mode after the list is made.
+        int cutOrigin = 2;
+    };
+
+    // The start-from list for the protocol (null: none) and the project's stored mode.
+    static StartChoices startChoices(Protocol *protocol, int projectCutOrigin);
+    // The controls of the panel for the protocol (null: none) in simple or full mode.
+    static ControlStates controls(Protocol *protocol, bool simple);
+};

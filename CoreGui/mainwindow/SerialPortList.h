@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SerialPortInfo.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The entries of the Laser window's port box for a serial device: the first entry, then the
+// ports through which the device can be reached, those with USB ids first.
+class SerialPortList
+{
+public:
+    struct Entry
+    {
+        QString text;
+        QString data; // what the connection is given
+    };
+    struct Result
+    {
+        QVector<Entry> entries;
+        int current = 0; // the entry named by previous, else 0
+    };
+
+    // ports: the system's ports, excluded ones already gone. usbIds: the device's ids, vendor in
+    // the high 16 bits (none: every port). previous: the entry shown before, or the stored
+    // "CommPort"; a pseudo-terminal or other character device named there that no list shows
+    // is kept as an entry, so a port chosen by path survives a refresh, unless it is excluded.
+    static Result build(const QVector<SerialPortInfo> &ports, const QVector<quint32> &usbIds, bool autoSelects,
+                        const QString &previous, const QStringList &excluded = QStringList());
+    // "(Auto)" or "(Choose)": what entry 0 reads.
+    static QString firstEntry(bool autoSelects);
+};

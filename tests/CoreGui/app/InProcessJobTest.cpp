@@ -1,0 +1,141 @@
+// The user's main road, in-process: a GRBL device chosen at start-up on a pseudo-terminal, a
+// project from the command line, Save writes the machine file and Start streams the same job
+// to an in-test GRBL controller.
+#include "DialogScript.h"
+#include "GrblResponder.h"
+#include "MainWindow.h"
+#include "ProgramPointers.h"
+#include "ProgramSandbox.h"
+#include "Protocol.h"
+#include "Protocol_GCode_Base.h"
+#include "Protocol_GCode_Thread.h"
+#include "Startup.h"
+#include "connection/PtyPair.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename F>
+bool waitFor(F ready, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!ready()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QList<QByteArray> jobLinesOf(const QByteArray &job)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &l : job.split('\n'))
+        if (!l.trimmed().isEmpty() && !l.trimmed().startsWith(';'))
+            lines.append(l.trimmed());
+    return lines;
+}
+
+QByteArray prefsWithOneGrbl(const QString &port)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}}]})")
+        .arg(port)
+        .toUtf8();
+}
+
+// A 50 x 50 mm square with its corner at (10, 10) on layer C00.
+const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+
+std::string asked(const DialogScript &script)
+{
+    std::string text;
+    for (const DialogScript::Question &q : script.questions())
+        text += q.kind.toStdString() + ": " + q.title.toStdString() + " / " + q.text.toStdString() + "\n";
+    return text;
+}
+
+void clickShown(MainWindow &window, const char *name)
+{
+    auto *button = window.findChild<QPushButton *>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isVisible()) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneGrbl(pty.path)));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
+    const QString saved = box.path(QStringLiteral("out/Square.nc"));
+    QDir().mkpath(box.path(QStringLiteral("out")));
+
+    QByteArray fileBytes;
+    QList<QByteArray> streamed;
+    bool streamDone = false;
+    int overflows = -1;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Square.ztrl2"))});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square.ztrl2")); }));
+            // The device at start-up is the GRBL on the pseudo-terminal, through its connect probe.
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->connectProbeStage == 2
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            script.answerFiles({saved});
+            clickShown(window, "pbSaveToUFile");
+            QFile f(saved);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << asked(script);
+            fileBytes = f.readAll();
+            grbl.resetJob();
+            clickShown(window, "pbStart");
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            ASSERT_NE(gcode, nullptr);
+            const int expected = jobLinesOf(fileBytes).size();
+            // The controller has taken every line and the protocol saw the last "ok".
+            streamDone = waitFor([&] { return grbl.jobLines().size() >= expected; }, 60000)
+                         && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000)
+                         && gcode->transferOk;
+            streamed = grbl.jobLines();
+            overflows = grbl.overflows;
+            EXPECT_TRUE(streamDone) << asked(script);
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_FALSE(fileBytes.isEmpty());
+    // From absolute coordinates the square stays where it is drawn.
+    EXPECT_TRUE(fileBytes.contains("; Bounds: X10.00 Y10.00 to X60.00 Y60.00\n")) << fileBytes.toStdString();
+    EXPECT_EQ(overflows, 0) << "never more than 128 bytes unacknowledged";
+    EXPECT_LE(grbl.maxBuffered, 128);
+    EXPECT_EQ(streamed, jobLinesOf(fileBytes)) << "each line once, in order, as the saved file has them";
+    EXPECT_GT(streamed.size(), 4);
+}

@@ -1,0 +1,247 @@
+// Device activation: a profile made into its protocol and connection, and the controls the
+// window fits to what the device can do.
+#include "ConnectionKinds.h"
+#include "Connection_Serial.h"
+#include "DeviceControlTable.h"
+#include "DeviceSession.h"
+#include "FakeJobProtocol.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProtocolMsgCallback.h"
+#include "WorkArea.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingProtocol : public FakeJobProtocol
+{
+public:
+    explicit CountingProtocol(QStringList *log) : log(log) { *log << QStringLiteral("made"); }
+    ~CountingProtocol() override { *log << QStringLiteral("deleted"); }
+    bool Start() override
+    {
+        *log << QStringLiteral("Start");
+        return true;
+    }
+    void SetConnection(Connection *c) override
+    {
+        *log << QStringLiteral("SetConnection");
+        connection = c;
+    }
+    QStringList *log;
+};
+
+class Callback : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(const QString &, int) override {}
+};
+
+class DeviceSessionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerConnectionKinds();
+        profile.Name = QStringLiteral("GRBL");
+        profile.connectionKind = 0;
+        profile.Width = 600;
+        profile.Height = 400;
+        profile.MirrorX = true;
+        DeviceSession::Context c;
+        c.createProtocol = [this](const QString &type) -> Protocol * {
+            return type == QLatin1String("GRBL") ? new CountingProtocol(&log) : nullptr;
+        };
+        c.createConnection = [](int kind, bool streaming) { return connectionForKind(kind, streaming); };
+        c.sleep = [this](int ms) { log << QStringLiteral("sleep %1").arg(ms); };
+        c.callback = &callback;
+        c.prefs = &prefs;
+        session = std::make_unique<DeviceSession>(std::move(c));
+    }
+    void TearDown() override
+    {
+        session.reset();
+        CurrentDevice = nullptr;
+    }
+
+    QStringList log;
+    DeviceProfile profile;
+    Prefs prefs;
+    Callback callback;
+    std::unique_ptr<DeviceSession> session;
+};
+
+TEST_F(DeviceSessionTest, GrblProfileGetsItsProtocolConnectionAndBed)
+{
+    ASSERT_TRUE(session->selectDevice(&profile, QStringLiteral("/dev/pts/77"), true));
+    Protocol *p = session->protocol();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(CurrentProtocol, p);
+    EXPECT_EQ(CurrentDevice, &profile);
+    EXPECT_EQ(p->msgCallback, &callback);
+    EXPECT_EQ(p->profile, &profile);
+    EXPECT_EQ(p->connection, session->connection());
+    auto *serial = qobject_cast<Connection_Serial *>(session->connection());
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->PortName, QStringLiteral("/dev/pts/77"));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("made"), QStringLiteral("SetConnection"), QStringLiteral("sleep 50"),
+                                QStringLiteral("Start")}));
+    EXPECT_TRUE(session->started());
+    EXPECT_TRUE(profile.isGCode);
+    const WorkArea &area = WorkArea::instance();
+    EXPECT_EQ(area.width, 600.0f);
+    EXPECT_EQ(area.height, 400.0f);
+    EXPECT_EQ(area.bedWidth, 600.0f);
+    EXPECT_EQ(area.viewSize().x, 600.0f) << "the canvas bed follows the profile";
+    EXPECT_TRUE(prefs.mirrorX);
+}
+
+TEST_F(DeviceSessionTest, ReselectingRebuildsBoth)
+{
+    ASSERT_TRUE(session->selectDevice(&profile, QString(), false));
+    EXPECT_FALSE(session->started()) << "not started without connect";
+    log.clear();
+    ASSERT_TRUE(session->selectDevice(&profile, QString(), false));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("deleted"), QStringLiteral("made")}));
+    auto *serial = qobject_cast<Connection_Serial *>(session->connection());
+    ASSERT_NE(serial, nullptr);
+    EXPECT_TRUE(serial->PortName.isEmpty()) << "an empty port keeps the connection's own";
+}
+
+TEST_F(DeviceSessionTest, UnknownTypeOrKindLeavesNoDevice)
+{
+    ASSERT_TRUE(session->selectDevice(&profile, QString(), false));
+    const struct
+    {
+        const char *type;
+        int kind;
+    } rows[] = {{"NoSuchLaser", 0}, {"GRBL", 99}};
+    for (const auto &row : rows) {
+        profile.Name = QLatin1String(row.type);
+        profile.connectionKind = row.kind;
+        EXPECT_FALSE(session->selectDevice(&profile, QString(), true)) << row.type;
+        EXPECT_EQ(session->protocol(), nullptr);
+        EXPECT_EQ(session->connection(), nullptr);
+        EXPECT_EQ(CurrentProtocol, nullptr);
+    }
+    EXPECT_FALSE(session->selectDevice(nullptr, QString(), true));
+    EXPECT_EQ(CurrentDevice, nullptr);
+}
+
+// A device whose answers are set per row.
+class PanelProtocol : public FakeJobProtocol
+{
+public:
+    bool SupportsZ() override { return z; }
+    bool SupportsZJog() override { return z; }
+    bool CanSaveJobFile() override { return files; }
+    bool HasFileStorage() override { return upload; }
+    bool SupportsUserOrigin() override { return userOrigin; }
+    int LaserCount() override { return lasers; }
+    int LaserMask() override { return lasers == 2 ? 3 : 1; }
+    bool z = false, files = false, upload = false, userOrigin = false;
+    int lasers = 1;
+};
+
+TEST(DeviceControlTable, ControlsFollowTheDevice)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(PanelProtocol &, DeviceProfile &, DeviceControlTable::Options &)> setUp;
+        const char *control;
+        int visible, enabled;
+        const char *text;
+    } rows[] = {
+        {"origin buttons", [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.userOrigin = true; },
+         "pbSetOrigin", 1, -1, nullptr},
+        {"origin buttons hidden in simple mode",
+         [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &o) {
+             p.userOrigin = true;
+             o.simpleMode = true;
+         },
+         "pbGotoUserOrigin", 0, -1, nullptr},
+        {"material height needs EnableZ",
+         [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.z = true; }, "sbMaterialHeight", 0,
+         -1, nullptr},
+        {"material height with Z",
+         [](PanelProtocol &p, DeviceProfile &d, DeviceControlTable::Options &) {
+             p.z = true;
+             d.SetBool("EnableZ", true);
+         },
+         "sbMaterialHeight", 1, -1, nullptr},
+        {"relative Z only hides the material height",
+         [](PanelProtocol &p, DeviceProfile &d, DeviceControlTable::Options &) {
+             p.z = true;
+             p.relativeZ = true;
+             d.SetBool("EnableZ", true);
+         },
+         "sbMaterialHeight", 0, -1, nullptr},
+        {"Z jog", [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.z = true; }, "pbJogZPos", -1,
+         1, nullptr},
+        {"job files get their button text",
+         [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.files = true; }, "pbSaveToUFile", 1,
+         -1, "Save GCode"},
+        {"no job files", [](PanelProtocol &, DeviceProfile &, DeviceControlTable::Options &) {}, "pbRunFile", 0, -1,
+         nullptr},
+        {"DisableStart hides Start for a device storing files",
+         [](PanelProtocol &p, DeviceProfile &d, DeviceControlTable::Options &) {
+             p.files = true;
+             d.SetBool("DisableStart", true);
+         },
+         "pbStart", 0, -1, nullptr},
+        {"Start otherwise", [](PanelProtocol &, DeviceProfile &d, DeviceControlTable::Options &) {
+             d.SetBool("DisableStart", true);
+         },
+         "pbStart", 1, -1, nullptr},
+        {"controller files", [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.upload = true; },
+         "pbSendFile", 1, 0, nullptr},
+        {"Move dock off for galvo", [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.galvo = true; },
+         "dwMove", -1, 0, nullptr},
+        {"frequency for galvo", [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.galvo = true; },
+         "sbFrequency", 1, -1, nullptr},
+        {"rotary box asked for", [](PanelProtocol &, DeviceProfile &, DeviceControlTable::Options &o) {
+             o.showRotaryOnMain = true;
+         },
+         "cbRotaryEnabled", 1, -1, nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PanelProtocol p;
+        DeviceProfile device;
+        DeviceControlTable::Options options;
+        row.setUp(p, device, options);
+        const ControlStates states = DeviceControlTable::fit(p, device, options);
+        const ControlState *s = findControlState(states, QLatin1String(row.control));
+        ASSERT_NE(s, nullptr);
+        if (row.visible >= 0)
+            EXPECT_EQ(s->visible, row.visible);
+        if (row.enabled >= 0)
+            EXPECT_EQ(s->enabled, row.enabled);
+        if (row.text)
+            EXPECT_EQ(s->text, QLatin1String(row.text));
+    }
+}
+
+TEST(DeviceControlTable, SecondLaserOnlyWithTwoInTheMask)
+{
+    for (int lasers : {1, 2}) {
+        PanelProtocol p;
+        p.lasers = lasers;
+        const ControlStates rows = DeviceControlTable::lasers(p);
+        EXPECT_EQ(findControlState(rows, QStringLiteral("rbLaser2"))->visible, lasers == 2 ? 1 : 0);
+        EXPECT_EQ(findControlState(rows, QStringLiteral("rbLaser1"))->checked, 1);
+        EXPECT_EQ(findControlState(rows, QStringLiteral("cbLaserEnabled"))->checked, lasers == 2 ? -1 : 1);
+    }
+}
+
+TEST(DeviceControlTable, NoDeviceHidesTheDeviceControls)
+{
+    const ControlStates rows = DeviceControlTable::noDevice();
+    for (const char *name : {"pbSetOrigin", "sbMaterialHeight", "actionMachine_Settings", "rbLaser2"})
+        EXPECT_EQ(findControlState(rows, QLatin1String(name))->visible, 0) << name;
+    EXPECT_EQ(findControlState(rows, QStringLiteral("dwConsole"))->enabled, 0);
+}
+
+} // namespace

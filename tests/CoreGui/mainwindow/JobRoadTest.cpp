@@ -1,0 +1,513 @@
+// The job road against a recording device on a 600 x 400 mm bed: which shapes go out, the
+// bounds questions, the planner options, the job record, and what each mode hands the device.
+#include "DialogScript.h"
+#include "DocumentFixtures.h"
+#include "FakeJobProtocol.h"
+#include "JobRoad.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ShapeList.h"
+#include "WorkArea.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString OutOfBounds = QStringLiteral("Cut might be out of bounds - Continue anyway?");
+const QString Crossing = QStringLiteral("One or more shapes are crossing the edge of the machine workspace\nand will "
+                                        "not be sent. Continue?");
+
+class RecordingHost : public JobRoad::Host
+{
+public:
+    void setOutputInProgress(bool) override {}
+    void uncheckCutSelected() override { calls << QStringLiteral("uncheckCutSelected"); }
+    JobRoad::PreviewAnswer showPreview(CutBuilder &plan, Point2) override
+    {
+        calls << QStringLiteral("preview %1").arg(plan.options & CutBuilder::Preview);
+        JobRoad::PreviewAnswer a = answer;
+        answer = JobRoad::PreviewAnswer(); // a preview asks once
+        return a;
+    }
+    bool runGalvoRotary(CutBuilder &, const QVector<Shape *> &) override
+    {
+        calls << QStringLiteral("runGalvoRotary");
+        return rotaryRuns;
+    }
+    bool advanceVariableText() override
+    {
+        calls << QStringLiteral("advance");
+        return true;
+    }
+    QStringList calls;
+    JobRoad::PreviewAnswer answer;
+    bool rotaryRuns = true;
+};
+
+class JobRoadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CurrentDevice = &protocol.device;
+        CurrentProtocol = &protocol;
+        CurrentSelection = &selection;
+        GlobalPrefs = &prefs;
+        prefs.setAlignH(0); // bottom left
+        prefs.setAlignV(2);
+        prefs.discardOutOfBoundsShapes = true;
+        prefs.optimizeOptimizeCuts = true;
+        WorkArea::instance().setBedSize(Point2(600, 400));
+        WorkArea::instance().setBedSizeSecondary(Point2(600, 400));
+        hidden.setting.doOutput = false;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        JobRoad::Context c;
+        c.document = [this] { return &doc; };
+        c.selection = [this] { return &selection; };
+        c.protocol = [this] { return &protocol; };
+        c.device = [this] { return &protocol.device; };
+        c.prefs = &prefs;
+        c.host = &host;
+        c.jobLogPath = dir.filePath(QStringLiteral("jobs.csv"));
+        c.saveJob = [this](const QByteArray &bytes, Protocol &, DeviceProfile &, const QString &) {
+            saved << bytes;
+            return saveSucceeds;
+        };
+        road = std::make_unique<JobRoad>(std::move(c));
+    }
+    void TearDown() override
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        CurrentSelection = nullptr;
+        GlobalPrefs = nullptr;
+    }
+
+    Shape *add(Shape *s)
+    {
+        doc.addShape(s, false);
+        return s;
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const DialogScript::Question &q : script.questions())
+            out << q.text;
+        return out;
+    }
+    QStringList jobLog() const
+    {
+        QFile f(dir.filePath(QStringLiteral("jobs.csv")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    TestLayer layer{0};
+    TestLayer hidden{1};
+    ProjectDocument doc;
+    ShapeList selection{ShapeList::Kind_Selection};
+    Prefs prefs;
+    FakeJobProtocol protocol;
+    RecordingHost host;
+    DialogScript script;
+    QTemporaryDir dir;
+    QVector<QByteArray> saved;
+    bool saveSucceeds = true;
+    std::unique_ptr<JobRoad> road;
+};
+
+// The discard keeps a shape on the bed's edge (tolerance 0.0002 mm), and the strict plan check
+// passes it too; a hair beyond the edge is asked about.
+TEST_F(JobRoadTest, EdgeOfTheBed)
+{
+    struct Row
+    {
+        const char *name;
+        float x, w;
+        bool asked;
+    } rows[] = {
+        {"exactly the bed", 0.0f, 600.0f, false},
+        {"on the right edge", 550.0f, 50.0f, false},
+        {"a tenth past the left edge", -0.1f, 50.0f, true},
+    };
+    prefs.discardOutOfBoundsShapes = false;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (Shape *old = doc.firstShape()) {
+            doc.removeShape(old, false);
+            delete old;
+        }
+        add(rectOn(&layer, row.x, 0.0f, row.w, 400.0f));
+        DialogScript local;
+        local.onUnexpected = script.onUnexpected;
+        if (row.asked)
+            local.answerMessage(false);
+        protocol.calls.clear();
+        const bool ran = road->runJob(JobRoad::Mode_Start, JobRoad::Panel());
+        EXPECT_EQ(ran, !row.asked);
+        EXPECT_EQ(local.questions().size(), row.asked ? 1 : 0);
+        if (row.asked)
+            EXPECT_EQ(local.questions().first().text, OutOfBounds);
+        EXPECT_EQ(protocol.calls.contains(QStringLiteral("GenerateCuts")), !row.asked) << "No: no GenerateCuts";
+    }
+}
+
+TEST_F(JobRoadTest, GroupAcrossTheEdgeIsSplit)
+{
+    Shape *inside = rectOn(&layer, 100, 100);
+    Shape *across = rectOn(&layer, 595, 100);
+    add(groupOf({inside, across}));
+    Shape *alone = add(rectOn(&layer, 10, 10));
+    QVector<Shape *> shapes{doc.firstShape(), alone};
+    script.answerMessage(true);
+    ASSERT_TRUE(road->discardOutOfBounds(shapes));
+    EXPECT_EQ(titles(), QStringList{Crossing});
+    EXPECT_EQ(shapes, (QVector<Shape *>{alone, inside})) << "inside members come after the others";
+}
+
+TEST_F(JobRoadTest, GroupEntirelyOutsideLeavesNothingInBounds)
+{
+    add(rectOn(&layer, 700, 100));
+    QVector<Shape *> shapes{doc.firstShape()};
+    EXPECT_FALSE(road->discardOutOfBounds(shapes));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("You have no shapes within the work area of your machine set to output.")});
+}
+
+TEST_F(JobRoadTest, RotaryDropsNothingAlongItsAxis)
+{
+    protocol.rotary = true;
+    Shape *tall = add(rectOn(&layer, 10, -900, 50, 3000));
+    QVector<Shape *> shapes{tall};
+    EXPECT_TRUE(road->discardOutOfBounds(shapes));
+    EXPECT_EQ(shapes.size(), 1);
+    EXPECT_TRUE(script.questions().isEmpty());
+}
+
+// The job origin comes from every framed shape, output or not; the check moves the job so that
+// this origin, not the output rectangle's own corner, lands on the head.
+TEST_F(JobRoadTest, PlanCheckUsesTheOriginTheJobUses)
+{
+    add(rectOn(&layer, 10, 10, 50, 50));
+    add(rectOn(&hidden, 0, 0, 5, 5));
+    protocol.position = Point2(545, 345); // the output then spans 555..605 in x: past the edge
+    JobRoad::Panel panel;
+    panel.startFrom = JobRoad::CurrentPosition;
+    script.answerMessage(false);
+    EXPECT_FALSE(road->runJob(JobRoad::Mode_Start, panel));
+    EXPECT_EQ(titles(), QStringList{OutOfBounds});
+    EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GenerateCuts")));
+    EXPECT_EQ(road->lastOrigin.x, 0.0f);
+}
+
+TEST_F(JobRoadTest, NoPositionAnswerSkipsTheCheck)
+{
+    add(rectOn(&layer, 500, 300, 50, 50));
+    protocol.positionKnown = false;
+    JobRoad::Panel panel;
+    panel.startFrom = JobRoad::CurrentPosition;
+    EXPECT_TRUE(road->runJob(JobRoad::Mode_Start, panel));
+    EXPECT_TRUE(script.questions().isEmpty());
+}
+
+// Which modes and start points run the plan check: Send never, Save only for the user origin
+// and absolute coordinates.
+TEST_F(JobRoadTest, ModesThatCheckTheBounds)
+{
+    struct Row
+    {
+        int mode, startFrom;
+        bool checked;
+    } rows[] = {
+        {JobRoad::Mode_Send, JobRoad::AbsoluteCoords, false}, {JobRoad::Mode_Send, JobRoad::UserOrigin, false},
+        {JobRoad::Mode_Save, JobRoad::CurrentPosition, false}, {JobRoad::Mode_Save, JobRoad::ControllerSetting, false},
+        {JobRoad::Mode_Save, JobRoad::UserOrigin, true},       {JobRoad::Mode_Save, JobRoad::AbsoluteCoords, true},
+        {JobRoad::Mode_Start, JobRoad::AbsoluteCoords, true},  {JobRoad::Mode_Plan, JobRoad::AbsoluteCoords, true},
+        // from the controller's origin the job's own origin lands on (0, 0): inside
+        {JobRoad::Mode_Plan, JobRoad::ControllerSetting, false},
+    };
+    prefs.discardOutOfBoundsShapes = false;
+    add(rectOn(&layer, 590, 390, 50, 50));
+    protocol.userOrigin = Point2(590, 390);
+    protocol.position = Point2(0, 0);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " from " << row.startFrom);
+        DialogScript local;
+        local.onUnexpected = script.onUnexpected;
+        if (row.checked)
+            local.answerMessage(true);
+        JobRoad::Panel panel;
+        panel.startFrom = row.startFrom;
+        CutBuilder plan;
+        road->runJob(row.mode, panel, &plan);
+        EXPECT_EQ(local.questions().size(), row.checked ? 1 : 0);
+    }
+}
+
+TEST_F(JobRoadTest, PreviewSetsItsBitAndAsksNoZ)
+{
+    protocol.device.SetBool("EnableZ", true);
+    add(rectOn(&layer, 10, 10));
+    JobRoad::Panel panel;
+    panel.startFrom = JobRoad::CurrentPosition;
+    EXPECT_TRUE(road->runJob(JobRoad::Mode_Preview, panel));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("preview 1024")}) << "no variable text advance either";
+    EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GetPosition")));
+}
+
+TEST_F(JobRoadTest, OptimizeOffClearsOnlyItsBit)
+{
+    prefs.optimizeOptimizeCuts = false;
+    add(rectOn(&layer, 10, 10));
+    CutBuilder plan;
+    plan.setOption(0xFF, true);
+    road->runJob(JobRoad::Mode_Plan, JobRoad::Panel(), &plan);
+    EXPECT_EQ(plan.options, 0xFEu);
+}
+
+TEST_F(JobRoadTest, UnansweredZHeightAsksAndNoStops)
+{
+    protocol.device.SetBool("EnableZ", true);
+    protocol.positionKnown = false;
+    add(rectOn(&layer, 10, 10));
+    JobRoad::Panel panel;
+    panel.startFrom = JobRoad::CurrentPosition;
+    script.answerMessage(false);
+    EXPECT_FALSE(road->runJob(JobRoad::Mode_Start, panel));
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().first().title, QStringLiteral("Could not connect to laser"));
+    EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GenerateCuts")));
+}
+
+TEST_F(JobRoadTest, ZStartFromTheDeviceOrThePanel)
+{
+    struct Row
+    {
+        const char *name;
+        bool relativeOnly;
+        int startFrom;
+        float expected;
+        bool queried;
+    } rows[] = {
+        // absolute, RelativeZOnly off: the material height, no query
+        {"absolute", false, JobRoad::AbsoluteCoords, 3.0f, false},
+        // RelativeZOnly on: the head's Z, asked even from absolute coordinates
+        {"relative only", true, JobRoad::AbsoluteCoords, 7.5f, true},
+        {"from the head", false, JobRoad::CurrentPosition, 7.5f + 3.0f, true},
+    };
+    add(rectOn(&layer, 10, 10));
+    protocol.device.SetBool("EnableZ", true);
+    protocol.zHeight = 7.5f;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        protocol.device.SetBool("RelativeZOnly", row.relativeOnly);
+        protocol.calls.clear();
+        JobRoad::Panel panel;
+        panel.startFrom = row.startFrom;
+        panel.materialHeightMm = 3.0f;
+        prefs.discardOutOfBoundsShapes = false;
+        ASSERT_TRUE(road->runJob(JobRoad::Mode_Start, panel));
+        EXPECT_FLOAT_EQ(protocol.lastParams.zStart, row.expected);
+        EXPECT_EQ(protocol.calls.contains(QStringLiteral("GetPosition")), row.queried);
+    }
+}
+
+TEST_F(JobRoadTest, SendRunsAfterOnlyWithShiftAlone)
+{
+    add(rectOn(&layer, 10, 10));
+    const struct
+    {
+        Qt::KeyboardModifiers held;
+        const char *expected;
+    } rows[] = {
+        {Qt::ShiftModifier, "UploadFile G1 X10\n run=1"},
+        {Qt::ShiftModifier | Qt::ControlModifier, "UploadFile G1 X10\n run=0"},
+        {Qt::NoModifier, "UploadFile G1 X10\n run=0"},
+    };
+    for (const auto &row : rows) {
+        protocol.calls.clear();
+        JobRoad::Panel panel;
+        panel.modifiers = row.held;
+        EXPECT_TRUE(road->runJob(JobRoad::Mode_Send, panel));
+        EXPECT_EQ(protocol.calls.last(), QLatin1String(row.expected));
+    }
+}
+
+TEST_F(JobRoadTest, AutoIncrementNamesTheUploadAndLogsIt)
+{
+    prefs.saveJobLog = true;
+    protocol.device.SetBool("AutoIncrementFilename", true);
+    protocol.device.DisplayName = QStringLiteral("Shop, bench 2");
+    doc.jobFileName = "JOB007";
+    doc.filePath = QStringLiteral("/p/sign.ztrl2");
+    add(rectOn(&layer, 10, 10));
+    EXPECT_TRUE(road->runJob(JobRoad::Mode_Send, JobRoad::Panel()));
+    EXPECT_EQ(doc.jobFileName, QByteArray("JOB008"));
+    const QStringList log = jobLog();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("Timestamp,Device,Project,Sent File"));
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral(",\"Shop, bench 2\",/p/sign.ztrl2,JOB008"))) << log[1].toStdString();
+}
+
+// A refused transfer says so and is not logged; an accepted Start is logged once, after it.
+TEST_F(JobRoadTest, RefusedTransfersAreReportedAndNotLogged)
+{
+    prefs.saveJobLog = true;
+    add(rectOn(&layer, 10, 10));
+    for (int mode : {JobRoad::Mode_Start, JobRoad::Mode_Send}) {
+        SCOPED_TRACE(mode);
+        DialogScript local;
+        protocol.sendResult = Protocol::TransferFailed;
+        EXPECT_FALSE(road->runJob(mode, JobRoad::Panel()));
+        ASSERT_EQ(local.questions().size(), 1);
+        EXPECT_EQ(local.questions().first().title, QStringLiteral("Transfer failed"));
+        EXPECT_TRUE(jobLog().isEmpty());
+    }
+    protocol.sendResult = Protocol::TransferDone;
+    host.calls.clear();
+    EXPECT_TRUE(road->runJob(JobRoad::Mode_Start, JobRoad::Panel()));
+    EXPECT_EQ(jobLog().size(), 2);
+    EXPECT_TRUE(jobLog().last().endsWith(QLatin1Char(',')));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("advance")});
+}
+
+TEST_F(JobRoadTest, PreviewRequestRunsTheRoadOnceMoreWithoutAdvancing)
+{
+    add(rectOn(&layer, 10, 10));
+    host.answer.requested = true;
+    host.answer.mode = JobRoad::Mode_Start;
+    host.answer.start[0] = 3;
+    host.answer.start[1] = 1;
+    host.answer.start[2] = 7;
+    EXPECT_TRUE(road->runJob(JobRoad::Mode_Preview, JobRoad::Panel()));
+    EXPECT_EQ(protocol.calls.count(QStringLiteral("GenerateCuts")), 1);
+    EXPECT_TRUE(protocol.lastParams.resume);
+    EXPECT_EQ(protocol.lastParams.resumeShape, 3);
+    EXPECT_EQ(protocol.lastParams.resumePrim, 7);
+    EXPECT_FALSE(host.calls.contains(QStringLiteral("advance")));
+    EXPECT_FALSE(road->hasCustomStart);
+}
+
+TEST_F(JobRoadTest, NothingToOutput)
+{
+    struct Row
+    {
+        bool cutSelected;
+        QString title;
+        bool turnedOff;
+    } rows[] = {
+        {false, QStringLiteral("No Layers set to Output"), false},
+        {true, QStringLiteral("Nothing Selected"), true},
+    };
+    add(rectOn(&hidden, 10, 10));
+    for (const Row &row : rows) {
+        DialogScript local;
+        host.calls.clear();
+        if (row.cutSelected)
+            local.answerMessage(false); // "Turn off Cut Selected"
+        JobRoad::Panel panel;
+        panel.cutSelected = row.cutSelected;
+        EXPECT_FALSE(road->runJob(JobRoad::Mode_Start, panel));
+        ASSERT_EQ(local.questions().size(), 1);
+        EXPECT_EQ(local.questions().first().title, row.title);
+        EXPECT_EQ(host.calls.contains(QStringLiteral("uncheckCutSelected")), row.turnedOff);
+    }
+}
+
+TEST_F(JobRoadTest, NoDeviceSelected)
+{
+    CurrentProtocol = nullptr;
+    JobRoad::Context c;
+    c.protocol = [] { return nullptr; };
+    JobRoad bare(std::move(c));
+    EXPECT_FALSE(bare.runJob(JobRoad::Mode_Start, JobRoad::Panel()));
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().first().title, QStringLiteral("No device selected"));
+}
+
+// The device's feeder settings stand unless the project's own differ from the defaults.
+TEST_F(JobRoadTest, FeederValuesComeFromTheDeviceUnlessTheProjectChangedThem)
+{
+    add(rectOn(&layer, 10, 10, 50, 40));
+    protocol.device.SetBool("Feeder_Enable", true);
+    protocol.device.SetInt("Feeder_RepeatCount", 4);
+    protocol.device.SetInt("Feeder_DistanceType", 2);
+    protocol.device.SetFloat("Feeder_ManualDistance", 120.0f);
+    protocol.device.SetFloat("Feeder_DistanceAdjust", 5.0f);
+    ASSERT_TRUE(road->runJob(JobRoad::Mode_Start, JobRoad::Panel()));
+    EXPECT_TRUE(protocol.lastParams.Feeder_Enable);
+    EXPECT_EQ(protocol.lastParams.Feeder_RepeatCount, 4);
+    EXPECT_FLOAT_EQ(protocol.lastParams.feedDistance, 125.0f);
+
+    doc.feeder.enable = true;
+    doc.feeder.repeatCount = 2;
+    doc.feeder.distanceType = 0; // the job's height, 40 mm, plus the device's adjustment
+    ASSERT_TRUE(road->runJob(JobRoad::Mode_Start, JobRoad::Panel()));
+    EXPECT_EQ(protocol.lastParams.Feeder_RepeatCount, 2);
+    EXPECT_FLOAT_EQ(protocol.lastParams.feedDistance, 45.0f);
+
+    protocol.device.SetFloat("Feeder_DistanceAdjust", -60.0f);
+    ASSERT_TRUE(road->runJob(JobRoad::Mode_Start, JobRoad::Panel()));
+    EXPECT_FALSE(protocol.lastParams.Feeder_Enable) << "a distance of 0 or less switches the feeder off";
+    EXPECT_EQ(protocol.lastParams.Feeder_RepeatCount, 0);
+    EXPECT_EQ(protocol.lastParams.feedDistance, 0.0f);
+}
+
+// A galvo rotary job runs in its dialog: there are no bytes to save, and only a run that ends
+// well is logged and advances variable text.
+TEST_F(JobRoadTest, GalvoRotaryJobRunsInItsDialog)
+{
+    protocol.galvo = true;
+    protocol.device.SetBool("rotaryMode", true);
+    prefs.saveJobLog = true;
+    prefs.discardOutOfBoundsShapes = false;
+    add(rectOn(&layer, 10, 10));
+
+    script.answerMessage(true);
+    EXPECT_FALSE(road->runJob(JobRoad::Mode_Save, JobRoad::Panel()));
+    EXPECT_TRUE(saved.isEmpty()) << "no empty file counted as saved";
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+
+    host.rotaryRuns = false;
+    host.calls.clear();
+    EXPECT_FALSE(road->runJob(JobRoad::Mode_Start, JobRoad::Panel()));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("runGalvoRotary")});
+    EXPECT_TRUE(jobLog().isEmpty());
+
+    host.rotaryRuns = true;
+    host.calls.clear();
+    EXPECT_TRUE(road->runJob(JobRoad::Mode_Start, JobRoad::Panel()));
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("runGalvoRotary"), QStringLiteral("advance")}));
+    EXPECT_EQ(jobLog().size(), 2);
+    EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GenerateCuts")));
+}
+
+TEST_F(JobRoadTest, FailedSaveNeitherLogsNorAdvances)
+{
+    add(rectOn(&layer, 10, 10));
+    saveSucceeds = false;
+    EXPECT_FALSE(road->runJob(JobRoad::Mode_Save, JobRoad::Panel()));
+    EXPECT_EQ(saved, QVector<QByteArray>{QByteArray("G1 X10\n")});
+    EXPECT_FALSE(host.calls.contains(QStringLiteral("advance")));
+}
+
+TEST_F(JobRoadTest, StartChecksTheConnectionAndThePort)
+{
+    add(rectOn(&layer, 10, 10));
+    protocol.canSend = false;
+    protocol.device.connectionKind = 0;
+    JobRoad::Panel panel;
+    panel.serialPortText = QStringLiteral("(Choose)");
+    road->startJobChecked(panel);
+    ASSERT_EQ(script.questions().size(), 1);
+    // No connection object at all: the machine is not there.
+    EXPECT_EQ(script.questions().first().title, QStringLiteral("No device found"));
+    EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GenerateCuts")));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "DeviceProfile.h"
+#include "DialogScript.h"
+#include "FakeJobProtocol.h"
+#include "MachineFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MachineFiles, TargetNamesCountUp)
+{
+    const struct
+    {
+        const char *name, *next;
+    } rows[] = {
+        {"JOB007", "JOB008"}, {"A9", "A0"}, {"R2D2", "R2D3"}, {"NAME", "NAME"}, {"", ""},
+        {"99", "00"}, {"JOB 12 copy", "JOB 13 copy"}, {"9999999999", "9999999999"}, // too long for 32 bits
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(MachineFiles::incrementTargetName(row.name), QByteArray(row.next)) << row.name;
+}
+
+TEST(MachineFiles, FilterPutsTheLastExtensionFirst)
+{
+    const struct
+    {
+        const char *last, *filter, *first;
+    } rows[] = {
+        {"nc", "GCode (*.nc *.gc)", "nc"},
+        {"", "GCode (*.gc *.nc)", "gc"},
+        {"NC", "GCode (*.gc *.nc)", "gc"}, // the match is case-sensitive
+        {"txt", "GCode (*.gc *.nc)", "gc"},
+    };
+    for (const auto &row : rows) {
+        QStringList exts{QStringLiteral("gc"), QStringLiteral("nc")};
+        EXPECT_EQ(MachineFiles::saveFilter(QStringLiteral("GCode"), exts, QLatin1String(row.last)),
+                  QLatin1String(row.filter));
+        EXPECT_EQ(exts.first(), QLatin1String(row.first));
+    }
+}
+
+TEST(MachineFiles, LargeJobIsWrittenInChunks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.nc"));
+    QByteArray bytes(600 * 1024, 'G');
+    bytes[0] = 'A';
+    bytes[bytes.size() - 1] = 'Z';
+    QStringList labels;
+    QVector<int> values;
+    ASSERT_TRUE(MachineFiles::writeJobFile(path, bytes, [&](int value, int maximum, const QString &label) {
+        EXPECT_EQ(maximum, 2); // 614400 / 262144
+        values << value;
+        labels << label;
+    }));
+    // 262144 + 262144 + 90112 bytes.
+    EXPECT_EQ(values, (QVector<int>{0, 1, 2, 2, 2}));
+    EXPECT_EQ(labels.mid(0, 4), (QStringList{QStringLiteral("Writing ..."), QStringLiteral("Writing 0 of 0 Mb..."),
+                                             QStringLiteral("Writing 0 of 0 Mb..."), QStringLiteral("Writing 0 of 0 Mb...")}));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
+// A write that cannot be made leaves no file behind.
+TEST(MachineFiles, FailedWriteLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone/job.nc"));
+    QString error;
+    EXPECT_FALSE(MachineFiles::writeJobFile(missing, "G0\n", nullptr, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(missing));
+
+}
+
+TEST(MachineFiles, SaveAsksForTheFileAndRemembersTheDevicesChoice)
+{
+    QTemporaryDir dir;
+    FakeJobProtocol protocol;
+    DeviceProfile &device = protocol.device;
+    device.SetString("LastExportExt", QStringLiteral("nc"));
+    device.SetString("LastMachineFilePath", dir.path());
+    DialogScript script;
+    const QString path = dir.filePath(QStringLiteral("out/sign.gc"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    script.answerFiles({path});
+    ASSERT_TRUE(MachineFiles::saveJob("G1 X5\n", protocol, device, QStringLiteral("/p/sign.ztrl2"), nullptr, nullptr));
+    EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("GCode (*.nc *.gc)")});
+    EXPECT_EQ(script.lastFolder, dir.path());
+    QString last;
+    device.GetString("LastExportExt", last);
+    EXPECT_EQ(last, QStringLiteral("gc"));
+    device.GetString("LastMachineFilePath", last);
+    EXPECT_EQ(last, dir.filePath(QStringLiteral("out")));
+
+    script.answerFiles({dir.filePath(QStringLiteral("nowhere/sign.nc"))});
+    EXPECT_FALSE(MachineFiles::saveJob("G1 X5\n", protocol, device, QString(), nullptr, nullptr));
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+
+    script.answerFiles({});
+    EXPECT_FALSE(MachineFiles::saveJob("G1 X5\n", protocol, device, QString(), nullptr, nullptr)) << "cancelled";
+}
+
+TEST(MachineFiles, JobLogQuotesFieldsThatNeedIt)
+{
+    const struct
+    {
+        const char *value, *field;
+    } rows[] = {
+        {"/p/sign.ztrl2", "/p/sign.ztrl2"},
+        {"/p/a,b.ztrl2", "\"/p/a,b.ztrl2\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(MachineFiles::csvField(QString::fromUtf8(row.value)), QString::fromUtf8(row.field)) << row.value;
+
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("jobs.csv"));
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    ASSERT_TRUE(MachineFiles::writeJobLog(log, when, QStringLiteral("Laser"), QStringLiteral("/p/a,b.ztrl2"), QString()));
+    ASSERT_TRUE(MachineFiles::writeJobLog(log, when, QStringLiteral("Laser"), QString(), QStringLiteral("JOB1")));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Timestamp,Device,Project,Sent File\n"
+                                      "2026-03-04T05:06:07,Laser,\"/p/a,b.ztrl2\",\n"
+                                      "2026-03-04T05:06:07,Laser,,JOB1\n"));
+    EXPECT_FALSE(MachineFiles::writeJobLog(dir.filePath(QStringLiteral("none/jobs.csv")), when, QString(), QString(),
+                                           QString()));
+}
+
+} // namespace
