@@ -10,6 +10,7 @@
 #include "DisplayUnits.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
+#include "MachineFiles.h"
 #include "MessageBoxes.h"
 #include "PanelMode.h"
 #include "Prefs.h"
@@ -344,6 +345,21 @@ void LaserPanel::startJob()
 void LaserPanel::runJob(int mode)
 {
     m_road->runJob(mode, panelState());
+}
+
+void LaserPanel::sendMachineFile(bool upload)
+{
+    Protocol *p = m_device->protocol();
+    DeviceProfile *device = m_device->profile();
+    ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    if (!p || !device || !doc)
+        return;
+    QString folder;
+    device->GetString("LastMachineFilePath", folder);
+    QString chosen;
+    MachineFiles::sendMachineFile(*p, doc->jobFileName, folder, upload, m_ctx.window, &chosen);
+    if (!chosen.isEmpty())
+        device->SetString("LastMachineFilePath", chosen);
 }
 
 void LaserPanel::setOutputInProgress(bool on)

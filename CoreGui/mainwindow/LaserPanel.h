@@ -47,6 +47,8 @@ public:
     // The job buttons.
     void startJob();
     void runJob(int mode);
+    // A machine file from disk, run or stored on the controller.
+    void sendMachineFile(bool upload);
 
     JobRoad &road() { return *m_road; }
     DeviceSession &device() { return *m_device; }

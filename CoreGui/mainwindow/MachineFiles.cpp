@@ -135,6 +135,46 @@ bool MachineFiles::saveJob(const QByteArray &bytes, Protocol &protocol, DevicePr
     return true;
 }
 
+bool MachineFiles::sendMachineFile(Protocol &protocol, QByteArray &targetName, const QString &folder, bool upload,
+                                   QWidget *parent, QString *chosenFolder)
+{
+    if (!protocol.CanSend() && !protocol.ConnectionAvailable()) {
+        ShowCriticalMessage(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
+                            false, true, parent);
+        return false;
+    }
+    const QString fileType = protocol.JobFileType();
+    QStringList patterns;
+    for (const QString &ext : protocol.JobFileFilters())
+        patterns << QStringLiteral("*.") + ext;
+    const QString filter = fileType + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QStringList chosen = showFileDialog(parent, tr("Open %1").arg(fileType), {filter}, folder, FileDialog_Open);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    const QString path = chosen.first();
+    if (chosenFolder)
+        *chosenFolder = QFileInfo(path).absolutePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowCriticalMessage(tr("Open failed"), tr("%1 was unable to open '%2'").arg(QLatin1String(ProductName), path),
+                            false, true, parent);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return false;
+    const QByteArray previous = targetName;
+    targetName = QFileInfo(path).completeBaseName().toUpper().toLocal8Bit();
+    const int result = upload ? protocol.UploadFile(bytes, true, false) : protocol.SendJob(bytes, 1, false);
+    targetName = previous;
+    // A refused transfer is not silent: the user would wait for a job that never comes.
+    if (result == Protocol::TransferFailed)
+        ShowCriticalMessage(tr("Transfer failed"),
+                            tr("There was a problem sending data to the laser.\nThe machine may be busy or paused."),
+                            false, true, parent);
+    return result == Protocol::TransferDone;
+}
+
 QString MachineFiles::jobLogPath()
 {
     return DocumentsDir() + QStringLiteral("/%1Jobs.csv").arg(QLatin1String(ProductName));

@@ -38,6 +38,12 @@ public:
     static bool saveJob(const QByteArray &bytes, Protocol &protocol, DeviceProfile &device,
                         const QString &projectPath, QWidget *parent, const Progress &progress);
 
+    // A machine file from disk run (SendJob) or stored (UploadFile) on the controller, under its
+    // base name as the job's target name for the transfer. False when nothing went or the
+    // controller refused it, each reported.
+    static bool sendMachineFile(Protocol &protocol, QByteArray &targetName, const QString &folder, bool upload,
+                                QWidget *parent, QString *chosenFolder = nullptr);
+
     // The job log's path: "<documents>/ZentrelJobs.csv".
     static QString jobLogPath();
     static const char *jobLogHeader() { return "Timestamp,Device,Project,Sent File"; }

@@ -723,7 +723,7 @@ void MainWindow::on_actionReset_to_Default_Layout_triggered()
 
 void MainWindow::on_pbSaveToUFile_clicked() { m_laser->runJob(JobRoad::Mode_Save); }
 
-void MainWindow::on_pbRunFile_clicked() { }
+void MainWindow::on_pbRunFile_clicked() { m_laser->sendMachineFile(false); }
 
 void MainWindow::on_pbSendFile_clicked() { m_laser->runJob(JobRoad::Mode_Send); }
 

@@ -106,6 +106,45 @@ TEST(MachineFiles, SaveAsksForTheFileAndRemembersTheDevicesChoice)
     EXPECT_FALSE(MachineFiles::saveJob("G1 X5\n", protocol, device, QString(), nullptr, nullptr)) << "cancelled";
 }
 
+TEST(MachineFiles, MachineFileFromDiskGoesUnderItsNameAndRefusalIsReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sign.nc"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("G1 X1\n");
+    }
+    FakeJobProtocol protocol;
+    QByteArray target = "JOB1";
+    const struct
+    {
+        int result;
+        bool upload;
+        const char *call;
+        bool reported;
+    } rows[] = {
+        {Protocol::TransferDone, false, "SendJob G1 X1\n 1", false},
+        {Protocol::TransferDone, true, "UploadFile G1 X1\n run=0", false},
+        {Protocol::TransferFailed, false, "SendJob G1 X1\n 1", true},
+        {Protocol::TransferFailed, true, "UploadFile G1 X1\n run=0", true},
+    };
+    for (const auto &row : rows) {
+        DialogScript script;
+        script.answerFiles({path});
+        protocol.sendResult = row.result;
+        protocol.calls.clear();
+        QString folder;
+        EXPECT_EQ(MachineFiles::sendMachineFile(protocol, target, dir.path(), row.upload, nullptr, &folder),
+                  row.result == Protocol::TransferDone);
+        EXPECT_EQ(protocol.calls, QStringList{QLatin1String(row.call)});
+        EXPECT_EQ(target, QByteArray("JOB1")) << "the project's name comes back after the transfer";
+        EXPECT_EQ(folder, dir.path());
+        EXPECT_EQ(!script.questions().isEmpty() && script.questions().last().title == QLatin1String("Transfer failed"),
+                  row.reported);
+    }
+}
+
 TEST(MachineFiles, JobLogQuotesFieldsThatNeedIt)
 {
     const struct
