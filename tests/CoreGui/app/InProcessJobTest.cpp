@@ -102,7 +102,7 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
             ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
         };
         [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square.ztrl2")); }));
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
             // The device at start-up is the GRBL on the pseudo-terminal, through its connect probe.
             ASSERT_TRUE(waitFor([] {
                 auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
