@@ -20,12 +20,10 @@
 #include "LaserEventRouter.h"
 #include "LayerCutSettings.h"
 #include "LayerCommands.h"
+#include "LaserPanel.h"
 #include "LayerLists.h"
 #include "LayerPalette.h"
 #include "LocalCommandPort.h"
-#include "LaserPanel.h"
-#include "Palette.h"
-#include "WorkArea.h"
 #include "ModelessDialogs.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
@@ -50,6 +48,7 @@
 #include "Version.h"
 #include "ViewCommands.h"
 #include "WindowCanvasHost.h"
+#include "WorkArea.h"
 #include "WindowTitle.h"
 #include "ui_MainWindow.h"
 
@@ -133,9 +132,6 @@ MainWindow::MainWindow(QWidget *parent)
     buildEventRouter();
     // 18-19
     setTool(currentToolId);
-    // The layer palette: files and shapes find their layers in it.
-    loadPaletteFile(CachedPrefsDir());
-    buildLayerLists();
     applyPreferences(false);
     m_laser->selectStartupDevice();
     // 20: an empty untitled document.
@@ -177,9 +173,6 @@ MainWindow::~MainWindow()
         CurrentSelection = nullptr;
     if (CurrentDocument == m_document.get())
         CurrentDocument = nullptr;
-    // The shapes use the layer settings: they go first.
-    m_document.reset();
-    freeLayerLists();
     if (CurrentEditWindow == ui->ewEdit)
         CurrentEditWindow = nullptr;
     ui->ewEdit->setHost(nullptr);
