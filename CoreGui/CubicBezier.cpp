@@ -1,5 +1,6 @@
 #include "CubicBezier.h"
 
+#include "DebugLog.h"
 #include "LineHelpers.h"
 
 #include <QDebug>
@@ -99,7 +100,8 @@ void subdivide(P p0, P p1, P p2, P p3, F tol2, bool first, int depth, QVector<P>
                Dist lineDistance)
 {
     if (depth >= 10) {
-        qDebug() << "subDiv depth >= 10 - this is probably bad";
+        if (DebugLogging())
+            qDebug() << "subDiv depth >= 10 - this is probably bad";
         return;
     }
     const P q1 = (p0 + p1) * F(0.5), m = (p1 + p2) * F(0.5), r2 = (p2 + p3) * F(0.5);

@@ -333,7 +333,8 @@ bool EditWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::InputMethod) {
         auto *im = static_cast<QInputMethodEvent *>(event);
-        qDebug() << "input method event" << im->commitString();
+        if (DebugLogging())
+            qDebug() << "input method event" << im->commitString();
         if (!im->commitString().isEmpty() && m_tool && m_tool->inputText(im->commitString())) {
             event->accept();
             return true;

@@ -1,5 +1,6 @@
 #include "AITranslator.h"
 
+#include "DebugLog.h"
 #include "ImageInfo.h"
 #include "PDFObject.h"
 #include "PdfFilters.h"
@@ -307,7 +308,8 @@ QImage AITranslator::decodeRawImage(const ImageInfo &info, const QByteArray &dat
                     out[x] = uchar(rgbToGray(pp + 3 * u));
             }
         }
-        qDebug() << "maxIndex" << pal.size() / entry - 1 << "largest index" << maxIndex;
+        if (DebugLogging())
+            qDebug() << "maxIndex" << pal.size() / entry - 1 << "largest index" << maxIndex;
         return image;
     }
     return {};

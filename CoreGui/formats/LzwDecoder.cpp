@@ -1,5 +1,6 @@
 #include "LzwDecoder.h"
 
+#include "DebugLog.h"
 #include <QDebug>
 
 LzwDecoder::LzwDecoder() = default;
@@ -62,7 +63,8 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
         if (!takeCode(code)) {
             if (!any)
                 return false;
-            qDebug() << "Problem decoding LZ data - EOB not encountered";
+            if (DebugLogging())
+                qDebug() << "Problem decoding LZ data - EOB not encountered";
             return true;
         }
         any = true;
@@ -76,7 +78,8 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
                 return true;
             // Only a literal can follow a clear code; anything else would index past the table.
             if (next >= table.size()) {
-                qDebug() << "oops - LZW decode OOB error";
+                if (DebugLogging())
+                    qDebug() << "oops - LZW decode OOB error";
                 return false;
             }
             output.append(table.at(next));
@@ -93,7 +96,8 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
         } else {
             // Only the next code to be defined may be missing from the table.
             if (code > n || previous >= n) {
-                qDebug() << "oops - LZW decode OOB error";
+                if (DebugLogging())
+                    qDebug() << "oops - LZW decode OOB error";
                 return false;
             }
             s = table.at(previous);
@@ -103,7 +107,8 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
         if (table.size() < tableLimit) {
             first = s.isEmpty() ? char(0) : s.at(0);
             if (previous >= table.size()) {
-                qDebug() << "oops - LZW decode OOB error";
+                if (DebugLogging())
+                    qDebug() << "oops - LZW decode OOB error";
                 return false;
             }
             QByteArray entry = table.at(previous);

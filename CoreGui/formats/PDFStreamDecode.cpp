@@ -1,5 +1,6 @@
 #include "PDFObject.h"
 
+#include "DebugLog.h"
 #include "LzwDecoder.h"
 #include "PdfFilters.h"
 
@@ -32,7 +33,8 @@ bool PDFObject_Stream::decode()
                 continue;
             QByteArray out;
             if (!inflateZlib(data.constData(), data.size(), out)) {
-                qDebug() << "Error: Failed to inflate stream";
+                if (DebugLogging())
+                    qDebug() << "Error: Failed to inflate stream";
                 ok = false;
             }
             data = out;
@@ -47,7 +49,8 @@ bool PDFObject_Stream::decode()
             ok = lzwDecode(data, out);
             data = out;
         } else {
-            qDebug().noquote() << "Unknown stream filter: " + QString::fromLatin1(name);
+            if (DebugLogging())
+                qDebug().noquote() << "Unknown stream filter: " + QString::fromLatin1(name);
             ok = false;
         }
     }

@@ -1,5 +1,6 @@
 #include "PdfFilters.h"
 
+#include "DebugLog.h"
 #include <QDebug>
 
 #include <zlib.h>
@@ -38,7 +39,8 @@ bool inflateZlib(const char *data, qint64 length, QByteArray &out)
         const int r = inflate(&zs, Z_PARTIAL_FLUSH);
         const int produced = int(sizeof buffer - zs.avail_out);
         if (out.size() + qint64(produced) > limit) {
-            qDebug() << "Error: inflated stream larger than" << limit << "bytes";
+            if (DebugLogging())
+                qDebug() << "Error: inflated stream larger than" << limit << "bytes";
             break;
         }
         out.append(buffer, produced);
@@ -55,7 +57,8 @@ bool inflateZlib(const char *data, qint64 length, QByteArray &out)
         }
         if (r != Z_OK) {
             if (zs.msg)
-                qDebug() << "zlib:" << zs.msg;
+                if (DebugLogging())
+                    qDebug() << "zlib:" << zs.msg;
             break;
         }
     }

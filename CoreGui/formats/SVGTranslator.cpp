@@ -1,5 +1,6 @@
 #include "SVGTranslator.h"
 
+#include "DebugLog.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
 #include "MessageBoxes.h"
@@ -96,7 +97,8 @@ void SVGTranslator::fail(NullReason reason, const QString &message)
         stopped = true;
         nullReason = reason;
         nullMessage = message;
-        qDebug().noquote() << "SVG import:" << message;
+        if (DebugLogging())
+            qDebug().noquote() << "SVG import:" << message;
     }
 }
 
@@ -138,10 +140,12 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
                                      .arg(line)
                                      .arg(column);
             fail(Null_Parse, text);
-            if (quiet)
-                qDebug().noquote() << title << text;
-            else
+            if (quiet) {
+                if (DebugLogging())
+                    qDebug().noquote() << title << text;
+            } else {
                 ShowCriticalMessage(title, text);
+            }
             return nullptr;
         }
     }

@@ -1,6 +1,8 @@
 // SVG colours, style declarations, style sheets and transform lists.
 #include "SVGTranslator.h"
 
+#include "DebugLog.h"
+
 #include <QDomElement>
 #include <QRegularExpression>
 #include <QtDebug>
@@ -260,7 +262,8 @@ Transform2 parseSvgTransform(const QString &text)
         } else if (name == QLatin1String("skewY") && !v.isEmpty()) {
             t = Transform2(1, std::tan(v[0] * DegToRad), 0, 1, 0, 0);
         } else {
-            qDebug().noquote() << "SVG import: transform not understood:" << m.captured(0);
+            if (DebugLogging())
+                qDebug().noquote() << "SVG import: transform not understood:" << m.captured(0);
             break;
         }
         // The rightmost item acts first.

@@ -1,5 +1,6 @@
 #include "ConvexHull.h"
 
+#include "DebugLog.h"
 #include "ArrayShape.h"
 #include "GroupShape.h"
 #include "PathShape.h"
@@ -51,7 +52,8 @@ void ConvexHull::collectShape(Shape *shape)
         break;
     }
     default:
-        qDebug() << "Convex hull found a non-group / non-path shape";
+        if (DebugLogging())
+            qDebug() << "Convex hull found a non-group / non-path shape";
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "NodeEditor.h"
 
+#include "DebugLog.h"
 #include "CubicBezier.h"
 #include "GroupShape.h"
 #include "LineHelpers.h"
@@ -350,7 +351,8 @@ bool NodeEditor::cutPathAt(Shape *target, int primIndex, float t)
         hasB = true;
     }
     if ((!hasA && !hasB) || (hasA && hasB && a == b)) {
-        qDebug() << "Two identical offsets invalid";
+        if (DebugLogging())
+            qDebug() << "Two identical offsets invalid";
         return false;
     }
     if (hasA) {
@@ -386,7 +388,8 @@ void NodeEditor::trimPath(PathShape *source, float ta, Point2 startAt, int start
                           bool join)
 {
     if (startPos == -1 || endPos == -1 || !source || !runList || runList->isEmpty()) {
-        qDebug().noquote() << "Invalid prim index: " << startPos << " | " << endPos;
+        if (DebugLogging())
+            qDebug().noquote() << "Invalid prim index: " << startPos << " | " << endPos;
         return;
     }
     const QVector<int> &r = *runList;

@@ -1,5 +1,6 @@
 #include "ShapeCutter.h"
 
+#include "DebugLog.h"
 #include "BitmapShape.h"
 #include "BooleanOp.h"
 #include "CutSetting.h"
@@ -91,7 +92,8 @@ void ShapeCutter::run()
     if (progress)
         progress->setValue(targets.size());
     cutFilled();
-    qDebug().noquote() << "ShapeCut:" << int(timer.elapsed()) << "ms";
+    if (DebugLogging())
+        qDebug().noquote() << "ShapeCut:" << int(timer.elapsed()) << "ms";
 }
 
 void ShapeCutter::cutShape(Shape *shape)

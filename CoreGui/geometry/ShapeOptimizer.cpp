@@ -1,5 +1,6 @@
 #include "ShapeOptimizer.h"
 
+#include "DebugLog.h"
 #include "LineHelpers.h"
 #include "PathShape.h"
 #include "PathWalker.h"
@@ -173,8 +174,9 @@ bool ShapeOptimizer::run(float a, float b, float c)
         r->ownerArray = q->ownerArray;
         result.append(r);
     }
-    qDebug().noquote() << "Smooth:" << smoothTime << "uS  Copy:" << copyTime << "uS  Bake:"
-                       << bakeTime << "uS  Arc:" << arcTime << "uS  Line:" << lineTime << "uS";
+    if (DebugLogging())
+        qDebug().noquote() << "Smooth:" << smoothTime << "uS  Copy:" << copyTime << "uS  Bake:"
+                           << bakeTime << "uS  Arc:" << arcTime << "uS  Line:" << lineTime << "uS";
 
     UndoManager &undo = GlobalUndoManager;
     undo.beginGroup();

@@ -168,7 +168,8 @@ Shape *ShapeWarper::warpBitmap(BitmapShape *b)
     workers[0].run();
     for (int k = 1; k < 4; ++k)
         workers[k].wait();
-    qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
+    if (DebugLogging())
+        qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
 
     dst.setDotsPerMeterX(int(std::lround(dw / (box.width / 1000.0))));
     dst.setDotsPerMeterY(int(std::lround(dh / (box.height / 1000.0))));

@@ -1,5 +1,6 @@
 #include "GCodeBlocks.h"
 
+#include "DebugLog.h"
 #include "DisplayUnits.h"
 
 #include <QDebug>
@@ -586,7 +587,8 @@ bool GCodeBlocks::Expand(const GCodeBlock &block, QByteArray &out, GCodeValues &
                          bool immediate)
 {
     if (!block.valid) {
-        qDebug() << "G-code block not expanded:" << block.error;
+        if (DebugLogging())
+            qDebug() << "G-code block not expanded:" << block.error;
         return false;
     }
     if (values.size() < GCodeVar::Count)

@@ -1,5 +1,6 @@
 #include "GCodeProfiles.h"
 
+#include "DebugLog.h"
 #include "GCodeBlocks.h"
 
 #include <QDebug>
@@ -63,7 +64,8 @@ bool readDocument(const QString &path, const char *what, QJsonObject &root)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError) {
-        qDebug() << what << error.errorString() << error.offset;
+        if (DebugLogging())
+            qDebug() << what << error.errorString() << error.offset;
         return false;
     }
     root = document.object();
@@ -219,7 +221,8 @@ void GCodeProfiles::ResolveProfile(int index, int depth)
 void GCodeProfiles::ApplyFlavor(bool ignoreUserBlocks)
 {
     if (!loadedDefaults.contains(Base)) {
-        qDebug() << "No base default gcode blocks found!";
+        if (DebugLogging())
+            qDebug() << "No base default gcode blocks found!";
         return;
     }
     resolveEvery(loadedDefaults, resolvedDefaults, defaultsResolved,

@@ -351,7 +351,8 @@ bool Protocol_GCode::WaitForPosition(const Point2 &point, float tolerance, int t
         float y = 0.0f;
         if (!IsBusy() && GetPositionXY(x, y) && std::fabs(x - point.x) < tolerance
             && std::fabs(y - point.y) < tolerance) {
-            qDebug() << "Reached position!";
+            if (DebugLogging())
+                qDebug() << "Reached position!";
             return true;
         }
         QThread::msleep(50);
@@ -558,7 +559,8 @@ bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParame
             continue; // taken out of the plan by its caller
         PathShape *path = shape->type() == Shape::Kind_Path ? shape->toPath() : nullptr;
         if (path == nullptr || path->cutSetting == nullptr || path->prims.size() == 0) {
-            qDebug() << "Hit a non-PathShape entry in the group??";
+            if (DebugLogging())
+                qDebug() << "Hit a non-PathShape entry in the group??";
             continue;
         }
         WriteShape(path, i, params, out, lastSetting, lastComment, lastCommentPass,

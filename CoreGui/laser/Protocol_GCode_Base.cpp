@@ -649,7 +649,8 @@ bool Protocol_GCode_Base::Jog(char axis, float direction, float speed)
     line += " F";
     FormatNumber(std::fabs(speed) * 60.0f * ls, decimals - 1, line);
     line += '\n';
-    qDebug().noquote() << QString::fromLatin1(line).trimmed();
+    if (DebugLogging())
+        qDebug().noquote() << QString::fromLatin1(line).trimmed();
     jogActive = true;
     SendCommand(line, true);
     return true;

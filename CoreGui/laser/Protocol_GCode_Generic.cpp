@@ -1,5 +1,6 @@
 #include "Protocol_GCode_Generic.h"
 
+#include "DebugLog.h"
 #include "Connection_Serial.h"
 #include "DeviceProfile.h"
 #include "GCodeBlocks.h"
@@ -582,7 +583,8 @@ bool Protocol_GCode_Generic::ZeroAxis(int axis)
 {
     if (axis < -1 || axis > 2 || !CanSendMove())
         return false;
-    qDebug() << "zero " << axis;
+    if (DebugLogging())
+        qDebug() << "zero " << axis;
     const QString name = axis < 0 ? QStringLiteral("zero_all")
                                   : QStringLiteral("zero_") + QLatin1Char("xyz"[axis]);
     const QByteArray command = BuildNamedCommand(name);
@@ -701,7 +703,8 @@ bool Protocol_GCode_Generic::ShowTightFrame(const QVector<Point2> &outlineIn,
     LogCommand(out);
     const bool sent = SendJob(out, 0, true) == TransferDone;
     if (wait)
-        qDebug() << "Protocol_GCode_Generic::ShowTightFrame() deprecated code path - should never be called";
+        if (DebugLogging())
+            qDebug() << "Protocol_GCode_Generic::ShowTightFrame() deprecated code path - should never be called";
     return sent;
 }
 

@@ -1,5 +1,6 @@
 #include "Protocol_GRBL.h"
 
+#include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "GrblJobCheck.h"
 #include "MachineDynamics.h"
@@ -447,7 +448,8 @@ bool Protocol_GRBL::WriteSettings(const QMap<int, QVariant> &values)
         default:
             continue;
         }
-        qDebug() << it.key() << v;
+        if (DebugLogging())
+            qDebug() << it.key() << v;
         line += '\n';
         if (it.key() == 22)
             lines.prepend(line);

@@ -2,6 +2,7 @@
 #include "PathShape.h"
 
 #include "CubicBezier.h"
+#include "DebugLog.h"
 #include "LineHelpers.h"
 
 #include <QDebug>
@@ -178,7 +179,8 @@ bool PathShape::fitCurves(float tolerance)
         QVector<Point2> arc;
         if (AppendArcBeziers(centre, radius, a0, a2, arc) == 0) {
             // No arc to put in their place: the lines stay rather than leave a gap.
-            qDebug() << "oops";
+            if (DebugLogging())
+                qDebug() << "oops";
             for (int k = runStart, left = count; left > 0; k = (k + 1) % n, --left)
                 copySingle(k);
             o = (a + 1) % n;
@@ -352,7 +354,8 @@ bool LineFit(PathShape *path, float tolerance)
         if (count == 1) {
             copyUnchanged(f);
         } else if (firstVertex == lastVertex) {
-            qDebug() << "LineFit: How did we get here?";
+            if (DebugLogging())
+                qDebug() << "LineFit: How did we get here?";
             copyUnchanged(f);
             c = f;
         } else {

@@ -1,5 +1,6 @@
 #include "UndoChangeCutSetting.h"
 
+#include "DebugLog.h"
 #include "CutSetting.h"
 #include "LaserEvent.h"
 
@@ -243,9 +244,10 @@ bool UndoChangeCutSetting::begin(ValueKind constructorKind, const char *kindName
         return false;
     settleSubLayer();
     if (valueKind(m_fieldId) != constructorKind) {
-        qDebug().noquote() << QStringLiteral("UndoCutSetting constructor invalid %1 of type")
-                                      .arg(QLatin1String(kindName))
-                           << m_fieldId;
+        if (DebugLogging())
+            qDebug().noquote() << QStringLiteral("UndoCutSetting constructor invalid %1 of type")
+                                          .arg(QLatin1String(kindName))
+                               << m_fieldId;
         return false;
     }
     m_valid = true;
@@ -257,9 +259,10 @@ void UndoChangeCutSetting::settleSubLayer()
     const int count = m_setting->subLayers.size();
     if (m_subLayer >= 0 && m_subLayer < count)
         return;
-    qDebug().noquote() << QStringLiteral("Sub layer %1 specified, but max is %2")
-                                  .arg(m_subLayer)
-                                  .arg(count - 1);
+    if (DebugLogging())
+        qDebug().noquote() << QStringLiteral("Sub layer %1 specified, but max is %2")
+                                      .arg(m_subLayer)
+                                      .arg(count - 1);
     m_subLayer = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "JsonVariantFile.h"
 
+#include "DebugLog.h"
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -30,7 +31,8 @@ bool JsonVariantFile::load(const QString &path)
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &pe);
     if (pe.error != QJsonParseError::NoError) {
         m_error = pe.errorString();
-        qDebug().noquote() << m_error;
+        if (DebugLogging())
+            qDebug().noquote() << m_error;
         return false;
     }
     if (doc.isObject())

@@ -1,5 +1,6 @@
 #include "ProfileManager.h"
 
+#include "DebugLog.h"
 #include "FlowLayout.h"
 #include "GlobalTables.h"
 #include "MessageBoxes.h"
@@ -56,7 +57,8 @@ void ProfileManager::LoadProfileButtons()
     QString error;
     m_listUsable = ReadProfiles(m_list, error);
     if (!m_listUsable)
-        qDebug() << "Error loading profiles:" << error;
+        if (DebugLogging())
+            qDebug() << "Error loading profiles:" << error;
 
     QString greeting;
     if (m_startupMode)
@@ -240,7 +242,8 @@ void ProfileManager::SaveCurrent()
     m_list.insert(key, entry);
     QString error;
     if (!WriteProfiles(m_list, error))
-        qDebug() << "Error saving profiles:" << error;
+        if (DebugLogging())
+            qDebug() << "Error saving profiles:" << error;
 }
 
 void ProfileManager::on_pbSaveProfile_clicked()
@@ -274,7 +277,8 @@ void ProfileManager::on_buttonBox_accepted()
     m_list.insert(ProfileShowAtStartKey, checked);
     QString error;
     if (!WriteProfiles(m_list, error))
-        qDebug() << "Error saving profiles:" << error;
+        if (DebugLogging())
+            qDebug() << "Error saving profiles:" << error;
 }
 
 void ProfileManager::closeEvent(QCloseEvent *event)

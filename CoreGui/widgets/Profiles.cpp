@@ -1,5 +1,6 @@
 #include "Profiles.h"
 
+#include "DebugLog.h"
 #include "AppFolders.h"
 #include "GlobalTables.h"
 #include "JsonVariantFile.h"
@@ -46,7 +47,8 @@ bool keepMalformedListAside(const QString &path)
     QFile::remove(aside);
     if (!QFile::copy(path, aside))
         return false;
-    qDebug().noquote() << QStringLiteral("Malformed profile list kept as %1").arg(aside);
+    if (DebugLogging())
+        qDebug().noquote() << QStringLiteral("Malformed profile list kept as %1").arg(aside);
     return true;
 }
 
@@ -135,11 +137,13 @@ bool CurrentProfile(const QString &prefsDir, QString &key, QString &name, QStrin
     QVariantMap list;
     QString error;
     if (!ReadProfiles(list, error)) {
-        qDebug() << "Error loading profiles:" << error;
+        if (DebugLogging())
+            qDebug() << "Error loading profiles:" << error;
         return false;
     }
     if (prefsDir == ProfileDir(QString())) {
-        qDebug() << "Using the core prefs dir";
+        if (DebugLogging())
+            qDebug() << "Using the core prefs dir";
         return true;
     }
     const QString last = QFileInfo(QDir::cleanPath(prefsDir)).fileName();
@@ -151,7 +155,8 @@ bool CurrentProfile(const QString &prefsDir, QString &key, QString &name, QStrin
         isDefault = false;
         return true;
     }
-    qDebug() << "Not using a managed prefs dir:" << prefsDir;
+    if (DebugLogging())
+        qDebug() << "Not using a managed prefs dir:" << prefsDir;
     return false;
 }
 
@@ -224,7 +229,8 @@ bool DeleteProfile(const QString &key, QVariantMap &list, QString &error)
 void LaunchProfile(const QString &key, bool keepArguments)
 {
     if (!key.isEmpty() && !IsValidProfileKey(key)) {
-        qDebug() << "Not launching a profile with an invalid key:" << key;
+        if (DebugLogging())
+            qDebug() << "Not launching a profile with an invalid key:" << key;
         return;
     }
     LaunchInstance(ProfileDir(key), keepArguments, QString());

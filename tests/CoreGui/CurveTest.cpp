@@ -1,4 +1,5 @@
 #include "CubicBezier.h"
+#include "DebugLog.h"
 #include "LineHelpers.h"
 #include "Rect2.h"
 
@@ -23,17 +24,23 @@ void expectNear(Point2 actual, Point2 expected, float tol)
 // A hump over [0, 3] whose x runs linearly with t: x(t) = 3t, y(t) = 6t(1 - t).
 const CubicBezier Hump(Point2(0, 0), Point2(1, 2), Point2(2, 2), Point2(3, 0));
 
-// Counts the debug messages that contain a given text while it lives.
+// Counts the debug messages that contain a given text while it lives, with debug logging on:
+// the curve code writes its diagnostics only then.
 class MessageCounter
 {
 public:
-    explicit MessageCounter(const char *needle)
+    explicit MessageCounter(const char *needle) : m_wasLogging(DebugLogging())
     {
+        SetDebugLogging(true);
         s_needle = needle;
         s_count = 0;
         m_previous = qInstallMessageHandler(handler);
     }
-    ~MessageCounter() { qInstallMessageHandler(m_previous); }
+    ~MessageCounter()
+    {
+        qInstallMessageHandler(m_previous);
+        SetDebugLogging(m_wasLogging);
+    }
     int count() const { return s_count; }
 
 private:
@@ -44,6 +51,7 @@ private:
     }
     static inline const char *s_needle = nullptr;
     static inline int s_count = 0;
+    bool m_wasLogging;
     QtMessageHandler m_previous;
 };
 

@@ -1,5 +1,6 @@
 #include "Connection_Serial.h"
 
+#include "DebugLog.h"
 #include "AppFolders.h"
 #include "ConnectionLog.h"
 #include "UsbIdList.h"
@@ -222,7 +223,8 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
                 opened = port;
                 return serial;
             }
-            qDebug() << "Port open failed" << port.portName << serial->errorString();
+            if (DebugLogging())
+                qDebug() << "Port open failed" << port.portName << serial->errorString();
             delete serial;
             if (port.portName == wanted) {
                 std::lock_guard<std::mutex> lock(stateMutex);

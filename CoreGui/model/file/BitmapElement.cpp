@@ -1,5 +1,6 @@
 #include "BitmapElement.h"
 
+#include "DebugLog.h"
 #include "BitmapShape.h"
 #include "ImageCache.h"
 #include "ProjectDocument.h"
@@ -162,11 +163,13 @@ bool BitmapElement::read(const QXmlStreamAttributes &a, BitmapShape *b, ProjectD
             return true;
         if (takeCopy(cache, hash, b))
             return true;
-        qDebug().noquote() << "Failed to load image from cache: " + hash;
+        if (DebugLogging())
+            qDebug().noquote() << "Failed to load image from cache: " + hash;
         return false;
     }
     if (!loaded)
-        qDebug() << "Failed to load image from data or image cache!";
+        if (DebugLogging())
+            qDebug() << "Failed to load image from data or image cache!";
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Steps that change cut layers: one field, a whole layer, the layer of shapes, output
 // priorities and the material height.
 #include "BitmapShape.h"
+#include "DebugLog.h"
 #include "DocumentFixtures.h"
 #include "LaserEvent_Arg.h"
 #include "LayerLists.h"
@@ -27,10 +28,20 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &text)
 }
 
 // Collects debug lines while it lives.
+// The steps log their refusals only while debug logging is on.
 struct LogCapture
 {
-    LogCapture() : previous(qInstallMessageHandler(captureLog)) { capturedLog.clear(); }
-    ~LogCapture() { qInstallMessageHandler(previous); }
+    LogCapture() : wasLogging(DebugLogging())
+    {
+        SetDebugLogging(true);
+        previous = qInstallMessageHandler(captureLog);
+        capturedLog.clear();
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        SetDebugLogging(wasLogging);
+    }
     int count(const QString &start) const
     {
         int n = 0;
@@ -38,6 +49,7 @@ struct LogCapture
             n += l.startsWith(start) ? 1 : 0;
         return n;
     }
+    bool wasLogging;
     QtMessageHandler previous;
 };
 
