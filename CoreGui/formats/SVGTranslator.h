@@ -17,6 +17,8 @@ class GroupShape;
 class PathShape;
 class QDomElement;
 class QDomNode;
+class QXmlStreamWriter;
+struct PathTreeNode;
 
 // Units of an SVG length; anything not listed is none.
 enum SvgLengthUnit {
@@ -51,6 +53,19 @@ public:
 
     QString formatName() const override { return QStringLiteral("SVG"); }
     Shape *importShapes(const char *data, qint64 length) override;
+    // An SVG 1.1 document in millimetres; false for an empty list or when the device failed.
+    bool exportShapes(const QVector<Shape *> &shapes, QIODevice *device) override;
+    // Sorts one top-level shape into the direct list or, on a fill layer, into world-space
+    // path copies of the fill list (which the caller owns).
+    void collectForExport(Shape *shape, QVector<PathShape *> &fillList, QVector<Shape *> &directList);
+    void writeElement(QXmlStreamWriter &writer, Shape *shape);
+    // Appends to the node's fill-list path those of every nested node, depth first.
+    void mergeNestedPaths(const PathTreeNode *node, const QHash<const Shape *, PathShape *> &pieceToFill);
+
+    // Export options: ids on the elements; every shape as it is, without fill treatment.
+    bool writeIds = false;
+    bool directShapesOnly = false;
+    int nextExportId = 1;
 
     // Millimetres for a value of the unit; none, mm and % unchanged.
     float toMillimetres(float value, SvgLengthUnit unit) const;

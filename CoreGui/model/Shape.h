@@ -220,6 +220,7 @@ public:
     int plannerKey = 0;
     int cutOrder = 0;
     int importColorMark = 0;            // an importer's colour group + 1 while it runs, else 0
+    int exportId = -1;                  // the number an export last gave the shape
     float powerScale = 1.0f;            // 1.0 = 100 % between the layer's minimum and maximum
     quint8 stateFlags = 0xFA;
     quint8 userFlags = 0xB0;
