@@ -23,6 +23,9 @@ public:
     virtual Shape *importShapes(const char *data, qint64 length);
     // Writes the given top-level shapes to a device opened for writing.
     virtual bool exportShapes(const QVector<Shape *> &shapes, QIODevice *device);
+    // Exports into a new file that takes the place of path only once the whole export was
+    // written, so a failed export never leaves half a file over a good one.
+    bool exportToFile(const QVector<Shape *> &shapes, const QString &path, QString *error = nullptr);
 
     // Groups the imported shapes by colour and gives each colour a layer.
     ImportColorMap colorMap;

@@ -14,12 +14,20 @@
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -333,6 +341,103 @@ TEST_F(SvgExport, RoundTripKeepsGeometryAndLayers)
     }
     for (const auto &c : cases)
         delete c.shape;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SvgExport, FileExportReplacesTheFileOnlyWhenWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("design.svg"));
+    {
+        QFile good(path);
+        ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+        good.write("good");
+    }
+    SVGTranslator t;
+    QString error;
+    EXPECT_FALSE(t.exportToFile({}, path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "good");
+    kept.close();
+    std::unique_ptr<Shape> r(rect(0, 0, 1, 1, Red));
+    EXPECT_TRUE(t.exportToFile({r.get()}, path, &error));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("<svg"));
+    EXPECT_FALSE(t.exportToFile({r.get()}, dir.filePath(QStringLiteral("missing/design.svg")), &error));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SvgExport, RendererFillsTheExportedShapesAlike)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    auto *ellipse = new EllipseShape(9, 4);
+    ellipse->setTransform(Transform2(0.866f, 0.5f, -0.5f, 0.866f, 60, 20));
+    ellipse->cutSetting = layer(Green, true);
+    auto *rounded = new RectShape(20, 12, 3);
+    rounded->setTransform(Transform2(1, 0, 0, 1, 20, 35));
+    rounded->cutSetting = layer(Green, true);
+    std::vector<std::unique_ptr<Shape>> shapes;
+    shapes.emplace_back(circle({20, 15}, 10, Green, true));
+    shapes.emplace_back(circle({20, 15}, 5, Green, true));
+    shapes.emplace_back(ellipse);
+    shapes.emplace_back(rounded);
+    QVector<Shape *> list;
+    for (auto &s : shapes)
+        list.append(s.get());
+    SVGTranslator t;
+    const QByteArray svg = write(list, t);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.svg"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(svg);
+    }
+    QProcess p;
+    p.start(rsvg, {QStringLiteral("-d"), QStringLiteral("96"), QStringLiteral("-p"), QStringLiteral("96"),
+                   QStringLiteral("-f"), QStringLiteral("png"), file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QImage reference = QImage::fromData(p.readAllStandardOutput(), "PNG");
+    ASSERT_FALSE(reference.isNull());
+
+    const Rect2 box = Shape::unionOfBounds(list);
+    constexpr double PxPerMm = 96.0 / 25.4;
+    QImage ours(reference.size(), QImage::Format_ARGB32);
+    ours.fill(Qt::transparent);
+    QPainterPath all;
+    all.setFillRule(Qt::OddEvenFill);
+    for (Shape *s : list) {
+        std::unique_ptr<PathShape> flat(s->makePath(0.001f, Transform2()));
+        ASSERT_TRUE(flat);
+        QPolygonF polygon;
+        for (const PathVertex &v : flat->verts)
+            polygon << QPointF((v.pos.x - box.x) * PxPerMm, (box.y + box.height - v.pos.y) * PxPerMm);
+        all.addPolygon(polygon);
+        all.closeSubpath();
+    }
+    QPainter painter(&ours);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(all, Qt::black);
+    painter.end();
+    qint64 both = 0, either = 0;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            const bool a = qAlpha(reference.pixel(x, y)) >= 128, b = qAlpha(ours.pixel(x, y)) >= 128;
+            both += a && b;
+            either += a || b;
+        }
+    ASSERT_GT(either, 0);
+    EXPECT_GE(double(both) / double(either), 0.97) << both << " of " << either;
 }
 
 } // namespace
