@@ -8,12 +8,15 @@
 #include <QColor>
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVector>
 
+class CutLayer;
 class GroupShape;
 class PathShape;
+class QTextStream;
 class Shape;
 class TextShape;
 
@@ -83,6 +86,19 @@ struct PolylineVertex
     int face[4] = {0, 0, 0, 0};
 };
 
+// A layer of the exported LAYER table.
+struct DxfExportLayer
+{
+    QString spareName;
+    QString name;
+    QColor colour;
+    int colourNumber = 7;
+    int unused1 = 0;
+    int unused2 = 0;
+    bool flag1 = true;
+    bool flag2 = false;
+};
+
 // Reads an ASCII DXF drawing into a group of shapes in millimetres, each colour on a layer.
 class DXFTranslator : public Translator
 {
@@ -97,6 +113,18 @@ public:
     // The drawing as a new group owned by the caller; null when nothing was imported. A file
     // that ends early gives what precedes the break, with nullReason Null_Truncated.
     Shape *importShapes(const char *data, qint64 length) override;
+
+    // An ASCII DXF of release 12 in the "DXFUnits" unit; false for an empty list or when the
+    // device failed. Bitmaps are left out.
+    bool exportShapes(const QVector<Shape *> &shapes, QIODevice *device) override;
+
+    // Export state, read by the tests.
+    float unitDivisor = 1.0f;
+    float exportScaleX = 1.0f, exportScaleY = 1.0f;
+    float exportOffsetX = 0.0f, exportOffsetY = 0.0f;
+    int nextHandle = 144;
+    // Layers in the order the shapes first use them.
+    QVector<QPair<const CutLayer *, DxfExportLayer>> exportLayers;
 
     // Millimetres per drawing unit for the "DXFUnits" preference.
     void setUnitScale(unsigned code);
@@ -127,6 +155,18 @@ public:
     QStringList messages;
 
 private:
+    // Export.
+    void collectExportLayers(Shape *shape);
+    const DxfExportLayer *exportLayerOf(const Shape *shape) const;
+    void writeExportShape(QTextStream &out, Shape *shape);
+    void writeExportEllipse(QTextStream &out, Shape *shape, const DxfExportLayer &layer);
+    void writeArcPolylines(QTextStream &out, Shape *shape, const DxfExportLayer &layer);
+    void writeFlatPolylines(QTextStream &out, Shape *shape, const DxfExportLayer &layer);
+    float outX(float x) const { return (x * exportScaleX + exportOffsetX) / unitDivisor; }
+    float outY(float y) const { return (y * exportScaleY + exportOffsetY) / unitDivisor; }
+    double outXd(double x) const { return (x * exportScaleX + exportOffsetX) / unitDivisor; }
+    double outYd(double y) const { return (y * exportScaleY + exportOffsetY) / unitDivisor; }
+
     // Pairs.
     bool readPair(int &code, QByteArray &value);
     bool peekCode(int &code);
@@ -220,6 +260,9 @@ private:
     // The colour every shape was made under, blocks' shapes included, for the copies.
     QHash<const Shape *, QColor> shapeColours;
 };
+
+// The DXF colour number 1 to 255 nearest to the colour; the lower number wins a tie.
+int nearestAciColor(const QColor &colour);
 
 // Removes every code of backslash and letter up to its ';' (the rest of the text without one).
 void stripMTextCode(QChar letter, QString &text);

@@ -2,9 +2,13 @@
 
 #include "AITranslator.h"
 #include "DXFTranslator.h"
+#include "GCodeTranslator.h"
+#include "HPGLTranslator.h"
 #include "PlaceholderTranslator.h"
 #include "SVGTranslator.h"
+#include "ZTRLTranslator.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QtGlobal>
 
@@ -25,16 +29,25 @@ Translator *makeSVG()
 {
     return new SVGTranslator;
 }
+Translator *makeGCode()
+{
+    return new GCodeTranslator;
+}
+Translator *makeHPGL()
+{
+    return new HPGLTranslator;
+}
+Translator *makeZTRL()
+{
+    return new ZTRLTranslator;
+}
 template <const char *Name>
 Translator *makePlaceholder()
 {
     return new PlaceholderTranslator(QString::fromLatin1(Name));
 }
-constexpr char gcodeName[] = "GCode File";
-constexpr char hpglName[] = "HPGL";
 constexpr char rdName[] = "Ruida UFile";
 constexpr char scproName[] = "SignCut Pro";
-constexpr char ztrlName[] = "ZTRL";
 
 TranslatorDescriptor rows[] = {
     {QStringLiteral("Illustrator"), {QStringLiteral("ai")}, true, true, makeAI},
@@ -42,14 +55,14 @@ TranslatorDescriptor rows[] = {
     {QStringLiteral("SignCut"), {QStringLiteral("sc")}, true, false, makeAI},
     {QStringLiteral("AutoCAD DXF"), {QStringLiteral("dxf")}, true, true, makeDXF},
     {QStringLiteral("GCode File"), {QStringLiteral("gc"), QStringLiteral("gcode"), QStringLiteral("nc")}, true, false,
-     makePlaceholder<gcodeName>},
+     makeGCode},
     {QStringLiteral("HPGL Plot"), {QStringLiteral("hpgl"), QStringLiteral("plt")}, true, false,
-     makePlaceholder<hpglName>},
+     makeHPGL},
     {QStringLiteral("Ruida UFile"), {QStringLiteral("rd")}, true, false, makePlaceholder<rdName>},
     {QStringLiteral("SignCut Pro"), {QStringLiteral("scpro2")}, true, false, makePlaceholder<scproName>},
     {QStringLiteral("SVG"), {QStringLiteral("svg")}, true, true, makeSVG},
     {QStringLiteral("ZTRL"), {QStringLiteral("ztrl"), QStringLiteral("ztrl2"), QStringLiteral("qmon")}, true, false,
-     makePlaceholder<ztrlName>},
+     makeZTRL},
 };
 
 QString suffixOf(const QString &name)
@@ -168,4 +181,30 @@ const QStringList &imageExtensions()
 bool imageFileKind(const QString &fileName)
 {
     return imageExtensions().contains(suffixOf(fileName));
+}
+
+QString VectorFilePatterns()
+{
+    return TranslatorDescriptor::importFilter();
+}
+
+QString ImageFilePatterns()
+{
+    QStringList patterns;
+    for (const QString &e : imageExtensions())
+        patterns << QStringLiteral("*.") + e;
+    return patterns.join(QLatin1Char(' '));
+}
+
+QStringList ImportFileFilters()
+{
+    return ImportFileFilters(VectorFilePatterns(), ImageFilePatterns());
+}
+
+QStringList ImportFileFilters(const QString &vectorPatterns, const QString &imagePatterns)
+{
+    const QString all = vectorPatterns + QLatin1Char(' ') + imagePatterns;
+    return {QCoreApplication::translate("MainWindow", "All supported (%1)").arg(all),
+            QCoreApplication::translate("MainWindow", "Image files (%1)").arg(imagePatterns),
+            QCoreApplication::translate("MainWindow", "Vector files (%1)").arg(vectorPatterns)};
 }

@@ -51,3 +51,10 @@ QStringList duplicateExtensions(const QVector<const TranslatorDescriptor *> &des
 const QStringList &imageExtensions();
 // The name's suffix after its last '.' (the whole name without one) is an image extension.
 bool imageFileKind(const QString &fileName);
+// "*.ai *.pdf …": the extensions of every importable format, in registry order.
+QString VectorFilePatterns();
+// "*.bmp *.jpg …": the image extensions in their order.
+QString ImageFilePatterns();
+// The Open and Import dialogs' filters: all supported, image files, vector files.
+QStringList ImportFileFilters();
+QStringList ImportFileFilters(const QString &vectorPatterns, const QString &imagePatterns);

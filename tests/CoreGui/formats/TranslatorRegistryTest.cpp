@@ -149,3 +149,17 @@ TEST(TranslatorRegistry, DuplicateExtensionsAreReported)
         all.append(d);
     EXPECT_TRUE(duplicateExtensions(all).isEmpty());
 }
+
+TEST(TranslatorRegistry, ImportFileFiltersHoldThreeEntries)
+{
+    EXPECT_EQ(ImportFileFilters(QStringLiteral("*.ai *.dxf"), QStringLiteral("*.png *.jpg")),
+              (QStringList{"All supported (*.ai *.dxf *.png *.jpg)", "Image files (*.png *.jpg)",
+                           "Vector files (*.ai *.dxf)"}));
+    EXPECT_EQ(ImageFilePatterns(), QStringLiteral("*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp"));
+    EXPECT_EQ(VectorFilePatterns(),
+              QStringLiteral("*.ai *.pdf *.sc *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.rd *.scpro2 *.svg *.ztrl *.ztrl2 *.qmon"));
+    const QStringList filters = ImportFileFilters();
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All supported (*.ai ")));
+    EXPECT_TRUE(filters[0].endsWith(QStringLiteral("*.qmon *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)")));
+}

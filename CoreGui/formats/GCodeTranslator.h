@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Point2.h"
+#include "Translator.h"
+
+#include <QtGlobal>
+
+class PathShape;
+
+// Reads the cutting moves of a laser G-code file into one path; travel, arcs and dwells only
+// move the tracked position.
+class GCodeTranslator : public Translator
+{
+public:
+    enum NullReason { Null_None, Null_Empty, Null_NoCuts, Null_Limit };
+
+    QString formatName() const override { return QStringLiteral("GCode File"); }
+    Shape *importShapes(const char *data, qint64 length) override;
+
+    quint64 readPos = 0;
+    quint64 length = 0;
+    const char *data = nullptr;
+    quint8 motionMode = 0;
+    bool relative = false;
+    bool metric = false;
+    quint8 laserMode = 0;
+    float power = 0.0f;
+    double x = 0, y = 0, z = 0;
+
+    // Bad-input limits; the fuzzer lowers them.
+    qint64 maxBytes = qint64(256) << 20;
+    qint64 maxVertices = 20000000;
+
+    NullReason nullReason = Null_None;
+    QString nullMessage;
+
+private:
+    void readLine(const char *begin, const char *end);
+    void segment(Point2 from, Point2 to);
+
+    PathShape *path = nullptr;
+    bool fanIsLaser = false;
+    bool boundsSeen = false;
+    bool stopped = false;
+};

@@ -1,0 +1,105 @@
+// G-code read into one path of cutting moves: units, modes, power steps, comments and limits.
+#include "GCodeTranslator.h"
+
+#include "LayerLists.h"
+#include "Palette.h"
+#include "PathShape.h"
+#include "Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class GCodeImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        paletteColours.clear();
+        for (int i = 0; i < 32; ++i)
+            paletteColours.append(defaultPaletteColour(i));
+        prefs = std::make_unique<Prefs>();
+        GlobalPrefs = prefs.get();
+        buildLayerLists();
+    }
+    void TearDown() override
+    {
+        freeLayerLists();
+        GlobalPrefs = nullptr;
+    }
+    // The segments of the imported path as "x0,y0-x1,y1" texts; empty for a null result.
+    QStringList segments(const QByteArray &text)
+    {
+        translator = std::make_unique<GCodeTranslator>();
+        std::unique_ptr<Shape> s(translator->importShapes(text.constData(), text.size()));
+        QStringList out;
+        if (!s)
+            return out;
+        auto *p = static_cast<PathShape *>(s.get());
+        for (const PathPrim &prim : p->prims) {
+            const Point2 a = p->verts[prim.start].pos, b = p->verts[prim.end].pos;
+            out << QStringLiteral("%1,%2-%3,%4").arg(a.x).arg(a.y).arg(b.x).arg(b.y);
+        }
+        return out;
+    }
+    std::unique_ptr<Prefs> prefs;
+    std::unique_ptr<GCodeTranslator> translator;
+};
+
+TEST_F(GCodeImport, CuttingMovesOfTheFile)
+{
+    const struct { const char *name; const char *text; QStringList expected; } cases[] = {
+        {"inches by default", "M3 S100\nG1 X1\n", {"0,0-25.4,0"}},
+        {"power 0 then 500", "G21\nM3\nG1 X10 S0\nG1 X20 S500\n", {"10,0-20,0"}},
+        {"laser off", "G21\nG0 X10\nG1 X20 S100\n", {}},
+        {"laser on", "G21\nG0 X10\nM3\nG1 X20 S100\n", {"10,0-20,0"}},
+        {"continuing moves share vertices", "G21 M4 S10\nG1 X10 Y0\nG1 X20 Y0\n", {"0,0-10,0", "10,0-20,0"}},
+        {"power steps", "G21 M3\nG1 X40 S100:100:0:50\n", {"0,0-20,0", "30,0-40,0"}},
+        {"fan without firmware comment", "G21\nM106\nG1 X10 S100\n", {}},
+        {"fan after Marlin", "; Marlin\nG21\nM106\nG1 X10 S100\n", {"0,0-10,0"}},
+        {"Marlin and Smoothieware", "; Marlin Smoothieware\nG21\nM106\nG1 X10 S100\n", {}},
+        {"comments after bounds are not read", "; Bounds: X0\n; Marlin\nG21\nM106\nG1 X10 S100\n", {}},
+        {"arcs keep the position", "G21 M3 S1\nG1 X5\nG2 X10 Y10 I5 J0\nG1 X5 Y5\n", {"0,0-5,0", "5,0-5,5"}},
+        {"lower case ignored", "G21 M3 S1\ng1 x10\nG1 X3\n", {"0,0-3,0"}},
+        {"a comment ends the line", "G21 M3 S1\nG1 X10 (comment) Y5\n", {"0,0-10,0"}},
+        {"capital E is a word", "G21 M3 S1\nG1 X1.5E2\n", {"0,0-1.5,0"}},
+        {"small e is an exponent", "G21 M3 S1\nG1 X1.5e2\n", {"0,0-150,0"}},
+        {"relative moves", "G21 G91 M3 S1\nG1 X5\nG1 X5 Y5\n", {"0,0-5,0", "5,0-10,5"}},
+        {"crlf and leading blanks", "G21\r\n   M3 S1\r\nG1 X2\r\n", {"0,0-2,0"}},
+        {"G code out of range ends its line", "G21 M3 S1\nG1e12 X9\nG1 X2\n", {"0,0-2,0"}},
+        {"infinite number ends its line", "G21 M3 S1\nG1 X1e39\nG1 X2\n", {"0,0-2,0"}},
+        {"a 17th power value ends the line", "G21 M3 S5\nG1 X1 S1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1\nG1 X2\n", {"0,0-1,0", "1,0-2,0"}},
+        {"only travel", "G21\nG0 X10\nG0 Y10\n", {}},
+        {"empty", "", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(segments(c.text), c.expected) << c.name;
+}
+
+TEST_F(GCodeImport, PowerAndLayerAfterSteps)
+{
+    EXPECT_EQ(segments("G21 M3\nG1 X40 S100:100:0:50\n").size(), 2);
+    EXPECT_FLOAT_EQ(translator->power, 50);
+    const QByteArray text = "G21 M3 S1\nG1 X1\n";
+    std::unique_ptr<Shape> s(translator->importShapes(text.constData(), text.size()));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->cutSetting, layerCutSetting(0, false));
+}
+
+TEST_F(GCodeImport, LimitsEndTheImportWithAReason)
+{
+    GCodeTranslator t;
+    t.maxVertices = 3;
+    const QByteArray text = "G21 M3 S1\nG1 X1\nG1 X1 Y1\nG1 X0 Y1\n";
+    EXPECT_EQ(t.importShapes(text.constData(), text.size()), nullptr);
+    EXPECT_EQ(t.nullReason, GCodeTranslator::Null_Limit);
+    EXPECT_FALSE(t.nullMessage.isEmpty());
+    GCodeTranslator big;
+    big.maxBytes = 4;
+    EXPECT_EQ(big.importShapes(text.constData(), text.size()), nullptr);
+    EXPECT_EQ(big.nullReason, GCodeTranslator::Null_Limit);
+}
+
+} // namespace
