@@ -23,6 +23,8 @@ std::atomic<QtMessageHandler> previousHandler{nullptr};
 // Guarded by LogMutex: every write, the open and the close take it, so a line is one unit
 // and nobody writes to a file being closed.
 FILE *logFile = nullptr;
+// The descriptor of logFile, read without a lock by the crash handler.
+std::atomic<int> logFd{-1};
 
 char kindLetter(QtMsgType type)
 {
@@ -53,6 +55,11 @@ bool DebugLogging()
     return logFlag.load();
 }
 
+int DebugLogFd()
+{
+    return logFd.load();
+}
+
 QString DebugLogPath()
 {
     return DocumentsDir() + QStringLiteral("/%1Log.txt").arg(QLatin1String(ProductName));
@@ -64,6 +71,7 @@ bool SetDebugLogging(bool on)
         logFlag = false;
         QMutexLocker lock(&LogMutex);
         if (logFile) {
+            logFd = -1;
             std::fclose(logFile);
             logFile = nullptr;
         }
@@ -78,6 +86,7 @@ bool SetDebugLogging(bool on)
             logFile = std::fopen(QFile::encodeName(DebugLogPath()).constData(), "a");
             if (!logFile)
                 return false;
+            logFd = fileno(logFile);
         }
     }
     logFlag = true;

@@ -17,6 +17,8 @@ bool SetDebugLogging(bool on);
 void InstallLogMessageHandler();
 void LogMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
 QString DebugLogPath();
+// The open log's file descriptor, or -1; safe to read in a signal handler.
+int DebugLogFd();
 // Serialises whole lines of the log and its open and close.
 extern QMutex LogMutex;
 // One log line, without the trailing newline.

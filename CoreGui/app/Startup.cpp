@@ -3,6 +3,7 @@
 #include "BarCodeShape.h"
 #include "BarCodeSvgReader.h"
 #include "ConnectionKinds.h"
+#include "CrashLog.h"
 #include "CutPlanQuestions_Dialogs.h"
 #include "DebugLog.h"
 #include "DspDescriptors.h"
@@ -105,6 +106,7 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
     ProgramDisplayName = QLatin1String(ProductName) + QLatin1Char(' ') + QLatin1String(AppVersion) + BuildSuffix();
     QGuiApplication::setApplicationDisplayName(ProgramDisplayName);
     RegisterResources();
+    PrepareCrashLog();
 
     if (!forceNew) {
         SetFirstInstance(!NamedMutex::exists(QLatin1String(MutexName)));
@@ -177,12 +179,16 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
             QThread::msleep(100);
         if (GlobalPrefs)
             SupportDataText = CollectSupportData(QLatin1String(AppVersion), *GlobalPrefs);
+        RefreshCrashHistory();
         window->show();
         logLine("Main window shown");
         if (whenShown) {
             MainWindow *shown = window.get();
             QTimer::singleShot(0, shown, [shown, whenShown] { whenShown(*shown); });
         }
+        const QString crashed = TakeEarlierCrashMessage();
+        if (!crashed.isEmpty())
+            ShowCrashMessage(QStringLiteral("Zentrel Stack Trace"), crashed);
         if (!shxFolderFound)
             ShowWarningMessage(FontRegistry::shxFolderMessageTitle(),
                                FontRegistry::shxFolderMessage(shxFolder));

@@ -1,6 +1,16 @@
+#include "CrashLog.h"
 #include "Startup.h"
+
+namespace {
+
+int runProgram(int argc, char **argv)
+{
+    return RunZentrel(argc, argv);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    return RunZentrel(argc, argv);
+    return RunMainGuarded(argc, argv, runProgram);
 }

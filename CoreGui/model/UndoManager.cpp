@@ -78,6 +78,7 @@ void UndoManager::addUndo(UndoNode *step)
             delete step;
             SendLaserEvent(LE_Repaint);
             SendLaserEvent(LE_UndoAdded);
+            notifyHistory();
             return;
         }
         if (step->mergeWith(previous))
@@ -88,6 +89,7 @@ void UndoManager::addUndo(UndoNode *step)
     SendLaserEvent(LE_UndoAdded);
     if (undoLimit > 0 && undoList.count > undoLimit)
         delete undoList.remove(undoList.tail);
+    notifyHistory();
 }
 
 void UndoManager::beginGroup()
@@ -144,6 +146,7 @@ void UndoManager::appendToLastUndo(UndoNode *step)
     group->children.insertAfter(nullptr, step);
     if (hadRedo)
         SendLaserEvent(LE_UndoAdded);
+    notifyHistory();
 }
 
 void UndoManager::mergeLastTwo()
@@ -175,6 +178,7 @@ void UndoManager::undo()
     redoList.insertAfter(nullptr, step);
     SendLaserEvent(LE_Repaint);
     SendLaserEvent(LE_UndoRedone);
+    notifyHistory();
 }
 
 void UndoManager::redo()
@@ -186,6 +190,7 @@ void UndoManager::redo()
     undoList.insertAfter(nullptr, step);
     SendLaserEvent(LE_Repaint);
     SendLaserEvent(LE_UndoRedone);
+    notifyHistory();
 }
 
 void UndoManager::clear()
@@ -193,4 +198,11 @@ void UndoManager::clear()
     deleteAll(undoList);
     deleteAll(redoList);
     m_document = nullptr;
+    notifyHistory();
+}
+
+void UndoManager::notifyHistory()
+{
+    if (historyChanged)
+        historyChanged();
 }

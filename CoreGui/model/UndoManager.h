@@ -51,9 +51,12 @@ public:
     MinList redoList{true};
     MinList openGroups{true};   // innermost at the head
     int undoLimit = 0;          // 0: unlimited
+    // Called after every change of the undo or redo list (the crash log keeps their names).
+    void (*historyChanged)() = nullptr;
 
 private:
     void clearRedo();
+    void notifyHistory();
     MinList &target();
 
     ProjectDocument *m_document = nullptr;
