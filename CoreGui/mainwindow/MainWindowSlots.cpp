@@ -1,6 +1,10 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "ChoosePrefsImportFile.h"
+#include "ExportPrefsFile.h"
+#include "MessageBoxes.h"
+#include "PrefsFile.h"
 #include "DebugLog.h"
 #include "FileDialogs.h"
 #include "DisplayUnits.h"
@@ -217,15 +221,25 @@ void MainWindow::on_actionPrint_Color_triggered() { }
 
 void MainWindow::on_actionOpen_prefs_folder_triggered() { }
 
-void MainWindow::on_actionExport_Prefs_triggered() { }
+void MainWindow::on_actionExport_Prefs_triggered()
+{
+    const QStringList chosen = showFileDialog(this, tr("Export Prefences"),
+                                              {tr("%1 Preferences (*.%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztprefs"))},
+                                              DocumentsDir(), FileDialog_Save, QString(), QStringLiteral("ztprefs"));
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return;
+    // The export holds the state of this moment.
+    storeUiStateInPrefs();
+    QString message;
+    if (!SavePrefsWithBackup(&message) || !ExportPrefsFile(chosen.first(), &message))
+        ShowWarningMessage(tr("Export Preferences"), message);
+}
 
 void MainWindow::on_actionImport_Prefs_triggered()
 {
-    const QStringList chosen = showFileDialog(this, tr("Import Preferences"),
-                                              {tr("%1 Preferences (*.%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztprefs"))},
-                                              DocumentsDir(), FileDialog_Open);
+    const QString chosen = ChoosePrefsImportFile(true, this);
     if (!chosen.isEmpty())
-        importSettingsFile(chosen.first());
+        importSettingsFile(chosen);
 }
 
 void MainWindow::on_actionLoad_Prefs_Backup_triggered() { }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -55,15 +56,15 @@ bool ImportPrefsFromFileTo(const QString &path, const QString &prefsDir, const Q
         for (int n = 2; QFileInfo::exists(backup); ++n)
             backup = backupDir + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n)
                 + QStringLiteral(".ztprefs");
-        if (!QFile::copy(target, backup) || !QFile::remove(target)) {
+        if (!QFile::copy(target, backup)) {
             QFile::remove(incoming);
             setMessage(message, tr("The current preferences could not be kept as a backup, so they were not replaced."));
             return false;
         }
     }
-    if (!QFile::rename(incoming, target)) {
-        if (!backup.isEmpty())
-            QFile::copy(backup, target);
+    // Renamed over the old file in one step: there is never a moment without "prefs.ini".
+    if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(incoming);
         setMessage(message, tr("The imported preferences could not be put in place."));
         return false;
     }

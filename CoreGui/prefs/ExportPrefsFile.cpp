@@ -1,0 +1,46 @@
+#include "ExportPrefsFile.h"
+
+#include "AppFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+bool fail(QString *message, const QString &text)
+{
+    if (message)
+        *message = text;
+    return false;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Prefs", text);
+}
+
+} // namespace
+
+bool ExportPrefsFileFrom(const QString &prefsDir, const QString &path, QString *message)
+{
+    QFile source(prefsDir + QStringLiteral("/prefs.ini"));
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(message, tr("The preferences file %1 could not be read: %2")
+                                 .arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
+    const QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return fail(message, tr("The preferences file %1 could not be read: %2")
+                                 .arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly) || target.write(data) != data.size() || !target.commit())
+        return fail(message, tr("The preferences could not be exported to %1: %2")
+                                 .arg(QDir::toNativeSeparators(path), target.errorString()));
+    return true;
+}
+
+bool ExportPrefsFile(const QString &path, QString *message)
+{
+    return ExportPrefsFileFrom(CachedPrefsDir(), path, message);
+}
