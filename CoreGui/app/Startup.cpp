@@ -9,6 +9,7 @@
 #include "DspDescriptors.h"
 #include "FontRegistry.h"
 #include "FileAssociations.h"
+#include "FileDialogs.h"
 #include "GlobalTables.h"
 #include "InstanceFlag.h"
 #include "InstanceHandOff.h"
@@ -107,6 +108,15 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
     QGuiApplication::setApplicationDisplayName(ProgramDisplayName);
     RegisterResources();
     PrepareCrashLog();
+    SetFileDialogSettingsSource([] {
+        FileDialogSettings settings;
+        if (GlobalPrefs) {
+            settings.havePrefs = true;
+            settings.useExternalFileDialog = GlobalPrefs->useExternalFileDialog;
+            settings.bypassSystemDialogs = GlobalPrefs->bypassSystemDialogs;
+        }
+        return settings;
+    });
 
     if (!forceNew) {
         SetFirstInstance(!NamedMutex::exists(QLatin1String(MutexName)));
