@@ -1,0 +1,83 @@
+// The console's command line: echoed, sent with a line end, kept without a machine, refused
+// when it holds characters the controller cannot receive.
+#include "ConsoleWidget.h"
+
+#include "ProgramPointers.h"
+#include "ProtocolMsgCallback.h"
+#include "Protocol_Dummy.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Messages : ProtocolMsgCallback
+{
+    QList<QPair<QString, int>> lines;
+    void PostMessage(const QString &text, int kind) override { lines.append({text, kind}); }
+};
+
+struct RecordingDummy : Protocol_Dummy
+{
+    QList<QByteArray> sent;
+    bool SendRawCommand(const QByteArray &command, bool waitForReply) override
+    {
+        EXPECT_FALSE(waitForReply);
+        sent.append(command);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(ConsoleWidget, ReturnEchoesAndSendsTheLine)
+{
+    const struct {
+        const char *typed;
+        bool protocol;
+        QList<QByteArray> sent;
+        const char *left; // the entry afterwards
+    } rows[] = {
+        {"", true, {QByteArray("\n")}, ""},
+        {"$H", true, {QByteArray("$H\n")}, ""},
+        {"G0 X\xc3\xa9", true, {QByteArray("G0 X\xe9\n")}, ""}, // é is Latin-1
+        {"$H", false, {}, "$H"},
+    };
+    for (const auto &r : rows) {
+        Messages messages;
+        RecordingDummy dummy;
+        Protocol *held = CurrentProtocol;
+        CurrentProtocol = r.protocol ? &dummy : nullptr;
+        ConsoleWidget console(&messages);
+        QLineEdit *entry = console.findChild<QLineEdit *>(QStringLiteral("leCommand"));
+        ASSERT_TRUE(entry);
+        entry->setText(QString::fromUtf8(r.typed));
+        QTest::keyClick(entry, Qt::Key_Return);
+        CurrentProtocol = held;
+        ASSERT_EQ(messages.lines.size(), 1) << r.typed;
+        EXPECT_EQ(messages.lines.first().first, QString::fromUtf8(r.typed));
+        EXPECT_EQ(messages.lines.first().second, ProtocolMsgCallback::MsgNormal);
+        EXPECT_EQ(dummy.sent, r.sent) << r.typed;
+        EXPECT_EQ(entry->text(), QString::fromUtf8(r.left)) << r.typed;
+    }
+}
+
+TEST(ConsoleWidget, ALineLatin1CannotHoldIsRefused)
+{
+    Messages messages;
+    RecordingDummy dummy;
+    Protocol *held = CurrentProtocol;
+    CurrentProtocol = &dummy;
+    ConsoleWidget console(&messages);
+    const QString typed = QStringLiteral("G1 X10 \u2013 F300"); // an en dash would become '?'
+    console.commandEntry()->setText(typed);
+    console.sendCommandLine();
+    CurrentProtocol = held;
+    EXPECT_TRUE(dummy.sent.isEmpty());
+    ASSERT_EQ(messages.lines.size(), 1);
+    EXPECT_EQ(messages.lines.first().second, ProtocolMsgCallback::MsgError);
+    EXPECT_TRUE(messages.lines.first().first.startsWith(QStringLiteral("Not sent:")));
+    EXPECT_EQ(console.commandEntry()->text(), typed);
+}
