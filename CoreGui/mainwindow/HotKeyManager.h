@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -24,6 +27,21 @@ public:
     const QMap<QString, Category> &categories() const { return m_categories; }
     bool isEmpty() const { return m_categories.isEmpty(); }
 
+    // Registers the actions, keeps their built-in shortcuts, then applies hotkeysFile.
+    void init(const QList<QAction *> &actions, const QString &hotkeysFile);
+    void clear();
+
+    static QString actionLabel(const QAction *action);
+    QAction *actionByName(const QString &name) const;
+    QAction *actionForShortcut(const QKeySequence &sequence) const;
+    void setShortcut(QAction *action, const QKeySequence &sequence);
+    QList<QAction *> search(const QString &text) const;
+    // False when the file cannot be opened or is not JSON.
+    bool loadFile(const QString &path);
+    // Written through a save file: a failed save leaves the earlier file whole.
+    bool saveFile(const QString &path, QString *message = nullptr) const;
+    void resetAll();
+
     HotKeyManager(const HotKeyManager &) = delete;
     HotKeyManager &operator=(const HotKeyManager &) = delete;
 
@@ -32,4 +50,7 @@ private:
     friend class HotKeyManagerInstance;
 
     QMap<QString, Category> m_categories;
+    QMap<QString, QAction *> m_actions;               // by object name
+    QHash<QString, QKeySequence> m_builtIn;           // by object name
+    QHash<QString, QAction *> m_byShortcut;           // by portable text
 };
