@@ -2,6 +2,7 @@
 
 #include "BarCodeShape.h"
 #include "BarCodeSvgReader.h"
+#include "AppFolders.h"
 #include "ConnectionKinds.h"
 #include "CrashLog.h"
 #include "CutPlanQuestions_Dialogs.h"
@@ -10,6 +11,7 @@
 #include "FontRegistry.h"
 #include "FileAssociations.h"
 #include "FileDialogs.h"
+#include "HotKeyManager.h"
 #include "GlobalTables.h"
 #include "InstanceFlag.h"
 #include "InstanceHandOff.h"
@@ -34,6 +36,7 @@
 #include "Version.h"
 #include "ZTApplication.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -180,6 +183,7 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
 
     auto window = std::make_unique<MainWindow>();
     logLine("Main window created");
+    HotKeyManager::instance().init(window->findChildren<QAction *>(), CachedPrefsDir() + QStringLiteral("/hotkeys.json"));
     QString shxFolder;
     const bool shxFolderFound = registerFonts(&shxFolder);
 

@@ -7,6 +7,7 @@
 #include "PrefsFile.h"
 #include "DebugLog.h"
 #include "FileDialogs.h"
+#include "HotKeyEditor.h"
 #include "DisplayUnits.h"
 #include "EditCommands.h"
 #include "EditWindow.h"
@@ -913,7 +914,11 @@ void MainWindow::on_actionReplace_Image_triggered() { }
 
 void MainWindow::on_actionReplace_Image_To_Fit_triggered() { }
 
-void MainWindow::on_actionEdit_Hotkeys_triggered() { }
+void MainWindow::on_actionEdit_Hotkeys_triggered()
+{
+    HotKeyEditor editor(this);
+    editor.exec();
+}
 
 void MainWindow::on_actionEdit_GameControllers_triggered() { }
 
