@@ -215,6 +215,8 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
     CurrentMainWindow = nullptr;
     mutex.close();
     UnlinkTimerFunctions();
+    // The table points at the window's actions.
+    HotKeyManager::instance().clear();
     window.reset();
     prompter.reset();
     planQuestions.reset();

@@ -55,6 +55,7 @@ void HotKeyManager::clear()
 
 void HotKeyManager::init(const QList<QAction *> &actions, const QString &hotkeysFile)
 {
+    clear();
     for (QAction *action : actions) {
         const QString name = action->objectName();
         if (name.isEmpty() || name == QLatin1String("actionView_Style")
