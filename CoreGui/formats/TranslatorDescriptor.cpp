@@ -4,7 +4,8 @@
 #include "DXFTranslator.h"
 #include "GCodeTranslator.h"
 #include "HPGLTranslator.h"
-#include "PlaceholderTranslator.h"
+#include "RDTranslator.h"
+#include "SCProTranslator.h"
 #include "SVGTranslator.h"
 #include "ZTRLTranslator.h"
 
@@ -15,8 +16,7 @@
 namespace {
 
 // Every format in the order of every walk over the registry, from this one table so that the
-// order never depends on link order. A format whose reader belongs to a later issue gets a
-// placeholder that carries its name and imports nothing.
+// order never depends on link order.
 Translator *makeAI()
 {
     return new AITranslator;
@@ -41,13 +41,6 @@ Translator *makeZTRL()
 {
     return new ZTRLTranslator;
 }
-template <const char *Name>
-Translator *makePlaceholder()
-{
-    return new PlaceholderTranslator(QString::fromLatin1(Name));
-}
-constexpr char rdName[] = "Ruida UFile";
-constexpr char scproName[] = "SignCut Pro";
 
 TranslatorDescriptor rows[] = {
     {QStringLiteral("Illustrator"), {QStringLiteral("ai")}, true, true, makeAI},
@@ -58,8 +51,8 @@ TranslatorDescriptor rows[] = {
      makeGCode},
     {QStringLiteral("HPGL Plot"), {QStringLiteral("hpgl"), QStringLiteral("plt")}, true, false,
      makeHPGL},
-    {QStringLiteral("Ruida UFile"), {QStringLiteral("rd")}, true, false, makePlaceholder<rdName>},
-    {QStringLiteral("SignCut Pro"), {QStringLiteral("scpro2")}, true, false, makePlaceholder<scproName>},
+    {QStringLiteral("Ruida UFile"), {QStringLiteral("rd")}, true, false, RDTranslator::create},
+    {QStringLiteral("SignCut Pro"), {QStringLiteral("scpro2")}, true, false, SCProTranslator::create},
     {QStringLiteral("SVG"), {QStringLiteral("svg")}, true, true, makeSVG},
     {QStringLiteral("ZTRL"), {QStringLiteral("ztrl"), QStringLiteral("ztrl2"), QStringLiteral("qmon")}, true, false,
      makeZTRL},

@@ -21,6 +21,16 @@ uint8_t ruidaDescrambleByte(const uint8_t& magic, uint8_t byte)
     return swapBits7And0(uint8_t(uint8_t(byte - 1) ^ magic));
 }
 
+uint8_t ruidaFindMagic(uint8_t scrambled, uint8_t plain)
+{
+    int m = 0;
+    for (; m < 255; ++m) {
+        if (ruidaDescrambleByte(uint8_t(m), scrambled) == plain)
+            break;
+    }
+    return uint8_t(m);
+}
+
 RuidaMagicPair ruidaMagicPair(uint8_t magic)
 {
     return RuidaMagicPair{magic, ruidaScrambleByte(magic, 0xCC)};

@@ -13,6 +13,8 @@ struct RuidaMagicPair
 
 uint8_t ruidaScrambleByte(uint8_t magic, uint8_t byte);
 uint8_t ruidaDescrambleByte(const uint8_t& magic, uint8_t byte);
+// The first magic (0 to 255) under which the scrambled byte reads as plain; 255 when none does.
+uint8_t ruidaFindMagic(uint8_t scrambled, uint8_t plain);
 RuidaMagicPair ruidaMagicPair(uint8_t magic);
 RuidaMagicPair ruidaDefaultMagic();
 

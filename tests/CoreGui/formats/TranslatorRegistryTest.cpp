@@ -113,8 +113,8 @@ TEST_F(AllFormats, CanImportAndImageNames)
 
 TEST(TranslatorRegistry, EveryRowMakesATranslatorOfItsFormat)
 {
-    // Formats whose readers come later carry their name and import nothing.
-    struct Row { const char *extension; const char *formatName; bool placeholder; };
+    // A travel move of G-code is nothing that the marked formats import.
+    struct Row { const char *extension; const char *formatName; bool importsNothing; };
     const Row rows[] = {
         {"ai", "Illustrator", false}, {"pdf", "Illustrator", false}, {"sc", "Illustrator", false},
         {"dxf", "AutoCAD DXF", true}, {"gc", "GCode File", true}, {"hpgl", "HPGL", true},
@@ -126,7 +126,7 @@ TEST(TranslatorRegistry, EveryRowMakesATranslatorOfItsFormat)
         std::unique_ptr<Translator> t(TranslatorDescriptor::createTranslator(QString::fromLatin1(r.extension), 1));
         ASSERT_TRUE(t) << r.extension;
         EXPECT_EQ(t->formatName(), QString::fromLatin1(r.formatName)) << r.extension;
-        if (r.placeholder)
+        if (r.importsNothing)
             EXPECT_EQ(t->importShapes(content, sizeof content - 1), nullptr) << r.extension;
     }
     for (const char *e : {"ai", "dxf", "svg"})

@@ -1,5 +1,0 @@
-#include "PlaceholderTranslator.h"
-
-PlaceholderTranslator::PlaceholderTranslator(const QString &name) : name(name)
-{
-}

@@ -1,0 +1,50 @@
+// Bytes as a Ruida job file, read under lowered limits; every stroke must be finite and every
+// primitive must name vertices of its path.
+#include "RDTranslator.h"
+
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "Palette.h"
+#include "PathShape.h"
+#include "Prefs.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static Prefs prefs;
+    GlobalPrefs = &prefs;
+    for (int i = 0; i < 32; ++i)
+        paletteColours.append(defaultPaletteColour(i));
+    buildLayerLists();
+    std::atexit([] { freeLayerLists(); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    RDTranslator t;
+    t.maxVertices = 20000;
+    t.maxBytes = 1 << 20;
+    std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));
+    if (!tree)
+        return 0;
+    if (tree->type() != Shape::Kind_Group || t.path || t.group)
+        std::abort();
+    for (Shape *s : static_cast<GroupShape *>(tree.get())->leafShapes()) {
+        if (s->type() != Shape::Kind_Path)
+            std::abort();
+        auto *p = static_cast<PathShape *>(s);
+        if (p->prims.size() == 0)
+            std::abort();
+        for (const PathVertex &v : p->verts)
+            if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y))
+                std::abort();
+        for (const PathPrim &q : p->prims)
+            if (!p->primIsValid(q))
+                std::abort();
+    }
+    return 0;
+}
