@@ -15,11 +15,12 @@ class GroupShape;
 class PDFObject;
 class PDFObject_Dictionary;
 class PDFObject_Stream;
+class QTextStream;
 struct ImageInfo;
 
-// Reads Illustrator, PDF and EPS files. This part holds the PDF object reader: a walk over the
-// whole file for "N G obj" lines (no cross-reference table), the object table it fills, the
-// stream filters and the image decoders.
+// Reads Illustrator, PDF and EPS files and writes Illustrator 5 files. The reader holds the PDF
+// object reader: a walk over the whole file for "N G obj" lines (no cross-reference table), the
+// object table it fills, the stream filters and the image decoders.
 class AITranslator : public Translator
 {
 public:
@@ -30,6 +31,9 @@ public:
     Shape *importShapes(const char *data, qint64 length) override;
     // Resets the reader over the bytes and reads them by their first line.
     Shape *import(const char *bytes, qint64 length);
+    // An Illustrator 5 document of stroked outlines in points; false for no shapes or when the
+    // device failed to take the whole document.
+    bool exportShapes(const QVector<Shape *> &shapes, QIODevice *device) override;
 
     // Reader over bytes that the caller keeps alive; the position starts at 0.
     void setData(const char *bytes, qint64 length);
@@ -84,6 +88,7 @@ public:
     bool isEps = false;
 
 private:
+    void writeShape(QTextStream &out, Shape *shape);
     bool atEnd() const { return pos >= size; }
     void skipPdfSpaces();
     void skipWhite();
