@@ -624,12 +624,12 @@ bool Protocol::SetRotaryEnabled(bool /*enabled*/)
     return false;
 }
 
-bool Protocol::GetGalvoRotarySettings(GalvoRotarySettings & /*settings*/)
+bool Protocol::GetGalvoRotarySettings(RotarySettings & /*settings*/)
 {
     return false;
 }
 
-bool Protocol::SetGalvoRotarySettings(const GalvoRotarySettings & /*settings*/)
+bool Protocol::SetGalvoRotarySettings(const RotarySettings & /*settings*/)
 {
     return false;
 }

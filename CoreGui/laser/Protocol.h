@@ -20,10 +20,10 @@ class Point2;
 class ProtocolMsgCallback;
 class Rect2;
 struct ExternalAxisSettings;
-struct GalvoRotarySettings;
 struct JobParameters;
 struct MachineDynamics;
 struct MachineSetting;
+struct RotarySettings;
 struct ScanOffsetEntry;
 
 // The one interface through which the program drives a laser machine. Every operation has a
@@ -169,8 +169,8 @@ public:
     virtual bool SetRotarySettings(bool enabled, int axis, float steps, float diameter);
     virtual bool GetRotaryEnabled(bool &enabled);
     virtual bool SetRotaryEnabled(bool enabled);
-    virtual bool GetGalvoRotarySettings(GalvoRotarySettings &settings);
-    virtual bool SetGalvoRotarySettings(const GalvoRotarySettings &settings);
+    virtual bool GetGalvoRotarySettings(RotarySettings &settings);
+    virtual bool SetGalvoRotarySettings(const RotarySettings &settings);
     virtual bool MoveExternalAxis(int index, float distance, float speed, bool absolute);
     virtual bool GetExternalAxisPosition(int index, int &position);
     virtual bool ExternalAxisReady();
