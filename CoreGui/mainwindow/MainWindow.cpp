@@ -25,6 +25,7 @@
 #include "LayerPalette.h"
 #include "LocalCommandPort.h"
 #include "ModelessDialogs.h"
+#include "MoveLegacyBackups.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
 #include "PrefsFile.h"
@@ -132,6 +133,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildEventRouter();
     // 18-19
     setTool(currentToolId);
+    MoveLegacyBackups();
     applyPreferences(false);
     m_laser->selectStartupDevice();
     // 20: an empty untitled document.

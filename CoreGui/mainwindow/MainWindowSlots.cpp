@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "BackupBrowser.h"
 #include "ChoosePrefsImportFile.h"
 #include "ExportPrefsFile.h"
 #include "MessageBoxes.h"
@@ -17,7 +18,10 @@
 #include "LaserPanel.h"
 #include "ModelessDialogs.h"
 #include "Prefs.h"
+#include "PrefsBackupHandler.h"
+#include "ProgramPointers.h"
 #include "ProjectCommands.h"
+#include "ProjectDocument.h"
 #include "QNumEntry.h"
 #include "QXYControl.h"
 #include "ShapeList.h"
@@ -243,7 +247,17 @@ void MainWindow::on_actionImport_Prefs_triggered()
         importSettingsFile(chosen);
 }
 
-void MainWindow::on_actionLoad_Prefs_Backup_triggered() { }
+void MainWindow::on_actionLoad_Prefs_Backup_triggered()
+{
+    if (CurrentDocument && !CurrentDocument->isEmpty()) {
+        ShowCriticalMessage(tr("Load Preferences Backup"), ActiveProjectPrefsRefusal(), false, true, this);
+        return;
+    }
+    const PrefsBackupHandler backups;
+    BackupBrowser browser(&backups, this);
+    if (browser.exec() == QDialog::Accepted && !browser.selectedPath().isEmpty())
+        importSettingsFile(browser.selectedPath());
+}
 
 void MainWindow::on_actionNew_Window_triggered() { }
 

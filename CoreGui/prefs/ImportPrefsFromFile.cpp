@@ -53,8 +53,10 @@ bool ImportPrefsFromFileTo(const QString &path, const QString &prefsDir, const Q
         QDir().mkpath(backupDir);
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
         backup = backupDir + QLatin1Char('/') + stamp + QStringLiteral(".ztprefs");
+        // A second backup within the same second keeps the time stamp before its first dot, so
+        // the backup browser still lists it.
         for (int n = 2; QFileInfo::exists(backup); ++n)
-            backup = backupDir + QLatin1Char('/') + stamp + QLatin1Char('-') + QString::number(n)
+            backup = backupDir + QLatin1Char('/') + stamp + QLatin1Char('.') + QString::number(n)
                 + QStringLiteral(".ztprefs");
         if (!QFile::copy(target, backup)) {
             QFile::remove(incoming);

@@ -9,9 +9,13 @@
 #include "ProgramPointers.h"
 
 #include "AppFolders.h"
+#include "DialogScript.h"
 #include "Prefs.h"
+#include "ProjectDocument.h"
 #include "TestHome.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QToolBar>
@@ -19,6 +23,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -300,4 +307,55 @@ TEST(HotKeyManager, OneEmptyTableBeforeTheMainWindowRegistersActions)
     EXPECT_EQ(&HotKeyManager::instance(), &HotKeyManager::instance());
     EXPECT_TRUE(HotKeyManager::instance().isEmpty());
     EXPECT_TRUE(HotKeyManager::instance().categories().isEmpty());
+}
+
+TEST(MainWindowPrefs, LoadPreferencesBackupImportsTheChosenBackup)
+{
+    clearPrefsFolder();
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(prefsFile(), R"({"AutoSaveSeconds": 30})");
+    write(BackupDir() + QStringLiteral("/loose.ztprefs"), "{}");
+    MainWindow window;
+    // Backups of the older layout moved aside at start-up.
+    EXPECT_TRUE(QFile::exists(BackupDir() + QStringLiteral("/legacy/loose.ztprefs")));
+    EXPECT_FALSE(QFile::exists(BackupDir() + QStringLiteral("/loose.ztprefs")));
+    write(PrefsBackupDir() + QStringLiteral("/20200101_000000.ztprefs"), R"({"AutoSaveSeconds": 45})");
+    QAction *command = window.findChild<QAction *>(QStringLiteral("actionLoad_Prefs_Backup"));
+    ASSERT_TRUE(command);
+
+    {
+        // Refused while a project is open, without the browser.
+        DialogScript script;
+        CurrentDocument->filePath = QStringLiteral("/tmp/job.ztrl");
+        command->trigger();
+        CurrentDocument->filePath.clear();
+        ASSERT_EQ(script.questions().size(), 1);
+        EXPECT_EQ(script.questions().first().title, QStringLiteral("Load Preferences Backup"));
+        EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 30);
+    }
+
+    DialogScript script;
+    bool browsed = false;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("BackupBrowser"))
+            return;
+        browsed = true;
+        // The oldest row is the backup written above; newer ones are the window's own saves.
+        modal->findChild<QListWidget *>(QStringLiteral("lstBackups"))->setCurrentRow(0);
+        for (QPushButton *b : modal->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Load"))
+                b->click();
+    });
+    picker.start(20);
+    command->trigger();
+    picker.stop();
+    EXPECT_TRUE(browsed);
+    EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 45);
+    EXPECT_TRUE(script.unexpected().isEmpty());
 }

@@ -2,6 +2,11 @@
 // (which holds the device profiles), and the replaced file is kept as a backup first.
 #include "ImportPrefsFromFile.h"
 
+#include "BackupHandler.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,4 +89,25 @@ TEST_F(ImportPrefsFromFileTest, EmptyPathChangesNothing)
     EXPECT_TRUE(ImportPrefsFromFileTo(QString(), prefsDir, backupDir));
     EXPECT_EQ(readAll(prefsDir + QStringLiteral("/prefs.ini")), current);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(ImportPrefsFromFileTest, ABackupInTheSameSecondKeepsItsTimeStamp)
+{
+    // Backups named for this second and the next already exist, so the import's must differ.
+    QDir().mkpath(backupDir);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QDateTime &t : {now, now.addSecs(1)})
+        writeAll(backupDir + QLatin1Char('/') + t.toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".ztprefs"),
+                 "{}");
+    const QString chosen = home.path() + QStringLiteral("/other.ztprefs");
+    writeAll(chosen, R"({"AutoSave": 5})");
+    ASSERT_TRUE(ImportPrefsFromFileTo(chosen, prefsDir, backupDir));
+    const QStringList kept = backups();
+    ASSERT_EQ(kept.size(), 3);
+    int holdingOld = 0;
+    for (const QString &name : kept) {
+        EXPECT_FALSE(BackupHandler::backupTime(QFileInfo(name)).isEmpty()) << name.toStdString();
+        holdingOld += readAll(backupDir + QLatin1Char('/') + name) == current;
+    }
+    EXPECT_EQ(holdingOld, 1);
 }
