@@ -54,6 +54,7 @@ AITranslator::AITranslator() = default;
 
 AITranslator::~AITranslator()
 {
+    qDeleteAll(openPaths);
     clearObjects();
 }
 
@@ -64,31 +65,6 @@ void AITranslator::setData(const char *bytes, qint64 length)
     pos = 0;
     nesting = 0;
     lookStart = lookEnd = -1;
-}
-
-Shape *AITranslator::importShapes(const char *bytes, qint64 length)
-{
-    return import(bytes, length);
-}
-
-Shape *AITranslator::import(const char *bytes, qint64 length)
-{
-    setData(bytes, length);
-    clearObjects();
-    aiVersion = 0.0f;
-    isEps = false;
-    QByteArray first;
-    readLine(first);
-    if (first.contains(" EPSF"))
-        isEps = true;
-    if (first.startsWith("%PDF-")) {
-        if (!findObject())
-            clearObjects();
-        // Pages and their content are read by the page reader, which is not part of this
-        // reader; the object table is what it works on.
-        return nullptr;
-    }
-    return nullptr;
 }
 
 void AITranslator::storeObject(int number, PDFObject *obj)

@@ -3,20 +3,54 @@
 #include "Translator.h"
 
 #include "Point2.h"
+#include "Rect2.h"
 #include "Transform2.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
+#include <QVector>
+
+#include <cstddef>
 
 class BitmapShape;
 class GroupShape;
+class PathShape;
 class PDFObject;
 class PDFObject_Dictionary;
 class PDFObject_Stream;
 class QTextStream;
 struct ImageInfo;
+
+// The questions an import may ask. The program answers them with its dialogs; a test installs
+// its own answers.
+class ImportQuestions
+{
+public:
+    virtual ~ImportQuestions() = default;
+    virtual bool controlHeld() = 0;
+    // The chosen page, 1 to count, or 0 when the question was cancelled.
+    virtual int askPageNumber(int count) = 0;
+};
+// The installed questions; the program's own when none is installed.
+ImportQuestions *importQuestions();
+void setImportQuestions(ImportQuestions *questions);
+
+// The path that the content operators extend, carried from line to line.
+struct ContentCursor
+{
+    PathShape *currentPath = nullptr;
+    Point2 currentPoint;
+    int currentVertex = -1;
+};
+
+// A whole Zstandard stream into a new buffer of *outputSize bytes, released with free() by the
+// caller; false, and nothing to release, when the data is no complete stream or would be larger
+// than maxBytes.
+bool ZStdDecompress(const QByteArray &input, char **output, size_t *outputSize, qint64 maxBytes);
 
 // Reads Illustrator, PDF and EPS files and writes Illustrator 5 files. The reader holds the PDF
 // object reader: a walk over the whole file for "N G obj" lines (no cross-reference table), the
@@ -27,13 +61,40 @@ public:
     AITranslator();
     ~AITranslator() override;
 
+    enum NullReason {
+        Null_None,
+        Null_NotAiPdfEps,
+        Null_Unsupported,
+        Null_Damaged,
+        Null_Cancelled,
+        Null_NoContent,
+        Null_Limit
+    };
+
     QString formatName() const override { return QStringLiteral("Illustrator"); }
+    // Resets the reader over the bytes and reads them by their content: PDF, PostScript AI or
+    // EPS; null, with nullReason, when nothing was imported.
     Shape *importShapes(const char *data, qint64 length) override;
-    // Resets the reader over the bytes and reads them by their first line.
-    Shape *import(const char *bytes, qint64 length);
     // An Illustrator 5 document of stroked outlines in points; false for no shapes or when the
     // device failed to take the whole document.
     bool exportShapes(const QVector<Shape *> &shapes, QIODevice *device) override;
+
+    // The PDF front end: pages by 0-based index in depth-first order of the page tree.
+    GroupShape *importPage(int index, bool aiOnly);
+    bool hasAIPrivateData();
+    int findPage(PDFObject_Dictionary *node, int index, PDFObject_Dictionary **out);
+    bool appendStreamData(PDFObject *object, QByteArray &buffer);
+
+    // The PostScript body of AI and EPS files.
+    bool readHeaderComments();
+    Shape *importAI();
+    bool skipProlog();
+    bool skipSetup();
+    Shape *importEmbeddedAI(const PDFObject_Dictionary *dictionary);
+
+    // The content interpreter of PDF pages and AI drawing lines.
+    void runContentStream(const PDFObject_Dictionary *resources, const QByteArray &content, qint64 offset);
+    bool runLine(const QByteArray &line, ContentCursor &cursor, const PDFObject_Dictionary *resources);
 
     // Reader over bytes that the caller keeps alive; the position starts at 0.
     void setData(const char *bytes, qint64 length);
@@ -86,9 +147,56 @@ public:
     QList<QByteArray> operandStack;
     float aiVersion = 0.0f;
     bool isEps = false;
+    bool isPdf = false;
+    bool isPostScript = false;
+    QColor strokeColor;
+    QColor fillColor;
+    bool stopped = false;
+    bool inRasterData = false;
+    bool skipTextObject = false;
+    QByteArray rasterEndMarker;
+    Rect2 pageBox;
+    float scale = 1.0f;
+    bool inLayer = false;
+    bool inTextBlock = false;
+    bool layerImported = false;
+    QByteArray colorSpaceName;
+    int colorComponents = 3;
+    int colorSpaceKind = 1;
+    QVector<Transform2> stateStack;
+    QList<PathShape *> openPaths;
+
+    // The page last chosen from a PDF of several pages, 1-based, for the whole program run.
+    static int lastImportedPage;
+
+    // Nested imports (compressed or embedded Illustrator data) of this one; the outermost is 0.
+    int importDepth = 0;
+    static constexpr int MaxImportDepth = 8;
+    static constexpr int MaxFormDepth = 32;
+    static constexpr int MaxPageTreeDepth = 64;
+
+    NullReason nullReason = Null_None;
+    QString nullMessage;
 
 private:
     void writeShape(QTextStream &out, Shape *shape);
+    void resetImport(const char *bytes, qint64 length);
+    Shape *importPdf();
+    Shape *importNested(const char *bytes, qint64 length);
+    PDFObject_Dictionary *firstPageNode();
+    int findPageIn(PDFObject_Dictionary *node, int index, PDFObject_Dictionary **out, int depth,
+                   QSet<const PDFObject *> &visited);
+    bool nextBodyLine(QByteArray &line, qint64 &lineStart);
+    void skipLinesTo(const QByteArray &prefix);
+    Point2 mapPoint(float x, float y) const;
+    Point2 mirrorSign() const;
+    void paint(const QByteArray &op, ContentCursor &cursor);
+    void setColorSpace(const QByteArray &name, const PDFObject_Dictionary *resources);
+    void paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources);
+    void readRasterImage();
+    void setColor(bool fill, const QColor &colour);
+    int formDepth = 0;
+    QSet<const PDFObject_Stream *> formsRunning;
     bool atEnd() const { return pos >= size; }
     void skipPdfSpaces();
     void skipWhite();

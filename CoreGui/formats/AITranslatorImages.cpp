@@ -16,6 +16,7 @@
 #include <QImageReader>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -456,6 +457,12 @@ BitmapShape *AITranslator::placeImage(const QImage &image, Point2 offset)
     t = t * ctm;
     t.scale(mirrorX ? -PostScriptPointMm : PostScriptPointMm, mirrorY ? -PostScriptPointMm : PostScriptPointMm);
     t.translate(offset);
+    // A hostile matrix gives no bitmap rather than one placed at infinity.
+    if (!std::isfinite(t.m11) || !std::isfinite(t.m12) || !std::isfinite(t.m21) || !std::isfinite(t.m22)
+        || !std::isfinite(t.dx) || !std::isfinite(t.dy)) {
+        delete shape;
+        return nullptr;
+    }
     shape->setTransform(t);
     return shape;
 }

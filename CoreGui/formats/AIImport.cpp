@@ -1,0 +1,685 @@
+// The Illustrator, PDF and EPS import front end: the file's kind from its first line, the PDF
+// page choice and page reader, and the scanner of the PostScript body of AI and EPS files.
+#include "AITranslator.h"
+
+#include "NumericEntryDialog.h"
+#include "PDFObject.h"
+#include "PdfFilters.h"
+#include "PostScriptLine.h"
+
+#include "DebugLog.h"
+#include "GlobalTables.h"
+#include "GroupShape.h"
+#include "KeyboardModifiers.h"
+#include "MessageBoxes.h"
+#include "PathShape.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "WorkArea.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QWidget>
+
+#include <zstd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr float PointMm = 0.35277778f;
+
+// The program's own answers: the keyboard as the application reports it and the page dialog.
+class DialogQuestions : public ImportQuestions
+{
+public:
+    bool controlHeld() override
+    {
+        return KeyboardModifiers::ctrlHeld();
+    }
+    int askPageNumber(int count) override
+    {
+        NumericEntryDialog dialog(qobject_cast<QWidget *>(CurrentMainWindow));
+        dialog.setWindowTitle(QCoreApplication::translate("PDF_Import", "Enter page number"));
+        dialog.setLabelText(QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(count));
+        dialog.setRange(1, count);
+        dialog.setValue(1);
+        dialog.selectText();
+        if (!dialog.exec())
+            return 0;
+        return dialog.value();
+    }
+};
+
+ImportQuestions *installedQuestions = nullptr;
+
+float number(const PDFObject *o, bool *ok)
+{
+    if (o && o->kind == PDFKind_Int) {
+        *ok = true;
+        return float(static_cast<const PDFObject_Int *>(o)->value);
+    }
+    if (o && o->kind == PDFKind_Real) {
+        *ok = true;
+        return static_cast<const PDFObject_Real *>(o)->value;
+    }
+    *ok = false;
+    return 0.0f;
+}
+
+quint32 littleEndian32(const char *p)
+{
+    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16
+           | quint32(quint8(p[3])) << 24;
+}
+
+} // namespace
+
+int AITranslator::lastImportedPage = 0;
+
+ImportQuestions *importQuestions()
+{
+    static DialogQuestions dialogs;
+    return installedQuestions ? installedQuestions : &dialogs;
+}
+
+void setImportQuestions(ImportQuestions *questions)
+{
+    installedQuestions = questions;
+}
+
+bool ZStdDecompress(const QByteArray &input, char **output, size_t *outputSize, qint64 maxBytes)
+{
+    *output = nullptr;
+    *outputSize = 0;
+    if (input.isEmpty()) {
+        qDebug() << "ZStd input is empty";
+        return false;
+    }
+    const size_t inChunk = ZSTD_DStreamInSize();
+    const size_t outChunk = ZSTD_DStreamOutSize();
+    std::unique_ptr<char[]> out(new (std::nothrow) char[outChunk]);
+    if (!out) {
+        qDebug() << "Unable to allocate output memory for ZStd decompress!";
+        return false;
+    }
+    // Two passes: the first only counts, so the buffer is allocated once at its final size and
+    // never for a stream beyond the limit.
+    char *buffer = nullptr;
+    size_t total = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        ZSTD_DCtx *context = ZSTD_createDCtx();
+        if (!context) {
+            qDebug() << "ZSTD_createDCtx() failed!";
+            std::free(buffer);
+            return false;
+        }
+        size_t produced = 0;
+        size_t last = 1;
+        for (qint64 at = 0; at < input.size();) {
+            const size_t length = size_t(qMin<qint64>(qint64(inChunk), input.size() - at));
+            ZSTD_inBuffer in = {input.constData() + at, length, 0};
+            for (;;) {
+                ZSTD_outBuffer o = {out.get(), outChunk, 0};
+                const size_t before = in.pos;
+                const size_t result = ZSTD_decompressStream(context, &o, &in);
+                if (ZSTD_isError(result)) {
+                    qDebug().noquote() << "Error decompressing ZStd stream: " << ZSTD_getErrorName(result);
+                    ZSTD_freeDCtx(context);
+                    std::free(buffer);
+                    return false;
+                }
+                // A call after the frame's last byte only asks for the next frame.
+                if (in.pos == before && o.pos == 0)
+                    break;
+                last = result;
+                if (pass == 1) {
+                    if (produced + o.pos > total)
+                        break;
+                    std::memcpy(buffer + produced, out.get(), o.pos);
+                }
+                produced += o.pos;
+                if (pass == 0 && qint64(produced) > maxBytes) {
+                    qDebug() << "ZStd data larger than" << maxBytes << "bytes";
+                    ZSTD_freeDCtx(context);
+                    return false;
+                }
+                // A full output buffer may hold back more of the input already taken.
+                const bool full = o.pos == o.size;
+                if (in.pos >= in.size && !full)
+                    break;
+            }
+            at += qint64(length);
+        }
+        ZSTD_freeDCtx(context);
+        if (pass == 0) {
+            if (produced < 1)
+                return false;
+            total = produced;
+            buffer = static_cast<char *>(std::malloc(total));
+            if (!buffer)
+                return false;
+        } else if (last != 0 || produced != total) {
+            qDebug() << "ZStd EOF before end of stream: " << last;
+            std::free(buffer);
+            return false;
+        }
+    }
+    *output = buffer;
+    *outputSize = total;
+    return true;
+}
+
+void AITranslator::resetImport(const char *bytes, qint64 length)
+{
+    setData(bytes, length);
+    clearObjects();
+    qDeleteAll(openPaths);
+    openPaths.clear();
+    operandStack.clear();
+    aiVersion = 0.0f;
+    isEps = isPdf = isPostScript = false;
+    inRasterData = skipTextObject = inLayer = inTextBlock = layerImported = stopped = false;
+    rasterEndMarker.clear();
+    pageBox = Rect2();
+    origin = Point2(0, 0);
+    scale = 1.0f;
+    ctm = Transform2();
+    stateStack.clear();
+    strokeColor = fillColor = QColor(0, 0, 0);
+    colorSpaceName = "DeviceRGB";
+    colorComponents = 3;
+    colorSpaceKind = 1;
+    rootGroup = currentGroup = nullptr;
+    formDepth = 0;
+    formsRunning.clear();
+    nullReason = Null_None;
+    nullMessage.clear();
+}
+
+Shape *AITranslator::importShapes(const char *bytes, qint64 length)
+{
+    resetImport(bytes, length);
+    if (size > 8 && data[0] != '%') {
+        if (!(quint8(data[0]) == 0xC5 && quint8(data[1]) == 0xD0 && quint8(data[2]) == 0xD3
+              && quint8(data[3]) == 0xC6)) {
+            nullReason = Null_Unsupported;
+            nullMessage = QStringLiteral("This file does not appear to be an Adobe Illustrator file");
+            ShowCriticalMessage(QStringLiteral("Unsupported file type"), nullMessage);
+            return nullptr;
+        }
+        const quint32 offset = littleEndian32(data + 4);
+        pos = qint64(offset) <= size ? qint64(offset) : 8;
+    }
+    QByteArray first;
+    readLine(first);
+    if (first.startsWith('%')) {
+        if (first.startsWith("%PDF-")) {
+            isPdf = true;
+            if (DebugLogging())
+                qDebug() << "File contains PDF content";
+        } else if (first.startsWith("%!PS-Adobe-")) {
+            isPostScript = true;
+            if (DebugLogging())
+                qDebug() << "File contains AI content";
+        }
+        if (first.contains(" EPSF")) {
+            isEps = true;
+            if (DebugLogging())
+                qDebug() << "Candidate EPS file";
+        }
+    }
+    if (isPostScript)
+        return importAI();
+    if (isPdf)
+        return importPdf();
+    nullReason = Null_NotAiPdfEps;
+    return nullptr;
+}
+
+Shape *AITranslator::importPdf()
+{
+    const bool whole = findObject();
+    if (!whole)
+        clearObjects();
+    auto fail = [&](NullReason reason) -> Shape * {
+        nullReason = whole ? reason : Null_Damaged;
+        return nullptr;
+    };
+    if (hasAIPrivateData()) {
+        if (Shape *embedded = importPage(0, true))
+            return embedded;
+    }
+    PDFObject_Dictionary *catalog = findCatalog();
+    if (!catalog)
+        return fail(Null_NoContent);
+    int page = 1;
+    if (PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary))) {
+        const PDFObject_Int *count = pdfInt(pages->value("Count"));
+        if (!count || count->value <= 0)
+            return fail(Null_NoContent);
+        if (count->value > 1) {
+            ImportQuestions *questions = importQuestions();
+            if (questions->controlHeld()) {
+                page = int(qMin<qint64>(count->value, qint64(lastImportedPage) + 1));
+            } else {
+                const int answer = questions->askPageNumber(count->value);
+                if (answer <= 0) {
+                    nullReason = Null_Cancelled;
+                    return nullptr;
+                }
+                page = qMin(count->value, answer);
+            }
+            lastImportedPage = page;
+        }
+    } else if (!findDictionary("Type", "Page")) {
+        return fail(Null_NoContent);
+    }
+    Shape *result = importPage(page - 1, false);
+    if (!result && nullReason == Null_None)
+        return fail(Null_NoContent);
+    return result;
+}
+
+PDFObject_Dictionary *AITranslator::firstPageNode()
+{
+    PDFObject_Dictionary *catalog = findCatalog();
+    if (!catalog)
+        return nullptr;
+    PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary));
+    if (!pages)
+        return findDictionary("Type", "Page");
+    PDFObject_Array *kids = pdfArray(dictEntry(pages, "Kids", PDFKind_Array));
+    if (!kids || kids->items.isEmpty())
+        return nullptr;
+    // Kids that refer back end the walk instead of looping.
+    QSet<const PDFObject *> visited{pages};
+    PDFObject_Reference *ref = pdfReference(kids->items.first());
+    for (int depth = 0; ref && depth < MaxPageTreeDepth; ++depth) {
+        PDFObject_Dictionary *node = pdfDictionary(object(ref->number));
+        if (!node || visited.contains(node))
+            return nullptr;
+        visited.insert(node);
+        if (node->hasName("Type", "Page"))
+            return node;
+        PDFObject_Array *next = pdfArray(dictEntry(node, "Kids", PDFKind_Array));
+        ref = next && !next->items.isEmpty() ? pdfReference(next->items.first()) : nullptr;
+    }
+    return nullptr;
+}
+
+bool AITranslator::hasAIPrivateData()
+{
+    PDFObject_Dictionary *node = firstPageNode();
+    PDFObject_Dictionary *piece = pdfDictionary(dictEntry(node, "PieceInfo", PDFKind_Dictionary));
+    PDFObject_Dictionary *illustrator = pdfDictionary(dictEntry(piece, "Illustrator", PDFKind_Dictionary));
+    return dictEntry(illustrator, "Private", PDFKind_Dictionary) != nullptr;
+}
+
+int AITranslator::findPage(PDFObject_Dictionary *node, int index, PDFObject_Dictionary **out)
+{
+    QSet<const PDFObject *> visited;
+    if (node)
+        visited.insert(node);
+    return findPageIn(node, index, out, 0, visited);
+}
+
+int AITranslator::findPageIn(PDFObject_Dictionary *node, int index, PDFObject_Dictionary **out, int depth,
+                             QSet<const PDFObject *> &visited)
+{
+    PDFObject_Array *kids = pdfArray(dictEntry(node, "Kids", PDFKind_Array));
+    if (!kids || depth >= MaxPageTreeDepth)
+        return 0;
+    int count = 0;
+    for (PDFObject *item : kids->items) {
+        if (!item)
+            continue;
+        if (PDFObject_Reference *ref = pdfReference(item)) {
+            if (objectTable.contains(ref->number))
+                item = object(ref->number);
+        }
+        PDFObject_Dictionary *d = pdfDictionary(item);
+        if (!d || visited.contains(d))
+            continue;
+        visited.insert(d);
+        count += findPageIn(d, index - count, out, depth + 1, visited);
+        if (*out)
+            return count;
+        if (d->hasName("Type", "Page")) {
+            if (index == count) {
+                *out = d;
+                return count;
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool AITranslator::appendStreamData(PDFObject *obj, QByteArray &buffer)
+{
+    if (!obj)
+        return false;
+    if (PDFObject_Reference *ref = pdfReference(obj)) {
+        if (!objectTable.contains(ref->number)) {
+            if (DebugLogging())
+                qDebug() << "Referenced stream object not found:" << ref->number;
+            return false;
+        }
+        obj = object(ref->number);
+    }
+    PDFObject_Stream *stream = pdfStream(obj);
+    if (!stream)
+        return false;
+    if (stream->data.startsWith("AI12_CompressedData")) {
+        if (DebugLogging())
+            qDebug() << "AI12_CompressedData found";
+        return false;
+    }
+    buffer.append(stream->data);
+    return true;
+}
+
+Point2 AITranslator::mirrorSign() const
+{
+    return Point2(GlobalPrefs && GlobalPrefs->mirrorX ? -1.0f : 1.0f, GlobalPrefs && GlobalPrefs->mirrorY ? -1.0f : 1.0f);
+}
+
+GroupShape *AITranslator::importPage(int index, bool aiOnly)
+{
+    PDFObject_Dictionary *catalog = findCatalog();
+    if (!catalog)
+        return nullptr;
+    PDFObject *pageObject = nullptr;
+    if (PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary))) {
+        PDFObject_Dictionary *found = nullptr;
+        findPage(pages, index, &found);
+        pageObject = found;
+        if (!pageObject) {
+            PDFObject_Array *kids = pdfArray(dictEntry(pages, "Kids", PDFKind_Array));
+            PDFObject_Reference *ref = kids && !kids->items.isEmpty() ? pdfReference(kids->items.first()) : nullptr;
+            if (!ref || !objectTable.contains(ref->number))
+                return nullptr;
+            pageObject = object(ref->number);
+        }
+    } else {
+        pageObject = findDictionary("Type", "Page");
+    }
+    if (PDFObject_Reference *ref = pdfReference(pageObject))
+        pageObject = object(ref->number);
+    PDFObject_Dictionary *page = pdfDictionary(pageObject);
+    if (!page)
+        return nullptr;
+
+    const Point2 sign = mirrorSign();
+    const Point2 offset(sign.x < 0 ? WorkArea::instance().width : 0.0f, sign.y < 0 ? WorkArea::instance().height : 0.0f);
+    if (PDFObject_Array *box = pdfArray(dictEntry(page, "ArtBox", PDFKind_Array))) {
+        float v[4];
+        bool ok = box->items.size() >= 4;
+        for (int i = 0; ok && i < 4; ++i)
+            v[i] = number(box->items.at(i), &ok);
+        if (ok) {
+            pageBox = Rect2::fromCorners(v[0] * sign.x * PointMm + offset.x, v[1] * sign.y * PointMm + offset.y,
+                                         v[2] * sign.x * PointMm + offset.x, v[3] * sign.y * PointMm + offset.y);
+            origin = Point2(sign.x * pageBox.x + offset.x, sign.y * pageBox.y + offset.y);
+        }
+    }
+    PDFObject_Dictionary *piece = pdfDictionary(dictEntry(page, "PieceInfo", PDFKind_Dictionary));
+    PDFObject_Dictionary *illustrator = pdfDictionary(dictEntry(piece, "Illustrator", PDFKind_Dictionary));
+    if (PDFObject_Dictionary *priv = pdfDictionary(dictEntry(illustrator, "Private", PDFKind_Dictionary))) {
+        if (Shape *shape = importEmbeddedAI(priv)) {
+            if (DebugLogging())
+                qDebug() << "PDF contains embedded AI content";
+            if (shape->type() == Shape::Kind_Group)
+                return static_cast<GroupShape *>(shape);
+            auto *wrap = new GroupShape;
+            wrap->addChild(shape, false);
+            return wrap;
+        }
+    }
+    if (aiOnly)
+        return nullptr;
+    ctm = Transform2();
+    stateStack.clear();
+
+    QByteArray content;
+    if (PDFObject_Stream *stream = pdfStream(dictEntry(page, "Contents", PDFKind_Stream))) {
+        content = stream->data;
+    } else if (PDFObject_Array *parts = pdfArray(dictEntry(page, "Contents", PDFKind_Array))) {
+        for (PDFObject *item : parts->items) {
+            if (PDFObject_Reference *ref = pdfReference(item))
+                item = objectTable.contains(ref->number) ? object(ref->number) : nullptr;
+            if (!pdfStream(item) || !appendStreamData(item, content))
+                return nullptr;
+        }
+    } else {
+        return nullptr;
+    }
+    std::unique_ptr<GroupShape> root(new GroupShape);
+    rootGroup = currentGroup = root.get();
+    runContentStream(page, content, 0);
+    rootGroup = currentGroup = nullptr;
+    // A page that painted nothing imports nothing, whatever form its content has.
+    if (root->childCount() == 0)
+        return nullptr;
+    colorMap.assignLayers();
+    root->markChanged();
+    return root.release();
+}
+
+Shape *AITranslator::importNested(const char *bytes, qint64 length)
+{
+    if (importDepth + 1 >= MaxImportDepth) {
+        qDebug() << "Illustrator data nested too deeply";
+        return nullptr;
+    }
+    AITranslator inner;
+    inner.importDepth = importDepth + 1;
+    Shape *result = inner.importShapes(bytes, length);
+    if (!result && inner.nullReason == Null_Limit) {
+        nullReason = Null_Limit;
+        nullMessage = inner.nullMessage;
+    }
+    return result;
+}
+
+Shape *AITranslator::importEmbeddedAI(const PDFObject_Dictionary *dictionary)
+{
+    if (!dictionary)
+        return nullptr;
+    QByteArray buffer;
+    if (PDFObject *meta = dictionary->value("AIMetaData")) {
+        if (!appendStreamData(meta, buffer))
+            return nullptr;
+    }
+    for (int n = 1;; ++n) {
+        if (!appendStreamData(dictionary->value("AIPrivateData" + QByteArray::number(n)), buffer))
+            break;
+        if (buffer.size() > pdfLimits().maxInflatedBytes)
+            return nullptr;
+    }
+    AITranslator inner;
+    inner.importDepth = importDepth + 1;
+    Shape *result = importDepth + 1 < MaxImportDepth ? inner.importShapes(buffer.constData(), buffer.size()) : nullptr;
+    if (!result)
+        qDebug() << "Embedded AI version:" << inner.aiVersion;
+    return result;
+}
+
+bool AITranslator::nextBodyLine(QByteArray &line, qint64 &lineStart)
+{
+    if (pos >= size)
+        return false;
+    readLineAt(line, lineStart);
+    trimLine(line);
+    return true;
+}
+
+void AITranslator::skipLinesTo(const QByteArray &prefix)
+{
+    QByteArray line;
+    qint64 start = 0;
+    while (nextBodyLine(line, start)) {
+        if (line.startsWith(prefix))
+            return;
+    }
+}
+
+bool AITranslator::skipProlog()
+{
+    skipLinesTo("%%EndProlog");
+    return true;
+}
+
+bool AITranslator::skipSetup()
+{
+    skipLinesTo("%%EndSetup");
+    return true;
+}
+
+bool AITranslator::readHeaderComments()
+{
+    const Point2 sign = mirrorSign();
+    const Point2 offset(sign.x < 0 ? WorkArea::instance().width : 0.0f, sign.y < 0 ? WorkArea::instance().height : 0.0f);
+    origin = offset;
+    QByteArray line;
+    qint64 start = 0;
+    for (;;) {
+        const qint64 before = pos;
+        if (!nextBodyLine(line, start))
+            break;
+        if (!line.startsWith('%')) {
+            pos = before;
+            break;
+        }
+        if (line.startsWith("%AI5_FileFormat ")) {
+            bool ok = false;
+            const float v = line.mid(16).trimmed().toFloat(&ok);
+            aiVersion = ok && std::isfinite(v) ? v : 0.0f;
+        } else if (line.startsWith("%AI5_ArtSize:")) {
+            if (aiVersion == 0.0f)
+                aiVersion = 0.01f;
+        } else if (line.startsWith("%AI24_LargeCanvasScale:")) {
+            bool ok = false;
+            const float v = line.mid(23).trimmed().toFloat(&ok);
+            if (ok && std::isfinite(v) && v != 0.0f)
+                scale = v;
+        } else if (line.startsWith("%%BoundingBox:") || line.startsWith("%%HiResBoundingBox:")) {
+            const QList<QByteArray> parts = line.mid(line.startsWith("%%B") ? 14 : 19).trimmed().split(' ');
+            // Fewer than four numbers leave the bounds as they were.
+            float v[4];
+            bool ok = parts.size() >= 4;
+            for (int i = 0; ok && i < 4; ++i) {
+                v[i] = parts.at(i).toFloat(&ok);
+                ok = ok && std::isfinite(v[i]);
+            }
+            if (ok)
+                pageBox = Rect2::fromCorners(v[0] * sign.x * PointMm + offset.x, v[1] * sign.y * PointMm + offset.y,
+                                             v[2] * sign.x * PointMm + offset.x, v[3] * sign.y * PointMm + offset.y);
+        }
+        if (line == "%%EndComments")
+            break;
+    }
+    origin = Point2(sign.x * pageBox.x + offset.x, sign.y * pageBox.y + offset.y);
+    return true;
+}
+
+Shape *AITranslator::importAI()
+{
+    readHeaderComments();
+    if (isEps && aiVersion == 0.0f) {
+        nullReason = Null_Unsupported;
+        nullMessage = QCoreApplication::translate("File_Import", "This file is an Embedded PostScript file, and is not supported by %1")
+                          .arg(ProgramDisplayName.isEmpty() ? QStringLiteral("Zentrel") : ProgramDisplayName);
+        ShowCriticalMessage(QCoreApplication::translate("File_Import", "Unsupported file type"), nullMessage);
+        return nullptr;
+    }
+    std::unique_ptr<GroupShape> root(new GroupShape);
+    rootGroup = currentGroup = root.get();
+    ContentCursor cursor;
+    bool prologSeen = false, setupSeen = false;
+    QByteArray line;
+    qint64 lineStart = 0;
+    while (nextBodyLine(line, lineStart)) {
+        if (inRasterData && line.startsWith("%_"))
+            line.remove(0, 2);
+        if (skipTextObject) {
+            QByteArray skipped;
+            qint64 at = 0;
+            while (nextBodyLine(skipped, at) && !skipped.endsWith("TO")) {
+            }
+            skipTextObject = false;
+            continue;
+        }
+        if (!prologSeen && line == "%%BeginProlog") {
+            prologSeen = true;
+            skipProlog();
+            continue;
+        }
+        if (!setupSeen && line == "%%BeginSetup") {
+            setupSeen = true;
+            skipSetup();
+            continue;
+        }
+        if (line.startsWith('%')) {
+            if (line == "%%EOF") {
+                pos = size;
+            } else if (line.startsWith("%_%AI5_BeginRaster") || line.startsWith("%AI5_BeginRaster")) {
+                rasterEndMarker = line;
+                rasterEndMarker.replace("Begin", "End");
+                const std::string_view view(data + pos, size_t(size - pos));
+                if (view.find(std::string_view(rasterEndMarker.constData(), size_t(rasterEndMarker.size())))
+                    != std::string_view::npos)
+                    inRasterData = true;
+            } else if (line.startsWith("%AI5_BeginPlace")) {
+                skipLinesTo("%AI5_EndPlace");
+            } else if (line.startsWith("%AI12_CompressedData") || line.startsWith("%AI24_ZStandard_Data")) {
+                const bool zlib = line.startsWith("%AI12");
+                pos = qMin(size, lineStart + 20);
+                QByteArray plain;
+                bool ok = false;
+                if (zlib) {
+                    ok = inflateZlib(data + pos, size - pos, plain) && !plain.isEmpty();
+                } else {
+                    char *buffer = nullptr;
+                    size_t length = 0;
+                    ok = ZStdDecompress(QByteArray::fromRawData(data + pos, int(size - pos)), &buffer, &length,
+                                        pdfLimits().maxInflatedBytes);
+                    if (ok) {
+                        plain = QByteArray(buffer, int(length));
+                        std::free(buffer);
+                    }
+                }
+                if (ok) {
+                    rootGroup = currentGroup = nullptr;
+                    cursor.currentPath = nullptr;
+                    return importNested(plain.constData(), plain.size());
+                }
+            } else if (line.startsWith("%AI14_BeginSymbol")) {
+                QByteArray name;
+                qint64 at = 0;
+                nextBodyLine(name, at);
+                skipLinesTo("%AI14_EndSymbol");
+            }
+            if (line.startsWith("%%EndData"))
+                inRasterData = false;
+            continue;
+        }
+        if (!runLine(line, cursor, nullptr)) {
+            stopped = true;
+            break;
+        }
+    }
+    rootGroup = currentGroup = nullptr;
+    if (root->childCount() == 0) {
+        nullReason = Null_NoContent;
+        return nullptr;
+    }
+    colorMap.assignLayers();
+    root->invalidate();
+    return root.release();
+}

@@ -1,0 +1,85 @@
+// Bytes as an Illustrator, EPS or PDF file, read under lowered limits with every page question
+// answered 1; every imported coordinate must be finite and every primitive must name vertices
+// of its path.
+#include "AITranslator.h"
+#include "PdfFilters.h"
+
+#include "DialogScript.h"
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "Palette.h"
+#include "PathShape.h"
+#include "Prefs.h"
+#include "WorkArea.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class FirstPage : public ImportQuestions
+{
+public:
+    bool controlHeld() override { return false; }
+    int askPageNumber(int) override { return 1; }
+};
+
+bool finite(Point2 p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool finite(const Transform2 &t)
+{
+    return std::isfinite(t.m11) && std::isfinite(t.m12) && std::isfinite(t.m21) && std::isfinite(t.m22)
+           && std::isfinite(t.dx) && std::isfinite(t.dy);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static Prefs prefs;
+    GlobalPrefs = &prefs;
+    static FirstPage pages;
+    setImportQuestions(&pages);
+    for (int i = 0; i < 32; ++i)
+        paletteColours.append(defaultPaletteColour(i));
+    buildLayerLists();
+    WorkArea::instance().width = 400;
+    WorkArea::instance().height = 300;
+    pdfLimits().maxInflatedBytes = 1 << 20;
+    pdfLimits().maxImagePixels = 1 << 16;
+    pdfLimits().maxNesting = 64;
+    std::atexit([] { freeLayerLists(); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    GlobalPrefs->mirrorX = size % 2;
+    GlobalPrefs->mirrorY = size % 3 == 0;
+    DialogScript script;
+    AITranslator t;
+    std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));
+    if (!tree)
+        return 0;
+    QVector<Shape *> leaves{tree.get()};
+    if (tree->type() == Shape::Kind_Group)
+        leaves = static_cast<GroupShape *>(tree.get())->leafShapes();
+    for (Shape *s : leaves) {
+        if (!finite(s->worldTransform()))
+            std::abort();
+        if (s->type() != Shape::Kind_Path)
+            continue;
+        auto *p = static_cast<PathShape *>(s);
+        for (const PathVertex &v : p->verts)
+            if (!finite(v.pos) || !finite(v.cp1) || !finite(v.cp2))
+                std::abort();
+        for (const PathPrim &q : p->prims)
+            if (!p->primIsValid(q))
+                std::abort();
+    }
+    return 0;
+}

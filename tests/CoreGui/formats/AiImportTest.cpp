@@ -1,0 +1,626 @@
+// Illustrator, PDF and EPS import: the file's kind, the page choice and page reader, the content
+// interpreter line by line, the scanner of the PostScript body, and the way back from the export.
+#include "AITranslator.h"
+#include "PDFObject.h"
+#include "PdfFilters.h"
+
+#include "BitmapShape.h"
+#include "DialogScript.h"
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "NumericEntryDialog.h"
+#include "Palette.h"
+#include "PathShape.h"
+#include "Prefs.h"
+#include "RectShape.h"
+#include "WorkArea.h"
+
+#include <QBuffer>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <zstd.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Scripted answers to the page question and the Ctrl key.
+class ScriptedQuestions : public ImportQuestions
+{
+public:
+    bool controlHeld() override { return ctrl; }
+    int askPageNumber(int count) override
+    {
+        asked.append(count);
+        return answers.isEmpty() ? 0 : answers.takeFirst();
+    }
+    bool ctrl = false;
+    QVector<int> answers;
+    QVector<int> asked;
+};
+
+// A PDF of numbered objects in the order given; the reader needs no cross-reference table.
+QByteArray pdf(const QVector<QByteArray> &objects)
+{
+    QByteArray out = "%PDF-1.4\n";
+    for (int i = 0; i < objects.size(); ++i)
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    return out + "%%EOF\n";
+}
+
+QByteArray stream(const QByteArray &data, const QByteArray &extra = QByteArray())
+{
+    return "<< /Length " + QByteArray::number(data.size()) + extra + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A horizontal line of one point at height y in points, stroked.
+QByteArray lineAt(int y)
+{
+    return stream("0 " + QByteArray::number(y) + " m 72 " + QByteArray::number(y) + " l S");
+}
+
+class AiImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        paletteColours.clear();
+        for (int i = 0; i < 32; ++i)
+            paletteColours.append(defaultPaletteColour(i));
+        prefs = std::make_unique<Prefs>();
+        prefs->dxfAutoClose = 0.01f;
+        prefs->looseColorMatch = false;
+        prefs->matchToolLayerColors = false;
+        GlobalPrefs = prefs.get();
+        buildLayerLists();
+        setImportQuestions(&questions);
+        WorkArea::instance().width = 400;
+        WorkArea::instance().height = 300;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString();
+        };
+    }
+    void TearDown() override
+    {
+        result.reset();
+        setImportQuestions(nullptr);
+        freeLayerLists();
+        GlobalPrefs = nullptr;
+    }
+    Shape *import(const QByteArray &bytes)
+    {
+        translator = std::make_unique<AITranslator>();
+        result.reset(translator->importShapes(bytes.constData(), bytes.size()));
+        return result.get();
+    }
+    // The y of every path's first vertex in the result, in tree order.
+    QVector<float> firstYs()
+    {
+        QVector<float> out;
+        if (result && result->type() == Shape::Kind_Group)
+            for (Shape *s : static_cast<GroupShape *>(result.get())->leafShapes())
+                if (s->type() == Shape::Kind_Path)
+                    out << std::round(static_cast<PathShape *>(s)->verts[0].pos.y * 10) / 10;
+        return out;
+    }
+    // Runs lines through the interpreter over a fresh root group.
+    bool run(const QVector<QByteArray> &lines, const PDFObject_Dictionary *resources = nullptr)
+    {
+        if (!root) {
+            root = std::make_unique<GroupShape>();
+            t.rootGroup = t.currentGroup = root.get();
+        }
+        for (const QByteArray &line : lines)
+            if (!t.runLine(line, cursor, resources))
+                return false;
+        return true;
+    }
+    QVector<PathShape *> paths() const
+    {
+        QVector<PathShape *> out;
+        for (Shape *s : root->leafShapes())
+            if (s->type() == Shape::Kind_Path)
+                out << static_cast<PathShape *>(s);
+        return out;
+    }
+
+    std::unique_ptr<Prefs> prefs;
+    ScriptedQuestions questions;
+    DialogScript script;
+    std::unique_ptr<AITranslator> translator;
+    std::unique_ptr<Shape> result;
+    AITranslator t;
+    ContentCursor cursor;
+    std::unique_ptr<GroupShape> root;
+};
+
+TEST_F(AiImport, KindOfTheFile)
+{
+    // Binary EPS header whose offset (0xFFFF) lies beyond the end: read from byte 8.
+    const QByteArray binary = QByteArray::fromHex("C5D0D3C6FFFF0000")
+                              + "%!PS-Adobe-3.0 EPSF-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n0 0 m 72 0 L S\n";
+    const struct { const char *name; QByteArray bytes; bool imported; AITranslator::NullReason reason; int messages; } cases[] = {
+        {"EPS without an Illustrator version", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n%%EndComments\n0 0 m 72 0 L S\n",
+         false, AITranslator::Null_Unsupported, 1},
+        {"30 bytes of plain text", "This is just plain text, no.\n", false, AITranslator::Null_Unsupported, 1},
+        {"8 bytes not starting with %", "abcdefgh", false, AITranslator::Null_NotAiPdfEps, 0},
+        {"a comment that is neither", "%just a comment\n0 0 m 72 0 L S\n", false, AITranslator::Null_NotAiPdfEps, 0},
+        {"binary EPS wrapper", binary, true, AITranslator::Null_None, 0},
+        {"header only", "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n", false, AITranslator::Null_NoContent, 0},
+    };
+    for (const auto &c : cases) {
+        const int before = script.questions().size();
+        EXPECT_EQ(import(c.bytes) != nullptr, c.imported) << c.name;
+        EXPECT_EQ(translator->nullReason, c.reason) << c.name;
+        EXPECT_EQ(script.questions().size() - before, c.messages) << c.name;
+    }
+    import("%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n");
+    EXPECT_TRUE(translator->isPostScript);
+    EXPECT_TRUE(translator->isEps);
+    ASSERT_FALSE(script.questions().isEmpty());
+    EXPECT_EQ(script.questions().last().title, "Unsupported file type");
+    EXPECT_EQ(script.questions().last().text, "This file is an Embedded PostScript file, and is not supported by Zentrel");
+    import(binary);
+    EXPECT_EQ(firstYs(), QVector<float>{0.0f});
+}
+
+TEST_F(AiImport, PageChoice)
+{
+    // Pages at 0, 72 and 144 points, the third in a nested node: depth-first order.
+    const QByteArray three = pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 3 /Kids [3 0 R 4 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
+        "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [6 0 R 7 0 R] >>",
+        lineAt(0),
+        "<< /Type /Page /Parent 4 0 R /Contents 8 0 R >>",
+        "<< /Type /Page /Parent 4 0 R /Contents 9 0 R >>",
+        lineAt(72),
+        lineAt(144),
+    });
+    questions.answers = {3};
+    ASSERT_TRUE(import(three));
+    EXPECT_EQ(questions.asked, QVector<int>{3});
+    EXPECT_EQ(firstYs(), QVector<float>{50.8f});
+
+    questions.answers = {0};
+    EXPECT_EQ(import(three), nullptr);
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_Cancelled);
+    questions.answers = {9};
+    ASSERT_TRUE(import(three));
+    EXPECT_EQ(firstYs(), QVector<float>{50.8f}) << "an answer above the count takes the last page";
+
+    // With Ctrl held the pages follow on from the last one, without a question.
+    questions.ctrl = true;
+    questions.asked.clear();
+    AITranslator::lastImportedPage = 0;
+    const QByteArray two = pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
+        "<< /Type /Page /Contents 5 0 R >>",
+        "<< /Type /Page /Contents 6 0 R >>",
+        lineAt(0),
+        lineAt(72),
+    });
+    QVector<float> ys;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(import(two));
+        ys += firstYs();
+    }
+    EXPECT_EQ(ys, (QVector<float>{0.0f, 25.4f, 25.4f}));
+    EXPECT_TRUE(questions.asked.isEmpty());
+}
+
+TEST_F(AiImport, PageContentAndDamage)
+{
+    const QByteArray embeddedAi = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n0 0 m 0 72 L S\n";
+    const struct { const char *name; QByteArray file; bool imported; AITranslator::NullReason reason; } cases[] = {
+        {"contents array of two streams",
+         pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+              "<< /Type /Page /Contents [4 0 R 5 0 R] >>", stream("0 0 m\n"), stream("72 0 l S\n")}),
+         true, AITranslator::Null_None},
+        {"contents array with a missing stream",
+         pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+              "<< /Type /Page /Contents [4 0 R 9 0 R] >>", stream("0 0 m 72 0 l S")}),
+         false, AITranslator::Null_NoContent},
+        {"no count", pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] >>",
+                          "<< /Type /Page /Contents 4 0 R >>", lineAt(0)}),
+         false, AITranslator::Null_NoContent},
+        {"a page without Pages node", pdf({"<< /Type /Catalog >>", "<< /Type /Page /Contents 3 0 R >>", lineAt(0)}), true,
+         AITranslator::Null_None},
+        {"text only", pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                           "<< /Type /Page /Contents 4 0 R >>", stream("BT /F1 12 Tf (Hello) Tj ET")}),
+         false, AITranslator::Null_NoContent},
+        {"damaged object", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n",
+         false, AITranslator::Null_Damaged},
+        {"page tree that refers back",
+         pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+              "<< /Type /Pages /Kids [2 0 R 3 0 R] >>"}),
+         false, AITranslator::Null_NoContent},
+        {"embedded Illustrator data, asked nothing",
+         pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 2 /Kids [3 0 R 3 0 R] >>",
+              "<< /Type /Page /Contents 4 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >> >>", lineAt(0),
+              "<< /AIPrivateData1 6 0 R >>", stream(embeddedAi)}),
+         true, AITranslator::Null_None},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(import(c.file) != nullptr, c.imported) << c.name;
+        EXPECT_EQ(translator->nullReason, c.reason) << c.name;
+    }
+    EXPECT_TRUE(questions.asked.isEmpty());
+    ASSERT_TRUE(import(cases[0].file));
+    EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), 1) << "the streams run as one";
+    import(cases[7].file);
+    // The embedded data, not the page, was imported: a vertical line.
+    ASSERT_TRUE(result);
+    auto *p = static_cast<PathShape *>(static_cast<GroupShape *>(result.get())->leafShapes().first());
+    EXPECT_NEAR(p->verts[1].pos.y, 25.4f, 1e-3);
+    EXPECT_NEAR(p->verts[1].pos.x, 0.0f, 1e-3);
+}
+
+TEST_F(AiImport, ArtBoxAndMirror)
+{
+    const QByteArray file = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                 "<< /Type /Page /ArtBox [0 0 612 792] /Contents 4 0 R >>", lineAt(72)});
+    ASSERT_TRUE(import(file));
+    EXPECT_NEAR(translator->pageBox.x, 0, 1e-3);
+    EXPECT_NEAR(translator->pageBox.width, 215.9, 1e-3);
+    EXPECT_NEAR(translator->pageBox.height, 279.4, 1e-3);
+    EXPECT_EQ(translator->origin, Point2(0, 0));
+    prefs->mirrorX = true;
+    ASSERT_TRUE(import(file));
+    EXPECT_NEAR(translator->pageBox.x, 184.1, 1e-3);
+    EXPECT_NEAR(translator->origin.x, 215.9, 1e-3);
+    // x = -72 pt from the origin: 215.9 - 25.4.
+    auto *p = static_cast<PathShape *>(static_cast<GroupShape *>(result.get())->leafShapes().first());
+    EXPECT_NEAR(p->verts[1].pos.x, 190.5, 1e-3);
+}
+
+TEST_F(AiImport, PathOperators)
+{
+    ASSERT_TRUE(run({"100 200 m 300 200 l 300 400 l h f"}));
+    ASSERT_EQ(paths().size(), 1);
+    PathShape *p = paths().first();
+    ASSERT_EQ(p->verts.size(), 3);
+    const Point2 expected[3] = {{35.2778f, 70.5556f}, {105.8333f, 70.5556f}, {105.8333f, 141.1111f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p->verts[i].pos.x, expected[i].x, 1e-3) << i;
+        EXPECT_NEAR(p->verts[i].pos.y, expected[i].y, 1e-3) << i;
+    }
+    EXPECT_EQ(p->prims.size(), 3);
+    EXPECT_EQ(p->prims[2], (PathPrim{PathPrim::Line, 2, 0}));
+    ASSERT_EQ(t.colorMap.colorGroups().size(), 1);
+    EXPECT_EQ(t.colorMap.colorGroups().first().shapes.size(), 1);
+
+    // Within 0.0025 mm of the current point adds nothing; the path stays open.
+    ASSERT_TRUE(run({"10 10 m 10 10.001 l"}));
+    ASSERT_TRUE(cursor.currentPath);
+    EXPECT_EQ(cursor.currentPath->verts.size(), 1);
+    EXPECT_TRUE(run({"n"}));
+    EXPECT_EQ(cursor.currentPath, nullptr);
+
+    // A curve whose handles lie on its chord is a line; one with handles off it a cubic.
+    ASSERT_TRUE(run({"0 0 m 10 0 20 0 30 0 c 30 30 30 60 v 0 60 0 0 y S"}));
+    PathShape *q = paths().last();
+    ASSERT_EQ(q->prims.size(), 3);
+    EXPECT_EQ(q->prims[0].kind, PathPrim::Line);
+    EXPECT_EQ(q->prims[1].kind, PathPrim::Cubic);
+    EXPECT_EQ(q->prims[2], (PathPrim{PathPrim::Cubic, 2, 0})) << "the end at the start closes onto vertex 0";
+    EXPECT_EQ(q->verts.size(), 3);
+    EXPECT_EQ(q->verts[1].cp1, q->verts[1].pos) << "v: the first handle is the current point";
+    EXPECT_NEAR(q->verts[2].cp1.y, 60 * 0.35277778, 1e-3) << "y: the first handle as given";
+
+    // One fill over two subpaths: two shapes of one colour; a rectangle is five vertices.
+    root.reset();
+    t.colorMap = ImportColorMap();
+    ASSERT_TRUE(run({"1 0 0 rg 0 0 m 72 0 l 72 72 l 144 0 m 216 0 l 216 72 l f", "0 0 72 36 re S"}));
+    ASSERT_EQ(paths().size(), 3);
+    EXPECT_EQ(paths()[0]->prims.size(), 3) << "closed by the lower-case operator";
+    // Its fifth vertex lies on the first: the stroke closes onto vertex 0.
+    EXPECT_EQ(paths()[2]->verts.size(), 4);
+    ASSERT_EQ(paths()[2]->prims.size(), 4);
+    EXPECT_EQ(paths()[2]->prims[3], (PathPrim{PathPrim::Line, 3, 0}));
+    ASSERT_EQ(t.colorMap.colorGroups().size(), 2);
+    EXPECT_EQ(t.colorMap.colorGroups()[0].shapes.size(), 2);
+    EXPECT_EQ(t.colorMap.colorGroups()[0].red, 255);
+}
+
+TEST_F(AiImport, GraphicsStateAndColours)
+{
+    ASSERT_TRUE(run({"1 0 0 1 50 50 cm", "q 2 0 0 2 0 0 cm Q"}));
+    EXPECT_EQ(t.ctm, Transform2(1, 0, 0, 1, 50, 50));
+    run({"Q"});
+    EXPECT_EQ(t.ctm, Transform2());
+
+    const struct { QByteArray line; bool fill; QColor colour; int operandsLeft; } cases[] = {
+        {"0 0 0 1 k", true, QColor(0, 0, 0), 0},
+        {"1 0 0 rg 0 0 0 k", true, QColor(255, 0, 0), 3},
+        {"0 1 0 RG", false, QColor(0, 255, 0), 0},
+        {"0.5 g", true, QColor(128, 128, 128), 0},
+        {"1 G", false, QColor(255, 255, 255), 0},
+        {"/DeviceCMYK cs 1 0 0 0 sc", true, QColor(0, 255, 255), 0},
+        {"/DeviceGray CS 0.2 SC", false, QColor(51, 51, 51), 0},
+        {"/DeviceRGB cs 0 0 1 scn", true, QColor(0, 0, 255), 0},
+        {"0 0 1 0 Xk", true, QColor(255, 255, 0), 0},
+        {"1 0 1 XA", false, QColor(255, 0, 255), 0},
+        {"0 0 0 0 0 1 0 (Spot) 0.5 1 Xx", true, QColor(0, 255, 0), 0},
+        {"0 1 0 0 (Spot) 1 0 XX", false, QColor(255, 0, 255), 0},
+        {"/GS0 gs", true, QColor(255, 0, 0), 0},
+    };
+    for (const auto &c : cases) {
+        t.operandStack.clear();
+        t.fillColor = t.strokeColor = QColor(255, 0, 0);
+        ASSERT_TRUE(run({c.line})) << c.line.constData();
+        EXPECT_EQ(c.fill ? t.fillColor : t.strokeColor, c.colour) << c.line.constData();
+        EXPECT_EQ(t.operandStack.size(), c.operandsLeft) << c.line.constData();
+    }
+
+    // An ICCBased space with a GRAY profile: one operand is a grey.
+    QByteArray profile(128, '\0');
+    profile.replace(16, 4, "GRAY");
+    auto *icc = new PDFObject_Stream;
+    icc->data = profile;
+    t.storeObject(7, icc);
+    auto *spaceArray = new PDFObject_Array;
+    spaceArray->items << new PDFObject_Name("ICCBased") << new PDFObject_Reference(7, 0);
+    auto *spaces = new PDFObject_Dictionary;
+    spaces->insert("CS0", spaceArray);
+    auto *res = new PDFObject_Dictionary;
+    res->insert("ColorSpace", spaces);
+    PDFObject_Dictionary page;
+    page.insert("Resources", res);
+    ASSERT_TRUE(run({"/CS0 cs 0.5 sc"}, &page));
+    EXPECT_EQ(t.fillColor, QColor(128, 128, 128));
+    EXPECT_EQ(t.colorSpaceName, "GRAY");
+    // An unknown space keeps the kind.
+    ASSERT_TRUE(run({"/Nothing cs 0.25 sc"}, &page));
+    EXPECT_EQ(t.fillColor, QColor(64, 64, 64));
+
+    // "B" on a white fill takes the stroke colour.
+    ASSERT_TRUE(run({"1 g 0 0 1 RG 0 0 m 72 0 l 72 72 l B"}));
+    EXPECT_EQ(t.colorMap.colorGroups().last().blue, 255);
+    EXPECT_EQ(t.colorMap.colorGroups().last().red, 0);
+}
+
+TEST_F(AiImport, GroupsLayersAndText)
+{
+    EXPECT_FALSE(run({"U"})) << "an empty root has no group to leave";
+    root.reset();
+    ASSERT_TRUE(run({"u", "0 0 m 72 0 l S", "U", "u", "U"}));
+    ASSERT_EQ(root->childCount(), 1) << "the empty group is removed";
+    EXPECT_EQ(root->firstChild()->type(), Shape::Kind_Group);
+    // After the root itself ended, shapes still go to the root.
+    ASSERT_TRUE(run({"U", "0 0 m 0 72 l S"}));
+    EXPECT_EQ(root->childCount(), 2);
+
+    const struct { QByteArray layer; bool importHidden; int imported; } cases[] = {
+        {"1 0 1 0 0 Lb", false, 1},
+        {"0 0 1 0 0 Lb", false, 0},
+        {"0 0 1 0 0 Lb", true, 1},
+        {"1 0 0 0 0 Lb", true, 0},
+    };
+    for (const auto &c : cases) {
+        root.reset();
+        prefs->importHiddenAILayers = c.importHidden;
+        ASSERT_TRUE(run({c.layer, "0 0 m 72 0 l S", "LB", "0 0 m 0 72 l S"}));
+        EXPECT_EQ(paths().size(), c.imported + 1) << c.layer.constData() << c.importHidden;
+    }
+
+    root.reset();
+    ASSERT_TRUE(run({"BT /F1 12 Tf (Hello) Tj ET"}));
+    EXPECT_FALSE(t.inTextBlock);
+    ASSERT_TRUE(run({"BT /F1 12 Tf", "(a b) Tj 0 0 m 72 0 l S", "ET 0 0 m 0 72 l S"}));
+    EXPECT_EQ(paths().size(), 1) << "only the path after ET";
+    ASSERT_TRUE(run({"BX /Foo 0 0 m 72 0 l S EX 0 0 m 72 72 l S", "To", "TO"}));
+    EXPECT_EQ(paths().size(), 2);
+    EXPECT_FALSE(t.skipTextObject);
+}
+
+TEST_F(AiImport, FormsAndImages)
+{
+    // A form that paints a line and then itself; a second one nested inside.
+    const QByteArray file = pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        "<< /Type /Page /Resources << /XObject << /Fm0 5 0 R >> >> /Contents 4 0 R >>",
+        stream("/Fm0 Do\n/Fm0 Do"),
+        stream("0 0 m 72 0 l S\n/Fm0 Do\n/Fm1 Do", " /Subtype /Form /Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R >> >>"),
+        stream("0 0 m 0 72 l S\n/Fm0 Do", " /Subtype /Form /Resources << /XObject << /Fm0 5 0 R >> >>"),
+    });
+    ASSERT_TRUE(import(file));
+    auto *g = static_cast<GroupShape *>(result.get());
+    // Each Do of Fm0 paints its line and Fm1's; neither runs Fm0 again while it is running.
+    EXPECT_EQ(g->childCount(), 2);
+    EXPECT_EQ(g->leafShapes().size(), 4);
+
+    // An Illustrator raster: 2 x 2 grey pixels in hexadecimal lines.
+    const QByteArray ai = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n"
+                          "%AI5_BeginRaster\n"
+                          "[1 0 0 -1 0 144] 0 0 2 2 2 2 8 1 0 0 0 XI\n"
+                          "%00FF\n%8040\n%%EndData\n"
+                          "%AI5_EndRaster\n";
+    ASSERT_TRUE(import(ai));
+    const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
+    ASSERT_EQ(leaves.size(), 1);
+    ASSERT_EQ(leaves.first()->type(), Shape::Kind_Bitmap);
+    const Rect2 box = leaves.first()->boundingBox();
+    EXPECT_NEAR(box.width, 2 * 0.35277778, 1e-3);
+    EXPECT_NEAR(box.y, 142 * 0.35277778, 1e-3);
+
+    const struct { const char *name; QByteArray line, data; } dropped[] = {
+        {"type 2", "[1 0 0 -1 0 144] 0 0 2 2 2 2 8 2 0 0 0 XI", "%00FF00FF\n"},
+        {"short data", "[1 0 0 -1 0 144] 0 0 2 2 2 2 8 1 0 0 0 XI", "%00\n"},
+        {"huge size", "[1 0 0 -1 0 144] 0 0 2 2 2147483647 2147483647 8 1 0 0 0 XI", "%00FF\n"},
+        {"too few operands", "0 0 2 2 8 1 0 0 0 XI", "%00FF\n"},
+    };
+    for (const auto &c : dropped) {
+        const QByteArray bad = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n" + c.line + "\n" + c.data
+                               + "%%EndData\n0 0 m 72 0 l S\n";
+        ASSERT_TRUE(import(bad)) << c.name;
+        EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), 1) << c.name;
+    }
+}
+
+TEST_F(AiImport, HeaderComments)
+{
+    const struct { QByteArray header; bool mirrorX; float version, x, width; } cases[] = {
+        {"%AI5_FileFormat 4.0\n", false, 4.0f, 0, 0},
+        {"%AI5_ArtSize: 612 792\n", false, 0.01f, 0, 0},
+        {"%AI5_FileFormat 3\n%AI5_ArtSize: 612 792\n", false, 3.0f, 0, 0},
+        {"%%BoundingBox: 0 0 72 72\n", true, 0.0f, 374.6f, 25.4f},
+        {"%%BoundingBox: 0 0 72 72\n%%HiResBoundingBox: 72 0 144 72\n", false, 0.0f, 25.4f, 25.4f},
+        {"%%BoundingBox: 0 0 72 72\n%%HiResBoundingBox: 10 20\n", false, 0.0f, 0.0f, 25.4f},
+    };
+    for (const auto &c : cases) {
+        prefs->mirrorX = c.mirrorX;
+        const QByteArray text = "%!PS-Adobe-3.0\n" + c.header + "%%EndComments\n";
+        AITranslator a;
+        a.setData(text.constData(), text.size());
+        QByteArray first;
+        a.readLine(first);
+        ASSERT_TRUE(a.readHeaderComments());
+        EXPECT_FLOAT_EQ(a.aiVersion, c.version) << c.header.constData();
+        EXPECT_NEAR(a.pageBox.x, c.x, 1e-3) << c.header.constData();
+        EXPECT_NEAR(a.pageBox.width, c.width, 1e-3) << c.header.constData();
+    }
+    // A drawing line ends the header without being read.
+    const QByteArray text = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n0 0 m\n";
+    AITranslator a;
+    a.setData(text.constData(), text.size());
+    QByteArray first;
+    a.readLine(first);
+    a.readHeaderComments();
+    EXPECT_EQ(a.position(), text.indexOf("0 0 m"));
+}
+
+TEST_F(AiImport, BodySections)
+{
+    const QByteArray head = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n";
+    const QByteArray drawing = "0 0 m 72 0 l S\n";
+    const QByteArray inner = head + "0 0 m 0 72 l S\n";
+    QByteArray zlib = qCompress(inner).mid(4);
+    QByteArray zstd(int(ZSTD_compressBound(size_t(inner.size()))), '\0');
+    zstd.resize(int(ZSTD_compress(zstd.data(), size_t(zstd.size()), inner.constData(), size_t(inner.size()), 3)));
+    const struct { const char *name; QByteArray body; int paths; } cases[] = {
+        {"prolog and setup skipped", "%%BeginProlog\n1 0 0 1 0 0 m 5 5 l S\n%%EndProlog\n%%BeginSetup\n0 0 m 5 0 l S\n"
+                                     "%%EndSetup\n" + drawing, 1},
+        {"placed art skipped", "%AI5_BeginPlace\n0 0 m 5 0 l S\n%AI5_EndPlace\n" + drawing, 1},
+        {"symbol skipped", "%AI14_BeginSymbol\n(Sym)\n0 0 m 5 0 l S\n%AI14_EndSymbol\n" + drawing, 1},
+        {"raster lines with an end marker", "%AI5_BeginRaster\n%_0 0 m 5 0 l S\n%AI5_EndRaster\n" + drawing, 2},
+        {"raster lines without an end marker", "%AI5_BeginRaster\n%_0 0 m 5 0 l S\n" + drawing, 1},
+        {"text object skipped", "To\n0 0 m 5 0 l S\n0 0 m 9 0 l S TO\n" + drawing, 1},
+        {"end of file", drawing + "%%EOF\n" + drawing, 1},
+        {"a refused line ends the drawing", "U\n" + drawing, -1},
+        {"AI12 compressed data", "%AI12_CompressedData" + zlib, 1},
+        {"AI24 Zstandard data", "%AI24_ZStandard_Data" + zstd, 1},
+        {"damaged compressed data goes on", "%AI12_CompressedDatanot zlib\n" + drawing, 1},
+    };
+    for (const auto &c : cases) {
+        import(head + c.body);
+        if (c.paths < 0) {
+            EXPECT_FALSE(result) << c.name;
+            EXPECT_TRUE(translator->stopped) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), c.paths) << c.name;
+    }
+    // The compressed blocks were imported through a fresh translator: the vertical line.
+    import(head + "%AI24_ZStandard_Data" + zstd);
+    auto *p = static_cast<PathShape *>(static_cast<GroupShape *>(result.get())->leafShapes().first());
+    EXPECT_NEAR(p->verts[1].pos.y, 25.4f, 1e-3);
+}
+
+TEST_F(AiImport, NestedAndOversizedBlocks)
+{
+    // A compressed block holding itself eight times over ends at the nesting limit.
+    QByteArray inner = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n0 0 m 72 0 l S\n";
+    for (int i = 0; i < 10; ++i)
+        inner = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n%AI12_CompressedData" + qCompress(inner).mid(4);
+    EXPECT_EQ(import(inner), nullptr);
+
+    // A Zstandard block whose content would be larger than the limit is never allocated.
+    const QByteArray big(1 << 20, 'x');
+    QByteArray packed(int(ZSTD_compressBound(size_t(big.size()))), '\0');
+    packed.resize(int(ZSTD_compress(packed.data(), size_t(packed.size()), big.constData(), size_t(big.size()), 3)));
+    char *out = nullptr;
+    size_t length = 0;
+    EXPECT_FALSE(ZStdDecompress(packed, &out, &length, 1000));
+    EXPECT_EQ(out, nullptr);
+    ASSERT_TRUE(ZStdDecompress(packed, &out, &length, 2 << 20));
+    EXPECT_EQ(length, size_t(big.size()));
+    std::free(out);
+    EXPECT_FALSE(ZStdDecompress(packed.left(packed.size() / 2), &out, &length, 2 << 20));
+    EXPECT_FALSE(ZStdDecompress(QByteArray(), &out, &length, 2 << 20));
+}
+
+TEST_F(AiImport, ExportComesBackAlike)
+{
+    for (bool mirror : {false, true}) {
+        prefs->mirrorX = prefs->mirrorY = mirror;
+        GroupShape group;
+        auto *r = new RectShape(40, 20);
+        r->setTransform(Transform2(1, 0, 0, 1, 30, 15));
+        r->cutSetting = layerCutSetting(2, false);
+        group.addChild(r, false);
+        auto *curve = new PathShape;
+        curve->verts.edit() << PathVertex(Point2(0, 0), Point2(0, 10), Point2(0, 0))
+                            << PathVertex(Point2(20, 0), Point2(20, 0), Point2(20, 10));
+        curve->prims.edit() << PathPrim{PathPrim::Cubic, 0, 1};
+        curve->cutSetting = layerCutSetting(1, false);
+        group.addChild(curve, false);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(AITranslator().exportShapes({&group}, &buffer));
+        ASSERT_TRUE(import(bytes)) << mirror;
+        const QVector<Shape *> back = static_cast<GroupShape *>(result.get())->leafShapes();
+        ASSERT_EQ(back.size(), 2);
+        // Lower-left corners matched, the outlines agree within 0.001 mm; each colour its layer.
+        const Rect2 a = group.boundingBox(), b = result->boundingBox();
+        EXPECT_NEAR(a.width, b.width, 1e-3);
+        EXPECT_NEAR(a.height, b.height, 1e-3);
+        const Point2 shift(a.x - b.x, a.y - b.y);
+        auto *bp = static_cast<PathShape *>(back[1]);
+        ASSERT_EQ(bp->prims.size(), 1);
+        EXPECT_EQ(bp->prims[0].kind, PathPrim::Cubic);
+        const Point2 want[4] = {{0, 0}, {0, 10}, {20, 10}, {20, 0}};
+        const Point2 got[4] = {bp->verts[0].pos, bp->verts[0].cp1, bp->verts[1].cp2, bp->verts[1].pos};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(got[i].x + shift.x, want[i].x, 1e-3) << mirror << i;
+            EXPECT_NEAR(got[i].y + shift.y, want[i].y, 1e-3) << mirror << i;
+        }
+        EXPECT_EQ(back[0]->cutSetting, layerCutSetting(2, false));
+        EXPECT_EQ(back[1]->cutSetting, layerCutSetting(1, false));
+    }
+}
+
+TEST(NumericEntryDialog, TypedNumberIsTaken)
+{
+    NumericEntryDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Enter page number"));
+    dialog.setLabelText(QStringLiteral("Page Number (1 to 5)"));
+    dialog.setRange(1, 5);
+    dialog.setValue(1);
+    dialog.selectText();
+    auto *spin = dialog.findChild<QSpinBox *>(QStringLiteral("sbValue"));
+    ASSERT_TRUE(spin);
+    bool accepted = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClicks(spin, QStringLiteral("3"));
+        QTest::keyClick(spin, Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, &dialog, &QDialog::reject);
+    accepted = dialog.exec() == QDialog::Accepted;
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(dialog.value(), 3);
+    EXPECT_EQ(spin->maximum(), 5);
+}
+
+} // namespace
