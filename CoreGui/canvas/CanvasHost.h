@@ -71,4 +71,9 @@ public:
     // The bar code tool's box was dragged out: the window makes the bar code and asks for its
     // settings.
     virtual void createBarCode(Point2 centre, Point2 size) { (void)centre; (void)size; }
+    // The round-corner tool's Radius entry in millimetres; 0 without the entry.
+    virtual float filletRadius() const { return 0.0f; }
+    virtual void setFilletRadiusVisible(bool visible) { (void)visible; }
+    // Recounts which layers the document's shapes use.
+    virtual void resetLayerUseFlags() {}
 };

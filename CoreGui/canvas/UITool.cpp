@@ -168,6 +168,7 @@ void UITool::releaseCursors()
 
 void UITool::setCursorEntry(int entry)
 {
+    m_cursorEntry = entry;
     if (canvas)
         canvas->setCursor(cursor(entry));
 }

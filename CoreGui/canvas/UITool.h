@@ -73,6 +73,8 @@ public:
     static void releaseCursors();
 
     void setCursorEntry(int entry);
+    // The entry last set by setCursorEntry; -1 before the first.
+    int cursorEntry() const { return m_cursorEntry; }
     void setPointCursor() { setCursorEntry(Cursor_Point); }
     void setIntersectionCursor() { setCursorEntry(Cursor_Intersection); }
     void setLineCursor() { setCursorEntry(Cursor_Line); }
@@ -88,4 +90,7 @@ public:
     QRect viewRect;
     SnapResult lastSnap;
     bool repaintRequested = false;
+
+private:
+    int m_cursorEntry = -1;
 };

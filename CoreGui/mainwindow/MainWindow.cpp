@@ -228,6 +228,8 @@ void MainWindow::buildLaserDockOptions()
     radiusEntry->setValue(10.0f);
     ui->tbBoolTools->addWidget(radiusLabel);
     ui->tbBoolTools->addWidget(radiusEntry);
+    // Shown by the round-corner tool only.
+    setFilletRadiusVisible(false);
 
     auto *groupBoxes = new QWidget(ui->tbDocking);
     auto *groupLayout = new QHBoxLayout(groupBoxes);
@@ -476,6 +478,9 @@ void MainWindow::buildServices()
     m_canvasHost->onIsGalvo = [this] { return m_laser->protocolIsGalvo(); };
     m_canvasHost->onStartFromMode = [this] { return m_laser->startFromMode(); };
     m_canvasHost->onOutputBounds = [this](Rect2 *bounds) { return m_laser->outputBounds(bounds); };
+    m_canvasHost->onFilletRadius = [this] { return filletRadius(); };
+    m_canvasHost->onSetFilletRadiusVisible = [this](bool visible) { setFilletRadiusVisible(visible); };
+    m_canvasHost->onResetLayerUseFlags = [this] { resetLayerUseFlags(); };
     ui->ewEdit->setHost(m_canvasHost.get());
 
     LaserPanel::Context laser;

@@ -707,8 +707,20 @@ float MainWindow::filletRadius() const
 
 void MainWindow::setFilletRadiusVisible(bool visible)
 {
-    radiusLabel->setVisible(visible);
-    radiusEntry->setVisible(visible);
+    // A widget a tool bar holds shows and hides through the bar's action for it.
+    for (QWidget *w : {static_cast<QWidget *>(radiusLabel), static_cast<QWidget *>(radiusEntry)}) {
+        if (!w)
+            continue;
+        bool viaAction = false;
+        if (auto *bar = qobject_cast<QToolBar *>(w->parentWidget()))
+            for (QAction *a : bar->actions())
+                if (bar->widgetForAction(a) == w) {
+                    a->setVisible(visible);
+                    viaAction = true;
+                }
+        if (!viaAction)
+            w->setVisible(visible);
+    }
 }
 
 void MainWindow::setCaptureCameraImageEnabled(bool enabled)

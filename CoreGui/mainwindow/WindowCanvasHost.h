@@ -25,6 +25,9 @@ public:
     std::function<bool()> onIsGalvo;
     std::function<int()> onStartFromMode;
     std::function<bool(Rect2 *)> onOutputBounds;
+    std::function<float()> onFilletRadius;
+    std::function<void(bool)> onSetFilletRadiusVisible;
+    std::function<void()> onResetLayerUseFlags;
     QLabel *positionLabel = nullptr;
     QWidget *window = nullptr;
     bool busy = false;
@@ -49,4 +52,15 @@ public:
     bool protocolIsGalvo() const override { return onIsGalvo && onIsGalvo(); }
     int startFromMode() const override { return onStartFromMode ? onStartFromMode() : 2; }
     bool outputBoundsOnly(Rect2 *bounds) const override { return onOutputBounds && onOutputBounds(bounds); }
+    float filletRadius() const override { return onFilletRadius ? onFilletRadius() : 0.0f; }
+    void setFilletRadiusVisible(bool visible) override
+    {
+        if (onSetFilletRadiusVisible)
+            onSetFilletRadiusVisible(visible);
+    }
+    void resetLayerUseFlags() override
+    {
+        if (onResetLayerUseFlags)
+            onResetLayerUseFlags();
+    }
 };
