@@ -1,5 +1,6 @@
 #include "ShapePainter.h"
 
+#include "AddTabsTool.h"
 #include "ArrayShape.h"
 #include "BitmapShape.h"
 #include "CutLayer.h"
@@ -364,6 +365,10 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
     }
     flush();
     m_painter->setRenderHint(QPainter::Antialiasing, antialiasing);
+    // Tab markers over the outline; prints and array copies show none.
+    if (!printing && pass == 0 && !(flags & ItemArrayCopy) && (w > 3 || h > 3) && setting
+        && setting->anyTabsEnabled())
+        PaintShapeTabs(m_painter, view, visibleWorld, shape);
 }
 
 void ShapePainter::appendFillContours(Shape *shape, const Transform2 &world, QPainterPath &path)

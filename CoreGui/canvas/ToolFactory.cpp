@@ -1,5 +1,6 @@
 #include "ToolFactory.h"
 
+#include "AddTabsTool.h"
 #include "BarCodeTool.h"
 #include "EllipseTool.h"
 #include "LineTool.h"
@@ -13,9 +14,13 @@
 #include "RectTool.h"
 #include "ScissorTool.h"
 #include "SelectionTool.h"
+#include "ShapeMakerTool.h"
+#include "SlotResizerTool.h"
+#include "StartPointsTool.h"
 #include "TextTool.h"
 #include "TwoPointRotateTool.h"
 #include "ViewDragTool.h"
+#include "WarpTools.h"
 
 #include <QtGlobal>
 
@@ -94,6 +99,18 @@ UITool *CreateTool(int id, EditWindow *canvas)
         return new ViewDragTool(canvas);
     case ToolId_PathTree:
         return new PathTreeTool(canvas);
+    case ToolId_StartPoints:
+        return new StartPointsTool(canvas);
+    case ToolId_AddTabs:
+        return new AddTabsTool(canvas);
+    case ToolId_Warp:
+        return new WarpTool(canvas);
+    case ToolId_Deform:
+        return new DeformTool(canvas);
+    case ToolId_ShapeMaker:
+        return new ShapeMakerTool(canvas);
+    case ToolId_SlotResizer:
+        return new SlotResizerTool(canvas);
     default:
         break;
     }

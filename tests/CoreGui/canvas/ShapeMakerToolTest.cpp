@@ -1,0 +1,232 @@
+#include "ShapeToolsFixture.h"
+
+#include "EllipseShape.h"
+#include "PathShape.h"
+#include "ProjectFile.h"
+#include "ShapeMakerTool.h"
+#include "UndoNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+class ShapeMakerToolTest : public ShapeToolTest
+{
+protected:
+    void SetUp() override
+    {
+        ShapeToolTest::SetUp();
+        canvas->zoomToRect(Point2(60, 60), Point2(200, 200));
+    }
+
+    EllipseShape *addCircle(Point2 centre, float r)
+    {
+        auto *e = new EllipseShape(r, r);
+        e->translate(centre);
+        e->cutSetting = &layer.setting;
+        doc.addShape(e, false);
+        return e;
+    }
+    ShapeMakerTool *maker() { return dynamic_cast<ShapeMakerTool *>(canvas->tool()); }
+    void start(const QVector<Shape *> &shapes)
+    {
+        select(shapes);
+        useTool(ToolId_ShapeMaker);
+        ASSERT_TRUE(maker());
+    }
+    // The regions' areas, smallest first.
+    QVector<float> areas(bool keptOnly = false)
+    {
+        QVector<float> out;
+        for (const ShapeMakerRegion &r : maker()->regions())
+            if (r.outline && (!keptOnly || r.kept))
+                out << std::fabs(r.outline->signedArea());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    QVector<Shape *> topShapes()
+    {
+        QVector<Shape *> out;
+        for (Shape *s = doc.firstShape(); s; s = s->nextShape())
+            out << s;
+        return out;
+    }
+    // Two 20 mm circles 20 mm apart: a lens of 2r²·acos(1/2) - 10·√1200 = 491.35 mm² and two
+    // crescents of 400π - 491.35 = 765.29 mm².
+    void twoCircles()
+    {
+        a = addCircle(Point2(100, 100), 20);
+        b = addCircle(Point2(120, 100), 20);
+    }
+
+    Shape *a = nullptr;
+    Shape *b = nullptr;
+};
+
+TEST_F(ShapeMakerToolTest, TwoOverlappingCirclesGiveALensAndTwoCrescents)
+{
+    twoCircles();
+    start({a, b});
+    const QVector<float> got = areas();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_NEAR(got[0], 491.35f, 3.0f);
+    EXPECT_NEAR(got[1], 765.29f, 3.0f);
+    EXPECT_NEAR(got[2], 765.29f, 3.0f);
+    // The inputs left the document for the regions.
+    EXPECT_FALSE(doc.indexOfShape(a));
+    EXPECT_FALSE(doc.indexOfShape(b));
+    EXPECT_EQ(doc.shapes.count, 3);
+}
+
+TEST_F(ShapeMakerToolTest, ALineAcrossAClosedShapeSplitsItInTwo)
+{
+    RectShape *r = addRect(100, 100, 40, 40);
+    PathShape *cut = addPath({{90, 120}, {150, 120}}, false);
+    start({r, cut});
+    EXPECT_EQ(maker()->crossings().size(), 2);
+    const QVector<float> got = areas();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_NEAR(got[0], 800.0f, 0.1f);
+    EXPECT_NEAR(got[1], 800.0f, 0.1f);
+    // The halves' ends met, so they were closed onto their first vertex.
+    for (const ShapeMakerRegion &region : maker()->regions()) {
+        PathShape *o = region.outline;
+        ASSERT_TRUE(o);
+        EXPECT_TRUE(o->isClosed());
+        EXPECT_EQ(o->prims.last().end, 0);
+        EXPECT_EQ(o->verts.size(), o->prims.size());
+    }
+}
+
+TEST_F(ShapeMakerToolTest, AFigureEightAloneGivesNoRegion)
+{
+    PathShape *eight = addPath({{100, 100}, {120, 120}, {120, 100}, {100, 120}}, true);
+    start({eight});
+    EXPECT_TRUE(maker()->crossings().isEmpty());
+    EXPECT_TRUE(maker()->regions().isEmpty());
+}
+
+TEST_F(ShapeMakerToolTest, HoverMarksTheRegionUnderThePointer)
+{
+    twoCircles();
+    start({a, b});
+    move(at(Point2(110, 100)));
+    int marked = 0;
+    const ShapeMakerRegion *lens = nullptr;
+    for (const ShapeMakerRegion &r : maker()->regions())
+        if (maker()->isMarked(r)) {
+            ++marked;
+            lens = &r;
+        }
+    ASSERT_EQ(marked, 1);
+    EXPECT_NEAR(std::fabs(lens->outline->signedArea()), 491.35f, 3.0f);
+    // The mark shows red; off every region nothing is marked.
+    EXPECT_TRUE(reddish(pixel(grabCanvas(), Point2(110, 100))));
+    move(at(Point2(170, 170)));
+    for (const ShapeMakerRegion &r : maker()->regions())
+        EXPECT_FALSE(maker()->isMarked(r));
+}
+
+// A bar of 60 × 20 mm cut by two lines into three squares of 400 mm².
+TEST_F(ShapeMakerToolTest, ADragAcrossAdjacentRegionsKeepsOneRegionRoundThem)
+{
+    RectShape *bar = addRect(100, 100, 60, 20);
+    PathShape *l1 = addPath({{120, 90}, {120, 130}}, false);
+    PathShape *l2 = addPath({{140, 90}, {140, 130}}, false);
+    start({bar, l1, l2});
+    ASSERT_EQ(areas(), QVector<float>({400, 400, 400}));
+    press(Point2(110, 110));
+    for (float x = 112; x <= 150; x += 2)
+        drag(Point2(x, 110));
+    release(Point2(150, 110));
+    EXPECT_EQ(areas(true), QVector<float>({1200}));
+    for (const ShapeMakerRegion &r : maker()->regions())
+        EXPECT_FALSE(maker()->isMarked(r));
+    EXPECT_FALSE(maker()->dragging());
+}
+
+TEST_F(ShapeMakerToolTest, ADragOverTwoRegionsApartKeepsTwo)
+{
+    RectShape *bar = addRect(100, 100, 60, 20);
+    PathShape *l1 = addPath({{120, 90}, {120, 130}}, false);
+    PathShape *l2 = addPath({{140, 90}, {140, 130}}, false);
+    start({bar, l1, l2});
+    // The pointer jumps over the middle square.
+    press(Point2(110, 110));
+    drag(Point2(150, 110));
+    release(Point2(150, 110));
+    EXPECT_EQ(areas(true), QVector<float>({400, 400}));
+    // A kept region clicked again stays kept, rebuilt from its own edges.
+    click(Point2(110, 110));
+    EXPECT_EQ(areas(true), QVector<float>({400, 400}));
+}
+
+TEST_F(ShapeMakerToolTest, OutlinesOnlyWhileTheToolRuns)
+{
+    twoCircles();
+    prefs.filledView = true;
+    start({a, b});
+    EXPECT_FALSE(prefs.filledView);
+    useTool(ToolId_Selection);
+    EXPECT_TRUE(prefs.filledView);
+}
+
+// Leaving without a kept region loses nothing and records nothing.
+TEST_F(ShapeMakerToolTest, LeavingWithNothingKeptPutsTheInputsBack)
+{
+    RectShape *first = addRect(60, 60, 10, 10);
+    twoCircles();
+    RectShape *last = addRect(180, 180, 10, 10);
+    start({a, b});
+    useTool(ToolId_Selection);
+    EXPECT_EQ(topShapes(), QVector<Shape *>({first, a, b, last}));
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(ShapeMakerToolTest, KeptRegionsReplaceTheInputsInOneStep)
+{
+    RectShape *first = addRect(60, 60, 10, 10);
+    twoCircles();
+    start({a, b});
+    click(Point2(110, 100));
+    click(Point2(95, 100));
+    useTool(ToolId_Selection);
+    ASSERT_EQ(undoCount(), 1);
+    const QVector<Shape *> after = topShapes();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.first(), first);
+    EXPECT_EQ(selection.shapes, after.mid(1));
+    for (Shape *s : selection.shapes)
+        EXPECT_EQ(s->type(), Shape::Kind_Path);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(topShapes(), QVector<Shape *>({first, a, b}));
+    EXPECT_EQ(selection.shapes, QVector<Shape *>({a, b}));
+    GlobalUndoManager.redo();
+    EXPECT_EQ(topShapes(), after);
+}
+
+// As a new user: open a project with two overlapping rectangles, select both, take the
+// shape maker, click the overlap and go back to the selection tool.
+TEST_F(ShapeMakerToolTest, OpenMakeTheOverlapAndUndo)
+{
+    ASSERT_TRUE(ProjectFile::readProjectFile(
+            doc, QStringLiteral(ZT_CANVAS_TEST_DATA "/overlapping-rects.ztrl2")))
+            << doc.loadMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(doc.shapes.count, 2);
+    Shape *r1 = doc.firstShape();
+    Shape *r2 = r1->nextShape();
+    useTool(ToolId_Selection);
+    dragAlong(Point2(80, 80), Point2(130, 130));
+    ASSERT_EQ(selection.shapes.size(), 2);
+    useTool(ToolId_ShapeMaker);
+    click(Point2(105, 105));
+    useTool(ToolId_Selection);
+    ASSERT_EQ(doc.shapes.count, 1);
+    Shape *made = doc.firstShape();
+    EXPECT_EQ(made->type(), Shape::Kind_Path);
+    expectBox(made, Rect2(100, 100, 10, 10), 1e-3f);
+    EXPECT_NEAR(std::fabs(static_cast<PathShape *>(made)->signedArea()), 100.0f, 1e-2f);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(topShapes(), QVector<Shape *>({r1, r2}));
+    expectBox(r1, Rect2(90, 90, 20, 20), 1e-4f);
+    expectBox(r2, Rect2(100, 100, 20, 20), 1e-4f);
+}
