@@ -513,10 +513,10 @@ void ShapeMakerTool::mergeRegions(const QVector<const ShapeMakerRegion *> &regio
     bool found = true;
     while (found) {
         found = false;
-        for (int i = 0; i < out.size() && !found; ++i) {
-            for (int j = i + 1; j < out.size() && !found; ++j) {
-                for (int k = 0; k < out.at(i).edges.size() && !found; ++k) {
-                    for (int l = 0; l < out.at(j).edges.size() && !found; ++l) {
+        for (int i = 0; !found && i < out.size(); ++i) {
+            for (int j = i + 1; !found && j < out.size(); ++j) {
+                for (int k = 0; !found && k < out.at(i).edges.size(); ++k) {
+                    for (int l = 0; !found && l < out.at(j).edges.size(); ++l) {
                         if (!shared(out.at(i).edges.at(k), out.at(j).edges.at(l)))
                             continue;
                         if (DebugLogging()) {

@@ -3,6 +3,7 @@
 #include "AddTabsTool.h"
 #include "BarCodeTool.h"
 #include "EllipseTool.h"
+#include "FilletTool.h"
 #include "LineTool.h"
 #include "MeasureTool.h"
 #include "NodeEditTool.h"
@@ -109,6 +110,8 @@ UITool *CreateTool(int id, EditWindow *canvas)
         return new DeformTool(canvas);
     case ToolId_ShapeMaker:
         return new ShapeMakerTool(canvas);
+    case ToolId_Fillet:
+        return new FilletTool(canvas);
     case ToolId_SlotResizer:
         return new SlotResizerTool(canvas);
     default:

@@ -86,6 +86,13 @@ public:
                          .arg(centre.x).arg(centre.y).arg(size.x).arg(size.y);
     }
 
+    float filletRadius() const override { return radius; }
+    void setFilletRadiusVisible(bool visible) override
+    {
+        calls << QStringLiteral("radiusVisible %1").arg(visible);
+    }
+    void resetLayerUseFlags() override { calls << QStringLiteral("resetLayerUseFlags"); }
+
     QStringList take()
     {
         QStringList out = calls;
@@ -100,6 +107,7 @@ public:
     bool active = true;
     bool continuous = false;
     bool galvo = false;
+    float radius = 0.0f;
 };
 
 // A canvas of 800 × 600 pixels over a 600 × 400 mm bed, with its own preferences, document,

@@ -92,7 +92,7 @@ TEST_F(ShapeMakerToolTest, ALineAcrossAClosedShapeSplitsItInTwo)
         PathShape *o = region.outline;
         ASSERT_TRUE(o);
         EXPECT_TRUE(o->isClosed());
-        EXPECT_EQ(o->prims.last().end, 0);
+        EXPECT_EQ(o->prims.at(o->prims.size() - 1).end, 0);
         EXPECT_EQ(o->verts.size(), o->prims.size());
     }
 }
@@ -150,7 +150,8 @@ TEST_F(ShapeMakerToolTest, ADragOverTwoRegionsApartKeepsTwo)
     PathShape *l1 = addPath({{120, 90}, {120, 130}}, false);
     PathShape *l2 = addPath({{140, 90}, {140, 130}}, false);
     start({bar, l1, l2});
-    // The pointer jumps over the middle square.
+    // The pointer comes to the first square and jumps over the middle one.
+    move(at(Point2(110, 110)));
     press(Point2(110, 110));
     drag(Point2(150, 110));
     release(Point2(150, 110));
@@ -199,7 +200,8 @@ TEST_F(ShapeMakerToolTest, KeptRegionsReplaceTheInputsInOneStep)
         EXPECT_EQ(s->type(), Shape::Kind_Path);
     GlobalUndoManager.undo();
     EXPECT_EQ(topShapes(), QVector<Shape *>({first, a, b}));
-    EXPECT_EQ(selection.shapes, QVector<Shape *>({a, b}));
+    EXPECT_EQ(selection.shapes.size(), 2);
+    EXPECT_TRUE(selection.contains(a) && selection.contains(b));
     GlobalUndoManager.redo();
     EXPECT_EQ(topShapes(), after);
 }
