@@ -226,6 +226,27 @@ TEST_F(MainWindowState, TheMeasureDialogLivesWithItsTool)
     window.setTool(1);
 }
 
+// The round-corner tool's Radius entry is on its tool bar only while that tool is chosen.
+TEST_F(MainWindowState, TheRadiusEntryShowsWithTheRoundCornerTool)
+{
+    auto *bar = window.findChild<QToolBar *>(QStringLiteral("tbBoolTools"));
+    ASSERT_NE(bar, nullptr);
+    QNumEntry *entry = bar->findChild<QNumEntry *>();
+    ASSERT_NE(entry, nullptr);
+    // The bar shows a widget through its action (or in its overflow menu when narrow).
+    QAction *action = nullptr;
+    for (QAction *a : bar->actions())
+        if (bar->widgetForAction(a) == entry)
+            action = a;
+    ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->isVisible());
+    window.setTool(8);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_EQ(window.filletRadius(), 10.0f);
+    window.setTool(1);
+    EXPECT_FALSE(action->isVisible());
+}
+
 // The window applies the action states and the read-outs to a real selection.
 TEST_F(MainWindowState, LockedSelectionThenUnlockedThroughTheMenu)
 {
