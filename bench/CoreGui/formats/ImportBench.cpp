@@ -4,6 +4,9 @@
 #include "PDFObject.h"
 #include "SVGTranslator.h"
 
+#include "LayerLists.h"
+#include "Palette.h"
+#include "Prefs.h"
 #include "Shape.h"
 
 #include <benchmark/benchmark.h>
@@ -78,7 +81,49 @@ QByteArray makeSvg(int n)
     return svg;
 }
 
+// One page whose content paints n closed paths in five colours.
+QByteArray makePdfPage(int n)
+{
+    static const char *const colours[] = {"1 0 0 rg", "0 0 1 rg", "0 0.8 0 rg", "0 g", "1 0 1 rg"};
+    QByteArray content;
+    for (int i = 0; i < n; ++i) {
+        const int x = i % 600, y = (i / 600) % 400;
+        auto pt = [](int a, int b) { return QByteArray::number(a) + ' ' + QByteArray::number(b) + ' '; };
+        content += QByteArray(colours[i % 5]) + ' ' + pt(x, y) + "m " + pt(x + 2, y) + "l " + pt(x + 2, y + 2)
+                 + pt(x + 3, y + 3) + pt(x + 1, y + 2) + "c " + pt(x, y + 1) + "l h f\n";
+    }
+    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+           "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
+           "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>\nendobj\n"
+           "4 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+           + "\nendstream\nendobj\n%%EOF\n";
+}
+
 } // namespace
+
+// A page of 10,000 paths is the size asked to import in under 0.5 s.
+void BM_PdfPageImport(benchmark::State &state)
+{
+    if (paletteColours.isEmpty()) {
+        for (int i = 0; i < 32; ++i)
+            paletteColours.append(defaultPaletteColour(i));
+        buildLayerLists();
+    }
+    Prefs prefs;
+    Prefs *saved = GlobalPrefs;
+    GlobalPrefs = &prefs;
+    const QByteArray pdf = makePdfPage(int(state.range(0)));
+    for (auto _ : state) {
+        AITranslator t;
+        std::unique_ptr<Shape> tree(t.importShapes(pdf.constData(), pdf.size()));
+        if (!tree)
+            state.SkipWithError("nothing imported");
+    }
+    GlobalPrefs = saved;
+    state.SetComplexityN(pdf.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * pdf.size());
+}
+BENCHMARK(BM_PdfPageImport)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // 10,000 paths is the size asked to import in under 0.5 s.
 void BM_SvgImport(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include "BitmapShape.h"
 #include "DialogScript.h"
 #include "GroupShape.h"
+#include "KeyboardModifiers.h"
 #include "LayerLists.h"
 #include "NumericEntryDialog.h"
 #include "Palette.h"
@@ -15,7 +16,9 @@
 #include "RectShape.h"
 #include "WorkArea.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -621,6 +624,43 @@ TEST(NumericEntryDialog, TypedNumberIsTaken)
     EXPECT_TRUE(accepted);
     EXPECT_EQ(dialog.value(), 3);
     EXPECT_EQ(spin->maximum(), 5);
+}
+
+TEST(ImportQuestions, TheProgramAsksWithTheNumericEntryDialog)
+{
+    setImportQuestions(nullptr);
+    ImportQuestions *questions = importQuestions();
+    ASSERT_TRUE(questions);
+    QString title, label, selected;
+    int maximum = 0, start = 0;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<NumericEntryDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        label = dialog->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
+        auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("sbValue"));
+        maximum = spin->maximum();
+        start = spin->value();
+        selected = spin->findChild<QLineEdit *>()->selectedText();
+        QTest::keyClicks(spin, QStringLiteral("3"));
+        QTest::keyClick(spin, Qt::Key_Return);
+    });
+    QTimer::singleShot(10000, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    EXPECT_EQ(questions->askPageNumber(3), 3);
+    EXPECT_EQ(title, "Enter page number");
+    EXPECT_EQ(label, "Page Number (1 to 3)");
+    EXPECT_EQ(maximum, 3);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(selected, "1");
+
+    EXPECT_FALSE(questions->controlHeld());
+    KeyboardModifiers::hold(Qt::ControlModifier);
+    EXPECT_TRUE(questions->controlHeld());
+    KeyboardModifiers::release();
 }
 
 } // namespace
