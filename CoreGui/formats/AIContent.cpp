@@ -250,6 +250,9 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
                 const QByteArray name = ops.at(0).mid(ops.at(0).indexOf('/') + 1);
                 ops.removeFirst();
                 paintXObject(name, resources);
+                // The form may have painted or dropped the path this line was building.
+                if (cursor.currentPath && !openPaths.contains(cursor.currentPath))
+                    cursor.currentPath = nullptr;
             }
         } else if (op == "Lb") {
             if (n >= 3) {
@@ -509,6 +512,10 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
         // A form that paints itself, or forms nested without end, stop here.
         if (formDepth >= MaxFormDepth || formsRunning.contains(stream))
             return;
+        // Forms painting forms several times over could multiply without end.
+        formBytesRun += stream->data.size();
+        if (formBytesRun > pdfLimits().maxInflatedBytes || ++formRuns > MaxFormRuns)
+            return;
         auto *g = new GroupShape;
         currentGroup->addChild(g, true);
         currentGroup = g;
@@ -553,9 +560,11 @@ void AITranslator::readRasterImage()
             if (bytes.size() > pdfLimits().maxInflatedBytes)
                 return;
         }
-    } else if (encoding == 1) {
+    } else if (encoding == 1 && pos < endDataAbsentFrom) {
         const std::string_view view(data, size_t(size));
         const size_t found = size - pos > 9 ? view.find("%%EndData", size_t(pos)) : std::string_view::npos;
+        if (found == std::string_view::npos)
+            endDataAbsentFrom = pos;
         if (found != std::string_view::npos && qint64(found) <= size - 9) {
             bytes = QByteArray(data + pos, int(qint64(found) - pos));
             pos = qint64(found) + 9;

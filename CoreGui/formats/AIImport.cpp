@@ -196,7 +196,11 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     colorSpaceKind = 1;
     rootGroup = currentGroup = nullptr;
     formDepth = 0;
+    formBytesRun = 0;
+    formRuns = 0;
     formsRunning.clear();
+    markerFoundAt.clear();
+    endDataAbsentFrom = std::numeric_limits<qint64>::max();
     nullReason = Null_None;
     nullMessage.clear();
 }
@@ -455,6 +459,9 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
                 item = objectTable.contains(ref->number) ? object(ref->number) : nullptr;
             if (!pdfStream(item) || !appendStreamData(item, content))
                 return nullptr;
+            // One stream listed over and over must not grow the content without end.
+            if (content.size() > pdfLimits().maxInflatedBytes)
+                return nullptr;
         }
     } else {
         return nullptr;
@@ -539,6 +546,21 @@ bool AITranslator::skipSetup()
 {
     skipLinesTo("%%EndSetup");
     return true;
+}
+
+bool AITranslator::rasterMarkerAhead(const QByteArray &marker)
+{
+    auto it = markerFoundAt.find(marker);
+    if (it != markerFoundAt.end() && (it.value() < 0 || it.value() >= pos))
+        return it.value() >= 0;
+    // Markers of other text than the usual one are few; a file of endless kinds finds none.
+    if (it == markerFoundAt.end() && markerFoundAt.size() >= 64)
+        return false;
+    const std::string_view view(data, size_t(size));
+    const size_t found = view.find(std::string_view(marker.constData(), size_t(marker.size())), size_t(pos));
+    const qint64 at = found == std::string_view::npos || qint64(found) + marker.size() > size ? -1 : qint64(found);
+    markerFoundAt.insert(marker, at);
+    return at >= 0;
 }
 
 bool AITranslator::readHeaderComments()
@@ -631,9 +653,7 @@ Shape *AITranslator::importAI()
             } else if (line.startsWith("%_%AI5_BeginRaster") || line.startsWith("%AI5_BeginRaster")) {
                 rasterEndMarker = line;
                 rasterEndMarker.replace("Begin", "End");
-                const std::string_view view(data + pos, size_t(size - pos));
-                if (view.find(std::string_view(rasterEndMarker.constData(), size_t(rasterEndMarker.size())))
-                    != std::string_view::npos)
+                if (rasterMarkerAhead(rasterEndMarker))
                     inRasterData = true;
             } else if (line.startsWith("%AI5_BeginPlace")) {
                 skipLinesTo("%AI5_EndPlace");

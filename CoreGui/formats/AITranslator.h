@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -15,6 +16,7 @@
 #include <QVector>
 
 #include <cstddef>
+#include <limits>
 
 class BitmapShape;
 class GroupShape;
@@ -173,6 +175,7 @@ public:
     int importDepth = 0;
     static constexpr int MaxImportDepth = 8;
     static constexpr int MaxFormDepth = 32;
+    static constexpr int MaxFormRuns = 10000;
     static constexpr int MaxPageTreeDepth = 64;
 
     NullReason nullReason = Null_None;
@@ -195,8 +198,15 @@ private:
     void paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources);
     void readRasterImage();
     void setColor(bool fill, const QColor &colour);
+    // Whether the raster end marker lies ahead of the position; searches are remembered so
+    // that many raster blocks never search the rest of the file again and again.
+    bool rasterMarkerAhead(const QByteArray &marker);
     int formDepth = 0;
+    qint64 formBytesRun = 0;
+    int formRuns = 0;
     QSet<const PDFObject_Stream *> formsRunning;
+    QHash<QByteArray, qint64> markerFoundAt;
+    qint64 endDataAbsentFrom = std::numeric_limits<qint64>::max();
     bool atEnd() const { return pos >= size; }
     void skipPdfSpaces();
     void skipWhite();

@@ -442,6 +442,28 @@ TEST_F(AiImport, FormsAndImages)
     EXPECT_EQ(g->childCount(), 2);
     EXPECT_EQ(g->leafShapes().size(), 4);
 
+    // A form that paints the path the page content is still building.
+    const QByteArray takesThePath = pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        "<< /Type /Page /Resources << /XObject << /Fm0 5 0 R >> >> /Contents 4 0 R >>",
+        stream("0 0 m\n/Fm0 Do\n72 0 l S\n0 0 m 72 0 l\n/Fm0 Do\n72 72 l S"),
+        stream("f", " /Subtype /Form"),
+    });
+    ASSERT_TRUE(import(takesThePath));
+    EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), 1);
+
+    // Forms that each paint the next one twice, twenty deep: the runs are bounded.
+    QVector<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                   "<< /Type /Page /Resources << /XObject << /F 5 0 R >> >> /Contents 4 0 R >>",
+                                   stream("/F Do")};
+    for (int i = 0; i < 20; ++i)
+        objects << stream("0 0 m 1 0 l S\n/F Do\n/F Do",
+                          " /Subtype /Form /Resources << /XObject << /F " + QByteArray::number(6 + i) + " 0 R >> >>");
+    objects << stream("0 0 m 1 1 l S", " /Subtype /Form");
+    ASSERT_TRUE(import(pdf(objects)));
+    EXPECT_LE(static_cast<GroupShape *>(result.get())->leafShapes().size(), AITranslator::MaxFormRuns + 1);
+
     // An Illustrator raster: 2 x 2 grey pixels in hexadecimal lines.
     const QByteArray ai = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n"
                           "%AI5_BeginRaster\n"
