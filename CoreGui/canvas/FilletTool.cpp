@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr float NoDistance = 1e26f;
 constexpr float Pi = 3.14159265358979f;
 
 float mmPerPixel()
