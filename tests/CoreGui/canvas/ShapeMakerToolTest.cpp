@@ -232,3 +232,16 @@ TEST_F(ShapeMakerToolTest, OpenMakeTheOverlapAndUndo)
     expectBox(r1, Rect2(90, 90, 20, 20), 1e-4f);
     expectBox(r2, Rect2(100, 100, 20, 20), 1e-4f);
 }
+
+// A diagonal through two corners of a square meets each corner once: the crossing at the end
+// of one side is found again at the start of the next and dropped.
+TEST_F(ShapeMakerToolTest, ACrossingAtAVertexIsRecordedOnce)
+{
+    PathShape *square = addPath({{100, 100}, {140, 100}, {140, 140}, {100, 140}}, true);
+    PathShape *diagonal = addPath({{90, 90}, {150, 150}}, false);
+    start({square, diagonal});
+    ASSERT_EQ(maker()->crossings().size(), 2);
+    for (const ShapeMakerCrossing &c : maker()->crossings())
+        EXPECT_NE(c.tA, 1.0f);
+    EXPECT_EQ(areas(), QVector<float>({800, 800}));
+}

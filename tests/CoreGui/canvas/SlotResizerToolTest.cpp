@@ -118,3 +118,35 @@ TEST_F(SlotResizerToolTest, WithoutAResizerOnlyThePathStructureShows)
     select({});
     EXPECT_FALSE(greenish(pixel(grabCanvas(), Point2(100, 150))));
 }
+
+// A whole rectangle that is a slot: side selector 1 moves the sides 0-1 and 2-3 of its
+// outline, the other two stay.
+TEST_F(SlotResizerToolTest, ARectangleSlotMovesOnePairOfSides)
+{
+    RectShape *r = addRect(160, 100, 20, 40);
+    select({notch, r});
+    resizer.oldSize = 20;
+    resizer.newSize = 20;
+    SlotRecord rec;
+    rec.shape = r;
+    rec.isRectangle = 1;
+    resizer.foundSlots = {rec};
+    slotTool()->setResizer(&resizer);
+    PathShape *outline = r->toPath();
+    ASSERT_GE(outline->verts.size(), 4);
+    const Transform2 w = r->worldTransform();
+    Point2 v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = w.map(outline->verts.at(i).pos);
+    auto mid = [](Point2 a, Point2 b) { return Point2((a.x + b.x) / 2, (a.y + b.y) / 2); };
+    for (int index : {1, 0}) {
+        SCOPED_TRACE(index);
+        resizer.foundSlots.first().index = index;
+        const QImage img = grabCanvas();
+        const int o = index == 1 ? 0 : 1;
+        EXPECT_TRUE(blueish(pixel(img, mid(v[o], v[(o + 1) % 4]))));
+        EXPECT_TRUE(reddish(pixel(img, mid(v[(o + 1) % 4], v[(o + 2) % 4]))));
+        EXPECT_TRUE(blueish(pixel(img, mid(v[(o + 2) % 4], v[(o + 3) % 4]))));
+        EXPECT_TRUE(reddish(pixel(img, mid(v[(o + 3) % 4], v[o]))));
+    }
+}

@@ -104,3 +104,24 @@ TEST_F(StartPointsToolTest, TheArrowShowsTheStartAndItsDirection)
     // The other vertices get a dark red square.
     EXPECT_TRUE(marked(pixel(img, Point2(140, 140))));
 }
+
+// A path of separate pieces shows where each piece starts and ends instead of an arrow.
+TEST_F(StartPointsToolTest, SeparatePiecesShowTheirStartsAndEnds)
+{
+    auto *pieces = new PathShape();
+    pieces->verts.edit() = {PathVertex(Point2(100, 180)), PathVertex(Point2(120, 180)),
+                            PathVertex(Point2(130, 200)), PathVertex(Point2(150, 200))};
+    pieces->prims.edit() = {line(0, 1), line(2, 3)};
+    pieces->cutSetting = &layer.setting;
+    pieces->invalidate();
+    doc.addShape(pieces, false);
+    select({pieces});
+    ASSERT_TRUE(pieces->hasSeparateSubpaths());
+    const QImage img = grabCanvas();
+    // Inside the 8 px squares, off the outline.
+    const QPoint inside(2, 2);
+    EXPECT_TRUE(greenish(pixel(img, Point2(100, 180), inside)));
+    EXPECT_TRUE(reddish(pixel(img, Point2(120, 180), inside)));
+    EXPECT_TRUE(reddish(pixel(img, Point2(130, 200), inside)));
+    EXPECT_TRUE(reddish(pixel(img, Point2(150, 200), inside)));
+}
