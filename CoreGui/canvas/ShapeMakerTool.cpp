@@ -62,6 +62,14 @@ ShapeMakerTool::ShapeMakerTool(EditWindow *canvas) : UITool(canvas)
 ShapeMakerTool::~ShapeMakerTool()
 {
     ProjectDocument *doc = CurrentDocument;
+    CanvasPrefs().filledView = m_savedFilledView;
+    if (m_inputsOut && doc != m_document) {
+        // The document went with the regions in it; the inputs still named by the old
+        // selection are left alone rather than freed under it.
+        qDeleteAll(m_subPaths);
+        m_subPaths.clear();
+        return;
+    }
     QVector<Shape *> kept;
     for (ShapeMakerRegion &r : m_regions) {
         if (!r.outline)
@@ -90,7 +98,6 @@ ShapeMakerTool::~ShapeMakerTool()
         GlobalUndoManager.addUndo(new UndoChangeSelection(kept));
         GlobalUndoManager.endGroup();
     }
-    CanvasPrefs().filledView = m_savedFilledView;
     if (canvas && canvas->host())
         canvas->host()->resetLayerUseFlags();
     SendLaserEvent(LE_Repaint);
@@ -390,6 +397,7 @@ void ShapeMakerTool::exchangeShapes()
         doc->removeShape(s, false);
     }
     m_inputsOut = true;
+    m_document = doc;
     for (const ShapeMakerRegion &r : qAsConst(m_regions))
         if (r.outline)
             doc->addShape(r.outline, false);

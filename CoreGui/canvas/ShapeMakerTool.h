@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 class PathShape;
+class ProjectDocument;
 class Shape;
 
 // A crossing of two different sub-paths: the primitive and curve parameter on each, and the
@@ -120,6 +121,8 @@ private:
     // The shape before each input when it was taken out, in input order.
     QVector<Shape *> m_inputPlaces;
     bool m_inputsOut = false;
+    // The document the regions were put in.
+    ProjectDocument *m_document = nullptr;
     QVector<PathShape *> m_subPaths;
     QVector<bool> m_closed;
     // Every primitive of every sub-path in world coordinates: ends (and handles) and box.

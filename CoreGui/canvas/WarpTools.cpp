@@ -6,6 +6,7 @@
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
+#include "ProgramPointers.h"
 #include "Prefs.h"
 #include "ShapeList.h"
 #include "ShapeWarper.h"
@@ -53,12 +54,13 @@ WarpHandles::WarpHandles(UITool *tool, int columns, int rows, const QString &gro
     }
     current = initial;
     sources = CurrentSelectionShapes();
+    document = CurrentDocument;
 }
 
 WarpHandles::~WarpHandles()
 {
-    // Already performed: the history takes it as it stands.
-    if (pending)
+    // Already performed: the history takes it as it stands, unless its document is gone.
+    if (pending && document == CurrentDocument)
         GlobalUndoManager.addUndo(pending.release());
 }
 

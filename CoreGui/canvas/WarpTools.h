@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ProjectDocument;
 class Shape;
 class UndoGroup;
 
@@ -58,6 +59,8 @@ public:
     bool moved = false;
     QVector<Shape *> sources;
     std::unique_ptr<UndoGroup> pending;
+    // The document the pending group works in.
+    ProjectDocument *document = nullptr;
 
 private:
     void followHitCursor();
