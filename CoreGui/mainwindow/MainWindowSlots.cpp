@@ -9,10 +9,12 @@
 #include "DebugLog.h"
 #include "FileDialogs.h"
 #include "HotKeyEditor.h"
+#include "KeyboardModifiers.h"
 #include "DisplayUnits.h"
 #include "EditCommands.h"
 #include "EditWindow.h"
 #include "FirstShow.h"
+#include "HelpData.h"
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
@@ -25,13 +27,16 @@
 #include "QNumEntry.h"
 #include "QXYControl.h"
 #include "ShapeList.h"
+#include "SupportData.h"
 #include "UndoManager.h"
+#include "Version.h"
 #include "ViewCommands.h"
 #include "WorkArea.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -949,7 +954,17 @@ void MainWindow::on_actionHelp_and_Notes_triggered() { }
 
 void MainWindow::on_actionAbout_Zentrel_triggered() { }
 
-void MainWindow::on_actionGenerate_Support_Data_triggered() { }
+void MainWindow::on_actionGenerate_Support_Data_triggered()
+{
+    if (KeyboardModifiers::ctrlHeld() && KeyboardModifiers::shiftHeld()) {
+        HelpData viewer(this);
+        viewer.exec();
+        return;
+    }
+    QGuiApplication::clipboard()->setText(CollectSupportData(QLatin1String(AppVersion), *m_prefs));
+    ShowInfoMessage(tr("Support Data"), tr("Support Data has been copied to the clipboard. Please paste into support ticket."),
+                    false, true, this);
+}
 
 void MainWindow::on_actionCheck_for_Updates_triggered() { }
 

@@ -1,6 +1,9 @@
 #include "SupportData.h"
 
 #include "Prefs.h"
+#include "QJsonModel.h"
+
+#include <QDebug>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,4 +37,13 @@ QByteArray DecodeSupportData(const QString &text)
     if (claimed > MaxSupportDataBytes)
         return QByteArray();
     return qUncompress(bytes);
+}
+
+std::unique_ptr<QJsonModel> LoadSupportDataModel(const QString &text)
+{
+    auto model = std::make_unique<QJsonModel>();
+    model->setHeaders({QStringLiteral("key"), QStringLiteral("value")});
+    if (!model->loadJson(DecodeSupportData(text)))
+        qDebug() << "Unable to load Support Data JSON!";
+    return model;
 }

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class Prefs;
+class QJsonModel;
 
 // The support-data report: the build's version and the preferences as compact JSON, compressed and
 // Base64-encoded so it survives being pasted into a mail or a crash log.
@@ -12,3 +15,6 @@ QString CollectSupportData(const QString &version, const Prefs &prefs);
 // The JSON bytes of a report; a report pasted uncompressed is taken as it is. Empty when the text
 // is neither.
 QByteArray DecodeSupportData(const QString &text);
+
+// A "key"/"value" tree of the decoded report; empty when the text does not decode to JSON.
+std::unique_ptr<QJsonModel> LoadSupportDataModel(const QString &text);

@@ -10,12 +10,14 @@
 
 #include "AppFolders.h"
 #include "DialogScript.h"
+#include "KeyboardModifiers.h"
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "TestHome.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QToolBar>
@@ -358,4 +360,37 @@ TEST(MainWindowPrefs, LoadPreferencesBackupImportsTheChosenBackup)
     EXPECT_TRUE(browsed);
     EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 45);
     EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+TEST(MainWindowSupportData, CopiedPlainAndViewedWithCtrlShift)
+{
+    MainWindow window;
+    QAction *command = window.findChild<QAction *>(QStringLiteral("actionGenerate_Support_Data"));
+    ASSERT_TRUE(command);
+    {
+        DialogScript script;
+        QApplication::clipboard()->clear();
+        command->trigger();
+        const QJsonObject report =
+            QJsonDocument::fromJson(qUncompress(QByteArray::fromBase64(QApplication::clipboard()->text().toLatin1()))).object();
+        EXPECT_TRUE(report.contains(QStringLiteral("prefs")));
+        ASSERT_EQ(script.questions().size(), 1);
+        EXPECT_EQ(script.questions().first().title, QStringLiteral("Support Data"));
+    }
+    DialogScript script;
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start(20);
+    KeyboardModifiers::hold(Qt::ControlModifier | Qt::ShiftModifier);
+    command->trigger();
+    KeyboardModifiers::release();
+    closer.stop();
+    EXPECT_EQ(shown, QStringLiteral("HelpData"));
+    EXPECT_TRUE(script.questions().isEmpty());
 }
