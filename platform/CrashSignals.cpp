@@ -1,6 +1,7 @@
 #include "CrashSignals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
@@ -20,20 +21,23 @@ std::atomic<int> tailIndex{0};
 std::atomic<int (*)()> debugFdSource{nullptr};
 std::atomic<bool> handling{false};
 
-void writeAll(int fd, const char *data, size_t size)
+bool writeAll(int fd, const char *data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return;
+            return false;
         data += n;
         size -= size_t(n);
     }
+    return true;
 }
 
-void writeText(int fd, const char *text)
+bool writeText(int fd, const char *text)
 {
-    writeAll(fd, text, std::strlen(text));
+    return writeAll(fd, text, std::strlen(text));
 }
 
 void handler(int sig)
@@ -44,16 +48,17 @@ void handler(int sig)
     bool written = false;
     const int fd = ::open(paths[0]->constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
-        writeAll(fd, headerText->constData(), size_t(headerText->size()));
-        writeText(fd, "Signal: ");
-        writeText(fd, CrashSignals::signalName(sig));
-        writeText(fd, "\n");
+        // A full disk must not be reported as a written log.
+        bool ok = writeAll(fd, headerText->constData(), size_t(headerText->size()));
+        ok = writeText(fd, "Signal: ") && ok;
+        ok = writeText(fd, CrashSignals::signalName(sig)) && ok;
+        ok = writeText(fd, "\n") && ok;
         void *frames[MaxFrames];
         const int count = backtrace(frames, MaxFrames);
         backtrace_symbols_fd(frames, count, fd);
         const QByteArray *t = tails[tailIndex.load()];
-        writeAll(fd, t->constData(), size_t(t->size()));
-        written = ::close(fd) == 0;
+        ok = writeAll(fd, t->constData(), size_t(t->size())) && ok;
+        written = ::close(fd) == 0 && ok;
     }
     CrashSignals::writeMarker(written);
     char line[96] = "Crash: ";

@@ -82,15 +82,30 @@ TEST_P(CrashLogTest, LogHoldsStackHistoryAndTheDebugLogItsLastLine)
 
 TEST(CrashLogMessage, ALogThatCannotBeWrittenIsNotClaimed)
 {
-    CrashRun run;
-    // A folder where the log would go: the open fails.
-    QDir(run.home.path()).mkpath(QStringLiteral("Desktop/Zentrel_Crash_Log.txt"));
-    run.run(QStringLiteral("signal"));
-    EXPECT_EQ(run.child.exitCode(), 1);
-    const QString message = TakeEarlierCrashMessage(run.path(QStringLiteral("prefs/LastCrash.txt")));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Zentrel has crashed, but the crash log could not be written to\n")))
-        << message.toStdString();
-    EXPECT_FALSE(message.contains(QStringLiteral("has been written")));
+    const struct {
+        const char *what;
+        const char *fault;
+        bool fullDisk; // else a folder stands where the log would go
+    } rows[] = {
+        {"open fails", "signal", false},
+        {"writes fail", "signal", true},
+        {"writes fail after terminate", "terminate", true},
+    };
+    for (const auto &r : rows) {
+        CrashRun run;
+        const QString log = run.path(QStringLiteral("Desktop/Zentrel_Crash_Log.txt"));
+        QDir(run.home.path()).mkpath(QStringLiteral("Desktop"));
+        if (r.fullDisk)
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
+        else
+            QDir().mkpath(log);
+        run.run(QLatin1String(r.fault));
+        EXPECT_EQ(run.child.exitCode(), 1) << r.what;
+        const QString message = TakeEarlierCrashMessage(run.path(QStringLiteral("prefs/LastCrash.txt")));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Zentrel has crashed, but the crash log could not be written to\n")))
+            << r.what << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("has been written"))) << r.what;
+    }
 }
 
 TEST(CrashLogTail, EmptyHistoryKeepsBothHeadingsAndNoSupportSection)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -179,4 +180,50 @@ TEST_F(HotKeyEditorTest, FilesApplyKnownNamesOnly)
     // The loose action sits in the unnamed category.
     EXPECT_TRUE(HotKeyManager::instance().categories().value(QString()).actions.contains(QStringLiteral("actionLoose")));
     EXPECT_EQ(HotKeyManager::instance().search(QStringLiteral("profile_m")), QList<QAction *>{profiles});
+}
+
+TEST_F(HotKeyEditorTest, AShortcutTypedIntoTheKeyField)
+{
+    HotKeyEditor editor;
+    editor.setSavePath(savePath);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto *tree = editor.findChild<QTreeWidget *>(QStringLiteral("twCommands"));
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->data(0, Qt::UserRole).toString() == QLatin1String("actionProfile_Manager"))
+            row = tree->topLevelItem(i);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+    auto *key = editor.findChild<QKeySequenceEdit *>(QStringLiteral("ksEditKey"));
+    ASSERT_TRUE(key->isEnabled());
+    key->setFocus();
+    QSignalSpy finished(key, &QKeySequenceEdit::editingFinished);
+    QTest::keyClick(key, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    // The field finishes a sequence once no further key follows for a moment.
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    EXPECT_EQ(profiles->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
+    EXPECT_EQ(row->text(1), QStringLiteral("Ctrl+Shift+K"));
+    ok(editor);
+    EXPECT_EQ(saved(), (QJsonObject{{QStringLiteral("actionProfile_Manager"), QStringLiteral("Ctrl+Shift+K")}}));
+}
+
+TEST_F(HotKeyEditorTest, AFailedImportIsReportedAndChangesNothing)
+{
+    const QString bad = dir.path() + QStringLiteral("/bad.zthk");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"actionOpen": )");
+    f.close();
+    HotKeyEditor editor;
+    for (const QString &path : {bad, dir.path() + QStringLiteral("/absent.zthk")}) {
+        DialogScript script;
+        script.answerFiles({path});
+        editor.findChild<QLabel *>(QStringLiteral("lblStatus"))->clear();
+        QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("pbImport")), Qt::LeftButton);
+        EXPECT_EQ(editor.findChild<QLabel *>(QStringLiteral("lblStatus"))->text(),
+                  QStringLiteral("%1 could not be read as a hotkey file.").arg(path));
+        EXPECT_EQ(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        EXPECT_TRUE(script.unexpected().isEmpty());
+    }
 }
