@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "CrashSignals.h"
 #include "DebugLog.h"
+#include "DialogScript.h"
 #include "GlobalTables.h"
 #include "UndoManager.h"
 #include "UndoNode.h"
@@ -146,8 +147,12 @@ QString TakeEarlierCrashMessage(const QString &markerPath)
 
 void ShowCrashMessage(const QString &title, const QString &format, const QString &argument)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, argument.isNull() ? format : format.arg(argument),
-                    QMessageBox::Ok);
+    const QString text = argument.isNull() ? format : format.arg(argument);
+    if (DialogScript *script = DialogScript::active()) {
+        script->note(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

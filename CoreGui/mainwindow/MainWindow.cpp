@@ -4,6 +4,7 @@
 #include "CanvasContextMenu.h"
 #include "CutLayerList.h"
 #include "Connection_Serial.h"
+#include "ConsoleWidget.h"
 #include "CanvasGlobals.h"
 #include "DebugLog.h"
 #include "DeviceProfile.h"
@@ -304,12 +305,15 @@ void MainWindow::buildDocks()
         QStringLiteral("pbQueryPos"), QStringLiteral("pbSetOrigin"), QStringLiteral("pbClearOrigin"),
         QStringLiteral("pbSetFinishPos"), QStringLiteral("pbFocusZ"), QStringLiteral("pbGoToPos")};
     auto *move = new StandInDock(QStringLiteral("dwMove"), tr("Move"), moveButtons, this);
-    auto *console = new StandInDock(QStringLiteral("dwConsole"), tr("Console"), {}, this);
+    auto *console = new QDockWidget(tr("Console"), this);
+    console->setObjectName(QStringLiteral("dwConsole"));
+    m_console = new ConsoleWidget(this, console);
+    console->setWidget(m_console);
     auto *files = new StandInDock(QStringLiteral("dwLaserFiles"), tr("Laser Files"), {}, this);
     auto *variableText = new StandInDock(QStringLiteral("dwVariableText"), tr("Variable Text"), {}, this);
     auto *properties = new StandInDock(QStringLiteral("dwShapeProperties"), tr("Shape Properties"), {}, this);
     auto *camera = new StandInDock(QStringLiteral("dwCamera"), tr("Camera Control"), {}, this);
-    for (QDockWidget *dock : {move, console, files, camera, variableText, properties})
+    for (QDockWidget *dock : QList<QDockWidget *>{move, console, files, camera, variableText, properties})
         tabifyDockWidget(ui->dwCuts, dock);
     properties->hide();
     auto *art = new StandInDock(QStringLiteral("dwArtBrowser"), tr("Art Library"), {}, this);

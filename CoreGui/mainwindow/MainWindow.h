@@ -17,6 +17,7 @@
 #include <memory>
 
 class CanvasContextMenu;
+class ConsoleWidget;
 class CutLayerList;
 class CutSetting;
 class LayerCommands;
@@ -690,6 +691,7 @@ private:
     QList<QShortcut *> functionKeyShortcuts;
     QTimer *recentFontTimer = nullptr;
     QList<QDockWidget *> m_docks;
+    ConsoleWidget *m_console = nullptr; // the console dock's contents
 
     std::unique_ptr<ShapeList> m_selection;
     std::unique_ptr<ProtocolMessageQueue> m_messages;

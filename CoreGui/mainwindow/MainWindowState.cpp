@@ -5,6 +5,7 @@
 #include "BooleanOp.h"
 #include "CloseSequence.h"
 #include "Connection_Serial.h"
+#include "ConsoleWidget.h"
 #include "DebugLog.h"
 #include "DefaultDockLayout.h"
 #include "DeviceProfile.h"
@@ -58,6 +59,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -125,6 +127,8 @@ void MainWindow::heartbeat()
     for (const ProtocolMessage &m : m_messages->takeAll()) {
         if (messageLabel)
             messageLabel->setText(m.text);
+        if (m.kind != ProtocolMsgCallback::MsgStatus && m_console)
+            m_console->consoleText()->appendPlainText(m.text);
         if (m.kind != ProtocolMsgCallback::MsgStatus && DebugLogging())
             qDebug().noquote() << m.text;
     }

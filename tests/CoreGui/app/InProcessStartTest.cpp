@@ -1,4 +1,5 @@
 // The program's real start-up run inside the test process, the test acting once the window is shown.
+#include "DialogScript.h"
 #include "MainWindow.h"
 #include "ProgramSandbox.h"
 #include "Startup.h"
@@ -48,4 +49,26 @@ TEST(InProcessStart, NewUserSeesTheProjectInTheTitle)
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(hookRan);
     EXPECT_TRUE(title.startsWith(QLatin1String("First Job"))) << title.toStdString();
+}
+
+// A crash of the previous run is told once, at the next start, with the log's real path.
+TEST(InProcessStart, AnEarlierCrashIsToldAtTheNextStart)
+{
+    ProgramSandbox box;
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    const QString log = box.path(QStringLiteral("Desktop/Zentrel_Crash_Log.txt"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/LastCrash.txt"), "1\n" + QFile::encodeName(log)));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    DialogScript script;
+    const int result = RunZentrel(box.argc(), argv, [](MainWindow &) { QCoreApplication::quit(); });
+    EXPECT_EQ(result, 0);
+    int told = 0;
+    for (const DialogScript::Question &q : script.questions())
+        if (q.title == QLatin1String("Zentrel Stack Trace")) {
+            ++told;
+            EXPECT_TRUE(q.text.startsWith(QStringLiteral("Zentrel has crashed and a crash log has been written to\n") + log))
+                << q.text.toStdString();
+        }
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(QFile::exists(prefs + QStringLiteral("/LastCrash.txt")));
 }

@@ -2,11 +2,15 @@
 // when it holds characters the controller cannot receive.
 #include "ConsoleWidget.h"
 
+#include "MainWindow.h"
+
 #include "ProgramPointers.h"
 #include "ProtocolMsgCallback.h"
 #include "Protocol_Dummy.h"
 
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -80,4 +84,27 @@ TEST(ConsoleWidget, ALineLatin1CannotHoldIsRefused)
     EXPECT_EQ(messages.lines.first().second, ProtocolMsgCallback::MsgError);
     EXPECT_TRUE(messages.lines.first().first.startsWith(QStringLiteral("Not sent:")));
     EXPECT_EQ(console.commandEntry()->text(), typed);
+}
+
+TEST(ConsoleDock, ALineTypedInTheWindowsConsoleReachesTheMachineAndIsEchoed)
+{
+    MainWindow window;
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"));
+    ASSERT_TRUE(dock);
+    auto *entry = dock->findChild<QLineEdit *>(QStringLiteral("leCommand"));
+    auto *text = dock->findChild<QPlainTextEdit *>(QStringLiteral("teConsole"));
+    ASSERT_TRUE(entry && text);
+    // Without a device the dock is off; a device with a console turns it on.
+    EXPECT_FALSE(dock->isEnabled());
+    dock->setEnabled(true);
+    RecordingDummy dummy;
+    Protocol *held = CurrentProtocol;
+    CurrentProtocol = &dummy;
+    entry->setText(QStringLiteral("$H"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    CurrentProtocol = held;
+    EXPECT_EQ(dummy.sent, QList<QByteArray>{QByteArray("$H\n")});
+    EXPECT_TRUE(entry->text().isEmpty());
+    // The echo arrives with the window's next heartbeat.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->toPlainText().contains(QStringLiteral("$H")); }, 10000));
 }
