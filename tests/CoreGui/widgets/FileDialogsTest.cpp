@@ -107,6 +107,35 @@ TEST(FileDialogHelper, RequestFileIsNotAtAFixedName)
     SetFileDialogHelperPath(QString());
 }
 
+TEST(FileDialogHelper, AMissingHelperShowsTheQtDialog)
+{
+    QTemporaryDir dir;
+    SetFileDialogHelperPath(dir.path() + QStringLiteral("/ZTFileDialog"));
+    SetFileDialogSettingsSource([] {
+        FileDialogSettings s;
+        s.havePrefs = true;
+        s.useExternalFileDialog = true;
+        return s;
+    });
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    int index = 0;
+    EXPECT_TRUE(RunFileDialog(nullptr, QStringLiteral("Open"), {QStringLiteral("All (*)")}, index, dir.path(),
+                              FileDialog_Open)
+                    .isEmpty());
+    closer.stop();
+    EXPECT_TRUE(shown);
+    SetFileDialogHelperPath(QString());
+    SetFileDialogSettingsSource(nullptr);
+}
+
 TEST(FileDialogs, SavedNameGetsTheExtension)
 {
     const struct {
