@@ -26,6 +26,7 @@ namespace {
 
 constexpr float PointMm = 0.35277778f;
 constexpr float SamePoint = 0.0025f;
+constexpr int MaxOperands = 65536;
 
 float operand(const QList<QByteArray> &stack, int i)
 {
@@ -159,8 +160,12 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
             } else if (tok.endsWith(']')) {
                 tok.chop(1);
             }
-            if (!tok.isEmpty())
-                ops.append(tok);
+            if (tok.isEmpty())
+                continue;
+            // No operator takes more than a few operands; numbers without one must not pile up.
+            if (ops.size() >= MaxOperands)
+                ops.removeFirst();
+            ops.append(tok);
             continue;
         }
         const QByteArray op = tok;

@@ -364,6 +364,16 @@ TEST_F(AiImport, GraphicsStateAndColours)
         EXPECT_EQ(t.operandStack.size(), c.operandsLeft) << c.line.constData();
     }
 
+    // Numbers without an operator are kept only up to a bound.
+    t.operandStack.clear();
+    QByteArray numbers;
+    for (int i = 0; i < 70000; ++i)
+        numbers += "1 ";
+    ASSERT_TRUE(run({numbers}));
+    EXPECT_EQ(t.operandStack.size(), 65536);
+    ASSERT_TRUE(run({"0 0 m 72 0 l S"}));
+    EXPECT_TRUE(t.operandStack.isEmpty());
+
     // An ICCBased space with a GRAY profile: one operand is a grey.
     QByteArray profile(128, '\0');
     profile.replace(16, 4, "GRAY");
