@@ -2,6 +2,7 @@
 
 #include "DisplayUnits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,11 @@ float speedShown(float mmPerSecond)
 float speedStored(float shown)
 {
     return shown / SpeedScale;
+}
+
+float lineIntervalScale()
+{
+    return intervalInMillimetres() ? 1.0f : DistanceScale;
 }
 
 float lineIntervalShown(float mm)
@@ -86,6 +92,33 @@ int wholeNumberShown(float value)
 float wholeNumberStored(int shown)
 {
     return float(shown);
+}
+
+double keptDecimal(double shown, double stored, double scale, int decimals, double minimum, double maximum)
+{
+    const double p = std::pow(10.0, decimals);
+    auto round = [p](double v) { return std::round(v * p) / p; };
+    double loaded = round(stored * scale);
+    loaded = std::max(round(minimum), std::min(loaded, round(maximum)));
+    if (std::abs(shown - loaded) < 0.5 / p)
+        return stored;
+    return shown / scale;
+}
+
+float keptWhole(int shown, float stored, int minimum, int maximum)
+{
+    const int loaded = std::max(minimum, std::min(wholeNumberShown(stored), maximum));
+    return shown == loaded ? stored : wholeNumberStored(shown);
+}
+
+int keptFrequency(double shownKHz, int storedHz, int decimals, double minimum, double maximum)
+{
+    const double p = std::pow(10.0, decimals);
+    double loaded = std::round(frequencyShown(storedHz) * p) / p;
+    loaded = std::max(minimum, std::min(loaded, maximum));
+    if (std::abs(shownKHz - loaded) < 0.5 / p)
+        return storedHz;
+    return frequencyStored(shownKHz);
 }
 
 int ditherModeStored(int boxIndex, int storedMode)

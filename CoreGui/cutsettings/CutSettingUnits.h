@@ -10,6 +10,9 @@ float distanceStored(float shown);
 float speedShown(float mmPerSecond);
 float speedStored(float shown);
 
+// Display units per stored unit of a line interval.
+float lineIntervalScale();
+
 // The line interval: a distance, except that with inch lengths and mm speeds (display units 4
 // and 5) the box keeps millimetres.
 float lineIntervalShown(float mm);
@@ -25,6 +28,15 @@ int frequencyStored(double kHz);
 // Whole-number boxes of float fields (angles, DPI, tab cut power) truncate toward zero.
 int wholeNumberShown(float value);
 float wholeNumberStored(int shown);
+
+// What a box gives back on store: the stored value itself while the box still shows what
+// loading it gave (rounded to the box's decimals, brought into its range), so that a field
+// the user did not touch never drifts by a unit round trip; else the shown value / scale.
+double keptDecimal(double shown, double stored, double scale, int decimals, double minimum, double maximum);
+// The same for a whole-number box of a float field (the box shows the value truncated).
+float keptWhole(int shown, float stored, int minimum, int maximum);
+// The same for a kHz box of a frequency in Hz.
+int keptFrequency(double shownKHz, int storedHz, int decimals, double minimum, double maximum);
 
 // The dither mode to store from the image-mode box: a box that cannot show the stored mode
 // (index -1) keeps it; never a negative mode.

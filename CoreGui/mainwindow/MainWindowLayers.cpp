@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "CutLayerList.h"
 #include "CutSetting.h"
+#include "CutSettingEditors.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -80,6 +81,9 @@ void MainWindow::buildLayerServices()
     commands.document = [this] { return m_document.get(); };
     commands.prefs = m_prefs.get();
     commands.redrawQuickSettings = [this] { RedrawQuickCutSettings(); };
+    commands.runEditor = [this](const QVector<CutSetting *> &layers, int current, QVector<CutSetting> &copies) {
+        return RunCutSettingEditor(this, layers, current, CurrentProtocol, copies);
+    };
     m_layerCommands = std::make_unique<LayerCommands>(std::move(commands));
     PaletteIndexChanged = &followPaletteIndex;
 }

@@ -10,11 +10,12 @@ class ShapeTabSettings : public TabSettings
 {
 public:
     explicit ShapeTabSettings(CutSetting *owner = nullptr) : owner(owner) {}
-    ShapeTabSettings(const ShapeTabSettings &o) : TabSettings(o), active(o.active) {}
+    ShapeTabSettings(const ShapeTabSettings &o) : TabSettings(o), active(o.active), cleared(o.cleared) {}
     ShapeTabSettings &operator=(const ShapeTabSettings &o)
     {
         TabSettings::operator=(o);
         active = o.active;
+        cleared = o.cleared;
         return *this;
     }
 
@@ -23,6 +24,8 @@ public:
     void copyFromCutSetting(bool forceEnabled);
 
     bool active = false;
+    // Every tab of the layer's shapes was cleared while the cut settings editor was open.
+    bool cleared = false;
 
 private:
     CutSetting *owner;

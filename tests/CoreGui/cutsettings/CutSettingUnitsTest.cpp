@@ -77,3 +77,29 @@ TEST(CutSettingUnits, AModeTheBoxCannotShowIsKept)
     for (const auto &r : rows)
         EXPECT_EQ(ditherModeStored(r.box, r.stored), r.expected) << r.box << " " << r.stored;
 }
+
+// An untouched box gives back the stored value exactly; a changed one its value / scale.
+TEST(CutSettingUnits, AnUntouchedBoxKeepsTheStoredValue)
+{
+    const double inch = 1.0 / 25.4;
+    const double inMin = 60.0 / 25.4;
+    const struct { const char *name; double shown, stored, scale; int decimals; double min, max, expected; } rows[] = {
+        {"mm, as loaded", 37.5, 37.5, 1.0, 2, 0.02, 15000, 37.5},
+        {"in/min rounded to one decimal", 88.6, 37.5, inMin, 1, 0.02 * inMin, 15000 * inMin, 37.5},
+        {"in/min changed", 88.7, 37.5, inMin, 1, 0.02 * inMin, 15000 * inMin, 88.7 / inMin},
+        {"inch interval", 0.003937, 0.1, inch, 6, 0.01 * inch, 100 * inch, 0.1},
+        {"inch interval changed", 0.004, 0.1, inch, 6, 0.01 * inch, 100 * inch, 0.004 / inch},
+        {"stored above the range", 15000, 20000, 1.0, 2, 0.02, 15000, 20000},
+        {"lowered from a clamped value", 14000, 20000, 1.0, 2, 0.02, 15000, 14000},
+        {"one step of the last digit", 37.51, 37.5, 1.0, 2, 0.02, 15000, 37.51},
+    };
+    for (const auto &r : rows)
+        EXPECT_NEAR(keptDecimal(r.shown, r.stored, r.scale, r.decimals, r.min, r.max), r.expected, 1e-9) << r.name;
+
+    EXPECT_FLOAT_EQ(keptWhole(45, 45.5f, -180, 180), 45.5f) << "the truncated angle was not touched";
+    EXPECT_FLOAT_EQ(keptWhole(46, 45.5f, -180, 180), 46.0f);
+    EXPECT_FLOAT_EQ(keptWhole(180, 270.0f, -180, 180), 270.0f);
+    EXPECT_EQ(keptFrequency(12.35, 12345, 2, 0.1, 4000), 12345) << "a two-decimal kHz box";
+    EXPECT_EQ(keptFrequency(12.4, 12345, 2, 0.1, 4000), 12400);
+    EXPECT_EQ(keptFrequency(20.0, 20000, 3, 0.1, 100), 20000);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "CutLayer.h"
+#include "CutSetting.h"
+#include "CutSettingEdit.h"
+#include "DialogScript.h"
+#include "DisplayUnits.h"
+#include "Prefs.h"
+#include "Protocol.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A device that answers every capability question of the editor as set.
+class CapabilityProtocol : public Protocol
+{
+public:
+    void SetConnection(Connection *c) override { connection = c; }
+    bool Start() override { return true; }
+    QString DeviceTypeName() override { return type; }
+    bool GetPosition(float &, float &, float &, float &) override { return false; }
+    bool MoveX(float, float, float, bool) override { return true; }
+    bool MoveY(float, float, float, bool) override { return true; }
+    bool MoveZ(float, float, float, bool) override { return true; }
+    bool Home(float) override { return true; }
+    QString JobFileType() override { return QStringLiteral("Test"); }
+    QStringList JobFileFilters() override { return {}; }
+    int SendJob(const QByteArray &, int, bool) override { return TransferDone; }
+    bool GenerateCuts(CutBuilder *, const JobParameters &, QByteArray &, bool) override { return true; }
+
+    bool SupportsZ() override { return z; }
+    bool SupportsUAxis() override { return uAxis; }
+    bool SupportsConstantPowerOption() override { return constantPower; }
+    bool SupportsCutThrough() override { return cutThrough; }
+    bool SupportsStartEndDelays() override { return startEndPause; }
+    bool SupportsDotMode() override { return dotMode; }
+    bool SupportsOverscan() override { return overscan; }
+    bool SupportsMinPower() override { return minPower; }
+    bool SupportsFrequency() override { return frequency; }
+    bool SupportsPPI() override { return ppi; }
+    bool SupportsAirAssistPower() override { return airAssistPower; }
+    bool SupportsAutoAirAssist() override { return autoAirAssist; }
+    bool SupportsDefaultSpeed() override { return defaultSpeed; }
+    bool SupportsDefaultPower() override { return defaultPower; }
+    bool SupportsFloodFill() override { return floodFill; }
+    int LaserCount() override { return lasers; }
+    int LaserMask() override { return mask; }
+
+    // Everything on: every control of the editor is shown and stored.
+    void enableAll()
+    {
+        z = uAxis = constantPower = cutThrough = startEndPause = dotMode = overscan = minPower = true;
+        frequency = ppi = airAssistPower = autoAirAssist = defaultSpeed = defaultPower = floodFill = true;
+        lasers = 2;
+        mask = 3;
+    }
+
+    QString type = QStringLiteral("Test");
+    bool z = false, uAxis = false, constantPower = false, cutThrough = false, startEndPause = false;
+    bool dotMode = false, overscan = false, minPower = false, frequency = false, ppi = false;
+    bool airAssistPower = false, autoAirAssist = false, defaultSpeed = false, defaultPower = false;
+    bool floodFill = true;
+    int lasers = 1;
+    int mask = 1;
+};
+
+// An editor under test with its preferences, display units and a script for its questions.
+class CutSettingEditTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected " << q.kind.toStdString() << ": " << q.title.toStdString();
+        };
+        previousPrefs = GlobalPrefs;
+        GlobalPrefs = &prefs;
+        SetDisplayUnits(0);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        GlobalPrefs = previousPrefs;
+        SetDisplayUnits(0);
+    }
+
+    CutSettingEdit &open(QVector<CutSetting *> layers, int index, Protocol *protocol)
+    {
+        dialog = std::make_unique<CutSettingEdit>();
+        dialog->setLayers(layers, index, protocol);
+        return *dialog;
+    }
+
+    template <typename T>
+    T *w(const char *name)
+    {
+        T *found = dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Not hidden by the editor itself (pages and tabs not shown aside).
+    bool shown(const char *name) { return !w<QWidget>(name)->isHidden(); }
+    QDoubleSpinBox *dbox(const char *name) { return w<QDoubleSpinBox>(name); }
+    QSpinBox *ibox(const char *name) { return w<QSpinBox>(name); }
+    QTabBar *tabs() { return w<QTabBar>("tabCuts"); }
+    void pressOk() { w<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
+    void pressCancel() { w<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Cancel)->click(); }
+    QStringList tabTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < tabs()->count(); ++i)
+            texts << tabs()->tabText(i);
+        return texts;
+    }
+
+public:
+    // A stand-alone layer on palette slot `slot`.
+    static std::unique_ptr<CutSetting> layer(int slot, int type = 0)
+    {
+        auto s = std::make_unique<CutSetting>();
+        s->setLayer(new CutLayer(slot, QColor(10 * slot, 20, 30), 1, true));
+        s->name = QStringLiteral("C%1").arg(slot, 2, 10, QLatin1Char('0'));
+        s->subLayers.first().type = type;
+        return s;
+    }
+
+protected:
+    DialogScript script;
+    Prefs prefs;
+    Prefs *previousPrefs = nullptr;
+    std::unique_ptr<CutSettingEdit> dialog;
+};
