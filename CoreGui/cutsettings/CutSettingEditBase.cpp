@@ -24,6 +24,13 @@
 #include <QTabBar>
 #include <QToolButton>
 
+// Q_INIT_RESOURCE must run outside any namespace; a static library's pictures are only linked
+// in through it.
+static void initCutSettingEditResources()
+{
+    Q_INIT_RESOURCE(cutsettingsedit);
+}
+
 namespace {
 
 template <typename T>
@@ -43,7 +50,11 @@ QVector<Shape *> shapesOf(const CutSetting *setting)
 
 } // namespace
 
-CutSettingEditBase::CutSettingEditBase(QWidget *parent) : QDialog(parent) {}
+CutSettingEditBase::CutSettingEditBase(QWidget *parent) : QDialog(parent)
+{
+    static const bool registered = (initCutSettingEditResources(), true);
+    Q_UNUSED(registered);
+}
 
 CutSettingEditBase::~CutSettingEditBase() = default;
 

@@ -7,6 +7,7 @@
 #include "DisplayUnits.h"
 #include "Prefs.h"
 #include "Protocol.h"
+#include "Resources.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -89,6 +90,7 @@ protected:
         script.onUnexpected = [](const DialogScript::Question &q) {
             ADD_FAILURE() << "unexpected " << q.kind.toStdString() << ": " << q.title.toStdString();
         };
+        RegisterResources();
         previousPrefs = GlobalPrefs;
         GlobalPrefs = &prefs;
         SetDisplayUnits(0);

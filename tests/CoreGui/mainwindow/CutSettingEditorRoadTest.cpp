@@ -70,7 +70,8 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
     CutSetting *layer = vectorLayers[3];
     const CutSetting before(*layer);
     QTreeWidget *list = tree();
-    const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+    // Speed and power: the other columns hold switches and a mode box of their own.
+    const QPoint row = list->visualRect(list->model()->index(0, 3)).center();
 
     bool opened = false;
     driveEditor(
@@ -80,6 +81,9 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
             typeInto(editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartPause")), QStringLiteral("150"));
         },
         QDialogButtonBox::Cancel, &opened);
+    // The row is selected first: selecting it lays the quick settings out anew below the list.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_EQ(window->selectedCutSetting(), layer);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
     ASSERT_TRUE(opened);
     EXPECT_EQ(undoCount(), 0) << "Cancel records nothing";
