@@ -4,7 +4,9 @@
 #include "CutLibraryEntry.h"
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
+#include "KeyboardModifiers.h"
 #include "LaserEvent.h"
+#include "LayerCutSettings.h"
 #include "MessageBoxes.h"
 #include "PaletteIcons.h"
 #include "Prefs.h"
@@ -648,8 +650,97 @@ void CutSettingEditBase::on_grp_Tabs_clicked(bool)
     SendLaserEvent(LE_Repaint);
 }
 
-void CutSettingEditBase::on_pbResetToDefault_clicked() {}
+QVector<CutSetting *> &CutSettingEditBase::deviceDefaults(DeviceProfile &profile) const
+{
+    return current.isImage() ? profile.DefaultImageCutList : profile.DefaultCutList;
+}
 
-void CutSettingEditBase::on_pbMakeDefault_clicked() {}
+void CutSettingEditBase::replaceDeviceDefaults(QVector<CutSetting *> &list, QVector<CutSetting *> replacement)
+{
+    // The profile owns its entries: those that are not carried over go now.
+    for (CutSetting *old : qAsConst(list))
+        if (!replacement.contains(old))
+            delete old;
+    list = std::move(replacement);
+}
 
-void CutSettingEditBase::on_pbMakeDefaultForAll_clicked() {}
+void CutSettingEditBase::on_pbMakeDefault_clicked()
+{
+    if (!CurrentDevice)
+        return;
+    on_buttonBox_accepted();
+    auto *entry = new CutSetting(current);
+    const int index = current.layer ? current.layer->index : -1;
+    QVector<CutSetting *> &list = deviceDefaults(*CurrentDevice);
+    QVector<CutSetting *> kept;
+    for (CutSetting *s : qAsConst(list))
+        if (!s || !s->layer || s->layer->index != index)
+            kept.append(s);
+    kept.append(entry);
+    replaceDeviceDefaults(list, kept);
+}
+
+void CutSettingEditBase::on_pbMakeDefaultForAll_clicked()
+{
+    if (!CurrentDevice)
+        return;
+    if (!ShowQuestionMessage(tr("Make Default for All Layers"),
+                             tr("Are you sure you want to make this the default for all layers on this device?"), true,
+                             false))
+        return;
+    on_buttonBox_accepted();
+    const CutSetting model(current);
+    QVector<CutSetting *> all;
+    for (const CutSetting *layer : CutListCopy(current.isImage())) {
+        if (!layer)
+            continue;
+        auto *entry = new CutSetting;
+        entry->copy(model, -1);
+        entry->name = layer->name;
+        entry->takeLayerFrom(*layer);
+        entry->priority = layer->priority;
+        all.append(entry);
+    }
+    replaceDeviceDefaults(deviceDefaults(*CurrentDevice), all);
+}
+
+void CutSettingEditBase::on_pbResetToDefault_clicked()
+{
+    const bool image = current.isImage();
+    const int index = current.layer ? current.layer->index : 0;
+    const CutSetting *stored = nullptr;
+    if (CurrentDevice) {
+        for (const CutSetting *s : deviceDefaults(*CurrentDevice))
+            if (s && s->layer && s->layer->index == index) {
+                stored = s;
+                break;
+            }
+    }
+    const QString builtInName = QString::asprintf("C%02d", index);
+    if (KeyboardModifiers::shiftHeld()) {
+        current.copy(CutSetting(), -1);
+        current.name = builtInName;
+    } else {
+        const CutSetting source = stored ? CutSetting(*stored) : CutSetting();
+        current.copy(source, -1);
+        current.name = source.name.isEmpty() ? builtInName : source.name;
+    }
+    // An image layer stays an image layer, whichever defaults it took.
+    if (image)
+        current.subLayers[0].type = 4;
+    loadControls();
+
+    ShapeTabSettings &tabs = current.shapeTabs;
+    tabs.tabsEnabled = current.layerTabs.tabsEnabled;
+    tabs.manualTabs = current.layerTabs.manualTabs;
+    tabs.tabSize = current.layerTabs.tabSize;
+    tabs.tabCount = current.layerTabs.tabCount;
+    tabs.tabSpacing = current.layerTabs.tabSpacing;
+    tabs.tabCutPower = current.layerTabs.tabCutPower;
+    tabs.skipInnerTabs = current.layerTabs.skipInnerTabs;
+    TabsTypeChanged();
+    TabGenChanged(tabs.tabsEnabled, tabs.manualTabs, false);
+    for (Shape *s : shapesOf(sourceLayer()))
+        s->markChanged();
+    SendLaserEvent(LE_Repaint);
+}

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QVector>
 
+class DeviceProfile;
 class Protocol;
 class QCheckBox;
 class QGroupBox;
@@ -146,6 +147,9 @@ protected:
     // The entry of the device's defaults for current's kind and layer index, or null.
     const CutSetting *deviceDefault() const;
     CutSetting *sourceLayer() const;
+    // The device's default list of current's kind (image or vector layers).
+    QVector<CutSetting *> &deviceDefaults(DeviceProfile &profile) const;
+    static void replaceDeviceDefaults(QVector<CutSetting *> &list, QVector<CutSetting *> replacement);
     void markSourceShapesChanged();
 
     Shared m_shared;
