@@ -8,11 +8,13 @@
 #include "CutSettingUnits.h"
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
+#include "DitherEngine.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
 #include "Protocol_Ruida.h"
 
+#include <QPainter>
 #include <QShowEvent>
 
 #include <cmath>
@@ -777,7 +779,67 @@ void CutSettingEdit::updateTypePane()
     }
 }
 
-void CutSettingEdit::updateDitherPreview() {}
+namespace {
+
+// The sentence under the dither sample for each image mode.
+QString ditherModeText(int mode)
+{
+    switch (mode) {
+    case 0:
+        return CutSettingEdit::tr("Threshold: simple black/white - use for outlines,\nor images dithered outside of %1.")
+            .arg(QStringLiteral("Zentrel"));
+    case 1:
+        return CutSettingEdit::tr("Ordered: Good for cartoon or simple, unshaded\nimages. Good shading, but visibly patterned.",
+                                  "ordered, as in regular / patterned");
+    case 2:
+        return CutSettingEdit::tr("Atkinson: A good 'in-between' mode for solid-color\n or smooth shaded images.");
+    case 3:
+        return CutSettingEdit::tr("Dithered: Floyd-Steinberg diffusion dithering.\nGood choice for smooth shaded or photo images.");
+    case 4:
+        return CutSettingEdit::tr("Stucki: High quality dithering. Slightly faster than Jarvis\na good choice for smooth shaded or photo images.");
+    case 5:
+        return CutSettingEdit::tr("Jarvis: High quality dithering. Usually the best\nchoice for smooth shaded or photo images.");
+    case 6:
+        return CutSettingEdit::tr("Newsprint: Emulates newspaper halftone. Good shading, but visibly\npatterned. Good for higher DPI settings, or Smoothie controllers.");
+    case 7:
+        return CutSettingEdit::tr("Halftone: Good quality shading for high DPI.\nLike newsprint but with variable cell size.");
+    case 8:
+        return CutSettingEdit::tr("Sketch: Useful for line drawings or handwriting - tries to detect edges.");
+    case 9:
+        return CutSettingEdit::tr("With a CO2 laser, this is variable depth (3D), not shading.\nWith a diode this can give great shading, but is harder to use than dithering.");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void CutSettingEdit::updateDitherPreview()
+{
+    if (ditherPreviewImage.isNull()) {
+        const QImage sample(QStringLiteral(":/res/icons/DitherPreview.png"));
+        if (!sample.isNull())
+            ditherPreviewImage = sample.scaled(384, 138, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    const int mode = ditherModeStored(ui->cbImgMode->currentIndex(), current.ditherMode);
+    ui->lblDitherDesc->setText(ditherModeText(mode));
+    enableWidgets({ui->rbIndependent_Image, ui->rbMergeGroups_Image, ui->rbMergeAll_Image}, mode != 9);
+    enableWidgets({ui->lblHalftoneCells, ui->sbHalftoneCells, ui->lblHalftoneAngle, ui->sbHalftoneAngle},
+                  mode == 7 && !ui->cbPassThrough->isChecked());
+    if (ditherPreviewImage.isNull())
+        return;
+    DitherEngine::init(1.0f);
+    // The sample counts as 200 dots per inch.
+    const QImage result = mode == 7 ? DitherEngine::halftone(ditherPreviewImage, 200.0f / float(ui->sbHalftoneCells->value()),
+                                                             float(ui->sbHalftoneAngle->value()))
+                                    : DitherEngine::ditherImage(ditherPreviewImage, mode, 128);
+    const QPixmap pixmap = QPixmap::fromImage(result);
+    if (pixmap.isNull())
+        return;
+    ditherPreviewPixmap = pixmap;
+    ui->lblDitherPreview->setPixmap(ditherPreviewPixmap);
+}
 
 void CutSettingEdit::updateOverscanLabels()
 {
@@ -892,7 +954,46 @@ void CutSettingEdit::on_sbImgAngle_valueChanged(int)
     UpdateScanPattern(true, false);
 }
 
-void CutSettingEdit::UpdateScanPattern(bool, bool) {}
+void CutSettingEdit::UpdateScanPattern(bool IsImageScan, bool IsOffset)
+{
+    const bool bidir = IsImageScan ? ui->cbImgBiDir->isChecked() : ui->cbBiDirectional->isChecked();
+    const double angle = IsImageScan ? ui->sbImgAngle->value() : ui->sbAngle->value();
+    const QString file = IsOffset ? QStringLiteral(":/res/icons/offsetfill.png")
+                                  : bidir ? QStringLiteral(":/res/icons/bidirectional.png")
+                                          : QStringLiteral(":/res/icons/unidirectional.png");
+    const QPixmap icon(file);
+    // A machine mirrored on one axis only draws the scan the other way round.
+    bool mirrored = false;
+    if (!IsOffset && protocol && protocol->profile)
+        mirrored = protocol->profile->MirrorX != protocol->profile->MirrorY;
+    const int side = IsImageScan ? 80 : 110;
+    QPixmap canvas(side, side);
+    canvas.fill(ui->groupBox_2->palette().color(QPalette::Button));
+    if (!icon.isNull()) {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double s = 0.7 * side / icon.width();
+        auto draw = [&](double turn, double opacity) {
+            p.save();
+            p.setOpacity(opacity);
+            p.translate(side / 2.0, side / 2.0);
+            if (mirrored) {
+                p.rotate(angle + turn);
+                p.scale(-s, s);
+            } else {
+                p.rotate(-angle + turn);
+                p.scale(s, s);
+            }
+            p.drawPixmap(QPointF(-icon.width() / 2.0, -icon.height() / 2.0), icon);
+            p.restore();
+        };
+        draw(0.0, 1.0);
+        if (!IsImageScan && !IsOffset && ui->cbCrossHatch->isChecked())
+            draw(90.0, 0.4);
+    }
+    (IsImageScan ? ui->lblScanImgPattern : ui->lblScanVecPattern)->setPixmap(canvas);
+}
 
 void CutSettingEdit::on_sbAngle_valueChanged(int)
 {
@@ -960,9 +1061,6 @@ void CutSettingEdit::on_cbImgMode_currentIndexChanged(int index)
     enableWidgets({ui->lblRampLength_Image, ui->sbRampLength_Image}, mode == 0);
     if (protocol && !protocol->SupportsMinPower())
         enableWidgets({ui->lblMinPower, ui->sbMinPower}, mode == 9);
-    enableWidgets({ui->rbIndependent_Image, ui->rbMergeGroups_Image, ui->rbMergeAll_Image}, mode != 9);
-    enableWidgets({ui->lblHalftoneCells, ui->sbHalftoneCells, ui->lblHalftoneAngle, ui->sbHalftoneAngle},
-               mode == 7 && !ui->cbPassThrough->isChecked());
 }
 
 void CutSettingEdit::on_sbKerf_valueChanged(double value)
@@ -1009,8 +1107,9 @@ void CutSettingEdit::on_cbPassThrough_clicked(bool checked)
                     ui->rbMergeGroups_Image, ui->rbIndependent_Image},
                    false);
         const int angle = ui->sbImgAngle->value();
+        // To the nearest quarter turn, negative angles alike (a plain truncation took -100 to 0).
         if (angle % 90 != 0)
-            ui->sbImgAngle->setValue((angle + 45) / 90 * 90);
+            ui->sbImgAngle->setValue((angle >= 0 ? angle + 45 : angle - 45) / 90 * 90);
     } else {
         enableWidgets({ui->cbImgMode, ui->cbImgBiDir, ui->sbImgDPI, ui->sbImgInterval, ui->rbMergeAll_Image,
                     ui->rbMergeGroups_Image, ui->rbIndependent_Image},

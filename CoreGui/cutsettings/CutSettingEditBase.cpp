@@ -2,6 +2,7 @@
 
 #include "CutLayer.h"
 #include "CutLibraryEntry.h"
+#include "CutSettingHelp.h"
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
 #include "KeyboardModifiers.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +103,16 @@ void CutSettingEditBase::showEvent(QShowEvent *)
 {
     const QSize hint = sizeHint();
     resize(qMin(hint.width(), 500), hint.height());
+}
+
+void CutSettingEditBase::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        CutSettingHelp::openCutSettingsPage();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CutSettingEditBase::hasSubLayerTab(int type) const

@@ -13,6 +13,7 @@ class DeviceProfile;
 class Protocol;
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -132,6 +133,8 @@ protected:
     // Construction steps common to both editors, run after setupUi.
     void finishConstruction();
     void showEvent(QShowEvent *event) override;
+    // F1 opens the cut settings help page; every other key as in any dialog.
+    void keyPressEvent(QKeyEvent *event) override;
 
     virtual void storeControls() = 0;
     // The galvo editor gives image sub-layers a tab as well.
