@@ -79,6 +79,58 @@ int ProjectDocument::shapeCount() const
     return n;
 }
 
+namespace {
+
+// 1 when every outlined member at any depth uses layer (one at least), 0 when none of them
+// is outlined, -1 when one uses another layer.
+int allOnLayer(GroupShape *group, const CutSetting *layer)
+{
+    int found = 0;
+    for (Shape *s = group->firstChild(); s; s = s->nextShape()) {
+        if (s->type() == Shape::Kind_Group) {
+            const int inner = allOnLayer(static_cast<GroupShape *>(s), layer);
+            if (inner < 0)
+                return -1;
+            found |= inner;
+        } else if (s->toPath()) {
+            if (s->cutSetting != layer)
+                return -1;
+            found = 1;
+        }
+    }
+    return found;
+}
+
+void collectLayerShapes(Shape *first, const CutSetting *layer, QVector<Shape *> &shapes,
+                        QVector<Shape *> &inGroups)
+{
+    for (Shape *s = first; s; s = s->nextShape()) {
+        bool take = false;
+        if (s->type() == Shape::Kind_Group) {
+            auto *group = static_cast<GroupShape *>(s);
+            take = allOnLayer(group, layer) > 0;
+            if (!take)
+                collectLayerShapes(group->firstChild(), layer, shapes, inGroups);
+        } else {
+            take = s->cutSetting == layer && s->toPath();
+        }
+        if (take) {
+            shapes.append(s);
+            if (s->parent)
+                inGroups.append(s);
+        }
+    }
+}
+
+} // namespace
+
+void ProjectDocument::layerShapes(const CutSetting *layer, QVector<Shape *> &shapes,
+                                  QVector<Shape *> &inGroups) const
+{
+    if (layer)
+        collectLayerShapes(firstShape(), layer, shapes, inGroups);
+}
+
 bool ProjectDocument::isEmpty() const
 {
     return shapeCount() == 0 && !modified && filePath.isEmpty();

@@ -48,6 +48,9 @@ public:
     Shape *lastShape() const { return static_cast<Shape *>(shapes.tail); }
     // Top-level shapes plus every member of a group at any depth.
     int shapeCount() const;
+    // The shapes with an outline on layer, at any depth; a group whose outlined members all
+    // use it (one at least) counts as a whole. Those inside groups are also listed in inGroups.
+    void layerShapes(const CutSetting *layer, QVector<Shape *> &shapes, QVector<Shape *> &inGroups) const;
     bool isEmpty() const;
 
     // Two-way links: a text and its path, a bitmap and its mask.
