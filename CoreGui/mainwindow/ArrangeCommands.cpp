@@ -1,19 +1,27 @@
 #include "ArrangeCommands.h"
 
+#include "CubicBezier.h"
+#include "GroupShape.h"
 #include "KeyboardModifiers.h"
 #include "LaserPositioner.h"
+#include "LineHelpers.h"
 #include "PathShape.h"
 #include "Prefs.h"
 #include "Rect2.h"
 #include "Shape.h"
 #include "ShapeList.h"
 #include "UndoAddNewShapes.h"
+#include "UndoChangeDrawOrder.h"
 #include "UndoChangeSelection.h"
 #include "UndoDeleteShapes.h"
+#include "UndoGroupShapes.h"
 #include "UndoManager.h"
+#include "UndoMirrorShapes.h"
 #include "UndoMoveShapes.h"
+#include "UndoRotateShapes.h"
 #include "UndoScaleShapes.h"
 #include "UndoSetShapePositions.h"
+#include "UndoUngroupShapes.h"
 #include "WorkArea.h"
 
 #include <algorithm>
@@ -383,4 +391,106 @@ void ArrangeCommands::BreakApartShapes()
         m_undo->addUndo(new UndoChangeSelection(allPieces));
     }
     m_undo->endGroup();
+}
+
+void ArrangeCommands::rotateSelection(float angle)
+{
+    const QVector<Shape *> shapes = m_selection->unlockedShapes();
+    if (shapes.isEmpty())
+        return;
+    if (mirrorX() != mirrorY())
+        angle = -angle;
+    m_undo->addUndo(new UndoRotateShapes(shapes, angle, m_selection->bounds().center()));
+}
+
+void ArrangeCommands::flip(bool horizontal)
+{
+    const QVector<Shape *> shapes = m_selection->unlockedShapes();
+    if (shapes.isEmpty())
+        return;
+    const Point2 factors = horizontal ? Point2(-1, 1) : Point2(1, -1);
+    m_undo->addUndo(new UndoScaleShapes(shapes, factors, m_selection->bounds().center()));
+}
+
+void ArrangeCommands::keepSelectionForUndo(const QString &groupName, const std::function<UndoNode *()> &step)
+{
+    // The step restores only the shapes it was given as the selection; the first step of
+    // the group brings back the rest.
+    m_undo->beginGroup();
+    m_undo->setGroupName(groupName);
+    m_undo->addUndo(new UndoChangeSelection(m_selection->shapes));
+    m_undo->addUndo(step());
+    m_undo->endGroup();
+}
+
+void ArrangeCommands::groupSelection()
+{
+    const QVector<Shape *> shapes = m_selection->unlockedShapes();
+    if (shapes.size() >= 2)
+        keepSelectionForUndo(QStringLiteral("Group shapes"), [&] { return new UndoGroupShapes(shapes); });
+}
+
+void ArrangeCommands::ungroupSelection()
+{
+    QVector<Shape *> groups;
+    for (Shape *s : qAsConst(m_selection->shapes))
+        if (s && s->type() == Shape::Kind_Group && !s->testUser(Shape::locked))
+            groups.append(s);
+    if (!groups.isEmpty())
+        keepSelectionForUndo(QStringLiteral("Ungroup shapes"), [&] { return new UndoUngroupShapes(groups, true); });
+}
+
+void ArrangeCommands::changeDrawOrder(bool forward, bool toEnd)
+{
+    const QVector<Shape *> shapes = m_selection->unlockedShapes();
+    if (!shapes.isEmpty())
+        m_undo->addUndo(new UndoChangeDrawOrder(shapes, forward, toEnd));
+}
+
+namespace {
+
+// A segment counts as straight when its quarter points lie this close to its chord.
+constexpr float straightTolerance = 0.25f;
+
+} // namespace
+
+void ArrangeCommands::mirrorAcrossLine()
+{
+    // A locked last shape still serves as the line.
+    QVector<Shape *> shapes = m_selection->unlockedShapes(false, true);
+    if (shapes.isEmpty())
+        return;
+    Shape *line = shapes.takeLast();
+    if (line->type() != Shape::Kind_Path)
+        return;
+    auto *path = static_cast<PathShape *>(line);
+    if (path->prims.size() != 1)
+        return;
+    const PathPrim prim = path->prims.at(0);
+    if (prim.start < 0 || prim.end < 0 || prim.start >= path->verts.size()
+        || prim.end >= path->verts.size())
+        return;
+    const Transform2 &t = line->transform;
+    const PathVertex &from = path->verts.at(prim.start);
+    const PathVertex &to = path->verts.at(prim.end);
+    const Point2 a = t.map(from.pos);
+    const Point2 b = t.map(to.pos);
+    if (prim.kind == PathPrim::Cubic) {
+        const Point2 c1 = t.map(from.cp1);
+        const Point2 c2 = t.map(to.cp2);
+        for (float u : {0.25f, 0.5f, 0.75f})
+            if (PointLineDistance(CubicBezierPoint(a, c1, c2, b, u), a, b) > straightTolerance)
+                return;
+    }
+    // Nothing left to reflect records nothing.
+    if (shapes.isEmpty())
+        return;
+    const float angle = std::atan2(b.y - a.y, b.x - a.x);
+    Transform2 reflection;
+    reflection.translate(Point2(-a.x, -a.y));
+    reflection.rotate(angle);
+    reflection.scale(Point2(1, -1));
+    reflection.rotate(-angle);
+    reflection.translate(a);
+    m_undo->addUndo(new UndoMirrorShapes(shapes, reflection));
 }

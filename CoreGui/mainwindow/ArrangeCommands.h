@@ -5,14 +5,17 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class LaserPositioner;
 class Prefs;
 class Shape;
 class ShapeList;
 class UndoManager;
+class UndoNode;
 
 // The Arrange menu: aligning, distributing, sizing alike, placing on the page, moving together
-// and breaking apart the selection, each as one named undo group of ordinary steps. Works on
+// and breaking apart the selection, turning, flipping, mirroring, grouping and reordering it, each as one named undo group of ordinary steps. Works on
 // the selection it is given, without widgets; keyboard modifiers come from KeyboardModifiers.
 class ArrangeCommands
 {
@@ -45,9 +48,21 @@ public:
     void alignTops();
     void alignHorizontalCentres();
 
+    // The unlocked shapes turn about the centre of the whole selection, locked ones included;
+    // with one axis mirrored the turn reverses, so it looks the same on screen.
+    void rotateSelection(float angleRad);
+    void flip(bool horizontal);
+    void groupSelection();
+    void ungroupSelection();
+    void changeDrawOrder(bool forward, bool toEnd);
+    // Reflects the other selected shapes across the last one, a single straight segment.
+    void mirrorAcrossLine();
+
 private:
     void align(bool horizontal, int mode, const QString &groupName);
     void sameSize(bool width);
+    // Runs the step in a named group that also restores the whole selection on undo.
+    void keepSelectionForUndo(const QString &groupName, const std::function<UndoNode *()> &step);
     // The two anchor points of a move command, mirrored as the device's axes are.
     void anchorPoints(int a, int b, Point2 &selectionPoint, Point2 &pagePoint) const;
     bool mirrorX() const;

@@ -1,14 +1,17 @@
 // The Arrange menu's commands on a selection: each is one named undo group that undoes in one
 // step, locked shapes never move, and the laser forms go through the positioner.
 #include "ArrangeCommands.h"
+#include "GroupShape.h"
 #include "KeyboardModifiers.h"
 #include "LaserPositioner.h"
+#include "PolylineFixtures.h"
 #include "Prefs.h"
 #include "ShapeStepFixture.h"
 #include "UndoGroup.h"
 #include "WorkArea.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -281,6 +284,201 @@ TEST_F(ArrangeCommandsTest, BreakApartLeavesASelectedGroupAndLockedShapes)
     EXPECT_TRUE(doc.indexOfShape(rect));
     EXPECT_EQ(selection.count(), 3);
     EXPECT_TRUE(selection.contains(rect));
+}
+
+} // namespace
+
+namespace {
+
+// The turning, flipping, grouping and reordering commands on two unlocked boxes and a locked
+// one: each records one entry under its name that undoes and redoes exactly, and the locked
+// box never moves.
+struct TransformCase
+{
+    const char *name;
+    std::function<void(ArrangeCommands &)> run;
+    const char *undoName;
+};
+
+class ArrangeTransformTest : public ArrangeCommandsTest,
+                             public testing::WithParamInterface<TransformCase>
+{
+};
+
+TEST_P(ArrangeTransformTest, OneEntryThatUndoesAndLeavesTheLockedShape)
+{
+    Shape *a = box(0, 0), *b = box(30, 0, 20, 10), *lockedBox = box(60, 0, 10, 10, true);
+    selection.assign({a, b, lockedBox});
+    const Rect2 lockedBefore = lockedBox->boundingBox();
+    expectOneGroup([&] { GetParam().run(commands); }, QString::fromLatin1(GetParam().undoName));
+    const Rect2 lockedAfter = lockedBox->boundingBox();
+    EXPECT_FLOAT_EQ(lockedAfter.x, lockedBefore.x);
+    EXPECT_FLOAT_EQ(lockedAfter.y, lockedBefore.y);
+    EXPECT_FALSE(lockedBox->parent);
+}
+
+const TransformCase transformCases[] = {
+    {"RotateClockwise", [](ArrangeCommands &c) { c.rotateSelection(1.5707964f); }, "Rotate Selection"},
+    {"FlipHorizontal", [](ArrangeCommands &c) { c.flip(true); }, "Scale Selection"},
+    {"FlipVertical", [](ArrangeCommands &c) { c.flip(false); }, "Scale Selection"},
+    {"Group", [](ArrangeCommands &c) { c.groupSelection(); }, "Group shapes"},
+    {"ToBack", [](ArrangeCommands &c) { c.changeDrawOrder(false, true); }, "Move selection back"},
+    {"Backward", [](ArrangeCommands &c) { c.changeDrawOrder(false, false); }, "Move selection back"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, ArrangeTransformTest, testing::ValuesIn(transformCases),
+                         [](const testing::TestParamInfo<TransformCase> &info) { return info.param.name; });
+
+TEST_F(ArrangeCommandsTest, TheLockedShapeCountsForTheCentreOfTheTurn)
+{
+    Shape *a = box(0, 0), *lockedBox = box(90, 0, 10, 10, true);
+    selection.assign({a, lockedBox});
+    // Centre (50, 5): a's centre (5, 5) turns clockwise to (50, 50).
+    commands.rotateSelection(1.5707964f);
+    EXPECT_NEAR(a->boundingBox().center().x, 50, 1e-3);
+    EXPECT_NEAR(a->boundingBox().center().y, 50, 1e-3);
+    GlobalUndoManager.undo();
+    // One mirrored axis turns the other way: to (50, -40).
+    prefs.mirrorY = true;
+    commands.rotateSelection(1.5707964f);
+    EXPECT_NEAR(a->boundingBox().center().y, -40, 1e-3);
+    GlobalUndoManager.undo();
+    // Both mirrored: the turn is as given again.
+    prefs.mirrorX = true;
+    commands.rotateSelection(1.5707964f);
+    EXPECT_NEAR(a->boundingBox().center().y, 50, 1e-3);
+}
+
+TEST_F(ArrangeCommandsTest, FlipMirrorsAboutTheWholeSelection)
+{
+    Shape *a = box(0, 0), *lockedBox = box(90, 0, 10, 10, true);
+    selection.assign({a, lockedBox});
+    commands.flip(true);
+    EXPECT_NEAR(left(a), 90, 1e-3);
+    EXPECT_NEAR(left(lockedBox), 90, 1e-3);
+}
+
+TEST_F(ArrangeCommandsTest, NothingToActOnRecordsNothing)
+{
+    Shape *a = box(0, 0), *l1 = box(20, 0, 10, 10, true), *l2 = box(40, 0, 10, 10, true);
+    selection.assign({l1, l2});
+    commands.rotateSelection(1);
+    commands.flip(true);
+    commands.changeDrawOrder(true, true);
+    commands.ungroupSelection();
+    selection.assign({a, l1, l2});   // one unlocked shape does not make a group
+    commands.groupSelection();
+    selection.assign({});
+    commands.mirrorAcrossLine();
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+    EXPECT_FALSE(GlobalUndoManager.isGroupOpen());
+}
+
+TEST_F(ArrangeCommandsTest, UngroupTakesOnlyUnlockedGroups)
+{
+    GroupShape *open = groupOf({rectOn(&layer, 0, 0), rectOn(&layer, 20, 0)});
+    GroupShape *closed = groupOf({rectOn(&layer, 40, 0), rectOn(&layer, 60, 0)});
+    doc.addShape(open, true);
+    doc.addShape(closed, true);
+    closed->setUser(Shape::locked, true);
+    selection.assign({open, closed});
+    expectOneGroup([&] { commands.ungroupSelection(); }, QStringLiteral("Ungroup shapes"));
+    EXPECT_FALSE(doc.indexOfShape(open));
+    EXPECT_TRUE(doc.indexOfShape(closed));
+}
+
+// Mirror Across Line: the last selected shape is the line; a cubic counts when its quarter
+// points lie within 0.25 of the chord. A symmetric bulge of handle offset h puts the midpoint
+// 0.75 h off the chord and the quarter points 0.5625 h.
+struct MirrorCase
+{
+    const char *name;
+    float midpointOffset;     // of a cubic from (0, 0) to (20, 0); < 0: a straight line
+    bool locked;              // the line shape
+    bool mirrors;
+};
+
+class MirrorAcrossLineTest : public ArrangeCommandsTest, public testing::WithParamInterface<MirrorCase>
+{
+};
+
+TEST_P(MirrorAcrossLineTest, ReflectsAcrossTheChordOrDoesNothing)
+{
+    const MirrorCase &c = GetParam();
+    Shape *a = box(5, 10, 4, 4);
+    const float h = c.midpointOffset / 0.75f;
+    PathShape *line = c.midpointOffset < 0 ? makePolyline({{0, 0}, {20, 0}})
+                                           : makeCubic({0, 0}, {5, h}, {15, h}, {20, 0});
+    line->cutSetting = &layer.setting;
+    doc.addShape(line, true);
+    line->setUser(Shape::locked, c.locked);
+    selection.assign({a, line});
+    const std::string before = state();
+    commands.mirrorAcrossLine();
+    if (!c.mirrors) {
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+        EXPECT_EQ(state(), before);
+        return;
+    }
+    // The reflection is a copy; the shape stays.
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Mirror Selection"));
+    EXPECT_TRUE(doc.indexOfShape(a));
+    bool found = false;
+    for (Shape *s = doc.firstShape(); s; s = s->nextShape()) {
+        const Rect2 r = s->boundingBox();
+        if (s != line && s != a && std::fabs(r.width - 4) < 1e-3) {
+            EXPECT_NEAR(r.x, 5, 1e-3);
+            EXPECT_NEAR(r.y, -14, 1e-3);   // 10..14 reflected across y = 0
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(state(), before);
+}
+
+const MirrorCase mirrorCases[] = {
+    {"StraightLine", -1, false, true},
+    {"LockedLine", -1, true, true},
+    {"CubicWithinTolerance", 0.2f, false, true},
+    {"CubicTooCurved", 0.3f, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, MirrorAcrossLineTest, testing::ValuesIn(mirrorCases),
+                         [](const testing::TestParamInfo<MirrorCase> &info) { return info.param.name; });
+
+TEST_F(ArrangeCommandsTest, MirrorAcrossALineAtAnAngle)
+{
+    // Across y = x the box at (10..12, 0..2) lands at (0..2, 10..12).
+    Shape *a = box(10, 0, 2, 2);
+    PathShape *line = makePolyline({{0, 0}, {20, 20}});
+    doc.addShape(line, true);
+    selection.assign({a, line});
+    commands.mirrorAcrossLine();
+    ASSERT_TRUE(GlobalUndoManager.canUndo());
+    Shape *mirrored = nullptr;
+    for (Shape *s = doc.firstShape(); s; s = s->nextShape())
+        if (s != line && s != a)
+            mirrored = s;
+    ASSERT_TRUE(mirrored);
+    EXPECT_NEAR(mirrored->boundingBox().x, 0, 1e-3);
+    EXPECT_NEAR(mirrored->boundingBox().y, 10, 1e-3);
+}
+
+TEST_F(ArrangeCommandsTest, MirrorWithOnlyTheLineOrAShapeThatIsNoSegmentRecordsNothing)
+{
+    PathShape *line = makePolyline({{0, 0}, {20, 0}});
+    doc.addShape(line, true);
+    Shape *a = box(0, 10);
+    selection.assign({line});
+    commands.mirrorAcrossLine();          // nothing left to reflect
+    selection.assign({line, a});          // a rectangle is no line
+    commands.mirrorAcrossLine();
+    PathShape *twoSegments = makePolyline({{0, 0}, {10, 0}, {20, 0}});
+    doc.addShape(twoSegments, true);
+    selection.assign({a, twoSegments});
+    commands.mirrorAcrossLine();
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
 }
 
 } // namespace
