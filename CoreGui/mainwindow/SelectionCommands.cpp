@@ -2,7 +2,10 @@
 
 #include "ArrayShape.h"
 #include "CutSetting.h"
+#include "EditCommands.h"
+#include "GroupShape.h"
 #include "MessageBoxes.h"
+#include "PathShape.h"
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "PropertyValue.h"
@@ -11,13 +14,19 @@
 #include "ShapeList.h"
 #include "UITool.h"
 #include "UndoChangeSelection.h"
+#include "UndoChangeShapeLocks.h"
 #include "UndoChangeShapeProperties.h"
 #include "UndoDeleteShapes.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 #include "UndoUngroupSingleShapes.h"
 
+#include "WorkArea.h"
+
 #include <QCoreApplication>
+#include <QLineEdit>
+
+#include <memory>
 
 namespace {
 
@@ -201,4 +210,167 @@ void SelectionCommands::unlockShapes(const QVector<Shape *> &shapes, bool outerm
     }
     if (outermost)
         undo->endGroup();
+}
+
+void SelectionCommands::settle()
+{
+    if (m_context.settleTool)
+        m_context.settleTool();
+}
+
+void SelectionCommands::changeSelection(const QVector<Shape *> &shapes)
+{
+    if (shapes == m_context.selection->shapes)
+        return;
+    m_context.undo->addUndo(new UndoChangeSelection(shapes));
+}
+
+void SelectionCommands::selectAndUngroup(const QString &groupName, const QVector<Shape *> &shapes,
+                                         const QVector<Shape *> &ungroup, bool alwaysGroup)
+{
+    UndoManager *undo = m_context.undo;
+    const bool grouped = alwaysGroup || !ungroup.isEmpty();
+    if (grouped) {
+        undo->beginGroup();
+        undo->setGroupName(groupName);
+    }
+    if (!ungroup.isEmpty())
+        undo->addUndo(new UndoUngroupSingleShapes(ungroup));
+    // Taken out of their groups the shapes are new to the selection even when they were in it.
+    if (ungroup.isEmpty())
+        changeSelection(shapes);
+    else
+        undo->addUndo(new UndoChangeSelection(shapes));
+    if (grouped)
+        undo->endGroup();
+}
+
+void SelectionCommands::selectAll(QWidget *focus)
+{
+    if (QLineEdit *field = EditCommands::focusedNumberField(focus)) {
+        field->selectAll();
+        return;
+    }
+    ProjectDocument *doc = document();
+    if (!doc || !doc->firstShape() || !m_context.selection)
+        return;
+    settle();
+    QVector<Shape *> shapes;
+    for (Shape *s = doc->firstShape(); s; s = s->nextShape())
+        if (!s->isHidden())
+            shapes.append(s);
+    changeSelection(shapes);
+}
+
+void SelectionCommands::invertSelection()
+{
+    ProjectDocument *doc = document();
+    if (!doc || !doc->firstShape() || !m_context.selection)
+        return;
+    settle();
+    QVector<Shape *> shapes;
+    for (Shape *s = doc->firstShape(); s; s = s->nextShape())
+        if (!s->testUser(Shape::selected))
+            shapes.append(s);
+    changeSelection(shapes);
+}
+
+void SelectionCommands::selectLayerShapes()
+{
+    CutSetting *layer = m_context.selectedLayer ? m_context.selectedLayer() : nullptr;
+    ProjectDocument *doc = document();
+    if (!layer || !doc || !doc->firstShape() || !m_context.selection)
+        return;
+    QVector<Shape *> shapes;
+    QVector<Shape *> ungroup;
+    doc->layerShapes(layer, shapes, ungroup);
+    if (shapes.isEmpty())
+        return;
+    selectAndUngroup(QStringLiteral("Select layer shapes"), shapes, ungroup, true);
+}
+
+void SelectionCommands::selectSmallerShapes()
+{
+    ProjectDocument *doc = document();
+    if (!doc || !doc->firstShape() || !m_context.selection || m_context.selection->count() != 1)
+        return;
+    const Rect2 reference = m_context.selection->shapes.at(0)->boundingBox();
+    const float area = reference.width * reference.height;
+    QVector<Shape *> shapes;
+    QVector<Shape *> ungroup;
+    ShapeIterator it(doc->firstShape());
+    do {
+        Shape *s = it.current();
+        if (s->type() == Shape::Kind_Group || s->type() == Shape::Kind_VirtualArray)
+            continue;
+        const Rect2 r = s->boundingBox();
+        if (r.width * r.height <= area) {
+            shapes.append(s);
+            if (s->parent)
+                ungroup.append(s);
+        }
+    } while (it.next(true));
+    selectAndUngroup(QStringLiteral("Select smaller shapes"), shapes, ungroup, false);
+}
+
+void SelectionCommands::selectContainedShapes()
+{
+    ShapeList *selection = m_context.selection;
+    ProjectDocument *doc = document();
+    if (!selection || selection->count() == 0 || !doc)
+        return;
+    Shape *reference = selection->shapes.at(0);
+    if (reference->type() == Shape::Kind_Group || reference->type() == Shape::Kind_Bitmap) {
+        ShowWarningMessage(tr("Not a compatible shape"),
+                           tr("The selected object is either a group or bitmap\nYou must select a basic closed path."));
+        return;
+    }
+    PathShape *outline = reference->toPath();
+    if (outline && !outline->hasSeparateSubpaths() && reference->isClosed()) {
+        const float tolerance = m_context.prefs ? m_context.prefs->outputTolerance : 0.05f;
+        std::unique_ptr<Shape> converted(reference->convertToPath(tolerance));
+        if (converted && converted->type() == Shape::Kind_Path) {
+            auto *area = static_cast<PathShape *>(converted.get());
+            QVector<Shape *> shapes{reference};
+            for (Shape *s = doc->firstShape(); s; s = s->nextShape()) {
+                if (s == reference)
+                    continue;
+                PathShape *inner = s->toPath();
+                if (inner && area->containsPath(inner))
+                    shapes.append(s);
+            }
+            changeSelection(shapes);
+            return;
+        }
+    }
+    ShowWarningMessage(tr("Not a compatible shape"),
+                       tr("The selected object is either a compound shape or an open shape\nYou must select a basic "
+                          "closed path."));
+}
+
+void SelectionCommands::lockSelection(bool lock)
+{
+    ShapeList *selection = m_context.selection;
+    if (!selection)
+        return;
+    bool anyToChange = false;
+    for (Shape *s : qAsConst(selection->shapes))
+        anyToChange |= s && s->testUser(Shape::locked) != lock;
+    if (anyToChange)
+        m_context.undo->addUndo(new UndoChangeShapeLocks(selection->shapes, lock));
+}
+
+Rect2 SelectionCommands::frameRect() const
+{
+    if (m_context.selection && m_context.selection->count() > 0)
+        return Shape::unionOfBounds(m_context.selection->shapes);
+    ProjectDocument *doc = document();
+    if (doc && doc->firstShape()) {
+        QVector<Shape *> all;
+        for (Shape *s = doc->firstShape(); s; s = s->nextShape())
+            all.append(s);
+        return Shape::unionOfBounds(all);
+    }
+    const WorkArea &area = WorkArea::instance();
+    return Rect2::fromCorners(0, 0, area.areaWidth, area.areaHeight);
 }

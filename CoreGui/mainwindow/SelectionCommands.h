@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Rect2.h"
+
 #include <QVector>
 
 #include <functional>
 
+class CutSetting;
 class Prefs;
+class QWidget;
 class ProjectDocument;
 class Shape;
 class ShapeList;
@@ -27,6 +31,10 @@ public:
         // The area boolean of two shapes: a new shape or null; mode 0 difference,
         // 1 intersection, 2 union, 3 exclusive or.
         std::function<Shape *(Shape *first, Shape *second, int mode)> combine;
+        // Lets the canvas finish a pending edit and returns to the select tool.
+        std::function<void()> settleTool;
+        // The layer of the first selected row of the cut-layer list, or null.
+        std::function<CutSetting *()> selectedLayer;
     };
 
     explicit SelectionCommands(Context context) : m_context(std::move(context)) {}
@@ -42,9 +50,29 @@ public:
     // One "Unlock Shapes" entry with outermost; groups unlock with all their members.
     void unlockShapes(const QVector<Shape *> &shapes, bool outermost);
 
+    // Select All: with the focus in a number field its text instead; else every top-level
+    // shape that is not hidden (virtual arrays are).
+    void selectAll(QWidget *focus);
+    // Every top-level shape not selected now, hidden and locked ones too.
+    void invertSelection();
+    // The shapes of the cut-layer list's layer, taken out of their groups in the same entry.
+    void selectLayerShapes();
+    // Every shape at any depth whose box is no larger in area than the one selected shape's.
+    void selectSmallerShapes();
+    // The first selected shape, a plain closed outline, and the top-level shapes inside it.
+    void selectContainedShapes();
+    void lockSelection(bool lock);
+    // What Frame Selection shows: the selection, else the design, else the work area.
+    Rect2 frameRect() const;
+
 private:
     ProjectDocument *document() const;
     void selectOnly(Shape *target);
+    void settle();
+    // Records the new selection, nothing when it is the current one.
+    void changeSelection(const QVector<Shape *> &shapes);
+    void selectAndUngroup(const QString &groupName, const QVector<Shape *> &shapes,
+                          const QVector<Shape *> &ungroup, bool alwaysGroup);
 
     Context m_context;
 };

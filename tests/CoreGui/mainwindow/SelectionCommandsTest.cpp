@@ -1,6 +1,7 @@
 // Selection and shape-state commands: what each adds to the history, the locked-shapes
 // warning, the wrap of select next and previous, and the boolean that consumes only its
 // two operands.
+#include "ArrayShape.h"
 #include "DialogScript.h"
 #include "PolylineFixtures.h"
 #include "Prefs.h"
@@ -8,6 +9,13 @@
 #include "ShapeStepFixture.h"
 #include "ToolReturnTimer.h"
 #include "UITool.h"
+#include "WorkArea.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -266,4 +274,226 @@ TEST(ToolReturnTimer, PositionLaserReturnsAfterFifteenSeconds)
     timer.toolChosen(7);
     now += 10000;
     EXPECT_FALSE(timer.due());
+}
+
+// Select All, Invert, layer and smaller shapes, contained shapes, locks and the frame.
+class SelectionMenuTest : public SelectionCommandsTest
+{
+protected:
+    SelectionMenuTest()
+    {
+        hiddenLayer.setting.hide = true;
+        WorkArea::instance().areaWidth = 300;
+        WorkArea::instance().areaHeight = 200;
+    }
+    ~SelectionMenuTest() override
+    {
+        WorkArea::instance().areaWidth = 0;
+        WorkArea::instance().areaHeight = 0;
+    }
+    Shape *placeOn(TestLayer *l, const QString &name, float x, float w = 10, float h = 10)
+    {
+        Shape *s = rectOn(l, x, 0, w, h);
+        names.insert(s, name);
+        doc.addShape(s, true);
+        return s;
+    }
+    // Runs a command; checks one entry that undoes to the state before and redoes.
+    void expectEntry(const std::function<void()> &command, const QString &name)
+    {
+        const std::string before = state();
+        const QString selectedBefore = selected();
+        command();
+        ASSERT_TRUE(GlobalUndoManager.canUndo());
+        EXPECT_EQ(GlobalUndoManager.undoText(), name);
+        const std::string after = state();
+        const QString selectedAfter = selected();
+        GlobalUndoManager.undo();
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+        GlobalUndoManager.redo();
+        EXPECT_EQ(state(), after);
+        EXPECT_EQ(selected(), selectedAfter);
+        Q_UNUSED(selectedBefore);
+    }
+
+    TestLayer hiddenLayer{2};
+    TestLayer otherLayer{3};
+    int settles = 0;
+};
+
+TEST_F(SelectionMenuTest, SelectAllSkipsHiddenLayersAndArraysAndInvertDoesNot)
+{
+    Shape *a = place("A"), *h = placeOn(&hiddenLayer, "H", 20), *b = place("B", 40);
+    b->setUser(Shape::locked, true);
+    auto *array = new ArrayShape;
+    names.insert(array, QStringLiteral("V"));
+    doc.addShape(array, true);
+    expectEntry([&] { commands->selectAll(nullptr); }, QStringLiteral("Select objects"));
+    EXPECT_EQ(selected(), QStringLiteral("A B"));
+    select({a});
+    GlobalUndoManager.clear();
+    expectEntry([&] { commands->invertSelection(); }, QStringLiteral("Select objects"));
+    EXPECT_EQ(selected(), QStringLiteral("H B V"));
+    Q_UNUSED(h);
+}
+
+TEST_F(SelectionMenuTest, SelectAllInANumberFieldSelectsItsText)
+{
+    place("A");
+    QSpinBox box;
+    box.setValue(42);
+    auto *edit = box.findChild<QLineEdit *>();
+    ASSERT_TRUE(edit);
+    edit->deselect();
+    commands->selectAll(edit);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("42"));
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+    EXPECT_EQ(selection.count(), 0);
+}
+
+TEST_F(SelectionMenuTest, NothingToChangeRecordsNothing)
+{
+    commands->selectAll(nullptr);              // empty document
+    commands->invertSelection();
+    Shape *a = place("A"), *b = place("B", 20);
+    select({a, b});
+    commands->selectAll(nullptr);              // already all selected
+    a->setUser(Shape::locked, true);
+    b->setUser(Shape::locked, true);
+    commands->lockSelection(true);             // already all locked
+    select({});
+    commands->selectSmallerShapes();           // needs exactly one
+    commands->selectContainedShapes();
+    commands->selectLayerShapes();             // no layer chosen
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+    EXPECT_TRUE(script.questions().isEmpty());
+}
+
+TEST_F(SelectionMenuTest, LockAndUnlockChangeOnlyWhatDiffers)
+{
+    Shape *a = place("A"), *b = place("B", 20);
+    b->setUser(Shape::locked, true);
+    select({a, b});
+    expectEntry([&] { commands->lockSelection(true); }, QStringLiteral("Lock Shapes"));
+    EXPECT_TRUE(a->testUser(Shape::locked));
+    GlobalUndoManager.undo();
+    EXPECT_FALSE(a->testUser(Shape::locked));
+    EXPECT_TRUE(b->testUser(Shape::locked));
+    expectEntry([&] { commands->lockSelection(false); }, QStringLiteral("Unlock Shapes"));
+    EXPECT_FALSE(b->testUser(Shape::locked));
+}
+
+TEST_F(SelectionMenuTest, LayerShapesComeOutOfTheirGroupsInOneEntry)
+{
+    CutSetting *chosen = &layer.setting;
+    SelectionCommands::Context c;
+    c.undo = &GlobalUndoManager;
+    c.selection = &selection;
+    c.document = &current;
+    c.selectedLayer = [&] { return chosen; };
+    SelectionCommands withLayer(c);
+    Shape *a = place("A");
+    placeOn(&otherLayer, "O", 20);
+    Shape *member = rectOn(&layer, 40, 0);
+    names.insert(member, QStringLiteral("M"));
+    Shape *stranger = rectOn(&otherLayer, 60, 0);
+    GroupShape *mixed = groupOf({member, stranger});
+    names.insert(mixed, QStringLiteral("G"));
+    doc.addShape(mixed, true);
+    GroupShape *whole = groupOf({rectOn(&layer, 80, 0), rectOn(&layer, 100, 0)});
+    names.insert(whole, QStringLiteral("W"));
+    doc.addShape(whole, true);
+    expectEntry([&] { withLayer.selectLayerShapes(); }, QStringLiteral("Select layer shapes"));
+    EXPECT_EQ(selected(), QStringLiteral("A M W"));
+    EXPECT_FALSE(member->parent);
+    EXPECT_EQ(mixed->childCount(), 1);
+    Q_UNUSED(a);
+    chosen = &hiddenLayer.setting;             // nothing on it
+    GlobalUndoManager.clear();
+    withLayer.selectLayerShapes();
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+TEST_F(SelectionMenuTest, SmallerShapesIncludeEqualAreasAndLeaveTheirGroups)
+{
+    Shape *reference = place("R");                       // 10 x 10
+    Shape *equal = placeOn(&layer, "E", 20, 20, 5);      // 100 as well
+    placeOn(&layer, "L", 50, 20, 20);                    // larger
+    Shape *small = rectOn(&layer, 80, 0, 4, 4);
+    names.insert(small, QStringLiteral("S"));
+    GroupShape *group = groupOf({small, rectOn(&layer, 90, 0, 30, 30)});
+    doc.addShape(group, true);
+    select({reference});
+    expectEntry([&] { commands->selectSmallerShapes(); }, QStringLiteral("Select smaller shapes"));
+    EXPECT_EQ(selected(), QStringLiteral("R E S"));
+    EXPECT_FALSE(small->parent);
+    Q_UNUSED(equal);
+}
+
+TEST_F(SelectionMenuTest, SmallerShapesWithoutGroupsIsOneSelectionStep)
+{
+    Shape *reference = place("R");
+    place("S", 20);
+    select({reference});
+    commands->selectSmallerShapes();
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Select objects"));
+    EXPECT_EQ(selected(), QStringLiteral("R S"));
+}
+
+TEST_F(SelectionMenuTest, ContainedShapesAndTheTwoWarnings)
+{
+    Shape *outer = placeOn(&layer, "O", 0, 100, 100);
+    Shape *inner = placeOn(&layer, "I", 10, 10, 10);
+    placeOn(&layer, "X", 150, 10, 10);
+    select({outer});
+    expectEntry([&] { commands->selectContainedShapes(); }, QStringLiteral("Select objects"));
+    EXPECT_EQ(selected(), QStringLiteral("O I"));
+    Q_UNUSED(inner);
+
+    const struct { const char *what; std::function<Shape *()> make; const char *text; } rows[] = {
+        {"group", [&] { return static_cast<Shape *>(groupOf({rectOn(&layer, 0, 0)})); },
+         "The selected object is either a group or bitmap\nYou must select a basic closed path."},
+        {"open path", [&] { return static_cast<Shape *>(makePolyline({{0, 0}, {10, 0}, {10, 10}})); },
+         "The selected object is either a compound shape or an open shape\nYou must select a basic closed path."},
+        {"path with gaps",
+         [&] {
+             PathShape *p = makeSquare(0, 0, 50);
+             QVector<PathVertex> &v = p->verts.edit();
+             const int n = v.size();
+             v << PathVertex(Point2(10, 10)) << PathVertex(Point2(20, 10)) << PathVertex(Point2(20, 20));
+             p->prims.edit() << PathPrim{PathPrim::Line, n, n + 1} << PathPrim{PathPrim::Line, n + 1, n + 2}
+                             << PathPrim{PathPrim::Line, n + 2, n};
+             p->invalidate();
+             return static_cast<Shape *>(p);
+         },
+         "The selected object is either a compound shape or an open shape\nYou must select a basic closed path."},
+    };
+    for (const auto &r : rows) {
+        GlobalUndoManager.clear();
+        Shape *s = r.make();
+        s->cutSetting = &layer.setting;
+        doc.addShape(s, true);
+        select({s});
+        const int asked = script.questions().size();
+        commands->selectContainedShapes();
+        ASSERT_EQ(script.questions().size(), asked + 1) << r.what;
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Not a compatible shape")) << r.what;
+        EXPECT_EQ(script.questions().last().text, QString::fromLatin1(r.text)) << r.what;
+        EXPECT_FALSE(GlobalUndoManager.canUndo()) << r.what;
+    }
+}
+
+TEST_F(SelectionMenuTest, FrameShowsTheSelectionTheDesignOrTheWorkArea)
+{
+    const auto same = [](const Rect2 &r, float x, float y, float w, float h) {
+        return std::fabs(r.x - x) < 1e-4 && std::fabs(r.y - y) < 1e-4 && std::fabs(r.width - w) < 1e-4
+               && std::fabs(r.height - h) < 1e-4;
+    };
+    EXPECT_TRUE(same(commands->frameRect(), 0, 0, 300, 200));
+    Shape *a = place("A", 10);
+    place("B", 50);
+    EXPECT_TRUE(same(commands->frameRect(), 10, 0, 50, 10));
+    select({a});
+    EXPECT_TRUE(same(commands->frameRect(), 10, 0, 10, 10));
 }
