@@ -1,0 +1,409 @@
+// The conversion commands on a small document: what each records as one entry, what it
+// leaves alone, and that one undo brings the document back exactly.
+#include "ArrayShape.h"
+#include "BitmapShape.h"
+#include "ConvertCommands.h"
+#include "CutBuilder.h"
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "PathShape.h"
+#include "PolylineFixtures.h"
+#include "Prefs.h"
+#include "ShapeStepFixture.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class ConvertCommandsTest : public ShapeStepFixture
+{
+protected:
+    ConvertCommandsTest()
+    {
+        saved = vectorLayers;
+        vectorLayers.clear();
+        for (TestLayer &l : palette)
+            vectorLayers.append(&l.setting);
+        ConvertCommands::Context c;
+        c.undo = &GlobalUndoManager;
+        c.selection = &selection;
+        c.document = &current;
+        c.prefs = &prefs;
+        c.pauseAutoSave = [this](bool pause) { pauses.append(pause); };
+        c.showStatus = [this](const QString &text) { statusText = text; };
+        c.currentLayer = [this] { return &layer.setting; };
+        commands = std::make_unique<ConvertCommands>(std::move(c));
+    }
+    ~ConvertCommandsTest() override
+    {
+        selection.clear();
+        GlobalUndoManager.clear();
+        while (Shape *s = doc.firstShape()) {
+            doc.removeShape(s, true);
+            delete s;
+        }
+        vectorLayers = saved;
+    }
+    Shape *add(Shape *s, const QString &name)
+    {
+        if (!s->cutSetting)
+            s->cutSetting = &layer.setting;
+        names.insert(s, name);
+        doc.addShape(s, true);
+        return s;
+    }
+    Shape *square(const QString &name, float x, float y, float side) { return add(makeSquare(x, y, side), name); }
+    // Runs a command: one entry of that name that undoes to the state before and redoes.
+    void expectEntry(const std::function<void()> &command, const QString &name)
+    {
+        const std::string before = state();
+        command();
+        ASSERT_TRUE(GlobalUndoManager.canUndo());
+        EXPECT_EQ(GlobalUndoManager.undoText(), name);
+        after = state();
+        GlobalUndoManager.undo();
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+        GlobalUndoManager.redo();
+        EXPECT_EQ(state(), after);
+    }
+    void expectNothing(const std::function<void()> &command)
+    {
+        const std::string before = state();
+        command();
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+        EXPECT_FALSE(GlobalUndoManager.isGroupOpen());
+        EXPECT_EQ(state(), before);
+    }
+    int topLevelCount() const
+    {
+        int n = 0;
+        for (Shape *s = doc.firstShape(); s; s = s->nextShape())
+            ++n;
+        return n;
+    }
+
+    std::vector<TestLayer> palette = [] {
+        std::vector<TestLayer> l;
+        l.reserve(32);
+        for (int i = 0; i < 32; ++i)
+            l.emplace_back(i);
+        return l;
+    }();
+    QVector<CutSetting *> saved;
+    ProjectDocument *current = &doc;
+    Prefs prefs;
+    QVector<bool> pauses;
+    QString statusText;
+    std::string after;
+    std::unique_ptr<ConvertCommands> commands;
+};
+
+TEST_F(ConvertCommandsTest, ConvertToPathTakesOnlyUnlockedShapesThatAreNotPathsGroupsOrBitmaps)
+{
+    Shape *rect = place("R");
+    Shape *lockedRect = place("L", 20);
+    lockedRect->setUser(Shape::locked, true);
+    Shape *path = square("P", 40, 0, 10);
+    GroupShape *group = groupOf({rectOn(&layer, 60, 0)});
+    add(group, "G");
+    auto *bitmap = new BitmapShape;
+    QImage image(4, 4, QImage::Format_Grayscale8);
+    image.fill(100);
+    ASSERT_TRUE(bitmap->setImage(image, false, false, false));
+    add(bitmap, "B");
+    selection.assign({rect, lockedRect, path, group, bitmap});
+    expectEntry([&] { commands->convertToPath(); }, QStringLiteral("Convert to Path"));
+    EXPECT_FALSE(doc.indexOfShape(rect));
+    for (Shape *kept : {lockedRect, path, static_cast<Shape *>(group), static_cast<Shape *>(bitmap)})
+        EXPECT_TRUE(doc.indexOfShape(kept));
+    EXPECT_EQ(lockedRect->type(), Shape::Kind_Rect);
+    selection.assign({lockedRect, path, group, bitmap});
+    GlobalUndoManager.clear();
+    expectNothing([&] { commands->convertToPath(); });
+}
+
+TEST_F(ConvertCommandsTest, ClosePathBridgesAGapAndLeavesClosedPaths)
+{
+    Shape *closed = square("C", 0, 0, 10);
+    selection.assign({closed});
+    expectNothing([&] { commands->closePaths(); });
+    // An open square whose ends are 0.3 apart: within the 0.5 mm the command bridges.
+    Shape *open = add(makePolyline({{20.3f, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}), "O");
+    ASSERT_FALSE(open->isClosed());
+    selection.assign({closed, open});
+    expectEntry([&] { commands->closePaths(); }, QStringLiteral("Close path"));
+    EXPECT_TRUE(open->isClosed());
+}
+
+TEST_F(ConvertCommandsTest, WeldDeletesOnlyItsInput)
+{
+    Shape *a = square("A", 0, 0, 10), *b = square("B", 5, 5, 10);
+    Shape *open = add(makePolyline({{50, 0}, {60, 0}}), "O");
+    auto *bitmap = new BitmapShape;
+    QImage image(4, 4, QImage::Format_Grayscale8);
+    image.fill(100);
+    ASSERT_TRUE(bitmap->setImage(image, false, false, false));
+    add(bitmap, "I");
+    selection.assign({a, b, open, bitmap});
+    expectEntry([&] { commands->weld(); }, QStringLiteral("Weld shapes"));
+    EXPECT_FALSE(doc.indexOfShape(a));
+    EXPECT_FALSE(doc.indexOfShape(b));
+    EXPECT_TRUE(doc.indexOfShape(open));
+    EXPECT_TRUE(doc.indexOfShape(bitmap));
+    ASSERT_EQ(selection.count(), 1);
+    const Rect2 r = selection.bounds();
+    EXPECT_NEAR(r.x, 0, 1e-3);
+    EXPECT_NEAR(r.width, 15, 1e-3);
+    EXPECT_NEAR(r.height, 15, 1e-3);
+}
+
+TEST_F(ConvertCommandsTest, WeldOfNothingWeldableRecordsNothing)
+{
+    Shape *open = add(makePolyline({{50, 0}, {60, 0}}), "O");
+    selection.assign({open});
+    expectNothing([&] { commands->weld(); });
+}
+
+TEST_F(ConvertCommandsTest, AutoJoinJoinsOpenPathsAndPausesTheAutoSave)
+{
+    Shape *a = add(makePolyline({{0, 0}, {10, 0}}), "A");
+    Shape *b = add(makePolyline({{10, 0}, {10, 10}}), "B");
+    Shape *closed = square("C", 30, 0, 5);
+    selection.assign({a, b, closed});
+    expectEntry([&] { commands->autoJoin(); }, QStringLiteral("Join shapes"));
+    EXPECT_EQ(pauses, (QVector<bool>{true, false}));
+    EXPECT_TRUE(doc.indexOfShape(closed));
+    EXPECT_EQ(topLevelCount(), 2);
+    selection.assign({closed});
+    pauses.clear();
+    GlobalUndoManager.clear();
+    expectNothing([&] { commands->autoJoin(); });
+    EXPECT_TRUE(pauses.isEmpty());
+}
+
+TEST_F(ConvertCommandsTest, AutoGroupWithoutASelectionGroupsEveryOuterShapeWithItsInner)
+{
+    Shape *outer1 = square("O1", 0, 0, 50), *inner1 = square("I1", 10, 10, 10);
+    Shape *outer2 = square("O2", 100, 0, 50), *inner2 = square("I2", 110, 10, 10);
+    Shape *alone = square("S", 200, 0, 10);
+    expectEntry([&] { commands->autoGroup(); }, QString());
+    EXPECT_EQ(topLevelCount(), 3);
+    EXPECT_TRUE(outer1->parent && outer1->parent == inner1->parent);
+    EXPECT_TRUE(outer2->parent && outer2->parent == inner2->parent);
+    EXPECT_NE(outer1->parent, outer2->parent);
+    EXPECT_FALSE(alone->parent);
+    EXPECT_EQ(selection.count(), 2);
+}
+
+TEST_F(ConvertCommandsTest, AutoGroupWithASelectionMakesOnlyTheSelectedRootsGroups)
+{
+    Shape *outer1 = square("O1", 0, 0, 50), *inner1 = square("I1", 10, 10, 10);
+    Shape *outer2 = square("O2", 100, 0, 50);
+    square("I2", 110, 10, 10);
+    selection.assign({outer1});
+    expectEntry([&] { commands->autoGroup(); }, QStringLiteral("Group shapes"));
+    EXPECT_TRUE(outer1->parent && outer1->parent == inner1->parent);
+    EXPECT_FALSE(outer2->parent);
+}
+
+TEST_F(ConvertCommandsTest, CutShapesExplainsWhatItNeeds)
+{
+    Shape *a = square("A", 0, 0, 10);
+    GroupShape *group = groupOf({rectOn(&layer, 60, 0)});
+    add(group, "G");
+    Shape *open = add(makePolyline({{0, 0}, {10, 10}}), "O");
+    const struct { const char *what; QVector<Shape *> selected; const char *text; } rows[] = {
+        {"one shape", {a}, "You need to select at least one shape to be cut, and one shape as the cutter"},
+        {"group cutter", {a, group}, "The cutting shape must be a single, closed path, not a group, bitmap, or text"},
+        {"open cutter", {a, open}, "The cutting shape must be a single, closed path, not a group, bitmap, or text"},
+    };
+    for (const auto &r : rows) {
+        statusText.clear();
+        selection.assign(r.selected);
+        expectNothing([&] { commands->cutShapes(); });
+        EXPECT_EQ(statusText, QString::fromLatin1(r.text)) << r.what;
+    }
+}
+
+TEST_F(ConvertCommandsTest, CutShapesSplitsAndCropsAStraddlingBitmap)
+{
+    Shape *target = square("T", 0, 0, 20);
+    auto *bitmap = new BitmapShape;
+    QImage image(10, 10, QImage::Format_Grayscale8);
+    image.fill(128);
+    ASSERT_TRUE(bitmap->setImage(image, false, false, false));
+    add(bitmap, "B");
+    const Rect2 box = bitmap->boundingBox();
+    Shape *cutter = add(makeSquare(box.x + box.width / 2, -30, 100), "K");
+    selection.assign({target, bitmap, cutter});
+    expectEntry([&] { commands->cutShapes(); }, QStringLiteral("Cut Shapes"));
+    EXPECT_FALSE(doc.indexOfShape(cutter));
+    EXPECT_FALSE(doc.indexOfShape(target));
+    EXPECT_FALSE(doc.indexOfShape(bitmap));
+    ASSERT_EQ(selection.count(), 1);
+    Shape *outside = selection.shapes.at(0);
+    ASSERT_EQ(outside->type(), Shape::Kind_Group);
+    // Both halves of the bitmap are cropped by a path on the first tool layer.
+    int cropped = 0;
+    ShapeIterator it(doc.firstShape());
+    do {
+        Shape *s = it.current();
+        if (s->type() == Shape::Kind_Bitmap) {
+            auto *b = static_cast<BitmapShape *>(s);
+            ASSERT_TRUE(b->mask);
+            // Outside, the crop path is the cutter's copy grouped with the bitmap's outline.
+            Shape *crop = b->mask->type() == Shape::Kind_Group ? static_cast<GroupShape *>(b->mask)->firstChild()
+                                                                : b->mask;
+            EXPECT_EQ(crop->cutSetting, &palette[30].setting);
+            ++cropped;
+        }
+    } while (it.next(true));
+    EXPECT_EQ(cropped, 2);
+}
+
+TEST_F(ConvertCommandsTest, TheHullIsOneClosedPathOnTheCurrentLayer)
+{
+    Shape *a = place("A"), *b = place("B", 30);
+    selection.assign({a, b});
+    expectEntry([&] { commands->hullOutline(); }, QStringLiteral("Commputed Hull"));
+    ASSERT_EQ(selection.count(), 1);
+    Shape *hull = selection.shapes.at(0);
+    EXPECT_EQ(hull->type(), Shape::Kind_Path);
+    EXPECT_TRUE(hull->isClosed());
+    EXPECT_EQ(hull->cutSetting, &layer.setting);
+    const Rect2 r = hull->boundingBox();
+    EXPECT_NEAR(r.x, 0, 1e-3);
+    EXPECT_NEAR(r.width, 40, 1e-3);
+    EXPECT_NEAR(r.height, 10, 1e-3);
+    EXPECT_EQ(static_cast<PathShape *>(hull)->verts.size(), 4);
+    selection.assign({});
+    GlobalUndoManager.clear();
+    expectNothing([&] { commands->hullOutline(); });
+}
+
+} // namespace
+
+namespace {
+
+// Offset with the stored settings: direction 2 makes an inner and an outer result in one
+// entry; deleting the originals and selecting the output happen in the same entry.
+TEST_F(ConvertCommandsTest, OffsetBothWaysIsOneEntryWithTwoResults)
+{
+    Shape *a = square("A", 0, 0, 20);
+    selection.assign({a});
+    prefs.offsetDirection = 2;
+    prefs.offsetDistance = 2;
+    prefs.offsetDeleteOriginals = true;
+    prefs.offsetSelectOutput = true;
+    expectEntry([&] { commands->finalizeOffset(); }, QStringLiteral("Offset shapes"));
+    EXPECT_FALSE(doc.indexOfShape(a));
+    ASSERT_EQ(selection.count(), 2);
+    const Rect2 inner = selection.shapes.at(0)->boundingBox();
+    const Rect2 outer = selection.shapes.at(1)->boundingBox();
+    EXPECT_NEAR(inner.width, 16, 1e-2);
+    EXPECT_NEAR(outer.width, 24, 1e-2);
+}
+
+TEST_F(ConvertCommandsTest, OffsetOutwardKeepsTheOriginalAndTheSelection)
+{
+    Shape *a = square("A", 0, 0, 20);
+    selection.assign({a});
+    prefs.offsetDirection = 0;
+    prefs.offsetDistance = 1;
+    prefs.offsetDeleteOriginals = false;
+    prefs.offsetSelectOutput = false;
+    expectEntry([&] { commands->finalizeOffset(); }, QStringLiteral("Offset"));
+    EXPECT_TRUE(doc.indexOfShape(a));
+    EXPECT_EQ(selection.shapes, QVector<Shape *>{a});
+    EXPECT_EQ(topLevelCount(), 2);
+}
+
+TEST_F(ConvertCommandsTest, OffsetOfAnArraysShapesJoinsThatArray)
+{
+    Shape *a = square("A", 0, 0, 20);
+    auto *array = new ArrayShape;
+    array->params.numCols = 2;
+    add(array, "V");
+    array->addSources({a});
+    selection.assign({a});
+    prefs.offsetDirection = 0;
+    prefs.offsetDistance = 1;
+    prefs.offsetSelectOutput = true;
+    commands->finalizeOffset();
+    ASSERT_EQ(selection.count(), 1);
+    EXPECT_EQ(selection.shapes.at(0)->ownerArray, array);
+    EXPECT_TRUE(array->hasSource(selection.shapes.at(0)));
+}
+
+TEST_F(ConvertCommandsTest, OffsetOfNothingRecordsNothing)
+{
+    expectNothing([&] { commands->finalizeOffset(); });
+}
+
+} // namespace
+
+namespace {
+
+// Convert to cut: the builder's options follow the "Optimize Cut Path" box, and the plan's
+// shapes come back as one group on their palette layers.
+TEST_F(ConvertCommandsTest, ConvertToCutOptionsAndTheGroupOfThePlan)
+{
+    bool optimize = false, overlaps = false, fast = false;
+    quint32 options = 0xFFFF;
+    float fastPause = -1;
+    Point2 origin(-1, -1);
+    CutSetting planSetting(palette[3].setting);   // the planner's own copy of layer 3
+    ConvertCommands::Context c;
+    c.undo = &GlobalUndoManager;
+    c.selection = &selection;
+    c.document = &current;
+    c.outputBounds = [&](Rect2 &b) {
+        b = selection.bounds();
+        return selection.count() > 0;
+    };
+    c.optimizeChecked = [&] { return optimize; };
+    c.removeOverlaps = [&] { return overlaps; };
+    c.fastPausing = [&] { return fast; };
+    c.build = [&](CutBuilder &plan, const QVector<Shape *> &, Point2 start) {
+        options = plan.options;
+        fastPause = plan.fastPauseFactor;
+        origin = start;
+        Shape *r = rectOn(&layer, 0, 0, 10, 10);
+        r->cutSetting = &planSetting;
+        plan.output = {r, nullptr};
+    };
+    ConvertCommands withPlan(c);
+    Shape *a = place("A");
+    selection.assign({a});
+
+    const struct { bool optimize, overlaps, fast; quint32 options; float fastPause; } rows[] = {
+        {false, true, false, 0, 0.0f},
+        {true, false, false, CutBuilder::PlanOptimize | CutBuilder::PlanInnerToOuter, 0.0f},
+        {true, true, true, CutBuilder::PlanOptimize | CutBuilder::PlanInnerToOuter | CutBuilder::PlanRemoveOverlaps,
+         0.1f},
+    };
+    for (const auto &r : rows) {
+        optimize = r.optimize;
+        overlaps = r.overlaps;
+        fast = r.fast;
+        GlobalUndoManager.clear();
+        withPlan.convertToCut();
+        EXPECT_EQ(options, r.options);
+        EXPECT_FLOAT_EQ(fastPause, r.fastPause);
+        GlobalUndoManager.undo();
+    }
+    // The origin is the selection's centre with the default alignment.
+    EXPECT_NEAR(origin.x, 5, 1e-3);
+    GlobalUndoManager.clear();
+    expectEntry([&] { withPlan.convertToCut(); }, QStringLiteral("Cut Path"));
+    Shape *group = doc.lastShape();
+    ASSERT_EQ(group->type(), Shape::Kind_Group);
+    EXPECT_EQ(static_cast<GroupShape *>(group)->firstChild()->cutSetting, &palette[3].setting);
+}
+
+} // namespace
