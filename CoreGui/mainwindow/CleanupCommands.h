@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QVector>
+
+#include <functional>
+
+class ArrayShape;
+class BitmapShape;
+class ProjectDocument;
+class Shape;
+class ShapeList;
+class UndoManager;
+
+// The commands that clean the design up (duplicate shapes, overlapping lines), link and unlink
+// crop paths and text paths, drop texts' backup outlines and flatten a virtual array, each as
+// one undo entry. Without widgets; the two clean-up questions go through the message boxes.
+class CleanupCommands
+{
+public:
+    struct Context
+    {
+        UndoManager *undo = nullptr;
+        ShapeList *selection = nullptr;
+        ProjectDocument *const *document = nullptr;
+        std::function<void(bool pause)> pauseAutoSave;
+    };
+
+    explicit CleanupCommands(Context context) : m_context(std::move(context)) {}
+
+    void deleteDuplicates();
+    // After a yes the overlapping segments go in one entry; of two that overlap one stays.
+    void deleteOverlappingLines();
+    void applyCropPath();
+    void removeCrop();
+    void flattenCrop();
+    void applyPathToText();
+    void removeBackupPaths();
+    void flattenArray();
+    // The selection, or every top-level shape when nothing is selected.
+    QVector<Shape *> workingList() const;
+    // The virtual array the selection belongs to (or is), else null.
+    ArrayShape *selectedArray() const;
+
+    static constexpr float duplicateTolerance = 0.025f;
+
+private:
+    ProjectDocument *document() const;
+    // The bitmap of Remove Crop and Flatten Crop, when it has a crop path.
+    BitmapShape *croppedBitmap() const;
+
+    Context m_context;
+};
