@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QVector>
 
@@ -9,23 +10,52 @@ class QWidget;
 
 // The one modeless tool dialog of the window. While it is open the window's other direct
 // children are disabled; when it closes exactly those are enabled again, so a child that was
-// disabled for its own reason stays disabled.
+// disabled for its own reason stays disabled. A tool dialog also stops the auto-save and puts
+// the canvas on its own tool until it closes.
 class ModelessDialogs
 {
 public:
     using Callback = std::function<void(int result)>;
 
-    explicit ModelessDialogs(QWidget *window) : m_window(window) {}
+    // What a tool dialog changes in the window while it is open; each may be empty.
+    struct Hooks
+    {
+        std::function<void()> stopAutoSave;
+        std::function<void()> restartAutoSave;
+        std::function<int()> currentTool;
+        std::function<void(int)> setTool;
+    };
 
-    // Shows the dialog; keepEnabled stays usable (the canvas of a tool that edits it live).
-    void open(QWidget *dialog, Callback onClosed, QWidget *keepEnabled);
-    // The dialog's finished(result): re-enables, calls back, deletes the dialog later.
+    explicit ModelessDialogs(QWidget *window) : m_window(window) {}
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // Shows the dialog; the widgets kept enabled stay usable (the canvas of a tool that edits
+    // it live). While another dialog is recorded that one is raised and the new one deleted:
+    // its result would otherwise run the first one's callback. False then.
+    bool open(QWidget *dialog, Callback onClosed, const QList<QWidget *> &keepEnabled);
+    bool open(QWidget *dialog, Callback onClosed, QWidget *keepEnabled)
+    {
+        return open(dialog, std::move(onClosed), QList<QWidget *>{keepEnabled});
+    }
+    // The dialog's finished(result): re-enables, calls back while the dialog is still
+    // recorded, then forgets it and deletes it later.
     void closed(int result);
     QWidget *dialog() const { return m_dialog; }
+    // Raises the recorded dialog; false when there is none.
+    bool raiseOpen() const;
+
+    // Before a tool dialog opens: the auto-save stops and the canvas takes the tool; the tool
+    // used before is remembered for endTool.
+    void beginTool(int toolId);
+    // After it closed: the auto-save may run again and the remembered tool returns.
+    void endTool();
+    int toolBefore() const { return m_toolBefore; }
 
 private:
     QWidget *m_window;
     QPointer<QWidget> m_dialog;
     Callback m_callback;
     QVector<QPointer<QWidget>> m_disabled;
+    Hooks m_hooks;
+    int m_toolBefore = 1;
 };

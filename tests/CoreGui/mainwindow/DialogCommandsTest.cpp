@@ -1,0 +1,304 @@
+// The dialog commands against scripted dialog answers: the traced group's placement, the
+// camera capture that is never deleted, the pass-through message, the "Adjust Image" steps
+// in property order, copies along a path and the text dialog's close.
+#include "BitmapShape.h"
+#include "DialogCommands.h"
+#include "DialogScript.h"
+#include "GroupShape.h"
+#include "PathShape.h"
+#include "PolylineFixtures.h"
+#include "ShapeStepFixture.h"
+#include "TextShapeFixtures.h"
+#include "UndoGroup.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class ScriptedDialogs : public DialogCommands::Dialogs
+{
+public:
+    Trace traceImage(BitmapShape *bitmap) override
+    {
+        traced = bitmap;
+        Trace t = trace;
+        trace.shapes.clear();
+        return t;
+    }
+    Adjust adjustImage(BitmapShape *bitmap) override
+    {
+        ++adjustRuns;
+        Adjust a;
+        a.accepted = adjustAccepted;
+        a.values = DialogCommands::imageValues(bitmap);
+        if (change)
+            change(a.values);
+        return a;
+    }
+    QVector<Shape *> copyAlongPath(Shape *object, PathShape *path) override
+    {
+        copyObject = object;
+        copyPath = path;
+        QVector<Shape *> out = copies;
+        copies.clear();
+        return out;
+    }
+
+    Trace trace;
+    BitmapShape *traced = nullptr;
+    bool adjustAccepted = true;
+    std::function<void(ImageValues &)> change;
+    int adjustRuns = 0;
+    QVector<Shape *> copies;
+    Shape *copyObject = nullptr;
+    PathShape *copyPath = nullptr;
+};
+
+class DialogCommandsTest : public ShapeStepFixture
+{
+protected:
+    DialogCommandsTest()
+    {
+        DialogCommands::Context c;
+        c.undo = &GlobalUndoManager;
+        c.selection = &selection;
+        c.dialogs = &dialogs;
+        c.pauseAutoSave = [this](bool pause) { pauses.append(pause); };
+        c.currentLayer = [this] { return &traceLayer.setting; };
+        c.cameraCapture = [this] { return capture; };
+        c.refreshQuickSettings = [this] { ++refreshes; };
+        commands = std::make_unique<DialogCommands>(std::move(c));
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question " << q.title.toStdString();
+        };
+    }
+    ~DialogCommandsTest() override
+    {
+        selection.clear();
+        GlobalUndoManager.clear();
+        while (Shape *s = doc.firstShape()) {
+            doc.removeShape(s, true);
+            delete s;
+        }
+    }
+    // A 20 x 10 pixel image shown 40 x 10 mm wide, centred on (100, 50).
+    BitmapShape *bitmap()
+    {
+        auto *b = new BitmapShape;
+        QImage image(20, 10, QImage::Format_Grayscale8);
+        image.fill(128);
+        b->setImage(image, false, false, false);
+        b->cutSetting = &layer.setting;
+        b->width = 40;
+        b->height = 10;
+        b->halfWidth = 20;
+        b->halfHeight = 5;
+        b->setTransform(Transform2(1, 0, 0, 1, 100, 50));
+        b->invalidate();
+        doc.addShape(b, true);
+        return b;
+    }
+    std::string expectEntry(const std::function<void()> &command, const QString &name)
+    {
+        const std::string before = state();
+        command();
+        EXPECT_TRUE(GlobalUndoManager.canUndo());
+        EXPECT_EQ(GlobalUndoManager.undoText(), name);
+        const std::string after = state();
+        GlobalUndoManager.undo();
+        EXPECT_EQ(state(), before);
+        GlobalUndoManager.redo();
+        EXPECT_EQ(state(), after);
+        return after;
+    }
+
+    TestLayer traceLayer{4};
+    ScriptedDialogs dialogs;
+    Shape *capture = nullptr;
+    QVector<bool> pauses;
+    int refreshes = 0;
+    DialogScript script;
+    std::unique_ptr<DialogCommands> commands;
+};
+
+TEST_F(DialogCommandsTest, TheTracedOutlinesLandOnTheBitmap)
+{
+    BitmapShape *b = bitmap();
+    selection.assign({b});
+    // A square of pixels (0, 0) .. (20, 10): the whole image.
+    dialogs.trace.accepted = true;
+    dialogs.trace.shapes = {makeSquare(0, 0, 10)};
+    dialogs.trace.deleteAfterTrace = true;
+    expectEntry([&] { commands->traceSelectedImage(); }, QString());
+    EXPECT_EQ(pauses, (QVector<bool>{true, false}));
+    EXPECT_FALSE(doc.indexOfShape(b));
+    ASSERT_EQ(selection.count(), 1);
+    Shape *group = selection.shapes.at(0);
+    ASSERT_EQ(group->type(), Shape::Kind_Group);
+    EXPECT_EQ(static_cast<GroupShape *>(group)->firstChild()->cutSetting, &traceLayer.setting);
+    // Pixels 0 .. 10 of 20 across 40 mm from the left edge at 80: 80 .. 100; 0 .. 10 of 10
+    // rows over 10 mm from 45.
+    const Rect2 r = group->boundingBox();
+    EXPECT_NEAR(r.x, 80, 1e-3);
+    EXPECT_NEAR(r.width, 20, 1e-3);
+    EXPECT_NEAR(r.y, 45, 1e-3);
+    EXPECT_NEAR(r.height, 10, 1e-3);
+    GlobalUndoManager.undo();
+    EXPECT_TRUE(doc.indexOfShape(b));
+}
+
+TEST_F(DialogCommandsTest, ARotatedBitmapScalesTheOutlinesAlongItsOwnAxes)
+{
+    BitmapShape *b = bitmap();
+    // Turned a quarter: the 40 mm side now runs along y.
+    b->setTransform(Transform2(0, 1, -1, 0, 100, 50));
+    b->invalidate();
+    selection.assign({b});
+    dialogs.trace.accepted = true;
+    dialogs.trace.shapes = {makePolyline({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, true)};
+    commands->traceSelectedImage();
+    const Rect2 r = selection.shapes.at(0)->boundingBox();
+    EXPECT_NEAR(r.width, 10, 1e-3);
+    EXPECT_NEAR(r.height, 40, 1e-3);
+    const Rect2 bounds = b->boundingBox();
+    EXPECT_NEAR(r.x, bounds.x, 1e-3);
+    EXPECT_NEAR(r.y, bounds.y, 1e-3);
+}
+
+TEST_F(DialogCommandsTest, TheCameraCaptureIsNeverDeletedAndARejectedTraceChangesNothing)
+{
+    BitmapShape *b = bitmap();
+    capture = b;
+    selection.assign({b});
+    dialogs.trace.accepted = true;
+    dialogs.trace.deleteAfterTrace = true;
+    dialogs.trace.shapes = {makeSquare(0, 0, 5)};
+    commands->traceSelectedImage();
+    EXPECT_TRUE(doc.indexOfShape(b));
+    GlobalUndoManager.undo();
+    GlobalUndoManager.clear();
+    selection.assign({b});
+    const std::string before = state();
+    dialogs.trace.accepted = false;
+    dialogs.trace.shapes = {makeSquare(0, 0, 5)};
+    commands->traceSelectedImage();
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+TEST_F(DialogCommandsTest, TraceNeedsABitmapFirst)
+{
+    BitmapShape *b = bitmap();
+    Shape *r = place("R");
+    selection.assign({r, b});
+    commands->traceSelectedImage();
+    EXPECT_EQ(dialogs.traced, nullptr);
+    EXPECT_TRUE(pauses.isEmpty());
+}
+
+TEST_F(DialogCommandsTest, PassThroughShowsTheMessageAndNoDialog)
+{
+    BitmapShape *b = bitmap();
+    layer.setting.passThrough = true;
+    selection.assign({b});
+    commands->adjustImage();
+    EXPECT_EQ(dialogs.adjustRuns, 0);
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().at(0).title, QStringLiteral("Pass-through enabled"));
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+TEST_F(DialogCommandsTest, AdjustImagePushesTheChangedPropertiesInOrderInOneGroup)
+{
+    BitmapShape *b = bitmap();
+    selection.assign({b});
+    dialogs.change = [](DialogCommands::Dialogs::ImageValues &v) {
+        v.enhanceAmount = 0.5f;
+        v.gamma = 1.5f;
+        v.brightness = 0.25f;
+    };
+    expectEntry([&] { commands->adjustImage(); }, QStringLiteral("Adjust Image"));
+    EXPECT_FLOAT_EQ(b->gamma, 1.5f);
+    EXPECT_FLOAT_EQ(b->brightness, 0.25f);
+    EXPECT_FLOAT_EQ(b->enhanceAmount, 0.5f);
+    auto *group = dynamic_cast<UndoGroup *>(GlobalUndoManager.newestUndo());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->children.count, 3);
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(DialogCommandsTest, AChangedLayerValueReplacesTheLayerSettingToo)
+{
+    BitmapShape *b = bitmap();
+    selection.assign({b});
+    const int dither = layer.setting.ditherMode;
+    dialogs.change = [](DialogCommands::Dialogs::ImageValues &v) {
+        v.ditherMode = v.ditherMode == 1 ? 2 : 1;
+        v.gamma = 2.0f;
+    };
+    expectEntry([&] { commands->adjustImage(); }, QStringLiteral("Adjust Image"));
+    EXPECT_NE(layer.setting.ditherMode, dither);
+    EXPECT_EQ(refreshes, 1);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(layer.setting.ditherMode, dither);
+    EXPECT_FLOAT_EQ(b->gamma, 1.0f);
+}
+
+TEST_F(DialogCommandsTest, AdjustRejectedOrUnchangedRecordsNothing)
+{
+    BitmapShape *b = bitmap();
+    selection.assign({b});
+    commands->adjustImage();                  // accepted, nothing changed
+    dialogs.adjustAccepted = false;
+    dialogs.change = [](DialogCommands::Dialogs::ImageValues &v) { v.gamma = 3; };
+    commands->adjustImage();
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+    EXPECT_EQ(pauses, (QVector<bool>{true, false, true, false}));
+}
+
+TEST_F(DialogCommandsTest, CopyAlongPathWithOneShapeUsesItAsObjectAndPath)
+{
+    Shape *r = place("R");
+    selection.assign({r});
+    dialogs.copies = {rectOn(&layer, 20, 0), rectOn(&layer, 40, 0)};
+    expectEntry([&] { commands->copyAlongPath(); }, QStringLiteral("Copy along path"));
+    EXPECT_EQ(dialogs.copyObject, r);
+    EXPECT_TRUE(dialogs.copyPath);
+    int n = 0;
+    for (Shape *s = doc.firstShape(); s; s = s->nextShape())
+        ++n;
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(DialogCommandsTest, ACancelledTextDialogRestoresTheTextExactly)
+{
+    std::unique_ptr<TextShape> owned = makeText(QStringLiteral("AB"), 10, basicShxZTFont());
+    TextShape *text = owned.release();
+    text->cutSetting = &layer.setting;
+    doc.addShape(text, true);
+    const std::string before = state();
+    commands->beginTextEdit(text);
+    text->setText(QStringLiteral("ABAB"));       // the dialog edits live
+    text->height = 20;
+    text->invalidate();
+    commands->endTextEdit(0);
+    EXPECT_EQ(text->text, QStringLiteral("AB"));
+    EXPECT_FLOAT_EQ(text->height, 10);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+
+    commands->beginTextEdit(text);
+    text->setText(QStringLiteral("BA"));
+    text->invalidate();
+    commands->endTextEdit(1);
+    EXPECT_EQ(text->text, QStringLiteral("BA"));
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit Text Shape"));
+    GlobalUndoManager.undo();
+    EXPECT_EQ(text->text, QStringLiteral("AB"));
+    EXPECT_EQ(state(), before);
+}
+
+} // namespace
