@@ -1,6 +1,10 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "ArrangeCommands.h"
+#include "CleanupCommands.h"
+#include "ConvertCommands.h"
+#include "DialogCommands.h"
 #include "CanvasContextMenu.h"
 #include "CutLayerList.h"
 #include "Connection_Serial.h"
@@ -56,6 +60,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -433,6 +438,12 @@ void MainWindow::buildRecentProjects()
 void MainWindow::buildServices()
 {
     m_modeless = std::make_unique<ModelessDialogs>(this);
+    ModelessDialogs::Hooks hooks;
+    hooks.stopAutoSave = [this] { stopAutoSaveTimer(); };
+    hooks.restartAutoSave = [this] { restartAutoSaveTimer(); };
+    hooks.currentTool = [this] { return currentToolId; };
+    hooks.setTool = [this](int id) { setTool(id); };
+    m_modeless->setHooks(std::move(hooks));
     ProjectCommands::Context projects;
     projects.parent = this;
     projects.prefs = m_prefs.get();
@@ -737,11 +748,21 @@ void MainWindow::setTool(int id)
 
 void MainWindow::openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled)
 {
-    m_modelessCallback = onClosed;
-    m_modeless->open(dialog, [this, onClosed](int result) {
+    openModeless(dialog, onClosed, QList<QWidget *>{keepEnabled});
+}
+
+bool MainWindow::openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), const QList<QWidget *> &keepEnabled)
+{
+    const bool opened = m_modeless->open(dialog, [this, onClosed](int result) {
         if (onClosed)
             (this->*onClosed)(result);
     }, keepEnabled);
+    if (!opened)
+        return false;
+    m_modelessCallback = onClosed;
+    if (auto *d = qobject_cast<QDialog *>(dialog))
+        connect(d, &QDialog::finished, this, &MainWindow::modeless_closed, Qt::UniqueConnection);
+    return true;
 }
 
 QMenu *MainWindow::buildCanvasContextMenu(const QPoint &canvasPos)

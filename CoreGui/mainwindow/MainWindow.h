@@ -16,8 +16,12 @@
 
 #include <memory>
 
+class ArrangeCommands;
 class CanvasContextMenu;
+class CleanupCommands;
 class ConsoleWidget;
+class ConvertCommands;
+class DialogCommands;
 class CutLayerList;
 class CutSetting;
 class LayerCommands;
@@ -131,6 +135,7 @@ public:
     void setFilletRadiusVisible(bool visible);
     void setCaptureCameraImageEnabled(bool enabled);
     bool closing = false;
+    void stopAutoSaveTimer();
     void restartAutoSaveTimer();
     bool isAutoSaveRunning() const;
     // Milliseconds since the jog panel last started a move; -1 before the first.
@@ -138,6 +143,8 @@ public:
     // The port of the local command socket on 127.0.0.1; 0 when it could not be bound.
     quint16 commandPort() const;
 
+    // Turns the unlocked selection about the whole selection's centre (radians).
+    void rotateSelection(float angleRad);
     void setTool(int id);
     int currentTool() const { return currentToolId; }
     ProjectCommands *projectCommands() const { return m_projects.get(); }
@@ -146,6 +153,9 @@ public:
     LaserPanel *laserPanel() const { return m_laser.get(); }
     // Opens a modeless tool dialog; the window's other children are disabled until it closes.
     void openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled);
+    // The same with several widgets kept enabled; false, with the open dialog raised and the
+    // new one deleted, while another is recorded.
+    bool openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), const QList<QWidget *> &keepEnabled);
     // The context menu of the canvas as it would open; the caller owns it.
     QMenu *buildCanvasContextMenu(const QPoint &canvasPos);
     bool contextMenuOpen() const { return m_contextMenuOpen; }
@@ -612,6 +622,9 @@ private:
     void buildEventRouter();
     void buildServices();
     void buildStateServices();
+    void buildShapeCommands();
+    // The commands whose dialogs are not built yet stay disabled.
+    void disableActionsAwaitingDialogs();
 
     void heartbeat();
     void storeWindowGeometry();
@@ -623,6 +636,8 @@ private:
     bool toolIdle() const;
     QDockWidget *codeDock(const char *name) const;
     void buildLayerServices();
+    // A menu of existing actions at the pointer; a null entry is a separator.
+    void runActionMenu(const QList<QAction *> &actions);
 
     void bindCommandSocket();
     // The current device asks for a sound when a job completes.
@@ -697,6 +712,10 @@ private:
     std::unique_ptr<ProtocolMessageQueue> m_messages;
     std::unique_ptr<SelectionReadouts> m_readouts;
     std::unique_ptr<SelectionCommands> m_selectionCommands;
+    std::unique_ptr<ArrangeCommands> m_arrange;
+    std::unique_ptr<ConvertCommands> m_convert;
+    std::unique_ptr<CleanupCommands> m_cleanup;
+    std::unique_ptr<DialogCommands> m_dialogCommands;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;
     std::unique_ptr<WindowTitle> m_title;
     std::unique_ptr<SidePanels> m_sidePanels;

@@ -178,12 +178,6 @@ void MainWindow::on_actionEditText_triggered()
 
 void MainWindow::on_actionEdit_BarCode_triggered() { }
 
-void MainWindow::on_actionInvert_Selection_triggered() { }
-
-void MainWindow::on_actionPush_forward_in_draw_order_triggered() { }
-
-void MainWindow::on_actionPush_backward_in_draw_order_triggered() { }
-
 void MainWindow::on_pbStart_clicked() { m_laser->startJob(); }
 
 void MainWindow::on_pbStop_clicked() { }
@@ -312,8 +306,6 @@ void MainWindow::on_actionPaste_triggered()
 
 void MainWindow::on_actionPaste_in_place_triggered() { }
 
-void MainWindow::on_actionSelect_All_triggered() { }
-
 void MainWindow::on_actionSelect_open_vectors_triggered()
 {
     selectOpenShapes(false);
@@ -324,68 +316,15 @@ void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered()
     selectOpenShapes(true);
 }
 
-void MainWindow::on_actionSelect_layer_vectors_triggered() { }
-
-void MainWindow::on_actionSelect_Contained_Shapes_triggered() { }
-
-void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered() { }
-
-void MainWindow::on_actionLock_Selected_Shapes_triggered() { }
-
-void MainWindow::on_actionUnlock_Selected_Shapes_triggered()
-{
-    unlockShapes(selection()->shapes, true);
-}
-
-void MainWindow::on_actionDelete_Duplicate_Shapes_triggered() { }
-
-void MainWindow::on_actionDelete_Overlapping_Lines_triggered() { }
-
-void MainWindow::on_actionAuto_Join_selected_shapes_triggered() { }
-
 void MainWindow::on_actionOptimize_selected_shapes_triggered() { }
-
-void MainWindow::on_actionClose_Path_triggered() { }
 
 void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered() { }
 
-void MainWindow::on_actionAuto_Group_triggered() { }
-
-void MainWindow::on_actionGroup_triggered() { }
-
-void MainWindow::on_actionUngroup_triggered() { }
-
-void MainWindow::on_actionWeld_Shapes_triggered() { }
-
-void MainWindow::on_actionBreak_apart_triggered() { }
-
-void MainWindow::on_actionConvert_to_Path_triggered() { }
-
 void MainWindow::on_actionConvert_to_Bitmap_triggered() { }
-
-void MainWindow::on_actionConvert_to_cut_triggered() { }
-
-void MainWindow::on_actionCut_Shapes_triggered() { }
-
-void MainWindow::on_actionRemove_Backup_Path_triggered() { }
-
-void MainWindow::on_actionRubber_band_outline_from_selection_triggered() { }
-
-void MainWindow::on_actionApply_Path_to_Text_triggered() { }
 
 void MainWindow::on_actionEdit_Text_triggered() { }
 
-void MainWindow::Edit_Text_closed_callback(int value) { Q_UNUSED(value); }
-
-void MainWindow::on_actionApply_Crop_Path_to_Image_triggered() { }
-
-void MainWindow::on_actionRemove_Crop_from_Image_triggered() { }
-
-void MainWindow::on_actionFlatten_Image_Crop_triggered() { }
-
 void MainWindow::on_actionCrop_Image_triggered() { }
-
-void MainWindow::on_actionCopy_Along_Path_triggered() { }
 
 void MainWindow::on_actionEdit_Array_triggered() { }
 
@@ -394,8 +333,6 @@ void MainWindow::on_actionAdd_To_Array_triggered() { }
 void MainWindow::on_actionRemove_From_Array_triggered() { }
 
 void MainWindow::on_actionDuplicate_Array_triggered() { }
-
-void MainWindow::on_actionFlatten_Array_triggered() { }
 
 void MainWindow::on_actionExit_Array_triggered() { }
 
@@ -418,12 +355,6 @@ void MainWindow::on_actionBoolean_Tools_triggered() { }
 
 void MainWindow::on_actionAlignment_Tools_triggered() { }
 
-void MainWindow::on_actionOffset_triggered() { }
-
-void MainWindow::actionOffset_closed(int value) { Q_UNUSED(value); }
-
-void MainWindow::FinalizeOffset() { }
-
 void MainWindow::on_actionGrid_Array_triggered() { }
 
 void MainWindow::actionGrid_Array_closed(int value) { Q_UNUSED(value); }
@@ -438,75 +369,11 @@ void MainWindow::actionResize_Slots_closed(int value) { Q_UNUSED(value); }
 
 void MainWindow::on_actionNest_Selected_triggered() { }
 
-void MainWindow::on_actionPush_to_front_triggered() { }
-
-void MainWindow::on_actionPush_to_back_triggered() { }
-
 void MainWindow::on_actionCenter_Finder_triggered() { }
 
 void MainWindow::actionCenter_Finder_closed(int value) { Q_UNUSED(value); }
 
 void MainWindow::action_measureToolClosed(int value) { Q_UNUSED(value); }
-
-void MainWindow::on_actionMake_same_width_triggered() { }
-
-void MainWindow::on_actionMake_same_height_triggered() { }
-
-void MainWindow::on_actionMirror_Across_Line_triggered() { }
-
-void MainWindow::on_actionRotate_90_Clockwise_triggered() { }
-
-void MainWindow::on_actionRotate_90_Counter_Clockwise_triggered() { }
-
-void MainWindow::on_actionFlip_Vertical_triggered() { }
-
-void MainWindow::on_actionFlip_Horizontal_triggered() { }
-
-void MainWindow::on_actionAlign_Vertically_triggered() { }
-
-void MainWindow::on_actionAlign_Left_triggered() { }
-
-void MainWindow::on_actionAlign_Right_triggered() { }
-
-void MainWindow::on_actionAlign_Vertical_Centers_triggered() { }
-
-void MainWindow::on_actionMove_to_Page_Center_triggered() { }
-
-void MainWindow::on_actionAlign_Horizontally_triggered() { }
-
-void MainWindow::on_actionAlign_Top_triggered() { }
-
-void MainWindow::on_actionAlign_Bottom_triggered() { }
-
-void MainWindow::on_actionAlign_Horizontal_Centers_triggered() { }
-
-void MainWindow::on_actionAlign_Centers_triggered() { }
-
-void MainWindow::on_actionDistribute_Horizontally_triggered() { }
-
-void MainWindow::on_actionDistribute_Horizontal_Centered_triggered() { }
-
-void MainWindow::on_actionDistribute_Horizontal_Spaced_triggered() { }
-
-void MainWindow::on_actionDistribute_Vertically_triggered() { }
-
-void MainWindow::on_actionDistribute_Vertical_Centered_triggered() { }
-
-void MainWindow::on_actionDistribute_Vertical_Spaced_triggered() { }
-
-void MainWindow::on_actionMove_H_Together_triggered() { }
-
-void MainWindow::on_actionMove_V_Together_triggered() { }
-
-void MainWindow::on_actionMove_Selection_triggered() { }
-
-void MainWindow::on_actionMove_to_Upper_Left_triggered() { }
-
-void MainWindow::on_actionMove_to_Upper_Right_triggered() { }
-
-void MainWindow::on_actionMove_to_Lower_Left_triggered() { }
-
-void MainWindow::on_actionMove_to_Lower_Right_triggered() { }
 
 void MainWindow::on_actionMove_Laser_to_Selection_Center_triggered() { }
 
@@ -517,14 +384,6 @@ void MainWindow::on_actionMove_Laser_to_Upper_Right_of_Selection_triggered() { }
 void MainWindow::on_actionMove_Laser_to_Lower_Left_of_Selection_triggered() { }
 
 void MainWindow::on_actionMove_Laser_to_Lower_Right_of_Selection_triggered() { }
-
-void MainWindow::on_actionMove_to_Left_triggered() { }
-
-void MainWindow::on_actionMove_to_Right_triggered() { }
-
-void MainWindow::on_actionMove_to_Top_triggered() { }
-
-void MainWindow::on_actionMove_to_Bottom_triggered() { }
 
 void MainWindow::on_actionMove_Laser_to_Top_of_Selection_triggered() { }
 
@@ -652,8 +511,6 @@ void MainWindow::on_actionShape_Maker_triggered()
 void MainWindow::CreateBarCode_CallBack(int value) { Q_UNUSED(value); }
 
 void MainWindow::EditBarCode_CallBack(int value) { Q_UNUSED(value); }
-
-void MainWindow::on_actionFrame_Selection_triggered() { }
 
 void MainWindow::on_actionSettingsMenu_triggered()
 {
@@ -920,10 +777,6 @@ void MainWindow::on_actionRepeat_Marking_triggered() { }
 void MainWindow::on_actionTaper_Warp_triggered() { }
 
 void MainWindow::on_action9_Point_Correction_triggered() { }
-
-void MainWindow::on_actionTrace_Image_triggered() { }
-
-void MainWindow::on_actionAdjust_Image_triggered() { }
 
 void MainWindow::on_actionSave_Processed_Bitmap_triggered() { }
 

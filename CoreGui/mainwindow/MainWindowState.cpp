@@ -110,7 +110,13 @@ void MainWindow::buildStateServices()
         op.run(mode, false, true);
         return op.result;
     };
+    commands.settleTool = [this] {
+        ui->ewEdit->finishToolEdit();
+        setTool(1);
+    };
+    commands.selectedLayer = [this] { return selectedCutSetting(); };
     m_selectionCommands = std::make_unique<SelectionCommands>(std::move(commands));
+    buildShapeCommands();
     // The canvas asks after its keys and for Delete.
     m_canvasHost->onDeleteSelection = [this](bool cut) { deleteSelection(cut); };
     m_canvasHost->onUpdateSelectionActions = [this] {
@@ -639,6 +645,7 @@ void MainWindow::updateActionStates()
         else if (QObject *target = m_actionTargets.value(QString(name)))
             static_cast<QAction *>(target)->setEnabled(row.enabled);
     }
+    disableActionsAwaitingDialogs();
 }
 
 // ---- Selection, tool and shape-state commands
@@ -735,10 +742,11 @@ void MainWindow::setCaptureCameraImageEnabled(bool enabled)
 // The measure tool's results dialog lives as long as the tool is chosen.
 void MainWindow::openMeasureDialog()
 {
+    if (m_modeless->raiseOpen())
+        return;
     auto *dialog = new MeasureToolDialog(this);
     if (auto *measure = dynamic_cast<MeasureTool *>(ui->ewEdit->tool()))
         measure->setDialog(dialog);
-    connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed);
     openModeless(dialog, &MainWindow::action_measureToolClosed, centralWidget());
 }
 
