@@ -468,7 +468,11 @@ void MainWindow::buildServices()
         return m_projects->openProject(path, remember, notes, silent);
     };
     first.document = [this] { return m_document.get(); };
-    first.promptForDevice = [this] { promptForDeviceCreate(); };
+    // The prompt comes from a zero timer, which may fire after the window has gone.
+    first.promptForDevice = [window = QPointer<MainWindow>(this)] {
+        if (window)
+            window->promptForDeviceCreate();
+    };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
 
     m_programTranslator = new QTranslator(this);

@@ -266,7 +266,7 @@ TEST_F(MainWindowState, LockedSelectionThenUnlockedThroughTheMenu)
     EXPECT_FALSE(size->isEnabled());
 
     unlock->trigger();
-    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit Value"));
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Unlock Shapes"));
     EXPECT_FALSE(rect->testUser(Shape::locked));
     EXPECT_TRUE(flip->isEnabled());
     EXPECT_TRUE(size->isEnabled());
