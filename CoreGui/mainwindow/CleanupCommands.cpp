@@ -4,6 +4,7 @@
 #include "BitmapShape.h"
 #include "DuplicateFinder.h"
 #include "MessageBoxes.h"
+#include "NestHelper.h"
 #include "PathShape.h"
 #include "ProjectDocument.h"
 #include "Shape.h"
@@ -245,4 +246,18 @@ void CleanupCommands::flattenArray()
     undo->addUndo(new UndoImportShape(instances, QStringLiteral("Flatten Grid Array")));
     undo->addUndo(new UndoDeleteShapes(QVector<Shape *>{array}, false));
     undo->endGroup();
+}
+
+void CleanupCommands::nestSelected()
+{
+    const QVector<Shape *> shapes = workingList();
+    if (shapes.isEmpty() || !m_context.nestHost)
+        return;
+    NestHelper helper;
+    helper.host = m_context.nestHost;
+    if (m_context.nestToolUrl)
+        helper.toolUrl = m_context.nestToolUrl();
+    helper.mirrorX = m_context.mirrorX && m_context.mirrorX();
+    helper.mirrorY = m_context.mirrorY && m_context.mirrorY();
+    helper.nestSelected(shapes);
 }

@@ -6,6 +6,7 @@
 
 class ArrayShape;
 class BitmapShape;
+class NestHost;
 class ProjectDocument;
 class Shape;
 class ShapeList;
@@ -23,6 +24,11 @@ public:
         ShapeList *selection = nullptr;
         ProjectDocument *const *document = nullptr;
         std::function<void(bool pause)> pauseAutoSave;
+        // Nest Selected: the desktop seams, the tool's web page and the device's axis mirrors.
+        NestHost *nestHost = nullptr;
+        std::function<QString()> nestToolUrl;
+        std::function<bool()> mirrorX;
+        std::function<bool()> mirrorY;
     };
 
     explicit CleanupCommands(Context context) : m_context(std::move(context)) {}
@@ -36,6 +42,8 @@ public:
     void applyPathToText();
     void removeBackupPaths();
     void flattenArray();
+    // The working list goes to the nesting tool; its placements come back as one entry.
+    void nestSelected();
     // The selection, or every top-level shape when nothing is selected.
     QVector<Shape *> workingList() const;
     // The virtual array the selection belongs to (or is), else null.

@@ -5,6 +5,7 @@
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
 #include "DialogCommands.h"
+#include "NestHost_Window.h"
 #include "CanvasContextMenu.h"
 #include "CutLayerList.h"
 #include "Connection_Serial.h"

@@ -34,6 +34,7 @@ class Core_MachineControl;
 class LaserEventRouter;
 class LaserPanel;
 class ModelessDialogs;
+class NestHost_Window;
 class Prefs;
 class ProjectCommands;
 class ProjectDocument;
@@ -716,6 +717,7 @@ private:
     std::unique_ptr<ConvertCommands> m_convert;
     std::unique_ptr<CleanupCommands> m_cleanup;
     std::unique_ptr<DialogCommands> m_dialogCommands;
+    std::unique_ptr<NestHost_Window> m_nestHost;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;
     std::unique_ptr<WindowTitle> m_title;
     std::unique_ptr<SidePanels> m_sidePanels;

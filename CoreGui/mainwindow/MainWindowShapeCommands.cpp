@@ -8,7 +8,9 @@
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "ModelessDialogs.h"
+#include "NestHost_Window.h"
 #include "Palette.h"
+#include "Prefs.h"
 #include "ProjectDocument.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
@@ -60,6 +62,11 @@ void MainWindow::buildShapeCommands()
     cleanup.selection = m_selection.get();
     cleanup.document = &CurrentDocument;
     cleanup.pauseAutoSave = [this](bool pause) { pause ? stopAutoSaveTimer() : restartAutoSaveTimer(); };
+    m_nestHost = std::make_unique<NestHost_Window>(this);
+    cleanup.nestHost = m_nestHost.get();
+    cleanup.nestToolUrl = [this] { return m_prefs->nestToolUrl; };
+    cleanup.mirrorX = [this] { return m_prefs->mirrorX; };
+    cleanup.mirrorY = [this] { return m_prefs->mirrorY; };
     m_cleanup = std::make_unique<CleanupCommands>(std::move(cleanup));
     DialogCommands::Context dialogs;
     dialogs.undo = &GlobalUndoManager;
@@ -73,8 +80,7 @@ void MainWindow::buildShapeCommands()
 void MainWindow::disableActionsAwaitingDialogs()
 {
     for (QAction *a : {ui->actionTrace_Image, ui->actionAdjust_Image, ui->actionCopy_Along_Path, ui->actionGrid_Array,
-                       ui->actionCircularArray, ui->actionResize_Slots, ui->actionConvert_to_Bitmap,
-                       ui->actionNest_Selected})
+                       ui->actionCircularArray, ui->actionResize_Slots, ui->actionConvert_to_Bitmap})
         a->setEnabled(false);
 }
 
@@ -210,6 +216,7 @@ void MainWindow::on_actionFlatten_Image_Crop_triggered() { m_cleanup->flattenCro
 void MainWindow::on_actionApply_Path_to_Text_triggered() { m_cleanup->applyPathToText(); }
 void MainWindow::on_actionRemove_Backup_Path_triggered() { m_cleanup->removeBackupPaths(); }
 void MainWindow::on_actionFlatten_Array_triggered() { m_cleanup->flattenArray(); }
+void MainWindow::on_actionNest_Selected_triggered() { m_cleanup->nestSelected(); }
 
 // Until the offset dialog arrives only Ctrl+Offset, with the stored settings, does anything.
 void MainWindow::on_actionOffset_triggered()

@@ -367,8 +367,6 @@ void MainWindow::on_actionResize_Slots_triggered() { }
 
 void MainWindow::actionResize_Slots_closed(int value) { Q_UNUSED(value); }
 
-void MainWindow::on_actionNest_Selected_triggered() { }
-
 void MainWindow::on_actionCenter_Finder_triggered() { }
 
 void MainWindow::actionCenter_Finder_closed(int value) { Q_UNUSED(value); }

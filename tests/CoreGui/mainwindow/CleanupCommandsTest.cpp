@@ -6,11 +6,14 @@
 #include "CleanupCommands.h"
 #include "DialogScript.h"
 #include "GroupShape.h"
+#include "NestHost.h"
 #include "PathShape.h"
 #include "PolylineFixtures.h"
 #include "ShapeStepFixture.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -236,6 +239,45 @@ TEST_F(CleanupCommandsTest, FlattenArrayOutsideOneArrayDoesNothing)
     expectNothing([&] { commands->flattenArray(); });
     selection.assign({b});
     expectNothing([&] { commands->flattenArray(); });
+}
+
+class RecordingNestHost : public NestHost
+{
+public:
+    QString downloadFolder() override { return folder.path(); }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    void openUrl(const QString &url) override { opened = url; }
+    void showInformation(const QString &title, const QString &) override { informed = title; }
+    QString chooseFile(const QString &, const QString &, const QString &) override
+    {
+        exchangeSeen = QFile::exists(clipboard);
+        return QString();
+    }
+
+    QTemporaryDir folder;
+    QString clipboard, opened, informed;
+    bool exchangeSeen = false;
+};
+
+TEST_F(CleanupCommandsTest, NestSelectedHandsTheDesignToTheToolAndACancelRecordsNothing)
+{
+    place("A");
+    place("B", 30);
+    RecordingNestHost host;
+    CleanupCommands::Context c;
+    c.undo = &GlobalUndoManager;
+    c.selection = &selection;
+    c.document = &current;
+    c.nestHost = &host;
+    c.nestToolUrl = [] { return QStringLiteral("https://nest.example/"); };
+    CleanupCommands nesting(c);
+    nesting.nestSelected();
+    EXPECT_TRUE(host.clipboard.endsWith(QStringLiteral("ZentrelNest.svg")));
+    EXPECT_TRUE(host.exchangeSeen);
+    EXPECT_EQ(host.opened, QStringLiteral("https://nest.example/"));
+    EXPECT_EQ(host.informed, QStringLiteral("Waiting for nesting..."));
+    EXPECT_FALSE(QFile::exists(host.clipboard)) << "the exchange file does not stay behind";
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
 }
 
 } // namespace
