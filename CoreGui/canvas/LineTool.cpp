@@ -179,24 +179,7 @@ void LineTool::snap(Point2 &p, SnapResult *result)
 
 void LineTool::cursorForSnap()
 {
-    switch (lastSnap.kind) {
-    case SnapKind_Centre:
-    case SnapKind_Intersection:
-        setCursorEntry(Cursor_Intersection);
-        break;
-    case SnapKind_Vertex:
-        setCursorEntry(Cursor_Point);
-        break;
-    case SnapKind_Nearest:
-        setCursorEntry(Cursor_Line);
-        break;
-    case SnapKind_Midpoint:
-        setCursorEntry(Cursor_LineCenter);
-        break;
-    default:
-        setCursorEntry(smooth ? Cursor_FilletPoint : Cursor_PointCorner);
-        break;
-    }
+    setSnapCursor(lastSnap.kind, smooth ? Cursor_FilletPoint : Cursor_PointCorner);
 }
 
 void LineTool::mouseDown(Point2 world)

@@ -63,24 +63,7 @@ void MeasureTool::mouseMove(Point2 world)
         SnapPointWithPrefs(p, nullptr, -1, -1, &lastSnap, 8, false);
     if (KeyboardModifiers::shiftHeld())
         p = anchor + constrain(p - anchor);
-    switch (lastSnap.kind) {
-    case SnapKind_Centre:
-    case SnapKind_Intersection:
-        setCursorEntry(Cursor_Intersection);
-        break;
-    case SnapKind_Vertex:
-        setCursorEntry(Cursor_Point);
-        break;
-    case SnapKind_Nearest:
-        setCursorEntry(Cursor_Line);
-        break;
-    case SnapKind_Midpoint:
-        setCursorEntry(Cursor_LineCenter);
-        break;
-    default:
-        setArrowCursor();
-        break;
-    }
+    setSnapCursor(lastSnap.kind, Cursor_Arrow);
     if (buttonDown) {
         current = p;
         m_dialog->setPoints(anchor, current);

@@ -60,24 +60,7 @@ void ShapeCreationTool::mouseMove(Point2 world)
     snap(p, &lastSnap);
     if (!pressed)
         updateGuides(altHeld(), false, &lastSnap, p);
-    switch (lastSnap.kind) {
-    case SnapKind_Centre:
-    case SnapKind_Intersection:
-        setCursorEntry(Cursor_Intersection);
-        break;
-    case SnapKind_Vertex:
-        setCursorEntry(Cursor_Point);
-        break;
-    case SnapKind_Nearest:
-        setCursorEntry(Cursor_Line);
-        break;
-    case SnapKind_Midpoint:
-        setCursorEntry(lineCentreCursor());
-        break;
-    default:
-        setCursorEntry(otherSnapCursor());
-        break;
-    }
+    setSnapCursor(lastSnap.kind, otherSnapCursor(), lineCentreCursor());
     currentPoint = p;
     dragUpdate();
 }

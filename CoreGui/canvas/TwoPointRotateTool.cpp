@@ -82,24 +82,7 @@ void TwoPointRotateTool::mouseMove(Point2 world)
     if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled())
         SnapPointToScene(p, true, prefs.gridSnapEnabled(), nullptr, -1, -1, &lastSnap, 8,
                          state == 1 && buttonDown);
-    switch (lastSnap.kind) {
-    case SnapKind_Centre:
-    case SnapKind_Intersection:
-        setCursorEntry(Cursor_Intersection);
-        break;
-    case SnapKind_Vertex:
-        setCursorEntry(Cursor_Point);
-        break;
-    case SnapKind_Nearest:
-        setCursorEntry(Cursor_Line);
-        break;
-    case SnapKind_Midpoint:
-        setCursorEntry(Cursor_LineCenter);
-        break;
-    default:
-        setCursorEntry(Cursor_TwoPointRotate);
-        break;
-    }
+    setSnapCursor(lastSnap.kind, Cursor_TwoPointRotate);
     if (state != 0 && buttonDown) {
         current = p;
         refresh();

@@ -166,6 +166,28 @@ void UITool::releaseCursors()
     CursorsStale = true;
 }
 
+void UITool::setSnapCursor(int snapKind, int fallback, int midpoint)
+{
+    switch (snapKind) {
+    case SnapKind_Centre:
+    case SnapKind_Intersection:
+        setCursorEntry(Cursor_Intersection);
+        break;
+    case SnapKind_Vertex:
+        setCursorEntry(Cursor_Point);
+        break;
+    case SnapKind_Nearest:
+        setCursorEntry(Cursor_Line);
+        break;
+    case SnapKind_Midpoint:
+        setCursorEntry(midpoint);
+        break;
+    default:
+        setCursorEntry(fallback);
+        break;
+    }
+}
+
 void UITool::setCursorEntry(int entry)
 {
     m_cursorEntry = entry;

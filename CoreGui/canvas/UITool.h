@@ -81,6 +81,9 @@ public:
     void setLineCenterCursor() { setCursorEntry(Cursor_LineCenter); }
     void setFilletPointCursor() { setCursorEntry(Cursor_FilletPoint); }
     void setArrowCursor() { setCursorEntry(Cursor_Arrow); }
+    // A drawing tool's cursor for the snap it found (centre or crossing, vertex, line,
+    // midpoint); fallback when it found none.
+    void setSnapCursor(int snapKind, int fallback, int midpoint = Cursor_LineCenter);
 
     // The rubber band between two world points: green when pulled leftwards on the screen,
     // red when pulled rightwards.
