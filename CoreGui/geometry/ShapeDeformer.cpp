@@ -4,10 +4,10 @@
 #include "CubicBezier.h"
 #include "DebugLog.h"
 #include "DeformMap_Worker.h"
-#include "GroupShape.h"
 #include "LineHelpers.h"
 #include "PathShape.h"
 #include "QuadArea.h"
+#include "ShapeMapping.h"
 #include "ShapeWarper.h"
 
 #include <QDebug>
@@ -22,12 +22,6 @@ qint64 ShapeDeformer::buildTime = 0;
 qint64 ShapeDeformer::deformTime = 0;
 
 namespace {
-
-bool usableRect(const Rect2 &r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
-           std::isfinite(r.height) && r.width != 0.0f && r.height != 0.0f;
-}
 
 // The step along a cubic at which its chords follow it within 0.01.
 float chordStep(const CubicBezier &c)
@@ -87,7 +81,7 @@ void ShapeDeformer::deformAll(bool resample)
     buildTime = 0;
     deformTime = 0;
     results.clear();
-    if (!usableRect(sourceRect))
+    if (!ShapeMapping::usableRect(sourceRect))
         return;
     for (Shape *s : qAsConst(sources)) {
         if (Shape *d = s ? deformShape(s) : nullptr)
@@ -99,39 +93,11 @@ void ShapeDeformer::deformAll(bool resample)
 
 Shape *ShapeDeformer::deformShape(Shape *s)
 {
-    switch (s->type()) {
-    case Shape::Kind_Group: {
-        auto *g = new GroupShape;
-        g->cutSetting = s->cutSetting;
-        for (Shape *m = static_cast<GroupShape *>(s)->firstChild(); m; m = m->nextShape()) {
-            if (Shape *d = deformShape(m))
-                g->addChild(d, false);
-        }
-        return g;
-    }
-    case Shape::Kind_VirtualArray:
-        return nullptr;
-    case Shape::Kind_Bitmap:
-        if (resampleBitmaps)
-            return deformBitmap(static_cast<BitmapShape *>(s));
-        break;
-    default:
-        break;
-    }
-    PathShape *outline = s->toPath();
-    if (!outline)
-        return nullptr;
-    const Transform2 world = s->worldTransform();
-    if (!outline->hasSeparateSubpaths())
-        return deformOutline(outline, s, world);
-    auto *g = new GroupShape;
-    g->cutSetting = s->cutSetting;
-    QVector<Shape *> pieces;
-    outline->breakApart(pieces);
-    for (Shape *piece : qAsConst(pieces))
-        g->addChild(deformOutline(static_cast<PathShape *>(piece), s, world), false);
-    qDeleteAll(pieces);
-    return g;
+    auto outline = [this](PathShape *o, Shape *source, const Transform2 &world) {
+        return deformOutline(o, source, world);
+    };
+    auto bitmap = [this](BitmapShape *b) { return deformBitmap(b); };
+    return ShapeMapping::mapShapeTree(s, resampleBitmaps, outline, bitmap);
 }
 
 Shape *ShapeDeformer::deformOutline(PathShape *outline, Shape *source, const Transform2 &world)
@@ -267,62 +233,25 @@ Shape *ShapeDeformer::deformBitmap(BitmapShape *b)
             area += QuadArea::doubledArea(first.at(c, r), first.at(c + 1, r),
                                           first.at(c + 1, r + 1), first.at(c, r + 1));
 
-    QImage src = !b->processedImage.isNull() ? b->processedImage
-                                             : (b->sourceImage ? *b->sourceImage : QImage());
+    QImage src = ShapeMapping::sourceImage(b);
     if (src.isNull())
         return nullptr;
-    if (src.format() != QImage::Format_ARGB32)
-        src = src.convertToFormat(QImage::Format_ARGB32);
-    if (src.isNull())
-        return nullptr;
-    const int W = src.width(), H = src.height();
 
     Rect2 box(first.grid[0]);
     for (Point2 p : first.grid)
         box.include(p);
-    const double scale = QuadArea::pixelScale(W, H, area, box.width, box.height);
-    if (!(scale > 0.0))
-        return nullptr;
-    if (DebugLogging())
-        qDebug() << "Src area:" << W << H << "Dest area:" << area << "scale:" << scale;
-    const int dw = int(std::lround(box.width * scale)), dh = int(std::lround(box.height * scale));
-    if (dw <= 0 || dh <= 0 || qint64(dw) * dh > ShapeWarper::destPixelLimit(W, H))
-        return nullptr;
-    QImage dst(dw, dh, QImage::Format_ARGB32);
+    double scale = 0.0;
+    QImage dst = ShapeMapping::destinationImage(src, box, area, scale);
     if (dst.isNull())
         return nullptr;
-    dst.fill(0);
-    if (DebugLogging())
-        qDebug() << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
     for (Point2 &p : first.grid)
         p = (p - Point2(box.x, box.y)) * float(scale);
 
     QElapsedTimer timer;
     timer.start();
-    DeformMap_Worker workers[4];
-    for (int k = 0; k < 4; ++k) {
-        workers[k].source = &src;
-        workers[k].dest = &dst;
-        workers[k].firstRow = k;
-        workers[k].rowStep = 4;
-        workers[k].grid = first.grid;
-    }
-    for (int k = 1; k < 4; ++k)
-        workers[k].start(QThread::InheritPriority);
-    workers[0].run();
-    for (int k = 1; k < 4; ++k)
-        workers[k].wait();
+    ShapeMapping::runRowWorkers<DeformMap_Worker>(&src, &dst,
+                                                  [&](DeformMap_Worker &w) { w.grid = first.grid; });
     if (DebugLogging())
         qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
-
-    dst.setDotsPerMeterX(int(std::lround(dw / (box.width / 1000.0))));
-    dst.setDotsPerMeterY(int(std::lround(dh / (box.height / 1000.0))));
-    auto result = std::make_unique<BitmapShape>();
-    result->cutSetting = b->cutSetting;
-    if (!result->setImage(dst, false, false, false))
-        return nullptr;
-    Transform2 t;
-    t.setTranslation(box.center());
-    result->setTransform(t);
-    return result.release();
+    return ShapeMapping::mappedBitmap(b, dst, box);
 }

@@ -2,9 +2,9 @@
 
 #include "BitmapShape.h"
 #include "DebugLog.h"
-#include "GroupShape.h"
 #include "PathShape.h"
 #include "QuadArea.h"
+#include "ShapeMapping.h"
 #include "WarpMap_Worker.h"
 
 #include <QDebug>
@@ -13,17 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-
-namespace {
-
-bool usableRect(const Rect2 &r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
-           std::isfinite(r.height) && r.width != 0.0f && r.height != 0.0f;
-}
-
-} // namespace
 
 qint64 ShapeWarper::destPixelLimit(int w, int h)
 {
@@ -43,7 +32,7 @@ void ShapeWarper::warpAll(bool resample)
 {
     resampleBitmaps = resample;
     results.clear();
-    if (!usableRect(sourceRect))
+    if (!ShapeMapping::usableRect(sourceRect))
         return;
     for (Shape *s : qAsConst(sources)) {
         if (Shape *w = s ? warpShape(s) : nullptr)
@@ -73,39 +62,11 @@ Shape *ShapeWarper::warpOutline(PathShape *outline, Shape *source, const Transfo
 
 Shape *ShapeWarper::warpShape(Shape *s)
 {
-    switch (s->type()) {
-    case Shape::Kind_Group: {
-        auto *g = new GroupShape;
-        g->cutSetting = s->cutSetting;
-        for (Shape *m = static_cast<GroupShape *>(s)->firstChild(); m; m = m->nextShape()) {
-            if (Shape *w = warpShape(m))
-                g->addChild(w, false);
-        }
-        return g;
-    }
-    case Shape::Kind_VirtualArray:
-        return nullptr;
-    case Shape::Kind_Bitmap:
-        if (resampleBitmaps)
-            return warpBitmap(static_cast<BitmapShape *>(s));
-        break;
-    default:
-        break;
-    }
-    PathShape *outline = s->toPath();
-    if (!outline)
-        return nullptr;
-    const Transform2 world = s->worldTransform();
-    if (!outline->hasSeparateSubpaths())
-        return warpOutline(outline, s, world);
-    auto *g = new GroupShape;
-    g->cutSetting = s->cutSetting;
-    QVector<Shape *> pieces;
-    outline->breakApart(pieces);
-    for (Shape *piece : qAsConst(pieces))
-        g->addChild(warpOutline(static_cast<PathShape *>(piece), s, world), false);
-    qDeleteAll(pieces);
-    return g;
+    auto outline = [this](PathShape *o, Shape *source, const Transform2 &world) {
+        return warpOutline(o, source, world);
+    };
+    auto bitmap = [this](BitmapShape *b) { return warpBitmap(b); };
+    return ShapeMapping::mapShapeTree(s, resampleBitmaps, outline, bitmap);
 }
 
 Shape *ShapeWarper::warpBitmap(BitmapShape *b)
@@ -119,66 +80,29 @@ Shape *ShapeWarper::warpBitmap(BitmapShape *b)
     for (int i = 0; i < 4; ++i)
         corners[i] = warpPoint(world.map(outline->verts.at(order[i]).pos));
 
-    QImage src = !b->processedImage.isNull() ? b->processedImage
-                                             : (b->sourceImage ? *b->sourceImage : QImage());
+    QImage src = ShapeMapping::sourceImage(b);
     if (src.isNull())
         return nullptr;
-    if (src.format() != QImage::Format_ARGB32)
-        src = src.convertToFormat(QImage::Format_ARGB32);
-    if (src.isNull())
-        return nullptr;
-    const int W = src.width(), H = src.height();
 
     Rect2 box(corners[0]);
     for (Point2 c : corners)
         box.include(c);
     const double D = QuadArea::doubledArea(corners[0], corners[1], corners[2], corners[3]);
-    const double scale = QuadArea::pixelScale(W, H, D, box.width, box.height);
-    if (!(scale > 0.0))
-        return nullptr;
-    if (DebugLogging())
-        qDebug() << "Src area:" << W << H << "Dest area:" << D << "scale:" << scale;
-
-    const int dw = int(std::lround(box.width * scale)), dh = int(std::lround(box.height * scale));
-    if (dw <= 0 || dh <= 0 || qint64(dw) * dh > destPixelLimit(W, H))
-        return nullptr;
-    QImage dst(dw, dh, QImage::Format_ARGB32);
+    double scale = 0.0;
+    QImage dst = ShapeMapping::destinationImage(src, box, D, scale);
     if (dst.isNull())
         return nullptr;
-    dst.fill(0);
-    if (DebugLogging())
-        qDebug() << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
 
     QElapsedTimer timer;
     timer.start();
-    WarpMap_Worker workers[4];
-    for (int k = 0; k < 4; ++k) {
-        WarpMap_Worker &w = workers[k];
-        w.source = &src;
-        w.dest = &dst;
-        w.firstRow = k;
-        w.rowStep = 4;
-        w.q0 = (corners[0] - Point2(box.x, box.y)) * float(scale);
-        w.q1 = (corners[1] - Point2(box.x, box.y)) * float(scale);
-        w.q2 = (corners[2] - Point2(box.x, box.y)) * float(scale);
-        w.q3 = (corners[3] - Point2(box.x, box.y)) * float(scale);
-    }
-    for (int k = 1; k < 4; ++k)
-        workers[k].start(QThread::InheritPriority);
-    workers[0].run();
-    for (int k = 1; k < 4; ++k)
-        workers[k].wait();
+    const Point2 origin(box.x, box.y);
+    ShapeMapping::runRowWorkers<WarpMap_Worker>(&src, &dst, [&](WarpMap_Worker &w) {
+        w.q0 = (corners[0] - origin) * float(scale);
+        w.q1 = (corners[1] - origin) * float(scale);
+        w.q2 = (corners[2] - origin) * float(scale);
+        w.q3 = (corners[3] - origin) * float(scale);
+    });
     if (DebugLogging())
         qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
-
-    dst.setDotsPerMeterX(int(std::lround(dw / (box.width / 1000.0))));
-    dst.setDotsPerMeterY(int(std::lround(dh / (box.height / 1000.0))));
-    auto result = std::make_unique<BitmapShape>();
-    result->cutSetting = b->cutSetting;
-    if (!result->setImage(dst, false, false, false))
-        return nullptr;
-    Transform2 t;
-    t.setTranslation(box.center());
-    result->setTransform(t);
-    return result.release();
+    return ShapeMapping::mappedBitmap(b, dst, box);
 }
