@@ -477,5 +477,6 @@ TEST(CubicBezier, AbsurdCoordinatesEndTheIntersectionInBoundedTime)
     SelfIntersectBezier(huge, 0.001f, points, params);
     IntersectBeziers(huge, wide, 0.001f, points, params);
     EXPECT_EQ(points.size(), params.size());
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Unbounded, this runs for hours; the bound leaves room for a loaded sanitizer build.
+    EXPECT_LT(timer.elapsed(), 30000);
 }

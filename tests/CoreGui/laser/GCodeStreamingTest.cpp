@@ -506,7 +506,8 @@ TEST(GCodePortSetUp, GenericBaseFlavourStartsNoThread)
 
 TEST_F(GrblStream, StopDuringACommandResetsAndDoesNotAbortTheNextJob)
 {
-    responder->lineMicros = 600000;
+    // Long enough that a loaded machine still sees the command running.
+    responder->lineMicros = 2000000;
     EXPECT_TRUE(protocol.SendCommand("G4 P0.5\n", false));
     ASSERT_TRUE(waitFor([&] { return protocol.IsBusy(); }));
     EXPECT_TRUE(protocol.Stop());
