@@ -18,6 +18,8 @@
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
+#include "MachineSettings.h"
+#include "ProgramPointers.h"
 #include "ModelessDialogs.h"
 #include "Prefs.h"
 #include "PrefsBackupHandler.h"
@@ -710,7 +712,12 @@ void MainWindow::on_cbCylCorEnabled_stateChanged(int value) { Q_UNUSED(value); }
 
 void MainWindow::on_actionDevice_Settings_triggered() { }
 
-void MainWindow::on_actionMachine_Settings_triggered() { }
+void MainWindow::on_actionMachine_Settings_triggered()
+{
+    MachineSettings dialog(this);
+    dialog.setProtocol(CurrentProtocol);
+    dialog.exec();
+}
 
 void MainWindow::on_actionUpload_new_Firmware_triggered() { }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "MachineSetting.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+class Protocol;
+class QtBrowserItem;
+class QtProperty;
+class QtVariantEditorFactory;
+class QtVariantPropertyManager;
+
+namespace Ui {
+class MachineSettings;
+}
+
+// The "Machine Settings" dialog: the parameters kept in the laser controller itself, as the
+// protocol's settings table lays them out, read, edited and written back. It knows no setting
+// of its own.
+class MachineSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit MachineSettings(QWidget *parent = nullptr);
+    ~MachineSettings() override;
+
+    // Set before exec(); may be null. Not owned.
+    void setProtocol(Protocol *p) { protocol = p; }
+
+    // True until the user accepts the vendor settings warning once in this program run.
+    static bool vendorWarningPending;
+
+    const QMap<int, QVariant> &currentValues() const { return values; }
+    const QMap<int, QVariant> &valuesInController() const { return controllerValues; }
+    bool hasChanges() const;
+
+public slots:
+    void on_pbRead_clicked();
+    void on_pbWrite_clicked();
+    void on_pbCalibrate_clicked();
+    void valueChanged(QtProperty *property, const QVariant &value);
+    void expanded(QtBrowserItem *item);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void setFileButtonsEnabled(bool on);
+    QVariant shownValue(const MachineSetting &row, const QVariant &value) const;
+
+    std::unique_ptr<Ui::MachineSettings> ui;
+    Protocol *protocol = nullptr;
+    QVector<MachineSetting> settings;
+    QMap<int, QVariant> values;
+    QMap<int, QVariant> controllerValues;
+    QMap<int, bool> changed;
+    QMap<QtProperty *, int> propertyIds;
+    QMap<int, QtProperty *> idProperties;
+    QMap<int, int> settingIndex;
+    bool firstShow = true;
+    QtVariantPropertyManager *manager;
+    QtVariantEditorFactory *factory;
+};
