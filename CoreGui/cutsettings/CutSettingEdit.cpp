@@ -5,6 +5,7 @@
 #include "CutLayer.h"
 #include "CutLibraryEntry.h"
 #include "CutSettingChecks.h"
+#include "CutSettingBoxes.h"
 #include "CutSettingUnits.h"
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
@@ -21,6 +22,7 @@
 #include <initializer_list>
 
 using namespace CutSettingUnits;
+using namespace CutSettingBoxes;
 
 namespace {
 
@@ -35,56 +37,6 @@ bool deviceKey(const char *key)
     if (CurrentDevice)
         CurrentDevice->GetBool(key, value);
     return value;
-}
-
-void showWidgets(std::initializer_list<QWidget *> widgets, bool visible)
-{
-    for (QWidget *w : widgets)
-        w->setVisible(visible);
-}
-
-void enableWidgets(std::initializer_list<QWidget *> widgets, bool enabled)
-{
-    for (QWidget *w : widgets)
-        w->setEnabled(enabled);
-}
-
-// Store helpers: an untouched box gives back the stored value exactly.
-float keptDistance(const QDoubleSpinBox *box, float stored)
-{
-    return float(keptDecimal(box->value(), stored, DistanceScale, box->decimals(), box->minimum(), box->maximum()));
-}
-
-float keptSpeed(const QDoubleSpinBox *box, float stored)
-{
-    return float(keptDecimal(box->value(), stored, SpeedScale, box->decimals(), box->minimum(), box->maximum()));
-}
-
-float keptInterval(const QDoubleSpinBox *box, float stored)
-{
-    return float(
-        keptDecimal(box->value(), stored, lineIntervalScale(), box->decimals(), box->minimum(), box->maximum()));
-}
-
-float keptPlain(const QDoubleSpinBox *box, float stored)
-{
-    return float(keptDecimal(box->value(), stored, 1.0, box->decimals(), box->minimum(), box->maximum()));
-}
-
-float keptWholeBox(const QSpinBox *box, float stored)
-{
-    return keptWhole(box->value(), stored, box->minimum(), box->maximum());
-}
-
-int keptCount(const QSpinBox *box, int stored)
-{
-    const int loaded = qBound(box->minimum(), stored, box->maximum());
-    return box->value() == loaded ? stored : box->value();
-}
-
-int keptHz(const QDoubleSpinBox *box, int storedHz)
-{
-    return keptFrequency(box->value(), storedHz, box->decimals(), box->minimum(), box->maximum());
 }
 
 } // namespace

@@ -60,6 +60,8 @@ public:
     bool SupportsDefaultSpeed() override { return defaultSpeed; }
     bool SupportsDefaultPower() override { return defaultPower; }
     bool SupportsFloodFill() override { return floodFill; }
+    bool IsGalvo() override { return galvo; }
+    bool SupportsPulseWidth() override { return pulseWidth; }
     int LaserCount() override { return lasers; }
     int LaserMask() override { return mask; }
 
@@ -77,6 +79,8 @@ public:
     bool dotMode = false, overscan = false, minPower = false, frequency = false, ppi = false;
     bool airAssistPower = false, autoAirAssist = false, defaultSpeed = false, defaultPower = false;
     bool floodFill = true;
+    bool galvo = false;
+    bool pulseWidth = false;
     int lasers = 1;
     int mask = 1;
 };
