@@ -8,9 +8,10 @@
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
-#include "PathShape.h"
 #include "Prefs.h"
 #include "WorkArea.h"
+
+#include "ImportFuzz.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,11 +25,6 @@ public:
     bool controlHeld() override { return false; }
     int askPageNumber(int) override { return 1; }
 };
-
-bool finite(Point2 p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
 
 bool finite(const Transform2 &t)
 {
@@ -74,12 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (s->type() != Shape::Kind_Path)
             continue;
         auto *p = static_cast<PathShape *>(s);
-        for (const PathVertex &v : p->verts)
-            if (!finite(v.pos) || !finite(v.cp1) || !finite(v.cp2))
-                std::abort();
-        for (const PathPrim &q : p->prims)
-            if (!p->primIsValid(q))
-                std::abort();
+        checkImportedPath(p);
     }
     return 0;
 }

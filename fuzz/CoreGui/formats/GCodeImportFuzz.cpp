@@ -2,10 +2,8 @@
 // primitive must name vertices of it.
 #include "GCodeTranslator.h"
 
-#include "LayerLists.h"
-#include "Palette.h"
-#include "PathShape.h"
-#include "Prefs.h"
+
+#include "ImportFuzz.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,13 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static Prefs prefs;
-    GlobalPrefs = &prefs;
-    for (int i = 0; i < 32; ++i)
-        paletteColours.append(defaultPaletteColour(i));
-    buildLayerLists();
-    // Freed before the lists themselves go, so the leak check sees no lost settings.
-    std::atexit([] { freeLayerLists(); });
+    setUpImportFuzzing();
     return 0;
 }
 
@@ -36,11 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *p = static_cast<PathShape *>(s.get());
     if (p->verts.size() > t.maxVertices)
         std::abort();
-    for (const PathVertex &v : p->verts)
-        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y))
-            std::abort();
-    for (const PathPrim &q : p->prims)
-        if (!p->primIsValid(q))
-            std::abort();
+    checkImportedPath(p);
     return 0;
 }

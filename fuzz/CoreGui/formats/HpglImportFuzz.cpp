@@ -3,10 +3,8 @@
 #include "HPGLTranslator.h"
 
 #include "GroupShape.h"
-#include "LayerLists.h"
-#include "Palette.h"
-#include "PathShape.h"
-#include "Prefs.h"
+
+#include "ImportFuzz.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,13 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static Prefs prefs;
-    GlobalPrefs = &prefs;
-    for (int i = 0; i < 32; ++i)
-        paletteColours.append(defaultPaletteColour(i));
-    buildLayerLists();
-    // Freed before the lists themselves go, so the leak check sees no lost settings.
-    std::atexit([] { freeLayerLists(); });
+    setUpImportFuzzing();
     return 0;
 }
 
@@ -39,13 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (s->type() != Shape::Kind_Path)
             continue;
         auto *p = static_cast<PathShape *>(s);
-        for (const PathVertex &v : p->verts)
-            if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y) || !std::isfinite(v.cp1.x)
-                || !std::isfinite(v.cp2.y))
-                std::abort();
-        for (const PathPrim &q : p->prims)
-            if (!p->primIsValid(q))
-                std::abort();
+        checkImportedPath(p);
     }
     return 0;
 }

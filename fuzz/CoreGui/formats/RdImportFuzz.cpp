@@ -3,10 +3,8 @@
 #include "RDTranslator.h"
 
 #include "GroupShape.h"
-#include "LayerLists.h"
-#include "Palette.h"
-#include "PathShape.h"
-#include "Prefs.h"
+
+#include "ImportFuzz.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,12 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static Prefs prefs;
-    GlobalPrefs = &prefs;
-    for (int i = 0; i < 32; ++i)
-        paletteColours.append(defaultPaletteColour(i));
-    buildLayerLists();
-    std::atexit([] { freeLayerLists(); });
+    setUpImportFuzzing();
     return 0;
 }
 
@@ -39,12 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         auto *p = static_cast<PathShape *>(s);
         if (p->prims.size() == 0)
             std::abort();
-        for (const PathVertex &v : p->verts)
-            if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y))
-                std::abort();
-        for (const PathPrim &q : p->prims)
-            if (!p->primIsValid(q))
-                std::abort();
+        checkImportedPath(p);
     }
     return 0;
 }
