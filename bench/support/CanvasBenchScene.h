@@ -23,6 +23,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 
 // The canvas benchmarks' common set-up: a 600 x 400 mm bed, eight layers, a document and a
 // selection installed as the program's own, and an 800 x 600 canvas over them.
@@ -89,6 +90,10 @@ public:
         send(QEvent::MouseButtonRelease, screenOf(world), Qt::LeftButton, Qt::NoButton);
     }
 
+    // 10,000 rectangles and polylines at random over the bed; the first 100 polylines are
+    // selected.
+    void scatterShapes();
+
     std::array<std::unique_ptr<CutLayer>, 8> records;
     std::array<CutSetting, 8> settings;
     Prefs prefs;
@@ -107,12 +112,46 @@ inline PathShape *benchLine(Point2 a, Point2 b, CutSetting *s)
     return p;
 }
 
+// Three points, two lines.
+inline PathShape *benchPolyline(Point2 a, float size, CutSetting *s)
+{
+    auto *p = new PathShape;
+    p->verts.edit() = {PathVertex(a), PathVertex(a + Point2(size, size * 0.3f)),
+                       PathVertex(a + Point2(size, size))};
+    p->prims.edit() = {{PathPrim::Line, 0, 1}, {PathPrim::Line, 1, 2}};
+    p->cutSetting = s;
+    p->invalidate();
+    return p;
+}
+
 inline RectShape *benchRect(Point2 at, float width, float height, CutSetting *s)
 {
     auto *r = new RectShape(width, height);
     r->translate(at);
     r->cutSetting = s;
     return r;
+}
+
+inline void CanvasBenchScene::scatterShapes()
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> unit(0, 1);
+    QVector<Shape *> chosen;
+    for (int i = 0; i < 10000; ++i) {
+        const Point2 at(unit(rng) * BedWidth, unit(rng) * BedHeight);
+        const float size = 2 + unit(rng) * 12;
+        Shape *shape = nullptr;
+        if (i % 2) {
+            shape = benchRect(at, size, size * 0.6f, layer(i));
+        } else {
+            shape = benchPolyline(at, size, layer(i));
+            if (chosen.size() < 100)
+                chosen.append(shape);
+        }
+        doc.addShape(shape, false);
+    }
+    selection.assign(chosen);
+    doc.boundsIndex();
 }
 
 // The main of a benchmark program that needs widgets, offscreen and without log lines.

@@ -10,39 +10,12 @@
 
 namespace {
 
-PathShape *polyline(Point2 a, float size, CutSetting *s)
-{
-    auto *p = new PathShape;
-    p->verts.edit() = {PathVertex(a), PathVertex(a + Point2(size, size * 0.3f)),
-                       PathVertex(a + Point2(size, size))};
-    p->prims.edit() = {{PathPrim::Line, 0, 1}, {PathPrim::Line, 1, 2}};
-    p->cutSetting = s;
-    p->invalidate();
-    return p;
-}
-
 class Scene : public CanvasBenchScene
 {
 public:
     explicit Scene(int tool)
     {
-        std::mt19937 rng(3);
-        std::uniform_real_distribution<float> unit(0, 1);
-        QVector<Shape *> chosen;
-        for (int i = 0; i < 10000; ++i) {
-            const Point2 at(unit(rng) * BedWidth, unit(rng) * BedHeight);
-            const float size = 2 + unit(rng) * 12;
-            Shape *shape = nullptr;
-            if (i % 2) {
-                shape = benchRect(at, size, size * 0.6f, layer(i));
-            } else {
-                shape = polyline(at, size, layer(i));
-                if (chosen.size() < 100)
-                    chosen.append(shape);
-            }
-            doc.addShape(shape, false);
-        }
-        selection.assign(chosen);
+        scatterShapes();
         showCanvas(tool);
         doc.boundsIndex();
     }

@@ -1,96 +1,21 @@
 // The shape maker's start on 100 overlapping ellipses (within 1 s), and on a bed of 10,000
 // shapes with 100 of them selected a warp preview step and a tab tool hover (each within one
 // 60 Hz frame, 16 ms).
-#include "BenchSupport.h"
+#include "CanvasBenchScene.h"
 
-#include "CanvasGlobals.h"
-#include "CutLayer.h"
-#include "CutSetting.h"
-#include "EditWindow.h"
 #include "EllipseShape.h"
-#include "PathShape.h"
-#include "Prefs.h"
-#include "ProgramPointers.h"
-#include "ProjectDocument.h"
-#include "RectShape.h"
-#include "ShapeList.h"
 #include "ShapeMakerTool.h"
 #include "ToolFactory.h"
-#include "UndoManager.h"
 #include "WarpTools.h"
-#include "WorkArea.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
-#include <benchmark/benchmark.h>
-
-#include <array>
-#include <memory>
 #include <random>
 
 namespace {
 
-constexpr float BedWidth = 600;
-constexpr float BedHeight = 400;
-
-PathShape *polyline(Point2 a, float size, CutSetting *s)
-{
-    auto *p = new PathShape;
-    p->verts.edit() = {PathVertex(a), PathVertex(a + Point2(size, size * 0.3f)),
-                       PathVertex(a + Point2(size, size))};
-    p->prims.edit() = {{PathPrim::Line, 0, 1}, {PathPrim::Line, 1, 2}};
-    p->cutSetting = s;
-    p->invalidate();
-    return p;
-}
-
-class Scene
+class Scene : public CanvasBenchScene
 {
 public:
-    Scene()
-    {
-        GlobalPrefs = &prefs;
-        CurrentDocument = &doc;
-        CurrentSelection = &selection;
-        WorkArea::instance().bedWidth = BedWidth;
-        WorkArea::instance().bedHeight = BedHeight;
-        for (int i = 0; i < 8; ++i) {
-            records[size_t(i)] = std::make_unique<CutLayer>(i, Qt::black, 1, false);
-            settings[size_t(i)].setLayer(records[size_t(i)].get());
-        }
-        canvas = std::make_unique<EditWindow>();
-        canvas->resize(800, 600);
-        canvas->setMouseTracking(true);
-        canvas->zoomToRect(Point2(0, 0), Point2(BedWidth, BedHeight));
-    }
-
-    // 10,000 rectangles and polylines at random; the first 100 polylines are selected.
-    void fillBed()
-    {
-        std::mt19937 rng(3);
-        std::uniform_real_distribution<float> unit(0, 1);
-        QVector<Shape *> chosen;
-        for (int i = 0; i < 10000; ++i) {
-            const Point2 at(unit(rng) * BedWidth, unit(rng) * BedHeight);
-            const float size = 2 + unit(rng) * 12;
-            CutSetting *s = &settings[size_t(i % 8)];
-            Shape *shape = nullptr;
-            if (i % 2) {
-                auto *r = new RectShape(size, size * 0.6f);
-                r->translate(at);
-                r->cutSetting = s;
-                shape = r;
-            } else {
-                shape = polyline(at, size, s);
-                if (chosen.size() < 100)
-                    chosen.append(shape);
-            }
-            doc.addShape(shape, false);
-        }
-        selection.assign(chosen);
-        doc.boundsIndex();
-    }
+    Scene() { showCanvas(ToolId_Selection); }
 
     // A 10 × 10 grid of ellipses, each overlapping its neighbours.
     void overlappingEllipses()
@@ -99,39 +24,12 @@ public:
         for (int i = 0; i < 100; ++i) {
             auto *e = new EllipseShape(12, 9);
             e->translate(Point2(50 + 15 * (i % 10), 50 + 12 * (i / 10)));
-            e->cutSetting = &settings[0];
+            e->cutSetting = layer(0);
             doc.addShape(e, false);
             all.append(e);
         }
         selection.assign(all);
     }
-
-    ~Scene()
-    {
-        canvas.reset();
-        GlobalUndoManager.clear();
-        selection.shapes.clear();
-        while (Shape *s = doc.firstShape()) {
-            doc.removeShape(s, false);
-            delete s;
-        }
-        CurrentSelection = nullptr;
-        CurrentDocument = nullptr;
-        GlobalPrefs = nullptr;
-    }
-
-    void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        QMouseEvent e(type, QPointF(p), QPointF(p), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas.get(), &e);
-    }
-
-    std::array<std::unique_ptr<CutLayer>, 8> records;
-    std::array<CutSetting, 8> settings;
-    Prefs prefs;
-    ProjectDocument doc;
-    ShapeList selection{ShapeList::Kind_Selection};
-    std::unique_ptr<EditWindow> canvas;
 };
 
 void ShapeMakerStart(benchmark::State &state)
@@ -150,7 +48,7 @@ void ShapeMakerStart(benchmark::State &state)
 void WarpPreview(benchmark::State &state)
 {
     Scene scene;
-    scene.fillBed();
+    scene.scatterShapes();
     scene.canvas->setTool(ToolId_Warp);
     auto *warp = dynamic_cast<WarpTool *>(scene.canvas->tool());
     const Point2 corner = warp->handles().initial.at(0);
@@ -169,7 +67,7 @@ void WarpPreview(benchmark::State &state)
 void TabHover(benchmark::State &state)
 {
     Scene scene;
-    scene.fillBed();
+    scene.scatterShapes();
     scene.canvas->setTool(ToolId_AddTabs);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> x(0, 799), y(0, 599);
@@ -189,11 +87,5 @@ BENCHMARK(TabHover)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
