@@ -2,8 +2,10 @@
 
 #include "ShapeCreationTool.h"
 
-// Tool 9: drags out the square box of a new bar code; the window makes the bar code and asks
-// for its settings.
+class BarCodeShape;
+
+// Tool 9: drags out the square box of a new bar code in the last bar code's settings and puts
+// it in the document; the window asks for its settings and keeps it or takes it out again.
 class BarCodeTool : public ShapeCreationTool
 {
 public:
@@ -24,4 +26,5 @@ protected:
 
 private:
     void showHint();
+    static void discardNewBarCode(BarCodeShape *code);
 };

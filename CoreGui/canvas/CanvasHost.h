@@ -3,6 +3,7 @@
 #include "Point2.h"
 #include "Rect2.h"
 
+class BarCodeShape;
 class QString;
 class QTextOptions;
 
@@ -68,9 +69,10 @@ public:
     virtual void setCanvasTextEntry(bool active) { (void)active; }
     // The window's text options bar; null lets the text tool use its own.
     virtual QTextOptions *textOptions() { return nullptr; }
-    // The bar code tool's box was dragged out: the window makes the bar code and asks for its
-    // settings.
-    virtual void createBarCode(Point2 centre, Point2 size) { (void)centre; (void)size; }
+    // The bar code tool put a new bar code in the document without an undo step: the window
+    // asks for its settings, then adds it as one step or takes it out and deletes it. False:
+    // the host did not take it, and the tool takes it out again.
+    virtual bool createBarCode(BarCodeShape *code) { (void)code; return false; }
     // The round-corner tool's Radius entry in millimetres; 0 without the entry.
     virtual float filletRadius() const { return 0.0f; }
     virtual void setFilletRadiusVisible(bool visible) { (void)visible; }

@@ -2,6 +2,7 @@
 
 #include "CanvasGlobals.h"
 #include "CanvasPrefs.h"
+#include "DebugLog.h"
 #include "EditWindow.h"
 #include "GroupShape.h"
 #include "KeyboardModifiers.h"
@@ -29,6 +30,8 @@
 #include "UndoRotateShapes.h"
 #include "UndoSplitPrimitive.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
@@ -1024,6 +1027,8 @@ void NodeEditTool::trimCommand()
     SegmentHit seg;
     if (!(pixels(FindSegmentNear(m_anchor, seg, NodePickRadius, true, false)) < NodePickRadius))
         return;
+    QElapsedTimer clock;
+    clock.start();
     NodeEditor editor;
     editor.tolerance = 0.05f;
     editor.clear();
@@ -1031,6 +1036,8 @@ void NodeEditTool::trimCommand()
         removeNodesOf(seg.shape);
         editor.trimSelection(true);
     }
+    if (DebugLogging())
+        qDebug().noquote() << QStringLiteral("Trim: %1 ms").arg(clock.elapsed());
     repaint();
 }
 
@@ -1171,6 +1178,7 @@ void NodeEditTool::extendPathEnd(int vertex, PathShape *path, QVector<UndoNode *
         prims.append(PathPrim{PathPrim::Line, vertex, verts.size() - 1});
     }
     copy->mergeDuplicateVertices();
+    copy->simplifyLines(0.001f);
     copy->invalidate();
     copy->markChanged();
     QVector<Shape *> selection;

@@ -13,6 +13,7 @@
 #include "QTextOptions.h"
 #include "TextShape.h"
 #include "UndoChangeSelection.h"
+#include "UndoChangeTextString.h"
 #include "UndoDeleteShapes.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
@@ -103,11 +104,16 @@ void TextTool::mouseUp(Point2 world)
     if (!CurrentDocument)
         return;
     if (TextShape *found = textAt(world)) {
-        // A locked text, one in a missing font, and every existing text: an existing text
-        // changes only through an undoable string edit, which this tool does not make.
-        (void)found;
-        edited = nullptr;
-        existing = false;
+        // A locked text and one whose font this system lacks stay as they are.
+        if (found->testUser(Shape::locked) || found->fontMissing) {
+            edited = nullptr;
+            existing = false;
+            return;
+        }
+        edited = found;
+        existing = true;
+        caret = std::clamp(found->characterIndexAt(world), 0, int(found->text.size()));
+        beginEdit();
         return;
     }
     Point2 p = world;
@@ -123,6 +129,12 @@ void TextTool::mouseUp(Point2 world)
     existing = false;
     caret = 0;
     SendLaserEvent(LE_DocumentModified);
+    beginEdit();
+}
+
+void TextTool::beginEdit()
+{
+    TextShape *text = edited;
     options()->setTextShape(text, existing);
     if (canvas && canvas->host())
         canvas->host()->setCanvasTextEntry(true);
@@ -163,6 +175,8 @@ void TextTool::finish()
             GlobalUndoManager.addUndo(new UndoChangeSelection(static_cast<Shape *>(text)));
             GlobalUndoManager.setGroupName(name);
             GlobalUndoManager.endGroup();
+            if (GlobalPrefs)
+                GlobalPrefs->addRecentFont(PrefsFontEntry{text->font.kind, text->font.name});
             committing = false;
         }
     }
@@ -192,7 +206,14 @@ void TextTool::changed()
 
 void TextTool::setString(const QString &s)
 {
-    edited->setText(s);
+    if (existing) {
+        // An existing text changes only through the history.
+        committing = true;
+        GlobalUndoManager.addUndo(new UndoChangeTextString(edited, s));
+        committing = false;
+    } else {
+        edited->setText(s);
+    }
     changed();
 }
 

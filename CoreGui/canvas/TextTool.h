@@ -7,8 +7,9 @@
 class QTextOptions;
 class TextShape;
 
-// Tool 6: a click on empty canvas starts a new text there and the keys type into it; the next
-// click, Escape or a tool change ends the edit, as one undo entry or, when empty, none.
+// Tool 6: a click on empty canvas starts a new text there, a click on a text puts the caret in
+// it, and the keys type; the next click, Escape or a tool change ends the edit. A new text
+// becomes one undo entry, or none when empty; an existing one changes through string steps.
 class TextTool : public UIToolWithGuides
 {
 public:
@@ -35,6 +36,7 @@ public:
     Point2 anchor;
 
 private:
+    void beginEdit();
     void finish();
     TextShape *textAt(Point2 p) const;
     void setString(const QString &s);

@@ -101,6 +101,10 @@ public:
     void setStartPrimitive(int index);
     // Shares equal vertices and drops vertices that no primitive uses.
     void mergeDuplicateVertices();
+    // Drops primitives (never the first) no longer than length, shares equal vertices and
+    // joins collinear neighbouring lines (within 0.001, never at startV); true when anything
+    // went. No notification.
+    bool simplifyLines(float length);
     // Adds d to every vertex index of the primitives above v (from v on when inclusive).
     void renumberVertices(int v, int d, bool inclusive);
     // Everything cached is stale, the owners are told.

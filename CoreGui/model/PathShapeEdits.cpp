@@ -3,7 +3,10 @@
 #include "PathShape.h"
 
 #include "CubicBezier.h"
+#include "DebugLog.h"
 #include "LineHelpers.h"
+
+#include <QDebug>
 
 #include <cmath>
 #include <limits>
@@ -267,6 +270,82 @@ bool PathShape::closeGaps(float maxGap, bool merge)
     verts = v;
     mergeDuplicateVertices();
     return true;
+}
+
+bool PathShape::simplifyLines(float length)
+{
+    bool changed = false;
+    // The vertex list is replaced on the way: sizes are read afresh.
+    auto valid = [this](const PathPrim &p) {
+        const int n = verts.size();
+        return p.start >= 0 && p.start < n && p.end >= 0 && p.end < n;
+    };
+    // Short primitives; the first one stays, whatever its length.
+    if (prims.size() >= 2) {
+        const QVector<PathVertex> v = verts.items();
+        QVector<PathPrim> p = prims.items();
+        bool removed = false;
+        // A curve is short only when its handles are near too: a loop has no chord at all.
+        auto isShort = [&](const PathPrim &q) {
+            const Point2 a = v.at(q.start).pos;
+            if ((v.at(q.end).pos - a).length() > length)
+                return false;
+            return q.kind != PathPrim::Cubic
+                   || ((v.at(q.start).cp1 - a).length() <= length && (v.at(q.end).cp2 - a).length() <= length);
+        };
+        for (int i = p.size() - 1; i >= 1; --i) {
+            const PathPrim shortOne = p.at(i);
+            if (!valid(shortOne) || !isShort(shortOne))
+                continue;
+            if (p.at(i - 1).end == shortOne.start)
+                p[i - 1].end = shortOne.end;
+            else if (i + 1 < p.size() && p.at(i + 1).start == shortOne.end)
+                p[i + 1].start = shortOne.start;
+            p.remove(i);
+            removed = true;
+        }
+        if (removed) {
+            prims = p;
+            changed = true;
+        }
+    }
+    const int vertexCount = verts.size();
+    mergeDuplicateVertices();
+    if (verts.size() < vertexCount)
+        changed = true;
+
+    // Collinear neighbours joined at a shared vertex merge; the start vertex stays.
+    constexpr float collinear = 0.001f;
+    int merges = 0;
+    for (bool merged = true; merged;) {
+        merged = false;
+        QVector<PathPrim> p = prims.items();
+        const QVector<PathVertex> w = verts.items();
+        for (int j = p.size() - 2; j >= 0;) {
+            const PathPrim a = p.at(j);
+            const PathPrim b = p.at(j + 1);
+            // Lines only: a curve joined to a line would take the line's end as its handle.
+            if (a.kind == PathPrim::Line && b.kind == PathPrim::Line && a.end == b.start && a.end != startV
+                && valid(a) && valid(b)) {
+                float t = 0.0f;
+                const float d = ProjectPointOnLine(w.at(a.end).pos, w.at(a.start).pos, w.at(b.end).pos, t);
+                if (d < collinear && t >= 0.0f && t <= 1.0f) {
+                    p[j].end = b.end;
+                    p.remove(j + 1);
+                    ++merges;
+                    merged = true;
+                    j -= 2;
+                    continue;
+                }
+            }
+            --j;
+        }
+        if (merged)
+            prims = p;
+    }
+    if (merges > 0 && DebugLogging())
+        qDebug() << "removed" << merges << "linear segs";
+    return changed || merges > 0;
 }
 
 int PathShape::nearestStartPrimitive(Point2 p) const

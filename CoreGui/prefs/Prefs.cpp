@@ -7,6 +7,10 @@
 #include "PrefsFields.h"
 #include "Rect2.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
 #include <cmath>
 
 Prefs *GlobalPrefs = nullptr;
@@ -205,6 +209,20 @@ void Prefs::addRecentFile(const QString &path)
     AddToRecentDocuments(clean);
     while (recentFiles.size() > MaxRecentFiles)
         recentFiles.removeLast();
+}
+
+void Prefs::addRecentFont(const PrefsFontEntry &font)
+{
+    // One font: the same name and the same SHX bit; the other kind bits do not count.
+    const bool known = std::any_of(fontRecents.cbegin(), fontRecents.cend(), [&](const PrefsFontEntry &e) {
+        return e.name == font.name && e.isShx() == font.isShx();
+    });
+    if (!known)
+        fontRecents.prepend(font);
+    while (fontRecents.size() > 3)
+        fontRecents.removeAt(3);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        emit app->fontDatabaseChanged();
 }
 
 bool Prefs::recentFile(int n, QString &out) const

@@ -288,6 +288,9 @@ public:
 
     void addRecentFile(const QString &path);
     bool recentFile(int n, QString &out) const;
+    // Puts a font at the front of the recent fonts (one already there keeps its place), keeps
+    // three and tells the font lists to rebuild.
+    void addRecentFont(const PrefsFontEntry &font);
 
     void clearDeviceList();
     static QJsonArray deviceListToJson(const QVector<DeviceProfile *> &devices);

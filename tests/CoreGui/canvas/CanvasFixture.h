@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BarCodeShape.h"
 #include "CanvasGlobals.h"
 #include "CanvasHost.h"
 #include "EditWindow.h"
@@ -80,10 +81,14 @@ public:
     {
         calls << QStringLiteral("textEntry %1").arg(on);
     }
-    void createBarCode(Point2 centre, Point2 size) override
+    bool createBarCode(BarCodeShape *code) override
     {
+        const Rect2 box = code->boundingBox();
         calls << QStringLiteral("createBarCode %1 %2 %3 %4")
-                         .arg(centre.x).arg(centre.y).arg(size.x).arg(size.y);
+                         .arg(box.x + box.width / 2).arg(box.y + box.height / 2)
+                         .arg(code->halfWidth * 2).arg(code->halfHeight * 2);
+        newBarCode = code;
+        return takeBarCode;
     }
 
     float filletRadius() const override { return radius; }
@@ -101,6 +106,8 @@ public:
     }
 
     EditWindow *canvas = nullptr;
+    BarCodeShape *newBarCode = nullptr;
+    bool takeBarCode = true;
     QStringList calls;
     QString position;
     bool busy = false;

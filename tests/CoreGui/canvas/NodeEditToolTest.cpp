@@ -559,6 +559,34 @@ TEST_F(NodeEditToolTest, NodesAndTheNodeSelectionArePainted)
     EXPECT_LT(qGreen(chosen), qRed(chosen) - 60);
 }
 
+TEST_F(NodeEditToolTest, ExtendingACurvedEndLeavesItsStraightRunsSimplified)
+{
+    // Two lines in one straight run, then an arch from (100, 100) to (150, 100) whose end
+    // runs down onto the wall at y = 50.
+    auto *path = new PathShape;
+    path->verts.edit() = {PathVertex(Point2(0, 100)), PathVertex(Point2(50, 100)),
+                          PathVertex(Point2(100, 100), Point2(100, 120), Point2(1, 0)),
+                          PathVertex(Point2(150, 100), Point2(1, 0), Point2(150, 120))};
+    path->prims.edit() = {{PathPrim::Line, 0, 1}, {PathPrim::Line, 1, 2}, {PathPrim::Cubic, 2, 3}};
+    path->cutSetting = &layer.setting;
+    path->invalidate();
+    doc.addShape(path, false);
+    addPath({{-50, 50}, {200, 50}});
+    select({path});
+    EXPECT_TRUE(keyAt(Point2(150, 100), Qt::Key_E));
+    ASSERT_EQ(selection.shapes.size(), 1);
+    auto *copy = static_cast<PathShape *>(selection.shapes.first());
+    ASSERT_NE(copy, path);
+    // The straight run is one line; the arch and the added line stay.
+    ASSERT_EQ(copy->prims.size(), 3);
+    EXPECT_EQ(copy->prims.at(0).kind, int(PathPrim::Line));
+    expectPoint(copy->verts.at(copy->prims.at(0).end).pos, Point2(100, 100));
+    EXPECT_EQ(copy->prims.at(1).kind, int(PathPrim::Cubic));
+    expectPoint(copy->verts.at(copy->prims.at(2).end).pos, Point2(150, 50), 1e-2f);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(path->prims.size(), 3);
+}
+
 TEST_F(NodeEditToolTest, ExtendKeyOnACurvedEndAddsALine)
 {
     struct Row { const char *name; Point2 at; int lineIndex; Point2 added; };

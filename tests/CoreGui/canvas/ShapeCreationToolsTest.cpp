@@ -205,8 +205,15 @@ TEST_F(ShapeTools, TheBarCodeBoxIsSquareAndEndsAtTheWindow)
     release(Point2(130, 110));
     EXPECT_EQ(host.take(), (QStringList{QStringLiteral("clearHint"),
                                         QStringLiteral("createBarCode 115 115 30 30"), hint}));
-    // The window makes the bar code; the tool makes no step of its own.
+    // The new bar code waits in the document for the window's dialog, without a step.
     EXPECT_FALSE(GlobalUndoManager.canUndo());
+    ASSERT_NE(host.newBarCode, nullptr);
+    EXPECT_EQ(doc.firstShape(), static_cast<Shape *>(host.newBarCode));
+    EXPECT_TRUE(host.newBarCode->content.isEmpty());
+    EXPECT_EQ(host.newBarCode->symbology, 58);
+    doc.removeShape(host.newBarCode, true);
+    delete host.newBarCode;
+    host.newBarCode = nullptr;
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_TRUE(canvas->tool()->keyPress(&escape));
@@ -214,6 +221,44 @@ TEST_F(ShapeTools, TheBarCodeBoxIsSquareAndEndsAtTheWindow)
     QStringList calls = host.take();
     EXPECT_TRUE(calls.contains(QStringLiteral("setTool 1")));
     EXPECT_TRUE(calls.contains(QStringLiteral("clearHint")));
+}
+
+TEST_F(ShapeTools, ANewBarCodeTakesTheLastBarCodesSettings)
+{
+    prefs.lastBarCodeEvalType = 3;
+    prefs.lastBarCodeVarOffset = 7;
+    prefs.lastBarCodeCodeType = 20; // Code 128
+    prefs.lastBarCodeOpt1 = 2;
+    prefs.lastBarCodeOpt2 = 4;
+    prefs.lastBarCodeOpt3 = 5;
+    prefs.lastBarCodeShowText = false;
+    prefs.lastBarCodeProcessControlChars = true;
+    canvas->setTool(ToolId_BarCode);
+    press(Point2(100, 100));
+    dragTo(Point2(140, 120));
+    release(Point2(140, 120));
+    BarCodeShape *code = host.newBarCode;
+    ASSERT_NE(code, nullptr);
+    EXPECT_FLOAT_EQ(code->halfWidth, 20);
+    EXPECT_EQ(code->contentMode, 3);
+    EXPECT_EQ(code->variableOffset, 7);
+    const BarCodeSettings expected{20, 2, 4, 5, false, true};
+    EXPECT_TRUE(code->settings() == expected);
+    EXPECT_EQ(code->cutSetting, currentLayerCutSetting(false));
+    doc.removeShape(code, true);
+    delete code;
+}
+
+TEST_F(ShapeTools, ABarCodeTheWindowDoesNotTakeLeavesTheDocument)
+{
+    host.takeBarCode = false;
+    canvas->setTool(ToolId_BarCode);
+    press(Point2(100, 100));
+    dragTo(Point2(130, 110));
+    release(Point2(130, 110));
+    EXPECT_NE(host.newBarCode, nullptr);
+    EXPECT_EQ(doc.shapeCount(), 0);
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
 }
 
 } // namespace

@@ -76,6 +76,8 @@ TEST_F(TextToolTest, ATypedTextBecomesOneCreateTextEntryWithItsSelection)
     EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Text"));
     EXPECT_EQ(selection.shapes, QVector<Shape *>{text});
     EXPECT_EQ(doc.shapeCount(), 1);
+    ASSERT_EQ(prefs.fontRecents.size(), 1);
+    EXPECT_EQ(prefs.fontRecents.first().name, text->font.name);
 
     GlobalUndoManager.undo();
     EXPECT_EQ(doc.shapeCount(), 0);
@@ -158,23 +160,109 @@ TEST_F(TextToolTest, EditingKeysChangeTheStringAndMoveTheCaret)
     EXPECT_FALSE(GlobalUndoManager.canUndo());
 }
 
-TEST_F(TextToolTest, AClickOnAnExistingTextStartsNoNewOne)
+TEST_F(TextToolTest, ALockedTextOrOneInAMissingFontIsNotEdited)
 {
     for (bool locked : {true, false}) {
-        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        SCOPED_TRACE(locked ? "locked" : "font missing");
         TextShape *other = textHost.bar.createTextShape();
         other->setText(QStringLiteral("Existing"));
         other->translate(Point2(100, 100));
         other->setUser(Shape::locked, locked);
+        other->fontMissing = !locked;
         doc.addShape(other, true);
         const Rect2 box = other->boundingBox();
         click(Point2(box.x + box.width / 2, box.y + box.height / 2));
         EXPECT_EQ(tool()->edited, nullptr);
+        EXPECT_FALSE(canvasEditActive);
+        QTest::keyClicks(canvas.get(), QStringLiteral("x"));
         EXPECT_EQ(doc.shapeCount(), 1);
         EXPECT_EQ(other->text, QStringLiteral("Existing"));
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
         doc.removeShape(other, true);
         delete other;
     }
+}
+
+class ExistingTextTest : public TextToolTest
+{
+protected:
+    void SetUp() override
+    {
+        TextToolTest::SetUp();
+        text = textHost.bar.createTextShape();
+        text->setText(QStringLiteral("abc"));
+        text->translate(Point2(100, 100));
+        doc.addShape(text, true);
+        box = text->boundingBox();
+    }
+    // A click just inside the text's right or left end.
+    void clickEnd(bool right)
+    {
+        const float x = right ? box.x + box.width * 0.98f : box.x + box.width * 0.02f;
+        click(Point2(x, box.y + box.height / 2));
+    }
+
+    TextShape *text = nullptr;
+    Rect2 box;
+};
+
+TEST_F(ExistingTextTest, AClickPutsTheCaretWhereItFallsAndBindsTheBar)
+{
+    clickEnd(true);
+    ASSERT_EQ(tool()->edited, text);
+    EXPECT_TRUE(tool()->existing);
+    EXPECT_EQ(tool()->caret, 3);
+    EXPECT_EQ(textHost.bar.textShape(), text);
+    EXPECT_TRUE(textHost.bar.textShapeExists());
+    EXPECT_TRUE(canvasEditActive);
+    EXPECT_TRUE(textHost.take().contains(QStringLiteral("textEntry 1")));
+    EXPECT_EQ(doc.shapeCount(), 1);
+    key(Qt::Key_Escape);
+    clickEnd(false);
+    EXPECT_EQ(tool()->caret, 0);
+}
+
+TEST_F(ExistingTextTest, EachChangeIsOneEditTextStepAndFinishingAddsNothing)
+{
+    clickEnd(true);
+    QTest::keyClicks(canvas.get(), QStringLiteral("de"));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(text->text, QStringLiteral("abcd"));
+    EXPECT_EQ(GlobalUndoManager.undoList.count, 3);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit Text"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(tool()->edited, nullptr);
+    EXPECT_EQ(GlobalUndoManager.undoList.count, 3);
+    EXPECT_EQ(doc.shapeCount(), 1);
+
+    GlobalUndoManager.undo();
+    EXPECT_EQ(text->text, QStringLiteral("abcde"));
+    GlobalUndoManager.undo();
+    GlobalUndoManager.undo();
+    EXPECT_EQ(text->text, QStringLiteral("abc"));
+    GlobalUndoManager.redo();
+    GlobalUndoManager.redo();
+    GlobalUndoManager.redo();
+    EXPECT_EQ(text->text, QStringLiteral("abcd"));
+}
+
+TEST_F(ExistingTextTest, EmptyingTheTextDeletesItAsOneEntry)
+{
+    clickEnd(true);
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Backspace);
+    EXPECT_TRUE(text->text.isEmpty());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(doc.shapeCount(), 0);
+    EXPECT_EQ(textHost.bar.textShape(), nullptr);
+    // The deletion absorbed the step that emptied the text.
+    EXPECT_EQ(GlobalUndoManager.undoList.count, 3);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Delete selection"));
+    GlobalUndoManager.undo();
+    EXPECT_EQ(doc.firstShape(), text);
+    EXPECT_EQ(text->text, QStringLiteral("a"));
+    GlobalUndoManager.redo();
+    EXPECT_EQ(doc.shapeCount(), 0);
 }
 
 TEST_F(TextToolTest, ChangingTheToolEndsTheEdit)

@@ -53,6 +53,80 @@ struct PathPieces
 
 } // namespace
 
+TEST(PathSimplifyLines, ShortAndCollinearPrimitivesGo)
+{
+    struct Row
+    {
+        const char *name;
+        QVector<Point2> points; // an open polyline
+        float length;
+        int startV;
+        bool changed;
+        int prims;
+        int verts;
+    };
+    const Row rows[] = {
+        // Merging leaves the inner vertices in the list, unused.
+        {"a straight run of three becomes one line", {{0, 0}, {5, 0}, {10, 0}, {20, 0}}, 0.001f, -1,
+         true, 1, 4},
+        {"a corner stays", {{0, 0}, {10, 0}, {10, 10}}, 0.001f, -1, false, 2, 3},
+        {"a point off the line by 0.002 stays", {{0, 0}, {10, 0.002f}, {20, 0}}, 0.001f, -1, false, 2,
+         3},
+        {"a point off the line by 0.0005 goes", {{0, 0}, {10, 0.0005f}, {20, 0}}, 0.001f, -1, true, 1,
+         3},
+        {"a point beyond the end of the line stays", {{0, 0}, {20, 0}, {10, 0}}, 0.001f, -1, false, 2,
+         3},
+        {"the start vertex is never merged away", {{0, 0}, {5, 0}, {10, 0}}, 0.001f, 1, false, 2, 3},
+        {"a short corner piece goes", {{0, 0}, {10, 0}, {10, 0.0005f}, {10, 10}}, 0.001f, -1, true, 2,
+         3},
+        {"a short first piece stays", {{0, 0}, {0.0009f, 0}, {-10, 5}}, 0.001f, -1, false, 2, 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto path = std::make_unique<PathShape>();
+        for (int i = 0; i < row.points.size(); ++i) {
+            path->verts.edit().append(PathVertex(row.points.at(i)));
+            if (i > 0)
+                path->prims.edit().append(line(i - 1, i));
+        }
+        path->startV = row.startV;
+        EXPECT_EQ(path->simplifyLines(row.length), row.changed);
+        EXPECT_EQ(path->prims.size(), row.prims);
+        EXPECT_EQ(path->verts.size(), row.verts);
+        EXPECT_TRUE(chained(*path));
+        EXPECT_TRUE(near(startOf(*path, 0), row.points.first()));
+        EXPECT_TRUE(near(endOf(*path, path->prims.size() - 1), row.points.last()));
+    }
+}
+
+TEST(PathSimplifyLines, ASquareWithAMidEdgePointLosesOnlyThatPoint)
+{
+    auto path = makePath({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},
+                         {line(0, 1), line(1, 2), line(2, 3), line(3, 4), line(4, 0)});
+    EXPECT_TRUE(path->simplifyLines(0.001f));
+    EXPECT_EQ(path->prims.size(), 4);
+    EXPECT_TRUE(near(endOf(*path, 0), Point2(10, 0)));
+    EXPECT_EQ(path->prims.at(3).end, path->prims.at(0).start);
+}
+
+TEST(PathSimplifyLines, CurvesKeepTheirHandles)
+{
+    // A straight curve and a line running on from it: joining them would make the line's end
+    // the curve's handle.
+    auto straight = makePath({{0, 0}, {10, 0}, {20, 0}}, {cubic(0, 1), line(1, 2)});
+    straight->verts.edit()[0].cp1 = Point2(3, 0);
+    straight->verts.edit()[1].cp2 = Point2(7, 0);
+    EXPECT_FALSE(straight->simplifyLines(0.001f));
+    EXPECT_EQ(straight->prims.size(), 2);
+
+    // A loop from a vertex back to it has no chord but is no short piece.
+    auto loop = makePath({{0, 0}, {10, 0}}, {line(0, 1), cubic(1, 1)});
+    loop->verts.edit()[1].cp1 = Point2(20, 10);
+    loop->verts.edit()[1].cp2 = Point2(20, -10);
+    EXPECT_FALSE(loop->simplifyLines(0.001f));
+    EXPECT_EQ(loop->prims.size(), 2);
+}
+
 TEST(PathCloseGaps, GapsBetweenConsecutivePrimitives)
 {
     struct Row

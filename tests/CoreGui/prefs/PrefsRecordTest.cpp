@@ -5,6 +5,8 @@
 #include "Point2.h"
 #include "Rect2.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -177,6 +179,32 @@ TEST(PrefsRecord, TwentyFifthRecentFileDropsTheOldest)
     EXPECT_EQ(prefs.recentFiles.last(), QStringLiteral("/p/1.ztrl2"));
     QString out;
     EXPECT_FALSE(prefs.recentFile(24, out));
+}
+
+TEST(PrefsRecord, RecentFontsAreNewestFirstAndKeepThree)
+{
+    auto names = [](const Prefs &p) {
+        QStringList out;
+        for (const PrefsFontEntry &e : p.fontRecents)
+            out << QStringLiteral("%1:%2").arg(e.kind).arg(e.name);
+        return out.join(QLatin1Char(' '));
+    };
+    Prefs prefs;
+    prefs.addRecentFont({0, QStringLiteral("arial")});
+    prefs.addRecentFont({0, QStringLiteral("dejavu sans")});
+    EXPECT_EQ(names(prefs), QStringLiteral("0:dejavu sans 0:arial"));
+    // Already listed (kind bits other than SHX do not count): the order stays.
+    prefs.addRecentFont({0x80, QStringLiteral("arial")});
+    EXPECT_EQ(names(prefs), QStringLiteral("0:dejavu sans 0:arial"));
+    // An SHX font of the same name is another font.
+    prefs.addRecentFont({2, QStringLiteral("arial")});
+    EXPECT_EQ(names(prefs), QStringLiteral("2:arial 0:dejavu sans 0:arial"));
+    // A fourth drops the oldest.
+    prefs.addRecentFont({0, QStringLiteral("courier")});
+    EXPECT_EQ(names(prefs), QStringLiteral("0:courier 2:arial 0:dejavu sans"));
+    // The name is compared with its letter case.
+    prefs.addRecentFont({0, QStringLiteral("Courier")});
+    EXPECT_EQ(names(prefs), QStringLiteral("0:Courier 0:courier 2:arial"));
 }
 
 TEST(PrefsRecord, AssignmentKeepsHandleSwitchesUnlessTheSourceSavesThem)
