@@ -55,6 +55,11 @@
 #include "Version.h"
 #include "ViewCommands.h"
 #include "WindowCanvasHost.h"
+#include "BarCodeCreation.h"
+#include "Core_MachineControl.h"
+#include "QTextOptions.h"
+#include "UndoChangeTextProperty.h"
+#include "ZTFont.h"
 #include "WorkArea.h"
 #include "WindowTitle.h"
 #include "ui_MainWindow.h"
@@ -160,7 +165,13 @@ MainWindow::MainWindow(QWidget *parent)
     SendLaserEvent(LE_ViewChanged);
     // 23-24
     recentFontTimer = new QTimer(this);
+    recentFontTimer->setSingleShot(true);
+    recentFontTimer->setInterval(3000);
     connect(recentFontTimer, &QTimer::timeout, this, &MainWindow::recent_font_timer);
+    UndoChangeTextProperty::setFontUsedNotifier([](const ZTFont &font) {
+        if (auto *window = qobject_cast<MainWindow *>(CurrentMainWindow))
+            window->noteFontUsed(font);
+    });
     for (QAction *hidden : {ui->actionInspect_Project_Shapes, ui->actionLens_Correction_Test, ui->actionShape_Maker}) {
         hidden->setEnabled(false);
         hidden->setVisible(false);
@@ -188,6 +199,7 @@ MainWindow::~MainWindow()
     if (CurrentMainWindow == this) {
         PaletteIndexChanged = nullptr;
         CurrentMainWindow = nullptr;
+        UndoChangeTextProperty::setFontUsedNotifier(nullptr);
     }
     if (GlobalPrefs == m_prefs.get())
         GlobalPrefs = nullptr;
@@ -501,6 +513,20 @@ void MainWindow::buildServices()
     m_canvasHost->onFilletRadius = [this] { return filletRadius(); };
     m_canvasHost->onSetFilletRadiusVisible = [this](bool visible) { setFilletRadiusVisible(visible); };
     m_canvasHost->onResetLayerUseFlags = [this] { resetLayerUseFlags(); };
+    m_canvasHost->onMoveLaserTo = [this](Point2 target) {
+        if (Core_MachineControl *control = machineControl())
+            control->moveLaserTo(target);
+    };
+    m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
+    m_canvasHost->textOptionsBar = new QTextOptions(this);
+    m_canvasHost->textOptionsBar->hide();
+    m_barCodes = std::make_unique<BarCodeCreation>();
+    m_canvasHost->onCreateBarCode = [this](BarCodeShape *code) {
+        m_barCodes->begin(m_document.get(), code);
+        // Until the bar code dialog exists the new code is kept as the tool made it.
+        CreateBarCode_CallBack(1);
+        return true;
+    };
     ui->ewEdit->setHost(m_canvasHost.get());
 
     LaserPanel::Context laser;

@@ -2,6 +2,7 @@
 
 #include "Alignment.h"
 #include "LayerPanelState.h"
+#include "PrefsFontEntry.h"
 #include "ProtocolMessage.h"
 #include "ProtocolMsgCallback.h"
 #include "QNumEditChange.h"
@@ -17,6 +18,7 @@
 #include <memory>
 
 class ArrangeCommands;
+class BarCodeCreation;
 class CanvasContextMenu;
 class CleanupCommands;
 class ConsoleWidget;
@@ -65,6 +67,7 @@ class QUdpSocket;
 class QXYControl;
 class OriginWidget;
 class WindowCanvasHost;
+class ZTFont;
 
 namespace Ui {
 class MainWindow;
@@ -131,6 +134,8 @@ public:
     void unlockShapes(const QVector<Shape *> &shapes, bool outermost);
     void setHighlitMessage(const QString &text, bool strong);
     void setCanvasTextEntry(bool active);
+    // A font given to texts: recorded as recent once it stays in use for 3 seconds.
+    void noteFontUsed(const ZTFont &font);
     // The round-corners radius in millimetres; 0 without the entry.
     float filletRadius() const;
     void setFilletRadiusVisible(bool visible);
@@ -706,6 +711,8 @@ private:
     QNumEntry *dockPaddingEntry = nullptr;
     QList<QShortcut *> functionKeyShortcuts;
     QTimer *recentFontTimer = nullptr;
+    PrefsFontEntry m_usedFont;
+    std::unique_ptr<BarCodeCreation> m_barCodes;
     QList<QDockWidget *> m_docks;
     ConsoleWidget *m_console = nullptr; // the console dock's contents
 

@@ -1,5 +1,9 @@
 #include "MainWindow.h"
 
+#include "BarCodeCreation.h"
+#include "Prefs.h"
+#include "ZTFont.h"
+
 #include "AppFolders.h"
 #include "BackupBrowser.h"
 #include "ChoosePrefsImportFile.h"
@@ -93,6 +97,15 @@ void MainWindow::modeless_closed(int value)
 void MainWindow::recent_font_timer()
 {
     recentFontTimer->stop();
+    if (!m_usedFont.name.isNull() && m_prefs)
+        m_prefs->addRecentFont(m_usedFont);
+}
+
+void MainWindow::noteFontUsed(const ZTFont &font)
+{
+    m_usedFont = PrefsFontEntry{font.kind, font.name};
+    if (recentFontTimer)
+        recentFontTimer->start(3000);
 }
 
 void MainWindow::slotLanguageChanged(QAction *action)
@@ -508,7 +521,10 @@ void MainWindow::on_actionShape_Maker_triggered()
     setTool(17);
 }
 
-void MainWindow::CreateBarCode_CallBack(int value) { Q_UNUSED(value); }
+void MainWindow::CreateBarCode_CallBack(int value)
+{
+    m_barCodes->finish(value);
+}
 
 void MainWindow::EditBarCode_CallBack(int value) { Q_UNUSED(value); }
 

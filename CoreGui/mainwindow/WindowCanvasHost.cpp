@@ -88,3 +88,15 @@ void WindowCanvasHost::rotateSelection(float angle)
     if (onRotateSelection)
         onRotateSelection(angle);
 }
+
+void WindowCanvasHost::moveLaserTo(Point2 target)
+{
+    if (onMoveLaserTo)
+        onMoveLaserTo(target);
+}
+
+void WindowCanvasHost::setCanvasTextEntry(bool active)
+{
+    if (onCanvasTextEntry)
+        onCanvasTextEntry(active);
+}

@@ -28,6 +28,10 @@ public:
     std::function<float()> onFilletRadius;
     std::function<void(bool)> onSetFilletRadiusVisible;
     std::function<void()> onResetLayerUseFlags;
+    std::function<void(Point2)> onMoveLaserTo;
+    std::function<void(bool)> onCanvasTextEntry;
+    std::function<bool(BarCodeShape *)> onCreateBarCode;
+    QTextOptions *textOptionsBar = nullptr;
     QLabel *positionLabel = nullptr;
     QWidget *window = nullptr;
     bool busy = false;
@@ -63,4 +67,8 @@ public:
         if (onResetLayerUseFlags)
             onResetLayerUseFlags();
     }
+    void moveLaserTo(Point2 target) override;
+    void setCanvasTextEntry(bool active) override;
+    QTextOptions *textOptions() override { return textOptionsBar; }
+    bool createBarCode(BarCodeShape *code) override { return onCreateBarCode && onCreateBarCode(code); }
 };
