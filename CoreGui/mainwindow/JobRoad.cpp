@@ -1,5 +1,6 @@
 #include "JobRoad.h"
 
+#include "ArrayShape.h"
 #include "CutBuilder.h"
 #include "CutSetting.h"
 #include "CutTimeEstimator.h"
@@ -7,6 +8,7 @@
 #include "DeviceProfile.h"
 #include "GroupShape.h"
 #include "JobParameters.h"
+#include "LaserEvent.h"
 #include "MachineFiles.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
@@ -14,6 +16,7 @@
 #include "Protocol.h"
 #include "Shape.h"
 #include "ShapeList.h"
+#include "VariableTextSettings.h"
 #include "WorkArea.h"
 
 #include <QCoreApplication>
@@ -143,6 +146,10 @@ bool JobRoad::runJob(int mode, const Panel &panel, CutBuilder *planner)
     bool anyOutside = false;
     computeOutputBounds(jobBounds, true, discard, anyOutside, panel);
     const bool done = generateAndOutput(shapes, jobBounds, mode, panel, planner);
+    // Exports, conversions and the thumbnail copy every source again.
+    for (ArrayShape *array : qAsConst(m_selectedOnlyArrays))
+        array->selectedOnly = false;
+    m_selectedOnlyArrays.clear();
     if (m_ctx.host)
         m_ctx.host->endOutput();
     return done;
@@ -153,14 +160,31 @@ bool JobRoad::collectOutputShapes(QVector<Shape *> &out, const Panel &panel)
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
     ShapeList *selection = m_ctx.selection ? m_ctx.selection() : nullptr;
     if (panel.cutSelected) {
+        // An array repeating a selected shape goes out too, with only its selected sources.
+        QVector<ArrayShape *> arrays;
         if (selection)
-            for (Shape *s : qAsConst(selection->shapes))
-                if (s->isOutput())
-                    out.append(s);
+            for (Shape *s : qAsConst(selection->shapes)) {
+                if (!s->isOutput())
+                    continue;
+                out.append(s);
+                if (s->ownerArray && s->ownerArray->type() == Shape::Kind_VirtualArray) {
+                    auto *array = static_cast<ArrayShape *>(s->ownerArray);
+                    if (!arrays.contains(array))
+                        arrays.append(array);
+                }
+            }
+        for (ArrayShape *array : qAsConst(arrays)) {
+            array->selectedOnly = true;
+            out.append(array);
+        }
+        m_selectedOnlyArrays = arrays;
     } else if (doc) {
-        for (Shape *s = doc->firstShape(); s; s = static_cast<Shape *>(s->next))
+        for (Shape *s = doc->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+            if (s->type() == Shape::Kind_VirtualArray)
+                static_cast<ArrayShape *>(s)->selectedOnly = false;
             if (s->isOutput())
                 out.append(s);
+        }
     }
     if (!out.isEmpty())
         return true;
@@ -605,6 +629,18 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
     if (result == Protocol::TransferDone && log)
         writeJobLog(doc ? QString::fromLocal8Bit(doc->jobFileName) : QString());
     return result == Protocol::TransferDone;
+}
+
+bool JobRoad::advanceVariableText(ProjectDocument *document, VariableTextSettings &variables)
+{
+    if (!document || !document->hasVariableContent())
+        return false;
+    if (variables.autoAdvance) {
+        variables.advance();
+        document->updateVariableContent();
+        SendLaserEvent(LE_Repaint);
+    }
+    return true;
 }
 
 bool JobRoad::writeJobLog(const QString &sentFile)

@@ -11,12 +11,14 @@
 
 #include <functional>
 
+class ArrayShape;
 class CutBuilder;
 class DeviceProfile;
 class Prefs;
 class ProjectDocument;
 class Protocol;
 class Shape;
+class VariableTextSettings;
 class ShapeList;
 class QWidget;
 struct JobParameters;
@@ -114,6 +116,9 @@ public:
     bool startHeight(const Panel &panel, float &zStart);
     void setOptions(CutBuilder &plan, int mode);
     bool writeJobLog(const QString &sentFile);
+    // After a job: whether the design has variable content on an output layer; the variable
+    // text steps on, and the design follows it, when it has and auto-advance is on.
+    static bool advanceVariableText(ProjectDocument *document, VariableTextSettings &variables);
 
     // What the last plan was built around: its origin, job rectangle and Z start (mm).
     Point2 lastOrigin;
@@ -131,4 +136,6 @@ private:
 
     Context m_ctx;
     bool m_inProgress = false;
+    // Arrays that collectOutputShapes limited to their selected sources for this job.
+    QVector<ArrayShape *> m_selectedOnlyArrays;
 };

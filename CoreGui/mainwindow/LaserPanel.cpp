@@ -20,6 +20,7 @@
 #include "ProtocolDescriptor.h"
 #include "SerialPortList.h"
 #include "ShapeList.h"
+#include "VariableTextSettings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -394,6 +395,11 @@ bool LaserPanel::runGalvoRotary(CutBuilder &, const QVector<Shape *> &)
     ShowWarningMessage(tr("Rotary job"), tr("Rotary jobs on a galvo head are not supported yet."), false, true,
                        m_ctx.window);
     return false;
+}
+
+bool LaserPanel::advanceVariableText()
+{
+    return JobRoad::advanceVariableText(m_ctx.document ? m_ctx.document() : nullptr, GlobalVariableText);
 }
 
 void LaserPanel::releaseFire()

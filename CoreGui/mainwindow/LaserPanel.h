@@ -66,6 +66,7 @@ public:
     JobRoad::PreviewAnswer showPreview(CutBuilder &plan, Point2 origin) override;
     bool runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes) override;
     void releaseFire() override;
+    bool advanceVariableText() override;
     void writeProgress(int value, int maximum, const QString &label) override;
 
     // MoveDockView: the stand-in Move dock has buttons only, so the jog values come from the

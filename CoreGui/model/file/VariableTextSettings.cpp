@@ -61,3 +61,10 @@ void VariableTextSettings::writeXml(QXmlStreamWriter &w) const
     writeXmlBool(w, QStringLiteral("AutoAdvance"), autoAdvance);
     writeXmlValue(w, QStringLiteral("Filename"), fileName);
 }
+
+void VariableTextSettings::advance()
+{
+    current += increment;
+    if (current > end)
+        current = start;
+}

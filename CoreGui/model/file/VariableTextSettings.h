@@ -19,6 +19,10 @@ public:
     bool readXml(QXmlStreamReader &reader);
     void writeXml(QXmlStreamWriter &writer) const;
 
+    // The next serial number and data-file row: current steps by increment and starts again at
+    // start once it passes end.
+    void advance();
+
     QString fileName;
     int start = 0;
     int end = 0;

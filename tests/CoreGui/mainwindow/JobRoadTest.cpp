@@ -1,5 +1,6 @@
 // The job road against a recording device on a 600 x 400 mm bed: which shapes go out, the
 // bounds questions, the planner options, the job record, and what each mode hands the device.
+#include "ArrayShape.h"
 #include "DialogScript.h"
 #include "DocumentFixtures.h"
 #include "FakeJobProtocol.h"
@@ -7,6 +8,8 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ShapeList.h"
+#include "TextShape.h"
+#include "VariableTextSettings.h"
 #include "WorkArea.h"
 
 #include <QFile>
@@ -393,6 +396,46 @@ TEST_F(JobRoadTest, PreviewRequestRunsTheRoadOnceMoreWithoutAdvancing)
     EXPECT_FALSE(road->hasCustomStart);
 }
 
+// Cut Selected takes the arrays that repeat a selected shape, copying only the selected
+// sources; a whole job, and every job's end, gives the arrays all their sources again.
+TEST_F(JobRoadTest, ArraysOfSelectedShapesCopyOnlyTheSelectedSources)
+{
+    Shape *a = add(rectOn(&layer, 10, 10));
+    Shape *b = add(rectOn(&layer, 10, 100));
+    auto *array = new ArrayShape;
+    array->params.numCols = 3;
+    array->addSources({a, b});
+    doc.addShape(array, false);
+    selection.add(a);
+    JobRoad::Panel selected;
+    selected.cutSelected = true;
+
+    QVector<Shape *> out;
+    ASSERT_TRUE(road->collectOutputShapes(out, selected));
+    EXPECT_EQ(out, (QVector<Shape *>{a, array}));
+    EXPECT_TRUE(array->selectedOnly);
+    out.clear();
+    ASSERT_TRUE(road->collectOutputShapes(out, JobRoad::Panel()));
+    EXPECT_EQ(out, (QVector<Shape *>{a, b, array}));
+    EXPECT_FALSE(array->selectedOnly);
+
+    struct Row
+    {
+        const char *name;
+        bool cutSelected;
+        int planned; // the sources that go out, and two copies of each
+    } rows[] = {{"selected", true, 3}, {"all", false, 6}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        JobRoad::Panel panel;
+        panel.cutSelected = row.cutSelected;
+        CutBuilder plan;
+        EXPECT_TRUE(road->runJob(JobRoad::Mode_Plan, panel, &plan));
+        EXPECT_EQ(plan.output.size(), row.planned);
+        EXPECT_FALSE(array->selectedOnly);
+    }
+}
+
 TEST_F(JobRoadTest, NothingToOutput)
 {
     struct Row
@@ -508,6 +551,52 @@ TEST_F(JobRoadTest, StartChecksTheConnectionAndThePort)
     // No connection object at all: the machine is not there.
     EXPECT_EQ(script.questions().first().title, QStringLiteral("No device found"));
     EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GenerateCuts")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(JobRoadVariableText, AdvancesOnlyWithVariableOutputAndAutoAdvance)
+{
+    struct Row
+    {
+        const char *name;
+        bool variable;
+        bool output;
+        bool autoAdvance;
+        int current; // before
+        bool has;
+        int after;
+    };
+    const Row rows[] = {
+        {"a serial number steps on", true, true, true, 4, true, 6},
+        {"past the end it starts again", true, true, true, 9, true, 2},
+        {"without auto-advance it stays", true, true, false, 4, true, 4},
+        {"on a layer that is not output it stays", true, false, true, 4, false, 4},
+        {"a plain text never advances", false, true, true, 4, false, 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TestLayer layer{0};
+        layer.setting.doOutput = row.output;
+        ProjectDocument doc;
+        auto *text = new TextShape;
+        text->setText(QStringLiteral("No. %1"));
+        text->evalType = row.variable ? 3 : 0;
+        text->cutSetting = &layer.setting;
+        doc.addShape(text, false);
+        VariableTextSettings variables;
+        variables.start = 2;
+        variables.end = 10;
+        variables.increment = 2;
+        variables.current = row.current;
+        variables.autoAdvance = row.autoAdvance;
+        EXPECT_EQ(JobRoad::advanceVariableText(&doc, variables), row.has);
+        EXPECT_EQ(variables.current, row.after);
+    }
+    VariableTextSettings variables;
+    EXPECT_FALSE(JobRoad::advanceVariableText(nullptr, variables));
 }
 
 } // namespace
