@@ -92,13 +92,13 @@ void JobRoad::setInProgress(bool on)
         m_ctx.host->setOutputInProgress(on);
 }
 
-void JobRoad::startJobChecked(const Panel &panel)
+bool JobRoad::startJobChecked(const Panel &panel)
 {
     Protocol *p = m_ctx.protocol ? m_ctx.protocol() : nullptr;
     DeviceProfile *device = m_ctx.device ? m_ctx.device() : nullptr;
     if (p && device && deviceBool(device, "Checklist", false) && !device->Checklist.isEmpty()) {
         if (!ShowInfoMessage(tr("Confirm Start"), device->Checklist, true, false, m_ctx.parent))
-            return;
+            return false;
     }
     if (p && !p->CanSend()) {
         if (!p->ConnectionAvailable()) {
@@ -106,7 +106,7 @@ void JobRoad::startJobChecked(const Panel &panel)
                                 tr("The laser does not appear to be connected to your computer.\nMake sure it is "
                                    "plugged in, and any required drivers are installed."),
                                 false, true, m_ctx.parent);
-            return;
+            return false;
         }
         if (device && device->connectionKind == 0 && !p->FindsPortItself()
             && panel.serialPortText == QLatin1String("(Choose)")) {
@@ -114,14 +114,14 @@ void JobRoad::startJobChecked(const Panel &panel)
                                 tr("Please choose a communication port to connect to\nin the drop down that says "
                                    "'(Choose)' in the Laser window."),
                                 false, true, m_ctx.parent);
-            return;
+            return false;
         }
     }
     if (m_ctx.host) {
         m_ctx.host->releaseFire();
         m_ctx.host->applyRotaryState();
     }
-    runJob(Mode_Start, panel);
+    return runJob(Mode_Start, panel);
 }
 
 bool JobRoad::runJob(int mode, const Panel &panel, CutBuilder *planner)

@@ -94,8 +94,8 @@ public:
 
     explicit JobRoad(Context context);
 
-    // The Start button: its checks, then runJob with Start.
-    void startJobChecked(const Panel &panel);
+    // The Start button: its checks, then runJob with Start; true when the machine took the job.
+    bool startJobChecked(const Panel &panel);
     // Every mode's entry; a planner given receives the plan. True when the mode succeeded.
     bool runJob(int mode, const Panel &panel, CutBuilder *planner = nullptr);
     bool generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds, int mode, const Panel &panel,

@@ -7,6 +7,7 @@
 #include "DeviceControlTable.h"
 #include "DeviceProfile.h"
 #include "DeviceSession.h"
+#include "AppFolders.h"
 #include "DisplayUnits.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -31,6 +32,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,7 +65,44 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     r.prefs = m_ctx.prefs;
     r.host = this;
     r.parent = m_ctx.window;
+    r.outputTransform = m_ctx.outputTransform;
     m_road = std::make_unique<JobRoad>(std::move(r));
+
+    JobButtons::Context b;
+    b.protocol = [this] { return m_device->protocol(); };
+    b.device = [this] { return m_device->profile(); };
+    b.monitorAsleep = m_ctx.monitorAsleep;
+    b.serialPortText = [this] {
+        auto *ports = child<QComboBox>("cbSerialPort");
+        return ports ? ports->currentText() : QString();
+    };
+    b.sleep = [](int ms) { QThread::msleep(ms); };
+    b.prefs = m_ctx.prefs;
+    b.host = this;
+    b.parent = m_ctx.window;
+    m_buttons = std::make_unique<JobButtons>(std::move(b));
+
+    FrameCommands::Context f;
+    f.protocol = [this] { return m_device->protocol(); };
+    f.device = [this] { return m_device->profile(); };
+    f.document = m_ctx.document;
+    f.selection = [] { return CurrentSelection; };
+    f.panel = [this] { return panelState(); };
+    f.road = m_road.get();
+    f.prefs = m_ctx.prefs;
+    f.host = this;
+    f.parent = m_ctx.window;
+    f.outputTransform = m_ctx.outputTransform;
+    f.jogSpeedMmS = [this] { return jogSpeed(); };
+    f.firePowerPct = [this] { return firePower(); };
+    f.fireChecked = [this] { return isFireChecked(); };
+    f.fireWhileFraming = [this] {
+        bool on = false;
+        if (DeviceProfile *d = m_device->profile())
+            d->GetBool("LaserFrame_Enable", on);
+        return on;
+    };
+    m_frames = std::make_unique<FrameCommands>(std::move(f));
 
     m_machineControl = std::make_unique<Core_MachineControl>(this);
     CurrentMachineControl = m_machineControl.get();
@@ -149,6 +189,9 @@ void LaserPanel::deviceChosen(bool announce)
 {
     if (listUpdating)
         return;
+    if (m_ctx.showHiddenSidePanels)
+        m_ctx.showHiddenSidePanels();
+    // The old device goes first: two devices never hold one port.
     m_device->releaseDevice();
     if (announce)
         SendLaserEvent(LE_DeviceChanged);
@@ -169,21 +212,44 @@ void LaserPanel::deviceChosen(bool announce)
     QString stored;
     const bool hasPort = profile->GetString("CommPort", stored) && !stored.isEmpty();
     const int kind = profile->connectionKind;
-    if ((kind == 0 || kind == 1) && ports && hasPort) {
-        int match = ports->findText(stored, Qt::MatchFixedString);
+    if (kind == 0 && ports) {
+        int match = hasPort ? ports->findText(stored, Qt::MatchFixedString) : -1;
         const bool autoSelects = m_device->protocol() && m_device->protocol()->FindsPortItself();
         if (match < 0)
-            match = (kind == 0 && !autoSelects && ports->count() >= 2) ? 1 : 0;
+            match = (!autoSelects && ports->count() >= 2) ? 1 : 0;
         listUpdating = true;
         ports->setCurrentIndex(match);
         listUpdating = false;
-        if (kind == 0 || match != 0)
-            portChosen();
+        // The port's choice starts the device, with no port for the first entry: a second
+        // start without a port would only repeat it.
+        portChosen();
         ports->setVisible(true);
         return;
+    } else if (kind == 1 && ports && hasPort) {
+        const int match = std::max(0, ports->findText(stored, Qt::MatchFixedString));
+        listUpdating = true;
+        ports->setCurrentIndex(match);
+        listUpdating = false;
+        ports->setVisible(true);
+        if (match != 0) {
+            portChosen();
+            return;
+        }
     }
     m_device->selectDevice(profile, QString(), true);
     fitControls();
+}
+
+QString LaserPanel::currentPortData() const
+{
+    auto *ports = child<QComboBox>("cbSerialPort");
+    if (!ports)
+        return QString();
+    const QString port = ports->currentData().toString();
+    // The first entry names no port: it must never reach a connection or "CommPort".
+    if (port == QLatin1String("(Auto)") || port == QLatin1String("(Choose)"))
+        return QString();
+    return port;
 }
 
 void LaserPanel::portChosen()
@@ -197,11 +263,11 @@ void LaserPanel::portChosen()
     auto *ports = child<QComboBox>("cbSerialPort");
     if (!profile || !ports)
         return;
-    QString port = ports->currentData().toString();
-    if (port == QLatin1String("(Auto)") || port == QLatin1String("(Choose)"))
-        port.clear();
+    const bool choose = ports->currentData().toString() == QLatin1String("(Choose)");
+    const QString port = currentPortData();
     m_device->selectDevice(profile, port, true);
-    if (m_device->protocol()) {
+    // "(Choose)" is no choice: the port stored before stays for the next time.
+    if (m_device->protocol() && !choose) {
         if (port.isEmpty())
             profile->RemoveSetting("CommPort");
         else
@@ -216,7 +282,13 @@ void LaserPanel::refreshSerialPorts()
     auto *ports = child<QComboBox>("cbSerialPort");
     if (!profile || !ports)
         return;
+    // Without an active device a protocol of the profile's type tells which ports fit.
+    std::unique_ptr<Protocol> temporary;
     Protocol *p = m_device->protocol();
+    if (!p && profile->connectionKind == 0) {
+        temporary.reset(ProtocolDescriptor::CreateProtocol(profile->Name));
+        p = temporary.get();
+    }
     if (profile->connectionKind != 0 || !p) {
         ports->setVisible(profile->connectionKind == 1 || profile->connectionKind == 5);
         return;
@@ -231,7 +303,8 @@ void LaserPanel::refreshSerialPorts()
         usbIds << quint32(id);
     const SerialPortList::Result r = SerialPortList::build(Connection_Serial::AvailablePorts(), usbIds,
                                                            p->FindsPortItself(), previous,
-                                                           Connection_Serial::ExcludedPorts());
+                                                           showExcludedPorts ? QStringList()
+                                                                             : Connection_Serial::ExcludedPorts());
     listUpdating = true;
     ports->clear();
     for (const SerialPortList::Entry &e : r.entries)
@@ -266,6 +339,8 @@ void LaserPanel::fitControls()
         m_ctx.zoomToBed();
     SendLaserEvent(LE_Repaint);
     SendLaserEvent(LE_LayersChanged);
+    if (m_ctx.deviceChanged)
+        m_ctx.deviceChanged();
 }
 
 void LaserPanel::fillStartFromList()
@@ -290,11 +365,32 @@ void LaserPanel::fillStartFromList()
 void LaserPanel::startFromChosen()
 {
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    auto *box = child<QComboBox>("cbCutOrigin");
     const int mode = startFromMode();
-    if (doc)
+    if (doc && box && box->currentIndex() >= 0 && !listUpdating) {
         doc->options.setCutOrigin(mode);
-    if (QWidget *origin = child<QWidget>("owJobOrigin"))
-        origin->setEnabled(mode != 2);
+        markJobOptionChanged(m_ctx.prefs && m_ctx.prefs->saveJobOriginPrefsToProject);
+        if (QWidget *origin = child<QWidget>("owJobOrigin"))
+            origin->setEnabled(doc->options.cutOrigin() != 2);
+    }
+    if (box) {
+        // Absolute coordinates read greener, the relative modes redder.
+        QColor c = m_ctx.window ? m_ctx.window->palette().color(QPalette::Text) : QColor(Qt::black);
+        if (mode == 2)
+            c.setGreen(std::min(255, c.green() + 64));
+        else
+            c.setRed(std::min(255, c.red() + 64));
+        QPalette pal = box->palette();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(g, QPalette::Text, c);
+        box->setPalette(pal);
+    }
+    if (auto *origin = child<QCheckBox>("cbSelectionOrigin")) {
+        if (mode == 2)
+            origin->setEnabled(false);
+        else if (auto *cut = child<QCheckBox>("cbCutSelected"); cut && cut->isChecked())
+            origin->setEnabled(true);
+    }
 }
 
 int LaserPanel::startFromMode() const
@@ -338,14 +434,197 @@ JobRoad::Panel LaserPanel::panelState() const
     return p;
 }
 
-void LaserPanel::startJob()
+bool LaserPanel::startJobChecked()
 {
-    m_road->startJobChecked(panelState());
+    return m_road->startJobChecked(panelState());
 }
 
-void LaserPanel::runJob(int mode)
+bool LaserPanel::runJob(int mode)
 {
-    m_road->runJob(mode, panelState());
+    return m_road->runJob(mode, panelState());
+}
+
+void LaserPanel::frame()
+{
+    m_frames->frame();
+}
+
+void LaserPanel::advancedFrame()
+{
+    runAdvancedFrame(1, 1, 1, 1);
+}
+
+void LaserPanel::sendMachineFile()
+{
+    sendMachineFile(false);
+}
+
+void LaserPanel::setPauseText(const QString &text)
+{
+    if (auto *b = child<QAbstractButton>("pbPause"))
+        b->setText(text);
+}
+
+void LaserPanel::clearStatusText()
+{
+    if (m_ctx.setStatusText)
+        m_ctx.setStatusText(QString());
+}
+
+void LaserPanel::contextHelp()
+{
+    if (m_ctx.contextHelp)
+        m_ctx.contextHelp();
+}
+
+void LaserPanel::deviceSettings()
+{
+    if (m_ctx.deviceSettings)
+        m_ctx.deviceSettings();
+}
+
+void LaserPanel::runAdvancedFrame(int, int, int, int)
+{
+    ShowInfoMessage(tr("Frame"), tr("The galvo framing dialog is not available yet."), false, true, m_ctx.window);
+}
+
+void LaserPanel::setOutputRendering(bool)
+{
+    if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr)
+        doc->updateVariableContent();
+}
+
+void LaserPanel::applyRotaryState()
+{
+    m_device->rotaryStateApplied = true;
+}
+
+QVector<QPair<LaserPanel::PortAction, QString>> LaserPanel::portMenu() const
+{
+    QVector<QPair<PortAction, QString>> menu;
+    DeviceProfile *profile = m_device->profile();
+    auto *ports = child<QComboBox>("cbSerialPort");
+    if (!profile || profile->connectionKind != 0 || !ports)
+        return menu;
+    const QString port = ports->currentData().toString();
+    const QStringList excluded = Connection_Serial::ExcludedPorts();
+    if (!port.isEmpty() && port != QLatin1String("(Choose)") && port != QLatin1String("(Auto)")) {
+        if (showExcludedPorts && excluded.contains(port))
+            menu.append({IncludePort, tr("Include %1").arg(port)});
+        if (!excluded.contains(port))
+            menu.append({ExcludePort, tr("Exclude %1").arg(port)});
+    }
+    if (!excluded.isEmpty()) {
+        if (showExcludedPorts)
+            menu.append({HideExcluded, tr("Hide Excluded")});
+        else
+            menu.append({ShowExcluded, tr("Show Excluded")});
+    }
+    return menu;
+}
+
+void LaserPanel::applyPortAction(PortAction action)
+{
+    auto *ports = child<QComboBox>("cbSerialPort");
+    const QString port = ports ? ports->currentData().toString() : QString();
+    QStringList excluded = Connection_Serial::ExcludedPorts();
+    switch (action) {
+    case ExcludePort:
+        if (excluded.contains(port))
+            return;
+        excluded.append(port);
+        showExcludedPorts = false;
+        break;
+    case IncludePort:
+        if (!excluded.contains(port))
+            return;
+        excluded.removeAll(port);
+        showExcludedPorts = false;
+        break;
+    case ShowExcluded:
+        showExcludedPorts = true;
+        break;
+    case HideExcluded:
+        showExcludedPorts = false;
+        break;
+    }
+    if (m_ctx.prefs)
+        m_ctx.prefs->serialPortExcludes = excluded;
+    // A fresh exclusion state also looks for the legacy exclusion file again.
+    Connection_Serial::SetPortExclusion(CachedPrefsDir(), excluded);
+    Connection_Serial::ShowExcludedPorts(showExcludedPorts);
+    deviceChosen();
+}
+
+void LaserPanel::reconnect()
+{
+    Connection_Serial::SetPortExclusion(CachedPrefsDir(), Connection_Serial::ExcludedPorts());
+    deviceChosen();
+}
+
+bool LaserPanel::makeCurrentDeviceDefault()
+{
+    auto *list = child<QComboBox>("cbDeviceList");
+    if (!list || !m_ctx.prefs || list->currentIndex() == m_ctx.prefs->defaultDevice)
+        return false;
+    m_ctx.prefs->defaultDevice = list->currentIndex();
+    return true;
+}
+
+void LaserPanel::markJobOptionChanged(bool saveToProject)
+{
+    ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    if (doc && saveToProject)
+        doc->modified = true;
+    SendLaserEvent(LE_Repaint);
+}
+
+void LaserPanel::jobOriginChosen(ALIGN_H h, ALIGN_V v)
+{
+    ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    if (!doc || listUpdating)
+        return;
+    doc->options.setAlignH(int(h));
+    doc->options.setAlignV(int(v));
+    markJobOptionChanged(m_ctx.prefs && m_ctx.prefs->saveJobOriginPrefsToProject);
+}
+
+void LaserPanel::cutSelectedClicked(bool checked)
+{
+    ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    if (doc)
+        doc->options.setCutSelected(checked);
+    auto *box = child<QComboBox>("cbCutOrigin");
+    bool ok = false;
+    const int mode = box ? box->currentData().toInt(&ok) : 2;
+    auto *origin = child<QCheckBox>("cbSelectionOrigin");
+    if (checked && ok && mode != 2) {
+        if (origin)
+            origin->setEnabled(true);
+    } else {
+        if (origin) {
+            origin->setEnabled(false);
+            origin->setChecked(false);
+        }
+        if (doc)
+            doc->options.setUseSelectedOrigin(false);
+    }
+    markJobOptionChanged(m_ctx.prefs && m_ctx.prefs->saveSelectionPrefsToProject);
+}
+
+void LaserPanel::selectionOriginClicked(bool checked)
+{
+    if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr)
+        doc->options.setUseSelectedOrigin(checked);
+    markJobOptionChanged(m_ctx.prefs && m_ctx.prefs->saveSelectionPrefsToProject);
+}
+
+void LaserPanel::optimizeClicked(bool checked)
+{
+    if (m_ctx.prefs)
+        m_ctx.prefs->optimizeOptimizeCuts = checked;
+    if (QWidget *settings = child<QWidget>("pbOptimizationSettings"))
+        settings->setEnabled(checked);
 }
 
 void LaserPanel::sendMachineFile(bool upload)

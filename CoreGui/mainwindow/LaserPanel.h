@@ -1,7 +1,14 @@
 #pragma once
 
+#include "Alignment.h"
+#include "FrameCommands.h"
+#include "JobButtons.h"
 #include "JobRoad.h"
 #include "MoveDockView.h"
+
+#include <QPair>
+#include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -18,9 +25,12 @@ class QWidget;
 // The window's Laser panel and Move dock: which device is active and through which port, the
 // start-from choice, the job buttons' road and the jog panel. It finds its widgets below the
 // window by object name, reads them only when the user acts and hands the values on.
-class LaserPanel : public JobRoad::Host, public MoveDockView
+class LaserPanel : public JobRoad::Host, public JobButtons::Host, public FrameCommands::Host, public MoveDockView
 {
 public:
+    // The entries of the port list's context menu.
+    enum PortAction { ExcludePort, IncludePort, ShowExcluded, HideExcluded };
+
     struct Context
     {
         QMainWindow *window = nullptr;
@@ -31,6 +41,15 @@ public:
         std::function<void()> finishToolEdit;
         std::function<void()> zoomToBed;
         std::function<void(bool)> setBusy;
+        std::function<bool()> monitorAsleep;
+        std::function<void(const QString &)> setStatusText;
+        std::function<void()> showHiddenSidePanels;
+        std::function<void()> contextHelp;
+        std::function<void()> deviceSettings;
+        // After the active device changed and the controls were fitted to it.
+        std::function<void()> deviceChanged;
+        // The print-and-cut and rotary mirror of the output; identity when null.
+        const Transform2 *outputTransform = nullptr;
     };
 
     explicit LaserPanel(Context context);
@@ -43,12 +62,22 @@ public:
     void deviceChosen(bool announce = true);
     void portChosen();
     void refreshSerialPorts();
+    // The port list's context menu for the current port, in order; empty for a network device.
+    QVector<QPair<PortAction, QString>> portMenu() const;
+    void applyPortAction(PortAction action);
+    // Looks for the legacy exclusion file again and applies the device entry anew.
+    void reconnect();
+    // The device list's current entry becomes "DefaultDevice"; false when it already was.
+    bool makeCurrentDeviceDefault();
     void startFromChosen();
-    // The job buttons.
-    void startJob();
-    void runJob(int mode);
+    void jobOriginChosen(ALIGN_H h, ALIGN_V v);
+    void cutSelectedClicked(bool checked);
+    void selectionOriginClicked(bool checked);
+    void optimizeClicked(bool checked);
     // A machine file from disk, run or stored on the controller.
     void sendMachineFile(bool upload);
+    JobButtons &buttons() { return *m_buttons; }
+    FrameCommands &frames() { return *m_frames; }
 
     JobRoad &road() { return *m_road; }
     DeviceSession &device() { return *m_device; }
@@ -67,7 +96,23 @@ public:
     bool runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes) override;
     void releaseFire() override;
     bool advanceVariableText() override;
+    void applyRotaryState() override;
     void writeProgress(int value, int maximum, const QString &label) override;
+
+    // JobButtons::Host
+    void frame() override;
+    void advancedFrame() override;
+    bool startJobChecked() override;
+    bool runJob(int mode) override;
+    void sendMachineFile() override;
+    void setPauseText(const QString &text) override;
+    void clearStatusText() override;
+    void contextHelp() override;
+    void deviceSettings() override;
+
+    // FrameCommands::Host: the galvo framing dialog is a stand-in until it arrives.
+    void runAdvancedFrame(int a, int b, int c, int d) override;
+    void setOutputRendering(bool on) override;
 
     // MoveDockView: the stand-in Move dock has buttons only, so the jog values come from the
     // preferences until its boxes arrive.
@@ -84,6 +129,8 @@ public:
     void setMarkerPosition(Point2) override {}
 
     bool listUpdating = false;
+    // The port list shows excluded ports too.
+    bool showExcludedPorts = false;
 
 private:
     template <typename T>
@@ -91,11 +138,15 @@ private:
     void fitControls();
     void fillStartFromList();
     void selectPort(int index);
+    QString currentPortData() const;
+    void markJobOptionChanged(bool saveToProject);
     void wireMoveDock();
 
     Context m_ctx;
     std::unique_ptr<DeviceSession> m_device;
     std::unique_ptr<JobRoad> m_road;
     std::unique_ptr<Core_MachineControl> m_machineControl;
+    std::unique_ptr<JobButtons> m_buttons;
+    std::unique_ptr<FrameCommands> m_frames;
     class QProgressDialog *m_progress = nullptr;
 };

@@ -30,6 +30,9 @@
 #include "LayerLists.h"
 #include "LayerPalette.h"
 #include "LocalCommandPort.h"
+#include "CommandPort.h"
+#include "Heartbeat.h"
+#include "WindowPollHost.h"
 #include "ModelessDialogs.h"
 #include "MoveLegacyBackups.h"
 #include "OriginWidget.h"
@@ -123,7 +126,11 @@ MainWindow::MainWindow(QWidget *parent)
     // 5-6
     ui->setupUi(this);
     logLine("UI initialized");
-    m_autoSaveTimer->setSingleShot(true);
+    m_autoSaveTimer->setTimerType(Qt::CoarseTimer);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, [this] {
+        if (m_heartbeat)
+            m_heartbeat->autoSaveTick();
+    });
     buildToolBarsAndActions();
     buildLayerServices();
     setupCutListHeader();
@@ -188,6 +195,7 @@ MainWindow::~MainWindow()
     }
     storeUiStateInPrefs();
     // The protocol's threads report to the window: the device goes first.
+    m_heartbeat.reset();
     m_laser.reset();
     if (CurrentSelection == m_selection.get())
         CurrentSelection = nullptr;
@@ -539,6 +547,15 @@ void MainWindow::buildServices()
         ui->ewEdit->zoomToRect(Point2(0, 0), Point2(WorkArea::instance().width, WorkArea::instance().height));
     };
     laser.setBusy = [this](bool on) { m_canvasHost->busy = on; };
+    laser.monitorAsleep = [this] { return m_monitorAsleep; };
+    laser.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
+    laser.showHiddenSidePanels = [this] {
+        if (sidePanelsHidden())
+            setSidePanelsVisible(true);
+    };
+    laser.contextHelp = [this] { help_action_triggered(); };
+    laser.deviceSettings = [this] { on_actionDevice_Settings_triggered(); };
+    laser.deviceChanged = [this] { updateGalvoPoll(); };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
 }
 
@@ -837,7 +854,9 @@ void MainWindow::restartAutoSaveTimer()
 {
     if (m_autoSaveTimer->isActive() || m_prefs->autoSaveSeconds <= 0)
         return;
-    m_autoSaveTimer->start(m_prefs->autoSaveSeconds * 1000);
+    if (m_heartbeat)
+        m_heartbeat->resetAutoSaveReference();
+    m_autoSaveTimer->start(Heartbeat::AutoSaveTickMs);
 }
 
 bool MainWindow::isAutoSaveRunning() const
@@ -850,27 +869,20 @@ qint64 MainWindow::msSinceLaserMove() const
     return m_lastLaserMove.isValid() ? m_lastLaserMove.elapsed() : -1;
 }
 
-// Local commands come only from this machine: the socket is bound on the loopback address.
 void MainWindow::bindCommandSocket()
 {
-    m_commandSocket = new QUdpSocket(this);
-    if (m_commandSocket->bind(QHostAddress(QHostAddress::LocalHost), LocalCommandPort())) {
-        connect(m_commandSocket, &QUdpSocket::readyRead, this, &MainWindow::readCommandData);
-    } else if (DebugLogging()) {
-        qDebug() << "Local command port not bound:" << m_commandSocket->errorString();
-    }
+    m_pollHost = std::make_unique<WindowPollHost>();
+    m_commandPort = std::make_unique<CommandPort>(m_pollHost.get());
+    m_commandPort->bind(LocalCommandPort());
 }
 
 quint16 MainWindow::commandPort() const
 {
-    return m_commandSocket->state() == QAbstractSocket::BoundState ? m_commandSocket->localPort() : quint16(0);
+    return m_commandPort ? m_commandPort->port() : quint16(0);
 }
 
 void MainWindow::readCommandData()
 {
-    while (m_commandSocket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_commandSocket->receiveDatagram();
-        if (DebugLogging())
-            qDebug().noquote() << "Local command:" << QString::fromUtf8(datagram.data().left(4096));
-    }
+    if (m_commandPort)
+        m_commandPort->readPending();
 }

@@ -21,9 +21,12 @@ class ArrangeCommands;
 class BarCodeCreation;
 class CanvasContextMenu;
 class CleanupCommands;
+class CommandPort;
 class ConsoleWidget;
 class ConvertCommands;
 class DialogCommands;
+class Heartbeat;
+class WindowPollHost;
 class CutLayerList;
 class CutSetting;
 class LayerCommands;
@@ -148,6 +151,7 @@ public:
     qint64 msSinceLaserMove() const;
     // The port of the local command socket on 127.0.0.1; 0 when it could not be bound.
     quint16 commandPort() const;
+    Heartbeat *heartbeatService() const { return m_heartbeat.get(); }
 
     // Turns the unlocked selection about the whole selection's centre (radians).
     void rotateSelection(float angleRad);
@@ -632,7 +636,8 @@ private:
     // The commands whose dialogs are not built yet stay disabled.
     void disableActionsAwaitingDialogs();
 
-    void heartbeat();
+    void buildHeartbeat();
+    void updateGalvoPoll();
     void storeWindowGeometry();
     void resetToDefaultLayout();
     void checkWindowSize();
@@ -674,7 +679,10 @@ private:
     QTimer *m_autoSaveTimer = nullptr;
     QSoundEffect *m_completionSound = nullptr;
     QElapsedTimer m_lastLaserMove;
-    QUdpSocket *m_commandSocket = nullptr;
+    std::unique_ptr<WindowPollHost> m_pollHost;
+    std::unique_ptr<CommandPort> m_commandPort;
+    std::unique_ptr<Heartbeat> m_heartbeat;
+    int galvoTimerId = 0;
     QTranslator *m_programTranslator = nullptr;
     QTranslator *m_qtTranslator = nullptr;
     bool m_contextMenuOpen = false;

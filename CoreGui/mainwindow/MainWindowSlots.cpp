@@ -7,6 +7,11 @@
 #include "AppFolders.h"
 #include "BackupBrowser.h"
 #include "ChoosePrefsImportFile.h"
+#include "Core_MachineControl.h"
+#include "FrameCommands.h"
+#include "JobButtons.h"
+#include "ProgramPointers.h"
+#include "Protocol.h"
 #include "ExportPrefsFile.h"
 #include "MessageBoxes.h"
 #include "PrefsFile.h"
@@ -45,6 +50,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -116,17 +122,23 @@ void MainWindow::slotLanguageChanged(QAction *action)
     SendLaserEvent(LE_DeviceChanged);
 }
 
-void MainWindow::on_JobOriginChanged(ALIGN_H h, ALIGN_V v) { Q_UNUSED(h); Q_UNUSED(v); }
+void MainWindow::on_JobOriginChanged(ALIGN_H h, ALIGN_V v)
+{
+    if (suppressEdits)
+        return;
+    m_laser->jobOriginChosen(h, v);
+    updateWindowTitle(false);
+}
 
 void MainWindow::on_EditOriginChanged(ALIGN_H h, ALIGN_V v) { Q_UNUSED(h); Q_UNUSED(v); }
 
-void MainWindow::f1_action_triggered() { }
+void MainWindow::f1_action_triggered() { m_laser->buttons().f1(); }
 
-void MainWindow::f2_action_triggered() { }
+void MainWindow::f2_action_triggered() { m_laser->buttons().f2(); }
 
-void MainWindow::f3_action_triggered() { }
+void MainWindow::f3_action_triggered() { m_laser->buttons().f3(); }
 
-void MainWindow::f4_action_triggered() { }
+void MainWindow::f4_action_triggered() { m_laser->buttons().f4(); }
 
 void MainWindow::action_selectNext()
 {
@@ -193,11 +205,11 @@ void MainWindow::on_actionEditText_triggered()
 
 void MainWindow::on_actionEdit_BarCode_triggered() { }
 
-void MainWindow::on_pbStart_clicked() { m_laser->startJob(); }
+void MainWindow::on_pbStart_clicked() { m_laser->buttons().start(); }
 
-void MainWindow::on_pbStop_clicked() { }
+void MainWindow::on_pbStop_clicked() { m_laser->buttons().stop(); }
 
-void MainWindow::on_pbFrame_clicked() { }
+void MainWindow::on_pbFrame_clicked() { m_laser->frames().frame(); }
 
 void MainWindow::on_doWindowSizeCheck()
 {
@@ -628,23 +640,35 @@ void MainWindow::on_actionReset_to_Default_Layout_triggered()
     resetToDefaultLayout();
 }
 
-void MainWindow::on_pbSaveToUFile_clicked() { m_laser->runJob(JobRoad::Mode_Save); }
+void MainWindow::on_pbSaveToUFile_clicked() { m_laser->buttons().save(); }
 
-void MainWindow::on_pbRunFile_clicked() { m_laser->sendMachineFile(false); }
+void MainWindow::on_pbRunFile_clicked() { m_laser->buttons().run(); }
 
-void MainWindow::on_pbSendFile_clicked() { m_laser->runJob(JobRoad::Mode_Send); }
+void MainWindow::on_pbSendFile_clicked() { m_laser->buttons().send(); }
 
 void MainWindow::on_pbDevices_clicked() { }
 
-void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &pos)
+{
+    Q_UNUSED(pos);
+    m_laser->reconnect();
+}
 
-void MainWindow::on_pbPause_clicked() { }
+void MainWindow::on_pbPause_clicked() { m_laser->buttons().pauseResume(); }
 
-void MainWindow::on_pbHome_clicked() { }
+void MainWindow::on_pbHome_clicked()
+{
+    if (Core_MachineControl *mc = machineControl())
+        mc->HomeXY_clicked();
+}
 
-void MainWindow::on_pbHomeAlternate_clicked() { }
+void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
 
-void MainWindow::on_pbGotoUserOrigin_clicked() { }
+void MainWindow::on_pbGotoUserOrigin_clicked()
+{
+    if (Core_MachineControl *mc = machineControl())
+        mc->GoToUserOrigin();
+}
 
 void MainWindow::on_cbSerialPort_popupShown() { m_laser->refreshSerialPorts(); }
 
@@ -661,7 +685,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int value)
         m_laser->deviceChosen();
 }
 
-void MainWindow::on_cbOptimize_clicked(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_cbOptimize_clicked(bool checked) { m_laser->optimizeClicked(checked); }
 
 void MainWindow::on_pbOptimizationSettings_clicked() { }
 
@@ -676,41 +700,85 @@ void MainWindow::on_cbCutOrigin_currentIndexChanged(int value)
         m_laser->startFromChosen();
 }
 
-void MainWindow::on_cbCutSelected_clicked(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_cbCutSelected_clicked(bool checked) { m_laser->cutSelectedClicked(checked); }
 
-void MainWindow::on_cbSelectionOrigin_clicked(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_cbSelectionOrigin_clicked(bool checked) { m_laser->selectionOriginClicked(checked); }
 
-void MainWindow::on_pbOFrame_clicked() { }
+void MainWindow::on_pbOFrame_clicked() { m_laser->frames().outlineFrame(); }
 
 void MainWindow::on_pbRescan_clicked() { }
 
-void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &pos)
+{
+    Q_UNUSED(pos);
+    if (m_laser->makeCurrentDeviceDefault())
+        messageLabel->setText(tr("Default device changed"));
+}
 
-void MainWindow::on_actionStartLaser_triggered() { m_laser->startJob(); }
+void MainWindow::on_actionStartLaser_triggered() { m_laser->buttons().startAction(ui->pbStart->isVisibleTo(this)); }
 
-void MainWindow::on_actionSend_to_Laser_triggered() { m_laser->runJob(JobRoad::Mode_Send); }
+void MainWindow::on_actionSend_to_Laser_triggered()
+{
+    if (ui->pbSendFile->isVisibleTo(this) && ui->pbSendFile->isEnabled())
+        m_laser->buttons().send();
+}
 
-void MainWindow::on_actionPause_Laser_triggered() { }
+void MainWindow::on_actionPause_Laser_triggered() { m_laser->buttons().pauseResume(); }
 
-void MainWindow::on_actionStop_Laser_triggered() { }
+void MainWindow::on_actionStop_Laser_triggered() { m_laser->buttons().stop(); }
 
-void MainWindow::on_actionHome_Laser_triggered() { }
+void MainWindow::on_actionHome_Laser_triggered()
+{
+    if (CurrentProtocol && !CurrentProtocol->IsGalvo())
+        on_pbHome_clicked();
+}
 
-void MainWindow::on_actionGo_to_User_Origin_triggered() { }
+void MainWindow::on_actionGo_to_User_Origin_triggered()
+{
+    if (ui->pbGotoUserOrigin->isVisibleTo(this) && ui->pbGotoUserOrigin->isEnabled())
+        on_pbGotoUserOrigin_clicked();
+}
 
-void MainWindow::on_actionFrame_Laser_triggered() { }
+void MainWindow::on_actionFrame_Laser_triggered()
+{
+    if (ui->pbFrame->isVisibleTo(this) && ui->pbFrame->isEnabled())
+        on_pbFrame_clicked();
+}
 
-void MainWindow::on_actionRubber_Band_Frame_Laser_triggered() { }
+void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
+{
+    if (ui->pbOFrame->isVisibleTo(this) && ui->pbOFrame->isEnabled())
+        on_pbOFrame_clicked();
+}
 
-void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &pos) { Q_UNUSED(pos); }
+void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &pos)
+{
+    const auto entries = m_laser->portMenu();
+    if (entries.isEmpty())
+        return;
+    QMenu menu(this);
+    for (const auto &e : entries) {
+        QAction *a = menu.addAction(e.second);
+        const LaserPanel::PortAction action = e.first;
+        connect(a, &QAction::triggered, this, [this, action] {
+            switch (action) {
+            case LaserPanel::ExcludePort: on_SerialExcludePort(); break;
+            case LaserPanel::IncludePort: on_SerialIncludePort(); break;
+            case LaserPanel::ShowExcluded: on_SerialShowExcluded(); break;
+            case LaserPanel::HideExcluded: on_SerialHideExcluded(); break;
+            }
+        });
+    }
+    menu.exec(ui->cbSerialPort->mapToGlobal(pos));
+}
 
-void MainWindow::on_SerialExcludePort() { }
+void MainWindow::on_SerialExcludePort() { m_laser->applyPortAction(LaserPanel::ExcludePort); }
 
-void MainWindow::on_SerialIncludePort() { }
+void MainWindow::on_SerialIncludePort() { m_laser->applyPortAction(LaserPanel::IncludePort); }
 
-void MainWindow::on_SerialShowExcluded() { }
+void MainWindow::on_SerialShowExcluded() { m_laser->applyPortAction(LaserPanel::ShowExcluded); }
 
-void MainWindow::on_SerialHideExcluded() { }
+void MainWindow::on_SerialHideExcluded() { m_laser->applyPortAction(LaserPanel::HideExcluded); }
 
 void MainWindow::on_actionJog_Laser_Left_triggered() { }
 

@@ -7,6 +7,10 @@
 #include "Connection_Serial.h"
 #include "ConsoleWidget.h"
 #include "DebugLog.h"
+#include "Heartbeat.h"
+#include "JobButtons.h"
+#include "LaserPanel.h"
+#include "WindowPollHost.h"
 #include "DefaultDockLayout.h"
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
@@ -58,6 +62,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QDateTime>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,29 +128,66 @@ void MainWindow::buildStateServices()
         updateSelectionActions();
         updateActionStates();
     };
-    statusTimerId = startTimer(250);
+    buildHeartbeat();
+    statusTimerId = startTimer(Heartbeat::StatusTickMs, Qt::CoarseTimer);
 }
 
-// The heartbeat: protocol reports reach the status line, and an idle position-laser tool
-// gives way to the selection tool.
-void MainWindow::heartbeat()
+void MainWindow::buildHeartbeat()
 {
-    for (const ProtocolMessage &m : m_messages->takeAll()) {
-        if (messageLabel)
-            messageLabel->setText(m.text);
-        if (m.kind != ProtocolMsgCallback::MsgStatus && m_console)
-            m_console->consoleText()->appendPlainText(m.text);
-        if (m.kind != ProtocolMsgCallback::MsgStatus && DebugLogging())
-            qDebug().noquote() << m.text;
+    WindowPollHost &h = *m_pollHost;
+    h.window = this;
+    h.protocol = [] { return CurrentProtocol; };
+    h.onStatusText = [this](const QString &text) { messageLabel->setText(text); };
+    h.onHighlitMessage = [this](const QString &text, bool strong) { setHighlitMessage(text, strong); };
+    h.onClearHighlitMessage = [this] { ClearHighlitMessage_Slot(); };
+    h.onSelectTool = [this](int id) { setTool(id); };
+    h.onReadCommands = [this] { readCommandData(); };
+    h.onProjectModified = [this] { return m_document && m_document->modified; };
+    h.onClearModified = [this] {
+        if (m_document)
+            m_document->modified = false;
+    };
+    h.onFrame = [this] { on_pbFrame_clicked(); };
+    h.onStart = [this] { return m_laser->buttons().start(); };
+    h.onAlarm2Help = [this] { ShowAlarm2Help(); };
+    h.onConnectionLostHelp = [this] { ShowConnectionLostHelp(); };
+    h.onModelessOpen = [this] { return m_modeless && m_modeless->dialog(); };
+    h.onOpenProject = [this](const QString &path, bool remember, bool notes, bool silent) {
+        return m_projects->openProject(path, remember, notes, silent);
+    };
+
+    Heartbeat::Context c;
+    c.protocol = [] { return CurrentProtocol; };
+    c.messages = m_messages.get();
+    c.buttons = &m_laser->buttons();
+    c.prefs = m_prefs.get();
+    c.host = &h;
+    c.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    c.toolReturnDue = [this] { return m_toolReturn->due(); };
+    c.connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
+    m_heartbeat = std::make_unique<Heartbeat>(std::move(c));
+}
+
+// The galvo trigger poll runs only while a galvo head is the active device.
+void MainWindow::updateGalvoPoll()
+{
+    const bool galvo = CurrentProtocol && CurrentProtocol->IsGalvo();
+    if (galvo && !galvoTimerId) {
+        galvoTimerId = startTimer(Heartbeat::GalvoPollMs, Qt::CoarseTimer);
+    } else if (!galvo && galvoTimerId) {
+        killTimer(galvoTimerId);
+        galvoTimerId = 0;
     }
-    if (m_toolReturn->due())
-        setTool(1);
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
+    if (galvoTimerId && event->timerId() == galvoTimerId) {
+        m_heartbeat->galvoPoll();
+        return;
+    }
     if (event->timerId() == statusTimerId) {
-        heartbeat();
+        m_heartbeat->statusTick();
         return;
     }
     QMainWindow::timerEvent(event);

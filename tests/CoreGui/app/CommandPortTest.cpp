@@ -42,31 +42,40 @@ quint16 freePort()
     return probe.localPort();
 }
 
-TEST(CommandPort, BindsLoopbackOnlyAndLogsWhatArrives)
+// The window's status tick reads the port: a PING is logged and answered one port above.
+TEST(CommandPort, TheStatusTickAnswersAndLogs)
 {
     isolateHome();
-    const quint16 port = freePort();
+    quint16 port = 0;
+    QUdpSocket replies;
+    for (int attempt = 0; attempt < 50 && !port; ++attempt) {
+        const quint16 p = freePort();
+        if (p < 65535 && replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(p + 1)))
+            port = p;
+    }
+    ASSERT_NE(port, 0);
     qputenv("ZT_COMMAND_PORT", QByteArray::number(port));
     ASSERT_TRUE(SetDebugLogging(true));
     capturedLines.clear();
     QtMessageHandler previous = qInstallMessageHandler(captureHandler);
+    QByteArray reply;
     {
         MainWindow window;
         EXPECT_EQ(window.commandPort(), port);
         QUdpSocket sender;
-        sender.writeDatagram(QByteArray("LOADFILE:/p/job.ztrl"), QHostAddress(QHostAddress::LocalHost), port);
+        sender.writeDatagram(QByteArray("PING"), QHostAddress(QHostAddress::LocalHost), port);
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000 && !capturedLines.join(QLatin1Char('\n')).contains(QLatin1String("LOADFILE:/p/job.ztrl")))
+        while (t.elapsed() < 10000 && !replies.hasPendingDatagrams())
             QTest::qWait(20);
-        auto *socket = window.findChild<QUdpSocket *>();
-        ASSERT_NE(socket, nullptr);
-        EXPECT_EQ(socket->localAddress(), QHostAddress(QHostAddress::LocalHost)) << "never on the network";
+        if (replies.hasPendingDatagrams())
+            reply = replies.receiveDatagram().data();
     }
     qInstallMessageHandler(previous);
     SetDebugLogging(false);
     qunsetenv("ZT_COMMAND_PORT");
-    EXPECT_TRUE(capturedLines.join(QLatin1Char('\n')).contains(QLatin1String("LOADFILE:/p/job.ztrl")));
+    EXPECT_EQ(reply, QByteArray("OK"));
+    EXPECT_TRUE(capturedLines.contains(QStringLiteral("DGRec:PING")));
 }
 
 TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)

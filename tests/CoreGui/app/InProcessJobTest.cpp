@@ -92,6 +92,7 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
 
     QByteArray fileBytes;
     QList<QByteArray> streamed;
+    QList<QByteArray> framed;
     bool streamDone = false;
     int overflows = -1;
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
@@ -127,6 +128,15 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
             streamed = grbl.jobLines();
             overflows = grbl.overflows;
             EXPECT_TRUE(streamDone) << asked(script);
+            // Frame traces the same square at the jog speed, laser off.
+            grbl.resetJob();
+            clickShown(window, "pbFrame");
+            waitFor([&] { return grbl.jobLines().size() >= 8; }, 30000);
+            waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+            QTest::qWait(200);
+            for (const QByteArray &line : grbl.jobLines())
+                if (!line.trimmed().isEmpty())
+                    framed << line.trimmed();
         }();
         QCoreApplication::quit();
     });
@@ -138,4 +148,12 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
     EXPECT_LE(grbl.maxBuffered, 128);
     EXPECT_EQ(streamed, jobLinesOf(fileBytes)) << "each line once, in order, as the saved file has them";
     EXPECT_GT(streamed.size(), 4);
+
+    // In millimetres and absolute coordinates: from the corner (10, 10) round the square at
+    // 50 mm/s (F3000 mm/min), the laser at S0.
+    const QByteArray frame = framed.join('\n');
+    const QList<QByteArray> trace{"G00 G17 G40 G21 G54", "G90", "G0 X10Y10", "G1 X60S0F3000", "G1 Y60",
+                                  "G1 X10", "G1 Y10", "G90"};
+    EXPECT_EQ(framed, trace) << frame.toStdString();
+    EXPECT_FALSE(frame.contains("M3") || frame.contains("M4")) << "the laser stays off";
 }

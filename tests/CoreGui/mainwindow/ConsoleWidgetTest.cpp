@@ -25,6 +25,8 @@ struct Messages : ProtocolMsgCallback
 
 struct RecordingDummy : Protocol_Dummy
 {
+    // A machine with a console talks text: its lines go to the console.
+    bool IsGCodeBased() override { return true; }
     QList<QByteArray> sent;
     bool SendRawCommand(const QByteArray &command, bool waitForReply) override
     {
@@ -102,9 +104,9 @@ TEST(ConsoleDock, ALineTypedInTheWindowsConsoleReachesTheMachineAndIsEchoed)
     CurrentProtocol = &dummy;
     entry->setText(QStringLiteral("$H"));
     QTest::keyClick(entry, Qt::Key_Return);
-    CurrentProtocol = held;
     EXPECT_EQ(dummy.sent, QList<QByteArray>{QByteArray("$H\n")});
     EXPECT_TRUE(entry->text().isEmpty());
-    // The echo arrives with the window's next heartbeat.
+    // The echo arrives with the window's next heartbeat, which drains the active machine's lines.
     EXPECT_TRUE(QTest::qWaitFor([&] { return text->toPlainText().contains(QStringLiteral("$H")); }, 10000));
+    CurrentProtocol = held;
 }

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 // A device for the job road: records what the road asks of it, answers as set.
 class FakeJobProtocol : public Protocol
 {
@@ -46,7 +48,6 @@ public:
     QStringList JobFileFilters() override { return {QStringLiteral("gc"), QStringLiteral("nc")}; }
     bool CanSend() override { return canSend; }
     bool IsGalvo() override { return galvo; }
-    bool SupportsRotary() override { return true; }
     bool SupportsFeeder() override { return true; }
     bool SupportsMaterialHeight() override { return true; }
     bool DefaultRelativeZOnly() override { return relativeZ; }
@@ -56,7 +57,62 @@ public:
         return true;
     }
     bool IsDeviceReady() override { return true; }
-    bool IsGCodeBased() override { return true; }
+    bool IsGCodeBased() override { return textMode; }
+    bool IsBusy() override { return busy; }
+    bool IsConnected() override { return connected; }
+    bool DoorOpen() override { return door; }
+    bool MachineState() override { return paused; }
+    float JobProgress() override { return progress; }
+    float JobElapsedTime() override { return elapsed; }
+    float JobRemainingTime() override { return remaining; }
+    bool SupportsRotary() override { return true; }
+    bool RotaryNeedsConnection() override { return rotaryNeedsConnection; }
+    bool OverridesAvailable() override { return liveAdjust; }
+    bool IsQuietError(const QString &line) override { return line.startsWith(QLatin1String("error:15")); }
+    // The latched inputs of a galvo head: reading takes them.
+    bool ExternalStartActive() override { return std::exchange(startInput, false); }
+    bool ExternalFrameActive() override { return std::exchange(frameInput, false); }
+    bool Pause() override
+    {
+        calls << QStringLiteral("Pause");
+        paused = paused || pauseConfirms;
+        return true;
+    }
+    bool Resume() override
+    {
+        calls << QStringLiteral("Resume");
+        paused = paused && !resumeConfirms;
+        return true;
+    }
+    bool Stop() override
+    {
+        calls << QStringLiteral("Stop");
+        return true;
+    }
+    bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct, bool keepLaserOn,
+                   bool) override
+    {
+        calls << QStringLiteral("ShowFrame %1,%2 %3x%4 speed=%5 power=%6 keep=%7")
+                     .arg(double(bounds.x)).arg(double(bounds.y)).arg(double(bounds.width)).arg(double(bounds.height))
+                     .arg(double(speed)).arg(double(powerPct)).arg(keepLaserOn);
+        lastParams = params;
+        return true;
+    }
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed, float powerPct,
+                        bool keepLaserOn, bool) override
+    {
+        calls << QStringLiteral("ShowTightFrame %1 points speed=%2 power=%3 keep=%4")
+                     .arg(outline.size()).arg(double(speed)).arg(double(powerPct)).arg(keepLaserOn);
+        lastOutline = outline;
+        lastParams = params;
+        return true;
+    }
+    QByteArray FireCommand(float powerPct) override { return "FIRE " + QByteArray::number(double(powerPct)); }
+    bool SendRawCommand(const QByteArray &command, bool) override
+    {
+        calls << QStringLiteral("Raw %1").arg(QString::fromLatin1(command));
+        return true;
+    }
     int SendJob(const QByteArray &job, int option, bool) override
     {
         calls << QStringLiteral("SendJob %1 %2").arg(QString::fromLatin1(job)).arg(option);
@@ -91,4 +147,19 @@ public:
     bool rotary = false;
     bool relativeZ = false;
     int sendResult = TransferDone;
+    QVector<Point2> lastOutline;
+    bool textMode = true;
+    bool busy = false;
+    bool connected = true;
+    bool door = false;
+    bool paused = false;
+    bool pauseConfirms = true;
+    bool resumeConfirms = true;
+    bool startInput = false;
+    bool frameInput = false;
+    bool rotaryNeedsConnection = false;
+    bool liveAdjust = false;
+    float progress = -1.0f;
+    float elapsed = -1.0f;
+    float remaining = -1.0f;
 };

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "JobRoad.h"
+#include "Point2.h"
+#include "Rect2.h"
+
+#include <QVector>
+
+#include <functional>
+
+class DeviceProfile;
+class Prefs;
+class ProjectDocument;
+class Protocol;
+class ShapeList;
+class QWidget;
+struct JobParameters;
+
+// The Frame and outline frame buttons: what each collects and checks, and the trace of the job's
+// rectangle or convex outline through the active protocol, laser off or firing at the Move
+// dock's power. Galvo heads get their framing dialog instead.
+class FrameCommands
+{
+public:
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // The galvo framing dialog with its four option values.
+        virtual void runAdvancedFrame(int a, int b, int c, int d) = 0;
+        // Variable texts render their output values while set.
+        virtual void setOutputRendering(bool on) { (void)on; }
+        virtual void applyRotaryState() {}
+    };
+
+    struct Context
+    {
+        std::function<Protocol *()> protocol;
+        std::function<DeviceProfile *()> device;
+        std::function<ProjectDocument *()> document;
+        std::function<ShapeList *()> selection;
+        std::function<JobRoad::Panel()> panel;
+        JobRoad *road = nullptr;
+        Prefs *prefs = nullptr;
+        Host *host = nullptr;
+        QWidget *parent = nullptr;
+        const Transform2 *outputTransform = nullptr;
+        // The Move dock: the jog speed box in mm/s, the fire power in percent, the fire button.
+        std::function<float()> jogSpeedMmS;
+        std::function<float()> firePowerPct;
+        std::function<bool()> fireChecked;
+        // "LaserFrame_Enable" of the device: fire while framing without Shift.
+        std::function<bool()> fireWhileFraming;
+    };
+
+    static constexpr float FallbackSpeedMmS = 50.0f;
+
+    explicit FrameCommands(Context context);
+
+    void frame();
+    void outlineFrame();
+    // speed 0 takes the jog speed; power 0 may fire at the Move dock's power.
+    bool frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct, bool keepFire);
+    bool frameOutline(const QVector<Point2> &outline, const JobParameters &params, float speed, float powerPct,
+                      bool keepFire);
+
+    // The speed and power a trace uses, from what the caller gave.
+    float frameSpeed(float given) const;
+    float framePower(float given, Qt::KeyboardModifiers modifiers) const;
+    // The outline of the output as the outline frame traces it; false with a warning shown.
+    bool collectOutline(QVector<Point2> &outline, JobParameters &params, const JobRoad::Panel &panel);
+
+private:
+    bool deviceReachable(Protocol *p) const;
+    void warnNothingToFrame(const JobRoad::Panel &panel, bool anyOutside);
+    void refire(Protocol *p, bool keepFire);
+
+    Context m_ctx;
+};

@@ -1,0 +1,207 @@
+#include "JobButtons.h"
+
+#include "DebugLog.h"
+#include "DeviceProfile.h"
+#include "JobRoad.h"
+#include "MessageBoxes.h"
+#include "Prefs.h"
+#include "Protocol.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+// The controller needs a moment before it reports the pause or the resume.
+constexpr int ConfirmWaitMs = 100;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+void noDeviceFound(QWidget *parent)
+{
+    ShowCriticalMessage(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
+                        false, true, parent);
+}
+
+} // namespace
+
+JobButtons::JobButtons(Context context) : m_ctx(std::move(context))
+{
+}
+
+bool JobButtons::monitorGuard() const
+{
+    if (!m_ctx.monitorAsleep || !m_ctx.monitorAsleep() || !m_ctx.prefs || !m_ctx.prefs->ignoreStartIfMonitorOff)
+        return false;
+    if (DebugLogging())
+        qDebug() << "Ignoring start button - monitor is off";
+    return true;
+}
+
+void JobButtons::wait(int ms) const
+{
+    if (m_ctx.sleep)
+        m_ctx.sleep(ms);
+}
+
+void JobButtons::showPause(bool pause)
+{
+    m_pauseShown = pause;
+    if (m_ctx.host)
+        m_ctx.host->setPauseText(pause ? tr("Pause") : tr("Resume"));
+}
+
+bool JobButtons::start()
+{
+    if (monitorGuard() || !m_ctx.host)
+        return false;
+    Protocol *p = protocol();
+    DeviceProfile *profile = device();
+    if (!p) {
+        if (profile && profile->connectionKind == 0 && m_ctx.serialPortText
+            && m_ctx.serialPortText() == QLatin1String("(Choose)"))
+            ShowWarningMessage(tr("No communication port chosen"),
+                               tr("Please choose a communication port to connect to\nin the drop down that says "
+                                  "'(Choose)' in the Laser window."),
+                               false, true, m_ctx.parent);
+        return false;
+    }
+    if (p->IsBusy())
+        return false;
+    bool frameRequired = p->IsGalvo();
+    if (profile)
+        profile->GetBool("RequireFrameBeforeStart", frameRequired);
+    bool rotary = false;
+    if (p->IsGalvo() && !p->GetRotaryEnabled(rotary))
+        rotary = false;
+    if (frameRequired && !rotary) {
+        m_ctx.host->frame();
+        return false;
+    }
+    if (p->DoorOpen()) {
+        ShowCriticalMessage(tr("Cannot start with door open"),
+                            tr("Please close door / check the door switch and try again"), false, true, m_ctx.parent);
+        return false;
+    }
+    return m_ctx.host->startJobChecked();
+}
+
+void JobButtons::pauseResume()
+{
+    if (DebugLogging())
+        qDebug() << "Pause clicked";
+    Protocol *p = protocol();
+    if (!p)
+        return;
+    if (!p->MachineState()) {
+        // A pause always reaches the machine: a sleeping display or a busy link must not keep
+        // the laser running.
+        p->Pause();
+        wait(ConfirmWaitMs);
+        if (p->MachineState())
+            showPause(false);
+        return;
+    }
+    if (monitorGuard() || !p->CanSend())
+        return;
+    if (p->IsGalvo() && p->DoorOpen()) {
+        ShowCriticalMessage(tr("Cannot resume with door open"),
+                            tr("Please close door / check the door switch and try again"), false, true, m_ctx.parent);
+        return;
+    }
+    if (m_ctx.host)
+        m_ctx.host->clearStatusText();
+    p->Resume();
+    wait(ConfirmWaitMs);
+    if (!p->MachineState())
+        showPause(true);
+}
+
+void JobButtons::stop()
+{
+    if (DebugLogging())
+        qDebug() << "Stop clicked";
+    Protocol *p = protocol();
+    // Stop always reaches the machine while a device is active.
+    if (!p)
+        return;
+    if (!m_pauseShown)
+        showPause(true);
+    p->Stop();
+}
+
+bool JobButtons::send()
+{
+    DeviceProfile *profile = device();
+    bool checklist = false;
+    if (profile && profile->GetBool("Checklist", checklist) && checklist && !profile->Checklist.isEmpty()
+        && !ShowInfoMessage(tr("Confirm Start"), profile->Checklist, true, false, m_ctx.parent))
+        return false;
+    Protocol *p = protocol();
+    if (!p || !m_ctx.host)
+        return false;
+    if (!p->CanSend() && !p->ConnectionAvailable()) {
+        noDeviceFound(m_ctx.parent);
+        return false;
+    }
+    m_ctx.host->applyRotaryState();
+    return m_ctx.host->runJob(JobRoad::Mode_Send);
+}
+
+bool JobButtons::save()
+{
+    return m_ctx.host && m_ctx.host->runJob(JobRoad::Mode_Save);
+}
+
+void JobButtons::run()
+{
+    Protocol *p = protocol();
+    if (!p || p->IsBusy() || !m_ctx.host)
+        return;
+    if (!p->CanSend() && !p->ConnectionAvailable()) {
+        noDeviceFound(m_ctx.parent);
+        return;
+    }
+    m_ctx.host->releaseFire();
+    m_ctx.host->sendMachineFile();
+}
+
+void JobButtons::startAction(bool startVisible)
+{
+    if (startVisible)
+        start();
+}
+
+void JobButtons::f1()
+{
+    Protocol *p = protocol();
+    if (!m_ctx.host)
+        return;
+    if (p && p->IsGalvo())
+        m_ctx.host->advancedFrame();
+    else
+        m_ctx.host->contextHelp();
+}
+
+void JobButtons::f2()
+{
+    Protocol *p = protocol();
+    if (p && p->IsGalvo())
+        start();
+}
+
+void JobButtons::f3()
+{
+    if (m_ctx.host)
+        m_ctx.host->deviceSettings();
+}
+
+void JobButtons::f4()
+{
+    Protocol *p = protocol();
+    if (p && p->IsGalvo() && m_ctx.host)
+        m_ctx.host->contextHelp();
+}

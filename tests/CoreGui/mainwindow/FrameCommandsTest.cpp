@@ -1,0 +1,309 @@
+// The Frame and outline frame buttons against a recording device on a 600 x 400 mm bed: what is
+// traced, at which speed and power, and what is warned when nothing can be framed.
+#include "DialogScript.h"
+#include "DocumentFixtures.h"
+#include "EllipseShape.h"
+#include "FakeJobProtocol.h"
+#include "FrameCommands.h"
+#include "MessageBoxes.h"
+#include "JobRoad.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ShapeList.h"
+#include "WorkArea.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class FrameHost : public FrameCommands::Host, public JobRoad::Host
+{
+public:
+    void runAdvancedFrame(int a, int b, int c, int d) override
+    {
+        calls << QStringLiteral("advanced %1%2%3%4").arg(a).arg(b).arg(c).arg(d);
+    }
+    void setOutputRendering(bool on) override { calls << QStringLiteral("rendering %1").arg(on); }
+    void applyRotaryState() override {}
+    void setOutputInProgress(bool) override {}
+    void uncheckCutSelected() override {}
+    JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2) override { return {}; }
+    bool runGalvoRotary(CutBuilder &, const QVector<Shape *> &) override { return false; }
+    QStringList calls;
+};
+
+class FrameCommandsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CurrentProtocol = &protocol;
+        CurrentSelection = &selection;
+        GlobalPrefs = &prefs;
+        prefs.setAlignH(0); // bottom left
+        prefs.setAlignV(2);
+        prefs.outputTolerance = 0.05f;
+        WorkArea::instance().setBedSize(Point2(600, 400));
+        WorkArea::instance().setBedSizeSecondary(Point2(600, 400));
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        JobRoad::Context r;
+        r.document = [this] { return &doc; };
+        r.selection = [this] { return &selection; };
+        r.protocol = [this] { return &protocol; };
+        r.device = [this] { return &protocol.device; };
+        r.prefs = &prefs;
+        r.host = &host;
+        road = std::make_unique<JobRoad>(std::move(r));
+        FrameCommands::Context f;
+        f.protocol = [this] { return withDevice ? &protocol : nullptr; };
+        f.device = [this] { return &protocol.device; };
+        f.document = [this] { return &doc; };
+        f.selection = [this] { return &selection; };
+        f.panel = [this] { return panel; };
+        f.road = road.get();
+        f.prefs = &prefs;
+        f.host = &host;
+        f.jogSpeedMmS = [this] { return jogSpeed; };
+        f.firePowerPct = [] { return 7.5f; };
+        f.fireChecked = [this] { return fireChecked; };
+        f.fireWhileFraming = [this] { return fireWhileFraming; };
+        frames = std::make_unique<FrameCommands>(std::move(f));
+        panel.startFrom = JobRoad::AbsoluteCoords;
+    }
+    void TearDown() override
+    {
+        CurrentProtocol = nullptr;
+        CurrentSelection = nullptr;
+        GlobalPrefs = nullptr;
+    }
+    Shape *add(Shape *s)
+    {
+        doc.addShape(s, false);
+        return s;
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const DialogScript::Question &q : script.questions())
+            out << q.title;
+        return out;
+    }
+    QStringList frameCalls() const { return protocol.calls.filter(QStringLiteral("Frame")); }
+
+    TestLayer layer{0};
+    TestLayer other{1};
+    TestLayer tool{30, 5};
+    ProjectDocument doc;
+    ShapeList selection{ShapeList::Kind_Selection};
+    Prefs prefs;
+    FakeJobProtocol protocol;
+    FrameHost host;
+    DialogScript script;
+    std::unique_ptr<JobRoad> road;
+    std::unique_ptr<FrameCommands> frames;
+    JobRoad::Panel panel;
+    float jogSpeed = 25.0f;
+    bool fireChecked = false;
+    bool fireWhileFraming = false;
+    bool withDevice = true;
+};
+
+} // namespace
+
+TEST_F(FrameCommandsTest, FrameTracesTheOutputRectangleAtTheJogSpeed)
+{
+    add(rectOn(&layer, 10, 10, 50, 50));
+    add(rectOn(&other, 100, 20, 20, 30));
+    frames->frame();
+    EXPECT_EQ(frameCalls(), QStringList{QStringLiteral("ShowFrame 10,10 110x50 speed=25 power=0 keep=0")});
+    EXPECT_EQ(protocol.lastParams.originMode, 2);
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("rendering 1"), QStringLiteral("rendering 0")}));
+    EXPECT_TRUE(script.questions().isEmpty());
+}
+
+TEST_F(FrameCommandsTest, FrameStartsFromTheJobOriginOfTheFrameLayers)
+{
+    panel.startFrom = JobRoad::CurrentPosition;
+    add(rectOn(&layer, 10, 10, 50, 50));
+    // A layer set to frame but not to output moves the job origin, yet is not traced.
+    other.setting.doOutput = false;
+    add(rectOn(&other, 0, 0, 5, 5));
+    frames->frame();
+    EXPECT_EQ(frameCalls(), QStringList{QStringLiteral("ShowFrame 10,10 50x50 speed=25 power=0 keep=0")});
+    EXPECT_FLOAT_EQ(protocol.lastParams.startX, 0.0f);
+    EXPECT_FLOAT_EQ(protocol.lastParams.startY, 0.0f);
+    EXPECT_EQ(protocol.lastParams.originMode, 0);
+}
+
+TEST_F(FrameCommandsTest, SpeedFallsBackTo50)
+{
+    struct Row
+    {
+        float jog, given, expected;
+    } rows[] = {{25, 0, 25}, {0, 0, 50}, {-3, 0, 50}, {25, 80, 80}, {std::nanf(""), 0, 50}};
+    for (const Row &row : rows) {
+        jogSpeed = row.jog;
+        EXPECT_FLOAT_EQ(frames->frameSpeed(row.given), row.expected) << row.jog << " " << row.given;
+    }
+}
+
+TEST_F(FrameCommandsTest, FiresOnlyWhenEnabledAndAskedFor)
+{
+    struct Row
+    {
+        const char *name;
+        bool fireEnable, frameEnable;
+        Qt::KeyboardModifiers modifiers;
+        float given, expected;
+    } rows[] = {
+        {"firing not enabled", false, true, Qt::ShiftModifier, 0, 0},
+        {"enabled, neither flag nor Shift", true, false, Qt::NoModifier, 0, 0},
+        {"enabled with Shift", true, false, Qt::ShiftModifier, 0, 7.5f},
+        {"enabled with the frame flag", true, true, Qt::NoModifier, 0, 7.5f},
+        {"a caller's own power stands", true, true, Qt::ShiftModifier, 3, 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        protocol.device.SetBool("LaserFire_Enable", row.fireEnable);
+        fireWhileFraming = row.frameEnable;
+        EXPECT_FLOAT_EQ(frames->framePower(row.given, row.modifiers), row.expected);
+    }
+}
+
+TEST_F(FrameCommandsTest, KeepsThePointerFiringAfterTheFrame)
+{
+    add(rectOn(&layer, 10, 10, 50, 50));
+    protocol.device.SetBool("LaserFire_Enable", true);
+    fireWhileFraming = true;
+    fireChecked = true;
+    frames->frame();
+    EXPECT_EQ(protocol.calls.filter(QStringLiteral("Frame")),
+              QStringList{QStringLiteral("ShowFrame 10,10 50x50 speed=25 power=7.5 keep=1")});
+    EXPECT_EQ(protocol.calls.last(), QStringLiteral("Raw FIRE 7.5"));
+}
+
+// The frame rectangle takes layers set to frame only: an output layer with frame off leaves
+// both buttons with nothing to trace.
+TEST_F(FrameCommandsTest, AnOutputLayerWithFrameOffFramesNothing)
+{
+    layer.setting.frame = false;
+    add(rectOn(&layer, 10, 10, 50, 50));
+    frames->frame();
+    frames->outlineFrame();
+    EXPECT_TRUE(frameCalls().isEmpty());
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("No Layers set to Output"), QStringLiteral("No Layers set to Output")}));
+    EXPECT_EQ(host.calls.count(QStringLiteral("rendering 0")), 2) << "the output flag is always cleared again";
+}
+
+TEST_F(FrameCommandsTest, AnEmptyProjectFramesNothingSilently)
+{
+    frames->frame();
+    frames->outlineFrame();
+    EXPECT_TRUE(protocol.calls.isEmpty());
+    EXPECT_TRUE(script.questions().isEmpty());
+}
+
+TEST_F(FrameCommandsTest, OutlineTakesToolLayersSetToFrameEvenWithoutOutput)
+{
+    add(rectOn(&layer, 10, 10, 50, 50));
+    tool.setting.doOutput = false;
+    add(rectOn(&tool, 200, 100, 10, 10));
+    frames->outlineFrame();
+    ASSERT_EQ(frameCalls().size(), 1);
+    Rect2 hull;
+    bool started = false;
+    for (const Point2 &p : protocol.lastOutline) {
+        if (!started) {
+            hull = Rect2(p.x, p.y, 0, 0);
+            started = true;
+        }
+        hull.include(Rect2(p.x, p.y, 0, 0));
+    }
+    EXPECT_NEAR(hull.x, 10, 1e-3);
+    EXPECT_NEAR(hull.y, 10, 1e-3);
+    EXPECT_NEAR(hull.right(), 210, 1e-3);
+    EXPECT_NEAR(hull.top(), 110, 1e-3);
+}
+
+TEST_F(FrameCommandsTest, OutlineInAbsoluteModeLeavesOutShapesCrossingTheEdge)
+{
+    prefs.discardOutOfBoundsShapes = true;
+    Shape *inside = add(rectOn(&layer, 10, 10, 50, 50));
+    add(rectOn(&layer, 590, 100, 20, 20)); // crosses the right edge
+    frames->outlineFrame();
+    ASSERT_EQ(frameCalls().size(), 1);
+    for (const Point2 &p : protocol.lastOutline)
+        EXPECT_LE(p.x, 60.0f + 1e-3f);
+
+    doc.removeShape(inside, true);
+    delete inside;
+    protocol.calls.clear();
+    frames->outlineFrame();
+    EXPECT_TRUE(frameCalls().isEmpty());
+    ASSERT_FALSE(script.questions().isEmpty());
+    EXPECT_EQ(script.questions().last().text,
+              QStringLiteral("You have no layers in your project set to output\nor all shapes are crossing or outside "
+                             "the workspace boundary."));
+}
+
+// Selected shapes are flattened at the output tolerance, four times coarser for a DSP controller.
+TEST_F(FrameCommandsTest, SelectedShapesUseTheDeviceTolerance)
+{
+    panel.cutSelected = true;
+    auto *circle = new EllipseShape(40, 40);
+    circle->translate(Point2(100, 100));
+    circle->cutSetting = &layer.setting;
+    add(circle);
+    selection.add(circle);
+    frames->outlineFrame();
+    const int gcodePoints = protocol.lastOutline.size();
+    protocol.textMode = false;
+    frames->outlineFrame();
+    const int dspPoints = protocol.lastOutline.size();
+    EXPECT_GT(gcodePoints, dspPoints);
+    EXPECT_GT(dspPoints, 8);
+    for (const Point2 &p : protocol.lastOutline)
+        EXPECT_NEAR(std::hypot(p.x - 100, p.y - 100), 40.0, 0.25) << "on the circle within the tolerance";
+}
+
+TEST_F(FrameCommandsTest, NothingSelectedWarns)
+{
+    panel.cutSelected = true;
+    add(rectOn(&layer, 10, 10, 50, 50));
+    frames->outlineFrame();
+    frames->frame();
+    EXPECT_TRUE(frameCalls().isEmpty());
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Nothing Selected"), QStringLiteral("Nothing Selected")}));
+}
+
+TEST_F(FrameCommandsTest, GalvoHeadsOpenTheirFramingDialogFromBothButtons)
+{
+    protocol.galvo = true;
+    add(rectOn(&layer, 10, 10, 50, 50));
+    frames->frame();
+    frames->outlineFrame();
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("advanced 1111"), QStringLiteral("advanced 1111")}));
+    EXPECT_TRUE(frameCalls().isEmpty());
+}
+
+TEST_F(FrameCommandsTest, AbsentOrBusyMachine)
+{
+    add(rectOn(&layer, 10, 10, 50, 50));
+    protocol.canSend = false; // no connection either
+    frames->frame();
+    frames->outlineFrame();
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().at(0).picture, int(MessagePicture_Critical));
+    EXPECT_EQ(script.questions().at(1).picture, int(MessagePicture_Warning));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("No device found"), QStringLiteral("No device found")}));
+    protocol.canSend = true;
+    protocol.busy = true;
+    frames->frame();
+    frames->outlineFrame();
+    EXPECT_TRUE(frameCalls().isEmpty());
+    EXPECT_EQ(script.questions().size(), 2);
+}

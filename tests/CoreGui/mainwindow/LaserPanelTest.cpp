@@ -1,0 +1,202 @@
+// The Laser panel's device, port and start-from controls on a bare window with the controls it
+// finds by name, a GRBL profile on a pseudo-terminal and the real device session.
+#include "ConnectionKinds.h"
+#include "Connection_Serial.h"
+#include "DeviceProfile.h"
+#include "DeviceSession.h"
+#include "DialogScript.h"
+#include "LaserPanel.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "SerialPortInfo.h"
+#include "connection/PtyPair.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LaserPanelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerConnectionKinds();
+        GlobalPrefs = &prefs;
+        // The machine's own serial ports stay out of the way: only the pseudo-terminal is listed.
+        for (const SerialPortInfo &p : SerialPortInfo::availablePorts())
+            systemPorts << p.portName;
+        Connection_Serial::SetPortExclusion(QString(), systemPorts);
+        Connection_Serial::ShowExcludedPorts(false);
+        auto *central = new QWidget(&window);
+        window.setCentralWidget(central);
+        devices = make<QComboBox>("cbDeviceList", central);
+        ports = make<QComboBox>("cbSerialPort", central);
+        startFrom = make<QComboBox>("cbCutOrigin", central);
+        cutSelected = make<QCheckBox>("cbCutSelected", central);
+        selectionOrigin = make<QCheckBox>("cbSelectionOrigin", central);
+        make<QWidget>("owJobOrigin", central);
+        make<QPushButton>("pbPause", central);
+        auto *grbl = new DeviceProfile;
+        grbl->Name = QStringLiteral("GRBL");
+        grbl->DisplayName = QStringLiteral("Shop GRBL");
+        grbl->connectionKind = 0;
+        grbl->Width = 600;
+        grbl->Height = 400;
+        grbl->HomeOnStartup = false;
+        grbl->SetString("CommPort", pty.path);
+        prefs.deviceList.append(grbl);
+        prefs.defaultDevice = 0;
+        LaserPanel::Context c;
+        c.window = &window;
+        c.prefs = &prefs;
+        c.document = [this] { return &doc; };
+        panel = std::make_unique<LaserPanel>(std::move(c));
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        qDeleteAll(prefs.deviceList);
+        prefs.deviceList.clear();
+        GlobalPrefs = nullptr;
+        Connection_Serial::SetPortExclusion(QString(), QStringList());
+        Connection_Serial::ShowExcludedPorts(false);
+    }
+    template <typename T>
+    T *make(const char *name, QWidget *parent)
+    {
+        auto *w = new T(parent);
+        w->setObjectName(QLatin1String(name));
+        return w;
+    }
+    QString storedPort() const
+    {
+        QString port;
+        prefs.deviceList.first()->GetString("CommPort", port);
+        return port;
+    }
+    QStringList portTexts() const
+    {
+        QStringList out;
+        for (int k = 0; k < ports->count(); ++k)
+            out << ports->itemText(k);
+        return out;
+    }
+
+    PtyPair pty;
+    QStringList systemPorts;
+    Prefs prefs;
+    ProjectDocument doc;
+    QMainWindow window;
+    QComboBox *devices = nullptr;
+    QComboBox *ports = nullptr;
+    QComboBox *startFrom = nullptr;
+    QCheckBox *cutSelected = nullptr;
+    QCheckBox *selectionOrigin = nullptr;
+    std::unique_ptr<LaserPanel> panel;
+    DialogScript script;
+};
+
+} // namespace
+
+TEST_F(LaserPanelTest, StoredPortIsChosenAndConnected)
+{
+    ASSERT_TRUE(pty.valid());
+    panel->selectStartupDevice();
+    ASSERT_NE(panel->device().protocol(), nullptr);
+    EXPECT_EQ(ports->currentText(), pty.path);
+    EXPECT_EQ(ports->itemText(0), QStringLiteral("(Choose)")) << "GRBL does not find its port itself";
+    EXPECT_TRUE(panel->device().started());
+}
+
+// "(Choose)" names no port: choosing it must neither hand it to the connection nor replace
+// the port the device was last used on.
+TEST_F(LaserPanelTest, ChooseIsNoPortAndKeepsTheStoredOne)
+{
+    panel->selectStartupDevice();
+    ports->setCurrentIndex(0);
+    panel->portChosen();
+    EXPECT_EQ(storedPort(), pty.path);
+    ASSERT_NE(panel->device().protocol(), nullptr);
+    // Choosing the port again stores it exactly as listed.
+    ports->setCurrentIndex(ports->findText(pty.path));
+    panel->portChosen();
+    EXPECT_EQ(storedPort(), pty.path);
+}
+
+TEST_F(LaserPanelTest, ExcludingThePortInUseReconnectsWithoutIt)
+{
+    panel->selectStartupDevice();
+    QStringList menu;
+    for (const auto &e : panel->portMenu())
+        menu << e.second;
+    QStringList expected{QStringLiteral("Exclude %1").arg(pty.path)};
+    if (!systemPorts.isEmpty())
+        expected << QStringLiteral("Show Excluded");
+    EXPECT_EQ(menu, expected) << "Show Excluded only with ports excluded";
+    panel->applyPortAction(LaserPanel::ExcludePort);
+    EXPECT_EQ(Connection_Serial::ExcludedPorts(), systemPorts + QStringList{pty.path});
+    EXPECT_EQ(prefs.serialPortExcludes, systemPorts + QStringList{pty.path});
+    EXPECT_FALSE(portTexts().contains(pty.path));
+    menu.clear();
+    for (const auto &e : panel->portMenu())
+        menu << e.second;
+    EXPECT_EQ(menu, QStringList{QStringLiteral("Show Excluded")});
+    panel->applyPortAction(LaserPanel::ShowExcluded);
+    EXPECT_TRUE(panel->showExcludedPorts);
+    ports->setCurrentIndex(ports->findText(pty.path));
+    menu.clear();
+    for (const auto &e : panel->portMenu())
+        menu << e.second;
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("Include %1").arg(pty.path), QStringLiteral("Hide Excluded")}));
+    panel->applyPortAction(LaserPanel::IncludePort);
+    EXPECT_EQ(Connection_Serial::ExcludedPorts(), systemPorts);
+    EXPECT_FALSE(panel->showExcludedPorts);
+    EXPECT_EQ(ports->currentText(), pty.path) << "the stored port is in use again";
+}
+
+TEST_F(LaserPanelTest, AbsoluteCoordinatesReadGreenerAndLockTheSelectionOrigin)
+{
+    panel->selectStartupDevice();
+    startFrom->clear();
+    startFrom->addItem(QStringLiteral("Current Position"), 0);
+    startFrom->addItem(QStringLiteral("Absolute Coords"), 2);
+    cutSelected->setChecked(true);
+    const QColor base = window.palette().color(QPalette::Text);
+
+    startFrom->setCurrentIndex(0);
+    panel->startFromChosen();
+    EXPECT_TRUE(selectionOrigin->isEnabled());
+    EXPECT_EQ(doc.options.cutOrigin(), 0);
+    const QColor relative = startFrom->palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_EQ(relative.red(), std::min(255, base.red() + 64));
+    EXPECT_EQ(relative.green(), base.green());
+
+    startFrom->setCurrentIndex(1);
+    panel->startFromChosen();
+    EXPECT_FALSE(selectionOrigin->isEnabled()) << "even with Cut Selected Graphics checked";
+    EXPECT_EQ(doc.options.cutOrigin(), 2);
+    const QColor absolute = startFrom->palette().color(QPalette::Active, QPalette::Text);
+    EXPECT_EQ(absolute.green(), std::min(255, base.green() + 64));
+    EXPECT_EQ(absolute.red(), base.red());
+
+    // Cut Selected Graphics turned on in absolute mode leaves the selection origin off.
+    selectionOrigin->setChecked(true);
+    panel->cutSelectedClicked(true);
+    EXPECT_FALSE(selectionOrigin->isChecked());
+    EXPECT_FALSE(doc.options.useSelectedOrigin());
+}
+
+TEST_F(LaserPanelTest, DefaultDeviceFollowsTheList)
+{
+    panel->selectStartupDevice();
+    EXPECT_FALSE(panel->makeCurrentDeviceDefault()) << "already the default";
+    prefs.defaultDevice = -1;
+    EXPECT_TRUE(panel->makeCurrentDeviceDefault());
+    EXPECT_EQ(prefs.defaultDevice, 0);
+}

@@ -1,0 +1,320 @@
+// The local command port: the datagram parser on its own, then the port on loopback sockets with
+// a recording window, read tick by tick as the window's heartbeat reads it.
+#include "CommandPort.h"
+#include "LocalCommand.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LocalCommand, ParsesExactBytes)
+{
+    struct Row
+    {
+        QByteArray datagram;
+        LocalCommand::Kind kind;
+        QString path;
+    } rows[] = {
+        {"", LocalCommand::Empty, {}},
+        {"PING", LocalCommand::Ping, {}},
+        {"STATUS", LocalCommand::Status, {}},
+        {"START", LocalCommand::Start, {}},
+        {"CLOSE", LocalCommand::Close, {}},
+        {"FORCECLOSE", LocalCommand::ForceClose, {}},
+        {"CLOSE\n", LocalCommand::Unknown, {}},
+        {"ping", LocalCommand::Unknown, {}},
+        {" PING", LocalCommand::Unknown, {}},
+        {"LOADFILE", LocalCommand::Unknown, {}},
+        {"load", LocalCommand::Unknown, {}},
+        {"LOADFILE:/p/job.ztrl", LocalCommand::LoadFile, QStringLiteral("/p/job.ztrl")},
+        {"LOADFILE: /p/a b.svg \n", LocalCommand::LoadFile, QStringLiteral(" /p/a b.svg \n")},
+        {"FORCELOAD:/p/job.ztrl2", LocalCommand::ForceLoad, QStringLiteral("/p/job.ztrl2")},
+        {"IMPORT:", LocalCommand::Import, QString()},
+        {"IMPORT:/p/\xc3\xa9t\xc3\xa9.svg", LocalCommand::Import, QStringLiteral("/p/\u00e9t\u00e9.svg")},
+        {"LOADFILE:/p/\xff.ztrl", LocalCommand::Unknown, {}},
+        {"LOADFILE:/p/\xe2\x82", LocalCommand::Unknown, {}}, // a character cut short
+        {"LOADFILE:/p/\xc0\xaf", LocalCommand::Unknown, {}}, // an over-long '/'
+        {QByteArray("IMPORT:/p/a\0b.svg", 17), LocalCommand::Unknown, {}},
+        {"LOADFILE:" + QByteArray(4096 - 9, 'a'), LocalCommand::LoadFile, QString(4096 - 9, QLatin1Char('a'))},
+        {"LOADFILE:" + QByteArray(4096 - 8, 'a'), LocalCommand::Unknown, {}},
+    };
+    for (const Row &row : rows) {
+        const LocalCommand c = LocalCommand::parse(row.datagram);
+        EXPECT_EQ(c.kind, row.kind) << row.datagram.left(40).toStdString();
+        EXPECT_EQ(c.path, row.path) << row.datagram.left(40).toStdString();
+    }
+}
+
+class RecordingWindow : public CommandPort::Host
+{
+public:
+    bool dialogOpen() override { return dialog; }
+    void activateWindow() override { calls << QStringLiteral("activate"); }
+    bool openProject(const QString &path, bool remember, bool notes, bool silent) override
+    {
+        calls << QStringLiteral("open %1 %2%3%4").arg(path).arg(remember).arg(notes).arg(silent);
+        return opens;
+    }
+    bool importFile(const QString &path) override
+    {
+        calls << QStringLiteral("import %1").arg(path);
+        return !path.isEmpty();
+    }
+    bool projectModified() override { return modified; }
+    void clearModified() override
+    {
+        calls << QStringLiteral("clearModified");
+        modified = false;
+    }
+    bool writeRestoreCopy() override
+    {
+        calls << QStringLiteral("restoreCopy");
+        return restoreCopyWritten;
+    }
+    bool closeWindows() override
+    {
+        calls << QStringLiteral("close");
+        return closeAccepted;
+    }
+    void quit() override { calls << QStringLiteral("quit"); }
+    bool deviceActive() override { return device; }
+    bool deviceBusy() override { return busy; }
+    bool startJob() override
+    {
+        calls << QStringLiteral("start");
+        return jobTaken;
+    }
+
+    QStringList calls;
+    bool dialog = false;
+    bool opens = true;
+    bool modified = false;
+    bool restoreCopyWritten = false;
+    bool closeAccepted = true;
+    bool device = true;
+    bool busy = false;
+    bool jobTaken = true;
+};
+
+// A sender on 127.0.0.1 that reads its answers on the port above the command port.
+class CommandPortTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        port = std::make_unique<CommandPort>(&window);
+        // A free pair: the command port and the reply port above it.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QUdpSocket probe;
+            probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+            const quint16 p = probe.localPort();
+            probe.close();
+            if (p == 65535 || !port->bind(p))
+                continue;
+            if (replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(p + 1)))
+                break;
+            port = std::make_unique<CommandPort>(&window);
+        }
+        ASSERT_NE(port->port(), 0);
+        ASSERT_EQ(replies.localPort(), port->replyPort());
+    }
+
+    void send(const QByteArray &datagram)
+    {
+        sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->port());
+    }
+    // Loopback delivers at once; the wait only covers a slow machine.
+    void sendAll(const QList<QByteArray> &datagrams)
+    {
+        for (const QByteArray &d : datagrams)
+            send(d);
+        QElapsedTimer t;
+        t.start();
+        while (!port->socket()->hasPendingDatagrams() && t.elapsed() < 10000)
+            QTest::qWait(10);
+        QTest::qWait(20);
+    }
+    QList<QByteArray> takeReplies(int count)
+    {
+        QList<QByteArray> out;
+        QElapsedTimer t;
+        t.start();
+        while (out.size() < count && t.elapsed() < 10000) {
+            while (replies.hasPendingDatagrams())
+                out << replies.receiveDatagram().data();
+            if (out.size() < count)
+                QTest::qWait(10);
+        }
+        QTest::qWait(30);
+        while (replies.hasPendingDatagrams())
+            out << replies.receiveDatagram().data();
+        return out;
+    }
+
+    RecordingWindow window;
+    std::unique_ptr<CommandPort> port;
+    QUdpSocket sender;
+    QUdpSocket replies;
+};
+
+} // namespace
+
+TEST_F(CommandPortTest, ListensOnLoopbackOnly)
+{
+    EXPECT_EQ(port->socket()->localAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(port->replyPort(), port->port() + 1);
+}
+
+TEST_F(CommandPortTest, AnotherAddressDoesNotReachIt)
+{
+    sender.writeDatagram("PING", QHostAddress(QStringLiteral("127.0.0.2")), port->port());
+    QTest::qWait(100);
+    EXPECT_FALSE(port->socket()->hasPendingDatagrams());
+}
+
+TEST_F(CommandPortTest, TwoPingsAnsweredInOneTick)
+{
+    sendAll({"PING", "PING"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(2), (QList<QByteArray>{"OK", "OK"}));
+}
+
+TEST_F(CommandPortTest, AnUnknownCommandStopsTheReadingUntilTheNextTick)
+{
+    sendAll({"XYZ", "PING"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"?"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"OK"});
+}
+
+TEST_F(CommandPortTest, EmptyDatagramsGetNoAnswer)
+{
+    sendAll({"", "PING"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"OK"});
+}
+
+TEST_F(CommandPortTest, WhileADialogIsOpenOnlyPingIsServed)
+{
+    window.dialog = true;
+    sendAll({"PING", "CLOSE", "LOADFILE:/p/a.ztrl"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(3), (QList<QByteArray>{"OK", "!", "!"}));
+    EXPECT_TRUE(window.calls.isEmpty()) << "the file is not opened";
+}
+
+TEST_F(CommandPortTest, LoadFileRemembersProjectsByTheirLowerCasedExtension)
+{
+    sendAll({"LOADFILE:/p/JOB.ZTRL2", "LOADFILE:/p/art.svg"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(2), (QList<QByteArray>{"OK", "OK"}));
+    EXPECT_EQ(window.calls, (QStringList{QStringLiteral("activate"), QStringLiteral("open /p/JOB.ZTRL2 110"),
+                                         QStringLiteral("activate"), QStringLiteral("open /p/art.svg 010")}));
+    window.opens = false;
+    sendAll({"LOADFILE:/p/missing.ztrl"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"!"}) << "OK only when the file was opened";
+}
+
+TEST_F(CommandPortTest, ImportAnswersByTheOutcome)
+{
+    sendAll({"IMPORT:/p/a.svg", "IMPORT:"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(2), (QList<QByteArray>{"OK", "!"}));
+}
+
+TEST_F(CommandPortTest, ForcedCommandsKeepUnsavedWorkFirst)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray datagram;
+        bool modified, restoreWritten, busy;
+        QByteArray reply;
+        const char *calls;
+    } rows[] = {
+        {"force load, unmodified", "FORCELOAD:/p/b.ztrl", false, false, false, "OK", "activate,open /p/b.ztrl 000"},
+        {"force load, modified, no restore copy", "FORCELOAD:/p/b.ztrl", true, false, false, "!", "restoreCopy"},
+        {"force load, modified, copy written", "FORCELOAD:/p/b.ztrl", true, true, false, "OK",
+         "restoreCopy,clearModified,activate,open /p/b.ztrl 000"},
+        {"force close", "FORCECLOSE", false, false, false, "OK", "quit"},
+        {"force close mid-job", "FORCECLOSE", false, false, true, "!", ""},
+        {"force close, modified, no copy", "FORCECLOSE", true, false, false, "!", "restoreCopy"},
+        {"force close, modified, copy written", "FORCECLOSE", true, true, false, "OK",
+         "restoreCopy,clearModified,quit"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        window.calls.clear();
+        window.modified = row.modified;
+        window.restoreCopyWritten = row.restoreWritten;
+        window.busy = row.busy;
+        sendAll({row.datagram});
+        port->readPending();
+        EXPECT_EQ(takeReplies(1), QList<QByteArray>{row.reply});
+        EXPECT_EQ(window.calls.join(QLatin1Char(',')), QLatin1String(row.calls));
+    }
+}
+
+TEST_F(CommandPortTest, CloseAnswersWhetherTheWindowClosed)
+{
+    sendAll({"CLOSE", "PING"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"OK"}) << "the reading stops after CLOSE";
+    window.closeAccepted = false;
+    port->readPending(); // the PING
+    sendAll({"CLOSE"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(2), (QList<QByteArray>{"OK", "!"}));
+}
+
+TEST_F(CommandPortTest, StartAndStatusNeedAnIdleDevice)
+{
+    struct Row
+    {
+        const char *name;
+        bool device, busy, taken;
+        QList<QByteArray> replies; // START, STATUS, then the PING behind them
+        int reads;
+    } rows[] = {
+        {"idle device, job taken", true, false, true, {"OK", "OK", "OK"}, 1},
+        {"the machine refused the job", true, false, false, {"!", "OK", "OK"}, 2},
+        {"busy", true, true, true, {"!", "!", "OK"}, 3},
+        {"no device", false, false, true, {"!", "!", "OK"}, 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        window.device = row.device;
+        window.busy = row.busy;
+        window.jobTaken = row.taken;
+        sendAll({"START", "STATUS", "PING"});
+        QList<QByteArray> got;
+        for (int k = 0; k < row.reads; ++k) {
+            port->readPending();
+            got << takeReplies(1);
+        }
+        EXPECT_EQ(got, row.replies) << "a refusal leaves the rest for the next tick";
+    }
+}
+
+TEST_F(CommandPortTest, OverLongDatagramIsUnknown)
+{
+    sendAll({"LOADFILE:" + QByteArray(5000, 'x'), "PING"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"?"});
+    EXPECT_TRUE(window.calls.isEmpty());
+}
+
+TEST_F(CommandPortTest, APortTakenLeavesNoSocket)
+{
+    CommandPort second(&window);
+    EXPECT_FALSE(second.bind(port->port()));
+    EXPECT_EQ(second.port(), 0);
+    second.readPending(); // harmless
+}
