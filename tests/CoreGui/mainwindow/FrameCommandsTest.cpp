@@ -1,6 +1,7 @@
 // The Frame and outline frame buttons against a recording device on a 600 x 400 mm bed: what is
 // traced, at which speed and power, and what is warned when nothing can be framed.
 #include "DialogScript.h"
+#include "ArrayShape.h"
 #include "DocumentFixtures.h"
 #include "EllipseShape.h"
 #include "FakeJobProtocol.h"
@@ -306,4 +307,30 @@ TEST_F(FrameCommandsTest, AbsentOrBusyMachine)
     frames->outlineFrame();
     EXPECT_TRUE(frameCalls().isEmpty());
     EXPECT_EQ(script.questions().size(), 2);
+}
+
+// Two sources 100 mm apart make a 110 mm wide cell: copies every 115 mm. A selected source
+// brings only its own copies into the outline; the walk takes every copy.
+TEST_F(FrameCommandsTest, VirtualArraysFrameByTheirCopies)
+{
+    Shape *a = add(rectOn(&layer, 0, 0, 10, 10));
+    Shape *b = add(rectOn(&layer, 100, 0, 10, 10));
+    auto *array = new ArrayShape;
+    array->params.numCols = 3;
+    array->addSources({a, b});
+    add(array);
+    auto rightmost = [this] {
+        float right = -1e9f;
+        for (const Point2 &p : protocol.lastOutline)
+            right = std::max(right, p.x);
+        return right;
+    };
+    frames->outlineFrame();
+    EXPECT_NEAR(rightmost(), 340.0f, 1e-3f);
+    panel.cutSelected = true;
+    selection.add(a);
+    frames->outlineFrame();
+    EXPECT_NEAR(rightmost(), 240.0f, 1e-3f);
+    EXPECT_FALSE(array->selectedOnly) << "the array outputs all its copies again";
+    EXPECT_TRUE(script.questions().isEmpty());
 }
