@@ -7,6 +7,8 @@
 
 #include <QIcon>
 
+DeviceProfile *PendingImportedDevice = nullptr;
+
 QDeviceComboBox::QDeviceComboBox(QWidget *parent) : QComboBox(parent)
 {
     reload();
@@ -17,6 +19,7 @@ void QDeviceComboBox::reload()
     clear();
     const int side = fontMetrics().lineSpacing();
     setIconSize(QSize(side, side));
+    int importedItem = -1;
     int currentItem = -1;
     int defaultItem = -1;
     if (GlobalPrefs) {
@@ -27,6 +30,8 @@ void QDeviceComboBox::reload()
             if (!profile || !ProtocolDescriptor::Find(profile->Name))
                 continue;
             addItem(profile->Icon(), profile->DisplayName, index);
+            if (PendingImportedDevice && profile == PendingImportedDevice)
+                importedItem = count() - 1;
             if (profile == CurrentDevice)
                 currentItem = count() - 1;
             if (index == GlobalPrefs->defaultDevice)
@@ -38,6 +43,11 @@ void QDeviceComboBox::reload()
         setToolTip(tr("No active devices - click the Devices button to configure"));
         return;
     }
-    setCurrentIndex(currentItem >= 0 ? currentItem : defaultItem >= 0 ? defaultItem : count() - 1);
+    int item = count() - 1;
+    for (int candidate : {defaultItem, currentItem, importedItem}) {
+        if (candidate >= 0)
+            item = candidate;
+    }
+    setCurrentIndex(item);
     setToolTip(QString());
 }

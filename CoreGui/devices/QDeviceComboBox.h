@@ -2,6 +2,12 @@
 
 #include <QComboBox>
 
+class DeviceProfile;
+
+// A profile just imported from a device file that the main window is about to activate; the
+// selector prefers it. Null otherwise; the main window clears it after the refresh.
+extern DeviceProfile *PendingImportedDevice;
+
 // The main window's device chooser: one item per configured device profile whose device type is
 // registered, showing its icon and display name, with the profile's index in the preferences'
 // device list as item data.
@@ -12,6 +18,7 @@ public:
     explicit QDeviceComboBox(QWidget *parent = nullptr);
 
     // Refills the list from the preferences' device list and chooses the current item: the
-    // current device profile's, else the default device's, else the last.
+    // pending imported profile's, else the current device profile's, else the default device's,
+    // else the last.
     void reload();
 };

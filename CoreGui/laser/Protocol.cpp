@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DeviceProfile.h"
+#include "MachineDynamics.h"
 #include "Prefs.h"
 #include "ProtocolMsgCallback.h"
 #include "ProtocolPrompter.h"
@@ -212,6 +213,11 @@ bool Protocol::CanReadMachineDynamics()
 bool Protocol::ReadMachineDynamics(MachineDynamics & /*dynamics*/)
 {
     return false;
+}
+
+bool MachineDynamics::readFromController(Protocol *protocol)
+{
+    return protocol && protocol->ReadMachineDynamics(*this);
 }
 
 bool Protocol::UsesDTR()

@@ -233,19 +233,3 @@ bool Prefs::recentFile(int n, QString &out) const
     return true;
 }
 
-void Prefs::clearDeviceList()
-{
-    qDeleteAll(deviceList);
-    deviceList.clear();
-}
-
-QJsonArray Prefs::deviceListToJson(const QVector<DeviceProfile *> &devices)
-{
-    QJsonArray out;
-    for (DeviceProfile *device : devices) {
-        QJsonObject obj;
-        device->writeJson(obj);
-        out.append(obj);
-    }
-    return out;
-}

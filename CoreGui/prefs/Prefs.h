@@ -292,8 +292,24 @@ public:
     // three and tells the font lists to rebuild.
     void addRecentFont(const PrefsFontEntry &font);
 
+    // The device list. Deletes every profile; defaultDevice keeps its value.
     void clearDeviceList();
+    // Null entries are skipped.
     static QJsonArray deviceListToJson(const QVector<DeviceProfile *> &devices);
+    // New profiles the caller owns, with current device type names; empty for a value that is
+    // not an array. Entries that are not objects or name no known connection kind are skipped.
+    QVector<DeviceProfile *> deviceListFromJson(const QJsonValue &value) const;
+    // Ten letters and digits that no profile of the device list has as its GUID.
+    QString newDeviceGuid() const;
+    // Appends the object's "DeviceList" with clashing GUIDs renewed and clashing display names
+    // numbered; the last profile appended, null when none was.
+    DeviceProfile *importDeviceList(const QJsonObject &json);
+    // As importDeviceList for a device file; null for an unreadable, empty, oversized or
+    // invalid one.
+    DeviceProfile *importDeviceFile(const QString &path);
+    DeviceProfile *importDeviceBytes(const QByteArray &content);
+    // Writes {"DeviceList": [profile]} indented; false when the file could not be written.
+    bool exportDeviceProfile(DeviceProfile *profile, const QString &path);
 
     QJsonObject &toJson(QJsonObject &out) const;
     bool fromJson(const QJsonObject &in);

@@ -4,7 +4,6 @@
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "LayerCutSettings.h"
-#include "PrefsDeviceList.h"
 #include "PrefsFields.h"
 
 #include <QCoreApplication>
@@ -254,11 +253,11 @@ bool Prefs::fromJson(const QJsonObject &in)
 void Prefs::readDeviceList(const QJsonValue &value)
 {
     clearDeviceList();
-    deviceList = mapLegacyDeviceType(value);
+    deviceList = deviceListFromJson(value);
     QSet<QString> seen;
     for (DeviceProfile *device : qAsConst(deviceList)) {
         if (device->GUID.isEmpty() || seen.contains(device->GUID))
-            device->GUID = sanitizeDeviceName(deviceList);
+            device->GUID = newDeviceGuid();
         seen.insert(device->GUID);
     }
 }

@@ -65,19 +65,8 @@ void CutTimeEstimator::loadSettings(const DeviceProfile *profile)
     galvoDevice = false;
     if (profile) {
         SimSettings &s = settings;
-        profile->GetFloat("Sim_MaxSpeedX", s.maxSpeedX);
-        profile->GetFloat("Sim_MaxSpeedY", s.maxSpeedY);
-        profile->GetFloat("Sim_MaxAccelX", s.maxAccelX);
-        profile->GetFloat("Sim_MaxAccelY", s.maxAccelY);
-        profile->GetFloat("Sim_ScanAccelX", s.scanAccelX);
-        profile->GetFloat("Sim_ScanAccelY", s.scanAccelY);
-        profile->GetFloat("Sim_CornerTolerance", s.cornerTolerance);
-        profile->GetFloat("Sim_MinCornerSpeed", s.minCornerSpeed);
-        profile->GetFloat("Sim_RapidSpeed", s.rapidSpeed);
-        profile->GetBool("Sim_FastWhiteScan", s.fastWhiteScan);
-        profile->GetFloat("Sim_FastWhiteScanSpeed", s.fastWhiteScanSpeed);
-        profile->GetFloat("Sim_SpeedFactor", s.speedFactor);
-        profile->GetFloat("Sim_GlobalFactor", s.globalFactor);
+        // The estimator's own values are the starting point the profile overrides.
+        s.readFromProfile(profile);
         gcodeDevice = profile->isGCode;
         if (profile->isGalvo) {
             s.fastWhiteScan = true;

@@ -309,6 +309,7 @@ DeviceProfile &DeviceProfile::operator=(const DeviceProfile &other)
     profileModel = other.profileModel;
     DisplayName = other.DisplayName;
     GUID = other.GUID;
+    nameBeforeImport = other.nameBeforeImport;
     Width = other.Width;
     Height = other.Height;
     MirrorX = other.MirrorX;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class CutSetting;
+class ProtocolDescriptor;
 class QIcon;
 
 // Scanning offsets measured at one speed (mm/s; shifts mm): a profile table entry, a slot of
@@ -46,6 +47,9 @@ public:
     QString profileModel;
     QString DisplayName = QStringLiteral("unnamed");
     QString GUID;
+    // Not stored: the display name an imported profile arrived with when the import had to
+    // number it, else empty.
+    QString nameBeforeImport;
     float Width = 0.0f;
     float Height = 0.0f;
     bool MirrorX = false;
@@ -106,6 +110,9 @@ public:
     // empty ProfilePath becomes the name first.
     bool writeJson(QJsonObject &json, bool identityOnly = false);
     QJsonObject toJson(bool identityOnly = false);
+
+    // The default profile of a device type (defined with the device type registry).
+    static DeviceProfile FromDescriptor(const ProtocolDescriptor &descriptor);
 
     // The device type registry lives above this library; it hands in how to find a type's icon.
     using TypeIconResolver = QString (*)(const QString &typeName);

@@ -1,6 +1,7 @@
 #pragma once
 
 class DeviceProfile;
+class Protocol;
 
 // The motion limits of a machine that the job time estimate uses. Speeds mm/s, accelerations
 // mm/s^2.
@@ -23,8 +24,11 @@ struct MachineDynamics
     float speedFactor = 1.0f;
     float globalFactor = 1.0f;
 
-    // The profile's "Sim_" keys; a key that is missing leaves its value. The Z values and the
-    // third scan acceleration are not stored.
-    void readFrom(const DeviceProfile &profile);
-    void writeTo(DeviceProfile &profile) const;
+    // The profile's thirteen "Sim_" keys; a key that is missing or of the wrong JSON type leaves
+    // its value. The Z values are not stored. Both do nothing for a null profile.
+    void readFromProfile(const DeviceProfile *profile);
+    void writeToProfile(DeviceProfile *profile) const;
+    // Asks the controller for its limits; false, the record unchanged, when it cannot tell.
+    // Defined with the protocols.
+    bool readFromController(Protocol *protocol);
 };

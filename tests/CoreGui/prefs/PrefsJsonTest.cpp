@@ -3,7 +3,6 @@
 #include "DeviceProfile.h"
 #include "ProgramPointers.h"
 #include "DisplayUnits.h"
-#include "PrefsDeviceList.h"
 #include "PrefsFields.h"
 #include "PrefsTestSupport.h"
 
@@ -302,30 +301,29 @@ TEST_F(PrefsJson, DeviceIdentifiersAreUniqueAfterReading)
     EXPECT_FALSE(p.deviceList[2]->GUID.isEmpty());
     EXPECT_NE(p.deviceList[1]->GUID, p.deviceList[2]->GUID);
     for (const DeviceProfile *d : qAsConst(p.deviceList)) {
-        EXPECT_LE(d->GUID.size(), 10);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]+$")).match(d->GUID).hasMatch());
+        if (d->GUID != QLatin1String("same"))
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10}$")).match(d->GUID).hasMatch());
     }
 }
 
 TEST_F(PrefsJson, DeviceListReaderTakesOnlyArrays)
 {
+    Prefs p;
     for (const QJsonValue &v : {QJsonValue(5), QJsonValue(QStringLiteral("[]")), QJsonValue(QJsonObject()),
                                 QJsonValue(), QJsonValue(QJsonArray())})
-        EXPECT_TRUE(mapLegacyDeviceType(v).isEmpty());
+        EXPECT_TRUE(p.deviceListFromJson(v).isEmpty());
 }
 
 TEST_F(PrefsJson, NewDeviceIdentifiersAreShortAndUnused)
 {
-    std::vector<std::unique_ptr<DeviceProfile>> owned;
-    QVector<DeviceProfile *> devices;
+    Prefs p;
     for (int i = 0; i < 200; ++i) {
-        const QString id = sanitizeDeviceName(devices);
-        ASSERT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{1,10}$")).match(id).hasMatch()) << qPrintable(id);
-        for (const DeviceProfile *d : qAsConst(devices))
+        const QString id = p.newDeviceGuid();
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10}$")).match(id).hasMatch()) << qPrintable(id);
+        for (const DeviceProfile *d : qAsConst(p.deviceList))
             ASSERT_NE(d->GUID, id);
-        owned.push_back(std::make_unique<DeviceProfile>());
-        owned.back()->GUID = id;
-        devices.append(owned.back().get());
+        p.deviceList.append(new DeviceProfile);
+        p.deviceList.back()->GUID = id;
     }
 }
 

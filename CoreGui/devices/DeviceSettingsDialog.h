@@ -1,0 +1,60 @@
+#pragma once
+
+#include "DeviceProfile.h"
+
+#include <QDialog>
+#include <QVector>
+
+class Protocol;
+class QTreeWidgetItem;
+class Ui_DeviceSettingsDialog;
+struct MachineDynamics;
+
+// A scanning-offset entry of the dialog's list: speed mm/s, shifts mm.
+using ScanOffset = ScanOffsetEntry;
+
+// The number in a list text such as "115 200 baud"; 0 when no digit is there or it overflows.
+int parseDigits(const QString &text);
+
+// Cleared by "Don't show this again." for the rest of the run.
+extern bool largeOffsetWarning;
+
+// Edits the settings of a line-laser device profile. The caller sets the profile and protocol
+// before showing it; the dialog fills its form when shown and writes back when accepted.
+class DeviceSettingsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceSettingsDialog(QWidget *parent = nullptr);
+    ~DeviceSettingsDialog() override;
+
+    DeviceProfile *profile = nullptr;   // not owned
+    Protocol *protocol = nullptr;       // not owned
+    QVector<ScanOffset> scanOffsets;    // ascending speed
+    float userOriginX = 0.0f;
+    float userOriginY = 0.0f;
+    QVector<QWidget *> hiddenPages;     // owned while out of the tab widget
+
+    void hideTab(QWidget *page);
+    void addScanOffset(const ScanOffset &entry);
+    void refreshScanOffsets();
+    bool confirmLargeOffset(const ScanOffset &entry);
+    void swapXYValues();
+
+    Ui_DeviceSettingsDialog *form() const { return ui; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void on_DeviceSettingsDialog_accepted();
+    void on_pbReadOffsets_clicked();
+    void on_pbReadSimParams_clicked();
+
+private:
+    void showDynamics(const MachineDynamics &d);
+
+    Ui_DeviceSettingsDialog *ui = nullptr;
+    bool loading = false;
+};

@@ -1,0 +1,396 @@
+// The device manager on copies of the preferences' profiles, driven through its named widgets.
+#include "DevicesDialog.h"
+#include "ui_DevicesDialog.h"
+
+#include "DeviceProfile.h"
+#include "DialogScript.h"
+#include "DisplayUnits.h"
+#include "LaserEvent.h"
+#include "NewDeviceWizard.h"
+#include "ui_NewDeviceWizard.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "QDeviceComboBox.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+void registerKinds();
+
+namespace {
+
+// Stands in for the main window: records the LaserEvents it gets.
+class EventSink : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (int(e->type()) >= LE_First && int(e->type()) <= LE_Last) {
+            types.append(int(e->type()));
+            return true;
+        }
+        return QObject::event(e);
+    }
+    QVector<int> types;
+};
+
+class Manager : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerKinds();
+        SetDisplayUnits(0);
+        saved = GlobalPrefs;
+        GlobalPrefs = &prefs;
+        CurrentMainWindow = &sink;
+        CurrentDevice = nullptr;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected " << qPrintable(q.kind) << ": " << qPrintable(q.title);
+        };
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        CurrentMainWindow = nullptr;
+        CurrentDevice = nullptr;
+        GlobalPrefs = saved;
+    }
+    DeviceProfile *add(const char *display, const char *type = "GRBL", const char *guid = nullptr)
+    {
+        auto *p = new DeviceProfile;
+        p->Name = QLatin1String(type);
+        p->ProfilePath = p->Name;
+        p->DisplayName = QLatin1String(display);
+        p->connectionKind = 0;
+        p->GUID = guid ? QLatin1String(guid) : prefs.newDeviceGuid();
+        prefs.deviceList.append(p);
+        return p;
+    }
+    static QStringList names(const QVector<DeviceProfile *> &list)
+    {
+        QStringList out;
+        for (const DeviceProfile *p : list)
+            out << p->DisplayName;
+        return out;
+    }
+    static void select(DevicesDialog &d, int row)
+    {
+        d.form()->lvDevices->clearSelection();
+        d.form()->lvDevices->item(row)->setSelected(true);
+    }
+    QString png(int w, int h)
+    {
+        const QString path = dir.filePath(QStringLiteral("icon_%1x%2.png").arg(w).arg(h));
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    Prefs prefs;
+    Prefs *saved = nullptr;
+    EventSink sink;
+    DialogScript script;
+    QTemporaryDir dir;
+};
+
+bool isGuid(const QString &id)
+{
+    return QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10}$")).match(id).hasMatch();
+}
+
+} // namespace
+
+TEST_F(Manager, AnEmptyListOffersThePreferencesImport)
+{
+    prefs.defaultDevice = 4;
+    DevicesDialog d;
+    Ui_DevicesDialog *ui = d.form();
+    EXPECT_EQ(ui->lvDevices->count(), 0);
+    for (QPushButton *b : {ui->pbEdit, ui->pbMakeDefault, ui->pbRemove, ui->pbExport})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(ui->pbImportPrefs->isHidden());
+    EXPECT_FALSE(ui->pbAuto->isEnabled());
+    EXPECT_FALSE(ui->pbBridge->isEnabled());
+    ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(prefs.deviceList.isEmpty());
+    EXPECT_EQ(prefs.defaultDevice, 4);
+    EXPECT_EQ(sink.types, (QVector<int>{LE_DeviceChanged, LE_DeviceListChanged}));
+}
+
+TEST_F(Manager, RowsShowTheDefaultAndTheSelectionSummary)
+{
+    add("Laser A");
+    add("Laser B")->Width = 400.7f;
+    prefs.deviceList[1]->Height = 300;
+    prefs.deviceList[1]->MirrorY = true;
+    add("Lost", "Unregistered Type");
+    prefs.defaultDevice = 1;
+    DevicesDialog d;
+    Ui_DevicesDialog *ui = d.form();
+    ASSERT_EQ(ui->lvDevices->count(), 2);
+    EXPECT_EQ(ui->lvDevices->item(0)->text(), QStringLiteral("Laser A\nGRBL | GCode"));
+    EXPECT_EQ(ui->lvDevices->item(1)->text(), QStringLiteral("*Laser B\nGRBL | GCode"));
+    EXPECT_TRUE(ui->pbImportPrefs->isHidden());
+    select(d, 1);
+    EXPECT_TRUE(ui->pbEdit->isEnabled());
+    EXPECT_EQ(ui->lblSummary->text(), QStringLiteral("GRBL - Serial/USB"));
+    EXPECT_EQ(ui->lblSummary2->text(), QStringLiteral("400mm x 300mm, origin at rear left, home on startup"));
+    ui->lvDevices->clearSelection();
+    for (QPushButton *b : {ui->pbEdit, ui->pbMakeDefault, ui->pbRemove, ui->pbExport})
+        EXPECT_FALSE(b->isEnabled());
+
+    // The unlisted profile is kept.
+    ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(names(prefs.deviceList), (QStringList{"Laser A", "Laser B", "Lost"}));
+    EXPECT_EQ(prefs.defaultDevice, 1);
+}
+
+// Removing the default machine must not leave its index naming another one.
+TEST_F(Manager, RemovingDevicesKeepsTheDefaultOnItsMachine)
+{
+    struct Case
+    {
+        int defaultIndex;
+        int removed;
+        int storedDefault;
+    } cases[] = {
+        {0, 0, -1}, // the default itself: none is default
+        {1, 0, 0},  // one before it: the index follows the machine
+        {0, 2, 0},
+        {7, 0, 7},  // no default to begin with: the index stays
+    };
+    for (const Case &c : cases) {
+        prefs.clearDeviceList();
+        add("A");
+        add("B");
+        add("C");
+        prefs.defaultDevice = c.defaultIndex;
+        const QString expectedName =
+            c.storedDefault >= 0 && c.storedDefault < 2 ? prefs.deviceList[c.defaultIndex]->DisplayName : QString();
+        DevicesDialog d;
+        select(d, c.removed);
+        d.form()->pbRemove->click();
+        EXPECT_EQ(d.form()->lvDevices->count(), 2);
+        d.form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(prefs.deviceList.size(), 2);
+        EXPECT_EQ(prefs.defaultDevice, c.storedDefault) << c.defaultIndex << " " << c.removed;
+        if (!expectedName.isEmpty())
+            EXPECT_EQ(prefs.deviceList[prefs.defaultDevice]->DisplayName, expectedName);
+    }
+    // With no default the selector falls back to the last device.
+    QDeviceComboBox box;
+    prefs.defaultDevice = -1;
+    box.reload();
+    EXPECT_EQ(box.currentIndex(), box.count() - 1);
+}
+
+TEST_F(Manager, MakeDefaultMovesTheStar)
+{
+    add("A");
+    add("B");
+    prefs.defaultDevice = 0;
+    DevicesDialog d;
+    select(d, 1);
+    d.form()->pbMakeDefault->click();
+    EXPECT_EQ(d.form()->lvDevices->item(0)->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("A"));
+    EXPECT_EQ(d.form()->lvDevices->item(1)->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("*B"));
+    d.accept();
+    EXPECT_EQ(prefs.defaultDevice, 1);
+}
+
+TEST_F(Manager, IconsAreCheckedAndSquared)
+{
+    struct Case
+    {
+        int w, h;
+        const char *error;
+    } cases[] = {
+        {128, 128, nullptr},
+        {1024, 1024, nullptr},
+        {300, 200, nullptr},
+        {127, 500, "Icon size must be at least 128x128 pixels."},
+        {1025, 1025, "Icon size must be smaller than 1024x1024 pixels."},
+    };
+    add("A");
+    for (const Case &c : cases) {
+        DevicesDialog d;
+        select(d, 0);
+        script.answerFiles({png(c.w, c.h)});
+        const int before = script.questions().size();
+        d.on_setIcon();
+        QString stored;
+        const bool has = d.workingList[0]->GetString("DeviceIcon", stored);
+        if (c.error) {
+            ASSERT_EQ(script.questions().size(), before + 2) << c.w;
+            EXPECT_EQ(script.questions().last().title, QStringLiteral("Load Icon"));
+            EXPECT_EQ(script.questions().last().text, QLatin1String(c.error));
+            EXPECT_FALSE(has);
+            continue;
+        }
+        ASSERT_TRUE(has) << c.w;
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray::fromBase64(stored.toLatin1()), "PNG"));
+        const int side = qMax(c.w, c.h);
+        EXPECT_EQ(image.size(), QSize(side, side));
+        if (c.w == 300) {
+            EXPECT_EQ(qAlpha(image.pixel(150, 49)), 0);
+            EXPECT_EQ(image.pixel(150, 50), qRgba(255, 0, 0, 255));
+            EXPECT_EQ(image.pixel(150, 249), qRgba(255, 0, 0, 255));
+            EXPECT_EQ(qAlpha(image.pixel(150, 250)), 0);
+        }
+        EXPECT_EQ(prefs.lastImportPath, dir.path());
+        d.on_removeIcon();
+        EXPECT_FALSE(d.workingList[0]->HasSetting("DeviceIcon"));
+    }
+    // An unreadable file.
+    const QString bad = dir.filePath(QStringLiteral("bad.png"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    DevicesDialog d;
+    select(d, 0);
+    script.answerFiles({bad});
+    d.on_setIcon();
+    EXPECT_EQ(script.questions().last().text, QStringLiteral("Failure loading icon file!"));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+TEST_F(Manager, DuplicateGetsANewGuidAndName)
+{
+    add("Laser A", "GRBL", "abcdefghij");
+    DevicesDialog d;
+    bool ranWizard = false;
+    d.runWizard = [&](NewDeviceWizard &w) {
+        ranWizard = true;
+        EXPECT_TRUE(w.skipConfigImport);
+        EXPECT_FALSE(w.applyTypeOrigin);
+        return int(QDialog::Accepted);
+    };
+    select(d, 0);
+    d.on_duplicate();
+    EXPECT_TRUE(ranWizard);
+    ASSERT_EQ(d.workingList.size(), 2);
+    EXPECT_EQ(d.workingList[0]->GUID, QStringLiteral("abcdefghij"));
+    EXPECT_EQ(d.workingList[1]->DisplayName, QStringLiteral("Laser A (Duplicate)"));
+    EXPECT_TRUE(isGuid(d.workingList[1]->GUID));
+    EXPECT_NE(d.workingList[1]->GUID, QStringLiteral("abcdefghij"));
+
+    // Cancelled: nothing is added.
+    d.runWizard = [](NewDeviceWizard &) { return int(QDialog::Rejected); };
+    select(d, 0);
+    d.on_duplicate();
+    EXPECT_EQ(d.workingList.size(), 2);
+}
+
+TEST_F(Manager, OrderingByDragNameAndType)
+{
+    add("C", "Marlin");
+    add("A", "GRBL");
+    add("B", "Smoothieware");
+    DevicesDialog d;
+    // The user drags the last row to the top.
+    QAbstractItemModel *model = d.form()->lvDevices->model();
+    ASSERT_TRUE(model->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+    EXPECT_EQ(names(d.workingList), (QStringList{"B", "C", "A"}));
+    d.on_orderByName();
+    EXPECT_EQ(names(d.workingList), (QStringList{"A", "B", "C"}));
+    d.on_orderByType();
+    EXPECT_EQ(names(d.workingList), (QStringList{"A", "C", "B"}));
+    model->moveRow(QModelIndex(), 0, QModelIndex(), 3);
+    d.accept();
+    EXPECT_EQ(names(prefs.deviceList), (QStringList{"C", "B", "A"}));
+}
+
+TEST_F(Manager, ImportGoesStraightIntoThePreferencesAndExportWritesOne)
+{
+    add("Laser");
+    DevicesDialog d;
+    select(d, 0);
+    const QString path = dir.filePath(QStringLiteral("laser.ztdev"));
+    script.answerFiles({path});
+    d.form()->pbExport->click();
+    EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("Device Profile (*.ztdev)")});
+    ASSERT_TRUE(QFile::exists(path));
+
+    script.answerFiles({path});
+    d.form()->pbImport->click();
+    ASSERT_EQ(prefs.deviceList.size(), 2);
+    EXPECT_EQ(prefs.deviceList[1]->DisplayName, QStringLiteral("Laser (1)"));
+    EXPECT_EQ(d.form()->lvDevices->count(), 2);
+    d.reject();
+    EXPECT_EQ(prefs.deviceList.size(), 2);
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+TEST_F(Manager, F1OpensTheHelpPage)
+{
+    QUrl opened;
+    const auto previous = DevicesDialog::openUrl;
+    DevicesDialog::openUrl = [&](const QUrl &url) { opened = url; };
+    DevicesDialog d;
+    QTest::keyClick(&d, Qt::Key_F1);
+    DevicesDialog::openUrl = previous;
+    EXPECT_TRUE(opened.toString().endsWith(QLatin1String("/BeginnerAddConfig.html")));
+}
+
+// As a new user would: no devices, Create Manually, GRBL over serial, 400 x 300 mm, Finish, OK.
+TEST_F(Manager, ANewUserCreatesAGrblMachine)
+{
+    DevicesDialog d;
+    d.runWizard = [](NewDeviceWizard &w) {
+        w.show();
+        Ui_NewDeviceWizard *ui = w.form();
+        for (int i = 0; i < ui->lwDevices->count(); ++i) {
+            if (ui->lwDevices->item(i)->data(Qt::UserRole).toString() == QLatin1String("GRBL"))
+                ui->lwDevices->item(i)->setSelected(true);
+        }
+        w.button(QWizard::NextButton)->click();
+        EXPECT_EQ(w.currentId(), 2);
+        for (int i = 0; i < ui->lw_Comms->count(); ++i) {
+            if (ui->lw_Comms->item(i)->data(Qt::UserRole).toInt() == 0) {
+                ui->lw_Comms->clearSelection();
+                ui->lw_Comms->item(i)->setSelected(true);
+            }
+        }
+        w.button(QWizard::NextButton)->click();
+        EXPECT_EQ(w.currentId(), 5);
+        ui->sbSizeX->setValue(400);
+        ui->sbSizeY->setValue(300);
+        w.button(QWizard::NextButton)->click();
+        w.button(QWizard::NextButton)->click();
+        EXPECT_EQ(w.currentId(), 8);
+        w.button(QWizard::FinishButton)->click();
+        return w.result();
+    };
+    d.form()->pbAddNew->click();
+    ASSERT_EQ(d.form()->lvDevices->count(), 1);
+    d.form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    ASSERT_TRUE(prefs.saveFile(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonArray list = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("DeviceList")).toArray();
+    ASSERT_EQ(list.size(), 1);
+    const QJsonObject grbl = list[0].toObject();
+    EXPECT_EQ(grbl.value(QStringLiteral("Name")).toString(), QStringLiteral("GRBL"));
+    EXPECT_TRUE(isGuid(grbl.value(QStringLiteral("GUID")).toString()));
+    EXPECT_EQ(grbl.value(QStringLiteral("Width")).toDouble(), 400.0);
+    EXPECT_EQ(grbl.value(QStringLiteral("Height")).toDouble(), 300.0);
+
+    QDeviceComboBox box;
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_EQ(box.currentText(), QStringLiteral("GRBL"));
+}

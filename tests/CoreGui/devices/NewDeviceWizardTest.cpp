@@ -1,0 +1,306 @@
+// The new-device wizard driven through its named widgets.
+#include "NewDeviceWizard.h"
+#include "ui_NewDeviceWizard.h"
+
+#include "ConnectionKind.h"
+#include "DeviceProfile.h"
+#include "DisplayUnits.h"
+#include "Prefs.h"
+#include "Protocol_Dummy.h"
+#include "ProtocolDescriptor.h"
+
+#include <QAbstractButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+Protocol *makeDummy()
+{
+    return new Protocol_Dummy;
+}
+
+// A device type with one named bed size, to see the size list.
+ProtocolDescriptor &namedBedType()
+{
+    static ProtocolDescriptor *type = [] {
+        auto *d = new ProtocolDescriptor(QStringLiteral("Zz Named Bed"), QString(), 0, &makeDummy);
+        d->models = {{QStringLiteral("Plus"), 420.0f, 300.0f}};
+        return d;
+    }();
+    return *type;
+}
+
+// A device type reached over UDP only.
+void networkType()
+{
+    static ProtocolDescriptor type(QStringLiteral("Zz Net"), QString(), 2, &makeDummy);
+}
+
+} // namespace
+
+// The connection kinds as the program registers them, without their transports.
+void registerKinds()
+{
+    if (connectionKindEntry(0))
+        return;
+    addConnectionKind({QStringLiteral("TCP"), QStringLiteral("Ethernet/TCP"), QString(), 3, nullptr});
+    addConnectionKind({QStringLiteral("UDP"), QStringLiteral("Ethernet/UDP"), QString(), 2, nullptr});
+    addConnectionKind({QStringLiteral("Serial"), QStringLiteral("Serial/USB"), QString(), 0, nullptr});
+    addConnectionKind({QStringLiteral("LibUSB"), QStringLiteral("USB"), QString(), 5, nullptr});
+    addConnectionKind({QStringLiteral("None"), QStringLiteral("None"), QString(), 10, nullptr});
+}
+
+namespace {
+
+class Wizard : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerKinds();
+        namedBedType();
+        networkType();
+        SetDisplayUnits(0);
+        saved = GlobalPrefs;
+        GlobalPrefs = &prefs;
+    }
+    void TearDown() override
+    {
+        SetDisplayUnits(0);
+        GlobalPrefs = saved;
+    }
+    static QStringList texts(QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    static void choose(QListWidget *list, const QString &data)
+    {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == data) {
+                list->clearSelection();
+                list->item(i)->setSelected(true);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << qPrintable(data);
+    }
+    static bool nextEnabled(NewDeviceWizard &w) { return w.button(QWizard::NextButton)->isEnabled(); }
+
+    Prefs prefs;
+    Prefs *saved = nullptr;
+};
+
+} // namespace
+
+TEST_F(Wizard, TypeListStartsWithNoMachineAndCustomThenSorted)
+{
+    NewDeviceWizard w;
+    w.show();
+    ASSERT_EQ(w.currentId(), 0);
+    const QStringList items = texts(w.form()->lwDevices);
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items[0], QStringLiteral("No Machine"));
+    EXPECT_EQ(items[1], QStringLiteral("Custom GCode (Experimental)"));
+    QStringList rest = items.mid(2);
+    QStringList sorted = rest;
+    sorted.sort();
+    EXPECT_EQ(rest, sorted);
+    EXPECT_TRUE(items.contains(QStringLiteral("SnapMaker (Marlin)")));
+    EXPECT_FALSE(nextEnabled(w));
+    choose(w.form()->lwDevices, QStringLiteral("SnapMaker"));
+    EXPECT_TRUE(nextEnabled(w));
+    EXPECT_EQ(w.record.profilePath, QStringLiteral("SnapMaker"));
+}
+
+TEST_F(Wizard, NamedBedSizesListInTheDisplayUnits)
+{
+    namedBedType();
+    struct Case
+    {
+        int units;
+        const char *text;
+    } cases[] = {{0, "Plus : 420 x 300 mm"}, {1, "Plus : 420 x 300 mm"}, {2, "Plus : 16.54 x 11.81 in"}};
+    for (const Case &c : cases) {
+        SetDisplayUnits(c.units);
+        NewDeviceWizard w;
+        w.selectDeviceType(QStringLiteral("Zz Named Bed"));
+        w.initNamePage();
+        QListWidget *sizes = w.form()->lwSizes;
+        ASSERT_EQ(sizes->count(), 1);
+        EXPECT_EQ(sizes->item(0)->text(), QLatin1String(c.text));
+        EXPECT_EQ(sizes->item(0)->data(Qt::UserRole).toInt(), 27525420);
+        sizes->item(0)->setSelected(true);
+        EXPECT_NEAR(w.form()->sbSizeX->value(), 420.0 * double(DistanceScale), 0.5);
+        EXPECT_NEAR(w.form()->sbSizeY->value(), 300.0 * double(DistanceScale), 0.5);
+    }
+}
+
+TEST_F(Wizard, AddressIsStoredWithoutLeadingZeros)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *stored;
+        bool next;
+    } cases[] = {
+        {"192.168.001.010", "192.168.1.10", true},
+        {"1.2.3.", "1.2.3.", false},
+        {"1.2.3.4", "1.2.3.4", true},
+        {"010.000.0.1", "10.0.0.1", true},
+    };
+    for (const Case &c : cases) {
+        NewDeviceWizard w;
+        w.show();
+        QLineEdit *address = w.form()->tbAddress;
+        address->clear();
+        QTest::keyClicks(address, QLatin1String(c.typed));
+        EXPECT_EQ(w.record.info, QLatin1String(c.stored)) << c.typed;
+        EXPECT_EQ(nextEnabled(w), c.next) << c.typed;
+    }
+}
+
+TEST_F(Wizard, FlavourOptions)
+{
+    NewDeviceWizard w;
+    w.selectDeviceType(QStringLiteral("Custom GCode"));
+    w.record.settings.insert(QStringLiteral("GCodeFlavor"), QStringLiteral("grbl_m3"));
+    w.initFlavorPage();
+    EXPECT_EQ(w.form()->cmbFlavor->currentText(), QStringLiteral("GRBL M3"));
+    EXPECT_FALSE(w.form()->cbVarLaserPower->isChecked());
+
+    // A flavour that names nothing: no current item, and an empty name is stored.
+    w.record.settings.insert(QStringLiteral("GCodeFlavor"), QStringLiteral("no such flavour"));
+    w.record.settings.insert(QStringLiteral("S_Scale"), QStringLiteral("500"));
+    w.initFlavorPage();
+    EXPECT_EQ(w.form()->cmbFlavor->currentIndex(), -1);
+    w.storeFlavorOptions();
+    EXPECT_EQ(w.record.settings.value(QStringLiteral("GCodeFlavor")), QJsonValue(QString()));
+    EXPECT_TRUE(w.record.settings.value(QStringLiteral("S_Scale")).isDouble());
+
+    // A network connection: serial options off, the port on; all are stored.
+    w.record.connectionKind = 3;
+    w.initFlavorPage();
+    EXPECT_FALSE(w.form()->cbEnableDTR->isEnabled());
+    EXPECT_FALSE(w.form()->cbBaudRate->isEnabled());
+    EXPECT_TRUE(w.form()->sbNetworkPort->isEnabled());
+    w.storeFlavorOptions();
+    EXPECT_TRUE(w.record.settings.contains(QStringLiteral("BaudRate")));
+    EXPECT_EQ(w.record.settings.value(QStringLiteral("NetworkPort")).toInt(), 23);
+
+    // Another type stores nothing.
+    NewDeviceWizard grbl;
+    grbl.selectDeviceType(QStringLiteral("GRBL"));
+    grbl.storeFlavorOptions();
+    EXPECT_TRUE(grbl.record.settings.isEmpty());
+}
+
+TEST_F(Wizard, BuildProfileKeepsWhatTheWizardDoesNotShow)
+{
+    DeviceProfile stored;
+    stored.Name = QStringLiteral("GRBL");
+    stored.ProfilePath = QStringLiteral("GRBL");
+    stored.DisplayName = QStringLiteral("Shop");
+    stored.GUID = QStringLiteral("abcdefghij");
+    stored.connectionKind = 0;
+    stored.Info = QStringLiteral("/dev/ttyUSB0");
+    stored.SetInt("Unshown", 7);
+    stored.SetFloat("Sim_RapidSpeed", 250.0f);
+    NewDeviceWizard w;
+    w.loadProfile(new DeviceProfile(stored));
+    EXPECT_TRUE(w.editingExisting);
+    w.record.displayName.clear();
+    w.record.info.clear();
+    w.record.width = 500;
+    std::unique_ptr<DeviceProfile> built(w.buildProfile());
+    EXPECT_EQ(built->DisplayName, QStringLiteral("Shop"));
+    EXPECT_EQ(built->Info, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(built->GUID, QStringLiteral("abcdefghij"));
+    EXPECT_EQ(built->Width, 500.0f);
+    int unshown = 0;
+    EXPECT_TRUE(built->GetInt("Unshown", unshown));
+    EXPECT_EQ(unshown, 7);
+    float rapid = 0;
+    EXPECT_TRUE(built->GetFloat("Sim_RapidSpeed", rapid));
+    EXPECT_EQ(rapid, 250.0f);
+}
+
+TEST_F(Wizard, NextPageRule)
+{
+    struct Case
+    {
+        const char *chosen; // lwDevices selection, empty for none
+        const char *type;   // record.typeName
+        int kind;
+        bool skipImport;
+        int from;
+        int next;
+    } cases[] = {
+        {"GRBL", "GRBL", 0, false, 0, 2},          // two connection kinds
+        {"Zz Net", "Zz Net", 2, false, 0, 3},      // one network kind
+        {"JCZFiber", "JCZFiber", 5, false, 0, 4},
+        {"JCZFiber", "JCZFiber", 5, true, 0, 5},
+        {"No Machine", "No Machine", 10, false, 0, 5},
+        {"GRBL", "GRBL", 0, false, 2, 5},
+        {"GRBL", "GRBL", 3, false, 2, 3},
+        {"JCZFiber", "JCZFiber", 5, false, 2, 4},
+        {"Zz Net", "Zz Net", 2, false, 3, 5},
+        {"MvkFiber", "MvkFiber", 2, false, 3, 4},
+        {"MvkFiber", "MvkFiber", 2, true, 3, 5},
+        {"GRBL", "GRBL", 0, false, 4, 5},
+        {"GRBL", "GRBL", 0, false, 5, 6},
+        {"JCZFiber", "JCZFiber", 5, false, 5, 8},
+        {"GRBL", "GRBL", 0, false, 6, 8},
+        {"Custom GCode", "Custom GCode", 0, false, 6, 7},
+        {"Custom GCode", "Custom GCode", 0, false, 7, 8},
+        {"GRBL", "GRBL", 0, false, 8, -1},
+    };
+    for (const Case &c : cases) {
+        NewDeviceWizard w;
+        w.initDevicePage();
+        choose(w.form()->lwDevices, QLatin1String(c.chosen));
+        w.record.typeName = QLatin1String(c.type);
+        w.record.connectionKind = c.kind;
+        w.skipConfigImport = c.skipImport;
+        EXPECT_EQ(w.nextIdFrom(c.from), c.next) << c.chosen << " from " << c.from;
+    }
+}
+
+TEST_F(Wizard, CreatingAGrblDeviceByHand)
+{
+    SetDisplayUnits(3); // inches: the bed is typed in inches and kept in mm
+    NewDeviceWizard w;
+    w.show();
+    choose(w.form()->lwDevices, QStringLiteral("GRBL"));
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), 2);
+    ASSERT_EQ(w.form()->lw_Comms->selectedItems().size(), 1);
+    EXPECT_EQ(w.form()->lw_Comms->selectedItems().first()->data(Qt::UserRole).toInt(), 0);
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), 5);
+    EXPECT_EQ(w.form()->leDevName->text(), QStringLiteral("GRBL"));
+    w.form()->sbSizeX->setValue(10);
+    w.form()->sbSizeY->setValue(5);
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), 6);
+    w.form()->pbRR->click();
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), 8);
+    w.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    std::unique_ptr<DeviceProfile> p(w.buildProfile());
+    EXPECT_EQ(p->Name, QStringLiteral("GRBL"));
+    EXPECT_EQ(p->connectionKind, 0);
+    EXPECT_NEAR(p->Width, 254.0f, 0.01);
+    EXPECT_NEAR(p->Height, 127.0f, 0.01);
+    EXPECT_TRUE(p->MirrorX);
+    EXPECT_TRUE(p->MirrorY);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10}$")).match(p->GUID).hasMatch());
+}
