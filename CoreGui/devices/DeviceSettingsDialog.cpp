@@ -10,6 +10,7 @@
 #include <QShowEvent>
 
 #include <climits>
+#include <utility>
 
 bool largeOffsetWarning = true;
 
@@ -99,10 +100,19 @@ bool DeviceSettingsDialog::confirmLargeOffset(const ScanOffset &entry)
 
 void DeviceSettingsDialog::swapXYValues()
 {
-    const auto swapBoxes = [](QDoubleSpinBox *a, QDoubleSpinBox *b) {
+    const auto swapBoxes = [this](QDoubleSpinBox *a, QDoubleSpinBox *b) {
         const double va = a->value();
         a->setValue(b->value());
         b->setValue(va);
+        // What each box was filled from goes with its value.
+        const bool hasA = filled.contains(a);
+        const bool hasB = filled.contains(b);
+        const QPair<double, float> fa = filled.take(a);
+        const QPair<double, float> fb = filled.take(b);
+        if (hasB)
+            filled.insert(a, fb);
+        if (hasA)
+            filled.insert(b, fa);
     };
     loading = true;
     swapBoxes(ui->sbPageWidth, ui->sbPageHeight);
@@ -112,20 +122,35 @@ void DeviceSettingsDialog::swapXYValues()
     loading = false;
 }
 
+QDoubleSpinBox *DeviceSettingsDialog::fill(QDoubleSpinBox *box, float stored, float scale)
+{
+    box->setValue(double(stored * scale));
+    filled.insert(box, qMakePair(box->value(), stored));
+    return box;
+}
+
+float DeviceSettingsDialog::takeBack(QDoubleSpinBox *box, float scale) const
+{
+    const auto it = filled.constFind(box);
+    if (it != filled.constEnd() && it->first == box->value())
+        return it->second;
+    return float(box->value()) / scale;
+}
+
 void DeviceSettingsDialog::showDynamics(const MachineDynamics &d)
 {
     // Speeds in the display's speed units, accelerations in its distance units per s².
-    ui->sbMaxSpeedX->setValue(double(d.maxSpeedX * SpeedScale));
-    ui->sbMaxSpeedY->setValue(double(d.maxSpeedY * SpeedScale));
-    ui->sbAccelX->setValue(double(d.maxAccelX * DistanceScale));
-    ui->sbAccelY->setValue(double(d.maxAccelY * DistanceScale));
-    ui->sbScanAccelX->setValue(double(d.scanAccelX * DistanceScale));
-    ui->sbScanAccelY->setValue(double(d.scanAccelY * DistanceScale));
-    ui->sbRapidSpeed->setValue(double(d.rapidSpeed * SpeedScale));
-    ui->sbCornerTolerance->setValue(double(d.cornerTolerance));
-    ui->sbCornerSpeed->setValue(double(d.minCornerSpeed * SpeedScale));
-    ui->sbCutSpeedScale->setValue(double(d.speedFactor * 100.0f));
-    ui->sbGlobalSpeedScale->setValue(double(d.globalFactor * 100.0f));
+    fill(ui->sbMaxSpeedX, d.maxSpeedX, SpeedScale);
+    fill(ui->sbMaxSpeedY, d.maxSpeedY, SpeedScale);
+    fill(ui->sbAccelX, d.maxAccelX, DistanceScale);
+    fill(ui->sbAccelY, d.maxAccelY, DistanceScale);
+    fill(ui->sbScanAccelX, d.scanAccelX, DistanceScale);
+    fill(ui->sbScanAccelY, d.scanAccelY, DistanceScale);
+    fill(ui->sbRapidSpeed, d.rapidSpeed, SpeedScale);
+    fill(ui->sbCornerTolerance, d.cornerTolerance, 1.0f);
+    fill(ui->sbCornerSpeed, d.minCornerSpeed, SpeedScale);
+    fill(ui->sbCutSpeedScale, d.speedFactor, 100.0f);
+    fill(ui->sbGlobalSpeedScale, d.globalFactor, 100.0f);
 }
 
 void DeviceSettingsDialog::showEvent(QShowEvent *event)
@@ -138,24 +163,31 @@ void DeviceSettingsDialog::showEvent(QShowEvent *event)
 
     const QString speedUnit = QLatin1Char(' ') + SpeedUnitShortLabel;
     const QString accelUnit = QLatin1Char(' ') + DistanceUnitLabel + QStringLiteral("/s²");
-    for (QDoubleSpinBox *box : {ui->sbMaxSpeedX, ui->sbMaxSpeedY, ui->sbRapidSpeed, ui->sbCornerSpeed})
+    for (QDoubleSpinBox *box : {ui->sbMaxSpeedX, ui->sbMaxSpeedY, ui->sbRapidSpeed, ui->sbCornerSpeed}) {
         box->setSuffix(speedUnit);
-    for (QDoubleSpinBox *box : {ui->sbAccelX, ui->sbAccelY, ui->sbScanAccelX, ui->sbScanAccelY})
+        box->setDecimals(qMax(1, SpeedDecimals(2)));
+    }
+    for (QDoubleSpinBox *box : {ui->sbAccelX, ui->sbAccelY, ui->sbScanAccelX, ui->sbScanAccelY}) {
         box->setSuffix(accelUnit);
+        box->setDecimals(qMax(1, DistanceDecimals(1)));
+    }
     const QString distanceUnit = QLatin1Char(' ') + DistanceUnitLabel;
     for (QDoubleSpinBox *box : {ui->sbPageWidth, ui->sbPageHeight, ui->sbProcessOffsetX, ui->sbProcessOffsetY,
-                                ui->sbFinishPosX, ui->sbFinishPosY})
+                                ui->sbFinishPosX, ui->sbFinishPosY}) {
         box->setSuffix(distanceUnit);
+        box->setDecimals(qMax(2, DistanceDecimals(2)));
+    }
 
-    ui->sbPageWidth->setValue(double(profile->Width * DistanceScale));
-    ui->sbPageHeight->setValue(double(profile->Height * DistanceScale));
-    ui->sbProcessOffsetX->setValue(double(profile->ProcessOffsetX * DistanceScale));
-    ui->sbProcessOffsetY->setValue(double(profile->ProcessOffsetY * DistanceScale));
+    filled.clear();
+    fill(ui->sbPageWidth, profile->Width, DistanceScale);
+    fill(ui->sbPageHeight, profile->Height, DistanceScale);
+    fill(ui->sbProcessOffsetX, profile->ProcessOffsetX, DistanceScale);
+    fill(ui->sbProcessOffsetY, profile->ProcessOffsetY, DistanceScale);
     float finishX = 0.0f, finishY = 0.0f;
     profile->GetFloat("UserFinishX", finishX);
     profile->GetFloat("UserFinishY", finishY);
-    ui->sbFinishPosX->setValue(double(finishX * DistanceScale));
-    ui->sbFinishPosY->setValue(double(finishY * DistanceScale));
+    fill(ui->sbFinishPosX, finishX, DistanceScale);
+    fill(ui->sbFinishPosY, finishY, DistanceScale);
     userOriginX = userOriginY = 0.0f;
     profile->GetFloat("UserOriginX", userOriginX);
     profile->GetFloat("UserOriginY", userOriginY);
@@ -183,13 +215,13 @@ void DeviceSettingsDialog::on_DeviceSettingsDialog_accepted()
 {
     if (!profile)
         return;
-    profile->Width = float(ui->sbPageWidth->value()) / DistanceScale;
-    profile->Height = float(ui->sbPageHeight->value()) / DistanceScale;
-    profile->ProcessOffsetX = float(ui->sbProcessOffsetX->value()) / DistanceScale;
-    profile->ProcessOffsetY = float(ui->sbProcessOffsetY->value()) / DistanceScale;
+    profile->Width = takeBack(ui->sbPageWidth, DistanceScale);
+    profile->Height = takeBack(ui->sbPageHeight, DistanceScale);
+    profile->ProcessOffsetX = takeBack(ui->sbProcessOffsetX, DistanceScale);
+    profile->ProcessOffsetY = takeBack(ui->sbProcessOffsetY, DistanceScale);
     if (profile->HasSetting("UserFinishX") || ui->sbFinishPosX->value() != 0.0 || ui->sbFinishPosY->value() != 0.0) {
-        profile->SetFloat("UserFinishX", float(ui->sbFinishPosX->value()) / DistanceScale);
-        profile->SetFloat("UserFinishY", float(ui->sbFinishPosY->value()) / DistanceScale);
+        profile->SetFloat("UserFinishX", takeBack(ui->sbFinishPosX, DistanceScale));
+        profile->SetFloat("UserFinishY", takeBack(ui->sbFinishPosY, DistanceScale));
     }
     if (profile->HasSetting("UserOriginX")) {
         profile->SetFloat("UserOriginX", userOriginX);
@@ -198,17 +230,17 @@ void DeviceSettingsDialog::on_DeviceSettingsDialog_accepted()
     profile->SetBool("SwapXYOutput", ui->cbSwapXYOutput->isChecked());
 
     MachineDynamics d;
-    d.maxSpeedX = float(ui->sbMaxSpeedX->value()) / SpeedScale;
-    d.maxSpeedY = float(ui->sbMaxSpeedY->value()) / SpeedScale;
-    d.maxAccelX = float(ui->sbAccelX->value()) / DistanceScale;
-    d.maxAccelY = float(ui->sbAccelY->value()) / DistanceScale;
-    d.scanAccelX = float(ui->sbScanAccelX->value()) / DistanceScale;
-    d.scanAccelY = float(ui->sbScanAccelY->value()) / DistanceScale;
-    d.rapidSpeed = float(ui->sbRapidSpeed->value()) / SpeedScale;
-    d.cornerTolerance = float(ui->sbCornerTolerance->value());
-    d.minCornerSpeed = float(ui->sbCornerSpeed->value()) / SpeedScale;
-    d.speedFactor = float(ui->sbCutSpeedScale->value()) / 100.0f;
-    d.globalFactor = float(ui->sbGlobalSpeedScale->value()) / 100.0f;
+    d.maxSpeedX = takeBack(ui->sbMaxSpeedX, SpeedScale);
+    d.maxSpeedY = takeBack(ui->sbMaxSpeedY, SpeedScale);
+    d.maxAccelX = takeBack(ui->sbAccelX, DistanceScale);
+    d.maxAccelY = takeBack(ui->sbAccelY, DistanceScale);
+    d.scanAccelX = takeBack(ui->sbScanAccelX, DistanceScale);
+    d.scanAccelY = takeBack(ui->sbScanAccelY, DistanceScale);
+    d.rapidSpeed = takeBack(ui->sbRapidSpeed, SpeedScale);
+    d.cornerTolerance = takeBack(ui->sbCornerTolerance, 1.0f);
+    d.minCornerSpeed = takeBack(ui->sbCornerSpeed, SpeedScale);
+    d.speedFactor = takeBack(ui->sbCutSpeedScale, 100.0f);
+    d.globalFactor = takeBack(ui->sbGlobalSpeedScale, 100.0f);
     d.writeToProfile(profile);
 
     profile->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();

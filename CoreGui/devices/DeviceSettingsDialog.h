@@ -3,9 +3,12 @@
 #include "DeviceProfile.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QPair>
 #include <QVector>
 
 class Protocol;
+class QDoubleSpinBox;
 class QTreeWidgetItem;
 class Ui_DeviceSettingsDialog;
 struct MachineDynamics;
@@ -54,7 +57,12 @@ private slots:
 
 private:
     void showDynamics(const MachineDynamics &d);
+    // A box's value in mm (mm/s), or the value it was filled from while the user left it, so
+    // that rounding to the shown units does not creep into the profile.
+    float takeBack(QDoubleSpinBox *box, float scale) const;
 
     Ui_DeviceSettingsDialog *ui = nullptr;
     bool loading = false;
+    QHash<QDoubleSpinBox *, QPair<double, float>> filled; // shown value, stored value
+    QDoubleSpinBox *fill(QDoubleSpinBox *box, float stored, float scale);
 };

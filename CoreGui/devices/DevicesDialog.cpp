@@ -55,6 +55,7 @@ void UserItem::updateText()
 DevicesDialog::DevicesDialog(QWidget *parent) : QDialog(parent), ui(new Ui_DevicesDialog)
 {
     ui->setupUi(this);
+    runWizard = [](NewDeviceWizard &wizard) { return wizard.exec(); };
     profileFilter = tr("Device Profile (*.%1)").arg(QStringLiteral("ztdev"));
     actDuplicate = new QAction(tr("Duplicate"), this);
     actSetIcon = new QAction(tr("Set Icon"), this);
@@ -118,9 +119,16 @@ void DevicesDialog::loadDevices()
 
 void DevicesDialog::rebuildList()
 {
+    // The row the user works on stays selected.
+    const UserItem *row = selectedRow();
+    const DeviceProfile *selected = row ? row->profile : nullptr;
     ui->lvDevices->clear();
     for (DeviceProfile *profile : qAsConst(workingList))
         updateItem(profile, profile == defaultDevice, nullptr);
+    for (int i = 0; selected && i < ui->lvDevices->count(); ++i) {
+        if (static_cast<UserItem *>(ui->lvDevices->item(i))->profile == selected)
+            ui->lvDevices->item(i)->setSelected(true);
+    }
 }
 
 void DevicesDialog::updateItem(DeviceProfile *profile, bool isDefault, UserItem *row)

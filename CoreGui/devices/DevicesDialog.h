@@ -45,7 +45,7 @@ public:
     void addDevice(DeviceProfile *profile);
 
     // Runs a wizard modally; tests replace it to drive the wizard themselves.
-    std::function<int(NewDeviceWizard &)> runWizard = [](NewDeviceWizard &w) { return w.exec(); };
+    std::function<int(NewDeviceWizard &)> runWizard;
     // The main window's preferences import; the button does nothing without one.
     std::function<void()> importPreferences;
     // Opens a help page in the desktop browser.

@@ -600,6 +600,7 @@ void MainWindow::buildEventRouter()
         updateWindowTitle(true);
         updateUnitLabels();
     });
+    r.setHandler(LE_DeviceListChanged, [this](QEvent *) { refreshDeviceList(); });
     r.setHandler(LE_ModifiersChanged, [this](QEvent *) { ui->ewEdit->replayToolDrag(); });
     r.setHandler(LE_SelectionGeometryChanged, [this](QEvent *) { ui->ewEdit->notifySelectionChanged(); });
     r.setHandler(LE_UndoAdded, [this](QEvent *) { updateUndoRedoTexts(); });

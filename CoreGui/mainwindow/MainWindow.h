@@ -211,6 +211,8 @@ public slots:
     void main_first_shown();
     void start_auto_update_check();
     void promptForDeviceCreate();
+    // After the device list changed: refills the device selector and activates its choice.
+    void refreshDeviceList();
     // A canvas tool's window command (CanvasHost::Command).
     void runCanvasCommand(int command);
     void ClearHighlitMessage_Slot();

@@ -64,12 +64,6 @@ void MainWindow::main_first_shown()
 
 void MainWindow::start_auto_update_check() { }
 
-void MainWindow::promptForDeviceCreate()
-{
-    // The device wizard arrives later; until then the prompt is a note in the status bar.
-    messageLabel->setText(tr("No device is set up yet: add one in the device settings."));
-}
-
 void MainWindow::ShowAlarm2Help() { }
 
 void MainWindow::ShowConnectionLostHelp() { }
@@ -646,7 +640,6 @@ void MainWindow::on_pbRunFile_clicked() { m_laser->buttons().run(); }
 
 void MainWindow::on_pbSendFile_clicked() { m_laser->buttons().send(); }
 
-void MainWindow::on_pbDevices_clicked() { }
 
 void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &pos)
 {

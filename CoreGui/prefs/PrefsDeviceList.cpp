@@ -2,6 +2,7 @@
 #include "Prefs.h"
 #include "PrefsDeviceList.h"
 
+#include "DebugLog.h"
 #include "DeviceProfile.h"
 
 #include <QDebug>
@@ -171,7 +172,8 @@ DeviceProfile *Prefs::importDeviceBytes(const QByteArray &content)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
-        qDebug().noquote() << "Device profile parse error:" << error.errorString() << error.offset;
+        if (DebugLogging())
+            qDebug().noquote() << "Device profile parse error:" << error.errorString() << error.offset;
         return nullptr;
     }
     // A root array counts as an object without a device list.

@@ -234,7 +234,9 @@ TEST_F(SettingsDialog, TypedSpeedsAndAccelerationsAreStoredInMillimetres)
         stored.readFromProfile(&p);
         EXPECT_NEAR(stored.maxSpeedX, c.storedSpeed, 0.01) << c.units;
         EXPECT_NEAR(stored.maxAccelX, c.storedAccel, 0.01) << c.units;
-        EXPECT_NEAR(stored.maxSpeedY, 400.0f, 0.01) << c.units;
+        // Left alone, a value is kept exactly, not rounded through the shown units.
+        EXPECT_EQ(stored.maxSpeedY, 400.0f) << c.units;
+        EXPECT_EQ(stored.cornerTolerance, 0.01f) << c.units;
         EXPECT_EQ(stored.speedFactor, 0.5f);
     }
 }

@@ -250,6 +250,8 @@ TEST_F(Manager, IconsAreCheckedAndSquared)
             EXPECT_EQ(qAlpha(image.pixel(150, 250)), 0);
         }
         EXPECT_EQ(prefs.lastImportPath, dir.path());
+        // The row stays selected over the rebuild.
+        ASSERT_EQ(d.selectedRow()->profile, d.workingList[0]);
         d.on_removeIcon();
         EXPECT_FALSE(d.workingList[0]->HasSetting("DeviceIcon"));
     }

@@ -76,6 +76,7 @@ TEST_F(DeviceListFixture, ChoosesCurrentThenDefaultThenLast)
         int current; // profile index, -1 none
         int defaultDevice;
         int expectedItem;
+        int imported = -1; // the profile just imported from a device file
     };
     const Case cases[] = {
         {1, -1, 1},
@@ -83,13 +84,17 @@ TEST_F(DeviceListFixture, ChoosesCurrentThenDefaultThenLast)
         {-1, 1, 1},
         {-1, 7, 2},
         {-1, -1, 2},
+        {1, 2, 0, 0},
+        {-1, 1, 2, 2},
     };
     DeviceProfile *profiles[] = {add("Known", "A"), add("Known", "B"), add("Known", "C")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.current * 10 + c.defaultDevice);
         CurrentDevice = c.current >= 0 ? profiles[c.current] : nullptr;
         prefs.defaultDevice = c.defaultDevice;
+        PendingImportedDevice = c.imported >= 0 ? profiles[c.imported] : nullptr;
         QDeviceComboBox box(nullptr);
+        PendingImportedDevice = nullptr;
         EXPECT_EQ(box.currentIndex(), c.expectedItem);
     }
 }

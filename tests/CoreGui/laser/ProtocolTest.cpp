@@ -1,4 +1,5 @@
 #include "DeviceProfile.h"
+#include "MachineDynamics.h"
 #include "Prefs.h"
 #include "Protocol.h"
 #include "ProtocolMsgCallback.h"
@@ -277,4 +278,15 @@ TEST(ProtocolServices, MessagesReachTheCallbackWhenSet)
     p.msgCallback = &sink;
     p.PostMessage("hello", ProtocolMsgCallback::MsgError);
     EXPECT_EQ(sink.lines, QStringList{"2:hello"});
+}
+
+TEST(ProtocolDefaults, ControllersThatCannotTellTheirLimitsLeaveTheRecord)
+{
+    Protocol_Dummy protocol;
+    MachineDynamics d;
+    d.rapidSpeed = 123.0f;
+    EXPECT_FALSE(d.readFromController(&protocol));
+    EXPECT_FALSE(d.readFromController(nullptr));
+    EXPECT_EQ(d.rapidSpeed, 123.0f);
+    EXPECT_EQ(d.maxSpeedX, 500.0f);
 }

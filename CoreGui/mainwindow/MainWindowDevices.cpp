@@ -1,0 +1,75 @@
+// The window's device commands: thin slots over the device manager and the first-run dialog.
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "DeviceProfile.h"
+#include "DevicesDialog.h"
+#include "InitialDeviceDialog.h"
+#include "LaserEvent.h"
+#include "LaserPanel.h"
+#include "LayerLists.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProtocolDescriptor.h"
+#include "QDeviceComboBox.h"
+
+#include <QApplication>
+#include <QTimer>
+
+void MainWindow::on_pbDevices_clicked()
+{
+    // Fiber devices keep their own layer lists; the manager's copies must hold the current ones.
+    if (CurrentDevice && CurrentDevice->Name == QLatin1String("JCZFiber")) {
+        CurrentDevice->SetCutList(vectorLayers, false);
+        CurrentDevice->SetCutList(imageLayers, true);
+        SendLaserEvent(LE_DeviceChanged);
+    }
+    DevicesDialog dialog(this);
+    dialog.importPreferences = [this] { on_actionImport_Prefs_triggered(); };
+    dialog.exec();
+}
+
+void MainWindow::promptForDeviceCreate()
+{
+    {
+        DevicesDialog dialog(this);
+        dialog.importPreferences = [this] { on_actionImport_Prefs_triggered(); };
+        dialog.exec();
+    }
+    if (countDeviceProfiles() > 0)
+        return;
+    InitialDeviceDialog choice;
+    switch (choice.exec()) {
+    case InitialDeviceDialog::NoDevice: {
+        const ProtocolDescriptor *type = ProtocolDescriptor::Find(QStringLiteral("No Machine"));
+        auto *profile = new DeviceProfile(type ? DeviceProfile::FromDescriptor(*type) : DeviceProfile());
+        profile->Name = profile->DisplayName = QStringLiteral("No Machine");
+        profile->connectionKind = 10;
+        profile->GUID = m_prefs->newDeviceGuid();
+        m_prefs->deviceList.append(profile);
+        CurrentDevice = profile;
+        SendLaserEvent(LE_DeviceChanged);
+        SendLaserEvent(LE_DeviceListChanged);
+        break;
+    }
+    case InitialDeviceDialog::Quit:
+        QCoreApplication::exit(0);
+        break;
+    default:
+        QTimer::singleShot(0, this, [this] { promptForDeviceCreate(); });
+        break;
+    }
+}
+
+void MainWindow::refreshDeviceList()
+{
+    LaserPanel *panel = laserPanel();
+    if (panel)
+        panel->listUpdating = true;
+    ui->cbDeviceList->reload();
+    if (panel) {
+        panel->listUpdating = false;
+        panel->deviceChosen(false);
+    }
+    PendingImportedDevice = nullptr;
+}
