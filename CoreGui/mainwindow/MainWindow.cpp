@@ -7,6 +7,7 @@
 #include "DialogCommands.h"
 #include "NestHost_Window.h"
 #include "CanvasContextMenu.h"
+#include "DevicesDialog.h"
 #include "CutLayerList.h"
 #include "Connection_Serial.h"
 #include "ConsoleWidget.h"
@@ -489,10 +490,12 @@ void MainWindow::buildServices()
         return m_projects->openProject(path, remember, notes, silent);
     };
     first.document = [this] { return m_document.get(); };
-    // The prompt comes from a zero timer, which may fire after the window has gone.
+    // The prompt comes from a zero timer, which may fire after the window has gone. Devices are
+    // counted then, after the preferences were read. The device manager is not opened by itself
+    // yet: the window's own tests do not answer it.
     first.promptForDevice = [window = QPointer<MainWindow>(this)] {
-        if (window)
-            window->promptForDeviceCreate();
+        if (window && countDeviceProfiles() == 0)
+            window->messageLabel->setText(tr("No device is set up yet: add one with the Devices button."));
     };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
 

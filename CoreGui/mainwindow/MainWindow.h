@@ -213,6 +213,8 @@ public slots:
     void promptForDeviceCreate();
     // After the device list changed: refills the device selector and activates its choice.
     void refreshDeviceList();
+    // The first-run dialog's answer: 0 asks again, 1 adds a dummy machine, 2 quits.
+    void deviceChoiceMade(int result);
     // A canvas tool's window command (CanvasHost::Command).
     void runCanvasCommand(int command);
     void ClearHighlitMessage_Slot();

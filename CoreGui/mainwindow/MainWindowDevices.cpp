@@ -31,15 +31,24 @@ void MainWindow::on_pbDevices_clicked()
 
 void MainWindow::promptForDeviceCreate()
 {
-    {
-        DevicesDialog dialog(this);
-        dialog.importPreferences = [this] { on_actionImport_Prefs_triggered(); };
-        dialog.exec();
-    }
-    if (countDeviceProfiles() > 0)
-        return;
-    InitialDeviceDialog choice;
-    switch (choice.exec()) {
+    // Modal without a nested event loop, so the start-up goes on beneath it.
+    auto *manager = new DevicesDialog(this);
+    manager->setAttribute(Qt::WA_DeleteOnClose);
+    manager->importPreferences = [this] { on_actionImport_Prefs_triggered(); };
+    connect(manager, &QDialog::finished, this, [this] {
+        if (countDeviceProfiles() > 0)
+            return;
+        auto *choice = new InitialDeviceDialog(this);
+        choice->setAttribute(Qt::WA_DeleteOnClose);
+        connect(choice, &QDialog::finished, this, [this](int result) { deviceChoiceMade(result); });
+        choice->open();
+    });
+    manager->open();
+}
+
+void MainWindow::deviceChoiceMade(int result)
+{
+    switch (result) {
     case InitialDeviceDialog::NoDevice: {
         const ProtocolDescriptor *type = ProtocolDescriptor::Find(QStringLiteral("No Machine"));
         auto *profile = new DeviceProfile(type ? DeviceProfile::FromDescriptor(*type) : DeviceProfile());

@@ -1,9 +1,15 @@
+#include "DeviceDefaults.h"
 #include "DeviceProfile.h"
 #include "Prefs.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
 #include "ProtocolPrompter.h"
 #include "Protocol_Dummy.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -150,3 +156,36 @@ TEST(ProtocolRegistry, LateEntriesKeepTableOrderAndDuplicatesAreRefused)
     EXPECT_EQ(registeredNames().size(), int(std::size(localTypes)));
 }
 
+
+TEST(DeviceDefaults, ATypesDefaultProfile)
+{
+    const ProtocolDescriptor *type = ProtocolDescriptor::Find(QStringLiteral("No Machine"));
+    ASSERT_TRUE(type);
+    const DeviceProfile p = DeviceProfile::FromDescriptor(*type);
+    EXPECT_EQ(p.Name, QStringLiteral("No Machine"));
+    EXPECT_EQ(p.DisplayName, QStringLiteral("No Machine"));
+    EXPECT_EQ(p.connectionKind, 10);
+    EXPECT_EQ(p.Width, 300.0f);
+    EXPECT_EQ(p.Height, 200.0f);
+    EXPECT_FALSE(p.HomeOnStartup);
+    bool z = true;
+    EXPECT_TRUE(p.GetBool("EnableZ", z));
+    EXPECT_FALSE(z);
+}
+
+TEST(DeviceDefaults, TheConfigurationsFileNamesEveryType)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sub/folder/devices.json"));
+    ASSERT_TRUE(writeDefaultDeviceConfigs(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(root.size(), registeredNames().size());
+    const QJsonObject grbl = root.value(QStringLiteral("GRBL")).toObject().value(QStringLiteral("config")).toObject();
+    EXPECT_EQ(grbl.value(QStringLiteral("Name")).toString(), QStringLiteral("GRBL"));
+    EXPECT_EQ(grbl.value(QStringLiteral("ProfilePath")).toString(), QStringLiteral("GRBL"));
+    // A folder in place of the file: refused.
+    EXPECT_FALSE(writeDefaultDeviceConfigs(dir.filePath(QStringLiteral("sub"))));
+}
