@@ -59,6 +59,9 @@ void MainWindow::deviceChoiceMade(int result)
         CurrentDevice = profile;
         SendLaserEvent(LE_DeviceChanged);
         SendLaserEvent(LE_DeviceListChanged);
+        // The selector chose the current device, which is not yet the active one.
+        if (LaserPanel *panel = laserPanel())
+            panel->deviceChosen(false);
         break;
     }
     case InitialDeviceDialog::Quit:
@@ -78,7 +81,13 @@ void MainWindow::refreshDeviceList()
     ui->cbDeviceList->reload();
     if (panel) {
         panel->listUpdating = false;
-        panel->deviceChosen(false);
+        // Activate the selector's choice unless it is the device already active.
+        bool ok = false;
+        const int index = ui->cbDeviceList->currentData().toInt(&ok);
+        const DeviceProfile *chosen =
+            ok && index >= 0 && index < m_prefs->deviceList.size() ? m_prefs->deviceList.at(index) : nullptr;
+        if (chosen != CurrentDevice)
+            panel->deviceChosen(false);
     }
     PendingImportedDevice = nullptr;
 }

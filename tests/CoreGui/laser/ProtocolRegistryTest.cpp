@@ -1,3 +1,4 @@
+#include "ConnectionKind.h"
 #include "DeviceDefaults.h"
 #include "DeviceProfile.h"
 #include "Prefs.h"
@@ -175,6 +176,9 @@ TEST(DeviceDefaults, ATypesDefaultProfile)
 
 TEST(DeviceDefaults, TheConfigurationsFileNamesEveryType)
 {
+    // Profiles are written only with their connection kind known.
+    if (!connectionKindEntry(0))
+        addConnectionKind({QStringLiteral("Serial"), QStringLiteral("Serial/USB"), QString(), 0, nullptr});
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("sub/folder/devices.json"));
