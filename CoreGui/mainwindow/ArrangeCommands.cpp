@@ -275,14 +275,15 @@ void ArrangeCommands::MoveToAnchorEdge(int a, int b, bool laser)
     if (laser || KeyboardModifiers::ctrlHeld()) {
         if (!m_laser)
             return;
+        // Without the head's position the kept coordinate is unknown: the head stays.
         Point2 target = selectionPoint;
         float x = 0, y = 0, z = 0, u = 0;
-        if (m_laser->fetchLaserPosition(x, y, z, u)) {
-            if (a == 0)
-                target.x = x;
-            if (b == 0)
-                target.y = y;
-        }
+        if (!m_laser->fetchLaserPosition(x, y, z, u))
+            return;
+        if (a == 0)
+            target.x = x;
+        if (b == 0)
+            target.y = y;
         m_laser->moveLaserTo(target);
         return;
     }

@@ -1,4 +1,6 @@
 #include "LaserPanel.h"
+#include "LaserFilesWidget.h"
+#include "MoveLaserWidget.h"
 
 #include "ConnectionKinds.h"
 #include "Connection_Serial.h"
@@ -104,7 +106,9 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     };
     m_frames = std::make_unique<FrameCommands>(std::move(f));
 
-    m_machineControl = std::make_unique<Core_MachineControl>(this);
+    // The window's Move dock when it has one; else the jog values come from the preferences.
+    MoveDockView *moveDock = child<MoveLaserWidget>("dwMove");
+    m_machineControl = std::make_unique<Core_MachineControl>(moveDock ? moveDock : this);
     CurrentMachineControl = m_machineControl.get();
     wireMoveDock();
 }
@@ -113,6 +117,8 @@ LaserPanel::~LaserPanel()
 {
     if (CurrentMachineControl == m_machineControl.get())
         CurrentMachineControl = nullptr;
+    // A latched test fire is switched off before the device goes.
+    m_machineControl->releaseFire();
     m_device->releaseDevice();
 }
 
@@ -189,6 +195,7 @@ void LaserPanel::deviceChosen(bool announce)
 {
     if (listUpdating)
         return;
+    m_machineControl->releaseFire();
     if (m_ctx.showHiddenSidePanels)
         m_ctx.showHiddenSidePanels();
     // The old device goes first: two devices never hold one port.
@@ -335,6 +342,10 @@ void LaserPanel::fitControls()
     }
     fillStartFromList();
     applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode));
+    if (auto *move = child<MoveLaserWidget>("dwMove"))
+        move->deviceActivated();
+    if (auto *files = child<LaserFilesWidget>("dwLaserFiles"))
+        files->deviceChanged();
     if (p && m_ctx.zoomToBed)
         m_ctx.zoomToBed();
     SendLaserEvent(LE_Repaint);

@@ -52,6 +52,8 @@
 #include "ShapeList.h"
 #include "SidePanels.h"
 #include "StandInDock.h"
+#include "MoveLaserWidget.h"
+#include "LaserFilesWidget.h"
 #include "ToolReturnTimer.h"
 #include "UITool.h"
 #include "UndoManager.h"
@@ -84,6 +86,7 @@
 #include <QShortcut>
 #include <QSoundEffect>
 #include <QStatusBar>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QUdpSocket>
@@ -325,18 +328,18 @@ void MainWindow::buildShortcuts()
 
 void MainWindow::buildDocks()
 {
-    const QStringList moveButtons = {
-        QStringLiteral("pbJogXPos"), QStringLiteral("pbJogXNeg"), QStringLiteral("pbJogYPos"),
-        QStringLiteral("pbJogYNeg"), QStringLiteral("pbJogZPos"), QStringLiteral("pbJogZNeg"),
-        QStringLiteral("pbJogAPos"), QStringLiteral("pbJogANeg"), QStringLiteral("pbHomeXY"),
-        QStringLiteral("pbQueryPos"), QStringLiteral("pbSetOrigin"), QStringLiteral("pbClearOrigin"),
-        QStringLiteral("pbSetFinishPos"), QStringLiteral("pbFocusZ"), QStringLiteral("pbGoToPos")};
-    auto *move = new StandInDock(QStringLiteral("dwMove"), tr("Move"), moveButtons, this);
+    m_moveDock = new MoveLaserWidget(m_prefs.get(), this);
+    m_moveDock->setWindowTitle(tr("Move"));
+    m_moveDock->markerMoved = [this](Point2 p) { ui->ewEdit->setLaserPosition(p); };
+    auto *move = m_moveDock;
     auto *console = new QDockWidget(tr("Console"), this);
     console->setObjectName(QStringLiteral("dwConsole"));
     m_console = new ConsoleWidget(this, console);
     console->setWidget(m_console);
-    auto *files = new StandInDock(QStringLiteral("dwLaserFiles"), tr("Laser Files"), {}, this);
+    m_filesDock = new LaserFilesWidget(this);
+    m_filesDock->showStatus = [this](const QString &text) { messageLabel->setText(text); };
+    m_filesDock->uploadMachineFile = [this] { m_laser->sendMachineFile(true); };
+    auto *files = m_filesDock;
     auto *variableText = new StandInDock(QStringLiteral("dwVariableText"), tr("Variable Text"), {}, this);
     auto *properties = new StandInDock(QStringLiteral("dwShapeProperties"), tr("Shape Properties"), {}, this);
     auto *camera = new StandInDock(QStringLiteral("dwCamera"), tr("Camera Control"), {}, this);

@@ -630,6 +630,8 @@ private:
     void buildLaserDockOptions();
     void buildShortcuts();
     void buildDocks();
+    // The nine Move Laser to ... of Selection commands; edge keeps the head's other coordinate.
+    void moveLaserToSelection(int fx, int fy, bool edge);
     void buildSelectionControls();
     void buildStatusBar();
     void buildRecentProjects();
@@ -726,6 +728,8 @@ private:
     PrefsFontEntry m_usedFont;
     std::unique_ptr<BarCodeCreation> m_barCodes;
     QList<QDockWidget *> m_docks;
+    class MoveLaserWidget *m_moveDock = nullptr;
+    class LaserFilesWidget *m_filesDock = nullptr;
     ConsoleWidget *m_console = nullptr; // the console dock's contents
 
     std::unique_ptr<ShapeList> m_selection;

@@ -1,4 +1,9 @@
 #include "MainWindow.h"
+#include "MoveLaserWidget.h"
+#include "ArrangeCommands.h"
+#include "LaserMoves.h"
+#include "LaserPanel.h"
+#include "UndoManager.h"
 
 #include "BarCodeCreation.h"
 #include "Prefs.h"
@@ -75,6 +80,8 @@ void MainWindow::SwitchUnits()
     positionControl->setSuffix(DistanceUnitLabel);
     sizeControl->setSuffix(DistanceUnitLabel);
     unitsButton->setText(DistanceUnitLabel);
+    if (m_moveDock)
+        m_moveDock->updateUnits();
     SendLaserEvent(LE_Repaint);
 }
 
@@ -394,23 +401,23 @@ void MainWindow::actionCenter_Finder_closed(int value) { Q_UNUSED(value); }
 
 void MainWindow::action_measureToolClosed(int value) { Q_UNUSED(value); }
 
-void MainWindow::on_actionMove_Laser_to_Selection_Center_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Selection_Center_triggered() { moveLaserToSelection(0, 0, false); }
 
-void MainWindow::on_actionMove_Laser_to_Upper_Left_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Upper_Left_of_Selection_triggered() { moveLaserToSelection(-1, 1, false); }
 
-void MainWindow::on_actionMove_Laser_to_Upper_Right_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Upper_Right_of_Selection_triggered() { moveLaserToSelection(1, 1, false); }
 
-void MainWindow::on_actionMove_Laser_to_Lower_Left_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Lower_Left_of_Selection_triggered() { moveLaserToSelection(-1, -1, false); }
 
-void MainWindow::on_actionMove_Laser_to_Lower_Right_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Lower_Right_of_Selection_triggered() { moveLaserToSelection(1, -1, false); }
 
-void MainWindow::on_actionMove_Laser_to_Top_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Top_of_Selection_triggered() { moveLaserToSelection(0, 1, true); }
 
-void MainWindow::on_actionMove_Laser_to_Bottom_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Bottom_of_Selection_triggered() { moveLaserToSelection(0, -1, true); }
 
-void MainWindow::on_actionMove_Laser_to_Left_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Left_of_Selection_triggered() { moveLaserToSelection(-1, 0, true); }
 
-void MainWindow::on_actionMove_Laser_to_Right_of_Selection_triggered() { }
+void MainWindow::on_actionMove_Laser_to_Right_of_Selection_triggered() { moveLaserToSelection(1, 0, true); }
 
 void MainWindow::on_actionDock_Left_triggered()
 {
@@ -798,7 +805,26 @@ void MainWindow::on_actionMachine_Settings_triggered()
 
 void MainWindow::on_actionUpload_new_Firmware_triggered() { }
 
-void MainWindow::on_actionMove_to_Laser_Position_triggered() { }
+void MainWindow::on_actionMove_to_Laser_Position_triggered()
+{
+    if (!m_laser || !m_document)
+        return;
+    LaserMoves moves(m_laser->machineControl(), m_moveDock);
+    moves.moveSelectionToLaser(*m_selection, GlobalUndoManager, m_prefs.get(), m_document->options.alignH(),
+                               m_document->options.alignV());
+}
+
+void MainWindow::moveLaserToSelection(int fx, int fy, bool edge)
+{
+    if (!m_laser)
+        return;
+    LaserMoves moves(m_laser->machineControl(), m_moveDock);
+    ArrangeCommands commands(&GlobalUndoManager, m_selection.get(), m_prefs.get(), &moves);
+    if (edge)
+        commands.MoveToAnchorEdge(fx, fy, true);
+    else
+        commands.MoveToAnchor(fx, fy, true);
+}
 
 void MainWindow::on_actionEdit_Calibration_Value_triggered() { }
 

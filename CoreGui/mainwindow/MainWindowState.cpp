@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "MoveLaserWidget.h"
 
 #include "ActionStates.h"
 #include "AppFolders.h"
@@ -393,6 +394,11 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     ui->sbSupportHeight->setValue(double(prefs.supportHeight * DistanceScale));
     ui->pbShowLaserPos->setChecked(prefs.showLaserPosition);
     setToolbarIconSize(prefs.toolButtonSize);
+    if (m_moveDock) {
+        m_moveDock->updateUnits();
+        m_moveDock->loadJogSettings();
+        m_moveDock->setJogButtonSize(QSize(m_jogButtonSize, m_jogButtonSize));
+    }
     positionControl->setSuffix(DistanceUnitLabel);
     sizeControl->setSuffix(DistanceUnitLabel);
     ui->actionLock_Aspect->setChecked(prefs.lockAspect);

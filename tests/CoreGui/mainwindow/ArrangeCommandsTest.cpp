@@ -220,13 +220,13 @@ TEST_F(ArrangeCommandsTest, TheLaserFormsMoveTheLaserNotTheShapes)
     commands.MoveToAnchorEdge(0, 1, true);   // top: x stays where the laser is
     EXPECT_EQ(laser.targets.at(1), Point2(7, 30));
     laser.answers = false;
-    commands.MoveToAnchorEdge(0, 1, true);
-    EXPECT_EQ(laser.targets.at(2), Point2(25, 30));
+    commands.MoveToAnchorEdge(0, 1, true);   // no position: the head is not sent anywhere
+    ASSERT_EQ(laser.targets.size(), 2);
     {
         HeldKeys ctrl(Qt::ControlModifier);
         commands.MoveToAnchor(0, 0, false);
     }
-    EXPECT_EQ(laser.targets.at(3), Point2(25, 25));
+    EXPECT_EQ(laser.targets.at(2), Point2(25, 25));
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(GlobalUndoManager.canUndo());
 }
@@ -479,6 +479,71 @@ TEST_F(ArrangeCommandsTest, MirrorWithOnlyTheLineOrAShapeThatIsNoSegmentRecordsN
     selection.assign({a, twoSegments});
     commands.mirrorAcrossLine();
     EXPECT_FALSE(GlobalUndoManager.canUndo());
+// Move to Laser Position and the head's position read for it, against a device that answers or not.
+#include "DialogScript.h"
+#include "FakeJobProtocol.h"
+#include "LaserMoves.h"
+#include "ProgramPointers.h"
+#include "UndoManager.h"
+
+namespace {
+
+class MoveToLaserTest : public ArrangeCommandsTest
+{
+protected:
+    MoveToLaserTest()
+    {
+        WorkArea::instance().width = 300;
+        WorkArea::instance().height = 200;
+        device.position = Point2(120, 80);
+    }
+    ~MoveToLaserTest() override
+    {
+        CurrentProtocol = nullptr;
+        WorkArea::instance().width = 0;
+        WorkArea::instance().height = 0;
+    }
+    FakeJobProtocol device;
+    LaserMoves moves{nullptr, nullptr};
+    DialogScript script;
+};
+
+TEST_F(MoveToLaserTest, TheJobOriginPointGoesUnderTheHeadOrToTheBedCentre)
+{
+    const struct { bool device, answers; int h, v; Point2 at; bool toldFailure; } rows[] = {
+        {true, true, 0, 2, Point2(120, 80), false},  // lower left under the head
+        {true, true, 2, 0, Point2(120, 80), false},  // upper right under the head
+        {false, false, 0, 2, Point2(150, 100), false}, // no device: the bed's centre
+        {true, false, 0, 2, Point2(10, 20), true},   // no answer: stays, and the user hears of it
+    };
+    for (const auto &r : rows) {
+        Shape *a = box(10, 20, 30, 10);
+        selection.assign({a});
+        CurrentProtocol = r.device ? &device : nullptr;
+        device.positionKnown = r.answers;
+        const int told = script.questions().size();
+        moves.moveSelectionToLaser(selection, GlobalUndoManager, &prefs, r.h, r.v);
+        const Rect2 b = a->boundingBox();
+        EXPECT_EQ(b.anchorPoint(r.h, r.v), r.toldFailure ? b.anchorPoint(0, 2) : r.at) << r.h << r.v;
+        if (r.toldFailure) {
+            ASSERT_EQ(script.questions().size(), told + 1);
+            EXPECT_EQ(script.questions().last().text, QLatin1String("Unable to query the current position of the laser"));
+        } else {
+            EXPECT_EQ(script.questions().size(), told);
+        }
+        selection.assign({});
+    }
+}
+
+TEST_F(MoveToLaserTest, ALockedSelectionStaysButThePositionIsRead)
+{
+    Shape *a = box(10, 20, 30, 10, true);
+    selection.assign({a});
+    CurrentProtocol = &device;
+    device.calls.clear();
+    moves.moveSelectionToLaser(selection, GlobalUndoManager, &prefs, 0, 2);
+    EXPECT_EQ(a->boundingBox().anchorPoint(0, 2), Point2(10, 20));
+    EXPECT_TRUE(device.calls.contains(QStringLiteral("GetPosition")));
 }
 
 } // namespace
