@@ -479,6 +479,10 @@ TEST_F(ArrangeCommandsTest, MirrorWithOnlyTheLineOrAShapeThatIsNoSegmentRecordsN
     selection.assign({a, twoSegments});
     commands.mirrorAcrossLine();
     EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+} // namespace
+
 // Move to Laser Position and the head's position read for it, against a device that answers or not.
 #include "DialogScript.h"
 #include "FakeJobProtocol.h"
