@@ -26,3 +26,8 @@ bool Protocol_JCZFiber::MoveZ(float, float, float, bool)
 {
     return false;
 }
+
+int Protocol_JCZFiber::BoardType()
+{
+    return 0;
+}

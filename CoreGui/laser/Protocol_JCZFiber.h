@@ -15,4 +15,6 @@ public:
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    // The board kind the started protocol identified; 0 while unknown.
+    virtual int BoardType();
 };

@@ -65,6 +65,18 @@ QString LibUsbAccess::serialNumber(const UsbDeviceRecord &device)
     return n > 0 ? QString::fromLatin1(reinterpret_cast<const char *>(text), n) : QString();
 }
 
+QString LibUsbAccess::productString(void *handle, const UsbDeviceRecord &device)
+{
+    libusb_device_descriptor desc;
+    unsigned char text[256] = {};
+    if (!handle || libusb_get_device_descriptor(static_cast<libusb_device *>(device.device), &desc) != 0
+        || !desc.iProduct)
+        return QString();
+    const int n = libusb_get_string_descriptor_ascii(static_cast<libusb_device_handle *>(handle), desc.iProduct,
+                                                     text, 255);
+    return n > 0 ? QString::fromLatin1(reinterpret_cast<const char *>(text), n) : QString();
+}
+
 int LibUsbAccess::open(const UsbDeviceRecord &device, void **handle)
 {
     libusb_device_handle *opened = nullptr;

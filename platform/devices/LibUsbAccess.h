@@ -13,6 +13,7 @@ public:
     int getDeviceList(QVector<UsbDeviceRecord> &out) override;
     void freeDeviceList() override;
     QString serialNumber(const UsbDeviceRecord &device) override;
+    QString productString(void *handle, const UsbDeviceRecord &device) override;
     int open(const UsbDeviceRecord &device, void **handle) override;
     void close(void *handle) override;
     int kernelDriverActive(void *handle, int interface) override;

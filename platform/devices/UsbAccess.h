@@ -27,6 +27,12 @@ public:
     virtual void freeDeviceList() = 0;
     // The device's serial-number string (at most 255 characters), opening it briefly.
     virtual QString serialNumber(const UsbDeviceRecord &device) = 0;
+    // The product string of an open device (ASCII, at most 255 characters); empty when it has none.
+    virtual QString productString(void *handle, const UsbDeviceRecord &device)
+    {
+        Q_UNUSED(handle) Q_UNUSED(device)
+        return QString();
+    }
     virtual int open(const UsbDeviceRecord &device, void **handle) = 0;
     virtual void close(void *handle) = 0;
     virtual int kernelDriverActive(void *handle, int interface) = 0;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DiscoveredDevice.h"
+#include "SerialPortInfo.h"
+
+#include <QStringList>
+#include <QVector>
+#include <QWizard>
+
+#include <functional>
+
+class Ui_DeviceDiscoveryWizard;
+
+// Zezi Ri Vizir: scans FTDI, serial and raw USB ports for controllers it recognises and lets the
+// user pick one as the start of a new device profile.
+class DeviceDiscoveryWizard : public QWizard
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceDiscoveryWizard(QWidget *parent = nullptr);
+    ~DeviceDiscoveryWizard() override;
+
+    void DeviceDiscover();
+    void SetupResultColumns();
+    void FillResultList();
+
+    DiscoveredDevice chosenDevice;
+    QVector<DiscoveredDevice> results;
+
+    // Where the scan gets its candidates; tests list pseudo-terminals under chosen USB ids.
+    static std::function<QVector<SerialPortInfo>()> listSerialPorts;
+    static std::function<QStringList()> listFtdiDevices;
+
+    Ui_DeviceDiscoveryWizard *ui;
+
+public slots:
+    void on_DeviceDiscoveryWizard_currentIdChanged(int id);
+    void on_tvDevices_itemSelectionChanged();
+    void on_DeviceDiscoveryWizard_accepted();
+
+private:
+    void scanSerialPort(const SerialPortInfo &port, class QProgressDialog *progress, int step);
+    void scanUsbDevices();
+};

@@ -1,0 +1,499 @@
+#include "DeviceProbes.h"
+
+#include "Connection_CDM.h"
+#include "Connection_LibUSB.h"
+#include "Connection_Serial.h"
+#include "ConnectionKinds.h"
+#include "DeviceDiscoveryWizard.h"
+#include "DeviceProfile.h"
+#include "Protocol.h"
+#include "ProtocolDescriptor.h"
+#include "Protocol_JCZFiber.h"
+#include "dsp/Protocol_Ruida.h"
+#include "dsp/Protocol_Topwisdom.h"
+#include "dsp/Protocol_Trocen.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <memory>
+
+std::function<Protocol *(const QString &)> createProbeProtocol = [](const QString &typeName) {
+    return ProtocolDescriptor::CreateProtocol(typeName);
+};
+int galvoConnectWaitMs = 3000;
+
+namespace {
+
+void pause(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void writeCommand(Connection_Serial *c, const QByteArray &text, bool thenPause = true)
+{
+    c->Write(text);
+    if (thenPause)
+        pause(50);
+}
+
+// A trimmed line within ms, false when none came.
+bool readLine(Connection_Serial *c, QByteArray &line, int ms)
+{
+    if (!c->ReadLineTimeout(line, ms))
+        return false;
+    line = line.trimmed();
+    return true;
+}
+
+void setProgress(QProgressDialog *progress, int step)
+{
+    if (progress)
+        progress->setValue(step);
+}
+
+struct SerialSettings
+{
+    bool hardwareFlow;
+    bool dtr;
+    int baud;
+};
+
+SerialSettings settingsFor(ProbeKind kind)
+{
+    return {kind == ProbeKind::Smoothie, kind == ProbeKind::Smoothie || kind == ProbeKind::Gerbil,
+            (kind == ProbeKind::Gerbil || kind == ProbeKind::XTool) ? 230400 : 115200};
+}
+
+Connection_Serial *openSerial(const QString &portName, const SerialSettings &s)
+{
+    Connection *made = connectionForKind(0, true);
+    auto *serial = dynamic_cast<Connection_Serial *>(made);
+    if (!serial) {
+        delete made;
+        return nullptr;
+    }
+    serial->SetPortName(portName);
+    serial->UseHardwareFlow = s.hardwareFlow;
+    serial->EnableDTR = s.dtr;
+    serial->BaudRate = s.baud;
+    serial->IsTextBased = true;
+    serial->Open(1500);
+    return serial;
+}
+
+void discardConnection(Connection_Serial *serial)
+{
+    serial->ReleasePort();
+    delete serial;
+}
+
+// Reads the "$$" listing into the state: nothing before 1000 ms, then lines until a gap, 2000 ms
+// or (but for xTool) "ok".
+void readSettingsListing(Connection_Serial *c, GrblProbeState &state)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1000)
+        pause(qMax<qint64>(1, qMin<qint64>(50, 1000 - timer.elapsed())));
+    QByteArray line;
+    while (timer.elapsed() < 2000 && readLine(c, line, 200)) {
+        if (!state.xtool && line == "ok")
+            break;
+        GCodeProbeLines::readSettingLine(state, line);
+    }
+}
+
+DeviceProfile *probeProfile(const QString &name, int kind)
+{
+    auto *profile = new DeviceProfile;
+    profile->Name = name;
+    profile->connectionKind = kind;
+    return profile;
+}
+
+} // namespace
+
+QString jczBoardName(int boardType)
+{
+    static const char *const names[] = {"Unknown", "LMC2-Lite", "LMC2-Lite-Digital", "USB-Lite",
+                                        "LMC4", "LMC4-Digital", "LMC-Dynamic"};
+    if (boardType < 0 || boardType >= int(sizeof names / sizeof names[0]))
+        return QStringLiteral("Unknown");
+    return QString::fromLatin1(names[boardType]);
+}
+
+bool ProbeGCodePort(DeviceDiscoveryWizard *wizard, const QString &portName, ProbeKind kind,
+                    QProgressDialog *progress, int step)
+{
+    SerialSettings settings = settingsFor(kind);
+    if (kind == ProbeKind::Gerbil || kind == ProbeKind::XTool)
+        qInfo() << "attempting connection... 230400,"
+                << (kind == ProbeKind::Gerbil ? "Gerbil" : "XTool") << "DTR setting:" << settings.dtr;
+    else
+        qInfo() << "attempting connection... 115200, DTR setting:" << settings.dtr;
+    Connection_Serial *serial = openSerial(portName, settings);
+    if (!serial)
+        return false;
+    if (!serial->IsOpen() && (kind == ProbeKind::Generic || kind == ProbeKind::Grbl)) {
+        discardConnection(serial);
+        pause(50);
+        settings.dtr = true;
+        settings.baud = 115200;
+        qInfo() << "attempting connection... 115200, DTR setting:" << true;
+        serial = openSerial(portName, settings);
+        if (!serial)
+            return false;
+    }
+    bool found = false;
+    if (serial->IsOpen()) {
+        qInfo() << "opener";
+        bool handled = false;
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray line;
+        while (!handled && timer.elapsed() < 2000 && readLine(serial, line, 2000)) {
+            if (line.isEmpty())
+                continue;
+            qInfo() << line;
+            int major = 0;
+            int minor = 0;
+            const GCodeProbeLines::Greeting greeting = GCodeProbeLines::readGreeting(line, major, minor);
+            if (greeting == GCodeProbeLines::Greeting::None)
+                continue;
+            setProgress(progress, step);
+            handled = true;
+            switch (greeting) {
+            case GCodeProbeLines::Greeting::Smoothie:
+                ProbeSmoothieware(wizard, serial, portName, found);
+                break;
+            case GCodeProbeLines::Greeting::Grbl:
+                ProbeGrbl(wizard, serial, major, minor, portName, ProbeKind::Grbl, settings.dtr, found);
+                break;
+            case GCodeProbeLines::Greeting::Tivane:
+                ProbeGrbl(wizard, serial, 1, 1, portName, ProbeKind::Tivane, settings.dtr, found);
+                break;
+            case GCodeProbeLines::Greeting::XTool:
+                ProbeGrbl(wizard, serial, 1, 1, portName, ProbeKind::XTool, settings.dtr, found);
+                break;
+            case GCodeProbeLines::Greeting::None:
+                break;
+            }
+        }
+        if (!handled) {
+            setProgress(progress, step);
+            switch (kind) {
+            case ProbeKind::Smoothie:
+                ProbeSmoothieware(wizard, serial, portName, found);
+                break;
+            case ProbeKind::Tivane:
+            case ProbeKind::XTool:
+                ProbeGrbl(wizard, serial, 1, 1, portName, kind, settings.dtr, found);
+                break;
+            default:
+                ProbeGrbl(wizard, serial, 0, 0, portName, kind, settings.dtr, found);
+                break;
+            }
+        }
+        QByteArray rest;
+        serial->Read(rest);
+        serial->CloseAfterDrain();
+    }
+    discardConnection(serial);
+    pause(50);
+    return found;
+}
+
+void ProbeGrbl(DeviceDiscoveryWizard *wizard, Connection_Serial *c, int major, int minor,
+               const QString &portName, ProbeKind kind, bool dtr, bool &found)
+{
+    found = false;
+    GrblProbeState state(major, minor, kind);
+    QByteArray line;
+    if (kind == ProbeKind::XTool) {
+        qInfo() << "XTool M100 response";
+        writeCommand(c, "M17\nM100\n");
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 700) {
+            if (!readLine(c, line, 200))
+                continue;
+            GCodeProbeLines::readXToolLine(state, line);
+        }
+        writeCommand(c, "$i\r\n");
+        while (readLine(c, line, 200))
+            qInfo() << line;
+    } else {
+        writeCommand(c, "\n", false);
+        qInfo() << "Wait for initial response...";
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 1000 && readLine(c, line, 200)) {
+            if (line == "ok") {
+                while (readLine(c, line, 200))
+                    qInfo() << line;
+                break;
+            }
+        }
+        qInfo() << "$i response";
+        writeCommand(c, "$i\n");
+        timer.restart();
+        while (timer.elapsed() < 1000 && readLine(c, line, 200)) {
+            if (line.isEmpty())
+                continue;
+            qInfo() << line;
+            GCodeProbeLines::readInfoLine(state, line);
+        }
+        if (!state.textSeen)
+            return;
+        if (state.model.isEmpty() && !state.tivane && !state.dlc32) {
+            writeCommand(c, "$c\n");
+            writeCommand(c, "$c\n");
+            timer.restart();
+            while (timer.elapsed() < 1500 && readLine(c, line, 200)) {
+                if (line.startsWith("Grbl-Tivane")) {
+                    state.kind = ProbeKind::Tivane;
+                    state.tivane = true;
+                }
+            }
+        }
+    }
+    if (!state.textSeen)
+        return;
+    if (state.tivane)
+        state.kind = ProbeKind::Tivane;
+    if (state.major == 1 && state.minor == 1 && state.dlc32) {
+        state.plannerBlocks = 32;
+        state.receiveBuffer = 128;
+    }
+    pause(100);
+    qInfo() << "$$ response";
+    writeCommand(c, "$$\n", false);
+    readSettingsListing(c, state);
+    DiscoveredDevice record;
+    if (!GCodeProbeLines::makeGrblRecord(state, portName, dtr, record))
+        return;
+    wizard->results.append(record);
+    found = true;
+}
+
+void ProbeSmoothieware(DeviceDiscoveryWizard *wizard, Connection_Serial *c, const QString &portName, bool &found)
+{
+    QByteArray line;
+    pause(50);
+    qInfo() << "? response";
+    writeCommand(c, "?");
+    QString machineType;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1000 && readLine(c, line, 200)) {
+        const QString type = GCodeProbeLines::readSmoothieStatus(line);
+        if (!type.isEmpty())
+            machineType = type;
+    }
+    pause(50);
+    qInfo() << "cat sd/config.txt response";
+    writeCommand(c, "cat sd/config.txt");
+    writeCommand(c, "\n");
+    float width = 10.0f;
+    float height = 10.0f;
+    timer.restart();
+    while (timer.elapsed() < 3000 && readLine(c, line, 100))
+        GCodeProbeLines::readSmoothieConfigLine(line, width, height);
+    wizard->results.append(GCodeProbeLines::makeSmoothieRecord(machineType, width, height, portName));
+    found = true;
+}
+
+namespace {
+
+// What one DSP or galvo probe made; deleted on every path.
+struct ProbeRig
+{
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<DeviceProfile> profile;
+    std::unique_ptr<Protocol> protocol;
+    ~ProbeRig()
+    {
+        // The protocol goes first: it may still hold the connection and the profile.
+        protocol.reset();
+        connection.reset();
+    }
+};
+
+DiscoveredDevice dspRecord(const QString &type, const QString &description, int kind)
+{
+    DiscoveredDevice d;
+    d.deviceType = type;
+    d.description = description;
+    d.connectionKind = kind;
+    d.baudRate = 0;
+    return d;
+}
+
+bool waitConnected(Protocol *protocol)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!protocol->IsConnected()) {
+        if (timer.elapsed() >= galvoConnectWaitMs)
+            return false;
+        pause(20);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ProbeRuida(DeviceDiscoveryWizard *wizard, const QString &name, bool viaFtdi)
+{
+    ProbeRig rig;
+    rig.connection.reset(connectionForKind(viaFtdi ? 1 : 0, false));
+    if (!rig.connection)
+        return false;
+    if (auto *ftdi = dynamic_cast<Connection_CDM *>(rig.connection.get()))
+        ftdi->SetPortName(name);
+    else if (auto *serial = dynamic_cast<Connection_Serial *>(rig.connection.get()))
+        serial->SetPortName(name);
+    rig.protocol.reset(createProbeProtocol(QStringLiteral("Ruida")));
+    if (!rig.protocol)
+        return false;
+    rig.protocol->SetConnection(rig.connection.get());
+    pause(50);
+    rig.profile.reset(probeProfile(QStringLiteral("Ruida"), rig.connection->Kind()));
+    rig.protocol->SetDeviceProfile(rig.profile.get());
+    const bool started = rig.protocol->Start();
+    if (started) {
+        QString model;
+        DiscoveredDevice d = dspRecord(QStringLiteral("Ruida"), QString(), rig.connection->Kind());
+        if (auto *ruida = dynamic_cast<Protocol_Ruida *>(rig.protocol.get())) {
+            model = ruida->modelName;
+            d.width = ruida->xRange;
+            d.height = ruida->yRange;
+        }
+        d.description = QStringLiteral("Ruida ") + model;
+        d.port = name;
+        d.isDsp = true;
+        rig.protocol->ReadMachineDynamics(d.dynamics);
+        wizard->results.append(d);
+    }
+    rig.connection->Reopen();
+    pause(50);
+    return started;
+}
+
+bool ProbeTopWisdom(DeviceDiscoveryWizard *wizard, const QString &name, const QString &productText, bool viaLibusb)
+{
+    ProbeRig rig;
+    rig.connection.reset(connectionForKind(viaLibusb ? 5 : 0, false));
+    if (!rig.connection)
+        return false;
+    if (auto *usb = dynamic_cast<Connection_LibUSB *>(rig.connection.get()))
+        usb->SetDeviceSelector(name);
+    else if (auto *serial = dynamic_cast<Connection_Serial *>(rig.connection.get()))
+        serial->SetPortName(name);
+    rig.protocol.reset(createProbeProtocol(QStringLiteral("TopWisdom")));
+    if (!rig.protocol)
+        return false;
+    rig.protocol->SetConnection(rig.connection.get());
+    pause(50);
+    rig.profile.reset(probeProfile(QStringLiteral("TopWisdom"), rig.connection->Kind()));
+    rig.protocol->SetDeviceProfile(rig.profile.get());
+    if (!rig.protocol->Start())
+        return false;
+    QString description = QStringLiteral("TopWisdom");
+    if (!productText.isEmpty())
+        description += QLatin1Char(' ') + productText;
+    DiscoveredDevice d = dspRecord(QStringLiteral("TopWisdom"), description, rig.connection->Kind());
+    if (auto *tw = dynamic_cast<Protocol_Topwisdom *>(rig.protocol.get())) {
+        d.width = tw->xRange;
+        d.height = tw->yRange;
+    }
+    d.port = name;
+    d.isDsp = true;
+    rig.protocol->ReadMachineDynamics(d.dynamics);
+    wizard->results.append(d);
+    return true;
+}
+
+bool ProbeTrocen(DeviceDiscoveryWizard *wizard, const QString &name)
+{
+    ProbeRig rig;
+    rig.connection.reset(connectionForKind(5, false));
+    if (!rig.connection)
+        return false;
+    if (auto *usb = dynamic_cast<Connection_LibUSB *>(rig.connection.get()))
+        usb->SetDeviceSelector(name);
+    rig.protocol.reset(createProbeProtocol(QStringLiteral("Trocen-AWC")));
+    if (!rig.protocol)
+        return false;
+    rig.protocol->SetConnection(rig.connection.get());
+    pause(50);
+    rig.profile.reset(probeProfile(QStringLiteral("Trocen"), 5));
+    rig.protocol->SetDeviceProfile(rig.profile.get());
+    if (!rig.protocol->Start())
+        return false;
+    DiscoveredDevice d = dspRecord(QStringLiteral("Trocen-AWC"), QStringLiteral("Trocen-AWC"), 5);
+    if (auto *trocen = dynamic_cast<Protocol_Trocen *>(rig.protocol.get())) {
+        trocen->Probe();
+        d.width = trocen->xRange;
+        d.height = trocen->yRange;
+    }
+    d.isDsp = true;
+    rig.protocol->ReadMachineDynamics(d.dynamics);
+    wizard->results.append(d);
+    return true;
+}
+
+bool ProbeJCZFiber(DeviceDiscoveryWizard *wizard, const QString &name)
+{
+    ProbeRig rig;
+    rig.connection.reset(connectionForKind(5, false));
+    if (!rig.connection)
+        return false;
+    if (auto *usb = dynamic_cast<Connection_LibUSB *>(rig.connection.get()))
+        usb->SetDeviceSelector(name);
+    rig.protocol.reset(createProbeProtocol(QStringLiteral("JCZFiber")));
+    if (!rig.protocol)
+        return false;
+    rig.protocol->SetConnection(rig.connection.get());
+    pause(50);
+    rig.profile.reset(probeProfile(QStringLiteral("JCZFiber"), 5));
+    rig.protocol->SetDeviceProfile(rig.profile.get());
+    if (!rig.protocol->Start())
+        return false;
+    int board = 0;
+    if (waitConnected(rig.protocol.get())) {
+        if (auto *jcz = dynamic_cast<Protocol_JCZFiber *>(rig.protocol.get()))
+            board = jcz->BoardType();
+    }
+    DiscoveredDevice d = dspRecord(QStringLiteral("JCZFiber"),
+                                   QStringLiteral("JCZFiber (%1)").arg(jczBoardName(board)), 5);
+    d.width = d.height = 110.0f;
+    d.isGalvo = true;
+    rig.protocol->ReadMachineDynamics(d.dynamics);
+    wizard->results.append(d);
+    return true;
+}
+
+bool ProbeMvkFiber(DeviceDiscoveryWizard *wizard)
+{
+    ProbeRig rig;
+    rig.protocol.reset(createProbeProtocol(QStringLiteral("MvkFiber")));
+    if (!rig.protocol)
+        return false;
+    rig.protocol->SetConnection(nullptr);
+    pause(50);
+    rig.profile.reset(probeProfile(QStringLiteral("MvkFiber"), 10));
+    rig.protocol->SetDeviceProfile(rig.profile.get());
+    if (!rig.protocol->Start())
+        return false;
+    waitConnected(rig.protocol.get());
+    DiscoveredDevice d = dspRecord(QStringLiteral("MvkFiber"), QStringLiteral("MvkFiber"), 10);
+    d.width = d.height = 110.0f;
+    d.isGalvo = true;
+    rig.protocol->ReadMachineDynamics(d.dynamics);
+    wizard->results.append(d);
+    return true;
+}

@@ -1,0 +1,166 @@
+#include "DeviceDiscoveryWizard.h"
+#include "ui_DeviceDiscoveryWizard.h"
+
+#include "ConnectionKind.h"
+#include "ConnectionKinds.h"
+#include "DspDescriptors.h"
+#include "PtyPair.h"
+#include "ScriptedLinePeer.h"
+#include "UsbAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTreeWidget>
+
+namespace {
+
+// A USB bus with the listed devices; opening works, nothing answers.
+class FakeUsb : public UsbAccess
+{
+public:
+    int init() override { return initResult; }
+    void exit() override {}
+    int getDeviceList(QVector<UsbDeviceRecord> &out) override
+    {
+        out = devices;
+        return 0;
+    }
+    void freeDeviceList() override { ++freed; }
+    QString serialNumber(const UsbDeviceRecord &) override { return QString(); }
+    QString productString(void *, const UsbDeviceRecord &) override { return QStringLiteral("TW"); }
+    int open(const UsbDeviceRecord &d, void **handle) override
+    {
+        opened.append(d.productId);
+        *handle = this;
+        return 0;
+    }
+    void close(void *) override {}
+    int kernelDriverActive(void *, int) override { return 0; }
+    int detachKernelDriver(void *, int) override { return 0; }
+    int claimInterface(void *, int) override { return -1; }
+    int releaseInterface(void *, int) override { return 0; }
+    int bulkTransfer(void *, unsigned char, unsigned char *, int, int *, unsigned int) override { return -1; }
+    int controlTransfer(void *, quint8, quint8, quint16, quint16, unsigned char *, quint16, unsigned int) override
+    {
+        return -1;
+    }
+    QString errorText(int) override { return QStringLiteral("fake"); }
+
+    int initResult = 0;
+    int freed = 0;
+    QVector<UsbDeviceRecord> devices;
+    QVector<quint16> opened;
+};
+
+SerialPortInfo port(const QString &name, quint16 vendor, quint16 product)
+{
+    SerialPortInfo p;
+    p.portName = name;
+    p.vendorId = vendor;
+    p.productId = product;
+    p.hasUsbIds = true;
+    return p;
+}
+
+struct Seams
+{
+    Seams()
+    {
+        registerConnectionKinds();
+        dspDeviceTypeCount();
+        DeviceDiscoveryWizard::listFtdiDevices = [] { return QStringList(); };
+        DeviceDiscoveryWizard::listSerialPorts = [this] { return ports; };
+        UsbAccess::setInstance(&usb);
+    }
+    ~Seams()
+    {
+        UsbAccess::setInstance(nullptr);
+        DeviceDiscoveryWizard::listSerialPorts = [] { return QVector<SerialPortInfo>(); };
+    }
+    QVector<SerialPortInfo> ports;
+    FakeUsb usb;
+};
+
+QString cell(DeviceDiscoveryWizard &w, int row, int column)
+{
+    return w.ui->tvDevices->topLevelItem(row)->text(column);
+}
+
+} // namespace
+
+TEST(DeviceDiscoveryWizard, NothingFoundLeavesFinishDisabled)
+{
+    Seams seams;
+    seams.usb.initResult = -1; // no USB library either
+    DeviceDiscoveryWizard wizard;
+    wizard.show();
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), 1);
+    EXPECT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 0);
+    EXPECT_FALSE(wizard.button(QWizard::FinishButton)->isEnabled());
+    EXPECT_EQ(wizard.ui->tvDevices->headerItem()->text(0), QStringLiteral("Device info"));
+}
+
+TEST(DeviceDiscoveryWizard, UnsupportedUsbBoardAndSkippedDevices)
+{
+    Seams seams;
+    // Not a serial port name here, and a port that is never probed: neither gets a row.
+    PtyPair untouched;
+    ASSERT_TRUE(untouched.valid());
+    ScriptedLinePeer peer(untouched.master, "Grbl 1.1h", {{"", "ok\r\n"}});
+    seams.ports = {port(QStringLiteral("COM3"), 0x1A86, 0x7523), port(untouched.path, 0x1FC9, 0x81D9)};
+    UsbDeviceRecord nano;
+    nano.index = 2;
+    nano.vendorId = 0x1A86;
+    nano.productId = 0x5512;
+    nano.busAddress = 7;
+    UsbDeviceRecord other = nano;
+    other.vendorId = 0x9588;
+    other.productId = 0x1234; // another product of the galvo vendor: nothing more
+    seams.usb.devices = {other, nano};
+
+    DeviceDiscoveryWizard wizard;
+    wizard.show();
+    wizard.next();
+    ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
+    EXPECT_EQ(cell(wizard, 0, 0), QStringLiteral("LihuiyuLabs (Not Supported) (0mm x 0mm)"));
+    EXPECT_EQ(cell(wizard, 0, 1), QStringLiteral("(Not Supported)"));
+    EXPECT_EQ(cell(wizard, 0, 2), connectionKindEntry(5)->title);
+    EXPECT_EQ(wizard.ui->lblStatus->text(),
+              QStringLiteral("The selected device is not currently supported by Zentrel."));
+    EXPECT_FALSE(wizard.button(QWizard::FinishButton)->isEnabled());
+    EXPECT_TRUE(peer.received().isEmpty());
+    EXPECT_EQ(seams.usb.freed, 1);
+
+    // Back and Next scan again and do not keep the old rows.
+    wizard.back();
+    wizard.next();
+    EXPECT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
+    EXPECT_EQ(wizard.results.size(), 1);
+}
+
+TEST(DeviceDiscoveryWizard, GrblOnACh340PortIsListedAndChosen)
+{
+    Seams seams;
+    seams.usb.initResult = -1;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    ScriptedLinePeer peer(pty.master, "Grbl 1.1h ['$' for help]",
+                          {{"", "ok\r\n"},
+                           {"$i", "[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\nok\r\n"},
+                           {"$$", "$30=1000\r\n$130=400\r\n$131=300\r\nok\r\n"}});
+    seams.ports = {port(pty.path, 0x1A86, 0x7523)};
+    DeviceDiscoveryWizard wizard;
+    wizard.show();
+    wizard.next();
+    ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
+    EXPECT_EQ(cell(wizard, 0, 0), QStringLiteral("GRBL (400mm x 300mm) at %1 115200 baud").arg(pty.path));
+    EXPECT_EQ(cell(wizard, 0, 1), QStringLiteral("(GCode)"));
+    EXPECT_EQ(cell(wizard, 0, 2), connectionKindEntry(0)->title);
+    EXPECT_TRUE(wizard.button(QWizard::FinishButton)->isEnabled());
+    EXPECT_EQ(wizard.buttonText(QWizard::FinishButton), QStringLiteral("Add Device"));
+    wizard.accept();
+    EXPECT_EQ(wizard.chosenDevice.deviceType, QStringLiteral("GRBL"));
+    EXPECT_EQ(wizard.chosenDevice.maxPower, 1000);
+}

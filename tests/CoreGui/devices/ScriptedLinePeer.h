@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+// A text controller on the master side of a pseudo-terminal: it repeats its greeting until the
+// first byte comes in, then answers each received line (and a bare "?") from its script.
+class ScriptedLinePeer
+{
+public:
+    ScriptedLinePeer(int masterFd, QByteArray greeting, QMap<QByteArray, QByteArray> script)
+        : fd(masterFd), greeting(std::move(greeting)), script(std::move(script))
+    {
+        worker = std::thread([this] { run(); });
+    }
+    ~ScriptedLinePeer()
+    {
+        running = false;
+        worker.join();
+    }
+    QList<QByteArray> received()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+
+private:
+    void send(const QByteArray &bytes)
+    {
+        int done = 0;
+        while (done < bytes.size() && running) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0)
+                done += int(n);
+            else
+                usleep(500);
+        }
+    }
+    void answer(const QByteArray &line)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.append(line);
+        }
+        const auto it = script.constFind(line);
+        if (it != script.constEnd())
+            send(it.value());
+    }
+    void run()
+    {
+        bool heard = false;
+        QByteArray pending;
+        int sinceGreeting = 100;
+        while (running) {
+            if (!heard && !greeting.isEmpty() && ++sinceGreeting >= 100) {
+                sinceGreeting = 0;
+                send(greeting + "\r\n");
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 1) <= 0 || !(p.revents & POLLIN))
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i) {
+                heard = true;
+                const char c = buf[i];
+                if (c == '?' && pending.isEmpty()) {
+                    answer("?");
+                } else if (c == '\n') {
+                    if (pending.endsWith('\r'))
+                        pending.chop(1);
+                    answer(pending);
+                    pending.clear();
+                } else {
+                    pending.append(c);
+                }
+            }
+        }
+    }
+
+    int fd;
+    QByteArray greeting;
+    QMap<QByteArray, QByteArray> script;
+    std::atomic<bool> running{true};
+    std::thread worker;
+    std::mutex mutex;
+    QList<QByteArray> lines;
+};
