@@ -3,7 +3,10 @@
 
 #include "AppFolders.h"
 #include "ConnectionKind.h"
+#include "DeviceDiscoveryWizard.h"
 #include "DeviceProfile.h"
+#include "DisplayUnits.h"
+#include "FoundDeviceProfile.h"
 #include "FileDialogs.h"
 #include "LaserEvent.h"
 #include "MessageBoxes.h"
@@ -56,6 +59,7 @@ DevicesDialog::DevicesDialog(QWidget *parent) : QDialog(parent), ui(new Ui_Devic
 {
     ui->setupUi(this);
     runWizard = [](NewDeviceWizard &wizard) { return wizard.exec(); };
+    runDiscovery = [](DeviceDiscoveryWizard &wizard) { return wizard.exec(); };
     profileFilter = tr("Device Profile (*.%1)").arg(QStringLiteral("ztdev"));
     actDuplicate = new QAction(tr("Duplicate"), this);
     actSetIcon = new QAction(tr("Set Icon"), this);
@@ -68,8 +72,7 @@ DevicesDialog::DevicesDialog(QWidget *parent) : QDialog(parent), ui(new Ui_Devic
     connect(actOrderByName, &QAction::triggered, this, &DevicesDialog::on_orderByName);
     connect(actOrderByType, &QAction::triggered, this, &DevicesDialog::on_orderByType);
     ui->pbAuto->setText(tr("Zezi Ri Vizir"));
-    // Device discovery and the bridge search are not part of this build yet.
-    ui->pbAuto->setEnabled(false);
+    // The bridge search is not part of this build yet.
     ui->pbBridge->setEnabled(false);
     loadDevices();
     connect(ui->lvDevices->model(), &QAbstractItemModel::rowsMoved, this, &DevicesDialog::on_lvDevices_rowsMoved);
@@ -277,6 +280,50 @@ void DevicesDialog::on_DevicesDialog_accepted()
 
 void DevicesDialog::on_pbAuto_clicked()
 {
+    DeviceDiscoveryWizard finder(this);
+    if (runDiscovery(finder) != QDialog::Accepted)
+        return;
+    const DiscoveredDevice find = finder.chosenDevice;
+    std::unique_ptr<DeviceProfile> profile(
+        profileFromFind(find, GlobalPrefs ? GlobalPrefs->newDeviceGuid() : QString()));
+    // Per-minute units suit a slow machine, but only the first device may choose them.
+    const bool firstDevice = workingList.isEmpty();
+    auto switchUnits = [&] {
+        if (!firstDevice || !find.perMinuteSpeeds || !GlobalPrefs)
+            return;
+        const int units = perMinuteUnits(GlobalPrefs->units());
+        GlobalPrefs->setUnits(units);
+        SetDisplayUnits(units);
+    };
+    if (mayBeCncMachine(find)) {
+        const int answer = ShowQuestionChoice(
+            tr("X-Carve, Shapeoko, other?", "do you have one of these two machines, or something else?"),
+            tr("Is this an X-Carve or Shapeoko CNC machine, or something else?\nIf you are not sure, choose 'Other'"),
+            QStringLiteral("X-Carve"), QStringLiteral("Shapeoko"),
+            tr("Other", "this is not one of the presented choices"), 2, this);
+        if (answer == 0 || answer == 1) {
+            profile->DisplayName = answer == 0 ? QStringLiteral("X-Carve") : QStringLiteral("Shapeoko");
+            auto *copy = new DeviceProfile(*profile);
+            addCncMacros(*copy, find);
+            switchUnits();
+            addDevice(copy);
+            ShowInfoMessage(tr("Helper Macros Created", "helper macros have been created - window title"),
+                            tr("Two helper macros have been created for you in the Console window:\n'Use Laser' "
+                               "will apply required settings to use your device as a laser.\n'Use CNC' will "
+                               "reset the settings for CNC use."),
+                            false, true, this);
+            return;
+        }
+    }
+    NewDeviceWizard wizard(this);
+    wizard.loadProfile(new DeviceProfile(*profile));
+    const bool galvo = find.deviceType == QLatin1String("JCZFiber") || find.deviceType == QLatin1String("MvkFiber");
+    setStartPageIfPresent(wizard, galvo ? NewDeviceWizard::Page_ConfigImport : NewDeviceWizard::Page_Name);
+    if (runWizard(wizard) != QDialog::Accepted)
+        return;
+    DeviceProfile *built = wizard.buildProfile();
+    switchUnits();
+    addDevice(built);
 }
 
 void DevicesDialog::on_pbBridge_clicked()

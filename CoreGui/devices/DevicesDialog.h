@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class DeviceDiscoveryWizard;
 class DeviceProfile;
 class NewDeviceWizard;
 class QAction;
@@ -46,6 +47,7 @@ public:
 
     // Runs a wizard modally; tests replace it to drive the wizard themselves.
     std::function<int(NewDeviceWizard &)> runWizard;
+    std::function<int(DeviceDiscoveryWizard &)> runDiscovery;
     // The main window's preferences import; the button does nothing without one.
     std::function<void()> importPreferences;
     // Opens a help page in the desktop browser.

@@ -220,6 +220,12 @@ bool ShowCriticalTwoButtonMessage(const QString &title, const QString &text, con
     return ShowTwoButtonMessage(title, text, otherText, pictureOf(MessagePicture_Critical), defaultOk, parent);
 }
 
+int ShowQuestionChoice(const QString &title, const QString &text, const QString &first, const QString &second,
+                       const QString &third, int defaultIndex, QWidget *parent)
+{
+    return ShowChoice(title, text, first, second, third, defaultIndex, pictureOf(MessagePicture_Question), parent);
+}
+
 int ShowWarningChoice(const QString &title, const QString &text, const QString &first, const QString &second,
                       const QString &third, int defaultIndex, QWidget *parent)
 {

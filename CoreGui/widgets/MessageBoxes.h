@@ -46,6 +46,9 @@ bool ShowWarningTwoButtonMessage(const QString &title, const QString &text, cons
 bool ShowCriticalTwoButtonMessage(const QString &title, const QString &text, const QString &otherText,
                                   bool defaultOk, QWidget *parent = nullptr);
 
+// Three buttons under the question picture; the default index as ShowChoice takes it.
+int ShowQuestionChoice(const QString &title, const QString &text, const QString &first, const QString &second,
+                       const QString &third, int defaultIndex, QWidget *parent = nullptr);
 int ShowWarningChoice(const QString &title, const QString &text, const QString &first, const QString &second,
                       const QString &third, int defaultIndex, QWidget *parent = nullptr);
 int ShowCriticalChoice(const QString &title, const QString &text, const QString &first, const QString &second,
