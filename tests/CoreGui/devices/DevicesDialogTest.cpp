@@ -120,7 +120,7 @@ TEST_F(Manager, AnEmptyListOffersThePreferencesImport)
     for (QPushButton *b : {ui->pbEdit, ui->pbMakeDefault, ui->pbRemove, ui->pbExport})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_FALSE(ui->pbImportPrefs->isHidden());
-    EXPECT_FALSE(ui->pbAuto->isEnabled());
+    EXPECT_TRUE(ui->pbAuto->isEnabled());
     EXPECT_FALSE(ui->pbBridge->isEnabled());
     ui->buttonBox->button(QDialogButtonBox::Ok)->click();
     EXPECT_TRUE(prefs.deviceList.isEmpty());
