@@ -2,12 +2,15 @@
 #include "ui_DeviceSettingsDialog.h"
 
 #include "DisplayUnits.h"
+#include "GenericGCodeConfig.h"
 #include "MachineDynamics.h"
 #include "MessageBoxes.h"
 #include "Protocol.h"
+#include "Protocol_GCode_Generic.h"
 
 #include <QHeaderView>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include <climits>
 #include <utility>
@@ -34,6 +37,14 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent) : QDialog(parent), u
                                        tr("Initial Offset", "amount to offset the entire scan")});
     for (int c = 0; c < 3; ++c)
         ui->twScanOffset->setColumnWidth(c, 100);
+    genericTab = new QWidget;
+    genericTab->setObjectName(QStringLiteral("tpGenericGCode"));
+    auto *genericLayout = new QVBoxLayout(genericTab);
+    genericLayout->setObjectName(QStringLiteral("genericLayout"));
+    genericConfig = new GenericGCodeConfig(genericTab);
+    genericConfig->setObjectName(QStringLiteral("genericGenericConfig"));
+    genericLayout->addWidget(genericConfig);
+    ui->twTabs->addTab(genericTab, tr("Custom GCode"));
 }
 
 DeviceSettingsDialog::~DeviceSettingsDialog()
@@ -208,6 +219,17 @@ void DeviceSettingsDialog::showEvent(QShowEvent *event)
     ui->pbReadOffsets->setEnabled(protocol->HasScanOffsetTable());
     if (profile->isGalvo)
         hideTab(ui->tpScanOffsets);
+    auto *generic = dynamic_cast<Protocol_GCode_Generic *>(protocol);
+    if (generic && generic->HasGenericGCodeConfig()) {
+        // The page fills its lists once; showing the dialog again keeps what is being edited.
+        if (!genericConfig->protocol) {
+            genericConfig->device = profile;
+            genericConfig->protocol = generic;
+            genericConfig->load();
+        }
+    } else {
+        hideTab(genericTab);
+    }
     loading = false;
 }
 
@@ -245,6 +267,8 @@ void DeviceSettingsDialog::on_DeviceSettingsDialog_accepted()
 
     profile->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();
     profile->ReverseIntervals = scanOffsets;
+    if (genericConfig->protocol && genericConfig->protocol == protocol && protocol->HasGenericGCodeConfig())
+        genericConfig->store();
 }
 
 void DeviceSettingsDialog::on_pbReadOffsets_clicked()

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QVector>
 
+class GenericGCodeConfig;
 class Protocol;
 class QDoubleSpinBox;
 class QTreeWidgetItem;
@@ -38,6 +39,8 @@ public:
     float userOriginX = 0.0f;
     float userOriginY = 0.0f;
     QVector<QWidget *> hiddenPages;     // owned while out of the tab widget
+    QWidget *genericTab = nullptr;      // the tab "tpGenericGCode"
+    GenericGCodeConfig *genericConfig = nullptr;
 
     void hideTab(QWidget *page);
     void addScanOffset(const ScanOffset &entry);
