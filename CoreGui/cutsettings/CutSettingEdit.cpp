@@ -3,22 +3,18 @@
 #include "ui_CutSettingEdit.h"
 
 #include "CutLayer.h"
-#include "CutLibraryEntry.h"
 #include "CutSettingChecks.h"
 #include "CutSettingBoxes.h"
 #include "CutSettingUnits.h"
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
-#include "DitherEngine.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
 #include "Protocol_Ruida.h"
 
-#include <QPainter>
 #include <QShowEvent>
 
-#include <cmath>
 #include <initializer_list>
 
 using namespace CutSettingUnits;
@@ -83,25 +79,7 @@ void CutSettingEdit::loadControls()
 {
     if (loading)
         return;
-    QString linkText;
-    const bool linked = !singleSetting && current.resolveLibraryLink();
-    if (linked && current.libraryEntry)
-        linkText = current.libraryEntry->displayName(DistanceScale, DistanceUnitLabel);
-    if (!linkText.isEmpty()) {
-        ui->lblLinkPath->setText(tr("Linked to: ") + linkText);
-        ui->lblLinkPath->show();
-        ui->pbUnlink->show();
-    } else {
-        ui->lblLinkPath->hide();
-        ui->lblLinkPath->clear();
-        ui->pbUnlink->hide();
-    }
-
-    setLinkLocked(true);
-    rebuildSubLayerTabs(-1);
-    currentSubLayer = ui->tabCuts->currentIndex();
-    if (currentSubLayer < 0 || currentSubLayer >= current.subLayers.size())
-        currentSubLayer = 0;
+    const bool linked = beginLoad();
     const SubLayer sub = current.subLayers[currentSubLayer];
 
     const bool passControls = !(sub.type == 4 || sub.type == 5);
@@ -112,12 +90,7 @@ void CutSettingEdit::loadControls()
     loading = true;
     const bool beginner = beginnerMode();
 
-    QColor colour = current.layer ? current.layer->colour : QColor(Qt::black);
-    if (!colour.isValid())
-        colour = Qt::black;
-    ui->frColor->setStyleSheet(
-        QString::asprintf("QFrame {background-color: #%02x%02x%02x}", colour.red(), colour.green(), colour.blue()));
-    ui->leLayerName->setText(current.name);
+    loadLayerHeader();
 
     loadDeviceControls(sub, beginner);
     loadValueControls(sub, beginner);
@@ -126,23 +99,10 @@ void CutSettingEdit::loadControls()
     loadScanControls(sub, beginner);
     runLoadReactions(sub);
 
-    SetupDistanceSpinBox(ui->sbTabSpacing, FromDisplayDistance(float(ui->sbTabSize->value())) + 1.0f, 2000.0f, 1.0f,
-                         2);
-    ui->sbTabSpacing->setValue(distanceShown(current.layerTabs.tabSpacing));
-    UpdateTabsUI();
-
+    loadTabSpacing();
     if (linked)
         setLinkLocked(false);
-
-    ui->txtSubLayerName->setText(sub.subname);
-    ui->cbSubOutput->setChecked(sub.suboutput);
-    ui->cbSubOutput->setToolTip(tr("Enable or disable this sublayer"));
-    bool otherOutput = false;
-    for (int i = 0; i < current.subLayers.size(); ++i)
-        otherOutput = otherOutput || (i != currentSubLayer && current.subLayers[i].suboutput);
-    ui->cbSubOutput->setEnabled(otherOutput);
-    if (!otherOutput)
-        ui->cbSubOutput->setToolTip(tr("You cannot disable the last or only sub-layer"));
+    loadSubLayerOutput(sub);
     loading = false;
 }
 
@@ -272,14 +232,10 @@ void CutSettingEdit::loadValueControls(const SubLayer &sub, bool)
                      ui->sbUOffset_Scan},
                     false);
 
-    SetupDistanceSpinBox(ui->sbPerfCut, 0.01f, 1000.0f, 0.1f, 2);
-    SetupDistanceSpinBox(ui->sbPerfSkip, 0.01f, 1000.0f, 0.1f, 2);
     // The dot spacing keeps millimetres in every display unit; only its limits follow them.
     SetupDistanceSpinBox(ui->sbDotSpacing, 0.01f, 1000.0f, 0.05f, 2);
     ui->sbDotSpacing->setRange(0.01, 1000.0);
     ui->sbDotSpacing->setDecimals(qMax(2, ui->sbDotSpacing->decimals()));
-    ui->lblTabSize->setText(tr("Tab Size (%1)").arg(DistanceUnitLabel));
-    SetupDistanceSpinBox(ui->sbTabSize, 0.1f, 100.0f, 0.1f, 2);
 }
 
 // Perforation, tabs, dot mode, leads and dot width correction.
@@ -290,36 +246,8 @@ void CutSettingEdit::loadTabControls(const SubLayer &sub, bool beginner)
                      ui->lblPerfSkip, ui->grp_Tabs},
                     false);
     // Loaded in beginner mode too: the store writes these back whether they are shown or not.
-    {
-        TabSettings &tabs = current.layerTabs;
-        if (tabs.tabsUseSpacing && tabs.tabSpacing <= 0.0f) {
-            tabs.tabSpacing = 50.0f;
-            current.shapeTabs.tabSpacing = 50.0f;
-        } else if (!tabs.tabsUseSpacing && tabs.tabCount < 1) {
-            tabs.tabCount = 1;
-            current.shapeTabs.tabCount = 1;
-        }
-        ui->cbPerforationMode->setChecked(sub.perforate);
-        ui->sbPerfCut->setValue(distanceShown(sub.perfLen));
-        ui->sbPerfSkip->setValue(distanceShown(sub.perfSkip));
-        ui->sbTabSpacing->setValue(distanceShown(tabs.tabSpacing));
-        ui->sbTabCount->setValue(tabs.tabCount);
-        ui->sbTabCountMax->setValue(tabs.tabCountMax);
-        ui->sbTabSize->setValue(distanceShown(tabs.tabSize));
-        ui->sbTabCutPower->setValue(wholeNumberShown(tabs.tabCutPower));
-        ui->cbTabsLimitMax->setChecked(tabs.limitMaxTabs);
-        ui->cbSkipInner->setChecked(tabs.skipInnerTabs);
-        on_cbPerforationMode_clicked(sub.perforate);
-        ui->rbTabsAuto->setChecked(!tabs.manualTabs);
-        ui->rbTabsManual->setChecked(tabs.manualTabs);
-        ui->rbTabUseSpacing->setChecked(tabs.tabsUseSpacing);
-        ui->rbTabUseCount->setChecked(!tabs.tabsUseSpacing);
-        int lines = 0;
-        for (const SubLayer &s : qAsConst(current.subLayers))
-            lines += s.type == 0 ? 1 : 0;
-        ui->lblTabWarning->setVisible(lines >= 2);
-    }
-    ui->grp_Tabs->setChecked(sub.tabsEnabled);
+    loadTabValues(sub);
+    on_cbPerforationMode_clicked(sub.perforate);
 
     const bool dots = protocol && protocol->SupportsDotMode();
     showWidgets({ui->cbDotMode, ui->sbDotTime, ui->sbDotSpacing, ui->lblDotSpacing, ui->lblDotTime}, dots);
@@ -349,16 +277,10 @@ void CutSettingEdit::loadTabControls(const SubLayer &sub, bool beginner)
 // Cut mode, power modes, output, air assist, lasers, cut-through and pauses.
 void CutSettingEdit::loadPowerAndAir(const SubLayer &sub)
 {
-    ui->cbCutMode->clear();
+    loadCutModes(sub);
     if (sub.type == 4) {
-        ui->cbCutMode->addItem(tr("Image"));
-        ui->cbCutMode->setEnabled(false);
         showWidgets({ui->lblMinPower, ui->sbMinPower, ui->sbMinPower_L2}, true);
     } else {
-        ui->cbCutMode->setEnabled(true);
-        for (int type = 0; type < 3; ++type)
-            ui->cbCutMode->addItem(cutTypeName(type));
-        ui->cbCutMode->setCurrentIndex(sub.type);
         if (!protocol || protocol->SupportsMinPower()) {
             showWidgets({ui->lblMinPower, ui->sbMinPower, ui->sbMinPower_L2}, true);
         } else {
@@ -456,48 +378,21 @@ void CutSettingEdit::loadScanControls(const SubLayer &sub, bool beginner)
     ui->cbFloodFill->setChecked(sub.floodFill);
     on_cbFloodFill_stateChanged(sub.floodFill ? Qt::Checked : Qt::Unchecked);
 
-    const int opt = sub.scanOpt;
-    ui->rbIndependent->setChecked(opt == 0);
-    ui->rbMergeGroups->setChecked(opt == 1);
-    ui->rbMergeAll->setChecked(opt == 2);
-    ui->rbIndependent_Image->setChecked(opt == 0);
-    ui->rbMergeGroups_Image->setChecked(opt == 1);
-    ui->rbMergeAll_Image->setChecked(opt == 2);
+    loadScanGrouping(sub.scanOpt);
     if (beginner)
         showWidgets({ui->line, ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll}, false);
 
-    ui->sbInterval->setValue(lineIntervalShown(sub.interval));
-    ui->sbLinesPerInch->setValue(linesPerInch(sub.interval));
-    ui->sbAngle->setValue(wholeNumberShown(sub.angle));
-
-    SetupDistanceSpinBox(ui->sbRampLength, 0.0f, 10.0f, 0.25f, 2);
-    ui->sbRampLength->setValue(distanceShown(sub.rampLength));
-    ui->cbRampOuter->setChecked(sub.rampOuter);
-    ui->cbRampOuter->setEnabled(sub.rampLength != 0.0f);
-    SetupDistanceSpinBox(ui->sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
-    ui->sbRampLength_Image->setValue(distanceShown(sub.rampLength));
-    ui->sbRampLength_Image->setEnabled(current.ditherMode == 0);
+    loadIntervalAndRamp(sub);
 
     ui->sbZOffset_Scan->setValue(distanceShown(sub.zOffset));
     ui->sbZOffset_Img->setValue(distanceShown(sub.zOffset));
     ui->sbNumPasses_Scan->setValue(sub.numPasses);
     ui->sbZPassStep_Scan->setValue(distanceShown(sub.zPerPass));
 
-    ui->cbNegative->setChecked(current.negative);
-    ui->cbPassThrough->setChecked(current.passThrough);
-    // A mode the box has no item for (3D slice, dot mode, hacktone) shows as no choice and is
-    // kept as stored unless the user picks one.
-    const int mode = current.ditherMode;
-    ui->cbImgMode->setCurrentIndex(mode >= 0 && mode < ui->cbImgMode->count() ? mode : -1);
-    ui->sbImgDPI->setValue(wholeNumberShown(current.dpi));
-    ui->sbImgInterval->setValue(imageIntervalShown(current.dpi));
-    ui->sbImgAngle->setValue(wholeNumberShown(sub.angle));
-    ui->cbImgBiDir->setChecked(sub.bidir);
+    // 3D slice, dot mode and hacktone images show as no choice of mode and keep it.
+    loadImageValues(sub);
     ui->cbOverscan_Image->setChecked(sub.overscan);
     ui->sbOverscan_Image->setValue(sub.overscanPercent);
-    ui->sbNumPasses_Image->setValue(sub.numPasses);
-    ui->sbHalftoneCells->setValue(current.cellsPerInch);
-    ui->sbHalftoneAngle->setValue(current.halftoneAngle);
 }
 
 void CutSettingEdit::runLoadReactions(const SubLayer &sub)
@@ -527,10 +422,7 @@ void CutSettingEdit::storeControls()
     const int pageType = sub.type;
     storeSubLayer(sub, pageType);
     storeLayer(pageType);
-    current.subLayers[currentSubLayer] = sub;
-    current.updateTabsEnabled();
-    if (currentIndex >= 0 && currentIndex < cutSettings.size())
-        cutSettings[currentIndex] = current;
+    storeShownSubLayer(sub);
 }
 
 void CutSettingEdit::storeSubLayer(SubLayer &sub, int pageType)
@@ -538,35 +430,25 @@ void CutSettingEdit::storeSubLayer(SubLayer &sub, int pageType)
     const bool image = pageType == 4;
     const bool scan = pageType == 1 || pageType == 2;
 
-    sub.suboutput = ui->cbSubOutput->isChecked();
-    sub.speed = keptSpeed(ui->sbSpeed, sub.speed);
+    storeCommonValues(sub);
     sub.defaultSpeed = ui->cbDefaultSpeed->isChecked();
-    sub.minPower = keptPlain(ui->sbMinPower, sub.minPower);
-    sub.maxPower = keptPlain(ui->sbMaxPower, sub.maxPower);
     sub.defaultPower1 = ui->cbDefaultPower->isChecked();
     sub.minPower2 = keptPlain(ui->sbMinPower_L2, sub.minPower2);
     sub.maxPower2 = keptPlain(ui->sbMaxPower_L2, sub.maxPower2);
     sub.defaultPower2 = ui->cbDefaultPower_L2->isChecked();
-    sub.kerf = keptDistance(ui->sbKerf, sub.kerf);
     sub.enableLaser1 = ui->rbLaser1->isChecked();
     sub.enableLaser2 = ui->rbLaser2->isChecked();
 
+    storePassTypeAndCount(sub, pageType);
     if (image) {
-        sub.numPasses = keptCount(ui->sbNumPasses_Image, sub.numPasses);
         sub.zOffset = keptDistance(ui->sbZOffset_Img, sub.zOffset);
-        sub.zPerPass = 0.0f;
         sub.uOffset = keptDistance(ui->sbUOffset_Img, sub.uOffset);
     } else {
-        // A pass type the box does not offer stays as it is.
-        if (ui->cbCutMode->currentIndex() >= 0)
-            sub.type = ui->cbCutMode->currentIndex();
         if (scan) {
-            sub.numPasses = keptCount(ui->sbNumPasses_Scan, sub.numPasses);
             sub.zPerPass = keptDistance(ui->sbZPassStep_Scan, sub.zPerPass);
             sub.zOffset = keptDistance(ui->sbZOffset_Scan, sub.zOffset);
             sub.uOffset = keptDistance(ui->sbUOffset_Scan, sub.uOffset);
         } else {
-            sub.numPasses = keptCount(ui->sbNumPasses, sub.numPasses);
             sub.zPerPass = keptDistance(ui->sbZPassStep, sub.zPerPass);
             sub.zOffset = keptDistance(ui->sbZOffset, sub.zOffset);
             sub.overcut = keptDistance(ui->sbOvercut, sub.overcut);
@@ -616,13 +498,7 @@ void CutSettingEdit::storeSubLayer(SubLayer &sub, int pageType)
     }
 
     sub.crossHatch = ui->cbCrossHatch->isChecked();
-    if (image) {
-        sub.rampLength = keptDistance(ui->sbRampLength_Image, sub.rampLength);
-        sub.rampOuter = false;
-    } else {
-        sub.rampLength = keptDistance(ui->sbRampLength, sub.rampLength);
-        sub.rampOuter = ui->cbRampOuter->isChecked();
-    }
+    storeRampAndGrouping(sub, image);
 
     sub.leadIn = ui->cbLeadIn->isChecked();
     sub.leadOut = ui->cbLeadOut->isChecked();
@@ -633,22 +509,7 @@ void CutSettingEdit::storeSubLayer(SubLayer &sub, int pageType)
     else if (ui->rbLeadLine->isChecked())
         sub.leadStyle = 0;
 
-    const QRadioButton *independent = image ? ui->rbIndependent_Image : ui->rbIndependent;
-    const QRadioButton *groups = image ? ui->rbMergeGroups_Image : ui->rbMergeGroups;
-    const QRadioButton *all = image ? ui->rbMergeAll_Image : ui->rbMergeAll;
-    if (independent->isChecked())
-        sub.scanOpt = 0;
-    else if (groups->isChecked())
-        sub.scanOpt = 1;
-    else if (all->isChecked())
-        sub.scanOpt = 2;
-
-    sub.tabsEnabled = ui->grp_Tabs->isChecked();
-    sub.perforate = ui->cbPerforationMode->isChecked();
-    if (sub.perforate) {
-        sub.perfLen = keptDistance(ui->sbPerfCut, sub.perfLen);
-        sub.perfSkip = keptDistance(ui->sbPerfSkip, sub.perfSkip);
-    }
+    storeTabsAndPerforation(sub);
 
     if (protocol && protocol->SupportsDotMode()) {
         sub.dotMode = ui->cbDotMode->isChecked();
@@ -656,25 +517,15 @@ void CutSettingEdit::storeSubLayer(SubLayer &sub, int pageType)
         sub.dotSpacing = keptPlain(ui->sbDotSpacing, sub.dotSpacing);
     }
 
+    storeScanValues(sub, image);
     if (image) {
-        // The image interval follows from the DPI, which is what is stored.
-        const float fromDpi = current.dpi > 0.0f ? 25.4f / current.dpi : sub.interval;
-        const float interval = keptInterval(ui->sbImgInterval, fromDpi);
-        if (interval != fromDpi || std::abs(sub.interval - fromDpi) > 1e-6f * fromDpi)
-            sub.interval = interval;
-        sub.angle = keptWholeBox(ui->sbImgAngle, sub.angle);
         sub.overscan = ui->cbOverscan_Image->isChecked();
         sub.overscanPercent = keptPlain(ui->sbOverscan_Image, sub.overscanPercent);
-        sub.bidir = ui->cbImgBiDir->isChecked();
         sub.useDotCorrection = ui->cbDotSizeCorrection_Img->isChecked();
         sub.dotWidth = keptPlain(ui->sbDotSize_Img, sub.dotWidth);
     } else {
-        sub.interval = keptInterval(ui->sbInterval, sub.interval);
-        sub.angle = keptWholeBox(ui->sbAngle, sub.angle);
         sub.overscan = ui->cbOverscan->isChecked();
         sub.overscanPercent = keptPlain(ui->sbOverscan, sub.overscanPercent);
-        sub.floodFill = ui->cbFloodFill->isChecked();
-        sub.bidir = ui->cbBiDirectional->isChecked();
     }
 
     if (deviceKey("EnableQPulse")) {
@@ -687,25 +538,8 @@ void CutSettingEdit::storeLayer(int pageType)
 {
     current.doOutput = ui->cbOutput->isChecked();
 
-    TabSettings &tabs = current.layerTabs;
-    tabs.manualTabs = ui->rbTabsManual->isChecked();
-    tabs.tabSize = keptDistance(ui->sbTabSize, tabs.tabSize);
-    tabs.tabCutPower = keptWholeBox(ui->sbTabCutPower, tabs.tabCutPower);
-    tabs.skipInnerTabs = ui->cbSkipInner->isChecked();
-    tabs.tabsUseSpacing = ui->rbTabUseSpacing->isChecked();
-    tabs.tabCount = keptCount(ui->sbTabCount, tabs.tabCount);
-    tabs.tabCountMax = keptCount(ui->sbTabCountMax, tabs.tabCountMax);
-    tabs.limitMaxTabs = ui->cbTabsLimitMax->isChecked();
-    tabs.tabSpacing = keptDistance(ui->sbTabSpacing, tabs.tabSpacing);
-
-    current.negative = ui->cbNegative->isChecked();
-    current.passThrough = ui->cbPassThrough->isChecked();
-    current.ditherMode = ditherModeStored(ui->cbImgMode->currentIndex(), current.ditherMode);
-    if (pageType == 4) {
-        current.cellsPerInch = keptPlain(ui->sbHalftoneCells, current.cellsPerInch);
-        current.halftoneAngle = keptPlain(ui->sbHalftoneAngle, current.halftoneAngle);
-    }
-    current.dpi = keptWholeBox(ui->sbImgDPI, current.dpi);
+    storeTabValues();
+    storeImageLayerValues(pageType == 4);
 }
 
 void CutSettingEdit::updateTypePane()
@@ -731,66 +565,21 @@ void CutSettingEdit::updateTypePane()
     }
 }
 
-namespace {
-
-// The sentence under the dither sample for each image mode.
-QString ditherModeText(int mode)
+void CutSettingEdit::showImageModeParameters(int mode)
 {
-    switch (mode) {
-    case 0:
-        return CutSettingEdit::tr("Threshold: simple black/white - use for outlines,\nor images dithered outside of %1.")
-            .arg(QStringLiteral("Zentrel"));
-    case 1:
-        return CutSettingEdit::tr("Ordered: Good for cartoon or simple, unshaded\nimages. Good shading, but visibly patterned.",
-                                  "ordered, as in regular / patterned");
-    case 2:
-        return CutSettingEdit::tr("Atkinson: A good 'in-between' mode for solid-color\n or smooth shaded images.");
-    case 3:
-        return CutSettingEdit::tr("Dithered: Floyd-Steinberg diffusion dithering.\nGood choice for smooth shaded or photo images.");
-    case 4:
-        return CutSettingEdit::tr("Stucki: High quality dithering. Slightly faster than Jarvis\na good choice for smooth shaded or photo images.");
-    case 5:
-        return CutSettingEdit::tr("Jarvis: High quality dithering. Usually the best\nchoice for smooth shaded or photo images.");
-    case 6:
-        return CutSettingEdit::tr("Newsprint: Emulates newspaper halftone. Good shading, but visibly\npatterned. Good for higher DPI settings, or Smoothie controllers.");
-    case 7:
-        return CutSettingEdit::tr("Halftone: Good quality shading for high DPI.\nLike newsprint but with variable cell size.");
-    case 8:
-        return CutSettingEdit::tr("Sketch: Useful for line drawings or handwriting - tries to detect edges.");
-    case 9:
-        return CutSettingEdit::tr("With a CO2 laser, this is variable depth (3D), not shading.\nWith a diode this can give great shading, but is harder to use than dithering.");
-    default:
-        return QString();
-    }
-}
-
-} // namespace
-
-void CutSettingEdit::updateDitherPreview()
-{
-    if (ditherPreviewImage.isNull()) {
-        const QImage sample(QStringLiteral(":/res/icons/DitherPreview.png"));
-        if (!sample.isNull())
-            ditherPreviewImage = sample.scaled(384, 138, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
-    const int mode = ditherModeStored(ui->cbImgMode->currentIndex(), current.ditherMode);
-    ui->lblDitherDesc->setText(ditherModeText(mode));
-    enableWidgets({ui->rbIndependent_Image, ui->rbMergeGroups_Image, ui->rbMergeAll_Image}, mode != 9);
     enableWidgets({ui->lblHalftoneCells, ui->sbHalftoneCells, ui->lblHalftoneAngle, ui->sbHalftoneAngle},
                   mode == 7 && !ui->cbPassThrough->isChecked());
-    if (ditherPreviewImage.isNull())
-        return;
-    DitherEngine::init(1.0f);
-    // The sample counts as 200 dots per inch.
-    const QImage result = mode == 7 ? DitherEngine::halftone(ditherPreviewImage, 200.0f / float(ui->sbHalftoneCells->value()),
-                                                             float(ui->sbHalftoneAngle->value()))
-                                    : DitherEngine::ditherImage(ditherPreviewImage, mode, 128);
-    const QPixmap pixmap = QPixmap::fromImage(result);
-    if (pixmap.isNull())
-        return;
-    ditherPreviewPixmap = pixmap;
-    ui->lblDitherPreview->setPixmap(ditherPreviewPixmap);
+}
+
+bool CutSettingEdit::scanPatternMirrored() const
+{
+    // A machine mirrored on one axis only draws the scan the other way round.
+    return protocol && protocol->profile && protocol->profile->MirrorX != protocol->profile->MirrorY;
+}
+
+QColor CutSettingEdit::scanPatternBackground() const
+{
+    return ui->groupBox_2->palette().color(QPalette::Button);
 }
 
 void CutSettingEdit::updateOverscanLabels()
@@ -830,21 +619,10 @@ void CutSettingEdit::setZDirectionLabel(double value, QLabel *label)
         label->setText(tr("(none)", "no Z offset"));
 }
 
-void CutSettingEdit::on_cbCutMode_currentIndexChanged(int index)
+void CutSettingEdit::cutTypeChosen(int type)
 {
-    if (loading || index < 0 || currentSubLayer < 0 || currentSubLayer >= current.subLayers.size())
-        return;
-    current.subLayers[currentSubLayer].type = index;
-    updateTypePane();
-    if (index == 1) {
-        UpdateScanPattern(false, false);
+    if (type == 1)
         updateOverscanLabels();
-    } else if (index == 2) {
-        UpdateScanPattern(false, true);
-    }
-    ui->tabCuts->setTabText(currentSubLayer, subLayerTabText(currentSubLayer));
-    ui->tabCuts->setTabIcon(currentSubLayer, subLayerIcon(index));
-    updateTabRecords();
 }
 
 void CutSettingEdit::on_cbCutThroughStart_clicked(bool checked)
@@ -875,155 +653,16 @@ void CutSettingEdit::on_cbOverscan_Image_clicked(bool checked)
     updateOverscanLabels();
 }
 
-void CutSettingEdit::on_sbImgDPI_valueChanged(int dpi)
-{
-    if (loading || dpi <= 0)
-        return;
-    loading = true;
-    ui->sbImgInterval->setValue(imageIntervalShown(float(dpi)));
-    loading = false;
-}
-
-void CutSettingEdit::on_sbImgInterval_valueChanged(double interval)
-{
-    if (loading)
-        return;
-    const float mm = lineIntervalStored(float(interval));
-    if (!(mm > 0.0f))
-        return;
-    loading = true;
-    ui->sbImgDPI->setValue(int(std::lround(25.4f / mm)));
-    loading = false;
-}
-
-void CutSettingEdit::on_cbImgBiDir_clicked()
-{
-    UpdateScanPattern(true, false);
-}
-
-void CutSettingEdit::on_sbImgAngle_valueChanged(int)
-{
-    UpdateScanPattern(true, false);
-}
-
-void CutSettingEdit::UpdateScanPattern(bool IsImageScan, bool IsOffset)
-{
-    const bool bidir = IsImageScan ? ui->cbImgBiDir->isChecked() : ui->cbBiDirectional->isChecked();
-    const double angle = IsImageScan ? ui->sbImgAngle->value() : ui->sbAngle->value();
-    const QString file = IsOffset ? QStringLiteral(":/res/icons/offsetfill.png")
-                                  : bidir ? QStringLiteral(":/res/icons/bidirectional.png")
-                                          : QStringLiteral(":/res/icons/unidirectional.png");
-    const QPixmap icon(file);
-    // A machine mirrored on one axis only draws the scan the other way round.
-    bool mirrored = false;
-    if (!IsOffset && protocol && protocol->profile)
-        mirrored = protocol->profile->MirrorX != protocol->profile->MirrorY;
-    const int side = IsImageScan ? 80 : 110;
-    QPixmap canvas(side, side);
-    canvas.fill(ui->groupBox_2->palette().color(QPalette::Button));
-    if (!icon.isNull()) {
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double s = 0.7 * side / icon.width();
-        auto draw = [&](double turn, double opacity) {
-            p.save();
-            p.setOpacity(opacity);
-            p.translate(side / 2.0, side / 2.0);
-            if (mirrored) {
-                p.rotate(angle + turn);
-                p.scale(-s, s);
-            } else {
-                p.rotate(-angle + turn);
-                p.scale(s, s);
-            }
-            p.drawPixmap(QPointF(-icon.width() / 2.0, -icon.height() / 2.0), icon);
-            p.restore();
-        };
-        draw(0.0, 1.0);
-        if (!IsImageScan && !IsOffset && ui->cbCrossHatch->isChecked())
-            draw(90.0, 0.4);
-    }
-    (IsImageScan ? ui->lblScanImgPattern : ui->lblScanVecPattern)->setPixmap(canvas);
-}
-
-void CutSettingEdit::on_sbAngle_valueChanged(int)
-{
-    UpdateScanPattern(false, false);
-}
-
-void CutSettingEdit::on_cbBiDirectional_clicked()
-{
-    UpdateScanPattern(false, false);
-}
-
-void CutSettingEdit::on_cbCrossHatch_clicked()
-{
-    UpdateScanPattern(false, false);
-}
-
-namespace {
-
-// Keeps min <= max, writing both into the shown pass at once.
-void followPowerPair(bool &loading, QDoubleSpinBox *changed, QDoubleSpinBox *partner, float &changedField,
-                     float &partnerField, bool changedIsMax)
-{
-    if (loading)
-        return;
-    changedField = float(changed->value());
-    const bool crossed = changedIsMax ? changed->value() < partner->value() : changed->value() > partner->value();
-    if (!crossed)
-        return;
-    loading = true;
-    partner->setValue(changed->value());
-    loading = false;
-    partnerField = changedField;
-}
-
-} // namespace
-
-void CutSettingEdit::on_sbMaxPower_editingFinished()
-{
-    SubLayer &sub = shownSubLayer();
-    followPowerPair(loading, ui->sbMaxPower, ui->sbMinPower, sub.maxPower, sub.minPower, true);
-}
-
-void CutSettingEdit::on_sbMinPower_editingFinished()
-{
-    SubLayer &sub = shownSubLayer();
-    followPowerPair(loading, ui->sbMinPower, ui->sbMaxPower, sub.minPower, sub.maxPower, false);
-}
-
 void CutSettingEdit::on_sbMaxPower_L2_editingFinished()
 {
     SubLayer &sub = shownSubLayer();
-    followPowerPair(loading, ui->sbMaxPower_L2, ui->sbMinPower_L2, sub.maxPower2, sub.minPower2, true);
+    followPowerPair(ui->sbMaxPower_L2, ui->sbMinPower_L2, sub.maxPower2, sub.minPower2, true);
 }
 
 void CutSettingEdit::on_sbMinPower_L2_editingFinished()
 {
     SubLayer &sub = shownSubLayer();
-    followPowerPair(loading, ui->sbMinPower_L2, ui->sbMaxPower_L2, sub.minPower2, sub.maxPower2, false);
-}
-
-void CutSettingEdit::on_cbImgMode_currentIndexChanged(int index)
-{
-    updateDitherPreview();
-    const int mode = ditherModeStored(index, current.ditherMode);
-    enableWidgets({ui->lblRampLength_Image, ui->sbRampLength_Image}, mode == 0);
-    if (protocol && !protocol->SupportsMinPower())
-        enableWidgets({ui->lblMinPower, ui->sbMinPower}, mode == 9);
-}
-
-void CutSettingEdit::on_sbKerf_valueChanged(double value)
-{
-    const float v = float(value);
-    if (v == 0.0f)
-        ui->lblKerfDir->setText(tr("(off)", "no kerf offset"));
-    else if (v < 0.0f)
-        ui->lblKerfDir->setText(tr("Inward", "kerf offset inward toward shape"));
-    else
-        ui->lblKerfDir->setText(tr("Outward", "kerf offset outward from shape"));
+    followPowerPair(ui->sbMinPower_L2, ui->sbMaxPower_L2, sub.minPower2, sub.maxPower2, false);
 }
 
 void CutSettingEdit::on_sbZOffset_valueChanged(double value)
@@ -1049,25 +688,6 @@ void CutSettingEdit::on_sbZPassStep_valueChanged(double value)
 void CutSettingEdit::on_sbZPassStep_Scan_valueChanged(double value)
 {
     setZDirectionLabel(value, ui->lblScanZStepDir);
-}
-
-void CutSettingEdit::on_cbPassThrough_clicked(bool checked)
-{
-    if (checked) {
-        ui->cbImgMode->setCurrentIndex(0);
-        enableWidgets({ui->cbImgMode, ui->sbImgDPI, ui->sbImgInterval, ui->sbRampLength_Image, ui->rbMergeAll_Image,
-                    ui->rbMergeGroups_Image, ui->rbIndependent_Image},
-                   false);
-        const int angle = ui->sbImgAngle->value();
-        // To the nearest quarter turn, negative angles alike (a plain truncation took -100 to 0).
-        if (angle % 90 != 0)
-            ui->sbImgAngle->setValue((angle >= 0 ? angle + 45 : angle - 45) / 90 * 90);
-    } else {
-        enableWidgets({ui->cbImgMode, ui->cbImgBiDir, ui->sbImgDPI, ui->sbImgInterval, ui->rbMergeAll_Image,
-                    ui->rbMergeGroups_Image, ui->rbIndependent_Image},
-                   true);
-        ui->sbRampLength_Image->setEnabled(ditherModeStored(ui->cbImgMode->currentIndex(), current.ditherMode) == 0);
-    }
 }
 
 void CutSettingEdit::on_cbPerforationMode_clicked(bool checked)
@@ -1100,27 +720,6 @@ void CutSettingEdit::on_cbAirAssist_stateChanged(int state)
     }
 }
 
-void CutSettingEdit::on_sbLinesPerInch_valueChanged(double lines)
-{
-    if (loading || !(lines > 0.0))
-        return;
-    loading = true;
-    ui->sbInterval->setValue(lineIntervalShown(25.4f / float(lines)));
-    loading = false;
-}
-
-void CutSettingEdit::on_sbInterval_valueChanged(double interval)
-{
-    if (loading)
-        return;
-    const float mm = lineIntervalStored(float(interval));
-    if (!(mm > 0.0f))
-        return;
-    loading = true;
-    ui->sbLinesPerInch->setValue(25.4f / mm);
-    loading = false;
-}
-
 void CutSettingEdit::on_sbOverscan_valueChanged(const QString &)
 {
     updateOverscanLabels();
@@ -1144,21 +743,6 @@ void CutSettingEdit::on_cbLeadIn_clicked()
 void CutSettingEdit::on_cbLeadOut_clicked()
 {
     setLeadControlsEnabled(ui->cbLeadIn->isChecked() || ui->cbLeadOut->isChecked());
-}
-
-void CutSettingEdit::on_sbHalftoneCells_valueChanged(double)
-{
-    updateDitherPreview();
-}
-
-void CutSettingEdit::on_sbHalftoneAngle_valueChanged(double)
-{
-    updateDitherPreview();
-}
-
-void CutSettingEdit::on_sbRampLength_valueChanged(double value)
-{
-    ui->cbRampOuter->setEnabled(value != 0.0);
 }
 
 void CutSettingEdit::on_cbDefaultSpeed_stateChanged(int state)

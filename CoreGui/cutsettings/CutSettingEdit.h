@@ -22,8 +22,7 @@ public:
     // Accepting an image layer first checks its resolution; a refusal keeps the editor open.
     void done(int result) override;
 
-    void updateTypePane();
-    void updateDitherPreview();
+    void updateTypePane() override;
     void updateOverscanLabels();
     void setLeadControlsEnabled(bool enabled);
     void setZDirectionLabel(double value, QLabel *label);
@@ -34,45 +33,26 @@ public:
     QString tipMergeAll;
 
 private slots:
-    void on_cbCutMode_currentIndexChanged(int index);
     void on_cbCutThroughStart_clicked(bool checked);
     void on_cbCutThroughEnd_clicked(bool checked);
     void on_cbOverscan_clicked(bool checked);
     void on_cbOverscan_Image_clicked(bool checked);
-    void on_sbImgDPI_valueChanged(int DPI);
-    void on_sbImgInterval_valueChanged(double interval);
-    void on_cbImgBiDir_clicked();
-    void on_sbImgAngle_valueChanged(int);
-    void UpdateScanPattern(bool IsImageScan, bool IsOffset);
-    void on_sbAngle_valueChanged(int arg1);
-    void on_cbBiDirectional_clicked();
-    void on_cbCrossHatch_clicked();
-    void on_sbMaxPower_editingFinished();
-    void on_sbMinPower_editingFinished();
     void on_sbMaxPower_L2_editingFinished();
     void on_sbMinPower_L2_editingFinished();
-    void on_cbImgMode_currentIndexChanged(int index);
-    void on_sbKerf_valueChanged(double arg1);
     void on_sbZOffset_valueChanged(double arg1);
     void on_sbZOffset_Scan_valueChanged(double arg1);
     void on_sbZOffset_Img_valueChanged(double arg1);
-    void on_cbPassThrough_clicked(bool checked);
     void on_cbPerforationMode_clicked(bool checked);
     void on_cbDotMode_clicked(bool checked);
     void on_cbAirAssistPowerOverride_stateChanged(int arg1);
     void on_cbAirAssist_stateChanged(int arg1);
-    void on_sbLinesPerInch_valueChanged(double arg1);
-    void on_sbInterval_valueChanged(double arg1);
     void on_sbOverscan_valueChanged(const QString &arg1);
     void on_sbOverscan_Image_valueChanged(const QString &arg1);
     void on_sbSpeed_valueChanged(double arg1);
     void on_cbLeadIn_clicked();
     void on_cbLeadOut_clicked();
-    void on_sbHalftoneCells_valueChanged(double arg1);
-    void on_sbHalftoneAngle_valueChanged(double arg1);
     void on_sbZPassStep_valueChanged(double arg1);
     void on_sbZPassStep_Scan_valueChanged(double arg1);
-    void on_sbRampLength_valueChanged(double arg1);
     void on_cbDefaultSpeed_stateChanged(int arg1);
     void on_cbDefaultPower_stateChanged(int arg1);
     void on_cbDefaultPower_L2_stateChanged(int arg1);
@@ -84,6 +64,10 @@ private slots:
 
 protected:
     void storeControls() override;
+    void cutTypeChosen(int type) override;
+    void showImageModeParameters(int mode) override;
+    bool scanPatternMirrored() const override;
+    QColor scanPatternBackground() const override;
 
 private:
     void loadDeviceControls(const SubLayer &sub, bool beginner);

@@ -2,6 +2,7 @@
 
 #include "CutSetting.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QIcon>
 #include <QImage>
@@ -12,6 +13,8 @@
 class DeviceProfile;
 class Protocol;
 class QCheckBox;
+class QComboBox;
+class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -49,6 +52,10 @@ public:
     void updateTabRecords();
 
     virtual void loadControls() = 0;
+    // Shows the parameter page of the shown sub-layer's type.
+    virtual void updateTypePane() = 0;
+    // Previews and explains the image mode chosen.
+    void updateDitherPreview();
 
     bool hideOutputAndDefaults = false;
     QVector<CutSetting> cutSettings;
@@ -83,6 +90,27 @@ public slots:
     void on_cbSubOutput_toggled(bool checked);
     void on_pbClearAllTabs_clicked();
     void on_pbUnlink_clicked();
+
+    void on_cbCutMode_currentIndexChanged(int index);
+    void on_sbImgDPI_valueChanged(int DPI);
+    void on_sbImgInterval_valueChanged(double interval);
+    void on_sbLinesPerInch_valueChanged(double arg1);
+    void on_sbInterval_valueChanged(double arg1);
+    void on_cbImgBiDir_clicked();
+    void on_sbImgAngle_valueChanged(int);
+    void UpdateScanPattern(bool IsImageScan, bool IsOffset);
+    void on_sbAngle_valueChanged(int arg1);
+    void on_cbBiDirectional_clicked();
+    void on_cbCrossHatch_clicked();
+    void on_sbMaxPower_editingFinished();
+    void on_sbMinPower_editingFinished();
+    void on_cbImgMode_currentIndexChanged(int index);
+    void on_sbKerf_valueChanged(double arg1);
+    void UpdateKerfLabel(float value);
+    void on_cbPassThrough_clicked(bool checked);
+    void on_sbRampLength_valueChanged(double arg1);
+    void on_sbHalftoneCells_valueChanged(double arg1);
+    void on_sbHalftoneAngle_valueChanged(double arg1);
 
     void UpdateTabsUI();
     void TabsTypeChanged();
@@ -128,6 +156,61 @@ protected:
         QCheckBox *cbTabsLimitMax = nullptr;
         QCheckBox *cbSkipInner = nullptr;
         QLabel *lblMinTabs = nullptr;
+        QSpinBox *sbTabCutPower = nullptr;
+        QLabel *lblTabWarning = nullptr;
+        QLabel *lblTabSize = nullptr;
+        QCheckBox *cbPerforationMode = nullptr;
+        QDoubleSpinBox *sbPerfCut = nullptr;
+        QDoubleSpinBox *sbPerfSkip = nullptr;
+
+        QLabel *lblLinkPath = nullptr;
+        QPushButton *pbUnlink = nullptr;
+        QFrame *frColor = nullptr;
+        QLineEdit *leLayerName = nullptr;
+        QComboBox *cbCutMode = nullptr;
+        QLabel *lblMinPower = nullptr;
+        QDoubleSpinBox *sbMinPower = nullptr;
+        QDoubleSpinBox *sbMaxPower = nullptr;
+        QDoubleSpinBox *sbKerf = nullptr;
+        QDoubleSpinBox *sbSpeed = nullptr;
+        QSpinBox *sbNumPasses = nullptr;
+        QSpinBox *sbNumPasses_Scan = nullptr;
+        QCheckBox *cbFloodFill = nullptr;
+        QLabel *lblKerfDir = nullptr;
+
+        QDoubleSpinBox *sbInterval = nullptr;
+        QDoubleSpinBox *sbLinesPerInch = nullptr;
+        QSpinBox *sbAngle = nullptr;
+        QCheckBox *cbBiDirectional = nullptr;
+        QCheckBox *cbCrossHatch = nullptr;
+        QLabel *lblScanVecPattern = nullptr;
+        QLabel *lblRampLength = nullptr;
+        QDoubleSpinBox *sbRampLength = nullptr;
+        QCheckBox *cbRampOuter = nullptr;
+        QRadioButton *rbIndependent = nullptr;
+        QRadioButton *rbMergeGroups = nullptr;
+        QRadioButton *rbMergeAll = nullptr;
+
+        QCheckBox *cbNegative = nullptr;
+        QCheckBox *cbPassThrough = nullptr;
+        QComboBox *cbImgMode = nullptr;
+        QSpinBox *sbImgDPI = nullptr;
+        QDoubleSpinBox *sbImgInterval = nullptr;
+        QSpinBox *sbImgAngle = nullptr;
+        QCheckBox *cbImgBiDir = nullptr;
+        QSpinBox *sbNumPasses_Image = nullptr;
+        QLabel *lblScanImgPattern = nullptr;
+        QLabel *lblRampLength_Image = nullptr;
+        QDoubleSpinBox *sbRampLength_Image = nullptr;
+        QRadioButton *rbIndependent_Image = nullptr;
+        QRadioButton *rbMergeGroups_Image = nullptr;
+        QRadioButton *rbMergeAll_Image = nullptr;
+        QLabel *lblDitherPreview = nullptr;
+        QLabel *lblDitherDesc = nullptr;
+        QLabel *lblHalftoneCells = nullptr;
+        QDoubleSpinBox *sbHalftoneCells = nullptr;
+        QLabel *lblHalftoneAngle = nullptr;
+        QDoubleSpinBox *sbHalftoneAngle = nullptr;
     };
 
     // Construction steps common to both editors, run after setupUi.
@@ -154,6 +237,51 @@ protected:
     QVector<CutSetting *> &deviceDefaults(DeviceProfile &profile) const;
     static void replaceDeviceDefaults(QVector<CutSetting *> &list, QVector<CutSetting *> replacement);
     void markSourceShapesChanged();
+
+    // Hooks of the reactions both editors share.
+    virtual void cutTypeChosen(int type);
+    virtual void imageModeChosen(int mode);
+    // Enables what the image mode's own parameters need (halftone cells and angle).
+    virtual void showImageModeParameters(int mode) = 0;
+    virtual bool scanPatternMirrored() const;
+    virtual QColor scanPatternBackground() const;
+    QString ditherModeText(int mode) const;
+    template <typename Box, typename Value>
+    void setPartner(Box *box, Value value)
+    {
+        loading = true;
+        box->setValue(value);
+        loading = false;
+    }
+    // Keeps min <= max of a power pair, writing both into the shown pass at once.
+    void followPowerPair(QDoubleSpinBox *changed, QDoubleSpinBox *partner, float &changedField, float &partnerField,
+                         bool changedIsMax);
+
+    // Load and store steps the editors share; each works on the controls of the same names.
+    // Shows the link, locks the controls and picks the shown sub-layer; returns whether the
+    // layer is linked to a library entry.
+    bool beginLoad();
+    bool loadLinkLabel();
+    void loadLayerHeader();
+    void loadTabValues(const SubLayer &sub);
+    void loadCutModes(const SubLayer &sub);
+    void loadScanGrouping(int scanOpt);
+    void loadIntervalAndRamp(const SubLayer &sub);
+    void loadImageValues(const SubLayer &sub);
+    void loadTabSpacing();
+    void loadSubLayerOutput(const SubLayer &sub);
+    void storeCommonValues(SubLayer &sub);
+    void storePassTypeAndCount(SubLayer &sub, int pageType);
+    void storeScanValues(SubLayer &sub, bool image);
+    void storeImageLayerValues(bool imagePage);
+    void storeTabValues();
+    void storeTabsAndPerforation(SubLayer &sub);
+    void storeRampAndGrouping(SubLayer &sub, bool image);
+    void storeImageInterval(SubLayer &sub);
+    void storeShownSubLayer(const SubLayer &sub);
+
+    // The galvo editor's 3D sliced mode, which has no dither of its own to preview.
+    int slicedImageMode = -1;
 
     Shared m_shared;
 };

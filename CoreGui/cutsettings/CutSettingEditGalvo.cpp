@@ -3,7 +3,6 @@
 #include "ui_CutSettingEditGalvo.h"
 
 #include "CutLayer.h"
-#include "CutLibraryEntry.h"
 #include "CutSettingBoxes.h"
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
@@ -28,6 +27,7 @@ CutSettingEditGalvo::CutSettingEditGalvo(QWidget *parent) : CutSettingEditBase(p
         const QSignalBlocker block(ui->cbImgMode);
         ui->cbImgMode->removeItem(11);
     }
+    slicedImageMode = 10;
     iconImage = QIcon(QStringLiteral(":/res/icons/type_image.png"));
     ui->swTypePane->setCurrentIndex(0);
     finishConstruction();
@@ -65,19 +65,7 @@ void CutSettingEditGalvo::loadControls()
 {
     if (loading)
         return;
-    QString linkText;
-    const bool linked = !singleSetting && current.resolveLibraryLink();
-    if (linked && current.libraryEntry)
-        linkText = current.libraryEntry->displayName(DistanceScale, DistanceUnitLabel);
-    ui->lblLinkPath->setVisible(!linkText.isEmpty());
-    ui->pbUnlink->setVisible(!linkText.isEmpty());
-    ui->lblLinkPath->setText(linkText.isEmpty() ? QString() : tr("Linked to: ") + linkText);
-
-    setLinkLocked(true);
-    rebuildSubLayerTabs(-1);
-    currentSubLayer = ui->tabCuts->currentIndex();
-    if (currentSubLayer < 0 || currentSubLayer >= current.subLayers.size())
-        currentSubLayer = 0;
+    const bool linked = beginLoad();
     SubLayer &sub = current.subLayers[currentSubLayer];
     const bool imageLayer = current.subLayers[0].type == 4;
 
@@ -85,10 +73,7 @@ void CutSettingEditGalvo::loadControls()
     loading = true;
     const bool beginner = GlobalPrefs && GlobalPrefs->simpleMode;
 
-    QColor colour = current.layer && current.layer->colour.isValid() ? current.layer->colour : QColor(Qt::black);
-    ui->frColor->setStyleSheet(
-        QString::asprintf("QFrame {background-color: #%02x%02x%02x}", colour.red(), colour.green(), colour.blue()));
-    ui->leLayerName->setText(current.name);
+    loadLayerHeader();
     ui->sbNumPasses_global->setValue(current.globalRepeat);
 
     const float limit = maxSpeed();
@@ -157,50 +142,12 @@ void CutSettingEditGalvo::loadControls()
     ui->sbNumPasses->setValue(sub.numPasses);
     ui->sbAnglePerPass->setValue(sub.anglePerPass);
 
-    SetupDistanceSpinBox(ui->sbPerfCut, 0.01f, 1000.0f, 0.1f, 2);
-    SetupDistanceSpinBox(ui->sbPerfSkip, 0.01f, 1000.0f, 0.1f, 2);
-    ui->lblTabSize->setText(tr("Tab Size (%1)").arg(DistanceUnitLabel));
-    SetupDistanceSpinBox(ui->sbTabSize, 0.1f, 100.0f, 0.1f, 2);
+    loadTabValues(sub);
 
-    TabSettings &tabs = current.layerTabs;
-    if (tabs.tabsUseSpacing && tabs.tabSpacing <= 0.0f) {
-        tabs.tabSpacing = 50.0f;
-        current.shapeTabs.tabSpacing = 50.0f;
-    } else if (!tabs.tabsUseSpacing && tabs.tabCount < 1) {
-        tabs.tabCount = 1;
-        current.shapeTabs.tabCount = 1;
-    }
-    ui->cbPerforationMode->setChecked(sub.perforate);
-    ui->sbPerfCut->setValue(distanceShown(sub.perfLen));
-    ui->sbPerfSkip->setValue(distanceShown(sub.perfSkip));
-    int lines = 0;
-    for (const SubLayer &s : qAsConst(current.subLayers))
-        lines += s.type == 0 ? 1 : 0;
-    ui->lblTabWarning->setVisible(lines >= 2);
-    ui->grp_Tabs->setChecked(sub.tabsEnabled);
-    ui->sbTabSpacing->setValue(distanceShown(tabs.tabSpacing));
-    ui->sbTabCount->setValue(tabs.tabCount);
-    ui->sbTabCountMax->setValue(tabs.tabCountMax);
-    ui->sbTabSize->setValue(distanceShown(tabs.tabSize));
-    ui->sbTabCutPower->setValue(wholeNumberShown(tabs.tabCutPower));
-    ui->cbTabsLimitMax->setChecked(tabs.limitMaxTabs);
-    ui->cbSkipInner->setChecked(tabs.skipInnerTabs);
-    enableWidgets({ui->sbPerfCut, ui->sbPerfSkip}, sub.perforate);
-    ui->rbTabsAuto->setChecked(!tabs.manualTabs);
-    ui->rbTabsManual->setChecked(tabs.manualTabs);
-    ui->rbTabUseSpacing->setChecked(tabs.tabsUseSpacing);
-    ui->rbTabUseCount->setChecked(!tabs.tabsUseSpacing);
-
-    ui->cbCutMode->clear();
+    loadCutModes(sub);
     if (sub.type == 4) {
-        ui->cbCutMode->addItem(tr("Image"));
-        ui->cbCutMode->setEnabled(false);
         showWidgets({ui->lblMinPower, ui->lblMinPower_Unit, ui->sbMinPower}, true);
     } else {
-        ui->cbCutMode->setEnabled(true);
-        for (int type = 0; type < 3; ++type)
-            ui->cbCutMode->addItem(cutTypeName(type));
-        ui->cbCutMode->setCurrentIndex(sub.type);
         ui->cbAutoRotate->setChecked(sub.autoRotate);
         const bool minPower = !protocol || protocol->SupportsMinPower();
         showWidgets({ui->lblMinPower, ui->lblMinPower_Unit, ui->sbMinPower}, minPower);
@@ -215,12 +162,7 @@ void CutSettingEditGalvo::loadControls()
     ui->cbCrossHatch->setChecked(sub.crossHatch);
     ui->cbFloodFill->setChecked(sub.floodFill);
     enableWidgets({ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll}, !sub.floodFill && sub.type != 2);
-    ui->rbIndependent->setChecked(sub.scanOpt == 0);
-    ui->rbMergeGroups->setChecked(sub.scanOpt == 1);
-    ui->rbMergeAll->setChecked(sub.scanOpt == 2);
-    ui->rbIndependent_Image->setChecked(sub.scanOpt == 0);
-    ui->rbMergeGroups_Image->setChecked(sub.scanOpt == 1);
-    ui->rbMergeAll_Image->setChecked(sub.scanOpt == 2);
+    loadScanGrouping(sub.scanOpt);
     if (beginner)
         showWidgets({ui->line, ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll, ui->cbBiDirectional,
                      ui->cbCrossHatch, ui->cbFloodFill, ui->sbAngle, ui->sbImgAngle, ui->lblScanAngle,
@@ -237,41 +179,26 @@ void CutSettingEditGalvo::loadControls()
         ui->lblNumPasses_Scan->setText(tr("Clean after # passes"));
     }
 
-    ui->sbInterval->setValue(lineIntervalShown(sub.interval));
-    ui->sbLinesPerInch->setValue(linesPerInch(sub.interval));
-    ui->sbAngle->setValue(wholeNumberShown(sub.angle));
-    SetupDistanceSpinBox(ui->sbRampLength, 0.0f, 10.0f, 0.25f, 2);
-    ui->sbRampLength->setValue(distanceShown(sub.rampLength));
-    ui->cbRampOuter->setChecked(sub.rampOuter);
-    ui->cbRampOuter->setEnabled(sub.rampLength != 0.0f);
-    SetupDistanceSpinBox(ui->sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
-    ui->sbRampLength_Image->setValue(distanceShown(sub.rampLength));
-    ui->sbRampLength_Image->setEnabled(current.ditherMode == 0);
+    loadIntervalAndRamp(sub);
     ui->sbNumPasses_Scan->setValue(sub.numPasses);
 
-    ui->cbNegative->setChecked(current.negative);
-    ui->cbPassThrough->setChecked(current.passThrough);
-    const int mode = current.ditherMode;
-    ui->cbImgMode->setCurrentIndex(mode >= 0 && mode < ui->cbImgMode->count() ? mode : -1);
     ui->cbEnableCleanUpPass->setChecked(current.cleanupPass);
-    ui->sbImgDPI->setValue(wholeNumberShown(current.dpi));
-    ui->sbImgInterval->setValue(imageIntervalShown(current.dpi));
+    loadImageValues(sub);
     ui->cbEnableDotWidthAdjust_Scan->setChecked(sub.useDotCorrection);
     ui->cbEnableDotWidthAdjust_Image->setChecked(sub.useDotCorrection);
     ui->sbDotWidth_Scan->setValue(sub.dotWidth);
     ui->sbDotWidth_Image->setValue(sub.dotWidth);
-    ui->sbImgAngle->setValue(wholeNumberShown(sub.angle));
-    ui->cbImgBiDir->setChecked(sub.bidir);
-    ui->sbNumPasses_Image->setValue(sub.numPasses);
-    ui->sbHalftoneCells->setValue(current.cellsPerInch);
-    ui->sbHalftoneAngle->setValue(current.halftoneAngle);
 
     on_cbPassThrough_clicked(current.passThrough);
     // Milliseconds as stored, no display-unit scale.
     ui->sbMinDotDelay->setValue(sub.startDelay);
     ui->sbMaxDotDelay->setValue(sub.endDelay);
-    if (sub.type == 4)
+    if (sub.type == 4) {
+        UpdateScanPattern(true, false);
         on_cbImgMode_currentIndexChanged(ui->cbImgMode->currentIndex());
+    } else if (sub.type == 1 || sub.type == 2) {
+        UpdateScanPattern(false, sub.type == 2);
+    }
 
     ui->cbWobble->setChecked(sub.wobbleEnable);
     ui->cbWobble_Scan->setChecked(sub.wobbleEnable);
@@ -281,22 +208,10 @@ void CutSettingEditGalvo::loadControls()
     ui->sbWobbleSize_Scan->setValue(sub.wobbleSize);
     setWobbleEnabled(sub.wobbleEnable);
 
-    SetupDistanceSpinBox(ui->sbTabSpacing, FromDisplayDistance(float(ui->sbTabSize->value())) + 1.0f, 2000.0f, 1.0f,
-                         2);
-    ui->sbTabSpacing->setValue(distanceShown(tabs.tabSpacing));
-    UpdateTabsUI();
+    loadTabSpacing();
     if (linked)
         setLinkLocked(false);
-
-    ui->txtSubLayerName->setText(sub.subname);
-    ui->cbSubOutput->setChecked(sub.suboutput);
-    ui->cbSubOutput->setToolTip(tr("Enable or disable this sublayer"));
-    bool otherOutput = false;
-    for (int i = 0; i < current.subLayers.size(); ++i)
-        otherOutput = otherOutput || (i != currentSubLayer && current.subLayers[i].suboutput);
-    ui->cbSubOutput->setEnabled(otherOutput);
-    if (!otherOutput)
-        ui->cbSubOutput->setToolTip(tr("You cannot disable the last or only sub-layer"));
+    loadSubLayerOutput(sub);
     ui->cbSubOutput->setVisible(!imageLayer);
 
     const bool imageOrTool = imageLayer || current.subLayers[0].type == 5;
@@ -322,26 +237,12 @@ void CutSettingEditGalvo::storeControls()
     const bool image = pageType == 4;
     const bool scan = pageType == 1 || pageType == 2;
 
-    sub.suboutput = ui->cbSubOutput->isChecked();
-    sub.speed = keptSpeed(ui->sbSpeed, sub.speed);
-    sub.minPower = keptPlain(ui->sbMinPower, sub.minPower);
-    sub.maxPower = keptPlain(ui->sbMaxPower, sub.maxPower);
-    sub.kerf = keptDistance(ui->sbKerf, sub.kerf);
-    if (image) {
-        sub.numPasses = keptCount(ui->sbNumPasses_Image, sub.numPasses);
-        sub.zPerPass = 0.0f;
+    storeCommonValues(sub);
+    storePassTypeAndCount(sub, pageType);
+    if (image)
         sub.anglePerPass = 0.0f;
-    } else {
-        if (ui->cbCutMode->currentIndex() >= 0)
-            sub.type = ui->cbCutMode->currentIndex();
-        if (scan) {
-            sub.numPasses = keptCount(ui->sbNumPasses_Scan, sub.numPasses);
-            if (pageType == 1)
-                sub.anglePerPass = keptPlain(ui->sbAnglePerPass, sub.anglePerPass);
-        } else {
-            sub.numPasses = keptCount(ui->sbNumPasses, sub.numPasses);
-        }
-    }
+    else if (pageType == 1)
+        sub.anglePerPass = keptPlain(ui->sbAnglePerPass, sub.anglePerPass);
     current.doOutput = ui->cbOutput->isChecked();
     if (protocol && protocol->SupportsFrequency())
         sub.frequency = keptHz(ui->sbFrequency, sub.frequency);
@@ -366,63 +267,19 @@ void CutSettingEditGalvo::storeControls()
     sub.endDelay = keptWholeBox(ui->sbEndDelay, sub.endDelay);
     sub.crossHatch = ui->cbCrossHatch->isChecked();
 
-    const QRadioButton *independent = image ? ui->rbIndependent_Image : ui->rbIndependent;
-    const QRadioButton *groups = image ? ui->rbMergeGroups_Image : ui->rbMergeGroups;
-    const QRadioButton *all = image ? ui->rbMergeAll_Image : ui->rbMergeAll;
-    if (image) {
-        sub.rampLength = keptDistance(ui->sbRampLength_Image, sub.rampLength);
-        sub.rampOuter = false;
-    } else {
-        sub.rampLength = keptDistance(ui->sbRampLength, sub.rampLength);
-        sub.rampOuter = ui->cbRampOuter->isChecked();
-    }
-    if (independent->isChecked())
-        sub.scanOpt = 0;
-    else if (groups->isChecked())
-        sub.scanOpt = 1;
-    else if (all->isChecked())
-        sub.scanOpt = 2;
+    storeRampAndGrouping(sub, image);
+    storeTabsAndPerforation(sub);
+    storeTabValues();
 
-    sub.tabsEnabled = ui->grp_Tabs->isChecked();
-    TabSettings &tabs = current.layerTabs;
-    tabs.manualTabs = ui->rbTabsManual->isChecked();
-    tabs.tabSize = keptDistance(ui->sbTabSize, tabs.tabSize);
-    tabs.tabCutPower = keptWholeBox(ui->sbTabCutPower, tabs.tabCutPower);
-    tabs.skipInnerTabs = ui->cbSkipInner->isChecked();
-    tabs.tabsUseSpacing = ui->rbTabUseSpacing->isChecked();
-    tabs.tabCount = keptCount(ui->sbTabCount, tabs.tabCount);
-    tabs.tabCountMax = keptCount(ui->sbTabCountMax, tabs.tabCountMax);
-    tabs.limitMaxTabs = ui->cbTabsLimitMax->isChecked();
-    tabs.tabSpacing = keptDistance(ui->sbTabSpacing, tabs.tabSpacing);
-    sub.perforate = ui->cbPerforationMode->isChecked();
-    if (sub.perforate) {
-        sub.perfLen = keptDistance(ui->sbPerfCut, sub.perfLen);
-        sub.perfSkip = keptDistance(ui->sbPerfSkip, sub.perfSkip);
-    }
-
-    current.negative = ui->cbNegative->isChecked();
-    current.passThrough = ui->cbPassThrough->isChecked();
-    current.ditherMode = ditherModeStored(ui->cbImgMode->currentIndex(), current.ditherMode);
     current.cleanupPass = ui->cbEnableCleanUpPass->isChecked();
 
+    storeScanValues(sub, image);
     if (image) {
-        const float fromDpi = current.dpi > 0.0f ? 25.4f / current.dpi : sub.interval;
-        const float interval = keptInterval(ui->sbImgInterval, fromDpi);
-        if (interval != fromDpi || std::abs(sub.interval - fromDpi) > 1e-6f * fromDpi)
-            sub.interval = interval;
-        sub.angle = keptWholeBox(ui->sbImgAngle, sub.angle);
-        current.cellsPerInch = keptPlain(ui->sbHalftoneCells, current.cellsPerInch);
-        current.halftoneAngle = keptPlain(ui->sbHalftoneAngle, current.halftoneAngle);
-        sub.bidir = ui->cbImgBiDir->isChecked();
         sub.startDelay = keptPlain(ui->sbMinDotDelay, sub.startDelay);
         sub.endDelay = keptPlain(ui->sbMaxDotDelay, sub.endDelay);
         sub.dotWidth = keptPlain(ui->sbDotWidth_Image, sub.dotWidth);
         sub.useDotCorrection = ui->cbEnableDotWidthAdjust_Image->isChecked();
     } else {
-        sub.interval = keptInterval(ui->sbInterval, sub.interval);
-        sub.angle = keptWholeBox(ui->sbAngle, sub.angle);
-        sub.floodFill = ui->cbFloodFill->isChecked();
-        sub.bidir = ui->cbBiDirectional->isChecked();
         sub.dotWidth = keptPlain(ui->sbDotWidth_Scan, sub.dotWidth);
         sub.useDotCorrection = ui->cbEnableDotWidthAdjust_Scan->isChecked();
         if (pageType == 0) {
@@ -437,12 +294,8 @@ void CutSettingEditGalvo::storeControls()
                 sub.autoRotate = ui->cbAutoRotate->isChecked();
         }
     }
-    current.dpi = keptWholeBox(ui->sbImgDPI, current.dpi);
-
-    current.subLayers[currentSubLayer] = sub;
-    current.updateTabsEnabled();
-    if (currentIndex >= 0 && currentIndex < cutSettings.size())
-        cutSettings[currentIndex] = current;
+    storeImageLayerValues(image);
+    storeShownSubLayer(sub);
 }
 
 void CutSettingEditGalvo::updateTypePane()
@@ -452,6 +305,7 @@ void CutSettingEditGalvo::updateTypePane()
     const int type = current.subLayers[currentSubLayer].type;
     if (type == 4) {
         ui->swTypePane->setCurrentIndex(2);
+        updateDitherPreview();
     } else if (type == 0) {
         ui->swTypePane->setCurrentIndex(0);
     } else if (type == 1 || type == 2) {
@@ -531,58 +385,20 @@ void CutSettingEditGalvo::on_cbEnableCleanUpPass_clicked()
     }
 }
 
-void CutSettingEditGalvo::on_cbCutMode_currentIndexChanged(int index)
+void CutSettingEditGalvo::imageModeChosen(int mode)
 {
-    if (loading || index < 0 || currentSubLayer < 0 || currentSubLayer >= current.subLayers.size())
-        return;
-    current.subLayers[currentSubLayer].type = index;
-    updateTypePane();
-    ui->tabCuts->setTabText(currentSubLayer, subLayerTabText(currentSubLayer));
-    ui->tabCuts->setTabIcon(currentSubLayer, subLayerIcon(index));
-    updateTabRecords();
+    ui->cbEnableCleanUpPass->setVisible(mode == 10);
+    if (protocol && !protocol->SupportsMinPower())
+        on_cbEnableCleanUpPass_clicked();
 }
 
-void CutSettingEditGalvo::on_cbImgMode_currentIndexChanged(int index)
+void CutSettingEditGalvo::showImageModeParameters(int mode)
 {
-    const int mode = ditherModeStored(index, current.ditherMode);
-    ui->cbEnableCleanUpPass->setVisible(mode == 10);
-    enableWidgets({ui->lblRampLength_Image, ui->sbRampLength_Image}, mode == 0);
-    enableWidgets({ui->rbIndependent_Image, ui->rbMergeGroups_Image, ui->rbMergeAll_Image}, mode != 9);
     const bool halftone = mode == 7 && !ui->cbPassThrough->isChecked();
     if (halftone)
         ui->swHalftoneOrDot->setCurrentIndex(0);
     enableWidgets({ui->lblHalftoneCells, ui->sbHalftoneCells, ui->lblHalftoneAngle, ui->sbHalftoneAngle}, halftone);
     enableWidgets({ui->lblMinDotDelay, ui->lblMaxDotDelay, ui->sbMinDotDelay, ui->sbMaxDotDelay}, false);
-    if (protocol && !protocol->SupportsMinPower()) {
-        enableWidgets({ui->lblMinPower, ui->sbMinPower}, mode == 9);
-        on_cbEnableCleanUpPass_clicked();
-    }
-}
-
-void CutSettingEditGalvo::on_cbPassThrough_clicked(bool checked)
-{
-    if (checked) {
-        ui->cbImgMode->setCurrentIndex(0);
-        enableWidgets({ui->cbImgMode, ui->sbImgDPI, ui->sbImgInterval, ui->sbRampLength_Image, ui->rbMergeAll_Image,
-                       ui->rbMergeGroups_Image, ui->rbIndependent_Image},
-                      false);
-        const int angle = ui->sbImgAngle->value();
-        if (angle % 90 != 0)
-            ui->sbImgAngle->setValue((angle >= 0 ? angle + 45 : angle - 45) / 90 * 90);
-    } else {
-        enableWidgets({ui->cbImgMode, ui->cbImgBiDir, ui->sbImgDPI, ui->sbImgInterval, ui->rbMergeAll_Image,
-                       ui->rbMergeGroups_Image, ui->rbIndependent_Image},
-                      true);
-        ui->sbRampLength_Image->setEnabled(ditherModeStored(ui->cbImgMode->currentIndex(), current.ditherMode) == 0);
-    }
-}
-
-void CutSettingEditGalvo::on_sbKerf_valueChanged(double value)
-{
-    const float v = float(value);
-    ui->lblKerfDir->setText(v == 0.0f ? tr("(off)", "no kerf offset")
-                                      : v < 0.0f ? tr("Inward", "kerf offset inward toward shape")
-                                                 : tr("Outward", "kerf offset outward from shape"));
 }
 
 void CutSettingEditGalvo::on_cbPerforationMode_clicked(bool checked)
@@ -593,11 +409,6 @@ void CutSettingEditGalvo::on_cbPerforationMode_clicked(bool checked)
 void CutSettingEditGalvo::on_cbFloodFill_stateChanged(int state)
 {
     enableWidgets({ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll}, state == 0);
-}
-
-void CutSettingEditGalvo::on_sbRampLength_valueChanged(double value)
-{
-    ui->cbRampOuter->setEnabled(value != 0.0);
 }
 
 void CutSettingEditGalvo::on_pbEditTiming_clicked()
@@ -631,32 +442,4 @@ void CutSettingEditGalvo::on_cbWobble_stateChanged(int state)
 void CutSettingEditGalvo::on_cbWobble_Scan_stateChanged(int state)
 {
     setWobbleEnabled(state != 0);
-}
-
-void CutSettingEditGalvo::on_sbMaxPower_editingFinished()
-{
-    if (loading)
-        return;
-    SubLayer &sub = shownSubLayer();
-    sub.maxPower = float(ui->sbMaxPower->value());
-    if (ui->sbMaxPower->value() < ui->sbMinPower->value()) {
-        loading = true;
-        ui->sbMinPower->setValue(ui->sbMaxPower->value());
-        loading = false;
-        sub.minPower = sub.maxPower;
-    }
-}
-
-void CutSettingEditGalvo::on_sbMinPower_editingFinished()
-{
-    if (loading)
-        return;
-    SubLayer &sub = shownSubLayer();
-    sub.minPower = float(ui->sbMinPower->value());
-    if (ui->sbMinPower->value() > ui->sbMaxPower->value()) {
-        loading = true;
-        ui->sbMaxPower->setValue(ui->sbMinPower->value());
-        loading = false;
-        sub.maxPower = sub.minPower;
-    }
 }

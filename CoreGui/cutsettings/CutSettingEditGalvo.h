@@ -15,7 +15,7 @@ public:
     ~CutSettingEditGalvo() override;
 
     void loadControls() override;
-    void updateTypePane();
+    void updateTypePane() override;
     void updateTimingControls();
 
     Ui_CutSettingEditGalvo *ui;
@@ -26,25 +26,20 @@ public slots:
     void on_cbEnableCleanUpPass_clicked();
 
 private slots:
-    void on_cbCutMode_currentIndexChanged(int index);
-    void on_cbImgMode_currentIndexChanged(int index);
-    void on_cbPassThrough_clicked(bool checked);
-    void on_sbKerf_valueChanged(double arg1);
     void on_cbPerforationMode_clicked(bool checked);
     void on_cbFloodFill_stateChanged(int arg1);
-    void on_sbRampLength_valueChanged(double arg1);
     void on_pbEditTiming_clicked();
     void on_cbOverrideTiming_stateChanged(int);
     void on_cbWobble_stateChanged(int arg1);
     void on_cbWobble_Scan_stateChanged(int arg1);
-    void on_sbMaxPower_editingFinished();
-    void on_sbMinPower_editingFinished();
 
 protected:
     void storeControls() override;
     bool hasSubLayerTab(int type) const override;
     bool subLayerTabsMovable() const override;
     QIcon subLayerIcon(int type) const override;
+    void imageModeChosen(int mode) override;
+    void showImageModeParameters(int mode) override;
 
 private:
     float maxSpeed() const;
