@@ -28,6 +28,9 @@ CutSettingEditGalvo::CutSettingEditGalvo(QWidget *parent) : CutSettingEditBase(p
         ui->cbImgMode->removeItem(11);
     }
     slicedImageMode = 10;
+    floodFillText = ui->cbFloodFill->text();
+    floodFillTip = ui->cbFloodFill->toolTip();
+    numPassesScanText = ui->lblNumPasses_Scan->text();
     iconImage = QIcon(QStringLiteral(":/res/icons/type_image.png"));
     ui->swTypePane->setCurrentIndex(0);
     finishConstruction();
@@ -163,21 +166,22 @@ void CutSettingEditGalvo::loadControls()
     ui->cbFloodFill->setChecked(sub.floodFill);
     enableWidgets({ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll}, !sub.floodFill && sub.type != 2);
     loadScanGrouping(sub.scanOpt);
+    // A clean-up pass shows fewer controls under other names; any other pass has them back.
+    const bool cleanup = sub.isCleanup;
+    showWidgets({ui->line, ui->lineRamp, ui->lineCutAfter, ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll,
+                 ui->lblRampLength, ui->sbRampLength, ui->cbRampOuter, ui->cbWobble_Scan, ui->sbWobbleSize_Scan,
+                 ui->sbWobbleStep_Scan, ui->lblWobbleSize_Scan, ui->lblWobbleStep_Scan, ui->cbEnableDotWidthAdjust_Scan,
+                 ui->sbDotWidth_Scan, ui->lblDotWidth_Scan},
+                !cleanup);
+    ui->cbFloodFill->setText(cleanup ? tr("Clean whole image") : floodFillText);
+    ui->cbFloodFill->setToolTip(cleanup ? tr("When enabled, cleans the entire image instead of just the recent passes")
+                                        : floodFillTip);
+    ui->lblNumPasses_Scan->setText(cleanup ? tr("Clean after # passes") : numPassesScanText);
     if (beginner)
         showWidgets({ui->line, ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll, ui->cbBiDirectional,
                      ui->cbCrossHatch, ui->cbFloodFill, ui->sbAngle, ui->sbImgAngle, ui->lblScanAngle,
                      ui->lblScanAngle_Img, ui->lblRampLength_Image, ui->sbRampLength_Image},
                     false);
-    if (sub.isCleanup) {
-        showWidgets({ui->line, ui->lineRamp, ui->lineCutAfter, ui->rbIndependent, ui->rbMergeGroups, ui->rbMergeAll,
-                     ui->lblRampLength, ui->sbRampLength, ui->cbRampOuter, ui->cbWobble_Scan, ui->sbWobbleSize_Scan,
-                     ui->sbWobbleStep_Scan, ui->lblWobbleSize_Scan, ui->lblWobbleStep_Scan,
-                     ui->cbEnableDotWidthAdjust_Scan, ui->sbDotWidth_Scan, ui->lblDotWidth_Scan},
-                    false);
-        ui->cbFloodFill->setText(tr("Clean whole image"));
-        ui->cbFloodFill->setToolTip(tr("When enabled, cleans the entire image instead of just the recent passes"));
-        ui->lblNumPasses_Scan->setText(tr("Clean after # passes"));
-    }
 
     loadIntervalAndRamp(sub);
     ui->sbNumPasses_Scan->setValue(sub.numPasses);

@@ -44,4 +44,9 @@ protected:
 private:
     float maxSpeed() const;
     void setWobbleEnabled(bool enabled);
+
+    // What a clean-up pass renames, as the form has it.
+    QString floodFillText;
+    QString floodFillTip;
+    QString numPassesScanText;
 };

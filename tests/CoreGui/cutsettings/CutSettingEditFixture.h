@@ -5,6 +5,7 @@
 #include "CutSettingEdit.h"
 #include "DialogScript.h"
 #include "DisplayUnits.h"
+#include "LaserEvent.h"
 #include "Prefs.h"
 #include "Protocol.h"
 #include "Resources.h"
@@ -62,6 +63,10 @@ public:
     bool SupportsFloodFill() override { return floodFill; }
     bool IsGalvo() override { return galvo; }
     bool SupportsPulseWidth() override { return pulseWidth; }
+    bool FinePulseWidth() override { return finePulseWidth; }
+    bool PowerAdjustable() override { return powerAdjustable; }
+    bool SupportsSecondLaserOption() override { return secondLaserOption; }
+    bool HasSecondLaser() override { return secondLaser; }
     int LaserCount() override { return lasers; }
     int LaserMask() override { return mask; }
 
@@ -81,8 +86,27 @@ public:
     bool floodFill = true;
     bool galvo = false;
     bool pulseWidth = false;
+    bool finePulseWidth = false;
+    bool powerAdjustable = true;
+    bool secondLaserOption = false;
+    bool secondLaser = false;
     int lasers = 1;
     int mask = 1;
+};
+
+// Stands in for the main window: counts the repaints the editor asks for.
+class Repaints : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (int(e->type()) == LE_Repaint) {
+            ++count;
+            return true;
+        }
+        return QObject::event(e);
+    }
+    int count = 0;
 };
 
 // An editor under test with its preferences, display units and a script for its questions.

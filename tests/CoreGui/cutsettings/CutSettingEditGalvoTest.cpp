@@ -1,6 +1,5 @@
-#include "CutSettingEditFixture.h"
+#include "CutSettingEditGalvoFixture.h"
 
-#include "CutSettingEditGalvo.h"
 #include "CutSettingEditors.h"
 #include "DeviceProfile.h"
 #include "KeyboardModifiers.h"
@@ -8,40 +7,6 @@
 
 #include <QApplication>
 #include <QTimer>
-
-namespace {
-
-// The galvo editor under test, with the fixture's preferences and question script.
-class GalvoTest : public CutSettingEditTest
-{
-protected:
-    void TearDown() override
-    {
-        galvo.reset();
-        KeyboardModifiers::release();
-        CurrentDevice = nullptr;
-        CutSettingEditTest::TearDown();
-    }
-    CutSettingEditGalvo &openGalvo(QVector<CutSetting *> layers, Protocol *protocol)
-    {
-        galvo = std::make_unique<CutSettingEditGalvo>();
-        galvo->setLayers(layers, 0, protocol);
-        return *galvo;
-    }
-    template <typename T>
-    T *g(const char *name)
-    {
-        T *found = galvo->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    bool galvoShown(const char *name) { return !g<QWidget>(name)->isHidden(); }
-    void ok() { g<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click(); }
-
-    std::unique_ptr<CutSettingEditGalvo> galvo;
-};
-
-} // namespace
 
 TEST_F(GalvoTest, ConstructionOffersImageModesUpTo3DSliced)
 {
@@ -213,4 +178,195 @@ TEST_F(GalvoTest, AGalvoDeviceGetsTheGalvoEditor)
     EXPECT_TRUE(sawGalvo);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_FLOAT_EQ(copies[0].subLayers[0].speed, 321.0f);
+}
+
+TEST_F(GalvoTest, DeviceCapabilitiesShowAndBindTheirControls)
+{
+    DeviceProfile profile;
+    profile.SetFloat("Laser_MinFreq", 30.0f);
+    profile.SetFloat("Laser_MaxFreq", 60.0f);
+    CapabilityProtocol device;
+    device.galvo = true;
+    device.profile = &profile;
+    device.frequency = true;
+    device.pulseWidth = true;
+    device.finePulseWidth = true;
+    device.secondLaserOption = true;
+    device.secondLaser = true;
+    auto s = layer(1);
+    s->subLayers[0].frequency = 45000;
+    s->subLayers[0].QPulseWidth = 0.25f;
+    s->subLayers[0].useAltSource = true;
+    openGalvo({s.get()}, &device);
+    auto *kHz = g<QDoubleSpinBox>("sbFrequency");
+    EXPECT_TRUE(galvoShown("sbFrequency"));
+    EXPECT_DOUBLE_EQ(kHz->minimum(), 30.0);
+    EXPECT_DOUBLE_EQ(kHz->maximum(), 60.0);
+    EXPECT_DOUBLE_EQ(kHz->value(), 45.0);
+    auto *pulse = g<QDoubleSpinBox>("sbQPulseWidth");
+    EXPECT_TRUE(galvoShown("sbQPulseWidth"));
+    EXPECT_EQ(pulse->decimals(), 2);
+    EXPECT_DOUBLE_EQ(pulse->minimum(), 0.05);
+    EXPECT_DOUBLE_EQ(pulse->value(), 0.25);
+    EXPECT_TRUE(galvoShown("cbUseLaser2"));
+    EXPECT_TRUE(g<QCheckBox>("cbUseLaser2")->isChecked());
+    kHz->setValue(50.0);
+    g<QCheckBox>("cbUseLaser2")->setChecked(false);
+    ok();
+    EXPECT_EQ(galvo->cutSettings[0].subLayers[0].frequency, 50000);
+    EXPECT_FLOAT_EQ(galvo->cutSettings[0].subLayers[0].QPulseWidth, 0.25f);
+    EXPECT_FALSE(galvo->cutSettings[0].subLayers[0].useAltSource);
+
+    // Coarse pulses, a frequency above the machine's range, one of the two second-source answers.
+    device.finePulseWidth = false;
+    device.secondLaser = false;
+    s->subLayers[0].frequency = 100000;
+    s->subLayers[0].QPulseWidth = 200.0f;
+    openGalvo({s.get()}, &device);
+    EXPECT_DOUBLE_EQ(g<QDoubleSpinBox>("sbFrequency")->value(), 60.0) << "clamped into the machine's range";
+    EXPECT_EQ(g<QDoubleSpinBox>("sbQPulseWidth")->decimals(), 0);
+    EXPECT_DOUBLE_EQ(g<QDoubleSpinBox>("sbQPulseWidth")->minimum(), 1.0);
+    EXPECT_FALSE(galvoShown("cbUseLaser2"));
+    ok();
+    EXPECT_TRUE(galvo->cutSettings[0].subLayers[0].useAltSource) << "a hidden choice is kept";
+
+    // A source whose power cannot be set, and no minimum power for every cut.
+    device.powerAdjustable = false;
+    device.minPower = false;
+    openGalvo({s.get()}, &device);
+    for (const char *name : {"sbMaxPower", "lblMaxPower", "lblMaxPower_Unit"})
+        EXPECT_FALSE(g<QWidget>(name)->isEnabled()) << name;
+    for (const char *name : {"lblMinPower", "lblMinPower_Unit", "sbMinPower"})
+        EXPECT_FALSE(galvoShown(name)) << name;
+    auto image = layer(2, 4);
+    openGalvo({image.get()}, &device);
+    for (const char *name : {"lblMinPower", "lblMinPower_Unit", "sbMinPower"})
+        EXPECT_TRUE(galvoShown(name)) << "an image layer shows " << name;
+}
+
+TEST_F(GalvoTest, BeginnerModeHidesTheAdvancedScanControls)
+{
+    const char *advanced[] = {"line",         "rbIndependent",   "rbMergeGroups",       "rbMergeAll",
+                              "cbBiDirectional", "cbCrossHatch", "cbFloodFill",         "sbAngle",
+                              "sbImgAngle",   "lblScanAngle",    "lblScanAngle_Img",    "lblRampLength_Image",
+                              "sbRampLength_Image"};
+    for (bool beginner : {false, true}) {
+        SCOPED_TRACE(beginner);
+        prefs.simpleMode = beginner;
+        auto s = layer(1, 1);
+        openGalvo({s.get()}, nullptr);
+        for (const char *name : advanced)
+            EXPECT_EQ(galvoShown(name), !beginner) << name;
+        EXPECT_EQ(galvo->windowTitle().endsWith(QStringLiteral("(Beginner Mode)")), beginner);
+    }
+}
+
+// The clean-up pass of a 3D sliced image is a Fill with fewer controls under other names; a
+// plain Fill shown after it in the same editor has them all back.
+TEST_F(GalvoTest, TheCleanupPassIsRelabelledAndOtherPassesAreNot)
+{
+    const char *hidden[] = {"line",
+                            "lineRamp",
+                            "lineCutAfter",
+                            "rbIndependent",
+                            "rbMergeGroups",
+                            "rbMergeAll",
+                            "lblRampLength",
+                            "sbRampLength",
+                            "cbRampOuter",
+                            "cbWobble_Scan",
+                            "sbWobbleSize_Scan",
+                            "sbWobbleStep_Scan",
+                            "lblWobbleSize_Scan",
+                            "lblWobbleStep_Scan",
+                            "cbEnableDotWidthAdjust_Scan",
+                            "sbDotWidth_Scan",
+                            "lblDotWidth_Scan"};
+    auto relief = layer(1, 4);
+    relief->ditherMode = 10;
+    relief->cleanupPass = true;
+    SubLayer cleanup;
+    cleanup.type = 1;
+    cleanup.isCleanup = true;
+    relief->subLayers.append(cleanup);
+    auto fill = layer(2, 1);
+    openGalvo({relief.get(), fill.get()}, nullptr);
+    ASSERT_TRUE(galvoShown("tabCuts"));
+    galvoTabs()->setCurrentIndex(1);
+    ASSERT_EQ(galvo->currentSubLayer, 1);
+    EXPECT_EQ(g<QStackedWidget>("swTypePane")->currentIndex(), 1);
+    for (const char *name : hidden)
+        EXPECT_FALSE(galvoShown(name)) << name;
+    EXPECT_EQ(g<QCheckBox>("cbFloodFill")->text(), QStringLiteral("Clean whole image"));
+    EXPECT_EQ(g<QCheckBox>("cbFloodFill")->toolTip(),
+              QStringLiteral("When enabled, cleans the entire image instead of just the recent passes"));
+    EXPECT_EQ(g<QLabel>("lblNumPasses_Scan")->text(), QStringLiteral("Clean after # passes"));
+
+    g<QListWidget>("lwPalette")->setCurrentRow(1);
+    for (const char *name : hidden)
+        EXPECT_TRUE(galvoShown(name)) << name;
+    EXPECT_EQ(g<QCheckBox>("cbFloodFill")->text(), QStringLiteral("Flood Fill"));
+    EXPECT_EQ(g<QLabel>("lblNumPasses_Scan")->text(), QStringLiteral("Number of Passes"));
+}
+
+TEST_F(GalvoTest, NavigationStoresTheShownLayerAndPass)
+{
+    auto lines = layer(1);
+    lines->subLayers.append(SubLayer());
+    lines->subLayers[0].speed = 500.0f;
+    lines->subLayers[1].speed = 800.0f;
+    auto image = layer(2, 4);
+    openGalvo({lines.get(), image.get()}, nullptr);
+    ASSERT_EQ(galvoTabs()->count(), 2);
+    EXPECT_TRUE(galvoTabs()->isMovable());
+    auto *speed = g<QDoubleSpinBox>("sbSpeed");
+    speed->setValue(600.0);
+    galvoTabs()->setCurrentIndex(1);
+    EXPECT_DOUBLE_EQ(speed->value(), 800.0);
+    EXPECT_FLOAT_EQ(galvo->current.subLayers[0].speed, 600.0f) << "stored when the tab changed";
+    galvoTabs()->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(speed->value(), 600.0);
+
+    // An image layer has no cut mode, global passes or pass buttons; a line layer has them back.
+    g<QListWidget>("lwPalette")->setCurrentRow(1);
+    EXPECT_EQ(galvo->currentIndex, 1);
+    EXPECT_EQ(g<QStackedWidget>("swTypePane")->currentIndex(), 2);
+    for (const char *name : {"cbCutMode", "sbNumPasses_global", "btnAddSubLayer", "cbSubOutput", "tabCuts"})
+        EXPECT_FALSE(galvoShown(name)) << name;
+    EXPECT_FALSE(galvoTabs()->isMovable());
+    g<QListWidget>("lwPalette")->setCurrentRow(0);
+    for (const char *name : {"cbCutMode", "sbNumPasses_global", "btnAddSubLayer", "cbSubOutput", "tabCuts"})
+        EXPECT_TRUE(galvoShown(name)) << name;
+    ok();
+    EXPECT_FLOAT_EQ(galvo->cutSettings[0].subLayers[0].speed, 600.0f);
+    EXPECT_FLOAT_EQ(galvo->cutSettings[0].subLayers[1].speed, 800.0f);
+    EXPECT_FLOAT_EQ(lines->subLayers[0].speed, 500.0f) << "the layer waits for the caller";
+}
+
+TEST_F(GalvoTest, TabControlsWriteTheLayerAtOnceAndRepaint)
+{
+    Repaints repaints;
+    QObject *previousWindow = CurrentMainWindow;
+    CurrentMainWindow = &repaints;
+    auto s = layer(1);
+    s->subLayers[0].tabsEnabled = true;
+    s->layerTabs.manualTabs = false;
+    s->layerTabs.tabsUseSpacing = true;
+    s->layerTabs.limitMaxTabs = true;
+    s->layerTabs.tabCount = 2;
+    s->layerTabs.tabCountMax = 4;
+    s->updateTabsEnabled();
+    openGalvo({s.get()}, nullptr);
+    repaints.count = 0;
+    g<QSpinBox>("sbTabCount")->setValue(6);
+    EXPECT_EQ(s->shapeTabs.tabCount, 6);
+    EXPECT_EQ(s->shapeTabs.tabCountMax, 6) << "the limit follows the count";
+    EXPECT_EQ(g<QSpinBox>("sbTabCountMax")->value(), 6);
+    EXPECT_GE(repaints.count, 1);
+    const int before = repaints.count;
+    g<QDoubleSpinBox>("sbTabSize")->setValue(3.0);
+    EXPECT_FLOAT_EQ(s->shapeTabs.tabSize, 3.0f);
+    EXPECT_DOUBLE_EQ(g<QDoubleSpinBox>("sbTabSpacing")->minimum(), 4.0);
+    EXPECT_GT(repaints.count, before);
+    CurrentMainWindow = previousWindow;
 }

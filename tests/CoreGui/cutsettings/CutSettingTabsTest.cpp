@@ -9,20 +9,6 @@
 
 namespace {
 
-class Repaints : public QObject
-{
-public:
-    bool event(QEvent *e) override
-    {
-        if (int(e->type()) == LE_Repaint) {
-            ++count;
-            return true;
-        }
-        return QObject::event(e);
-    }
-    int count = 0;
-};
-
 class TabsTest : public CutSettingEditTest
 {
 protected:
