@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A device that answers every capability question of the editor as set.
@@ -94,6 +95,24 @@ public:
     int mask = 1;
 };
 
+// Sets a box as a user's typing would end: the value, then editing finished.
+inline void typeAndFinish(QDoubleSpinBox *box, double value)
+{
+    box->setValue(value);
+    emit box->editingFinished();
+}
+
+// The image interval a DPI of 254 shows in each display unit (inches in 2 and 3; 4 and 5 keep
+// millimetres for intervals).
+struct ImageIntervalRow
+{
+    int units;
+    double interval;
+};
+constexpr ImageIntervalRow imageIntervalRows[] = {
+    {0, 0.1}, {1, 0.1}, {2, 0.1 / 25.4}, {3, 0.1 / 25.4}, {4, 0.1}, {5, 0.1},
+};
+
 // Stands in for the main window: counts the repaints the editor asks for.
 class Repaints : public QObject
 {
@@ -138,12 +157,44 @@ protected:
     }
 
     template <typename T>
-    T *w(const char *name)
+    static T *childOf(const QObject *editor, const char *name)
     {
-        T *found = dialog->findChild<T *>(QLatin1String(name));
+        T *found = editor->findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
+    template <typename T>
+    T *w(const char *name)
+    {
+        return childOf<T>(dialog.get(), name);
+    }
+    // In either editor: DPI and image interval follow each other in every display unit, and so
+    // do lines per inch and the line interval.
+    void checkLinkedIntervals(const std::function<CutSettingEditBase &(CutSetting *)> &openEditor)
+    {
+        for (const auto &r : imageIntervalRows) {
+            SCOPED_TRACE(r.units);
+            SetDisplayUnits(r.units);
+            auto s = layer(1, 4);
+            s->dpi = 300.0f;
+            CutSettingEditBase &editor = openEditor(s.get());
+            childOf<QSpinBox>(&editor, "sbImgDPI")->setValue(254);
+            EXPECT_NEAR(childOf<QDoubleSpinBox>(&editor, "sbImgInterval")->value(), r.interval, 1e-6);
+            const double scale = r.units == 4 || r.units == 5 ? 1.0 : DistanceScale;
+            childOf<QDoubleSpinBox>(&editor, "sbImgInterval")->setValue(0.3 * scale);
+            EXPECT_EQ(childOf<QSpinBox>(&editor, "sbImgDPI")->value(), 85) << "84.67 rounded";
+            childOf<QDialogButtonBox>(&editor, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+            EXPECT_FLOAT_EQ(editor.cutSettings[0].dpi, 85.0f);
+        }
+        SetDisplayUnits(0);
+        auto fill = layer(1, 1);
+        CutSettingEditBase &editor = openEditor(fill.get());
+        childOf<QDoubleSpinBox>(&editor, "sbLinesPerInch")->setValue(127.0);
+        EXPECT_NEAR(childOf<QDoubleSpinBox>(&editor, "sbInterval")->value(), 0.2, 1e-9);
+        childOf<QDoubleSpinBox>(&editor, "sbInterval")->setValue(0.05);
+        EXPECT_NEAR(childOf<QDoubleSpinBox>(&editor, "sbLinesPerInch")->value(), 508.0, 1e-9);
+    }
+
     // Not hidden by the editor itself (pages and tabs not shown aside).
     bool shown(const char *name) { return !w<QWidget>(name)->isHidden(); }
     QDoubleSpinBox *dbox(const char *name) { return w<QDoubleSpinBox>(name); }

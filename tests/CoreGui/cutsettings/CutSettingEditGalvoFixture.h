@@ -26,9 +26,7 @@ protected:
     template <typename T>
     T *g(const char *name)
     {
-        T *found = galvo->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return childOf<T>(galvo.get(), name);
     }
     bool galvoShown(const char *name) { return !g<QWidget>(name)->isHidden(); }
     QTabBar *galvoTabs() { return g<QTabBar>("tabCuts"); }

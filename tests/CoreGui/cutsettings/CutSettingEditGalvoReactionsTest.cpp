@@ -6,12 +6,6 @@ namespace {
 
 using GalvoReactionsTest = GalvoTest;
 
-void typeAndFinish(QDoubleSpinBox *box, double value)
-{
-    box->setValue(value);
-    emit box->editingFinished();
-}
-
 bool allPixels(const QImage &image, QRgb colour)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -25,32 +19,11 @@ bool allPixels(const QImage &image, QRgb colour)
 
 TEST_F(GalvoReactionsTest, ResolutionIntervalAndPowersFollowEachOther)
 {
-    const struct { int units; double interval; } rows[] = {
-        {0, 0.1}, {1, 0.1}, {2, 0.1 / 25.4}, {3, 0.1 / 25.4}, {4, 0.1}, {5, 0.1},
-    };
-    for (const auto &r : rows) {
-        SCOPED_TRACE(r.units);
-        SetDisplayUnits(r.units);
-        auto s = layer(1, 4);
-        s->dpi = 300.0f;
-        openGalvo({s.get()}, nullptr);
-        g<QSpinBox>("sbImgDPI")->setValue(254);
-        EXPECT_NEAR(g<QDoubleSpinBox>("sbImgInterval")->value(), r.interval, 1e-6);
-        const double scale = r.units == 4 || r.units == 5 ? 1.0 : DistanceScale;
-        g<QDoubleSpinBox>("sbImgInterval")->setValue(0.3 * scale);
-        EXPECT_EQ(g<QSpinBox>("sbImgDPI")->value(), 85) << "84.67 rounded";
-        ok();
-        EXPECT_FLOAT_EQ(galvo->cutSettings[0].dpi, 85.0f);
-    }
-    SetDisplayUnits(0);
+    checkLinkedIntervals([this](CutSetting *s) -> CutSettingEditBase & { return openGalvo({s}, nullptr); });
     auto fill = layer(1, 1);
     fill->subLayers[0].minPower = 10.0f;
     fill->subLayers[0].maxPower = 40.0f;
     openGalvo({fill.get()}, nullptr);
-    g<QDoubleSpinBox>("sbLinesPerInch")->setValue(127.0);
-    EXPECT_NEAR(g<QDoubleSpinBox>("sbInterval")->value(), 0.2, 1e-9);
-    g<QDoubleSpinBox>("sbInterval")->setValue(0.05);
-    EXPECT_NEAR(g<QDoubleSpinBox>("sbLinesPerInch")->value(), 508.0, 1e-9);
 
     typeAndFinish(g<QDoubleSpinBox>("sbMinPower"), 55.0);
     EXPECT_DOUBLE_EQ(g<QDoubleSpinBox>("sbMaxPower")->value(), 55.0);

@@ -21,12 +21,6 @@ namespace {
 
 using ReactionsTest = CutSettingEditTest;
 
-void typeAndFinish(QDoubleSpinBox *box, double value)
-{
-    box->setValue(value);
-    emit box->editingFinished();
-}
-
 QStringList openedUrls;
 bool recordUrl(const QUrl &url)
 {
@@ -38,30 +32,7 @@ bool recordUrl(const QUrl &url)
 
 TEST_F(ReactionsTest, ResolutionAndIntervalFollowEachOther)
 {
-    const struct { int units; double interval; } rows[] = {
-        {0, 0.1}, {1, 0.1}, {2, 0.1 / 25.4}, {3, 0.1 / 25.4}, {4, 0.1}, {5, 0.1},
-    };
-    for (const auto &r : rows) {
-        SCOPED_TRACE(r.units);
-        SetDisplayUnits(r.units);
-        auto s = layer(1, 4);
-        s->dpi = 300.0f;
-        open({s.get()}, 0, nullptr);
-        ibox("sbImgDPI")->setValue(254);
-        EXPECT_NEAR(dbox("sbImgInterval")->value(), r.interval, 1e-6);
-        const double scale = r.units == 4 || r.units == 5 ? 1.0 : DistanceScale;
-        dbox("sbImgInterval")->setValue(0.3 * scale);
-        EXPECT_EQ(ibox("sbImgDPI")->value(), 85) << "84.67 rounded";
-        pressOk();
-        EXPECT_FLOAT_EQ(dialog->cutSettings[0].dpi, 85.0f);
-    }
-    SetDisplayUnits(0);
-    auto fill = layer(1, 1);
-    open({fill.get()}, 0, nullptr);
-    dbox("sbLinesPerInch")->setValue(127.0);
-    EXPECT_NEAR(dbox("sbInterval")->value(), 0.2, 1e-9);
-    dbox("sbInterval")->setValue(0.05);
-    EXPECT_NEAR(dbox("sbLinesPerInch")->value(), 508.0, 1e-9);
+    checkLinkedIntervals([this](CutSetting *s) -> CutSettingEditBase & { return open({s}, 0, nullptr); });
 }
 
 TEST_F(ReactionsTest, PowerPairsStayInOrderAndAreWrittenAtOnce)
