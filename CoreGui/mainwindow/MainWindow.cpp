@@ -62,6 +62,7 @@
 #include "ViewCommands.h"
 #include "WindowCanvasHost.h"
 #include "BarCodeCreation.h"
+#include "BarCodeWidget.h"
 #include "Core_MachineControl.h"
 #include "QTextOptions.h"
 #include "UndoChangeTextProperty.h"
@@ -536,10 +537,13 @@ void MainWindow::buildServices()
     m_canvasHost->textOptionsBar->hide();
     m_barCodes = std::make_unique<BarCodeCreation>();
     m_canvasHost->onCreateBarCode = [this](BarCodeShape *code) {
+        // Another tool dialog is open: it is raised and the new bar code discarded.
+        if (m_modeless->raiseOpen())
+            return false;
+        auto *dialog = new BarCodeWidget(this);
+        dialog->loadFromShape(code);
         m_barCodes->begin(m_document.get(), code);
-        // Until the bar code dialog exists the new code is kept as the tool made it.
-        CreateBarCode_CallBack(1);
-        return true;
+        return openModeless(dialog, &MainWindow::CreateBarCode_CallBack, QList<QWidget *>{centralWidget()});
     };
     ui->ewEdit->setHost(m_canvasHost.get());
 

@@ -6,6 +6,8 @@
 #include "UndoManager.h"
 
 #include "BarCodeCreation.h"
+#include "BarCodeShape.h"
+#include "BarCodeWidget.h"
 #include "Prefs.h"
 #include "ZTFont.h"
 
@@ -44,6 +46,7 @@
 #include "QXYControl.h"
 #include "ShapeList.h"
 #include "SupportData.h"
+#include "UndoChangeBarCodeSettings.h"
 #include "UndoManager.h"
 #include "Version.h"
 #include "ViewCommands.h"
@@ -204,7 +207,17 @@ void MainWindow::on_actionEditText_triggered()
     setTool(6);
 }
 
-void MainWindow::on_actionEdit_BarCode_triggered() { }
+void MainWindow::on_actionEdit_BarCode_triggered()
+{
+    if (!CurrentSelection || CurrentSelection->count() != 1)
+        return;
+    Shape *shape = CurrentSelection->shapes.first();
+    if (shape->type() != Shape::Kind_BarCode || m_modeless->raiseOpen())
+        return;
+    auto *dialog = new BarCodeWidget(this);
+    dialog->loadFromShape(static_cast<BarCodeShape *>(shape));
+    openModeless(dialog, &MainWindow::EditBarCode_CallBack, centralWidget());
+}
 
 void MainWindow::on_pbStart_clicked() { m_laser->buttons().start(); }
 
@@ -536,10 +549,21 @@ void MainWindow::on_actionShape_Maker_triggered()
 
 void MainWindow::CreateBarCode_CallBack(int value)
 {
+    auto *dialog = qobject_cast<BarCodeWidget *>(m_modeless->dialog());
+    if (value != 0 && dialog && dialog->shape() && dialog->shape() == m_barCodes->pending())
+        dialog->writeCurrentValues(m_barCodes->pending());
     m_barCodes->finish(value);
 }
 
-void MainWindow::EditBarCode_CallBack(int value) { Q_UNUSED(value); }
+void MainWindow::EditBarCode_CallBack(int value)
+{
+    auto *dialog = qobject_cast<BarCodeWidget *>(m_modeless->dialog());
+    if (value != 1 || !dialog || !dialog->shape() || !dialog->isChanged())
+        return;
+    GlobalUndoManager.addUndo(new UndoChangeBarCodeSettings(dialog->shape(), dialog->content(), dialog->contentMode(),
+                                                            dialog->variableOffset(), dialog->settings()));
+    SendLaserEvent(LE_SelectionGeometryChanged);
+}
 
 void MainWindow::on_actionSettingsMenu_triggered()
 {

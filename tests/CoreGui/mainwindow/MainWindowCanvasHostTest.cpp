@@ -1,8 +1,10 @@
-// The window's side of the canvas: a dragged-out bar code becomes one undo entry, and a font
-// given to texts is recorded as recent once its timer runs out.
+// The window's side of the canvas: a dragged-out bar code becomes one undo entry when its dialog
+// is accepted, editing one is an entry only when something changed, and a font given to texts is
+// recorded as recent once its timer runs out.
 #include "MainWindow.h"
 
 #include "BarCodeShape.h"
+#include "BarCodeWidget.h"
 #include "EditWindow.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -13,22 +15,24 @@
 #include "UndoManager.h"
 #include "ZTFont.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(MainWindowCanvasHost, ADraggedBarCodeIsOneCreateBarCodeEntry)
+// Drags out a bar code on the window's canvas; its dialog is then open.
+BarCodeWidget *dragBarCode(MainWindow &window)
 {
-    MainWindow window;
-    window.resize(1200, 800);
-    window.show();
     auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_NE(CurrentDocument, nullptr);
-    const int before = CurrentDocument->shapeCount();
+    EXPECT_NE(canvas, nullptr);
+    if (!canvas)
+        return nullptr;
     window.on_actionCreate_BarCode_triggered();
     auto at = [&](Point2 w) {
         const Point2 s = canvas->worldToScreen(w);
@@ -40,15 +44,103 @@ TEST(MainWindowCanvasHost, ADraggedBarCodeIsOneCreateBarCodeEntry)
                      Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &move);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, end);
+    return window.findChild<BarCodeWidget *>();
+}
+
+void closeWith(BarCodeWidget *dialog, QDialogButtonBox::StandardButton button)
+{
+    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(button)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MainWindowCanvasHost, ADraggedBarCodeIsOneCreateBarCodeEntryAfterItsDialog)
+{
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_NE(CurrentDocument, nullptr);
+    GlobalUndoManager.clear();
+    const int before = CurrentDocument->shapeCount();
+    BarCodeWidget *dialog = dragBarCode(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    // The canvas shows the code being edited; nothing is recorded yet.
+    ASSERT_EQ(CurrentDocument->shapeCount(), before + 1);
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("teContent"))->setPlainText(QStringLiteral("Zentrel"));
+    closeWith(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(window.findChild<BarCodeWidget *>(), nullptr);
 
     ASSERT_EQ(CurrentDocument->shapeCount(), before + 1);
     Shape *code = CurrentDocument->lastShape();
     ASSERT_EQ(code->type(), Shape::Kind_BarCode);
+    EXPECT_EQ(static_cast<BarCodeShape *>(code)->content, QByteArray("Zentrel"));
+    EXPECT_EQ(GlobalUndoManager.undoList.count, 1);
     EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Bar Code"));
     ASSERT_NE(CurrentSelection, nullptr);
     EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{code});
     GlobalUndoManager.undo();
     EXPECT_EQ(CurrentDocument->shapeCount(), before);
+    GlobalUndoManager.redo();
+    ASSERT_EQ(CurrentDocument->shapeCount(), before + 1);
+    EXPECT_EQ(static_cast<BarCodeShape *>(CurrentDocument->lastShape())->content, QByteArray("Zentrel"));
+
+    // Cancelled, a new code leaves neither a shape nor an entry.
+    dialog = dragBarCode(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(CurrentDocument->shapeCount(), before + 2);
+    closeWith(dialog, QDialogButtonBox::Cancel);
+    EXPECT_EQ(CurrentDocument->shapeCount(), before + 1);
+    EXPECT_EQ(GlobalUndoManager.undoList.count, 1);
+    GlobalUndoManager.clear();
+}
+
+TEST(MainWindowCanvasHost, EditingABarCodeIsOneEntryOnlyWhenSomethingChanged)
+{
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    GlobalUndoManager.clear();
+    BarCodeWidget *dialog = dragBarCode(window);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("teContent"))->setPlainText(QStringLiteral("one"));
+    closeWith(dialog, QDialogButtonBox::Ok);
+    auto *code = static_cast<BarCodeShape *>(CurrentDocument->lastShape());
+    ASSERT_EQ(code->type(), Shape::Kind_BarCode);
+    const int entries = GlobalUndoManager.undoList.count;
+
+    // Accepted without a change, or cancelled after changes: nothing recorded, the code as it was.
+    for (const bool accept : {true, false}) {
+        window.on_actionEdit_BarCode_triggered();
+        dialog = window.findChild<BarCodeWidget *>();
+        ASSERT_NE(dialog, nullptr);
+        if (!accept) {
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("teContent"))->setPlainText(QStringLiteral("two"));
+            EXPECT_EQ(code->content, QByteArray("two"));
+        }
+        closeWith(dialog, accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        EXPECT_EQ(GlobalUndoManager.undoList.count, entries);
+        EXPECT_EQ(code->content, QByteArray("one"));
+    }
+
+    // Only the control characters switched on is a change.
+    window.on_actionEdit_BarCode_triggered();
+    dialog = window.findChild<BarCodeWidget *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QCheckBox *>(QStringLiteral("cbProcessControlChars"))->setChecked(true);
+    closeWith(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(GlobalUndoManager.undoList.count, entries + 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit BarCode Settings"));
+    EXPECT_TRUE(code->processControlChars);
+    GlobalUndoManager.undo();
+    EXPECT_FALSE(code->processControlChars);
+    GlobalUndoManager.redo();
+    EXPECT_TRUE(code->processControlChars);
+
+    // Nothing but one bar code selected: no dialog.
+    CurrentSelection->clear();
+    window.on_actionEdit_BarCode_triggered();
+    EXPECT_EQ(window.findChild<BarCodeWidget *>(), nullptr);
     GlobalUndoManager.clear();
 }
 
