@@ -1,6 +1,7 @@
 #include "DeviceSettingsDialog.h"
 #include "ui_DeviceSettingsDialog.h"
 
+#include "BridgeDiscoveryWizard.h"
 #include "DisplayUnits.h"
 #include "GenericGCodeConfig.h"
 #include "MachineDynamics.h"
@@ -9,6 +10,7 @@
 #include "Protocol_GCode_Generic.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -45,6 +47,7 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent) : QDialog(parent), u
     genericConfig->setObjectName(QStringLiteral("genericGenericConfig"));
     genericLayout->addWidget(genericConfig);
     ui->twTabs->addTab(genericTab, tr("Custom GCode"));
+    runBridgeSearch = [](BridgeDiscoveryWizard &wizard) { return wizard.exec(); };
 }
 
 DeviceSettingsDialog::~DeviceSettingsDialog()
@@ -289,4 +292,14 @@ void DeviceSettingsDialog::on_pbReadSimParams_clicked()
     MachineDynamics d;
     if (d.readFromController(protocol))
         showDynamics(d);
+}
+
+void DeviceSettingsDialog::on_pbBridgeScan_clicked()
+{
+    BridgeDiscoveryWizard search(this);
+    search.setSelectMode(true);
+    if (runBridgeSearch(search) != QDialog::Accepted)
+        return;
+    if (auto *address = findChild<QLineEdit *>(QStringLiteral("tbIPAddress")))
+        address->setText(search.resultAddress);
 }

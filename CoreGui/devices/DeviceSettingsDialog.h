@@ -7,6 +7,9 @@
 #include <QPair>
 #include <QVector>
 
+#include <functional>
+
+class BridgeDiscoveryWizard;
 class GenericGCodeConfig;
 class Protocol;
 class QDoubleSpinBox;
@@ -49,6 +52,8 @@ public:
     void swapXYValues();
 
     Ui_DeviceSettingsDialog *form() const { return ui; }
+    // Runs the bridge search; tests drive it themselves.
+    std::function<int(BridgeDiscoveryWizard &)> runBridgeSearch;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,6 +62,7 @@ private slots:
     void on_DeviceSettingsDialog_accepted();
     void on_pbReadOffsets_clicked();
     void on_pbReadSimParams_clicked();
+    void on_pbBridgeScan_clicked();
 
 private:
     void showDynamics(const MachineDynamics &d);

@@ -2,6 +2,7 @@
 #include "ui_DevicesDialog.h"
 
 #include "AppFolders.h"
+#include "BridgeDiscoveryWizard.h"
 #include "ConnectionKind.h"
 #include "DeviceDiscoveryWizard.h"
 #include "DeviceProfile.h"
@@ -60,6 +61,7 @@ DevicesDialog::DevicesDialog(QWidget *parent) : QDialog(parent), ui(new Ui_Devic
     ui->setupUi(this);
     runWizard = [](NewDeviceWizard &wizard) { return wizard.exec(); };
     runDiscovery = [](DeviceDiscoveryWizard &wizard) { return wizard.exec(); };
+    runBridgeSearch = [](BridgeDiscoveryWizard &wizard) { return wizard.exec(); };
     profileFilter = tr("Device Profile (*.%1)").arg(QStringLiteral("ztdev"));
     actDuplicate = new QAction(tr("Duplicate"), this);
     actSetIcon = new QAction(tr("Set Icon"), this);
@@ -72,8 +74,6 @@ DevicesDialog::DevicesDialog(QWidget *parent) : QDialog(parent), ui(new Ui_Devic
     connect(actOrderByName, &QAction::triggered, this, &DevicesDialog::on_orderByName);
     connect(actOrderByType, &QAction::triggered, this, &DevicesDialog::on_orderByType);
     ui->pbAuto->setText(tr("Zezi Ri Vizir"));
-    // The bridge search is not part of this build yet.
-    ui->pbBridge->setEnabled(false);
     loadDevices();
     connect(ui->lvDevices->model(), &QAbstractItemModel::rowsMoved, this, &DevicesDialog::on_lvDevices_rowsMoved);
 }
@@ -328,6 +328,28 @@ void DevicesDialog::on_pbAuto_clicked()
 
 void DevicesDialog::on_pbBridge_clicked()
 {
+    BridgeDiscoveryWizard search(this);
+    if (runBridgeSearch(search) != QDialog::Accepted)
+        return;
+    DeviceProfile profile;
+    profile.connectionKind = search.resultKind;
+    profile.Width = search.resultWidth;
+    profile.Height = search.resultHeight;
+    profile.Name = search.resultType;
+    profile.ProfilePath = search.resultType;
+    profile.SplitProfilePath();
+    profile.DisplayName = search.resultLabel;
+    profile.Info = search.resultAddress;
+    profile.GUID = GlobalPrefs ? GlobalPrefs->newDeviceGuid() : QString();
+    profile.MirrorY = true;
+    profile.HomeOnStartup = true;
+    NewDeviceWizard wizard(this);
+    wizard.applyTypeOrigin = false;
+    wizard.loadProfile(new DeviceProfile(profile));
+    setStartPageIfPresent(wizard, NewDeviceWizard::Page_Name);
+    if (runWizard(wizard) != QDialog::Accepted)
+        return;
+    addDevice(wizard.buildProfile());
 }
 
 void DevicesDialog::on_pbImport_clicked()

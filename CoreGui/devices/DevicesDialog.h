@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class BridgeDiscoveryWizard;
 class DeviceDiscoveryWizard;
 class DeviceProfile;
 class NewDeviceWizard;
@@ -48,6 +49,7 @@ public:
     // Runs a wizard modally; tests replace it to drive the wizard themselves.
     std::function<int(NewDeviceWizard &)> runWizard;
     std::function<int(DeviceDiscoveryWizard &)> runDiscovery;
+    std::function<int(BridgeDiscoveryWizard &)> runBridgeSearch;
     // The main window's preferences import; the button does nothing without one.
     std::function<void()> importPreferences;
     // Opens a help page in the desktop browser.

@@ -1,4 +1,6 @@
+#include "BridgeScanReaders.h"
 #include "GCodeProbeLines.h"
+#include "NetworkNeighbours.h"
 
 #include <QByteArray>
 #include <QList>
@@ -6,8 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Feeds controller text, line by line, through every reader of the probes: the greeting, the
-// "$i" and xTool replies, the settings listing and the Smoothieware status and configuration.
+// Feeds outside text through every reader of the device searches: controller lines (the greeting,
+// the "$i" and xTool replies, the settings listing, the Smoothieware status and configuration),
+// the kernel's route and neighbour tables and the gateway and neighbour reports.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
@@ -28,5 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DiscoveredDevice record;
     GCodeProbeLines::makeGrblRecord(state, QStringLiteral("port"), true, record);
     GCodeProbeLines::makeSmoothieRecord(QStringLiteral("KPRO"), width, height, QStringLiteral("port"));
+
+    quint32 gateway = 0;
+    BridgeScanReaders::gatewayFromReport(bytes, gateway);
+    BridgeScanReaders::neighbourAddresses(bytes);
+    NetworkNeighbours::defaultGateways(bytes);
+    NetworkNeighbours::neighbours(bytes);
     return 0;
 }

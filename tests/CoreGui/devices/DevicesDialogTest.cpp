@@ -121,7 +121,7 @@ TEST_F(Manager, AnEmptyListOffersThePreferencesImport)
         EXPECT_FALSE(b->isEnabled());
     EXPECT_FALSE(ui->pbImportPrefs->isHidden());
     EXPECT_TRUE(ui->pbAuto->isEnabled());
-    EXPECT_FALSE(ui->pbBridge->isEnabled());
+    EXPECT_TRUE(ui->pbBridge->isEnabled());
     ui->buttonBox->button(QDialogButtonBox::Ok)->click();
     EXPECT_TRUE(prefs.deviceList.isEmpty());
     EXPECT_EQ(prefs.defaultDevice, 4);

@@ -1,0 +1,371 @@
+#include "BridgeDiscoveryWizard.h"
+#include "ui_BridgeDiscoveryWizard.h"
+
+#include "BridgeScanReaders.h"
+#include "ConnectionKind.h"
+#include "ConnectionKinds.h"
+#include "Connection_TCP_Relay.h"
+#include "DeviceProbes.h"
+#include "DeviceProfile.h"
+#include "NetworkNeighbours.h"
+#include "Protocol.h"
+#include "dsp/Protocol_Ruida.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <memory>
+
+std::function<QByteArray()> BridgeDiscoveryWizard::gatewaySource = [] { return NetworkNeighbours::gatewayReport(); };
+std::function<QByteArray()> BridgeDiscoveryWizard::neighbourSource = [] {
+    return NetworkNeighbours::neighbourReport();
+};
+std::function<QProcess *(const QString &)> BridgeDiscoveryWizard::startPing = [](const QString &address) {
+    return NetworkNeighbours::startPing(address);
+};
+bool BridgeDiscoveryWizard::useInterfaces = true;
+int BridgeDiscoveryWizard::bridgePort = 5005;
+int BridgeDiscoveryWizard::testTimeoutMs = 5000;
+QUrl BridgeDiscoveryWizard::setupAddress = QUrl(QStringLiteral("http://192.168.4.1/"));
+std::function<void(const QUrl &)> BridgeDiscoveryWizard::openUrl = [](const QUrl &url) {
+    QDesktopServices::openUrl(url);
+};
+
+namespace {
+
+constexpr int PageDevices = 2;
+constexpr int PageNoLaser = 3;
+constexpr int MaxTests = 10;
+constexpr int MaxPings = 40;
+
+} // namespace
+
+BridgeDiscoveryWizard::BridgeDiscoveryWizard(QWidget *parent) : QWizard(parent), ui(new Ui_BridgeDiscoveryWizard)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setPixmap(QWizard::BackgroundPixmap, QPixmap(QStringLiteral(":/res/icons/logo-blur.png")));
+    setButtonText(QWizard::NextButton, tr("Next", "go to the next page"));
+    // The scanning page may finish the wizard before its last page.
+    setOption(QWizard::HaveFinishButtonOnEarlyPages, true);
+}
+
+BridgeDiscoveryWizard::~BridgeDiscoveryWizard()
+{
+    stopTimer();
+    clearTests();
+    clearProcesses();
+    delete ui;
+}
+
+void BridgeDiscoveryWizard::setSelectMode(bool on)
+{
+    selectOnly = on;
+    setStartId(on ? PageDevices : 0);
+}
+
+void BridgeDiscoveryWizard::stopTimer()
+{
+    if (scanTimerId) {
+        killTimer(scanTimerId);
+        scanTimerId = 0;
+    }
+}
+
+void BridgeDiscoveryWizard::setupDeviceTable()
+{
+    ui->tvDevices->setColumnCount(3);
+    ui->tvDevices->setHeaderLabels({tr("Device info"), tr("Type", "device type"), tr("Address", "IP address")});
+    ui->tvDevices->setColumnWidth(0, 200);
+    ui->tvDevices->setColumnWidth(1, 120);
+    ui->tvDevices->setColumnWidth(2, 120);
+}
+
+void BridgeDiscoveryWizard::on_BridgeDiscoveryWizard_currentIdChanged(int id)
+{
+    if (id == 1) {
+        button(QWizard::NextButton)->setEnabled(true);
+        stopTimer();
+    } else if (id == PageDevices) {
+        stopTimer();
+        setupDeviceTable();
+        startScan();
+    } else if (id == PageNoLaser) {
+        stopTimer();
+        ui->wizardPage_Devs->setFinalPage(true);
+        clearTests();
+        clearProcesses();
+        const int row = selectedRow();
+        if (row >= 0 && (foundDevices.at(row).width > 0.0f || selectOnly))
+            takeResult(foundDevices.at(row));
+    }
+}
+
+void BridgeDiscoveryWizard::startScan()
+{
+    ui->tvDevices->clear();
+    new QTreeWidgetItem(ui->tvDevices, {tr("Checking found devices...")});
+    placeholderShown = true;
+    button(QWizard::NextButton)->setEnabled(false);
+    button(QWizard::FinishButton)->setVisible(false);
+    testedAddresses.clear();
+    foundDevices.clear();
+    clearTests();
+    ui->lblScanStatus->setText(tr("Scanning your network for Zentrel Bridge devices..."));
+    if (useInterfaces) {
+        for (const QNetworkInterface &nic : QNetworkInterface::allInterfaces()) {
+            const auto flags = nic.flags();
+            if (!(flags & QNetworkInterface::IsRunning) || (flags & QNetworkInterface::IsLoopBack))
+                continue;
+            for (const QNetworkAddressEntry &entry : nic.addressEntries()) {
+                if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
+                    continue;
+                baseAddress = entry.ip().toIPv4Address();
+                qDebug() << nic.name() << entry.ip().toString();
+            }
+        }
+    }
+    findGateway();
+    ui->pbProgress->setMaximum(512);
+    ui->pbProgress->setValue(0);
+    pingsStarted = 0;
+    pingsFinished = 0;
+    if (!scanTimerId)
+        scanTimerId = startTimer(500, Qt::CoarseTimer);
+}
+
+void BridgeDiscoveryWizard::findGateway()
+{
+    quint32 gateway = 0;
+    if (BridgeScanReaders::gatewayFromReport(gatewaySource(), gateway)) {
+        qDebug() << "Found gateway:" << QHostAddress(gateway).toString();
+        baseAddress = gateway;
+    }
+}
+
+void BridgeDiscoveryWizard::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != scanTimerId) {
+        QWizard::timerEvent(event);
+        return;
+    }
+    if (currentId() == PageDevices)
+        scanStep();
+}
+
+void BridgeDiscoveryWizard::scanStep()
+{
+    qDebug() << "timerEvent" << pingsFinished;
+    for (int pass = 0; pass < 10 && (pingsStarted < 256 || !pingProcesses.isEmpty()); ++pass) {
+        for (int i = pingProcesses.size() - 1; i >= 0; --i) {
+            QProcess *ping = pingProcesses.at(i);
+            ping->waitForFinished(1);
+            if (ping->state() == QProcess::NotRunning) {
+                delete ping;
+                pingProcesses.remove(i);
+                ++pingsFinished;
+            }
+        }
+        ui->pbProgress->setValue(pingsFinished);
+        if (pingsStarted >= 256 || pingProcesses.size() == MaxPings)
+            break;
+        const QString address = QHostAddress((baseAddress & 0xFFFFFF00u) | quint32(pingsStarted)).toString();
+        ++pingsStarted;
+        pingProcesses.append(startPing(address));
+        ++pingsFinished;
+        ui->pbProgress->setValue(pingsFinished);
+    }
+    probeQuiet = false;
+    updateDeviceList();
+    if (pingsStarted > 255 && pingProcesses.isEmpty()) {
+        if (probeQuiet) {
+            stopTimer();
+            qDebug() << "All found";
+            ui->lblScanStatus->setText(tr("Network scan complete."));
+            if (foundDevices.isEmpty()) {
+                ui->tvDevices->clear();
+                new QTreeWidgetItem(ui->tvDevices, {tr("No Zentrel Bridge devices found.")});
+            }
+        } else {
+            ++pingsStarted;
+        }
+    }
+}
+
+void BridgeDiscoveryWizard::updateDeviceList()
+{
+    probeArpTable();
+    if (!foundDevices.isEmpty() && placeholderShown) {
+        ui->tvDevices->clear();
+        placeholderShown = false;
+    }
+    for (const BridgeFoundDevice &find : qAsConst(foundDevices)) {
+        bool listed = false;
+        for (int r = 0; r < ui->tvDevices->topLevelItemCount() && !listed; ++r)
+            listed = ui->tvDevices->topLevelItem(r)->text(2) == find.address;
+        if (listed)
+            continue;
+        QString info = find.label;
+        if (find.width > 0.0f)
+            info += QString::asprintf(" (%dmm x %dmm)", int(find.width), int(find.height));
+        const ConnectionKind *kind = connectionKindEntry(find.kind);
+        new QTreeWidgetItem(ui->tvDevices, {info, kind ? kind->title : QString(), find.address});
+        if (ui->tvDevices->topLevelItemCount() > 0 && !placeholderShown) {
+            ui->tvDevices->setCurrentItem(ui->tvDevices->topLevelItem(0));
+            ui->tvDevices->topLevelItem(0)->setSelected(true);
+        }
+    }
+}
+
+void BridgeDiscoveryWizard::probeArpTable()
+{
+    bool sawUntested = false;
+    for (const QString &address : BridgeScanReaders::neighbourAddresses(neighbourSource())) {
+        if (testedAddresses.contains(address))
+            continue;
+        sawUntested = true;
+        qDebug() << "Found new device -" << address;
+        if (tests.size() >= MaxTests)
+            continue;
+        qDebug() << "Added to tests -" << address;
+        testedAddresses.append(address);
+        BridgeTest test;
+        test.connection = connectionForKind(4, false);
+        test.address = address;
+        if (!test.connection)
+            continue;
+        test.connection->SetPorts(bridgePort, bridgePort);
+        if (auto *relay = dynamic_cast<Connection_TCP_Relay *>(test.connection))
+            relay->SetHost(address);
+        test.connection->OpenPort();
+        test.started.start();
+        tests.append(test);
+        QThread::msleep(25);
+    }
+    for (int i = tests.size() - 1; i >= 0; --i) {
+        BridgeTest &test = tests[i];
+        if (test.connection->IsOpen()) {
+            std::unique_ptr<Connection> connection(test.connection);
+            const QString address = test.address;
+            tests.remove(i);
+            std::unique_ptr<Protocol> protocol(createProbeProtocol(QStringLiteral("Ruida")));
+            DeviceProfile profile;
+            profile.Name = QStringLiteral("Ruida");
+            profile.connectionKind = connection->Kind();
+            bool started = false;
+            if (protocol) {
+                protocol->SetConnection(connection.get());
+                protocol->SetDeviceProfile(&profile);
+                connection->Close();
+                started = protocol->Start();
+            }
+            BridgeFoundDevice find;
+            find.address = address;
+            find.kind = 4;
+            if (started) {
+                qDebug() << "Found laser:" << address;
+                find.type = QStringLiteral("Ruida");
+                QString model;
+                if (auto *ruida = dynamic_cast<Protocol_Ruida *>(protocol.get())) {
+                    find.width = ruida->xRange;
+                    find.height = ruida->yRange;
+                    model = ruida->modelName;
+                }
+                find.label = QStringLiteral("Ruida ") + model;
+            } else {
+                qDebug() << "Found bridge:" << address;
+                find.label = QStringLiteral("No Laser Connected");
+            }
+            foundDevices.append(find);
+            protocol.reset();
+        } else if (test.started.elapsed() > testTimeoutMs || test.connection->ConnectFailed()) {
+            qDebug() << "test purged - " << test.address;
+            delete test.connection;
+            tests.remove(i);
+        }
+    }
+    if (!sawUntested && tests.isEmpty())
+        probeQuiet = true;
+}
+
+void BridgeDiscoveryWizard::clearTests()
+{
+    qDebug() << "Clearing tests";
+    for (BridgeTest &test : tests)
+        delete test.connection;
+    tests.clear();
+}
+
+void BridgeDiscoveryWizard::clearProcesses()
+{
+    qDebug() << "Clearing processes";
+    for (QProcess *ping : qAsConst(pingProcesses))
+        if (ping->state() != QProcess::NotRunning)
+            ping->kill();
+    for (int i = pingProcesses.size() - 1; i >= 0; --i) {
+        pingProcesses.at(i)->waitForFinished(100);
+        delete pingProcesses.at(i);
+        pingProcesses.remove(i);
+    }
+}
+
+int BridgeDiscoveryWizard::selectedRow() const
+{
+    const QList<QTreeWidgetItem *> selected = ui->tvDevices->selectedItems();
+    if (selected.isEmpty() || foundDevices.isEmpty())
+        return -1;
+    const int row = ui->tvDevices->indexOfTopLevelItem(selected.first());
+    return row >= 0 && row < foundDevices.size() ? row : -1;
+}
+
+void BridgeDiscoveryWizard::on_tvDevices_itemSelectionChanged()
+{
+    QAbstractButton *finish = button(QWizard::FinishButton);
+    QAbstractButton *next = button(QWizard::NextButton);
+    const int row = selectedRow();
+    if (row < 0) {
+        finish->setVisible(false);
+        setButtonText(QWizard::NextButton, tr("Add Device"));
+        next->setEnabled(false);
+        return;
+    }
+    if (selectOnly || foundDevices.at(row).width > 0.0f) {
+        setButtonText(QWizard::FinishButton, selectOnly ? tr("Select Device") : tr("Add Device"));
+        finish->setVisible(true);
+        finish->setEnabled(true);
+        next->setVisible(false);
+        return;
+    }
+    finish->setVisible(false);
+    setButtonText(QWizard::NextButton, tr("Continue"));
+    next->setVisible(true);
+    next->setEnabled(true);
+}
+
+void BridgeDiscoveryWizard::takeResult(const BridgeFoundDevice &find)
+{
+    resultType = find.type;
+    resultAddress = find.address;
+    resultWidth = find.width;
+    resultHeight = find.height;
+    resultLabel = find.label;
+    resultKind = find.kind;
+}
+
+void BridgeDiscoveryWizard::on_BridgeDiscoveryWizard_accepted()
+{
+    const int row = selectedRow();
+    if (row >= 0)
+        takeResult(foundDevices.at(row));
+}
+
+void BridgeDiscoveryWizard::on_pbLaunchConfig_clicked()
+{
+    openUrl(setupAddress);
+}
