@@ -3,6 +3,9 @@
 
 #include "ConnectionKind.h"
 #include "ConnectionKinds.h"
+#include "Connection_LibUSB.h"
+#include "DeviceProbes.h"
+#include "Protocol_Dummy.h"
 #include "DspDescriptors.h"
 #include "PtyPair.h"
 #include "ScriptedLinePeer.h"
@@ -163,4 +166,141 @@ TEST(DeviceDiscoveryWizard, GrblOnACh340PortIsListedAndChosen)
     wizard.accept();
     EXPECT_EQ(wizard.chosenDevice.deviceType, QStringLiteral("GRBL"));
     EXPECT_EQ(wizard.chosenDevice.maxPower, 1000);
+}
+
+namespace {
+
+// Starts at once and remembers which USB device its connection was pointed at.
+class UsbStandIn : public Protocol_Dummy
+{
+public:
+    explicit UsbStandIn(QStringList &seen) : seen(seen) {}
+    void SetConnection(Connection *c) override
+    {
+        auto *usb = dynamic_cast<Connection_LibUSB *>(c);
+        seen.append(usb ? usb->deviceText : QStringLiteral("none"));
+    }
+    bool Start() override { return true; }
+    QStringList &seen;
+};
+
+// A DSP stand-in that starts or fails as told, without touching its port.
+class StartingAs : public UsbStandIn
+{
+public:
+    StartingAs(QStringList &seen, bool starts) : UsbStandIn(seen), starts(starts) {}
+    bool Start() override { return starts; }
+    bool starts;
+};
+
+UsbDeviceRecord usbDevice(int index, quint16 vendor, quint16 product)
+{
+    UsbDeviceRecord d;
+    d.index = index;
+    d.vendorId = vendor;
+    d.productId = product;
+    d.busAddress = 10 + index;
+    return d;
+}
+
+} // namespace
+
+TEST(DeviceDiscoveryWizard, UsbDevicesGoToTheirProbes)
+{
+    Seams seams;
+    const auto saved = createProbeProtocol;
+    QStringList types;
+    QStringList seen;
+    createProbeProtocol = [&](const QString &type) -> Protocol * {
+        types.append(type);
+        return new UsbStandIn(seen);
+    };
+    seams.usb.devices = {usbDevice(0, 0x04B4, 0x1004), usbDevice(1, 0x1FC9, 0x0083), usbDevice(2, 0x1FC9, 0x201E),
+                         usbDevice(3, 0x9588, 0x9899), usbDevice(4, 0x1234, 0x5678)};
+    DeviceDiscoveryWizard::listFtdiDevices = [] { return QStringList{QStringLiteral("A12345")}; };
+    DeviceDiscoveryWizard wizard;
+    wizard.show();
+    wizard.next();
+    createProbeProtocol = saved;
+
+    // FTDI devices first, then the USB bus in list order.
+    EXPECT_EQ(types, (QStringList{"Ruida", "MvkFiber", "Trocen-AWC", "TopWisdom", "JCZFiber"}));
+    // Devices are named by list index and bus address; the Mvk card is reached without one.
+    EXPECT_EQ(seen, (QStringList{"none", "none", "<1|11>", "<2|12>", "<3|13>"}));
+    // A found Mvk card is not opened; every other device is, once.
+    EXPECT_EQ(seams.usb.opened, (QVector<quint16>{0x0083, 0x201E, 0x9899, 0x5678}));
+    ASSERT_EQ(wizard.results.size(), 5);
+    const DiscoveredDevice ftdi = wizard.results.takeFirst();
+    EXPECT_EQ(ftdi.port, QStringLiteral("A12345"));
+    EXPECT_EQ(ftdi.connectionKind, 1);
+    EXPECT_TRUE(ftdi.isDsp);
+    EXPECT_EQ(cell(wizard, 0, 2), connectionKindEntry(1)->title);
+    wizard.FillResultList();
+    EXPECT_EQ(wizard.results.at(0).connectionKind, 10);
+    EXPECT_EQ(wizard.results.at(1).description, QStringLiteral("Trocen-AWC"));
+    EXPECT_EQ(wizard.results.at(2).description, QStringLiteral("TopWisdom TW")); // with its product string
+    EXPECT_EQ(wizard.results.at(2).port, QStringLiteral("<2|12>"));
+    EXPECT_EQ(wizard.results.at(3).description, QStringLiteral("JCZFiber (Unknown)"));
+    EXPECT_EQ(cell(wizard, 0, 1), QStringLiteral("(Galvo)"));
+    EXPECT_EQ(cell(wizard, 1, 1), QStringLiteral("(DSP)"));
+    EXPECT_EQ(cell(wizard, 2, 0), QStringLiteral("TopWisdom TW (0mm x 0mm) at <2|12>"));
+    EXPECT_EQ(cell(wizard, 2, 2), connectionKindEntry(5)->title);
+}
+
+TEST(DeviceDiscoveryWizard, Ch340PortNotAnsweringAsGrblIsTriedAsXTool)
+{
+    Seams seams;
+    seams.usb.initResult = -1;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    // Silent to the GRBL queries; answers only the xTool ones.
+    ScriptedLinePeer peer(pty.master, QByteArray(),
+                          {{"M100", "M100 xTool D1\r\n"}, {"$$", "$30=1000\r\nok\r\n"}});
+    seams.ports = {port(pty.path, 0x1A86, 0x7523)};
+    DeviceDiscoveryWizard wizard;
+    wizard.show();
+    wizard.next();
+    ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
+    EXPECT_EQ(cell(wizard, 0, 0), QStringLiteral("xTool D1 (432mm x 406mm) at %1 230400 baud").arg(pty.path));
+    const QList<QByteArray> lines = peer.received();
+    EXPECT_TRUE(lines.contains("$i"));   // the GRBL probe asked first
+    EXPECT_TRUE(lines.contains("M100")); // then the xTool one
+    EXPECT_LT(lines.indexOf("$i"), lines.indexOf("M100"));
+}
+
+TEST(DeviceDiscoveryWizard, FtdiSerialPortsTryRuidaThenTopWisdomThenGCode)
+{
+    struct Row { bool ruida, topWisdom; const char *found; bool gcodeAsked; };
+    const Row rows[] = {
+        {true, false, "Ruida", false},
+        {false, true, "TopWisdom", false},
+        {false, false, "", true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.found);
+        Seams seams;
+        seams.usb.initResult = -1;
+        PtyPair pty;
+        ASSERT_TRUE(pty.valid());
+        ScriptedLinePeer peer(pty.master, QByteArray(), {});
+        seams.ports = {port(pty.path, 0x0403, 0x6001)};
+        const auto saved = createProbeProtocol;
+        QStringList seen;
+        createProbeProtocol = [&](const QString &type) -> Protocol * {
+            auto *p = new StartingAs(seen, type == QLatin1String("Ruida") ? r.ruida : r.topWisdom);
+            return p;
+        };
+        DeviceDiscoveryWizard wizard;
+        wizard.show();
+        wizard.next();
+        createProbeProtocol = saved;
+        if (*r.found) {
+            ASSERT_EQ(wizard.results.size(), 1);
+            EXPECT_EQ(wizard.results.first().deviceType, QString::fromLatin1(r.found));
+            EXPECT_EQ(wizard.results.first().port, pty.path);
+        } else {
+            EXPECT_TRUE(wizard.results.isEmpty());
+        }
+        EXPECT_EQ(!peer.received().isEmpty(), r.gcodeAsked);
+    }
 }
