@@ -54,6 +54,8 @@ BridgeDiscoveryWizard::BridgeDiscoveryWizard(QWidget *parent) : QWizard(parent),
     setButtonText(QWizard::NextButton, tr("Next", "go to the next page"));
     // The scanning page may finish the wizard before its last page.
     setOption(QWizard::HaveFinishButtonOnEarlyPages, true);
+    ui->label_7->setText(tr("If using a mobile device to configure the bridge,\nbrowse to %1")
+                             .arg(setupAddress.toString()));
 }
 
 BridgeDiscoveryWizard::~BridgeDiscoveryWizard()

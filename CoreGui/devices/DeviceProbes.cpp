@@ -48,6 +48,18 @@ bool readLine(Connection_Serial *c, QByteArray &line, int ms)
     return true;
 }
 
+// Logs lines until none comes; a port that never stops talking is cut off after a while, so a
+// chatty device cannot hold the scan forever.
+void logUntilQuiet(Connection_Serial *c)
+{
+    constexpr int MaxQuietWaitMs = 2000;
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray line;
+    while (timer.elapsed() < MaxQuietWaitMs && readLine(c, line, 200))
+        qInfo() << line;
+}
+
 void setProgress(QProgressDialog *progress, int step)
 {
     if (progress)
@@ -223,8 +235,7 @@ void ProbeGrbl(DeviceDiscoveryWizard *wizard, Connection_Serial *c, int major, i
             GCodeProbeLines::readXToolLine(state, line);
         }
         writeCommand(c, "$i\r\n");
-        while (readLine(c, line, 200))
-            qInfo() << line;
+        logUntilQuiet(c);
     } else {
         writeCommand(c, "\n", false);
         qInfo() << "Wait for initial response...";
@@ -232,8 +243,7 @@ void ProbeGrbl(DeviceDiscoveryWizard *wizard, Connection_Serial *c, int major, i
         timer.start();
         while (timer.elapsed() < 1000 && readLine(c, line, 200)) {
             if (line == "ok") {
-                while (readLine(c, line, 200))
-                    qInfo() << line;
+                logUntilQuiet(c);
                 break;
             }
         }

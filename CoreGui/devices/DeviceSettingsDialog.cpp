@@ -39,14 +39,21 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent) : QDialog(parent), u
                                        tr("Initial Offset", "amount to offset the entire scan")});
     for (int c = 0; c < 3; ++c)
         ui->twScanOffset->setColumnWidth(c, 100);
-    genericTab = new QWidget;
-    genericTab->setObjectName(QStringLiteral("tpGenericGCode"));
-    auto *genericLayout = new QVBoxLayout(genericTab);
-    genericLayout->setObjectName(QStringLiteral("genericLayout"));
+    // The form may already hold the tab; otherwise it is added here.
+    genericTab = findChild<QWidget *>(QStringLiteral("tpGenericGCode"));
+    if (!genericTab) {
+        genericTab = new QWidget;
+        genericTab->setObjectName(QStringLiteral("tpGenericGCode"));
+        ui->twTabs->addTab(genericTab, tr("Custom GCode"));
+    }
+    auto *genericLayout = genericTab->findChild<QVBoxLayout *>(QStringLiteral("genericLayout"));
+    if (!genericLayout) {
+        genericLayout = new QVBoxLayout(genericTab);
+        genericLayout->setObjectName(QStringLiteral("genericLayout"));
+    }
     genericConfig = new GenericGCodeConfig(genericTab);
     genericConfig->setObjectName(QStringLiteral("genericGenericConfig"));
     genericLayout->addWidget(genericConfig);
-    ui->twTabs->addTab(genericTab, tr("Custom GCode"));
     runBridgeSearch = [](BridgeDiscoveryWizard &wizard) { return wizard.exec(); };
 }
 

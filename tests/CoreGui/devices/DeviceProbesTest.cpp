@@ -112,6 +112,21 @@ TEST(GCodeProbes, XToolRecordCarriesItsProfile)
     EXPECT_TRUE(lines.contains("$$"));
 }
 
+TEST(GCodeProbes, AChattyPortCannotHoldTheScan)
+{
+    registerConnectionKinds();
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    ScriptedLinePeer peer(pty.master, QByteArray(), {{"", "ok\r\n"}});
+    peer.setChatter("<Idle|MPos:0,0,0>");
+    DeviceDiscoveryWizard wizard;
+    QElapsedTimer timer;
+    timer.start();
+    ProbeGCodePort(&wizard, pty.path, ProbeKind::Grbl, nullptr, 1);
+    // Listening, the queries and the listing are each bounded; the whole probe ends.
+    EXPECT_LT(timer.elapsed(), 30000);
+}
+
 TEST(GCodeProbes, MissingPortFindsNothing)
 {
     registerConnectionKinds();

@@ -26,6 +26,12 @@ public:
         running = false;
         worker.join();
     }
+    // Once it heard something, this line goes out every few milliseconds without end.
+    void setChatter(const QByteArray &line)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        chatter = line;
+    }
     QList<QByteArray> received()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -64,6 +70,13 @@ private:
                 sinceGreeting = 0;
                 send(greeting + "\r\n");
             }
+            QByteArray noise;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                noise = chatter;
+            }
+            if (heard && !noise.isEmpty())
+                send(noise + "\r\n");
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 1) <= 0 || !(p.revents & POLLIN))
                 continue;
@@ -93,4 +106,5 @@ private:
     std::thread worker;
     std::mutex mutex;
     QList<QByteArray> lines;
+    QByteArray chatter;
 };
