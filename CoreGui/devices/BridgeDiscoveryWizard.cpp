@@ -91,6 +91,9 @@ void BridgeDiscoveryWizard::setupDeviceTable()
 
 void BridgeDiscoveryWizard::on_BridgeDiscoveryWizard_currentIdChanged(int id)
 {
+    // Only a chosen bridge (or the page after one) may finish the wizard.
+    if (id < PageDevices)
+        button(QWizard::FinishButton)->setVisible(false);
     if (id == 1) {
         button(QWizard::NextButton)->setEnabled(true);
         stopTimer();

@@ -305,7 +305,7 @@ void DeviceSettingsDialog::on_pbBridgeScan_clicked()
 {
     BridgeDiscoveryWizard search(this);
     search.setSelectMode(true);
-    if (runBridgeSearch(search) != QDialog::Accepted)
+    if (runBridgeSearch(search) != QDialog::Accepted || search.resultAddress.isEmpty())
         return;
     if (auto *address = findChild<QLineEdit *>(QStringLiteral("tbIPAddress")))
         address->setText(search.resultAddress);

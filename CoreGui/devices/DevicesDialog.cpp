@@ -329,7 +329,8 @@ void DevicesDialog::on_pbAuto_clicked()
 void DevicesDialog::on_pbBridge_clicked()
 {
     BridgeDiscoveryWizard search(this);
-    if (runBridgeSearch(search) != QDialog::Accepted)
+    // Without a chosen bridge there is nothing to make a device of.
+    if (runBridgeSearch(search) != QDialog::Accepted || search.resultAddress.isEmpty())
         return;
     DeviceProfile profile;
     profile.connectionKind = search.resultKind;

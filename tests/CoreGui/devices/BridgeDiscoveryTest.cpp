@@ -173,7 +173,9 @@ TEST_F(LoopbackScan, BridgesAreFoundWithAndWithoutController)
 
     BridgeDiscoveryWizard w;
     w.show();
+    EXPECT_FALSE(w.button(QWizard::FinishButton)->isVisible());
     w.next();
+    EXPECT_FALSE(w.button(QWizard::FinishButton)->isVisible());
     w.next();
     ASSERT_EQ(w.currentId(), 2);
     EXPECT_EQ(w.ui->tvDevices->topLevelItem(0)->text(0), QStringLiteral("Checking found devices..."));
@@ -292,8 +294,10 @@ TEST(BridgeCallers, DeviceManagerMakesABridgeDevice)
         EXPECT_FLOAT_EQ(p->Width, 600.0f);
         EXPECT_TRUE(p->MirrorY);
 
-        // A cancelled search adds nothing.
+        // A cancelled search, or one finished without a chosen bridge, adds nothing.
         d.runBridgeSearch = [](BridgeDiscoveryWizard &) { return int(QDialog::Rejected); };
+        d.form()->pbBridge->click();
+        d.runBridgeSearch = [](BridgeDiscoveryWizard &) { return int(QDialog::Accepted); };
         d.form()->pbBridge->click();
         EXPECT_EQ(d.workingList.size(), 1);
     }
