@@ -6,6 +6,7 @@
 #include "ConnectionKinds.h"
 #include "Connection_TCP_Relay.h"
 #include "DeviceProbes.h"
+#include "GCodeProbeLines.h"
 #include "DeviceProfile.h"
 #include "NetworkNeighbours.h"
 #include "Protocol.h"
@@ -218,7 +219,8 @@ void BridgeDiscoveryWizard::updateDeviceList()
             continue;
         QString info = find.label;
         if (find.width > 0.0f)
-            info += QString::asprintf(" (%dmm x %dmm)", int(find.width), int(find.height));
+            info += QString::asprintf(" (%dmm x %dmm)", GCodeProbeLines::wholeNumber(find.width),
+                                      GCodeProbeLines::wholeNumber(find.height));
         const ConnectionKind *kind = connectionKindEntry(find.kind);
         new QTreeWidgetItem(ui->tvDevices, {info, kind ? kind->title : QString(), find.address});
         if (ui->tvDevices->topLevelItemCount() > 0 && !placeholderShown) {

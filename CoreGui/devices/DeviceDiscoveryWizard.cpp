@@ -5,6 +5,7 @@
 #include "Connection_CDM.h"
 #include "Connection_Serial.h"
 #include "DeviceProbes.h"
+#include "GCodeProbeLines.h"
 #include "UsbAccess.h"
 
 #include <QAbstractButton>
@@ -213,7 +214,8 @@ void DeviceDiscoveryWizard::FillResultList()
     setButtonText(QWizard::FinishButton, tr("Add Device"));
     ui->tvDevices->clear();
     for (const DiscoveredDevice &d : qAsConst(results)) {
-        QString info = d.description + QString::asprintf(" (%dmm x %dmm)", int(d.width), int(d.height));
+        QString info = d.description + QString::asprintf(" (%dmm x %dmm)", GCodeProbeLines::wholeNumber(d.width),
+                                                            GCodeProbeLines::wholeNumber(d.height));
         if (!d.port.isEmpty())
             info += QStringLiteral(" at ") + d.port;
         if (d.baudRate != 0)

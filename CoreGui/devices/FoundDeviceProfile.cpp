@@ -1,6 +1,7 @@
 #include "FoundDeviceProfile.h"
 
 #include "DeviceProfile.h"
+#include "GCodeProbeLines.h"
 
 DeviceProfile *profileFromFind(const DiscoveredDevice &find, const QString &guid)
 {
@@ -48,8 +49,8 @@ void addCncMacros(DeviceProfile &profile, const DiscoveredDevice &find)
 {
     profile.SetString("Macro0_Label", QStringLiteral("Use Laser"));
     profile.SetString("Macro0_Content", QStringLiteral("$10=0\n$32=1\nG10 L2 P1 X-%1 Y-%2")
-                                            .arg(int(profile.Width))
-                                            .arg(int(profile.Height)));
+                                            .arg(GCodeProbeLines::wholeNumber(profile.Width))
+                                            .arg(GCodeProbeLines::wholeNumber(profile.Height)));
     profile.SetString("Macro1_Label", QStringLiteral("Use CNC"));
     profile.SetString("Macro1_Content", QStringLiteral("$10=%1\n$32=0\nG10 L2 P1 X0 Y0").arg(find.statusMask));
 }

@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QList>
 
+#include <cmath>
+#include <limits>
+
 GrblProbeState::GrblProbeState(int major, int minor, ProbeKind kind)
     : major(major), minor(minor), oldFirmware(major < 1), kind(kind)
 {
@@ -83,6 +86,17 @@ Greeting readGreeting(const QByteArray &line, int &major, int &minor)
     if (line.endsWith("ok:512"))
         return Greeting::XTool;
     return Greeting::None;
+}
+
+int wholeNumber(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return int(value);
 }
 
 bool isPrintable(const QByteArray &line)
@@ -183,7 +197,8 @@ bool readSettingLine(GrblProbeState &state, const QByteArray &line)
         value.truncate(comment);
     bool ok = false;
     float number = value.trimmed().toFloat(&ok);
-    if (!ok)
+    // "nan" and "inf" are not numbers a controller setting can hold.
+    if (!ok || !std::isfinite(number))
         number = 0.0f;
     state.settings.insert(parts.at(0).toInt(), number);
     return true;
@@ -200,9 +215,9 @@ bool makeGrblRecord(const GrblProbeState &state, const QString &portName, bool d
     d.port = portName;
     d.width = s.value(130, state.xtool ? 432.0f : 10.0f);
     d.height = s.value(131, state.xtool ? 406.0f : 10.0f);
-    d.maxPower = int(s.value(30, 255.0f));
-    d.statusMask = int(s.value(10, 0.0f));
-    d.laserMode = int(s.value(32, -1.0f));
+    d.maxPower = wholeNumber(s.value(30, 255.0f));
+    d.statusMask = wholeNumber(s.value(10, 0.0f));
+    d.laserMode = wholeNumber(s.value(32, -1.0f));
     d.homing = s.contains(22) ? s.value(22) != 0.0f : true;
     d.connectionKind = 0;
     d.baudRate = 115200;
@@ -296,7 +311,7 @@ void readSmoothieConfigLine(const QByteArray &line, float &width, float &height)
     if (parts.size() != 2)
         return;
     const float value = parts.at(1).toFloat();
-    (isWidth ? width : height) = value;
+    (isWidth ? width : height) = std::isfinite(value) ? value : 0.0f;
 }
 
 DiscoveredDevice makeSmoothieRecord(const QString &machineType, float width, float height, const QString &portName)

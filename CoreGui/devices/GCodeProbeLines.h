@@ -47,6 +47,8 @@ void readInfoLine(GrblProbeState &state, const QByteArray &line);
 void readXToolLine(GrblProbeState &state, const QByteArray &line);
 // One line of the "$$" listing; false when it is no "$n=value" line (or the listing is too long).
 bool readSettingLine(GrblProbeState &state, const QByteArray &line);
+// A controller's number as an int: truncated, clamped to the int range, 0 when not finite.
+int wholeNumber(float value);
 // Whether a line holds only printable text, line feeds and carriage returns.
 bool isPrintable(const QByteArray &line);
 

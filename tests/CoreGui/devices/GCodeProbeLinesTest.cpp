@@ -111,6 +111,8 @@ TEST(GCodeProbeLines, SettingsLines)
         {"$1=2=3", false, 0, 0.0f},
         {"130=400", false, 0, 0.0f},
         {"$N0=", true, 0, 0.0f},
+        {"$130=nan", true, 130, 0.0f},  // not numbers a setting holds
+        {"$131=-inf", true, 131, 0.0f},
         {"ok", false, 0, 0.0f},
     };
     for (const Row &r : rows) {
@@ -205,6 +207,23 @@ TEST(GCodeProbeLines, RecordFromWhatWasHeard)
         EXPECT_EQ(d.deviceType, QString::fromLatin1(k.type));
         EXPECT_EQ(d.baudRate, k.baud) << k.type;
     }
+}
+
+TEST(GCodeProbeLines, HugeControllerNumbersStayInRange)
+{
+    GrblProbeState s(1, 1, ProbeKind::Grbl);
+    readInfoLine(s, "[OPT:V,15,128]");
+    readSettingLine(s, "$30=1e30");
+    readSettingLine(s, "$10=-1e30");
+    DiscoveredDevice d;
+    ASSERT_TRUE(makeGrblRecord(s, "p", true, d));
+    EXPECT_EQ(d.maxPower, 2147483647);
+    EXPECT_EQ(d.statusMask, -2147483647 - 1);
+    EXPECT_EQ(wholeNumber(799.9f), 799);
+    EXPECT_EQ(wholeNumber(-0.5f), 0);
+    float w = 1.0f, h = 1.0f;
+    readSmoothieConfigLine("alpha_max nan", w, h);
+    EXPECT_FLOAT_EQ(w, 0.0f);
 }
 
 TEST(GCodeProbeLines, SmoothieReaders)
