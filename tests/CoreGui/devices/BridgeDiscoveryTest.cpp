@@ -314,3 +314,26 @@ TEST(BridgeCallers, SetupPageOpensTheBridgeAddress)
     EXPECT_EQ(opened, BridgeDiscoveryWizard::setupAddress);
     BridgeDiscoveryWizard::openUrl = saved;
 }
+
+TEST_F(LoopbackScan, AtMostTenTestsAndEachAddressOnce)
+{
+    for (int host = 10; host <= 20; ++host) // nothing listens on any of them
+        table += "  127.0.0." + QByteArray::number(host) + "   00:11:22:33:44:" + QByteArray::number(host) + "   dynamic\n";
+    BridgeDiscoveryWizard w;
+    w.probeArpTable();
+    // Refused tests may already be purged; only ten were started in this read.
+    EXPECT_EQ(w.testedAddresses.size(), 10);
+    EXPECT_FALSE(w.testedAddresses.contains(QStringLiteral("127.0.0.20")));
+    EXPECT_FALSE(w.probeQuiet);
+    QElapsedTimer timer;
+    timer.start();
+    while (!w.probeQuiet && timer.elapsed() < 30000) {
+        QTest::qWait(50);
+        w.probeArpTable();
+    }
+    EXPECT_TRUE(w.probeQuiet);
+    EXPECT_TRUE(w.tests.isEmpty());
+    EXPECT_TRUE(w.foundDevices.isEmpty());
+    EXPECT_EQ(w.testedAddresses.size(), 11);
+    EXPECT_EQ(w.testedAddresses.removeDuplicates(), 0);
+}
