@@ -1,14 +1,18 @@
 #include "LayerWindowFixture.h"
 
 #include "CutSettingEdit.h"
+#include "CutSettingEditGalvo.h"
+#include "FakeJobProtocol.h"
 #include "LaserEvent.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -19,14 +23,14 @@ namespace {
 
 // Waits for the modal editor, lets `edit` work on it and presses a button; an editor that never
 // opens ends the wait, and a stray modal window is rejected so that the test cannot hang.
-void driveEditor(const std::function<void(CutSettingEdit &)> &edit, QDialogButtonBox::StandardButton button,
-                 bool *opened)
+template <typename Editor>
+void driveEditor(const std::function<void(Editor &)> &edit, QDialogButtonBox::StandardButton button, bool *opened)
 {
     auto *timer = new QTimer;
     auto *tries = new int(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget *modal = QApplication::activeModalWidget();
-        auto *editor = qobject_cast<CutSettingEdit *>(modal);
+        auto *editor = qobject_cast<Editor *>(modal);
         if (!editor && ++*tries < 200)
             return;
         timer->stop();
@@ -39,7 +43,7 @@ void driveEditor(const std::function<void(CutSettingEdit &)> &edit, QDialogButto
         }
         *opened = true;
         edit(*editor);
-        editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(button)->click();
+        editor->template findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(button)->click();
     });
     timer->start(25);
 }
@@ -52,6 +56,18 @@ void typeInto(QDoubleSpinBox *box, const QString &text)
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
+
+// Counts the repaints the window is asked for.
+class RepaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += int(e->type()) == LE_Repaint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -74,7 +90,7 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
     const QPoint row = list->visualRect(list->model()->index(0, 3)).center();
 
     bool opened = false;
-    driveEditor(
+    driveEditor<CutSettingEdit>(
         [](CutSettingEdit &editor) {
             EXPECT_EQ(editor.currentIndex, 0);
             typeInto(editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed")), QStringLiteral("42"));
@@ -90,7 +106,7 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
     EXPECT_TRUE(layer->diff(before).isEmpty());
 
     opened = false;
-    driveEditor(
+    driveEditor<CutSettingEdit>(
         [](CutSettingEdit &editor) {
             typeInto(editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed")), QStringLiteral("42"));
             typeInto(editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartPause")), QStringLiteral("150"));
@@ -105,4 +121,61 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
     GlobalUndoManager.undo();
     EXPECT_FLOAT_EQ(layer->subLayers[0].speed, before.subLayers[0].speed);
     EXPECT_FLOAT_EQ(layer->subLayers[0].startDelay, before.subLayers[0].startDelay);
+}
+
+// On a galvo machine the same double-click opens the galvo editor: a tab value reaches the canvas
+// at once, edited timings reach the layer on OK only.
+TEST_F(LayerWindowTest, OnAGalvoMachineTheRowOpensTheGalvoEditor)
+{
+    FakeJobProtocol galvo;
+    galvo.galvo = true;
+    CurrentProtocol = &galvo;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    addRect(3);
+    SendLaserEvent(LE_LayersChanged);
+    CutSetting *layer = vectorLayers[3];
+    layer->subLayers[0].tabsEnabled = true;
+    layer->layerTabs.manualTabs = false;
+    layer->layerTabs.tabsUseSpacing = true;
+    layer->layerTabs.tabSpacing = 50.0f;
+    layer->updateTabsEnabled();
+    const CutSetting before(*layer);
+    RepaintCounter repaints;
+    window->installEventFilter(&repaints);
+    QTreeWidget *list = tree();
+    const QPoint row = list->visualRect(list->model()->index(0, 3)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_EQ(window->selectedCutSetting(), layer);
+
+    const auto editTimings = [](CutSettingEditGalvo &editor) {
+        editor.findChild<QCheckBox *>(QStringLiteral("cbOverrideTiming"))->click();
+        editor.findChild<QSpinBox *>(QStringLiteral("sbLaserOnTC"))->setValue(150);
+        editor.findChild<QSpinBox *>(QStringLiteral("sbPolyTC"))->setValue(25);
+    };
+    bool opened = false;
+    driveEditor<CutSettingEditGalvo>(
+        [&](CutSettingEditGalvo &editor) {
+            const int seen = repaints.count;
+            editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbTabSpacing"))->setValue(30.0);
+            EXPECT_FLOAT_EQ(layer->shapeTabs.tabSpacing, 30.0f) << "the canvas previews the new spacing";
+            EXPECT_GT(repaints.count, seen);
+            editTimings(editor);
+        },
+        QDialogButtonBox::Cancel, &opened);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_TRUE(opened) << "the galvo editor opened";
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_FALSE(layer->subLayers[0].OverrideGalvoTimings);
+    EXPECT_EQ(layer->subLayers[0].LaserOn_TC, before.subLayers[0].LaserOn_TC);
+
+    opened = false;
+    driveEditor<CutSettingEditGalvo>(editTimings, QDialogButtonBox::Ok, &opened);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(layer->subLayers[0].OverrideGalvoTimings);
+    EXPECT_EQ(layer->subLayers[0].LaserOn_TC, 150);
+    EXPECT_EQ(layer->subLayers[0].Polygon_TC, 25);
+    EXPECT_EQ(undoCount(), 1);
+    window->removeEventFilter(&repaints);
 }
