@@ -2,22 +2,77 @@
 #include "ui_DeviceSettingsDialog.h"
 
 #include "BridgeDiscoveryWizard.h"
-#include "DisplayUnits.h"
+#include "ChecklistEditDialog.h"
+#include "DisplayUnitsSpinBox.h"
+#include "FileDialogs.h"
 #include "GenericGCodeConfig.h"
 #include "MachineDynamics.h"
 #include "MessageBoxes.h"
+#include "PortraitToLandscapeChooser.h"
+#include "Prefs.h"
 #include "Protocol.h"
+#include "ProtocolDescriptor.h"
 #include "Protocol_GCode_Generic.h"
+#include "ReverseIntervalItemEntry.h"
+#include "ScanOffsetFile.h"
 
+#include <QDesktopServices>
+#include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QShowEvent>
-#include <QVBoxLayout>
+#include <QUrl>
 
-#include <climits>
 #include <utility>
 
 bool largeOffsetWarning = true;
+
+
+namespace {
+const char HelpPage[] = "https://zentrel.org/docs/UI/DeviceSettings.html";
+
+bool settingBool(const DeviceProfile *p, const char *key, bool fallback)
+{
+    p->GetBool(key, fallback);
+    return fallback;
+}
+
+float settingFloat(const DeviceProfile *p, const char *key, float fallback)
+{
+    p->GetFloat(key, fallback);
+    return fallback;
+}
+
+int settingInt(const DeviceProfile *p, const char *key, int fallback)
+{
+    p->GetInt(key, fallback);
+    return fallback;
+}
+
+// A controller that takes uploaded jobs keeps them in its memory.
+bool storesJobFiles(Protocol *p)
+{
+    return p->HasFileStorage() || p->CanSendFile();
+}
+
+void showIf(QWidget *w, bool on)
+{
+    w->setVisible(on);
+}
+
+QString scanOffsetFilter()
+{
+    return DeviceSettingsDialog::tr("Scanning Offsets (*.ztso)");
+}
+
+QString lastExportPath()
+{
+    return GlobalPrefs ? GlobalPrefs->lastExportPath : QString();
+}
+} // namespace
 
 int parseDigits(const QString &text)
 {
@@ -37,36 +92,23 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget *parent) : QDialog(parent), u
     ui->twScanOffset->setHeaderLabels({tr("Speed", "laser movement speed"),
                                        tr("Line Shift", "amount to shift each line relative to previous"),
                                        tr("Initial Offset", "amount to offset the entire scan")});
+    ui->twScanOffset->header()->setMinimumSectionSize(30);
     for (int c = 0; c < 3; ++c)
         ui->twScanOffset->setColumnWidth(c, 100);
-    // The form may already hold the tab; otherwise it is added here.
-    genericTab = findChild<QWidget *>(QStringLiteral("tpGenericGCode"));
-    if (!genericTab) {
-        genericTab = new QWidget;
-        genericTab->setObjectName(QStringLiteral("tpGenericGCode"));
-        ui->twTabs->addTab(genericTab, tr("Custom GCode"));
-    }
-    auto *genericLayout = genericTab->findChild<QVBoxLayout *>(QStringLiteral("genericLayout"));
-    if (!genericLayout) {
-        genericLayout = new QVBoxLayout(genericTab);
-        genericLayout->setObjectName(QStringLiteral("genericLayout"));
-    }
-    genericConfig = new GenericGCodeConfig(genericTab);
-    genericConfig->setObjectName(QStringLiteral("genericGenericConfig"));
-    genericLayout->addWidget(genericConfig);
+    genericConfig = ui->genericGenericConfig;
     runBridgeSearch = [](BridgeDiscoveryWizard &wizard) { return wizard.exec(); };
 }
 
 DeviceSettingsDialog::~DeviceSettingsDialog()
 {
-    // Back into the tab widget, so each hidden page is destroyed once, with it.
+    // Back into the tab widget, so each removed page is destroyed once, with it.
     for (QWidget *page : qAsConst(hiddenPages))
         ui->twTabs->addTab(page, QString());
     hiddenPages.clear();
     delete ui;
 }
 
-void DeviceSettingsDialog::hideTab(QWidget *page)
+void DeviceSettingsDialog::removeTabPage(QWidget *page)
 {
     const int index = ui->twTabs->indexOf(page);
     if (index < 0)
@@ -76,10 +118,10 @@ void DeviceSettingsDialog::hideTab(QWidget *page)
     ui->twTabs->removeTab(index);
 }
 
-void DeviceSettingsDialog::addScanOffset(const ScanOffset &entry)
+void DeviceSettingsDialog::insertScanOffset(const ScanOffset &entry)
 {
     int i = 0;
-    while (i < scanOffsets.size() && scanOffsets.at(i).Speed < entry.Speed)
+    while (i < scanOffsets.size() && entry.Speed > scanOffsets.at(i).Speed)
         ++i;
     if (i < scanOffsets.size() && scanOffsets.at(i).Speed == entry.Speed)
         scanOffsets[i] = entry;
@@ -87,7 +129,15 @@ void DeviceSettingsDialog::addScanOffset(const ScanOffset &entry)
         scanOffsets.insert(i, entry);
 }
 
-void DeviceSettingsDialog::refreshScanOffsets()
+void DeviceSettingsDialog::setScanOffsets(const QVector<ScanOffset> &list)
+{
+    // The planner interpolates between neighbours, so the list must be in speed order.
+    scanOffsets.clear();
+    for (const ScanOffset &entry : list)
+        insertScanOffset(entry);
+}
+
+void DeviceSettingsDialog::refreshScanOffsetTable()
 {
     ui->twScanOffset->clear();
     const int decimals = DisplayUnitsIndex <= 1 ? 3 : 5;
@@ -111,7 +161,7 @@ bool DeviceSettingsDialog::confirmLargeOffset(const ScanOffset &entry)
         tr("You have entered a large offset, and your units are set to inches.\nIf you are entering offsets "
            "provided with a machine, they are\nlikely in mm, and should be entered with Zentrel set to mm.\n\n"
            "Do you wish to continue?"),
-        tr("Yes, continue"), tr("No, cancel"), tr("Don't show this again."), 1, nullptr);
+        tr("Yes, continue"), tr("No, cancel"), tr("Don't show this again."), 1, this);
     if (answer == 2) {
         largeOffsetWarning = false;
         return true;
@@ -119,28 +169,29 @@ bool DeviceSettingsDialog::confirmLargeOffset(const ScanOffset &entry)
     return answer != 1;
 }
 
-void DeviceSettingsDialog::swapXYValues()
+void DeviceSettingsDialog::swapXYFields()
 {
     const auto swapBoxes = [this](QDoubleSpinBox *a, QDoubleSpinBox *b) {
         const double va = a->value();
-        a->setValue(b->value());
+        const double vb = b->value();
+        a->setValue(vb);
         b->setValue(va);
-        // What each box was filled from goes with its value.
+        // What a box was filled from goes with its value, unless its range cut the value.
         const bool hasA = filled.contains(a);
         const bool hasB = filled.contains(b);
         const QPair<double, float> fa = filled.take(a);
         const QPair<double, float> fb = filled.take(b);
-        if (hasB)
+        if (hasB && a->value() == vb)
             filled.insert(a, fb);
-        if (hasA)
+        if (hasA && b->value() == va)
             filled.insert(b, fa);
     };
-    loading = true;
+    const bool wasLoading = std::exchange(loading, true);
     swapBoxes(ui->sbPageWidth, ui->sbPageHeight);
     swapBoxes(ui->sbProcessOffsetX, ui->sbProcessOffsetY);
     swapBoxes(ui->sbFinishPosX, ui->sbFinishPosY);
     std::swap(userOriginX, userOriginY);
-    loading = false;
+    loading = wasLoading;
 }
 
 QDoubleSpinBox *DeviceSettingsDialog::fill(QDoubleSpinBox *box, float stored, float scale)
@@ -160,16 +211,16 @@ float DeviceSettingsDialog::takeBack(QDoubleSpinBox *box, float scale) const
 
 void DeviceSettingsDialog::showDynamics(const MachineDynamics &d)
 {
-    // Speeds in the display's speed units, accelerations in its distance units per s².
-    fill(ui->sbMaxSpeedX, d.maxSpeedX, SpeedScale);
-    fill(ui->sbMaxSpeedY, d.maxSpeedY, SpeedScale);
-    fill(ui->sbAccelX, d.maxAccelX, DistanceScale);
-    fill(ui->sbAccelY, d.maxAccelY, DistanceScale);
-    fill(ui->sbScanAccelX, d.scanAccelX, DistanceScale);
-    fill(ui->sbScanAccelY, d.scanAccelY, DistanceScale);
-    fill(ui->sbRapidSpeed, d.rapidSpeed, SpeedScale);
+    // The simulation boxes are labelled mm/sec and mm/sec^2 and show the stored values.
+    fill(ui->sbMaxSpeedX, d.maxSpeedX, 1.0f);
+    fill(ui->sbMaxSpeedY, d.maxSpeedY, 1.0f);
+    fill(ui->sbAccelX, d.maxAccelX, 1.0f);
+    fill(ui->sbAccelY, d.maxAccelY, 1.0f);
+    fill(ui->sbScanAccelX, d.scanAccelX, 1.0f);
+    fill(ui->sbScanAccelY, d.scanAccelY, 1.0f);
+    fill(ui->sbRapidSpeed, d.rapidSpeed, 1.0f);
     fill(ui->sbCornerTolerance, d.cornerTolerance, 1.0f);
-    fill(ui->sbCornerSpeed, d.minCornerSpeed, SpeedScale);
+    fill(ui->sbCornerSpeed, d.minCornerSpeed, 1.0f);
     fill(ui->sbCutSpeedScale, d.speedFactor, 100.0f);
     fill(ui->sbGlobalSpeedScale, d.globalFactor, 100.0f);
 }
@@ -177,108 +228,579 @@ void DeviceSettingsDialog::showDynamics(const MachineDynamics &d)
 void DeviceSettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    loadForm();
+}
+
+void DeviceSettingsDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        QDesktopServices::openUrl(QUrl(QLatin1String(HelpPage)));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DeviceSettingsDialog::loadForm()
+{
     if (!profile || !protocol)
         return;
     loading = true;
-    setWindowTitle(tr("Device settings for %1").arg(profile->DisplayName));
-
-    const QString speedUnit = QLatin1Char(' ') + SpeedUnitShortLabel;
-    const QString accelUnit = QLatin1Char(' ') + DistanceUnitLabel + QStringLiteral("/s²");
-    for (QDoubleSpinBox *box : {ui->sbMaxSpeedX, ui->sbMaxSpeedY, ui->sbRapidSpeed, ui->sbCornerSpeed}) {
-        box->setSuffix(speedUnit);
-        box->setDecimals(qMax(1, SpeedDecimals(2)));
-    }
-    for (QDoubleSpinBox *box : {ui->sbAccelX, ui->sbAccelY, ui->sbScanAccelX, ui->sbScanAccelY}) {
-        box->setSuffix(accelUnit);
-        box->setDecimals(qMax(1, DistanceDecimals(1)));
-    }
-    const QString distanceUnit = QLatin1Char(' ') + DistanceUnitLabel;
-    for (QDoubleSpinBox *box : {ui->sbPageWidth, ui->sbPageHeight, ui->sbProcessOffsetX, ui->sbProcessOffsetY,
-                                ui->sbFinishPosX, ui->sbFinishPosY}) {
-        box->setSuffix(distanceUnit);
-        box->setDecimals(qMax(2, DistanceDecimals(2)));
-    }
-
+    Protocol *p = protocol;
+    const DeviceProfile *d = profile;
+    setWindowTitle(tr("Device settings for %1").arg(d->DisplayName));
+    const ProtocolDescriptor *type = ProtocolDescriptor::Find(p->DeviceTypeName());
+    const bool gcode = p->IsGCodeBased();
+    const bool custom = p->HasGenericGCodeConfig();
+    const bool network = d->IsNetworkConnection();
     filled.clear();
-    fill(ui->sbPageWidth, profile->Width, DistanceScale);
-    fill(ui->sbPageHeight, profile->Height, DistanceScale);
-    fill(ui->sbProcessOffsetX, profile->ProcessOffsetX, DistanceScale);
-    fill(ui->sbProcessOffsetY, profile->ProcessOffsetY, DistanceScale);
-    float finishX = 0.0f, finishY = 0.0f;
-    profile->GetFloat("UserFinishX", finishX);
-    profile->GetFloat("UserFinishY", finishY);
-    fill(ui->sbFinishPosX, finishX, DistanceScale);
-    fill(ui->sbFinishPosY, finishY, DistanceScale);
+
+    // Working size and origin.
+    SetupDistanceSpinBox(ui->sbPageWidth, 10, 15000, 10, 1);
+    SetupDistanceSpinBox(ui->sbPageHeight, 10, 15000, 10, 1);
+    ui->sbPageWidth->setSuffix(DistanceUnitLabel);
+    ui->sbPageHeight->setSuffix(DistanceUnitLabel);
+    const bool sizeFixed = !type || type->fixedBedSize;
+    ui->sbPageWidth->setEnabled(!sizeFixed);
+    ui->sbPageHeight->setEnabled(!sizeFixed);
+    fill(ui->sbPageWidth, d->Width, DistanceScale);
+    fill(ui->sbPageHeight, d->Height, DistanceScale);
+    ui->cwOrigin->setEnabled(type && !(type->originPreset && !type->originChangeable));
+    ui->cwOrigin->setTitle(QStringLiteral("Origin"));
+    ui->cwOrigin->setCorner(d->MirrorX ? 2 : 0, d->MirrorY ? 0 : 2);
+
+    // Pointer offset, in mm whatever the display units.
+    ui->cbEnableProcessOffset->setChecked(d->EnableProcessOffset);
+    ui->sbProcessOffsetX->setEnabled(d->EnableProcessOffset);
+    ui->sbProcessOffsetY->setEnabled(d->EnableProcessOffset);
+    fill(ui->sbProcessOffsetX, d->ProcessOffsetX, 1.0f);
+    fill(ui->sbProcessOffsetY, d->ProcessOffsetY, 1.0f);
+
+    const bool zFocus = p->HasZFocusOffset();
+    showIf(ui->lblZFocus, zFocus);
+    showIf(ui->sbZFocusOffset, zFocus);
+    if (zFocus) {
+        SetupDistanceSpinBox(ui->sbZFocusOffset, -50, 50, 0.1f, 2);
+        ui->sbZFocusOffset->setSuffix(DistanceUnitLabel);
+        fill(ui->sbZFocusOffset, settingFloat(d, "ZFocusOffset", p->DefaultZFocusOffset()), DistanceScale);
+    }
+    fill(ui->sbTabPulseWidth, settingFloat(d, "TabPulseWidth", 0.05f), 1.0f);
+
+    // Z axis.
+    if (!p->SupportsZ()) {
+        ui->grpZControl->hide();
+    } else {
+        ui->cbEnableZ->setChecked(settingBool(d, "EnableZ", false));
+        ui->cbRelativeZOnly->setChecked(settingBool(d, "RelativeZOnly", p->DefaultRelativeZOnly()));
+        if (p->SupportsNegativeZ())
+            ui->cbNegativeZ->setChecked(settingBool(d, "NegativeZ", false));
+        else
+            ui->cbNegativeZ->hide();
+        ui->cbOptimizeZMoves->setChecked(settingBool(d, "OptimizeZ", false));
+        if (!type) {
+            ui->cbEnableZ->setChecked(false);
+        } else if (!type->keepEnableZDefault) {
+            ui->cbEnableZ->setChecked(type->defaultEnableZ);
+        }
+        if (!type || !type->keepEnableZDefault) {
+            ui->cbEnableZ->setEnabled(false);
+            ui->cbRelativeZOnly->setEnabled(false);
+            ui->cbNegativeZ->setEnabled(false);
+        }
+        const bool ruida = p->DeviceTypeName() == QLatin1String("Ruida");
+        showIf(ui->cbYstromVorta, ruida);
+        if (ruida)
+            ui->cbYstromVorta->setChecked(settingBool(d, "YstromVorta", false));
+    }
+    if (p->SupportsUAxis())
+        ui->cbEnableU->setChecked(settingBool(d, "EnableU", false));
+    else
+        ui->cbEnableU->hide();
+    if (p->SupportsContinuousFrame()) {
+        ui->cbContinuousFrame->setChecked(settingBool(d, "ContinuousFrame", false));
+    } else {
+        ui->cbContinuousFrame->hide();
+        ui->cbContinuousFrame->setEnabled(false);
+    }
+
+    const bool overwrite = settingBool(d, "overwriteFileByDefault", false);
+    ui->cbOverwriteFileByDefault->hide();
+    if (storesJobFiles(p)) {
+        ui->cbOverwriteFileByDefault->show();
+        if (!d->Name.toLower().contains(QLatin1String("ruida"))) {
+            ui->cbOverwriteFileByDefault->setEnabled(false);
+            ui->cbOverwriteFileByDefault->setToolTip(
+                QCoreApplication::translate("QObject", "Zentrel can't check for existing files in your machine's memory.\n"
+                                                       "As a result Zentrel can't tell if it's overwriting a file."));
+        }
+    }
+    ui->cbOverwriteFileByDefault->setChecked(overwrite);
+
+    if (p->UsesDTR())
+        ui->cbEnableDTR->setChecked(settingBool(d, "EnableDTR", false));
+    else
+        ui->cbEnableDTR->hide();
+    ui->cbEnableNewGrblJog->hide();
+    if (gcode && p->SupportsGrblJog()) {
+        ui->cbEnableNewGrblJog->show();
+        ui->cbEnableNewGrblJog->setChecked(settingBool(d, "EnableGrblJCommand", false));
+    }
+
     userOriginX = userOriginY = 0.0f;
-    profile->GetFloat("UserOriginX", userOriginX);
-    profile->GetFloat("UserOriginY", userOriginY);
-    bool swap = false;
-    profile->GetBool("SwapXYOutput", swap);
-    ui->cbSwapXYOutput->setChecked(swap);
+    if (gcode) {
+        ui->cbNegativeWorkspace->setChecked(settingBool(d, "NegativeWorkspace", false));
+        ui->cbSwapXYOutput->setChecked(settingBool(d, "SwapXYOutput", false));
+        ui->swControllerStack->setCurrentWidget(ui->pgGCode);
+        for (QWidget *w : {static_cast<QWidget *>(ui->lblStartDelay), static_cast<QWidget *>(ui->sbStartDelay),
+                           static_cast<QWidget *>(ui->lblStartDelayUnits), static_cast<QWidget *>(ui->lblEndDelay),
+                           static_cast<QWidget *>(ui->sbEndDelay), static_cast<QWidget *>(ui->lblEndDelayUnits),
+                           static_cast<QWidget *>(ui->cbFrameBoundsCheck), static_cast<QWidget *>(ui->lblNetTimeout),
+                           static_cast<QWidget *>(ui->sbNetTimeout)})
+            w->hide();
+        d->GetFloat("UserOriginX", userOriginX);
+        d->GetFloat("UserOriginY", userOriginY);
+        if (network) {
+            ui->lblBaudRate->hide();
+            ui->cbBaudRate->hide();
+            ui->sbNetworkPort->setValue(settingInt(d, "NetworkPort", 23));
+        } else {
+            ui->lblNetworkPort->hide();
+            ui->sbNetworkPort->hide();
+        }
+    } else {
+        ui->cbNegativeWorkspace->hide();
+        ui->cbNegativeWorkspace->setChecked(false);
+        ui->cbSwapXYOutput->hide();
+        ui->cbSwapXYOutput->setChecked(false);
+        ui->swControllerStack->setCurrentWidget(ui->pgDSP);
+        const bool startDelay = p->SupportsJobStartDelay();
+        for (QWidget *w : {static_cast<QWidget *>(ui->lblStartDelay), static_cast<QWidget *>(ui->sbStartDelay),
+                           static_cast<QWidget *>(ui->lblStartDelayUnits)})
+            showIf(w, startDelay);
+        if (startDelay)
+            ui->sbStartDelay->setValue(double(settingFloat(d, "JobStartDelay", 0.0f)));
+        const bool endDelay = p->SupportsJobEndDelay();
+        for (QWidget *w : {static_cast<QWidget *>(ui->lblEndDelay), static_cast<QWidget *>(ui->sbEndDelay),
+                           static_cast<QWidget *>(ui->lblEndDelayUnits)})
+            showIf(w, endDelay);
+        if (endDelay)
+            ui->sbEndDelay->setValue(double(settingFloat(d, "JobEndDelay", 0.0f)));
+        const bool twoLasers = p->LaserCount() > 1;
+        const bool laser2Offset = settingBool(d, "Laser2OffsetEnabled", false);
+        ui->cbEnableLaser2->setChecked(settingBool(d, "Laser2Enabled", false));
+        ui->cbEnableLaser2Offset->setChecked(laser2Offset);
+        ui->sbLaser2OffsetX->setValue(double(settingFloat(d, "Laser2OffsetX", 0.0f)));
+        ui->sbLaser2OffsetY->setValue(double(settingFloat(d, "Laser2OffsetY", 0.0f)));
+        ui->cbEnableLaser2->setEnabled(twoLasers);
+        ui->cbEnableLaser2Offset->setEnabled(twoLasers);
+        ui->sbLaser2OffsetX->setEnabled(twoLasers && laser2Offset);
+        ui->sbLaser2OffsetY->setEnabled(twoLasers && laser2Offset);
+        if (p->SupportsFrameBoundsCheck())
+            ui->cbFrameBoundsCheck->setChecked(settingBool(d, "FrameBoundsCheck", false));
+        else
+            ui->cbFrameBoundsCheck->hide();
+        if (p->SupportsNetworkTimeout()) {
+            ui->sbNetTimeout->setValue(settingInt(d, "NetworkTimeout", 5000));
+        } else {
+            ui->lblNetTimeout->hide();
+            ui->sbNetTimeout->hide();
+        }
+        if (network) {
+            ui->tbIPAddress->setText(d->Info);
+            showIf(ui->pbBridgeScan, d->connectionKind == 4);
+        } else {
+            ui->lblIPAddress->hide();
+            ui->tbIPAddress->hide();
+            ui->pbBridgeScan->hide();
+        }
+    }
+    if (d->HomeOnStartup)
+        ui->cbAutoHome->setChecked(true);
 
-    MachineDynamics d;
-    d.readFromProfile(profile);
-    showDynamics(d);
-    ui->pbReadSimParams->setEnabled(protocol->CanReadMachineDynamics());
+    if (p->SupportsG0Overscan())
+        ui->cbUseG0ForOverscan->setChecked(settingBool(d, "UseG0ForOverscan", false));
+    else
+        ui->cbUseG0ForOverscan->hide();
+    ui->cbForceSParamOutput->setChecked(settingBool(d, "ForceSValueOutput", false));
+    if (p->SupportsClustering()) {
+        bool clustering = settingBool(d, "SmoothieClustering", false);
+        d->GetBool("GCodeClustering", clustering);
+        ui->cbEnableGCodeClustering->setChecked(clustering);
+    } else {
+        ui->cbEnableGCodeClustering->hide();
+        ui->cbEnableGCodeClustering->setChecked(false);
+    }
+    if (!p->PausesNatively()) {
+        ui->cbFastPause->setChecked(settingBool(d, "FastPausing", true));
+    } else {
+        ui->cbFastPause->hide();
+        ui->cbFastPause->setChecked(false);
+    }
+    if (!p->ChecksBoundsItself())
+        ui->cbEnableBoundsWarning->setChecked(settingBool(d, "EnableBoundsCheck", true));
+    else
+        ui->cbEnableBoundsWarning->hide();
 
-    ui->cbEnableReverseInterval->setChecked(profile->ReverseIntervalCompensation);
-    scanOffsets.clear();
-    for (const ScanOffset &entry : qAsConst(profile->ReverseIntervals))
-        addScanOffset(entry);
-    refreshScanOffsets();
-    ui->pbReadOffsets->setEnabled(protocol->HasScanOffsetTable());
-    if (profile->isGalvo)
-        hideTab(ui->tpScanOffsets);
-    auto *generic = dynamic_cast<Protocol_GCode_Generic *>(protocol);
-    if (generic && generic->HasGenericGCodeConfig()) {
+    if (custom || p->UsesSValue()) {
+        ui->sbSValueMax->setValue(int(p->PowerScale()));
+    } else {
+        ui->lnSeparator->hide();
+        ui->lblSRange->hide();
+        ui->sbSValueMax->hide();
+    }
+
+    if (!p->HasBaudRateChoice()) {
+        ui->lblBaudRate->hide();
+        ui->cbBaudRate->hide();
+    } else {
+        const int baud = p->GetBaudRate();
+        int index = -1;
+        for (int i = 0; i < ui->cbBaudRate->count() && index < 0; ++i) {
+            if (parseDigits(ui->cbBaudRate->itemText(i)) == baud)
+                index = i;
+        }
+        // A rate the list does not offer stays as it is: picking a listed one unasked would
+        // leave the machine unanswered.
+        if (index < 0 && baud > 0) {
+            ui->cbBaudRate->addItem(QLocale(QLocale::English).toString(baud));
+            index = ui->cbBaudRate->count() - 1;
+        }
+        if (index >= 0)
+            ui->cbBaudRate->setCurrentIndex(index);
+    }
+
+    bool m7 = false;
+    if (p->SupportsAirAssist())
+        m7 = settingBool(d, "AirAssistM7", false);
+    else
+        ui->grpAirAssist->hide();
+    ui->cbAirAssistM7->setChecked(m7);
+    ui->cbAirAssistM8->setChecked(!m7);
+
+    ui->cbEnableReverseInterval->setChecked(d->ReverseIntervalCompensation);
+    setScanOffsets(d->ReverseIntervals);
+    refreshScanOffsetTable();
+
+    if (p->SupportsFinishPosition()) {
+        ui->cbUseFinishPosition->setChecked(settingBool(d, "EnableUserFinish", true));
+        SetupDistanceSpinBox(ui->sbFinishPosX, 0, d->Width, 1, 1);
+        SetupDistanceSpinBox(ui->sbFinishPosY, 0, d->Height, 1, 1);
+        ui->sbFinishPosX->setSuffix(DistanceUnitLabel);
+        ui->sbFinishPosY->setSuffix(DistanceUnitLabel);
+        fill(ui->sbFinishPosX, settingFloat(d, "UserFinishX", 0.0f), DistanceScale);
+        fill(ui->sbFinishPosY, settingFloat(d, "UserFinishY", 0.0f), DistanceScale);
+    } else {
+        for (QWidget *w : {static_cast<QWidget *>(ui->cbUseFinishPosition), static_cast<QWidget *>(ui->lblFinishPosX),
+                           static_cast<QWidget *>(ui->sbFinishPosX), static_cast<QWidget *>(ui->lblFinishPosY),
+                           static_cast<QWidget *>(ui->sbFinishPosY)})
+            w->hide();
+    }
+    const bool skip = p->SupportsSkipWhite();
+    SetupSpeedSpinBox(ui->sbWhiteSkip, 0, 1500, 25, 1);
+    ui->lblSkipSpeed->setText(SpeedUnitLabel);
+    if (skip) {
+        ui->cbWhiteSkip->setChecked(settingBool(d, "SkipWhiteFlag", false));
+        fill(ui->sbWhiteSkip, settingFloat(d, "SkipWhiteSpeed", 0.0f), SpeedScale);
+    } else {
+        ui->cbWhiteSkip->hide();
+        ui->lblSkipSpeed->hide();
+        ui->sbWhiteSkip->hide();
+    }
+    if (p->CanFire()) {
+        const bool fire = settingBool(d, "LaserFire_Enable", false);
+        ui->cbEnableLaserFire->setChecked(fire);
+        ui->cbLaserOnWhenFraming->setChecked(settingBool(d, "LaserFrame_Enable", false));
+        ui->sbFirePower->setValue(double(settingFloat(d, "LaserFire_Power", 0.0f)));
+        ui->cbLaserOnWhenFraming->setEnabled(fire);
+        ui->sbFirePower->setEnabled(fire);
+    } else {
+        ui->cbEnableLaserFire->hide();
+        ui->cbLaserOnWhenFraming->hide();
+        ui->sbFirePower->hide();
+    }
+    if (p->SupportsMarlinToolIndex()) {
+        ui->sbToolIndex->setValue(settingInt(d, "MarlinToolIndex", 0));
+    } else {
+        ui->lblToolIndex->hide();
+        ui->sbToolIndex->hide();
+    }
+    if (p->SupportsMarlinM3()) {
+        const bool m3 = settingBool(d, "MarlinUseM3", false);
+        ui->rbM3M5->setChecked(m3);
+        ui->rbM106M107->setChecked(!m3);
+    } else {
+        ui->grpMarlinLaserControl->hide();
+    }
+    if (p->SupportsMarlinInlinePower()) {
+        if (settingBool(d, "MarlinUseInlinePower", false))
+            ui->rbInlinePower->setChecked(true);
+    } else {
+        ui->rbInlinePower->hide();
+    }
+    if (storesJobFiles(p)) {
+        ui->cbAutoIncrementUploads->setChecked(settingBool(d, "AutoIncrementFilename", false));
+        ui->cbDisableStart->setChecked(settingBool(d, "DisableStart", false));
+    } else {
+        for (QWidget *w : {static_cast<QWidget *>(ui->cbAutoIncrementUploads), static_cast<QWidget *>(ui->cbDisableStart)}) {
+            w->hide();
+            w->setEnabled(false);
+        }
+    }
+
+    if (gcode && !custom) {
+        QString text;
+        d->GetString("StartGCode", text);
+        ui->txtPreGcode->setPlainText(text);
+        text.clear();
+        d->GetString("EndGCode", text);
+        ui->txtPostGCode->setPlainText(text);
+        ui->cbTransferMode->setCurrentIndex(settingInt(d, "TransferMode", 0) == 0 ? 0 : 1);
+    } else {
+        removeTabPage(ui->tpGCode);
+    }
+    if (!p->HasScanOffsetTable()) {
+        ui->pbReadOffsets->hide();
+        ui->pbWriteOffsets->hide();
+    }
+
+    MachineDynamics dynamics;
+    dynamics.readFromProfile(d);
+    showIf(ui->pbReadSimParams, p->CanReadMachineDynamics());
+    showDynamics(dynamics);
+    ui->cbChecklist->setChecked(settingBool(d, "Checklist", false));
+
+    if (custom) {
         // The page fills its lists once; showing the dialog again keeps what is being edited.
-        if (!genericConfig->protocol) {
+        auto *generic = dynamic_cast<Protocol_GCode_Generic *>(p);
+        if (generic && !genericConfig->protocol) {
             genericConfig->device = profile;
             genericConfig->protocol = generic;
             genericConfig->load();
         }
     } else {
-        hideTab(genericTab);
+        removeTabPage(ui->tpGenericGCode);
     }
+    ui->twTabs->setCurrentIndex(0);
     loading = false;
 }
 
 void DeviceSettingsDialog::on_DeviceSettingsDialog_accepted()
 {
-    if (!profile)
+    storeForm();
+}
+
+void DeviceSettingsDialog::storeForm()
+{
+    if (!profile || !protocol)
         return;
-    profile->Width = takeBack(ui->sbPageWidth, DistanceScale);
-    profile->Height = takeBack(ui->sbPageHeight, DistanceScale);
-    profile->ProcessOffsetX = takeBack(ui->sbProcessOffsetX, DistanceScale);
-    profile->ProcessOffsetY = takeBack(ui->sbProcessOffsetY, DistanceScale);
-    if (profile->HasSetting("UserFinishX") || ui->sbFinishPosX->value() != 0.0 || ui->sbFinishPosY->value() != 0.0) {
-        profile->SetFloat("UserFinishX", takeBack(ui->sbFinishPosX, DistanceScale));
-        profile->SetFloat("UserFinishY", takeBack(ui->sbFinishPosY, DistanceScale));
-    }
-    if (profile->HasSetting("UserOriginX")) {
-        profile->SetFloat("UserOriginX", userOriginX);
-        profile->SetFloat("UserOriginY", userOriginY);
-    }
-    profile->SetBool("SwapXYOutput", ui->cbSwapXYOutput->isChecked());
+    Protocol *p = protocol;
+    DeviceProfile *d = profile;
+    const bool gcode = p->IsGCodeBased();
+    const bool custom = p->HasGenericGCodeConfig();
+    const bool network = d->IsNetworkConnection();
 
-    MachineDynamics d;
-    d.maxSpeedX = takeBack(ui->sbMaxSpeedX, SpeedScale);
-    d.maxSpeedY = takeBack(ui->sbMaxSpeedY, SpeedScale);
-    d.maxAccelX = takeBack(ui->sbAccelX, DistanceScale);
-    d.maxAccelY = takeBack(ui->sbAccelY, DistanceScale);
-    d.scanAccelX = takeBack(ui->sbScanAccelX, DistanceScale);
-    d.scanAccelY = takeBack(ui->sbScanAccelY, DistanceScale);
-    d.rapidSpeed = takeBack(ui->sbRapidSpeed, SpeedScale);
-    d.cornerTolerance = takeBack(ui->sbCornerTolerance, 1.0f);
-    d.minCornerSpeed = takeBack(ui->sbCornerSpeed, SpeedScale);
-    d.speedFactor = takeBack(ui->sbCutSpeedScale, 100.0f);
-    d.globalFactor = takeBack(ui->sbGlobalSpeedScale, 100.0f);
-    d.writeToProfile(profile);
+    if (const ProtocolDescriptor *type = ProtocolDescriptor::Find(p->DeviceTypeName())) {
+        if (!type->fixedBedSize) {
+            d->Width = takeBack(ui->sbPageWidth, DistanceScale);
+            d->Height = takeBack(ui->sbPageHeight, DistanceScale);
+        }
+        if (!type->originPreset || type->originChangeable) {
+            int h = 0, v = 2;
+            ui->cwOrigin->corner(h, v);
+            d->MirrorX = h == 2;
+            d->MirrorY = v == 0;
+        }
+    }
+    if (p->HasZFocusOffset()) {
+        d->SetFloat("ZFocusOffset", takeBack(ui->sbZFocusOffset, DistanceScale));
+        p->RefreshFocusOffset();
+    }
+    d->SetFloat("TabPulseWidth", takeBack(ui->sbTabPulseWidth, 1.0f));
+    d->EnableProcessOffset = ui->cbEnableProcessOffset->isChecked();
+    d->ProcessOffsetX = takeBack(ui->sbProcessOffsetX, 1.0f);
+    d->ProcessOffsetY = takeBack(ui->sbProcessOffsetY, 1.0f);
 
-    profile->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();
-    profile->ReverseIntervals = scanOffsets;
-    if (genericConfig->protocol && genericConfig->protocol == protocol && protocol->HasGenericGCodeConfig())
+    d->SetBool("EnableZ", ui->cbEnableZ->isChecked());
+    d->SetBool("RelativeZOnly", ui->cbRelativeZOnly->isChecked());
+    d->SetBool("NegativeZ", ui->cbNegativeZ->isChecked());
+    d->SetBool("OptimizeZ", ui->cbOptimizeZMoves->isChecked());
+    d->SetBool("YstromVorta", ui->cbYstromVorta->isChecked());
+    d->SetBool("EnableU", ui->cbEnableU->isChecked());
+    d->SetBool("ContinuousFrame", ui->cbContinuousFrame->isChecked());
+    d->SetBool("overwriteFileByDefault", ui->cbOverwriteFileByDefault->isChecked());
+    d->SetBool("Checklist", ui->cbChecklist->isChecked());
+
+    if (p->UsesSValue())
+        p->SetPowerScale(float(ui->sbSValueMax->value()));
+    d->HomeOnStartup = ui->cbAutoHome->isChecked();
+
+    if (!p->ChecksBoundsItself())
+        d->SetBool("EnableBoundsCheck", ui->cbEnableBoundsWarning->isChecked());
+    if (p->UsesDTR())
+        d->SetBool("EnableDTR", ui->cbEnableDTR->isChecked());
+    if (p->IsGrbl() && (custom || p->SupportsGrblJog()))
+        d->SetBool("EnableGrblJCommand", ui->cbEnableNewGrblJog->isChecked());
+    if (p->SupportsG0Overscan())
+        d->SetBool("UseG0ForOverscan", ui->cbUseG0ForOverscan->isChecked());
+    d->SetBool("ForceSValueOutput", ui->cbForceSParamOutput->isChecked());
+    if (p->SupportsClustering())
+        d->SetBool("GCodeClustering", ui->cbEnableGCodeClustering->isChecked());
+    if (!p->PausesNatively())
+        d->SetBool("FastPausing", ui->cbFastPause->isChecked());
+    if (p->HasBaudRateChoice())
+        d->SetInt("BaudRate", parseDigits(ui->cbBaudRate->currentText()));
+
+    d->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();
+    d->ReverseIntervals = scanOffsets;
+
+    const bool skip = p->SupportsSkipWhite();
+    if (skip) {
+        d->SetBool("SkipWhiteFlag", ui->cbWhiteSkip->isChecked());
+        d->SetFloat("SkipWhiteSpeed", takeBack(ui->sbWhiteSkip, SpeedScale));
+    }
+    if (p->SupportsFinishPosition()) {
+        const bool wasEnabled = settingBool(d, "EnableUserFinish", true);
+        const float wasX = settingFloat(d, "UserFinishX", 0.0f);
+        const float wasY = settingFloat(d, "UserFinishY", 0.0f);
+        if (ui->cbUseFinishPosition->isChecked() != wasEnabled)
+            d->SetBool("EnableUserFinish", ui->cbUseFinishPosition->isChecked());
+        const float x = takeBack(ui->sbFinishPosX, DistanceScale);
+        const float y = takeBack(ui->sbFinishPosY, DistanceScale);
+        if (x != wasX || y != wasY) {
+            d->SetFloat("UserFinishX", x);
+            d->SetFloat("UserFinishY", y);
+        }
+    }
+    if (d->isGCode && p->SupportsUserOrigin() && (d->HasSetting("UserOriginX") || d->HasSetting("UserOriginY"))) {
+        d->SetFloat("UserOriginX", userOriginX);
+        d->SetFloat("UserOriginY", userOriginY);
+    }
+    if (p->SupportsAirAssist())
+        d->SetBool("AirAssistM7", ui->cbAirAssistM7->isChecked());
+
+    d->SetBool("LaserFire_Enable", ui->cbEnableLaserFire->isChecked());
+    d->SetBool("LaserFrame_Enable", ui->cbLaserOnWhenFraming->isChecked());
+    d->SetFloat("LaserFire_Power", float(ui->sbFirePower->value()));
+
+    if (p->SupportsMarlinToolIndex())
+        d->SetInt("MarlinToolIndex", ui->sbToolIndex->value());
+    if (p->SupportsMarlinM3())
+        d->SetBool("MarlinUseM3", ui->rbM3M5->isChecked());
+    if (p->SupportsMarlinInlinePower())
+        d->SetBool("MarlinUseInlinePower", ui->rbInlinePower->isChecked());
+    if (p->SupportsJobStartDelay())
+        d->SetFloat("JobStartDelay", float(ui->sbStartDelay->value()));
+    if (p->SupportsJobEndDelay())
+        d->SetFloat("JobEndDelay", float(ui->sbEndDelay->value()));
+    if (p->LaserCount() > 1) {
+        d->SetBool("Laser2Enabled", ui->cbEnableLaser2->isChecked());
+        d->SetBool("Laser2OffsetEnabled", ui->cbEnableLaser2Offset->isChecked());
+        d->SetFloat("Laser2OffsetX", float(ui->sbLaser2OffsetX->value()));
+        d->SetFloat("Laser2OffsetY", float(ui->sbLaser2OffsetY->value()));
+    }
+    if (storesJobFiles(p)) {
+        d->SetBool("AutoIncrementFilename", ui->cbAutoIncrementUploads->isChecked());
+        d->SetBool("DisableStart", ui->cbDisableStart->isChecked());
+    }
+    if (p->SupportsFrameBoundsCheck())
+        d->SetBool("FrameBoundsCheck", ui->cbFrameBoundsCheck->isChecked());
+    if (p->SupportsNetworkTimeout())
+        d->SetInt("NetworkTimeout", ui->sbNetTimeout->value());
+
+    if (gcode) {
+        d->SetBool("NegativeWorkspace", ui->cbNegativeWorkspace->isChecked());
+        d->SetBool("SwapXYOutput", ui->cbSwapXYOutput->isChecked());
+        if (network)
+            d->SetInt("NetworkPort", ui->sbNetworkPort->value());
+        if (!custom) {
+            d->SetString("StartGCode", ui->txtPreGcode->toPlainText());
+            d->SetString("EndGCode", ui->txtPostGCode->toPlainText());
+            d->SetInt("TransferMode", ui->cbTransferMode->currentIndex());
+        }
+    } else if (network) {
+        d->Info = ui->tbIPAddress->text();
+    }
+
+    MachineDynamics dynamics;
+    dynamics.maxSpeedX = takeBack(ui->sbMaxSpeedX, 1.0f);
+    dynamics.maxSpeedY = takeBack(ui->sbMaxSpeedY, 1.0f);
+    dynamics.maxAccelX = takeBack(ui->sbAccelX, 1.0f);
+    dynamics.maxAccelY = takeBack(ui->sbAccelY, 1.0f);
+    dynamics.scanAccelX = takeBack(ui->sbScanAccelX, 1.0f);
+    dynamics.scanAccelY = takeBack(ui->sbScanAccelY, 1.0f);
+    dynamics.rapidSpeed = takeBack(ui->sbRapidSpeed, 1.0f);
+    dynamics.cornerTolerance = takeBack(ui->sbCornerTolerance, 1.0f);
+    dynamics.minCornerSpeed = takeBack(ui->sbCornerSpeed, 1.0f);
+    dynamics.speedFactor = takeBack(ui->sbCutSpeedScale, 100.0f);
+    dynamics.globalFactor = takeBack(ui->sbGlobalSpeedScale, 100.0f);
+    dynamics.fastWhiteScan = skip && ui->cbWhiteSkip->isChecked();
+    dynamics.fastWhiteScanSpeed = skip ? takeBack(ui->sbWhiteSkip, SpeedScale) : 400.0f;
+    dynamics.writeToProfile(d);
+
+    if (custom && genericConfig->protocol && genericConfig->protocol == protocol)
         genericConfig->store();
+}
+
+bool DeviceSettingsDialog::editEntry(ScanOffset &entry)
+{
+    ReverseIntervalItemEntry editor(this);
+    editor.speed = entry.Speed;
+    editor.lineShift = entry.LineShift;
+    editor.startAdjust = entry.StartAdjust;
+    if (editor.exec() != QDialog::Accepted)
+        return false;
+    entry = {editor.speed, editor.lineShift, editor.startAdjust};
+    return confirmLargeOffset(entry);
+}
+
+void DeviceSettingsDialog::on_twScanOffset_itemSelectionChanged()
+{
+    ui->pbDeleteOffset->setEnabled(!ui->twScanOffset->selectedItems().isEmpty());
+}
+
+void DeviceSettingsDialog::on_pbAddOffset_clicked()
+{
+    ScanOffset entry{100.0f, 0.0f, 0.0f};
+    if (!editEntry(entry))
+        return;
+    insertScanOffset(entry);
+    refreshScanOffsetTable();
+}
+
+void DeviceSettingsDialog::on_twScanOffset_itemDoubleClicked(QTreeWidgetItem *item, int)
+{
+    if (!item)
+        return;
+    const float speed = item->data(0, Qt::UserRole).toFloat();
+    int found = -1;
+    for (int i = 0; i < scanOffsets.size() && found < 0; ++i) {
+        if (scanOffsets.at(i).Speed == speed)
+            found = i;
+    }
+    if (found < 0)
+        return;
+    ScanOffset entry = scanOffsets.at(found);
+    if (!editEntry(entry))
+        return;
+    scanOffsets.remove(found);
+    insertScanOffset(entry);
+    refreshScanOffsetTable();
+}
+
+void DeviceSettingsDialog::on_pbDeleteOffset_clicked()
+{
+    const QList<QTreeWidgetItem *> rows = ui->twScanOffset->selectedItems();
+    for (QTreeWidgetItem *row : rows) {
+        const float speed = row->data(0, Qt::UserRole).toFloat();
+        for (int i = 0; i < scanOffsets.size(); ++i) {
+            if (scanOffsets.at(i).Speed == speed) {
+                scanOffsets.remove(i);
+                break;
+            }
+        }
+    }
+    refreshScanOffsetTable();
 }
 
 void DeviceSettingsDialog::on_pbReadOffsets_clicked()
@@ -286,19 +808,71 @@ void DeviceSettingsDialog::on_pbReadOffsets_clicked()
     QVector<ScanOffset> table;
     if (!protocol || !protocol->ReadScanOffsets(table))
         return;
-    scanOffsets.clear();
-    for (const ScanOffset &entry : qAsConst(table))
-        addScanOffset(entry);
-    if (!scanOffsets.isEmpty())
-        ui->cbEnableReverseInterval->setChecked(true);
-    refreshScanOffsets();
+    setScanOffsets(table);
+    ui->cbEnableReverseInterval->setChecked(!scanOffsets.isEmpty());
+    refreshScanOffsetTable();
 }
 
-void DeviceSettingsDialog::on_pbReadSimParams_clicked()
+void DeviceSettingsDialog::on_pbWriteOffsets_clicked()
 {
-    MachineDynamics d;
-    if (d.readFromController(protocol))
-        showDynamics(d);
+    if (protocol)
+        protocol->WriteScanOffsets(scanOffsets);
+}
+
+void DeviceSettingsDialog::on_pbExportOffsets_clicked()
+{
+    if (scanOffsets.isEmpty())
+        return;
+    const QStringList chosen = showFileDialog(this, tr("Export Scanning Offsets"), {scanOffsetFilter()}, lastExportPath(),
+                                              FileDialog_Save, QString(), QStringLiteral("ztso"));
+    if (chosen.isEmpty())
+        return;
+    QFile file(chosen.first());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(scanOffsetsToJson(scanOffsets));
+}
+
+void DeviceSettingsDialog::on_pbImportOffsets_clicked()
+{
+    const QStringList chosen = showFileDialog(this, tr("Import Scanning Offsets"), {scanOffsetFilter()}, lastExportPath(),
+                                              FileDialog_Open, QString(), QStringLiteral("ztso"));
+    if (chosen.isEmpty())
+        return;
+    QFile file(chosen.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (file.size() > MaxScanOffsetFileSize) {
+        ShowWarningMessage(tr("Import Scanning Offsets"),
+                           tr("%1 is too large to be a scanning offset file.").arg(chosen.first()), false, true, this);
+        return;
+    }
+    const QByteArray data = file.read(MaxScanOffsetFileSize + 1);
+    QJsonValue offsets;
+    QString error;
+    switch (readScanOffsetDocument(data, offsets, error)) {
+    case ScanOffsetFileStatus::Ok:
+        break;
+    case ScanOffsetFileStatus::ParseError:
+        qDebug().noquote() << "Scanning offsets parse error:" << error;
+        return;
+    case ScanOffsetFileStatus::TooLarge:
+        ShowWarningMessage(tr("Import Scanning Offsets"),
+                           tr("%1 is too large to be a scanning offset file.").arg(chosen.first()), false, true, this);
+        return;
+    default:
+        return;
+    }
+    if (!scanOffsets.isEmpty()
+        && !ShowWarningMessage(tr("Import Scanning Offsets"),
+                               tr("Proceeding will overwrite all existing scanning offsets. Are you sure you want to continue?"),
+                               true, false, this))
+        return;
+    QVector<ScanOffset> list;
+    if (!scanOffsetsFromJson(offsets, list))
+        return;
+    setScanOffsets(list);
+    refreshScanOffsetTable();
 }
 
 void DeviceSettingsDialog::on_pbBridgeScan_clicked()
@@ -309,4 +883,83 @@ void DeviceSettingsDialog::on_pbBridgeScan_clicked()
         return;
     if (auto *address = findChild<QLineEdit *>(QStringLiteral("tbIPAddress")))
         address->setText(search.resultAddress);
+}
+
+void DeviceSettingsDialog::on_pbChecklist_clicked()
+{
+    ChecklistEditDialog editor(this);
+    editor.setChecklist(profile);
+    if (editor.exec() == 1 && editor.isChanged() && profile)
+        profile->Checklist = editor.checklist();
+}
+
+void DeviceSettingsDialog::on_cbAirAssistM7_clicked()
+{
+    if (!ui->cbAirAssistM7->isChecked())
+        return;
+    if (!ShowWarningMessage(tr("Are you sure?"),
+                            tr("Support for the M7 command is not enabled in GRBL by default.\nThis will result in errors "
+                               "unless your version of GRBL has\nsupport for this enabled.  Are you sure you want to do this?"),
+                            true, false, this)) {
+        ui->cbAirAssistM8->setChecked(true);
+        ui->cbAirAssistM7->setChecked(false);
+    }
+}
+
+void DeviceSettingsDialog::on_cbEnableProcessOffset_clicked(bool checked)
+{
+    ui->sbProcessOffsetX->setEnabled(checked);
+    ui->sbProcessOffsetY->setEnabled(checked);
+}
+
+void DeviceSettingsDialog::on_pbReadSimParams_clicked()
+{
+    MachineDynamics d;
+    if (protocol && d.readFromController(protocol))
+        showDynamics(d);
+}
+
+void DeviceSettingsDialog::on_cbEnableLaser2Offset_toggled(bool checked)
+{
+    ui->sbLaser2OffsetX->setEnabled(checked);
+    ui->sbLaser2OffsetY->setEnabled(checked);
+}
+
+void DeviceSettingsDialog::on_cbEnableGCodeClustering_clicked(bool checked)
+{
+    if (!checked)
+        return;
+    ShowPlainMessage(tr("Requires supported firmware"),
+                     tr("Please note that the use of GCode clustering requires firmware that supports it."), false, true, this);
+}
+
+void DeviceSettingsDialog::on_cbEnableLaserFire_stateChanged(int arg1)
+{
+    ui->cbLaserOnWhenFraming->setEnabled(arg1 != 0);
+    ui->sbFirePower->setEnabled(arg1 != 0);
+}
+
+void DeviceSettingsDialog::on_cbSwapXYOutput_clicked(bool checked)
+{
+    if (!profile)
+        return;
+    int h = 0, v = 2;
+    if (checked) {
+        PortraitToLandscapeChooser chooser(this);
+        chooser.rotation = 0;
+        chooser.mirrorX = profile->MirrorX;
+        chooser.mirrorY = profile->MirrorY;
+        if (chooser.exec() != QDialog::Accepted || chooser.rotation == 0) {
+            ui->cbSwapXYOutput->setChecked(false);
+            return;
+        }
+        const int c = portraitCornerIndex(profile->MirrorX, profile->MirrorY);
+        const int target = (c + chooser.rotation) & 3;
+        profile->SetInt("PortraitDeviceOrigin", portraitStoredOrigin(profile->MirrorX, profile->MirrorY));
+        portraitCornerOf(target, h, v);
+    } else {
+        portraitOriginOf(settingInt(profile, "PortraitDeviceOrigin", 0), h, v);
+    }
+    ui->cwOrigin->setCorner(h, v);
+    swapXYFields();
 }

@@ -38,18 +38,20 @@ public:
 
     DeviceProfile *profile = nullptr;   // not owned
     Protocol *protocol = nullptr;       // not owned
-    QVector<ScanOffset> scanOffsets;    // ascending speed
+    QVector<ScanOffset> scanOffsets;    // ascending speed, one entry per speed
     float userOriginX = 0.0f;
     float userOriginY = 0.0f;
     QVector<QWidget *> hiddenPages;     // owned while out of the tab widget
-    QWidget *genericTab = nullptr;      // the tab "tpGenericGCode"
-    GenericGCodeConfig *genericConfig = nullptr;
+    GenericGCodeConfig *genericConfig = nullptr; // the form's genericGenericConfig
 
-    void hideTab(QWidget *page);
-    void addScanOffset(const ScanOffset &entry);
-    void refreshScanOffsets();
+    void removeTabPage(QWidget *page);
+    void insertScanOffset(const ScanOffset &entry);
+    // Replaces the working list by a list from outside (profile, file, controller): sorted by
+    // speed, a later entry of an equal speed replacing the earlier, as Add does.
+    void setScanOffsets(const QVector<ScanOffset> &list);
+    void refreshScanOffsetTable();
     bool confirmLargeOffset(const ScanOffset &entry);
-    void swapXYValues();
+    void swapXYFields();
 
     Ui_DeviceSettingsDialog *form() const { return ui; }
     // Runs the bridge search; tests drive it themselves.
@@ -57,21 +59,39 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
+    void on_twScanOffset_itemSelectionChanged();
+    void on_pbAddOffset_clicked();
+    void on_pbDeleteOffset_clicked();
     void on_DeviceSettingsDialog_accepted();
-    void on_pbReadOffsets_clicked();
+    void on_twScanOffset_itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void on_cbAirAssistM7_clicked();
+    void on_cbEnableProcessOffset_clicked(bool checked);
     void on_pbReadSimParams_clicked();
+    void on_cbEnableLaser2Offset_toggled(bool checked);
+    void on_cbEnableGCodeClustering_clicked(bool checked);
+    void on_pbImportOffsets_clicked();
+    void on_pbExportOffsets_clicked();
     void on_pbBridgeScan_clicked();
+    void on_pbChecklist_clicked();
+    void on_cbEnableLaserFire_stateChanged(int arg1);
+    void on_cbSwapXYOutput_clicked(bool checked);
+    void on_pbReadOffsets_clicked();
+    void on_pbWriteOffsets_clicked();
 
 private:
+    void loadForm();
+    void storeForm();
     void showDynamics(const MachineDynamics &d);
+    bool editEntry(ScanOffset &entry);
     // A box's value in mm (mm/s), or the value it was filled from while the user left it, so
     // that rounding to the shown units does not creep into the profile.
     float takeBack(QDoubleSpinBox *box, float scale) const;
+    QDoubleSpinBox *fill(QDoubleSpinBox *box, float stored, float scale);
 
     Ui_DeviceSettingsDialog *ui = nullptr;
     bool loading = false;
     QHash<QDoubleSpinBox *, QPair<double, float>> filled; // shown value, stored value
-    QDoubleSpinBox *fill(QDoubleSpinBox *box, float stored, float scale);
 };

@@ -161,6 +161,11 @@ bool Protocol::IsGrbl()
     return false;
 }
 
+bool Protocol::SupportsGrblJog()
+{
+    return false;
+}
+
 bool Protocol::HasGenericGCodeConfig()
 {
     return false;

@@ -68,6 +68,8 @@ public:
     virtual bool Start() = 0;
     virtual QString DeviceTypeName() = 0;
     virtual bool IsGrbl();
+    // Jogs with GRBL's $J command, which keeps within the machine's soft limits.
+    virtual bool SupportsGrblJog();
     virtual bool HasGenericGCodeConfig();
     virtual bool IsXTool();
     virtual bool IsNewFirmware();

@@ -85,6 +85,7 @@ public:
     virtual QByteArray ResumeCommand();
     virtual QByteArray JobEndCommand(int originMode);
     virtual bool SupportsJogCommand();
+    bool SupportsGrblJog() override { return SupportsJogCommand(); }
     virtual void OnConnect();
 
     // The X/Y move of MoveTo, MoveX and MoveY: an axis that is not asked for is not written,

@@ -79,7 +79,7 @@ TEST_F(SettingsDialog, OffsetsStaySortedAndAnEqualSpeedReplaces)
     };
     for (const Case &c : cases) {
         dialog.scanOffsets = {{100, 0.1f, 0}, {300, 0.3f, 0}};
-        dialog.addScanOffset({c.speed, 9.0f, 1.0f});
+        dialog.insertScanOffset({c.speed, 9.0f, 1.0f});
         EXPECT_EQ(speeds(), c.expected) << c.speed;
         for (const ScanOffset &e : dialog.scanOffsets) {
             if (e.Speed == c.speed)
@@ -104,7 +104,7 @@ TEST_F(SettingsDialog, OffsetRowsShowDisplayUnits)
     for (const Case &c : cases) {
         SetDisplayUnits(c.units);
         dialog.scanOffsets = {{100, 0.5f, 0}};
-        dialog.refreshScanOffsets();
+        dialog.refreshScanOffsetTable();
         QTreeWidget *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("twScanOffset"));
         ASSERT_EQ(tree->topLevelItemCount(), 1);
         EXPECT_EQ(tree->topLevelItem(0)->text(0), QLatin1String(c.speed)) << c.units;
@@ -147,9 +147,9 @@ TEST(SettingsDialogPages, AHiddenPageIsDestroyedOnceWithTheDialog)
         page = dialog.form()->tpSimulation;
         QObject::connect(page, &QObject::destroyed, [&] { ++destroyed; });
         const int before = dialog.form()->twTabs->count();
-        dialog.hideTab(page);
-        dialog.hideTab(page);
-        dialog.hideTab(nullptr);
+        dialog.removeTabPage(page);
+        dialog.removeTabPage(page);
+        dialog.removeTabPage(nullptr);
         EXPECT_EQ(dialog.hiddenPages.size(), 1);
         EXPECT_EQ(dialog.form()->twTabs->count(), before - 1);
         EXPECT_FALSE(page.isNull());
@@ -186,37 +186,25 @@ TEST_F(SettingsDialog, SwappingTwiceRestoresEveryValue)
     ui->sbFinishPosY->setValue(4);
     dialog.userOriginX = 5;
     dialog.userOriginY = 6;
-    dialog.swapXYValues();
+    dialog.swapXYFields();
     EXPECT_EQ(ui->sbPageWidth->value(), 300.0);
     EXPECT_EQ(ui->sbPageHeight->value(), 400.0);
     EXPECT_EQ(ui->sbProcessOffsetX->value(), 2.0);
     EXPECT_EQ(ui->sbFinishPosY->value(), 3.0);
     EXPECT_EQ(dialog.userOriginX, 6.0f);
-    dialog.swapXYValues();
+    dialog.swapXYFields();
     EXPECT_EQ(ui->sbPageWidth->value(), 400.0);
     EXPECT_EQ(ui->sbProcessOffsetY->value(), 2.0);
     EXPECT_EQ(ui->sbFinishPosX->value(), 3.0);
     EXPECT_EQ(dialog.userOriginY, 6.0f);
 }
 
-// What the user types is in the shown units; the profile keeps mm/s and mm/s².
-TEST_F(SettingsDialog, TypedSpeedsAndAccelerationsAreStoredInMillimetres)
+// The simulation boxes are labelled mm/sec: what the user types is stored as typed in every
+// display unit, and an untouched value comes back exactly.
+TEST_F(SettingsDialog, SimulationValuesAreMillimetresInEveryDisplayUnit)
 {
-    struct Case
-    {
-        int units;
-        double typedSpeed;
-        double typedAccel;
-        float storedSpeed;
-        float storedAccel;
-    } cases[] = {
-        {0, 300, 2000, 300, 2000},
-        {1, 6000, 2000, 100, 2000},
-        {2, 2, 10, 50.8f, 254},
-        {3, 120, 10, 50.8f, 254},
-    };
-    for (const Case &c : cases) {
-        SetDisplayUnits(c.units);
+    for (int units : {0, 1, 2, 3}) {
+        SetDisplayUnits(units);
         DeviceProfile p;
         p.DisplayName = QStringLiteral("P");
         DeviceSettingsDialog d;
@@ -224,19 +212,17 @@ TEST_F(SettingsDialog, TypedSpeedsAndAccelerationsAreStoredInMillimetres)
         d.protocol = &protocol;
         d.show();
         Ui_DeviceSettingsDialog *ui = d.form();
-        // A default record shows in the current units.
-        EXPECT_NEAR(ui->sbMaxSpeedX->value(), 500.0 * double(SpeedScale), 0.01) << c.units;
-        ui->sbMaxSpeedX->setValue(c.typedSpeed);
-        ui->sbAccelX->setValue(c.typedAccel);
+        EXPECT_EQ(ui->sbMaxSpeedX->value(), 500.0) << units;
+        ui->sbMaxSpeedX->setValue(300);
+        ui->sbAccelX->setValue(2000);
         ui->sbCutSpeedScale->setValue(50);
         d.accept();
         MachineDynamics stored;
         stored.readFromProfile(&p);
-        EXPECT_NEAR(stored.maxSpeedX, c.storedSpeed, 0.01) << c.units;
-        EXPECT_NEAR(stored.maxAccelX, c.storedAccel, 0.01) << c.units;
-        // Left alone, a value is kept exactly, not rounded through the shown units.
-        EXPECT_EQ(stored.maxSpeedY, 400.0f) << c.units;
-        EXPECT_EQ(stored.cornerTolerance, 0.01f) << c.units;
+        EXPECT_EQ(stored.maxSpeedX, 300.0f) << units;
+        EXPECT_EQ(stored.maxAccelX, 2000.0f) << units;
+        EXPECT_EQ(stored.maxSpeedY, 400.0f) << units;
+        EXPECT_EQ(stored.cornerTolerance, 0.01f) << units;
         EXPECT_EQ(stored.speedFactor, 0.5f);
     }
 }
@@ -251,10 +237,10 @@ TEST_F(SettingsDialog, ShowFillsFromTheProfileAndReadsTheController)
     dialog.show();
     Ui_DeviceSettingsDialog *ui = dialog.form();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Device settings for Shop"));
-    EXPECT_EQ(ui->sbRapidSpeed->value(), 12000.0);
+    EXPECT_EQ(ui->sbRapidSpeed->value(), 200.0);
     EXPECT_EQ(speeds(), (QVector<float>{100, 300}));
     EXPECT_EQ(ui->twScanOffset->topLevelItemCount(), 2);
     ui->pbReadSimParams->click();
-    EXPECT_EQ(ui->sbMaxSpeedX->value(), 15000.0);
-    EXPECT_EQ(ui->sbRapidSpeed->value(), 7500.0);
+    EXPECT_EQ(ui->sbMaxSpeedX->value(), 250.0);
+    EXPECT_EQ(ui->sbRapidSpeed->value(), 125.0);
 }
