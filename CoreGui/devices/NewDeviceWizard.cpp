@@ -6,6 +6,8 @@
 #include "DeviceSettingsDialog.h"
 #include "DisplayUnits.h"
 #include "DisplayUnitsSpinBox.h"
+#include "FileDialogs.h"
+#include "GalvoConfigImport.h"
 #include "GCodeProfiles.h"
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
@@ -461,7 +463,7 @@ int NewDeviceWizard::nextIdFrom(int page) const
     case Page_Device:
     case Page_SubDevice: {
         if (ui->lwDevices->selectedItems().isEmpty())
-            return Page_Comm;
+            return page + 1;
         const ProtocolDescriptor *type = ProtocolDescriptor::Find(selectedDeviceType());
         if (type && type->connectionKinds.size() == 1) {
             if (IsNetworkConnection(record.connectionKind))
@@ -475,9 +477,7 @@ int NewDeviceWizard::nextIdFrom(int page) const
     case Page_Comm:
         if (fiber && !skipConfigImport)
             return Page_ConfigImport;
-        if (connectionKindEntry(record.connectionKind) && !IsNetworkConnection(record.connectionKind))
-            return Page_Name;
-        return Page_Address;
+        return IsNetworkConnection(record.connectionKind) ? Page_Address : Page_Name;
     case Page_Address:
         if (fiber)
             return skipConfigImport ? Page_Name : Page_ConfigImport;
@@ -545,11 +545,7 @@ void NewDeviceWizard::on_NewDeviceWizard_currentIdChanged(int id)
     case Page_SubDevice: initSubTypePage(); break;
     case Page_Comm: initConnectionPage(); break;
     case Page_Address: initAddressPage(); break;
-    case Page_ConfigImport:
-        // Reading controller configuration files comes with the galvo set-up.
-        ui->pbImportConfig->setText(QString());
-        ui->textEZCadSummary->setText(QString());
-        break;
+    case Page_ConfigImport: initImportPage(); break;
     case Page_Name: initNamePage(); break;
     case Page_Origin: initOriginPage(); break;
     case Page_Flavor: initFlavorPage(); break;
@@ -703,4 +699,99 @@ void NewDeviceWizard::on_pbResetFlavorValues_clicked()
                             "TargetBufferSize", "NetworkPort", "AllowComms"})
         record.settings.remove(QLatin1String(key));
     on_cmbFlavor_currentIndexChanged(ui->cmbFlavor->currentIndex());
+}
+
+// ---- galvo configuration import ----
+
+namespace {
+
+struct ImportTexts
+{
+    const char *button;
+    const char *caption;
+    const char *filter;
+    const char *vendor;
+    const char *folder;
+    const char *file;
+    const char *typical;
+};
+
+const ImportTexts *importTexts(const QString &type)
+{
+    static const ImportTexts ezcad{QT_TRANSLATE_NOOP("NewDeviceWizard", "Import EZCad Config"),
+                                   QT_TRANSLATE_NOOP("NewDeviceWizard", "Import EZCad Device Config"),
+                                   QT_TRANSLATE_NOOP("NewDeviceWizard", "EZCad markcfg (markcfg*)"),
+                                   "EZCad", "plug", "markcfg", "markcfg7"};
+    static const ImportTexts tolvex{QT_TRANSLATE_NOOP("NewDeviceWizard", "Import Tolvex Config"),
+                                    QT_TRANSLATE_NOOP("NewDeviceWizard", "Import Tolvex Device Config"),
+                                    QT_TRANSLATE_NOOP("NewDeviceWizard", "Tolvex config (*.cfg)"),
+                                    "Tolvex", "config", "cfg", "MvkCAD.cfg or LmcPar.cfg"};
+    if (type == QLatin1String("JCZFiber"))
+        return &ezcad;
+    if (type == QLatin1String("MvkFiber"))
+        return &tolvex;
+    return nullptr;
+}
+
+} // namespace
+
+void NewDeviceWizard::initImportPage()
+{
+    const ImportTexts *t = importTexts(record.typeName);
+    if (!t) {
+        ui->textEZCadSummary->setHtml(QString());
+        ui->pbImportConfig->setText(QString());
+        setNextEnabled(true);
+        return;
+    }
+    const QString vendor = QLatin1String(t->vendor);
+    const QString folderStep = record.typeName == QLatin1String("JCZFiber")
+                                   ? tr("Open &quot;%1&quot; directory ").arg(QLatin1String(t->folder))
+                                   : tr("Open &quot;%1&quot; directory if there is one").arg(QLatin1String(t->folder));
+    const QString html =
+        QStringLiteral("<html><body style=\"font-family:'Segoe UI'; font-size:9pt;\">"
+                       "<p style=\"margin:12px;\">%1</p><ul style=\"margin:12px;\">"
+                       "<li>%2</li><li>%3</li><li>%4</li><li>%5</li><li>%6</li></ul></body></html>")
+            .arg(tr("To configure settings manually, skip the import and click next.<br />To Import existing %1 "
+                    "configuration follow these steps: ")
+                     .arg(vendor),
+                 tr("Click the &quot;Import&quot; button below "), tr("Navigate to %1 application directory  ").arg(vendor),
+                 folderStep, tr("Select the correct %1 file ").arg(QLatin1String(t->file)),
+                 tr("It is typically %1 ").arg(QLatin1String(t->typical)));
+    ui->textEZCadSummary->setHtml(html);
+    // Without an importer for the type the button says so instead of pretending to import.
+    const bool available = GalvoConfigImport::create(record.typeName) != nullptr;
+    ui->pbImportConfig->setEnabled(available);
+    ui->pbImportConfig->setText(available ? tr(t->button) : tr("Configuration import is not available"));
+    setNextEnabled(true);
+}
+
+void NewDeviceWizard::on_pbImportConfig_clicked()
+{
+    const ImportTexts *t = importTexts(record.typeName);
+    const QString caption = t ? tr(t->caption) : QString();
+    const QStringList filters = t ? QStringList{tr(t->filter)} : QStringList();
+    int filterIndex = 0;
+    const QStringList chosen = RunFileDialog(this, caption, filters, filterIndex,
+                                             GlobalPrefs ? GlobalPrefs->lastImportPath : QString(), FileDialog_Open);
+    if (chosen.isEmpty())
+        return;
+    setNextEnabled(true);
+    if (!t)
+        return;
+    std::unique_ptr<GalvoConfigImport> importer = GalvoConfigImport::create(record.typeName);
+    if (!importer)
+        return;
+    importer->load(chosen.first());
+    if (!importer->isValid())
+        return;
+    importer->resolveCorrectionFile();
+    ui->textEZCadSummary->setHtml(importer->summaryHtml());
+    if (!importer->errorText().isEmpty()) {
+        setNextEnabled(false);
+        return;
+    }
+    // Each import starts again from empty settings.
+    record.settings = QJsonObject();
+    importer->applyToDevice(record);
 }

@@ -71,6 +71,8 @@ public:
     void initOriginPage();
     void initFlavorPage();
     void initSummaryPage();
+    // Page 4: the vendor configuration import of a galvo type.
+    void initImportPage();
     bool selectDeviceType(const QString &name);
     void storeFlavorOptions();
     bool isNamePageComplete() const;
@@ -109,6 +111,7 @@ private slots:
     void on_NewDeviceWizard_accepted();
     void on_cmbFlavor_currentIndexChanged(int);
     void on_pbResetFlavorValues_clicked();
+    void on_pbImportConfig_clicked();
 
 private:
     void setNextEnabled(bool on);

@@ -4,12 +4,18 @@
 
 #include "ConnectionKind.h"
 #include "DeviceProfile.h"
+#include "DialogScript.h"
 #include "DisplayUnits.h"
+#include "DeviceSettingsDialog.h"
+#include "GalvoConfigImport.h"
 #include "Prefs.h"
 #include "Protocol_Dummy.h"
 #include "ProtocolDescriptor.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -155,6 +161,7 @@ TEST_F(Wizard, AddressIsStoredWithoutLeadingZeros)
         {"1.2.3.", "1.2.3.", false},
         {"1.2.3.4", "1.2.3.4", true},
         {"010.000.0.1", "10.0.0.1", true},
+        {"203.000.113.007", "203.0.113.7", true},
     };
     for (const Case &c : cases) {
         NewDeviceWizard w;
@@ -165,6 +172,12 @@ TEST_F(Wizard, AddressIsStoredWithoutLeadingZeros)
         EXPECT_EQ(w.record.info, QLatin1String(c.stored)) << c.typed;
         EXPECT_EQ(nextEnabled(w), c.next) << c.typed;
     }
+    // An empty group is kept, and the raw length decides Next.
+    NewDeviceWizard w;
+    w.show();
+    emit w.form()->tbAddress->textChanged(QStringLiteral("10.0..1"));
+    EXPECT_EQ(w.record.info, QStringLiteral("10.0..1"));
+    EXPECT_TRUE(nextEnabled(w));
 }
 
 TEST_F(Wizard, FlavourOptions)
@@ -248,7 +261,10 @@ TEST_F(Wizard, NextPageRule)
         {"JCZFiber", "JCZFiber", 5, false, 0, 4},
         {"JCZFiber", "JCZFiber", 5, true, 0, 5},
         {"No Machine", "No Machine", 10, false, 0, 5},
+        {"", "", 10, false, 0, 1},                 // nothing chosen
+        {"", "", 10, false, 1, 2},
         {"GRBL", "GRBL", 0, false, 2, 5},
+        {"GRBL", "GRBL", 99, false, 2, 5},         // a kind the table lacks is no network kind
         {"GRBL", "GRBL", 3, false, 2, 3},
         {"JCZFiber", "JCZFiber", 5, false, 2, 4},
         {"Zz Net", "Zz Net", 2, false, 3, 5},
@@ -265,7 +281,10 @@ TEST_F(Wizard, NextPageRule)
     for (const Case &c : cases) {
         NewDeviceWizard w;
         w.initDevicePage();
-        choose(w.form()->lwDevices, QLatin1String(c.chosen));
+        if (*c.chosen)
+            choose(w.form()->lwDevices, QLatin1String(c.chosen));
+        else
+            w.form()->lwDevices->clearSelection();
         w.record.typeName = QLatin1String(c.type);
         w.record.connectionKind = c.kind;
         w.skipConfigImport = c.skipImport;
@@ -303,4 +322,126 @@ TEST_F(Wizard, CreatingAGrblDeviceByHand)
     EXPECT_TRUE(p->MirrorX);
     EXPECT_TRUE(p->MirrorY);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10}$")).match(p->GUID).hasMatch());
+}
+
+namespace {
+
+// Stands in for a vendor importer: what it finds depends on the file name.
+class FakeImport : public GalvoConfigImport
+{
+public:
+    void load(const QString &path) override { name = QFileInfo(path).fileName(); }
+    bool isValid() override { return name != QLatin1String("invalid.cfg"); }
+    void resolveCorrectionFile() override { resolved = true; }
+    QString summaryHtml() override
+    {
+        error = name == QLatin1String("no_laser.cfg") ? QStringLiteral("No valid laser type found") : QString();
+        return QStringLiteral("<h4>Summary of %1</h4>").arg(name);
+    }
+    QString errorText() const override { return error; }
+    void applyToDevice(NewDeviceRecord &device) override
+    {
+        device.settings.insert(name, resolved);
+        device.width = device.height = 110;
+    }
+    QString name;
+    QString error;
+    bool resolved = false;
+};
+
+} // namespace
+
+TEST_F(Wizard, GalvoImportAppliesOnlyTheLastUsableFile)
+{
+    DialogScript script;
+    NewDeviceWizard w;
+    w.selectDeviceType(QStringLiteral("MvkFiber"));
+    w.record.settings.insert(QStringLiteral("Earlier"), 1);
+
+    // No importer in the program: the button says so and Next skips the page.
+    GalvoConfigImport::factory() = nullptr;
+    w.show();
+    w.initImportPage();
+    EXPECT_FALSE(w.form()->pbImportConfig->isEnabled());
+    EXPECT_EQ(w.form()->pbImportConfig->text(), QStringLiteral("Configuration import is not available"));
+    EXPECT_TRUE(nextEnabled(w));
+    EXPECT_TRUE(w.form()->textEZCadSummary->toPlainText().contains(QStringLiteral("MvkCAD.cfg or LmcPar.cfg")));
+
+    GalvoConfigImport::factory() = [](const QString &type) -> std::unique_ptr<GalvoConfigImport> {
+        if (type == QLatin1String("MvkFiber"))
+            return std::make_unique<FakeImport>();
+        return nullptr;
+    };
+    w.initImportPage();
+    EXPECT_TRUE(w.form()->pbImportConfig->isEnabled());
+    EXPECT_EQ(w.form()->pbImportConfig->text(), QStringLiteral("Import Tolvex Config"));
+
+    const auto import = [&](const QStringList &files) {
+        script.answerFiles(files);
+        w.form()->pbImportConfig->click();
+    };
+    import({QStringLiteral("/cfg/first.cfg")});
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Import Tolvex Device Config"));
+    EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("Tolvex config (*.cfg)")});
+    EXPECT_EQ(w.record.settings.keys(), QStringList{QStringLiteral("first.cfg")});
+    EXPECT_TRUE(w.record.settings.value(QStringLiteral("first.cfg")).toBool());
+    EXPECT_EQ(w.record.width, 110.0f);
+
+    import({QStringLiteral("/cfg/second.cfg")});
+    EXPECT_EQ(w.record.settings.keys(), QStringList{QStringLiteral("second.cfg")});
+
+    // Cancel, an unreadable file: nothing changes.
+    import({});
+    import({QStringLiteral("/cfg/invalid.cfg")});
+    EXPECT_EQ(w.record.settings.keys(), QStringList{QStringLiteral("second.cfg")});
+    EXPECT_TRUE(w.form()->textEZCadSummary->toPlainText().contains(QStringLiteral("second.cfg")));
+    EXPECT_TRUE(nextEnabled(w));
+
+    // An unusable laser type shows the summary and blocks Next; the values are not applied.
+    import({QStringLiteral("/cfg/no_laser.cfg")});
+    EXPECT_FALSE(nextEnabled(w));
+    EXPECT_EQ(w.record.settings.keys(), QStringList{QStringLiteral("second.cfg")});
+    EXPECT_TRUE(w.form()->textEZCadSummary->toPlainText().contains(QStringLiteral("no_laser.cfg")));
+    GalvoConfigImport::factory() = nullptr;
+}
+
+TEST_F(Wizard, ResetRestoresTheFlavourDefaults)
+{
+    NewDeviceWizard w;
+    w.selectDeviceType(QStringLiteral("Custom GCode"));
+    w.initFlavorPage();
+    const int defaultBaud = parseDigits(w.form()->cbBaudRate->currentText());
+    const int defaultBuffer = w.form()->sbTargetBuffer->value();
+    const bool defaultDtr = w.form()->cbEnableDTR->isChecked();
+    w.form()->cbBaudRate->setCurrentIndex(0);
+    w.form()->sbTargetBuffer->setValue(defaultBuffer + 64);
+    w.form()->cbEnableDTR->setChecked(!defaultDtr);
+    w.storeFlavorOptions(); // as leaving the page with Next does
+    w.initFlavorPage();
+    EXPECT_EQ(w.form()->cbBaudRate->currentIndex(), 0);
+    w.form()->pbResetFlavorValues->click();
+    EXPECT_EQ(parseDigits(w.form()->cbBaudRate->currentText()), defaultBaud);
+    EXPECT_EQ(w.form()->sbTargetBuffer->value(), defaultBuffer);
+    EXPECT_EQ(w.form()->cbEnableDTR->isChecked(), defaultDtr);
+    EXPECT_EQ(w.record.settings.value(QStringLiteral("GCodeFlavor")).toString(), QStringLiteral("grbl"));
+    EXPECT_FALSE(w.record.settings.contains(QStringLiteral("BaudRate")));
+}
+
+TEST_F(Wizard, GuidChangesOnlyWithTheDevice)
+{
+    for (bool otherDevice : {false, true}) {
+        DeviceProfile stored;
+        stored.Name = QStringLiteral("GRBL");
+        stored.ProfilePath = QStringLiteral("GRBL");
+        stored.GUID = QStringLiteral("abcdefghij");
+        NewDeviceWizard w;
+        w.loadProfile(new DeviceProfile(stored));
+        w.show();
+        if (otherDevice)
+            choose(w.form()->lwDevices, QStringLiteral("Marlin"));
+        w.accept();
+        std::unique_ptr<DeviceProfile> p(w.buildProfile());
+        EXPECT_EQ(p->GUID == QStringLiteral("abcdefghij"), !otherDevice) << otherDevice;
+        EXPECT_FALSE(p->GUID.isEmpty());
+    }
 }
