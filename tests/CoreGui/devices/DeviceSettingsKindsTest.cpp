@@ -192,6 +192,37 @@ TEST_F(Kinds, UnitsOfEachFieldHoldInEveryDisplayUnit)
     }
 }
 
+// Only a Ruida can be asked whether a file of that name is already in its memory.
+TEST_F(Kinds, OverwriteOptionIsOfferedWhereFilesAreKept)
+{
+    struct Case
+    {
+        const char *type;
+        QStringList answers;
+        bool shown;
+        bool enabled;
+    } cases[] = {
+        {"Ruida", RuidaAnswers, true, true},
+        {"Trocen-AWC", TrocenAnswers, true, false},
+        {"GRBL", GrblAnswers, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        DeviceProfile p;
+        p.Name = QLatin1String(c.type);
+        p.SetBool("overwriteFileByDefault", true);
+        FakeProtocol protocol(QLatin1String(c.type), c.answers, 1);
+        auto d = open(p, protocol);
+        QCheckBox *box = d->form()->cbOverwriteFileByDefault;
+        EXPECT_EQ(!box->isHidden(), c.shown);
+        EXPECT_EQ(box->isEnabled(), c.enabled);
+        EXPECT_TRUE(box->isChecked());
+        if (c.shown && !c.enabled)
+            EXPECT_TRUE(box->toolTip().startsWith(QStringLiteral("Zentrel can't check for existing files")));
+        EXPECT_EQ(!d->form()->cbAutoIncrementUploads->isHidden(), c.shown);
+    }
+}
+
 TEST_F(Kinds, TypedWidthInInchesIsStoredInMillimetres)
 {
     SetDisplayUnits(2);
