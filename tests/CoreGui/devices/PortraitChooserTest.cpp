@@ -7,6 +7,7 @@
 #include "DeviceSettingsTestSupport.h"
 #include "DisplayUnits.h"
 #include "PortraitToLandscapeChooser.h"
+#include "Resources.h"
 #include "ui_PortraitToLandscapeChooser.h"
 
 #include <QPushButton>
@@ -164,10 +165,17 @@ TEST(PortraitChooser, TurnUsesTheStoredOriginAndBoxRangesStay)
 
 TEST(PortraitChooser, ButtonsActAsOneChoice)
 {
+    RegisterResources();
     PortraitToLandscapeChooser c;
     c.rotation = -1;
     c.show();
     Ui_PortraitToLandscapeChooser *ui = c.form();
+    // The buttons show the portrait picture turned, their texts moved to the tool tips.
+    EXPECT_TRUE(ui->pbOrig->text().isEmpty());
+    EXPECT_EQ(ui->pbOrig->toolTip(), QStringLiteral("Original"));
+    EXPECT_FALSE(ui->pbCW->icon().isNull());
+    EXPECT_EQ(ui->pbOrig->iconSize(), QSize(100, 160));
+    EXPECT_EQ(ui->pbCCW->iconSize(), QSize(160, 100));
     EXPECT_TRUE(ui->pbCCW->isChecked());
     EXPECT_FALSE(ui->pbOrig->isChecked());
     ui->pbCW->click();
