@@ -18,6 +18,7 @@
 #include <memory>
 
 class ArrangeCommands;
+class ArrayShape;
 class BarCodeCreation;
 class CanvasContextMenu;
 class CleanupCommands;
@@ -166,6 +167,8 @@ public:
     // The same with several widgets kept enabled; false, with the open dialog raised and the
     // new one deleted, while another is recorded.
     bool openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), const QList<QWidget *> &keepEnabled);
+    // Opens the grid array dialog for the virtual array, or for a new array when null.
+    void editVirtualArray(ArrayShape *array);
     // The context menu of the canvas as it would open; the caller owns it.
     QMenu *buildCanvasContextMenu(const QPoint &canvasPos);
     bool contextMenuOpen() const { return m_contextMenuOpen; }

@@ -8,6 +8,8 @@
 #include "BarCodeCreation.h"
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
+#include "GridArrayCommand.h"
+#include "GridArrayDialog.h"
 #include "Prefs.h"
 #include "ZTFont.h"
 
@@ -396,11 +398,35 @@ void MainWindow::on_actionBoolean_Tools_triggered() { }
 
 void MainWindow::on_actionAlignment_Tools_triggered() { }
 
-void MainWindow::on_actionGrid_Array_triggered() { }
+void MainWindow::on_actionGrid_Array_triggered()
+{
+    editVirtualArray(GridArrayCommand::arrayToEdit(CurrentSelection));
+}
 
-void MainWindow::actionGrid_Array_closed(int value) { Q_UNUSED(value); }
+void MainWindow::editVirtualArray(ArrayShape *array)
+{
+    if (m_modeless->raiseOpen())
+        return;
+    // The canvas can still be panned and zoomed meanwhile.
+    m_modeless->beginTool(10);
+    auto *dialog = new GridArrayDialog(this, true, array);
+    if (!openModeless(dialog, &MainWindow::actionGrid_Array_closed, QList<QWidget *>{centralWidget(), ui->dwLaser}))
+        m_modeless->endTool();
+}
 
-void MainWindow::on_actionCircularArray_triggered() { }
+void MainWindow::actionGrid_Array_closed(int value)
+{
+    m_modeless->endTool();
+    GridArrayCommand::finish(qobject_cast<GridArrayDialog *>(m_modeless->dialog()), value);
+    restartAutoSaveTimer();
+}
+
+// The radial array dialog is not there yet; a selection of one virtual array edits it.
+void MainWindow::on_actionCircularArray_triggered()
+{
+    if (ArrayShape *array = GridArrayCommand::arrayToEdit(CurrentSelection))
+        editVirtualArray(array);
+}
 
 void MainWindow::actionCircularArray_closed(int value) { Q_UNUSED(value); }
 

@@ -1,11 +1,20 @@
 // As a new user would: two rectangles dragged out on the canvas, selected, converted to
-// paths, aligned and grouped from the menu actions, then undone step by step to the drawing.
+// paths, aligned and grouped from the menu actions, then undone step by step to the drawing;
+// a rectangle repeated and edited as a virtual array.
 #include "EditWindow.h"
 #include "LayerWindowFixture.h"
 
+#include "ArrayShape.h"
 #include "DocumentFixtures.h"
+#include "GridArrayDialog.h"
+#include "UndoManager.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -67,4 +76,58 @@ TEST_F(LayerWindowTest, DrawConvertAlignGroupAndUndoToTheDrawing)
     EXPECT_EQ(documentState(*CurrentDocument), drawn);
     for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
         EXPECT_EQ(s->type(), Shape::Kind_Rect);
+}
+
+// A dragged rectangle repeated as a virtual array from Grid Array, then edited through the same
+// action with one of its shapes selected: the window is usable again after each dialog.
+TEST_F(LayerWindowTest, GridArrayCreatesAndThenEditsAVirtualArray)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    child<QAction>("actionRectangle")->trigger();
+    drag(canvas, Point2(20, 20), Point2(40, 30));
+    child<QAction>("actionSelect")->trigger();
+    child<QAction>("actionSelect_All")->trigger();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    Shape *rect = CurrentSelection->shapes.first();
+    QAction *gridArray = child<QAction>("actionGrid_Array");
+    ASSERT_TRUE(gridArray->isEnabled());
+    const int entries = GlobalUndoManager.undoList.count;
+
+    gridArray->trigger();
+    auto *dialog = window->findChild<GridArrayDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window->currentTool(), 10);
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    dialog->findChild<QCheckBox *>(QStringLiteral("cbVirtualArray"))->click();
+    dialog->findChild<QSpinBox *>(QStringLiteral("sbCols"))->setValue(3);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<GridArrayDialog *>(), nullptr);
+    EXPECT_EQ(window->currentTool(), 1);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_EQ(GlobalUndoManager.undoList.count, entries + 1);
+    ASSERT_NE(rect->ownerArray, nullptr);
+    auto *array = static_cast<ArrayShape *>(rect->ownerArray);
+    EXPECT_EQ(array->params.numCols, 3);
+
+    // The rectangle belongs to the array: the same action edits it.
+    CurrentSelection->clear();
+    CurrentSelection->add(rect);
+    gridArray->trigger();
+    dialog = window->findChild<GridArrayDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isEditing());
+    dialog->findChild<QSpinBox *>(QStringLiteral("sbRows"))->setValue(2);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GlobalUndoManager.undoList.count, entries + 2);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit Grid Array"));
+    EXPECT_EQ(array->params.numRows, 2);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(array->params.numRows, 1);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(rect->ownerArray, nullptr);
 }
