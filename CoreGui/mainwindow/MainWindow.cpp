@@ -54,6 +54,7 @@
 #include "StandInDock.h"
 #include "MoveLaserWidget.h"
 #include "LaserFilesWidget.h"
+#include "CutLibraryWidget.h"
 #include "ToolReturnTimer.h"
 #include "UITool.h"
 #include "UndoManager.h"
@@ -155,6 +156,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildServices();
     buildStateServices();
     buildEventRouter();
+    setMaterialLibraryDock(m_libraryDock);
     // 18-19
     setTool(currentToolId);
     MoveLegacyBackups();
@@ -352,7 +354,10 @@ void MainWindow::buildDocks()
     art->hide();
     ui->owJobOrigin->setCompactMode();
     connect(ui->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
-    auto *library = new StandInDock(QStringLiteral("dwCutLibrary"), tr("Library"), {}, this);
+    m_libraryDock = new CutLibraryWidget(m_prefs.get(), this);
+    m_libraryDock->selectedLayer = [this] { return selectedCutSetting(); };
+    m_libraryDock->showStatus = [this](const QString &text) { setHighlitMessage(text, false); };
+    auto *library = m_libraryDock;
     tabifyDockWidget(ui->dwLaser, library);
     ui->dwCuts->raise();
     ui->dwLaser->raise();
@@ -565,7 +570,12 @@ void MainWindow::buildServices()
     };
     laser.contextHelp = [this] { help_action_triggered(); };
     laser.deviceSettings = [this] { on_actionDevice_Settings_triggered(); };
-    laser.deviceChanged = [this] { updateGalvoPoll(); };
+    laser.deviceChanged = [this] {
+        updateGalvoPoll();
+        // Before the first show the start-up opens the device's library.
+        if (m_libraryDock && !firstShowPending)
+            m_libraryDock->openDeviceLibrary();
+    };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
 }
 

@@ -733,6 +733,7 @@ private:
     QList<QDockWidget *> m_docks;
     class MoveLaserWidget *m_moveDock = nullptr;
     class LaserFilesWidget *m_filesDock = nullptr;
+    class CutLibraryWidget *m_libraryDock = nullptr;
     ConsoleWidget *m_console = nullptr; // the console dock's contents
 
     std::unique_ptr<ShapeList> m_selection;

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "MoveLaserWidget.h"
+#include "CutLibraryWidget.h"
 #include "ArrangeCommands.h"
 #include "LaserMoves.h"
 #include "LaserPanel.h"
@@ -70,6 +71,8 @@
 void MainWindow::main_first_shown()
 {
     m_firstShow->run();
+    if (m_libraryDock)
+        m_libraryDock->openDeviceLibrary();
 }
 
 void MainWindow::start_auto_update_check() { }
@@ -87,6 +90,8 @@ void MainWindow::SwitchUnits()
     unitsButton->setText(DistanceUnitLabel);
     if (m_moveDock)
         m_moveDock->updateUnits();
+    if (m_libraryDock)
+        m_libraryDock->updateUnits();
     SendLaserEvent(LE_Repaint);
 }
 
@@ -731,6 +736,8 @@ void MainWindow::on_cbSerialPort_currentIndexChanged(int value)
 void MainWindow::on_cbDeviceList_currentIndexChanged(int value)
 {
     Q_UNUSED(value);
+    if (m_libraryDock)
+        m_libraryDock->noteDeviceSwitched();
     if (m_laser)
         m_laser->deviceChosen();
 }

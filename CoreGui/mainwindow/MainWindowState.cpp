@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "MoveLaserWidget.h"
+#include "CutLibrary.h"
+#include "CutLibraryWidget.h"
 
 #include "ActionStates.h"
 #include "AppFolders.h"
@@ -350,6 +352,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         storeWindowGeometry();
     };
     steps.closeProject = [this] { return m_projects->closeProject(); };
+    steps.libraryModified = [] { return LoadedCutLibrary().modified; };
+    steps.saveLibrary = [this] { return m_libraryDock && m_libraryDock->saveLibrary(false); };
     steps.finish = [this] {
         closing = true;
         if (isVisible())
@@ -394,6 +398,8 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     ui->sbSupportHeight->setValue(double(prefs.supportHeight * DistanceScale));
     ui->pbShowLaserPos->setChecked(prefs.showLaserPosition);
     setToolbarIconSize(prefs.toolButtonSize);
+    if (m_libraryDock)
+        m_libraryDock->updateUnits();
     if (m_moveDock) {
         m_moveDock->updateUnits();
         m_moveDock->loadJogSettings();
