@@ -19,6 +19,7 @@
 #include "ShapeList.h"
 #include "UndoManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,7 +62,12 @@ TEST(CutLibraryEndToEnd, LinkedLayerSurvivesARestartWithTheDevicesLibrary)
     };
     // The program registers its connection kinds at start-up; devices are stored by them.
     registerConnectionKinds();
-    QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    // A user who has run the program before: a first run saves only once.
+    QDir().mkpath(CachedPrefsDir());
+    QFile prefsFile(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(prefsFile.open(QIODevice::WriteOnly));
+    prefsFile.write(R"({"AutoSaveSeconds": 30})");
+    prefsFile.close();
     LoadedCutLibrary() = CutLibrary();
     ShapeList selection{ShapeList::Kind_Selection};
     const bool ownSelection = !CurrentSelection;
