@@ -23,6 +23,7 @@
 #include "UndoReplaceCutSetting.h"
 
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -81,6 +82,13 @@ CutLibraryWidget::CutLibraryWidget(Prefs *prefs, QWidget *parent)
     Q_INIT_RESOURCE(cutlibrary);
     ui->setupUi(this);
     setObjectName(QStringLiteral("dwCutLibrary"));
+    // The buttons and the edit page need more height than the dock area may have beside the
+    // other docks: they scroll instead of holding the window taller.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(ui->dockWidgetContents);
+    setWidget(scroll);
     ui->pbCreate->setEnabled(false);
     ui->swPanes->setCurrentWidget(ui->pgButtons);
     ui->cmbLibraryChoice->show();
