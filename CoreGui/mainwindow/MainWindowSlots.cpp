@@ -11,6 +11,8 @@
 #include "BarCodeWidget.h"
 #include "GridArrayCommand.h"
 #include "GridArrayDialog.h"
+#include "SlotResizerDialog.h"
+#include "SlotResizerTool.h"
 #include "Prefs.h"
 #include "ZTFont.h"
 
@@ -435,9 +437,28 @@ void MainWindow::on_actionCircularArray_triggered()
 
 void MainWindow::actionCircularArray_closed(int value) { Q_UNUSED(value); }
 
-void MainWindow::on_actionResize_Slots_triggered() { }
+void MainWindow::on_actionResize_Slots_triggered()
+{
+    if (m_modeless->raiseOpen())
+        return;
+    // The slot resizer tool shows what the dialog's resizer finds.
+    m_modeless->beginTool(21);
+    auto *dialog = new SlotResizerDialog(this);
+    dialog->setSelection(CurrentSelection ? CurrentSelection->shapes : QVector<Shape *>());
+    if (auto *tool = dynamic_cast<SlotResizerTool *>(ui->ewEdit->tool()))
+        tool->setResizer(&dialog->resizer());
+    if (!openModeless(dialog, &MainWindow::actionResize_Slots_closed, QList<QWidget *>{centralWidget()}))
+        m_modeless->endTool();
+}
 
-void MainWindow::actionResize_Slots_closed(int value) { Q_UNUSED(value); }
+void MainWindow::actionResize_Slots_closed(int value)
+{
+    m_modeless->endTool();
+    auto *dialog = qobject_cast<SlotResizerDialog *>(m_modeless->dialog());
+    if (dialog && value != 0)
+        dialog->finish();
+    restartAutoSaveTimer();
+}
 
 void MainWindow::on_actionCenter_Finder_triggered() { }
 

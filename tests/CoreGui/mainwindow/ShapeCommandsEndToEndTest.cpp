@@ -1,19 +1,23 @@
 // As a new user would: two rectangles dragged out on the canvas, selected, converted to
 // paths, aligned and grouped from the menu actions, then undone step by step to the drawing;
-// a rectangle repeated and edited as a virtual array.
+// a rectangle repeated and edited as a virtual array; a slot resized.
 #include "EditWindow.h"
 #include "LayerWindowFixture.h"
 
 #include "ArrayShape.h"
 #include "DocumentFixtures.h"
 #include "GridArrayDialog.h"
+#include "SlotResizerDialog.h"
+#include "SlotResizerTool.h"
 #include "UndoManager.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QMouseEvent>
 #include <QTest>
@@ -130,4 +134,44 @@ TEST_F(LayerWindowTest, GridArrayCreatesAndThenEditsAVirtualArray)
     EXPECT_EQ(array->params.numRows, 1);
     GlobalUndoManager.undo();
     EXPECT_EQ(rect->ownerArray, nullptr);
+}
+
+// A 2 mm slot drawn on the canvas widened to 3 mm by Resize Slots, with the slot resizer tool
+// showing it while the dialog is open.
+TEST_F(LayerWindowTest, ResizeSlotsWidensADrawnSlotInOneStep)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    child<QAction>("actionRectangle")->trigger();
+    drag(canvas, Point2(20, 20), Point2(22, 30));
+    child<QAction>("actionSelect")->trigger();
+    child<QAction>("actionSelect_All")->trigger();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_NEAR(CurrentSelection->shapes.first()->boundingBox().width, 2.0f, 0.05f);
+    QAction *resize = child<QAction>("actionResize_Slots");
+    ASSERT_TRUE(resize->isEnabled());
+    const int entries = GlobalUndoManager.undoList.count;
+
+    resize->trigger();
+    auto *dialog = window->findChild<SlotResizerDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window->currentTool(), 21);
+    auto *tool = dynamic_cast<SlotResizerTool *>(canvas->tool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->resizer(), &dialog->resizer());
+    dialog->findChild<QDoubleSpinBox *>(QStringLiteral("sbTolerance"))->setValue(0.2);
+    dialog->findChild<QRadioButton *>(QStringLiteral("rbSlotWidth"))->click();
+    EXPECT_EQ(dialog->resizer().foundSlots.size(), 1);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<SlotResizerDialog *>(), nullptr);
+    EXPECT_EQ(window->currentTool(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoList.count, entries + 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Resize Slots"));
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    EXPECT_NEAR(CurrentSelection->shapes.first()->boundingBox().width, 3.0f, 0.05f);
+    GlobalUndoManager.undo();
+    EXPECT_NEAR(CurrentDocument->firstShape()->boundingBox().width, 2.0f, 0.05f);
 }
