@@ -881,8 +881,7 @@ void DeviceSettingsDialog::on_pbBridgeScan_clicked()
     search.setSelectMode(true);
     if (runBridgeSearch(search) != QDialog::Accepted || search.resultAddress.isEmpty())
         return;
-    if (auto *address = findChild<QLineEdit *>(QStringLiteral("tbIPAddress")))
-        address->setText(search.resultAddress);
+    ui->tbIPAddress->setText(search.resultAddress);
 }
 
 void DeviceSettingsDialog::on_pbChecklist_clicked()

@@ -18,6 +18,7 @@
 #include "ProgramPointers.h"
 #include "RuidaMagicTable.h"
 #include "RuidaTestPeer.h"
+#include "ui_DeviceSettingsDialog.h"
 #include "ui_DevicesDialog.h"
 
 #include <QAbstractButton>
@@ -241,8 +242,6 @@ TEST_F(LoopbackScan, SelectModeTakesABridgeWithoutLaser)
     ASSERT_TRUE(alone.listening);
     table = "  127.0.0.2   00:11:22:33:44:66   dynamic\n";
     DeviceSettingsDialog d;
-    QLineEdit address(&d);
-    address.setObjectName(QStringLiteral("tbIPAddress"));
     d.runBridgeSearch = [](BridgeDiscoveryWizard &w) {
         w.show();
         EXPECT_EQ(w.currentId(), 2);
@@ -252,8 +251,8 @@ TEST_F(LoopbackScan, SelectModeTakesABridgeWithoutLaser)
         w.button(QWizard::FinishButton)->click();
         return w.result();
     };
-    QMetaObject::invokeMethod(&d, "on_pbBridgeScan_clicked");
-    EXPECT_EQ(address.text(), QStringLiteral("127.0.0.2"));
+    d.form()->pbBridgeScan->click();
+    EXPECT_EQ(d.form()->tbIPAddress->text(), QStringLiteral("127.0.0.2"));
 }
 
 TEST(BridgeCallers, DeviceManagerMakesABridgeDevice)
