@@ -10,7 +10,9 @@
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
 #include "GridArrayCommand.h"
+#include "CloseShapesWidget.h"
 #include "GridArrayDialog.h"
+#include "OptimizeShapesDialog.h"
 #include "SlotResizerDialog.h"
 #include "SlotResizerTool.h"
 #include "Prefs.h"
@@ -366,9 +368,28 @@ void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered()
     selectOpenShapes(true);
 }
 
-void MainWindow::on_actionOptimize_selected_shapes_triggered() { }
+// The node highlight tool shows the vertices of the selection while the dialog works on them.
+void MainWindow::on_actionOptimize_selected_shapes_triggered()
+{
+    if (m_modeless->raiseOpen())
+        return;
+    m_modeless->beginTool(12);
+    {
+        OptimizeShapesDialog dialog(this);
+        dialog.exec();
+    }
+    m_modeless->endTool();
+}
 
-void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered() { }
+void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
+{
+    stopAutoSaveTimer();
+    {
+        CloseShapesWidget dialog(this);
+        dialog.exec();
+    }
+    restartAutoSaveTimer();
+}
 
 void MainWindow::on_actionConvert_to_Bitmap_triggered() { }
 
