@@ -391,21 +391,26 @@ TEST_F(CutLibraryDock, ChoiceListsLibrariesSortedAndMarksMissingFiles)
     ASSERT_TRUE(named.save(at(QStringLiteral("z.czt"))));
     CutLibrary plain;
     ASSERT_TRUE(plain.save(at(QStringLiteral("apple.czt"))));
+    QFile project(at(QStringLiteral("bad.czt")));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write("<ZentrelProject/>");
+    project.close();
     prefs.materialLibraries = QStringList{at(QStringLiteral("z.czt")), at(QStringLiteral("gone.czt")),
-                               at(QStringLiteral("apple.czt"))};
+                                          at(QStringLiteral("apple.czt")), at(QStringLiteral("bad.czt"))};
     dock->on_cmbLibraryChoice_customContextMenuRequested(QPoint());
-    EXPECT_EQ(choiceTexts(), QStringList({"<No Library>", "(File Missing) gone", "Zebra", "apple"}));
+    EXPECT_EQ(choiceTexts(),
+              QStringList({"<No Library>", "(File Missing) bad", "(File Missing) gone", "Zebra", "apple"}));
     auto *box = w<QComboBox>("cmbLibraryChoice");
     EXPECT_EQ(box->itemData(0).toString(), QString());
     EXPECT_EQ(box->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("No library selected"));
-    EXPECT_EQ(box->itemData(2).toString(), at(QStringLiteral("z.czt")));
+    EXPECT_EQ(box->itemData(3).toString(), at(QStringLiteral("z.czt")));
 
     // Choosing a file opens it; choosing the missing one runs the failed load.
-    box->setCurrentIndex(2);
+    box->setCurrentIndex(3);
     EXPECT_EQ(LoadedCutLibrary().displayName, QStringLiteral("Zebra"));
     EXPECT_TRUE(enabled("pbUnload"));
     script.answerMessage(true);
-    box->setCurrentIndex(1);
+    box->setCurrentIndex(2);
     ASSERT_EQ(script.questions().size(), 1);
     EXPECT_EQ(script.questions().first().title, QStringLiteral("Library load failed"));
     EXPECT_TRUE(script.questions().first().text.startsWith(
