@@ -79,6 +79,13 @@ QString BuildHash()
 
 QString UpdateInfoUrl()
 {
-    return QStringLiteral("https://%1/%2/cv_private/%3.json")
-        .arg(QLatin1String(UpdateServerHost), QLatin1String(ProductName), ReleaseChannelName());
+    return UpdateInfoUrl(QStringLiteral("https://") + QLatin1String(UpdateServerHost));
+}
+
+QString UpdateInfoUrl(const QString &server)
+{
+    QString base = server;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QStringLiteral("%1/%2/cv_private/%3.json").arg(base, QLatin1String(ProductName), ReleaseChannelName());
 }

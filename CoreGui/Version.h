@@ -37,3 +37,5 @@ QString ReleaseChannelName();
 QString BuildHash();
 // The address of this channel's version file, read by the update check.
 QString UpdateInfoUrl();
+// The same file on another server ("scheme://host[:port]"), the preference "UpdateServerUrl".
+QString UpdateInfoUrl(const QString &server);

@@ -80,3 +80,18 @@ void Protocol_Kivlaser2::SetConnection(Connection *newConnection)
 {
     OpenTransport(newConnection);
 }
+
+bool Protocol_Kivlaser2::ReadFocusOffset(float &)
+{
+    return false;
+}
+
+bool Protocol_Kivlaser2::WriteFocusOffset(float)
+{
+    return false;
+}
+
+bool Protocol_Kivlaser2::UpdateFirmware(const QByteArray &, const QByteArray &, const QByteArray &)
+{
+    return false;
+}

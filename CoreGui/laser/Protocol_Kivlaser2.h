@@ -2,6 +2,8 @@
 
 #include "Protocol_GCode.h"
 
+#include <QByteArray>
+
 // The Kivlaser 2 / Core over serial or TCP, with air assist power and a support height.
 class Protocol_Kivlaser2 : public Protocol_GCode
 {
@@ -25,4 +27,10 @@ public:
     bool SupportsRotaryAxis(int axis) override;
     Protocol_GCode_Thread *CreateThread() override;
     void SetConnection(Connection *newConnection) override;
+
+    // The focus offset and firmware files on the machine's storage are not reached yet: these
+    // fail and change nothing.
+    bool ReadFocusOffset(float &offset);
+    bool WriteFocusOffset(float offset);
+    bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config);
 };

@@ -80,3 +80,18 @@ void Protocol_Kivlaser3::SetConnection(Connection *newConnection)
 {
     OpenTransport(newConnection);
 }
+
+bool Protocol_Kivlaser3::ReadFocusOffset(float &)
+{
+    return false;
+}
+
+bool Protocol_Kivlaser3::WriteFocusOffset(float)
+{
+    return false;
+}
+
+bool Protocol_Kivlaser3::UpdateFirmware(const QByteArray &, const QByteArray &)
+{
+    return false;
+}

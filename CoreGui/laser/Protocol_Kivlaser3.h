@@ -2,6 +2,8 @@
 
 #include "Protocol_GCode.h"
 
+#include <QByteArray>
+
 // The Kivlaser Pro: the Kivlaser 2 answers plus files stored on the machine.
 class Protocol_Kivlaser3 : public Protocol_GCode
 {
@@ -25,4 +27,10 @@ public:
     bool HasFileStorage() override;
     Protocol_GCode_Thread *CreateThread() override;
     void SetConnection(Connection *newConnection) override;
+
+    // The focus offset and firmware files on the machine's storage are not reached yet: these
+    // fail and change nothing.
+    bool ReadFocusOffset(float &offset);
+    bool WriteFocusOffset(float offset);
+    bool UpdateFirmware(const QByteArray &image, const QByteArray &path);
 };

@@ -85,6 +85,17 @@ public:
     float dockPadding = 0.0f;
     // The web page of the nesting tool that "Nest Selected" opens.
     QString nestToolUrl = QStringLiteral("https://svgnest.com/");
+    // The web addresses the help commands open and the update check reads.
+    QString helpBaseUrl = QStringLiteral("https://zentrel.org/docs");
+    QString updateServerUrl = QStringLiteral("https://download.zentrel.com");
+    QString videoTutorialsUrl = QStringLiteral("https://zentrel.org/tutorials");
+    QString pdfDocumentationUrl = QStringLiteral("https://zentrel.org/downloads/documentation");
+    QString supportForumUrl = QStringLiteral("https://forum.zentrel.org");
+    QString umbrixCommunityUrl = QStringLiteral("https://community.umbrixlabs.com");
+    QString umbrixHelpCenterUrl = QStringLiteral("https://help.umbrixlabs.com");
+    QString tivaneHelpCenterUrl = QStringLiteral("https://help.tivane.com");
+    QString vantrelSupportUrl = QStringLiteral("https://vantrellaser.com/contact");
+    QString ondrellSupportUrl = QStringLiteral("https://ondrelllaser.com/support");
 
     // Import and export, text defaults and output tolerance.
     int dxfUnits = 0;

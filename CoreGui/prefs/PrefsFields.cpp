@@ -204,6 +204,16 @@ const std::vector<PrefsField<QString>> &PrefsFields::strings()
         {"LastMachineSettingsPath", &Prefs::lastMachineSettingsPath},
         {"Language", &Prefs::language},
         {"NestToolUrl", &Prefs::nestToolUrl},
+        {"HelpBaseUrl", &Prefs::helpBaseUrl},
+        {"UpdateServerUrl", &Prefs::updateServerUrl},
+        {"VideoTutorialsUrl", &Prefs::videoTutorialsUrl},
+        {"PdfDocumentationUrl", &Prefs::pdfDocumentationUrl},
+        {"SupportForumUrl", &Prefs::supportForumUrl},
+        {"UmbrixCommunityUrl", &Prefs::umbrixCommunityUrl},
+        {"UmbrixHelpCenterUrl", &Prefs::umbrixHelpCenterUrl},
+        {"TivaneHelpCenterUrl", &Prefs::tivaneHelpCenterUrl},
+        {"VantrelSupportUrl", &Prefs::vantrelSupportUrl},
+        {"OndrellSupportUrl", &Prefs::ondrellSupportUrl},
         {"SHXPath", &Prefs::shxPath},
     };
     return fields;

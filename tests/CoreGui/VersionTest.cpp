@@ -63,6 +63,9 @@ TEST(Version, BuildConstants)
     EXPECT_EQ(ReleaseChannels.keys(), (QStringList{"Alpha", "Beta", "Dev", "Nightly", "RC", "Release"}));
     EXPECT_TRUE(UpdateInfoUrl().startsWith(QLatin1String("https://")));
     EXPECT_TRUE(UpdateInfoUrl().endsWith(QLatin1String("/Zentrel/cv_private/Release.json")));
+    // The server is a setting: a local one for a test, with or without a trailing slash.
+    for (const char *server : {"http://127.0.0.1:8080", "http://127.0.0.1:8080/"})
+        EXPECT_EQ(UpdateInfoUrl(QLatin1String(server)), QStringLiteral("http://127.0.0.1:8080/Zentrel/cv_private/Release.json"));
     const QString hash = BuildHash();
     EXPECT_TRUE(hash.isEmpty() || hash.size() == 7) << hash.toStdString();
 }

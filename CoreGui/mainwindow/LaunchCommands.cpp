@@ -1,0 +1,108 @@
+#include "LaunchCommands.h"
+
+#include "DeviceProfile.h"
+#include "LaserEvent.h"
+#include "MessageBoxes.h"
+#include "Prefs.h"
+#include "Protocol.h"
+#include "WorkArea.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+} // namespace
+
+void LaunchCommands::send(int event) const
+{
+    if (m_ctx.sendEvent)
+        m_ctx.sendEvent(event);
+}
+
+int LaunchCommands::runSimple(const char *name, bool flag) const
+{
+    if (!m_ctx.dialogs)
+        return -1;
+    DialogLauncher::Inputs in;
+    in.parent = m_ctx.parent;
+    in.protocol = protocol();
+    in.device = device();
+    in.flag = flag;
+    return m_ctx.dialogs->run(QLatin1String(name), in);
+}
+
+bool LaunchCommands::materialHeightShown(bool usesMaterialHeight, bool enableZ, bool supportsZ,
+                                         bool relativeZProtocol, bool relativeZOnly)
+{
+    return usesMaterialHeight && enableZ && supportsZ && (!relativeZProtocol || !relativeZOnly);
+}
+
+double LaunchCommands::convertShownLength(double shown, double oldFactor, double newFactor)
+{
+    if (oldFactor == 0)
+        return shown;
+    return shown / oldFactor * newFactor;
+}
+
+void LaunchCommands::applyProfileToWorkArea(const DeviceProfile &profile, Prefs &prefs)
+{
+    WorkArea::instance().setBedSize(Point2(profile.Width, profile.Height));
+    WorkArea::instance().setBedSizeSecondary(Point2(profile.Width, profile.Height));
+    prefs.mirrorX = profile.MirrorX;
+    prefs.mirrorY = profile.MirrorY;
+}
+
+void LaunchCommands::deviceSettings() const
+{
+    Protocol *p = protocol();
+    DeviceProfile *profile = device();
+    if (!p || !profile) {
+        ShowWarningMessage(tr("No device selected"), tr("You cannot change device settings without a device selected"),
+                           false, true, m_ctx.parent);
+        return;
+    }
+    const bool galvo = p->IsGalvo();
+    if (runSimple(galvo ? "DeviceSettingsDialog_Galvo" : "DeviceSettingsDialog") != QDialog::Accepted)
+        return;
+    if (m_ctx.prefs)
+        applyProfileToWorkArea(*profile, *m_ctx.prefs);
+    send(LE_DeviceChanged);
+    send(LE_Repaint);
+    if (galvo) {
+        int low = 20, high = 80;
+        profile->GetInt("Laser_MinFreq", low);
+        profile->GetInt("Laser_MaxFreq", high);
+        if (m_ctx.setFrequencyRange)
+            m_ctx.setFrequencyRange(low, high);
+        p->LoadDeviceSettings();
+        if (m_ctx.applyPanelMode)
+            m_ctx.applyPanelMode();
+        return;
+    }
+    bool enableZ = false, relativeZOnly = false;
+    profile->GetBool("EnableZ", enableZ);
+    profile->GetBool("RelativeZOnly", relativeZOnly);
+    if (m_ctx.showMaterialHeight)
+        m_ctx.showMaterialHeight(materialHeightShown(p->SupportsMaterialHeight(), enableZ, p->SupportsZ(),
+                                                     p->DefaultRelativeZOnly(), relativeZOnly));
+    p->LoadDeviceSettings();
+    if (m_ctx.applyFireSettings)
+        m_ctx.applyFireSettings();
+}
+
+void LaunchCommands::intervalTest() const
+{
+    if (!m_ctx.dialogs || !m_ctx.dialogs->has(QStringLiteral("IntervalTest")))
+        return;
+    if (m_ctx.pauseAutoSave)
+        m_ctx.pauseAutoSave(true);
+    runSimple("IntervalTest");
+    if (m_ctx.pauseAutoSave)
+        m_ctx.pauseAutoSave(false);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DialogLauncher.h"
+
+#include <functional>
+
+class DeviceProfile;
+class Prefs;
+class Protocol;
+
+// The menu commands that open another part's dialog on the active device and bring the window
+// up to date after it closes.
+class LaunchCommands
+{
+public:
+    struct Context
+    {
+        QWidget *parent = nullptr;
+        const DialogLauncher *dialogs = nullptr;
+        Prefs *prefs = nullptr;
+        std::function<Protocol *()> protocol;
+        std::function<DeviceProfile *()> device;
+        std::function<void(int)> sendEvent;
+        // true stops the auto-save timer, false starts it again.
+        std::function<void(bool)> pauseAutoSave;
+        std::function<void(bool)> showMaterialHeight;
+        std::function<void(int low, int high)> setFrequencyRange;
+        std::function<void()> applyFireSettings;
+        std::function<void()> applyPanelMode;
+    };
+
+    explicit LaunchCommands(Context context) : m_ctx(std::move(context)) {}
+
+    // Runs a dialog that needs nothing but its inputs; -1 when the program has no such dialog.
+    int runSimple(const char *name, bool flag = false) const;
+    void deviceSettings() const;
+    void intervalTest() const;
+
+    // The material-height controls matter only where the material height moves the Z axis
+    // absolutely.
+    static bool materialHeightShown(bool usesMaterialHeight, bool enableZ, bool supportsZ, bool relativeZProtocol,
+                                    bool relativeZOnly);
+    // A support height shown in one distance unit, shown in another: the same length.
+    static double convertShownLength(double shown, double oldFactor, double newFactor);
+    // The bed size and the mirror flags of the profile become the window's.
+    static void applyProfileToWorkArea(const DeviceProfile &profile, Prefs &prefs);
+
+private:
+    Protocol *protocol() const { return m_ctx.protocol ? m_ctx.protocol() : nullptr; }
+    DeviceProfile *device() const { return m_ctx.device ? m_ctx.device() : nullptr; }
+    void send(int event) const;
+
+    Context m_ctx;
+};
