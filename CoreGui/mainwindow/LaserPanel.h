@@ -128,6 +128,10 @@ public:
     void setLaserPositionXY(float, float, bool) override {}
     void setMarkerPosition(Point2) override {}
 
+    // Fits the panel to the active device and to beginner or full mode.
+    void fitControls();
+    void fillStartFromList();
+
     bool listUpdating = false;
     // The port list shows excluded ports too.
     bool showExcludedPorts = false;
@@ -135,8 +139,6 @@ public:
 private:
     template <typename T>
     T *child(const char *name) const;
-    void fitControls();
-    void fillStartFromList();
     void selectPort(int index);
     QString currentPortData() const;
     void markJobOptionChanged(bool saveToProject);

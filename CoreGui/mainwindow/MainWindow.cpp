@@ -1,4 +1,23 @@
 #include "MainWindow.h"
+#include "EditGenericNumberDialog.h"
+#include "KivlaserCommands.h"
+#include "Protocol_Kivlaser2.h"
+#include "Protocol_Kivlaser3.h"
+#include "AppFolders.h"
+#include "CutLayerList.h"
+#include "HotKeyManager.h"
+#include "LocaleNumberSeparators.h"
+#include "Protocol.h"
+#include "DeviceSession.h"
+#include "DeviceSettingsDialog.h"
+#include "DialogLauncher.h"
+#include "HotKeyEditor.h"
+#include "LaunchCommands.h"
+#include "MachineSettings.h"
+#include "MoveLaserWidget.h"
+#include "LaserStatus.h"
+#include "OutputModes.h"
+#include "PrintCutTarget.h"
 
 #include "AppFolders.h"
 #include "ArrangeCommands.h"
@@ -218,6 +237,9 @@ MainWindow::~MainWindow()
     }
     if (GlobalPrefs == m_prefs.get())
         GlobalPrefs = nullptr;
+    // The device profiles go with the preferences: the current one must not outlive them.
+    if (m_prefs->deviceList.contains(CurrentDevice))
+        CurrentDevice = nullptr;
     Connection_Serial::SetPortExclusion(QString(), QStringList());
 }
 
@@ -500,11 +522,10 @@ void MainWindow::buildServices()
     };
     first.document = [this] { return m_document.get(); };
     // The prompt comes from a zero timer, which may fire after the window has gone. Devices are
-    // counted then, after the preferences were read. The device manager is not opened by itself
-    // yet: the window's own tests do not answer it.
+    // counted then, after the preferences were read.
     first.promptForDevice = [window = QPointer<MainWindow>(this)] {
-        if (window && countDeviceProfiles() == 0)
-            window->messageLabel->setText(tr("No device is set up yet: add one with the Devices button."));
+        if (window && countDeviceProfiles() == 0 && firstStartDevicePrompt)
+            firstStartDevicePrompt(window);
     };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
 
@@ -552,8 +573,93 @@ void MainWindow::buildServices()
     };
     ui->ewEdit->setHost(m_canvasHost.get());
 
+    OutputModes::Context modes;
+    modes.protocol = [this] { return m_laser ? m_laser->device().protocol() : nullptr; };
+    modes.device = [this] { return m_laser ? m_laser->device().profile() : nullptr; };
+    modes.bedHeight = [] { return WorkArea::instance().height; };
+    modes.sendEvent = [](int event) { SendLaserEvent(LaserEventType(event)); };
+    modes.startFromAbsolute = [this] {
+        const int index = ui->cbCutOrigin->findData(2);
+        if (index >= 0)
+            ui->cbCutOrigin->setCurrentIndex(index);
+    };
+    modes.showRotaryState = [this](bool on) {
+        if (!ui->cbRotaryEnabled->isVisible())
+            return;
+        rotaryBoxUpdating = true;
+        ui->cbRotaryEnabled->setChecked(on);
+        rotaryBoxUpdating = false;
+    };
+    modes.targets = PrintCutTargets;
+    modes.alignScaled = ui->actionAlign_Output_to_Targets;
+    modes.alignUnscaled = ui->actionAlign_Output_to_Targets_no_scaling;
+    modes.rotaryAction = ui->actionRotary_Setup;
+    modes.cylinderAction = ui->actionCylinderProject;
+    modes.printAndCutAction = ui->actionPrint_and_Cut;
+    modes.cylinderBox = ui->cbCylCorEnabled;
+    modes.modesLabel = spareLabel;
+    modes.status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus"));
+    m_outputModes = std::make_unique<OutputModes>(std::move(modes));
+
+    fillDialogFactory();
+    LaunchCommands::Context launch;
+    launch.parent = this;
+    launch.dialogs = m_dialogs.get();
+    launch.prefs = m_prefs.get();
+    launch.protocol = [this] { return m_laser ? m_laser->device().protocol() : nullptr; };
+    launch.device = [this] { return m_laser ? m_laser->device().profile() : nullptr; };
+    launch.sendEvent = [](int event) { SendLaserEvent(LaserEventType(event)); };
+    launch.pauseAutoSave = [this](bool pause) {
+        if (pause)
+            stopAutoSaveTimer();
+        else
+            restartAutoSaveTimer();
+    };
+    launch.showMaterialHeight = [this](bool shown) {
+        ui->lblMaterialHeight->setVisible(shown);
+        ui->sbMaterialHeight->setVisible(shown);
+    };
+    launch.setFrequencyRange = [this](int low, int high) { ui->sbFrequency->setRange(low, high); };
+    launch.applyFireSettings = [this] {
+        if (m_moveDock)
+            m_moveDock->deviceActivated();
+    };
+    launch.applyPanelMode = [this] { m_laser->fitControls(); };
+    m_launch = std::make_unique<LaunchCommands>(std::move(launch));
+    KivlaserCommands::Context kivlaser;
+    kivlaser.parent = this;
+    kivlaser.dialogs = m_dialogs.get();
+    kivlaser.protocol = [this] { return m_laser ? m_laser->device().protocol() : nullptr; };
+    kivlaser.device = [this] { return m_laser ? m_laser->device().profile() : nullptr; };
+    kivlaser.sendEvent = [](int event) { SendLaserEvent(LaserEventType(event)); };
+    kivlaser.machine.readFocusOffset = [](Protocol *p, float &offset) {
+        if (auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p))
+            return k2->ReadFocusOffset(offset);
+        if (auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p))
+            return k3->ReadFocusOffset(offset);
+        return false;
+    };
+    kivlaser.machine.writeFocusOffset = [](Protocol *p, float offset) {
+        if (auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p))
+            return k2->WriteFocusOffset(offset);
+        if (auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p))
+            return k3->WriteFocusOffset(offset);
+        return false;
+    };
+    kivlaser.machine.updateFirmware2 = [](Protocol *p, const QByteArray &image, const QByteArray &onBoot,
+                                          const QByteArray &config) {
+        auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p);
+        return k2 && k2->UpdateFirmware(image, onBoot, config);
+    };
+    kivlaser.machine.updateFirmwarePro = [](Protocol *p, const QByteArray &image, const QByteArray &path) {
+        auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p);
+        return k3 && k3->UpdateFirmware(image, path);
+    };
+    m_kivlaser = std::make_unique<KivlaserCommands>(std::move(kivlaser));
+
     LaserPanel::Context laser;
     laser.window = this;
+    laser.outputTransform = m_outputModes->transformPointer();
     laser.prefs = m_prefs.get();
     laser.callback = this;
     laser.document = [this] { return m_document.get(); };
@@ -575,6 +681,8 @@ void MainWindow::buildServices()
         // Before the first show the start-up opens the device's library.
         if (m_libraryDock && !firstShowPending)
             m_libraryDock->openDeviceLibrary();
+        m_outputModes->applyDeviceRotaryState(true);
+        m_outputModes->updateOutputModeIcons();
     };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
 }
@@ -757,7 +865,67 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::LocaleChange) {
+        const QLocale system = QLocale::system();
+        LocaleNumberSeparators::current().decimalPoint = system.decimalPoint();
+        LocaleNumberSeparators::current().groupSeparator = system.groupSeparator();
+        const QString name = system.name();
+        const int cut = name.lastIndexOf(QLatin1Char('_'));
+        m_language->switchLanguage(cut < 0 ? name : name.left(cut), m_prefs.get());
+    } else if (event->type() == QEvent::LanguageChange && m_laser) {
+        retranslateWindow();
+    }
     QMainWindow::changeEvent(event);
+}
+
+void MainWindow::retranslateWindow()
+{
+    ui->retranslateUi(this);
+    ui->tvCutSettings->setHeaderLabels(CutLayerList::columnTitles());
+    m_laser->fillStartFromList();
+    if (recentProjectsMenu)
+        recentProjectsMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
+
+    if (m_moveDock)
+        m_moveDock->retranslate();
+    if (m_filesDock)
+        m_filesDock->retranslate();
+    if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))
+        status->updateStatus();
+
+    positionControl->setLabels(QStringLiteral("XPos"), QStringLiteral("YPos"));
+    sizeControl->setLabels(tr("Width"), tr("Height"));
+    rotateEdit->setCaption(tr("Rotate"));
+    const struct { QCheckBox *box; QString text; const char *tip; } switches[] = {
+        {showMoveBox, tr("Move", "Status Bar"), "Allow drag-movement of selected objects"},
+        {showSizeBox, tr("Size", "Status Bar"), "Allow drag-scaling of selected objects"},
+        {showRotateBox, tr("Rotate", "Status Bar") + QStringLiteral("  "), "Allow drag-rotation of selected objects"},
+        {showShearBox, tr("Shear", "Status Bar") + QStringLiteral("     "), "Allow drag-shearing of selected objects"},
+    };
+    for (const auto &s : switches) {
+        if (!s.box)
+            continue;
+        s.box->setText(s.text);
+        s.box->setToolTip(tr(s.tip));
+    }
+
+    if (Protocol *p = m_laser->device().protocol()) {
+        const QString save = tr("Save %1", "Save <laser file format name>").arg(p->JobFileType());
+        const QKeySequence shortcut = ui->pbSaveToUFile->shortcut();
+        ui->pbSaveToUFile->setText(save);
+        ui->pbSaveToUFile->setShortcut(shortcut);
+        ui->actionSave_cut_file->setText(save);
+        ui->pbRunFile->setText(tr("Run %1", "Run / execute <laser file format name>").arg(p->JobFileType()));
+        if (p->DeviceTypeName() == QLatin1String("SnapMaker"))
+            ui->lblSupportHeight->setText(tr("Focus Height", "Height used for laser focusing"));
+    }
+
+    if (editOriginWidget)
+        editOriginWidget->retranslate();
+    updateUnitLabels();
+    updateWindowTitle(true);
+    // The generated texts bring the built-in shortcuts back; the user's come from the file.
+    HotKeyManager::instance().loadFile(CachedPrefsDir() + QStringLiteral("/hotkeys.json"));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -906,4 +1074,29 @@ void MainWindow::readCommandData()
 {
     if (m_commandPort)
         m_commandPort->readPending();
+}
+
+void MainWindow::fillDialogFactory()
+{
+    m_dialogs = std::make_unique<DialogLauncher>();
+    DialogLauncher &d = *m_dialogs;
+    d.add(QStringLiteral("DeviceSettingsDialog"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new DeviceSettingsDialog(in.parent);
+        dialog->profile = in.device;
+        dialog->protocol = in.protocol;
+        return dialog;
+    });
+    d.add(QStringLiteral("EditGenericNumberDialog"),
+          [](const DialogLauncher::Inputs &in) { return new EditGenericNumberDialog(in.parent); });
+    d.add(QStringLiteral("HotKeyEditor"), [](const DialogLauncher::Inputs &in) { return new HotKeyEditor(in.parent); });
+    d.add(QStringLiteral("MachineSettings"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new MachineSettings(in.parent);
+        dialog->setProtocol(in.protocol);
+        return dialog;
+    });
+}
+
+int MainWindow::runToolDialog(const char *name)
+{
+    return m_launch->runSimple(name);
 }

@@ -39,6 +39,7 @@ class LanguageSwitcher;
 class Core_MachineControl;
 class LaserEventRouter;
 class LaserPanel;
+class OutputModes;
 class ModelessDialogs;
 class NestHost_Window;
 class Prefs;
@@ -162,6 +163,8 @@ public:
     ModelessDialogs *modelessDialogs() const { return m_modeless.get(); }
     Core_MachineControl *machineControl() const;
     LaserPanel *laserPanel() const { return m_laser.get(); }
+    // The factory of the menu commands' dialogs (tests put fakes in it).
+    class DialogLauncher &dialogLauncher() const { return *m_dialogs; }
     // Opens a modeless tool dialog; the window's other children are disabled until it closes.
     void openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled);
     // The same with several widgets kept enabled; false, with the open dialog raised and the
@@ -204,6 +207,14 @@ public:
     void xyControlChanged(QXYControl *control, bool isX, float valueMm) override;
     void PostMessage(const QString &text, int kind) override;
 
+    // Run after the first show when no usable device exists; a plain pointer, so that a program
+    // that drives the window itself (the window tests) can switch the prompt off before any
+    // window is made.
+    using DevicePrompt = void (*)(MainWindow *);
+    static DevicePrompt firstStartDevicePrompt;
+    // The prompt a new user gets: the device manager, then the first-run choice.
+    static void promptNewUserForDevice(MainWindow *window);
+
 public slots:
     bool event(QEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
@@ -214,9 +225,15 @@ public slots:
     void main_first_shown();
     void start_auto_update_check();
     void promptForDeviceCreate();
+    // Rebuilds the Profiles menu from the profile file.
+    void updateProfilesMenu();
+    // Runs another part's dialog on the active device; -1 when the program has none of that name.
+    int runToolDialog(const char *name);
+    void alignOutputChanged();
+    void setFirstTargetChecked(bool checked);
     // After the device list changed: refills the device selector and activates its choice.
     void refreshDeviceList();
-    // The first-run dialog's answer: 0 asks again, 1 adds a dummy machine, 2 quits.
+    // The first-run dialog's answer: 0 asks again, 1 adds a dummy machine, others quit.
     void deviceChoiceMade(int result);
     // A canvas tool's window command (CanvasHost::Command).
     void runCanvasCommand(int command);
@@ -647,6 +664,11 @@ private:
 
     void buildHeartbeat();
     void updateGalvoPoll();
+    void fillDialogFactory();
+    void openHelpPage(const QString &page);
+    void runHelpDialog(int tab);
+    // Every text the window set in code, again in the new language.
+    void retranslateWindow();
     void storeWindowGeometry();
     void resetToDefaultLayout();
     void checkWindowSize();
@@ -684,6 +706,11 @@ private:
     std::unique_ptr<QuickCutSettings> m_quick;
     std::unique_ptr<LayerCommands> m_layerCommands;
     std::unique_ptr<LaserPanel> m_laser;
+    std::unique_ptr<OutputModes> m_outputModes;
+    std::unique_ptr<class DialogLauncher> m_dialogs;
+    std::unique_ptr<class LaunchCommands> m_launch;
+    std::unique_ptr<class KivlaserCommands> m_kivlaser;
+    bool rotaryBoxUpdating = false; // the rotary box follows the device; its slot stays out
     bool m_prefsLoadFailed = false;
     QTimer *m_autoSaveTimer = nullptr;
     QSoundEffect *m_completionSound = nullptr;

@@ -8,6 +8,7 @@
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "LayerLists.h"
+#include "DisplayUnits.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProtocolDescriptor.h"
@@ -49,6 +50,9 @@ void MainWindow::promptForDeviceCreate()
 void MainWindow::deviceChoiceMade(int result)
 {
     switch (result) {
+    case InitialDeviceDialog::GoBack:
+        QTimer::singleShot(0, this, [this] { promptForDeviceCreate(); });
+        break;
     case InitialDeviceDialog::NoDevice: {
         const ProtocolDescriptor *type = ProtocolDescriptor::Find(QStringLiteral("No Machine"));
         auto *profile = new DeviceProfile(type ? DeviceProfile::FromDescriptor(*type) : DeviceProfile());
@@ -57,21 +61,30 @@ void MainWindow::deviceChoiceMade(int result)
         profile->GUID = m_prefs->newDeviceGuid();
         m_prefs->deviceList.append(profile);
         CurrentDevice = profile;
+        // A new user without a machine starts in beginner mode, in millimetres.
+        m_prefs->simpleMode = true;
+        m_prefs->setUnits(1);
+        SetDisplayUnits(m_prefs->units());
         SendLaserEvent(LE_DeviceChanged);
         SendLaserEvent(LE_DeviceListChanged);
-        // The selector chose the current device, which is not yet the active one.
+        // The selector chose the current device, which is not yet the active one; activating it
+        // fits the panel to beginner mode and the device.
         if (LaserPanel *panel = laserPanel())
             panel->deviceChosen(false);
         break;
     }
-    case InitialDeviceDialog::Quit:
-        QCoreApplication::exit(0);
-        break;
     default:
-        QTimer::singleShot(0, this, [this] { promptForDeviceCreate(); });
+        QCoreApplication::exit(0);
         break;
     }
 }
+
+void MainWindow::promptNewUserForDevice(MainWindow *window)
+{
+    window->promptForDeviceCreate();
+}
+
+MainWindow::DevicePrompt MainWindow::firstStartDevicePrompt = &MainWindow::promptNewUserForDevice;
 
 void MainWindow::refreshDeviceList()
 {

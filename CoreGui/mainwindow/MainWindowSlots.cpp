@@ -60,9 +60,22 @@
 #include "WorkArea.h"
 #include "ui_MainWindow.h"
 
+#include "ProfileManager.h"
+#include "Profiles.h"
+#include "ProfilesMenu.h"
+
+#include "DeviceSession.h"
+#include "DialogLauncher.h"
+#include "KivlaserCommands.h"
+#include "LaunchCommands.h"
+#include "OutputModes.h"
+#include "Protocol.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDebug>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -74,16 +87,13 @@
 
 void MainWindow::main_first_shown()
 {
+    updateProfilesMenu();
     m_firstShow->run();
     if (m_libraryDock)
         m_libraryDock->openDeviceLibrary();
 }
 
 void MainWindow::start_auto_update_check() { }
-
-void MainWindow::ShowAlarm2Help() { }
-
-void MainWindow::ShowConnectionLostHelp() { }
 
 void MainWindow::SwitchUnits()
 {
@@ -312,13 +322,37 @@ void MainWindow::on_actionLoad_Prefs_Backup_triggered()
 
 void MainWindow::on_actionNew_Window_triggered() { }
 
-void MainWindow::on_actionProfile_Manager_triggered() { }
+void MainWindow::on_actionProfile_Manager_triggered()
+{
+    RunProfileManager(false);
+    updateProfilesMenu();
+}
 
-void MainWindow::ProfileSelect_Triggered() { }
+void MainWindow::updateProfilesMenu()
+{
+    QVariantMap profiles;
+    QString error;
+    if (!ReadProfiles(profiles, error) && DebugLogging())
+        qDebug() << "Profile load error:" << error;
+    ProfilesMenu::fill(ui->menuProfiles, ui->actionProfile_Manager, profiles,
+                       [](const QString &key) { ProfilesMenu::launch(key); });
+}
 
-void MainWindow::on_actionExport_Vendor_Bundle_triggered() { }
+void MainWindow::ProfileSelect_Triggered()
+{
+    if (auto *action = qobject_cast<QAction *>(sender()))
+        ProfilesMenu::launch(action->data().toString());
+}
 
-void MainWindow::on_actionExport_Bundle_triggered() { }
+void MainWindow::on_actionExport_Vendor_Bundle_triggered()
+{
+    m_launch->runSimple("BundleExportDialog", true);
+}
+
+void MainWindow::on_actionExport_Bundle_triggered()
+{
+    m_launch->runSimple("BundleExportDialog", false);
+}
 
 void MainWindow::on_actionImport_Bundle_triggered() { }
 
@@ -648,7 +682,60 @@ void MainWindow::on_actionSettingsTool_triggered()
     on_actionSettings_triggered();
 }
 
-void MainWindow::on_actionSettings_triggered() { }
+void MainWindow::on_actionSettings_triggered()
+{
+    if (!m_dialogs->has(QStringLiteral("SettingsDialog")))
+        return;
+    if (m_moveDock) {
+        float distance = 0, speed = 0, zSpeed = 0, power = 0;
+        bool absolute = false;
+        m_moveDock->jogParameters(&distance, &speed, &power, &absolute, false);
+        m_moveDock->jogParameters(&distance, &zSpeed, &power, &absolute, true);
+        m_prefs->moveJogSpeed = speed;
+        m_prefs->moveJogZSpeed = zSpeed;
+        m_prefs->moveJogDistance = distance;
+    }
+    const double supportShown = ui->sbSupportHeight->value();
+    const float oldDistanceScale = DistanceScale;
+    const bool simpleBefore = m_prefs->simpleMode;
+    const bool cameraBefore = m_prefs->useDefaultCameraCapture;
+    const bool labelsBefore = m_prefs->showPaletteLabels;
+    const float fontBefore = m_prefs->displayFontHeight;
+
+    DialogLauncher::Inputs in; // no parent: the dialog carries the window's style sheet itself
+    m_dialogs->run(QStringLiteral("SettingsDialog"), in, {}, [this](QDialog *d) { d->setStyleSheet(styleSheet()); });
+
+    SetDisplayUnits(m_prefs->units());
+    if (m_prefs->displayFontHeight != fontBefore)
+        applyUiFontSize(m_prefs->displayFontHeight);
+    SendLaserEvent(LE_ViewChanged);
+    SendLaserEvent(LE_DeviceChanged);
+    // A changed auto-save interval takes effect at once.
+    stopAutoSaveTimer();
+    restartAutoSaveTimer();
+    m_laser->fillStartFromList();
+    if (m_prefs->simpleMode != simpleBefore) {
+        if (!m_prefs->simpleMode)
+            ui->tbArrangeLong->show();
+        else
+            ui->tbArrangement->show();
+        m_laser->fitControls();
+    }
+    if (m_prefs->useDefaultCameraCapture != cameraBefore)
+        ShowInfoMessage(tr("Camera system change"),
+                        tr("The camera system change will not take effect until you restart %1")
+                            .arg(QLatin1String(ProductName)),
+                        false, true, this);
+    if (m_prefs->showPaletteLabels != labelsBefore)
+        updatePaletteIcons();
+    setToolbarIconSize(m_prefs->toolButtonSize);
+    // The support height keeps its length in the new unit.
+    updatingUi = true;
+    ui->sbSupportHeight->setValue(LaunchCommands::convertShownLength(supportShown, oldDistanceScale, DistanceScale));
+    if (m_document)
+        ui->sbMaterialHeight->setValue(double(m_document->materialHeight * DistanceScale));
+    updatingUi = false;
+}
 
 void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &pos)
 {
@@ -786,11 +873,12 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int value)
 
 void MainWindow::on_cbOptimize_clicked(bool checked) { m_laser->optimizeClicked(checked); }
 
-void MainWindow::on_pbOptimizationSettings_clicked() { }
+void MainWindow::on_pbOptimizationSettings_clicked()
+{
+    runToolDialog("OptimizationSettingsDialog2");
+}
 
 void MainWindow::on_actionPreview_triggered() { m_laser->runJob(JobRoad::Mode_Preview); }
-
-void MainWindow::help_action_triggered() { }
 
 void MainWindow::on_cbCutOrigin_currentIndexChanged(int value)
 {
@@ -889,20 +977,42 @@ void MainWindow::on_actionJog_Laser_Up_triggered() { }
 
 void MainWindow::on_actionGet_Controller_Info_triggered() { }
 
-void MainWindow::on_cbRotaryEnabled_stateChanged(int value) { Q_UNUSED(value); }
+void MainWindow::on_cbRotaryEnabled_stateChanged(int value)
+{
+    Protocol *p = m_laser->device().protocol();
+    if (rotaryBoxUpdating || !p)
+        return;
+    p->SetRotaryEnabled(value != 0);
+    m_outputModes->applyDeviceRotaryState(true);
+    m_outputModes->updateOutputModeIcons();
+}
 
-void MainWindow::on_cbCylCorEnabled_stateChanged(int value) { Q_UNUSED(value); }
+void MainWindow::on_cbCylCorEnabled_stateChanged(int value)
+{
+    Protocol *p = m_laser->device().protocol();
+    bool on = false;
+    if (!p || !p->SupportsCylinderCorrection() || (p->IsCylinderCorrectionOn(on) && on == (value != 0)))
+        return;
+    p->SetCylinderCorrectionOn(value != 0 ? 1 : 0);
+    if (value != 0)
+        m_outputModes->turnOffOtherOutputModes(OutputModes::Mode_Cylinder);
+    m_outputModes->updateOutputModeIcons();
+}
 
-void MainWindow::on_actionDevice_Settings_triggered() { }
+void MainWindow::on_actionDevice_Settings_triggered()
+{
+    m_launch->deviceSettings();
+}
 
 void MainWindow::on_actionMachine_Settings_triggered()
 {
-    MachineSettings dialog(this);
-    dialog.setProtocol(CurrentProtocol);
-    dialog.exec();
+    runToolDialog("MachineSettings");
 }
 
-void MainWindow::on_actionUpload_new_Firmware_triggered() { }
+void MainWindow::on_actionUpload_new_Firmware_triggered()
+{
+    m_kivlaser->updateFirmware();
+}
 
 void MainWindow::on_actionMove_to_Laser_Position_triggered()
 {
@@ -925,15 +1035,49 @@ void MainWindow::moveLaserToSelection(int fx, int fy, bool edge)
         commands.MoveToAnchor(fx, fy, true);
 }
 
-void MainWindow::on_actionEdit_Calibration_Value_triggered() { }
+void MainWindow::on_actionEdit_Calibration_Value_triggered()
+{
+    m_kivlaser->editCalibrationValue();
+}
 
-void MainWindow::on_actionRotary_Setup_triggered() { }
+void MainWindow::on_actionRotary_Setup_triggered()
+{
+    if (!m_laser->device().protocol()) {
+        ShowWarningMessage(tr("No device configured"), tr("You have not selected a device from the devices list"));
+        return;
+    }
+    runToolDialog(m_laser->protocolIsGalvo() ? "RotarySetupDialog_Galvo" : "RotarySetupDialog");
+    m_outputModes->applyDeviceRotaryState(true);
+    m_outputModes->updateOutputModeIcons();
+}
 
-void MainWindow::on_actionFeeder_Setup_triggered() { }
+void MainWindow::on_actionFeeder_Setup_triggered()
+{
+    runToolDialog("FeederOptions");
+}
 
-void MainWindow::on_actionCylinderProject_triggered() { }
+void MainWindow::on_actionCylinderProject_triggered()
+{
+    Protocol *p = m_laser->device().protocol();
+    if (!p) {
+        ShowWarningMessage(tr("No device configured"), tr("You have not selected a device from the devices list"));
+        return;
+    }
+    if (!p->SupportsCylinderCorrection())
+        return;
+    if (runToolDialog("ProjectionSetupDialog") == QDialog::Accepted) {
+        bool on = false;
+        if (p->IsCylinderCorrectionOn(on) && on)
+            m_outputModes->turnOffOtherOutputModes(OutputModes::Mode_Cylinder);
+    }
+    m_outputModes->updateOutputModeIcons();
+}
 
-void MainWindow::on_actionPrint_and_Cut_triggered() { }
+void MainWindow::on_actionPrint_and_Cut_triggered()
+{
+    on_actionPnCWizard_triggered();
+    m_outputModes->updateOutputModeIcons();
+}
 
 void MainWindow::on_actionPnCWizard_triggered() { }
 
@@ -945,37 +1089,91 @@ void MainWindow::on_actionSet_Second_Target_Position_triggered() { }
 
 void MainWindow::on_actionReset_Print_Cut_triggered() { }
 
-void MainWindow::on_actionAlign_Output_to_Targets_triggered(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_actionAlign_Output_to_Targets_triggered(bool checked)
+{
+    if (checked)
+        ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+    alignOutputChanged();
+}
 
-void MainWindow::on_actionAlign_Output_to_Targets_no_scaling_triggered(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_actionAlign_Output_to_Targets_no_scaling_triggered(bool checked)
+{
+    if (checked)
+        ui->actionAlign_Output_to_Targets->setChecked(false);
+    alignOutputChanged();
+}
+
+void MainWindow::alignOutputChanged()
+{
+    m_outputModes->updatePrintAndCutTransform();
+    if (m_outputModes->alignmentChecked())
+        m_outputModes->turnOffOtherOutputModes(OutputModes::Mode_PrintAndCut);
+    m_outputModes->updateOutputModeIcons();
+    SendLaserEvent(LE_Repaint);
+}
+
+void MainWindow::setFirstTargetChecked(bool checked)
+{
+    ui->actionSet_First_Target_Position->setChecked(checked);
+}
 
 void MainWindow::on_actionCalibrate_Camera_triggered() { }
 
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered() { }
 
-void MainWindow::on_actionCamera_Chooser_triggered() { }
+void MainWindow::on_actionCamera_Chooser_triggered()
+{
+    runToolDialog("CameraChooser");
+}
 
 void MainWindow::on_actionCapture_Camera_Image_triggered() { }
 
 void MainWindow::on_actionSave_Background_Capture_triggered() { }
 
-void MainWindow::on_actionScan_for_WIFI_Kivlaser_2_devices_triggered() { }
+void MainWindow::on_actionScan_for_WIFI_Kivlaser_2_devices_triggered()
+{
+    on_actionFind_Wifi_Device_triggered();
+}
 
-void MainWindow::on_actionFind_Wifi_Device_triggered() { }
+void MainWindow::on_actionFind_Wifi_Device_triggered()
+{
+    runToolDialog("KivlaserWirelessWizard");
+}
 
-void MainWindow::on_actionCalibrate_Your_Kivlaser2_triggered() { }
+void MainWindow::on_actionCalibrate_Your_Kivlaser2_triggered()
+{
+    m_kivlaser->calibrate();
+}
 
-void MainWindow::on_actionClean_Your_Kivlaser2_Lens_triggered() { }
+void MainWindow::on_actionClean_Your_Kivlaser2_Lens_triggered()
+{
+    m_kivlaser->cleanLens(false);
+}
 
-void MainWindow::on_actionClean_Your_Kivlaser2_Lens_2_triggered() { }
+void MainWindow::on_actionClean_Your_Kivlaser2_Lens_2_triggered()
+{
+    m_kivlaser->cleanLens(true);
+}
 
-void MainWindow::on_actionTest_Fire_Kivlaser_triggered() { }
+void MainWindow::on_actionTest_Fire_Kivlaser_triggered()
+{
+    m_kivlaser->testFire();
+}
 
-void MainWindow::on_actionFocus_Test_triggered() { }
+void MainWindow::on_actionFocus_Test_triggered()
+{
+    runToolDialog("FocusTest");
+}
 
-void MainWindow::on_actionInterval_Test_triggered() { }
+void MainWindow::on_actionInterval_Test_triggered()
+{
+    m_launch->intervalTest();
+}
 
-void MainWindow::on_actionLens_Correction_Test_triggered() { }
+void MainWindow::on_actionLens_Correction_Test_triggered()
+{
+    runToolDialog("GalvoCorrectionTest");
+}
 
 void MainWindow::on_actionMaterial_Test_Galvo_triggered() { }
 
@@ -995,8 +1193,7 @@ void MainWindow::on_actionReplace_Image_To_Fit_triggered() { }
 
 void MainWindow::on_actionEdit_Hotkeys_triggered()
 {
-    HotKeyEditor editor(this);
-    editor.exec();
+    runToolDialog("HotKeyEditor");
 }
 
 void MainWindow::on_actionEdit_GameControllers_triggered() { }
@@ -1009,10 +1206,6 @@ void MainWindow::on_actionEnable_Debug_Log_toggled(bool checked)
 {
     SetDebugLogging(checked);
 }
-
-void MainWindow::on_actionHelp_and_Notes_triggered() { }
-
-void MainWindow::on_actionAbout_Zentrel_triggered() { }
 
 void MainWindow::on_actionGenerate_Support_Data_triggered()
 {
@@ -1028,30 +1221,9 @@ void MainWindow::on_actionGenerate_Support_Data_triggered()
 
 void MainWindow::on_actionCheck_for_Updates_triggered() { }
 
-void MainWindow::on_actionOnline_Documentation_triggered() { }
-
-void MainWindow::on_actionPDF_Documentation_Link_triggered() { }
-
-void MainWindow::on_actionOnline_Video_Tutorials_triggered() { }
-
-void MainWindow::on_actionVisit_the_Umbrix_Labs_Community_triggered() { }
-
-void MainWindow::on_actionVisit_the_Umbrix_Labs_Help_Center_triggered() { }
-
-void MainWindow::on_actionUmbrix_Labs_Help_Center_triggered() { }
-
-void MainWindow::on_actionUmbrixCommunity_triggered() { }
-
-void MainWindow::on_actionTivane_Help_Center_triggered() { }
-
 void MainWindow::on_actionTivane_Device_Information_triggered() { }
 
-void MainWindow::on_actionCorelDraw_macro_setup_help_triggered() { }
-
-void MainWindow::on_actionSupport_Forum_triggered() { }
-
-void MainWindow::on_actionContact_VantrelLaser_Support_triggered() { }
-
-void MainWindow::on_actionContact_OndrellLaser_Support_triggered() { }
-
-void MainWindow::on_action_ShowNotes_triggered() { }
+void MainWindow::on_action_ShowNotes_triggered()
+{
+    runToolDialog("NotesDialog");
+}

@@ -1,0 +1,141 @@
+#include "MainWindow.h"
+
+#include "AppFolders.h"
+#include "DialogLauncher.h"
+#include "DialogScript.h"
+#include "EditWindow.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "UrlRecorder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window starts as on a first run: no preferences file.
+struct NoPrefsFile
+{
+    NoPrefsFile()
+    {
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+    }
+};
+
+struct WindowHelp : ::testing::Test
+{
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.dialogLauncher().add(QStringLiteral("HelpDialog"), [this](const DialogLauncher::Inputs &in) {
+            helpTabs << in.tab;
+            auto *d = new QDialog(in.parent);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+    }
+    void TearDown() override { QCoreApplication::removePostedEvents(nullptr); }
+
+    void pointAt(QWidget *w) { QCursor::setPos(w->mapToGlobal(w->rect().center())); }
+
+    DialogScript script;
+    UrlRecorder urls;
+    NoPrefsFile noPrefs;
+    MainWindow window;
+    QList<int> helpTabs;
+};
+
+} // namespace
+
+TEST_F(WindowHelp, F1OpensThePageUnderThePointerElseHelpAndNotes)
+{
+    auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+    ASSERT_NE(canvas, nullptr);
+    pointAt(canvas);
+    window.setTool(1);
+    window.help_action_triggered();
+    EXPECT_TRUE(urls.opened.isEmpty());
+    // The selection tool has no page: Help and Notes, on its Notes tab since this window found
+    // no preferences at start.
+    EXPECT_EQ(helpTabs, QList<int>{1});
+
+    window.setTool(2);
+    window.help_action_triggered();
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened.first().toString(),
+              GlobalPrefs->helpBaseUrl + QStringLiteral("/UI/CreationTools.html#draw-lines-tool"));
+
+    // The documentation lives where the preference says.
+    GlobalPrefs->helpBaseUrl = QStringLiteral("http://127.0.0.1:9/docs/");
+    auto *tools = window.findChild<QToolBar *>(QStringLiteral("tbTools"));
+    auto *select = window.findChild<QAction *>(QStringLiteral("actionSelect"));
+    ASSERT_TRUE(tools && select);
+    if (QWidget *button = tools->widgetForAction(select); button && button->isVisible()) {
+        pointAt(button);
+        window.help_action_triggered();
+        EXPECT_EQ(urls.opened.last().toString(), QStringLiteral("http://127.0.0.1:9/docs/UI/CreationTools.html#selection-tool"));
+    }
+    window.on_actionAbout_Zentrel_triggered();
+    EXPECT_EQ(helpTabs.last(), 2);
+}
+
+TEST_F(WindowHelp, AlarmHintAsksOnlyOutsideAbsoluteCoordsAndDontAskAgainSticks)
+{
+    auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+    ASSERT_NE(startFrom, nullptr);
+    startFrom->clear();
+    startFrom->addItem(QStringLiteral("Absolute Coords"), 2);
+    startFrom->addItem(QStringLiteral("Current Position"), 0);
+
+    startFrom->setCurrentIndex(0);
+    window.ShowAlarm2Help();
+    EXPECT_TRUE(script.questions().isEmpty()) << "silent with Absolute Coords";
+
+    startFrom->setCurrentIndex(1);
+    const struct {
+        int answer;
+        int pagesOpened;
+        bool stillOn;
+    } rows[] = {{1, 0, true}, {0, 1, true}, {2, 0, false}};
+    for (const auto &r : rows) {
+        urls.opened.clear();
+        GlobalPrefs->showAlarm2Helper = true;
+        script.answerChoice(r.answer);
+        window.ShowAlarm2Help();
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("ALARM:2 - Common user error"));
+        EXPECT_EQ(urls.opened.size(), r.pagesOpened) << r.answer;
+        if (r.pagesOpened)
+            EXPECT_TRUE(urls.opened.first().toString().endsWith(QLatin1String("/CoordinatesOrigin.html")));
+        EXPECT_EQ(GlobalPrefs->showAlarm2Helper, r.stillOn) << r.answer;
+    }
+
+    script.answerChoice(2);
+    window.ShowConnectionLostHelp();
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Connection Lost - Common hardware issue"));
+    EXPECT_FALSE(GlobalPrefs->showConnectionLostHelper);
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+TEST_F(WindowHelp, LinksOpenTheirSettingsAddresses)
+{
+    GlobalPrefs->supportForumUrl = QStringLiteral("http://127.0.0.1:9/forum");
+    GlobalPrefs->umbrixCommunityUrl = QStringLiteral("http://127.0.0.1:9/umbrix");
+    window.on_actionSupport_Forum_triggered();
+    window.on_actionUmbrixCommunity_triggered();
+    window.on_actionCorelDraw_macro_setup_help_triggered();
+    ASSERT_EQ(urls.opened.size(), 3);
+    EXPECT_EQ(urls.opened.at(0), QUrl(QStringLiteral("http://127.0.0.1:9/forum")));
+    EXPECT_EQ(urls.opened.at(1), QUrl(QStringLiteral("http://127.0.0.1:9/umbrix")));
+    EXPECT_TRUE(urls.opened.at(2).isLocalFile());
+    EXPECT_TRUE(urls.opened.at(2).toLocalFile().endsWith(QLatin1String("/Installing the Zentrel macro for CorelDraw.pdf")));
+}
