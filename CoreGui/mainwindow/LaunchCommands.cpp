@@ -1,6 +1,8 @@
 #include "LaunchCommands.h"
 
+#include "CutSetting.h"
 #include "DeviceProfile.h"
+#include "LayerLists.h"
 #include "LaserEvent.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
@@ -10,11 +12,25 @@
 #include <QCoreApplication>
 #include <QDialog>
 
+#include <memory>
+
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
+}
+
+std::vector<std::unique_ptr<CutSetting>> &testSettings()
+{
+    static std::vector<std::unique_ptr<CutSetting>> settings;
+    return settings;
+}
+
+QVector<CutSetting *> &testSettingPointers()
+{
+    static QVector<CutSetting *> pointers;
+    return pointers;
 }
 
 } // namespace
@@ -105,4 +121,37 @@ void LaunchCommands::intervalTest() const
     runSimple("IntervalTest");
     if (m_ctx.pauseAutoSave)
         m_ctx.pauseAutoSave(false);
+}
+
+const QVector<CutSetting *> &LaunchCommands::galvoTestSettings()
+{
+    auto &owned = testSettings();
+    QVector<CutSetting *> &pointers = testSettingPointers();
+    bool missing = owned.size() != 3;
+    for (const auto &setting : owned)
+        missing = missing || !setting;
+    if (missing) {
+        owned.clear();
+        pointers.clear();
+        for (int slot = 0; slot < 3; ++slot) {
+            const CutSetting *source = layerCutSetting(slot, false);
+            owned.push_back(source ? std::make_unique<CutSetting>(*source) : std::make_unique<CutSetting>());
+            pointers.append(owned.back().get());
+        }
+        owned[2]->subLayers.first().type = 0;
+    }
+    return pointers;
+}
+
+void LaunchCommands::galvoMaterialTest() const
+{
+    const QVector<CutSetting *> &settings = galvoTestSettings();
+    // Each run starts unlinked from the material library, as a fresh setting is.
+    const CutSetting fresh;
+    for (CutSetting *setting : settings) {
+        setting->LinkPath = fresh.LinkPath;
+        setting->linkChanged = fresh.linkChanged;
+        setting->libraryEntry = fresh.libraryEntry;
+    }
+    runSimple("MaterialTest_Galvo");
 }

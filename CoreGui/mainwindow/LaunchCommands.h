@@ -2,8 +2,11 @@
 
 #include "DialogLauncher.h"
 
+#include <QVector>
+
 #include <functional>
 
+class CutSetting;
 class DeviceProfile;
 class Prefs;
 class Protocol;
@@ -35,6 +38,12 @@ public:
     int runSimple(const char *name, bool flag = false) const;
     void deviceSettings() const;
     void intervalTest() const;
+    // The galvo material test on the three test settings.
+    void galvoMaterialTest() const;
+    // The three settings the galvo material test runs with, kept for the program run: copies of
+    // palette slots 0, 1 and 2, made on first use or again when one is missing; the third cuts
+    // as lines.
+    static const QVector<CutSetting *> &galvoTestSettings();
 
     // The material-height controls matter only where the material height moves the Z axis
     // absolutely.

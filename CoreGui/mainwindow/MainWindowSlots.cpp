@@ -1175,7 +1175,10 @@ void MainWindow::on_actionLens_Correction_Test_triggered()
     runToolDialog("GalvoCorrectionTest");
 }
 
-void MainWindow::on_actionMaterial_Test_Galvo_triggered() { }
+void MainWindow::on_actionMaterial_Test_Galvo_triggered()
+{
+    m_launch->galvoMaterialTest();
+}
 
 void MainWindow::on_actionRepeat_Marking_triggered() { }
 

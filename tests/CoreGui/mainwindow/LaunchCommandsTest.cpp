@@ -3,7 +3,9 @@
 #include "DialogLauncher.h"
 #include "DialogScript.h"
 #include "FakeJobProtocol.h"
+#include "CutSetting.h"
 #include "LaserEvent.h"
+#include "LayerLists.h"
 #include "Prefs.h"
 #include "WorkArea.h"
 
@@ -31,7 +33,7 @@ struct FakeDialogs
 {
     FakeDialogs()
     {
-        for (const char *name : {"DeviceSettingsDialog", "DeviceSettingsDialog_Galvo", "IntervalTest", "BundleExportDialog"})
+        for (const char *name : {"DeviceSettingsDialog", "DeviceSettingsDialog_Galvo", "IntervalTest", "BundleExportDialog", "MaterialTest_Galvo"})
             launcher.add(QLatin1String(name), [this, name](const DialogLauncher::Inputs &in) {
                 opened << QLatin1String(name);
                 inputs = in;
@@ -174,4 +176,42 @@ TEST_F(LaunchFixture, SimpleDialogsGetTheirInputsAndAMissingOneDoesNothing)
     EXPECT_TRUE(dialogs.inputs.flag);
     EXPECT_EQ(commands.runSimple("NoSuchDialog"), -1);
     EXPECT_EQ(dialogs.opened, QStringList{QStringLiteral("BundleExportDialog")});
+}
+
+TEST_F(LaunchFixture, GalvoMaterialTestRunsOnCopiesOfTheFirstThreeSlots)
+{
+    const QVector<CutSetting *> saved = vectorLayers;
+    std::vector<std::unique_ptr<CutSetting>> palette;
+    vectorLayers.clear();
+    for (int k = 0; k < 4; ++k) {
+        palette.push_back(std::make_unique<CutSetting>());
+        palette.back()->subLayers.first().speed = 10.0f * float(k + 1);
+        palette.back()->subLayers.first().type = 2; // fill
+        palette.back()->LinkPath = QStringLiteral("Wood/3mm");
+        vectorLayers.append(palette.back().get());
+    }
+    QVector<QPair<float, int>> atRun;
+    QStringList linksAtRun;
+    dialogs.onOpen = [&] {
+        atRun.clear();
+        linksAtRun.clear();
+        for (const CutSetting *s : LaunchCommands::galvoTestSettings()) {
+            atRun.append({s->subLayers.first().speed, s->subLayers.first().type});
+            linksAtRun << s->LinkPath;
+        }
+    };
+    make().galvoMaterialTest();
+    EXPECT_EQ(dialogs.opened, QStringList{QStringLiteral("MaterialTest_Galvo")});
+    EXPECT_EQ(atRun, (QVector<QPair<float, int>>{{10.0f, 2}, {20.0f, 2}, {30.0f, 0}})) << "the third cuts as lines";
+    EXPECT_EQ(linksAtRun, (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(palette[2]->subLayers.first().type, 2) << "the palette's own setting is untouched";
+
+    // Kept for the run: a changed test setting stays, its link goes again before the next run.
+    CutSetting *first = LaunchCommands::galvoTestSettings().first();
+    first->subLayers.first().speed = 55.0f;
+    first->LinkPath = QStringLiteral("Acrylic");
+    make().galvoMaterialTest();
+    EXPECT_EQ(atRun.first(), qMakePair(55.0f, 2));
+    EXPECT_EQ(linksAtRun.first(), QString());
+    vectorLayers = saved;
 }
