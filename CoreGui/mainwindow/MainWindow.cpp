@@ -83,6 +83,7 @@
 #include "WindowCanvasHost.h"
 #include "BarCodeCreation.h"
 #include "BarCodeWidget.h"
+#include "PrintCutCommands.h"
 #include "Core_MachineControl.h"
 #include "QTextOptions.h"
 #include "UndoChangeTextProperty.h"

@@ -43,6 +43,7 @@ class OutputModes;
 class ModelessDialogs;
 class NestHost_Window;
 class Prefs;
+class PrintCutCommands;
 class ProjectCommands;
 class ProjectDocument;
 class ProtocolMessageQueue;
@@ -771,6 +772,7 @@ private:
     std::unique_ptr<ConvertCommands> m_convert;
     std::unique_ptr<CleanupCommands> m_cleanup;
     std::unique_ptr<DialogCommands> m_dialogCommands;
+    std::unique_ptr<PrintCutCommands> m_printCut;
     std::unique_ptr<NestHost_Window> m_nestHost;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;
     std::unique_ptr<WindowTitle> m_title;

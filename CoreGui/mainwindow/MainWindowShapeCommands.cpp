@@ -7,10 +7,12 @@
 #include "DialogCommands.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
+#include "LaserEvent.h"
 #include "ModelessDialogs.h"
 #include "NestHost_Window.h"
 #include "Palette.h"
 #include "Prefs.h"
+#include "PrintCutCommands.h"
 #include "ProjectDocument.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
@@ -75,6 +77,14 @@ void MainWindow::buildShapeCommands()
     dialogs.currentLayer = [] { return currentLayerCutSetting(false); };
     dialogs.refreshQuickSettings = [this] { RedrawQuickCutSettings(); };
     m_dialogCommands = std::make_unique<DialogCommands>(std::move(dialogs));
+    PrintCutCommands::Context printCut;
+    printCut.selection = m_selection.get();
+    printCut.readPosition = [](float &x, float &y) { return CurrentProtocol && CurrentProtocol->GetPositionXY(x, y); };
+    printCut.firstAction = ui->actionSet_First_Target_Position;
+    printCut.secondAction = ui->actionSet_Second_Target_Position;
+    printCut.alignAction = ui->actionAlign_Output_to_Targets;
+    printCut.repaint = [] { SendLaserEvent(LE_Repaint); };
+    m_printCut = std::make_unique<PrintCutCommands>(std::move(printCut));
 }
 
 void MainWindow::disableActionsAwaitingDialogs()

@@ -13,6 +13,7 @@
 #include "CloseShapesWidget.h"
 #include "GridArrayDialog.h"
 #include "OptimizeShapesDialog.h"
+#include "PrintCutCommands.h"
 #include "SlotResizerDialog.h"
 #include "SlotResizerTool.h"
 #include "Prefs.h"
@@ -1083,11 +1084,11 @@ void MainWindow::on_actionPnCWizard_triggered() { }
 
 void MainWindow::actionPnCWizard_closed(int value) { Q_UNUSED(value); }
 
-void MainWindow::on_actionSet_First_Target_Position_triggered() { }
+void MainWindow::on_actionSet_First_Target_Position_triggered() { m_printCut->setFirstTarget(); }
 
-void MainWindow::on_actionSet_Second_Target_Position_triggered() { }
+void MainWindow::on_actionSet_Second_Target_Position_triggered() { m_printCut->setSecondTarget(); }
 
-void MainWindow::on_actionReset_Print_Cut_triggered() { }
+void MainWindow::on_actionReset_Print_Cut_triggered() { m_printCut->reset(); }
 
 void MainWindow::on_actionAlign_Output_to_Targets_triggered(bool checked)
 {

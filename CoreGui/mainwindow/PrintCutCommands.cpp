@@ -1,0 +1,102 @@
+#include "PrintCutCommands.h"
+
+#include "MessageBoxes.h"
+#include "PrintCutTarget.h"
+#include "Shape.h"
+#include "ShapeList.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+void check(QAction *action, bool on)
+{
+    if (action)
+        action->setChecked(on);
+}
+
+} // namespace
+
+Shape *PrintCutCommands::selectedTarget() const
+{
+    const ShapeList *selection = m_context.selection;
+    if (!selection || selection->count() == 0)
+        return nullptr;
+    if (selection->count() > 1) {
+        ShowWarningMessage(tr("Print and Cut"),
+                           tr("Must only have one shape selected. Please group multiple shapes to use as a target"));
+        return nullptr;
+    }
+    return selection->shapes.first();
+}
+
+bool PrintCutCommands::take(int index, Shape *shape)
+{
+    PrintCutTarget &t = PrintCutTargets[index];
+    m_shapes[index] = shape;
+    const Rect2 box = shape->boundingBox();
+    t.design = Point2(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
+    t.size = std::max(box.width, box.height);
+    // The reading as the machine gives it: the output alignment takes the process offset off.
+    float x = 0;
+    float y = 0;
+    const bool read = m_context.readPosition && m_context.readPosition(x, y);
+    t.laser = Point2(x, y);
+    return read;
+}
+
+void PrintCutCommands::setFirstTarget()
+{
+    Shape *shape = selectedTarget();
+    if (!shape)
+        return;
+    PrintCutTargets[0].valid = take(0, shape);
+    check(m_context.firstAction, PrintCutTargets[0].valid);
+    if (!PrintCutTargets[0].valid)
+        ShowCriticalMessage(tr("Communication failed"), tr("Unable to query the current position of the laser"));
+}
+
+void PrintCutCommands::setSecondTarget()
+{
+    Shape *shape = selectedTarget();
+    if (!shape)
+        return;
+    const PrintCutTarget &first = PrintCutTargets[0];
+    PrintCutTarget &second = PrintCutTargets[1];
+    // Two targets, or two head positions, closer than 1 mm give no usable alignment.
+    second.valid = take(1, shape) && (first.design - second.design).length() >= 1.0f
+                   && (first.laser - second.laser).length() >= 1.0f;
+    if (!second.valid) {
+        QString text;
+        if (shape == m_shapes[0])
+            text = tr("You need to select a different target for the second position");
+        else if (second.laser.x == first.laser.x && second.laser.y == first.laser.y)
+            text = tr("You must move the laser to the location of the second target");
+        else
+            text = tr("Insufficient separation between targets");
+        ShowCriticalMessage(tr("Target Set Failed"), text);
+    }
+    check(m_context.secondAction, second.valid);
+    if (!second.valid && first.valid)
+        check(m_context.alignAction, true);
+}
+
+void PrintCutCommands::reset()
+{
+    PrintCutTargets[0] = PrintCutTarget();
+    PrintCutTargets[1] = PrintCutTarget();
+    PrintCutActualSet[0] = PrintCutActualSet[1] = false;
+    m_shapes[0] = m_shapes[1] = nullptr;
+    check(m_context.firstAction, false);
+    check(m_context.secondAction, false);
+    if (m_context.repaint)
+        m_context.repaint();
+}

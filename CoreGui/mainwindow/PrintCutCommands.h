@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+class QAction;
+class Shape;
+class ShapeList;
+
+// The window's print-and-cut registration commands: the first and second target from the one
+// selected shape and the head position, and forgetting both. Failures are explained in a box
+// and the actions' check marks show what is really set.
+class PrintCutCommands
+{
+public:
+    struct Context
+    {
+        ShapeList *selection = nullptr;
+        // Reads the head's X and Y in machine millimetres; false when the machine did not answer.
+        std::function<bool(float &x, float &y)> readPosition;
+        QAction *firstAction = nullptr;
+        QAction *secondAction = nullptr;
+        QAction *alignAction = nullptr;
+        std::function<void()> repaint;
+    };
+
+    explicit PrintCutCommands(Context context) : m_context(std::move(context)) {}
+
+    void setFirstTarget();
+    void setSecondTarget();
+    void reset();
+
+    Shape *firstShape() const { return m_shapes[0]; }
+    Shape *secondShape() const { return m_shapes[1]; }
+
+private:
+    // The one selected shape; null, after a warning when several are selected.
+    Shape *selectedTarget() const;
+    // Target index from the shape's box and the head position; whether the head answered.
+    bool take(int index, Shape *shape);
+
+    Context m_context;
+    Shape *m_shapes[2] = {nullptr, nullptr};
+};
