@@ -1,6 +1,7 @@
 #include "DeviceControlTable.h"
 
 #include "DeviceProfile.h"
+#include "Prefs.h"
 #include "Protocol.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,18 @@ ControlStates DeviceControlTable::noDevice()
         rows << shown(name, false);
     rows << state("dwConsole", false, false) << state("dwLaserFiles", false, false);
     return rows;
+}
+
+DeviceControlTable::Options DeviceControlTable::Options::fromPrefs(const Prefs *prefs)
+{
+    Options o;
+    if (prefs) {
+        o.simpleMode = prefs->simpleMode;
+        o.showRotaryOnMain = prefs->showRotaryOnMain;
+        o.showCylinderOnMain = prefs->showCylinderCorrectionOnMain;
+        o.jogContinuous = prefs->jogContinuous;
+    }
+    return o;
 }
 
 ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile, const Options &o)

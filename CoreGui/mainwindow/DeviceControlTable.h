@@ -3,6 +3,7 @@
 #include "ControlState.h"
 
 class DeviceProfile;
+class Prefs;
 class Protocol;
 
 // Which device-dependent controls of the window the active device shows and enables: the
@@ -17,6 +18,9 @@ public:
         bool showRotaryOnMain = false; // "ShowRotaryOnMain"
         bool showCylinderOnMain = false; // "ShowCylinderCorrectionOnMain"
         bool jogContinuous = false;   // "JogContinuous"
+
+        // The options as the preferences hold them; the defaults without preferences.
+        static Options fromPrefs(const Prefs *prefs);
     };
 
     // Every device-dependent control hidden: no device is active.

@@ -4,6 +4,7 @@
 #include "ConvexHull.h"
 #include "CutSetting.h"
 #include "DeviceProfile.h"
+#include "GroupShape.h"
 #include "JobParameters.h"
 #include "KeyboardModifiers.h"
 #include "MessageBoxes.h"
@@ -58,6 +59,14 @@ bool framesInOutline(const Shape *s)
     if (!cs)
         return true;
     return cs->frame && (cs->isTool() || cs->doOutput);
+}
+
+// Whether the galvo framing dialog takes a shape: unlayered shapes, output layers, and tool
+// layers set to frame.
+bool framesInDialog(const Shape *s)
+{
+    const CutSetting *cs = s->cutSetting;
+    return !cs || cs->doOutput || (cs->isTool() && cs->frame);
 }
 
 bool insideArea(Shape *s, const Rect2 &area)
@@ -171,8 +180,7 @@ void FrameCommands::frame()
         return;
     }
     if (p->IsGalvo()) {
-        if (m_ctx.host)
-            m_ctx.host->runAdvancedFrame(1, 1, 1, 1);
+        runAdvancedFrame(1, 1, 1, 1);
         return;
     }
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
@@ -302,8 +310,7 @@ void FrameCommands::outlineFrame()
         return;
     }
     if (p->IsGalvo()) {
-        if (m_ctx.host)
-            m_ctx.host->runAdvancedFrame(1, 1, 1, 1);
+        runAdvancedFrame(1, 1, 1, 1);
         return;
     }
     if (m_ctx.host) {
@@ -318,4 +325,84 @@ void FrameCommands::outlineFrame()
         m_ctx.host->setOutputRendering(false);
     if (ready)
         frameOutline(outline, params, 0.0f, 0.0f, true);
+}
+
+bool FrameCommands::runAdvancedFrame(int a, int b, int c, int d)
+{
+    Protocol *p = m_ctx.protocol ? m_ctx.protocol() : nullptr;
+    ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    if (!p || !doc || !m_ctx.road)
+        return false;
+    const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
+    ShapeList *selection = m_ctx.selection ? m_ctx.selection() : nullptr;
+    if (m_ctx.host)
+        m_ctx.host->setOutputRendering(true);
+    const Rect2 area = m_ctx.road->workArea();
+    QVector<Shape *> shapes;
+    QSet<Shape *> instances;
+    // The copies a virtual array generates live as long as the dialog.
+    std::vector<std::unique_ptr<Shape>> copies;
+    bool anyOutside = false;
+    std::function<void(Shape *, bool)> collect = [&](Shape *s, bool generated) {
+        if (s->type() == Shape::Kind_Group) {
+            for (Shape *m = static_cast<GroupShape *>(s)->firstChild(); m; m = m->nextShape())
+                collect(m, generated);
+            return;
+        }
+        if (s->type() == Shape::Kind_VirtualArray) {
+            for (Shape *copy : static_cast<ArrayShape *>(s)->instances()) {
+                copies.emplace_back(copy);
+                collect(copy, true);
+            }
+            return;
+        }
+        if (!framesInDialog(s))
+            return;
+        if (!insideArea(s, area)) {
+            anyOutside = true;
+            return;
+        }
+        shapes.append(s);
+        if (generated)
+            instances.insert(s);
+    };
+    if (panel.cutSelected) {
+        if (selection)
+            for (Shape *s : qAsConst(selection->shapes))
+                collect(s, false);
+    } else {
+        for (Shape *s = doc->firstShape(); s; s = s->nextShape())
+            collect(s, false);
+    }
+
+    Host::AdvancedAnswer answer;
+    if (!shapes.isEmpty() && m_ctx.host)
+        answer = m_ctx.host->showAdvancedFrame(shapes, instances, a, b, c, d);
+    const bool framed = !shapes.isEmpty();
+    shapes.clear();
+    instances.clear();
+    copies.clear();
+    if (m_ctx.host)
+        m_ctx.host->setOutputRendering(false);
+    if (framed) {
+        if (answer.startAfter && m_ctx.host)
+            m_ctx.host->queueStart();
+        return answer.result;
+    }
+    if (!panel.cutSelected || (selection && selection->count() > 0)) {
+        if (anyOutside)
+            ShowWarningMessage(tr("No shapes in bounds"),
+                               tr("You have no shapes within the work area of your machine set to output."), false,
+                               true, m_ctx.parent);
+        else
+            ShowWarningMessage(tr("No Layers set to Output"), tr("You have no layers in your project set to output."),
+                               false, true, m_ctx.parent);
+    } else if (!ShowWarningTwoButtonMessage(tr("Nothing Selected"),
+                                            tr("You have 'Cut Selected Graphics' enabled, but have not selected "
+                                               "anything."),
+                                            tr("Turn off Cut Selected"), true, m_ctx.parent)
+               && m_ctx.host) {
+        m_ctx.host->uncheckCutSelected();
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "Point2.h"
 #include "Rect2.h"
 
+#include <QSet>
 #include <QVector>
 
 #include <functional>
@@ -12,6 +13,7 @@ class DeviceProfile;
 class Prefs;
 class ProjectDocument;
 class Protocol;
+class Shape;
 class ShapeList;
 class QWidget;
 struct JobParameters;
@@ -26,8 +28,19 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // The galvo framing dialog with its four option values.
-        virtual void runAdvancedFrame(int a, int b, int c, int d) = 0;
+        // What the galvo framing dialog answered when it closed.
+        struct AdvancedAnswer
+        {
+            bool result = false;
+            bool startAfter = false; // the user left it asking to start the job
+        };
+        // The galvo framing dialog over the shapes with its four option values, modally;
+        // instances are the shapes that virtual arrays generated for it.
+        virtual AdvancedAnswer showAdvancedFrame(const QVector<Shape *> &shapes, const QSet<Shape *> &instances, int a,
+                                                 int b, int c, int d) = 0;
+        // The Start button, a moment after the dialog closed.
+        virtual void queueStart() {}
+        virtual void uncheckCutSelected() {}
         // Variable texts render their output values while set.
         virtual void setOutputRendering(bool on) { (void)on; }
         virtual void applyRotaryState() {}
@@ -59,6 +72,8 @@ public:
 
     void frame();
     void outlineFrame();
+    // Galvo framing: the shapes in the field go to the framing dialog; the dialog's result.
+    bool runAdvancedFrame(int a, int b, int c, int d);
     // speed 0 takes the jog speed; power 0 may fire at the Move dock's power.
     bool frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct, bool keepFire);
     bool frameOutline(const QVector<Point2> &outline, const JobParameters &params, float speed, float powerPct,

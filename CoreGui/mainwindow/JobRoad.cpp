@@ -14,6 +14,7 @@
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
+#include "Protocol_Ruida.h"
 #include "Shape.h"
 #include "ShapeList.h"
 #include "VariableTextSettings.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr float ContainTolerance = 0.0002f;
 constexpr float Unbounded = 1e10f;
 constexpr float FastPauseSeconds = 0.1f;
+// The RDC6640_Y-Cloud board in the controller table.
+constexpr int RuidaCloudBoard = 14;
 
 QString tr(const char *text)
 {
@@ -390,6 +393,18 @@ bool JobRoad::startHeight(const Panel &panel, float &zStart)
             zStart += panel.materialHeightMm;
     }
     zStart += deviceFloat(device, "CalibrationZOffset", 0.0f);
+    // The cloud board starts the head at the material height: a thickness near zero can drive
+    // the head into the work.
+    auto *ruida = dynamic_cast<Protocol_Ruida *>(p);
+    if (ruida && p->DeviceTypeName() == QLatin1String("Ruida") && ruida->boardType == RuidaCloudBoard
+        && zStart < 0.1f
+        && !ShowWarningMessage(tr("Material Thickness set near zero"),
+                               tr("You are using a GWeike Cloud controller, and have your material thickness set "
+                                  "very close to zero.\nIf this is incorrect, it could cause your laser head to "
+                                  "impact the material. Do you want to continue?"),
+                               true, true, m_ctx.parent)) {
+        return false;
+    }
     return true;
 }
 

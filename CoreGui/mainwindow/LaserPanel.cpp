@@ -34,6 +34,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -331,17 +332,12 @@ void LaserPanel::fitControls()
     if (!p || !profile) {
         applyControlStates(w, DeviceControlTable::noDevice());
     } else {
-        DeviceControlTable::Options o;
-        if (m_ctx.prefs) {
-            o.simpleMode = m_ctx.prefs->simpleMode;
-            o.showRotaryOnMain = m_ctx.prefs->showRotaryOnMain;
-            o.jogContinuous = m_ctx.prefs->jogContinuous;
-        }
-        applyControlStates(w, DeviceControlTable::fit(*p, *profile, o));
+        applyControlStates(w, DeviceControlTable::fit(*p, *profile, DeviceControlTable::Options::fromPrefs(m_ctx.prefs)));
         applyControlStates(w, DeviceControlTable::lasers(*p));
     }
     fillStartFromList();
     applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode));
+    PanelMode::foldToolBars(w, m_ctx.prefs && m_ctx.prefs->simpleMode);
     if (auto *move = child<MoveLaserWidget>("dwMove"))
         move->deviceActivated();
     if (auto *files = child<LaserFilesWidget>("dwLaserFiles"))
@@ -462,7 +458,7 @@ void LaserPanel::frame()
 
 void LaserPanel::advancedFrame()
 {
-    runAdvancedFrame(1, 1, 1, 1);
+    m_frames->runAdvancedFrame(1, 1, 1, 1);
 }
 
 void LaserPanel::sendMachineFile()
@@ -494,9 +490,18 @@ void LaserPanel::deviceSettings()
         m_ctx.deviceSettings();
 }
 
-void LaserPanel::runAdvancedFrame(int, int, int, int)
+FrameCommands::Host::AdvancedAnswer LaserPanel::showAdvancedFrame(const QVector<Shape *> &, const QSet<Shape *> &, int,
+                                                                  int, int, int)
 {
     ShowInfoMessage(tr("Frame"), tr("The galvo framing dialog is not available yet."), false, true, m_ctx.window);
+    return AdvancedAnswer();
+}
+
+void LaserPanel::queueStart()
+{
+    // Once the dialog has closed and its event loop has unwound.
+    if (m_ctx.window)
+        QTimer::singleShot(1, m_ctx.window, [this] { m_buttons->start(); });
 }
 
 void LaserPanel::setOutputRendering(bool)

@@ -111,7 +111,9 @@ public:
     void deviceSettings() override;
 
     // FrameCommands::Host: the galvo framing dialog is a stand-in until it arrives.
-    void runAdvancedFrame(int a, int b, int c, int d) override;
+    AdvancedAnswer showAdvancedFrame(const QVector<Shape *> &shapes, const QSet<Shape *> &instances, int a, int b,
+                                     int c, int d) override;
+    void queueStart() override;
     void setOutputRendering(bool on) override;
 
     // MoveDockView: the stand-in Move dock has buttons only, so the jog values come from the

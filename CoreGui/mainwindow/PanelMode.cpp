@@ -2,7 +2,12 @@
 
 #include "Protocol.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
 
 namespace {
 
@@ -70,4 +75,68 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
          << row("actionRepeat_Marking", galvo, galvo) << row("pbHome", showOrigin && comms)
          << row("pbHomeAlternate", !showOrigin && !galvo);
     return rows;
+}
+
+namespace {
+
+// Inserts the folded action before the first of its commands, or takes it out again; nothing
+// when the widget is already so.
+void fold(QWidget *bar, QAction *folded, QAction *before, bool simple)
+{
+    if (!bar || !folded)
+        return;
+    const bool present = bar->actions().contains(folded);
+    if (simple && !present)
+        bar->insertAction(bar->actions().contains(before) ? before : nullptr, folded);
+    else if (!simple && present)
+        bar->removeAction(folded);
+}
+
+} // namespace
+
+void PanelMode::foldToolBars(QMainWindow *w, bool simple)
+{
+    if (!w)
+        return;
+    auto action = [w](const char *name) { return w->findChild<QAction *>(QLatin1String(name)); };
+    auto widget = [w](const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); };
+
+    QAction *booleans = action("actionBoolean_Tools");
+    QWidget *boolBar = widget("tbBoolTools");
+    if (boolBar && booleans && boolBar->actions().contains(booleans) != simple) {
+        fold(boolBar, booleans, action("actionUnion"), simple);
+        for (const char *name : {"actionUnion", "actionSubtract", "actionIntersection"})
+            if (QAction *a = action(name))
+                a->setVisible(!simple);
+    }
+
+    QAction *alignment = action("actionAlignment_Tools");
+    QAction *centers = action("actionAlign_Centers");
+    auto *alignMenu = w->findChild<QMenu *>(QStringLiteral("menuAlign"));
+    QWidget *arrangeMenu = widget("menuAlignArrange");
+    QWidget *bars[] = {widget("tbArrangeLong"), widget("tbArrangement")};
+    bool changed = false;
+    for (QWidget *bar : bars) {
+        if (bar && alignment && bar->actions().contains(alignment) != simple) {
+            fold(bar, alignment, centers, simple);
+            changed = true;
+        }
+    }
+    if (arrangeMenu && alignment && arrangeMenu->actions().contains(alignment) != simple) {
+        fold(arrangeMenu, alignment, alignMenu ? alignMenu->menuAction() : nullptr, simple);
+        changed = true;
+    }
+    if (changed) {
+        if (alignMenu)
+            alignMenu->menuAction()->setVisible(!simple);
+        for (const char *name : {"actionAlign_Centers", "actionAlign_Left", "actionAlign_Right", "actionAlign_Top",
+                                 "actionAlign_Bottom", "actionAlign_Horizontal_Centers",
+                                 "actionAlign_Vertical_Centers", "actionAlign_Vertically",
+                                 "actionAlign_Horizontally"})
+            if (QAction *a = action(name))
+                a->setVisible(!simple);
+    }
+
+    if (auto *dock = w->findChild<QDockWidget *>(QStringLiteral("dwLaser")))
+        dock->setMinimumHeight(simple ? 120 : 270);
 }

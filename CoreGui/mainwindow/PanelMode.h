@@ -6,6 +6,7 @@
 #include <QVector>
 
 class Protocol;
+class QMainWindow;
 
 // The Laser window shaped for the active device and for simple mode: the start-from choices
 // the device offers and which job and placement controls show.
@@ -30,4 +31,7 @@ public:
     static StartChoices startChoices(Protocol *protocol, int projectCutOrigin);
     // The controls of the panel for the protocol (null: none) in simple or full mode.
     static ControlStates controls(Protocol *protocol, bool simple);
+    // Simple mode folds the boolean and alignment commands into their assistants on the tool
+    // bars and the Arrange menu and makes the Laser dock shorter; full mode unfolds them.
+    static void foldToolBars(QMainWindow *window, bool simple);
 };

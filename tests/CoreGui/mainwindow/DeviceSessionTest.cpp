@@ -138,9 +138,10 @@ public:
     bool CanSaveJobFile() override { return files; }
     bool HasFileStorage() override { return upload; }
     bool SupportsUserOrigin() override { return userOrigin; }
+    bool SupportsCylinderCorrection() override { return cylinder; }
     int LaserCount() override { return lasers; }
     int LaserMask() override { return lasers == 2 ? 3 : 1; }
-    bool z = false, files = false, upload = false, userOrigin = false;
+    bool z = false, files = false, upload = false, userOrigin = false, cylinder = false;
     int lasers = 1;
 };
 
@@ -222,6 +223,44 @@ TEST(DeviceControlTable, ControlsFollowTheDevice)
         if (row.text)
             EXPECT_EQ(s->text, QLatin1String(row.text));
     }
+}
+
+// The rotary and cylinder boxes on the Laser panel follow their own preferences, and simple
+// mode hides both.
+TEST(DeviceControlTable, MainPanelBoxesFollowThePreferences)
+{
+    struct Row
+    {
+        const char *name;
+        bool rotaryPref, cylinderPref, simple;
+        int rotaryShown, cylinderShown;
+    } rows[] = {
+        {"neither asked for", false, false, false, 0, 0},
+        {"cylinder asked for", false, true, false, 0, 1},
+        {"rotary asked for", true, false, false, 1, 0},
+        {"both, simple mode", true, true, true, 0, 0},
+    };
+    PanelProtocol p;
+    p.cylinder = true;
+    DeviceProfile device;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Prefs prefs;
+        prefs.showRotaryOnMain = row.rotaryPref;
+        prefs.showCylinderCorrectionOnMain = row.cylinderPref;
+        prefs.simpleMode = row.simple;
+        const ControlStates states = DeviceControlTable::fit(p, device, DeviceControlTable::Options::fromPrefs(&prefs));
+        EXPECT_EQ(findControlState(states, QStringLiteral("cbRotaryEnabled"))->visible, row.rotaryShown);
+        EXPECT_EQ(findControlState(states, QStringLiteral("cbCylCorEnabled"))->visible, row.cylinderShown);
+    }
+    p.cylinder = false;
+    Prefs asked;
+    asked.showCylinderCorrectionOnMain = true;
+    EXPECT_EQ(findControlState(DeviceControlTable::fit(p, device, DeviceControlTable::Options::fromPrefs(&asked)),
+                               QStringLiteral("cbCylCorEnabled"))
+                  ->visible,
+              0)
+        << "not without cylinder correction on the device";
 }
 
 TEST(DeviceControlTable, SecondLaserOnlyWithTwoInTheMask)

@@ -22,17 +22,28 @@ namespace {
 class FrameHost : public FrameCommands::Host, public JobRoad::Host
 {
 public:
-    void runAdvancedFrame(int a, int b, int c, int d) override
+    AdvancedAnswer showAdvancedFrame(const QVector<Shape *> &shapes, const QSet<Shape *> &instances, int a, int b,
+                                     int c, int d) override
     {
         calls << QStringLiteral("advanced %1%2%3%4").arg(a).arg(b).arg(c).arg(d);
+        framed.clear();
+        for (Shape *s : shapes)
+            framed << s->boundingBox();
+        generated = instances.size();
+        return answer;
     }
+    void queueStart() override { calls << QStringLiteral("start"); }
     void setOutputRendering(bool on) override { calls << QStringLiteral("rendering %1").arg(on); }
     void applyRotaryState() override {}
     void setOutputInProgress(bool) override {}
-    void uncheckCutSelected() override {}
+    void uncheckCutSelected() override { calls << QStringLiteral("uncheckCutSelected"); }
     JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2) override { return {}; }
     bool runGalvoRotary(CutBuilder &, const QVector<Shape *> &) override { return false; }
     QStringList calls;
+    // What the framing dialog was given, and what it answers.
+    QVector<Rect2> framed;
+    int generated = 0;
+    AdvancedAnswer answer;
 };
 
 class FrameCommandsTest : public testing::Test
@@ -287,8 +298,96 @@ TEST_F(FrameCommandsTest, GalvoHeadsOpenTheirFramingDialogFromBothButtons)
     add(rectOn(&layer, 10, 10, 50, 50));
     frames->frame();
     frames->outlineFrame();
-    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("advanced 1111"), QStringLiteral("advanced 1111")}));
+    EXPECT_EQ(host.calls.filter(QStringLiteral("advanced")),
+              (QStringList{QStringLiteral("advanced 1111"), QStringLiteral("advanced 1111")}));
     EXPECT_TRUE(frameCalls().isEmpty());
+}
+
+// The framing dialog gets every shape that outputs, or sits on a tool layer set to frame, and
+// lies in the field, members of groups each on their own; variable texts render their output
+// values only while it runs.
+TEST_F(FrameCommandsTest, GalvoFramingTakesTheOutputShapesInTheField)
+{
+    protocol.galvo = true;
+    tool.setting.frame = true;
+    tool.setting.doOutput = false;
+    other.setting.doOutput = false;
+    add(groupOf({rectOn(&layer, 10, 10, 20, 20), rectOn(&layer, 40, 10, 20, 20)}));
+    add(rectOn(&tool, 100, 100, 5, 5));
+    add(rectOn(&other, 200, 200, 5, 5));          // layer off
+    add(rectOn(&layer, 590, 10, 20, 20));          // across the field's edge
+    add(rectOn(&layer, 0, 0, 600, 400));           // the whole field, edges inside
+    host.answer.result = true;
+    EXPECT_TRUE(frames->runAdvancedFrame(1, 0, 0, 1));
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("rendering 1"), QStringLiteral("advanced 1001"),
+                                       QStringLiteral("rendering 0")}));
+    ASSERT_EQ(host.framed.size(), 4);
+    EXPECT_FLOAT_EQ(host.framed.at(0).x, 10.0f);
+    EXPECT_FLOAT_EQ(host.framed.at(1).x, 40.0f);
+    EXPECT_FLOAT_EQ(host.framed.at(2).x, 100.0f);
+    EXPECT_FLOAT_EQ(host.framed.at(3).width, 600.0f);
+    EXPECT_EQ(host.generated, 0);
+    EXPECT_TRUE(script.questions().isEmpty());
+
+    // Leaving the dialog asking to start queues the Start button.
+    host.calls.clear();
+    host.answer.startAfter = true;
+    frames->runAdvancedFrame(1, 1, 1, 1);
+    EXPECT_EQ(host.calls.last(), QStringLiteral("start"));
+}
+
+TEST_F(FrameCommandsTest, GalvoFramingOfVirtualArraysUsesTheirCopies)
+{
+    protocol.galvo = true;
+    Shape *a = add(rectOn(&layer, 0, 0, 10, 10));
+    auto *array = new ArrayShape;
+    array->params.numCols = 3;
+    array->addSources({a});
+    add(array);
+    frames->runAdvancedFrame(1, 1, 1, 1);
+    // Three columns: the source itself and the array's two copies beside it.
+    EXPECT_EQ(host.framed.size(), 3);
+    EXPECT_EQ(host.generated, 2);
+}
+
+TEST_F(FrameCommandsTest, GalvoFramingWithNothingToFrameSaysWhy)
+{
+    protocol.galvo = true;
+    struct Row
+    {
+        const char *name;
+        bool outside, cutSelected, select, turnOff;
+        const char *title;
+    } rows[] = {
+        {"nothing outputs", false, false, false, false, "No Layers set to Output"},
+        {"everything outside the field", true, false, false, false, "No shapes in bounds"},
+        {"selected shape outside the field", true, true, true, false, "No shapes in bounds"},
+        {"empty selection, kept", false, true, false, false, "Nothing Selected"},
+        {"empty selection, turned off", false, true, false, true, "Nothing Selected"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        selection.clear();
+        while (Shape *old = doc.firstShape()) {
+            doc.removeShape(old, false);
+            delete old;
+        }
+        Shape *s = add(row.outside ? rectOn(&layer, 700, 10) : rectOn(&other, 10, 10));
+        other.setting.doOutput = false;
+        if (row.select)
+            selection.add(s);
+        panel.cutSelected = row.cutSelected;
+        host.calls.clear();
+        DialogScript local;
+        local.onUnexpected = script.onUnexpected;
+        if (row.cutSelected && !row.select)
+            local.answerMessage(!row.turnOff);
+        EXPECT_FALSE(frames->runAdvancedFrame(1, 1, 1, 1));
+        ASSERT_EQ(local.questions().size(), 1);
+        EXPECT_EQ(local.questions().first().title, QLatin1String(row.title));
+        EXPECT_FALSE(host.calls.join(' ').contains(QStringLiteral("advanced")));
+        EXPECT_EQ(host.calls.contains(QStringLiteral("uncheckCutSelected")), row.turnOff);
+    }
 }
 
 TEST_F(FrameCommandsTest, AbsentOrBusyMachine)

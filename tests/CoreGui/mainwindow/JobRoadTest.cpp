@@ -7,6 +7,7 @@
 #include "JobRoad.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "Protocol_Ruida.h"
 #include "ShapeList.h"
 #include "TextShape.h"
 #include "VariableTextSettings.h"
@@ -317,6 +318,48 @@ TEST_F(JobRoadTest, ZStartFromTheDeviceOrThePanel)
         ASSERT_TRUE(road->runJob(JobRoad::Mode_Start, panel));
         EXPECT_FLOAT_EQ(protocol.lastParams.zStart, row.expected);
         EXPECT_EQ(protocol.calls.contains(QStringLiteral("GetPosition")), row.queried);
+    }
+}
+
+// The cloud board starts at the material height: a Z start under 0.1 mm is asked about, and
+// No stops before anything is built.
+TEST_F(JobRoadTest, CloudBoardWarnsOfAThicknessNearZero)
+{
+    struct Row
+    {
+        const char *name;
+        int board;
+        float zStart;
+        bool asked;
+    } rows[] = {
+        {"cloud board at zero", 14, 0.0f, true},
+        {"cloud board just under 0.1", 14, 0.09f, true},
+        {"cloud board at 0.1", 14, 0.1f, false},
+        {"another board at zero", 5, 0.0f, false},
+    };
+    Protocol_Ruida ruida;
+    DeviceProfile device;
+    JobRoad::Context c;
+    c.protocol = [&ruida] { return &ruida; };
+    c.device = [&device] { return &device; };
+    c.prefs = &prefs;
+    JobRoad cloud(std::move(c));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ruida.boardType = row.board;
+        device.SetFloat("CalibrationZOffset", row.zStart);
+        for (bool answer : {true, false}) {
+            DialogScript local;
+            local.onUnexpected = script.onUnexpected;
+            if (row.asked)
+                local.answerMessage(answer);
+            float zStart = -1.0f;
+            EXPECT_EQ(cloud.startHeight(JobRoad::Panel(), zStart), answer || !row.asked);
+            EXPECT_FLOAT_EQ(zStart, row.zStart);
+            ASSERT_EQ(local.questions().size(), row.asked ? 1 : 0);
+            if (row.asked)
+                EXPECT_EQ(local.questions().first().title, QStringLiteral("Material Thickness set near zero"));
+        }
     }
 }
 

@@ -1,6 +1,13 @@
 #include "FakeJobProtocol.h"
 #include "PanelMode.h"
 
+#include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +67,93 @@ TEST(PanelMode, SimpleModeAndGalvoHideControls)
     p.galvo = true;
     EXPECT_EQ(findControlState(PanelMode::controls(&p, false), QStringLiteral("dwMove"))->enabled, 0);
     EXPECT_EQ(findControlState(PanelMode::controls(nullptr, false), QStringLiteral("pbStart"))->visible, 0);
+}
+
+// The tool bars and menus of the window that simple mode folds, named as in the form.
+class FoldWindow
+{
+public:
+    FoldWindow()
+    {
+        booleans = bar("tbBoolTools", {"actionOffset", "actionUnion", "actionSubtract", "actionIntersection"});
+        arrange = bar("tbArrangement", {"actionGroup", "actionAlign_Centers", "actionAlign_Vertically"});
+        arrangeLong = bar("tbArrangeLong", {"actionGroup", "actionAlign_Centers", "actionAlign_Left"});
+        arrangeMenu = window.menuBar()->addMenu(QStringLiteral("Arrange"));
+        arrangeMenu->setObjectName(QStringLiteral("menuAlignArrange"));
+        arrangeMenu->addAction(action("actionGroup"));
+        align = arrangeMenu->addMenu(QStringLiteral("Align"));
+        align->setObjectName(QStringLiteral("menuAlign"));
+        align->addAction(action("actionAlign_Centers"));
+        align->addAction(action("actionAlign_Left"));
+        action("actionBoolean_Tools");
+        action("actionAlignment_Tools");
+        dock.setObjectName(QStringLiteral("dwLaser"));
+        window.addDockWidget(Qt::RightDockWidgetArea, &dock);
+    }
+    QAction *action(const char *name)
+    {
+        if (QAction *a = window.findChild<QAction *>(QLatin1String(name)))
+            return a;
+        auto *a = new QAction(QLatin1String(name), &window);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    }
+    QToolBar *bar(const char *name, std::initializer_list<const char *> actions)
+    {
+        auto *b = window.addToolBar(QLatin1String(name));
+        b->setObjectName(QLatin1String(name));
+        for (const char *a : actions)
+            b->addAction(action(a));
+        return b;
+    }
+    static QStringList names(const QWidget *w)
+    {
+        QStringList out;
+        for (const QAction *a : w->actions())
+            out << (a->objectName().isEmpty() ? a->text() : a->objectName());
+        return out;
+    }
+
+    QMainWindow window;
+    QDockWidget dock;
+    QToolBar *booleans, *arrange, *arrangeLong;
+    QMenu *arrangeMenu, *align;
+};
+
+// Simple mode puts each assistant before the first command it stands for and hides those
+// commands; a second call changes nothing, and full mode gives back the window as it was.
+TEST(PanelMode, SimpleModeFoldsToolBars)
+{
+    FoldWindow f;
+    const QStringList boolBefore = FoldWindow::names(f.booleans);
+    const QStringList arrangeBefore = FoldWindow::names(f.arrange);
+    const QStringList menuBefore = FoldWindow::names(f.arrangeMenu);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first call" : "second call");
+        PanelMode::foldToolBars(&f.window, true);
+        EXPECT_EQ(FoldWindow::names(f.booleans),
+                  (QStringList{"actionOffset", "actionBoolean_Tools", "actionUnion", "actionSubtract",
+                               "actionIntersection"}));
+        EXPECT_EQ(FoldWindow::names(f.arrange),
+                  (QStringList{"actionGroup", "actionAlignment_Tools", "actionAlign_Centers", "actionAlign_Vertically"}));
+        EXPECT_EQ(FoldWindow::names(f.arrangeLong),
+                  (QStringList{"actionGroup", "actionAlignment_Tools", "actionAlign_Centers", "actionAlign_Left"}));
+        EXPECT_EQ(FoldWindow::names(f.arrangeMenu), (QStringList{"actionGroup", "actionAlignment_Tools", "Align"}));
+        for (const char *hidden : {"actionUnion", "actionSubtract", "actionIntersection", "actionAlign_Centers",
+                                   "actionAlign_Left", "actionAlign_Vertically"})
+            EXPECT_FALSE(f.action(hidden)->isVisible()) << hidden;
+        EXPECT_FALSE(f.align->menuAction()->isVisible());
+        EXPECT_TRUE(f.action("actionOffset")->isVisible());
+        EXPECT_EQ(f.dock.minimumHeight(), 120);
+    }
+    PanelMode::foldToolBars(&f.window, false);
+    EXPECT_EQ(FoldWindow::names(f.booleans), boolBefore);
+    EXPECT_EQ(FoldWindow::names(f.arrange), arrangeBefore);
+    EXPECT_EQ(FoldWindow::names(f.arrangeMenu), menuBefore);
+    for (const char *shown : {"actionUnion", "actionAlign_Centers", "actionAlign_Vertically"})
+        EXPECT_TRUE(f.action(shown)->isVisible()) << shown;
+    EXPECT_TRUE(f.align->menuAction()->isVisible());
+    EXPECT_EQ(f.dock.minimumHeight(), 270);
 }
 
 } // namespace
