@@ -16,6 +16,7 @@
 #include "Protocol.h"
 #include "Protocol_Ruida.h"
 #include "Shape.h"
+#include "ShapeIterator.h"
 #include "ShapeList.h"
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
@@ -583,8 +584,12 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
         success = true;
     }
 
-    if (!customRun && mode != Mode_Preview && success && m_ctx.host)
-        m_ctx.host->advanceVariableText();
+    if (!customRun && mode != Mode_Preview && success) {
+        if (m_ctx.host)
+            m_ctx.host->advanceVariableText();
+        if (p->IsGalvo() && advanceLayerIncrements(m_ctx.document ? m_ctx.document() : nullptr))
+            SendLaserEvent(LE_LayersChanged);
+    }
     hasCustomStart = false;
     return success;
 }
@@ -656,6 +661,20 @@ bool JobRoad::advanceVariableText(ProjectDocument *document, VariableTextSetting
         SendLaserEvent(LE_Repaint);
     }
     return true;
+}
+
+bool JobRoad::advanceLayerIncrements(ProjectDocument *document)
+{
+    if (!document)
+        return false;
+    QSet<CutSetting *> layers;
+    for (ShapeIterator it(document->firstShape()); it.current(); it.next(true))
+        if (CutSetting *cs = it.current()->cutSetting)
+            layers.insert(cs);
+    bool changed = false;
+    for (CutSetting *cs : qAsConst(layers))
+        changed = cs->advanceAutoRotateAngles() || changed;
+    return changed;
 }
 
 bool JobRoad::writeJobLog(const QString &sentFile)

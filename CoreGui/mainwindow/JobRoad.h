@@ -119,6 +119,9 @@ public:
     // After a job: whether the design has variable content on an output layer; the variable
     // text steps on, and the design follows it, when it has and auto-advance is on.
     static bool advanceVariableText(ProjectDocument *document, VariableTextSettings &variables);
+    // After a galvo job: the auto-rotating fills of the design's output layers turn by their
+    // passes times their angle per pass; true when any layer changed.
+    static bool advanceLayerIncrements(ProjectDocument *document);
 
     // What the last plan was built around: its origin, job rectangle and Z start (mm).
     Point2 lastOrigin;

@@ -573,6 +573,39 @@ TEST_F(JobRoadTest, GalvoRotaryJobRunsInItsDialog)
     EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GenerateCuts")));
 }
 
+// After a galvo job that ran, an auto-rotating fill turns by passes times angle per pass
+// (3 x 15 = 45 degrees); a refused job or another kind of device leaves it.
+TEST_F(JobRoadTest, GalvoJobTurnsAutoRotatingFills)
+{
+    TestLayer fill{2};
+    SubLayer &scan = fill.setting.subLayers.first();
+    scan.type = 1;
+    scan.autoRotate = true;
+    scan.numPasses = 3;
+    scan.anglePerPass = 15.0f;
+    add(rectOn(&fill, 10, 10));
+    const struct
+    {
+        const char *name;
+        bool galvo;
+        int sendResult;
+        float expected;
+    } rows[] = {
+        {"galvo, refused", true, Protocol::TransferFailed, 0.0f},
+        {"not galvo", false, Protocol::TransferDone, 0.0f},
+        {"galvo, ran", true, Protocol::TransferDone, 45.0f},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        protocol.galvo = row.galvo;
+        protocol.sendResult = row.sendResult;
+        DialogScript local;
+        local.onUnexpected = [](const DialogScript::Question &) {}; // "Transfer failed" is shown
+        road->runJob(JobRoad::Mode_Start, JobRoad::Panel());
+        EXPECT_FLOAT_EQ(fill.setting.subLayers.first().rotationOffset, row.expected);
+    }
+}
+
 TEST_F(JobRoadTest, FailedSaveNeitherLogsNorAdvances)
 {
     add(rectOn(&layer, 10, 10));
