@@ -8,6 +8,7 @@
 #include "DialogScript.h"
 #include "LaserEvent.h"
 #include "MeasureToolDialog.h"
+#include "PanelMode.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QDockWidget>
@@ -120,6 +122,34 @@ TEST_F(MainWindowState, TitleNamesProjectDeviceAndMode)
     GlobalPrefs->simpleMode = false;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("<untitled> * - Shop K40 (Beginner Mode)"));
     EXPECT_EQ(window.windowTitleText, window.windowTitle());
+}
+
+// The window's own tool bars and Arrange menu carry the commands simple mode folds.
+TEST_F(MainWindowState, SimpleModeFoldsTheWindowsToolBars)
+{
+    QAction *booleans = child<QAction>("actionBoolean_Tools");
+    QAction *alignment = child<QAction>("actionAlignment_Tools");
+    QAction *unite = child<QAction>("actionUnion");
+    QAction *centers = child<QAction>("actionAlign_Centers");
+    QMenu *align = child<QMenu>("menuAlign");
+    auto *laser = child<QDockWidget>("dwLaser");
+    ASSERT_TRUE(booleans && alignment && unite && centers && align && laser);
+    const char *alignBars[] = {"tbArrangement", "tbArrangeLong", "menuAlignArrange"};
+    PanelMode::foldToolBars(&window, true);
+    EXPECT_TRUE(child<QToolBar>("tbBoolTools")->actions().contains(booleans));
+    for (const char *bar : alignBars)
+        EXPECT_TRUE(child<QWidget>(bar)->actions().contains(alignment)) << bar;
+    EXPECT_FALSE(unite->isVisible());
+    EXPECT_FALSE(centers->isVisible());
+    EXPECT_FALSE(align->menuAction()->isVisible());
+    EXPECT_EQ(laser->minimumHeight(), 120);
+    PanelMode::foldToolBars(&window, false);
+    EXPECT_FALSE(child<QToolBar>("tbBoolTools")->actions().contains(booleans));
+    for (const char *bar : alignBars)
+        EXPECT_FALSE(child<QWidget>(bar)->actions().contains(alignment)) << bar;
+    EXPECT_TRUE(unite->isVisible());
+    EXPECT_TRUE(align->menuAction()->isVisible());
+    EXPECT_EQ(laser->minimumHeight(), 270);
 }
 
 TEST_F(MainWindowState, PreferencesSetIconSizesAndFontSize)
