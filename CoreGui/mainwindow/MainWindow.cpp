@@ -216,6 +216,10 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // An open tool dialog holds preview shapes of the document: it goes while the document is
+    // still there.
+    if (m_modeless)
+        delete m_modeless->dialog();
     if (statusTimerId) {
         killTimer(statusTimerId);
         statusTimerId = 0;

@@ -1,11 +1,14 @@
 // The window's side of the canvas: a dragged-out bar code becomes one undo entry when its dialog
 // is accepted, editing one is an entry only when something changed, and a font given to texts is
-// recorded as recent once its timer runs out.
+// recorded as recent once its timer runs out; closing the window with a tool dialog open.
 #include "MainWindow.h"
 
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
 #include "EditWindow.h"
+#include "GridArrayDialog.h"
+#include "Palette.h"
+#include "RectShape.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -20,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,6 +170,31 @@ TEST(MainWindowCanvasHost, AFontGivenToTextsBecomesRecentWhenItsTimerRunsOut)
     window.noteFontUsed(ZTFont());
     window.recent_font_timer();
     EXPECT_TRUE(GlobalPrefs->fontRecents.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The window closed while the grid array dialog shows preview copies: the dialog takes them out
+// of the document before the document goes.
+TEST(MainWindowCanvasHost, ClosingTheWindowWithAGridArrayPreviewOpen)
+{
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    ASSERT_NE(CurrentDocument, nullptr);
+    ASSERT_NE(CurrentSelection, nullptr);
+    auto *rect = new RectShape(10, 10);
+    rect->cutSetting = currentLayerCutSetting(false);
+    CurrentDocument->addShape(rect, true);
+    CurrentSelection->add(rect);
+    window->on_actionGrid_Array_triggered();
+    auto *dialog = window->findChild<GridArrayDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox *>(QStringLiteral("sbCols"))->setValue(4);
+    EXPECT_EQ(dialog->copyParams().instances.size(), 3);
+    window.reset();
+    GlobalUndoManager.clear();
 }
 
 } // namespace
