@@ -19,3 +19,11 @@ int DialogLauncher::run(const QString &name, const Inputs &inputs, const Reader 
         read(dialog.get(), result);
     return result;
 }
+
+QDialog *DialogLauncher::create(const QString &name, const Inputs &inputs) const
+{
+    const auto it = m_factories.constFind(name);
+    if (it == m_factories.constEnd() || !*it)
+        return nullptr;
+    return (*it)(inputs);
+}

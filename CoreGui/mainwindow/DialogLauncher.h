@@ -33,6 +33,8 @@ public:
     void add(const QString &name, Factory factory) { m_factories.insert(name, std::move(factory)); }
     bool has(const QString &name) const { return m_factories.contains(name); }
 
+    // A dialog that stays open beside the window, or null when there is no such dialog.
+    QDialog *create(const QString &name, const Inputs &inputs) const;
     // The dialog's result, or -1 when there is no such dialog.
     int run(const QString &name, const Inputs &inputs, const Reader &read = Reader(),
             const Preparer &prepare = Preparer()) const;

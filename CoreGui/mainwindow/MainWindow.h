@@ -39,6 +39,7 @@ class LanguageSwitcher;
 class Core_MachineControl;
 class LaserEventRouter;
 class LaserPanel;
+class QDialog;
 class OutputModes;
 class ModelessDialogs;
 class NestHost_Window;
@@ -668,6 +669,8 @@ private:
     void fillDialogFactory();
     void openHelpPage(const QString &page);
     void runHelpDialog(int tab);
+    // The update check's dialog, kept until it finishes.
+    void startUpdateCheck(bool automatic);
     // Every text the window set in code, again in the new language.
     void retranslateWindow();
     void storeWindowGeometry();
@@ -711,6 +714,7 @@ private:
     std::unique_ptr<class DialogLauncher> m_dialogs;
     std::unique_ptr<class LaunchCommands> m_launch;
     std::unique_ptr<class KivlaserCommands> m_kivlaser;
+    QPointer<QDialog> updateDialog;
     bool rotaryBoxUpdating = false; // the rotary box follows the device; its slot stays out
     bool m_prefsLoadFailed = false;
     QTimer *m_autoSaveTimer = nullptr;

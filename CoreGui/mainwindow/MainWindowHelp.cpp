@@ -12,6 +12,7 @@
 #include "Version.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QPixmap>
@@ -128,4 +129,36 @@ void MainWindow::on_actionCorelDraw_macro_setup_help_triggered()
     const QString file = QCoreApplication::applicationDirPath()
                          + QStringLiteral("/Installing the %1 macro for CorelDraw.pdf").arg(QLatin1String(ProductName));
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void MainWindow::startUpdateCheck(bool automatic)
+{
+    DialogLauncher::Inputs in;
+    in.parent = this;
+    in.flag = automatic;
+    QDialog *dialog = m_dialogs->create(QStringLiteral("CheckForUpdatesDialog"), in);
+    if (!dialog)
+        return;
+    updateDialog = dialog;
+    connect(dialog, &QDialog::finished, this, &MainWindow::update_dialog_closed);
+    // A shown check opens at once; an automatic one stays hidden unless it has news.
+    if (!QMetaObject::invokeMethod(dialog, "start") && !automatic)
+        dialog->show();
+}
+
+void MainWindow::on_actionCheck_for_Updates_triggered()
+{
+    startUpdateCheck(false);
+}
+
+void MainWindow::start_auto_update_check()
+{
+    startUpdateCheck(true);
+}
+
+void MainWindow::update_dialog_closed(int)
+{
+    if (updateDialog)
+        updateDialog->deleteLater();
+    updateDialog = nullptr;
 }

@@ -94,8 +94,6 @@ void MainWindow::main_first_shown()
         m_libraryDock->openDeviceLibrary();
 }
 
-void MainWindow::start_auto_update_check() { }
-
 void MainWindow::SwitchUnits()
 {
     const int units = ViewCommands::switchUnits(*m_prefs, ui->sbSupportHeight->value(), DistanceScale);
@@ -253,8 +251,6 @@ void MainWindow::on_doWindowSizeCheck()
 }
 
 void MainWindow::CheckLinuxArch() { }
-
-void MainWindow::update_dialog_closed(int value) { Q_UNUSED(value); }
 
 void MainWindow::on_action_New_triggered()
 {
@@ -1222,8 +1218,6 @@ void MainWindow::on_actionGenerate_Support_Data_triggered()
     ShowInfoMessage(tr("Support Data"), tr("Support Data has been copied to the clipboard. Please paste into support ticket."),
                     false, true, this);
 }
-
-void MainWindow::on_actionCheck_for_Updates_triggered() { }
 
 void MainWindow::on_actionTivane_Device_Information_triggered() { }
 

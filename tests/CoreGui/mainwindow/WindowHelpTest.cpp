@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -138,4 +139,30 @@ TEST_F(WindowHelp, LinksOpenTheirSettingsAddresses)
     EXPECT_EQ(urls.opened.at(1), QUrl(QStringLiteral("http://127.0.0.1:9/umbrix")));
     EXPECT_TRUE(urls.opened.at(2).isLocalFile());
     EXPECT_TRUE(urls.opened.at(2).toLocalFile().endsWith(QLatin1String("/Installing the Zentrel macro for CorelDraw.pdf")));
+}
+
+// The update check's dialog comes from the factory: shown at once when asked for, hidden when
+// automatic, and gone once it finishes.
+TEST_F(WindowHelp, UpdateCheckDialogLivesUntilItFinishes)
+{
+    QList<bool> automaticFlags;
+    QPointer<QDialog> made;
+    window.dialogLauncher().add(QStringLiteral("CheckForUpdatesDialog"), [&](const DialogLauncher::Inputs &in) {
+        automaticFlags << in.flag;
+        made = new QDialog(in.parent);
+        return made.data();
+    });
+    for (const bool automatic : {false, true}) {
+        if (automatic)
+            window.start_auto_update_check();
+        else
+            window.on_actionCheck_for_Updates_triggered();
+        ASSERT_FALSE(made.isNull());
+        EXPECT_EQ(made->isVisible(), !automatic);
+        made->done(QDialog::Rejected);
+        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(made.isNull()) << "deleted once finished";
+    }
+    EXPECT_EQ(automaticFlags, (QList<bool>{false, true}));
 }
