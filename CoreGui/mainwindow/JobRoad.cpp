@@ -14,6 +14,8 @@
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
+#include "Protocol_Kivlaser2.h"
+#include "Protocol_Kivlaser3.h"
 #include "Protocol_Ruida.h"
 #include "Shape.h"
 #include "ShapeIterator.h"
@@ -26,6 +28,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 constexpr float ContainTolerance = 0.0002f;
@@ -33,6 +37,15 @@ constexpr float Unbounded = 1e10f;
 constexpr float FastPauseSeconds = 0.1f;
 // The RDC6640_Y-Cloud board in the controller table.
 constexpr int RuidaCloudBoard = 14;
+
+bool readFocusOffset(Protocol *p, float &offset)
+{
+    if (auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p))
+        return k2->ReadFocusOffset(offset);
+    if (auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p))
+        return k3->ReadFocusOffset(offset);
+    return false;
+}
 
 QString tr(const char *text)
 {
@@ -393,7 +406,16 @@ bool JobRoad::startHeight(const Panel &panel, float &zStart)
         if (p->SupportsMaterialHeight())
             zStart += panel.materialHeightMm;
     }
-    zStart += deviceFloat(device, "CalibrationZOffset", 0.0f);
+    // The Kivlaser heads keep their focus offset in the controller.
+    const QString type = p->DeviceTypeName();
+    if (type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro")) {
+        float offset = 0.0f;
+        const bool read = m_ctx.readFocusOffset ? m_ctx.readFocusOffset(p, offset) : readFocusOffset(p, offset);
+        if (read && std::isfinite(offset))
+            zStart += offset;
+    } else {
+        zStart += deviceFloat(device, "CalibrationZOffset", 0.0f);
+    }
     // The cloud board starts the head at the material height: a thickness near zero can drive
     // the head into the work.
     auto *ruida = dynamic_cast<Protocol_Ruida *>(p);

@@ -90,6 +90,8 @@ public:
         QString jobLogPath;
         // The machine file write, replaceable so a test can fail it; default MachineFiles::saveJob.
         std::function<bool(const QByteArray &bytes, Protocol &, DeviceProfile &, const QString &projectPath)> saveJob;
+        // Reads a Kivlaser head's focus offset, mm; replaceable for tests, default the protocol's own.
+        std::function<bool(Protocol *, float &offset)> readFocusOffset;
     };
 
     explicit JobRoad(Context context);

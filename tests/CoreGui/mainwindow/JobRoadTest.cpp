@@ -321,6 +321,46 @@ TEST_F(JobRoadTest, ZStartFromTheDeviceOrThePanel)
     }
 }
 
+// A Kivlaser head adds the focus offset its controller holds in place of the device's
+// calibration offset; an offset that cannot be read adds nothing.
+TEST_F(JobRoadTest, KivlaserHeadsAddTheControllersFocusOffset)
+{
+    struct Row
+    {
+        const char *type;
+        bool readable;
+        float expected;
+    } rows[] = {
+        {"Kivlaser 2 / Core", true, 1.25f},
+        {"Kivlaser Pro", true, 1.25f},
+        {"Kivlaser Pro", false, 0.0f},
+        {"GRBL", true, 0.5f},
+    };
+    protocol.device.SetFloat("CalibrationZOffset", 0.5f);
+    bool readable = true;
+    QStringList asked;
+    JobRoad::Context c;
+    c.protocol = [this] { return &protocol; };
+    c.device = [this] { return &protocol.device; };
+    c.prefs = &prefs;
+    c.readFocusOffset = [&](Protocol *p, float &offset) {
+        asked << p->DeviceTypeName();
+        offset = 1.25f;
+        return readable;
+    };
+    JobRoad focused(std::move(c));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.type);
+        protocol.type = QLatin1String(row.type);
+        readable = row.readable;
+        asked.clear();
+        float zStart = -1.0f;
+        ASSERT_TRUE(focused.startHeight(JobRoad::Panel(), zStart));
+        EXPECT_FLOAT_EQ(zStart, row.expected);
+        EXPECT_EQ(asked.size(), protocol.type.startsWith(QLatin1String("Kivlaser")) ? 1 : 0);
+    }
+}
+
 // The cloud board starts at the material height: a Z start under 0.1 mm is asked about, and
 // No stops before anything is built.
 TEST_F(JobRoadTest, CloudBoardWarnsOfAThicknessNearZero)
