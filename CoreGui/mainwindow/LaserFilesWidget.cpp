@@ -6,6 +6,7 @@
 #include "ProgramPointers.h"
 #include "Protocol.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -54,9 +55,18 @@ void LaserFilesWidget::setRunButtonTexts()
         ui->pbRun->setText(tr("Start", "Start running selected file"));
 }
 
+void LaserFilesWidget::changeEvent(QEvent *event)
+{
+    QDockWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
 void LaserFilesWidget::retranslate()
 {
     ui->retranslateUi(this);
+    // The form's own text would turn "Queue" back into "Start".
+    setRunButtonTexts();
 }
 
 void LaserFilesWidget::deviceChanged()

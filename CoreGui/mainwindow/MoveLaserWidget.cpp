@@ -6,12 +6,15 @@
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "DisplayUnitsSpinBox.h"
+#include "LaserEvent.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
+#include "StoredCoordinatesEditor.h"
 #include "WorkArea.h"
 
 #include <QDebug>
+#include <QEvent>
 
 namespace {
 
@@ -39,8 +42,6 @@ MoveLaserWidget::MoveLaserWidget(Prefs *prefs, QWidget *parent)
         b->setStyleSheet(QLatin1String(JogPadStyle));
     fireButtonColour = ui->pbFire->palette().color(QPalette::Button);
     ui->pbFire->setAutoFillBackground(true);
-    // The saved positions editor is not in the program yet.
-    ui->pbManagePositions->setEnabled(false);
     updatingControls = true;
     setupUnitBoxes();
     writeJogValues();
@@ -251,7 +252,24 @@ void MoveLaserWidget::on_cbSavedPositions_activated(int index)
 
 void MoveLaserWidget::on_pbManagePositions_clicked()
 {
-    // Stays disabled until the saved positions editor exists.
+    // New entries start where the head is; at zero when the machine does not say.
+    Protocol *p = CurrentProtocol;
+    float x = 0, y = 0, z = 0, u = 0;
+    if (p != nullptr && p->GetPosition(x, y, z, u)) {
+        if (CurrentMachineControl) {
+            CurrentMachineControl->laserPosition = Point2(x, y);
+            SendLaserEvent(LE_LaserPositionChanged);
+        }
+        setLaserPosition(x, y, z, u, false);
+    } else {
+        x = y = z = 0;
+    }
+    StoredCoordinatesEditor editor(this);
+    editor.profile = CurrentDevice;
+    editor.headX = x, editor.headY = y, editor.headZ = z;
+    editor.zAvailable = p != nullptr && p->SupportsZJog();
+    if (editor.exec() == QDialog::Accepted)
+        reloadSavedPositions();
 }
 
 void MoveLaserWidget::on_pbQueryPos_customContextMenuRequested(const QPoint &)
@@ -426,6 +444,13 @@ void MoveLaserWidget::on_sbYCoord_valueChanged(double value)
 {
     if (!updatingControls && m_prefs)
         m_moveToY = FromDisplayDistance(float(value));
+}
+
+void MoveLaserWidget::changeEvent(QEvent *event)
+{
+    QDockWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
 }
 
 void MoveLaserWidget::retranslate()

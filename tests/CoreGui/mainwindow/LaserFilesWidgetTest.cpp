@@ -4,6 +4,8 @@
 #include "MoveDockFakes.h"
 #include "ProgramPointers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,8 +181,13 @@ TEST_F(FilesDock, DeviceChangeClearsTheListAndSetsTheRunText)
     EXPECT_EQ(button("pbRun")->text(), QLatin1String("Queue"));
     dock->on_pbRun_clicked();
     EXPECT_TRUE(protocol.calls.isEmpty()); // nothing of the old list reaches the new controller
-    dock->retranslate();
-    EXPECT_EQ(button("pbRun")->text(), QLatin1String("Start"));
+    // A language change re-applies the form's texts, and the device's run text over them.
+    button("pbRefresh")->setText(QStringLiteral("stale"));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(dock.get(), &change);
+    EXPECT_EQ(button("pbRefresh")->text(), QLatin1String("Refresh"));
+    EXPECT_EQ(dock->windowTitle(), QLatin1String("File List"));
+    EXPECT_EQ(button("pbRun")->text(), QLatin1String("Queue"));
     CurrentProtocol = nullptr;
     dock->deviceChanged();
     EXPECT_EQ(button("pbRun")->text(), QLatin1String("Start"));

@@ -5,14 +5,20 @@
 #include "MoveLaserWidget.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "StoredCoordinatesEditor.h"
 #include "WorkArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +72,7 @@ TEST_F(MoveDock, WidgetSetAndDefaults)
     EXPECT_EQ(power->maximum(), 20.0);
     EXPECT_EQ(power->singleStep(), 0.25);
     EXPECT_EQ(power->suffix(), QLatin1String("%"));
-    EXPECT_FALSE(w<QPushButton>("pbManagePositions")->isEnabled()); // no editor yet
+    EXPECT_TRUE(w<QPushButton>("pbManagePositions")->isEnabled());
     float d = 0, s = 0, p = 1, zs = 0;
     bool zero = true;
     dock->jogParameters(&d, &s, &p, &zero, false);
@@ -248,6 +254,73 @@ TEST_F(MoveDock, DeviceActivationLoadsFirePowerAndJogMode)
     EXPECT_FALSE(w<QPushButton>("pbJogXPos")->isEnabled());
     EXPECT_FALSE(w<QDoubleSpinBox>("sbJogDistance")->isEnabled());
     EXPECT_TRUE(protocol.calls.isEmpty()); // loading the power is not a fire
+}
+
+TEST_F(MoveDock, ManageStartsNewEntriesAtTheHeadAndReloadsAfterOk)
+{
+    protocol.device.UserCoords = {{QStringLiteral("Old"), 1, 2, 0, false}};
+    protocol.position = Point2(40.0f, 30.0f);
+    protocol.zHeight = 2.5f;
+    const struct { bool known, z; float x, y, zHead; QDialogButtonBox::StandardButton answer; } rows[] = {
+        {true, true, 40.0f, 30.0f, 2.5f, QDialogButtonBox::Ok},
+        {false, false, 0.0f, 0.0f, 0.0f, QDialogButtonBox::Cancel}, // no answer: zeros
+    };
+    for (const auto &r : rows) {
+        protocol.positionKnown = r.known;
+        protocol.zSupport = r.z;
+        bool opened = false, zEnabled = false;
+        UserCoord added;
+        QTimer::singleShot(0, [&] {
+            auto *editor = dock->findChild<StoredCoordinatesEditor *>();
+            if (editor == nullptr)
+                return;
+            opened = true;
+            zEnabled = editor->findChild<QCheckBox *>(QStringLiteral("cbIncludeZ"))->isEnabled();
+            editor->findChild<QPushButton *>(QStringLiteral("pbAddNew"))->click();
+            editor->findChild<QLineEdit *>(QStringLiteral("leName"))->setText(QStringLiteral("Here"));
+            added = editor->workingList().last();
+            editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(r.answer)->click();
+        });
+        click("pbManagePositions");
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(zEnabled, r.z);
+        EXPECT_FLOAT_EQ(added.XPos, r.x);
+        EXPECT_FLOAT_EQ(added.YPos, r.y);
+        EXPECT_FLOAT_EQ(added.ZPos, r.zHead);
+    }
+    // Only the accepted run changed the profile, and the dock's list follows it.
+    ASSERT_EQ(protocol.device.UserCoords.size(), 2);
+    EXPECT_EQ(protocol.device.UserCoords.last().name, QLatin1String("Here"));
+    auto *list = w<QComboBox>("cbSavedPositions");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(1), QLatin1String("Here"));
+    EXPECT_EQ(list->currentText(), QLatin1String("Old"));
+    EXPECT_EQ(text("lblXPos"), QLatin1String("X: 40.00")); // the head read was shown
+}
+
+TEST_F(MoveDock, LanguageChangeKeepsTheTextsSetInCode)
+{
+    SetDisplayUnits(2);
+    dock->updateUnits();
+    dock->setLaserPosition(25.4f, 50.8f, 0.0f, 7.0f, false);
+    protocol.overridesTaken = true;
+    dock->showAdjustPage();
+    click("pbSpeedSub1");
+    w<QPushButton>("pbFire")->click();
+    w<QPushButton>("pbQueryPos")->setText(QStringLiteral("stale"));
+
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(dock.get(), &change);
+
+    EXPECT_EQ(w<QPushButton>("pbQueryPos")->text(), QLatin1String("Get Position")); // the form's texts again
+    EXPECT_EQ(text("lblXPos"), QLatin1String("X: 1.000"));
+    EXPECT_EQ(text("lblYPos"), QLatin1String("Y: 2.000"));
+    EXPECT_EQ(text("lblUPos"), QLatin1String("U: 7.000"));
+    EXPECT_EQ(text("lblSpeedPercent"), QLatin1String("99%"));
+    EXPECT_EQ(text("lbDistUnit"), DistanceUnitLabel);
+    EXPECT_EQ(text("lbSpeedUnit"), SpeedUnitLabel);
+    EXPECT_NE(DistanceUnitLabel, QLatin1String("mm"));
+    EXPECT_TRUE(w<QPushButton>("pbFire")->isChecked());
 }
 
 } // namespace
