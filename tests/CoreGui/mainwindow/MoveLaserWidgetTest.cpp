@@ -275,7 +275,8 @@ TEST_F(MoveDock, ManageStartsNewEntriesAtTheHeadAndReloadsAfterOk)
             if (editor == nullptr)
                 return;
             opened = true;
-            zEnabled = editor->findChild<QCheckBox *>(QStringLiteral("cbIncludeZ"))->isEnabled();
+            auto *includeZ = editor->findChild<QCheckBox *>(QStringLiteral("cbIncludeZ"));
+            zEnabled = includeZ->isEnabledTo(includeZ->parentWidget());
             editor->findChild<QPushButton *>(QStringLiteral("pbAddNew"))->click();
             editor->findChild<QLineEdit *>(QStringLiteral("leName"))->setText(QStringLiteral("Here"));
             added = editor->workingList().last();

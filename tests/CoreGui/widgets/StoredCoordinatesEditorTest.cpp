@@ -60,6 +60,8 @@ protected:
     }
     void press(QDialogButtonBox::StandardButton b) { w<QDialogButtonBox>("buttonBox")->button(b)->click(); }
     bool editable() { return w<QGroupBox>("grpEditInfo")->isEnabled(); }
+    // Whether the check box itself is on, whatever its group shows.
+    bool zEnabled() { return w<QCheckBox>("cbIncludeZ")->isEnabledTo(w<QGroupBox>("grpEditInfo")); }
 
     DeviceProfile profile;
     std::unique_ptr<StoredCoordinatesEditor> editor;
@@ -77,7 +79,7 @@ TEST_F(SavedPositions, FormAndEmptyListAddsAtTheHead)
     EXPECT_EQ(tree->dragDropMode(), QAbstractItemView::InternalMove);
     EXPECT_EQ(w<QDoubleSpinBox>("sbXPos")->maximum(), 10000.0);
     EXPECT_EQ(w<QDoubleSpinBox>("sbXPos")->decimals(), 2);
-    EXPECT_FALSE(w<QCheckBox>("cbIncludeZ")->isEnabled()); // no Z axis
+    EXPECT_FALSE(zEnabled()); // no Z axis
     EXPECT_EQ(tree->topLevelItemCount(), 0);
     EXPECT_FALSE(editable());
 
@@ -147,7 +149,7 @@ TEST_F(SavedPositions, IncludeZShowsAndDropsTheThirdNumber)
     profile.UserCoords = {coord("Focus", 10.0f, 20.0f, 1.5f, true)};
     open(true);
     auto *includeZ = w<QCheckBox>("cbIncludeZ");
-    EXPECT_TRUE(includeZ->isEnabled());
+    EXPECT_TRUE(zEnabled());
     EXPECT_EQ(row(0)->text(1), QStringLiteral("X: 10.00, Y: 20.00, Z: 1.50"));
     clickRow(0);
     EXPECT_TRUE(includeZ->isChecked());
