@@ -6,7 +6,6 @@
 #include "ProgramPointers.h"
 #include "Protocol.h"
 
-#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -53,13 +52,6 @@ void LaserFilesWidget::setRunButtonTexts()
         ui->pbRun->setText(tr("Queue", "Queue selected file for execution"));
     else
         ui->pbRun->setText(tr("Start", "Start running selected file"));
-}
-
-void LaserFilesWidget::changeEvent(QEvent *event)
-{
-    QDockWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
 }
 
 void LaserFilesWidget::retranslate()

@@ -45,9 +45,6 @@ public slots:
     void on_pbDeleteAll_clicked();
     void on_pbCalcTime_clicked();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void status(const QString &text);
 

@@ -14,7 +14,6 @@
 #include "WorkArea.h"
 
 #include <QDebug>
-#include <QEvent>
 
 namespace {
 
@@ -444,13 +443,6 @@ void MoveLaserWidget::on_sbYCoord_valueChanged(double value)
 {
     if (!updatingControls && m_prefs)
         m_moveToY = FromDisplayDistance(float(value));
-}
-
-void MoveLaserWidget::changeEvent(QEvent *event)
-{
-    QDockWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
 }
 
 void MoveLaserWidget::retranslate()

@@ -92,9 +92,6 @@ public slots:
     void on_sbXCoord_valueChanged(double value);
     void on_sbYCoord_valueChanged(double value);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void setupUnitBoxes();
     void writeJogValues();

@@ -4,8 +4,6 @@
 #include "MoveDockFakes.h"
 #include "ProgramPointers.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -183,8 +181,7 @@ TEST_F(FilesDock, DeviceChangeClearsTheListAndSetsTheRunText)
     EXPECT_TRUE(protocol.calls.isEmpty()); // nothing of the old list reaches the new controller
     // A language change re-applies the form's texts, and the device's run text over them.
     button("pbRefresh")->setText(QStringLiteral("stale"));
-    QEvent change(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(dock.get(), &change);
+    dock->retranslate(); // as the window does on a language change
     EXPECT_EQ(button("pbRefresh")->text(), QLatin1String("Refresh"));
     EXPECT_EQ(dock->windowTitle(), QLatin1String("File List"));
     EXPECT_EQ(button("pbRun")->text(), QLatin1String("Queue"));

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -310,8 +309,7 @@ TEST_F(MoveDock, LanguageChangeKeepsTheTextsSetInCode)
     w<QPushButton>("pbFire")->click();
     w<QPushButton>("pbQueryPos")->setText(QStringLiteral("stale"));
 
-    QEvent change(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(dock.get(), &change);
+    dock->retranslate(); // as the window does on a language change
 
     EXPECT_EQ(w<QPushButton>("pbQueryPos")->text(), QLatin1String("Get Position")); // the form's texts again
     EXPECT_EQ(text("lblXPos"), QLatin1String("X: 1.000"));
