@@ -23,17 +23,11 @@ QString tr(const char *text)
 
 Heartbeat::Heartbeat(Context context) : m_ctx(std::move(context))
 {
-    resetAutoSaveReference();
 }
 
 qint64 Heartbeat::nowSeconds() const
 {
     return m_ctx.nowMs ? m_ctx.nowMs() / 1000 : 0;
-}
-
-void Heartbeat::resetAutoSaveReference()
-{
-    m_autoSaveReference = nowSeconds();
 }
 
 void Heartbeat::galvoPoll()
@@ -139,18 +133,4 @@ void Heartbeat::drainMessages(Protocol *p)
                  && m.text == m_ctx.connectionLostText)
             h->schedule(HelpDelayMs, [h] { h->showConnectionLostHelp(); });
     }
-}
-
-void Heartbeat::autoSaveTick()
-{
-    Heartbeat::Host *h = m_ctx.host;
-    if (!h || !m_ctx.prefs || !h->projectModified())
-        return;
-    if (h->modalActive()) {
-        m_autoSaveReference += ModalPostponeSeconds;
-        return;
-    }
-    const int wanted = m_ctx.prefs->autoSaveSeconds;
-    if (wanted != 0 && nowSeconds() - m_autoSaveReference >= wanted)
-        h->autoSave();
 }

@@ -32,9 +32,7 @@ public:
         virtual void showAdjustPage(bool adjust) = 0;
         virtual void selectTool(int id) = 0;
         virtual void readCommands() = 0;
-        virtual void autoSave() = 0;
         virtual bool modalActive() = 0;
-        virtual bool projectModified() = 0;
         virtual bool cutSelected() = 0;
         virtual bool selectionEmpty() = 0;
         // Some layer outputs that is not a tool layer.
@@ -65,21 +63,15 @@ public:
 
     static constexpr int StatusTickMs = 250;
     static constexpr int GalvoPollMs = 50;
-    static constexpr int AutoSaveTickMs = 10000;
 
     explicit Heartbeat(Context context);
 
     void statusTick();
     void galvoPoll();
-    void autoSaveTick();
-    // Arms auto-save from now; the window's auto-save timer starts with it.
-    void resetAutoSaveReference();
-    qint64 autoSaveReferenceSeconds() const { return m_autoSaveReference; }
 
 private:
     void drainMessages(Protocol *p);
     qint64 nowSeconds() const;
 
     Context m_ctx;
-    qint64 m_autoSaveReference = 0;
 };

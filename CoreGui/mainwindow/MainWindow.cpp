@@ -21,12 +21,14 @@
 
 #include "AppFolders.h"
 #include "ArrangeCommands.h"
+#include "AutoSave.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
 #include "DialogCommands.h"
 #include "NestHost_Window.h"
 #include "CanvasContextMenu.h"
 #include "DevicesDialog.h"
+#include "ClipboardCommands.h"
 #include "CutLayerList.h"
 #include "Connection_Serial.h"
 #include "ConsoleWidget.h"
@@ -39,6 +41,7 @@
 #include "EditWindow.h"
 #include "FirstShow.h"
 #include "GlobalTables.h"
+#include "ImportCommands.h"
 #include "InstanceFlag.h"
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
@@ -138,8 +141,7 @@ bool noBackupPath(Shape *)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), m_prefs(std::make_unique<Prefs>()),
-      m_autoSaveTimer(new QTimer(this))
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), m_prefs(std::make_unique<Prefs>())
 {
     // 1-4: publish the window and the preferences before anything can send to them.
     CurrentProtocol = nullptr;
@@ -152,11 +154,6 @@ MainWindow::MainWindow(QWidget *parent)
     // 5-6
     ui->setupUi(this);
     logLine("UI initialized");
-    m_autoSaveTimer->setTimerType(Qt::CoarseTimer);
-    connect(m_autoSaveTimer, &QTimer::timeout, this, [this] {
-        if (m_heartbeat)
-            m_heartbeat->autoSaveTick();
-    });
     buildToolBarsAndActions();
     buildLayerServices();
     setupCutListHeader();
@@ -502,21 +499,7 @@ void MainWindow::buildServices()
     hooks.currentTool = [this] { return currentToolId; };
     hooks.setTool = [this](int id) { setTool(id); };
     m_modeless->setHooks(std::move(hooks));
-    ProjectCommands::Context projects;
-    projects.parent = this;
-    projects.prefs = m_prefs.get();
-    projects.document = &m_document;
-    projects.settleTool = [this] {
-        ui->ewEdit->finishToolEdit();
-        setTool(1);
-    };
-    projects.forgetHistory = [] {
-        if (CurrentSelection)
-            CurrentSelection->clear();
-        GlobalUndoManager.clear();
-    };
-    projects.rememberRecent = [this](const QString &path) { m_prefs->addRecentFile(path); };
-    m_projects = std::make_unique<ProjectCommands>(std::move(projects));
+    buildFileServices();
 
     FirstShow::Context first;
     first.arguments = QCoreApplication::arguments();
@@ -945,8 +928,11 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    // Importing dropped files and art items arrives with the importers.
-    Q_UNUSED(event);
+    const QPoint at = ui->ewEdit->mapFrom(this, event->pos());
+    const Point2 point = ui->ewEdit->screenToWorld(at);
+    Point2 offset(0, 0);
+    m_clipboard->pasteMimeData(event->mimeData(), point, true, true, offset);
+    event->acceptProposedAction();
 }
 
 void MainWindow::checkViewAction()
@@ -1046,16 +1032,12 @@ void MainWindow::documentChanged(bool documentState)
 
 void MainWindow::restartAutoSaveTimer()
 {
-    if (m_autoSaveTimer->isActive() || m_prefs->autoSaveSeconds <= 0)
-        return;
-    if (m_heartbeat)
-        m_heartbeat->resetAutoSaveReference();
-    m_autoSaveTimer->start(Heartbeat::AutoSaveTickMs);
+    m_autoSave->restart();
 }
 
 bool MainWindow::isAutoSaveRunning() const
 {
-    return m_autoSaveTimer->isActive();
+    return m_autoSave->isRunning();
 }
 
 qint64 MainWindow::msSinceLaserMove() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Alignment.h"
+#include "Point2.h"
 #include "LayerPanelState.h"
 #include "PrefsFontEntry.h"
 #include "ProtocolMessage.h"
@@ -19,9 +20,11 @@
 
 class ArrangeCommands;
 class ArrayShape;
+class AutoSave;
 class BarCodeCreation;
 class CanvasContextMenu;
 class CleanupCommands;
+class ClipboardCommands;
 class CommandPort;
 class ConsoleWidget;
 class ConvertCommands;
@@ -35,6 +38,7 @@ class LayerPalette;
 class QuickCutSettings;
 class EditCommands;
 class FirstShow;
+class ImportCommands;
 class LanguageSwitcher;
 class Core_MachineControl;
 class LaserEventRouter;
@@ -162,6 +166,12 @@ public:
     void setTool(int id);
     int currentTool() const { return currentToolId; }
     ProjectCommands *projectCommands() const { return m_projects.get(); }
+    ImportCommands *importCommands() const { return m_imports.get(); }
+    ClipboardCommands *clipboardCommands() const { return m_clipboard.get(); }
+    AutoSave *autoSave() const { return m_autoSave; }
+    void updateRecentProjectsMenu();
+    // The cursor in world units when it is over the canvas (the context menu's point while it runs).
+    bool cursorWorldPoint(bool useMenuPosition, Point2 *point) const;
     ModelessDialogs *modelessDialogs() const { return m_modeless.get(); }
     Core_MachineControl *machineControl() const;
     LaserPanel *laserPanel() const { return m_laser.get(); }
@@ -659,6 +669,7 @@ private:
     void buildRecentProjects();
     void buildEventRouter();
     void buildServices();
+    void buildFileServices();
     void buildStateServices();
     void buildShapeCommands();
     // The commands whose dialogs are not built yet stay disabled.
@@ -701,6 +712,9 @@ private:
     std::unique_ptr<LaserEventRouter> m_router;
     std::unique_ptr<ModelessDialogs> m_modeless;
     std::unique_ptr<ProjectCommands> m_projects;
+    std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<ClipboardCommands> m_clipboard;
+    AutoSave *m_autoSave = nullptr;
     std::unique_ptr<FirstShow> m_firstShow;
     std::unique_ptr<LanguageSwitcher> m_language;
     std::unique_ptr<WindowCanvasHost> m_canvasHost;
@@ -717,7 +731,6 @@ private:
     QPointer<QDialog> updateDialog;
     bool rotaryBoxUpdating = false; // the rotary box follows the device; its slot stays out
     bool m_prefsLoadFailed = false;
-    QTimer *m_autoSaveTimer = nullptr;
     QSoundEffect *m_completionSound = nullptr;
     QElapsedTimer m_lastLaserMove;
     std::unique_ptr<WindowPollHost> m_pollHost;

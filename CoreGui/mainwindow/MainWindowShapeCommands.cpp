@@ -262,4 +262,4 @@ void MainWindow::Edit_Text_closed_callback(int value)
         m_dialogCommands->endTextEdit(value);
 }
 
-void MainWindow::stopAutoSaveTimer() { m_autoSaveTimer->stop(); }
+void MainWindow::stopAutoSaveTimer() { m_autoSave->stop(); }

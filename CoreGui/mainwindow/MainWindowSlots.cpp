@@ -113,12 +113,6 @@ void MainWindow::pbUnits_clicked(bool)
     QTimer::singleShot(10, this, &MainWindow::SwitchUnits);
 }
 
-void MainWindow::OpenRecentProject()
-{
-    if (auto *action = qobject_cast<QAction *>(sender()))
-        m_projects->openProject(action->data().toString(), true, true, false);
-}
-
 void MainWindow::modeless_closed(int value)
 {
     m_modeless->closed(value);
@@ -263,18 +257,10 @@ void MainWindow::on_action_Open_triggered()
     m_projects->openCommand();
 }
 
-void MainWindow::on_action_Save_triggered() { }
-
-void MainWindow::on_actionSave_As_triggered() { }
-
 void MainWindow::on_actionExit_triggered()
 {
     close();
 }
-
-void MainWindow::on_actionImport_triggered() { }
-
-void MainWindow::on_actionExport_triggered() { }
 
 void MainWindow::on_actionSave_cut_file_triggered() { m_laser->runJob(JobRoad::Mode_Save); }
 
@@ -370,24 +356,8 @@ void MainWindow::on_actionDelete_triggered()
     deleteSelection(false);
 }
 
-void MainWindow::on_actionCut_triggered()
-{
-    EditCommands::cutText(QApplication::focusWidget());
-}
-
-void MainWindow::on_actionCopy_triggered()
-{
-    EditCommands::copyText(QApplication::focusWidget());
-}
-
 void MainWindow::on_actionDuplicate_triggered() { }
 
-void MainWindow::on_actionPaste_triggered()
-{
-    EditCommands::pasteText(QApplication::focusWidget());
-}
-
-void MainWindow::on_actionPaste_in_place_triggered() { }
 
 void MainWindow::on_actionSelect_open_vectors_triggered()
 {
@@ -1124,8 +1094,6 @@ void MainWindow::on_actionCamera_Chooser_triggered()
 }
 
 void MainWindow::on_actionCapture_Camera_Image_triggered() { }
-
-void MainWindow::on_actionSave_Background_Capture_triggered() { }
 
 void MainWindow::on_actionScan_for_WIFI_Kivlaser_2_devices_triggered()
 {

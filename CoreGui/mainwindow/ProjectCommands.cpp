@@ -1,5 +1,8 @@
 #include "ProjectCommands.h"
 
+#include "AppFolders.h"
+#include "AutoSave.h"
+#include "DebugLog.h"
 #include "FileDialogs.h"
 #include "LaserEvent.h"
 #include "MessageBoxes.h"
@@ -7,16 +10,49 @@
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
+#include "TranslatorDescriptor.h"
+#include "Version.h"
 
+#include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
+}
+
+bool isProjectSuffix(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("ztrl"), Qt::CaseInsensitive) == 0
+           || suffix.compare(QLatin1String("ztrl2"), Qt::CaseInsensitive) == 0;
+}
+
+// 0 equal, 1 when a is later, -1 when earlier, -2 when either is not three numbers.
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList x = a.split(QLatin1Char('.'));
+    const QStringList y = b.split(QLatin1Char('.'));
+    if (x.size() != 3 || y.size() != 3)
+        return -2;
+    for (int i = 0; i < 3; ++i) {
+        bool okX = false, okY = false;
+        const int p = x.at(i).toInt(&okX);
+        const int q = y.at(i).toInt(&okY);
+        if (!okX || !okY)
+            return -2;
+        if (p != q)
+            return p > q ? 1 : -1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -26,11 +62,73 @@ QString ProjectCommands::projectFilter()
     return tr("%1 Files (%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("*.ztrl2 *.ztrl *.qmon "));
 }
 
+QStringList ProjectCommands::saveFilters()
+{
+    return {tr("%1 Legacy Project (*.%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztrl")),
+            tr("%1 Project (*.%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztrl2"))};
+}
+
+bool ProjectCommands::hasFileName(const QString &path)
+{
+    return !path.isEmpty() && path != QLatin1String("<untitled>");
+}
+
+int ProjectCommands::formatVersionFor(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("ztrl2"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+}
+
+QString ProjectCommands::projectPathForDesign(const QString &designPath)
+{
+    const QFileInfo info(designPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".ztrl2");
+}
+
+QString ProjectCommands::recentEntryText(int index, const QString &path)
+{
+    const QString text = QStringLiteral("%1 | %2").arg(index + 1).arg(path);
+    return index < 9 ? QStringLiteral("&") + text : text;
+}
+
+void ProjectCommands::fillRecentMenu(QMenu *menu, const QList<QAction *> &actions, const QStringList &files,
+                                     bool havePrefs)
+{
+    if (!menu)
+        return;
+    if (!havePrefs || files.isEmpty()) {
+        menu->setEnabled(false);
+        return;
+    }
+    menu->setEnabled(true);
+    for (int i = 0; i < actions.size(); ++i) {
+        QAction *a = actions.at(i);
+        if (i < files.size()) {
+            a->setText(recentEntryText(i, files.at(i)));
+            a->setData(files.at(i));
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+}
+
+void ProjectCommands::message(const QString &text, int kind)
+{
+    if (m_ctx.postMessage)
+        m_ctx.postMessage(text, kind);
+}
+
 void ProjectCommands::createNewProject()
 {
     auto doc = std::make_unique<ProjectDocument>();
     doc->setPathSharing(true);
     doc->filePath.clear();
+    doc->modified = false;
+    // New projects are drawn in the device's axis directions.
+    doc->axisDirectionsKnown = true;
+    doc->mirrorX = m_ctx.prefs && m_ctx.prefs->mirrorX;
+    doc->mirrorY = m_ctx.prefs && m_ctx.prefs->mirrorY;
+    doc->imageCache.clear();
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
     SendLaserEvent(LE_ProjectChanged);
@@ -48,7 +146,7 @@ bool ProjectCommands::closeProject()
                 tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, m_ctx.parent);
             if (answer != 0 && answer != 1)
                 return false;
-            if (answer == 0 && !(m_ctx.save && m_ctx.save()))
+            if (answer == 0 && !saveProject(false))
                 return false;
         }
         if (m_ctx.forgetHistory)
@@ -56,8 +154,8 @@ bool ProjectCommands::closeProject()
         if (CurrentDocument == doc)
             CurrentDocument = nullptr;
         m_ctx.document->reset();
-        if (m_ctx.removeAutoSaveFiles)
-            m_ctx.removeAutoSaveFiles();
+        if (m_ctx.autoSave)
+            m_ctx.autoSave->removeFiles();
     }
     if (m_ctx.forgetHistory)
         m_ctx.forgetHistory();
@@ -66,59 +164,190 @@ bool ProjectCommands::closeProject()
     return true;
 }
 
-bool ProjectCommands::openProject(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch)
+// Reads a project file into the new current document; false leaves it to the caller to start
+// an empty one.
+bool ProjectCommands::readProjectInto(const QString &path, bool silentDeviceSwitch)
 {
-    Q_UNUSED(showNotes);
-    Q_UNUSED(silentDeviceSwitch);
-    if (!closeProject())
+    ProjectDocument *doc = document();
+    doc->filePath = path;
+    QString fileVersion, fileDevice;
+    {
+        QFile header(path);
+        if (header.open(QIODevice::ReadOnly))
+            ProjectFile::loadProject(*doc, &header, fileVersion, fileDevice);
+    }
+    if (compareVersions(fileVersion, QLatin1String(AppVersion)) == 1
+        && !ShowWarningMessage(tr("Project created with newer version"),
+                               tr("This file was saved with a newer version of %1 (%2).\nIt may not load "
+                                  "correctly and resaving it could cause data loss.\nContinue?")
+                                   .arg(QStringLiteral("Zentrel"), fileVersion),
+                               true, false, m_ctx.parent)) {
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        createNewProject();
-        ShowCriticalMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, true,
+    }
+    const QString current = m_ctx.deviceName ? m_ctx.deviceName() : QString();
+    if (!fileDevice.isEmpty() && fileDevice != current && m_ctx.findDevice) {
+        const int entry = m_ctx.findDevice(fileDevice);
+        if (entry >= 0
+            && (silentDeviceSwitch
+                || ShowQuestionMessage(tr("Switch devices?"),
+                                       tr("This file was created for the device called %1\nWould you like to "
+                                          "switch to that device?")
+                                           .arg(fileDevice),
+                                       true, true, m_ctx.parent))
+            && m_ctx.switchDevice) {
+            m_ctx.switchDevice(entry);
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    doc = document();
+    if (!ProjectFile::readProjectFile(*doc, path)) {
+        // The reader's reason goes to the user: an empty project alone would say nothing.
+        const QString reason = doc->loadMessages.join(QLatin1Char('\n')).trimmed();
+        ShowCriticalMessage(tr("Open failed"),
+                            tr("The project '%1' could not be opened.\n%2").arg(path, reason), false, true,
                             m_ctx.parent);
         return false;
     }
-    file.close();
+    const qint64 ms = timer.elapsed();
+    if (DebugLogging())
+        qDebug() << "Import: " << ms << " msecs";
+    doc->modified = false;
+    if (doc->loadMessages.isEmpty()) {
+        message(tr("Project loaded in %1 milliseconds").arg(ms), 0);
+    } else {
+        ShowWarningMessage(tr("Project file warnings:"), doc->loadMessages.join(QLatin1Char('\n')).trimmed(), false,
+                           true, m_ctx.parent);
+        doc->loadMessages.clear();
+    }
+    // A design drawn for other axis directions is mirrored into the device's.
+    doc->adaptAxisDirections();
+    return true;
+}
+
+bool ProjectCommands::openProject(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch)
+{
+    if (!closeProject())
+        return false;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            createNewProject();
+            ShowCriticalMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false,
+                                true, m_ctx.parent);
+            return false;
+        }
+    }
     auto doc = std::make_unique<ProjectDocument>();
     doc->setPathSharing(true);
-    doc->filePath = path;
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
-    if (!ProjectFile::readProjectFile(*CurrentDocument, path)) {
-        // The reader said why in the load messages; the user gets an empty project.
-        createNewProject();
-        return false;
-    }
-    CurrentDocument->modified = false;
-    // A design drawn for other axis directions is mirrored into the device's, and is then modified.
-    CurrentDocument->adaptAxisDirections();
-    if (!CurrentDocument->loadMessages.isEmpty()) {
-        ShowWarningMessage(tr("Project file warnings:"), CurrentDocument->loadMessages.join(QLatin1Char('\n')).trimmed(),
-                           false, true, m_ctx.parent);
-        CurrentDocument->loadMessages.clear();
+    bool opened = false;
+    if (isProjectSuffix(path)) {
+        if (remember && m_ctx.prefs)
+            m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
+        opened = readProjectInto(path, silentDeviceSwitch);
+        if (!opened)
+            createNewProject();
+    } else {
+        opened = m_ctx.importDesign && m_ctx.importDesign(path);
+        if (opened && remember) {
+            document()->filePath = projectPathForDesign(path);
+            if (m_ctx.prefs)
+                m_ctx.prefs->lastImportPath = QFileInfo(path).absolutePath();
+        }
+        if (ProjectDocument *d = document())
+            d->modified = false;
     }
     if (remember) {
-        if (m_ctx.prefs)
-            m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
         if (m_ctx.rememberRecent)
             m_ctx.rememberRecent(path);
+        if (m_ctx.updateRecentMenu)
+            m_ctx.updateRecentMenu();
     }
     SendLaserEvent(LE_ProjectChanged);
     SendLaserEvent(LE_Repaint);
-    return true;
+    if (opened && showNotes && document() && document()->showNotesOnLoad && m_ctx.showNotes)
+        m_ctx.showNotes();
+    return opened;
 }
 
 void ProjectCommands::openCommand()
 {
-    const QStringList filters = {projectFilter()};
+    QStringList filters = {projectFilter()};
+    filters += ImportFileFilters();
     int index = 0;
     const QString folder = m_ctx.prefs ? m_ctx.prefs->lastProjectPath : QString();
     const QStringList paths =
         RunFileDialog(m_ctx.parent, tr("Open Project"), filters, index, folder, FileDialog_Open);
     if (paths.isEmpty() || paths.first().isEmpty())
         return;
-    if (!closeProject())
-        return;
     openProject(paths.first(), true, true, false);
+}
+
+bool ProjectCommands::saveProject(bool saveAs)
+{
+    ProjectDocument *doc = document();
+    if (!doc)
+        return false;
+    if (m_ctx.focusCanvas)
+        m_ctx.focusCanvas();
+    if (saveAs || !hasFileName(doc->filePath)) {
+        QString folder, name;
+        if (hasFileName(doc->filePath)) {
+            const QFileInfo info(doc->filePath);
+            folder = info.absolutePath();
+            name = info.completeBaseName();
+        } else if (m_ctx.prefs && !m_ctx.prefs->lastProjectPath.isEmpty()) {
+            folder = m_ctx.prefs->lastProjectPath;
+        } else {
+            folder = DocumentsDir();
+        }
+        int filter = 1;
+        if (m_ctx.prefs && m_ctx.prefs->projectSaveVersion != 0
+            && doc->filePath.endsWith(QLatin1String("ztrl"), Qt::CaseInsensitive))
+            filter = 0;
+        const QStringList chosen =
+            RunFileDialog(m_ctx.parent, tr("Save Project"), saveFilters(), filter, folder, FileDialog_Save, name);
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return false;
+        doc->filePath = chosen.first();
+    }
+    const QString path = doc->filePath;
+    if (m_ctx.autoSave) {
+        // A copy being written must not land after the project it stands in for.
+        m_ctx.autoSave->waitForWrite();
+        m_ctx.autoSave->stop();
+    }
+    if (m_ctx.prefs)
+        m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
+    doc->renderThumbnail();
+    QString reason;
+    ProjectFile::SaveFailure failure = ProjectFile::Save_Ok;
+    const QString device = m_ctx.deviceName ? m_ctx.deviceName() : QString();
+    if (!ProjectFile::saveProjectFile(*doc, path, formatVersionFor(path), device, &reason, &failure)) {
+        // The file that was there is untouched: the new one never replaced it.
+        const QString text = failure == ProjectFile::Save_CannotCreate
+                                 ? tr("%1 was unable to create '%2'").arg(QStringLiteral("Zentrel"), path)
+                                 : tr("%1 encountered an error when saving '%2'").arg(QStringLiteral("Zentrel"), path);
+        ShowCriticalMessage(tr("Save failed"), text + QStringLiteral("\n") + reason, false, true, m_ctx.parent);
+        if (m_ctx.autoSave)
+            m_ctx.autoSave->restart();
+        SendLaserEvent(LE_ProjectChanged);
+        return false;
+    }
+    if (m_ctx.prefs)
+        m_ctx.prefs->projectSaveVersion = path.toLower().endsWith(QLatin1String("ztrl")) ? 0 : 1;
+    if (m_ctx.autoSave) {
+        m_ctx.autoSave->removeFiles();
+        m_ctx.autoSave->resetInterval();
+    }
+    message(tr("Project file saved as %1.").arg(QFileInfo(path).completeBaseName()), -1);
+    if (m_ctx.rememberRecent)
+        m_ctx.rememberRecent(path);
+    if (m_ctx.updateRecentMenu)
+        m_ctx.updateRecentMenu();
+    doc->modified = false;
+    SendLaserEvent(LE_ProjectChanged);
+    return true;
 }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class AutoSave;
 class Prefs;
 class ProjectDocument;
+class QAction;
+class QMenu;
 class QWidget;
 
-// Opening and closing the project: the window's document, its questions and its notifications.
+// The project's file commands: new, open, close, save and save as, and the recent-projects
+// menu. Auto-save files go with every save and every completed close.
 class ProjectCommands
 {
 public:
@@ -18,14 +24,25 @@ public:
         QWidget *parent = nullptr;
         Prefs *prefs = nullptr;
         std::unique_ptr<ProjectDocument> *document = nullptr;
+        AutoSave *autoSave = nullptr;
         // Lets the canvas tool finish and selects the selection tool.
         std::function<void()> settleTool;
         // Clears the selection and the undo history.
         std::function<void()> forgetHistory;
-        // Save of a modified project before it closes; false when it did not save.
-        std::function<bool()> save;
-        std::function<void()> removeAutoSaveFiles;
         std::function<void(const QString &)> rememberRecent;
+        std::function<void()> updateRecentMenu;
+        // Moves the keyboard focus to the canvas, so a number being typed is taken first.
+        std::function<void()> focusCanvas;
+        // The current device's name; empty without a device.
+        std::function<QString()> deviceName;
+        // The device list's entry of a device name, -1 when there is none; switching to it.
+        std::function<int(const QString &)> findDevice;
+        std::function<void(int)> switchDevice;
+        // Imports a design file into the (new, empty) current document; true when shapes came.
+        std::function<bool(const QString &)> importDesign;
+        std::function<void()> showNotes;
+        // A console line (kind 0) or a status-line message (kind -1).
+        std::function<void(const QString &, int)> postMessage;
     };
 
     explicit ProjectCommands(Context context) : m_ctx(std::move(context)) {}
@@ -36,12 +53,32 @@ public:
     // False when the user cancelled (a modified project was neither saved nor discarded).
     bool closeProject();
     // False when nothing was opened; a missing or unreadable file leaves an empty project.
+    // A design file that is not a project is imported and named after itself.
     bool openProject(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch);
     // File > Open: asks for a file, closes the project and opens the chosen one.
     void openCommand();
+    // Save (saveAs false) or Save As; true when the file was written. A failed write leaves
+    // the file that was there as it was.
+    bool saveProject(bool saveAs);
+
     // The project filter shown first in the open dialog.
     static QString projectFilter();
+    // The Save As filters: the legacy format first, then the current one.
+    static QStringList saveFilters();
+    // A path that names a file: not empty and not "<untitled>".
+    static bool hasFileName(const QString &path);
+    // FormatVersion 1 for a "ztrl2" name, 0 for any other.
+    static int formatVersionFor(const QString &path);
+    // The project path a design file opened as a project takes: its folder, its base name, ".ztrl2".
+    static QString projectPathForDesign(const QString &designPath);
+    // Entry texts of the recent-projects menu: "&1 | path" for the first nine, "10 | path" on.
+    static QString recentEntryText(int index, const QString &path);
+    static void fillRecentMenu(QMenu *menu, const QList<QAction *> &actions, const QStringList &files,
+                               bool havePrefs);
 
 private:
+    bool readProjectInto(const QString &path, bool silentDeviceSwitch);
+    void message(const QString &text, int kind);
+
     Context m_ctx;
 };

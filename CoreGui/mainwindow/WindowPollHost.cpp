@@ -102,12 +102,6 @@ void WindowPollHost::readCommands()
         onReadCommands();
 }
 
-void WindowPollHost::autoSave()
-{
-    if (onAutoSave)
-        onAutoSave();
-}
-
 bool WindowPollHost::modalActive()
 {
     return QApplication::activeModalWidget() != nullptr;

@@ -19,7 +19,6 @@ public:
     std::function<void()> onClearHighlitMessage;
     std::function<void(int)> onSelectTool;
     std::function<void()> onReadCommands;
-    std::function<void()> onAutoSave;
     std::function<bool()> onProjectModified;
     std::function<void()> onClearModified;
     std::function<void()> onFrame;
@@ -44,9 +43,7 @@ public:
     void showAdjustPage(bool) override {}
     void selectTool(int id) override;
     void readCommands() override;
-    void autoSave() override;
     bool modalActive() override;
-    bool projectModified() override;
     bool cutSelected() override;
     bool selectionEmpty() override;
     bool hasOutputLayer() override;
@@ -58,6 +55,7 @@ public:
 
     // CommandPort::Host
     bool dialogOpen() override;
+    bool projectModified() override;
     void activateWindow() override;
     bool openProject(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch) override;
     bool importFile(const QString &path) override;

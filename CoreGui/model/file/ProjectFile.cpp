@@ -532,12 +532,16 @@ bool ProjectFile::writeProjectFile(ProjectDocument &doc, QIODevice *device)
 }
 
 bool ProjectFile::saveProjectFile(ProjectDocument &doc, const QString &path, int formatVersion,
-                                  const QString &deviceName, QString *error)
+                                  const QString &deviceName, QString *error, SaveFailure *failure)
 {
+    if (failure)
+        *failure = Save_Ok;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = tr("Could not write %1: %2").arg(path, file.errorString());
+        if (failure)
+            *failure = Save_CannotCreate;
         return false;
     }
     if (!saveProject(doc, &file, formatVersion, deviceName)) {
@@ -545,11 +549,39 @@ bool ProjectFile::saveProjectFile(ProjectDocument &doc, const QString &path, int
         file.cancelWriting();
         if (error)
             *error = tr("Could not write %1: %2").arg(path, reason);
+        if (failure)
+            *failure = Save_WriteFailed;
         return false;
     }
     if (!file.commit()) {
         if (error)
             *error = tr("Could not write %1: %2").arg(path, file.errorString());
+        if (failure)
+            *failure = Save_WriteFailed;
+        return false;
+    }
+    return true;
+}
+
+bool ProjectFile::saveBytesToFile(const QByteArray &bytes, const QString &path, QString *error,
+                                  SaveFailure *failure)
+{
+    if (failure)
+        *failure = Save_Ok;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = tr("Could not write %1: %2").arg(path, file.errorString());
+        if (failure)
+            *failure = Save_CannotCreate;
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = tr("Could not write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        if (failure)
+            *failure = Save_WriteFailed;
         return false;
     }
     return true;

@@ -32,10 +32,15 @@ public:
     static bool saveProject(ProjectDocument &doc, QIODevice *device, int formatVersion,
                             const QString &deviceName);
     static bool writeProjectFile(ProjectDocument &doc, QIODevice *device);
+    // Which step of saveProjectFile failed: the new file could not be made, or writing it did.
+    enum SaveFailure { Save_Ok, Save_CannotCreate, Save_WriteFailed };
     // Saves to path through a new file that takes the old one's place only when the whole
     // project was written; false with the reason in error otherwise.
     static bool saveProjectFile(ProjectDocument &doc, const QString &path, int formatVersion,
-                                const QString &deviceName, QString *error);
+                                const QString &deviceName, QString *error, SaveFailure *failure = nullptr);
+    // The same for bytes already made: a new file replaces path only when all were written.
+    static bool saveBytesToFile(const QByteArray &bytes, const QString &path, QString *error,
+                                SaveFailure *failure = nullptr);
     // Opens and reads path as a project; false with the reason in the load messages.
     static bool readProjectFile(ProjectDocument &doc, const QString &path);
 

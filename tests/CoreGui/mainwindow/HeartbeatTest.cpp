@@ -28,7 +28,6 @@ public:
     void showAdjustPage(bool adjust) override { adjustPage = adjust; }
     void selectTool(int id) override { calls << QStringLiteral("tool %1").arg(id); }
     void readCommands() override { ++commandReads; }
-    void autoSave() override { calls << QStringLiteral("autoSave"); }
     bool modalActive() override { return modal; }
     bool projectModified() override { return modified; }
     bool cutSelected() override { return cutSel; }
@@ -277,30 +276,4 @@ TEST_F(HeartbeatTest, GalvoPollSeesTheDoorPause)
     window.status.clear();
     beat->galvoPoll();
     EXPECT_TRUE(window.status.isEmpty()) << "said once, when the pause is first seen";
-}
-
-TEST_F(HeartbeatTest, AutoSaveWaitsTenSecondsPerTickUnderADialog)
-{
-    prefs.autoSaveSeconds = 30;
-    beat->resetAutoSaveReference();
-    const qint64 start = beat->autoSaveReferenceSeconds();
-    window.modal = true;
-    for (int tick = 1; tick <= 4; ++tick) {
-        nowMs += 10000;
-        beat->autoSaveTick();
-    }
-    EXPECT_TRUE(window.calls.isEmpty()) << "never while a dialog is open";
-    EXPECT_EQ(beat->autoSaveReferenceSeconds(), start + 40);
-    window.modal = false;
-    nowMs += 20000; // 60 s since the start, 20 s since the moved reference
-    beat->autoSaveTick();
-    EXPECT_TRUE(window.calls.isEmpty());
-    nowMs += 10000;
-    beat->autoSaveTick();
-    EXPECT_EQ(window.calls, QStringList{QStringLiteral("autoSave")});
-    window.calls.clear();
-    window.modified = false;
-    nowMs += 60000;
-    beat->autoSaveTick();
-    EXPECT_TRUE(window.calls.isEmpty()) << "an unmodified project is not saved";
 }

@@ -647,7 +647,7 @@ TEST_F(MainWindowShell, OpeningAMissingFileLeavesAnEmptyProjectAndSaysSo)
 TEST_F(MainWindowShell, AModifiedProjectAsksBeforeItCloses)
 {
     const struct { int answer; bool closed; const char *name; } rows[] = {
-        {2, false, "Cancel keeps the project"}, {1, true, "Discard closes"}, {0, false, "Save is not there yet: kept"}};
+        {2, false, "Cancel keeps the project"}, {1, true, "Discard closes"}, {0, false, "Save asks for a name; cancelled, the project is kept"}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
         window.projectCommands()->createNewProject();
@@ -655,9 +655,13 @@ TEST_F(MainWindowShell, AModifiedProjectAsksBeforeItCloses)
         doc->addShape(new RectShape, false);
         doc->modified = true;
         script.answerChoice(r.answer);
+        if (r.answer == 0)
+            script.answerFiles({});
+        const int asked = script.questions().size();
         EXPECT_EQ(window.projectCommands()->closeProject(), r.closed);
         EXPECT_EQ(CurrentDocument == nullptr, r.closed);
-        EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
+        ASSERT_GT(script.questions().size(), asked);
+        EXPECT_EQ(script.questions().at(asked).title, QStringLiteral("Save Project?"));
     }
 }
 

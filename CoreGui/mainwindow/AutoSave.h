@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <future>
+
+class Prefs;
+class ProjectDocument;
+
+// Periodic copies of a modified project and the restore record that lets the next start offer
+// them. The project is turned into bytes in the GUI thread, with no event loop run meanwhile;
+// a worker writes the bytes and the record, one write at a time, and touches no live object.
+class AutoSave : public QObject
+{
+    Q_OBJECT
+public:
+    struct Context
+    {
+        Prefs *prefs = nullptr;
+        std::function<ProjectDocument *()> document;
+        // Whole seconds since the epoch.
+        std::function<qint64()> nowSecs;
+        // A modal dialog is up: the copy waits.
+        std::function<bool()> modalActive;
+        QString prefsFolder;
+        QString documentsFolder;
+        qint64 processId = 0;
+        // Status-line text while the copy is made, and the report of a copy that failed.
+        std::function<void(const QString &)> showStatus;
+        std::function<void()> clearStatus;
+        std::function<void(const QString &)> reportFailure;
+    };
+
+    static constexpr int TickMs = 10000;
+    static constexpr int PostponeSecs = 10;
+
+    explicit AutoSave(Context context, QObject *parent = nullptr);
+    ~AutoSave() override;
+
+    // Starts the check timer when it does not run and "AutoSaveSeconds" is above 0.
+    void restart();
+    void stop();
+    bool isRunning() const { return m_timerId != 0; }
+    // One check: postpones while a modal dialog is up, copies once the interval has passed.
+    void tick();
+    // One copy of the current project, now.
+    void autoSave();
+    // Waits for a write in flight, then removes the restore record and the last copy.
+    void removeFiles();
+    // Waits for a write in flight.
+    void waitForWrite();
+    // A copy written before this returns (a forced load or close): true once it is on disk.
+    bool writeCopyNow();
+    // The interval starts again now (after a save).
+    void resetInterval();
+
+    // "AutoSave_<pid in hex>.ztrl2" in the documents folder.
+    static QString untitledFileName(qint64 processId);
+    // "<base>_backup.ztrl2" beside a named project.
+    static QString backupPathFor(const QString &projectPath);
+    // The restore record's two lines.
+    static QByteArray restoreRecord(const QString &projectPath, const QString &copyPath);
+    QString restoreFilePath() const;
+    QString lastCopyPath() const { return m_path; }
+    qint64 startSecs() const { return m_startSecs; }
+    void setStartSecs(qint64 secs) { m_startSecs = secs; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    struct WriteResult
+    {
+        bool ok = true;
+        QString error;
+    };
+    static WriteResult writeFiles(const QByteArray &project, const QString &path, const QByteArray &record,
+                                  const QString &recordPath);
+    // False when the write that finished failed (it is reported).
+    bool collectFinished();
+    qint64 now() const;
+
+    Context m_ctx;
+    int m_timerId = 0;
+    qint64 m_startSecs = 0;
+    QString m_path;
+    std::future<WriteResult> m_write;
+};

@@ -1,0 +1,356 @@
+#include "ImportCommands.h"
+
+#include "AppFolders.h"
+#include "BitmapShape.h"
+#include "DebugLog.h"
+#include "FileDialogs.h"
+#include "GroupShape.h"
+#include "KeyboardModifiers.h"
+#include "MessageBoxes.h"
+#include "Palette.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "Shape.h"
+#include "ShapeList.h"
+#include "Translator.h"
+#include "TranslatorDescriptor.h"
+#include "UndoChangeSelection.h"
+#include "UndoImportShape.h"
+#include "UndoManager.h"
+#include "UndoUngroupShapes.h"
+#include "VariableTextFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+const QString Program = QStringLiteral("Zentrel");
+
+bool isProjectSuffix(const QString &suffix)
+{
+    return suffix == QLatin1String("ztrl") || suffix == QLatin1String("ztrl2");
+}
+
+} // namespace
+
+ImportCommands::ImportCommands(Context context) : m_ctx(std::move(context))
+{
+    if (!m_ctx.createTranslator)
+        m_ctx.createTranslator = [](const QString &extension, int direction) {
+            return TranslatorDescriptor::createTranslator(extension, direction);
+        };
+}
+
+void ImportCommands::message(const QString &text, int kind)
+{
+    if (m_ctx.postMessage)
+        m_ctx.postMessage(text, kind);
+}
+
+bool ImportCommands::readWholeFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    // Read, not mapped: a file cut short under a mapping would fault on access.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void ImportCommands::centreOn(Shape *shape, Point2 point)
+{
+    if (!shape)
+        return;
+    const Point2 centre = shape->boundingBox().center();
+    shape->translate(Point2(point.x - centre.x, point.y - centre.y));
+}
+
+Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centreOnPoint, bool quiet)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    if (imageFileKind(path)) {
+        auto bitmap = std::make_unique<BitmapShape>();
+        bitmap->cutSetting = currentLayerCutSetting(true);
+        if (!bitmap->loadFromFile(path, m_ctx.document ? m_ctx.document() : nullptr)) {
+            if (!quiet)
+                ShowCriticalMessage(tr("Open failed"), tr("There was an error opening %1").arg(path), false, true,
+                                    m_ctx.parent);
+            return nullptr;
+        }
+        if (centreOnPoint && !KeyboardModifiers::shiftHeld())
+            centreOn(bitmap.get(), point);
+        return bitmap.release();
+    }
+    std::unique_ptr<Translator> translator(m_ctx.createTranslator(suffix, 1));
+    if (!translator) {
+        if (!quiet)
+            ShowCriticalMessage(tr("Open failed"),
+                                tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(Program, suffix, path),
+                                false, true, m_ctx.parent);
+        return nullptr;
+    }
+    QByteArray bytes;
+    QString reason;
+    if (!readWholeFile(path, &bytes, &reason)) {
+        if (!quiet)
+            ShowCriticalMessage(tr("Open failed"), tr("There was an error opening %1").arg(path), false, true,
+                                m_ctx.parent);
+        return nullptr;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    Shape *shape = nullptr;
+    try {
+        shape = translator->importShapes(bytes.constData(), bytes.size());
+    } catch (const std::exception &e) {
+        qWarning() << "Import of" << path << "threw:" << e.what();
+        shape = nullptr;
+        if (!quiet)
+            ShowCriticalMessage(tr("Import Crash"),
+                                tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
+                                   "that you save and restart %1.")
+                                    .arg(Program),
+                                false, true, m_ctx.parent);
+        return nullptr;
+    } catch (...) {
+        qWarning() << "Import of" << path << "threw an unknown exception";
+        if (!quiet)
+            ShowCriticalMessage(tr("Import Crash"),
+                                tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
+                                   "that you save and restart %1.")
+                                    .arg(Program),
+                                false, true, m_ctx.parent);
+        return nullptr;
+    }
+    if (!shape) {
+        message(tr("Nothing imported"), 0);
+        if (!quiet)
+            ShowWarningMessage(tr("Nothing imported"),
+                               tr("No shapes could be read from '%1'.").arg(QDir::toNativeSeparators(path)), false,
+                               true, m_ctx.parent);
+        return nullptr;
+    }
+    const qint64 ms = timer.elapsed();
+    if (DebugLogging())
+        qDebug() << "Import: " << ms << " msecs";
+    message(tr("File imported in %1 milliseconds").arg(ms), 0);
+    translator.reset();
+    if (centreOnPoint && !KeyboardModifiers::shiftHeld())
+        centreOn(shape, point);
+    if (shape->type() == Shape::Kind_Group && m_ctx.prefs && m_ctx.prefs->groupImportedShapes) {
+        auto *group = static_cast<GroupShape *>(shape);
+        if (group->childCount() == 1) {
+            Shape *child = group->firstChild();
+            group->removeChild(child, false);
+            child->setTransform(child->transform * group->transform);
+            delete group;
+            shape = child;
+        }
+    }
+    return shape;
+}
+
+bool ImportCommands::openOrImportProject(const QString &path, Point2 point, bool asUndoStep, bool unattended)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    if (isProjectSuffix(suffix) && (!doc || doc->shapeCount() == 0) && !unattended) {
+        const int answer = ShowWarningChoice(
+            tr("Import %1 Project?").arg(Program),
+            tr("You are about to import the vectors from another %1 project into your\nempty project. This will lose "
+               "the cut settings and import ONLY the shapes.\nDid you mean to 'Open' the project file instead?")
+                .arg(Program),
+            tr("&Open"), tr("&Import"), tr("&Cancel"), 0, m_ctx.parent);
+        if (answer == 0) {
+            if (m_ctx.openProject)
+                m_ctx.openProject(path);
+            return true;
+        }
+        if (answer != 1)
+            return true;
+    }
+    Shape *shape = importFile(path, point, !unattended, unattended);
+    if (!shape)
+        return false;
+    doc = m_ctx.document ? m_ctx.document() : nullptr;
+    const bool select = m_ctx.prefs && m_ctx.prefs->selectImportedShapes;
+    const bool ungroup =
+        shape->type() == Shape::Kind_Group && !(m_ctx.prefs && m_ctx.prefs->groupImportedShapes);
+    if (asUndoStep) {
+        const QString name = tr("Import ") + info.completeBaseName();
+        GlobalUndoManager.beginGroup();
+        GlobalUndoManager.addUndo(new UndoImportShape(shape, name));
+        if (select)
+            GlobalUndoManager.addUndo(new UndoChangeSelection(shape));
+        if (ungroup)
+            GlobalUndoManager.addUndo(new UndoUngroupShapes({shape}, select));
+        GlobalUndoManager.setGroupName(name);
+        GlobalUndoManager.endGroup();
+    } else if (doc) {
+        doc->addShape(shape, true);
+        if (ungroup)
+            delete new UndoUngroupShapes({shape}, false);
+        if (CurrentSelection)
+            CurrentSelection->clear();
+    } else {
+        delete shape;
+        return false;
+    }
+    if (doc)
+        doc->internAllPathData();
+    return true;
+}
+
+void ImportCommands::importCommand()
+{
+    int filter = 0;
+    const QString folder = m_ctx.prefs ? m_ctx.prefs->lastImportPath : QString();
+    const QStringList files =
+        RunFileDialog(m_ctx.parent, tr("Import a file"), ImportFileFilters(), filter, folder, FileDialog_OpenMany);
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    if (m_ctx.prefs)
+        m_ctx.prefs->lastImportPath = QFileInfo(files.first()).absolutePath();
+    const Point2 centre = m_ctx.viewCentre ? m_ctx.viewCentre() : Point2(0, 0);
+    for (const QString &file : files)
+        openOrImportProject(file, centre, true, false);
+}
+
+QStringList ImportCommands::exportFileFilters(bool singleBitmap)
+{
+    QStringList filters = TranslatorDescriptor::exportFilters();
+    if (singleBitmap)
+        filters << QStringLiteral("PNG file (*.png)") << QStringLiteral("JPG file (*.jpg)")
+                << QStringLiteral("BMP file (*.bmp)");
+    return filters;
+}
+
+void ImportCommands::exportCommand()
+{
+    QVector<Shape *> shapes = m_ctx.selectedShapes ? m_ctx.selectedShapes() : QVector<Shape *>();
+    const bool selected = !shapes.isEmpty();
+    if (!selected) {
+        if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr)
+            for (Shape *s = doc->firstShape(); s; s = static_cast<Shape *>(s->next))
+                shapes.append(s);
+    }
+    const QString caption = selected ? tr("Export selected vectors to file") : tr("Export project vectors to file");
+    const bool singleBitmap = shapes.size() == 1 && shapes.first()->type() == Shape::Kind_Bitmap;
+    const QStringList filters = exportFileFilters(singleBitmap);
+    int filter = m_ctx.prefs ? filters.indexOf(m_ctx.prefs->lastExportType) : -1;
+    QString folder = m_ctx.prefs ? m_ctx.prefs->lastExportPath : QString();
+    if (folder.isEmpty())
+        folder = DocumentsDir();
+    const QStringList chosen = RunFileDialog(m_ctx.parent, caption, filters, filter, folder, FileDialog_Save);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return;
+    QString path = chosen.first();
+    const QString selectedFilter = filter >= 0 && filter < filters.size() ? filters.at(filter) : QString();
+    if (m_ctx.prefs) {
+        m_ctx.prefs->lastExportPath = QFileInfo(path).absolutePath();
+        m_ctx.prefs->lastExportType = selectedFilter;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        QString extension;
+        AppendFilterExtension(path, extension, selectedFilter);
+    }
+    const QString suffix = QFileInfo(path).suffix();
+    if (singleBitmap && (suffix == QLatin1String("jpg") || suffix == QLatin1String("png")
+                         || suffix == QLatin1String("bmp"))) {
+        exportBitmap(shapes.first(), path);
+        return;
+    }
+    std::unique_ptr<Translator> translator(m_ctx.createTranslator(suffix, 0));
+    if (!translator) {
+        ShowCriticalMessage(tr("Export failed"),
+                            tr("%1 cannot export files with the extension '%2'.").arg(Program, suffix), false, true,
+                            m_ctx.parent);
+        return;
+    }
+    ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    ShowEvaluatedVariableText = true;
+    if (doc)
+        doc->updateVariableContent();
+    QString reason;
+    const bool written = translator->exportToFile(shapes, path, &reason);
+    ShowEvaluatedVariableText = false;
+    if (doc)
+        doc->updateVariableContent();
+    if (!written)
+        ShowCriticalMessage(tr("Export failed"),
+                            tr("%1 could not export to '%2':\n%3").arg(Program, path, reason), false, true,
+                            m_ctx.parent);
+}
+
+bool ImportCommands::exportBitmap(Shape *shape, const QString &path)
+{
+    auto *bitmap = static_cast<BitmapShape *>(shape);
+    QImage image = bitmap->outputImage();
+    if (image.isNull() && bitmap->sourceImage)
+        image = *bitmap->sourceImage;
+    float angle = 0, skew = 0;
+    Point2 translation, scale;
+    shape->worldTransform().decompose(angle, translation, scale, skew);
+    if (m_ctx.prefs && m_ctx.prefs->mirrorX)
+        scale.x = -scale.x;
+    if (m_ctx.prefs && m_ctx.prefs->mirrorY)
+        scale.y = -scale.y;
+    // Image rows run down, world y runs up: an unmirrored bitmap is flipped once.
+    image = image.mirrored(scale.x < 0, scale.y >= 0);
+    return saveBitmap(image, path);
+}
+
+bool ImportCommands::saveBitmap(const QImage &image, QString path)
+{
+    if (path.isEmpty()) {
+        int filter = 0;
+        QString folder = m_ctx.prefs ? m_ctx.prefs->lastExportPath : QString();
+        if (folder.isEmpty())
+            folder = DocumentsDir();
+        const QStringList chosen = RunFileDialog(m_ctx.parent, tr("Save bitmap"),
+                                                 {tr("Bitmap files (*.png *.bmp)")}, filter, folder,
+                                                 FileDialog_Save, QString(), QStringLiteral("png"));
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return false;
+        path = chosen.first();
+    }
+    if (m_ctx.prefs)
+        m_ctx.prefs->lastExportPath = QFileInfo(path).absolutePath();
+    QSaveFile file(path);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    bool ok = !image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, format.constData());
+    ok = ok && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        ShowCriticalMessage(tr("Export failed"),
+                            tr("%1 could not save the image '%2'.").arg(Program, path), false, true, m_ctx.parent);
+    }
+    return ok;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Point2.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class CutSetting;
+class Prefs;
+class ProjectDocument;
+class QImage;
+class QWidget;
+class Shape;
+class Translator;
+
+// The front end of the translators: Import, the import road of Open, drops and the command
+// port, Export, and saving bitmaps. A translator that fails or throws leaves the project as it was.
+class ImportCommands
+{
+public:
+    struct Context
+    {
+        QWidget *parent = nullptr;
+        Prefs *prefs = nullptr;
+        std::function<ProjectDocument *()> document;
+        // The world point at the centre of the canvas view.
+        std::function<Point2()> viewCentre;
+        // Opens a project file as the project (added to the recent list, notes shown).
+        std::function<void(const QString &)> openProject;
+        // The shapes to export when nothing is selected counts as none.
+        std::function<QVector<Shape *>()> selectedShapes;
+        // A console line (kind 0).
+        std::function<void(const QString &, int)> postMessage;
+        // The translator of an extension (direction 1 import, 0 export); the registry's unless set.
+        std::function<Translator *(const QString &, int)> createTranslator;
+    };
+
+    explicit ImportCommands(Context context);
+
+    // File > Import: every chosen file, centred on the view.
+    void importCommand();
+    // True when something was imported, or the user chose Open or Cancel for a project file.
+    bool openOrImportProject(const QString &path, Point2 point, bool asUndoStep, bool unattended);
+    // The file's shapes as one new top-level shape, owned by the caller; null when nothing came.
+    Shape *importFile(const QString &path, Point2 point, bool centreOnPoint, bool quiet = false);
+    // File > Export: the selection, or the whole project.
+    void exportCommand();
+    // Saves an image; an empty path asks for one first. False when nothing was saved.
+    bool saveBitmap(const QImage &image, QString path);
+
+    // "Illustrator Files (*.ai)" and the others that can export; the bitmap formats follow
+    // for a single bitmap.
+    static QStringList exportFileFilters(bool singleBitmap);
+    // The whole file in memory; false with the reason when it could not be read.
+    static bool readWholeFile(const QString &path, QByteArray *bytes, QString *error);
+    // Moves the shape's bounding box centre onto the point.
+    static void centreOn(Shape *shape, Point2 point);
+
+private:
+    void message(const QString &text, int kind);
+    bool exportBitmap(Shape *shape, const QString &path);
+
+    Context m_ctx;
+};

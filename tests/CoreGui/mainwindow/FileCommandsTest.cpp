@@ -1,0 +1,811 @@
+// The project file commands, the import and export road and the clipboard, driven through the
+// window's services with scripted questions and file dialogs.
+#include "MainWindow.h"
+
+#include "AutoSave.h"
+#include "ClipboardCommands.h"
+#include "DialogScript.h"
+#include "GroupShape.h"
+#include "ImportCommands.h"
+#include "KeyboardModifiers.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectCommands.h"
+#include "ProjectDocument.h"
+#include "ProjectFile.h"
+#include "RectShape.h"
+#include "ShapeList.h"
+#include "TestHome.h"
+#include "TextShape.h"
+#include "Translator.h"
+#include "UndoManager.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <stdexcept>
+#include <sys/resource.h>
+
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct StrictScript : DialogScript
+{
+    StrictScript()
+    {
+        onUnexpected = [](const Question &q) {
+            ADD_FAILURE() << "unexpected " << q.kind.toStdString() << ": " << q.title.toStdString();
+        };
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Two squares 10 mm wide, their centres 20 mm apart, drawn at (10..20, 10..20) and (30..40, 10..20).
+const QByteArray TwoSquaresSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+    "<rect x=\"10\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/>"
+    "<rect x=\"30\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>";
+
+int topLevelCount(const ProjectDocument *doc)
+{
+    int n = 0;
+    for (Shape *s = doc ? doc->firstShape() : nullptr; s; s = static_cast<Shape *>(s->next))
+        ++n;
+    return n;
+}
+
+// Lets writes past a byte count fail (EFBIG) while it lives: a writer that fails half-way.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
+
+class FileCommands : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        GlobalPrefs->autoSaveSeconds = 120;
+        GlobalPrefs->groupImportedShapes = false;
+        GlobalPrefs->selectImportedShapes = true;
+        GlobalPrefs->mirrorX = false;
+        GlobalPrefs->mirrorY = false;
+        GlobalPrefs->recentFiles.clear();
+    }
+    void TearDown() override
+    {
+        KeyboardModifiers::release();
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    ProjectCommands &projects() { return *window.projectCommands(); }
+    ImportCommands &imports() { return *window.importCommands(); }
+    ProjectDocument *doc() const { return CurrentDocument; }
+    // A new empty project, the old one closed without a question.
+    void freshProject()
+    {
+        if (doc())
+            doc()->modified = false;
+        projects().closeProject();
+        projects().createNewProject();
+    }
+    void addSquares(int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            auto *r = new RectShape(2, 2);
+            r->translate(Point2(float(k % 50) * 3, float(k / 50) * 3));
+            doc()->addShape(r, true);
+        }
+        doc()->modified = true;
+    }
+    QStringList posted()
+    {
+        QStringList texts;
+        for (const ProtocolMessage &m : window.takeProtocolMessages())
+            texts << m.text;
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    StrictScript script;
+    MainWindow window;
+};
+
+} // namespace
+
+// --- Project files ---
+
+TEST_F(FileCommands, SaveAsWritesTheFormatOfTheSuffixAndRemembersIt)
+{
+    const struct { const char *name; int formatVersion; int saveVersion; } rows[] = {
+        {"job.ztrl2", 1, 1}, {"old.ztrl", 0, 0}, {"Upper.ZTRL2", 1, 1}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        addSquares(1);
+        const QString file = path(QString::fromLatin1(r.name));
+        script.answerFiles({file});
+        ASSERT_TRUE(projects().saveProject(true));
+        EXPECT_EQ(script.lastFilters, (QStringList{QStringLiteral("Zentrel Legacy Project (*.ztrl)"),
+                                                   QStringLiteral("Zentrel Project (*.ztrl2)")}));
+        const QByteArray bytes = readAll(file);
+        EXPECT_TRUE(bytes.contains(QByteArray("FormatVersion=\"") + QByteArray::number(r.formatVersion) + '"'));
+        EXPECT_EQ(GlobalPrefs->projectSaveVersion, r.saveVersion);
+        EXPECT_FALSE(doc()->modified);
+        EXPECT_EQ(doc()->filePath, file);
+        EXPECT_EQ(GlobalPrefs->recentFiles.value(0), file);
+        EXPECT_TRUE(posted().contains(QStringLiteral("Project file saved as %1.").arg(QFileInfo(file).completeBaseName())));
+    }
+}
+
+TEST_F(FileCommands, SaveOfAnUntitledProjectAsksForAName)
+{
+    for (const char *untitled : {"", "<untitled>"}) {
+        SCOPED_TRACE(untitled);
+        addSquares(1);
+        doc()->filePath = QString::fromLatin1(untitled);
+        script.answerFiles({});
+        EXPECT_FALSE(projects().saveProject(false));
+        EXPECT_EQ(script.questions().last().kind, QStringLiteral("file"));
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project"));
+        EXPECT_FALSE(QFile::exists(QStringLiteral("<untitled>")));
+        EXPECT_TRUE(doc()->modified);
+    }
+}
+
+TEST_F(FileCommands, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
+{
+    const QString file = path(QStringLiteral("good.ztrl2"));
+    addSquares(1);
+    doc()->filePath = file;
+    ASSERT_TRUE(projects().saveProject(false));
+    const QByteArray good = readAll(file);
+    ASSERT_FALSE(good.isEmpty());
+
+    addSquares(2000);
+    {
+        FileSizeLimit limit(rlim_t(good.size()) + 4096);
+        script.answerMessage(true);
+        EXPECT_FALSE(projects().saveProject(false));
+    }
+    ASSERT_FALSE(script.questions().isEmpty());
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+    EXPECT_TRUE(script.questions().last().text.startsWith(
+        QStringLiteral("Zentrel encountered an error when saving '%1'").arg(file)));
+    EXPECT_EQ(readAll(file), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("good.ztrl2")})
+        << "no half-written file is left beside it";
+    EXPECT_EQ(doc()->filePath, file);
+    EXPECT_TRUE(doc()->modified);
+    EXPECT_TRUE(window.isAutoSaveRunning());
+}
+
+TEST_F(FileCommands, AFolderThatRefusesANewFileIsReportedAndTheNameKept)
+{
+    ASSERT_TRUE(writeFile(path(QStringLiteral("plain")), "not a folder"));
+    const QString file = path(QStringLiteral("plain/job.ztrl2"));
+    addSquares(1);
+    script.answerFiles({file});
+    script.answerMessage(true);
+    EXPECT_FALSE(projects().saveProject(true));
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+    EXPECT_TRUE(script.questions().last().text.startsWith(QStringLiteral("Zentrel was unable to create '%1'").arg(file)));
+    EXPECT_EQ(doc()->filePath, file);
+    EXPECT_TRUE(doc()->modified);
+    EXPECT_EQ(readAll(path(QStringLiteral("plain"))), QByteArray("not a folder"));
+}
+
+TEST_F(FileCommands, OpeningADesignFileNamesTheProjectAfterIt)
+{
+    const QString svg = path(QStringLiteral("x.svg"));
+    ASSERT_TRUE(writeFile(svg, TwoSquaresSvg));
+    EXPECT_TRUE(projects().openProject(svg, true, true, false));
+    ASSERT_NE(doc(), nullptr);
+    EXPECT_GT(doc()->shapeCount(), 0);
+    EXPECT_EQ(doc()->filePath, QFileInfo(svg).absolutePath() + QStringLiteral("/x.ztrl2"));
+    EXPECT_EQ(GlobalPrefs->recentFiles.value(0), svg);
+    EXPECT_EQ(GlobalPrefs->lastImportPath, QFileInfo(svg).absolutePath());
+    EXPECT_FALSE(doc()->modified);
+    EXPECT_FALSE(GlobalUndoManager.canUndo()) << "the design is the project, not an edit of it";
+}
+
+TEST_F(FileCommands, AFileOfANewerVersionIsOpenedOnlyWhenTheUserAgrees)
+{
+    const QString file = path(QStringLiteral("newer.ztrl2"));
+    ASSERT_TRUE(writeFile(file, "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"99.0.0\" FormatVersion=\"1\">"
+                                "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    for (bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        script.answerMessage(agree);
+        EXPECT_EQ(projects().openProject(file, false, false, false), agree);
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Project created with newer version"));
+        EXPECT_TRUE(script.questions().last().text.contains(QStringLiteral("(99.0.0)")));
+        EXPECT_EQ(doc()->shapeCount(), agree ? 1 : 0);
+        EXPECT_EQ(doc()->filePath, agree ? file : QString());
+    }
+}
+
+TEST_F(FileCommands, AFileTheReaderRefusesSaysWhy)
+{
+    const QString file = path(QStringLiteral("other.ztrl2"));
+    ASSERT_TRUE(writeFile(file, "<?xml version=\"1.0\"?>\n<Other/>\n"));
+    script.answerMessage(true);
+    EXPECT_FALSE(projects().openProject(file, true, true, false));
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Open failed"));
+    EXPECT_TRUE(script.questions().last().text.contains(QStringLiteral("not a Zentrel project")))
+        << script.questions().last().text.toStdString();
+    ASSERT_NE(doc(), nullptr);
+    EXPECT_TRUE(doc()->isEmpty());
+    EXPECT_TRUE(doc()->filePath.isEmpty());
+}
+
+TEST(RecentProjectsMenu, EntriesCarryTheirNumberAndPath)
+{
+    QMenu menu;
+    QList<QAction *> actions;
+    for (int k = 0; k < 24; ++k)
+        actions << menu.addAction(QString());
+    QStringList files;
+    for (int k = 0; k < 10; ++k)
+        files << QStringLiteral("/p/%1.ztrl2").arg(k);
+    ProjectCommands::fillRecentMenu(&menu, actions, files, true);
+    EXPECT_TRUE(menu.isEnabled());
+    EXPECT_EQ(actions.at(0)->text(), QStringLiteral("&1 | /p/0.ztrl2"));
+    EXPECT_EQ(actions.at(8)->text(), QStringLiteral("&9 | /p/8.ztrl2"));
+    EXPECT_EQ(actions.at(9)->text(), QStringLiteral("10 | /p/9.ztrl2"));
+    EXPECT_EQ(actions.at(9)->data().toString(), QStringLiteral("/p/9.ztrl2"));
+    EXPECT_TRUE(actions.at(9)->isVisible());
+    EXPECT_FALSE(actions.at(10)->isVisible());
+    ProjectCommands::fillRecentMenu(&menu, actions, {}, true);
+    EXPECT_FALSE(menu.isEnabled());
+}
+
+// --- Auto-save ---
+
+namespace {
+
+struct AutoSaveRig
+{
+    AutoSaveRig()
+    {
+        prefs.autoSaveSeconds = 120;
+        AutoSave::Context c;
+        c.prefs = &prefs;
+        c.document = [this] { return &doc; };
+        c.nowSecs = [this] { return now; };
+        c.modalActive = [this] { return modal; };
+        c.prefsFolder = dir.filePath(QStringLiteral("prefs"));
+        c.documentsFolder = dir.filePath(QStringLiteral("docs"));
+        c.processId = 6699;
+        c.reportFailure = [this](const QString &text) { failures << text; };
+        QDir().mkpath(c.prefsFolder);
+        QDir().mkpath(c.documentsFolder);
+        saver = std::make_unique<AutoSave>(std::move(c));
+        doc.addShape(new RectShape(20, 10), true);
+        doc.modified = true;
+    }
+    QString copyPath() const { return dir.filePath(QStringLiteral("docs/AutoSave_1a2b.ztrl2")); }
+    QString record() const { return dir.filePath(QStringLiteral("prefs/restore.zt")); }
+
+    QTemporaryDir dir;
+    Prefs prefs;
+    ProjectDocument doc;
+    qint64 now = 1000;
+    bool modal = false;
+    QStringList failures;
+    std::unique_ptr<AutoSave> saver;
+};
+
+} // namespace
+
+TEST(AutoSave, FileNamesAndTheRestoreRecord)
+{
+    EXPECT_EQ(AutoSave::untitledFileName(6699), QStringLiteral("AutoSave_1a2b.ztrl2"));
+    EXPECT_EQ(AutoSave::backupPathFor(QStringLiteral("/p/job.v2.ztrl2")), QStringLiteral("/p/job.v2_backup.ztrl2"));
+    EXPECT_EQ(AutoSave::restoreRecord(QString(), QStringLiteral("/d/a.ztrl2")), QByteArray("<untitled>\n/d/a.ztrl2\n"));
+    EXPECT_EQ(AutoSave::restoreRecord(QStringLiteral("/p/Job ü.ztrl2"), QStringLiteral("/p/Job ü_backup.ztrl2")),
+              QStringLiteral("/p/Job ü.ztrl2\n/p/Job ü_backup.ztrl2\n").toUtf8());
+}
+
+TEST(AutoSave, TicksCopyOnceTheIntervalPassedAndAModalDialogPostponesIt)
+{
+    AutoSaveRig rig;
+    rig.saver->restart();
+    EXPECT_TRUE(rig.saver->isRunning());
+    EXPECT_EQ(rig.saver->startSecs(), 1000);
+    rig.now = 1110;
+    rig.modal = true;
+    rig.saver->tick();
+    EXPECT_EQ(rig.saver->startSecs(), 1010);
+    rig.modal = false;
+    rig.now = 1129;
+    rig.saver->tick();
+    rig.saver->waitForWrite();
+    EXPECT_FALSE(QFile::exists(rig.copyPath()));
+    rig.now = 1130;
+    rig.saver->tick();
+    rig.saver->waitForWrite();
+    EXPECT_TRUE(QFile::exists(rig.copyPath()));
+    EXPECT_EQ(readAll(rig.record()), AutoSave::restoreRecord(QString(), rig.copyPath()));
+    EXPECT_TRUE(rig.doc.modified) << "a copy is not a save";
+    EXPECT_TRUE(rig.saver->isRunning());
+    ProjectDocument back;
+    EXPECT_TRUE(ProjectFile::readProjectFile(back, rig.copyPath()));
+    EXPECT_EQ(back.shapeCount(), 1);
+
+    rig.saver->removeFiles();
+    EXPECT_FALSE(QFile::exists(rig.copyPath()));
+    EXPECT_FALSE(QFile::exists(rig.record()));
+    EXPECT_TRUE(rig.failures.isEmpty());
+}
+
+TEST(AutoSave, OffWithZeroSecondsAndQuietForAnUnmodifiedProject)
+{
+    AutoSaveRig rig;
+    rig.prefs.autoSaveSeconds = 0;
+    rig.saver->restart();
+    EXPECT_FALSE(rig.saver->isRunning());
+    rig.now = 5000;
+    rig.saver->tick();
+    rig.doc.modified = false;
+    rig.prefs.autoSaveSeconds = 10;
+    rig.saver->tick();
+    rig.saver->waitForWrite();
+    EXPECT_FALSE(QFile::exists(rig.copyPath()));
+    EXPECT_FALSE(QFile::exists(rig.record()));
+}
+
+TEST(AutoSave, ANamedProjectIsCopiedBesideIt)
+{
+    AutoSaveRig rig;
+    rig.doc.filePath = rig.dir.filePath(QStringLiteral("Job.ztrl2"));
+    rig.saver->autoSave();
+    rig.saver->waitForWrite();
+    const QString copy = rig.dir.filePath(QStringLiteral("Job_backup.ztrl2"));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(readAll(rig.record()), AutoSave::restoreRecord(rig.doc.filePath, copy));
+}
+
+TEST(AutoSave, AFailedCopyKeepsThePreviousFilesAndSaysSo)
+{
+    AutoSaveRig rig;
+    rig.saver->autoSave();
+    rig.saver->waitForWrite();
+    const QByteArray copy = readAll(rig.copyPath());
+    const QByteArray record = readAll(rig.record());
+    ASSERT_FALSE(copy.isEmpty());
+    for (int k = 0; k < 2000; ++k)
+        rig.doc.addShape(new RectShape(4, 4), true);
+    {
+        FileSizeLimit limit(rlim_t(copy.size()) + 4096);
+        rig.saver->autoSave();
+        rig.saver->waitForWrite();
+    }
+    EXPECT_EQ(readAll(rig.copyPath()), copy);
+    EXPECT_EQ(readAll(rig.record()), record);
+    ASSERT_EQ(rig.failures.size(), 1);
+    EXPECT_TRUE(rig.failures.first().startsWith(QStringLiteral("Auto-save failed")));
+}
+
+TEST_F(FileCommands, SaveAndCloseTakeTheAutoSaveFilesAway)
+{
+    addSquares(1);
+    AutoSave *saver = window.autoSave();
+    saver->autoSave();
+    const QString copy = saver->lastCopyPath();
+    saver->waitForWrite();
+    ASSERT_TRUE(QFile::exists(copy));
+    ASSERT_TRUE(QFile::exists(saver->restoreFilePath()));
+    script.answerFiles({path(QStringLiteral("saved.ztrl2"))});
+    ASSERT_TRUE(projects().saveProject(false));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(saver->restoreFilePath()));
+
+    doc()->modified = true;
+    saver->autoSave();
+    EXPECT_EQ(saver->lastCopyPath(), path(QStringLiteral("saved_backup.ztrl2")));
+    // The close waits for the write in flight: no record comes back after it.
+    script.answerChoice(1);
+    ASSERT_TRUE(projects().closeProject());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("saved_backup.ztrl2"))));
+    EXPECT_FALSE(QFile::exists(saver->restoreFilePath()));
+    freshProject();
+}
+
+// --- Import and export ---
+
+namespace {
+
+class ThrowingTranslator : public Translator
+{
+public:
+    QString formatName() const override { return QStringLiteral("Throws"); }
+    Shape *importShapes(const char *, qint64) override { throw std::runtime_error("broken reader"); }
+};
+
+} // namespace
+
+TEST_F(FileCommands, TheImportCommandAddsTheFileAsOneUndoStep)
+{
+    const QString svg = path(QStringLiteral("squares.svg"));
+    ASSERT_TRUE(writeFile(svg, TwoSquaresSvg));
+    script.answerFiles({svg});
+    window.on_actionImport_triggered();
+    EXPECT_EQ(script.questions().first().title, QStringLiteral("Import a file"));
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    EXPECT_EQ(topLevelCount(doc()), 2) << "ungrouped with GroupImportedShapes off";
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Import squares"));
+    EXPECT_EQ(GlobalPrefs->lastImportPath, QFileInfo(svg).absolutePath());
+    GlobalUndoManager.undo();
+    EXPECT_EQ(doc()->shapeCount(), 0) << "one undo takes the whole import";
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+TEST_F(FileCommands, ImportCentresOnThePointUnlessShiftIsHeld)
+{
+    const QString svg = path(QStringLiteral("squares.svg"));
+    ASSERT_TRUE(writeFile(svg, TwoSquaresSvg));
+    const Point2 target(150, 150);
+    // Where the translator itself puts the squares.
+    Shape *raw = imports().importFile(svg, target, false, true);
+    ASSERT_NE(raw, nullptr);
+    const Point2 fileCentre = raw->boundingBox().center();
+    delete raw;
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        freshProject();
+        if (shift)
+            KeyboardModifiers::hold(Qt::ShiftModifier);
+        ASSERT_TRUE(imports().openOrImportProject(svg, target, true, false));
+        KeyboardModifiers::release();
+        QVector<Shape *> shapes;
+        for (Shape *s = doc()->firstShape(); s; s = static_cast<Shape *>(s->next))
+            shapes << s;
+        const Rect2 b = Shape::unionOfBounds(shapes);
+        const Point2 expected = shift ? fileCentre : target;
+        EXPECT_NEAR(b.center().x, expected.x, 0.01);
+        EXPECT_NEAR(b.center().y, expected.y, 0.01);
+        EXPECT_NEAR(b.width, 30, 0.01);
+    }
+}
+
+TEST_F(FileCommands, AGroupOfOneIsImportedAsItsOnlyMemberWhenGroupingIsOn)
+{
+    GlobalPrefs->groupImportedShapes = true;
+    const QString svg = path(QStringLiteral("one.svg"));
+    ASSERT_TRUE(writeFile(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" "
+                               "viewBox=\"0 0 50 50\"><rect x=\"5\" y=\"5\" width=\"10\" height=\"10\" "
+                               "fill=\"none\" stroke=\"#000000\"/></svg>"));
+    ASSERT_TRUE(imports().openOrImportProject(svg, Point2(20, 20), true, false));
+    ASSERT_EQ(topLevelCount(doc()), 1);
+    EXPECT_NE(doc()->firstShape()->type(), int(Shape::Kind_Group));
+}
+
+TEST_F(FileCommands, AFailedImportSaysWhyAndLeavesTheProjectAsItWas)
+{
+    addSquares(1);
+    const int steps = GlobalUndoManager.canUndo() ? 1 : 0;
+    const QString garbage = path(QStringLiteral("broken.svg"));
+    ASSERT_TRUE(writeFile(garbage, "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"1\""));
+    const QString unknown = path(QStringLiteral("file.xyz"));
+    ASSERT_TRUE(writeFile(unknown, "data"));
+    const struct { QString file; const char *title; QString text; } rows[] = {
+        {unknown, "Open failed",
+         QStringLiteral("Zentrel doesn't recognize the extension xyz\nin filename: %1").arg(unknown)},
+        {path(QStringLiteral("missing.svg")), "Open failed",
+         QStringLiteral("There was an error opening %1").arg(path(QStringLiteral("missing.svg")))},
+        {garbage, "Nothing imported", QString()},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file.toStdString());
+        script.answerMessage(true);
+        EXPECT_FALSE(imports().openOrImportProject(r.file, Point2(0, 0), true, false));
+        EXPECT_EQ(script.questions().last().title, QString::fromLatin1(r.title));
+        if (!r.text.isEmpty())
+            EXPECT_EQ(script.questions().last().text, r.text);
+        EXPECT_EQ(doc()->shapeCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.canUndo() ? 1 : 0, steps);
+    }
+}
+
+TEST_F(FileCommands, AThrowingTranslatorIsCaughtAndReported)
+{
+    ImportCommands::Context c;
+    c.document = [] { return CurrentDocument; };
+    c.prefs = GlobalPrefs;
+    c.createTranslator = [](const QString &, int) -> Translator * { return new ThrowingTranslator; };
+    ImportCommands throwing(std::move(c));
+    const QString file = path(QStringLiteral("any.svg"));
+    ASSERT_TRUE(writeFile(file, TwoSquaresSvg));
+    addSquares(1);
+    script.answerMessage(true);
+    EXPECT_FALSE(throwing.openOrImportProject(file, Point2(0, 0), true, false));
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Import Crash"));
+    EXPECT_EQ(doc()->shapeCount(), 1);
+    // The project stays usable: a real import goes on to work.
+    EXPECT_TRUE(imports().openOrImportProject(file, Point2(0, 0), true, false));
+    EXPECT_EQ(doc()->shapeCount(), 3);
+}
+
+TEST_F(FileCommands, AProjectImportedIntoAnEmptyProjectAsksFirst)
+{
+    const QString project = path(QStringLiteral("other.ztrl2"));
+    ASSERT_TRUE(writeFile(project, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                   "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    const struct { int answer; int shapes; bool opened; } rows[] = {{0, 1, true}, {1, 1, false}, {2, 0, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.answer);
+        freshProject();
+        script.answerChoice(r.answer);
+        EXPECT_TRUE(imports().openOrImportProject(project, Point2(0, 0), true, false));
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Import Zentrel Project?"));
+        EXPECT_EQ(doc()->shapeCount(), r.shapes);
+        EXPECT_EQ(doc()->filePath == project, r.opened);
+    }
+    // Into a project with shapes it imports without asking.
+    addSquares(1);
+    const int asked = script.questions().size();
+    EXPECT_TRUE(imports().openOrImportProject(project, Point2(0, 0), true, false));
+    EXPECT_EQ(script.questions().size(), asked);
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    freshProject();
+}
+
+TEST(ExportFilters, TheExportingFormatsInRegistryOrderAndBitmapsForOneBitmap)
+{
+    const QStringList vectors = {QStringLiteral("Illustrator Files (*.ai)"), QStringLiteral("AutoCAD DXF Files (*.dxf)"),
+                                 QStringLiteral("SVG Files (*.svg)")};
+    EXPECT_EQ(ImportCommands::exportFileFilters(false), vectors);
+    const QStringList bitmaps = {QStringLiteral("PNG file (*.png)"), QStringLiteral("JPG file (*.jpg)"),
+                                 QStringLiteral("BMP file (*.bmp)")};
+    EXPECT_EQ(ImportCommands::exportFileFilters(true), vectors + bitmaps);
+}
+
+TEST_F(FileCommands, ExportWritesEveryShapeAndAddsTheFiltersExtension)
+{
+    addSquares(2);
+    GlobalPrefs->lastExportType = QStringLiteral("SVG Files (*.svg)");
+    script.answerFiles({path(QStringLiteral("out"))});
+    window.on_actionExport_triggered();
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Export project vectors to file"));
+    const QByteArray svg = readAll(path(QStringLiteral("out.svg")));
+    EXPECT_TRUE(svg.contains("<svg"));
+    EXPECT_EQ(GlobalPrefs->lastExportPath, dir.path());
+
+    // A folder that refuses the file is reported, not passed over.
+    ASSERT_TRUE(writeFile(path(QStringLiteral("plain")), "x"));
+    script.answerFiles({path(QStringLiteral("plain/out.svg"))});
+    script.answerMessage(true);
+    window.on_actionExport_triggered();
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Export failed"));
+}
+
+// --- Clipboard and drops ---
+
+TEST(ClipboardText, SvgSourceIsRecognisedOnlyWhole)
+{
+    const struct { const char *text; bool svg; } rows[] = {
+        {"  <svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\"/>  ", true},
+        {"<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", true},
+        {"<svg width=\"1\" height=\"1\"></svg>", false},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='1'/>", false},
+        {"hello <svg xmlns=\"http://www.w3.org/2000/svg\" />", false},
+        {"<svg >", false},
+        {"<SVG xmlns=\"http://www.w3.org/2000/svg\" w=\"1\"/>", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(ClipboardCommands::isSvgText(QString::fromLatin1(r.text)), r.svg) << r.text;
+}
+
+namespace {
+
+// A clipboard of the test's own, so that no other program's clipboard is read or changed.
+struct ClipboardRig
+{
+    explicit ClipboardRig(bool system)
+    {
+        GlobalPrefs->useSystemClipboard = system;
+        ClipboardCommands::Context c;
+        c.prefs = GlobalPrefs;
+        c.document = [] { return CurrentDocument; };
+        c.selection = [] { return CurrentSelection; };
+        c.viewCentre = [] { return Point2(100, 100); };
+        c.clipboardData = [this] { return data.get(); };
+        c.setClipboardData = [this](QMimeData *d) { data.reset(d); };
+        c.createText = [] { return new TextShape; };
+        commands = std::make_unique<ClipboardCommands>(std::move(c));
+    }
+    std::unique_ptr<QMimeData> data;
+    std::unique_ptr<ClipboardCommands> commands;
+};
+
+Rect2 selectionBounds()
+{
+    return CurrentSelection->bounds();
+}
+
+} // namespace
+
+TEST_F(FileCommands, PasteLandsBesideInPlaceOrAtTheCursor)
+{
+    const struct { bool system; bool atCursor; bool pointValid; Point2 centre; const char *name; } rows[] = {
+        {false, true, false, {15, 5}, "private list, no cursor: 5 mm to the right"},
+        {false, false, false, {10, 5}, "private list, in place"},
+        {false, true, true, {60, 70}, "private list, at the cursor"},
+        {true, true, false, {100, 100}, "system clipboard, no cursor: the view centre"},
+        {true, false, false, {10, 5}, "system clipboard, in place"},
+        {true, true, true, {60, 70}, "system clipboard, at the cursor"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        freshProject();
+        auto *rect = new RectShape(20, 10);
+        rect->translate(Point2(10, 5));
+        doc()->addShape(rect, true);
+        CurrentSelection->assign({rect});
+        ClipboardRig rig(r.system);
+        rig.commands->copySelection();
+        if (r.system)
+            ASSERT_TRUE(rig.data && rig.data->hasFormat(QStringLiteral("Zentrel/shapeList")));
+        rig.commands->pasteShapes(r.atCursor, Point2(60, 70), r.pointValid);
+        ASSERT_EQ(topLevelCount(doc()), 2);
+        EXPECT_FALSE(CurrentSelection->contains(rect)) << "the copies are selected";
+        EXPECT_NEAR(selectionBounds().center().x, r.centre.x, 0.01);
+        EXPECT_NEAR(selectionBounds().center().y, r.centre.y, 0.01);
+    }
+    GlobalPrefs->useSystemClipboard = true;
+}
+
+TEST_F(FileCommands, ShapesFromAnInstanceWithOtherAxisDirectionsAreMirrored)
+{
+    QByteArray bytes;
+    {
+        ProjectDocument other;
+        auto *rect = new RectShape(20, 10);
+        rect->translate(Point2(10, 5));
+        other.addShape(rect, false);
+        GlobalPrefs->mirrorX = true;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        ProjectFile::writeShapes(other, &out, {rect});
+        GlobalPrefs->mirrorX = false;
+    }
+    ASSERT_TRUE(bytes.contains("MirrorX=\"True\""));
+    ClipboardRig rig(true);
+    Point2 offset(0, 0);
+    ASSERT_TRUE(rig.commands->shapesFromProjectBytes(bytes, false, false, offset, Point2()));
+    ASSERT_EQ(topLevelCount(doc()), 1);
+    EXPECT_LT(doc()->firstShape()->transform.m11, 0) << "mirrored along X";
+    EXPECT_GT(doc()->firstShape()->transform.m22, 0);
+}
+
+TEST_F(FileCommands, ForeignClipboardContentPastesAsItsKind)
+{
+    const struct { const char *format; QByteArray bytes; const char *step; } rows[] = {
+        {"text/plain", "<svg width=\"1\">not svg without the namespace</svg>", "Paste Text"},
+        {"text/plain", TwoSquaresSvg, "Paste SVG"},
+        {"image/svg+xml", TwoSquaresSvg, "Paste SVG"},
+        {"text/plain", "Hello", "Paste Text"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.step);
+        freshProject();
+        ClipboardRig rig(true);
+        rig.data = std::make_unique<QMimeData>();
+        rig.data->setData(QString::fromLatin1(r.format), r.bytes);
+        rig.commands->pasteShapes(true, Point2(), false);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QString::fromLatin1(r.step));
+        EXPECT_GE(topLevelCount(doc()), 1);
+    }
+    // Garbage under the program's own type pastes nothing and stays quiet.
+    freshProject();
+    ClipboardRig rig(true);
+    rig.data = std::make_unique<QMimeData>();
+    rig.data->setData(QStringLiteral("Zentrel/shapeList"), "<ZentrelShapes><Shape Type=\"Rect\" W=");
+    rig.commands->pasteShapes(true, Point2(), false);
+    EXPECT_EQ(topLevelCount(doc()), 0);
+}
+
+TEST_F(FileCommands, ADroppedProjectOpensAndTheOtherFilesAreLeft)
+{
+    const QString project = path(QStringLiteral("dropped.ztrl2"));
+    ASSERT_TRUE(writeFile(project, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                   "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    const QString svg = path(QStringLiteral("after.svg"));
+    ASSERT_TRUE(writeFile(svg, TwoSquaresSvg));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(project), QUrl::fromLocalFile(svg)});
+    window.clipboardCommands()->openDroppedFiles(&data, Point2(50, 50));
+    EXPECT_EQ(doc()->filePath, project);
+    EXPECT_EQ(doc()->shapeCount(), 1);
+
+    // Other files are imported at the drop point; unknown kinds are skipped quietly.
+    const QString text = path(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFile(text, "x"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(svg)});
+    window.clipboardCommands()->openDroppedFiles(&files, Point2(50, 50));
+    EXPECT_EQ(doc()->shapeCount(), 3);
+}
+
+TEST_F(FileCommands, AProjectOfAnotherDeviceOffersToSwitchToIt)
+{
+    const QString file = path(QStringLiteral("laser b.ztrl2"));
+    ASSERT_TRUE(writeFile(file, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\" DeviceName=\"Laser B\">"
+                                "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    std::unique_ptr<ProjectDocument> held;
+    QVector<int> switched;
+    ProjectCommands::Context c;
+    c.prefs = GlobalPrefs;
+    c.document = &held;
+    c.deviceName = [] { return QStringLiteral("Laser A"); };
+    c.findDevice = [](const QString &name) { return name == QLatin1String("Laser B") ? 3 : -1; };
+    c.switchDevice = [&switched](int entry) { switched << entry; };
+    ProjectCommands commands(std::move(c));
+    const struct { bool silent; int answer; int switches; } rows[] = {{false, 1, 1}, {false, 0, 0}, {true, -1, 1}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.silent);
+        switched.clear();
+        const int asked = script.questions().size();
+        if (r.answer >= 0)
+            script.answerMessage(r.answer == 1);
+        EXPECT_TRUE(commands.openProject(file, false, false, r.silent));
+        EXPECT_EQ(script.questions().size(), asked + (r.answer >= 0 ? 1 : 0));
+        if (r.answer >= 0) {
+            EXPECT_EQ(script.questions().last().title, QStringLiteral("Switch devices?"));
+            EXPECT_EQ(script.questions().last().text,
+                      QStringLiteral("This file was created for the device called Laser B\nWould you like to switch to "
+                                     "that device?"));
+        }
+        EXPECT_EQ(switched.size(), r.switches);
+        if (r.switches)
+            EXPECT_EQ(switched.first(), 3);
+        EXPECT_EQ(held->shapeCount(), 1);
+    }
+    commands.closeProject();
+    window.projectCommands()->createNewProject();
+}
