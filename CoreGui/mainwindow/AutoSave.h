@@ -64,6 +64,8 @@ public:
     static QByteArray restoreRecord(const QString &projectPath, const QString &copyPath);
     QString restoreFilePath() const;
     QString lastCopyPath() const { return m_path; }
+    // A copy left by an earlier run that the project was restored from.
+    void adoptCopy(const QString &path) { m_path = path; }
     qint64 startSecs() const { return m_startSecs; }
     void setStartSecs(qint64 secs) { m_startSecs = secs; }
 

@@ -63,6 +63,8 @@ void FirstShow::offerRestore()
                                true, false)) {
         if (m_ctx.openProject)
             m_ctx.openProject(backupPath, false, false, true);
+        if (m_ctx.adoptRestoredCopy)
+            m_ctx.adoptRestoredCopy(backupPath);
         if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr) {
             // An untitled project stays untitled, so Save asks for a name.
             doc->filePath = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;

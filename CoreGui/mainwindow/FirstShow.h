@@ -22,6 +22,8 @@ public:
         std::function<ProjectDocument *()> document;
         std::function<void()> promptForDevice;
         std::function<void()> startUpdateCheck;
+        // The restored copy becomes the auto-save copy, so the next save or close takes it away.
+        std::function<void(const QString &copyPath)> adoptRestoredCopy;
     };
 
     explicit FirstShow(Context context) : m_ctx(std::move(context)) {}

@@ -509,6 +509,7 @@ void MainWindow::buildServices()
         return m_projects->openProject(path, remember, notes, silent);
     };
     first.document = [this] { return m_document.get(); };
+    first.adoptRestoredCopy = [this](const QString &copy) { m_autoSave->adoptCopy(copy); };
     // The prompt comes from a zero timer, which may fire after the window has gone. Devices are
     // counted then, after the preferences were read.
     first.promptForDevice = [window = QPointer<MainWindow>(this)] {

@@ -103,4 +103,6 @@ TEST(AutoSaveRoad, AKilledNewUsersWorkComesBackAndSavesUnderItsName)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_NE(saved.readAll(), savedBefore) << "the moved shape is in the project now";
     EXPECT_FALSE(QFile::exists(prefs + QStringLiteral("/restore.zt")));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("design_backup.ztrl2"))))
+        << "the copy the project came back from goes with the save";
 }
