@@ -182,6 +182,7 @@ MainWindow::MainWindow(QWidget *parent)
     // 20: an empty untitled document.
     m_projects->createNewProject();
     postStartSetup();
+    updateRecentProjectsMenu();
     updateUndoRedoTexts();
     setDocumentActionsEnabled(true);
     updateJobButtons();

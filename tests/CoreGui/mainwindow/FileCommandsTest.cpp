@@ -809,3 +809,26 @@ TEST_F(FileCommands, AProjectOfAnotherDeviceOffersToSwitchToIt)
     commands.closeProject();
     window.projectCommands()->createNewProject();
 }
+
+TEST(RecentProjectsMenu, FilledFromThePreferencesAtStartAndOpensTheEntry)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("recent.ztrl2"));
+    ASSERT_TRUE(writeFile(file, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    MainWindow window;
+    StrictScript script;
+    GlobalPrefs->recentFiles = QStringList{file};
+    window.updateRecentProjectsMenu();
+    QAction *entry = nullptr;
+    for (QMenu *menu : window.findChildren<QMenu *>())
+        if (menu->title() == QLatin1String("&Recent Projects") && !menu->actions().isEmpty())
+            entry = menu->actions().first();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("&1 | %1").arg(file));
+    entry->trigger();
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(CurrentDocument->filePath, file);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    QCoreApplication::removePostedEvents(nullptr);
+}
