@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ArrangeCommands.h"
+#include "AutoSave.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
 #include "DeviceProfile.h"
