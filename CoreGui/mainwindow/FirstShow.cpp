@@ -30,7 +30,7 @@ void FirstShow::run()
     openCommandLineFile();
     // The automatic update check needs the network, which this program does not use yet.
     if (m_ctx.deviceCount == 0 && m_ctx.promptForDevice)
-        QTimer::singleShot(0, m_ctx.promptForDevice);
+        QTimer::singleShot(0, m_scheduled.get(), m_ctx.promptForDevice);
     // The restore offer also comes without a device: a new user's auto-saved work is not lost.
     if (m_ctx.firstInstance)
         offerRestore();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class ProjectDocument;
 
@@ -39,4 +41,6 @@ public:
 private:
     Context m_ctx;
     bool m_ran = false;
+    // The scheduled device prompt dies with the first show.
+    std::unique_ptr<QObject> m_scheduled = std::make_unique<QObject>();
 };

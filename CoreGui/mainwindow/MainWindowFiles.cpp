@@ -19,6 +19,7 @@
 #include "ShapeList.h"
 #include "TextShape.h"
 #include "UndoManager.h"
+#include "WindowPollHost.h"
 #include "WorkArea.h"
 
 #include <QApplication>
