@@ -431,6 +431,26 @@ TEST(AutoSave, AFailedCopyKeepsThePreviousFilesAndSaysSo)
     EXPECT_TRUE(rig.failures.first().startsWith(QStringLiteral("Auto-save failed")));
 }
 
+// A forced load or close goes on only once the unsaved work is on disk.
+TEST(AutoSave, ACopyNowIsOnDiskWhenItAnswersTrue)
+{
+    AutoSaveRig rig;
+    ASSERT_TRUE(rig.saver->writeCopyNow());
+    ProjectDocument back;
+    EXPECT_TRUE(ProjectFile::readProjectFile(back, rig.copyPath()));
+    EXPECT_EQ(back.shapeCount(), 1);
+    EXPECT_EQ(readAll(rig.record()), AutoSave::restoreRecord(QString(), rig.copyPath()));
+
+    for (int k = 0; k < 2000; ++k)
+        rig.doc.addShape(new RectShape(4, 4), true);
+    {
+        FileSizeLimit limit(rlim_t(QFileInfo(rig.copyPath()).size()) + 4096);
+        EXPECT_FALSE(rig.saver->writeCopyNow()) << "a copy that did not fit is no restore copy";
+    }
+    rig.doc.modified = false;
+    EXPECT_FALSE(rig.saver->writeCopyNow()) << "nothing unsaved, nothing written";
+}
+
 TEST_F(FileCommands, SaveAndCloseTakeTheAutoSaveFilesAway)
 {
     addSquares(1);

@@ -29,7 +29,6 @@ public:
     void selectTool(int id) override { calls << QStringLiteral("tool %1").arg(id); }
     void readCommands() override { ++commandReads; }
     bool modalActive() override { return modal; }
-    bool projectModified() override { return modified; }
     bool cutSelected() override { return cutSel; }
     bool selectionEmpty() override { return emptySelection; }
     bool hasOutputLayer() override { return outputLayer; }
@@ -63,7 +62,6 @@ public:
     QVector<int> scheduled;
     QString pauseText = QStringLiteral("Pause");
     bool modal = false;
-    bool modified = true;
     bool cutSel = false;
     bool emptySelection = true;
     bool outputLayer = true;
