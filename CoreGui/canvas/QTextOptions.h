@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QWidget>
 
 class TextShape;
@@ -18,10 +19,15 @@ public:
     // Binds the bar to the text (none unbinds); existing tells an edited text from a new one.
     void setTextShape(TextShape *text, bool existing);
 
+    // Follows the selected texts (none: follows nothing); the bar's own text stays bound.
+    void setTextShapes(const QVector<TextShape *> &texts) { m_selected = texts; }
+    const QVector<TextShape *> &selectedTexts() const { return m_selected; }
+
     TextShape *textShape() const { return m_text; }
     bool textShapeExists() const { return m_existing; }
 
 private:
     TextShape *m_text = nullptr;
     bool m_existing = false;
+    QVector<TextShape *> m_selected;
 };

@@ -60,6 +60,7 @@
 #include "MoveLegacyBackups.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
+#include "PreferencesLook.h"
 #include "PrefsFile.h"
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
@@ -68,6 +69,7 @@
 #include "QuickCutSettings.h"
 #include "QNumEdit.h"
 #include "QNumEntry.h"
+#include "QTextOptions.h"
 #include "QXYControl.h"
 #include "SelectionCommands.h"
 #include "SelectionReadouts.h"
@@ -95,6 +97,7 @@
 #include "WindowTitle.h"
 #include "ui_MainWindow.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -104,6 +107,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QNetworkDatagram>
 #include <QPushButton>
@@ -446,6 +450,9 @@ void MainWindow::buildSelectionControls()
     unitsButton->setObjectName(QStringLiteral("unitsButton"));
     connect(unitsButton, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
     ui->tbNumericEdits->addWidget(unitsButton);
+
+    textOptions = new QTextOptions(ui->tbText);
+    ui->tbText->addWidget(textOptions);
 }
 
 void MainWindow::buildStatusBar()
@@ -526,10 +533,12 @@ void MainWindow::buildServices()
     m_qtTranslator = new QTranslator(this);
     m_language = std::make_unique<LanguageSwitcher>(m_programTranslator, m_qtTranslator,
                                                     QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
+    buildLanguageMenu();
 
     m_canvasHost = std::make_unique<WindowCanvasHost>();
     m_canvasHost->window = this;
     m_canvasHost->positionLabel = cursorLabel;
+    m_canvasHost->textOptionsBar = textOptions;
     m_canvasHost->onSetTool = [this](int id) { setTool(id); };
     m_canvasHost->onFrameSelection = [this] { on_actionFrame_Selection_triggered(); };
     m_canvasHost->onCommand = [this](int command) { runCanvasCommand(command); };
@@ -552,8 +561,6 @@ void MainWindow::buildServices()
             control->moveLaserTo(target);
     };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
-    m_canvasHost->textOptionsBar = new QTextOptions(this);
-    m_canvasHost->textOptionsBar->hide();
     m_barCodes = std::make_unique<BarCodeCreation>();
     m_canvasHost->onCreateBarCode = [this](BarCodeShape *code) {
         // Another tool dialog is open: it is raised and the new bar code discarded.
@@ -972,6 +979,8 @@ void MainWindow::setTool(int id)
         }
     radiusLabel->setEnabled(id == 8);
     radiusEntry->setEnabled(id == 8);
+    if (id == 6)
+        textOptions->setEnabled(true);
     updateActionStates();
     if (id == 2 || id == 11)
         ui->ewEdit->setFocus(Qt::OtherFocusReason);
@@ -1091,4 +1100,17 @@ void MainWindow::fillDialogFactory()
 int MainWindow::runToolDialog(const char *name)
 {
     return m_launch->runSimple(name);
+}
+
+void MainWindow::buildLanguageMenu()
+{
+    auto *group = new QActionGroup(ui->menuLanguage);
+    connect(group, &QActionGroup::triggered, this, &MainWindow::slotLanguageChanged);
+    languageActions = LanguageSwitcher::fillMenu(ui->menuLanguage, group, m_language->folder(),
+                                                 PreferencesLook::languageCode(QString(), QLocale::system().name()));
+}
+
+void MainWindow::checkLanguageAction(const QString &code)
+{
+    LanguageSwitcher::checkAction(languageActions, code);
 }

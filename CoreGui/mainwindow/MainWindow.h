@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -76,6 +77,7 @@ class QTranslator;
 class QTreeWidgetItem;
 class QUdpSocket;
 class QXYControl;
+class QTextOptions;
 class OriginWidget;
 class WindowCanvasHost;
 class ZTFont;
@@ -99,6 +101,8 @@ public:
 
     // Loads the preferences first unless alreadyLoaded; a failed load applies the defaults.
     void applyPreferences(bool alreadyLoaded);
+    // Checks the Language menu's entry of the code; nothing when it has none.
+    void checkLanguageAction(const QString &code);
     void applyUiFontSize(float pixels);
     void setToolbarIconSize(int step);
     void fixToolButtonSizes(QToolBar *bar, int iconSize);
@@ -674,6 +678,7 @@ private:
     void buildShapeCommands();
     // The commands whose dialogs are not built yet stay disabled.
     void disableActionsAwaitingDialogs();
+    void buildLanguageMenu();
 
     void buildHeartbeat();
     void updateGalvoPoll();
@@ -717,6 +722,7 @@ private:
     AutoSave *m_autoSave = nullptr;
     std::unique_ptr<FirstShow> m_firstShow;
     std::unique_ptr<LanguageSwitcher> m_language;
+    QMap<QString, QAction *> languageActions; // code to its Language menu entry
     std::unique_ptr<WindowCanvasHost> m_canvasHost;
     LayerPanelState m_layerState;
     std::unique_ptr<LayerPalette> m_palette;
@@ -762,6 +768,7 @@ private:
     OriginWidget *editOriginWidget = nullptr;
     QPushButton *unitsButton = nullptr;
     QNumEdit *rotateEdit = nullptr;
+    QTextOptions *textOptions = nullptr; // on tbText; the text tool and selected texts use it
     QMenu *recentProjectsMenu = nullptr;
     QList<QAction *> recentProjectActions;
     QCheckBox *redLightBox = nullptr;

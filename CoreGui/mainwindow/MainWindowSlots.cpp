@@ -148,7 +148,13 @@ void MainWindow::on_JobOriginChanged(ALIGN_H h, ALIGN_V v)
     updateWindowTitle(false);
 }
 
-void MainWindow::on_EditOriginChanged(ALIGN_H h, ALIGN_V v) { Q_UNUSED(h); Q_UNUSED(v); }
+// The read-outs show and edit about the chosen anchor from now on.
+void MainWindow::on_EditOriginChanged(ALIGN_H h, ALIGN_V v)
+{
+    m_editAnchorH = int(h);
+    m_editAnchorV = int(v);
+    updateSelectionActions();
+}
 
 void MainWindow::f1_action_triggered() { m_laser->buttons().f1(); }
 

@@ -40,6 +40,7 @@
 #include "ProjectDocument.h"
 #include "Protocol.h"
 #include "ProtocolMessageQueue.h"
+#include "QTextOptions.h"
 #include "QNumEdit.h"
 #include "QNumEntry.h"
 #include "QXYControl.h"
@@ -413,6 +414,7 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     applyUiFontSize(prefs.displayFontHeight);
     const QString code = PreferencesLook::languageCode(prefs.language, QLocale::system().name());
     m_language->switchLanguage(code, m_prefs.get());
+    checkLanguageAction(code);
     if (prefs.saveDragHandleStates) {
         showMoveBox->setChecked(prefs.showMoveHandles);
         showRotateBox->setChecked(prefs.showRotateHandles);
@@ -649,6 +651,11 @@ void MainWindow::updateSelectionActions()
 {
     const bool idle = toolIdle();
     const bool any = m_selection->count() > 0;
+    // The text tool keeps the bar; otherwise it follows the selected texts, or nothing.
+    if (currentToolId == 6)
+        textOptions->setEnabled(true);
+    else
+        textOptions->setTextShapes(m_readouts->textsToFollow(idle));
     if (any) {
         m_readouts->setMirror(m_prefs->mirrorX, m_prefs->mirrorY);
         const Point2 size = m_readouts->size();

@@ -3,6 +3,7 @@
 #include "ProjectDocument.h"
 #include "Rect2.h"
 #include "ShapeList.h"
+#include "TextShape.h"
 #include "UndoManager.h"
 #include "UndoMoveShapes.h"
 #include "UndoRotateShapes.h"
@@ -100,4 +101,18 @@ bool SelectionReadouts::moveTo(bool xBox, float valueMm, int anchorH, int anchor
     const Point2 offset = xBox ? Point2(valueMm - current, 0.0f) : Point2(0.0f, valueMm - current);
     m_context.undo->addUndo(new UndoMoveShapes(m_context.selection->shapes, offset));
     return true;
+}
+
+QVector<TextShape *> SelectionReadouts::textsToFollow(bool idle) const
+{
+    QVector<TextShape *> texts;
+    const ShapeList *selection = m_context.selection;
+    if (!idle || !selection || selection->shapes.isEmpty())
+        return texts;
+    for (Shape *shape : selection->shapes) {
+        if (!shape || shape->type() != Shape::Kind_Text)
+            return {};
+        texts.append(static_cast<TextShape *>(shape));
+    }
+    return texts;
 }

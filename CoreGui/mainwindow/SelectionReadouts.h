@@ -2,7 +2,10 @@
 
 #include "Point2.h"
 
+#include <QVector>
+
 class ProjectDocument;
+class TextShape;
 class ShapeList;
 class UndoManager;
 
@@ -32,6 +35,9 @@ public:
     // The anchor point of the selection's bounds, with the chooser mirrored as the device is.
     Point2 anchor(int anchorH, int anchorV) const;
     Point2 size() const;
+    // The texts the text options bar follows: the selection when every selected shape is a
+    // text and no tool is mid-edit; none otherwise.
+    QVector<TextShape *> textsToFollow(bool idle) const;
 
     // Each returns whether it added an undo step.
     bool rotate(float degrees, int anchorH, int anchorV);

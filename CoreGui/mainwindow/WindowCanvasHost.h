@@ -31,8 +31,8 @@ public:
     std::function<void(Point2)> onMoveLaserTo;
     std::function<void(bool)> onCanvasTextEntry;
     std::function<bool(BarCodeShape *)> onCreateBarCode;
-    QTextOptions *textOptionsBar = nullptr;
     QLabel *positionLabel = nullptr;
+    QTextOptions *textOptionsBar = nullptr;
     QWidget *window = nullptr;
     bool busy = false;
     bool continuousJog = false;

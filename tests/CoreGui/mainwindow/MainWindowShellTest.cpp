@@ -28,6 +28,7 @@
 #include "ViewCommands.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -751,4 +752,42 @@ TEST(LanguageSwitcher, MissingTranslationFallsBackAndIsNotPreferred)
     EXPECT_TRUE(switcher.switchLanguage(QStringLiteral("en"), &prefs));
     EXPECT_EQ(prefs.language, QStringLiteral("en"));
     EXPECT_EQ(QLocale().decimalPoint(), QLatin1Char('.'));
+}
+
+// The Language menu offers the folder's translation files by name and keeps one entry checked.
+TEST(LanguageSwitcher, MenuOffersTheTranslationFilesAndChecksOne)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"Zentrel_pt-br.qm", "Zentrel_sw.qm", "Zentrel_de.qm", "qt_de.qm", "Zentrel_fr.txt"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QMenu menu;
+    QActionGroup group(&menu);
+    const QMap<QString, QAction *> actions = LanguageSwitcher::fillMenu(&menu, &group, folder.path(), QStringLiteral("de"));
+    ASSERT_EQ(actions.keys(), (QStringList{QStringLiteral("de"), QStringLiteral("pt-br"), QStringLiteral("sw")}));
+    EXPECT_EQ(menu.actions().size(), 3);
+    const struct { const char *code; const char *name; } rows[] = {
+        {"pt-br", "Português Brasileiro (Brazilian Portuguese)"},
+        {"de", "Deutsch (German)"},
+        {"sw", "Swahili"}, // not in the table: Qt's English name
+    };
+    for (const auto &r : rows) {
+        QAction *a = actions.value(QLatin1String(r.code));
+        ASSERT_TRUE(a) << r.code;
+        EXPECT_EQ(a->text(), QString::fromUtf8(r.name));
+        EXPECT_EQ(a->data().toString(), QLatin1String(r.code));
+        EXPECT_TRUE(a->isCheckable());
+    }
+    EXPECT_TRUE(actions.value(QStringLiteral("de"))->isChecked()) << "the system language";
+    LanguageSwitcher::checkAction(actions, QStringLiteral("pt-br"));
+    EXPECT_TRUE(actions.value(QStringLiteral("pt-br"))->isChecked());
+    EXPECT_FALSE(actions.value(QStringLiteral("de"))->isChecked()) << "one entry checked at a time";
+    LanguageSwitcher::checkAction(actions, QStringLiteral("ja"));
+    EXPECT_TRUE(actions.value(QStringLiteral("pt-br"))->isChecked()) << "a code without an entry changes nothing";
+
+    QMenu empty;
+    QActionGroup none(&empty);
+    EXPECT_TRUE(LanguageSwitcher::fillMenu(&empty, &none, folder.filePath(QStringLiteral("missing")), QStringLiteral("de")).isEmpty());
+    EXPECT_TRUE(empty.actions().isEmpty());
 }

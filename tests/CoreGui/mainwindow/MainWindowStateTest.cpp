@@ -4,7 +4,9 @@
 
 #include "AppFolders.h"
 #include "DeviceProfile.h"
+#include "CanvasHost.h"
 #include "DisplayUnits.h"
+#include "EditWindow.h"
 #include "DialogScript.h"
 #include "LaserEvent.h"
 #include "MeasureToolDialog.h"
@@ -12,9 +14,14 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "Protocol_Dummy.h"
 #include "QNumEntry.h"
+#include "OriginWidget.h"
+#include "QTextOptions.h"
 #include "QXYControl.h"
+#include "TextShape.h"
 #include "RectShape.h"
+#include "Rect2.h"
 #include "ShapeList.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
@@ -25,6 +32,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QDockWidget>
@@ -275,6 +283,55 @@ TEST_F(MainWindowState, TheRadiusEntryShowsWithTheRoundCornerTool)
     EXPECT_EQ(window.filletRadius(), 10.0f);
     window.setTool(1);
     EXPECT_FALSE(action->isVisible());
+}
+
+// The window's text options bar: the canvas's text tool gets it, the text tool keeps it
+// enabled, and otherwise it follows the selected texts.
+TEST_F(MainWindowState, TextOptionsBarFollowsTheToolAndTheSelectedTexts)
+{
+    auto *bar = child<QTextOptions>("TextOptions");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->parentWidget(), child<QToolBar>("tbText"));
+    EXPECT_EQ(child<EditWindow>("ewEdit")->host()->textOptions(), bar);
+    bar->setEnabled(false);
+    window.setTool(6);
+    EXPECT_TRUE(bar->isEnabled());
+    window.setTool(1);
+
+    auto *text = new TextShape;
+    GlobalUndoManager.addUndo(new UndoImportShape(text, QStringLiteral("Create Text")));
+    window.setSelection({text});
+    EXPECT_EQ(bar->selectedTexts(), QVector<TextShape *>{text});
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    window.setSelection({text, rect});
+    EXPECT_TRUE(bar->selectedTexts().isEmpty());
+    window.setSelection({});
+    GlobalUndoManager.clear();
+}
+
+// A choice in the edit origin chooser moves the position read-out to that anchor.
+TEST_F(MainWindowState, EditOriginChoiceMovesThePositionReadout)
+{
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    window.setSelection({rect});
+    const Rect2 bb = rect->boundingBox();
+    QXYControl *position = window.findChildren<QXYControl *>().at(0);
+    auto *origin = window.findChild<OriginWidget *>();
+    ASSERT_TRUE(origin);
+    const struct { ALIGN_H h; ALIGN_V v; float x, y; } rows[] = {
+        {ALIGN_Left, ALIGN_Top, bb.x, bb.y + bb.height},
+        {ALIGN_Right, ALIGN_Bottom, bb.x + bb.width, bb.y},
+        {ALIGN_HCenter, ALIGN_VCenter, bb.x + bb.width / 2, bb.y + bb.height / 2},
+    };
+    for (const auto &r : rows) {
+        emit origin->originChanged(r.h, r.v);
+        EXPECT_NEAR(position->xValue(), r.x, 1e-3f) << r.h << " " << r.v;
+        EXPECT_NEAR(position->yValue(), r.y, 1e-3f) << r.h << " " << r.v;
+    }
+    window.setSelection({});
+    GlobalUndoManager.clear();
 }
 
 // The window applies the action states and the read-outs to a real selection.

@@ -2,6 +2,7 @@
 // when they change nothing; each step undoes and redoes exactly.
 #include "SelectionReadouts.h"
 #include "ShapeStepFixture.h"
+#include "TextShape.h"
 
 namespace {
 
@@ -162,4 +163,20 @@ TEST_F(SelectionReadoutsTest, NoDocumentOrNoSelectionDoesNothing)
     current = nullptr;
     EXPECT_FALSE(readouts->rotate(45, 1, 1));
     EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+// The text options bar follows a selection made of texts only, and only while no tool edits.
+TEST_F(SelectionReadoutsTest, TextBarFollowsSelectionsOfTextsOnly)
+{
+    EXPECT_TRUE(readouts->textsToFollow(true).isEmpty()) << "nothing selected";
+    auto *first = new TextShape;
+    auto *second = new TextShape;
+    doc.addShape(first, true);
+    doc.addShape(second, true);
+    selection.add(first);
+    selection.add(second);
+    EXPECT_EQ(readouts->textsToFollow(true), (QVector<TextShape *>{first, second}));
+    EXPECT_TRUE(readouts->textsToFollow(false).isEmpty()) << "a tool is mid-edit";
+    box(0, 0, 10, 10);
+    EXPECT_TRUE(readouts->textsToFollow(true).isEmpty()) << "a rectangle among the texts";
 }
