@@ -242,9 +242,6 @@ MainWindow::~MainWindow()
         CurrentMainWindow = nullptr;
         UndoChangeTextProperty::setFontUsedNotifier(nullptr);
     }
-    // The device profiles go with these preferences.
-    if (m_prefs && m_prefs->deviceList.contains(CurrentDevice))
-        CurrentDevice = nullptr;
     if (GlobalPrefs == m_prefs.get())
         GlobalPrefs = nullptr;
     // The device profiles go with the preferences: the current one must not outlive them.
