@@ -120,7 +120,8 @@ TEST(CutLibraryEndToEnd, LinkedLayerSurvivesARestartWithTheDevicesLibrary)
         EXPECT_EQ(vectorLayers[0]->subLayers.first().speed, 55.0f);
         EXPECT_EQ(vectorLayers[0]->effectiveSetting()->subLayers.first().speed, 77.0f);
         auto *list = child<QTreeWidget>(&window, "tvCutSettings");
-        EXPECT_TRUE(list->topLevelItem(0)->text(3).startsWith(QStringLiteral("77"))) << qPrintable(list->topLevelItem(0)->text(3));
+        // The first device lists speeds in millimetres per minute: 77 mm/s is 4620.
+        EXPECT_TRUE(list->topLevelItem(0)->text(3).startsWith(QStringLiteral("4620"))) << qPrintable(list->topLevelItem(0)->text(3));
         if (CurrentSelection)
             CurrentSelection->clear();
     }
