@@ -338,6 +338,7 @@ void LaserPanel::fitControls()
     fillStartFromList();
     applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode));
     PanelMode::foldToolBars(w, m_ctx.prefs && m_ctx.prefs->simpleMode);
+    PanelMode::applySimpleChoices(w, p, m_ctx.prefs && m_ctx.prefs->simpleMode);
     if (auto *move = child<MoveLaserWidget>("dwMove"))
         move->deviceActivated();
     if (auto *files = child<LaserFilesWidget>("dwLaserFiles"))

@@ -461,17 +461,20 @@ void MainWindow::buildStatusBar()
     messageLabel->setObjectName(QStringLiteral("messageLabel"));
     spareLabel = new QLabel(this);
     spareLabel->setObjectName(QStringLiteral("spareLabel"));
-    const struct { QCheckBox **box; QString text; const char *tip; void (MainWindow::*slot)(bool); } switches[] = {
-        {&showMoveBox, tr("Move", "Status Bar"), "Allow drag-movement of selected objects", &MainWindow::ShowMove_Clicked},
-        {&showSizeBox, tr("Size", "Status Bar"), "Allow drag-scaling of selected objects", &MainWindow::ShowScale_Clicked},
-        {&showRotateBox, tr("Rotate", "Status Bar") + QStringLiteral("  "), "Allow drag-rotation of selected objects",
-         &MainWindow::ShowRotate_Clicked},
-        {&showShearBox, tr("Shear", "Status Bar") + QStringLiteral("     "), "Allow drag-shearing of selected objects",
-         &MainWindow::ShowShear_Clicked},
+    const struct { QCheckBox **box; const char *name; QString text; const char *tip; void (MainWindow::*slot)(bool); } switches[] = {
+        {&showMoveBox, "showMoveBox", tr("Move", "Status Bar"), "Allow drag-movement of selected objects",
+         &MainWindow::ShowMove_Clicked},
+        {&showSizeBox, "showSizeBox", tr("Size", "Status Bar"), "Allow drag-scaling of selected objects",
+         &MainWindow::ShowScale_Clicked},
+        {&showRotateBox, "showRotateBox", tr("Rotate", "Status Bar") + QStringLiteral("  "),
+         "Allow drag-rotation of selected objects", &MainWindow::ShowRotate_Clicked},
+        {&showShearBox, "showShearBox", tr("Shear", "Status Bar") + QStringLiteral("     "),
+         "Allow drag-shearing of selected objects", &MainWindow::ShowShear_Clicked},
     };
     int stretch = 1;
     for (const auto &s : switches) {
         *s.box = new QCheckBox(s.text, this);
+        (*s.box)->setObjectName(QLatin1String(s.name));
         (*s.box)->setToolTip(tr(s.tip));
         (*s.box)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
         (*s.box)->setChecked(true);
@@ -821,9 +824,9 @@ void MainWindow::setShapePropertiesDock(QObject *dock)
 
 bool MainWindow::mayOverwritePrefsFile() const
 {
-    // A first run has no file yet; a file that exists but did not load may still be good.
-    return !m_prefsLoadFailed
-        || !QFileInfo::exists(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    // A first run has no file yet, and the file it writes is its own; a file that existed but did
+    // not load may still be good.
+    return !m_prefsLoadFailed || m_prefsFileWasMissing;
 }
 
 bool MainWindow::event(QEvent *event)

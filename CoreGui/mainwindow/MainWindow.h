@@ -737,6 +737,7 @@ private:
     QPointer<QDialog> updateDialog;
     bool rotaryBoxUpdating = false; // the rotary box follows the device; its slot stays out
     bool m_prefsLoadFailed = false;
+    bool m_prefsFileWasMissing = false;
     QSoundEffect *m_completionSound = nullptr;
     QElapsedTimer m_lastLaserMove;
     std::unique_ptr<WindowPollHost> m_pollHost;

@@ -390,8 +390,10 @@ bool MainWindow::storeUiStateInPrefs()
 
 void MainWindow::applyPreferences(bool alreadyLoaded)
 {
-    if (!alreadyLoaded)
+    if (!alreadyLoaded) {
+        m_prefsFileWasMissing = !QFileInfo::exists(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
         m_prefsLoadFailed = !LoadPrefs();
+    }
     const Prefs &prefs = *m_prefs;
     Connection_Serial::SetPortExclusion(CachedPrefsDir(), prefs.serialPortExcludes);
     ui->ewEdit->zoomToRect(Point2(0.0f, 0.0f), Point2(WorkArea::instance().width, WorkArea::instance().height));

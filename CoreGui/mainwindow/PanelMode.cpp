@@ -2,7 +2,9 @@
 
 #include "Protocol.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
@@ -58,7 +60,7 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
     const bool files = p && p->CanSaveJobFile();
     const bool upload = p && p->HasFileStorage();
     const QString type = p ? p->DeviceTypeName() : QString();
-    const bool showOrigin = !(simple && type.startsWith(QLatin1String("Kivlaser"))) && !galvo;
+    const bool showOrigin = showsOrigin(p, simple);
     const bool full = !simple;
     const bool moveOK = p && !galvo && comms;
     ControlStates rows;
@@ -75,6 +77,43 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
          << row("actionRepeat_Marking", galvo, galvo) << row("pbHome", showOrigin && comms)
          << row("pbHomeAlternate", !showOrigin && !galvo);
     return rows;
+}
+
+bool PanelMode::showsOrigin(Protocol *p, bool simple)
+{
+    const bool galvo = p && p->IsGalvo();
+    const QString type = p ? p->DeviceTypeName() : QString();
+    return !(simple && type.startsWith(QLatin1String("Kivlaser"))) && !galvo;
+}
+
+void PanelMode::applySimpleChoices(QMainWindow *w, Protocol *p, bool simple)
+{
+    if (!w)
+        return;
+    for (const char *name : {"showMoveBox", "showSizeBox", "showRotateBox", "showShearBox"}) {
+        auto *box = w->findChild<QAbstractButton *>(QLatin1String(name));
+        if (!box)
+            continue;
+        box->setVisible(!simple);
+        // A click, so the canvas takes the switch as the user's.
+        if (simple && !box->isChecked())
+            box->click();
+    }
+    if (!simple)
+        return;
+    auto setChecked = [w](const char *name, bool on) {
+        if (auto *b = w->findChild<QAbstractButton *>(QLatin1String(name)))
+            b->setChecked(on);
+    };
+    setChecked("cbOptimize", true);
+    setChecked("cbCutSelected", false);
+    setChecked("pbShowLaserPos", false);
+    if (!showsOrigin(p, simple))
+        if (auto *origin = w->findChild<QComboBox *>(QStringLiteral("cbCutOrigin"))) {
+            const int absolute = origin->findData(2);
+            if (absolute >= 0)
+                origin->setCurrentIndex(absolute);
+        }
 }
 
 namespace {

@@ -34,4 +34,10 @@ public:
     // Simple mode folds the boolean and alignment commands into their assistants on the tool
     // bars and the Arrange menu and makes the Laser dock shorter; full mode unfolds them.
     static void foldToolBars(QMainWindow *window, bool simple);
+    // Whether the job placement controls are offered.
+    static bool showsOrigin(Protocol *protocol, bool simple);
+    // Simple mode's fixed choices: the four drag-handle switches hidden and on, optimised paths,
+    // the whole design, no live laser position, and absolute coordinates without origin controls.
+    // Full mode only shows the switches again.
+    static void applySimpleChoices(QMainWindow *window, Protocol *protocol, bool simple);
 };

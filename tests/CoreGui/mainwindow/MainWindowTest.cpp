@@ -264,6 +264,18 @@ TEST(MainWindowPrefs, StoreWindowStateSavesNow)
     EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 1321);
 }
 
+// A first run writes the file it had not found, and every later store of that run goes there too.
+TEST(MainWindowPrefs, AFirstRunKeepsSavingAfterItsFirstSave)
+{
+    clearPrefsFolder();
+    MainWindow window;
+    window.resize(1321, 934);
+    EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
+    window.resize(1402, 981);
+    EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
+    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 1402);
+}
+
 // The tree exists before the saved window state is applied, so tool bars and docks find their
 // places again.
 TEST(MainWindowPrefs, GeneratedTreeTakesTheSavedPlacesOfItsBars)

@@ -2,6 +2,9 @@
 #include "PanelMode.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -157,3 +160,56 @@ TEST(PanelMode, SimpleModeFoldsToolBars)
 }
 
 } // namespace
+
+// Simple mode fixes the choices it hides; on a Kivlaser head without origin controls the job
+// runs in absolute coordinates. Full mode shows the switches again and changes no choice.
+TEST(PanelMode, SimpleModeFixesTheChoicesItHides)
+{
+    QMainWindow window;
+    auto box = [&window](const char *name, bool checked) {
+        auto *b = new QCheckBox(QLatin1String(name), &window);
+        b->setObjectName(QLatin1String(name));
+        b->setChecked(checked);
+        return b;
+    };
+    QCheckBox *move = box("showMoveBox", false);
+    QCheckBox *size = box("showSizeBox", true);
+    box("showRotateBox", false);
+    box("showShearBox", true);
+    QCheckBox *optimize = box("cbOptimize", false);
+    QCheckBox *cutSelected = box("cbCutSelected", true);
+    auto *laserPos = new QPushButton(&window);
+    laserPos->setObjectName(QStringLiteral("pbShowLaserPos"));
+    laserPos->setCheckable(true);
+    laserPos->setChecked(true);
+    auto *origin = new QComboBox(&window);
+    origin->setObjectName(QStringLiteral("cbCutOrigin"));
+    origin->addItem(QStringLiteral("Current Position"), 0);
+    origin->addItem(QStringLiteral("Absolute Coords"), 2);
+    window.show();
+    int moveClicks = 0;
+    QObject::connect(move, &QCheckBox::clicked, [&moveClicks] { ++moveClicks; });
+
+    FakeJobProtocol p;
+    PanelMode::applySimpleChoices(&window, &p, true);
+    for (const char *name : {"showMoveBox", "showSizeBox", "showRotateBox", "showShearBox"}) {
+        auto *b = window.findChild<QCheckBox *>(QLatin1String(name));
+        EXPECT_TRUE(b->isChecked()) << name;
+        EXPECT_FALSE(b->isVisible()) << name;
+    }
+    EXPECT_EQ(moveClicks, 1) << "a switch that was off is clicked on, as the user would";
+    EXPECT_TRUE(optimize->isChecked());
+    EXPECT_FALSE(cutSelected->isChecked());
+    EXPECT_FALSE(laserPos->isChecked());
+    EXPECT_EQ(origin->currentIndex(), 0) << "origin controls stay on other devices";
+
+    p.type = QStringLiteral("Kivlaser 2 / Core");
+    PanelMode::applySimpleChoices(&window, &p, true);
+    EXPECT_EQ(origin->currentData().toInt(), 2);
+
+    cutSelected->setChecked(true);
+    PanelMode::applySimpleChoices(&window, &p, false);
+    EXPECT_TRUE(move->isVisible());
+    EXPECT_TRUE(size->isVisible());
+    EXPECT_TRUE(cutSelected->isChecked()) << "full mode leaves the user's choices alone";
+}
