@@ -330,6 +330,35 @@ struct ProbeRig
         protocol.reset();
         connection.reset();
     }
+
+    // A connection of the kind to the named serial or FTDI port, or USB device.
+    bool connect(int kind, const QString &name)
+    {
+        connection.reset(connectionForKind(kind, false));
+        if (!connection)
+            return false;
+        if (auto *usb = dynamic_cast<Connection_LibUSB *>(connection.get()))
+            usb->SetDeviceSelector(name);
+        else if (auto *ftdi = dynamic_cast<Connection_CDM *>(connection.get()))
+            ftdi->SetPortName(name);
+        else if (auto *serial = dynamic_cast<Connection_Serial *>(connection.get()))
+            serial->SetPortName(name);
+        return true;
+    }
+
+    // The protocol of the type on the connection (none for a head without one), given a
+    // temporary profile; true once it started.
+    bool start(const QString &protocolType, const QString &profileType, int profileKind)
+    {
+        protocol.reset(createProbeProtocol(protocolType));
+        if (!protocol)
+            return false;
+        protocol->SetConnection(connection.get());
+        pause(50);
+        profile.reset(probeProfile(profileType, profileKind));
+        protocol->SetDeviceProfile(profile.get());
+        return protocol->Start();
+    }
 };
 
 DiscoveredDevice dspRecord(const QString &type, const QString &description, int kind)
@@ -359,21 +388,11 @@ bool waitConnected(Protocol *protocol)
 bool ProbeRuida(DeviceDiscoveryWizard *wizard, const QString &name, bool viaFtdi)
 {
     ProbeRig rig;
-    rig.connection.reset(connectionForKind(viaFtdi ? 1 : 0, false));
-    if (!rig.connection)
+    if (!rig.connect(viaFtdi ? 1 : 0, name))
         return false;
-    if (auto *ftdi = dynamic_cast<Connection_CDM *>(rig.connection.get()))
-        ftdi->SetPortName(name);
-    else if (auto *serial = dynamic_cast<Connection_Serial *>(rig.connection.get()))
-        serial->SetPortName(name);
-    rig.protocol.reset(createProbeProtocol(QStringLiteral("Ruida")));
+    const bool started = rig.start(QStringLiteral("Ruida"), QStringLiteral("Ruida"), rig.connection->Kind());
     if (!rig.protocol)
         return false;
-    rig.protocol->SetConnection(rig.connection.get());
-    pause(50);
-    rig.profile.reset(probeProfile(QStringLiteral("Ruida"), rig.connection->Kind()));
-    rig.protocol->SetDeviceProfile(rig.profile.get());
-    const bool started = rig.protocol->Start();
     if (started) {
         QString model;
         DiscoveredDevice d = dspRecord(QStringLiteral("Ruida"), QString(), rig.connection->Kind());
@@ -396,21 +415,8 @@ bool ProbeRuida(DeviceDiscoveryWizard *wizard, const QString &name, bool viaFtdi
 bool ProbeTopWisdom(DeviceDiscoveryWizard *wizard, const QString &name, const QString &productText, bool viaLibusb)
 {
     ProbeRig rig;
-    rig.connection.reset(connectionForKind(viaLibusb ? 5 : 0, false));
-    if (!rig.connection)
-        return false;
-    if (auto *usb = dynamic_cast<Connection_LibUSB *>(rig.connection.get()))
-        usb->SetDeviceSelector(name);
-    else if (auto *serial = dynamic_cast<Connection_Serial *>(rig.connection.get()))
-        serial->SetPortName(name);
-    rig.protocol.reset(createProbeProtocol(QStringLiteral("TopWisdom")));
-    if (!rig.protocol)
-        return false;
-    rig.protocol->SetConnection(rig.connection.get());
-    pause(50);
-    rig.profile.reset(probeProfile(QStringLiteral("TopWisdom"), rig.connection->Kind()));
-    rig.protocol->SetDeviceProfile(rig.profile.get());
-    if (!rig.protocol->Start())
+    if (!rig.connect(viaLibusb ? 5 : 0, name)
+        || !rig.start(QStringLiteral("TopWisdom"), QStringLiteral("TopWisdom"), rig.connection->Kind()))
         return false;
     QString description = QStringLiteral("TopWisdom");
     if (!productText.isEmpty())
@@ -430,19 +436,7 @@ bool ProbeTopWisdom(DeviceDiscoveryWizard *wizard, const QString &name, const QS
 bool ProbeTrocen(DeviceDiscoveryWizard *wizard, const QString &name)
 {
     ProbeRig rig;
-    rig.connection.reset(connectionForKind(5, false));
-    if (!rig.connection)
-        return false;
-    if (auto *usb = dynamic_cast<Connection_LibUSB *>(rig.connection.get()))
-        usb->SetDeviceSelector(name);
-    rig.protocol.reset(createProbeProtocol(QStringLiteral("Trocen-AWC")));
-    if (!rig.protocol)
-        return false;
-    rig.protocol->SetConnection(rig.connection.get());
-    pause(50);
-    rig.profile.reset(probeProfile(QStringLiteral("Trocen"), 5));
-    rig.protocol->SetDeviceProfile(rig.profile.get());
-    if (!rig.protocol->Start())
+    if (!rig.connect(5, name) || !rig.start(QStringLiteral("Trocen-AWC"), QStringLiteral("Trocen"), 5))
         return false;
     DiscoveredDevice d = dspRecord(QStringLiteral("Trocen-AWC"), QStringLiteral("Trocen-AWC"), 5);
     if (auto *trocen = dynamic_cast<Protocol_Trocen *>(rig.protocol.get())) {
@@ -459,19 +453,7 @@ bool ProbeTrocen(DeviceDiscoveryWizard *wizard, const QString &name)
 bool ProbeJCZFiber(DeviceDiscoveryWizard *wizard, const QString &name)
 {
     ProbeRig rig;
-    rig.connection.reset(connectionForKind(5, false));
-    if (!rig.connection)
-        return false;
-    if (auto *usb = dynamic_cast<Connection_LibUSB *>(rig.connection.get()))
-        usb->SetDeviceSelector(name);
-    rig.protocol.reset(createProbeProtocol(QStringLiteral("JCZFiber")));
-    if (!rig.protocol)
-        return false;
-    rig.protocol->SetConnection(rig.connection.get());
-    pause(50);
-    rig.profile.reset(probeProfile(QStringLiteral("JCZFiber"), 5));
-    rig.protocol->SetDeviceProfile(rig.profile.get());
-    if (!rig.protocol->Start())
+    if (!rig.connect(5, name) || !rig.start(QStringLiteral("JCZFiber"), QStringLiteral("JCZFiber"), 5))
         return false;
     int board = 0;
     if (waitConnected(rig.protocol.get())) {
@@ -490,14 +472,7 @@ bool ProbeJCZFiber(DeviceDiscoveryWizard *wizard, const QString &name)
 bool ProbeMvkFiber(DeviceDiscoveryWizard *wizard)
 {
     ProbeRig rig;
-    rig.protocol.reset(createProbeProtocol(QStringLiteral("MvkFiber")));
-    if (!rig.protocol)
-        return false;
-    rig.protocol->SetConnection(nullptr);
-    pause(50);
-    rig.profile.reset(probeProfile(QStringLiteral("MvkFiber"), 10));
-    rig.protocol->SetDeviceProfile(rig.profile.get());
-    if (!rig.protocol->Start())
+    if (!rig.start(QStringLiteral("MvkFiber"), QStringLiteral("MvkFiber"), 10))
         return false;
     waitConnected(rig.protocol.get());
     DiscoveredDevice d = dspRecord(QStringLiteral("MvkFiber"), QStringLiteral("MvkFiber"), 10);

@@ -1,10 +1,7 @@
 // Save and load of large designs: 10,000 paths of 100 vertices each, and loads of growing size
 // to show that reading stays linear in the file size.
-#include "CutLayer.h"
-#include "CutSetting.h"
-#include "LayerLists.h"
-#include "PathShape.h"
 #include "ProjectDocument.h"
+#include "RingDesign.h"
 #include "ProjectFile.h"
 
 #include <QBuffer>
@@ -17,41 +14,8 @@
 
 namespace {
 
-constexpr int vertsPerPath = 100;
-
-void buildPalette()
-{
-    if (!paletteLayers.isEmpty())
-        return;
-    for (int n = 0; n < 32; ++n) {
-        paletteLayers.append(new CutLayer(n, QColor(Qt::blue), n < 30 ? 1 : 2, false));
-        auto *s = new CutSetting;
-        s->setLayer(paletteLayers.last());
-        vectorLayers.append(s);
-    }
-}
-
-// Closed wavy rings, each with its own vertices so that nothing is shared.
-void fillDocument(ProjectDocument &doc, int paths)
-{
-    for (int p = 0; p < paths; ++p) {
-        auto *path = new PathShape;
-        QVector<PathVertex> &v = path->verts.edit();
-        v.reserve(vertsPerPath);
-        for (int i = 0; i < vertsPerPath; ++i) {
-            const double a = 2.0 * M_PI * i / vertsPerPath;
-            const double r = 10.0 + std::sin(a * 7 + p) * 0.37;
-            v.append(PathVertex(Point2(float((p % 100) * 25 + r * std::cos(a)),
-                                       float((p / 100) * 25 + r * std::sin(a)))));
-        }
-        QVector<PathPrim> &prims = path->prims.edit();
-        for (int i = 0; i < vertsPerPath; ++i)
-            prims.append(PathPrim{i % 10 == 0 ? PathPrim::Cubic : PathPrim::Line, i,
-                                  (i + 1) % vertsPerPath});
-        path->cutSetting = vectorLayers[p % 30];
-        doc.addShape(path, true);
-    }
-}
+using RingDesign::buildPalette;
+using RingDesign::fillDocument;
 
 QByteArray save(ProjectDocument &doc, int version)
 {
