@@ -60,27 +60,6 @@ protected:
         add(b, name);
         return b;
     }
-    void expectEntry(const std::function<void()> &command, const QString &name)
-    {
-        const std::string before = state();
-        command();
-        ASSERT_TRUE(GlobalUndoManager.canUndo());
-        EXPECT_EQ(GlobalUndoManager.undoText(), name);
-        const std::string after = state();
-        GlobalUndoManager.undo();
-        EXPECT_EQ(state(), before);
-        EXPECT_FALSE(GlobalUndoManager.canUndo());
-        GlobalUndoManager.redo();
-        EXPECT_EQ(state(), after);
-    }
-    void expectNothing(const std::function<void()> &command)
-    {
-        const std::string before = state();
-        command();
-        EXPECT_FALSE(GlobalUndoManager.canUndo());
-        EXPECT_FALSE(GlobalUndoManager.isGroupOpen());
-        EXPECT_EQ(state(), before);
-    }
     int primCount() const
     {
         int n = 0;

@@ -57,28 +57,6 @@ protected:
         return s;
     }
     Shape *square(const QString &name, float x, float y, float side) { return add(makeSquare(x, y, side), name); }
-    // Runs a command: one entry of that name that undoes to the state before and redoes.
-    void expectEntry(const std::function<void()> &command, const QString &name)
-    {
-        const std::string before = state();
-        command();
-        ASSERT_TRUE(GlobalUndoManager.canUndo());
-        EXPECT_EQ(GlobalUndoManager.undoText(), name);
-        after = state();
-        GlobalUndoManager.undo();
-        EXPECT_EQ(state(), before);
-        EXPECT_FALSE(GlobalUndoManager.canUndo());
-        GlobalUndoManager.redo();
-        EXPECT_EQ(state(), after);
-    }
-    void expectNothing(const std::function<void()> &command)
-    {
-        const std::string before = state();
-        command();
-        EXPECT_FALSE(GlobalUndoManager.canUndo());
-        EXPECT_FALSE(GlobalUndoManager.isGroupOpen());
-        EXPECT_EQ(state(), before);
-    }
     int topLevelCount() const
     {
         int n = 0;
@@ -99,7 +77,6 @@ protected:
     Prefs prefs;
     QVector<bool> pauses;
     QString statusText;
-    std::string after;
     std::unique_ptr<ConvertCommands> commands;
 };
 

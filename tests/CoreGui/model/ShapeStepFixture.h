@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 // A current document of named rectangles with the main window's selection, for the steps that
@@ -67,9 +68,35 @@ protected:
         return lines.join(QLatin1Char('\n')).toStdString();
     }
 
+    // Runs a command: one entry of that name that undoes to the state before and redoes to the
+    // state the command made (kept in afterState).
+    void expectEntry(const std::function<void()> &command, const QString &name)
+    {
+        const std::string before = state();
+        command();
+        ASSERT_TRUE(GlobalUndoManager.canUndo());
+        EXPECT_EQ(GlobalUndoManager.undoText(), name);
+        afterState = state();
+        GlobalUndoManager.undo();
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+        GlobalUndoManager.redo();
+        EXPECT_EQ(state(), afterState);
+    }
+    // Runs a command that changes nothing and leaves no entry behind.
+    void expectNothing(const std::function<void()> &command)
+    {
+        const std::string before = state();
+        command();
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+        EXPECT_FALSE(GlobalUndoManager.isGroupOpen());
+        EXPECT_EQ(state(), before);
+    }
+
     TestLayer layer{1};
     ProjectDocument doc;
     ShapeList selection{ShapeList::Kind_Selection};
     EventRecorder window;
     QHash<Shape *, QString> names;
+    std::string afterState;
 };
