@@ -14,6 +14,7 @@
 #include "RectShape.h"
 #include "ShapeList.h"
 #include "UndoManager.h"
+#include "WidgetBenchMain.h"
 #include "WorkArea.h"
 
 #include <QApplication>
@@ -152,16 +153,4 @@ inline void CanvasBenchScene::scatterShapes()
     }
     selection.assign(chosen);
     doc.boundsIndex();
-}
-
-// The main of a benchmark program that needs widgets, offscreen and without log lines.
-inline int runWidgetBenchmarks(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

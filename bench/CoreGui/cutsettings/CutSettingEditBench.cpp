@@ -1,6 +1,7 @@
 // The cut settings editor over 30 layers: building it and switching the layer shown. A switch
 // stores one layer and loads the next; it has to fit in one 60 Hz frame (16 ms).
 #include "BenchSupport.h"
+#include "WidgetBenchMain.h"
 
 #include "CutLayer.h"
 #include "CutSetting.h"
@@ -67,11 +68,5 @@ BENCHMARK(SwitchLayer)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The rebuild of the material library choice with 10 listed libraries of 5,000 entries each;
 // a right click on the choice runs it, so it fits one 60 Hz frame (16 ms).
 #include "BenchSupport.h"
+#include "WidgetBenchMain.h"
 
 #include "CutLibrary.h"
 #include "CutLibraryWidget.h"
@@ -39,11 +40,5 @@ BENCHMARK(ChoiceRebuildOverTenLibraries)->Arg(5000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

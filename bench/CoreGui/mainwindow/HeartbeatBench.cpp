@@ -1,6 +1,7 @@
 // One status tick that drains 1,000 queued console lines of a G-code machine into the console,
 // which must fit one 60 Hz frame (16 ms).
 #include "BenchSupport.h"
+#include "WidgetBenchMain.h"
 
 #include "ConsoleWidget.h"
 #include "Heartbeat.h"
@@ -57,11 +58,5 @@ BENCHMARK(StatusTickDrainsConsoleLines)->Arg(1000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // bed, and the check of the built plan against the bed. The window waits on both at every
 // Start, so together they stay under 50 ms.
 #include "BenchSupport.h"
+#include "WidgetBenchMain.h"
 
 #include "CutBuilder.h"
 #include "DialogScript.h"
@@ -113,11 +114,5 @@ BENCHMARK(PlanBoundsCheck)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
