@@ -17,23 +17,24 @@
 
 namespace {
 
-void appendLe32(QByteArray &bytes, quint32 v)
+// The keys hash a fixed little-endian byte form, written straight into a buffer sized once:
+// loading a large project hashes every path's arrays.
+char *putLe32(char *out, quint32 v)
 {
-    const quint32 le = qToLittleEndian(v);
-    bytes.append(reinterpret_cast<const char *>(&le), 4);
+    qToLittleEndian(v, out);
+    return out + 4;
 }
 
-void appendFloat(QByteArray &bytes, float f)
+char *putFloat(char *out, float f)
 {
     quint32 bits;
     std::memcpy(&bits, &f, 4);
-    appendLe32(bytes, bits);
+    return putLe32(out, bits);
 }
 
-void appendPoint(QByteArray &bytes, Point2 p)
+char *putPoint(char *out, Point2 p)
 {
-    appendFloat(bytes, p.x);
-    appendFloat(bytes, p.y);
+    return putFloat(putFloat(out, p.x), p.y);
 }
 
 } // namespace
@@ -395,13 +396,10 @@ QByteArray PathShape::hashPrims(const QVector<PathPrim> &list)
 {
     if (list.isEmpty())
         return QByteArray();
-    QByteArray bytes;
-    bytes.reserve(list.size() * 12);
-    for (const PathPrim &p : list) {
-        appendLe32(bytes, quint32(p.kind));
-        appendLe32(bytes, quint32(p.start));
-        appendLe32(bytes, quint32(p.end));
-    }
+    QByteArray bytes(list.size() * 12, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const PathPrim &p : list)
+        out = putLe32(putLe32(putLe32(out, quint32(p.kind)), quint32(p.start)), quint32(p.end));
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
@@ -409,13 +407,11 @@ QByteArray PathShape::hashVerts(const QVector<PathVertex> &list)
 {
     if (list.isEmpty())
         return QByteArray();
-    QByteArray bytes;
-    bytes.reserve(list.size() * 25);
+    QByteArray bytes(list.size() * 25, Qt::Uninitialized);
+    char *out = bytes.data();
     for (const PathVertex &v : list) {
-        appendPoint(bytes, v.pos);
-        appendPoint(bytes, v.cp1);
-        appendPoint(bytes, v.cp2);
-        bytes.append(char(v.smooth));
+        out = putPoint(putPoint(putPoint(out, v.pos), v.cp1), v.cp2);
+        *out++ = char(v.smooth);
     }
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
@@ -595,12 +591,10 @@ void PathShape::mergeDuplicateVertices()
     QVector<int> newIndex(verts.size(), -1);
     QHash<QByteArray, int> indexOfKey;
     auto keyOf = [](const PathVertex &v) {
-        QByteArray key;
-        appendPoint(key, v.pos);
-        appendPoint(key, v.cp1);
-        appendPoint(key, v.cp2);
-        key.append(char(v.smooth));
-        return key;
+        char key[25];
+        char *out = putPoint(putPoint(putPoint(key, v.pos), v.cp1), v.cp2);
+        *out = char(v.smooth);
+        return QByteArray(key, int(sizeof key));
     };
     auto mapVertex = [&](int i) {
         if (i < 0 || i >= verts.size())

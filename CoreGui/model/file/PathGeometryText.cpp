@@ -25,51 +25,53 @@ void appendInt(QString &out, int value)
     out.append(QLatin1String(buf, int(r.ptr - buf)));
 }
 
-// A scanner over one compact text; tokens end at the characters the caller names.
+// A scanner over one compact text, as Latin-1 bytes (a character outside Latin-1 becomes '?',
+// which no number holds); tokens end at the characters the caller names.
 class Scanner
 {
 public:
-    explicit Scanner(QStringView text) : m_text(text) {}
+    explicit Scanner(QStringView text) : m_bytes(text.toLatin1()), m_pos(m_bytes.constData()),
+                                         m_end(m_pos + m_bytes.size()) {}
 
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    QChar peek() const { return atEnd() ? QChar() : m_text.at(m_pos); }
-    QChar take() { return atEnd() ? QChar() : m_text.at(m_pos++); }
+    bool atEnd() const { return m_pos >= m_end; }
+    char peek() const { return atEnd() ? '\0' : *m_pos; }
+    char take() { return atEnd() ? '\0' : *m_pos++; }
     void skipOneSpace()
     {
-        if (peek() == QLatin1Char(' '))
+        if (peek() == ' ')
             ++m_pos;
     }
 
-    // The token up to a terminator, as Latin-1 in buf; false (token consumed) when it is longer
-    // than the format allows or holds a character that is no part of a number.
+    // The token up to a terminator; false (token consumed) when it is longer than the format
+    // allows or holds a character that is no part of a number.
     template<typename IsEnd>
-    bool token(char *buf, int &length, IsEnd isEnd)
+    bool token(const char *&first, const char *&last, IsEnd isEnd)
     {
-        length = 0;
-        bool ok = true;
-        while (!atEnd() && !isEnd(peek())) {
-            const QChar c = take();
-            if (c.unicode() > 0x7f || length >= maxTokenLength)
-                ok = false;
-            else
-                buf[length++] = char(c.unicode());
+        first = m_pos;
+        while (m_pos < m_end && !isEnd(*m_pos))
+            ++m_pos;
+        last = m_pos;
+        if (last - first > maxTokenLength)
+            return false;
+        for (const char *c = first; c < last; ++c) {
+            if (static_cast<unsigned char>(*c) > 0x7f)
+                return false;
         }
-        return ok;
+        if (first < last && *first == '+')
+            ++first;
+        return true;
     }
 
     template<typename IsEnd>
     float real(IsEnd isEnd)
     {
-        char buf[maxTokenLength + 1];
-        int n = 0;
-        if (!token(buf, n, isEnd))
+        const char *first = nullptr;
+        const char *last = nullptr;
+        if (!token(first, last, isEnd))
             return 0.0f;
-        const char *first = buf;
-        if (n > 0 && buf[0] == '+')
-            ++first;
         float v = 0.0f;
-        const auto r = std::from_chars(first, buf + n, v);
-        if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(v))
+        const auto r = std::from_chars(first, last, v);
+        if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
             return 0.0f;
         // Zero handles are left out when writing, so a negative zero would come back positive
         // and change the array's key between two saves.
@@ -79,43 +81,33 @@ public:
     template<typename IsEnd>
     int integer(IsEnd isEnd)
     {
-        char buf[maxTokenLength + 1];
-        int n = 0;
-        if (!token(buf, n, isEnd))
+        const char *first = nullptr;
+        const char *last = nullptr;
+        if (!token(first, last, isEnd))
             return 0;
-        const char *first = buf;
-        if (n > 0 && buf[0] == '+')
-            ++first;
         int v = 0;
-        const auto r = std::from_chars(first, buf + n, v);
-        if (r.ec != std::errc() || r.ptr != buf + n)
+        const auto r = std::from_chars(first, last, v);
+        if (r.ec != std::errc() || r.ptr != last)
             return 0;
         return v;
     }
 
 private:
-    QStringView m_text;
-    int m_pos = 0;
+    QByteArray m_bytes;
+    const char *m_pos;
+    const char *m_end;
 };
 
 // Function objects rather than functions, so that the scanner's loop gets them inlined.
 struct EndsVertToken
 {
-    bool operator()(QChar c) const
-    {
-        const char16_t u = c.unicode();
-        return u == ' ' || u == 'V' || u == 'c' || u == 'S' || u == 'T';
-    }
+    bool operator()(char u) const { return u == ' ' || u == 'V' || u == 'c' || u == 'S' || u == 'T'; }
 };
 constexpr EndsVertToken endsVertToken;
 
 struct EndsPrimToken
 {
-    bool operator()(QChar c) const
-    {
-        const char16_t u = c.unicode();
-        return u == ' ' || u == 'L' || u == 'B' || u == 'N' || u == 'V';
-    }
+    bool operator()(char u) const { return u == ' ' || u == 'L' || u == 'B' || u == 'N' || u == 'V'; }
 };
 constexpr EndsPrimToken endsPrimToken;
 
@@ -190,8 +182,8 @@ void parseVertList(QStringView text, QVector<PathVertex> &out)
     PathVertex v;
     bool open = false;
     while (!s.atEnd()) {
-        const QChar c = s.take();
-        if (c == QLatin1Char('V')) {
+        const char c = s.take();
+        if (c == 'V') {
             if (open)
                 out.append(v);
             v = PathVertex(Point2(), Point2(0.0f, 0.0f), Point2(0.0f, 0.0f));
@@ -200,19 +192,19 @@ void parseVertList(QStringView text, QVector<PathVertex> &out)
             v.pos.x = s.real(endsVertToken);
             s.skipOneSpace();
             v.pos.y = s.real(endsVertToken);
-        } else if (c == QLatin1Char('c') && open) {
-            const QChar which = s.peek();
-            if (which != QLatin1Char('0') && which != QLatin1Char('1'))
+        } else if (c == 'c' && open) {
+            const char which = s.peek();
+            if (which != '0' && which != '1')
                 continue;
             s.take();
-            const QChar axis = s.peek();
-            if (axis != QLatin1Char('x') && axis != QLatin1Char('y'))
+            const char axis = s.peek();
+            if (axis != 'x' && axis != 'y')
                 continue;
             s.take();
             s.skipOneSpace();
-            Point2 &cp = which == QLatin1Char('0') ? v.cp1 : v.cp2;
-            (axis == QLatin1Char('x') ? cp.x : cp.y) = s.real(endsVertToken);
-        } else if (c == QLatin1Char('S') && open) {
+            Point2 &cp = which == '0' ? v.cp1 : v.cp2;
+            (axis == 'x' ? cp.x : cp.y) = s.real(endsVertToken);
+        } else if (c == 'S' && open) {
             v.smooth = 1;
         }
     }
@@ -233,11 +225,11 @@ void parsePrimList(QStringView text, int vertexCount, QVector<PathPrim> &out)
     }
     Scanner s(text);
     while (!s.atEnd()) {
-        const QChar c = s.take();
-        if (c != QLatin1Char('L') && c != QLatin1Char('B'))
+        const char c = s.take();
+        if (c != 'L' && c != 'B')
             continue;
         PathPrim p;
-        p.kind = c == QLatin1Char('B') ? PathPrim::Cubic : PathPrim::Line;
+        p.kind = c == 'B' ? PathPrim::Cubic : PathPrim::Line;
         s.skipOneSpace();
         p.start = s.integer(endsPrimToken);
         s.skipOneSpace();

@@ -354,10 +354,12 @@ bool ProjectFile::readProject(ProjectDocument &doc, QIODevice *device, ReadStatu
         if (checked != Read_Ok)
             return false;
         QXmlStreamReader r(data);
+        r.setNamespaceProcessing(false);
         firstElement(r);
         return ReadProject(doc, r);
     }
     QXmlStreamReader r(data);
+    r.setNamespaceProcessing(false);
     const ReadStatus root = checkRoot(r, data, doc.loadMessages, isProjectRoot);
     if (status)
         *status = root;

@@ -122,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                 VertParseCase{"overlongTokenReadsZero",
                               u"V1.00000000000000000000000000000000001 2",
                               {vert(0, 2, {0, 0}, {0, 0})}},
+                // Beyond ASCII: a Latin-1 letter and a character outside Latin-1 spoil the number
+                // they stand in, but not the next one.
+                VertParseCase{"latin1LetterInNumber", u"V1\u00e92 3", {vert(0, 3, {0, 0}, {0, 0})}},
+                VertParseCase{"wideCharacterInNumber", u"V4 5\u4e00", {vert(4, 0, {0, 0}, {0, 0})}},
+                VertParseCase{"wideCharacterBetweenVertices", u"V1 2\u4e00V3 4",
+                              {vert(1, 0, {0, 0}, {0, 0}), vert(3, 4, {0, 0}, {0, 0})}},
                 VertParseCase{"handleBeforeAnyVertex", u"c0x5S", {}},
                 VertParseCase{"nothing", u"", {}}),
         [](const testing::TestParamInfo<VertParseCase> &info) { return info.param.name; });
