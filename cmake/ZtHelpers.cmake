@@ -120,3 +120,13 @@ function(zt_add_benchmark NAME)
     target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})
 endfunction()
+
+# zt_form_sources(file ...): sources that build a large generated form. Their set-up functions
+# are thousands of lines long and run once per dialog, so the sanitizer build compiles them
+# without optimisation (several times faster to build); they then skip the library's header
+# image, which is made with the optimisation flags.
+function(zt_form_sources)
+    set_source_files_properties(${ARGN} PROPERTIES
+        COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>
+        SKIP_PRECOMPILE_HEADERS ON)
+endfunction()

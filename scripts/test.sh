@@ -13,7 +13,7 @@ phase install "$t0"
 
 BUILD="$ZT_ROOT/build/asan"
 cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON
 cmake --build "$BUILD"
