@@ -73,7 +73,7 @@ function(zt_test_code_flags NAME)
 endfunction()
 
 # zt_add_test(NAME SOURCES ... [DEPENDS ...] [GUI|BARE]) builds a GoogleTest program and registers its
-# cases with CTest. GUI tests get a QApplication, the others a QCoreApplication; BARE tests get
+# suites with CTest. GUI tests get a QApplication, the others a QCoreApplication; BARE tests get
 # none, for code that makes its own (the program's start-up run in-process).
 # A folder keeps its tests in one program (one per kind, GUI or not) where it can: every program
 # costs a link and a header image of its own.
@@ -93,11 +93,15 @@ function(zt_add_test NAME)
     if(n GREATER 1)
         target_precompile_headers(${NAME} PRIVATE ${ZT_PCH_HEADERS} <gtest/gtest.h>)
     endif()
-    gtest_discover_tests(${NAME}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                   TIMEOUT 120)
+    # CTest lists the program's suites when it runs (one test per suite, see ZtSuiteTests.cmake).
+    set(per_case 0)
+    if(ARG_BARE)
+        set(per_case 1)
+    endif()
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+        "include(\"${PROJECT_SOURCE_DIR}/cmake/ZtSuiteTests.cmake\")\nzt_suite_tests(\"$<TARGET_FILE:${NAME}>\" \"${NAME}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${CMAKE_SOURCE_DIR}\" ${per_case})\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # zt_add_fuzzer(NAME SOURCES ... [DEPENDS ...] CORPUS dir): a libFuzzer program; the test command
