@@ -62,6 +62,7 @@ void PrintCutCommands::setFirstTarget()
     check(m_context.firstAction, PrintCutTargets[0].valid);
     if (!PrintCutTargets[0].valid)
         ShowCriticalMessage(tr("Communication failed"), tr("Unable to query the current position of the laser"));
+    call(m_context.updateTransform);
 }
 
 void PrintCutCommands::setSecondTarget()
@@ -87,6 +88,7 @@ void PrintCutCommands::setSecondTarget()
     check(m_context.secondAction, second.valid);
     if (!second.valid && first.valid)
         check(m_context.alignAction, true);
+    call(m_context.updateTransform);
 }
 
 void PrintCutCommands::reset()
@@ -97,6 +99,7 @@ void PrintCutCommands::reset()
     m_shapes[0] = m_shapes[1] = nullptr;
     check(m_context.firstAction, false);
     check(m_context.secondAction, false);
-    if (m_context.repaint)
-        m_context.repaint();
+    call(m_context.updateTransform);
+    call(m_context.updateIcons);
+    call(m_context.repaint);
 }

@@ -20,6 +20,10 @@ public:
         QAction *firstAction = nullptr;
         QAction *secondAction = nullptr;
         QAction *alignAction = nullptr;
+        // Rebuilds the output alignment from the targets; run after every change of them.
+        std::function<void()> updateTransform;
+        // Refreshes the output-mode status icons.
+        std::function<void()> updateIcons;
         std::function<void()> repaint;
     };
 
@@ -37,6 +41,11 @@ private:
     Shape *selectedTarget() const;
     // Target index from the shape's box and the head position; whether the head answered.
     bool take(int index, Shape *shape);
+    void call(const std::function<void()> &f) const
+    {
+        if (f)
+            f();
+    }
 
     Context m_context;
     Shape *m_shapes[2] = {nullptr, nullptr};
