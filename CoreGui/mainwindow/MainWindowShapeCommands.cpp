@@ -7,7 +7,9 @@
 #include "DeviceProfile.h"
 #include "DialogCommands.h"
 #include "EditWindow.h"
+#include "DeviceSession.h"
 #include "KeyboardModifiers.h"
+#include "LaserPanel.h"
 #include "LaserEvent.h"
 #include "ModelessDialogs.h"
 #include "NestHost_Window.h"
@@ -83,6 +85,7 @@ void MainWindow::buildShapeCommands()
     PrintCutCommands::Context printCut;
     printCut.selection = m_selection.get();
     printCut.readPosition = [](float &x, float &y) { return CurrentProtocol && CurrentProtocol->GetPositionXY(x, y); };
+    printCut.device = [this]() -> const DeviceProfile * { return m_laser ? m_laser->device().profile() : nullptr; };
     printCut.firstAction = ui->actionSet_First_Target_Position;
     printCut.secondAction = ui->actionSet_Second_Target_Position;
     printCut.alignAction = ui->actionAlign_Output_to_Targets;

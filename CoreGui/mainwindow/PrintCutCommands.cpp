@@ -1,5 +1,6 @@
 #include "PrintCutCommands.h"
 
+#include "DeviceProfile.h"
 #include "MessageBoxes.h"
 #include "PrintCutTarget.h"
 #include "Shape.h"
@@ -45,11 +46,15 @@ bool PrintCutCommands::take(int index, Shape *shape)
     const Rect2 box = shape->boundingBox();
     t.design = Point2(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
     t.size = std::max(box.width, box.height);
-    // The reading as the machine gives it: the output alignment takes the process offset off.
     float x = 0;
     float y = 0;
     const bool read = m_context.readPosition && m_context.readPosition(x, y);
     t.laser = Point2(x, y);
+    // Less the process offset, which the output alignment adds back: the design point then
+    // lands where the head was.
+    const DeviceProfile *device = m_context.device ? m_context.device() : nullptr;
+    if (read && device && device->EnableProcessOffset)
+        t.laser -= Point2(device->ProcessOffsetX, device->ProcessOffsetY);
     return read;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DeviceProfile;
 class QAction;
 class Shape;
 class ShapeList;
@@ -17,6 +18,8 @@ public:
         ShapeList *selection = nullptr;
         // Reads the head's X and Y in machine millimetres; false when the machine did not answer.
         std::function<bool(float &x, float &y)> readPosition;
+        // The current device, whose process offset comes off the measured positions; may be empty.
+        std::function<const DeviceProfile *()> device;
         QAction *firstAction = nullptr;
         QAction *secondAction = nullptr;
         QAction *alignAction = nullptr;

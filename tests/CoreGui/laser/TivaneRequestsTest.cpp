@@ -22,7 +22,9 @@ TEST_F(TivaneLink, TheDeviceDataRequestReadsTheInfoLine)
     connectWith();
     responder->setReply("", "INFO:NM:Tivane T1,SV:1.3.7,HV:2.0,CM:1.5,XX:9,CM:-2,CM:bad\r\n");
     ASSERT_TRUE(protocol.ReadDeviceData());
-    EXPECT_EQ(responder->realtimeBytes(), QByteArray("\xB2"));
+    // Status polls ('?') go by as real-time bytes too.
+    EXPECT_TRUE(responder->realtimeBytes().contains('\xB2'));
+    EXPECT_FALSE(responder->realtimeBytes().contains('\xB1'));
     EXPECT_EQ(protocol.deviceInfo.name, QByteArray("Tivane T1"));
     EXPECT_EQ(protocol.deviceInfo.hardwareVersion, QByteArray("2.0"));
     EXPECT_EQ(protocol.deviceInfo.softwareVersion, QByteArray("1.3.7"));
@@ -45,7 +47,8 @@ TEST_F(TivaneLink, TheSensorRequestGivesTheTemperatures)
     // 111.96 ohms, 30.60 degrees; 3000 is 2416 mV, 135.41 ohms, 90.60 degrees.
     responder->setReply("", "T:1;ADC:2048,0,1024,3000\r\n");
     ASSERT_TRUE(protocol.ReadTemperatures());
-    EXPECT_EQ(responder->realtimeBytes(), QByteArray("\xB1"));
+    EXPECT_TRUE(responder->realtimeBytes().contains('\xB1'));
+    EXPECT_FALSE(responder->realtimeBytes().contains('\xB2'));
     EXPECT_EQ(protocol.sensorReadings, (QVector<int32_t>{2048, 0, 1024, 3000}));
     EXPECT_NEAR(protocol.roomTemperature, 61.54f, 0.01f);
     EXPECT_NEAR(protocol.tankTemperature, 30.60f, 0.01f);

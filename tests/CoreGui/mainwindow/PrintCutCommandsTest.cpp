@@ -2,6 +2,7 @@
 // the separation check, the explanations of a failed target and reset.
 #include "PrintCutCommands.h"
 
+#include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "OutputModes.h"
 #include "PrintCutTarget.h"
@@ -25,6 +26,7 @@ protected:
             y = head.y;
             return answers;
         };
+        c.device = [this] { return &device; };
         c.firstAction = &first;
         c.secondAction = &second;
         c.alignAction = &align;
@@ -35,6 +37,7 @@ protected:
         OutputModes::Context m;
         m.targets = PrintCutTargets;
         m.alignScaled = &align;
+        m.device = [this] { return &device; };
         modes = std::make_unique<OutputModes>(std::move(m));
         commands = std::make_unique<PrintCutCommands>(std::move(c));
         script.onUnexpected = [](const DialogScript::Question &q) { ADD_FAILURE() << q.text.toStdString(); };
@@ -49,6 +52,7 @@ protected:
     QString lastText() const { return script.questions().isEmpty() ? QString() : script.questions().last().text; }
 
     QAction first, second, align;
+    DeviceProfile device;
     Point2 head{100, 50};
     bool answers = true;
     int repaints = 0;
@@ -221,6 +225,38 @@ TEST_F(PrintCutCommandsTest, AFailedSecondTargetDropsTheAlignment)
     commands->setSecondTarget();
     ASSERT_EQ(script.questions().size(), 1);
     expectMaps(modes->transform(), Point2(25, 5), Point2(25, 5));
+}
+
+// With the process offset on, the measured positions are the head's less the offset and the
+// alignment adds it back, so each target's design point lands where the head was.
+TEST_F(PrintCutCommandsTest, TheProcessOffsetComesOffTheMeasuredPositions)
+{
+    device.ProcessOffsetX = 5;
+    device.ProcessOffsetY = -2;
+    Shape *a = place(QStringLiteral("a"), 20); // centre (25, 5)
+    Shape *b = place(QStringLiteral("b"), 50); // centre (55, 5)
+    const struct
+    {
+        bool on;
+        Point2 firstMeasured;
+    } cases[] = {{false, {105, 50}}, {true, {100, 52}}};
+    for (const auto &c : cases) {
+        device.EnableProcessOffset = c.on;
+        select(a);
+        head = Point2(105, 50);
+        commands->setFirstTarget();
+        EXPECT_FLOAT_EQ(PrintCutTargets[0].laser.x, c.firstMeasured.x) << c.on;
+        EXPECT_FLOAT_EQ(PrintCutTargets[0].laser.y, c.firstMeasured.y) << c.on;
+        select(b);
+        head = Point2(135, 50);
+        commands->setSecondTarget();
+        ASSERT_TRUE(PrintCutTargets[1].valid);
+        align.setChecked(true);
+        modes->updatePrintAndCutTransform();
+        expectMaps(modes->transform(), Point2(25, 5), Point2(105, 50));
+        expectMaps(modes->transform(), Point2(55, 5), Point2(135, 50));
+        commands->reset();
+    }
 }
 
 } // namespace
