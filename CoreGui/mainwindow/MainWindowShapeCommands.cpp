@@ -13,6 +13,7 @@
 #include "LaserEvent.h"
 #include "ModelessDialogs.h"
 #include "NestHost_Window.h"
+#include "OutputModes.h"
 #include "Palette.h"
 #include "Prefs.h"
 #include "PnCDialog.h"
