@@ -130,7 +130,10 @@ TEST_F(PrintCutCommandsTest, AFailedSecondTargetIsExplained)
         EXPECT_EQ(script.questions().last().title, QStringLiteral("Target Set Failed"));
         EXPECT_EQ(lastText(), c.text);
     }
-    EXPECT_TRUE(align.isChecked());
+    // The alignment the failed target turned on is taken back at once: the targets are not
+    // both set, so the output stays as designed.
+    EXPECT_FALSE(align.isChecked());
+    EXPECT_NEAR(modes->transform().map(Point2(25, 5)).x, 25.0f, 1e-3);
 
     select(b);
     head = Point2(150, 50);

@@ -35,6 +35,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         CurrentProtocol = &machine;
         WorkArea::instance().setBedSizeSecondary(Point2(300, 200));
+        // As a selected line laser leaves it; without a device the dock is off.
+        child<MoveLaserWidget>("dwMove")->setEnabled(true);
     }
     void TearDown() override
     {
