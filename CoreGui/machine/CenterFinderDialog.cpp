@@ -39,6 +39,11 @@ CenterFinderDialog::CenterFinderDialog(QWidget *parent)
 
 CenterFinderDialog::~CenterFinderDialog() = default;
 
+void CenterFinderDialog::setProtocol(Protocol *protocol)
+{
+    m_protocol = protocol;
+}
+
 void CenterFinderDialog::Reset()
 {
     m_a.valid = m_b.valid = m_c.valid = false;

@@ -3,6 +3,7 @@
 #include "Point2.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ public:
     ~CenterFinderDialog() override;
 
     // The machine to ask; not owned, set by the opener before the dialog is shown.
-    void setProtocol(Protocol *protocol) { m_protocol = protocol; }
+    void setProtocol(Protocol *protocol);
     // Sends the head to a point through the jog panel; set by the opener.
     std::function<void(Point2)> moveLaserTo;
 
@@ -60,7 +61,8 @@ private:
     void resetAndRepaint();
 
     std::unique_ptr<Ui::CenterFinderDialog> ui;
-    Protocol *m_protocol = nullptr;
+    // The device may be released while the dialog is open; then nothing is asked.
+    QPointer<Protocol> m_protocol;
     CirclePoint m_a, m_b, m_c;
     float m_abDistance = 0;
     float m_bcDistance = 0;

@@ -305,4 +305,16 @@ TEST_F(CenterFinderDialogTest, CancelAddsNothing)
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
+// A device released while the dialog is open is not asked any more.
+TEST_F(CenterFinderDialogTest, AReleasedDeviceIsNotAsked)
+{
+    auto released = std::make_unique<HeadProtocol>();
+    dialog->setProtocol(released.get());
+    released.reset();
+    child<QPushButton>("pbSetFirst")->click();
+    EXPECT_EQ(lastTitle(), QStringLiteral("Communication failed"));
+    EXPECT_FALSE(dialog->pointA().valid);
+    EXPECT_EQ(page(), 0);
+}
+
 } // namespace
