@@ -51,13 +51,83 @@ bool Protocol_GRBL_Tivane::SupportsConstantPowerOption()
     return false;
 }
 
-bool Protocol_GRBL_Tivane::ReadDeviceData()
+QByteArray Protocol_GRBL_Tivane::request(const QByteArray &bytes)
 {
     if (streamThread == nullptr)
-        return false;
+        return {};
     streamThread->StartCollecting();
-    if (!SendCommand(QByteArray("\xB2\n"), true))
+    if (!SendCommand(bytes, true))
+        return {};
+    return streamThread->CollectedReplies();
+}
+
+bool Protocol_GRBL_Tivane::ReadDeviceData()
+{
+    const QByteArray reply = request(QByteArray("\xB2\n"));
+    deviceInfo.cameraValues.clear();
+    sensorReadings.clear();
+    if (reply.isEmpty())
         return false;
-    deviceData = streamThread->CollectedReplies();
+    deviceData = reply;
+    ParseDeviceInfo(reply, deviceInfo);
     return true;
+}
+
+bool Protocol_GRBL_Tivane::ReadTemperatures()
+{
+    sensorReadings = ParseSensorReadings(request(QByteArray("\xB1\n")));
+    if (sensorReadings.size() >= 4) {
+        roomTemperature = SensorTemperature(sensorReadings.at(0));
+        outletTemperature = SensorTemperature(sensorReadings.at(3));
+        tankTemperature = SensorTemperature(sensorReadings.at(2));
+    }
+    return true;
+}
+
+float Protocol_GRBL_Tivane::SensorTemperature(int32_t reading)
+{
+    // The sensor's own model, step by step as the machine's maker gives it: millivolts of a
+    // 3.3 V 12-bit converter in whole numbers, a divider to ohms, then a platinum sensor of
+    // 100 ohms at 0 degrees.
+    // The product in 64 bits: a garbled reading must not overflow.
+    const int64_t millivolts = (int64_t(reading) * 3300) / 4096;
+    const double volts = double(millivolts) / 1000.0;
+    const double ohms = (volts * 42 + 306) / (3060 - volts * 21) * 1000;
+    return float((ohms - 100) / double(0.390802f));
+}
+
+bool Protocol_GRBL_Tivane::ParseDeviceInfo(const QByteArray &reply, TivaneDeviceData &info)
+{
+    // Status reports may arrive between the request and its answer: look for the line.
+    for (const QByteArray &raw : reply.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.startsWith("INFO:"))
+            continue;
+        for (const QByteArray &part : line.mid(5).split(',')) {
+            if (part.startsWith("NM:"))
+                info.name = part.mid(3);
+            else if (part.startsWith("HV:"))
+                info.hardwareVersion = part.mid(3);
+            else if (part.startsWith("SV:"))
+                info.softwareVersion = part.mid(3);
+            else if (part.startsWith("CM:"))
+                info.cameraValues.append(part.mid(3).toFloat());
+        }
+        return true;
+    }
+    return false;
+}
+
+QVector<int32_t> Protocol_GRBL_Tivane::ParseSensorReadings(const QByteArray &reply)
+{
+    QVector<int32_t> readings;
+    for (const QByteArray &raw : reply.split('\n')) {
+        const QList<QByteArray> parts = raw.trimmed().split(';');
+        if (parts.size() < 2 || !parts.at(1).startsWith("ADC:"))
+            continue;
+        for (const QByteArray &value : parts.at(1).mid(4).split(','))
+            readings.append(value.toInt());
+        break;
+    }
+    return readings;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "Protocol_GRBL.h"
+#include "TivaneDeviceData.h"
 
-// Tivane machines: GRBL with a Z focus offset.
+#include <QVector>
+
+#include <cstdint>
+
+// Tivane machines: GRBL with a Z focus offset, device data kept on the machine and three
+// temperature sensors of the cooling.
 class Protocol_GRBL_Tivane : public Protocol_GRBL
 {
     Q_OBJECT
@@ -20,7 +26,29 @@ public:
     bool SupportsClustering() override;
     bool SupportsConstantPowerOption() override;
 
-    // Asks the machine for its device data (byte 0xB2) and keeps the reply lines.
-    bool ReadDeviceData();
+    // Asks the machine for its device data (byte 0xB2): keeps the reply lines and reads the
+    // "INFO:" line into deviceInfo. Virtual so that the device dialogs can be driven in tests.
+    virtual bool ReadDeviceData();
+    // Asks for the sensor readings (byte 0xB1); with at least four, the temperatures follow
+    // from readings 0, 3 and 2. A reply without them leaves the temperatures as they were.
+    virtual bool ReadTemperatures();
+
+    // Degrees Celsius of one 12-bit sensor reading.
+    static float SensorTemperature(int32_t reading);
+    // The "INFO:" line of a reply into the device data; false when there is none.
+    static bool ParseDeviceInfo(const QByteArray &reply, TivaneDeviceData &info);
+    // The readings of the reply's "ADC:" part, empty when it has none.
+    static QVector<int32_t> ParseSensorReadings(const QByteArray &reply);
+
     QByteArray deviceData;
+    TivaneDeviceData deviceInfo;
+    QVector<int32_t> sensorReadings;
+    float roomTemperature = 0;
+    float outletTemperature = 0;
+    float tankTemperature = 0;
+
+private:
+    // Sends a request and returns the reply lines up to the machine's "ok"; empty when the
+    // protocol is not started or refused to send.
+    QByteArray request(const QByteArray &bytes);
 };

@@ -668,6 +668,11 @@ private:
     void buildDocks();
     // The nine Move Laser to ... of Selection commands; edge keeps the head's other coordinate.
     void moveLaserToSelection(int fx, int fy, bool edge);
+    // Through the jog panel: clamped to the bed, at the Move dock's speed.
+    void moveLaserTo(Point2 target);
+    // The print-and-cut wizard and the centre finder: modeless, with the Move dock shown.
+    void openWithMoveDock(QDialog *dialog, void (MainWindow::*onClosed)(int));
+    class PnCDialog *createPrintCutWizard();
     void buildSelectionControls();
     void buildStatusBar();
     void buildRecentProjects();

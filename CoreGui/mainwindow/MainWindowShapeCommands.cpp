@@ -7,13 +7,18 @@
 #include "DeviceProfile.h"
 #include "DialogCommands.h"
 #include "EditWindow.h"
+#include "DeviceSession.h"
 #include "KeyboardModifiers.h"
+#include "LaserPanel.h"
 #include "LaserEvent.h"
 #include "ModelessDialogs.h"
 #include "NestHost_Window.h"
+#include "OutputModes.h"
 #include "Palette.h"
 #include "Prefs.h"
+#include "PnCDialog.h"
 #include "PrintCutCommands.h"
+#include "PrintCutTarget.h"
 #include "ProjectDocument.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
@@ -81,11 +86,33 @@ void MainWindow::buildShapeCommands()
     PrintCutCommands::Context printCut;
     printCut.selection = m_selection.get();
     printCut.readPosition = [](float &x, float &y) { return CurrentProtocol && CurrentProtocol->GetPositionXY(x, y); };
+    printCut.device = [this]() -> const DeviceProfile * { return m_laser ? m_laser->device().profile() : nullptr; };
     printCut.firstAction = ui->actionSet_First_Target_Position;
     printCut.secondAction = ui->actionSet_Second_Target_Position;
     printCut.alignAction = ui->actionAlign_Output_to_Targets;
+    printCut.updateTransform = [this] { m_outputModes->updatePrintAndCutTransform(); };
+    printCut.updateIcons = [this] { m_outputModes->updateOutputModeIcons(); };
     printCut.repaint = [] { SendLaserEvent(LE_Repaint); };
     m_printCut = std::make_unique<PrintCutCommands>(std::move(printCut));
+}
+
+PnCDialog *MainWindow::createPrintCutWizard()
+{
+    PnCDialog::Context c;
+    c.setFirstTarget = [this] { on_actionSet_First_Target_Position_triggered(); };
+    c.setSecondTarget = [this] { on_actionSet_Second_Target_Position_triggered(); };
+    // Triggered rather than checked, so the other alignment is turned off as from the menu.
+    const auto align = [](QAction *action) {
+        if (PrintCutTargets[0].valid && PrintCutTargets[1].valid && !action->isChecked())
+            action->trigger();
+    };
+    c.alignScaled = [this, align] { align(ui->actionAlign_Output_to_Targets); };
+    c.alignUnscaled = [this, align] { align(ui->actionAlign_Output_to_Targets_no_scaling); };
+    c.reset = [this] { on_actionReset_Print_Cut_triggered(); };
+    c.repaint = [] { SendLaserEvent(LE_Repaint); };
+    c.moveLaserTo = [this](Point2 p) { moveLaserTo(p); };
+    c.selection = m_selection.get();
+    return new PnCDialog(this, std::move(c));
 }
 
 void MainWindow::disableActionsAwaitingDialogs()

@@ -13,8 +13,11 @@
 #include "CloseShapesWidget.h"
 #include "GridArrayDialog.h"
 #include "OptimizeShapesDialog.h"
+#include "CenterFinderDialog.h"
+#include "PnCDialog.h"
 #include "PrintCutCommands.h"
 #include "SlotResizerDialog.h"
+#include "TivaneDeviceInfo.h"
 #include "SlotResizerTool.h"
 #include "Prefs.h"
 #include "ZTFont.h"
@@ -488,9 +491,21 @@ void MainWindow::actionResize_Slots_closed(int value)
     restartAutoSaveTimer();
 }
 
-void MainWindow::on_actionCenter_Finder_triggered() { }
+void MainWindow::on_actionCenter_Finder_triggered()
+{
+    if (m_modeless->raiseOpen())
+        return;
+    auto *dialog = new CenterFinderDialog(this);
+    dialog->setProtocol(CurrentProtocol);
+    dialog->moveLaserTo = [this](Point2 p) { moveLaserTo(p); };
+    openWithMoveDock(dialog, &MainWindow::actionCenter_Finder_closed);
+}
 
-void MainWindow::actionCenter_Finder_closed(int value) { Q_UNUSED(value); }
+void MainWindow::actionCenter_Finder_closed(int value)
+{
+    Q_UNUSED(value);
+    m_modeless->endTool();
+}
 
 void MainWindow::action_measureToolClosed(int value) { Q_UNUSED(value); }
 
@@ -996,6 +1011,14 @@ void MainWindow::on_actionMove_to_Laser_Position_triggered()
                                m_document->options.alignV());
 }
 
+void MainWindow::moveLaserTo(Point2 target)
+{
+    if (!m_laser)
+        return;
+    LaserMoves moves(m_laser->machineControl(), m_moveDock);
+    moves.moveLaserTo(target);
+}
+
 void MainWindow::moveLaserToSelection(int fx, int fy, bool edge)
 {
     if (!m_laser)
@@ -1052,9 +1075,28 @@ void MainWindow::on_actionPrint_and_Cut_triggered()
     m_outputModes->updateOutputModeIcons();
 }
 
-void MainWindow::on_actionPnCWizard_triggered() { }
+void MainWindow::on_actionPnCWizard_triggered()
+{
+    if (m_modeless->raiseOpen())
+        return;
+    openWithMoveDock(createPrintCutWizard(), &MainWindow::actionPnCWizard_closed);
+}
 
-void MainWindow::actionPnCWizard_closed(int value) { Q_UNUSED(value); }
+void MainWindow::actionPnCWizard_closed(int value)
+{
+    Q_UNUSED(value);
+    m_modeless->endTool();
+}
+
+// The head is jogged into place meanwhile: the canvas and the Move dock stay usable.
+void MainWindow::openWithMoveDock(QDialog *dialog, void (MainWindow::*onClosed)(int))
+{
+    m_modeless->beginTool(1);
+    m_moveDock->show();
+    m_moveDock->raise();
+    if (!openModeless(dialog, onClosed, QList<QWidget *>{centralWidget(), m_moveDock}))
+        m_modeless->endTool();
+}
 
 void MainWindow::on_actionSet_First_Target_Position_triggered() { m_printCut->setFirstTarget(); }
 
@@ -1193,7 +1235,14 @@ void MainWindow::on_actionGenerate_Support_Data_triggered()
                     false, true, this);
 }
 
-void MainWindow::on_actionTivane_Device_Information_triggered() { }
+void MainWindow::on_actionTivane_Device_Information_triggered()
+{
+    TivaneDeviceInfo dialog;
+    if (auto *tivane = TivaneDeviceInfo::tivaneOf(CurrentProtocol)) {
+        dialog.setProtocol(tivane);
+        dialog.exec();
+    }
+}
 
 void MainWindow::on_action_ShowNotes_triggered()
 {

@@ -1,5 +1,6 @@
 #include "PrintCutCommands.h"
 
+#include "DeviceProfile.h"
 #include "MessageBoxes.h"
 #include "PrintCutTarget.h"
 #include "Shape.h"
@@ -45,11 +46,15 @@ bool PrintCutCommands::take(int index, Shape *shape)
     const Rect2 box = shape->boundingBox();
     t.design = Point2(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
     t.size = std::max(box.width, box.height);
-    // The reading as the machine gives it: the output alignment takes the process offset off.
     float x = 0;
     float y = 0;
     const bool read = m_context.readPosition && m_context.readPosition(x, y);
     t.laser = Point2(x, y);
+    // Less the process offset, which the output alignment adds back: the design point then
+    // lands where the head was.
+    const DeviceProfile *device = m_context.device ? m_context.device() : nullptr;
+    if (read && device && device->EnableProcessOffset)
+        t.laser -= Point2(device->ProcessOffsetX, device->ProcessOffsetY);
     return read;
 }
 
@@ -62,6 +67,7 @@ void PrintCutCommands::setFirstTarget()
     check(m_context.firstAction, PrintCutTargets[0].valid);
     if (!PrintCutTargets[0].valid)
         ShowCriticalMessage(tr("Communication failed"), tr("Unable to query the current position of the laser"));
+    call(m_context.updateTransform);
 }
 
 void PrintCutCommands::setSecondTarget()
@@ -87,6 +93,7 @@ void PrintCutCommands::setSecondTarget()
     check(m_context.secondAction, second.valid);
     if (!second.valid && first.valid)
         check(m_context.alignAction, true);
+    call(m_context.updateTransform);
 }
 
 void PrintCutCommands::reset()
@@ -97,6 +104,7 @@ void PrintCutCommands::reset()
     m_shapes[0] = m_shapes[1] = nullptr;
     check(m_context.firstAction, false);
     check(m_context.secondAction, false);
-    if (m_context.repaint)
-        m_context.repaint();
+    call(m_context.updateTransform);
+    call(m_context.updateIcons);
+    call(m_context.repaint);
 }

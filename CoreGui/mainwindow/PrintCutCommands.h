@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DeviceProfile;
 class QAction;
 class Shape;
 class ShapeList;
@@ -17,9 +18,15 @@ public:
         ShapeList *selection = nullptr;
         // Reads the head's X and Y in machine millimetres; false when the machine did not answer.
         std::function<bool(float &x, float &y)> readPosition;
+        // The current device, whose process offset comes off the measured positions; may be empty.
+        std::function<const DeviceProfile *()> device;
         QAction *firstAction = nullptr;
         QAction *secondAction = nullptr;
         QAction *alignAction = nullptr;
+        // Rebuilds the output alignment from the targets; run after every change of them.
+        std::function<void()> updateTransform;
+        // Refreshes the output-mode status icons.
+        std::function<void()> updateIcons;
         std::function<void()> repaint;
     };
 
@@ -37,6 +44,11 @@ private:
     Shape *selectedTarget() const;
     // Target index from the shape's box and the head position; whether the head answered.
     bool take(int index, Shape *shape);
+    void call(const std::function<void()> &f) const
+    {
+        if (f)
+            f();
+    }
 
     Context m_context;
     Shape *m_shapes[2] = {nullptr, nullptr};

@@ -330,6 +330,37 @@ void mainWindowPictures(const QString &dir)
         p.drawRect(QRectF(44, 44, 40, 40));
     });
 
+    // Print-and-cut wizard: the two registration marks and the scaled alignment.
+    const QColor mark(0xd6, 0x45, 0x45);
+    for (int n = 1; n <= 2; ++n) {
+        strokes(icons + QStringLiteral("pnc-target-%1.png").arg(n), 128, [&](QPainter &p) {
+            p.setPen(QPen(mark, 8));
+            p.drawEllipse(QRectF(24, 24, 80, 80));
+            p.drawLine(64, 8, 64, 120);
+            p.drawLine(8, 64, 120, 64);
+            p.setPen(ink);
+            QFont f(QStringLiteral("DejaVu Sans"));
+            f.setPixelSize(34);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(70, 70, 56, 56), Qt::AlignCenter, QString::number(n));
+        });
+    }
+    strokes(icons + QStringLiteral("pnc_scaled.png"), 128, [&](QPainter &p) {
+        p.setPen(QPen(ink, 6, Qt::DashLine));
+        p.drawRect(QRectF(14, 14, 60, 60));
+        p.setPen(QPen(ink, 6));
+        p.drawRect(QRectF(14, 14, 100, 100));
+        p.setPen(QPen(mark, 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(60, 60, 104, 104);
+        p.drawLine(104, 104, 80, 104);
+        p.drawLine(104, 104, 104, 80);
+    });
+    writeText(icons + QStringLiteral("center-both-icon-128.svg"),
+              svg("<rect x=\"14\" y=\"14\" width=\"100\" height=\"100\" fill=\"none\" stroke=\"#404040\" stroke-width=\"6\"/>\n"
+                  "<line x1=\"64\" y1=\"30\" x2=\"64\" y2=\"98\" stroke=\"#d64545\" stroke-width=\"8\"/>\n"
+                  "<line x1=\"30\" y1=\"64\" x2=\"98\" y2=\"64\" stroke=\"#d64545\" stroke-width=\"8\"/>"));
+
     writeText(icons + QStringLiteral("arrow-141-up-128.svg"), svg(arrowUp));
     writeText(icons + QStringLiteral("arrow-203-down-128.svg"), svg("<g transform=\"rotate(180 64 64)\">" + arrowUp + "</g>"));
     writeText(icons + QStringLiteral("arrow-24-right-128.svg"), svg("<g transform=\"rotate(90 64 64)\">" + arrowUp + "</g>"));
@@ -358,6 +389,19 @@ int main(int argc, char **argv)
     tick(dir + QStringLiteral("/icons/icoAlertTick64.png"));
     plus(dir + QStringLiteral("/icons/plus-5-128.png"));
     splash(dir + QStringLiteral("/graphics/ZENTREL_Splash.png"));
+    // Centre finder: the circle with the points recorded so far, the newest one in red.
+    for (int n = 1; n <= 3; ++n) {
+        strokes(dir + QStringLiteral("/graphics/point%1.png").arg(n), 96, [&](QPainter &p) {
+            p.setPen(QPen(QColor(0x40, 0x40, 0x40), 5));
+            p.drawEllipse(QRectF(14, 14, 100, 100));
+            const QPointF at[] = {QPointF(64, 14), QPointF(114, 64), QPointF(29, 99)};
+            p.setPen(Qt::NoPen);
+            for (int k = 0; k < n; ++k) {
+                p.setBrush(k == n - 1 ? QColor(0xd6, 0x45, 0x45) : QColor(0x80, 0x80, 0x80));
+                p.drawEllipse(at[k], 10, 10);
+            }
+        });
+    }
     mainWindowPictures(dir);
     return 0;
 }

@@ -2,7 +2,9 @@
 // the separation check, the explanations of a failed target and reset.
 #include "PrintCutCommands.h"
 
+#include "DeviceProfile.h"
 #include "DialogScript.h"
+#include "OutputModes.h"
 #include "PrintCutTarget.h"
 #include "ShapeStepFixture.h"
 
@@ -24,10 +26,19 @@ protected:
             y = head.y;
             return answers;
         };
+        c.device = [this] { return &device; };
         c.firstAction = &first;
         c.secondAction = &second;
         c.alignAction = &align;
+        c.updateTransform = [this] { modes->updatePrintAndCutTransform(); };
+        c.updateIcons = [this] { ++iconRefreshes; };
         c.repaint = [this] { ++repaints; };
+        // The window's output modes, aligning with scaling through the same action.
+        OutputModes::Context m;
+        m.targets = PrintCutTargets;
+        m.alignScaled = &align;
+        m.device = [this] { return &device; };
+        modes = std::make_unique<OutputModes>(std::move(m));
         commands = std::make_unique<PrintCutCommands>(std::move(c));
         script.onUnexpected = [](const DialogScript::Question &q) { ADD_FAILURE() << q.text.toStdString(); };
     }
@@ -41,10 +52,13 @@ protected:
     QString lastText() const { return script.questions().isEmpty() ? QString() : script.questions().last().text; }
 
     QAction first, second, align;
+    DeviceProfile device;
     Point2 head{100, 50};
     bool answers = true;
     int repaints = 0;
+    int iconRefreshes = 0;
     DialogScript script;
+    std::unique_ptr<OutputModes> modes;
     std::unique_ptr<PrintCutCommands> commands;
 };
 
@@ -116,7 +130,10 @@ TEST_F(PrintCutCommandsTest, AFailedSecondTargetIsExplained)
         EXPECT_EQ(script.questions().last().title, QStringLiteral("Target Set Failed"));
         EXPECT_EQ(lastText(), c.text);
     }
-    EXPECT_TRUE(align.isChecked());
+    // The alignment the failed target turned on is taken back at once: the targets are not
+    // both set, so the output stays as designed.
+    EXPECT_FALSE(align.isChecked());
+    EXPECT_NEAR(modes->transform().map(Point2(25, 5)).x, 25.0f, 1e-3);
 
     select(b);
     head = Point2(150, 50);
@@ -143,6 +160,106 @@ TEST_F(PrintCutCommandsTest, ResetForgetsBothTargets)
     EXPECT_FALSE(first.isChecked());
     EXPECT_FALSE(second.isChecked());
     EXPECT_GE(repaints, 1);
+}
+
+void expectMaps(const Transform2 &t, Point2 in, Point2 out)
+{
+    const Point2 p = t.map(in);
+    EXPECT_NEAR(p.x, out.x, 1e-3) << in.x << "," << in.y;
+    EXPECT_NEAR(p.y, out.y, 1e-3) << in.x << "," << in.y;
+}
+
+// The output alignment follows every change of the targets without the align action being
+// triggered again, and reset leaves the output as designed.
+TEST_F(PrintCutCommandsTest, TheOutputTransformFollowsTheTargets)
+{
+    Shape *a = place(QStringLiteral("a"), 20); // centre (25, 5)
+    Shape *b = place(QStringLiteral("b"), 50); // centre (55, 5)
+    select(a);
+    commands->setFirstTarget(); // head (100, 50)
+    select(b);
+    head = Point2(130, 50);
+    commands->setSecondTarget();
+    ASSERT_TRUE(PrintCutTargets[1].valid);
+    align.setChecked(true);
+    modes->updatePrintAndCutTransform();
+    // Same distance, same direction: a shift by (75, 45).
+    expectMaps(modes->transform(), Point2(25, 5), Point2(100, 50));
+    expectMaps(modes->transform(), Point2(55, 5), Point2(130, 50));
+    expectMaps(modes->transform(), Point2(25, 20), Point2(100, 65));
+
+    // The second target found 60 mm above the first: a quarter turn anticlockwise, twice the
+    // size. (25, 20) is 15 above the first target, so it lands 30 left of the first head.
+    head = Point2(100, 110);
+    commands->setSecondTarget();
+    ASSERT_TRUE(align.isChecked());
+    expectMaps(modes->transform(), Point2(25, 5), Point2(100, 50));
+    expectMaps(modes->transform(), Point2(55, 5), Point2(100, 110));
+    expectMaps(modes->transform(), Point2(25, 20), Point2(70, 50));
+
+    // A new first target moves the whole alignment: (25, 5) now lies under (90, 40).
+    select(a);
+    head = Point2(90, 40);
+    commands->setFirstTarget();
+    expectMaps(modes->transform(), Point2(25, 5), Point2(90, 40));
+
+    const int icons = iconRefreshes;
+    const int painted = repaints;
+    commands->reset();
+    expectMaps(modes->transform(), Point2(25, 5), Point2(25, 5));
+    expectMaps(modes->transform(), Point2(55, 20), Point2(55, 20));
+    EXPECT_FALSE(align.isChecked());
+    EXPECT_EQ(iconRefreshes, icons + 1);
+    EXPECT_EQ(repaints, painted + 1);
+}
+
+// A second target that fails takes the alignment back to none instead of keeping the old one.
+TEST_F(PrintCutCommandsTest, AFailedSecondTargetDropsTheAlignment)
+{
+    select(place(QStringLiteral("a"), 20));
+    commands->setFirstTarget();
+    select(place(QStringLiteral("b"), 50));
+    head = Point2(130, 50);
+    commands->setSecondTarget();
+    align.setChecked(true);
+    modes->updatePrintAndCutTransform();
+    ASSERT_NEAR(modes->transform().map(Point2(25, 5)).x, 100.0f, 1e-3);
+    head = Point2(100, 50); // the head was not moved
+    commands->setSecondTarget();
+    ASSERT_EQ(script.questions().size(), 1);
+    expectMaps(modes->transform(), Point2(25, 5), Point2(25, 5));
+}
+
+// With the process offset on, the measured positions are the head's less the offset and the
+// alignment adds it back, so each target's design point lands where the head was.
+TEST_F(PrintCutCommandsTest, TheProcessOffsetComesOffTheMeasuredPositions)
+{
+    device.ProcessOffsetX = 5;
+    device.ProcessOffsetY = -2;
+    Shape *a = place(QStringLiteral("a"), 20); // centre (25, 5)
+    Shape *b = place(QStringLiteral("b"), 50); // centre (55, 5)
+    const struct
+    {
+        bool on;
+        Point2 firstMeasured;
+    } cases[] = {{false, {105, 50}}, {true, {100, 52}}};
+    for (const auto &c : cases) {
+        device.EnableProcessOffset = c.on;
+        select(a);
+        head = Point2(105, 50);
+        commands->setFirstTarget();
+        EXPECT_FLOAT_EQ(PrintCutTargets[0].laser.x, c.firstMeasured.x) << c.on;
+        EXPECT_FLOAT_EQ(PrintCutTargets[0].laser.y, c.firstMeasured.y) << c.on;
+        select(b);
+        head = Point2(135, 50);
+        commands->setSecondTarget();
+        ASSERT_TRUE(PrintCutTargets[1].valid);
+        align.setChecked(true);
+        modes->updatePrintAndCutTransform();
+        expectMaps(modes->transform(), Point2(25, 5), Point2(105, 50));
+        expectMaps(modes->transform(), Point2(55, 5), Point2(135, 50));
+        commands->reset();
+    }
 }
 
 } // namespace
