@@ -11,6 +11,7 @@
 #include "TextShapeFixtures.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
