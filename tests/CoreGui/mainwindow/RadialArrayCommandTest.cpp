@@ -74,7 +74,13 @@ protected:
         RadialArrayCommand::finish(dialog.get(), result);
         dialog.reset();
     }
-    int topLevelCount() const { return doc.shapeCount(); }
+    int topLevelCount() const
+    {
+        int n = 0;
+        for (Shape *s = doc.firstShape(); s; s = s->nextShape())
+            ++n;
+        return n;
+    }
     bool inDocument(const Shape *shape) const
     {
         for (Shape *s = doc.firstShape(); s; s = s->nextShape()) {
