@@ -37,9 +37,7 @@ void RadialArrayDialog::showEvent(QShowEvent *event)
 void RadialArrayDialog::loadSettings()
 {
     on_buttonBox_rejected();
-    m_params.sources.clear();
-    if (CurrentSelection)
-        m_params.sources = CurrentSelection->shapes;
+    m_params.sources = CurrentSelection ? CurrentSelection->shapes : QVector<Shape *>();
     if (m_params.sources.isEmpty())
         return;
     const Point2 centre = Shape::unionOfBounds(m_params.sources).center();
