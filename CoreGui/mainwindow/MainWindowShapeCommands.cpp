@@ -118,7 +118,7 @@ PnCDialog *MainWindow::createPrintCutWizard()
 void MainWindow::disableActionsAwaitingDialogs()
 {
     for (QAction *a : {ui->actionTrace_Image, ui->actionAdjust_Image, ui->actionCopy_Along_Path,
-                       ui->actionCircularArray, ui->actionConvert_to_Bitmap})
+                       ui->actionConvert_to_Bitmap})
         a->setEnabled(false);
 }
 

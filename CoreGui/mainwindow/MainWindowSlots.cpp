@@ -16,6 +16,8 @@
 #include "CenterFinderDialog.h"
 #include "PnCDialog.h"
 #include "PrintCutCommands.h"
+#include "RadialArrayCommand.h"
+#include "RadialArrayDialog.h"
 #include "SlotResizerDialog.h"
 #include "TivaneDeviceInfo.h"
 #include "SlotResizerTool.h"
@@ -459,14 +461,29 @@ void MainWindow::actionGrid_Array_closed(int value)
     restartAutoSaveTimer();
 }
 
-// The radial array dialog is not there yet; a selection of one virtual array edits it.
+// A selection of one virtual array edits that array instead.
 void MainWindow::on_actionCircularArray_triggered()
 {
-    if (ArrayShape *array = GridArrayCommand::arrayToEdit(CurrentSelection))
+    if (ArrayShape *array = GridArrayCommand::arrayToEdit(CurrentSelection)) {
         editVirtualArray(array);
+        return;
+    }
+    if (m_modeless->raiseOpen())
+        return;
+    m_modeless->beginTool(10);
+    if (!openModeless(new RadialArrayDialog(this), &MainWindow::actionCircularArray_closed,
+                      QList<QWidget *>{centralWidget(), ui->dwLaser}))
+        m_modeless->endTool();
 }
 
-void MainWindow::actionCircularArray_closed(int value) { Q_UNUSED(value); }
+void MainWindow::actionCircularArray_closed(int value)
+{
+    const bool recorded = m_modeless->dialog() != nullptr;
+    m_modeless->endTool();
+    RadialArrayCommand::finish(qobject_cast<RadialArrayDialog *>(m_modeless->dialog()), value);
+    if (!recorded)
+        restartAutoSaveTimer();
+}
 
 void MainWindow::on_actionResize_Slots_triggered()
 {

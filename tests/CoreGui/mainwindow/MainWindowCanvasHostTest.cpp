@@ -7,6 +7,7 @@
 #include "BarCodeWidget.h"
 #include "EditWindow.h"
 #include "GridArrayDialog.h"
+#include "RadialArrayDialog.h"
 #include "Palette.h"
 #include "RectShape.h"
 #include "Prefs.h"
@@ -193,6 +194,27 @@ TEST(MainWindowCanvasHost, ClosingTheWindowWithAGridArrayPreviewOpen)
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QSpinBox *>(QStringLiteral("sbCols"))->setValue(4);
     EXPECT_EQ(dialog->copyParams().instances.size(), 3);
+    window.reset();
+    GlobalUndoManager.clear();
+}
+
+// The same for the circular array dialog's preview copies.
+TEST(MainWindowCanvasHost, ClosingTheWindowWithACircularArrayPreviewOpen)
+{
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    ASSERT_NE(CurrentDocument, nullptr);
+    ASSERT_NE(CurrentSelection, nullptr);
+    auto *rect = new RectShape(10, 10);
+    rect->cutSetting = currentLayerCutSetting(false);
+    CurrentDocument->addShape(rect, true);
+    CurrentSelection->add(rect);
+    window->on_actionCircularArray_triggered();
+    auto *dialog = window->findChild<RadialArrayDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox *>(QStringLiteral("sbCopies"))->setValue(4);
+    EXPECT_EQ(dialog->params().copies.size(), 3);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 4);
     window.reset();
     GlobalUndoManager.clear();
 }

@@ -1,12 +1,13 @@
 // As a new user would: two rectangles dragged out on the canvas, selected, converted to
 // paths, aligned and grouped from the menu actions, then undone step by step to the drawing;
-// a rectangle repeated and edited as a virtual array; a slot resized.
+// a rectangle repeated and edited as a virtual array, repeated about a centre; a slot resized.
 #include "EditWindow.h"
 #include "LayerWindowFixture.h"
 
 #include "ArrayShape.h"
 #include "DocumentFixtures.h"
 #include "GridArrayDialog.h"
+#include "RadialArrayDialog.h"
 #include "SlotResizerDialog.h"
 #include "SlotResizerTool.h"
 #include "UndoManager.h"
@@ -174,4 +175,65 @@ TEST_F(LayerWindowTest, ResizeSlotsWidensADrawnSlotInOneStep)
     EXPECT_NEAR(CurrentSelection->shapes.first()->boundingBox().width, 3.0f, 0.05f);
     GlobalUndoManager.undo();
     EXPECT_NEAR(CurrentDocument->firstShape()->boundingBox().width, 2.0f, 0.05f);
+}
+
+// A drawn rectangle repeated by Circular Array beside the still usable canvas and laser dock;
+// once it belongs to a virtual array the same action edits that array in the grid dialog.
+TEST_F(LayerWindowTest, CircularArrayRepeatsTheSelectionOrEditsItsVirtualArray)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    child<QAction>("actionRectangle")->trigger();
+    drag(canvas, Point2(20, 20), Point2(40, 30));
+    child<QAction>("actionSelect")->trigger();
+    child<QAction>("actionSelect_All")->trigger();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    Shape *rect = CurrentSelection->shapes.first();
+    QAction *circular = child<QAction>("actionCircularArray");
+    ASSERT_TRUE(circular->isEnabled());
+    const int entries = GlobalUndoManager.undoList.count;
+
+    circular->trigger();
+    auto *dialog = window->findChild<RadialArrayDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(window->findChild<GridArrayDialog *>(), nullptr);
+    EXPECT_EQ(window->currentTool(), 10);
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    EXPECT_TRUE(child<QWidget>("dwLaser")->isEnabled());
+    dialog->findChild<QSpinBox *>(QStringLiteral("sbCopies"))->setValue(4);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 4);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<RadialArrayDialog *>(), nullptr);
+    EXPECT_EQ(window->currentTool(), 1);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_EQ(GlobalUndoManager.undoList.count, entries + 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Circular Array"));
+    EXPECT_EQ(CurrentDocument->shapeCount(), 4);
+    EXPECT_EQ(CurrentSelection->count(), 4);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+
+    auto *array = new ArrayShape;
+    array->params.numCols = 3;
+    CurrentDocument->addShape(array, true);
+    array->addSources({rect});
+    CurrentSelection->clear();
+    CurrentSelection->add(rect);
+    circular->trigger();
+    EXPECT_EQ(window->findChild<RadialArrayDialog *>(), nullptr);
+    auto *grid = window->findChild<GridArrayDialog *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isEditing());
+    EXPECT_EQ(grid->editedArray(), array);
+    grid->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<GridArrayDialog *>(), nullptr);
+    EXPECT_EQ(array->params.numCols, 3);
+    EXPECT_EQ(window->currentTool(), 1);
 }
