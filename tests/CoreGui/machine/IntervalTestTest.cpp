@@ -5,6 +5,7 @@
 #include "CutSetting.h"
 #include "PatternTestRig.h"
 #include "RectShape.h"
+#include "Resources.h"
 #include "TextShape.h"
 
 #include <QDialogButtonBox>
@@ -133,6 +134,7 @@ TEST_F(IntervalTestDialog, DitheredSquaresAreImagesScannedAtTheIntervalsResoluti
     device.SetFloat("IntervalTest_MinInterval", 0.1f);
     device.SetFloat("IntervalTest_MaxInterval", 0.5f);
     device.SetInt("IntervalTest_Steps", 5);
+    ASSERT_TRUE(RegisterResources());
     auto d = open();
     w<QRadioButton>(*d, "rbDither")->setChecked(true);
     d->generatePattern();
@@ -154,6 +156,9 @@ TEST_F(IntervalTestDialog, DitheredSquaresAreImagesScannedAtTheIntervalsResoluti
         ASSERT_EQ(square->type(), Shape::Kind_Bitmap);
         EXPECT_EQ(square->cutSetting, image);
         EXPECT_FLOAT_EQ(static_cast<BitmapShape *>(square)->halfWidth, 7.5f);
+        const QImage *gradient = static_cast<BitmapShape *>(square)->sourceImage;
+        ASSERT_NE(gradient, nullptr) << "the gradient picture is built in";
+        EXPECT_LT(qGray(gradient->pixel(0, 0)), qGray(gradient->pixel(gradient->width() - 1, 0)));
         EXPECT_EQ(d->shapes().at(2 * i + 1)->cutSetting, fill) << "the label is scanned, not dithered";
     }
     EXPECT_NEAR(d->cutSettings().at(1)->dpi, 254.0f, 1e-2);
