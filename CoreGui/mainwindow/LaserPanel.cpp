@@ -442,6 +442,54 @@ JobRoad::Panel LaserPanel::panelState() const
     return p;
 }
 
+bool LaserPanel::deviceSelected() const
+{
+    if (m_device->protocol() && m_device->profile())
+        return true;
+    ShowWarningMessage(tr("No device selected"),
+                       tr("In order to perform this operation, you need to set up and select a device."), false, true,
+                       m_ctx.window);
+    return false;
+}
+
+bool LaserPanel::outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode)
+{
+    if (!deviceSelected())
+        return false;
+    // The road drops shapes outside the bed from its list; the caller's list stays whole.
+    QVector<Shape *> list = shapes;
+    beginOutput();
+    const bool done = m_road->generateAndOutput(list, bounds, mode, panelState(), nullptr);
+    endOutput();
+    return done;
+}
+
+bool LaserPanel::frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct,
+                             bool fireAfterwards)
+{
+    if (!deviceSelected())
+        return false;
+    return m_frames->frameBounds(jobBounds, frameRect, speed, powerPct, fireAfterwards);
+}
+
+bool LaserPanel::setCutSelected(bool on)
+{
+    auto *box = child<QCheckBox>("cbCutSelected");
+    const bool was = box && box->isChecked();
+    if (box)
+        box->setChecked(on);
+    return was;
+}
+
+bool LaserPanel::setOptimizeChecked(bool on)
+{
+    auto *box = child<QCheckBox>("cbOptimize");
+    const bool was = box && box->isChecked();
+    if (box)
+        box->setChecked(on);
+    return was;
+}
+
 bool LaserPanel::startJobChecked()
 {
     return m_road->startJobChecked(panelState());

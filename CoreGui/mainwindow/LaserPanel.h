@@ -5,6 +5,7 @@
 #include "JobButtons.h"
 #include "JobRoad.h"
 #include "MoveDockView.h"
+#include "PatternOutputHost.h"
 
 #include <QPair>
 #include <QString>
@@ -25,7 +26,11 @@ class QWidget;
 // The window's Laser panel and Move dock: which device is active and through which port, the
 // start-from choice, the job buttons' road and the jog panel. It finds its widgets below the
 // window by object name, reads them only when the user acts and hands the values on.
-class LaserPanel : public JobRoad::Host, public JobButtons::Host, public FrameCommands::Host, public MoveDockView
+class LaserPanel : public JobRoad::Host,
+                   public JobButtons::Host,
+                   public FrameCommands::Host,
+                   public MoveDockView,
+                   public PatternOutputHost
 {
 public:
     // The entries of the port list's context menu.
@@ -99,6 +104,13 @@ public:
     void applyRotaryState() override;
     void writeProgress(int value, int maximum, const QString &label) override;
 
+    // PatternOutputHost: the test dialogs' patterns go out with the panel's values as they are now.
+    bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) override;
+    bool frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct,
+                     bool fireAfterwards) override;
+    bool setCutSelected(bool on) override;
+    bool setOptimizeChecked(bool on) override;
+
     // JobButtons::Host
     void frame() override;
     void advancedFrame() override;
@@ -145,6 +157,8 @@ private:
     QString currentPortData() const;
     void markJobOptionChanged(bool saveToProject);
     void wireMoveDock();
+    // Says so when no device is selected.
+    bool deviceSelected() const;
 
     Context m_ctx;
     std::unique_ptr<DeviceSession> m_device;

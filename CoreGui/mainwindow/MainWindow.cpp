@@ -11,7 +11,10 @@
 #include "DeviceSession.h"
 #include "DeviceSettingsDialog.h"
 #include "DialogLauncher.h"
+#include "FeederOptions.h"
+#include "FocusTest.h"
 #include "HotKeyEditor.h"
+#include "IntervalTest.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
 #include "MoveLaserWidget.h"
@@ -800,6 +803,15 @@ void MainWindow::buildEventRouter()
         if (completionSoundWanted())
             playCompletionSound();
     });
+    r.setHandler(LE_FeederChanged, [this](QEvent *) {
+        Protocol *p = m_laser ? m_laser->device().protocol() : nullptr;
+        DeviceProfile *device = m_laser ? m_laser->device().profile() : nullptr;
+        bool on = false;
+        if (p && device && p->SupportsFeeder())
+            device->GetBool("Feeder_Enable", on);
+        if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))
+            status->setAutoFeed(on);
+    });
     r.setHandler(LE_StoreWindowState, [this](QEvent *) { storeUiStateInPrefs(); });
     r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
     r.setHandler(LE_PreferencesApplied, [this](QEvent *) {
@@ -1093,6 +1105,25 @@ void MainWindow::fillDialogFactory()
     d.add(QStringLiteral("MachineSettings"), [](const DialogLauncher::Inputs &in) {
         auto *dialog = new MachineSettings(in.parent);
         dialog->setProtocol(in.protocol);
+        return dialog;
+    });
+    d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new FocusTest(in.parent);
+        dialog->setProtocol(in.protocol);
+        dialog->setDevice(in.device);
+        dialog->setHost(m_laser.get());
+        return dialog;
+    });
+    d.add(QStringLiteral("IntervalTest"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new IntervalTest(in.parent);
+        dialog->setDevice(in.device);
+        dialog->setHost(m_laser.get());
+        return dialog;
+    });
+    d.add(QStringLiteral("FeederOptions"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new FeederOptions(in.parent);
+        dialog->setProtocol(in.protocol);
+        dialog->setDevice(in.device);
         return dialog;
     });
 }

@@ -226,6 +226,16 @@ void toggle(const QString &path, bool on, bool enabled)
     img.save(path);
 }
 
+// Black on the left to white on the right: the tonal range a dithered interval test engraves.
+void horizontalGradient(const QString &path)
+{
+    QImage img(256, 64, QImage::Format_RGB32);
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            img.setPixel(x, y, qRgb(x, x, x));
+    img.save(path);
+}
+
 // A picture made of a few strokes on a 128 square, drawn by `paint`.
 template <typename F>
 void strokes(const QString &path, int size, F paint)
@@ -267,6 +277,7 @@ void mainWindowPictures(const QString &dir)
     toggle(icons + QStringLiteral("switch-off-128-r.png"), false, true);
     toggle(icons + QStringLiteral("switch-on-128-disabled.png"), true, false);
     toggle(icons + QStringLiteral("switch-off-128-disabled.png"), false, false);
+    horizontalGradient(icons + QStringLiteral("HorizontalGradient.png"));
 
     const QColor ink(0x40, 0x40, 0x40);
     strokes(icons + QStringLiteral("pause-128.png"), 128, [&](QPainter &p) {

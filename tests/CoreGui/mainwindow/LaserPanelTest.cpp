@@ -5,17 +5,25 @@
 #include "DeviceProfile.h"
 #include "DeviceSession.h"
 #include "DialogScript.h"
+#include "DisplayUnits.h"
+#include "FocusTest.h"
 #include "LaserPanel.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "SerialPortInfo.h"
+#include "WorkArea.h"
 #include "connection/PtyPair.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -199,4 +207,115 @@ TEST_F(LaserPanelTest, DefaultDeviceFollowsTheList)
     prefs.defaultDevice = -1;
     EXPECT_TRUE(panel->makeCurrentDeviceDefault());
     EXPECT_EQ(prefs.defaultDevice, 0);
+}
+
+namespace {
+
+// Every number that follows the letter in the file's lines, in order.
+QVector<double> wordValues(const QByteArray &gcode, QChar letter)
+{
+    QVector<double> out;
+    const QRegularExpression word(QStringLiteral("%1(-?[0-9]*\\.?[0-9]+)").arg(letter));
+    for (const QByteArray &line : gcode.split('\n')) {
+        if (line.startsWith(';'))
+            continue;
+        auto it = word.globalMatch(QString::fromLatin1(line));
+        while (it.hasNext())
+            out << it.next().captured(1).toDouble();
+    }
+    return out;
+}
+
+} // namespace
+
+// The focus test's pattern goes out through the panel's job road: each step's height and the
+// typed speed reach the machine file in the machine's units, and the project stays empty.
+TEST_F(LaserPanelTest, FocusTestHeightsAndSpeedReachTheMachineFile)
+{
+    struct Case
+    {
+        const char *name;
+        int units;
+        double start, end, speed;
+        QVector<double> heights; // the file's Z words after the first step
+        double feed;             // the file's F word while cutting
+    };
+    const Case cases[] = {
+        // mm and mm/s: G21, F in mm/min.
+        {"millimetres", 0, 0.0, 2.0, 20.0, {0.5, 1.0, 1.5, 2.0}, 1200.0},
+        // inches and in/min: G20, 0.08 in in four steps, 60 in/min.
+        {"inches", 3, 0.0, 0.08, 60.0, {0.02, 0.04, 0.06, 0.08}, 60.0},
+    };
+    script.onUnexpected = [](const DialogScript::Question &q) {
+        ADD_FAILURE() << "unexpected question: " << q.title.toStdString();
+    };
+    prefs.deviceList.first()->SetBool("EnableZ", true);
+    panel->selectStartupDevice();
+    ASSERT_NE(panel->device().protocol(), nullptr);
+    WorkArea &area = WorkArea::instance();
+    const float oldWidth = area.width, oldHeight = area.height;
+    area.width = 600.0f;
+    area.height = 400.0f;
+    QTemporaryDir folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDisplayUnits(c.units);
+        FocusTest dialog(&window);
+        dialog.setProtocol(panel->device().protocol());
+        dialog.setDevice(panel->device().profile());
+        dialog.setHost(panel.get());
+        dialog.show();
+        dialog.findChild<QDoubleSpinBox *>(QStringLiteral("sbStart"))->setValue(c.start);
+        dialog.findChild<QDoubleSpinBox *>(QStringLiteral("sbEnd"))->setValue(c.end);
+        dialog.findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"))->setValue(c.speed);
+        dialog.findChild<QSpinBox *>(QStringLiteral("sbSteps"))->setValue(4);
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".gc"));
+        script.answerFiles({path});
+        dialog.findChild<QPushButton *>(QStringLiteral("pbSave"))->click();
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray gcode = file.readAll();
+        EXPECT_TRUE(gcode.contains(c.units > 1 ? "G20" : "G21"));
+        const QVector<double> z = wordValues(gcode, QLatin1Char('Z'));
+        int from = 0;
+        for (double h : c.heights) {
+            auto it = std::find_if(z.begin() + from, z.end(), [h](double v) { return std::abs(v - h) < 1e-3; });
+            ASSERT_NE(it, z.end()) << "height " << h << " in order";
+            from = int(it - z.begin()) + 1;
+        }
+        const QVector<double> f = wordValues(gcode, QLatin1Char('F'));
+        EXPECT_TRUE(std::any_of(f.begin(), f.end(), [&](double v) { return std::abs(v - c.feed) < 0.05; }))
+            << "cutting feed " << c.feed;
+        EXPECT_EQ(doc.shapeCount(), 0) << "the pattern never enters the project";
+        EXPECT_EQ(dialog.shapes().size(), 10);
+    }
+    SetDisplayUnits(0);
+    area.width = oldWidth;
+    area.height = oldHeight;
+}
+
+TEST_F(LaserPanelTest, TestPatternsWithoutADeviceSaySo)
+{
+    PatternOutputHost &host = *panel;
+    const Rect2 bounds(10.0f, 10.0f, 20.0f, 20.0f);
+    EXPECT_FALSE(host.outputShapes({}, bounds, 1));
+    EXPECT_FALSE(host.frameBounds(bounds, bounds, 0.0f, 0.0f, false));
+    ASSERT_EQ(script.questions().size(), 2);
+    for (const DialogScript::Question &q : script.questions())
+        EXPECT_EQ(q.title, QStringLiteral("No device selected"));
+}
+
+TEST_F(LaserPanelTest, TestPatternsSwitchTheJobCheckBoxesAndGiveBackTheirState)
+{
+    auto *optimize = make<QCheckBox>("cbOptimize", window.centralWidget());
+    PatternOutputHost &host = *panel;
+    cutSelected->setChecked(true);
+    optimize->setChecked(false);
+    EXPECT_TRUE(host.setCutSelected(false));
+    EXPECT_FALSE(cutSelected->isChecked());
+    EXPECT_FALSE(host.setOptimizeChecked(true));
+    EXPECT_TRUE(optimize->isChecked());
+    EXPECT_FALSE(host.setCutSelected(true));
+    EXPECT_TRUE(cutSelected->isChecked());
 }

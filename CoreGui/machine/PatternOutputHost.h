@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QVector>
+
+class Rect2;
+class Shape;
+
+// The window's job output as the test pattern dialogs reach it: the pattern's shapes go out
+// with their own cut settings and never enter the project document.
+class PatternOutputHost
+{
+public:
+    virtual ~PatternOutputHost() = default;
+    // Plans, generates and by mode starts (1), uploads (2), saves (3) or previews (4) the shapes;
+    // reports its own failures. True when the mode succeeded.
+    virtual bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) = 0;
+    // Frames the rectangle; a speed or power of 0 takes the Move panel's values.
+    virtual bool frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct,
+                             bool fireAfterwards) = 0;
+    // The "Cut Selected Graphics" and Optimize check boxes; each returns its previous state.
+    virtual bool setCutSelected(bool on) = 0;
+    virtual bool setOptimizeChecked(bool on) = 0;
+};
