@@ -8,7 +8,7 @@
 namespace {
 
 // Whether the history grew by one step on top of what was newest before. A step that merged
-// with the user's own newest one does not count: taking it back would take theirs too.
+// into the user's own newest one does not count: undoing it would undo theirs too.
 bool pushedOnTop(const UndoManager *undo, const UndoNode *before)
 {
     const UndoNode *now = undo->newestUndo();

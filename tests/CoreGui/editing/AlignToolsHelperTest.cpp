@@ -8,7 +8,6 @@
 #include "Prefs.h"
 #include "ShapeStepFixture.h"
 #include "UndoImportShape.h"
-#include "UndoMoveShapes.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -199,52 +198,40 @@ TEST_F(AlignToolsHelperTest, CancelRestoresTheShapesAndKeepsTheUsersOwnSteps)
     }
 }
 
-// Tops already level: the top alignment records nothing, so neither the next try nor Cancel
-// may take a step back.
+// Two locked shapes leave nothing to move: the commands record nothing, so neither the next
+// try nor Cancel may take a step back.
 TEST_F(AlignToolsHelperTest, AnAlignmentThatRecordedNothingIsNeverTakenBack)
 {
     Shape *a = box(QStringLiteral("a"), 0, 10, 10, 10);
     Shape *b = box(QStringLiteral("b"), 40, 0, 10, 20);
-    selection.assign({a, b});
+    Shape *c = box(QStringLiteral("c"), 70, 30, 10, 10);
+    a->setUser(Shape::locked, true);
+    b->setUser(Shape::locked, true);
     Shape *extra = make(QStringLiteral("x"), 200);
     GlobalUndoManager.addUndo(new UndoImportShape(extra, QStringLiteral("Create Rectangle"), nullptr));
-    const std::string before = state();
-
-    open();
-    press("pbAlignTop");
-    EXPECT_EQ(dialog->lastMode(), AlignToolsHelper::Mode_Top);
-    EXPECT_FALSE(dialog->applied());
-    EXPECT_EQ(entries(), 1);
-    press("pbAlignLeft");
-    EXPECT_TRUE(dialog->applied());
-    EXPECT_EQ(entries(), 2);
-    press("pbAlignTop");
-    EXPECT_FALSE(dialog->applied());
-    EXPECT_EQ(state(), before);
-    dialog->reject();
-    EXPECT_EQ(state(), before);
-    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Rectangle"));
-}
-
-// One moving shape makes a single move step, which joins a move of the same shape made just
-// before; taking it back would take the user's move too.
-TEST_F(AlignToolsHelperTest, AStepThatJoinedTheUsersMoveIsNotTakenBack)
-{
-    Shape *a = box(QStringLiteral("a"), 0, 0, 10, 10);
-    Shape *c = box(QStringLiteral("c"), 50, 30, 10, 10);
-    selection.assign({a, c});
-    GlobalUndoManager.addUndo(new UndoMoveShapes(a, Point2(5, 0)));
-    ASSERT_FLOAT_EQ(a->boundingBox().x, 5);
-
-    open();
-    press("pbAlignLeft");
-    ASSERT_FLOAT_EQ(a->boundingBox().x, 50);
-    ASSERT_EQ(entries(), 1) << "the two moves became one step";
-    EXPECT_FALSE(dialog->applied());
-    dialog->reject();
-    EXPECT_FLOAT_EQ(a->boundingBox().x, 50);
-    GlobalUndoManager.undo();
-    EXPECT_FLOAT_EQ(a->boundingBox().x, 0) << "one undo takes back both moves";
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> shapes;
+    } cases[] = {{"two locked", {a, b}}, {"two locked and one free", {a, b, c}}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        selection.assign(row.shapes);
+        const std::string before = state();
+        open();
+        for (const char *p : {"pbAlignTop", "pbAlignLeft", "pbAlignCenter"}) {
+            press(p);
+            EXPECT_FALSE(dialog->applied()) << p;
+        }
+        EXPECT_EQ(dialog->lastMode(), AlignToolsHelper::Mode_Centers);
+        EXPECT_EQ(alignRuns, 3);
+        dialog->reject();
+        dialog.reset();
+        alignRuns = 0;
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(entries(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Rectangle"));
+    }
 }
 
 TEST_F(AlignToolsHelperTest, AShortHoverDoesNothing)

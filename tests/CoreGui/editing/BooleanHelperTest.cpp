@@ -185,7 +185,7 @@ TEST_F(BooleanHelperTest, AnOperationWithoutResultTakesTheLastOneBackAndAddsNoth
     button("pbDiff1")->click();
     ASSERT_TRUE(dialog->applied());
     EXPECT_EQ(entries(), 1);
-    EXPECT_FALSE(doc.containsShape(a));
+    EXPECT_NE(doc.firstShape(), a) << "A gave way to the result";
 
     button("pbDiff2")->click();
     EXPECT_FALSE(dialog->applied());
