@@ -7,11 +7,13 @@
 #include "HoverPushButton.h"
 #include "KeyboardModifiers.h"
 #include "PolylineFixtures.h"
+#include "Resources.h"
 #include "Prefs.h"
 #include "SelectionCommands.h"
 #include "ShapeStepFixture.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -379,6 +381,17 @@ TEST_F(BooleanHelperTest, FormTexts)
     EXPECT_EQ(button("pbDiff2")->toolTip(), QStringLiteral("Subtracts the first shape from the second."));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("label_3"))->text(), QStringLiteral("Subtract\nA - B"));
     EXPECT_TRUE(button("pbUnion")->isCheckable());
+}
+
+// The icons both assistants' forms name are compiled into the program.
+TEST(AssistantIcons, AreAllInTheResources)
+{
+    ASSERT_TRUE(RegisterResources());
+    for (const char *icon :
+         {"align-top-128.svg", "align-h-center-128.svg", "align-bottom-128.svg", "center-both-icon-128.svg",
+          "align-left-128.svg", "align-center-128.svg", "align-right-128.svg", "bool-union.svg",
+          "bool-intersection.svg", "bool-difference.svg", "bool-difference2.svg", "undo-5-128.png"})
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/icons/") + QLatin1String(icon))) << icon;
 }
 
 } // namespace
