@@ -54,6 +54,15 @@ float outputTolerance()
 
 BooleanOp::BooleanOp() : clipper(std::make_unique<ClipperLib::Clipper>()) {}
 
+Shape *BooleanOp::combine(Shape *first, Shape *second, int mode)
+{
+    BooleanOp op;
+    op.first = first;
+    op.second = second;
+    op.run(mode, false, true);
+    return op.result;
+}
+
 BooleanOp::~BooleanOp()
 {
     clearPieces();

@@ -25,6 +25,10 @@ public:
     BooleanOp(const BooleanOp &) = delete;
     BooleanOp &operator=(const BooleanOp &) = delete;
 
+    // The combined outline of first (subject) and second (clip), fitted to curves; null when
+    // nothing is left. The caller takes it.
+    static Shape *combine(Shape *first, Shape *second, int mode);
+
     // Any mode but the four above is a difference. Sets result, which the caller takes.
     void run(int mode, bool coarse, bool fitResult);
     void prepare();

@@ -10,6 +10,8 @@
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
 #include "GridArrayCommand.h"
+#include "AlignToolsHelper.h"
+#include "BooleanHelper.h"
 #include "CloseShapesWidget.h"
 #include "GridArrayDialog.h"
 #include "OptimizeShapesDialog.h"
@@ -434,9 +436,48 @@ void MainWindow::on_actionUnion_triggered()
     applyBoolean(2);
 }
 
-void MainWindow::on_actionBoolean_Tools_triggered() { }
+// A shortcut reaches these slots even while the menu shows the action unavailable.
+void MainWindow::on_actionBoolean_Tools_triggered()
+{
+    if (!ui->actionBoolean_Tools->isEnabled())
+        return;
+    BooleanHelper::Context c;
+    c.undo = &GlobalUndoManager;
+    c.selection = m_selection.get();
+    c.prefs = m_prefs.get();
+    c.applyBoolean = [this](int mode) { return applyBoolean(mode); };
+    stopAutoSaveTimer();
+    {
+        BooleanHelper dialog(std::move(c), this);
+        dialog.exec();
+    }
+    restartAutoSaveTimer();
+}
 
-void MainWindow::on_actionAlignment_Tools_triggered() { }
+void MainWindow::on_actionAlignment_Tools_triggered()
+{
+    if (!ui->actionAlignment_Tools->isEnabled())
+        return;
+    // In the order of AlignToolsHelper::Mode, from Mode_Left.
+    static void (MainWindow::*const commands[])() = {
+        &MainWindow::on_actionAlign_Left_triggered, &MainWindow::on_actionAlign_Right_triggered,
+        &MainWindow::on_actionAlign_Top_triggered, &MainWindow::on_actionAlign_Bottom_triggered,
+        &MainWindow::on_actionAlign_Centers_triggered, &MainWindow::on_actionAlign_Vertical_Centers_triggered,
+        &MainWindow::on_actionAlign_Horizontal_Centers_triggered};
+    AlignToolsHelper::Context c;
+    c.undo = &GlobalUndoManager;
+    c.selection = m_selection.get();
+    c.align = [this](int mode) {
+        if (mode >= AlignToolsHelper::Mode_Left && mode <= AlignToolsHelper::Mode_HorizontalCenters)
+            (this->*commands[mode - AlignToolsHelper::Mode_Left])();
+    };
+    stopAutoSaveTimer();
+    {
+        AlignToolsHelper dialog(std::move(c), this);
+        dialog.exec();
+    }
+    restartAutoSaveTimer();
+}
 
 void MainWindow::on_actionGrid_Array_triggered()
 {

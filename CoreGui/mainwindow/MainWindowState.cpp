@@ -112,13 +112,7 @@ void MainWindow::buildStateServices()
     commands.prefs = m_prefs.get();
     commands.tool = [this] { return ui->ewEdit->tool(); };
     commands.setBusy = [this](bool busy) { m_canvasHost->busy = busy; };
-    commands.combine = [](Shape *first, Shape *second, int mode) -> Shape * {
-        BooleanOp op;
-        op.first = first;
-        op.second = second;
-        op.run(mode, false, true);
-        return op.result;
-    };
+    commands.combine = &BooleanOp::combine;
     commands.settleTool = [this] {
         ui->ewEdit->finishToolEdit();
         setTool(1);

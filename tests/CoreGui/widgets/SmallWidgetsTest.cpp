@@ -1,6 +1,7 @@
 #include "ClickableLabel.h"
 #include "ComboHelpers.h"
 #include "FlowLayout.h"
+#include "HoverPushButton.h"
 #include "OriginWidget.h"
 #include "QKeySequenceEditCustom.h"
 #include "QNumEntry.h"
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,36 @@ TEST(FindComboData, MatchesDisplayTextExactly)
     EXPECT_EQ(FindComboData(&combo, QStringLiteral("alpha")), 1);
     EXPECT_EQ(FindComboData(&combo, QStringLiteral("Beta")), 2);
     EXPECT_EQ(FindComboData(&combo, QStringLiteral("Bet")), -1);
+}
+
+// Resting on the button fires once after 200 ms; leaving earlier cancels it.
+TEST(HoverPushButton, FiresOnceAfterTheMouseRestsAndNotWhenItLeavesEarly)
+{
+    HoverPushButton button;
+    QSignalSpy entered(&button, &HoverPushButton::HoverEnter);
+    QSignalSpy left(&button, &HoverPushButton::HoverLeave);
+    QSignalSpy fired(&button, &HoverPushButton::HoverTrigger);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+
+    QCoreApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(entered.count(), 1);
+    QTest::qWait(100);
+    QCoreApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(left.count(), 1);
+    QTest::qWait(250);
+    EXPECT_EQ(fired.count(), 0) << "left after 100 ms";
+
+    QCoreApplication::sendEvent(&button, &enter);
+    QTest::qWait(120);
+    EXPECT_EQ(fired.count(), 0);
+    EXPECT_TRUE(fired.wait(400));
+    QTest::qWait(450);
+    EXPECT_EQ(fired.count(), 1) << "once per visit";
+    QCoreApplication::sendEvent(&button, &leave);
+    QCoreApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(fired.wait(400));
+    EXPECT_EQ(fired.count(), 2) << "each visit fires again";
 }
 
 } // namespace
