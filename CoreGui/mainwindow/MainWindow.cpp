@@ -10,7 +10,9 @@
 #include "Protocol.h"
 #include "DeviceSession.h"
 #include "DeviceSettingsDialog.h"
+#include "CheckForUpdatesDialog.h"
 #include "DialogLauncher.h"
+#include "HelpDialog.h"
 #include "HotKeyEditor.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
@@ -1093,6 +1095,20 @@ void MainWindow::fillDialogFactory()
     d.add(QStringLiteral("MachineSettings"), [](const DialogLauncher::Inputs &in) {
         auto *dialog = new MachineSettings(in.parent);
         dialog->setProtocol(in.protocol);
+        return dialog;
+    });
+    d.add(QStringLiteral("HelpDialog"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new HelpDialog(in.parent);
+        if (in.tab == 1)
+            dialog->showUsagePage();
+        else if (in.tab == 2)
+            dialog->showAboutPage();
+        return dialog;
+    });
+    d.add(QStringLiteral("CheckForUpdatesDialog"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new CheckForUpdatesDialog(in.parent);
+        dialog->setAutomatic(in.flag);
+        dialog->setUpdateServer(m_prefs->updateServerUrl);
         return dialog;
     });
 }
