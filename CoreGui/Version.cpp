@@ -8,6 +8,12 @@
 #ifndef ZT_BUILD_HASH
 #define ZT_BUILD_HASH ""
 #endif
+#ifndef ZT_BUILD_TIME
+#define ZT_BUILD_TIME 0
+#endif
+#ifndef ZT_RELEASE_TIME
+#define ZT_RELEASE_TIME ZT_BUILD_TIME
+#endif
 
 namespace {
 // The maker's download server, where each channel's version file lives.
@@ -75,6 +81,21 @@ QString ReleaseChannelName()
 QString BuildHash()
 {
     return QStringLiteral(ZT_BUILD_HASH);
+}
+
+QString AppDisplayName()
+{
+    return QLatin1String(ProductName) + QLatin1Char(' ') + QLatin1String(AppVersion) + BuildSuffix();
+}
+
+qint64 BuildTimeSecs()
+{
+    return qint64(ZT_BUILD_TIME);
+}
+
+qint64 BuildReleaseTimeSecs()
+{
+    return qint64(ZT_RELEASE_TIME);
 }
 
 QString UpdateInfoUrl()

@@ -35,6 +35,13 @@ QString BuildSuffix();
 QString ReleaseChannelName();
 // The source revision of this build, seven hexadecimal digits; empty when unknown.
 QString BuildHash();
+// Product name, version and build suffix, as the window title and the About page show them.
+QString AppDisplayName();
+// When this program was built, in seconds since 1970 (UTC).
+qint64 BuildTimeSecs();
+// The release time of the running version, in seconds since 1970 (UTC): a release of the same
+// version dated later is a patch of it.
+qint64 BuildReleaseTimeSecs();
 // The address of this channel's version file, read by the update check.
 QString UpdateInfoUrl();
 // The same file on another server ("scheme://host[:port]"), the preference "UpdateServerUrl".

@@ -10,9 +10,11 @@
 #include "Protocol.h"
 #include "DeviceSession.h"
 #include "DeviceSettingsDialog.h"
+#include "CheckForUpdatesDialog.h"
 #include "DialogLauncher.h"
 #include "FeederOptions.h"
 #include "FocusTest.h"
+#include "HelpDialog.h"
 #include "HotKeyEditor.h"
 #include "IntervalTest.h"
 #include "LaunchCommands.h"
@@ -1124,6 +1126,20 @@ void MainWindow::fillDialogFactory()
         auto *dialog = new FeederOptions(in.parent);
         dialog->setProtocol(in.protocol);
         dialog->setDevice(in.device);
+        return dialog;
+    });
+    d.add(QStringLiteral("HelpDialog"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new HelpDialog(in.parent);
+        if (in.tab == 1)
+            dialog->showUsagePage();
+        else if (in.tab == 2)
+            dialog->showAboutPage();
+        return dialog;
+    });
+    d.add(QStringLiteral("CheckForUpdatesDialog"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new CheckForUpdatesDialog(in.parent);
+        dialog->setAutomatic(in.flag);
+        dialog->setUpdateServer(m_prefs->updateServerUrl);
         return dialog;
     });
 }

@@ -181,6 +181,8 @@ public:
     LaserPanel *laserPanel() const { return m_laser.get(); }
     // The factory of the menu commands' dialogs (tests put fakes in it).
     class DialogLauncher &dialogLauncher() const { return *m_dialogs; }
+    // The running update check's dialog, until it finishes.
+    QDialog *currentUpdateDialog() const;
     // Opens a modeless tool dialog; the window's other children are disabled until it closes.
     void openModeless(QWidget *dialog, void (MainWindow::*onClosed)(int), QWidget *keepEnabled);
     // The same with several widgets kept enabled; false, with the open dialog raised and the

@@ -156,6 +156,11 @@ void MainWindow::start_auto_update_check()
     startUpdateCheck(true);
 }
 
+QDialog *MainWindow::currentUpdateDialog() const
+{
+    return updateDialog;
+}
+
 void MainWindow::update_dialog_closed(int)
 {
     if (updateDialog)

@@ -1,19 +1,25 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "CheckForUpdatesDialog.h"
 #include "DialogLauncher.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "UrlRecorder.h"
+#include "VersionFileServer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -54,6 +60,17 @@ struct WindowHelp : ::testing::Test
     NoPrefsFile noPrefs;
     MainWindow window;
     QList<int> helpTabs;
+};
+
+// The window with the dialogs it registers itself.
+struct WindowOwnDialogs : ::testing::Test
+{
+    void TearDown() override { QCoreApplication::removePostedEvents(nullptr); }
+
+    DialogScript script;
+    UrlRecorder urls;
+    NoPrefsFile noPrefs;
+    MainWindow window;
 };
 
 } // namespace
@@ -165,4 +182,61 @@ TEST_F(WindowHelp, UpdateCheckDialogLivesUntilItFinishes)
         EXPECT_TRUE(made.isNull()) << "deleted once finished";
     }
     EXPECT_EQ(automaticFlags, (QList<bool>{false, true}));
+}
+
+TEST_F(WindowOwnDialogs, HelpCommandsOpenHelpAndNotesOnTheirPage)
+{
+    const struct Row {
+        const char *name;
+        void (MainWindow::*command)();
+        int page;
+    } rows[] = {
+        // No preferences were found at start: Help and Notes opens on the usage notes.
+        {"Help and Notes", &MainWindow::on_actionHelp_and_Notes_triggered, 1},
+        {"About", &MainWindow::on_actionAbout_Zentrel_triggered, 2},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        int shownPage = -1;
+        QString shownClass;
+        QTimer::singleShot(0, &window, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            shownClass = QLatin1String(modal->metaObject()->className());
+            if (auto *tabs = modal->findChild<QTabWidget *>(QStringLiteral("tabWidget")))
+                shownPage = tabs->currentIndex();
+            if (auto *box = modal->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+                box->button(QDialogButtonBox::Ok)->click();
+        });
+        (window.*r.command)();
+        EXPECT_EQ(shownClass, QStringLiteral("HelpDialog"));
+        EXPECT_EQ(shownPage, r.page);
+    }
+}
+
+TEST_F(WindowOwnDialogs, CheckForUpdatesAsksTheConfiguredServerAndEndsWithItsDialog)
+{
+    VersionFileServer server;
+    server.serve(VersionFileServer::InfoPath,
+                 R"({"win64": {"ver": "99.0.0", "file": "https://127.0.0.1:9/Setup.exe", "date": 0}})");
+    GlobalPrefs->updateServerUrl = server.address();
+    window.on_actionCheck_for_Updates_triggered();
+    QPointer<CheckForUpdatesDialog> dialog = qobject_cast<CheckForUpdatesDialog *>(window.currentUpdateDialog());
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isAutomatic());
+    auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 500 && box->standardButtons() != (QDialogButtonBox::Yes | QDialogButtonBox::No); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(server.requested, QStringList{VersionFileServer::InfoPath});
+    ASSERT_EQ(box->standardButtons(), QDialogButtonBox::Yes | QDialogButtonBox::No);
+
+    QTest::mouseClick(box->button(QDialogButtonBox::No), Qt::LeftButton);
+    EXPECT_EQ(window.currentUpdateDialog(), nullptr);
+    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull()) << "the window deletes the finished dialog";
+    EXPECT_TRUE(urls.opened.isEmpty());
 }

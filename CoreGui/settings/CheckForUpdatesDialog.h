@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslError>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace Ui {
+class CheckForUpdatesDialog;
+}
+
+// Fetches the version file from the update server, compares its release with the running
+// version and, when there is a newer one or a patch of this one, offers its installer to the
+// browser.
+class CheckForUpdatesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CheckForUpdatesDialog(QWidget *parent = nullptr);
+    ~CheckForUpdatesDialog() override;
+
+    // The check the window makes by itself: hidden unless it has something to offer.
+    void setAutomatic(bool automatic) { m_automatic = automatic; }
+    bool isAutomatic() const { return m_automatic; }
+    // The server the version file comes from ("scheme://host[:port]"); the maker's by default.
+    void setUpdateServer(const QString &server);
+    // The installer of the release on offer; empty when there is none.
+    QString downloadUrl() const { return m_downloadUrl; }
+
+public slots:
+    void start();
+    void download(const QString &url);
+
+protected:
+    // Shown where the window manager puts it: no centring over the parent.
+    void showEvent(QShowEvent *ev) override;
+
+private slots:
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void downloadHttpReadyRead();
+    void downloadFinished();
+    void downloadError(QNetworkReply::NetworkError code);
+    void downloadSSLError(const QList<QSslError> &errors);
+    void on_CheckForUpdatesDialog_accepted();
+    void on_CheckForUpdatesDialog_rejected();
+    void StartDownload();
+
+private:
+    void releaseDownload();
+    // The link of a redirect page, or an empty string when the body is no such page.
+    QString redirectLink() const;
+    void judgeVersionFile();
+    // An automatic check that has nothing to offer ends without ever showing.
+    void endHidden();
+
+    std::unique_ptr<Ui::CheckForUpdatesDialog> ui;
+    QString m_infoUrl;
+    QString m_requestUrl; // what the current download asked for; redirect links resolve against it
+    QString m_downloadUrl;
+    bool m_automatic = false;
+    bool m_ended = false;
+    int m_redirects = 0;
+    QByteArray m_received;
+    QPointer<QNetworkAccessManager> m_manager;
+    QPointer<QNetworkReply> m_reply;
+};
