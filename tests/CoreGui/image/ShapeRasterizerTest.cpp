@@ -168,6 +168,7 @@ TEST_F(ShapeRasterizerTest, EachModeDrawsALayerAsItsKindSays)
 {
     TestLayer hidden{5, 1};
     hidden.setting.hide = true;
+    TestLayer offsetFill{8, 2};
     struct Row
     {
         const char *name;
@@ -182,6 +183,9 @@ TEST_F(ShapeRasterizerTest, EachModeDrawsALayerAsItsKindSays)
         {"fill layer, outlines", &fill, ShapeRasterizer::NoFill, false, true},
         {"fill layer, fill all", &fill, ShapeRasterizer::FillAll, true, true},
         {"fill layer, cut settings", &fill, ShapeRasterizer::UseCuts, true, true},
+        // Neither filled, cut nor engraved: drawn with cut settings as when all is filled.
+        {"offset fill layer, fill all", &offsetFill, ShapeRasterizer::FillAll, true, false},
+        {"offset fill layer, cut settings", &offsetFill, ShapeRasterizer::UseCuts, true, false},
         {"image layer, outlines", &image, ShapeRasterizer::NoFill, false, true},
         {"image layer, fill all", &image, ShapeRasterizer::FillAll, false, false},
         {"no layer, outlines", nullptr, ShapeRasterizer::NoFill, false, true},
