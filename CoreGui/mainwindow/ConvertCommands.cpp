@@ -2,6 +2,7 @@
 
 #include "ArrayShape.h"
 #include "BitmapShape.h"
+#include "ConvertShapesToBitmap.h"
 #include "ConvexHull.h"
 #include "CutBuilder.h"
 #include "CutLayer.h"
@@ -13,12 +14,15 @@
 #include "PathTree.h"
 #include "PathTreeNode.h"
 #include "Prefs.h"
+#include "SelectionCommands.h"
 #include "ProgressReporter.h"
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeCutter.h"
 #include "ShapeJoiner.h"
 #include "ShapeList.h"
+#include "ShapeRasterizer.h"
+#include "UndoAddNewShapes.h"
 #include "UndoApplyCropToImage.h"
 #include "UndoChangeSelection.h"
 #include "UndoClosePath.h"
@@ -34,6 +38,7 @@
 #include <QSet>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -444,4 +449,47 @@ void ConvertCommands::convertToCut()
         return;
     group->childrenChanged();
     m_context.undo->addUndo(new UndoImportShape(group.release(), QStringLiteral("Cut Path")));
+}
+
+void ConvertCommands::convertToBitmap()
+{
+    // The selection as it is now is what the bitmap replaces; the dialog and the render see
+    // the virtual arrays of its members too, so that their copies are drawn.
+    const QVector<Shape *> selected = m_context.selection->shapes;
+    if (selected.isEmpty() || !m_context.runBitmapDialog)
+        return;
+    const QList<Shape *> sources = QList<Shape *>::fromVector(WithOwnerArrays(selected));
+    CutLayer *entry = m_context.paletteEntry ? m_context.paletteEntry() : nullptr;
+    ShapeRasterizer rasterizer;
+    rasterizer.dpi = 254;
+    rasterizer.useLayerColors = false;
+    rasterizer.color = QColor(127, 127, 127);
+    rasterizer.renderMode = m_context.prefs && m_context.prefs->filledView ? ShapeRasterizer::UseCuts
+                                                                           : ShapeRasterizer::NoFill;
+    pause(true);
+    if (m_context.runBitmapDialog(rasterizer, sources)) {
+        std::unique_ptr<Shape> bitmap;
+        try {
+            bitmap.reset(ConvertShapesToBitmap(&rasterizer, sources, entry));
+        } catch (const std::bad_alloc &) {
+            qDebug() << "ConvertShapesToBitmap: out of memory";
+        }
+        if (!bitmap) {
+            qDebug() << "Error generating bitmap, see log.";
+        } else {
+            if (document())
+                static_cast<BitmapShape *>(bitmap.get())->shareImage();
+            UndoManager *undo = m_context.undo;
+            undo->beginGroup();
+            undo->setGroupName(QStringLiteral("Convert shapes to bitmap"));
+            // A locked shape would otherwise stay behind the deletion.
+            SelectionCommands::Context unlock;
+            unlock.undo = undo;
+            SelectionCommands(std::move(unlock)).unlockShapes(sources.toVector(), false);
+            undo->addUndo(new UndoAddNewShapes(bitmap.release()));
+            undo->addUndo(new UndoDeleteShapes(selected, false));
+            undo->endGroup();
+        }
+    }
+    pause(false);
 }

@@ -3,18 +3,21 @@
 #include "Rect2.h"
 #include "Transform2.h"
 
+#include <QList>
 #include <QString>
 #include <QVector>
 
 #include <functional>
 
 class CutBuilder;
+class CutLayer;
 class CutPlanDevice;
 class CutSetting;
 class Prefs;
 class ProjectDocument;
 class Shape;
 class ShapeList;
+class ShapeRasterizer;
 class UndoManager;
 
 // The commands that turn the selected shapes into other shapes: paths, closed paths, a weld,
@@ -45,6 +48,10 @@ public:
         std::function<bool()> fastPausing;
         // Stands in for CutBuilder::build in tests; empty: the planner runs.
         std::function<void(CutBuilder &, const QVector<Shape *> &, Point2)> build;
+        // Convert to Bitmap: runs the dialog on the rasterizer and the shapes it renders (the
+        // dialog sets the mode and resolution in the rasterizer); true when accepted.
+        std::function<bool(ShapeRasterizer &, const QList<Shape *> &)> runBitmapDialog;
+        std::function<CutLayer *()> paletteEntry;      // the palette's current entry
     };
 
     explicit ConvertCommands(Context context) : m_context(std::move(context)) {}
@@ -60,6 +67,10 @@ public:
     void finalizeOffset();
     // The cut plan of the selection as shapes, one group on the plan's layers.
     void convertToCut();
+    // The selection, with the virtual arrays its members belong to, rendered into one bitmap
+    // that replaces it; locked shapes are unlocked in the same entry. A failed render changes
+    // nothing.
+    void convertToBitmap();
     // The builder's options: optimised, inner first and overlap removal only when the box is
     // checked; the fast-pause interval when the device pauses that way.
     void setPlanOptions(CutBuilder &plan) const;

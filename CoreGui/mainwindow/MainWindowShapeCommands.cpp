@@ -4,6 +4,7 @@
 #include "AutoSave.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
+#include "ConvertToBitmapDialog.h"
 #include "DeviceProfile.h"
 #include "DialogCommands.h"
 #include "EditWindow.h"
@@ -50,6 +51,12 @@ void MainWindow::buildShapeCommands()
     convert.setBusy = [this](bool busy) { m_canvasHost->busy = busy; };
     convert.showStatus = [this](const QString &text) { messageLabel->setText(text); };
     convert.currentLayer = [] { return currentLayerCutSetting(false); };
+    convert.paletteEntry = [] { return currentPaletteEntry(); };
+    convert.runBitmapDialog = [this](ShapeRasterizer &rasterizer, const QList<Shape *> &shapes) {
+        ConvertToBitmapDialog dialog(this);
+        dialog.setSource(&rasterizer, shapes);
+        return dialog.exec() == QDialog::Accepted;
+    };
     convert.outputBounds = [this](Rect2 &bounds) {
         bool any = false;
         bounds = Shape::unionOfBounds(m_selection->shapes, &any);
@@ -117,8 +124,7 @@ PnCDialog *MainWindow::createPrintCutWizard()
 
 void MainWindow::disableActionsAwaitingDialogs()
 {
-    for (QAction *a : {ui->actionTrace_Image, ui->actionAdjust_Image, ui->actionCopy_Along_Path,
-                       ui->actionConvert_to_Bitmap})
+    for (QAction *a : {ui->actionTrace_Image, ui->actionAdjust_Image, ui->actionCopy_Along_Path})
         a->setEnabled(false);
 }
 

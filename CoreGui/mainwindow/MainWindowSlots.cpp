@@ -2,6 +2,7 @@
 #include "MoveLaserWidget.h"
 #include "CutLibraryWidget.h"
 #include "ArrangeCommands.h"
+#include "ConvertCommands.h"
 #include "LaserMoves.h"
 #include "LaserPanel.h"
 #include "UndoManager.h"
@@ -405,7 +406,7 @@ void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
     restartAutoSaveTimer();
 }
 
-void MainWindow::on_actionConvert_to_Bitmap_triggered() { }
+void MainWindow::on_actionConvert_to_Bitmap_triggered() { m_convert->convertToBitmap(); }
 
 void MainWindow::on_actionEdit_Text_triggered() { }
 

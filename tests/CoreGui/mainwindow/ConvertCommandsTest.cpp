@@ -9,9 +9,11 @@
 #include "PathShape.h"
 #include "PolylineFixtures.h"
 #include "Prefs.h"
+#include "ShapeRasterizer.h"
 #include "ShapeStepFixture.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <cmath>
 #include <functional>
@@ -381,6 +383,202 @@ TEST_F(ConvertCommandsTest, ConvertToCutOptionsAndTheGroupOfThePlan)
     Shape *group = doc.lastShape();
     ASSERT_EQ(group->type(), Shape::Kind_Group);
     EXPECT_EQ(static_cast<GroupShape *>(group)->firstChild()->cutSetting, &palette[3].setting);
+}
+
+} // namespace
+
+namespace {
+
+// The debug lines written while it lives.
+struct DebugLines
+{
+    DebugLines() : previous(qInstallMessageHandler(capture)) { lines().clear(); }
+    ~DebugLines() { qInstallMessageHandler(previous); }
+    static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static void capture(QtMsgType, const QMessageLogContext &, const QString &text) { lines() << text; }
+    bool has(const QString &start) const
+    {
+        for (const QString &l : lines())
+            if (l.startsWith(start))
+                return true;
+        return false;
+    }
+    QtMessageHandler previous;
+};
+
+// Convert to Bitmap with a scripted dialog: what the dialog is handed, and the one entry that
+// swaps the selection for its bitmap.
+class ConvertToBitmapCommandTest : public ConvertCommandsTest
+{
+protected:
+    ConvertToBitmapCommandTest() : savedImageLayers(imageLayers)
+    {
+        imageLayers.clear();
+        for (TestLayer &l : images)
+            imageLayers.append(&l.setting);
+        ConvertCommands::Context c;
+        c.undo = &GlobalUndoManager;
+        c.selection = &selection;
+        c.document = &current;
+        c.prefs = &prefs;
+        c.pauseAutoSave = [this](bool pause) { pauses.append(pause); };
+        c.paletteEntry = [this] { return &entry; };
+        c.runBitmapDialog = [this](ShapeRasterizer &r, const QList<Shape *> &shapes) {
+            ++calls;
+            seenDpi = r.dpi;
+            seenMode = r.renderMode;
+            seenColour = r.color;
+            seenLayerColours = r.useLayerColors;
+            seenShapes = shapes;
+            if (dpi > 0)
+                r.dpi = dpi;
+            if (mode >= 0)
+                r.renderMode = mode;
+            return accept;
+        };
+        bitmapCommands = std::make_unique<ConvertCommands>(std::move(c));
+    }
+    ~ConvertToBitmapCommandTest() override
+    {
+        // The bitmaps refer to the image layers, which go before the base fixture's clean-up.
+        selection.clear();
+        GlobalUndoManager.clear();
+        while (Shape *s = doc.firstShape()) {
+            doc.removeShape(s, true);
+            delete s;
+        }
+        imageLayers = savedImageLayers;
+    }
+
+    QVector<CutSetting *> savedImageLayers;
+    std::vector<TestLayer> images = [] {
+        std::vector<TestLayer> l;
+        l.reserve(4);
+        for (int i = 0; i < 4; ++i)
+            l.emplace_back(i, 4);
+        return l;
+    }();
+    CutLayer entry{2, Qt::green, 1, false};
+    std::unique_ptr<ConvertCommands> bitmapCommands;
+    // The script: the answer and the settings the user picks (unchanged when negative).
+    bool accept = true;
+    int dpi = -1;
+    int mode = -1;
+    int calls = 0;
+    int seenDpi = 0;
+    int seenMode = -1;
+    QColor seenColour;
+    bool seenLayerColours = true;
+    QList<Shape *> seenShapes;
+};
+
+TEST_F(ConvertToBitmapCommandTest, TheBitmapReplacesTheSelectionInOneEntry)
+{
+    Shape *a = square("A", 0, 0, 10);
+    Shape *b = square("B", 20, 0, 10);
+    Shape *other = square("C", 50, 0, 10);
+    selection.assign({a, b});
+    mode = ShapeRasterizer::FillAll;
+    expectEntry([&] { bitmapCommands->convertToBitmap(); }, QStringLiteral("Convert shapes to bitmap"));
+    EXPECT_EQ(pauses, (QVector<bool>{true, false}));
+    ASSERT_EQ(topLevelCount(), 2);
+    EXPECT_EQ(doc.firstShape(), other);
+    Shape *bitmap = doc.lastShape();
+    ASSERT_EQ(bitmap->type(), Shape::Kind_Bitmap);
+    EXPECT_EQ(bitmap->cutSetting, &images[2].setting);
+    // Where the two squares were, to half a pixel of 0.1 mm.
+    const Rect2 box = bitmap->boundingBox();
+    EXPECT_NEAR(box.x, 0, 0.05);
+    EXPECT_NEAR(box.y, 0, 0.05);
+    EXPECT_NEAR(box.width, 30, 0.05);
+    EXPECT_NEAR(box.height, 10, 0.05);
+    // Its picture went into the document's image cache.
+    EXPECT_FALSE(static_cast<BitmapShape *>(bitmap)->sourceHash.isEmpty());
+}
+
+TEST_F(ConvertToBitmapCommandTest, TheDialogGetsTheDefaultsAndCancelChangesNothing)
+{
+    Shape *a = square("A", 0, 0, 10);
+    auto *array = new ArrayShape;
+    array->params.numCols = 2;
+    add(array, "V");
+    array->addSources({a});
+    Shape *b = square("B", 40, 0, 10);
+    selection.assign({a, b});
+    accept = false;
+    struct Row
+    {
+        bool filledView;
+        int mode;
+    };
+    for (const Row &r : {Row{false, ShapeRasterizer::NoFill}, Row{true, ShapeRasterizer::UseCuts}}) {
+        SCOPED_TRACE(r.filledView);
+        prefs.filledView = r.filledView;
+        pauses.clear();
+        expectNothing([&] { bitmapCommands->convertToBitmap(); });
+        EXPECT_EQ(seenMode, r.mode);
+        EXPECT_EQ(seenDpi, 254);
+        EXPECT_EQ(seenColour, QColor(127, 127, 127, 255));
+        EXPECT_FALSE(seenLayerColours);
+        // The array of a selected source is rendered too, so its copies show.
+        EXPECT_EQ(seenShapes, (QList<Shape *>{a, array, b}));
+        EXPECT_EQ(pauses, (QVector<bool>{true, false}));
+    }
+    selection.clear();
+    calls = 0;
+    expectNothing([&] { bitmapCommands->convertToBitmap(); });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ConvertToBitmapCommandTest, AFailedRenderIsLoggedAndChangesNothing)
+{
+    struct Row
+    {
+        const char *name;
+        int dpi;
+        const char *reason;
+    };
+    Shape *flat = add(makePolyline({{0, 5}, {30, 5}}), "L");
+    Shape *big = square("S", 0, 0, 1000);
+    for (const Row &r : {Row{"no height", -1, "no width or no height"},
+                         Row{"a million pixels a side", 25400, "no side may have more than 32768"}}) {
+        SCOPED_TRACE(r.name);
+        selection.assign({r.dpi > 0 ? big : flat});
+        dpi = r.dpi;
+        DebugLines log;
+        pauses.clear();
+        expectNothing([&] { bitmapCommands->convertToBitmap(); });
+        EXPECT_TRUE(log.has(QStringLiteral("Error generating bitmap, see log.")));
+        EXPECT_TRUE(log.has(QStringLiteral("Unable to create bitmap buffer: ")));
+        bool reasoned = false;
+        for (const QString &l : DebugLines::lines())
+            reasoned |= l.contains(QLatin1String(r.reason));
+        EXPECT_TRUE(reasoned);
+        EXPECT_EQ(pauses, (QVector<bool>{true, false}));
+    }
+}
+
+TEST_F(ConvertToBitmapCommandTest, LockedShapesAreUnlockedInsideTheSameEntry)
+{
+    Shape *locked = square("A", 0, 0, 10);
+    locked->setUser(Shape::locked, true);
+    Shape *plain = square("B", 20, 0, 10);
+    GroupShape *group = groupOf({rectOn(&layer, 40, 0)});
+    group->firstChild()->setUser(Shape::locked, true);
+    add(group, "G");
+    selection.assign({locked, plain, group});
+    // Undo brings the locked shapes back locked; redo takes them away again.
+    expectEntry([&] { bitmapCommands->convertToBitmap(); }, QStringLiteral("Convert shapes to bitmap"));
+    ASSERT_EQ(topLevelCount(), 1);
+    EXPECT_EQ(doc.firstShape()->type(), Shape::Kind_Bitmap);
+    GlobalUndoManager.undo();
+    EXPECT_TRUE(locked->testUser(Shape::locked));
+    EXPECT_TRUE(group->firstChild()->testUser(Shape::locked));
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
 }
 
 } // namespace

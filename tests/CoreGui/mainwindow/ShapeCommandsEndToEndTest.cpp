@@ -5,6 +5,7 @@
 #include "LayerWindowFixture.h"
 
 #include "ArrayShape.h"
+#include "ConvertToBitmapDialog.h"
 #include "DocumentFixtures.h"
 #include "GridArrayDialog.h"
 #include "RadialArrayDialog.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -81,6 +83,51 @@ TEST_F(LayerWindowTest, DrawConvertAlignGroupAndUndoToTheDrawing)
     EXPECT_EQ(documentState(*CurrentDocument), drawn);
     for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
         EXPECT_EQ(s->type(), Shape::Kind_Rect);
+}
+
+// A dragged rectangle turned into a bitmap through the dialog, where it was, and back by undo.
+TEST_F(LayerWindowTest, ConvertToBitmapReplacesTheDrawingWithItsPicture)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    child<QAction>("actionRectangle")->trigger();
+    drag(canvas, Point2(20, 20), Point2(40, 30));
+    child<QAction>("actionSelect")->trigger();
+    child<QAction>("actionSelect_All")->trigger();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    const Rect2 drawn = CurrentSelection->bounds();
+    const QStringList before = documentState(*CurrentDocument);
+    QAction *convert = child<QAction>("actionConvert_to_Bitmap");
+    ASSERT_TRUE(convert->isEnabled());
+
+    // The dialog runs modally: answered from the event loop it starts.
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto *dialog = qobject_cast<ConvertToBitmapDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answer.stop();
+        answered = true;
+        dialog->findChild<QRadioButton *>(QStringLiteral("rbRender_FillAll"))->click();
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    answer.start(10);
+    convert->trigger();
+    answer.stop();
+    ASSERT_TRUE(answered);
+    Shape *bitmap = CurrentDocument->firstShape();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->type(), Shape::Kind_Bitmap);
+    EXPECT_EQ(bitmap->nextShape(), nullptr);
+    const Rect2 box = bitmap->boundingBox();
+    EXPECT_NEAR(box.x, drawn.x, 0.05);
+    EXPECT_NEAR(box.y, drawn.y, 0.05);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Convert shapes to bitmap"));
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(documentState(*CurrentDocument), before);
 }
 
 // A dragged rectangle repeated as a virtual array from Grid Array, then edited through the same
