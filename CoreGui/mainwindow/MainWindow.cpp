@@ -14,6 +14,7 @@
 #include "HotKeyEditor.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
+#include "SettingsDialog.h"
 #include "MoveLaserWidget.h"
 #include "LaserStatus.h"
 #include "OutputModes.h"
@@ -1094,6 +1095,13 @@ void MainWindow::fillDialogFactory()
         auto *dialog = new MachineSettings(in.parent);
         dialog->setProtocol(in.protocol);
         return dialog;
+    });
+    d.add(QStringLiteral("SettingsDialog"), [this](const DialogLauncher::Inputs &in) {
+        SettingsDialog::WindowActions window;
+        window.setToolbarIconSize = [this](int step) { setToolbarIconSize(step); };
+        window.applyUiFontSize = [this](float pixels) { applyUiFontSize(pixels); };
+        window.reloadShxFonts = [this] { return reloadShxFonts(); };
+        return new SettingsDialog(in.parent, std::move(window));
     });
 }
 
