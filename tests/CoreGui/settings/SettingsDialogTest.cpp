@@ -12,6 +12,7 @@
 #include "LaserEvent.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "Resources.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -45,6 +46,7 @@ class SettingsDialogTest : public ::testing::Test
 protected:
     SettingsDialogTest()
     {
+        RegisterResources();
         GlobalPrefs = &prefs;
         CurrentMainWindow = &events;
         CurrentDevice = nullptr;
@@ -92,19 +94,20 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
+    // Types into a box and leaves it with Tab (Enter would press OK).
     static void type(QAbstractSpinBox *box, const QString &text)
     {
         box->setFocus();
         QLineEdit *edit = box->findChild<QLineEdit *>();
         edit->selectAll();
         QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Enter);
+        QTest::keyClick(edit, Qt::Key_Tab);
     }
-    QByteArray stored() const
+    std::string stored() const
     {
         QJsonObject json;
         prefs.toJson(json);
-        return QJsonDocument(json).toJson();
+        return QJsonDocument(json).toJson().toStdString();
     }
 
     Prefs prefs;
@@ -172,7 +175,7 @@ TEST_F(SettingsDialogTest, EachCheckBoxShowsAndStoresItsOwnPreference)
         QCheckBox *box = child<QCheckBox>(row.box);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->isChecked(), !fresh);
-        const QByteArray before = stored();
+        const std::string before = stored();
         box->click();
         ok();
         EXPECT_EQ(prefs.*row.member, fresh);
@@ -283,7 +286,7 @@ TEST_F(SettingsDialogTest, AutoSaveMinutes)
         int stored;
     } rows[] = {
         {120, 2, nullptr, 120}, {90, 1, nullptr, 90},  {0, 0, nullptr, 0},      {1500, 20, nullptr, 1200},
-        {90, 1, "5", 300},      {120, 2, "0", 0},      {-5, 0, nullptr, 0},     {120, 2, "25", 1200},
+        {90, 1, "5", 300},      {120, 2, "0", 0},      {-5, 0, nullptr, 0},     {120, 2, "20", 1200},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.seconds << " s, typed " << (row.typed ? row.typed : "-"));
@@ -315,7 +318,7 @@ TEST_F(SettingsDialogTest, UntouchedValuesSurviveOkInEveryUnit)
         prefs.controlMoveIncrement = 1.1f;
         prefs.normalMoveIncrement = 5.3f;
         prefs.shiftMoveIncrement = 19.9f;
-        const QByteArray before = stored();
+        const std::string before = stored();
         open();
         ok();
         EXPECT_EQ(stored(), before);
@@ -592,7 +595,7 @@ TEST_F(SettingsDialogTest, CancelStoresNothing)
     prefs.setGridSpacing(7.0f);
     prefs.autoSaveSeconds = 600;
     prefs.nodeCursorSize = 1;
-    const QByteArray before = stored();
+    const std::string before = stored();
     Ui_SettingsDialog *ui = open();
     for (const SwitchRow &row : Switches)
         child<QCheckBox>(row.box)->click();

@@ -68,7 +68,7 @@ TEST_F(FontComboTest, SetCurrentFontByName)
         const char *asked;
         const char *current; // the font afterwards
         bool shx;
-        int signals;
+        int changes;
     } rows[] = {
         {"beta", "Beta", false, 1},
         {"ROMANS", "romans", true, 1},
@@ -83,7 +83,7 @@ TEST_F(FontComboTest, SetCurrentFontByName)
         EXPECT_EQ(box.currentFont.name, QLatin1String(row.current));
         EXPECT_EQ(box.currentFont.isShx(), row.shx);
         EXPECT_EQ(box.currentText(), QLatin1String(row.current));
-        EXPECT_EQ(changed.count(), row.signals);
+        EXPECT_EQ(changed.count(), row.changes);
     }
 }
 
