@@ -19,6 +19,7 @@
 #include "IntervalTest.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
+#include "SettingsDialog.h"
 #include "MoveLaserWidget.h"
 #include "LaserStatus.h"
 #include "OutputModes.h"
@@ -1141,6 +1142,13 @@ void MainWindow::fillDialogFactory()
         dialog->setAutomatic(in.flag);
         dialog->setUpdateServer(m_prefs->updateServerUrl);
         return dialog;
+    });
+    d.add(QStringLiteral("SettingsDialog"), [this](const DialogLauncher::Inputs &in) {
+        SettingsDialog::WindowActions window;
+        window.setToolbarIconSize = [this](int step) { setToolbarIconSize(step); };
+        window.applyUiFontSize = [this](float pixels) { applyUiFontSize(pixels); };
+        window.reloadShxFonts = [this] { return reloadShxFonts(); };
+        return new SettingsDialog(in.parent, std::move(window));
     });
 }
 

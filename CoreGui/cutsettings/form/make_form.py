@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a Designer form of the cut settings editor from its table and focus chain.
+"""Writes a Designer form from its table and focus chain (the cut settings editors, the preferences dialog).
 
     make_form.py CutSettingEdit.tsv CutSettingEdit.taborder ../CutSettingEdit.ui
     make_form.py --check ...   (exit 1 when the form file differs from what the tables give)
@@ -15,6 +15,11 @@ ALIGN = {
     "@R": "Qt::AlignRight|Qt::AlignTrailing|Qt::AlignVCenter",
     "@L": "Qt::AlignLeading|Qt::AlignLeft|Qt::AlignVCenter",
     "@C": "Qt::AlignCenter",
+}
+# The program's own widget classes a form may use: base class and header.
+CUSTOM_WIDGETS = {
+    "QNumEntry": ("QAbstractSpinBox", "QNumEntry.h"),
+    "QZTFontComboBox": ("QComboBox", "QZTFontComboBox.h"),
 }
 # Named palettes: roles and colours in every colour group.
 PALETTES = {"frColor": [("Base", (255, 255, 255)), ("Window", (170, 85, 0))]}
@@ -127,6 +132,7 @@ class Writer:
         self.out = ['<?xml version="1.0" encoding="UTF-8"?>', '<ui version="4.0">']
         self.depth = 1
         self.groups = []
+        self.custom = []
 
     def line(self, text):
         self.out.append(" " * self.depth + text)
@@ -222,6 +228,8 @@ class Writer:
             self.line('<property name="frameShadow"><enum>QFrame::Sunken</enum></property>')
             self.close("widget")
             return
+        if node.cls in CUSTOM_WIDGETS and node.cls not in self.custom:
+            self.custom.append(node.cls)
         self.open('<widget class="%s" name="%s">' % (node.cls, node.name))
         self.properties(node)
         for name, value, _, _ in node.props:
@@ -261,6 +269,16 @@ class Writer:
         dialog = nodes[0]
         self.line("<class>%s</class>" % dialog.name)
         self.widget(dialog)
+        if self.custom:
+            self.open("<customwidgets>")
+            for cls in self.custom:
+                base, header = CUSTOM_WIDGETS[cls]
+                self.open("<customwidget>")
+                self.line("<class>%s</class>" % cls)
+                self.line("<extends>%s</extends>" % base)
+                self.line("<header>%s</header>" % header)
+                self.close("customwidget")
+            self.close("customwidgets")
         self.open("<tabstops>")
         for name in taborder:
             self.line("<tabstop>%s</tabstop>" % name)

@@ -1,0 +1,96 @@
+// The Settings command with the real preferences dialog: what the window shows afterwards.
+#include "MainWindow.h"
+
+#include "AppFolders.h"
+#include "DialogLauncher.h"
+#include "DialogScript.h"
+#include "DisplayUnits.h"
+#include "Prefs.h"
+#include "SettingsDialog.h"
+
+#include "ui_SettingsDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct NoPrefsFile
+{
+    NoPrefsFile()
+    {
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+    }
+};
+
+struct SettingsRoad : ::testing::Test
+{
+    void SetUp() override
+    {
+        script.onUnexpected = [](const DialogScript::Question &q) { ADD_FAILURE() << q.text.toStdString(); };
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        SetDisplayUnits(0);
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+
+    // Runs the Settings command; `drive` works the open dialog, which is then closed with OK.
+    void runSettings(const std::function<void(Ui_SettingsDialog *)> &drive)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<SettingsDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                seen = true;
+                EXPECT_EQ(dialog->parent(), nullptr);
+                EXPECT_EQ(dialog->styleSheet(), window.styleSheet());
+                drive(dialog->form());
+                QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }
+        });
+        window.findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+        EXPECT_TRUE(seen) << "the Settings command showed no preferences dialog";
+    }
+
+    DialogScript script;
+    NoPrefsFile noPrefs;
+    MainWindow window;
+};
+
+} // namespace
+
+// Inches chosen in the dialog: the support height box shows the same length in the new unit,
+// and the stored grid spacing is untouched by the round trip through inches.
+TEST_F(SettingsRoad, InchesKeepTheSupportHeightLength)
+{
+    auto *support = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbSupportHeight"));
+    ASSERT_NE(support, nullptr);
+    support->setValue(12.7);
+    const float spacing = GlobalPrefs->gridSpacing();
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->rbInSec->click(); });
+
+    EXPECT_EQ(GlobalPrefs->units(), 2);
+    EXPECT_EQ(DisplayUnitsIndex, 2);
+    EXPECT_NEAR(support->value(), 0.5, 1e-4);
+    EXPECT_EQ(GlobalPrefs->gridSpacing(), spacing);
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->rbMmSec->click(); });
+    EXPECT_EQ(DisplayUnitsIndex, 0);
+    EXPECT_NEAR(support->value(), 12.7, 1e-3);
+}
