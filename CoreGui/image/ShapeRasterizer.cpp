@@ -298,44 +298,45 @@ void ShapeRasterizer::strokeShape(Shape *shape)
     // The painter has no transform: every point is already in pixels.
     m_painter->setPen(QPen(colour, 1.0, Qt::SolidLine));
     m_painter->setBrush(Qt::NoBrush);
-    m_points.clear();
-    const int vertexCount = outline->verts.size();
-    int lastEnd = -1;
-    for (int i = 0; i < outline->prims.size(); ++i) {
-        const PathPrim prim = outline->prims[i];
-        if (prim.start < 0 || prim.start >= vertexCount || prim.end < 0 || prim.end >= vertexCount)
-            continue;
-        const PathVertex &a = outline->verts[prim.start];
-        const PathVertex &b = outline->verts[prim.end];
-        const QPointF start = currentTransform.map(a.pos.toQPointF());
-        if (prim.start != lastEnd) {
-            flushPolyline();
-            m_points.append(start);
-        }
-        lastEnd = prim.end;
-        const QPointF end = currentTransform.map(b.pos.toQPointF());
-        if (prim.kind == PathPrim::Cubic) {
-            if (!appendCubic(start, currentTransform.map(a.cp1.toQPointF()),
-                             currentTransform.map(b.cp2.toQPointF()), end)) {
-                // Off the image the curve leaves a gap; drawing resumes at its end.
+    walkOutline(
+            outline,
+            [this](const QPointF &start) {
+                flushPolyline();
+                m_points.append(start);
+            },
+            // Off the image the curve leaves a gap; drawing resumes at its end.
+            [this](const QPointF &end) {
                 flushPolyline();
                 m_points.append(end);
-            }
-        } else {
-            m_points.append(end);
-        }
-    }
+            });
     flushPolyline();
 }
 
 void ShapeRasterizer::appendFill(Shape *shape, QPainterPath &path)
 {
-    PathShape *outline = shape->toPath();
+    const PathShape *outline = shape->toPath();
+    if (!outline)
+        return;
     auto addBuffered = [this, &path] {
         for (const QPointF &p : qAsConst(m_points))
             path.lineTo(p);
         m_points.clear();
     };
+    walkOutline(
+            outline,
+            [&](const QPointF &start) {
+                addBuffered();
+                path.moveTo(start);
+            },
+            // Off the image the chord stands in, so the outline stays closed for filling.
+            [this](const QPointF &end) { m_points.append(end); });
+    addBuffered();
+}
+
+void ShapeRasterizer::walkOutline(const PathShape *outline,
+                                  const std::function<void(const QPointF &)> &newRun,
+                                  const std::function<void(const QPointF &)> &curveOff)
+{
     m_points.clear();
     const int vertexCount = outline->verts.size();
     int lastEnd = -1;
@@ -346,22 +347,18 @@ void ShapeRasterizer::appendFill(Shape *shape, QPainterPath &path)
         const PathVertex &a = outline->verts[prim.start];
         const PathVertex &b = outline->verts[prim.end];
         const QPointF start = currentTransform.map(a.pos.toQPointF());
-        if (prim.start != lastEnd) {
-            addBuffered();
-            path.moveTo(start);
-        }
+        if (prim.start != lastEnd)
+            newRun(start);
         lastEnd = prim.end;
         const QPointF end = currentTransform.map(b.pos.toQPointF());
         if (prim.kind == PathPrim::Cubic) {
-            // Off the image the chord stands in, so the outline stays closed for filling.
             if (!appendCubic(start, currentTransform.map(a.cp1.toQPointF()),
                              currentTransform.map(b.cp2.toQPointF()), end))
-                m_points.append(end);
+                curveOff(end);
         } else {
             m_points.append(end);
         }
     }
-    addBuffered();
 }
 
 bool ShapeRasterizer::appendCubic(const QPointF &p0, const QPointF &p1, const QPointF &p2,

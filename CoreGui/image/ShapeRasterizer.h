@@ -15,6 +15,7 @@
 #include <functional>
 
 class CutSetting;
+class PathShape;
 class QPainter;
 class QPainterPath;
 class Shape;
@@ -74,6 +75,10 @@ private:
                           const std::function<void(Shape *, const Transform2 &)> &visit);
     void strokeShape(Shape *shape);
     void appendFill(Shape *shape, QPainterPath &path);
+    // Walks an outline's primitives in pixels into the point buffer: newRun(start) where a
+    // primitive does not continue the last one, curveOff(end) for a curve wholly off the image.
+    void walkOutline(const PathShape *outline, const std::function<void(const QPointF &)> &newRun,
+                     const std::function<void(const QPointF &)> &curveOff);
     void drawBitmap(Shape *shape);
     // Appends a cubic's points; returns false when its control box lies off the image.
     bool appendCubic(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3);
