@@ -1,6 +1,7 @@
 #include "FeederOptions.h"
 
 #include "DeviceProfile.h"
+#include "DialogDriving.h"
 #include "DialogScript.h"
 #include "DisplayUnits.h"
 #include "LaserEvent.h"
@@ -20,6 +21,9 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+using DialogDriving::w;
+using DialogDriving::ok;
 
 namespace {
 
@@ -79,14 +83,6 @@ protected:
         d->show();
         return d;
     }
-    template <typename T>
-    static T *w(QDialog &d, const char *name)
-    {
-        T *child = d.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    static void ok(QDialog &d) { w<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click(); }
 
     QObject *previousWindow = nullptr;
     ProjectDocument *previousDocument = nullptr;

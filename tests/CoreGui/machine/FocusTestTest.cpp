@@ -3,6 +3,7 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "PathShape.h"
+#include "DialogDriving.h"
 #include "PatternTestRig.h"
 #include "Protocol_Dummy.h"
 #include "TextShape.h"
@@ -17,6 +18,9 @@
 #include <QSpinBox>
 
 #include <memory>
+
+using DialogDriving::w;
+using DialogDriving::ok;
 
 namespace {
 
@@ -50,22 +54,11 @@ protected:
         d->show();
         return d;
     }
-    template <typename T>
-    static T *w(QDialog &d, const char *name)
-    {
-        T *child = d.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
     static void set(QDialog &d, float start, float end, int steps)
     {
         w<QDoubleSpinBox>(d, "sbStart")->setValue(start);
         w<QDoubleSpinBox>(d, "sbEnd")->setValue(end);
         w<QSpinBox>(d, "sbSteps")->setValue(steps);
-    }
-    static void ok(QDialog &d)
-    {
-        w<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     }
     static QStringList labels(const FocusTest &d)
     {

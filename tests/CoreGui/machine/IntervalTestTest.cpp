@@ -3,6 +3,7 @@
 #include "BitmapShape.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "DialogDriving.h"
 #include "PatternTestRig.h"
 #include "RectShape.h"
 #include "Resources.h"
@@ -16,6 +17,9 @@
 #include <QSpinBox>
 
 #include <memory>
+
+using DialogDriving::w;
+using DialogDriving::ok;
 
 namespace {
 
@@ -31,14 +35,6 @@ protected:
         d->show();
         return d;
     }
-    template <typename T>
-    static T *w(QDialog &d, const char *name)
-    {
-        T *child = d.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    static void ok(QDialog &d) { w<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click(); }
 };
 
 // Bed centre (200, 150); five columns 2 s apart starting at cx - 4 s, rows 2 s apart from cy - R s.
