@@ -69,6 +69,15 @@ public:
     int count = 0;
 };
 
+// The first row's speed and power cell as the list lays it out now: the list is laid out again
+// (in posted events) after every edit, so a point taken before an editor ran can miss the row.
+QPoint speedCell(QTreeWidget *list)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return list->visualRect(list->model()->index(0, 3)).center();
+}
+
 } // namespace
 
 // As a new user would with a GRBL machine: a double-click on the layer row opens the editor, a
@@ -87,7 +96,6 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
     const CutSetting before(*layer);
     QTreeWidget *list = tree();
     // Speed and power: the other columns hold switches and a mode box of their own.
-    const QPoint row = list->visualRect(list->model()->index(0, 3)).center();
 
     bool opened = false;
     driveEditor<CutSettingEdit>(
@@ -98,9 +106,9 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
         },
         QDialogButtonBox::Cancel, &opened);
     // The row is selected first: selecting it lays the quick settings out anew below the list.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
     ASSERT_EQ(window->selectedCutSetting(), layer);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
     ASSERT_TRUE(opened);
     EXPECT_EQ(undoCount(), 0) << "Cancel records nothing";
     EXPECT_TRUE(layer->diff(before).isEmpty());
@@ -112,7 +120,7 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
             typeInto(editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartPause")), QStringLiteral("150"));
         },
         QDialogButtonBox::Ok, &opened);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
     ASSERT_TRUE(opened);
     EXPECT_FLOAT_EQ(layer->subLayers[0].speed, 42.0f);
     EXPECT_FLOAT_EQ(layer->subLayers[0].startDelay, 150.0f) << "milliseconds as typed";
@@ -144,8 +152,7 @@ TEST_F(LayerWindowTest, OnAGalvoMachineTheRowOpensTheGalvoEditor)
     RepaintCounter repaints;
     window->installEventFilter(&repaints);
     QTreeWidget *list = tree();
-    const QPoint row = list->visualRect(list->model()->index(0, 3)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
     ASSERT_EQ(window->selectedCutSetting(), layer);
 
     const auto editTimings = [](CutSettingEditGalvo &editor) {
@@ -163,7 +170,7 @@ TEST_F(LayerWindowTest, OnAGalvoMachineTheRowOpensTheGalvoEditor)
             editTimings(editor);
         },
         QDialogButtonBox::Cancel, &opened);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
     ASSERT_TRUE(opened) << "the galvo editor opened";
     EXPECT_EQ(undoCount(), 0);
     EXPECT_FALSE(layer->subLayers[0].OverrideGalvoTimings);
@@ -171,7 +178,7 @@ TEST_F(LayerWindowTest, OnAGalvoMachineTheRowOpensTheGalvoEditor)
 
     opened = false;
     driveEditor<CutSettingEditGalvo>(editTimings, QDialogButtonBox::Ok, &opened);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
     ASSERT_TRUE(opened);
     EXPECT_TRUE(layer->subLayers[0].OverrideGalvoTimings);
     EXPECT_EQ(layer->subLayers[0].LaserOn_TC, 150);

@@ -41,6 +41,21 @@ void drag(EditWindow *canvas, Point2 from, Point2 to)
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pb);
 }
 
+// Shows the window, drags a rectangle out on its canvas and selects it, as each road starts.
+void drawAndSelectRectangle(MainWindow &window, Point2 from, Point2 to)
+{
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+    ASSERT_NE(canvas, nullptr);
+    window.findChild<QAction *>(QStringLiteral("actionRectangle"))->trigger();
+    drag(canvas, from, to);
+    window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+}
+
 } // namespace
 
 TEST_F(LayerWindowTest, DrawConvertAlignGroupAndUndoToTheDrawing)
@@ -88,15 +103,7 @@ TEST_F(LayerWindowTest, DrawConvertAlignGroupAndUndoToTheDrawing)
 // A dragged rectangle turned into a bitmap through the dialog, where it was, and back by undo.
 TEST_F(LayerWindowTest, ConvertToBitmapReplacesTheDrawingWithItsPicture)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto *canvas = child<EditWindow>("ewEdit");
-    child<QAction>("actionRectangle")->trigger();
-    drag(canvas, Point2(20, 20), Point2(40, 30));
-    child<QAction>("actionSelect")->trigger();
-    child<QAction>("actionSelect_All")->trigger();
-    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_NO_FATAL_FAILURE(drawAndSelectRectangle(*window, Point2(20, 20), Point2(40, 30)));
     const Rect2 drawn = CurrentSelection->bounds();
     const QStringList before = documentState(*CurrentDocument);
     QAction *convert = child<QAction>("actionConvert_to_Bitmap");
@@ -134,15 +141,7 @@ TEST_F(LayerWindowTest, ConvertToBitmapReplacesTheDrawingWithItsPicture)
 // action with one of its shapes selected: the window is usable again after each dialog.
 TEST_F(LayerWindowTest, GridArrayCreatesAndThenEditsAVirtualArray)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto *canvas = child<EditWindow>("ewEdit");
-    child<QAction>("actionRectangle")->trigger();
-    drag(canvas, Point2(20, 20), Point2(40, 30));
-    child<QAction>("actionSelect")->trigger();
-    child<QAction>("actionSelect_All")->trigger();
-    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_NO_FATAL_FAILURE(drawAndSelectRectangle(*window, Point2(20, 20), Point2(40, 30)));
     Shape *rect = CurrentSelection->shapes.first();
     QAction *gridArray = child<QAction>("actionGrid_Array");
     ASSERT_TRUE(gridArray->isEnabled());
@@ -188,15 +187,7 @@ TEST_F(LayerWindowTest, GridArrayCreatesAndThenEditsAVirtualArray)
 // showing it while the dialog is open.
 TEST_F(LayerWindowTest, ResizeSlotsWidensADrawnSlotInOneStep)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto *canvas = child<EditWindow>("ewEdit");
-    child<QAction>("actionRectangle")->trigger();
-    drag(canvas, Point2(20, 20), Point2(22, 30));
-    child<QAction>("actionSelect")->trigger();
-    child<QAction>("actionSelect_All")->trigger();
-    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_NO_FATAL_FAILURE(drawAndSelectRectangle(*window, Point2(20, 20), Point2(22, 30)));
     ASSERT_NEAR(CurrentSelection->shapes.first()->boundingBox().width, 2.0f, 0.05f);
     QAction *resize = child<QAction>("actionResize_Slots");
     ASSERT_TRUE(resize->isEnabled());
@@ -206,7 +197,7 @@ TEST_F(LayerWindowTest, ResizeSlotsWidensADrawnSlotInOneStep)
     auto *dialog = window->findChild<SlotResizerDialog *>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(window->currentTool(), 21);
-    auto *tool = dynamic_cast<SlotResizerTool *>(canvas->tool());
+    auto *tool = dynamic_cast<SlotResizerTool *>(child<EditWindow>("ewEdit")->tool());
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->resizer(), &dialog->resizer());
     dialog->findChild<QDoubleSpinBox *>(QStringLiteral("sbTolerance"))->setValue(0.2);
@@ -228,15 +219,7 @@ TEST_F(LayerWindowTest, ResizeSlotsWidensADrawnSlotInOneStep)
 // once it belongs to a virtual array the same action edits that array in the grid dialog.
 TEST_F(LayerWindowTest, CircularArrayRepeatsTheSelectionOrEditsItsVirtualArray)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto *canvas = child<EditWindow>("ewEdit");
-    child<QAction>("actionRectangle")->trigger();
-    drag(canvas, Point2(20, 20), Point2(40, 30));
-    child<QAction>("actionSelect")->trigger();
-    child<QAction>("actionSelect_All")->trigger();
-    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_NO_FATAL_FAILURE(drawAndSelectRectangle(*window, Point2(20, 20), Point2(40, 30)));
     Shape *rect = CurrentSelection->shapes.first();
     QAction *circular = child<QAction>("actionCircularArray");
     ASSERT_TRUE(circular->isEnabled());
