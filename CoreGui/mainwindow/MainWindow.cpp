@@ -515,6 +515,7 @@ void MainWindow::buildServices()
     hooks.restartAutoSave = [this] { restartAutoSaveTimer(); };
     hooks.currentTool = [this] { return currentToolId; };
     hooks.setTool = [this](int id) { setTool(id); };
+    hooks.lockCanvas = [this](bool locked) { ui->ewEdit->setViewLocked(locked); };
     m_modeless->setHooks(std::move(hooks));
     buildFileServices();
 

@@ -490,7 +490,7 @@ void MainWindow::editVirtualArray(ArrayShape *array)
     if (m_modeless->raiseOpen())
         return;
     // The canvas can still be panned and zoomed meanwhile.
-    m_modeless->beginTool(10);
+    m_modeless->beginTool(10, true);
     auto *dialog = new GridArrayDialog(this, true, array);
     if (!openModeless(dialog, &MainWindow::actionGrid_Array_closed, QList<QWidget *>{centralWidget(), ui->dwLaser}))
         m_modeless->endTool();
@@ -512,7 +512,7 @@ void MainWindow::on_actionCircularArray_triggered()
     }
     if (m_modeless->raiseOpen())
         return;
-    m_modeless->beginTool(10);
+    m_modeless->beginTool(10, true);
     if (!openModeless(new RadialArrayDialog(this), &MainWindow::actionCircularArray_closed,
                       QList<QWidget *>{centralWidget(), ui->dwLaser}))
         m_modeless->endTool();
@@ -532,7 +532,7 @@ void MainWindow::on_actionResize_Slots_triggered()
     if (m_modeless->raiseOpen())
         return;
     // The slot resizer tool shows what the dialog's resizer finds.
-    m_modeless->beginTool(21);
+    m_modeless->beginTool(21, true);
     auto *dialog = new SlotResizerDialog(this);
     dialog->setSelection(CurrentSelection ? CurrentSelection->shapes : QVector<Shape *>());
     if (auto *tool = dynamic_cast<SlotResizerTool *>(ui->ewEdit->tool()))

@@ -61,13 +61,15 @@ void ModelessDialogs::closed(int result)
         dialog->deleteLater();
 }
 
-void ModelessDialogs::beginTool(int toolId)
+void ModelessDialogs::beginTool(int toolId, bool lockCanvas)
 {
     if (m_hooks.stopAutoSave)
         m_hooks.stopAutoSave();
     m_toolBefore = m_hooks.currentTool ? m_hooks.currentTool() : 1;
     if (m_hooks.setTool)
         m_hooks.setTool(toolId);
+    if (lockCanvas && m_hooks.lockCanvas)
+        m_hooks.lockCanvas(true);
 }
 
 void ModelessDialogs::endTool()
@@ -76,4 +78,6 @@ void ModelessDialogs::endTool()
         m_hooks.restartAutoSave();
     if (m_hooks.setTool)
         m_hooks.setTool(m_toolBefore);
+    if (m_hooks.lockCanvas)
+        m_hooks.lockCanvas(false);
 }

@@ -24,6 +24,9 @@ public:
         std::function<void()> restartAutoSave;
         std::function<int()> currentTool;
         std::function<void(int)> setTool;
+        // While set the canvas, on the pan tool, takes only the zoom keys: a Delete there
+        // would pull shapes out from under the dialog's live preview.
+        std::function<void(bool)> lockCanvas;
     };
 
     explicit ModelessDialogs(QWidget *window) : m_window(window) {}
@@ -45,9 +48,10 @@ public:
     bool raiseOpen() const;
 
     // Before a tool dialog opens: the auto-save stops and the canvas takes the tool; the tool
-    // used before is remembered for endTool.
-    void beginTool(int toolId);
-    // After it closed: the auto-save may run again and the remembered tool returns.
+    // used before is remembered for endTool. A dialog that previews on the canvas locks it.
+    void beginTool(int toolId, bool lockCanvas = false);
+    // After it closed: the auto-save may run again, the remembered tool returns and the
+    // canvas is unlocked.
     void endTool();
     int toolBefore() const { return m_toolBefore; }
 

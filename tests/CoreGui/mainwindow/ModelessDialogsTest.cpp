@@ -24,6 +24,7 @@ struct ModelessFixture : testing::Test
             tool = id;
             events << QStringLiteral("tool %1").arg(id);
         };
+        hooks.lockCanvas = [this](bool locked) { events << (locked ? QStringLiteral("lock") : QStringLiteral("unlock")); };
         modeless.setHooks(std::move(hooks));
     }
 
@@ -90,7 +91,16 @@ TEST_F(ModelessFixture, AToolDialogStopsTheAutoSaveAndGivesThePreviousToolBack)
     modeless.endTool();
     EXPECT_EQ(tool, 3);
     EXPECT_EQ(events, (QStringList{QStringLiteral("stop"), QStringLiteral("tool 10"), QStringLiteral("restart"),
-                                   QStringLiteral("tool 3")}));
+                                   QStringLiteral("tool 3"), QStringLiteral("unlock")}));
+}
+
+// The lock comes after the pan tool is chosen and goes with the tool dialog, whichever kind.
+TEST_F(ModelessFixture, APreviewingToolDialogLocksTheCanvasUntilItCloses)
+{
+    modeless.beginTool(10, true);
+    modeless.endTool();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("stop"), QStringLiteral("tool 10"), QStringLiteral("lock"),
+                                   QStringLiteral("restart"), QStringLiteral("tool 3"), QStringLiteral("unlock")}));
 }
 
 TEST_F(ModelessFixture, NoDialogOpensNothing)

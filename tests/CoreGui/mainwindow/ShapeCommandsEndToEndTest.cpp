@@ -237,10 +237,19 @@ TEST_F(LayerWindowTest, CircularArrayRepeatsTheSelectionOrEditsItsVirtualArray)
     EXPECT_TRUE(child<QWidget>("dwLaser")->isEnabled());
     dialog->findChild<QSpinBox *>(QStringLiteral("sbCopies"))->setValue(4);
     EXPECT_EQ(CurrentDocument->shapeCount(), 4);
+    // Delete on the canvas would take the rectangle from under the preview; only zoom passes.
+    auto *canvas = child<EditWindow>("ewEdit");
+    EXPECT_TRUE(canvas->viewLocked());
+    const float zoom = canvas->zoom();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 4);
+    QTest::keyClick(canvas, Qt::Key_Plus);
+    EXPECT_GT(canvas->zoom(), zoom);
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->findChild<RadialArrayDialog *>(), nullptr);
     EXPECT_EQ(window->currentTool(), 1);
+    EXPECT_FALSE(canvas->viewLocked());
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_EQ(GlobalUndoManager.undoList.count, entries + 1);
     EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Circular Array"));
