@@ -16,6 +16,7 @@
 #include "Version.h"
 #include "XmlValue.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -92,16 +93,59 @@ QString damagedFileMessage(const QXmlStreamReader &r)
             .arg(r.lineNumber());
 }
 
+// The text of a file, read straight from its device. The reader is fed in small blocks so
+// that a large file is never copied and decoded whole: those copies cost more than the
+// parsing once the file outgrows the processor's cache. A device that cannot seek is read
+// into memory once, since a file may have to be read twice.
+class XmlInput
+{
+public:
+    explicit XmlInput(QIODevice *device)
+    {
+        if (device && !device->isSequential()) {
+            m_device = device;
+        } else {
+            if (device)
+                m_data = device->readAll();
+            m_buffer.setBuffer(&m_data);
+            m_buffer.open(QIODevice::ReadOnly);
+            m_device = &m_buffer;
+        }
+        m_start = m_device->pos();
+    }
+    XmlInput(const XmlInput &) = delete;
+    XmlInput &operator=(const XmlInput &) = delete;
+
+    // The device at the start of the text, for a new reader.
+    QIODevice *rewind()
+    {
+        m_device->seek(m_start);
+        return m_device;
+    }
+
+    // The whole text; only needed to tell an empty file from a damaged one.
+    QByteArray all()
+    {
+        return rewind()->readAll();
+    }
+
+private:
+    QIODevice *m_device = nullptr;
+    QByteArray m_data;
+    QBuffer m_buffer;
+    qint64 m_start = 0;
+};
+
 // Reads up to the root element and tells whether it is a wanted one; accept tells a wanted
 // root. The reader is left on the root.
 template<typename Accept>
-ProjectFile::ReadStatus checkRoot(QXmlStreamReader &r, const QByteArray &data, QStringList &messages,
+ProjectFile::ReadStatus checkRoot(QXmlStreamReader &r, XmlInput &input, QStringList &messages,
                                   Accept accept)
 {
     if (!firstElement(r)) {
         // A declaration and nothing else ends early too; that is an empty file, not a damaged one.
         if (r.hasError() && (r.error() != QXmlStreamReader::PrematureEndOfDocumentError
-                             || startsAnElement(data))) {
+                             || startsAnElement(input.all()))) {
             messages.append(tr("The file is not a Zentrel project: it holds no readable XML "
                                "(%1, line %2).")
                                     .arg(r.errorString())
@@ -122,10 +166,10 @@ ProjectFile::ReadStatus checkRoot(QXmlStreamReader &r, const QByteArray &data, Q
 // Checks the whole text before anything is read from it, so that a damaged file changes
 // nothing it is read into.
 template<typename Accept>
-ProjectFile::ReadStatus checkFile(const QByteArray &data, QStringList &messages, Accept accept)
+ProjectFile::ReadStatus checkFile(XmlInput &input, QStringList &messages, Accept accept)
 {
-    QXmlStreamReader r(data);
-    const ProjectFile::ReadStatus root = checkRoot(r, data, messages, accept);
+    QXmlStreamReader r(input.rewind());
+    const ProjectFile::ReadStatus root = checkRoot(r, input, messages, accept);
     if (root != ProjectFile::Read_Ok)
         return root;
     // Whatever follows the end of the root is not read, so it does not count either.
@@ -344,23 +388,23 @@ void ProjectFile::loadProject(ProjectDocument &doc, QIODevice *device, QString &
 bool ProjectFile::readProject(ProjectDocument &doc, QIODevice *device, ReadStatus *status)
 {
     doc.loadMessages.clear();
-    const QByteArray data = device ? device->readAll() : QByteArray();
+    XmlInput input(device);
     const auto isProjectRoot = [](QStringView n) { return n == projectRoot; };
     if (!doc.isEmpty()) {
         // Shapes already there cannot be told from read ones: check the whole file first.
-        const ReadStatus checked = checkFile(data, doc.loadMessages, isProjectRoot);
+        const ReadStatus checked = checkFile(input, doc.loadMessages, isProjectRoot);
         if (status)
             *status = checked;
         if (checked != Read_Ok)
             return false;
-        QXmlStreamReader r(data);
+        QXmlStreamReader r(input.rewind());
         r.setNamespaceProcessing(false);
         firstElement(r);
         return ReadProject(doc, r);
     }
-    QXmlStreamReader r(data);
+    QXmlStreamReader r(input.rewind());
     r.setNamespaceProcessing(false);
-    const ReadStatus root = checkRoot(r, data, doc.loadMessages, isProjectRoot);
+    const ReadStatus root = checkRoot(r, input, doc.loadMessages, isProjectRoot);
     if (status)
         *status = root;
     if (root != Read_Ok)
@@ -435,13 +479,13 @@ bool ProjectFile::ReadShapes(ProjectDocument &doc, QIODevice *device, bool takeR
 {
     QElapsedTimer timer;
     timer.start();
-    const QByteArray data = device ? device->readAll() : QByteArray();
+    XmlInput input(device);
     QStringList problems;
-    if (checkFile(data, problems, isShapesRoot) != Read_Ok) {
+    if (checkFile(input, problems, isShapesRoot) != Read_Ok) {
         doc.loadMessages += problems;
         return false;
     }
-    QXmlStreamReader r(data);
+    QXmlStreamReader r(input.rewind());
     firstElement(r);
     const QXmlStreamAttributes a = r.attributes();
     readFormatVersion(doc, a);

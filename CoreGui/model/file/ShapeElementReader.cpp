@@ -584,25 +584,30 @@ void ShapeElementReader::readOldLayerElement(QXmlStreamReader &r, Shape *s)
 
 void ShapeElementReader::readVertex(QXmlStreamReader &r, PathShape *path)
 {
-    // One pass over the attributes: legacy files hold one such element per vertex.
+    // One pass over the attributes: legacy files hold one such element per vertex. The list
+    // is read const and let go before the reader moves on, since a copy the reader still
+    // shares is deep-copied on every element.
     PathVertex v;
-    for (const QXmlStreamAttribute &attr : r.attributes()) {
-        const QStringRef name = attr.name();
-        const QStringRef value = attr.value();
-        if (name == QLatin1String("vx"))
-            v.pos.x = toReal(value);
-        else if (name == QLatin1String("vy"))
-            v.pos.y = toReal(value);
-        else if (name == QLatin1String("c0x"))
-            v.cp1.x = toReal(value);
-        else if (name == QLatin1String("c0y"))
-            v.cp1.y = toReal(value);
-        else if (name == QLatin1String("c1x"))
-            v.cp2.x = toReal(value);
-        else if (name == QLatin1String("c1y"))
-            v.cp2.y = toReal(value);
-        else if (name == QLatin1String("sm"))
-            v.smooth = toInt(value) != 0 ? 1 : 0;
+    {
+        const QXmlStreamAttributes attrs = r.attributes();
+        for (const QXmlStreamAttribute &attr : attrs) {
+            const QStringRef name = attr.name();
+            const QStringRef value = attr.value();
+            if (name == QLatin1String("vx"))
+                v.pos.x = toReal(value);
+            else if (name == QLatin1String("vy"))
+                v.pos.y = toReal(value);
+            else if (name == QLatin1String("c0x"))
+                v.cp1.x = toReal(value);
+            else if (name == QLatin1String("c0y"))
+                v.cp1.y = toReal(value);
+            else if (name == QLatin1String("c1x"))
+                v.cp2.x = toReal(value);
+            else if (name == QLatin1String("c1y"))
+                v.cp2.y = toReal(value);
+            else if (name == QLatin1String("sm"))
+                v.smooth = toInt(value) != 0 ? 1 : 0;
+        }
     }
     path->verts.edit().append(v);
     r.skipCurrentElement();
@@ -610,11 +615,14 @@ void ShapeElementReader::readVertex(QXmlStreamReader &r, PathShape *path)
 
 void ShapeElementReader::readPrim(QXmlStreamReader &r, PathShape *path)
 {
-    const QXmlStreamAttributes a = r.attributes();
     PathPrim p;
-    p.kind = a.value(QLatin1String("T")) == QLatin1String("B") ? PathPrim::Cubic : PathPrim::Line;
-    p.start = toInt(a.value(QLatin1String("p0")));
-    p.end = toInt(a.value(QLatin1String("p1")));
+    {
+        const QXmlStreamAttributes a = r.attributes();
+        p.kind = a.value(QLatin1String("T")) == QLatin1String("B") ? PathPrim::Cubic
+                                                                    : PathPrim::Line;
+        p.start = toInt(a.value(QLatin1String("p0")));
+        p.end = toInt(a.value(QLatin1String("p1")));
+    }
     if (path->primIsValid(p))
         path->prims.edit().append(p);
     else

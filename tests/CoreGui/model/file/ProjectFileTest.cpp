@@ -5,6 +5,7 @@
 #include "PolygonShape.h"
 #include "Prefs.h"
 #include "RectShape.h"
+#include "ShapeIterator.h"
 #include "VariableTextSettings.h"
 #include "Version.h"
 
@@ -565,6 +566,88 @@ TEST_F(ProjectFiles, ADamagedFileLeavesTheShapesAlreadyThere)
     EXPECT_FALSE(readFromBytes(doc, "<ZentrelProject><Shape Type=\"Rect\" W=\"2\" H=\"2\"/><Shape"));
     EXPECT_EQ(doc.shapeCount(), 1);
     EXPECT_EQ(doc.firstShape()->type(), Shape::Kind_Path);
+}
+
+// A device that hands its bytes out once, in small pieces, like a pipe.
+class PipeDevice : public QIODevice
+{
+public:
+    explicit PipeDevice(const QByteArray &bytes) : m_bytes(bytes) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_bytes.size() - m_at + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin<qint64>(qMin<qint64>(maxSize, 1000), m_bytes.size() - m_at);
+        memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+// The reader is fed from the device in blocks: a file far larger than a block, whether the
+// device can seek or not, whether it stands at its start or not, and whether it is read once
+// or checked first (a document with shapes), reads whole.
+TEST_F(ProjectFiles, LargeFilesReadWholeFromAnyDevice)
+{
+    QByteArray file;
+    {
+        ProjectDocument source;
+        PathShape *path = newPath({{0, 0}}, false);
+        for (int i = 1; i < 5000; ++i) {
+            path->verts.edit().append(PathVertex(Point2(i * 0.01f, (i % 7) * 0.5f)));
+            path->prims.edit().append(PathPrim{PathPrim::Line, i - 1, i});
+        }
+        path->invalidate();
+        source.addShape(path, true);
+        auto *rect = new RectShape;
+        rect->halfWidth = rect->halfHeight = 3;
+        source.addShape(rect, true);
+        source.notes = QStringLiteral("after the long path");
+        file = saveToBytes(source, 0);
+    }
+    ASSERT_GT(file.size(), 200000);
+    const QByteArray prefix("preamble that is not part of the file");
+
+    for (const bool sequential : {false, true}) {
+        for (const bool shapesFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "sequential " << sequential << ", shapes first "
+                                            << shapesFirst);
+            ProjectDocument doc;
+            if (shapesFirst)
+                doc.addShape(newPath({{0, 0}, {1, 1}}, false), true);
+            std::unique_ptr<QIODevice> device;
+            if (sequential) {
+                device = std::make_unique<PipeDevice>(file);
+            } else {
+                auto *buffer = new QBuffer;
+                buffer->setData(prefix + file);
+                buffer->open(QIODevice::ReadOnly);
+                buffer->seek(prefix.size());
+                device.reset(buffer);
+            }
+            ASSERT_TRUE(ProjectFile::readProject(doc, device.get()));
+            EXPECT_EQ(doc.shapeCount(), shapesFirst ? 3 : 2);
+            EXPECT_EQ(doc.notes, QStringLiteral("after the long path"));
+            int longPaths = 0;
+            for (ShapeIterator it(doc.firstShape()); it.current(); it.next(false)) {
+                const Shape *read = it.current();
+                if (read->type() == Shape::Kind_Path
+                    && static_cast<const PathShape *>(read)->verts.size() == 5000)
+                    ++longPaths;
+            }
+            EXPECT_EQ(longPaths, 1);
+        }
+    }
 }
 
 // A text without characters is not written, so its path must not name it either: the link
