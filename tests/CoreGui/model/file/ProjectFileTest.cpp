@@ -568,7 +568,7 @@ TEST_F(ProjectFiles, ADamagedFileLeavesTheShapesAlreadyThere)
     EXPECT_EQ(doc.firstShape()->type(), Shape::Kind_Path);
 }
 
-// A device that hands its bytes out once, in small pieces, like a pipe.
+// A device that hands its bytes out once, a little at a time, like a pipe.
 class PipeDevice : public QIODevice
 {
 public:
