@@ -45,6 +45,10 @@ DeviceSession::DeviceSession(Context context) : m_ctx(std::move(context))
 DeviceSession::~DeviceSession()
 {
     releaseDevice();
+    // The profile belongs to the preferences and may go after us: the program-wide pointer this
+    // session set must not outlive it.
+    if (CurrentDevice == m_profile)
+        CurrentDevice = nullptr;
 }
 
 void DeviceSession::releaseDevice()

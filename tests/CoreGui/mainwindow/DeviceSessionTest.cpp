@@ -97,6 +97,26 @@ TEST_F(DeviceSessionTest, GrblProfileGetsItsProtocolConnectionAndBed)
     EXPECT_TRUE(prefs.mirrorX);
 }
 
+// The profiles belong to the preferences, which may delete them once the session is gone: the
+// program-wide device the session made current goes with it.
+TEST_F(DeviceSessionTest, TheDeviceItMadeCurrentGoesWithTheSession)
+{
+    ASSERT_TRUE(session->selectDevice(&profile, QString(), false));
+    ASSERT_EQ(CurrentDevice, &profile);
+    session.reset();
+    EXPECT_EQ(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentProtocol, nullptr);
+}
+
+TEST_F(DeviceSessionTest, ADeviceMadeCurrentElsewhereStays)
+{
+    DeviceProfile other;
+    ASSERT_TRUE(session->selectDevice(&profile, QString(), false));
+    CurrentDevice = &other;
+    session.reset();
+    EXPECT_EQ(CurrentDevice, &other);
+}
+
 TEST_F(DeviceSessionTest, ReselectingRebuildsBoth)
 {
     ASSERT_TRUE(session->selectDevice(&profile, QString(), false));
