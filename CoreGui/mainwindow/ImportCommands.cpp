@@ -126,27 +126,22 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     QElapsedTimer timer;
     timer.start();
     Shape *shape = nullptr;
+    const auto importCrashed = [&](const char *what) -> Shape * {
+        qWarning() << "Import of" << path << "threw:" << what;
+        if (!quiet)
+            ShowCriticalMessage(tr("Import Crash"),
+                                tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
+                                   "that you save and restart %1.")
+                                    .arg(Program),
+                                false, true, m_ctx.parent);
+        return nullptr;
+    };
     try {
         shape = translator->importShapes(bytes.constData(), bytes.size());
     } catch (const std::exception &e) {
-        qWarning() << "Import of" << path << "threw:" << e.what();
-        shape = nullptr;
-        if (!quiet)
-            ShowCriticalMessage(tr("Import Crash"),
-                                tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
-                                   "that you save and restart %1.")
-                                    .arg(Program),
-                                false, true, m_ctx.parent);
-        return nullptr;
+        return importCrashed(e.what());
     } catch (...) {
-        qWarning() << "Import of" << path << "threw an unknown exception";
-        if (!quiet)
-            ShowCriticalMessage(tr("Import Crash"),
-                                tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
-                                   "that you save and restart %1.")
-                                    .arg(Program),
-                                false, true, m_ctx.parent);
-        return nullptr;
+        return importCrashed("an unknown exception");
     }
     if (!shape) {
         message(tr("Nothing imported"), 0);

@@ -577,60 +577,50 @@ bool ProjectFile::writeProjectFile(ProjectDocument &doc, QIODevice *device)
     return !w.hasError();
 }
 
-bool ProjectFile::saveProjectFile(ProjectDocument &doc, const QString &path, int formatVersion,
-                                  const QString &deviceName, QString *error, SaveFailure *failure)
+namespace {
+
+// Writes through a save file, so that the file at path is replaced only once the whole text is
+// written; write says whether it wrote everything.
+template<typename Write>
+bool writeWholeFile(const QString &path, QString *error, ProjectFile::SaveFailure *failure,
+                    Write write)
 {
     if (failure)
-        *failure = Save_Ok;
+        *failure = ProjectFile::Save_Ok;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = tr("Could not write %1: %2").arg(path, file.errorString());
         if (failure)
-            *failure = Save_CannotCreate;
+            *failure = ProjectFile::Save_CannotCreate;
         return false;
     }
-    if (!saveProject(doc, &file, formatVersion, deviceName)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        if (error)
-            *error = tr("Could not write %1: %2").arg(path, reason);
-        if (failure)
-            *failure = Save_WriteFailed;
-        return false;
-    }
-    if (!file.commit()) {
+    if (!write(file) || !file.commit()) {
         if (error)
             *error = tr("Could not write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
         if (failure)
-            *failure = Save_WriteFailed;
+            *failure = ProjectFile::Save_WriteFailed;
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool ProjectFile::saveProjectFile(ProjectDocument &doc, const QString &path, int formatVersion,
+                                  const QString &deviceName, QString *error, SaveFailure *failure)
+{
+    return writeWholeFile(path, error, failure, [&](QSaveFile &file) {
+        return saveProject(doc, &file, formatVersion, deviceName);
+    });
+}
+
 bool ProjectFile::saveBytesToFile(const QByteArray &bytes, const QString &path, QString *error,
                                   SaveFailure *failure)
 {
-    if (failure)
-        *failure = Save_Ok;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = tr("Could not write %1: %2").arg(path, file.errorString());
-        if (failure)
-            *failure = Save_CannotCreate;
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = tr("Could not write %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        if (failure)
-            *failure = Save_WriteFailed;
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, error, failure,
+                          [&](QSaveFile &file) { return file.write(bytes) == bytes.size(); });
 }
 
 bool ProjectFile::readProjectFile(ProjectDocument &doc, const QString &path)
