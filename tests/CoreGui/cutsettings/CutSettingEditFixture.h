@@ -6,6 +6,7 @@
 #include "DialogScript.h"
 #include "DisplayUnits.h"
 #include "LaserEvent.h"
+#include "NamedChild.h"
 #include "Prefs.h"
 #include "Protocol.h"
 #include "Resources.h"
@@ -159,9 +160,7 @@ protected:
     template <typename T>
     static T *childOf(const QObject *editor, const char *name)
     {
-        T *found = editor->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return namedChild<T>(editor, name);
     }
     template <typename T>
     T *w(const char *name)

@@ -1,5 +1,7 @@
 #include "ui_CutSettingEditGalvo.h"
 
+#include "NamedChild.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
@@ -16,9 +18,7 @@ protected:
     template <typename T>
     T *w(const char *name)
     {
-        T *found = dialog.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return namedChild<T>(&dialog, name);
     }
 
     QDialog dialog;

@@ -3,6 +3,7 @@
 #include "CloseShapesWidget.h"
 
 #include "DisplayUnits.h"
+#include "NamedChild.h"
 #include "PathFixtures.h"
 #include "ShapeStepFixture.h"
 
@@ -33,9 +34,7 @@ protected:
     template<class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
 
     std::unique_ptr<CloseShapesWidget> dialog;

@@ -4,6 +4,7 @@
 
 #include "ArrayStepFixture.h"
 #include "DialogScript.h"
+#include "NamedChild.h"
 #include "Prefs.h"
 
 #include <QCheckBox>
@@ -40,9 +41,7 @@ protected:
     template<class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
     // The real copies in the document: every shape but the sources and the array.
     QStringList copyCorners()

@@ -2,6 +2,7 @@
 // commands each button runs, and Jog To Selection's head target.
 #include "PnCDialog.h"
 
+#include "NamedChild.h"
 #include "PrintCutTarget.h"
 #include "ShapeStepFixture.h"
 
@@ -53,9 +54,7 @@ protected:
     template<class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
     QString page() { return child<QStackedWidget>("stackedWidget")->currentWidget()->objectName(); }
     void click(const char *name) { child<QPushButton>(name)->click(); }

@@ -6,6 +6,7 @@
 #include "DialogScript.h"
 #include "DisplayUnits.h"
 #include "LaserEvent.h"
+#include "NamedChild.h"
 #include "Prefs.h"
 #include "ShapeStepFixture.h"
 #include "TextShapeFixtures.h"
@@ -56,9 +57,7 @@ protected:
     template <class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
     void setBox(const char *name, double value) { child<QDoubleSpinBox>(name)->setValue(value); }
     void setCopies(int n) { child<QSpinBox>("sbCopies")->setValue(n); }

@@ -4,6 +4,7 @@
 
 #include "DisplayUnits.h"
 #include "EllipseShape.h"
+#include "NamedChild.h"
 #include "PathFixtures.h"
 #include "ShapeStepFixture.h"
 
@@ -36,9 +37,7 @@ protected:
     template<class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
     // A 2 mm wide slot rectangle, selected.
     Shape *slot(float x = 0)

@@ -8,6 +8,7 @@
 #include "DialogScript.h"
 #include "EllipseShape.h"
 #include "MoveDockView.h"
+#include "NamedChild.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "Protocol_Dummy.h"
@@ -101,9 +102,7 @@ protected:
     template<class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
     int page() { return child<QStackedWidget>("stackedWidget")->currentIndex(); }
     // Puts the head there and presses the step's button.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NamedChild.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -12,9 +14,7 @@ namespace DialogDriving {
 template<typename T>
 T *w(QDialog &d, const char *name)
 {
-    T *child = d.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
+    return namedChild<T>(&d, name);
 }
 
 inline void ok(QDialog &d)

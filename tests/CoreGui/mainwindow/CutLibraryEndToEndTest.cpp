@@ -12,6 +12,7 @@
 #include "LaserEvent.h"
 #include "LayerLists.h"
 #include "MainWindow.h"
+#include "NamedChild.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "QNumEntry.h"
@@ -34,9 +35,7 @@ namespace {
 template <typename T>
 T *child(QObject *parent, const char *name)
 {
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return namedChild<T>(parent, name);
 }
 
 void selectLayerRow(MainWindow &window, int row)

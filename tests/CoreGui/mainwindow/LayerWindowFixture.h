@@ -7,6 +7,7 @@
 #include "DialogScript.h"
 #include "LayerLists.h"
 #include "MainWindow.h"
+#include "NamedChild.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "RectShape.h"
@@ -57,9 +58,7 @@ protected:
     template <typename T>
     T *child(const char *name)
     {
-        T *w = window->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(window.get(), name);
     }
     QTreeWidget *tree() { return child<QTreeWidget>("tvCutSettings"); }
 

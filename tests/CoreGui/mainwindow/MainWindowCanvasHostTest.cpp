@@ -177,11 +177,10 @@ TEST(MainWindowCanvasHost, AFontGivenToTextsBecomesRecentWhenItsTimerRunsOut)
 
 namespace {
 
-// The window closed while the grid array dialog shows preview copies: the dialog takes them out
-// of the document before the document goes.
-TEST(MainWindowCanvasHost, ClosingTheWindowWithAGridArrayPreviewOpen)
+// A shown window whose document holds one selected rectangle.
+void showWindowWithASelectedRect(std::unique_ptr<MainWindow> &window)
 {
-    auto window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>();
     window->show();
     ASSERT_NE(CurrentDocument, nullptr);
     ASSERT_NE(CurrentSelection, nullptr);
@@ -189,6 +188,14 @@ TEST(MainWindowCanvasHost, ClosingTheWindowWithAGridArrayPreviewOpen)
     rect->cutSetting = currentLayerCutSetting(false);
     CurrentDocument->addShape(rect, true);
     CurrentSelection->add(rect);
+}
+
+// The window closed while the grid array dialog shows preview copies: the dialog takes them out
+// of the document before the document goes.
+TEST(MainWindowCanvasHost, ClosingTheWindowWithAGridArrayPreviewOpen)
+{
+    std::unique_ptr<MainWindow> window;
+    ASSERT_NO_FATAL_FAILURE(showWindowWithASelectedRect(window));
     window->on_actionGrid_Array_triggered();
     auto *dialog = window->findChild<GridArrayDialog *>();
     ASSERT_NE(dialog, nullptr);
@@ -201,14 +208,8 @@ TEST(MainWindowCanvasHost, ClosingTheWindowWithAGridArrayPreviewOpen)
 // The same for the circular array dialog's preview copies.
 TEST(MainWindowCanvasHost, ClosingTheWindowWithACircularArrayPreviewOpen)
 {
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    ASSERT_NE(CurrentDocument, nullptr);
-    ASSERT_NE(CurrentSelection, nullptr);
-    auto *rect = new RectShape(10, 10);
-    rect->cutSetting = currentLayerCutSetting(false);
-    CurrentDocument->addShape(rect, true);
-    CurrentSelection->add(rect);
+    std::unique_ptr<MainWindow> window;
+    ASSERT_NO_FATAL_FAILURE(showWindowWithASelectedRect(window));
     window->on_actionCircularArray_triggered();
     auto *dialog = window->findChild<RadialArrayDialog *>();
     ASSERT_NE(dialog, nullptr);

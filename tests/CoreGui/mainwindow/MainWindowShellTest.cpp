@@ -2,6 +2,7 @@
 
 #include "CanvasContextMenu.h"
 #include "CanvasGlobals.h"
+#include "NamedChild.h"
 #include "UITool.h"
 #include "DialogScript.h"
 #include "DragPolicy.h"
@@ -94,9 +95,7 @@ QStringList slotTable()
 template <typename T>
 T *child(QObject *parent, const char *name)
 {
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return namedChild<T>(parent, name);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "DialogScript.h"
 #include "LaserEvent.h"
 #include "MeasureToolDialog.h"
+#include "NamedChild.h"
 #include "PanelMode.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -61,9 +62,7 @@ protected:
     template <typename T>
     T *child(const char *name)
     {
-        T *w = window.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(&window, name);
     }
     QStringList enabledJobControls()
     {

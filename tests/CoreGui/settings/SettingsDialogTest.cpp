@@ -2,6 +2,7 @@
 // leaves, the unit conversions both ways, the clamps of its controls and its live controls.
 #include "SettingsDialog.h"
 
+#include "NamedChild.h"
 #include "ui_SettingsDialog.h"
 
 #include "DeviceProfile.h"
@@ -90,9 +91,7 @@ protected:
     template <class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
     // Types into a box and leaves it with Tab (Enter would press OK).
     static void type(QAbstractSpinBox *box, const QString &text)

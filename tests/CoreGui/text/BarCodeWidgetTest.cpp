@@ -4,6 +4,7 @@
 #include "BarCodeWidget.h"
 
 #include "BarCodeShape.h"
+#include "NamedChild.h"
 #include "Prefs.h"
 
 #include <QCheckBox>
@@ -54,9 +55,7 @@ protected:
     template<class T>
     T *child(const char *name)
     {
-        T *w = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(dialog.get(), name);
     }
     void selectType(int id)
     {

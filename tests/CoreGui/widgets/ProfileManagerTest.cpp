@@ -1,4 +1,5 @@
 #include "AppFolders.h"
+#include "NamedChild.h"
 #include "ProfileManager.h"
 #include "ProfileTestSupport.h"
 #include "Profiles.h"
@@ -44,9 +45,7 @@ protected:
     }
     template <class T> T *child(ProfileManager &pm, const char *name)
     {
-        T *w = pm.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return namedChild<T>(&pm, name);
     }
     QToolButton *buttonFor(ProfileManager &pm, const QString &text)
     {
