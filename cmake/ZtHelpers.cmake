@@ -89,6 +89,9 @@ function(zt_add_test NAME)
     endif()
     target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} ${main} GTest::gtest GTest::gmock Qt5::Test)
     zt_test_code_flags(${NAME})
+    # Test files are compiled eight to a unit, which nearly halves their build on a small
+    # machine; so helpers of one program's files need distinct names, or one shared header.
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     zt_count_units(n ${ARG_SOURCES})
     if(n GREATER 1)
         target_precompile_headers(${NAME} PRIVATE ${ZT_PCH_HEADERS} <gtest/gtest.h>)

@@ -2,6 +2,7 @@
 #include "DebugLog.h"
 #include "LineHelpers.h"
 #include "Rect2.h"
+#include "GeometryExpect.h"
 
 #include <QElapsedTimer>
 #include <QtGlobal>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-void expectNear(Point2 actual, Point2 expected, float tol)
-{
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
 
 // A hump over [0, 3] whose x runs linearly with t: x(t) = 3t, y(t) = 6t(1 - t).
 const CubicBezier Hump(Point2(0, 0), Point2(1, 2), Point2(2, 2), Point2(3, 0));

@@ -6,6 +6,7 @@
 #include "Transform2.h"
 #include "Transform3.h"
 #include "WorkArea.h"
+#include "GeometryExpect.h"
 
 #include <QDebug>
 #include <QObject>
@@ -20,13 +21,8 @@ namespace {
 
 constexpr float Tol = 1e-5f;
 
-void expectNear(Point2 actual, Point2 expected, float tol = Tol)
-{
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
-
-void expectRect(const Rect2 &r, float x, float y, float w, float h)
+// Exact to a few units in the last place: these rectangles come from exact arithmetic.
+void expectSameRect(const Rect2 &r, float x, float y, float w, float h)
 {
     EXPECT_FLOAT_EQ(r.x, x);
     EXPECT_FLOAT_EQ(r.y, y);
@@ -72,22 +68,22 @@ TEST(Point2, DebugStreamKeepsSpacing)
 
 TEST(Rect2, ConstructorsNormaliseCorners)
 {
-    expectRect(Rect2(Point2(5, 1), Point2(2, 4)), 2, 1, 3, 3);
-    expectRect(Rect2::fromCorners(5, 4, 2, 1), 2, 1, 3, 3);
-    expectRect(Rect2(Point2(7, 8)), 7, 8, 0, 0);
+    expectSameRect(Rect2(Point2(5, 1), Point2(2, 4)), 2, 1, 3, 3);
+    expectSameRect(Rect2::fromCorners(5, 4, 2, 1), 2, 1, 3, 3);
+    expectSameRect(Rect2(Point2(7, 8)), 7, 8, 0, 0);
 }
 
 TEST(Rect2, IncludeGrowsOnlyWhereNeeded)
 {
     Rect2 r(0, 0, 10, 10);
     r.include(Point2(10, 5));
-    expectRect(r, 0, 0, 10, 10);
+    expectSameRect(r, 0, 0, 10, 10);
     r.include(Point2(-5, 3));
-    expectRect(r, -5, 0, 15, 10);
+    expectSameRect(r, -5, 0, 15, 10);
     r.include(Point2(2, 20));
-    expectRect(r, -5, 0, 15, 20);
+    expectSameRect(r, -5, 0, 15, 20);
     r.include(Rect2(-10, -10, 1, 1));
-    expectRect(r, -10, -10, 20, 30);
+    expectSameRect(r, -10, -10, 20, 30);
 }
 
 TEST(Rect2, IntersectsAndContains)
@@ -119,7 +115,7 @@ TEST(Rect2, GrowClampAnchorsAndCorners)
     expectNear(c[3], Point2(0, 4));
     EXPECT_EQ(r.cornersF()[2], QPointF(10, 4));
     r.grow(1);
-    expectRect(r, -1, -1, 12, 6);
+    expectSameRect(r, -1, -1, 12, 6);
 }
 
 TEST(Transform2, ProductAppliesLeftOperandFirst)

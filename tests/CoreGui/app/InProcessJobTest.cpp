@@ -11,6 +11,7 @@
 #include "Protocol_GCode_Thread.h"
 #include "Startup.h"
 #include "connection/PtyPair.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,18 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename F>
-bool waitFor(F ready, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 QList<QByteArray> jobLinesOf(const QByteArray &job)
 {

@@ -10,6 +10,7 @@
 #include "Protocol_GCode_Thread.h"
 #include "Startup.h"
 #include "connection/PtyPair.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,20 +23,8 @@
 
 namespace {
 
-template <typename F>
-bool waitFor(F ready, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 // Jog lines use the controller's own jog command.
-QByteArray prefsWithOneGrbl(const QString &port)
+QByteArray prefsWithOneJoggingGrbl(const QString &port)
 {
     return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
         {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
@@ -64,7 +53,7 @@ TEST(InProcessMoveDock, PadStepSendsOneJogLineAndGetPositionShowsTheController)
     grbl.setPosition(20.0f, 30.0f);
     grbl.start();
     const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneGrbl(pty.path)));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
 
     QList<QByteArray> jogs;
     QString xAfterJog, xShown, yShown;

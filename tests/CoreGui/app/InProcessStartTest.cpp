@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ProgramSandbox.h"
 #include "Startup.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Spins the event loop until ready() holds; false after a generous deadline.
-template <typename F>
-bool waitFor(F ready, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 const QByteArray SmallProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                 "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n";

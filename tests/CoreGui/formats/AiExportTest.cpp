@@ -12,6 +12,7 @@
 #include "PathShape.h"
 #include "Prefs.h"
 #include "RectShape.h"
+#include "ExportTestSupport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -23,14 +24,7 @@
 
 namespace {
 
-constexpr int Red = 2;
 
-class FullDevice : public QIODevice
-{
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
 
 class AiExport : public ::testing::Test
 {

@@ -22,10 +22,6 @@ QVector<Point2> worldPoints(Shape *s)
     return out;
 }
 
-Point2 centreOf(Shape *s)
-{
-    return s->worldTransform().map(Point2(0, 0));
-}
 
 PathShape *onlyPath(const QVector<Shape *> &shapes)
 {

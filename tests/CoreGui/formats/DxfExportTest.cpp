@@ -7,6 +7,7 @@
 #include "PathShape.h"
 #include "RectShape.h"
 #include "WorkArea.h"
+#include "ExportTestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,13 +24,6 @@ struct Pair
     QByteArray value;
 };
 
-// A device that refuses every write, as a full disk does.
-class FullDevice : public QIODevice
-{
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
 
 class DxfExport : public DxfTest
 {

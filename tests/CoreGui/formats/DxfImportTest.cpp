@@ -32,10 +32,6 @@ QByteArray insunitsHeader(int units)
     return "9\n$INSUNITS\n70\n" + QByteArray::number(units) + '\n';
 }
 
-Point2 centreOf(Shape *s)
-{
-    return s->worldTransform().map(Point2(0, 0));
-}
 
 struct UnitsCase
 {

@@ -94,3 +94,9 @@ protected:
     std::unique_ptr<DXFTranslator> translator;
     std::unique_ptr<Shape> result;
 };
+
+// Where an imported shape's own origin lands.
+inline Point2 centreOf(Shape *s)
+{
+    return s->worldTransform().map(Point2(0, 0));
+}

@@ -7,6 +7,7 @@
 
 #include "BitmapShape.h"
 #include "GroupShape.h"
+#include "PdfTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@
 
 namespace {
 
-struct Doc
-{
-    explicit Doc(const QByteArray &bytes) : bytes(bytes)
-    {
-        t.setData(this->bytes.constData(), this->bytes.size());
-        ok = t.findObject();
-    }
-    QByteArray bytes;
-    AITranslator t;
-    bool ok = false;
-};
 
 QByteArray imageObject(int number, const QByteArray &dict, const QByteArray &data)
 {
@@ -32,7 +22,7 @@ QByteArray imageObject(int number, const QByteArray &dict, const QByteArray &dat
          + " >>\nstream\n" + data + "\nendstream\nendobj\n";
 }
 
-QImage decodeObject(Doc &d, int number)
+QImage decodeObject(PdfDoc &d, int number)
 {
     PDFObject_Stream *s = pdfStream(d.t.object(number));
     if (!s)
@@ -110,7 +100,7 @@ TEST(PdfImages, ImageCases)
     int number = 1;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Doc d(imageObject(number, row.dict, row.data));
+        PdfDoc d(imageObject(number, row.dict, row.data));
         ASSERT_TRUE(d.ok);
         const QImage img = decodeObject(d, number);
         if (row.width == 0) {
@@ -130,7 +120,7 @@ TEST(PdfImages, IndexedPalettes)
 {
     // RGB palette of two entries; index 5 lies past its end and must not be read.
     const QByteArray palette = imageObject(2, "", QByteArray("\x00\x00\x00\xff\xff\xff", 6));
-    Doc d(palette + imageObject(1, "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 2 0 R]",
+    PdfDoc d(palette + imageObject(1, "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 2 0 R]",
                                 QByteArray("\x01\x00\x05", 3)));
     ASSERT_TRUE(d.ok);
     const QImage img = decodeObject(d, 1);
@@ -138,7 +128,7 @@ TEST(PdfImages, IndexedPalettes)
     EXPECT_EQ(grayRow(img, 0), (QVector<int>{255, 0, 0}));
 
     const QByteArray cmykPalette = imageObject(2, "", QByteArray("\x00\x00\x00\xff\x00\x00\x00\x00", 8));
-    Doc c(cmykPalette + imageObject(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceCMYK 1 2 0 R]",
+    PdfDoc c(cmykPalette + imageObject(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceCMYK 1 2 0 R]",
                                     QByteArray("\x00\x01", 2)));
     ASSERT_TRUE(c.ok);
     const QImage ci = decodeObject(c, 1);
@@ -153,7 +143,7 @@ TEST(PdfImages, SoftMasksOfTheImageSizeOnly)
                                             QByteArray("\x00\xff", 2));
     const QByteArray maskOther = imageObject(3, "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
                                              QByteArray("\x00", 1));
-    Doc d(maskSame + maskOther
+    PdfDoc d(maskSame + maskOther
           + imageObject(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 2 0 R", gray2)
           + imageObject(4, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 3 0 R", gray2));
     ASSERT_TRUE(d.ok);

@@ -1,22 +1,12 @@
 // The object table: look-ups, ownership and compressed object streams.
 #include "AITranslator.h"
 #include "PDFObject.h"
+#include "PdfTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Doc
-{
-    explicit Doc(const QByteArray &bytes) : bytes(bytes)
-    {
-        t.setData(this->bytes.constData(), this->bytes.size());
-        ok = t.findObject();
-    }
-    QByteArray bytes;
-    AITranslator t;
-    bool ok = false;
-};
 
 QByteArray objStm(const QByteArray &header, const QByteArray &body, int first)
 {
@@ -29,7 +19,7 @@ QByteArray objStm(const QByteArray &header, const QByteArray &body, int first)
 
 TEST(PdfObjectModel, HasNameWantsANameNotAString)
 {
-    Doc d("1 0 obj\n<< /Type (Page) >>\nendobj\n2 0 obj\n<< /Type /Page >>\nendobj\n");
+    PdfDoc d("1 0 obj\n<< /Type (Page) >>\nendobj\n2 0 obj\n<< /Type /Page >>\nendobj\n");
     ASSERT_TRUE(d.ok);
     EXPECT_FALSE(pdfDictionary(d.t.object(1))->hasName("Type", "Page"));
     EXPECT_TRUE(pdfDictionary(d.t.object(2))->hasName("Type", "Page"));
@@ -47,7 +37,7 @@ TEST(PdfObjectModel, FindCatalogFallsBackToObjectOne)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Doc d(row.file);
+        PdfDoc d(row.file);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.t.findCatalog(), row.expected ? pdfDictionary(d.t.object(row.expected)) : nullptr);
     }
@@ -55,7 +45,7 @@ TEST(PdfObjectModel, FindCatalogFallsBackToObjectOne)
 
 TEST(PdfObjectModel, FindDictionaryTakesTheLowestNumber)
 {
-    Doc d("9 0 obj\n<< /Type /Page >>\nendobj\n4 0 obj\n<< /Type /Page >>\nendobj\n");
+    PdfDoc d("9 0 obj\n<< /Type /Page >>\nendobj\n4 0 obj\n<< /Type /Page >>\nendobj\n");
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.t.findDictionary("Type", "Page"), pdfDictionary(d.t.object(4)));
     EXPECT_EQ(d.t.findDictionary("Type", "Font"), nullptr);
@@ -63,7 +53,7 @@ TEST(PdfObjectModel, FindDictionaryTakesTheLowestNumber)
 
 TEST(PdfObjectModel, DictEntryOfAStreamWantedAsDictionaryIsNull)
 {
-    Doc d("1 0 obj\n<< /Res 2 0 R >>\nendobj\n2 0 obj\n<< /Length 1 >>\nstream\nx\nendstream\nendobj\n");
+    PdfDoc d("1 0 obj\n<< /Res 2 0 R >>\nendobj\n2 0 obj\n<< /Length 1 >>\nstream\nx\nendstream\nendobj\n");
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.t.dictEntry(pdfDictionary(d.t.object(1)), "Res", PDFKind_Dictionary), nullptr);
     EXPECT_TRUE(d.t.dictEntry(pdfDictionary(d.t.object(1)), "Res", PDFKind_Stream));
@@ -76,7 +66,7 @@ TEST(PdfObjectModel, ObjectStreams)
     const QByteArray body = "<< /A 1 >><< /B 2 >>";
     {
         SCOPED_TRACE("two packed objects, the second replacing an earlier object 6");
-        Doc d("6 0 obj\n<< /Old 1 >>\nendobj\n" + objStm(header, body, header.size()));
+        PdfDoc d("6 0 obj\n<< /Old 1 >>\nendobj\n" + objStm(header, body, header.size()));
         ASSERT_TRUE(d.ok);
         ASSERT_TRUE(pdfDictionary(d.t.object(5)));
         EXPECT_TRUE(pdfDictionary(d.t.object(5))->entries.contains("A"));
@@ -87,7 +77,7 @@ TEST(PdfObjectModel, ObjectStreams)
     {
         SCOPED_TRACE("five header tokens store nothing");
         const QByteArray odd = "5 0 6 10 8 ";
-        Doc d(objStm(odd, body, odd.size()));
+        PdfDoc d(objStm(odd, body, odd.size()));
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.t.object(5), nullptr);
         EXPECT_EQ(d.t.object(6), nullptr);
@@ -95,7 +85,7 @@ TEST(PdfObjectModel, ObjectStreams)
     {
         SCOPED_TRACE("an offset outside the stream stops the reading");
         const QByteArray far = "5 0 6 4000";
-        Doc d(objStm(far, body, far.size()));
+        PdfDoc d(objStm(far, body, far.size()));
         ASSERT_TRUE(d.ok);
         EXPECT_TRUE(pdfDictionary(d.t.object(5)));
         EXPECT_EQ(d.t.object(6), nullptr);

@@ -11,6 +11,7 @@
 #include "PathShape.h"
 #include "Prefs.h"
 #include "RectShape.h"
+#include "ExportTestSupport.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -31,17 +32,7 @@
 
 namespace {
 
-constexpr int Red = 2;
-constexpr int Blue = 1;
-constexpr int Green = 3;
 
-// A device that refuses every write, as a full disk does.
-class FullDevice : public QIODevice
-{
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
 
 class SvgExport : public ::testing::Test
 {

@@ -57,7 +57,7 @@ struct BooleanFixture : testing::Test
 
     TestLayer layers[4] = {TestLayer(0), TestLayer(1), TestLayer(2), TestLayer(3)};
     QVector<CutSetting *> saved;
-    ShapeList shapes;
+    OwnedShapes shapes;
     BooleanOp op;
 };
 

@@ -57,7 +57,7 @@ struct OrderFixture : testing::Test
     }
 
     TestLayer layer{0};
-    ShapeList shapes;
+    OwnedShapes shapes;
     QStringList log;
     QtMessageHandler previous = nullptr;
 };
@@ -452,7 +452,7 @@ struct RandomJob
     }
 
     TestLayer layer{0};
-    ShapeList shapes;
+    OwnedShapes shapes;
     PathTree tree;
     CutDependencyGraph graph;
     int passKey = 0;
@@ -526,7 +526,7 @@ TEST_F(OrderFixture, IndexedSearchMatchesTheExhaustiveScanWithEveryOption)
 }
 
 // Reports each step to a reporter that cancels at the third report.
-struct CancellingReporter : ProgressReporter
+struct CancelAfterThreeReporter : ProgressReporter
 {
     void setValue(int value) override { values.push_back(value); }
     void setMaximum(int) override {}
@@ -537,7 +537,7 @@ struct CancellingReporter : ProgressReporter
 TEST_F(OrderFixture, LongOrderReportsProgressInItsSpanAndStopsWhenCancelled)
 {
     RandomJob job(5, 200, RandomJob::Holes);
-    CancellingReporter reporter;
+    CancelAfterThreeReporter reporter;
     CutOrderRequest r;
     r.shapes = job.shapes.list;
     r.criteria = {CutOrderRequest::Criterion_Score};

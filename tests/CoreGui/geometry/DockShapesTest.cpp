@@ -14,9 +14,9 @@
 namespace {
 
 // Cancels the dialog whose label is named, as a user pressing its button at once would.
-struct CancellingReporter : ProgressReporter
+struct CancelAtLabelReporter : ProgressReporter
 {
-    explicit CancellingReporter(bool cancel) : cancel(cancel) {}
+    explicit CancelAtLabelReporter(bool cancel) : cancel(cancel) {}
     void setValue(int) override {}
     void setMaximum(int) override {}
     bool wasCanceled() const override { return cancel; }
@@ -25,7 +25,7 @@ struct CancellingReporter : ProgressReporter
     static inline QString cancelLabel;
     static std::unique_ptr<ProgressReporter> make(const Options &o)
     {
-        return std::make_unique<CancellingReporter>(o.label == cancelLabel);
+        return std::make_unique<CancelAtLabelReporter>(o.label == cancelLabel);
     }
 };
 
@@ -217,8 +217,8 @@ TEST_F(DockShapesTest, MirroredAxesTurnTheCommands)
 
 TEST_F(DockShapesTest, CancelDuringThePassesUndoesTheMoves)
 {
-    ProgressReporter::setFactory(&CancellingReporter::make);
-    CancellingReporter::cancelLabel = QStringLiteral("Docking objects...");
+    ProgressReporter::setFactory(&CancelAtLabelReporter::make);
+    CancelAtLabelReporter::cancelLabel = QStringLiteral("Docking objects...");
     PathShape *front = square(80, 10, 10);
     PathShape *back = square(60, 12, 10);
     dock({front, back}, 0);
@@ -230,8 +230,8 @@ TEST_F(DockShapesTest, CancelDuringThePassesUndoesTheMoves)
 
 TEST_F(DockShapesTest, CancelWhileAnalysingChangesNothing)
 {
-    ProgressReporter::setFactory(&CancellingReporter::make);
-    CancellingReporter::cancelLabel = QStringLiteral("Analyzing objects...");
+    ProgressReporter::setFactory(&CancelAtLabelReporter::make);
+    CancelAtLabelReporter::cancelLabel = QStringLiteral("Analyzing objects...");
     PathShape *s = square(10, 10, 10);
     dock({s}, 0);
     EXPECT_NEAR(left(s), 10.0f, 1e-4f);

@@ -25,7 +25,7 @@ struct FinderFixture : testing::Test
         return add(p);
     }
     TestLayer layer{0};
-    ShapeList shapes;
+    OwnedShapes shapes;
     DuplicateFinder finder;
 };
 

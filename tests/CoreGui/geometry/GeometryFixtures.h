@@ -46,10 +46,8 @@ struct TestLayer
     CutSetting setting;
 };
 
-// Owns the shapes a test makes and hands out raw pointers as the operations take them. Kept
-// apart from the model's selection list of the same name, which the joiner links in.
-namespace geometry_fixtures {
-struct ShapeList
+// Owns the shapes a test makes and hands out raw pointers as the operations take them.
+struct OwnedShapes
 {
     template<typename T>
     T *add(T *shape)
@@ -61,5 +59,3 @@ struct ShapeList
     std::vector<std::unique_ptr<Shape>> owned;
     QVector<Shape *> list;
 };
-} // namespace geometry_fixtures
-using geometry_fixtures::ShapeList;

@@ -51,7 +51,7 @@ struct OffsetFixture : testing::Test
         return r;
     }
     TestLayer layer{0};
-    ShapeList shapes;
+    OwnedShapes shapes;
     OffsetBuilder builder;
 };
 

@@ -25,7 +25,7 @@ struct TreeFixture : testing::Test
 
     TestLayer layer0{0};
     TestLayer layer1{1};
-    ShapeList shapes;
+    OwnedShapes shapes;
     PathTree tree;
 };
 

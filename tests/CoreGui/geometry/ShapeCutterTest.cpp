@@ -55,7 +55,7 @@ struct CutterFixture : testing::Test
     TestLayer line{1};
     TestLayer fill{2};
     QVector<CutSetting *> saved;
-    ShapeList shapes;
+    OwnedShapes shapes;
     ShapeCutter cutter;
 };
 

@@ -18,7 +18,7 @@ struct GridFixture : testing::Test
         grid.logFloaters = false;
         grid.build(shapes.list, mode);
     }
-    ShapeList shapes;
+    OwnedShapes shapes;
     PathShape *frame;
     ShapeGrid grid;
 };

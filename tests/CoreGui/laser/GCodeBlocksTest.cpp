@@ -244,7 +244,7 @@ TEST(GCodeBlocks, CatalogueHidesInternalBlocks)
 }
 
 namespace {
-struct NumberCase
+struct BlockNumberCase
 {
     float x;
     int decimals;
@@ -254,12 +254,12 @@ struct NumberCase
 
 TEST(GCodeBlocks, FormatNumber)
 {
-    const NumberCase cases[] = {
+    const BlockNumberCase cases[] = {
         {12.5f, 3, "12.5"}, {0.05f, 3, "0.05"}, {3.0f, 3, "3"}, {2.9996f, 3, "3"},
         {-1.25f, 3, "-1.25"}, {2.5f, 0, "3"}, {-0.0001f, 3, "-0"}, {0.0f, 3, "0"},
         {-2.9996f, 3, "-3"}, {1000.001f, 3, "1000.001"}, {123456.0f, 2, "123456"},
     };
-    for (const NumberCase &c : cases)
+    for (const BlockNumberCase &c : cases)
         EXPECT_EQ(GCodeBlocks::FormatNumber(c.x, c.decimals), QLatin1String(c.text))
             << c.x << " " << c.decimals;
     // Nothing a controller cannot parse, whatever the input.

@@ -2,6 +2,7 @@
 #include "ProtocolDescriptor.h"
 #include "Protocol_GCode.h"
 #include "Protocol_GCode_Thread_Marlin.h"
+#include "CreateProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<Protocol_GCode> create(const char *type)
-{
-    Protocol *p = ProtocolDescriptor::CreateProtocol(QLatin1String(type));
-    auto *g = qobject_cast<Protocol_GCode *>(p);
-    EXPECT_NE(g, nullptr) << type;
-    if (g == nullptr)
-        delete p;
-    return std::unique_ptr<Protocol_GCode>(g);
-}
 
 struct BuilderCase
 {
@@ -99,7 +90,7 @@ TEST(GCodeDialects, CommandTextsOfEachDialect)
         {"CanCam", "fire", fire, ""},
     };
     for (const BuilderCase &c : cases) {
-        std::unique_ptr<Protocol_GCode> p = create(c.type);
+        std::unique_ptr<Protocol_GCode> p = createAs<Protocol_GCode>(c.type);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(c.build(*p), c.expected) << c.type << ": " << c.builder;
     }
@@ -107,7 +98,7 @@ TEST(GCodeDialects, CommandTextsOfEachDialect)
 
 TEST(GCodeDialects, ConstantPowerLayersUseM3OnGrbl)
 {
-    auto p = create(grblType);
+    auto p = createAs<Protocol_GCode>(grblType);
     p->constantPower = true;
     EXPECT_EQ(p->ToolCommand(true, true), QByteArray("M3\n"));
     EXPECT_EQ(p->PowerModeCommand(), QByteArray("M3"));
@@ -116,7 +107,7 @@ TEST(GCodeDialects, ConstantPowerLayersUseM3OnGrbl)
 TEST(GCodeDialects, AirAssistM7OnlyForAJsonTrue)
 {
     DeviceProfile profile;
-    auto p = create(grblType);
+    auto p = createAs<Protocol_GCode>(grblType);
     p->SetDeviceProfile(&profile);
     EXPECT_EQ(p->AirAssistCommand(true, nullptr), QByteArray("M8\n"));
     profile.SetString("AirAssistM7", QStringLiteral("true"));
@@ -129,7 +120,7 @@ TEST(GCodeDialects, MarlinToolIndexAndM3Choice)
 {
     DeviceProfile profile;
     profile.SetInt("MarlinToolIndex", 1);
-    auto p = create("Marlin");
+    auto p = createAs<Protocol_GCode>("Marlin");
     p->SetDeviceProfile(&profile);
     p->LoadDeviceSettings();
     EXPECT_EQ(p->ToolCommand(false, true), QByteArray("M106 S0 P1\n"));
@@ -145,13 +136,13 @@ TEST(GCodeDialects, JobEndsByOriginMode)
     DeviceProfile profile;
     profile.SetFloat("UserFinishX", 5);
     profile.SetFloat("UserFinishY", 7);
-    auto marlin = create("Marlin");
+    auto marlin = createAs<Protocol_GCode>("Marlin");
     marlin->SetDeviceProfile(&profile);
     marlin->LoadDeviceSettings();
     marlin->enableUserFinish = false;
     EXPECT_EQ(marlin->JobEndCommand(2), QByteArray("M106 S0\nG90\n"));
 
-    auto grbl = create(grblType);
+    auto grbl = createAs<Protocol_GCode>(grblType);
     grbl->SetDeviceProfile(&profile);
     grbl->LoadDeviceSettings();
     EXPECT_EQ(grbl->JobEndCommand(1),
@@ -189,7 +180,7 @@ TEST(GCodeDialects, CapabilityFlags)
         {"CanCam", false, false, false, false, true, true, false, true},
     };
     for (const FlagCase &c : cases) {
-        auto p = create(c.type);
+        auto p = createAs<Protocol_GCode>(c.type);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->CanFire(), c.canFire) << c.type;
         EXPECT_EQ(p->SupportsConstantPowerOption(), c.constantPowerOption) << c.type;
@@ -207,11 +198,11 @@ TEST(GCodeDialects, CapabilityFlags)
 
 TEST(GCodeDialects, SmoothiePulseIsATimedLift)
 {
-    auto p = create("Smoothieware");
+    auto p = createAs<Protocol_GCode>("Smoothieware");
     QByteArray out;
     p->WritePulse(50.0f, 100.0f, out);
     EXPECT_EQ(out, QByteArray("G91\nG1 Z0.01 F12 S0.5\nG1 Z-0.01 F12 S0.5\nG1 S0\nG0\nG90\n"));
-    auto g = create(grblType);
+    auto g = createAs<Protocol_GCode>(grblType);
     out.clear();
     g->WritePulse(50.0f, 100.0f, out);
     EXPECT_EQ(out, QByteArray("M3\nG1 F100 S500\nG4 P0.1\nG1 S0\nG0\nM4\n"));
@@ -219,7 +210,7 @@ TEST(GCodeDialects, SmoothiePulseIsATimedLift)
 
 TEST(GCodeDialects, StopWhileIdleWithoutAbortTextSendsNothing)
 {
-    auto marlin = create("Marlin");
+    auto marlin = createAs<Protocol_GCode>("Marlin");
     marlin->streamThread = new Protocol_GCode_Thread_Marlin(marlin.get());
     marlin->streamThread->connected = true;
     EXPECT_TRUE(marlin->Stop());

@@ -10,6 +10,8 @@
 #include "Protocol_SnapMaker.h"
 #include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
+#include "WaitFor.h"
+#include "CreateProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +23,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<Protocol_GCode_Base> create(const char *type)
-{
-    Protocol *p = ProtocolDescriptor::CreateProtocol(QLatin1String(type));
-    auto *g = qobject_cast<Protocol_GCode_Base *>(p);
-    EXPECT_NE(g, nullptr) << type;
-    if (g == nullptr)
-        delete p;
-    return std::unique_ptr<Protocol_GCode_Base>(g);
-}
 
 struct FlavourCase
 {
@@ -63,19 +55,6 @@ private:
     QStringList lines;
 };
 
-template <class Predicate>
-bool waitFor(Predicate done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(GCodeFamily, FlavoursAreBuiltWithTheirOwnValues)
@@ -93,7 +72,7 @@ TEST(GCodeFamily, FlavoursAreBuiltWithTheirOwnValues)
     };
     for (const FlavourCase &c : cases) {
         SCOPED_TRACE(c.type);
-        std::unique_ptr<Protocol_GCode_Base> p = create(c.type);
+        std::unique_ptr<Protocol_GCode_Base> p = createAs<Protocol_GCode_Base>(c.type);
         ASSERT_NE(p, nullptr);
         EXPECT_FLOAT_EQ(p->sScale, c.sScale);
         EXPECT_EQ(p->targetBufferSize, c.targetBufferSize);
@@ -116,7 +95,7 @@ TEST(GCodeFamily, FlavoursAreBuiltWithTheirOwnValues)
         EXPECT_EQ(t->protocol, p.get());
         EXPECT_EQ(t->connection, nullptr);
     }
-    auto snap = create("SnapMaker");
+    auto snap = createAs<Protocol_GCode_Base>("SnapMaker");
     EXPECT_TRUE(static_cast<Protocol_SnapMaker *>(snap.get())->marlinUseM3);
 }
 
@@ -131,7 +110,7 @@ TEST(GCodeFamily, ClassicSettingsLoad)
     profile.SetFloat("TransferMode", 2.7f);
     profile.SetFloat("S_Scale", 800);
     profile.HomeOnStartup = false;
-    auto grbl = create("GRBL");
+    auto grbl = createAs<Protocol_GCode_Base>("GRBL");
     grbl->SetDeviceProfile(&profile);
     grbl->LoadDeviceSettings();
     EXPECT_FLOAT_EQ(grbl->userOriginX, 12);
@@ -167,7 +146,7 @@ TEST(GCodeFamily, FlavourSpecificLoads)
     profile.SetBool("MarlinUseM3", true);
     profile.SetInt("MarlinToolIndex", 2);
 
-    auto marlin = create("Marlin");
+    auto marlin = createAs<Protocol_GCode_Base>("Marlin");
     marlin->SetDeviceProfile(&profile);
     marlin->LoadDeviceSettings();
     auto *m = static_cast<Protocol_Marlin *>(marlin.get());
@@ -177,12 +156,12 @@ TEST(GCodeFamily, FlavourSpecificLoads)
     EXPECT_FLOAT_EQ(m->sScale, 1000);
 
     DeviceProfile plain;
-    auto snap = create("SnapMaker");
+    auto snap = createAs<Protocol_GCode_Base>("SnapMaker");
     snap->SetDeviceProfile(&plain);
     snap->LoadDeviceSettings();
     EXPECT_FALSE(static_cast<Protocol_SnapMaker *>(snap.get())->marlinUseM3);
 
-    auto smoothie = create("Smoothieware");
+    auto smoothie = createAs<Protocol_GCode_Base>("Smoothieware");
     smoothie->SetDeviceProfile(&profile);
     smoothie->LoadDeviceSettings();
     EXPECT_FLOAT_EQ(smoothie->sScale, 1.0f);
@@ -194,7 +173,7 @@ TEST(GCodeFamily, AxisOptionsFollowTheSelectedGCodeDevice)
     profile.SetBool("SwapXYOutput", true);
     profile.SetBool("NegativeWorkspace", true);
     DeviceProfile *saved = currentDevice;
-    auto grbl = create("GRBL");
+    auto grbl = createAs<Protocol_GCode_Base>("GRBL");
     grbl->SetDeviceProfile(&profile);
 
     currentDevice = nullptr;
@@ -217,12 +196,12 @@ TEST(GCodeFamily, AxisOptionsFollowTheSelectedGCodeDevice)
 
 TEST(GCodeFamily, CapabilitiesDifferByClass)
 {
-    auto grbl = create("GRBL");
-    auto m3 = create("GRBL-M3 (1.1e or earlier)");
-    auto lpc = create("GRBL-LPC");
-    auto smoothie = create("Smoothieware");
-    auto linuxcnc = create("LinuxCNC");
-    auto cancam = create("CanCam");
+    auto grbl = createAs<Protocol_GCode_Base>("GRBL");
+    auto m3 = createAs<Protocol_GCode_Base>("GRBL-M3 (1.1e or earlier)");
+    auto lpc = createAs<Protocol_GCode_Base>("GRBL-LPC");
+    auto smoothie = createAs<Protocol_GCode_Base>("Smoothieware");
+    auto linuxcnc = createAs<Protocol_GCode_Base>("LinuxCNC");
+    auto cancam = createAs<Protocol_GCode_Base>("CanCam");
     EXPECT_TRUE(grbl->CanJogContinuousXY());
     EXPECT_FALSE(m3->CanJogContinuousXY());
     EXPECT_TRUE(grbl->SupportsConstantPowerOption());
@@ -247,17 +226,17 @@ TEST(GCodeFamily, CapabilitiesDifferByClass)
 
 TEST(GCodeFamily, GrblCalibrationAxesAreThoseTheControllerReported)
 {
-    auto grbl = create("GRBL");
+    auto grbl = createAs<Protocol_GCode_Base>("GRBL");
     const QMap<QString, quint16> two = grbl->AxisMap({{100, 80.0}, {101, 80.0}, {3, 1}});
     EXPECT_EQ(two, (QMap<QString, quint16>{{"X", 100}, {"Y", 101}}));
     EXPECT_TRUE(grbl->AxisMap({}).isEmpty());
-    auto marlin = create("Marlin");
+    auto marlin = createAs<Protocol_GCode_Base>("Marlin");
     EXPECT_TRUE(marlin->AxisMap({{100, 80.0}}).isEmpty());
 }
 
 TEST(GCodeFamily, OverridesNeedTheThreadAndAKnownStep)
 {
-    auto grbl = create("GRBL");
+    auto grbl = createAs<Protocol_GCode_Base>("GRBL");
     EXPECT_FALSE(grbl->AdjustFeedOverride(1));
     grbl->streamThread = static_cast<Protocol_GCode *>(grbl.get())->CreateThread();
     const int steps[] = {0, 1, 2, -1, -2};
@@ -269,7 +248,7 @@ TEST(GCodeFamily, OverridesNeedTheThreadAndAKnownStep)
     EXPECT_FALSE(grbl->AdjustPowerOverride(-3));
     EXPECT_EQ(grbl->streamThread->TakeRealtime(),
               QByteArray("\x90\x99\x93\x9c\x91\x9a\x94\x9d\x92\x9b"));
-    auto marlin = create("Marlin");
+    auto marlin = createAs<Protocol_GCode_Base>("Marlin");
     EXPECT_FALSE(marlin->AdjustFeedOverride(0));
 }
 
@@ -292,7 +271,7 @@ protected:
         pty.send(replies);
         const int lines = replies.count('\n');
         int seen = 0;
-        waitFor([&] {
+        waitUntil([&] {
             thread->ReadStreamReplies(line, inFlight, bytesInFlight, replyCount, okCount);
             seen = replyCount + int(thread->haltedByError);
             return seen >= lines || inFlight.isEmpty();
@@ -354,7 +333,7 @@ TEST(GCodeFamily, StartNeedsATransportAndTheThreadStopsWithTheProtocol)
     profile.SetInt("BaudRate", 57600);
     profile.SetBool("EnableDTR", true);
     {
-        auto grbl = create("GRBL");
+        auto grbl = createAs<Protocol_GCode_Base>("GRBL");
         grbl->SetDeviceProfile(&profile);
         EXPECT_FALSE(grbl->Start());
         EXPECT_EQ(grbl->streamThread, nullptr);
@@ -368,7 +347,7 @@ TEST(GCodeFamily, StartNeedsATransportAndTheThreadStopsWithTheProtocol)
         EXPECT_TRUE(grbl->streamThread->isRunning());
         EXPECT_TRUE(grbl->Start()); // a second start keeps the one thread
         Protocol_GCode_Thread *t = grbl->streamThread;
-        EXPECT_TRUE(waitFor([&] { return t->connection == &serial; }));
+        EXPECT_TRUE(waitUntil([&] { return t->connection == &serial; }));
         EXPECT_EQ(t->targetBufferSize, 127);
         // A silent controller is woken again and again.
         EXPECT_EQ(pty.receive(6, 3000), QByteArray("G0\nG0\n"));
@@ -391,7 +370,7 @@ TEST(GCodeFamily, TextTransportsTakeTheProfileLineSettings)
     profile.SetBool("EnableDTR", true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        auto p = create(c.type);
+        auto p = createAs<Protocol_GCode_Base>(c.type);
         ASSERT_NE(p, nullptr);
         p->SetDeviceProfile(&profile);
         p->SetConnection(nullptr);
@@ -417,7 +396,7 @@ TEST(GCodeFamily, KivlaserMachinesFixTheirZAxisAndOpenTheTransportAsItIs)
         profile.SetBool("EnableZ", false);
         profile.SetBool("RelativeZOnly", true);
         profile.SetBool("NegativeZ", true);
-        auto p = create(type);
+        auto p = createAs<Protocol_GCode_Base>(type);
         ASSERT_NE(p, nullptr);
         p->SetDeviceProfile(nullptr); // no profile yet: nothing to store
         p->SetDeviceProfile(&profile);
@@ -441,7 +420,7 @@ TEST(GCodeFamily, KivlaserMachinesFixTheirZAxisAndOpenTheTransportAsItIs)
 
 TEST(GCodeFamily, RotaryAndOriginSettingsLiveInTheProfile)
 {
-    auto grbl = create("GRBL");
+    auto grbl = createAs<Protocol_GCode_Base>("GRBL");
     bool enabled = true;
     int axis = 9;
     float steps = 1;
@@ -481,7 +460,7 @@ TEST(GCodeFamily, RotaryAndOriginSettingsLiveInTheProfile)
 
 TEST(GCodeFamily, NetworkPortComesFromTheProfileWhenUsable)
 {
-    auto grbl = create("GRBL");
+    auto grbl = createAs<Protocol_GCode_Base>("GRBL");
     quint16 port = 0;
     EXPECT_TRUE(grbl->GetTCPPort(port)); // true even without a profile
     EXPECT_EQ(port, 23);

@@ -5,32 +5,14 @@
 #include "Protocol_GRBL.h"
 #include "Protocol_Marlin.h"
 #include "Rect2.h"
+#include "StoppableProtocols.h"
 
 #include <QJsonObject>
 
 namespace {
 
-class TestGrbl : public Protocol_GRBL
-{
-public:
-    using Protocol_GRBL::StopThread;
-};
-class TestMarlin : public Protocol_Marlin
-{
-public:
-    using Protocol_Marlin::StopThread;
-};
-
 using GrblFrame = MachineLink<TestGrbl>;
 using MarlinFrame = MachineLink<TestMarlin>;
-
-QList<QByteArray> lines(std::initializer_list<const char *> texts)
-{
-    QList<QByteArray> out;
-    for (const char *t : texts)
-        out.append(t);
-    return out;
-}
 
 template <class Link>
 QList<QByteArray> frameLines(Link &link)

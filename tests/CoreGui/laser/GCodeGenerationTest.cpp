@@ -377,7 +377,7 @@ TEST_F(Generation, MarlinZFollowsTheLayerOffsetAndReturns)
     EXPECT_EQ(out.count("G0 Z5\n"), 2);
 }
 
-struct NumberCase
+struct FormatCase
 {
     float value;
     int decimals;
@@ -388,7 +388,7 @@ struct NumberCase
 
 TEST(GCodeNumbers, FormatNumberDropsTrailingZeros)
 {
-    const NumberCase cases[] = {
+    const FormatCase cases[] = {
         {0.5f, 3, false, "0.5", 0.5f},
         {0.5f, 3, true, ".5", 0.5f},
         {-0.5f, 3, true, "-.5", -0.5f},
@@ -404,7 +404,7 @@ TEST(GCodeNumbers, FormatNumberDropsTrailingZeros)
     };
     Protocol_GRBL grbl;
     Protocol_GRBL_LPC lpc;
-    for (const NumberCase &c : cases) {
+    for (const FormatCase &c : cases) {
         QByteArray out("X");
         const float written = (c.dropZero ? static_cast<Protocol_GCode_Base &>(lpc)
                                           : static_cast<Protocol_GCode_Base &>(grbl))

@@ -5,6 +5,7 @@
 #include "MachineSetting.h"
 #include "Protocol_GRBL.h"
 #include "Protocol_Marlin.h"
+#include "StoppableProtocols.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,28 +13,9 @@
 
 namespace {
 
-class TestGrbl : public Protocol_GRBL
-{
-public:
-    using Protocol_GRBL::StopThread;
-};
-class TestMarlin : public Protocol_Marlin
-{
-public:
-    using Protocol_Marlin::StopThread;
-};
-
 using GrblSettings = MachineLink<TestGrbl>;
 using MarlinSettings = MachineLink<TestMarlin>;
 using GrblOrigins = MachineLink<TestGrbl>;
-
-QList<QByteArray> lines(std::initializer_list<const char *> texts)
-{
-    QList<QByteArray> out;
-    for (const char *t : texts)
-        out.append(t);
-    return out;
-}
 
 } // namespace
 

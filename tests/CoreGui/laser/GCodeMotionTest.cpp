@@ -5,23 +5,13 @@
 #include "Protocol_GCode_Generic.h"
 #include "Protocol_GRBL.h"
 #include "Protocol_Marlin.h"
+#include "StoppableProtocols.h"
 
 #include <QJsonObject>
 
 #include <memory>
 
 namespace {
-
-class TestGrbl : public Protocol_GRBL
-{
-public:
-    using Protocol_GRBL::StopThread;
-};
-class TestMarlin : public Protocol_Marlin
-{
-public:
-    using Protocol_Marlin::StopThread;
-};
 
 using GrblMotion = MachineLink<TestGrbl>;
 using MarlinMotion = MachineLink<TestMarlin>;
@@ -32,14 +22,6 @@ struct InchUnits
     InchUnits() { SetDisplayUnits(2); }
     ~InchUnits() { SetDisplayUnits(0); }
 };
-
-QList<QByteArray> lines(std::initializer_list<const char *> texts)
-{
-    QList<QByteArray> out;
-    for (const char *t : texts)
-        out.append(t);
-    return out;
-}
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GRBL.h"
 #include "connection/PtyPair.h"
+#include "WaitFor.h"
+#include "RecordedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +21,11 @@
 
 namespace {
 
-class Lines : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker locker(&mutex);
-        lines.append({kind, text});
-    }
-    int count(int kind, const QString &text)
-    {
-        QMutexLocker locker(&mutex);
-        return int(lines.count({kind, text}));
-    }
-
-private:
-    QMutex mutex;
-    QList<QPair<int, QString>> lines;
-};
-
 class PortGrbl : public Protocol_GRBL
 {
 public:
     using Protocol_GRBL::StopThread;
 };
-
-template <class Predicate>
-bool waitUntil(Predicate done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -70,7 +40,7 @@ TEST(GCodePortByPath, LinkOutsideDevConnects)
     const QString link = dir.filePath(QStringLiteral("grbl"));
     ASSERT_TRUE(QFile::link(pty.path, link));
 
-    Lines lines;
+    RecordedMessages lines;
     DeviceProfile profile;
     profile.HomeOnStartup = false;
     PortGrbl grbl;
@@ -91,7 +61,7 @@ TEST(GCodePortByPath, MissingPortIsReportedOnceInConsoleAndStatus)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString missing = dir.filePath(QStringLiteral("no-such-port"));
-    Lines lines;
+    RecordedMessages lines;
     DeviceProfile profile;
     PortGrbl grbl;
     grbl.msgCallback = &lines;

@@ -9,6 +9,7 @@
 #include "Protocol_Smoothie.h"
 #include "Protocol_XTool.h"
 #include "connection/PtyPair.h"
+#include "RecordedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,6 @@
 #include <memory>
 
 namespace {
-
-class Messages : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker locker(&mutex);
-        lines.append({kind, text});
-    }
-    QList<QPair<int, QString>> take()
-    {
-        QMutexLocker locker(&mutex);
-        QList<QPair<int, QString>> out;
-        out.swap(lines);
-        return out;
-    }
-
-private:
-    QMutex mutex;
-    QList<QPair<int, QString>> lines;
-};
 
 using Lines = QList<QPair<int, QString>>;
 
@@ -160,7 +140,7 @@ TEST(GCodeReplies, LinesAreClassified)
     };
     for (const ReplyCase &c : cases) {
         Protocol_GRBL grbl;
-        Messages sink;
+        RecordedMessages sink;
         grbl.msgCallback = &sink;
         Protocol_GCode_Thread_Grbl thread(&grbl);
         QByteArray line(c.line);
@@ -248,7 +228,7 @@ protected:
     PtyPair pty;
     Connection_Serial_Async serial;
     Protocol_GRBL grbl;
-    Messages sink;
+    RecordedMessages sink;
     std::unique_ptr<Protocol_GCode_Thread_Grbl> thread;
 };
 

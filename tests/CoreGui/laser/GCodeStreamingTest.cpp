@@ -10,6 +10,9 @@
 #include "Protocol_Gerbil_STM.h"
 #include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
+#include "WaitFor.h"
+#include "RecordedMessages.h"
+#include "StoppableProtocols.h"
 
 #include <gtest/gtest.h>
 
@@ -26,55 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-class Messages : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker locker(&mutex);
-        lines.append({kind, text});
-    }
-    bool has(int kind, const QString &text)
-    {
-        QMutexLocker locker(&mutex);
-        return lines.contains({kind, text});
-    }
-    bool hasPrefix(int kind, const QString &prefix)
-    {
-        QMutexLocker locker(&mutex);
-        for (const auto &l : lines) {
-            if (l.first == kind && l.second.startsWith(prefix))
-                return true;
-        }
-        return false;
-    }
-    int count(const QString &prefix)
-    {
-        QMutexLocker locker(&mutex);
-        int n = 0;
-        for (const auto &l : lines)
-            n += l.second.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-
-private:
-    QMutex mutex;
-    QList<QPair<int, QString>> lines;
-};
-
-template <class Predicate>
-bool waitFor(Predicate done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QByteArray numberedJob(int lines)
 {
@@ -114,7 +68,7 @@ protected:
         serial.SetPortName(pty.path);
         protocol.SetConnection(&serial);
         ASSERT_TRUE(protocol.Start());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return protocol.IsConnected() && !protocol.IsBusy()
                 && protocol.streamThread->connectProbeStage == 2
                 && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
@@ -129,7 +83,7 @@ protected:
     }
     bool streamEnds(int timeoutMs = 20000)
     {
-        return waitFor([&] { return protocol.transferDone && !protocol.IsBusy(); }, timeoutMs);
+        return waitUntil([&] { return protocol.transferDone && !protocol.IsBusy(); }, timeoutMs);
     }
 
     PtyPair pty;
@@ -137,15 +91,9 @@ protected:
     DeviceProfile profile;
     Proto protocol;
     Connection_Serial_Async serial;
-    Messages messages;
+    RecordedMessages messages;
 };
 
-// Exposes the thread shutdown so a fixture can end it before its transport.
-class TestGrbl : public Protocol_GRBL
-{
-public:
-    using Protocol_GRBL::StopThread;
-};
 class TestGrblM3 : public Protocol_GRBL_M3
 {
 public:
@@ -171,7 +119,7 @@ TEST_F(GrblStream, TenThousandLinesArriveOnceInOrderWithinTheBuffer)
     EXPECT_EQ(responder->overflows, 0);
     EXPECT_LE(responder->maxBuffered, 127);
     EXPECT_GT(responder->maxBuffered, 80); // the buffer was kept full, not fed line by line
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in 0:");
     }));
     EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgError, "Job halted"));
@@ -238,7 +186,7 @@ TEST_F(GrblStream, ErrorHaltsTheStreamWithTheExplanation)
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
     EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
     // The thread takes the next request.
-    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+    EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
     EXPECT_EQ(protocol.SendJob("G0 X0\n", 0, false), 0);
     ASSERT_TRUE(streamEnds());
     EXPECT_TRUE(protocol.transferOk);
@@ -261,13 +209,13 @@ TEST_F(GrblStream, VanishingPortEndsTheJobWithoutAHang)
 {
     responder->lineMicros = 300;
     ASSERT_EQ(protocol.SendJob(numberedJob(5000), 0, false), 0);
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
     responder->stop();
     pty.closeMaster();
-    ASSERT_TRUE(waitFor([&] { return protocol.transferDone && !protocol.IsBusy(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return protocol.transferDone && !protocol.IsBusy(); }, 8000));
     EXPECT_FALSE(protocol.transferOk);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Connection lost"));
-    EXPECT_TRUE(waitFor([&] { return !protocol.IsConnected(); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return !protocol.IsConnected(); }, 8000));
     EXPECT_EQ(protocol.SendJob("G0 X0\n", 0, false), 2);
 }
 
@@ -277,10 +225,10 @@ TEST_F(GrblStream, PauseHoldsTheFeedAndResumeGoesOn)
     const QByteArray job = numberedJob(1500);
     EXPECT_FALSE(protocol.Pause()); // nothing to pause yet
     ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 200; }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 200; }));
     ASSERT_TRUE(protocol.Pause());
     EXPECT_TRUE(protocol.MachineState());
-    ASSERT_TRUE(waitFor([&] { return responder->realtimeBytes().contains('!'); }));
+    ASSERT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('!'); }));
     QThread::msleep(100);
     const int held = responder->jobLines().size();
     QThread::msleep(300);
@@ -299,9 +247,9 @@ TEST_F(GrblM3Stream, PauseWithoutDynamicPowerSwitchesTheLaserOffAndOn)
     responder->lineMicros = 500;
     QByteArray job = "M3\n" + numberedJob(1500);
     ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 200; }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 200; }));
     ASSERT_TRUE(protocol.Pause());
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().contains("M5"); }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().contains("M5"); }));
     ASSERT_TRUE(protocol.Resume());
     ASSERT_TRUE(streamEnds(30000));
     EXPECT_TRUE(protocol.transferOk);
@@ -317,19 +265,19 @@ TEST_F(GrblStream, StopDuringAJobAbortsAndSwitchesTheLaserOff)
 {
     responder->lineMicros = 500;
     ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
     EXPECT_TRUE(protocol.Stop());
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().endsWith("M5"); }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().endsWith("M5"); }));
     EXPECT_TRUE(responder->realtimeBytes().contains('\x18'));
     EXPECT_LT(responder->jobLines().size(), 3000);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
-    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+    EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
 }
 
 TEST_F(GrblStream, StopWhileIdleWritesTheSoftResetByteOnly)
 {
     EXPECT_TRUE(protocol.Stop());
-    ASSERT_TRUE(waitFor([&] { return !responder->realtimeBytes().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !responder->realtimeBytes().isEmpty(); }));
     QThread::msleep(100);
     EXPECT_EQ(responder->realtimeBytes(), QByteArray("\x18"));
     EXPECT_TRUE(responder->jobLines().isEmpty());
@@ -394,7 +342,7 @@ TEST_F(GrblStream, ProgressAndTimesDuringAJob)
     responder->lineMicros = 300;
     protocol.SetEstimatedJobTime(100.0f);
     ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 300; }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 300; }));
     const float progress = protocol.JobProgress();
     EXPECT_GT(progress, 0.0f);
     EXPECT_LT(progress, 1.0f);
@@ -409,7 +357,7 @@ TEST_F(GrblStream, StoppingTheThreadMidJobReportsOnlyTheCompletion)
 {
     responder->lineMicros = 300;
     ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
     protocol.StopThread();
     EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
     EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
@@ -427,7 +375,7 @@ TEST_F(GrblStream, ACommandWithoutAnswerTimesOut)
     EXPECT_LT(timer.elapsed(), 2400);
     // The thread stays busy until the answer comes, and refuses meanwhile.
     EXPECT_FALSE(protocol.SendCommand("G0 X1\n", false));
-    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+    EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
 }
 
 TEST_F(GrblStream, LongCommandsGoOutInPieces)
@@ -439,7 +387,7 @@ TEST_F(GrblStream, LongCommandsGoOutInPieces)
     command.truncate(2000);
     command[1999] = '\n';
     EXPECT_TRUE(protocol.SendCommand(command, false));
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() >= command.count('\n'); }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() >= command.count('\n'); }));
     QByteArray received;
     for (const QByteArray &l : responder->jobLines())
         received += l + '\n';
@@ -460,9 +408,9 @@ TEST_F(GrblStream, HomingOnConnectWhenTheProfileAsks)
     responder->resetJob();
     profile.HomeOnStartup = true;
     ASSERT_TRUE(protocol.Start());
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().contains("$H"); }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().contains("$H"); }));
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "Homing"));
-    EXPECT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+    EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
 }
 
 TEST(GCodePortSetUp, IdentifiedBoardsGetTheirPortSpecification)
@@ -509,11 +457,11 @@ TEST_F(GrblStream, StopDuringACommandResetsAndDoesNotAbortTheNextJob)
     // Long enough that a loaded machine still sees the command running.
     responder->lineMicros = 2000000;
     EXPECT_TRUE(protocol.SendCommand("G4 P0.5\n", false));
-    ASSERT_TRUE(waitFor([&] { return protocol.IsBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return protocol.IsBusy(); }));
     EXPECT_TRUE(protocol.Stop());
-    ASSERT_TRUE(waitFor([&] { return responder->realtimeBytes().contains('\x18'); }));
+    ASSERT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('\x18'); }));
     EXPECT_FALSE(protocol.streamThread->abortRequested);
-    ASSERT_TRUE(waitFor([&] { return !protocol.IsBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
     responder->lineMicros = 30;
     ASSERT_EQ(protocol.SendJob("G0 X1\nG0 X2\n", 0, false), 0);
     ASSERT_TRUE(streamEnds());
@@ -522,11 +470,6 @@ TEST_F(GrblStream, StopDuringACommandResetsAndDoesNotAbortTheNextJob)
 }
 
 namespace {
-class TestMarlin : public Protocol_Marlin
-{
-public:
-    using Protocol_Marlin::StopThread;
-};
 } // namespace
 
 using MarlinStream = StreamFixture<TestMarlin>;
@@ -566,9 +509,9 @@ TEST_F(GrblStream, LineByLinePauseAndResume)
     responder->lineMicros = 1000;
     const QByteArray job = numberedJob(600);
     ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
-    ASSERT_TRUE(waitFor([&] { return responder->jobLines().size() > 100; }));
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
     ASSERT_TRUE(protocol.Pause());
-    ASSERT_TRUE(waitFor([&] { return responder->realtimeBytes().contains('!'); }));
+    ASSERT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('!'); }));
     QThread::msleep(50);
     const int held = responder->jobLines().size();
     QThread::msleep(200);
@@ -604,13 +547,13 @@ TEST(SmoothieConsole, RawCommandsGetABlankLineAfterThem)
     smoothie.connection = &serial;
     serial.OpenPort();
     ASSERT_TRUE(smoothie.Start());
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return smoothie.IsConnected() && !smoothie.IsBusy()
             && smoothie.streamThread->connectProbeStage == 2;
     }));
     responder.resetJob();
     EXPECT_TRUE(smoothie.SendRawCommand("$$\n", true));
-    EXPECT_TRUE(waitFor([&] { return responder.jobLines().size() >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return responder.jobLines().size() >= 2; }));
     EXPECT_EQ(responder.jobLines(), (QList<QByteArray>{"$$", ""}));
     smoothie.StopThread();
     responder.stop();
@@ -636,7 +579,7 @@ protected:
         smoothie.connection = &serial;
         serial.OpenPort();
         ASSERT_TRUE(smoothie.Start());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return smoothie.IsConnected() && !smoothie.IsBusy()
                 && smoothie.streamThread->connectProbeStage == 2
                 && smoothie.streamThread->state == Protocol_GCode_Thread::Ready;
@@ -651,7 +594,7 @@ protected:
     }
     bool streamEnds(int timeoutMs = 20000)
     {
-        return waitFor([&] { return smoothie.transferDone && !smoothie.IsBusy(); }, timeoutMs);
+        return waitUntil([&] { return smoothie.transferDone && !smoothie.IsBusy(); }, timeoutMs);
     }
 
     PtyPair pty;
@@ -705,7 +648,7 @@ TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
 
 TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
 {
-    Messages messages;
+    RecordedMessages messages;
     DeviceProfile profile;
     TestGrbl grbl;
     grbl.msgCallback = &messages;
@@ -722,7 +665,7 @@ TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
     serial.SetPortName(path);
     grbl.SetConnection(&serial);
     ASSERT_TRUE(grbl.Start());
-    EXPECT_TRUE(waitFor([&] { return messages.count("Port failed to open") > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return messages.count("Port failed to open") > 0; }));
     QThread::msleep(300);
     // Once in the console and once on the status line.
     EXPECT_EQ(messages.count("Port failed to open - already in use?"), 2);

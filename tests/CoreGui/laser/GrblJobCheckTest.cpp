@@ -9,6 +9,8 @@
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GRBL.h"
 #include "connection/PtyPair.h"
+#include "WaitFor.h"
+#include "StoppableProtocols.h"
 
 #include <gtest/gtest.h>
 
@@ -61,25 +63,6 @@ public:
     QStringList asked;
 };
 
-class TestGrbl : public Protocol_GRBL
-{
-public:
-    using Protocol_GRBL::StopThread;
-};
-
-template <class Predicate>
-bool waitFor(Predicate done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 class GrblJobCheckTest : public ::testing::Test
 {
 protected:
@@ -106,7 +89,7 @@ protected:
     {
         responder->setSettings(settings);
         ASSERT_TRUE(protocol.Start());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return protocol.IsConnected() && !protocol.IsBusy()
                 && protocol.streamThread->connectProbeStage == 2
                 && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
@@ -118,8 +101,8 @@ protected:
     }
     bool jobArrives()
     {
-        return waitFor([&] { return responder->jobLines().contains("G0 X12Y0"); }) &&
-            waitFor([&] { return protocol.transferDone && !protocol.IsBusy(); });
+        return waitUntil([&] { return responder->jobLines().contains("G0 X12Y0"); }) &&
+            waitUntil([&] { return protocol.transferDone && !protocol.IsBusy(); });
     }
 
     const QByteArray job = "G90\nG1 X1Y0S500F600\nG0 X12Y0\nG1 X13Y0\n";

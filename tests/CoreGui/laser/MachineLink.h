@@ -7,6 +7,7 @@
 #include "ProtocolPrompter.h"
 #include "Protocol_GCode_Thread.h"
 #include "connection/PtyPair.h"
+#include "WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -17,19 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
-template <class Predicate>
-bool waitUntil(Predicate done, int timeoutMs = 10000)
+// Expected lines written as C strings.
+inline QList<QByteArray> lines(std::initializer_list<const char *> texts)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
+    QList<QByteArray> out;
+    for (const char *t : texts)
+        out.append(t);
+    return out;
 }
 
 // A protocol connected over a pseudo-terminal to the in-test controller, with a 400 x 300 mm

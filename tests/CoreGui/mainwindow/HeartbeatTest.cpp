@@ -11,7 +11,7 @@
 
 namespace {
 
-class RecordingWindow : public Heartbeat::Host, public JobButtons::Host
+class HeartbeatHost : public Heartbeat::Host, public JobButtons::Host
 {
 public:
     void setLaserState(int s) override { state = s; }
@@ -91,7 +91,7 @@ protected:
     FakeJobProtocol protocol;
     Prefs prefs;
     ProtocolMessageQueue messages;
-    RecordingWindow window;
+    HeartbeatHost window;
     std::unique_ptr<JobButtons> buttons;
     std::unique_ptr<Heartbeat> beat;
     qint64 nowMs = 1000000000000LL;

@@ -50,7 +50,7 @@ TEST(LocalCommand, ParsesExactBytes)
     }
 }
 
-class RecordingWindow : public CommandPort::Host
+class CommandHost : public CommandPort::Host
 {
 public:
     bool dialogOpen() override { return dialog; }
@@ -156,7 +156,7 @@ protected:
         return out;
     }
 
-    RecordingWindow window;
+    CommandHost window;
     std::unique_ptr<CommandPort> port;
     QUdpSocket sender;
     QUdpSocket replies;

@@ -5,20 +5,13 @@
 #include "LinkedShapeFixtures.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "GeometryExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-void expectRect(const Rect2 &r, float x, float y, float w, float h)
-{
-    EXPECT_NEAR(r.x, x, 1e-4f);
-    EXPECT_NEAR(r.y, y, 1e-4f);
-    EXPECT_NEAR(r.width, w, 1e-4f);
-    EXPECT_NEAR(r.height, h, 1e-4f);
-}
 
 struct ArrayFixture : ::testing::Test
 {

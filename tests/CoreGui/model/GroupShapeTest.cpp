@@ -5,6 +5,7 @@
 #include "PathFixtures.h"
 #include "PathShape.h"
 #include "ShapeIterator.h"
+#include "GeometryExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,6 @@ GroupShape *groupOf(std::initializer_list<Shape *> members)
     for (Shape *m : members)
         g->addChild(m, true);
     return g;
-}
-
-void expectRect(const Rect2 &r, float x, float y, float w, float h)
-{
-    EXPECT_NEAR(r.x, x, 1e-4f);
-    EXPECT_NEAR(r.y, y, 1e-4f);
-    EXPECT_NEAR(r.width, w, 1e-4f);
-    EXPECT_NEAR(r.height, h, 1e-4f);
 }
 
 TEST(GroupShape, ClosedOnlyWhenEveryChildIsClosed)

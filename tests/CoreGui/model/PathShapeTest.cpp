@@ -1,6 +1,7 @@
 // Path shapes: closedness, bounds, extents, hit tests, snapping, keys and clones.
 #include "CutSetting.h"
 #include "PathFixtures.h"
+#include "GeometryExpect.h"
 
 #include <QCryptographicHash>
 
@@ -90,14 +91,6 @@ TEST(PathShape, ClosednessIsCachedUntilInvalidated)
     EXPECT_FALSE(path->isClosed());   // not told yet
     path->invalidate();
     EXPECT_TRUE(path->isClosed());
-}
-
-void expectRect(const Rect2 &r, float x, float y, float w, float h, float tol = 1e-4f)
-{
-    EXPECT_NEAR(r.x, x, tol);
-    EXPECT_NEAR(r.y, y, tol);
-    EXPECT_NEAR(r.width, w, tol);
-    EXPECT_NEAR(r.height, h, tol);
 }
 
 TEST(PathShape, EmptyPathHasTheZeroRectAtTheOrigin)

@@ -6,6 +6,7 @@
 #include "PolygonShape.h"
 #include "RectShape.h"
 #include "ShapePropertyInfo.h"
+#include "GeometryExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@ void expectPoint(Point2 p, float x, float y, float t = tol)
 {
     EXPECT_NEAR(p.x, x, t) << "x of (" << p.x << ", " << p.y << ")";
     EXPECT_NEAR(p.y, y, t) << "y of (" << p.x << ", " << p.y << ")";
-}
-
-void expectRect(const Rect2 &r, float x, float y, float w, float h, float t = tol)
-{
-    EXPECT_NEAR(r.x, x, t);
-    EXPECT_NEAR(r.y, y, t);
-    EXPECT_NEAR(r.width, w, t);
-    EXPECT_NEAR(r.height, h, t);
 }
 
 QVector<int> primKinds(PathShape *p)

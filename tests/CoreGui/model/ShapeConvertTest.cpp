@@ -19,7 +19,7 @@
 
 namespace {
 
-bool near(Point2 a, Point2 b, float tol = 1e-4f)
+bool closeTo(Point2 a, Point2 b, float tol = 1e-4f)
 {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
 }
@@ -65,7 +65,7 @@ TEST(ShapeConvert, RotatedRectangleInTranslatedGroupGivesItsWorldCorners)
         const Point2 world = turn.map(c) + Point2(100, 50);
         bool found = false;
         for (const PathVertex &v : p->verts)
-            found = found || near(v.pos, world);
+            found = found || closeTo(v.pos, world);
         EXPECT_TRUE(found) << world.x << ", " << world.y;
     }
     for (const PathVertex &v : p->verts) {
@@ -248,7 +248,7 @@ TEST(ShapeConvert, SamplePointsAlongAnOutline)
         Shape::samplePoints(out, path.get(), row.spacing, row.first, shift);
         ASSERT_EQ(out.size(), row.along.size());
         for (int i = 0; i < out.size(); ++i)
-            EXPECT_TRUE(near(out.at(i), Point2(row.along.at(i), 3.0f))) << i;
+            EXPECT_TRUE(closeTo(out.at(i), Point2(row.along.at(i), 3.0f))) << i;
     }
 
     // Curves are measured along the curve, not along their chords.
@@ -320,7 +320,7 @@ TEST(ShapeConvert, PiecesKeepTheirOwnManualTabsAndTheLayerStaysUpToDate)
         EXPECT_EQ(out.at(i)->cutSetting, &setting);
         EXPECT_TRUE(out.at(i)->testUser(Shape::manualTabs));
         ASSERT_EQ(out.at(i)->tabs[0].size(), 1) << i;
-        EXPECT_TRUE(near(out.at(i)->tabs[0].first(), expected[i])) << i;
+        EXPECT_TRUE(closeTo(out.at(i)->tabs[0].first(), expected[i])) << i;
     }
     qDeleteAll(out);
 }

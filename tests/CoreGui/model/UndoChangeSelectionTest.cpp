@@ -32,7 +32,7 @@ TEST_F(UndoChangeSelectionTest, UndoRestoresThePreviousSelectionAndOnlySelection
     EXPECT_EQ(window.take(), QVector<int>{LE_SelectionChanged});
 }
 
-struct NameCase
+struct SelectionNameCase
 {
     const char *name;
     int count;        // -1: the single-shape form with a null shape
@@ -40,17 +40,17 @@ struct NameCase
     const char *expected;
 };
 
-void PrintTo(const NameCase &c, std::ostream *os)
+void PrintTo(const SelectionNameCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
 class UndoChangeSelectionNames : public ShapeStepFixture,
-                                 public testing::WithParamInterface<NameCase> {};
+                                 public testing::WithParamInterface<SelectionNameCase> {};
 
 TEST_P(UndoChangeSelectionNames, NameCountsTheNewSelection)
 {
-    const NameCase &c = GetParam();
+    const SelectionNameCase &c = GetParam();
     QVector<Shape *> shapes;
     for (int i = 0; i < c.count; ++i)
         shapes.append(place(QString::number(i)));
@@ -70,13 +70,13 @@ TEST_P(UndoChangeSelectionNames, NameCountsTheNewSelection)
 
 INSTANTIATE_TEST_SUITE_P(
         Names, UndoChangeSelectionNames,
-        testing::Values(NameCase{"Nothing", 0, false, "Clear selection"},
-                        NameCase{"NullShape", -1, false, "Clear selection"},
-                        NameCase{"OneShape", 1, false, "Select object"},
-                        NameCase{"OneInAList", 1, true, "Select object"},
-                        NameCase{"Three", 3, false, "Select objects"},
-                        NameCase{"ThreeInAList", 3, true, "Select objects"}),
-        [](const testing::TestParamInfo<NameCase> &info) { return info.param.name; });
+        testing::Values(SelectionNameCase{"Nothing", 0, false, "Clear selection"},
+                        SelectionNameCase{"NullShape", -1, false, "Clear selection"},
+                        SelectionNameCase{"OneShape", 1, false, "Select object"},
+                        SelectionNameCase{"OneInAList", 1, true, "Select object"},
+                        SelectionNameCase{"Three", 3, false, "Select objects"},
+                        SelectionNameCase{"ThreeInAList", 3, true, "Select objects"}),
+        [](const testing::TestParamInfo<SelectionNameCase> &info) { return info.param.name; });
 
 TEST_F(UndoChangeSelectionTest, WithoutASelectionListTheStepStillRuns)
 {

@@ -151,7 +151,7 @@ TEST_F(UndoDeleteShapesTest, TheArrayMembershipGoesAndComesBack)
     EXPECT_EQ(shapes[1]->ownerArray, array);
 }
 
-struct NameCase
+struct DeleteNameCase
 {
     const char *name;
     bool single;
@@ -159,17 +159,17 @@ struct NameCase
     const char *expected;
 };
 
-void PrintTo(const NameCase &c, std::ostream *os)
+void PrintTo(const DeleteNameCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
 class UndoDeleteShapesNames : public UndoDeleteShapesTest,
-                              public testing::WithParamInterface<NameCase> {};
+                              public testing::WithParamInterface<DeleteNameCase> {};
 
 TEST_P(UndoDeleteShapesNames, NameFollowsTheCommand)
 {
-    const NameCase &c = GetParam();
+    const DeleteNameCase &c = GetParam();
     std::unique_ptr<UndoDeleteShapes> step(c.single ? new UndoDeleteShapes(shapes[0])
                                                     : new UndoDeleteShapes(pick({0}), c.cut));
     EXPECT_EQ(step->name(), QLatin1String(c.expected));
@@ -177,10 +177,10 @@ TEST_P(UndoDeleteShapesNames, NameFollowsTheCommand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UndoDeleteShapesNames,
-                         testing::Values(NameCase{"Cut", false, true, "Cut selection"},
-                                         NameCase{"Delete", false, false, "Delete selection"},
-                                         NameCase{"Single", true, false, "Delete selection"}),
-                         [](const testing::TestParamInfo<NameCase> &info) {
+                         testing::Values(DeleteNameCase{"Cut", false, true, "Cut selection"},
+                                         DeleteNameCase{"Delete", false, false, "Delete selection"},
+                                         DeleteNameCase{"Single", true, false, "Delete selection"}),
+                         [](const testing::TestParamInfo<DeleteNameCase> &info) {
                              return info.param.name;
                          });
 

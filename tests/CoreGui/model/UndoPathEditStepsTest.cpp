@@ -9,6 +9,7 @@
 #include "UndoEditVerts.h"
 #include "UndoManager.h"
 #include "UndoSplitPrimitive.h"
+#include "PathStateText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +20,6 @@
 #include <string>
 
 namespace {
-
-// Every field of both arrays and the start vertex, to compare states exactly.
-std::string pathState(const PathShape &p)
-{
-    QStringList out;
-    for (const PathVertex &v : p.verts) {
-        out << QStringLiteral("v(%1 %2 | %3 %4 | %5 %6 s%7)")
-                       .arg(v.pos.x).arg(v.pos.y).arg(v.cp1.x).arg(v.cp1.y).arg(v.cp2.x)
-                       .arg(v.cp2.y).arg(v.smooth);
-    }
-    for (const PathPrim &x : p.prims)
-        out << QStringLiteral("%1:%2-%3").arg(x.kind == PathPrim::Line ? "L" : "C").arg(x.start)
-                       .arg(x.end);
-    out << QStringLiteral("start=%1").arg(p.startV);
-    return out.join(QLatin1Char(' ')).toStdString();
-}
-
-QString prims(const PathShape &p)
-{
-    QStringList out;
-    for (const PathPrim &x : p.prims)
-        out << QStringLiteral("%1-%2").arg(x.start).arg(x.end);
-    return out.join(QLatin1Char(' '));
-}
-
-QString positions(const PathShape &p)
-{
-    QStringList out;
-    for (const PathVertex &v : p.verts)
-        out << QStringLiteral("%1,%2").arg(v.pos.x).arg(v.pos.y);
-    return out.join(QLatin1Char(' '));
-}
 
 // Runs a step's do, undo and redo, comparing with the states before and after it.
 void expectRoundTrip(PathShape &path, const std::function<UndoNode *()> &make,
@@ -81,7 +50,7 @@ TEST_F(PathEditSteps, AddLinePointAppendsTheVertexAndItsSegment)
     auto path = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
     UndoAddLinePoint step(path.get(), PathVertex(Point2(10, 10)), PathPrim::Cubic);
     EXPECT_EQ(step.name(), QStringLiteral("Add line"));
-    EXPECT_EQ(positions(*path), QStringLiteral("0,0 10,0 10,10"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("0,0 10,0 10,10"));
     EXPECT_EQ(path->prims.at(1), cubic(1, 2));
     EXPECT_EQ(window.take(), (QVector<int>{LE_ShapesModified}));
     expectRoundTrip(*path, [&] {
@@ -105,7 +74,7 @@ TEST_F(PathEditSteps, APointOnTheFirstOneClosesThePath)
     UndoAddLinePoint add(path.get(), PathVertex(Point2(0, 0)), PathPrim::Line);
     UndoClosePath close(path.get(), 0.0001f);
     EXPECT_TRUE(close.merged());
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2 2-0"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2 2-0"));
     const std::string closed = pathState(*path);
     close.undo();
     add.undo();
@@ -115,8 +84,8 @@ TEST_F(PathEditSteps, APointOnTheFirstOneClosesThePath)
     EXPECT_EQ(pathState(*path), closed);
     // Undoing the point alone on the closed path takes its segment and keeps vertex 0.
     add.undo();
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2"));
-    EXPECT_EQ(positions(*path), QStringLiteral("0,0 10,0 10,10"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("0,0 10,0 10,10"));
 }
 
 TEST_F(PathEditSteps, EditsSwapValuesFieldByField)
@@ -217,9 +186,9 @@ TEST_F(PathEditSteps, DeletingAVertexJoinsItsSegments)
     path->startV = 3;
     std::string after;
     expectRoundTrip(*path, [&] { return new UndoDeleteVertex(path.get(), 1, 3); }, &after);
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2"));
     EXPECT_EQ(path->prims.at(0).kind, PathPrim::Line);
-    EXPECT_EQ(positions(*path), QStringLiteral("0,0 20,0 30,0"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("0,0 20,0 30,0"));
     EXPECT_EQ(path->startV, 2);
 
     struct Case
@@ -239,9 +208,9 @@ TEST_F(PathEditSteps, DeletingAVertexJoinsItsSegments)
         auto p = makePath({{0, 0}, {10, 0}, {20, 0}, {30, 0}},
                           {line(0, 1), cubic(1, 2), cubic(2, 3)});
         expectRoundTrip(*p, [&] { return new UndoDeleteVertex(p.get(), c.vertex, -1); });
-        EXPECT_EQ(prims(*p), QString::fromLatin1(c.prims));
+        EXPECT_EQ(primsText(*p), QString::fromLatin1(c.prims));
         EXPECT_EQ(p->prims.at(p->prims.size() - 1).kind, PathPrim::Cubic);
-        EXPECT_EQ(positions(*p), QString::fromLatin1(c.positions));
+        EXPECT_EQ(positionsText(*p), QString::fromLatin1(c.positions));
     }
 }
 
@@ -273,8 +242,8 @@ TEST_F(PathEditSteps, DeletingAPrimitiveOfACanonicalPath)
         const std::string before = pathState(*path);
         std::unique_ptr<UndoDeletePrim> step(new UndoDeletePrim(path.get(), c.prim, 1));
         EXPECT_EQ(step->name(), QStringLiteral("Delete Line"));
-        EXPECT_EQ(prims(*path), QString::fromLatin1(c.prims));
-        EXPECT_EQ(positions(*path), QString::fromLatin1(c.positions));
+        EXPECT_EQ(primsText(*path), QString::fromLatin1(c.prims));
+        EXPECT_EQ(positionsText(*path), QString::fromLatin1(c.positions));
         EXPECT_EQ(path->startV, -1);
         const std::string after = pathState(*path);
         step->undo();
@@ -306,7 +275,7 @@ TEST_F(PathEditSteps, ASplitCubicKeepsItsShape)
     std::string after;
     expectRoundTrip(*path, [&] { return new UndoSplitPrimitive(path.get(), 0, 0.5f); }, &after);
     ASSERT_EQ(path->verts.size(), 3);
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2"));
     const PathVertex &mid = path->verts.at(1);
     EXPECT_EQ(mid.smooth, 1);
     EXPECT_NEAR(mid.pos.x, 5.0f, 1e-5);
@@ -328,14 +297,14 @@ TEST_F(PathEditSteps, SplittingTheClosingLineInsertsAtZero)
     auto path = makeSquare();
     std::unique_ptr<UndoSplitPrimitive> step(new UndoSplitPrimitive(path.get(), 3, 0.25f));
     EXPECT_EQ(step->name(), QStringLiteral("Insert shape vertex"));
-    EXPECT_EQ(positions(*path), QStringLiteral("0,7.5 0,0 10,0 10,10 0,10"));
-    EXPECT_EQ(prims(*path), QStringLiteral("1-2 2-3 3-4 4-0 0-1"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("0,7.5 0,0 10,0 10,10 0,10"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("1-2 2-3 3-4 4-0 0-1"));
     step.reset();
     auto again = makeSquare();
     expectRoundTrip(*again, [&] { return new UndoSplitPrimitive(again.get(), 3, 0.25f); });
     auto line = makeSquare();
     expectRoundTrip(*line, [&] { return new UndoSplitPrimitive(line.get(), 1, 0.5f); });
-    EXPECT_EQ(positions(*line), QStringLiteral("0,0 10,0 10,5 10,10 0,10"));
+    EXPECT_EQ(positionsText(*line), QStringLiteral("0,0 10,0 10,5 10,10 0,10"));
 }
 
 TEST_F(PathEditSteps, ARestoredSnapshotNeverChangesAPathSharingTheData)

@@ -7,6 +7,7 @@
 #include "UndoFilletCorner.h"
 #include "UndoRemoveFillet.h"
 #include "UndoReversePath.h"
+#include "PathStateText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,36 +17,6 @@
 #include <string>
 
 namespace {
-
-std::string pathState(const PathShape &p)
-{
-    QStringList out;
-    for (const PathVertex &v : p.verts) {
-        out << QStringLiteral("v(%1 %2 | %3 %4 | %5 %6 s%7)")
-                       .arg(v.pos.x).arg(v.pos.y).arg(v.cp1.x).arg(v.cp1.y).arg(v.cp2.x)
-                       .arg(v.cp2.y).arg(v.smooth);
-    }
-    for (const PathPrim &x : p.prims)
-        out << QStringLiteral("%1:%2-%3").arg(x.kind == PathPrim::Line ? "L" : "C").arg(x.start)
-                       .arg(x.end);
-    return out.join(QLatin1Char(' ')).toStdString();
-}
-
-QString prims(const PathShape &p)
-{
-    QStringList out;
-    for (const PathPrim &x : p.prims)
-        out << QStringLiteral("%1-%2").arg(x.start).arg(x.end);
-    return out.join(QLatin1Char(' '));
-}
-
-QString positions(const PathShape &p)
-{
-    QStringList out;
-    for (const PathVertex &v : p.verts)
-        out << QStringLiteral("%1,%2").arg(v.pos.x).arg(v.pos.y);
-    return out.join(QLatin1Char(' '));
-}
 
 // Do, undo, redo, undo against the states before and after.
 template <typename Step>
@@ -73,8 +44,8 @@ TEST_F(PathStructureSteps, BreakingASquareOpensItAtTheVertex)
     const std::string before = pathState(*path);
     auto step = roundTrip(*path, new UndoBreakPath(path.get(), 2), before);
     EXPECT_EQ(step->name(), QStringLiteral("Break path"));
-    EXPECT_EQ(positions(*path), QStringLiteral("10,10 0,10 0,0 10,0 10,10"));
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2 2-3 3-4"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("10,10 0,10 0,0 10,0 10,10"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2 2-3 3-4"));
     // The kinds come along in the rotated order: the cubic 1-2 is now last.
     EXPECT_EQ(path->prims.at(3).kind, PathPrim::Cubic);
     step->undo();
@@ -89,8 +60,8 @@ TEST_F(PathStructureSteps, BreakingANonCanonicalPathCutsTheFirstUse)
     const std::string before = pathState(*path);
     auto step = roundTrip(*path, new UndoBreakPath(path.get(), 3), before);
     // 2-3 loses its end to a copy of vertex 3; vertices renumbered by first use.
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 2-3 3-4 4-0"));
-    EXPECT_EQ(positions(*path), QStringLiteral("10,10 0,10 0,10 0,0 10,0"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 2-3 3-4 4-0"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("10,10 0,10 0,10 0,0 10,0"));
     step->undo();
     EXPECT_EQ(pathState(*path), before);
 }
@@ -121,7 +92,7 @@ TEST_F(PathStructureSteps, ClosingBridgesOrMergesByDistance)
         EXPECT_EQ(step->name(), QStringLiteral("Close path"));
         EXPECT_EQ(step->changedPath(), c.changed);
         EXPECT_EQ(step->merged(), c.merged);
-        EXPECT_EQ(prims(*path), QString::fromLatin1(c.prims));
+        EXPECT_EQ(primsText(*path), QString::fromLatin1(c.prims));
         EXPECT_EQ(path->verts.size(), c.merged ? 3 : 4);
         step->undo();
         EXPECT_EQ(pathState(*path), before);
@@ -136,7 +107,7 @@ TEST_F(PathStructureSteps, ClosingJoinsTwoRunsBeforeClosingEither)
     const std::string before = pathState(*path);
     auto step = roundTrip(*path, new UndoClosePath(path.get(), 0.5f), before);
     EXPECT_EQ(step->insertedLineCount(), 2);
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2 2-3 3-4 4-5 5-0"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2 2-3 3-4 4-5 5-0"));
     step->undo();
     EXPECT_EQ(pathState(*path), before);
 }
@@ -152,7 +123,7 @@ TEST_F(PathStructureSteps, AMergeNeverTakesAVertexAnotherPrimitiveUses)
     EXPECT_FALSE(step->merged());
     EXPECT_TRUE(step->changedPath());
     EXPECT_EQ(path->verts.size(), 5);
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2 2-3 3-0 4-3"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2 2-3 3-0 4-3"));
     step->undo();
     EXPECT_EQ(pathState(*path), before);
 }
@@ -166,8 +137,8 @@ TEST_F(PathStructureSteps, ReversingTwiceIsExact)
     const CubicBezier curve = path->cubicOf(path->prims.at(0), Transform2());
     UndoReversePath step(path.get());
     EXPECT_EQ(step.name(), QStringLiteral("Reverse path"));
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2"));
-    EXPECT_EQ(positions(*path), QStringLiteral("20,0 10,0 0,0"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("20,0 10,0 0,0"));
     // The cubic runs the other way along the same curve.
     const CubicBezier back = path->cubicOf(path->prims.at(1), Transform2());
     for (float t : {0.2f, 0.5f, 0.8f}) {
@@ -196,10 +167,10 @@ TEST_F(PathStructureSteps, RoundingACornerAddsSmoothlyJoinedCubics)
     auto step = roundTrip(*path, new UndoFilletCorner(path.get(), 0, filletPoints()), before);
     EXPECT_EQ(step->name(), QStringLiteral("Radius corner"));
     EXPECT_EQ(path->verts.size(), 5);
-    EXPECT_EQ(prims(*path), QStringLiteral("0-1 1-2 2-3 3-4"));
+    EXPECT_EQ(primsText(*path), QStringLiteral("0-1 1-2 2-3 3-4"));
     EXPECT_EQ(path->prims.at(1).kind, PathPrim::Cubic);
     EXPECT_EQ(path->prims.at(2).kind, PathPrim::Cubic);
-    EXPECT_EQ(positions(*path), QStringLiteral("0,0 8,0 10,1 10,2 10,10"));
+    EXPECT_EQ(positionsText(*path), QStringLiteral("0,0 8,0 10,1 10,2 10,10"));
     EXPECT_EQ(path->verts.at(1).smooth, 0);
     EXPECT_EQ(path->verts.at(2).smooth, 1);
     EXPECT_EQ(path->verts.at(3).smooth, 0);
@@ -229,7 +200,7 @@ TEST_F(PathStructureSteps, RemovingARoundingRestoresTheCorner)
         EXPECT_EQ(step->name(), QStringLiteral("Remove Radiused Corner"));
         EXPECT_EQ(path->prims.size(), 2);
         EXPECT_EQ(path->verts.size(), 3);
-        EXPECT_TRUE(positions(*path).contains(QStringLiteral("10,0")));
+        EXPECT_TRUE(positionsText(*path).contains(QStringLiteral("10,0")));
         for (const PathPrim &p : path->prims)
             EXPECT_EQ(p.kind, PathPrim::Line);
         step->undo();

@@ -3,6 +3,7 @@
 #include "ImportPrefsFromFile.h"
 
 #include "BackupHandler.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -15,19 +16,6 @@
 
 namespace {
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class ImportPrefsFromFileTest : public testing::Test
 {
 protected:
@@ -36,7 +24,7 @@ protected:
         prefsDir = home.path() + QStringLiteral("/prefs");
         backupDir = home.path() + QStringLiteral("/backup");
         QDir().mkpath(prefsDir);
-        writeAll(prefsDir + QStringLiteral("/prefs.ini"), current);
+        writeFileBytes(prefsDir + QStringLiteral("/prefs.ini"), current);
     }
     QStringList backups() const
     {
@@ -59,15 +47,15 @@ TEST_F(ImportPrefsFromFileTest, RefusesFilesThatAreNotPreferences)
     };
     for (const auto &r : rows) {
         const QString chosen = home.path() + QStringLiteral("/chosen.bin");
-        writeAll(chosen, QByteArray(r.bytes));
+        writeFileBytes(chosen, QByteArray(r.bytes));
         QString message;
         EXPECT_FALSE(ImportPrefsFromFileTo(chosen, prefsDir, backupDir, &message)) << r.what;
         EXPECT_FALSE(message.isEmpty()) << r.what;
-        EXPECT_EQ(readAll(prefsDir + QStringLiteral("/prefs.ini")), current) << r.what;
+        EXPECT_EQ(readFileBytes(prefsDir + QStringLiteral("/prefs.ini")), current) << r.what;
     }
     QString message;
     EXPECT_FALSE(ImportPrefsFromFileTo(home.path() + QStringLiteral("/gone.ztprefs"), prefsDir, backupDir, &message));
-    EXPECT_EQ(readAll(prefsDir + QStringLiteral("/prefs.ini")), current);
+    EXPECT_EQ(readFileBytes(prefsDir + QStringLiteral("/prefs.ini")), current);
     EXPECT_TRUE(backups().isEmpty());
 }
 
@@ -75,19 +63,19 @@ TEST_F(ImportPrefsFromFileTest, ReplacesWithABackupOfTheOldFile)
 {
     const QString chosen = home.path() + QStringLiteral("/other.ztprefs");
     const QByteArray incoming = R"({"AutoSave": 5})";
-    writeAll(chosen, incoming);
+    writeFileBytes(chosen, incoming);
     ASSERT_TRUE(ImportPrefsFromFileTo(chosen, prefsDir, backupDir));
-    EXPECT_EQ(readAll(prefsDir + QStringLiteral("/prefs.ini")), incoming);
+    EXPECT_EQ(readFileBytes(prefsDir + QStringLiteral("/prefs.ini")), incoming);
     const QStringList kept = backups();
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(readAll(backupDir + QLatin1Char('/') + kept.first()), current);
-    EXPECT_EQ(readAll(chosen), incoming);
+    EXPECT_EQ(readFileBytes(backupDir + QLatin1Char('/') + kept.first()), current);
+    EXPECT_EQ(readFileBytes(chosen), incoming);
 }
 
 TEST_F(ImportPrefsFromFileTest, EmptyPathChangesNothing)
 {
     EXPECT_TRUE(ImportPrefsFromFileTo(QString(), prefsDir, backupDir));
-    EXPECT_EQ(readAll(prefsDir + QStringLiteral("/prefs.ini")), current);
+    EXPECT_EQ(readFileBytes(prefsDir + QStringLiteral("/prefs.ini")), current);
     EXPECT_TRUE(backups().isEmpty());
 }
 
@@ -97,17 +85,17 @@ TEST_F(ImportPrefsFromFileTest, ABackupInTheSameSecondKeepsItsTimeStamp)
     QDir().mkpath(backupDir);
     const QDateTime now = QDateTime::currentDateTime();
     for (const QDateTime &t : {now, now.addSecs(1)})
-        writeAll(backupDir + QLatin1Char('/') + t.toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".ztprefs"),
+        writeFileBytes(backupDir + QLatin1Char('/') + t.toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".ztprefs"),
                  "{}");
     const QString chosen = home.path() + QStringLiteral("/other.ztprefs");
-    writeAll(chosen, R"({"AutoSave": 5})");
+    writeFileBytes(chosen, R"({"AutoSave": 5})");
     ASSERT_TRUE(ImportPrefsFromFileTo(chosen, prefsDir, backupDir));
     const QStringList kept = backups();
     ASSERT_EQ(kept.size(), 3);
     int holdingOld = 0;
     for (const QString &name : kept) {
         EXPECT_FALSE(BackupHandler::backupTime(QFileInfo(name)).isEmpty()) << name.toStdString();
-        holdingOld += readAll(backupDir + QLatin1Char('/') + name) == current;
+        holdingOld += readFileBytes(backupDir + QLatin1Char('/') + name) == current;
     }
     EXPECT_EQ(holdingOld, 1);
 }

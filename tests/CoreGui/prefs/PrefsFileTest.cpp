@@ -5,6 +5,7 @@
 #include "DisplayUnits.h"
 #include "PrefsFile.h"
 #include "PrefsTestSupport.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,22 +19,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 QStringList filesIn(const QString &dir, const QString &pattern = QStringLiteral("*"))
 {
@@ -95,11 +80,11 @@ TEST_F(PrefsFile, SaveKeepsThePreviousFileAsOld)
     p.autoSaveSeconds = 30;
     ASSERT_TRUE(p.saveFile(path));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".old"))) << "nothing to keep on the first save";
-    const QByteArray first = readAll(path);
+    const QByteArray first = readFileBytes(path);
 
     p.autoSaveSeconds = 60;
     ASSERT_TRUE(p.saveFile(path));
-    EXPECT_EQ(readAll(path + QStringLiteral(".old")), first);
+    EXPECT_EQ(readFileBytes(path + QStringLiteral(".old")), first);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
     Prefs q;
     ASSERT_TRUE(q.loadFile(path));
@@ -146,19 +131,19 @@ TEST_F(PrefsFile, SaveStoppedBetweenItsStepsLeavesAReadableFile)
 TEST_F(PrefsFile, MissingFileIsRestoredFromThePreviousCopy)
 {
     // What a save that renamed the current file away and stopped before the new one left.
-    writeAll(path + QStringLiteral(".old"), prefsText(45, "Kept"));
-    writeAll(path + QStringLiteral(".new"), prefsText(90, "Cut").left(40));
+    writeFileBytes(path + QStringLiteral(".old"), prefsText(45, "Kept"));
+    writeFileBytes(path + QStringLiteral(".new"), prefsText(90, "Cut").left(40));
     Prefs global;
     QString message;
     ASSERT_TRUE(LoadPrefsFrom(prefsDir, programDir, global, &message));
     EXPECT_EQ(global.autoSaveSeconds, 45);
     EXPECT_EQ(global.defaultFontName, QStringLiteral("Kept"));
     EXPECT_EQ(message, QStringLiteral("The preferences were restored from the previous copy."));
-    EXPECT_EQ(readAll(path), readAll(path + QStringLiteral(".old")));
+    EXPECT_EQ(readFileBytes(path), readFileBytes(path + QStringLiteral(".old")));
 
     // A damaged previous copy is no better than none.
     QFile::remove(path);
-    writeAll(path + QStringLiteral(".old"), "{\"AutoSaveSeconds\": ");
+    writeFileBytes(path + QStringLiteral(".old"), "{\"AutoSaveSeconds\": ");
     Prefs fresh;
     fresh.autoSaveSeconds = 9;
     EXPECT_FALSE(LoadPrefsFrom(prefsDir, programDir, fresh, &message));
@@ -174,26 +159,26 @@ TEST_F(PrefsFile, SaveCreatesMissingFolders)
 
 TEST_F(PrefsFile, FullDiskLeavesThePreviousFileIntact)
 {
-    writeAll(path, prefsText(30, "Good"));
-    const QByteArray good = readAll(path);
+    writeFileBytes(path, prefsText(30, "Good"));
+    const QByteArray good = readFileBytes(path);
     // Writes to the new file land on a device that is always full.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path + QStringLiteral(".new")));
 
     QString message;
     EXPECT_FALSE(Prefs().saveFile(path, &message));
     EXPECT_FALSE(message.isEmpty());
-    EXPECT_EQ(readAll(path), good);
+    EXPECT_EQ(readFileBytes(path), good);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".old")));
 }
 
 TEST_F(PrefsFile, UnwritableFolderFailsAndSaysSo)
 {
     const QString blocker = dir.path() + QStringLiteral("/file");
-    writeAll(blocker, "not a folder");
+    writeFileBytes(blocker, "not a folder");
     QString message;
     EXPECT_FALSE(Prefs().saveFile(blocker + QStringLiteral("/prefs.ini"), &message));
     EXPECT_FALSE(message.isEmpty());
-    EXPECT_EQ(readAll(blocker), QByteArray("not a folder"));
+    EXPECT_EQ(readFileBytes(blocker), QByteArray("not a folder"));
 }
 
 TEST_F(PrefsFile, ReadReportsMissingUnreadableAndDamagedFiles)
@@ -209,7 +194,7 @@ TEST_F(PrefsFile, ReadReportsMissingUnreadableAndDamagedFiles)
                                        "[1, 2, 3]", "\"text\""};
     for (const QByteArray &bytes : damaged) {
         SCOPED_TRACE(bytes.left(40).constData());
-        writeAll(path, bytes);
+        writeFileBytes(path, bytes);
         message.clear();
         EXPECT_EQ(p.readFile(path, &message), PrefsReadStatus::Corrupt);
         EXPECT_FALSE(p.loadFile(path));
@@ -251,8 +236,8 @@ TEST_F(PrefsFile, FileThatOpensAfterAWhileStillLoads)
 
 TEST_F(PrefsFile, OnlyTheNamedFileIsRead)
 {
-    writeAll(path + QStringLiteral(".new"), prefsText(5, "New"));
-    writeAll(path + QStringLiteral(".old"), prefsText(6, "Old"));
+    writeFileBytes(path + QStringLiteral(".new"), prefsText(5, "New"));
+    writeFileBytes(path + QStringLiteral(".old"), prefsText(6, "Old"));
     Prefs p;
     EXPECT_FALSE(p.loadFile(path));
     EXPECT_EQ(p.autoSaveSeconds, 120);
@@ -260,11 +245,11 @@ TEST_F(PrefsFile, OnlyTheNamedFileIsRead)
 
 TEST_F(PrefsFile, LoadAppliesBothDefaultFilesInOrder)
 {
-    writeAll(path, R"({"AutoSaveSeconds": 30, "SimpleMode": true, "DefaultFontName": "User",
+    writeFileBytes(path, R"({"AutoSaveSeconds": 30, "SimpleMode": true, "DefaultFontName": "User",
                        "MaterialLibraries": ["/lib/user.czt"], "units": 2})");
-    writeAll(prefsDir + QStringLiteral("/defaultprefs.ini"),
+    writeFileBytes(prefsDir + QStringLiteral("/defaultprefs.ini"),
              R"({"DefaultFontName": "Folder", "MoveJogSpeed": 50})");
-    writeAll(programDir + QStringLiteral("/defaultprefs.ini"), R"({"MoveJogSpeed": 75})");
+    writeFileBytes(programDir + QStringLiteral("/defaultprefs.ini"), R"({"MoveJogSpeed": 75})");
 
     DeviceProfile device;
     CurrentDevice = &device;
@@ -284,7 +269,7 @@ TEST_F(PrefsFile, LoadAppliesBothDefaultFilesInOrder)
 
 TEST_F(PrefsFile, LoadWithoutAFileLeavesThePreferences)
 {
-    writeAll(programDir + QStringLiteral("/defaultprefs.ini"), R"({"MoveJogSpeed": 75})");
+    writeFileBytes(programDir + QStringLiteral("/defaultprefs.ini"), R"({"MoveJogSpeed": 75})");
     Prefs global;
     global.autoSaveSeconds = 9;
     QString message;
@@ -297,8 +282,8 @@ TEST_F(PrefsFile, LoadWithoutAFileLeavesThePreferences)
 TEST_F(PrefsFile, DamagedFileIsKeptAsideAndThePreviousCopyUsed)
 {
     const QByteArray damaged = prefsText(30, "Damaged").left(200);
-    writeAll(path, damaged);
-    writeAll(path + QStringLiteral(".old"), prefsText(45, "Previous"));
+    writeFileBytes(path, damaged);
+    writeFileBytes(path + QStringLiteral(".old"), prefsText(45, "Previous"));
 
     Prefs global;
     QString message;
@@ -310,11 +295,11 @@ TEST_F(PrefsFile, DamagedFileIsKeptAsideAndThePreviousCopyUsed)
 
     const QStringList aside = filesIn(prefsDir, QStringLiteral("prefs.ini.damaged-*"));
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(prefsDir + QLatin1Char('/') + aside.first()), damaged);
+    EXPECT_EQ(readFileBytes(prefsDir + QLatin1Char('/') + aside.first()), damaged);
 
     // The next save must not destroy either the damaged bytes or the good values.
     ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, global));
-    EXPECT_EQ(readAll(prefsDir + QLatin1Char('/') + aside.first()), damaged);
+    EXPECT_EQ(readFileBytes(prefsDir + QLatin1Char('/') + aside.first()), damaged);
     Prefs reread;
     ASSERT_TRUE(reread.loadFile(path));
     EXPECT_EQ(reread.autoSaveSeconds, 45);
@@ -326,9 +311,9 @@ TEST_F(PrefsFile, DamagedFileWithoutAGoodCopyFallsBackToDefaults)
         SCOPED_TRACE(withOld);
         for (const QString &f : filesIn(prefsDir))
             QFile::remove(prefsDir + QLatin1Char('/') + f);
-        writeAll(path, "{\"AutoSaveSeconds\": 3");
+        writeFileBytes(path, "{\"AutoSaveSeconds\": 3");
         if (withOld)
-            writeAll(path + QStringLiteral(".old"), "garbage");
+            writeFileBytes(path + QStringLiteral(".old"), "garbage");
 
         Prefs global;
         QString message;
@@ -339,14 +324,14 @@ TEST_F(PrefsFile, DamagedFileWithoutAGoodCopyFallsBackToDefaults)
         EXPECT_FALSE(QFile::exists(path)) << "the damaged file is moved aside";
         EXPECT_EQ(filesIn(prefsDir, QStringLiteral("prefs.ini.damaged-*")).size(), 1);
         if (withOld)
-            EXPECT_EQ(readAll(path + QStringLiteral(".old")), QByteArray("garbage"));
+            EXPECT_EQ(readFileBytes(path + QStringLiteral(".old")), QByteArray("garbage"));
     }
 }
 
 TEST_F(PrefsFile, DamagedDefaultFileIsSkippedAndReported)
 {
-    writeAll(path, R"({"AutoSaveSeconds": 30})");
-    writeAll(programDir + QStringLiteral("/defaultprefs.ini"), R"({"AutoSaveSeconds": )");
+    writeFileBytes(path, R"({"AutoSaveSeconds": 30})");
+    writeFileBytes(programDir + QStringLiteral("/defaultprefs.ini"), R"({"AutoSaveSeconds": )");
     Prefs global;
     QString message;
     ASSERT_TRUE(LoadPrefsFrom(prefsDir, programDir, global, &message));
@@ -362,28 +347,28 @@ TEST_F(PrefsFile, SaveWithBackupCopiesThePreviousFileUnderATimeStamp)
     EXPECT_TRUE(filesIn(backupDir).isEmpty()) << "no prefs.ini yet: no backup";
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".old")));
 
-    const QByteArray first = readAll(path);
+    const QByteArray first = readFileBytes(path);
     p.autoSaveSeconds = 5;
     ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, p));
     const QStringList backups = filesIn(backupDir);
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}\\.ztprefs$")).match(backups.first()).hasMatch())
         << qPrintable(backups.first());
-    EXPECT_EQ(readAll(backupDir + QLatin1Char('/') + backups.first()), first);
+    EXPECT_EQ(readFileBytes(backupDir + QLatin1Char('/') + backups.first()), first);
 }
 
 TEST_F(PrefsFile, AtMost250BackupsAreKept)
 {
-    writeAll(path, prefsText(30, "Current"));
+    writeFileBytes(path, prefsText(30, "Current"));
     for (int i = 0; i < 260; ++i)
-        writeAll(backupDir + QStringLiteral("/20000101_%1.ztprefs").arg(i, 6, 10, QLatin1Char('0')), "old");
-    writeAll(backupDir + QStringLiteral("/notes.txt"), "not a backup");
+        writeFileBytes(backupDir + QStringLiteral("/20000101_%1.ztprefs").arg(i, 6, 10, QLatin1Char('0')), "old");
+    writeFileBytes(backupDir + QStringLiteral("/notes.txt"), "not a backup");
 
     ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, Prefs()));
     const QStringList backups = filesIn(backupDir, QStringLiteral("*.ztprefs"));
     ASSERT_EQ(backups.size(), 250);
     EXPECT_EQ(backups.first(), QStringLiteral("20000101_000011.ztprefs")) << "the 249 newest old ones stay";
-    EXPECT_EQ(readAll(backupDir + QLatin1Char('/') + backups.last()), prefsText(30, "Current"));
+    EXPECT_EQ(readFileBytes(backupDir + QLatin1Char('/') + backups.last()), prefsText(30, "Current"));
     EXPECT_TRUE(QFile::exists(backupDir + QStringLiteral("/notes.txt")));
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float eps = 1e-5f;
+constexpr float rowTol = 1e-5f;
 
 struct Expected
 {
@@ -30,7 +30,7 @@ void expectLines(const RasterScanner &scanner, const std::vector<Expected> &expe
     for (size_t k = 0; k < got.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(got[k].line, expected[k].line);
-        EXPECT_NEAR(got[k].x, expected[k].x, eps);
+        EXPECT_NEAR(got[k].x, expected[k].x, rowTol);
         EXPECT_EQ(got[k].winding, expected[k].winding);
         EXPECT_NEAR(got[k].power, expected[k].power, 1e-3f);
     }
@@ -134,8 +134,8 @@ TEST_F(BitmapTest, WhiteIsScannedAtPowerZeroWhenTheMinimumPowerIsNotZero)
     setUpLines();
     scanner.scanGreyBitmap(bitmap);
     ASSERT_EQ(scanner.lines[2].size(), 2u);     // the white row is one run
-    EXPECT_NEAR(scanner.lines[2][0].x, -0.25f, eps);
-    EXPECT_NEAR(scanner.lines[2][1].x, 0.25f, eps);
+    EXPECT_NEAR(scanner.lines[2][0].x, -0.25f, rowTol);
+    EXPECT_NEAR(scanner.lines[2][1].x, 0.25f, rowTol);
     EXPECT_FLOAT_EQ(scanner.lines[2][0].power, 0.0f);
 }
 
@@ -194,8 +194,8 @@ TEST_F(BitmapTest, ARowOfThePictureTopGoesToTheTopLineWhenTheWorldFlipsY)
     scanner.scanBitmap(bitmap);
     // The picture's first row ("##..") is now line 3.
     ASSERT_EQ(scanner.lines[3].size(), 2u);
-    EXPECT_NEAR(scanner.lines[3][0].x, -0.3125f, eps);
-    EXPECT_NEAR(scanner.lines[3][1].x, -0.0625f, eps);
+    EXPECT_NEAR(scanner.lines[3][0].x, -0.3125f, rowTol);
+    EXPECT_NEAR(scanner.lines[3][1].x, -0.0625f, rowTol);
 }
 
 TEST_F(BitmapTest, NegativeSwapsBurntAndWhite)
@@ -206,8 +206,8 @@ TEST_F(BitmapTest, NegativeSwapsBurntAndWhite)
     // Row 2 was all white and is now one burnt run; row 0 burns its white half.
     ASSERT_EQ(scanner.lines[2].size(), 2u);
     ASSERT_EQ(scanner.lines[0].size(), 2u);
-    EXPECT_NEAR(scanner.lines[0][0].x, -0.0625f, eps);
-    EXPECT_NEAR(scanner.lines[0][1].x, 0.1875f, eps);
+    EXPECT_NEAR(scanner.lines[0][0].x, -0.0625f, rowTol);
+    EXPECT_NEAR(scanner.lines[0][1].x, 0.1875f, rowTol);
 }
 
 TEST_F(BitmapTest, TransparentPixelsAreNeverBurnt)
@@ -299,7 +299,7 @@ TEST_F(BitmapTest, PassThroughAtExactlyNinetyDegreesKeepsThePixels)
             continue;
         ++rows;
         ASSERT_EQ(line.size(), 2u);     // one pixel burnt of two in every turned row
-        EXPECT_NEAR(line[1].x - line[0].x, 0.125f, eps);
+        EXPECT_NEAR(line[1].x - line[0].x, 0.125f, rowTol);
         const float pixels = (line[0].x + 0.1875f) / 0.125f;
         EXPECT_NEAR(pixels, std::round(pixels), 1e-3f);
     }
@@ -345,8 +345,8 @@ TEST_F(BitmapTest, EightLevelRowsHaveEightBitsPerPixel)
     // The black pixel burns all eight of its bits: one run over the first pixel.
     ASSERT_EQ(scanner.lines[0].size(), 2u);
     const float c = (32 / 8 + 1) * 0.125f * 0.5f;
-    EXPECT_NEAR(scanner.lines[0][0].x, -c, eps);
-    EXPECT_NEAR(scanner.lines[0][1].x, 0.125f - c, eps);
+    EXPECT_NEAR(scanner.lines[0][0].x, -c, rowTol);
+    EXPECT_NEAR(scanner.lines[0][1].x, 0.125f - c, rowTol);
     EXPECT_TRUE(scanner.lines[1].empty());
 }
 
@@ -403,13 +403,13 @@ TEST(RampBitmapTest, BurntPixelsNearWhiteRampUpToFullPower)
     const float m = 60 * 0.1f * 0.5f;
     for (int k = 0; k < 9; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_NEAR(line[size_t(2 * k)].x, float(10 + k) * 0.1f - m, eps);
+        EXPECT_NEAR(line[size_t(2 * k)].x, float(10 + k) * 0.1f - m, rowTol);
         const int g = int(std::lround(float(10 - (k + 1)) / 10.0f * 254.0f));
         EXPECT_NEAR(line[size_t(2 * k)].power, float(254 - g) / 254.0f, 1e-4f);
         EXPECT_NEAR(line[size_t(2 * k)].power, float(k + 1) / 10.0f, 0.01f);
     }
-    EXPECT_NEAR(line[18].x, 1.9f - m, eps);
-    EXPECT_NEAR(line[19].x, 6.0f - m, eps);
+    EXPECT_NEAR(line[18].x, 1.9f - m, rowTol);
+    EXPECT_NEAR(line[19].x, 6.0f - m, rowTol);
     EXPECT_FLOAT_EQ(line[18].power, 1.0f);
 }
 

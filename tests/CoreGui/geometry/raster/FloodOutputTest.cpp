@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float eps = 1e-4f;
+constexpr float spanTol = 1e-4f;
 
 struct FloodTest : testing::Test
 {
@@ -36,7 +36,7 @@ struct FloodTest : testing::Test
 
 bool isLeftOfHole(const ScanPiece &s)
 {
-    return std::max(s.from.x, s.to.x) <= 5.0f + eps && s.from.y > 5 && s.from.y < 15;
+    return std::max(s.from.x, s.to.x) <= 5.0f + spanTol && s.from.y > 5 && s.from.y < 15;
 }
 
 TEST_F(FloodTest, ARingFinishesTheRightSideBeforeTheLeftSideOfTheHole)
@@ -78,14 +78,14 @@ TEST_F(FloodTest, SideBySideSquaresAreFilledRightFirstAndARegionNeverEndsEarly)
     const auto spans = flood(0.4f);
     ASSERT_EQ(spans.size(), 15u);
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_GE(spans[i].from.x, 10.0f - eps) << i;
+        EXPECT_GE(spans[i].from.x, 10.0f - spanTol) << i;
     // Above the right square the first region goes on with the left square's spans.
     for (size_t i = 5; i < 10; ++i) {
-        EXPECT_LT(spans[i].from.x, 5.0f + eps) << i;
+        EXPECT_LT(spans[i].from.x, 5.0f + spanTol) << i;
         EXPECT_FLOAT_EQ(spans[i].from.y, float(i) + 0.5f);
     }
     for (size_t i = 10; i < 15; ++i) {
-        EXPECT_LT(spans[i].from.x, 5.0f + eps) << i;
+        EXPECT_LT(spans[i].from.x, 5.0f + spanTol) << i;
         EXPECT_FLOAT_EQ(spans[i].from.y, float(i - 10) + 0.5f);
     }
 }
@@ -101,8 +101,8 @@ TEST_F(FloodTest, SnakeOnASquareIsOneLinkedZigZag)
         if (i % 2 == 0) {
             const bool forward = (i / 2) % 2 == 0;
             EXPECT_FLOAT_EQ(p.from.y, float(i / 2) + 0.5f);
-            EXPECT_NEAR(p.from.x, forward ? 0.0f : 10.0f, eps);
-            EXPECT_NEAR(p.to.x, forward ? 10.0f : 0.0f, eps);
+            EXPECT_NEAR(p.from.x, forward ? 0.0f : 10.0f, spanTol);
+            EXPECT_NEAR(p.to.x, forward ? 10.0f : 0.0f, spanTol);
             EXPECT_EQ(p.startFlags, 0);
         } else {
             EXPECT_EQ(p.from, pieces[i - 1].to);
@@ -127,7 +127,7 @@ TEST_F(FloodTest, SnakeRestartsWithoutALinkWhereNoSpanContinuesTheChain)
     // Links join neighbouring lines only.
     for (const ScanPiece &p : pieces)
         if (p.from.y != p.to.y)
-            EXPECT_NEAR(std::fabs(p.to.y - p.from.y), 1.0f, eps);
+            EXPECT_NEAR(std::fabs(p.to.y - p.from.y), 1.0f, spanTol);
 }
 
 // Hand-made lines: toWorld the identity, line i at y = i.

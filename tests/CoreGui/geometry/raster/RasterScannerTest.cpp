@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float eps = 1e-4f;
+constexpr float scanTol = 1e-4f;
 
 struct ScannerTest : testing::Test
 {
@@ -41,8 +41,8 @@ TEST_F(ScannerTest, SquareGivesOneSpanPerLineThroughTheCellMiddles)
     ASSERT_EQ(spans.size(), 10u);
     for (int k = 0; k < 10; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_NEAR(spans[size_t(k)].from.x, 0.0f, eps);
-        EXPECT_NEAR(spans[size_t(k)].to.x, 10.0f, eps);
+        EXPECT_NEAR(spans[size_t(k)].from.x, 0.0f, scanTol);
+        EXPECT_NEAR(spans[size_t(k)].to.x, 10.0f, scanTol);
         EXPECT_FLOAT_EQ(spans[size_t(k)].from.y, float(k) + 0.5f);
         EXPECT_FLOAT_EQ(spans[size_t(k)].to.y, float(k) + 0.5f);
         EXPECT_EQ(spans[size_t(k)].startFlags, 1);
@@ -137,9 +137,9 @@ TEST_F(ScannerTest, AVertexLyingOnALineCountsOnce)
     appendPolygon(p, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 5.5f}});
     const auto spans = spansOf(scanOnce(0, 1));
     ASSERT_EQ(spans.size(), 10u);
-    EXPECT_NEAR(spans[5].from.y, 5.5f, eps);
-    EXPECT_NEAR(spans[5].from.x, 2.0f, eps);
-    EXPECT_NEAR(spans[5].to.x, 10.0f, eps);
+    EXPECT_NEAR(spans[5].from.y, 5.5f, scanTol);
+    EXPECT_NEAR(spans[5].from.x, 2.0f, scanTol);
+    EXPECT_NEAR(spans[5].to.x, 10.0f, scanTol);
 }
 
 TEST_F(ScannerTest, EvenOddLeavesOverlapsAndInnerShapesUnfilled)
@@ -163,12 +163,12 @@ TEST_F(ScannerTest, EvenOddLeavesOverlapsAndInnerShapesUnfilled)
         std::unique_ptr<PathShape> out(scanner.takeOutput());
         std::vector<std::pair<float, float>> got;
         for (const ScanPiece &s : spansOf(out.get()))
-            if (std::fabs(s.from.y - 5.5f) < eps)
+            if (std::fabs(s.from.y - 5.5f) < scanTol)
                 got.push_back({s.from.x, s.to.x});
         ASSERT_EQ(got.size(), c.spans.size());
         for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_NEAR(got[i].first, c.spans[i].first, eps);
-            EXPECT_NEAR(got[i].second, c.spans[i].second, eps);
+            EXPECT_NEAR(got[i].first, c.spans[i].first, scanTol);
+            EXPECT_NEAR(got[i].second, c.spans[i].second, scanTol);
         }
     }
 }
@@ -182,8 +182,8 @@ TEST_F(ScannerTest, NarrowSpansAndSpansEatenByTheDotWidthAreDropped)
     const auto spans = spansOf(scanOnce(0, 1));
     ASSERT_EQ(spans.size(), 10u);
     for (const ScanPiece &s : spans) {
-        EXPECT_NEAR(s.from.x, 0.5f, eps);
-        EXPECT_NEAR(s.to.x, 9.5f, eps);
+        EXPECT_NEAR(s.from.x, 0.5f, scanTol);
+        EXPECT_NEAR(s.to.x, 9.5f, scanTol);
     }
 }
 
@@ -233,11 +233,11 @@ TEST_F(ScannerTest, BidirectionalLinesAlternateWithTheLineShiftAcrossEmptyLines)
         const ScanPiece &s = spans[size_t(k)];
         EXPECT_FLOAT_EQ(s.from.y, ys[k]);
         if (k % 2 == 0) {
-            EXPECT_NEAR(s.from.x, 0.25f, eps);
-            EXPECT_NEAR(s.to.x, 10.25f, eps);
+            EXPECT_NEAR(s.from.x, 0.25f, scanTol);
+            EXPECT_NEAR(s.to.x, 10.25f, scanTol);
         } else {
-            EXPECT_NEAR(s.from.x, 9.85f, eps);
-            EXPECT_NEAR(s.to.x, -0.15f, eps);
+            EXPECT_NEAR(s.from.x, 9.85f, scanTol);
+            EXPECT_NEAR(s.to.x, -0.15f, scanTol);
         }
     }
 }
@@ -250,20 +250,20 @@ TEST_F(ScannerTest, OverscanPointsLeadAndTrailEachLineInItsDirection)
     ASSERT_EQ(pieces.size(), 6u);
     // Forward line: point at -3 (line start), span, point at 13.
     EXPECT_TRUE(pieces[0].point);
-    EXPECT_NEAR(pieces[0].from.x, -3.0f, eps);
+    EXPECT_NEAR(pieces[0].from.x, -3.0f, scanTol);
     EXPECT_EQ(pieces[0].startFlags, 1);
     EXPECT_FLOAT_EQ(pieces[0].power, 1.0f);
     EXPECT_FALSE(pieces[1].point);
     EXPECT_EQ(pieces[1].startFlags, 0);
     EXPECT_TRUE(pieces[2].point);
-    EXPECT_NEAR(pieces[2].from.x, 13.0f, eps);
+    EXPECT_NEAR(pieces[2].from.x, 13.0f, scanTol);
     EXPECT_EQ(pieces[2].startFlags, 0);
     // Reverse line: point at 13 first.
-    EXPECT_NEAR(pieces[3].from.x, 13.0f, eps);
+    EXPECT_NEAR(pieces[3].from.x, 13.0f, scanTol);
     EXPECT_EQ(pieces[3].startFlags, 1);
-    EXPECT_NEAR(pieces[4].from.x, 10.0f, eps);
-    EXPECT_NEAR(pieces[4].to.x, 0.0f, eps);
-    EXPECT_NEAR(pieces[5].from.x, -3.0f, eps);
+    EXPECT_NEAR(pieces[4].from.x, 10.0f, scanTol);
+    EXPECT_NEAR(pieces[4].to.x, 0.0f, scanTol);
+    EXPECT_NEAR(pieces[5].from.x, -3.0f, scanTol);
 }
 
 TEST_F(ScannerTest, SpanPowerComesFromTheStartVertexOfTheCrossedEdge)
@@ -412,14 +412,14 @@ TEST(DotOutputTest, EveryCrossingIsOnePointAlternatingPerLine)
     ASSERT_EQ(pieces.size(), 4u);
     for (const ScanPiece &p : pieces)
         EXPECT_TRUE(p.point);
-    EXPECT_NEAR(pieces[0].from.x - scanner.centre.x, 0.1f, eps);
+    EXPECT_NEAR(pieces[0].from.x - scanner.centre.x, 0.1f, scanTol);
     EXPECT_EQ(pieces[0].startFlags, 1);
     EXPECT_FLOAT_EQ(pieces[0].power, 0.5f);
     EXPECT_EQ(pieces[1].startFlags, 0);
     // The second non-empty line runs backwards.
-    EXPECT_NEAR(pieces[2].from.x - scanner.centre.x, 0.4f, eps);
+    EXPECT_NEAR(pieces[2].from.x - scanner.centre.x, 0.4f, scanTol);
     EXPECT_EQ(pieces[2].startFlags, 1);
-    EXPECT_NEAR(pieces[3].from.x - scanner.centre.x, 0.3f, eps);
+    EXPECT_NEAR(pieces[3].from.x - scanner.centre.x, 0.3f, scanTol);
 }
 
 TEST(AddCrossingTest, KeepsLinesSortedAndIgnoresLinesOutsideTheScan)

@@ -3,6 +3,7 @@
 #include "Connection_TCP_Relay.h"
 #include "Connection_UDP.h"
 #include "LoopbackPeer.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,6 @@
 #include <QThread>
 
 namespace {
-
-template <class Predicate>
-bool waitFor(Predicate done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 void aimAt(Connection &c, quint16 port)
 {
@@ -65,9 +53,9 @@ TEST(TcpLoopback, ExchangesBytesAndLines)
     EXPECT_EQ(server.receive(job.size(), 10000), job);
     server.send("ok\r\nok\n");
     QByteArray line;
-    ASSERT_TRUE(waitFor([&] { return tcp.ReadLine(line); }));
+    ASSERT_TRUE(waitUntil([&] { return tcp.ReadLine(line); }));
     EXPECT_EQ(line, QByteArray("ok\r\n"));
-    ASSERT_TRUE(waitFor([&] { return tcp.ReadLine(line); }));
+    ASSERT_TRUE(waitUntil([&] { return tcp.ReadLine(line); }));
     EXPECT_EQ(line, QByteArray("ok\n"));
 }
 
@@ -97,7 +85,7 @@ TEST(TcpLoopback, ReconnectsAfterThePeerDrops)
     server.closePeer();
     // The worker notices the drop and connects again at once; the listener sees a new link.
     ASSERT_TRUE(server.accept());
-    EXPECT_TRUE(waitFor([&] { return tcp.IsOpen(); }));
+    EXPECT_TRUE(waitUntil([&] { return tcp.IsOpen(); }));
     tcp.Write("?", 1);
     EXPECT_EQ(server.receive(1), QByteArray("?"));
 }
@@ -177,9 +165,9 @@ TEST_F(BridgeLoopback, ReadsOneMessagePerCall)
 {
     server.send(QByteArray("\x41\x00\x02\xAA\xBB\x41\x00\x00\x41\x00\x01\xCC", 12));
     QByteArray data;
-    ASSERT_TRUE(waitFor([&] { return bridge.Read(data); }));
+    ASSERT_TRUE(waitUntil([&] { return bridge.Read(data); }));
     EXPECT_EQ(data, QByteArray("\xAA\xBB", 2));
-    ASSERT_TRUE(waitFor([&] { return bridge.Read(data); }));
+    ASSERT_TRUE(waitUntil([&] { return bridge.Read(data); }));
     EXPECT_EQ(data, QByteArray("\xAA\xBB\xCC", 3));
     EXPECT_FALSE(bridge.Read(data));
 }
@@ -255,9 +243,9 @@ TEST(UdpLoopback, DatagramsBothWays)
     EXPECT_EQ(controller.receive(3), QByteArray("\xDA\x00\x05", 3));
     controller.sendTo(local, QByteArray("\xD4\x89", 2));
     controller.sendTo(local, QByteArray("\x01", 1));
-    ASSERT_TRUE(waitFor([&] { return udp.Read(data); }));
+    ASSERT_TRUE(waitUntil([&] { return udp.Read(data); }));
     EXPECT_EQ(data, QByteArray("\xD4\x89", 2));
-    ASSERT_TRUE(waitFor([&] { return udp.Read(data); }));
+    ASSERT_TRUE(waitUntil([&] { return udp.Read(data); }));
     EXPECT_EQ(data, QByteArray("\xD4\x89\x01", 3));
     udp.Close();
     EXPECT_FALSE(udp.IsOpen());

@@ -1,6 +1,7 @@
 #include "DspTestPlans.h"
 
 #include "CutSetting.h"
+#include "DspNumbers.h"
 #include "PathShape.h"
 #include "PlanFlags.h"
 
@@ -11,6 +12,13 @@ QByteArray bytes(std::initializer_list<int> list)
     QByteArray out;
     for (int b : list)
         out.append(char(b));
+    return out;
+}
+
+QByteArray abs35(qint32 v)
+{
+    QByteArray out;
+    dspAppendNumber35(out, v);
     return out;
 }
 

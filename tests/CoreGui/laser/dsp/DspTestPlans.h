@@ -16,6 +16,8 @@ class PathShape;
 // Byte helpers and the planner's record of a small two-layer design, shared by the DSP job tests.
 
 QByteArray bytes(std::initializer_list<int> list);
+// A number in the controllers' five-byte absolute form.
+QByteArray abs35(qint32 v);
 
 // Splits a job at its command bytes (bit 7 set); operand bytes before any command form a first
 // piece of their own, so checks on the command byte fail.

@@ -78,3 +78,10 @@ PtyScriptedPeer::~PtyScriptedPeer()
     stopping = true;
     thread.join();
 }
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}

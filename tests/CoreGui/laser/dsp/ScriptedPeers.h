@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QVector>
+#include <QtCore/QtGlobal>
 
 #include <atomic>
 #include <functional>
@@ -57,3 +58,6 @@ public:
     PtyScriptedPeer(int masterFd, Responder responder);
     ~PtyScriptedPeer() override;
 };
+
+// A UDP port on 127.0.0.1 that nothing listens on just now.
+quint16 freeUdpPort();

@@ -2,24 +2,13 @@
 #include "RuidaBoardTable.h"
 #include "RuidaMagicTable.h"
 #include "RuidaScramble.h"
+#include "DspTestPlans.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include <set>
-
-namespace {
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
-} // namespace
 
 TEST(RuidaScramble, DescrambleInvertsScrambleForEveryByteAndMagic)
 {

@@ -2,18 +2,11 @@
 #include "DspNumbers.h"
 #include "DspTargetName.h"
 #include "DspXorPackets.h"
+#include "DspTestPlans.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
 
 } // namespace
 

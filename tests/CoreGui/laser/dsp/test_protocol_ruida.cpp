@@ -19,6 +19,8 @@
 #include "Connection_Serial_Sync.h"
 #include "Connection_UDP.h"
 #include "RecordingConnection.h"
+#include "RecordedMessages.h"
+#include "DspTestPlans.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
@@ -36,27 +38,6 @@
 #include <memory>
 
 namespace {
-
-class Messages : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(text);
-        kinds.append(kind);
-    }
-    QStringList all()
-    {
-        QMutexLocker lock(&mutex);
-        return lines;
-    }
-
-private:
-    QMutex mutex;
-    QStringList lines;
-    QVector<int> kinds;
-};
 
 class AnsweringPrompter : public ProtocolPrompter
 {
@@ -88,14 +69,6 @@ public:
     QStringList titles;
     QStringList texts;
 };
-
-// A local port that is free now; tests run in parallel processes, so none is fixed.
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
 
 // A protocol on a loopback UDP link to its own in-test controller.
 struct RuidaRig
@@ -133,17 +106,9 @@ struct RuidaRig
     quint16 remote = 0;
     Connection_UDP link;
     DeviceProfile profile;
-    Messages messages;
+    RecordedMessages messages;
     Protocol_Ruida protocol;
 };
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
 
 } // namespace
 
@@ -493,7 +458,7 @@ TEST(ProtocolRuida, ControllerOnItsOwnPorts)
     Connection_UDP link;
     link.SetPorts(local, remote);
     link.SetHost(QStringLiteral("127.0.0.1"));
-    Messages messages;
+    RecordedMessages messages;
     Protocol_Ruida protocol;
     protocol.msgCallback = &messages;
     protocol.SetConnection(&link);
@@ -533,7 +498,7 @@ TEST(ProtocolRuida, TransportSettingsBySerialKind)
 TEST(ProtocolRuida, JobDelayFromTheProfileIsHeldAndTheUserTold)
 {
     Protocol_Ruida offline;
-    Messages messages;
+    RecordedMessages messages;
     offline.msgCallback = &messages;
     offline.JobStartDelay = 1e9f; // s
     DspCutPlan plan;
@@ -616,7 +581,7 @@ TEST(ProtocolRuida, SerialControllerFoundByTryingTheCandidates)
     });
     Connection_Serial_Sync serial;
     serial.PortName = pty.path;
-    Messages messages;
+    RecordedMessages messages;
     Protocol_Ruida protocol;
     protocol.msgCallback = &messages;
     protocol.SetConnection(&serial);

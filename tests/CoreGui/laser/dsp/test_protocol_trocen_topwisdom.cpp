@@ -16,6 +16,8 @@
 #include "PtyPair.h"
 #include "RecordingConnection.h"
 #include "ScriptedPeers.h"
+#include "RecordedMessages.h"
+#include "DspTestPlans.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QSet>
@@ -38,25 +40,6 @@ namespace {
 constexpr uint8_t kKeyA = 0x21;
 constexpr uint8_t kKeyB = 0x42;
 constexpr uint8_t kTopKey = 0x17;
-
-class Messages : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int) override
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(text);
-    }
-    QStringList all()
-    {
-        QMutexLocker lock(&mutex);
-        return lines;
-    }
-
-private:
-    QMutex mutex;
-    QStringList lines;
-};
 
 class NamingPrompter : public ProtocolPrompter
 {
@@ -81,21 +64,6 @@ public:
     QByteArray proposed;
     int asked = 0;
 };
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
 
 // A Trocen controller keyed with `key`: acknowledges with the command word plus one and answers
 // register reads; packets scrambled with another key are ignored.
@@ -210,7 +178,7 @@ struct TrocenRig
     TrocenController controller;
     Connection_UDP link;
     DeviceProfile profile;
-    Messages messages;
+    RecordedMessages messages;
     std::unique_ptr<Protocol_Trocen> protocol;
 };
 
@@ -393,7 +361,7 @@ struct TopwisdomRig
     PtyPair pty;
     PtyScriptedPeer peer;
     Connection_Serial_Sync serial;
-    Messages messages;
+    RecordedMessages messages;
     std::unique_ptr<Protocol_Topwisdom> protocol;
 };
 

@@ -21,13 +21,6 @@
 
 namespace {
 
-QByteArray abs35(qint32 v)
-{
-    QByteArray out;
-    dspAppendNumber35(out, v);
-    return out;
-}
-
 // Total length of a command by its first one or two bytes; -1 when unknown.
 int expectedLength(const QByteArray& cmd)
 {
@@ -129,7 +122,7 @@ DspCutPlan twoLayerDesign()
     return plan;
 }
 
-QByteArray generate(const RuidaJobConfig& cfg, const DspCutPlan& plan,
+QByteArray generateRuida(const RuidaJobConfig& cfg, const DspCutPlan& plan,
                     const JobParameters& opt = JobParameters(), bool scramble = false)
 {
     QByteArray out;
@@ -155,7 +148,7 @@ TEST(RuidaJob, EveryCommandByteStartsACommandOfItsLength)
         cfg.jobStartDelay = 1.0f;
         JobParameters opt;
         opt.zStart = 3.0f;
-        const QByteArray job = generate(cfg, twoLayerDesign(), opt);
+        const QByteArray job = generateRuida(cfg, twoLayerDesign(), opt);
         const QVector<QByteArray> cmds = commands(job);
         ASSERT_FALSE(cmds.isEmpty());
         for (const QByteArray& c : cmds) {
@@ -170,7 +163,7 @@ TEST(RuidaJob, EveryCommandByteStartsACommandOfItsLength)
 TEST(RuidaJob, GoldenTwoLayerJob)
 {
     RuidaJobConfig cfg; // RDC644XG
-    const QByteArray job = generate(cfg, twoLayerDesign());
+    const QByteArray job = generateRuida(cfg, twoLayerDesign());
     const QString path = dataPath("ruida_two_layer.bin");
     if (qEnvironmentVariableIsSet("ZT_REGEN_GOLDEN")) {
         QFile out(path);
@@ -187,8 +180,8 @@ TEST(RuidaJob, ScrambledJobDescramblesToThePlainJob)
 {
     RuidaJobConfig cfg;
     cfg.magic = 0x11;
-    const QByteArray plain = generate(cfg, twoLayerDesign());
-    QByteArray scrambled = generate(cfg, twoLayerDesign(), JobParameters(), true);
+    const QByteArray plain = generateRuida(cfg, twoLayerDesign());
+    QByteArray scrambled = generateRuida(cfg, twoLayerDesign(), JobParameters(), true);
     ASSERT_EQ(scrambled.size(), plain.size());
     EXPECT_NE(scrambled, plain);
     ruidaDescrambleBytes(scrambled, 0x11);
@@ -202,7 +195,7 @@ TEST(RuidaJob, ChecksumIsByteSumPlusFinalByteOnChecksumBoards)
                          Row{0, false}, Row{1, false}}) {
         RuidaJobConfig cfg;
         cfg.boardType = r.board;
-        const QByteArray job = generate(cfg, twoLayerDesign());
+        const QByteArray job = generateRuida(cfg, twoLayerDesign());
         const int at = job.lastIndexOf(bytes({0xE5, 0x05}));
         if (!r.hasChecksum) {
             EXPECT_EQ(at, -1) << r.board;
@@ -231,7 +224,7 @@ TEST(RuidaJob, StartFromRecords)
         cfg.boardType = r.board;
         JobParameters opt;
         opt.originMode = r.mode;
-        EXPECT_TRUE(generate(cfg, twoLayerDesign(), opt).startsWith(r.start)) << r.mode;
+        EXPECT_TRUE(generateRuida(cfg, twoLayerDesign(), opt).startsWith(r.start)) << r.mode;
     }
 }
 
@@ -240,13 +233,13 @@ TEST(RuidaJob, LayerTableByBoard)
     for (int board : {1, 2}) {
         RuidaJobConfig cfg;
         cfg.boardType = board;
-        const QVector<QByteArray> cmds = commands(generate(cfg, twoLayerDesign()));
+        const QVector<QByteArray> cmds = commands(generateRuida(cfg, twoLayerDesign()));
         EXPECT_TRUE(find(cmds, {0xC9, 0x04}).isEmpty()) << board;
         EXPECT_TRUE(find(cmds, {0xCA, 0x06}).isEmpty()) << board;
         EXPECT_EQ(find(cmds, {0xE7, 0x05}).size(), board == 2 ? 0 : 1) << board;
     }
     RuidaJobConfig cfg;
-    const QVector<QByteArray> cmds = commands(generate(cfg, twoLayerDesign()));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, twoLayerDesign()));
     ASSERT_EQ(find(cmds, {0xC9, 0x04}).size(), 2);
     EXPECT_EQ(find(cmds, {0xC9, 0x04, 0x00}).front(), bytes({0xC9, 0x04, 0}) + abs35(20000));
     // Colour 0x0000FF (blue) is written as 0x00BBGGRR = 0xFF0000.
@@ -268,7 +261,7 @@ TEST(RuidaJob, PowerForms)
     plan.layers[0].main.defaultPower2 = true;
     plan.layers[1].main.minPower = 0.05f;
     RuidaJobConfig cfg;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
     EXPECT_EQ(find(cmds, {0xC6, 0x31, 0x00}).front(), bytes({0xC6, 0x31, 0, 0, 0}));
     EXPECT_EQ(find(cmds, {0xC6, 0x42, 0x00}).front(), bytes({0xC6, 0x42, 0, 0, 0}));
     EXPECT_EQ(find(cmds, {0xC6, 0x31, 0x01}).front(), bytes({0xC6, 0x31, 1, 0x00, 0x10}));
@@ -284,7 +277,7 @@ TEST(RuidaJob, LayersFromThirtyTwoUpGetNoTableRecords)
         plan.paths.append(squarePath(i, float(i), 0.0f, 1.0f));
     }
     RuidaJobConfig cfg;
-    const QByteArray job = generate(cfg, plan);
+    const QByteArray job = generateRuida(cfg, plan);
     const QVector<QByteArray> cmds = commands(job);
     EXPECT_EQ(find(cmds, {0xC9, 0x04}).size(), 32);
     EXPECT_EQ(find(cmds, {0xCA, 0x22}).front(), bytes({0xCA, 0x22, 31}));
@@ -298,7 +291,7 @@ TEST(RuidaJob, HighLayerNumberNeverWritesACommandByteAsLayer)
     plan.layers.append(cutLayer(200));
     plan.paths.append(squarePath(0, 0.0f, 0.0f, 5.0f));
     RuidaJobConfig cfg;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
     EXPECT_TRUE(find(cmds, {0xC9, 0x04}).isEmpty());
     for (const QByteArray& c : cmds)
         ASSERT_EQ(c.size(), expectedLength(c)) << c.toHex(' ').toStdString();
@@ -348,7 +341,7 @@ TEST(RuidaJob, MoveAndCutForms)
     gaps.updateBounds();
     moves.paths.append(gaps);
     moves.layers[0].main.numPasses = 2;
-    const QVector<QByteArray> m = commands(generate(cfg, moves));
+    const QVector<QByteArray> m = commands(generateRuida(cfg, moves));
     QByteArray rel;
     dspAppendNumber14(rel, 7999);
     EXPECT_EQ(find(m, {0x8A}), (QVector<QByteArray>{bytes({0x8A}) + rel, bytes({0x8A}) + rel}));
@@ -369,7 +362,7 @@ TEST(RuidaJob, CutTravelTotalInFooter)
     for (int i = 0; i < 12; ++i)
         plan.paths.append(linePath(0, 200.0f + i, 0, 200.0f + i, 100.0f));
     RuidaJobConfig cfg;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
     EXPECT_EQ(find(cmds, {0xDA, 0x01, 0x06, 0x20}).value(0),
               bytes({0xDA, 0x01, 0x06, 0x20}) + abs35(3700) + abs35(3700));
 }
@@ -378,7 +371,7 @@ TEST(RuidaJob, JobEndDelaySplitsIntoTenSecondDwells)
 {
     RuidaJobConfig cfg;
     cfg.jobEndDelay = 25.0f;
-    const QByteArray job = generate(cfg, twoLayerDesign());
+    const QByteArray job = generateRuida(cfg, twoLayerDesign());
     const QByteArray expected = bytes({0xC6, 0x11}) + abs35(10000000) + bytes({0xC6, 0x11})
                                 + abs35(10000000) + bytes({0xC6, 0x11}) + abs35(5000000)
                                 + bytes({0xEB, 0xE7, 0x00});
@@ -400,7 +393,7 @@ TEST(RuidaJob, JobDelaysAreHeldToAnHour)
         for (bool atStart : {true, false}) {
             RuidaJobConfig cfg;
             (atStart ? cfg.jobStartDelay : cfg.jobEndDelay) = r.seconds;
-            const QVector<QByteArray> dwells = find(commands(generate(cfg, twoLayerDesign())),
+            const QVector<QByteArray> dwells = find(commands(generateRuida(cfg, twoLayerDesign())),
                                                     {0xC6, 0x11});
             const int full = int(std::count(dwells.begin(), dwells.end(),
                                             bytes({0xC6, 0x11}) + abs35(10000000)));
@@ -430,7 +423,7 @@ TEST(RuidaJob, OvercutContinuesAlongTheFirstSides)
         plan.layers[0].main.overcutMm = row.overcut;
         plan.paths.append(squarePath(0, 0, 0, 10.0f));
         RuidaJobConfig cfg;
-        const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+        const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
         EXPECT_EQ(find(cmds, {0xA8}).size(), row.absoluteCuts) << row.overcut;
         EXPECT_EQ(find(cmds, {0xAA}), row.xCuts) << row.overcut;
         EXPECT_EQ(find(cmds, {0xAB}), row.yCuts) << row.overcut;
@@ -450,7 +443,7 @@ TEST(RuidaJob, OvercutOnAZeroLengthLoopEnds)
     dot.updateBounds();
     plan.paths.append(dot);
     RuidaJobConfig cfg;
-    const QByteArray job = generate(cfg, plan);
+    const QByteArray job = generateRuida(cfg, plan);
     EXPECT_EQ(uint8_t(job.back()), 0xD7);
 }
 
@@ -463,7 +456,7 @@ TEST(RuidaJob, DotModeWritesOneDotPerPrimitive)
     plan.layers[0].main.numPasses = 2;
     plan.paths.append(squarePath(0, 0, 0, 5.0f));
     RuidaJobConfig cfg;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
     const QVector<QByteArray> dots = find(cmds, {0xC6, 0x10});
     ASSERT_EQ(dots.size(), 8);
     EXPECT_EQ(dots.front(), bytes({0xC6, 0x10}) + abs35(2000));
@@ -482,7 +475,7 @@ TEST(RuidaJob, ZMovesRelativeAndYstrom)
 
     RuidaJobConfig relative;
     relative.enableZ = true;
-    const QVector<QByteArray> r = commands(generate(relative, plan, opt));
+    const QVector<QByteArray> r = commands(generateRuida(relative, plan, opt));
     const QVector<QByteArray> z = find(r, {0x80, 0x03});
     ASSERT_EQ(z.size(), 2);
     EXPECT_EQ(z[0], bytes({0x80, 0x03}) + abs35(3000));
@@ -492,7 +485,7 @@ TEST(RuidaJob, ZMovesRelativeAndYstrom)
     ystrom.enableZ = true;
     ystrom.relativeZOnly = false;
     ystrom.ystromVorta = true;
-    const QVector<QByteArray> y = find(commands(generate(ystrom, plan, opt)), {0x80, 0x0B});
+    const QVector<QByteArray> y = find(commands(generateRuida(ystrom, plan, opt)), {0x80, 0x0B});
     ASSERT_EQ(y.size(), 2);
     EXPECT_EQ(y[0], bytes({0x80, 0x0B}) + abs35(14000)) << "17 mm minus the 3 mm height";
     EXPECT_EQ(y[1], bytes({0x80, 0x0B}) + abs35(0)) << "Z sent to 17 mm after the last shape";
@@ -513,7 +506,7 @@ TEST(RuidaJob, GreyscalePathWritesImmediatePowers)
     scan.updateBounds();
     plan.paths.append(scan);
     RuidaJobConfig cfg;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
     QByteArray quarter, half;
     dspAppendPower(quarter, 4096);
     dspAppendPower(half, 8192);
@@ -536,7 +529,7 @@ TEST(RuidaJob, ResumeSkipsShapesPassesAndPrimitives)
     opt.resumePass = 1;
     opt.resumePrim = 2;
     RuidaJobConfig cfg;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan, opt));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan, opt));
     // Only primitives 2 and 3 of the last square's second pass are cut.
     const QVector<QByteArray> cuts = find(cmds, {0xA8});
     ASSERT_EQ(cuts.size(), 2);
@@ -551,7 +544,7 @@ TEST(RuidaJob, LayerBlocksOnlyWhenSomethingChanges)
     plan.paths.append(squarePath(0, 0, 0, 5.0f));
     plan.paths.append(squarePath(0, 10, 0, 5.0f));
     RuidaJobConfig cfg;
-    EXPECT_EQ(find(commands(generate(cfg, plan)), {0xC9, 0x02}).size(), 1);
+    EXPECT_EQ(find(commands(generateRuida(cfg, plan)), {0xC9, 0x02}).size(), 1);
 
     // A Z change between the two shapes forces a second block.
     plan.layers.append(cutLayer(1));
@@ -559,7 +552,7 @@ TEST(RuidaJob, LayerBlocksOnlyWhenSomethingChanges)
     plan.layers[1].main.zOffset = 1.0f;
     plan.paths[1].layer = 1;
     cfg.enableZ = true;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
     EXPECT_EQ(find(cmds, {0xC9, 0x02}).size(), 2);
     EXPECT_EQ(find(cmds, {0x80, 0x03}).size(), 2) << "down for the second shape and back";
 }
@@ -577,7 +570,7 @@ TEST(RuidaJob, SecondLaserOffsetsMoveItsLayerAndHead)
     cfg.laser2OffsetX = 1.0f;
     cfg.laser2OffsetY = 2.0f;
     cfg.laserMask = 3;
-    const QVector<QByteArray> cmds = commands(generate(cfg, plan));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
     EXPECT_EQ(find(cmds, {0xE7, 0x52, 0x00}).value(0),
               bytes({0xE7, 0x52, 0}) + abs35(9000) + abs35(8000));
     EXPECT_EQ(find(cmds, {0xE7, 0x03}).value(0), bytes({0xE7, 0x03}) + abs35(9000) + abs35(8000));
@@ -589,7 +582,7 @@ TEST(RuidaJob, SecondLaserOffsetsMoveItsLayerAndHead)
 
     // Without the option nothing moves, whatever offsets are stored.
     cfg.laser2OffsetEnabled = false;
-    const QVector<QByteArray> plain = commands(generate(cfg, plan));
+    const QVector<QByteArray> plain = commands(generateRuida(cfg, plan));
     EXPECT_EQ(find(plain, {0xE7, 0x03}).value(0), bytes({0xE7, 0x03}) + abs35(10000) + abs35(10000));
     EXPECT_FALSE(find(plain, {0xCA, 0x01, 0x30}).isEmpty());
 }
@@ -602,7 +595,7 @@ TEST(RuidaJob, PreviewImagesOfTheOneGigabyteBoard)
     cfg.previewSmall.fill(Qt::white);
     cfg.previewSmall.setPixel(0, 143, qRgb(0, 0, 0));   // bottom-left: first bit of the first row
     cfg.previewSmall.setPixel(7, 143, qRgb(0, 0, 0));   // first bit of the second byte
-    const QVector<QByteArray> cmds = commands(generate(cfg, twoLayerDesign()));
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, twoLayerDesign()));
     const QVector<QByteArray> small = find(cmds, {0xE7, 0x11});
     const QVector<QByteArray> large = find(cmds, {0xE7, 0x12});
     ASSERT_EQ(small.size(), 3);

@@ -38,7 +38,7 @@ int topwisdomLength(const QByteArray& cmd)
     }
 }
 
-QByteArray generate(const DspCutPlan& plan, const JobParameters& opt = JobParameters(),
+QByteArray generateTopwisdom(const DspCutPlan& plan, const JobParameters& opt = JobParameters(),
                     TopwisdomJobConfig cfg = TopwisdomJobConfig(), bool scramble = false)
 {
     QByteArray out;
@@ -106,7 +106,7 @@ TEST(TopwisdomJob, LengthAndCheckValue)
     DspCutPlan plan;
     plan.layers.append(cutLayer());
     plan.paths.append(polyline(0, {{0, 0}, {1, 0}, {1, 1}}));
-    const QByteArray job = generate(plan);
+    const QByteArray job = generateTopwisdom(plan);
     EXPECT_EQ(job.mid(1, 5), abs7(job.size() - 20));
 
     // Recomputed here: 0xEF XOR every byte from offset 17 up to the check record.
@@ -155,7 +155,7 @@ TEST(TopwisdomJob, HeaderFlipsOriginModesAndAnchors)
         opt.startX = 2.0f;
         opt.startY = -1.0f;
         const QByteArray header = expectedHeader(8000, 21000, 20000, 30000, opt);
-        EXPECT_EQ(generate(plan, opt).mid(20, header.size()).toHex(' ').toStdString(),
+        EXPECT_EQ(generateTopwisdom(plan, opt).mid(20, header.size()).toHex(' ').toStdString(),
                   header.toHex(' ').toStdString());
     }
     // Neither flip: -w and -h first, then w and h; E0 0A carries 3.
@@ -187,7 +187,7 @@ TEST(TopwisdomJob, SignedNumbersAndRelativeLimits)
         DspCutPlan plan;
         plan.layers.append(cutLayer());
         plan.paths.append(polyline(0, {r.from, r.to}));
-        const QVector<QByteArray> cmds = commands(body(generate(plan)));
+        const QVector<QByteArray> cmds = commands(body(generateTopwisdom(plan)));
         EXPECT_EQ(find(cmds, {0x80}).value(0).toHex(' ').toStdString(),
                   r.move.toHex(' ').toStdString());
         QVector<QByteArray> cuts;
@@ -213,7 +213,7 @@ TEST(TopwisdomJob, LayerBlock)
     plan.layers.append(stray);
     plan.paths.append(polyline(0, {{0, 0}, {1, 0}}));
     plan.paths.append(polyline(1, {{0, 1}, {1, 1}}));
-    const QVector<QByteArray> cmds = commands(body(generate(plan)));
+    const QVector<QByteArray> cmds = commands(body(generateTopwisdom(plan)));
     EXPECT_EQ(find(cmds, {0xE0, 0x11}).value(0), bytes({0xE0, 0x11, 0, 1, 0, 0, 0, 0, 0, 0x3F}))
         << "number from 0, then blue, green and red";
     EXPECT_EQ(find(cmds, {0xE0, 0x11}).value(1).left(4), bytes({0xE0, 0x11, 0x01, 0x7F}))
@@ -245,7 +245,7 @@ TEST(TopwisdomJob, MarkersAndImmediatePowers)
     line.vertices[4].powerFraction = 0.25f;
     plan.paths.append(line);
     QStringList seq;
-    for (const QByteArray& c : commands(body(generate(plan)))) {
+    for (const QByteArray& c : commands(body(generateTopwisdom(plan)))) {
         const int b = uint8_t(c.at(0));
         if (b == 0x80 || b == 0x82 || b == 0xC1 || b == 0xC2 || (b & 0xF0) == 0xA0)
             seq << QString::fromLatin1(b == 0xC1 || b == 0xC2 ? c.toHex(' ') : c.left(1).toHex());
@@ -297,7 +297,7 @@ TEST(TopwisdomJob, ResumeSkipsShapesPassesAndPrimitives)
     opt.resumePass = 1;
     opt.resumePrim = 1;
     QByteArray seq;
-    for (const QByteArray& c : commands(body(generate(plan, opt)))) {
+    for (const QByteArray& c : commands(body(generateTopwisdom(plan, opt)))) {
         const int b = uint8_t(c.at(0));
         if (b == 0x80 || (b & 0xF0) == 0xA0)
             seq.append(c.left(1));

@@ -10,13 +10,6 @@
 
 namespace {
 
-QByteArray abs35(qint32 v)
-{
-    QByteArray out;
-    dspAppendNumber35(out, v);
-    return out;
-}
-
 // Length of a Trocen command by its first bytes; -1 when unknown.
 int trocenLength(const QByteArray& cmd)
 {
@@ -65,7 +58,7 @@ void expectWellFormed(const QByteArray& job)
     }
 }
 
-QByteArray generate(const DspCutPlan& plan, const JobParameters& opt = JobParameters(),
+QByteArray generateTrocen(const DspCutPlan& plan, const JobParameters& opt = JobParameters(),
                     TrocenJobConfig cfg = TrocenJobConfig(), bool scramble = false)
 {
     QByteArray out;
@@ -182,7 +175,7 @@ TEST(TrocenJob, MoveAndCutForms)
         DspCutPlan plan;
         plan.layers.append(cutLayer());
         plan.paths.append(polyline(0, {r.from, r.to}));
-        const QVector<QByteArray> body = bodyCommands(generate(plan));
+        const QVector<QByteArray> body = bodyCommands(generateTrocen(plan));
         const QVector<QByteArray> moves = find(body, {0x80});
         ASSERT_EQ(moves.size(), 1);
         EXPECT_EQ(moves[0], bytes({0x80}) + abs35(qint32(qRound(r.from.x() * 1000)))
@@ -203,7 +196,7 @@ TEST(TrocenJob, NoMoveOrCutToTheLastPosition)
     // Two lines joined end to start, and a zero-length segment.
     plan.paths.append(polyline(0, {{0, 0}, {5, 0}}));
     plan.paths.append(polyline(0, {{5, 0}, {5, 5}, {5, 5}}));
-    const QVector<QByteArray> body = bodyCommands(generate(plan));
+    const QVector<QByteArray> body = bodyCommands(generateTrocen(plan));
     EXPECT_EQ(find(body, {0x80}).size(), 1);
     EXPECT_EQ(find(body, {0xA2}).size(), 1);
     EXPECT_EQ(find(body, {0xA3}).size(), 1);
@@ -236,7 +229,7 @@ TEST(TrocenJob, HeaderBoundsFollowTheFlips)
         opt.flipY = r.flipY;
         opt.anchorX = r.anchorX;
         opt.anchorY = r.anchorY;
-        const QVector<QByteArray> cmds = commands(generate(plan, opt));
+        const QVector<QByteArray> cmds = commands(generateTrocen(plan, opt));
         auto pair = [](int a, int b) { return abs35(a) + abs35(b); };
         EXPECT_EQ(find(cmds, {0xE8, 0x03}).value(0), bytes({0xE8, 0x03}) + pair(r.e803.x(), r.e803.y()));
         EXPECT_EQ(find(cmds, {0xE8, 0x07}).value(0), bytes({0xE8, 0x07}) + pair(r.e807.x(), r.e807.y()));
@@ -261,7 +254,7 @@ TEST(TrocenJob, OriginAndProcessOffsetMoveTheCoordinates)
     cfg.enableProcessOffset = true;
     cfg.processOffsetX = 1.0f;
     cfg.processOffsetY = -1.0f;
-    const QVector<QByteArray> cmds = commands(generate(plan, opt, cfg));
+    const QVector<QByteArray> cmds = commands(generateTrocen(plan, opt, cfg));
     // origin = (5 - 1, 4 + 1)
     EXPECT_EQ(find(cmds, {0xE8, 0x09}).value(0), bytes({0xE8, 0x09}) + abs35(4000) + abs35(5000));
     EXPECT_EQ(find(cmds, {0xE8, 0x11}).value(0), bytes({0xE8, 0x11}) + abs35(6000) + abs35(15000));
@@ -273,7 +266,7 @@ TEST(TrocenJob, FeederRecords)
     DspCutPlan plan;
     plan.layers.append(cutLayer());
     plan.paths.append(polyline(0, {{0, 0}, {1, 0}}));
-    const QVector<QByteArray> off = commands(generate(plan));
+    const QVector<QByteArray> off = commands(generateTrocen(plan));
     EXPECT_EQ(find(off, {0xE8, 0x06}).value(0), bytes({0xE8, 0x06}) + abs35(0) + abs35(0));
     EXPECT_EQ(find(off, {0xE8, 0x10}).value(0), bytes({0xE8, 0x10}) + abs35(0));
 
@@ -282,7 +275,7 @@ TEST(TrocenJob, FeederRecords)
     opt.Feeder_RepeatCount = 3;
     opt.feedDistance = 120.25f;
     opt.Feeder_FeedDelay = 1.5f;
-    const QVector<QByteArray> on = commands(generate(plan, opt));
+    const QVector<QByteArray> on = commands(generateTrocen(plan, opt));
     EXPECT_EQ(find(on, {0xE8, 0x06}).value(0), bytes({0xE8, 0x06}) + abs35(3) + abs35(120250));
     EXPECT_EQ(find(on, {0xE8, 0x10}).value(0), bytes({0xE8, 0x10}) + abs35(1500));
 }
@@ -308,7 +301,7 @@ TEST(TrocenJob, LayerBlockValues)
     plan.paths.append(polyline(1, {{2, 0}, {3, 0}}));
     TrocenJobConfig cfg;
     cfg.laser2Enabled = true;
-    const QVector<QByteArray> body = bodyCommands(generate(plan, JobParameters(), cfg));
+    const QVector<QByteArray> body = bodyCommands(generateTrocen(plan, JobParameters(), cfg));
     EXPECT_EQ(find(body, {0xCB, 0x02}), (QVector<QByteArray>{bytes({0xCB, 0x02, 0, 3}),
                                                              bytes({0xCB, 0x02, 0, 0})}))
         << "plan position + 1; 0 for a layer outside the plan's list";
@@ -322,7 +315,7 @@ TEST(TrocenJob, LayerBlockValues)
     EXPECT_EQ(find(body, {0xCC, 0x12}).value(0), bytes({0xCC, 0x12}) + abs35(250));
     EXPECT_EQ(find(body, {0xCC, 0x13}).value(0), bytes({0xCC, 0x13}) + abs35(0));
     // Laser 2 off on the device: no laser-2 powers.
-    const QVector<QByteArray> single = bodyCommands(generate(plan));
+    const QVector<QByteArray> single = bodyCommands(generateTrocen(plan));
     EXPECT_EQ(find(single, {0xCD, 0x00, 0x00, 0x00}).size(), 2);
 }
 
@@ -348,7 +341,7 @@ TEST(TrocenJob, PowerForms)
         layer.main.maxPower = r.percent;
         plan.layers.append(layer);
         plan.paths.append(polyline(0, {{0, 0}, {1, 0}}));
-        EXPECT_EQ(find(bodyCommands(generate(plan)), {0xC9, 0x02}).value(0),
+        EXPECT_EQ(find(bodyCommands(generateTrocen(plan)), {0xC9, 0x02}).value(0),
                   bytes({0xC9, 0x02}) + r.value);
     }
 }
@@ -368,7 +361,7 @@ TEST(TrocenJob, LayerTableEntries)
     plan.layers.append(grey);
     plan.paths.append(polyline(0, {{0, 0}, {1, 0}}));
     plan.paths.append(polyline(1, {{0, 1}, {1, 1}}));
-    const QByteArray job = generate(plan);
+    const QByteArray job = generateTrocen(plan);
     const QByteArray table = job.mid(job.indexOf(bytes({0xDE})) + 1);
     const QVector<QByteArray> cmds = commands(table);
     EXPECT_EQ(find(cmds, {0xDD, 0x00}), (QVector<QByteArray>{bytes({0xDD, 0, 0, 1}),
@@ -397,7 +390,7 @@ TEST(TrocenJob, ExtraPassMovesAreBracketed)
     two.prims = {{0, 1}, {2, 3}};
     plan.paths.append(two);
     QByteArray seq;
-    for (const QByteArray& c : bodyCommands(generate(plan))) {
+    for (const QByteArray& c : bodyCommands(generateTrocen(plan))) {
         const int b = uint8_t(c.at(0));
         if (b == 0x80 || b == 0xD6 || (b & 0xF0) == 0xA0)
             seq.append(char(b));
@@ -419,7 +412,7 @@ TEST(TrocenJob, ImmediatePowersOfAGreyscaleScan)
     line.vertices[3].powerFraction = 1.0f;
     plan.paths.append(line);
     QByteArray seq;
-    for (const QByteArray& c : bodyCommands(generate(plan))) {
+    for (const QByteArray& c : bodyCommands(generateTrocen(plan))) {
         const int b = uint8_t(c.at(0));
         if (b == 0xC6 || b == 0xC7)
             seq.append(c);
@@ -436,7 +429,7 @@ TEST(TrocenJob, OvercutWalksOnAlongTheFirstSide)
     layer.main.overcutMm = 1.5f;
     plan.layers.append(layer);
     plan.paths.append(polyline(0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true));
-    const QVector<QByteArray> body = bodyCommands(generate(plan));
+    const QVector<QByteArray> body = bodyCommands(generateTrocen(plan));
     QVector<QByteArray> cuts;
     for (const QByteArray& c : body)
         if ((uint8_t(c.at(0)) & 0xF0) == 0xA0)
@@ -453,7 +446,7 @@ TEST(TrocenJob, OvercutOnALoopWithoutLengthEnds)
     layer.main.overcutMm = 2.0f;
     plan.layers.append(layer);
     plan.paths.append(polyline(0, {{1, 1}, {1, 1}, {1, 1}}, true));
-    const QByteArray job = generate(plan);
+    const QByteArray job = generateTrocen(plan);
     EXPECT_EQ(uint8_t(job.back()), 0xD0);
     EXPECT_EQ(find(bodyCommands(job), {0x80}).size(), 1);
 }

@@ -1,6 +1,7 @@
 // Round trips of every stored value through the XML and JSON forms.
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "CutSettingXmlText.h"
 
 #include <QJsonObject>
 #include <QXmlStreamReader>
@@ -100,16 +101,6 @@ const SubField subFields[] = {
 void PrintTo(const SubField &f, std::ostream *os)
 {
     *os << f.name;
-}
-
-QByteArray toXml(const CutSetting &s, const QString &element = QStringLiteral("CutSetting"))
-{
-    QByteArray bytes;
-    QXmlStreamWriter w(&bytes);
-    w.writeStartElement(element);
-    s.writeXml(w);
-    w.writeEndElement();
-    return bytes;
 }
 
 void fromXml(const QByteArray &bytes, CutSetting *target)

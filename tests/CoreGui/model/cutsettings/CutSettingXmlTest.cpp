@@ -3,6 +3,7 @@
 #include "CutSetting.h"
 #include "LayerLists.h"
 #include "XmlValue.h"
+#include "CutSettingXmlText.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray toXml(const CutSetting &s, const QString &element = QStringLiteral("CutSetting"))
-{
-    QByteArray bytes;
-    QXmlStreamWriter w(&bytes);
-    w.writeStartElement(element);
-    s.writeXml(w);
-    w.writeEndElement();
-    return bytes;
-}
 
 // Reads the first element; answers the name of the element the reader stands on afterwards.
 QString readFirst(const QByteArray &xml, CutSetting *target)
