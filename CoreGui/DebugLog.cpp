@@ -65,6 +65,12 @@ QString DebugLogPath()
     return DocumentsDir() + QStringLiteral("/%1Log.txt").arg(QLatin1String(ProductName));
 }
 
+void DebugLine(const char *text)
+{
+    if (DebugLogging())
+        qDebug() << text;
+}
+
 bool SetDebugLogging(bool on)
 {
     if (!on) {

@@ -11,6 +11,8 @@ class QMutex;
 
 // The log flag: other code emits its diagnostic lines only while it is set.
 bool DebugLogging();
+// A diagnostic line, written only while the log flag is set.
+void DebugLine(const char *text);
 // Returns false when the log file cannot be opened (logging then stays off).
 bool SetDebugLogging(bool on);
 // Installs LogMessageHandler and keeps the handler it replaces.

@@ -12,6 +12,7 @@ public:
     static Qt::KeyboardModifiers current();
     static bool shiftHeld() { return current().testFlag(Qt::ShiftModifier); }
     static bool ctrlHeld() { return current().testFlag(Qt::ControlModifier); }
+    static bool altHeld() { return current().testFlag(Qt::AltModifier); }
 
     // Until release(), current() answers held.
     static void hold(Qt::KeyboardModifiers held);

@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include <cmath>
+
 class QDebug;
 struct CubicBezier;
 
@@ -34,6 +36,8 @@ public:
 
     // 0 for vectors whose squared length is below 1e-11.
     float length() const;
+    // Straight-line distance, without overflow for far-apart points.
+    float distanceTo(Point2 o) const { return std::hypot(x - o.x, y - o.y); }
     void normalize();
     Point2 normalized() const;
     Point2 scaledTo(float len) const;

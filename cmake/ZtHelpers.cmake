@@ -36,10 +36,15 @@ function(zt_count_units OUT)
     set(${OUT} ${n} PARENT_SCOPE)
 endfunction()
 
-# zt_add_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# zt_add_library(NAME SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...] [SEPARATE_UNITS])
+# A library's files are compiled eight to a unit, as the tests' are; SEPARATE_UNITS keeps one
+# unit per file for a library whose files keep same-named tables of their own (the protocols).
 function(zt_add_library NAME)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "SEPARATE_UNITS" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
     add_library(${NAME} STATIC ${ARG_SOURCES})
+    if(NOT ARG_SEPARATE_UNITS)
+        set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${NAME} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})

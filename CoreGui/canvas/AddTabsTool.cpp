@@ -31,11 +31,6 @@ namespace {
 
 constexpr float HitRadiusPx = 25.0f;
 
-float mmPerPixel()
-{
-    return ViewMmPerPixel > 0.0f ? ViewMmPerPixel : 1.0f;
-}
-
 float px(float n)
 {
     return n * mmPerPixel();

@@ -34,19 +34,9 @@ namespace {
 
 constexpr float Pi = 3.14159265358979f;
 
-float mmPerPixel()
-{
-    return ViewMmPerPixel > 0.0f ? ViewMmPerPixel : 1.0f;
-}
-
 float pickRadius()
 {
     return NodePickRadius * mmPerPixel();
-}
-
-float cross(Point2 p, Point2 q)
-{
-    return p.x * q.y - p.y * q.x;
 }
 
 float dot(Point2 p, Point2 q)
@@ -83,7 +73,7 @@ void tangentPoints(LineCorner &k, float r)
 {
     k.u1 = unit(k.A - k.V);
     k.u2 = unit(k.B - k.V);
-    k.crossU = cross(k.u2, k.u1);
+    k.crossU = k.u2.cross(k.u1);
     if (r > 0.0f) {
         const float theta = std::acos(std::max(-1.0f, std::min(1.0f, dot(k.u1, k.u2))));
         k.C = k.V + unit(k.u1 + k.u2) * (r / std::sin(theta / 2.0f));
@@ -255,7 +245,7 @@ bool FilletTool::cornerSide(PathShape *path, int u, int v) const
                            - corner);
     const Point2 d2 = unit((cubicV ? CubicBezierPoint(cv[0], cv[1], cv[2], cv[3], 0.85f) : cv[0])
                            - corner);
-    return cross(d1, d2) < 0.0f;
+    return d1.cross(d2) < 0.0f;
 }
 
 void FilletTool::flattenCurve(const Point2 c[4], QVector<Point2> &points, QVector<float> &params)
@@ -398,11 +388,11 @@ int FilletTool::generalCorner(Shape *shape, int vertex, float r)
                                       centre))
                     continue;
                 const Point2 da = a.offsetEnd - a.offsetStart, db = b.offsetEnd - b.offsetStart;
-                const float den = cross(da, db);
+                const float den = da.cross(db);
                 float ta = 0.0f, tb = 0.0f;
                 if (den != 0.0f) {
-                    ta = cross(b.offsetStart - a.offsetStart, db) / den;
-                    tb = cross(b.offsetStart - a.offsetStart, da) / den;
+                    ta = (b.offsetStart - a.offsetStart).cross(db) / den;
+                    tb = (b.offsetStart - a.offsetStart).cross(da) / den;
                 }
                 if (ta < 0.0f || ta > 1.0f || tb < 0.0f || tb > 1.0f)
                     continue;

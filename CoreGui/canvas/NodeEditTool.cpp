@@ -44,16 +44,6 @@ namespace {
 
 constexpr float Far = 1e26f;
 
-Prefs &prefs()
-{
-    return CanvasPrefs();
-}
-
-float mmPerPixel()
-{
-    return ViewMmPerPixel > 0.0f ? ViewMmPerPixel : 1.0f;
-}
-
 PathShape *asPath(Shape *s)
 {
     return s && s->type() == Shape::Kind_Path ? static_cast<PathShape *>(s) : nullptr;
@@ -240,7 +230,7 @@ void NodeEditTool::mouseDown(Point2 p)
         if (mods == Qt::ControlModifier) {
             Point2 q = p;
             SnapResult snap;
-            SnapPointToScene(q, prefs().objectSnapEnabled(), prefs().gridSnapEnabled(), nullptr,
+            SnapPointToScene(q, CanvasPrefs().objectSnapEnabled(), CanvasPrefs().gridSnapEnabled(), nullptr,
                              -1, -1, &snap, SnapFlag_SkipLocked, false);
             if (snap.kind == SnapKind_None)
                 q = p;
@@ -305,7 +295,7 @@ void NodeEditTool::mouseMove(Point2 q)
         }
         if (m_mode == Mode_Bend || m_mode == Mode_NodeDrag) {
             if (!m_dragStarted) {
-                if (pixels((m_press - q).length()) < 2 * prefs().dragSelThreshold)
+                if (pixels((m_press - q).length()) < 2 * CanvasPrefs().dragSelThreshold)
                     return;
                 m_dragStarted = true;
             }
@@ -503,7 +493,7 @@ void NodeEditTool::mouseUp(Point2 q)
 {
     m_current = q;
     if (m_buttonDown && m_mode == Mode_Box
-        && (m_anchor - q).length() < prefs().dragSelThreshold * mmPerPixel())
+        && (m_anchor - q).length() < CanvasPrefs().dragSelThreshold * mmPerPixel())
         m_buttonDown = false;
     if (m_buttonDown) {
         mouseMove(q);
@@ -588,8 +578,8 @@ void NodeEditTool::click(Point2 q)
     if (!doc)
         return;
     QVector<Shape *> found;
-    if (pixels((m_anchor - q).length()) < prefs().dragSelThreshold)
-        doc->shapesNear(m_anchor, prefs().clickSelectTolerance() * mmPerPixel(), found, false,
+    if (pixels((m_anchor - q).length()) < CanvasPrefs().dragSelThreshold)
+        doc->shapesNear(m_anchor, CanvasPrefs().clickSelectTolerance() * mmPerPixel(), found, false,
                         true);
     else
         doc->shapesInRect(Rect2(m_anchor, q), found, false);
@@ -642,7 +632,7 @@ void NodeEditTool::paint(QPainter *painter)
         return;
     pruneNodes();
     const int c = nodeHalfSize();
-    const bool dark = prefs().darkBackground;
+    const bool dark = CanvasPrefs().darkBackground;
     const QBrush corner(QColor(64, 0, 0, 128)), smooth(QColor(0, 64, 64, 128));
     const QBrush ends(QColor(0, 128, 0, 128)), chosen(QColor(255, 0, 0, 128));
     const QPen handlePen(dark ? QColor(0, 0, 192, 128) : QColor(0, 64, 255, 128));
@@ -768,7 +758,7 @@ bool NodeEditTool::nudge(int key, Qt::KeyboardModifiers mods)
     Point2 d = key == Qt::Key_Left ? Point2(-1, 0)
             : key == Qt::Key_Right ? Point2(1, 0)
             : key == Qt::Key_Up ? Point2(0, 1) : Point2(0, -1);
-    Prefs &p = prefs();
+    Prefs &p = CanvasPrefs();
     d = p.applyMirror(d);
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
     const bool shift = mods.testFlag(Qt::ShiftModifier);

@@ -13,17 +13,9 @@
 
 namespace {
 
-constexpr float NoDistance = 1e26f;
-
 float pickRadiusMm(float radiusPx)
 {
     return (radiusPx > 0.0f ? radiusPx : NodePickRadius) * ViewMmPerPixel;
-}
-
-bool hasSegments(Shape *shape)
-{
-    PathShape *path = shape->toPath();
-    return path && path->prims.size() > 0;
 }
 
 } // namespace
@@ -132,7 +124,7 @@ float FindSegmentNear(Point2 world, SegmentHit &out, float radiusPx, bool pathsO
     float distance = pickRadiusMm(radiusPx);
     bool found = false;
     auto test = [&](Shape *s) {
-        if (hasSegments(s))
+        if (HasSegments(s))
             found |= NearestSegmentOfShape(world, s, out, distance);
     };
     for (Shape *s : CurrentSelectionShapes()) {
@@ -194,4 +186,10 @@ Point2 ConstrainDelta(Point2 delta)
         return {std::copysign(s, dx), std::copysign(s, dy)};
     }
     return delta;
+}
+
+bool HasSegments(Shape *shape)
+{
+    PathShape *path = shape->toPath();
+    return path && path->prims.size() > 0;
 }

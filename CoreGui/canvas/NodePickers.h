@@ -27,3 +27,6 @@ Point2 ConstrainDelta(Point2 delta);
 // A selected shape whose nodes can be edited: a path (with the option also a rectangle or
 // polygon), not on a hidden layer and not locked.
 bool IsNodeEditable(Shape *shape, bool includeRectsAndPolygons);
+
+// The shape has an outline with at least one segment to pick.
+bool HasSegments(Shape *shape);

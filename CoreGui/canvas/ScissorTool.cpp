@@ -27,19 +27,6 @@
 
 namespace {
 
-constexpr float NoDistance = 1e26f;
-
-float mmPerPixel()
-{
-    return ViewMmPerPixel > 0.0f ? ViewMmPerPixel : 1.0f;
-}
-
-bool hasSegments(Shape *s)
-{
-    PathShape *p = s->toPath();
-    return p && p->prims.size() > 0;
-}
-
 // The point of primitive i at parameter t, in the path's own coordinates.
 Point2 pointAt(PathShape *path, int i, float t)
 {
@@ -135,11 +122,11 @@ void ScissorTool::mouseMove(Point2 q)
         Shape *top = index.shapeAt(position);
         if (top->type() == Shape::Kind_Group) {
             for (Shape *leaf : static_cast<GroupShape *>(top)->leafShapes()) {
-                if (!leaf->isHidden() && hasSegments(leaf)
+                if (!leaf->isHidden() && HasSegments(leaf)
                     && NearestSegmentOfShape(q, leaf, hit, distance))
                     grouped = true;
             }
-        } else if (!top->isHidden() && hasSegments(top)
+        } else if (!top->isHidden() && HasSegments(top)
                    && NearestSegmentOfShape(q, top, hit, distance)) {
             grouped = false;
         }

@@ -83,19 +83,9 @@ QVector<Shape *> selectedShapes()
     return CurrentSelectionShapes();
 }
 
-Prefs &prefs()
-{
-    return CanvasPrefs();
-}
-
 QString text(const char *source)
 {
     return QCoreApplication::translate("SelectionTool", source);
-}
-
-float mmPerPixel()
-{
-    return ViewMmPerPixel > 0.0f ? ViewMmPerPixel : 1.0f;
 }
 
 // The one selected shape, when exactly one is selected.
@@ -145,7 +135,7 @@ void SelectionTool::rebuildHandles(bool withExtras)
     m_status = SelectionBoundsText(m_bounds, shapes.size(), DisplayUnitsIndex);
     m_hasStatus = true;
 
-    Prefs &p = prefs();
+    Prefs &p = CanvasPrefs();
     SelectionHandleInputs in;
     in.bounds = m_bounds;
     in.count = shapes.size();
@@ -240,7 +230,7 @@ Shape *SelectionTool::hitTest(Point2 point, float tolerancePx)
     QVector<Shape *> near;
     doc->shapesNear(point, tolerancePx * mmPerPixel(), near, false, true);
     Shape *hit = near.isEmpty() ? nullptr : near.first();
-    if (prefs().filledView) {
+    if (CanvasPrefs().filledView) {
         int best = hit && hit->cutSetting ? hit->cutSetting->priority : -1;
         if (Shape *filled = doc->shapeAtPoint(point, best, false))
             hit = filled;
@@ -268,7 +258,7 @@ void SelectionTool::mouseDown(Point2 p)
     const int picked = PickSelectionHandle(m_handles, p, mmPerPixel());
     m_pressBounds = m_bounds;
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
-    Prefs &pr = prefs();
+    Prefs &pr = CanvasPrefs();
     const float tolerance = mods.testFlag(Qt::AltModifier) ? pr.objectSnap() * 3.0f
                                                            : pr.clickSelectTolerance();
     m_pressSnap.reset();
@@ -329,7 +319,7 @@ void SelectionTool::mouseMove(Point2 p)
         return;
     }
     if (!m_thresholdPassed) {
-        if ((p - m_press).length() / mmPerPixel() < prefs().dragSelThreshold)
+        if ((p - m_press).length() / mmPerPixel() < CanvasPrefs().dragSelThreshold)
             return;
         m_thresholdPassed = true;
     }
@@ -451,16 +441,16 @@ void SelectionTool::releaseSelection()
     ProjectDocument *doc = CurrentDocument;
     const float d = (m_press - m_current).length() / mmPerPixel();
     QVector<Shape *> hits;
-    if (d < prefs().dragSelThreshold) {
+    if (d < CanvasPrefs().dragSelThreshold) {
         const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
-        const float tolerance = mods.testFlag(Qt::AltModifier) ? prefs().objectSnap() * 3.0f
-                                                               : prefs().clickSelectTolerance();
+        const float tolerance = mods.testFlag(Qt::AltModifier) ? CanvasPrefs().objectSnap() * 3.0f
+                                                               : CanvasPrefs().clickSelectTolerance();
         if (Shape *hit = hitTest(m_press, tolerance))
             hits.append(hit);
     } else {
         const Rect2 band(m_press, m_current);
         // By screen direction: leftwards takes what the band touches, rightwards what it holds.
-        if (prefs().applyMirror(m_current - m_press).x < 0.0f)
+        if (CanvasPrefs().applyMirror(m_current - m_press).x < 0.0f)
             doc->shapesInsideRect(band, hits, false);
         else
             doc->shapesInRect(band, hits, false);
@@ -499,7 +489,7 @@ bool SelectionTool::mouseDoubleClick(Point2 p)
     switch (one->type()) {
     case Shape::Kind_Text:
         m_ignoreNextRelease = true;
-        later(prefs().alwaysTextDlg ? CanvasHost::Command_ShowEditTextDialog
+        later(CanvasPrefs().alwaysTextDlg ? CanvasHost::Command_ShowEditTextDialog
                                     : CanvasHost::Command_EditText);
         break;
     case Shape::Kind_Rect: {
@@ -534,7 +524,7 @@ void SelectionTool::refresh()
 void SelectionTool::hover()
 {
     const int picked = PickSelectionHandle(m_handles, m_current, mmPerPixel());
-    Prefs &p = prefs();
+    Prefs &p = CanvasPrefs();
     const bool oneMirror = p.mirrorX != p.mirrorY;
     if (picked >= 0) {
         const SelectionHandle &h = m_handles[picked];
@@ -669,7 +659,7 @@ void SelectionTool::dragUpdate()
 
 void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
 {
-    Prefs &p = prefs();
+    Prefs &p = CanvasPrefs();
     Point2 d = m_current - m_press;
     if (shift) {
         d = ConstrainDelta(d);
@@ -772,7 +762,7 @@ void SelectionTool::FindAlignmentGuideForRect(Point2 point, const Rect2 &rect,
     if (!result)
         return;
     result->reset();
-    Prefs &p = prefs();
+    Prefs &p = CanvasPrefs();
     ProjectDocument *doc = CurrentDocument;
     if (!doc || p.objectSnap() == 0.0f || !p.objectSnapEnabled())
         return;
@@ -860,7 +850,7 @@ void SelectionTool::dragPolygonSides()
     Shape *one = singleSelected();
     if (!one || one->type() != Shape::Kind_Polygon)
         return;
-    const Point2 local = prefs().applyMirror(one->inverseTransform().map(m_current));
+    const Point2 local = CanvasPrefs().applyMirror(one->inverseTransform().map(m_current));
     GlobalUndoManager.addUndo(
             new UndoChangePolygonSides(static_cast<PolygonShape *>(one), PolygonSidesForPoint(local)));
     rebuildHandles(true);
@@ -868,7 +858,7 @@ void SelectionTool::dragPolygonSides()
 
 void SelectionTool::dragGuide(bool ctrl)
 {
-    Prefs &p = prefs();
+    Prefs &p = CanvasPrefs();
     if (ctrl == p.objectSnapEnabled())
         return;
     lastSnap.reset();
@@ -894,7 +884,7 @@ void SelectionTool::timerEvent(QTimerEvent *event)
         UIToolWithGuides::timerEvent(event);
         return;
     }
-    const Point2 s = prefs().applyMirror(Point2(1, 1));
+    const Point2 s = CanvasPrefs().applyMirror(Point2(1, 1));
     const QRect area = canvas->rect();
     const float x0 = float(area.x()), y0 = float(area.y());
     const float w = float(area.width()), h = float(area.height());

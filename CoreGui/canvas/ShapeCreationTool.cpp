@@ -20,15 +20,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool altHeld()
-{
-    return KeyboardModifiers::current().testFlag(Qt::AltModifier);
-}
-
-} // namespace
-
 CutLayer *ShapeCreationTool::currentLayer()
 {
     // Until the palette has a current slot, shapes go on the first layer.
@@ -47,7 +38,7 @@ void ShapeCreationTool::mouseDown(Point2 world)
     Point2 p = world;
     snap(p, nullptr);
     SnapResult scratch;
-    updateGuides(altHeld(), false, &scratch, p);
+    updateGuides(KeyboardModifiers::altHeld(), false, &scratch, p);
     startPoint = currentPoint = p;
     pressed = true;
     dragUpdate();
@@ -59,7 +50,7 @@ void ShapeCreationTool::mouseMove(Point2 world)
     lastSnap.reset();
     snap(p, &lastSnap);
     if (!pressed)
-        updateGuides(altHeld(), false, &lastSnap, p);
+        updateGuides(KeyboardModifiers::altHeld(), false, &lastSnap, p);
     setSnapCursor(lastSnap.kind, otherSnapCursor(), lineCentreCursor());
     currentPoint = p;
     dragUpdate();
@@ -75,7 +66,7 @@ void ShapeCreationTool::dragUpdate()
     if (!pressed)
         return;
     snap(currentPoint, &lastSnap);
-    updateGuides(altHeld(), false, &lastSnap, currentPoint);
+    updateGuides(KeyboardModifiers::altHeld(), false, &lastSnap, currentPoint);
     square = forcedSquare() || KeyboardModifiers::shiftHeld();
     float dx = std::fabs(startPoint.x - currentPoint.x);
     float dy = std::fabs(startPoint.y - currentPoint.y);

@@ -34,11 +34,6 @@ double position(int prim, float t)
     return double(prim) + double(t);
 }
 
-float cross(Point2 u, Point2 v)
-{
-    return u.x * v.y - u.y * v.x;
-}
-
 Point2 normalised(Point2 v)
 {
     const float len = std::sqrt(v.x * v.x + v.y * v.y);
@@ -350,7 +345,7 @@ bool ShapeMakerTool::walkRegion(int start, int subPath, bool forward,
         const Point2 in = crossingDirection(next, P, forward);
         const Point2 fwd = crossingDirection(next, Q, true);
         const Point2 bwd = crossingDirection(next, Q, false);
-        forward = cross(in, bwd) > cross(in, fwd);
+        forward = in.cross(bwd) > in.cross(fwd);
         P = Q;
         d = next;
         pprim = primitiveOn(x, P, pt);

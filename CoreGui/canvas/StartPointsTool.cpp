@@ -22,13 +22,6 @@
 
 namespace {
 
-constexpr float NoDistance = 1e26f;
-
-float mmPerPixel()
-{
-    return ViewMmPerPixel > 0.0f ? ViewMmPerPixel : 1.0f;
-}
-
 // The arrow pointing east, from the resources or drawn when they do not hold it.
 QImage arrowImage(const char *resource, QColor colour)
 {

@@ -28,11 +28,6 @@
 
 namespace {
 
-bool altHeld()
-{
-    return KeyboardModifiers::current().testFlag(Qt::AltModifier);
-}
-
 bool grownContains(Rect2 box, float grow, Point2 p)
 {
     return p.x >= box.x - grow && p.x <= box.x + box.width + grow && p.y >= box.y - grow
@@ -91,7 +86,7 @@ void TextTool::mouseDown(Point2)
 void TextTool::mouseMove(Point2 world)
 {
     Point2 p = world;
-    updateGuides(altHeld(), false, nullptr, p);
+    updateGuides(KeyboardModifiers::altHeld(), false, nullptr, p);
     if (buttonDown)
         return;
     setCursorEntry(textAt(world) ? Cursor_IBeam : Cursor_Arrow);
@@ -117,7 +112,7 @@ void TextTool::mouseUp(Point2 world)
         return;
     }
     Point2 p = world;
-    updateGuides(altHeld(), false, nullptr, p);
+    updateGuides(KeyboardModifiers::altHeld(), false, nullptr, p);
     anchor = p;
     TextShape *text = options()->createTextShape();
     text->setText(QString());

@@ -23,11 +23,6 @@
 
 namespace {
 
-float mmPerPixel()
-{
-    return ViewMmPerPixel > 0.0f ? ViewMmPerPixel : 1.0f;
-}
-
 int heldModifierCount(Qt::KeyboardModifiers mods)
 {
     int n = 0;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr float PointMm = 0.35277778f;
 constexpr float SamePoint = 0.0025f;
 constexpr int MaxOperands = 65536;
 
@@ -63,11 +62,6 @@ bool transformIsFinite(const Transform2 &t)
 {
     return std::isfinite(t.m11) && std::isfinite(t.m12) && std::isfinite(t.m21) && std::isfinite(t.m22)
            && std::isfinite(t.dx) && std::isfinite(t.dy);
-}
-
-float distance(Point2 a, Point2 b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 bool isPaintOperator(const QByteArray &op, char first)
@@ -332,7 +326,7 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
             if ((first == 'l' || first == 'L') && op.size() == 1 && n == 2) {
                 const Point2 p = mapPoint(operand(ops, 0), operand(ops, 1));
                 const Point2 at = path->verts[cursor.currentVertex].pos;
-                if (distance(p, at) > SamePoint) {
+                if (p.distanceTo(at) > SamePoint) {
                     QVector<PathVertex> &verts = path->verts.edit();
                     verts.append(PathVertex(p));
                     path->prims.edit().append(PathPrim{PathPrim::Line, cursor.currentVertex, verts.size() - 1});
@@ -346,8 +340,8 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
                 const Point2 p2 = mapPoint(operand(ops, 2), operand(ops, 3));
                 const Point2 p3 = mapPoint(operand(ops, 4), operand(ops, 5));
                 const Point2 from = cursor.currentPoint;
-                if (!(distance(p1, from) <= SamePoint && distance(p2, from) <= SamePoint
-                      && distance(p3, from) <= SamePoint)) {
+                if (!(p1.distanceTo(from) <= SamePoint && p2.distanceTo(from) <= SamePoint
+                      && p3.distanceTo(from) <= SamePoint)) {
                     QVector<PathVertex> &verts = path->verts.edit();
                     const int k = verts.size();
                     if (PointSegmentDistance(p1, from, p3) <= SamePoint && PointSegmentDistance(p2, from, p3) <= SamePoint) {
@@ -415,7 +409,7 @@ void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
         QVector<PathVertex> &verts = path->verts.edit();
         QVector<PathPrim> &prims = path->prims.edit();
         const int e = prims.last().end;
-        if (e > 0 && e < verts.size() && distance(verts[e].pos, verts[0].pos) <= autoClose) {
+        if (e > 0 && e < verts.size() && verts[e].pos.distanceTo(verts[0].pos) <= autoClose) {
             verts[0].cp2 = verts[e].cp2;
             if (e == verts.size() - 1) {
                 verts.removeLast();

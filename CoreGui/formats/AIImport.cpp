@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr float PointMm = 0.35277778f;
-
 // The program's own answers: the keyboard as the application reports it and the page dialog.
 class DialogQuestions : public ImportQuestions
 {

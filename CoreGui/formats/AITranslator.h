@@ -60,6 +60,9 @@ bool ZStdDecompress(const QByteArray &input, char **output, size_t *outputSize, 
 class AITranslator : public Translator
 {
 public:
+    // Millimetres in a PostScript point.
+    static constexpr float PointMm = 0.35277778f;
+
     AITranslator();
     ~AITranslator() override;
 

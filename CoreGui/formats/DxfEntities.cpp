@@ -21,11 +21,6 @@ constexpr double DegToRad = M_PI / 180.0;
 constexpr int MaxDashes = 100000;
 constexpr int MaxFittedVertices = 10000;
 
-float distance(Point2 a, Point2 b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 } // namespace
 
 bool DXFTranslator::readToGeometry()
@@ -64,7 +59,7 @@ void DXFTranslator::readLineEntity()
         return;
     const Point2 a(float(toMmX(x1)), float(toMmY(y1)));
     const Point2 b(float(toMmX(x2)), float(toMmY(y2)));
-    if (!(distance(a, b) >= 1e-4f))
+    if (!(a.distanceTo(b) >= 1e-4f))
         return;
     auto *path = new PathShape;
     const auto type = lineTypes.constFind(typeName.toUpper());
@@ -88,7 +83,7 @@ void DXFTranslator::readLineEntity()
 void DXFTranslator::appendDashes(PathShape *path, Point2 a, Point2 b, const DxfLineType &type, float scale)
 {
     // Leaves the path empty (the caller draws it solid) when the dashes cannot be drawn.
-    const double length = distance(a, b);
+    const double length = a.distanceTo(b);
     const double step = double(unitFactor) * scale;
     const double period = double(type.patternLength) * step;
     if (!(scale > 0) || !(period > 0) || type.elements.isEmpty())
@@ -334,7 +329,7 @@ void DXFTranslator::readLwPolyline()
         const Point2 last = path.verts.last().pos, first = path.verts.first().pos;
         if (std::fabs(b) > 1e-7) {
             path.addBulgeArc(last, first, float(b), mirror);
-        } else if (distance(last, first) >= 1e-4f) {
+        } else if (last.distanceTo(first) >= 1e-4f) {
             path.addPrim(PathPrim::Line, path.verts.size() - 1, 0);
         }
     }
@@ -458,7 +453,7 @@ void DXFTranslator::readPolyline()
         const Point2 last = path.verts.last().pos, first = path.verts.first().pos;
         if (previous && previous->bulge != 0)
             path.addBulgeArc(last, first, float(previous->bulge), mirror);
-        else if (distance(last, first) >= 1e-4f)
+        else if (last.distanceTo(first) >= 1e-4f)
             path.addPrim(PathPrim::Line, path.verts.size() - 1, 0);
     }
     if (!polyface)
@@ -539,7 +534,7 @@ void DXFTranslator::readSpline()
             path.verts.append(end);
             if (b.at(i + 1) != b.at(i) || b.at(i + 2) != b.at(i + 3))
                 path.addPrim(PathPrim::Cubic, path.verts.size() - 2, path.verts.size() - 1);
-            else if (distance(b.at(i), b.at(i + 3)) >= tolerance)
+            else if ((b.at(i)).distanceTo(b.at(i + 3)) >= tolerance)
                 path.addLine();
             else
                 path.verts.removeLast();

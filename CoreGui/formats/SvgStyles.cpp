@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float DegToRad = 3.14159265358979f / 180.0f;
+constexpr float SvgDegToRad = 3.14159265358979f / 180.0f;
 
 int colourComponent(QString part)
 {
@@ -251,16 +251,16 @@ Transform2 parseSvgTransform(const QString &text)
         } else if (name == QLatin1String("scale") && !v.isEmpty()) {
             t = Transform2(v[0], 0, 0, v.size() > 1 ? v[1] : v[0], 0, 0);
         } else if (name == QLatin1String("rotate") && !v.isEmpty()) {
-            const float a = v[0] * DegToRad, c = std::cos(a), s = std::sin(a);
+            const float a = v[0] * SvgDegToRad, c = std::cos(a), s = std::sin(a);
             t = Transform2(c, s, -s, c, 0, 0);
             if (v.size() >= 3) {
                 t = Transform2::fromTranslation(Point2(-v[1], -v[2])) * t
                     * Transform2::fromTranslation(Point2(v[1], v[2]));
             }
         } else if (name == QLatin1String("skewX") && !v.isEmpty()) {
-            t = Transform2(1, 0, std::tan(v[0] * DegToRad), 1, 0, 0);
+            t = Transform2(1, 0, std::tan(v[0] * SvgDegToRad), 1, 0, 0);
         } else if (name == QLatin1String("skewY") && !v.isEmpty()) {
-            t = Transform2(1, std::tan(v[0] * DegToRad), 0, 1, 0, 0);
+            t = Transform2(1, std::tan(v[0] * SvgDegToRad), 0, 1, 0, 0);
         } else {
             if (DebugLogging())
                 qDebug().noquote() << "SVG import: transform not understood:" << m.captured(0);

@@ -8,6 +8,7 @@
 #include "PathTree.h"
 #include "Prefs.h"
 #include "ProgressReporter.h"
+#include "EngineLimits.h"
 
 #include <QDebug>
 
@@ -19,19 +20,8 @@
 namespace {
 
 constexpr double Scale = 4096.0;
-// Layer indices beyond this are not counted: a corrupt index must not size a vector.
-constexpr int MaxCountedLayer = 1024;
-// Coordinates beyond this (10 km) or not finite are corrupt input; the engine's integer range
-// must never be left.
-constexpr float MaxCoordinateMm = 1e7f;
 // Consecutive result points closer than this on both axes are merged.
 constexpr float MergeDistance = 0.0125f;
-
-bool usable(Point2 p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= MaxCoordinateMm
-            && std::fabs(p.y) <= MaxCoordinateMm;
-}
 
 // Halves away from zero.
 ClipperLib::IntPoint toEngine(Point2 p)
@@ -43,11 +33,6 @@ ClipperLib::IntPoint toEngine(Point2 p)
 Point2 fromEngine(const ClipperLib::IntPoint &p)
 {
     return Point2(float(double(p.X) * (1.0 / Scale)), float(double(p.Y) * (1.0 / Scale)));
-}
-
-float outputTolerance()
-{
-    return GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f;
 }
 
 } // namespace
@@ -244,7 +229,7 @@ void BooleanOp::run(int mode, bool coarseOutlines, bool fit)
         prims.append({PathPrim::Line, verts.size() - 1, 0});
         path->invalidate();
         if (!coarse && fitResult)
-            path->fitCurves(outputTolerance() * 0.25f);
+            path->fitCurves(PathShape::flatteningTolerance() * 0.25f);
         if (group)
             group->addChild(path, false);
         else

@@ -22,11 +22,6 @@
 
 namespace {
 
-float outputTolerance()
-{
-    return GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f;
-}
-
 Rect2 grown(const Rect2 &r, float by)
 {
     return Rect2(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by);
@@ -168,7 +163,7 @@ int NodeEditor::findCuts(Shape *other, Shape *reportAs, PathShape *p, int primIn
         if (d < tolerance && t >= 0.0f && t <= 1.0f)
             record(t, q);
     };
-    const float curveTolerance = outputTolerance() * 0.25f;
+    const float curveTolerance = PathShape::flatteningTolerance() * 0.25f;
     QVector<Point2> points;
     QVector<float> params;
     for (int j = 0; j < n; ++j) {
@@ -301,7 +296,7 @@ bool NodeEditor::cutPathAt(Shape *target, int primIndex, float t)
             continue;
         points.clear();
         params.clear();
-        SelfIntersectBezier(p->cubicOf(p->prims.at(i), world), outputTolerance() * 0.25f, points,
+        SelfIntersectBezier(p->cubicOf(p->prims.at(i), world), PathShape::flatteningTolerance() * 0.25f, points,
                             params);
         for (int k = 0; k < points.size() && k < params.size(); ++k)
             cuts[i].append({i, params.at(k), points.at(k), target});

@@ -9,6 +9,7 @@
 #include "PathTree.h"
 #include "Prefs.h"
 #include "ProgressReporter.h"
+#include "EngineLimits.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,23 +22,6 @@
 #include <exception>
 
 namespace {
-
-// Layer indices beyond this are not counted: a corrupt index must not size a vector.
-constexpr int MaxCountedLayer = 1024;
-// Coordinates beyond this (10 km) or not finite are corrupt input; the offsetter's integer
-// range must never be left.
-constexpr float MaxCoordinateMm = 1e7f;
-
-bool usable(Point2 p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= MaxCoordinateMm
-            && std::fabs(p.y) <= MaxCoordinateMm;
-}
-
-float outputTolerance()
-{
-    return GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f;
-}
 
 // One new path of straight lines in world coordinates per connected piece of the shape's
 // outline; groups are walked into, bitmaps and shapes without an outline are skipped.
@@ -195,7 +179,7 @@ void OffsetBuilder::addToOffsetter(Shape *shape)
 
 void OffsetBuilder::computeInnerOuter()
 {
-    const float b = fixedTolerance ? 0.125f : std::min(outputTolerance(), 0.03125f);
+    const float b = fixedTolerance ? 0.125f : std::min(PathShape::flatteningTolerance(), 0.03125f);
     if (prepared.isEmpty() || b != preparedTolerance) {
         layerCounts.clear();
         layerSettings.clear();
@@ -253,7 +237,7 @@ Shape *OffsetBuilder::buildOutput(const void *data)
     PathShape *single = nullptr;
     // Offset outlines come back as fine polylines; rounded corners become arcs again.
     const bool fit = !fixedTolerance && fitCurves == 1;
-    const float curveTolerance = outputTolerance() * 0.25f;
+    const float curveTolerance = PathShape::flatteningTolerance() * 0.25f;
     for (const ClipperLib::Path &poly : solution) {
         if (poly.empty())
             continue;

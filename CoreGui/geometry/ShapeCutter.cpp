@@ -17,11 +17,6 @@
 
 namespace {
 
-float outputTolerance()
-{
-    return GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f;
-}
-
 // The shape and, for a group, every member take the setting.
 void assignSetting(Shape *shape, CutSetting *setting)
 {
@@ -60,7 +55,7 @@ bool ShapeCutter::setCutter(const QVector<Shape *> &selection)
         return false;
     Shape *last = targets.takeLast();
     PathShape *outline = last ? last->toPath() : nullptr;
-    Shape *converted = outline ? last->convertToPath(outputTolerance()) : nullptr;
+    Shape *converted = outline ? last->convertToPath(PathShape::flatteningTolerance()) : nullptr;
     if (converted && converted->type() == Shape::Kind_Path) {
         cutter = static_cast<PathShape *>(converted);
     } else {

@@ -17,11 +17,6 @@
 
 namespace {
 
-float outputTolerance()
-{
-    return GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f;
-}
-
 Point2 mean(const Point2 (&window)[8])
 {
     Point2 sum;
@@ -115,7 +110,7 @@ void ShapeOptimizer::smoothAll(float a)
         if (!shape)
             continue;
         QVector<Shape *> pieces;
-        shape->convertToPaths(pieces, outputTolerance() * 0.5f);
+        shape->convertToPaths(pieces, PathShape::flatteningTolerance() * 0.5f);
         for (Shape *piece : qAsConst(pieces)) {
             if (!piece || piece->type() != Shape::Kind_Path) {
                 delete piece;

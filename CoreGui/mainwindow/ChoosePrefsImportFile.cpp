@@ -5,17 +5,9 @@
 #include "MessageBoxes.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
 
 QString ActiveProjectPrefsRefusal()
 {

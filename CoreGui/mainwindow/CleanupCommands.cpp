@@ -22,17 +22,13 @@
 #include "UndoRemoveBackupPath.h"
 #include "UndoRemoveCropFromImage.h"
 #include "UndoReplaceShapes.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 
 #include <memory>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 bool isKind(const Shape *s, int kind)
 {

@@ -15,6 +15,7 @@
 #include "UndoManager.h"
 #include "UndoPasteShapes.h"
 #include "UndoScaleShapes.h"
+#include "MainWindowTr.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -28,15 +29,6 @@
 
 #include <exception>
 #include <memory>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
 
 ClipboardCommands::ClipboardCommands(Context context)
     : m_ctx(std::move(context)), m_shapes(std::make_unique<ShapeList>(ShapeList::Kind_Owning))

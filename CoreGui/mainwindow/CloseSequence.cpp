@@ -1,15 +1,11 @@
 #include "CloseSequence.h"
 
 #include "MessageBoxes.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 template<typename F>
 void call(const F &f)

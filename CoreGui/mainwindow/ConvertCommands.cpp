@@ -31,6 +31,7 @@
 #include "UndoGroupShapes.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,11 +42,6 @@
 #include <new>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 bool isLocked(const Shape *s)
 {

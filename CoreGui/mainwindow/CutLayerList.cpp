@@ -17,6 +17,7 @@
 #include "Protocol_Ruida.h"
 #include "UndoChangeCutPriority.h"
 #include "UndoManager.h"
+#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -29,21 +30,11 @@
 
 namespace {
 
-QString trMain(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
-
-int ownType(const CutSetting *s)
-{
-    return s->subLayers.first().type;
-}
-
 QString slotTip(const CutSetting *setting)
 {
     const int slot = paletteIndexOf(setting);
-    if (ownType(setting) == 5)
-        return QStringLiteral("T%1").arg(slot - 29);
+    if (setting->mainType() == 5)
+        return CutLayer::toolName(slot);
     return QStringLiteral("C%1").arg(slot, 2, 10, QChar('0'));
 }
 
@@ -92,7 +83,7 @@ void CutLayerList::fitToDevice()
 
 QString CutLayerList::speedPowerText(const CutSetting *setting, Protocol *protocol)
 {
-    if (setting->subLayers.size() >= 2 && ownType(setting) != 4)
+    if (setting->subLayers.size() >= 2 && setting->mainType() != 4)
         return QCoreApplication::translate("QObject", "Multi");
     const SubLayer &sub = setting->subLayers.first();
     const bool defaultSpeeds = protocol && protocol->SupportsDefaultSpeed();
@@ -138,7 +129,7 @@ QVector<CutSetting *> CutLayerList::orderLayersInUse()
     std::stable_sort(used.begin(), used.end(), [](const CutSetting *a, const CutSetting *b) {
         if (a->priority != b->priority)
             return a->priority < b->priority;
-        return ownType(a) < ownType(b);
+        return a->mainType() < b->mainType();
     });
     for (int i = 0; i < used.size(); ++i)
         used[i]->priority = i;
@@ -163,7 +154,7 @@ void CutLayerList::fillRow(QTreeWidgetItem *item, CutSetting *setting, bool high
     QTreeWidget *tree = m_context.tree;
     const bool linked = setting->resolveLibraryLink();
     const CutSetting *eff = setting->effectiveSetting();
-    const int effType = ownType(eff);
+    const int effType = eff->mainType();
     const int slot = setting->layer ? setting->layer->index : -1;
     if (slot >= 0 && slot < paletteIcons.size())
         item->setIcon(1, paletteIcons[slot]);
@@ -171,7 +162,7 @@ void CutLayerList::fillRow(QTreeWidgetItem *item, CutSetting *setting, bool high
         item->setText(2, trMain("Tool"));
     } else if (effType == 4) {
         item->setText(2, trMain("Image"));
-    } else if (eff->subLayers.size() >= 2 && ownType(setting) != 4) {
+    } else if (eff->subLayers.size() >= 2 && setting->mainType() != 4) {
         item->setText(2, trMain("Multi"));
     } else {
         item->setText(2, QString());
@@ -190,13 +181,13 @@ void CutLayerList::fillRow(QTreeWidgetItem *item, CutSetting *setting, bool high
         item->setText(3, speedPowerText(eff, CurrentProtocol));
     addCheckBox(item, 4, setting->doOutput, QString(), trMain("Enable/Disable sending this layer to the laser"));
     // The view shows its cell widgets itself: the box inside is what a tool row hides.
-    if (ownType(setting) == 5)
+    if (setting->mainType() == 5)
         CutCheckBox::inCell(cellWidget(tree, item, 4))->hide();
     addCheckBox(item, 5, !setting->hide, QString(), trMain("Enable/Disable showing this layer in the edit window"));
     addCheckBox(item, 6, eff->subLayers.first().runBlower, QString(),
                 highLow ? trMain("Set high/low air assist for this layer") : trMain("Enable/Disable air assist for this layer"));
     CutCheckBox *air = CutCheckBox::inCell(cellWidget(tree, item, 6));
-    if (ownType(setting) == 5)
+    if (setting->mainType() == 5)
         air->hide();
     air->setEnabled(!linked);
 }
@@ -250,8 +241,8 @@ void CutLayerList::refreshRow(CutSetting *setting)
     }
     const bool linked = setting->resolveLibraryLink();
     const CutSetting *eff = setting->effectiveSetting();
-    const int type = ownType(setting);
-    const int effType = ownType(eff);
+    const int type = setting->mainType();
+    const int effType = eff->mainType();
     const int slot = paletteIndexOf(setting);
     auto removeBox = [&](const QString &text) {
         if (QWidget *w = tree->itemWidget(item, 2)) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString tr(const char *text, const char *comment = nullptr)
+QString planTr(const char *text, const char *comment = nullptr)
 {
     return QCoreApplication::translate("CutBuilder", text, comment);
 }
@@ -47,9 +47,9 @@ CutPlanQuestions::OpenShapesAnswer CutPlanQuestions_Dialogs::askOpenShapes(const
                                                                            const QString &text)
 {
     // Default index 1 makes the third button, Cancel, the default.
-    const int pressed = ShowWarningChoice(title, text, tr("Continue"),
-                                          tr("Show me", "show me what is causing the problem"),
-                                          tr("Cancel"), 1, dialogParent());
+    const int pressed = ShowWarningChoice(title, text, planTr("Continue"),
+                                          planTr("Show me", "show me what is causing the problem"),
+                                          planTr("Cancel"), 1, dialogParent());
     switch (pressed) {
     case 0:
         return Continue;

@@ -3,6 +3,7 @@
 #include "DeviceProfile.h"
 #include "Prefs.h"
 #include "Protocol.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 
@@ -36,11 +37,6 @@ bool setting(const DeviceProfile &profile, const char *key, bool fallback)
     bool value = fallback;
     profile.GetBool(key, value);
     return value;
-}
-
-QString tr(const char *text, const char *comment)
-{
-    return QCoreApplication::translate("MainWindow", text, comment);
 }
 
 } // namespace

@@ -17,15 +17,11 @@
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 #include "UndoReplaceCutSetting.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-QString tr(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
 
 BitmapShape *firstBitmap(const ShapeList *selection)
 {

@@ -5,20 +5,12 @@
 #include "MessageBoxes.h"
 #include "ProjectDocument.h"
 #include "StartupFiles.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QTimer>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
 
 void FirstShow::run()
 {

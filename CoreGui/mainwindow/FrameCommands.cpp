@@ -15,6 +15,8 @@
 #include "ShapeIterator.h"
 #include "ShapeList.h"
 #include "WorkArea.h"
+#include "MainWindowTr.h"
+#include "DeviceFlags.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -27,19 +29,6 @@ namespace {
 // The work-area test of the outline frame counts the edges as inside.
 constexpr float EdgeTolerance = 0.0002f;
 constexpr float WalkTolerance = 0.5f;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-bool deviceBool(DeviceProfile *device, const char *key, bool fallback)
-{
-    bool v = fallback;
-    if (device)
-        device->GetBool(key, v);
-    return v;
-}
 
 void noDeviceFound(bool critical, QWidget *parent)
 {

@@ -12,15 +12,11 @@
 #include "UndoGroupShapes.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-QString tr(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
 
 void restoreSaved(GridArrayDialog *dialog)
 {

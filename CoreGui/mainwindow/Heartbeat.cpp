@@ -5,6 +5,7 @@
 #include "Prefs.h"
 #include "Protocol.h"
 #include "ProtocolMessageQueue.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int HelpDelayMs = 50;
 constexpr qint64 ModalPostponeSeconds = 10;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 } // namespace
 

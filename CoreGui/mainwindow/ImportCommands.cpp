@@ -20,6 +20,8 @@
 #include "UndoManager.h"
 #include "UndoUngroupShapes.h"
 #include "VariableTextFormat.h"
+#include "MainWindowTr.h"
+#include "ProjectCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,17 +38,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 const QString Program = QStringLiteral("Zentrel");
-
-bool isProjectSuffix(const QString &suffix)
-{
-    return suffix == QLatin1String("ztrl") || suffix == QLatin1String("ztrl2");
-}
 
 } // namespace
 
@@ -174,9 +166,8 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
 bool ImportCommands::openOrImportProject(const QString &path, Point2 point, bool asUndoStep, bool unattended)
 {
     const QFileInfo info(path);
-    const QString suffix = info.suffix().toLower();
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
-    if (isProjectSuffix(suffix) && (!doc || doc->shapeCount() == 0) && !unattended) {
+    if (ProjectCommands::isProjectPath(path) && (!doc || doc->shapeCount() == 0) && !unattended) {
         const int answer = ShowWarningChoice(
             tr("Import %1 Project?").arg(Program),
             tr("You are about to import the vectors from another %1 project into your\nempty project. This will lose "

@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "Protocol.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,11 +15,6 @@ namespace {
 
 // The controller needs a moment before it reports the pause or the resume.
 constexpr int ConfirmWaitMs = 100;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 void noDeviceFound(QWidget *parent)
 {

@@ -22,6 +22,8 @@
 #include "ShapeList.h"
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
+#include "MainWindowTr.h"
+#include "DeviceFlags.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -45,19 +47,6 @@ bool readFocusOffset(Protocol *p, float &offset)
     if (auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p))
         return k3->ReadFocusOffset(offset);
     return false;
-}
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-bool deviceBool(DeviceProfile *device, const char *key, bool fallback)
-{
-    bool v = fallback;
-    if (device)
-        device->GetBool(key, v);
-    return v;
 }
 
 float deviceFloat(DeviceProfile *device, const char *key, float fallback)

@@ -6,6 +6,7 @@
 #include "LaserEvent.h"
 #include "MessageBoxes.h"
 #include "Protocol.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -14,11 +15,6 @@
 #include <QFileInfo>
 
 namespace {
-
-QString tr(const char *text, const char *comment = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, comment);
-}
 
 // A companion file beside the image, whole, or nothing.
 QByteArray readBeside(const QString &image, const char *name)

@@ -24,6 +24,7 @@
 #include "SerialPortList.h"
 #include "ShapeList.h"
 #include "VariableTextSettings.h"
+#include "MainWindowTr.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -42,11 +43,6 @@ namespace {
 
 constexpr float StandInJogDistanceMm = 10.0f;
 constexpr float StandInJogSpeedMmS = 50.0f;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Prefs.h"
 #include "Protocol.h"
 #include "WorkArea.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -15,11 +16,6 @@
 #include <memory>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 std::vector<std::unique_ptr<CutSetting>> &testSettings()
 {

@@ -25,6 +25,7 @@
 #include "UndoChangeTabs.h"
 #include "UndoManager.h"
 #include "UndoReplaceCutSetting.h"
+#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -35,11 +36,6 @@
 #include <vector>
 
 namespace {
-
-QString trMain(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 bool leafHasManualTabs(const Shape *s)
 {
@@ -56,14 +52,9 @@ bool hasManualTabs(const Shape *s)
     return false;
 }
 
-int ownType(const CutSetting *s)
-{
-    return s->subLayers.first().type;
-}
-
 bool isToolRow(const CutSetting *s)
 {
-    return ownType(s) == 5;
+    return s->mainType() == 5;
 }
 
 int sortRank(int type)
@@ -192,7 +183,7 @@ void LayerCommands::incPriority()
 QVector<CutSetting *> LayerCommands::sortedForCutsLast(QVector<CutSetting *> layers)
 {
     std::stable_sort(layers.begin(), layers.end(), [](const CutSetting *a, const CutSetting *b) {
-        const int ta = ownType(a), tb = ownType(b);
+        const int ta = a->mainType(), tb = b->mainType();
         if (sortRank(ta) != sortRank(tb))
             return sortRank(ta) < sortRank(tb);
         if (ta == 5 && tb == 5)

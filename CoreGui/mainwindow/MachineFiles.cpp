@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "Protocol.h"
 #include "Version.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,11 +19,6 @@
 namespace {
 
 constexpr qint64 MegaByte = 1048576;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 } // namespace
 

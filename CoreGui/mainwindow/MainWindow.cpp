@@ -129,12 +129,6 @@
 
 namespace {
 
-void logLine(const char *text)
-{
-    if (DebugLogging())
-        qDebug() << text;
-}
-
 // Tool ids and the actions that choose them.
 const struct { int id; const char *action; } ToolActions[] = {
     {1, "actionSelect"},         {2, "actionDraw_Lines"},    {3, "actionRectangle"}, {4, "actionEllipse"},
@@ -163,7 +157,7 @@ MainWindow::MainWindow(QWidget *parent)
     GlobalPrefs = m_prefs.get();
     // 5-6
     ui->setupUi(this);
-    logLine("UI initialized");
+    DebugLine("UI initialized");
     buildToolBarsAndActions();
     buildLayerServices();
     setupCutListHeader();
@@ -176,7 +170,7 @@ MainWindow::MainWindow(QWidget *parent)
     // 12-14
     buildSelectionControls();
     buildStatusBar();
-    logLine("Window setup complete");
+    DebugLine("Window setup complete");
     // 16-17
     buildRecentProjects();
     bindCommandSocket();
@@ -504,7 +498,7 @@ void MainWindow::buildRecentProjects()
         recentProjectsMenu->addAction(action);
         recentProjectActions.append(action);
     }
-    logLine("Recent projects initialized");
+    DebugLine("Recent projects initialized");
 }
 
 void MainWindow::buildServices()

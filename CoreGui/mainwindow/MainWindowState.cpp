@@ -79,16 +79,6 @@
 // The window's state, preferences, title, read-outs and selection commands: each forwards to
 // the widget-free service that holds the rule.
 
-namespace {
-
-void logLine(const char *text)
-{
-    if (DebugLogging())
-        qDebug() << text;
-}
-
-} // namespace
-
 void MainWindow::buildStateServices()
 {
     m_baseStyleSheet = styleSheet();
@@ -213,7 +203,7 @@ static QList<DockVisibility::Entry> dockEntries(const MainWindow *w, QDockWidget
 
 void MainWindow::restoreWindowPosition()
 {
-    logLine("main showEvent");
+    DebugLine("main showEvent");
     if (!firstShowPending)
         return;
     const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
@@ -239,7 +229,7 @@ void MainWindow::restoreWindowPosition()
     }
     restoreDockVisibility();
     firstShowPending = false;
-    logLine("main showEvent completed");
+    DebugLine("main showEvent completed");
 }
 
 void MainWindow::restoreDockVisibility()
@@ -417,7 +407,7 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
         showSizeBox->setChecked(prefs.showScaleHandles);
         showShearBox->setChecked(prefs.showShearHandles);
     }
-    logLine("Preferences loaded");
+    DebugLine("Preferences loaded");
 }
 
 void MainWindow::setToolbarIconSize(int step)
@@ -479,7 +469,7 @@ bool MainWindow::reloadShxFonts()
     FontRegistry &fonts = FontRegistry::instance();
     shxFolderMissing = !fonts.reloadShxFonts(prefs.shxPath, ShxFontList::instance(), hidden);
     fonts.sort();
-    logLine("SHX fonts loaded");
+    DebugLine("SHX fonts loaded");
     emit qApp->fontDatabaseChanged();
     return !shxFolderMissing;
 }

@@ -1,6 +1,7 @@
 #include "PanelMode.h"
 
 #include "Protocol.h"
+#include "MainWindowTr.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,11 +13,6 @@
 #include <QToolBar>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 ControlState row(const char *name, int visible, int enabled = -1)
 {

@@ -5,6 +5,7 @@
 #include "PrintCutTarget.h"
 #include "Shape.h"
 #include "ShapeList.h"
+#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 void check(QAction *action, bool on)
 {

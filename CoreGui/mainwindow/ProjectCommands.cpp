@@ -12,6 +12,7 @@
 #include "ProjectFile.h"
 #include "TranslatorDescriptor.h"
 #include "Version.h"
+#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -23,18 +24,6 @@
 #include <QMenu>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-bool isProjectSuffix(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.compare(QLatin1String("ztrl"), Qt::CaseInsensitive) == 0
-           || suffix.compare(QLatin1String("ztrl2"), Qt::CaseInsensitive) == 0;
-}
 
 // 0 equal, 1 when a is later, -1 when earlier, -2 when either is not three numbers.
 int compareVersions(const QString &a, const QString &b)
@@ -66,6 +55,13 @@ QStringList ProjectCommands::saveFilters()
 {
     return {tr("%1 Legacy Project (*.%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztrl")),
             tr("%1 Project (*.%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztrl2"))};
+}
+
+bool ProjectCommands::isProjectPath(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("ztrl"), Qt::CaseInsensitive) == 0
+           || suffix.compare(QLatin1String("ztrl2"), Qt::CaseInsensitive) == 0;
 }
 
 bool ProjectCommands::hasFileName(const QString &path)
@@ -243,7 +239,7 @@ bool ProjectCommands::openProject(const QString &path, bool remember, bool showN
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
     bool opened = false;
-    if (isProjectSuffix(path)) {
+    if (isProjectPath(path)) {
         if (remember && m_ctx.prefs)
             m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
         opened = readProjectInto(path, silentDeviceSwitch);

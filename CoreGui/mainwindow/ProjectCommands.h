@@ -65,6 +65,8 @@ public:
     static QString projectFilter();
     // The Save As filters: the legacy format first, then the current one.
     static QStringList saveFilters();
+    // A project file by its suffix (".ztrl" or ".ztrl2", in any case).
+    static bool isProjectPath(const QString &path);
     // A path that names a file: not empty and not "<untitled>".
     static bool hasFileName(const QString &path);
     // FormatVersion 1 for a "ztrl2" name, 0 for any other.

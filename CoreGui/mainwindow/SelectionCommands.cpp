@@ -22,6 +22,7 @@
 #include "UndoUngroupSingleShapes.h"
 
 #include "WorkArea.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -29,11 +30,6 @@
 #include <memory>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
 
 constexpr int lockedProperty = 2;
 

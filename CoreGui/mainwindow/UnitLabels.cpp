@@ -1,17 +1,9 @@
 #include "UnitLabels.h"
+#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 
 #include <cmath>
-
-namespace {
-
-QString tr(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
-
-} // namespace
 
 bool UnitLabels::intervalInInches(int units)
 {

@@ -161,6 +161,8 @@ public:
     int startV = -1;
     int direction = 0;
     quint8 planFlags = 0;
+    // planFlags bits that a path made from another one carries over.
+    static constexpr quint8 carriedPlanFlags = 1 | 4 | 8;
     float planValue = 0.0f;
     int planIndex = -1;
     quint8 tabPiece = 0;

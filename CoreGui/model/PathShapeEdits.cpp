@@ -18,9 +18,6 @@ PathVertex lineVertex(Point2 pos, float power)
     return PathVertex(pos, Point2(power, 0.0f), Point2(power, 0.0f));
 }
 
-// planFlags bits that a path made from another one carries over.
-constexpr quint8 carriedPlanFlags = 1 | 4 | 8;
-
 } // namespace
 
 void PathShape::appendPath(const PathShape &other)
@@ -44,7 +41,7 @@ PathShape *PathShape::dash(float on, float off, float start) const
     auto *out = new PathShape;
     out->copyBaseFrom(*this);
     out->transform = Transform2();
-    out->planFlags = planFlags & carriedPlanFlags;
+    out->planFlags = planFlags & PathShape::carriedPlanFlags;
     out->planValue = planValue;
     out->planIndex = planIndex;
     out->invalidate();
@@ -162,7 +159,7 @@ void PathShape::breakApart(QVector<Shape *> &out)
         piece->tabs[0].clear();
         piece->tabs[1].clear();
         piece->direction = direction;
-        piece->planFlags = planFlags & carriedPlanFlags;
+        piece->planFlags = planFlags & PathShape::carriedPlanFlags;
         piece->planValue = planValue;
         piece->planIndex = planIndex;
         piece->scanAngle = scanAngle;

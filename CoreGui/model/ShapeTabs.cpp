@@ -91,9 +91,6 @@ PathShape *pieceOf(const Shape &base, const QVector<Point2> &points, const QVect
     return piece;
 }
 
-// planFlags bits that a path made from another one carries over.
-constexpr quint8 carriedPlanFlags = 1 | 4 | 8;
-
 PathShape *assembly(Shape &s)
 {
     auto *out = new PathShape;
@@ -101,7 +98,7 @@ PathShape *assembly(Shape &s)
     out->transform = Transform2();
     if (s.type() == Shape::Kind_Path) {
         const auto &p = static_cast<const PathShape &>(s);
-        out->planFlags = p.planFlags & carriedPlanFlags;
+        out->planFlags = p.planFlags & PathShape::carriedPlanFlags;
         out->planValue = p.planValue;
         out->planIndex = p.planIndex;
     }

@@ -13,7 +13,7 @@ namespace {
 
 TextShape::WeldFunction installedWeld = nullptr;
 
-QString tr(const char *text)
+QString textTr(const char *text)
 {
     return QCoreApplication::translate("TextShape", text);
 }
@@ -238,18 +238,18 @@ bool TextShape::propertyInfo(int index, ShapePropertyInfo *out) const
         return false;
     out->index = index;
     if (index == 3) {
-        out->name = tr("Max Width");
+        out->name = textTr("Max Width");
         out->kind = ShapePropertyInfo::Kind_Length;
         out->setFloatRange(0.0f, std::numeric_limits<float>::max(), 1.0f);
-        out->description = tr("Text will begin scaling if the length exceeds this, use zero for no limit.");
+        out->description = textTr("Text will begin scaling if the length exceeds this, use zero for no limit.");
     } else if (index == 4) {
-        out->name = tr("Squeeze");
+        out->name = textTr("Squeeze");
         out->kind = ShapePropertyInfo::Kind_Bool;
-        out->description = tr("When scaling, squeeze the text (horizontal only) or scale in both directions.");
+        out->description = textTr("When scaling, squeeze the text (horizontal only) or scale in both directions.");
     } else {
-        out->name = tr("Ignore Empty Vars");
+        out->name = textTr("Ignore Empty Vars");
         out->kind = ShapePropertyInfo::Kind_Bool;
-        out->description = tr("If a variable text field is blank, remove the previous or following newline, if present.");
+        out->description = textTr("If a variable text field is blank, remove the previous or following newline, if present.");
     }
     return true;
 }

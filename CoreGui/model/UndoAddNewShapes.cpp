@@ -6,24 +6,11 @@
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
+#include "ShapePlace.h"
+#include "ArrayMembership.h"
 
 #include <QCoreApplication>
 #include <QSet>
-
-namespace {
-
-// A shape that is linked into a document or group list cannot be added a second time.
-bool isFree(const ProjectDocument *doc, const Shape *s)
-{
-    return !s->parent && !s->next && !s->prev && (!doc || doc->shapes.head != s);
-}
-
-ArrayShape *asArray(Shape *s)
-{
-    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
-}
-
-} // namespace
 
 UndoAddNewShapes::UndoAddNewShapes(const QVector<Shape *> &list, Shape *arrayShape)
     : array(arrayShape), m_document(CurrentDocument)

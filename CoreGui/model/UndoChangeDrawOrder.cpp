@@ -4,17 +4,9 @@
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "Shape.h"
+#include "ShapePlace.h"
 
 #include <QSet>
-
-namespace {
-
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
-
-} // namespace
 
 UndoChangeDrawOrder::UndoChangeDrawOrder(const QVector<Shape *> &list, bool fwd, bool end)
     : forward(fwd), toEnd(end), m_document(CurrentDocument)

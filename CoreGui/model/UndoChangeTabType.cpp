@@ -2,15 +2,7 @@
 
 #include "LaserEvent.h"
 #include "Shape.h"
-
-namespace {
-
-bool activeListManual(const Shape *s)
-{
-    return s->testUser(s->activeTabList() == 1 ? Shape::manualTabsEdit : Shape::manualTabs);
-}
-
-} // namespace
+#include "UndoChangeTabs.h"
 
 UndoChangeTabType::UndoChangeTabType(QList<Shape *> shapes, bool automatic)
     : m_automatic(automatic)
@@ -20,7 +12,7 @@ UndoChangeTabType::UndoChangeTabType(QList<Shape *> shapes, bool automatic)
             m_shapes.append(s);
     }
     if (!m_shapes.isEmpty()) {
-        m_wasAutomatic = !activeListManual(m_shapes.first());
+        m_wasAutomatic = !UndoChangeTabs::activeListManual(m_shapes.first());
         if (!m_wasAutomatic) {
             for (Shape *s : qAsConst(m_shapes))
                 m_savedTabs.insert(s, s->tabs[s->activeTabList()]);

@@ -5,15 +5,6 @@
 #include "Shape.h"
 #include "UndoReplaceCutSetting.h"
 
-namespace {
-
-bool activeListManual(const Shape *s)
-{
-    return s->testUser(s->activeTabList() == 1 ? Shape::manualTabsEdit : Shape::manualTabs);
-}
-
-} // namespace
-
 UndoChangeTabs::UndoChangeTabs(Shape *shape, int operation, Point2 position,
                                bool updateLayerManualTabs)
     : m_shape(shape), m_position(position), m_operation(operation),
@@ -113,4 +104,9 @@ void UndoChangeTabs::undo()
         m_shape->setTabsEnabled(true);
     m_shape->markChanged();
     SendLaserEvent(LE_TabsChanged);
+}
+
+bool UndoChangeTabs::activeListManual(const Shape *s)
+{
+    return s->testUser(s->activeTabList() == 1 ? Shape::manualTabsEdit : Shape::manualTabs);
 }

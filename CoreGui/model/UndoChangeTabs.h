@@ -26,6 +26,9 @@ public:
     };
 
     UndoChangeTabs(Shape *shape, int operation, Point2 position, bool updateLayerManualTabs);
+
+    // The shape's active tab list is one the user edited by hand.
+    static bool activeListManual(const Shape *s);
     ~UndoChangeTabs() override;
 
     QString name() const override;

@@ -11,13 +11,9 @@
 #include "ShapeList.h"
 #include "TextShape.h"
 #include "VariableTextFormat.h"
+#include "ShapePlace.h"
 
 namespace {
-
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
 
 // Every cached datum of the shape is stale, its layer's tabs and its array included.
 void notifyFullChange(Shape *s)

@@ -10,22 +10,11 @@
 #include "Shape.h"
 #include "ShapeLinks.h"
 #include "ShapeList.h"
+#include "ShapePlace.h"
 
 #include <QSet>
 
 namespace {
-
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
-
-bool isInDocument(const ProjectDocument *doc, const Shape *s)
-{
-    while (s && s->parent)
-        s = s->parent;
-    return isTopLevelIn(doc, s);
-}
 
 bool hasAncestorIn(const QSet<Shape *> &set, const Shape *s)
 {

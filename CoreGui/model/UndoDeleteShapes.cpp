@@ -11,23 +11,9 @@
 #include "TextShape.h"
 #include "UndoChangeTextString.h"
 #include "ShapeList.h"
+#include "ShapePlace.h"
 
 #include <QSet>
-
-namespace {
-
-// Cheap membership test of the top-level list: a shape out of every list has no links.
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
-
-bool isInNoList(const ProjectDocument *doc, const Shape *s)
-{
-    return !s->parent && !s->prev && !s->next && doc->shapes.head != s;
-}
-
-} // namespace
 
 UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &list, bool isCut)
     : cut(isCut), m_document(CurrentDocument)
@@ -157,7 +143,7 @@ void UndoDeleteShapes::undo()
         Shape *after = isTopLevelIn(m_document, r.position) ? r.position : nullptr;
         m_document->insertShapeAfter(r.shape, true, after);
         r.position = nullptr;
-        if (r.arrayRemoved && isInNoList(m_document, r.owningArray)) {
+        if (r.arrayRemoved && isFree(m_document, r.owningArray)) {
             Shape *arrayAfter = isTopLevelIn(m_document, r.arrayPosition) ? r.arrayPosition
                                                                            : nullptr;
             m_document->insertShapeAfter(r.owningArray, true, arrayAfter);

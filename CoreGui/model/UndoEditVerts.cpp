@@ -4,13 +4,6 @@
 #include "PathShape.h"
 #include "UndoMoveShapes.h"
 
-namespace {
-
-constexpr int mergeWindowMs = 300;
-constexpr int dayMs = 24 * 60 * 60 * 1000;
-
-} // namespace
-
 UndoEditVerts::UndoEditVerts(const QVector<VertexEdit> &list)
     : edits(list), timeStampMs(UndoMoveShapes::timeOfDayMs())
 {
@@ -39,12 +32,8 @@ bool UndoEditVerts::mergeWith(UndoNode *previous)
     if (!previous || previous->kind() != Kind_EditVerts)
         return false;
     auto *earlier = static_cast<UndoEditVerts *>(previous);
-    // A time of day runs backwards only across midnight (or when the clock is set back); the
-    // earlier stamp then counts as most of a day ago, never within the window.
-    int elapsed = timeStampMs - earlier->timeStampMs;
-    if (elapsed < 0)
-        elapsed += dayMs;
-    if (elapsed > mergeWindowMs || edits.size() != earlier->edits.size())
+    if (!UndoMoveShapes::withinMergeWindow(timeStampMs, earlier->timeStampMs)
+        || edits.size() != earlier->edits.size())
         return false;
     for (int i = 0; i < edits.size(); ++i) {
         if (edits.at(i).index != earlier->edits.at(i).index

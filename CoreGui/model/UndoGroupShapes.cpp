@@ -9,20 +9,12 @@
 #include "ShapeLinks.h"
 #include "ShapeList.h"
 #include "TransformRules.h"
+#include "ShapePlace.h"
+#include "ArrayMembership.h"
 
 #include <QSet>
 
 namespace {
-
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
-
-ArrayShape *asArray(Shape *s)
-{
-    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
-}
 
 // The shape that must be grouped with s: the path of a text on a path, the user of a used
 // shape (a mask brings its bitmap); a bitmap does not bring its mask.

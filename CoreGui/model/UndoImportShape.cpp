@@ -7,18 +7,9 @@
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
+#include "ShapePlace.h"
 
 #include <QSet>
-
-namespace {
-
-// A shape already linked into a list would corrupt the document if added again.
-bool isFree(const ProjectDocument *doc, const Shape *s)
-{
-    return !s->parent && !s->next && !s->prev && doc->shapes.head != s;
-}
-
-} // namespace
 
 UndoImportShape::UndoImportShape(const QVector<Shape *> &list, const QString &name,
                                  ArrayShape *arrayShape)

@@ -6,13 +6,6 @@
 
 #include <QTime>
 
-namespace {
-
-constexpr int mergeWindowMs = 300;
-constexpr int dayMs = 24 * 60 * 60 * 1000;
-
-} // namespace
-
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, Point2 d)
     : shapes(list), offset(d), timeStampMs(timeOfDayMs())
 {
@@ -50,6 +43,18 @@ int UndoMoveShapes::timeOfDayMs()
     return now.isValid() ? now.msecsSinceStartOfDay() : 0;
 }
 
+bool UndoMoveShapes::withinMergeWindow(int laterMs, int earlierMs)
+{
+    constexpr int mergeWindowMs = 300;
+    constexpr int dayMs = 24 * 60 * 60 * 1000;
+    // A time of day runs backwards only across midnight (or when the clock is set back); the
+    // earlier stamp then counts as most of a day ago, never within the window.
+    int elapsed = laterMs - earlierMs;
+    if (elapsed < 0)
+        elapsed += dayMs;
+    return elapsed <= mergeWindowMs;
+}
+
 void UndoMoveShapes::apply(Point2 d)
 {
     for (Shape *s : qAsConst(shapes)) {
@@ -65,12 +70,8 @@ bool UndoMoveShapes::mergeWith(UndoNode *previous)
     if (!previous || previous->kind() != Kind_MoveShapes)
         return false;
     auto *earlier = static_cast<UndoMoveShapes *>(previous);
-    // A time of day runs backwards only across midnight; an earlier stamp then lies a day
-    // less the difference behind, never within the window.
-    int elapsed = timeStampMs - earlier->timeStampMs;
-    if (elapsed < 0)
-        elapsed += dayMs;
-    if (elapsed > mergeWindowMs || shapes.size() != earlier->shapes.size())
+    if (!withinMergeWindow(timeStampMs, earlier->timeStampMs)
+        || shapes.size() != earlier->shapes.size())
         return false;
     for (Shape *s : qAsConst(shapes)) {
         if (!earlier->shapes.contains(s))

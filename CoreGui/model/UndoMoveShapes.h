@@ -25,6 +25,8 @@ public:
     static bool isSkipped(const Shape *shape);
     // Milliseconds since midnight, 0 when the clock gives no valid time.
     static int timeOfDayMs();
+    // Two steps stamped with timeOfDayMs() follow closely enough to merge into one.
+    static bool withinMergeWindow(int laterMs, int earlierMs);
 
     QVector<Shape *> shapes;
     Point2 offset;

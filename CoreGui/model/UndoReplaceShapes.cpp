@@ -5,20 +5,7 @@
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
-
-namespace {
-
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
-
-bool isInNoList(const ProjectDocument *doc, const Shape *s)
-{
-    return !s->parent && !s->prev && !s->next && doc->shapes.head != s;
-}
-
-} // namespace
+#include "ShapePlace.h"
 
 UndoReplaceShapes::UndoReplaceShapes(const QVector<Shape *> &olds, const QVector<Shape *> &news,
                                      const QString &name)
@@ -31,7 +18,7 @@ UndoReplaceShapes::UndoReplaceShapes(const QVector<Shape *> &olds, const QVector
             continue;
         // A swap with a shape outside the document, or a new shape already in a list, would
         // corrupt the list it touches.
-        if (!m_document || !isTopLevelIn(m_document, o) || !isInNoList(m_document, n)
+        if (!m_document || !isTopLevelIn(m_document, o) || !isFree(m_document, n)
             || oldShapes.contains(o) || newShapes.contains(n)) {
             m_rejected.append(n);
             continue;

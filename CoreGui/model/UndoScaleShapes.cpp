@@ -8,6 +8,7 @@
 #include "Shape.h"
 #include "TextShape.h"
 #include "TransformRules.h"
+#include "ArrayMembership.h"
 
 #include <cmath>
 
@@ -47,11 +48,6 @@ bool radiiOf(Shape *s, float **rx, float **ry)
     default:
         return false;
     }
-}
-
-ArrayShape *asArray(Shape *s)
-{
-    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
 }
 
 } // namespace

@@ -9,20 +9,8 @@
 #include "Shape.h"
 #include "ShapeList.h"
 #include "TransformRules.h"
-
-namespace {
-
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
-
-ArrayShape *asArray(Shape *s)
-{
-    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
-}
-
-} // namespace
+#include "ShapePlace.h"
+#include "ArrayMembership.h"
 
 UndoUngroupShapes::UndoUngroupShapes(const QVector<Shape *> &list, bool selectShapes)
     : select(selectShapes), m_document(CurrentDocument)

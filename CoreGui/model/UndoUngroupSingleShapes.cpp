@@ -7,26 +7,14 @@
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
+#include "ShapePlace.h"
+#include "ArrayMembership.h"
 
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
-
-bool isTopLevelIn(const ProjectDocument *doc, const Shape *s)
-{
-    return s && !s->parent && (s->prev || doc->shapes.head == s);
-}
-
-// A shape whose outermost group is not in the document (a planner's copy, a shape of another
-// document) must not be moved into it.
-bool isInDocument(const ProjectDocument *doc, const Shape *s)
-{
-    while (s && s->parent)
-        s = s->parent;
-    return isTopLevelIn(doc, s);
-}
 
 bool followsPath(const Shape *s)
 {
@@ -38,11 +26,6 @@ void invalidateWithParents(Shape *s)
 {
     for (; s; s = s->parent)
         s->invalidate();
-}
-
-ArrayShape *asArray(Shape *s)
-{
-    return s && s->type() == Shape::Kind_VirtualArray ? static_cast<ArrayShape *>(s) : nullptr;
 }
 
 } // namespace

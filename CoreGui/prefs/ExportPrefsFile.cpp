@@ -1,6 +1,7 @@
 #include "ExportPrefsFile.h"
 
 #include "AppFolders.h"
+#include "PrefsMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,11 +15,6 @@ bool fail(QString *message, const QString &text)
     if (message)
         *message = text;
     return false;
-}
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Prefs", text);
 }
 
 } // namespace

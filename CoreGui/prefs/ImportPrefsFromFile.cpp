@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "Prefs.h"
+#include "PrefsMessages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,21 +12,6 @@
 
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Prefs", text);
-}
-
-void setMessage(QString *message, const QString &text)
-{
-    if (message)
-        *message = text;
-}
-
-} // namespace
 
 bool ImportPrefsFromFileTo(const QString &path, const QString &prefsDir, const QString &backupDir,
                            QString *message)

@@ -116,7 +116,7 @@ void buildLayerLists()
         vector->setLayer(paletteLayers[slot]);
         vector->priority = -1;
         if (slot >= 30) {
-            vector->name = QStringLiteral("T%1").arg(slot - 29);
+            vector->name = CutLayer::toolName(slot);
             vector->subLayers.first().type = 5;
             vector->doOutput = false;
             vectorLayers.append(vector);

@@ -11,7 +11,7 @@ QVector<QIcon> paletteSelectedIcons;
 QString paletteLabelText(int slot, int kind)
 {
     if (kind == 2)
-        return QStringLiteral("T%1").arg(slot - 29);
+        return CutLayer::toolName(slot);
     return QStringLiteral("%1").arg(slot, 2, 10, QChar('0'));
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString backupTr(const char *text)
 {
     return QCoreApplication::translate("PrefsBackupHandler", text);
 }
@@ -29,7 +29,7 @@ PrefsBackupHandler::PrefsBackupHandler(const QString &folderPath)
 
 QString PrefsBackupHandler::title() const
 {
-    return tr("Load Preferences Backup");
+    return backupTr("Load Preferences Backup");
 }
 
 QString PrefsBackupHandler::describe(const QFileInfo &file) const
@@ -37,10 +37,10 @@ QString PrefsBackupHandler::describe(const QFileInfo &file) const
     // A file that does not read leaves the scratch record at its defaults: no devices.
     auto scratch = std::make_unique<Prefs>();
     scratch->loadFile(file.absoluteFilePath());
-    QString text = tr("<b>Backup Created:</b> %1\n\n").arg(backupTime(file));
+    QString text = backupTr("<b>Backup Created:</b> %1\n\n").arg(backupTime(file));
     if (scratch->deviceList.isEmpty())
-        return text + tr("No configured devices found.\n\n");
-    text += tr("<h2>Devices:</h2>\n\n<ul>\n");
+        return text + backupTr("No configured devices found.\n\n");
+    text += backupTr("<h2>Devices:</h2>\n\n<ul>\n");
     // The names come from the file: shown as text, never as markup.
     for (const DeviceProfile *device : qAsConst(scratch->deviceList))
         text += QStringLiteral("<li>%1 (%2)</li>\n").arg(device->DisplayName.toHtmlEscaped(), device->Name.toHtmlEscaped());

@@ -4,6 +4,7 @@
 #include "DeviceProfile.h"
 #include "ProgramPointers.h"
 #include "Prefs.h"
+#include "PrefsMessages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,11 +17,6 @@
 namespace {
 
 constexpr int kMaxPrefsBackups = 250;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Prefs", text);
-}
 
 QString timeStamp()
 {

@@ -5,6 +5,7 @@
 #include "DisplayUnits.h"
 #include "LayerCutSettings.h"
 #include "PrefsFields.h"
+#include "PrefsMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,11 +42,6 @@ bool passStep(PrefsSaveStep step)
 bool renameOver(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Prefs", text);
 }
 
 // JSON numbers are doubles; values outside the member's range saturate instead of being undefined.
@@ -164,12 +160,6 @@ bool inputLocaleIsRightToLeft()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QGuiApplication::inputMethod()->locale().textDirection() == Qt::RightToLeft;
     return QLocale::system().textDirection() == Qt::RightToLeft;
-}
-
-void setMessage(QString *message, const QString &text)
-{
-    if (message)
-        *message = text;
 }
 
 } // namespace

@@ -3,20 +3,20 @@
 #include "LibFtdiDriver.h"
 
 namespace {
-FtdiDriver *installed = nullptr;
+FtdiDriver *installedDriver = nullptr;
 }
 
 FtdiDriver *FtdiDriver::instance()
 {
-    if (installed)
-        return installed;
+    if (installedDriver)
+        return installedDriver;
     static LibFtdiDriver libftdi;
     return &libftdi;
 }
 
 void FtdiDriver::setInstance(FtdiDriver *driver)
 {
-    installed = driver;
+    installedDriver = driver;
 }
 
 FT_STATUS FT_CreateDeviceInfoList(uint32_t *count)

@@ -3,18 +3,18 @@
 #include "LibUsbAccess.h"
 
 namespace {
-UsbAccess *installed = nullptr;
+UsbAccess *installedAccess = nullptr;
 }
 
 UsbAccess *UsbAccess::instance()
 {
-    if (installed)
-        return installed;
+    if (installedAccess)
+        return installedAccess;
     static LibUsbAccess libusb;
     return &libusb;
 }
 
 void UsbAccess::setInstance(UsbAccess *access)
 {
-    installed = access;
+    installedAccess = access;
 }

@@ -15,6 +15,7 @@
 #include "ProgramPointers.h"
 #include "ProgressReporter.h"
 #include "ProjectDocument.h"
+#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -25,11 +26,6 @@
 namespace {
 
 constexpr int SectionUnits = 5000;
-
-OptimizeSettings documentOptions()
-{
-    return CurrentDocument ? CurrentDocument->options : OptimizeSettings();
-}
 
 Point2 directionOf(int which)
 {

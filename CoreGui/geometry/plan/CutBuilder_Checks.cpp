@@ -7,16 +7,12 @@
 #include "CutPlanQuestions.h"
 #include "PathShape.h"
 #include "ProgressReporter.h"
+#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QSet>
 
 namespace {
-
-QString tr(const char *text, const char *comment = nullptr)
-{
-    return QCoreApplication::translate("CutBuilder", text, comment);
-}
 
 int layerIndexOf(const CutSetting *s)
 {

@@ -20,6 +20,7 @@
 #include "ShapeIterator.h"
 #include "WholeTurnFactor.h"
 #include "CutDependencyNode.h"
+#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,11 +29,6 @@
 #include <memory>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CutBuilder", text);
-}
 
 // The working view of a section's containment tree for one fill setting: nodes taken out are
 // only marked, so the planner's own tree stays as it was.

@@ -17,6 +17,7 @@
 #include "ProgressReporter.h"
 #include "ProjectDocument.h"
 #include "ShapeJoiner.h"
+#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -100,16 +101,6 @@ void startAt(PathShape &path, const SegmentPoint &at)
     path.invalidate();
 }
 
-float outputTolerance()
-{
-    return PathShape::flatteningTolerance();
-}
-
-OptimizeSettings documentOptions()
-{
-    return CurrentDocument ? CurrentDocument->options : OptimizeSettings();
-}
-
 } // namespace
 
 void CutBuilder::finishKerfAndLeads()
@@ -151,7 +142,7 @@ void CutBuilder::finishKerfAndLeads()
                     continue;
                 // The conversion carries the source's power scale into every vertex.
                 m->powerScale = scale;
-                std::unique_ptr<Shape> converted(m->convertToPath(outputTolerance() * 0.5f));
+                std::unique_ptr<Shape> converted(m->convertToPath(PathShape::flatteningTolerance() * 0.5f));
                 if (!converted || converted->type() != Shape::Kind_Path)
                     continue;
                 const auto &flat = static_cast<const PathShape &>(*converted);

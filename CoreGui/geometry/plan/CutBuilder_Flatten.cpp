@@ -30,11 +30,6 @@ PathShape *flatWorldOutline(Shape *shape, const Transform2 &transform, float tol
     return shape->makePath(tolerance, transform);
 }
 
-float outputTolerance()
-{
-    return PathShape::flatteningTolerance();
-}
-
 } // namespace
 
 void CutBuilder::deleteExtras()
@@ -95,7 +90,7 @@ void CutBuilder::flattenShape(Shape *shape, const Transform2 &transform)
         break;
     }
 
-    PathShape *path = flatWorldOutline(shape, transform, outputTolerance());
+    PathShape *path = flatWorldOutline(shape, transform, PathShape::flatteningTolerance());
     if (!path)
         return;
     path->sourceGroup = shape->sourceGroup;

@@ -8,6 +8,7 @@
 #include "PlanFlags.h"
 #include "ProgressReporter.h"
 #include "ScanPathWriter.h"
+#include "RasterBitmap.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -17,11 +18,6 @@
 #include <new>
 
 namespace {
-
-inline bool bitSet(const uchar *row, int x)
-{
-    return (row[x >> 3] >> (x & 7)) & 1;
-}
 
 inline void setBit(uchar *row, int x)
 {

@@ -22,3 +22,9 @@ struct RasterBitmap
 
 // The scanner's view of a bitmap shape: its processed image under its world transform.
 RasterBitmap rasterBitmapOf(BitmapShape *bitmap);
+
+// Pixel x of a row of a one-bit image whose lowest bit comes first.
+inline bool bitSet(const uchar *row, int x)
+{
+    return (row[x >> 3] >> (x & 7)) & 1;
+}

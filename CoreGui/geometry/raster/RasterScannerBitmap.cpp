@@ -90,11 +90,6 @@ void drawInto(QImage &target, const RasterBitmap &bitmap, const QTransform &t, b
     painter.drawImage(0, 0, bitmap.image);
 }
 
-inline bool bitSet(const uchar *row, int x)
-{
-    return (row[x >> 3] >> (x & 7)) & 1;
-}
-
 float pixelPitch(const CutSetting *setting, float interval)
 {
     if (!setting || setting->passThrough || !(setting->dpi > 0.0f))

@@ -16,6 +16,8 @@ public:
     CutLayer *cloneRecord() const;
 
     bool isToolKind() const { return kind == 2 || index >= 30; }
+    // The tool layers in slots 30 and 31 are named T1 and T2.
+    static QString toolName(int slot) { return QStringLiteral("T%1").arg(slot - 29); }
 
     int index = 0;          // palette slot 0-31, 30 and 31 the tool layers; -1 none
     QColor colour;          // invalid for a setting's own record

@@ -28,6 +28,7 @@ public:
     // A new one-pass setting made of pass subLayer; the caller owns it.
     CutSetting *splitSubLayer(int subLayer) const;
     SubLayer mainSubLayer() const { return subLayers.first(); }
+    int mainType() const { return subLayers.first().type; }
 
     void setDefaults();
     void resetMachineDefaults();

@@ -13,11 +13,6 @@
 
 namespace {
 
-QString toolName(int index)
-{
-    return QStringLiteral("T%1").arg(index - 29);
-}
-
 void writeTabKeys(QJsonObject &o, const TabSettings &t)
 {
     const TabSettings d;
@@ -64,7 +59,7 @@ void CutSetting::writeJson(QJsonObject &o, bool writeHidden) const
     o.insert(QStringLiteral("index"), index);
 
     if (onToolSlot()) {
-        setJsonString(o, QStringLiteral("name"), toolName(index));
+        setJsonString(o, QStringLiteral("name"), CutLayer::toolName(index));
         o.insert(QStringLiteral("hide"), writeHidden ? hide : false);
         if (frame)
             o.insert(QStringLiteral("frame"), true);
@@ -157,7 +152,7 @@ void CutSetting::readJson(const QJsonObject &o, CutSetting *target)
         const bool frame = t->frame;
         const bool hide = t->hide;
         t->setDefaults();
-        t->name = toolName(index);
+        t->name = CutLayer::toolName(index);
         t->subLayers.first().type = 5;
         t->frame = frame;
         t->hide = hide;

@@ -29,11 +29,6 @@ bool isOldPassKey(QStringView key)
     return false;
 }
 
-QString toolName(int index)
-{
-    return QStringLiteral("T%1").arg(index - 29);
-}
-
 void skipRest(QXmlStreamReader &reader)
 {
     while (reader.readNextStartElement())
@@ -116,7 +111,7 @@ void CutSetting::writeXml(QXmlStreamWriter &w) const
     writeXmlInt(w, QStringLiteral("index"), index);
 
     if (onToolSlot()) {
-        writeXmlValue(w, QStringLiteral("name"), toolName(index));
+        writeXmlValue(w, QStringLiteral("name"), CutLayer::toolName(index));
         if (hide != def.hide)
             writeXmlBool(w, QStringLiteral("hide"), hide);
         if (frame != def.frame)
@@ -234,7 +229,7 @@ void CutSetting::readXml(QXmlStreamReader &reader, CutSetting *target)
             }
             SubLayer &main = t->subLayers.first();
             if (index == 30 || index == 31) {
-                t->name = toolName(index);
+                t->name = CutLayer::toolName(index);
                 main.type = 5;
             } else if (typeText == QLatin1String("Scan+Cut")) {
                 main.type = 1;
@@ -276,7 +271,7 @@ void CutSetting::readXml(QXmlStreamReader &reader, CutSetting *target)
         const bool hide = t->hide;
         const int priority = t->priority;
         t->setDefaults();
-        t->name = toolName(index);
+        t->name = CutLayer::toolName(index);
         t->subLayers.first().type = 5;
         t->frame = frame;
         t->hide = hide;

@@ -24,7 +24,7 @@ const QMap<int, BarCodeSymbology> &symbologies()
     return table;
 }
 
-QString flagText(bool on)
+QString bitText(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -44,14 +44,14 @@ void BarCodeElement::write(const BarCodeShape *b, QXmlStreamWriter &w)
     auto it = symbologies().constFind(b->symbology);
     if (it != symbologies().constEnd()) {
         if (it->hasText)
-            w.writeAttribute(QStringLiteral("ShowText"), flagText(b->showText));
+            w.writeAttribute(QStringLiteral("ShowText"), bitText(b->showText));
         const int options[3] = {b->option1, b->option2, b->option3};
         for (int i = 0; i < 3; ++i) {
             if (it->options[i].present)
                 w.writeAttribute(QStringLiteral("Option_%1").arg(i + 1), QString::number(options[i]));
         }
     }
-    w.writeAttribute(QStringLiteral("ProcessControlChars"), flagText(b->processControlChars));
+    w.writeAttribute(QStringLiteral("ProcessControlChars"), bitText(b->processControlChars));
 }
 
 void BarCodeElement::writeLogo(BarCodeShape *b, QXmlStreamWriter &w, ShapeElementWriter &writer)

@@ -17,10 +17,10 @@ using ShapeFileNumbers::toReal;
 namespace {
 
 // Walks a compact list text such as "V1 2 3V4 5 6".
-class Scanner
+class TripleScanner
 {
 public:
-    explicit Scanner(const QString &text) : t(text) {}
+    explicit TripleScanner(const QString &text) : t(text) {}
 
     bool atEnd() const { return i >= t.size(); }
     QChar peek(int ahead = 0) const { return i + ahead < t.size() ? t.at(i + ahead) : QChar(); }
@@ -111,7 +111,7 @@ void ModelElement::readTransform3d(const QString &text, ModelShape *m)
 
 bool ModelElement::readVertices(const QString &text, QVector<Point3> &out)
 {
-    Scanner s(text);
+    TripleScanner s(text);
     while (!s.atEnd()) {
         if (s.peek() != QLatin1Char('V')) {
             s.skip();
@@ -128,7 +128,7 @@ bool ModelElement::readVertices(const QString &text, QVector<Point3> &out)
 
 bool ModelElement::readFaces(const QString &text, QVector<ModelFace> &out)
 {
-    Scanner s(text);
+    TripleScanner s(text);
     ModelFace face;
     while (!s.atEnd()) {
         const QChar c = s.peek();

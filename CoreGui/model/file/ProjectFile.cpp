@@ -39,7 +39,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("ProjectFile", text);
 }
 
-QString flagText(bool on)
+QString boolText(bool on)
 {
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -535,8 +535,8 @@ bool ProjectFile::writeProjectFile(ProjectDocument &doc, QIODevice *device)
     w.writeAttribute(QStringLiteral("DeviceName"), doc.deviceName);
     w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(doc.formatVersion));
     w.writeAttribute(QStringLiteral("MaterialHeight"), ShapeFileNumbers::g8(doc.materialHeight));
-    w.writeAttribute(QStringLiteral("MirrorX"), flagText(prefMirrorX()));
-    w.writeAttribute(QStringLiteral("MirrorY"), flagText(prefMirrorY()));
+    w.writeAttribute(QStringLiteral("MirrorX"), boolText(prefMirrorX()));
+    w.writeAttribute(QStringLiteral("MirrorY"), boolText(prefMirrorY()));
     if (!doc.thumbnail.isEmpty()) {
         w.writeEmptyElement(QStringLiteral("Thumbnail"));
         w.writeAttribute(QStringLiteral("Source"), QString::fromLatin1(doc.thumbnail.toBase64()));
@@ -643,8 +643,8 @@ void ProjectFile::writeShapes(ProjectDocument &doc, QIODevice *device,
     w.writeStartDocument();
     w.writeStartElement(shapesRoot);
     w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(doc.formatVersion));
-    w.writeAttribute(QStringLiteral("MirrorX"), flagText(prefMirrorX()));
-    w.writeAttribute(QStringLiteral("MirrorY"), flagText(prefMirrorY()));
+    w.writeAttribute(QStringLiteral("MirrorX"), boolText(prefMirrorX()));
+    w.writeAttribute(QStringLiteral("MirrorY"), boolText(prefMirrorY()));
     shapes.prepareIds();
     for (Shape *s : shapeList) {
         if (s)

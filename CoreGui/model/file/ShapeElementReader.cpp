@@ -35,7 +35,7 @@ namespace {
 
 constexpr int maxPolygonSides = 1000;
 
-QString tr(const char *text)
+QString readerTr(const char *text)
 {
     return QCoreApplication::translate("ShapeElementReader", text);
 }
@@ -87,7 +87,8 @@ Shape *createShape(int kind)
     }
 }
 
-bool hasOutlineAttributes(int kind)
+// Kinds whose outline attributes are read; texts too, unlike the writer.
+bool readsOutlineAttributes(int kind)
 {
     return kind == Shape::Kind_Path || kind == Shape::Kind_Ellipse || kind == Shape::Kind_Rect
            || kind == Shape::Kind_Text || kind == Shape::Kind_Polygon;
@@ -164,19 +165,19 @@ Shape *ShapeElementReader::readShapeAt(QXmlStreamReader &r, GroupShape *parentGr
     const QString typeName = r.attributes().value(QLatin1String("Type")).toString();
     const int kind = kindOfName(typeName);
     if (kind < 0) {
-        addMessage(tr("bad shape type %0 in file at line %1").arg(typeName, lineOf(r)));
+        addMessage(readerTr("bad shape type %0 in file at line %1").arg(typeName, lineOf(r)));
         r.skipCurrentElement();
         return nullptr;
     }
     Shape *shape = createShape(kind);
     if (!shape) {
-        addMessage(tr("shape type %0 at line %1 cannot be read by this version and was left out")
+        addMessage(readerTr("shape type %0 at line %1 cannot be read by this version and was left out")
                            .arg(typeName, lineOf(r)));
         r.skipCurrentElement();
         return nullptr;
     }
     if (kind == Shape::Kind_Group && depth >= MaxGroupDepth) {
-        addMessage(tr("groups nested deeper than %0 levels at line %1 were left out")
+        addMessage(readerTr("groups nested deeper than %0 levels at line %1 were left out")
                            .arg(MaxGroupDepth)
                            .arg(lineOf(r)));
         delete shape;
@@ -236,7 +237,7 @@ void ShapeElementReader::readCommonAttributes(QXmlStreamReader &r, Shape *s, Gro
         index = toInt(a.value(QLatin1String("LayerIndex")));
     const int layer = clampLayerIndex(index);
     if (layer != index) {
-        addMessage(tr("layer %0 at line %1 does not exist; the shape was put on layer %2")
+        addMessage(readerTr("layer %0 at line %1 does not exist; the shape was put on layer %2")
                            .arg(index)
                            .arg(lineOf(r))
                            .arg(layer));
@@ -264,7 +265,7 @@ void ShapeElementReader::readCommonAttributes(QXmlStreamReader &r, Shape *s, Gro
             s->setUser(Shape::hasPartner, true);
             takeOldLink(s, number);
         } else {
-            addMessage(tr("a shape of type %0 at line %1 cannot use another shape; its link %2 "
+            addMessage(readerTr("a shape of type %0 at line %1 cannot use another shape; its link %2 "
                           "was ignored")
                                .arg(s->typeName(), lineOf(r))
                                .arg(number));
@@ -283,7 +284,7 @@ void ShapeElementReader::readCommonAttributes(QXmlStreamReader &r, Shape *s, Gro
 
 void ShapeElementReader::readOutlineStart(QXmlStreamReader &r, Shape *s)
 {
-    if (!hasOutlineAttributes(s->type()))
+    if (!readsOutlineAttributes(s->type()))
         return;
     const QXmlStreamAttributes a = r.attributes();
     const bool hasStart = a.hasAttribute(QLatin1String("StartV"));
@@ -305,7 +306,7 @@ void ShapeElementReader::takeOldLink(Shape *shape, int number)
             continue;
         Shape *other = m_pendingLinks.at(i).second;
         if (other == shape) {
-            addMessage(tr("a shape is linked to itself (link %0); the link was ignored")
+            addMessage(readerTr("a shape is linked to itself (link %0); the link was ignored")
                                .arg(number));
             return;
         }
@@ -339,7 +340,7 @@ void ShapeElementReader::readKindAttributes(QXmlStreamReader &r, Shape *s)
         const int sides = toInt(a.value(QLatin1String("N")));
         p->sides = std::clamp(sides, 3, maxPolygonSides);
         if (p->sides != sides) {
-            addMessage(tr("a polygon with %0 sides at line %1 was given %2")
+            addMessage(readerTr("a polygon with %0 sides at line %1 was given %2")
                                .arg(sides)
                                .arg(lineOf(r))
                                .arg(p->sides));
@@ -470,7 +471,7 @@ void ShapeElementReader::readModelList(QXmlStreamReader &r, ModelShape *model)
     const bool ok = name == QLatin1String("Vert3List") ? ModelElement::readVertices(text, model->vertices)
                                                         : ModelElement::readFaces(text, model->faces);
     if (!ok) {
-        addMessage(tr("a number longer than %0 characters in the %1 of a model at line %2; the list was left out")
+        addMessage(readerTr("a number longer than %0 characters in the %1 of a model at line %2; the list was left out")
                            .arg(ModelElement::MaxNumberLength)
                            .arg(name)
                            .arg(line));
@@ -485,7 +486,7 @@ void ShapeElementReader::finishModel(QXmlStreamReader &r, ModelShape *model)
 {
     const int dropped = ModelElement::dropBadFaces(model);
     if (dropped > 0) {
-        addMessage(tr("%0 faces of a model at line %1 name vertices the model does not have and were left out")
+        addMessage(readerTr("%0 faces of a model at line %1 name vertices the model does not have and were left out")
                            .arg(dropped)
                            .arg(lineOf(r)));
     }
@@ -572,7 +573,7 @@ void ShapeElementReader::readOldLayerElement(QXmlStreamReader &r, Shape *s)
     if (readXmlInt(r, index)) {
         const int layer = clampLayerIndex(index);
         if (layer != index) {
-            addMessage(tr("layer %0 at line %1 does not exist; the shape was put on layer %2")
+            addMessage(readerTr("layer %0 at line %1 does not exist; the shape was put on layer %2")
                                .arg(index)
                                .arg(lineOf(r))
                                .arg(layer));
@@ -626,7 +627,7 @@ void ShapeElementReader::readPrim(QXmlStreamReader &r, PathShape *path)
     if (path->primIsValid(p))
         path->prims.edit().append(p);
     else
-        addMessage(tr("Error: prim uses bad vert index (line %0)").arg(lineOf(r)));
+        addMessage(readerTr("Error: prim uses bad vert index (line %0)").arg(lineOf(r)));
     r.skipCurrentElement();
 }
 
@@ -668,7 +669,7 @@ void ShapeElementReader::finishPath(PathShape *path)
     // Shared primitives may name more vertices than this path has.
     for (const PathPrim &p : path->prims) {
         if (!path->primIsValid(p)) {
-            addMessage(tr("Error: shared primitives use bad vertex indices (PrimID %0)").arg(m_primId));
+            addMessage(readerTr("Error: shared primitives use bad vertex indices (PrimID %0)").arg(m_primId));
             path->prims = QVector<PathPrim>();
             break;
         }
@@ -714,7 +715,7 @@ void ShapeElementReader::resolveShapeReferences()
         shape->setUser(Shape::hasPartner, true);
         Shape *target = m_doc.shapesById.value(it.value(), nullptr);
         if (target == shape) {
-            addMessage(tr("a shape refers to itself (ShapeID %0); the link was ignored")
+            addMessage(readerTr("a shape refers to itself (ShapeID %0); the link was ignored")
                                .arg(it.value()));
         }
         if (shape->type() == Shape::Kind_Text) {

@@ -27,7 +27,7 @@ using ShapeFileNumbers::g8;
 
 namespace {
 
-bool hasOutlineAttributes(int kind)
+bool writesOutlineAttributes(int kind)
 {
     return kind == Shape::Kind_Path || kind == Shape::Kind_Ellipse || kind == Shape::Kind_Rect
            || kind == Shape::Kind_Polygon;
@@ -218,7 +218,7 @@ void ShapeElementWriter::writeCommonAttributes(Shape *s, QXmlStreamWriter &w)
         if (arrayId >= 0)
             w.writeAttribute(QStringLiteral("VArrayID"), QString::number(arrayId));
     }
-    if (hasOutlineAttributes(kind)) {
+    if (writesOutlineAttributes(kind)) {
         if (PathShape *outline = s->toPath()) {
             if (outline->startV != -1)
                 w.writeAttribute(QStringLiteral("StartV"), QString::number(outline->startV));
