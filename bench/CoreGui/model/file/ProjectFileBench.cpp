@@ -5,6 +5,7 @@
 #include "ProjectFile.h"
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -64,11 +65,36 @@ void BM_LoadProject(benchmark::State &state)
     state.SetComplexityN(data.size());
 }
 
+// The XML reader alone over the same bytes, with nothing built: the floor under a load, which
+// shows how much of a load is the tokenizer's (the legacy form is one element per vertex).
+void BM_TokenizeProject(benchmark::State &state)
+{
+    buildPalette();
+    const QByteArray data = projectBytes(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        QBuffer in;
+        in.setData(data);
+        in.open(QIODevice::ReadOnly);
+        QXmlStreamReader r(&in);
+        r.setNamespaceProcessing(false);
+        qint64 tokens = 0;
+        while (!r.atEnd()) {
+            r.readNext();
+            ++tokens;
+        }
+        if (r.hasError())
+            state.SkipWithError("the project did not tokenize");
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+
 } // namespace
 
 // 10,000 paths of 100 vertices, in the compact and in the legacy form.
 BENCHMARK(BM_SaveProject)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProject)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeProject)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
 // Growing files: the fitted complexity should come out as O(N) in the file size.
 BENCHMARK(BM_LoadProject)
         ->ArgsProduct({{1250, 2500, 5000, 10000}, {1}})
