@@ -2,13 +2,13 @@
 
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "EngineLimits.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "PathShape.h"
 #include "PathTree.h"
 #include "Prefs.h"
 #include "ProgressReporter.h"
-#include "EngineLimits.h"
 
 #include <QDebug>
 

@@ -4,12 +4,12 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "DebugLog.h"
+#include "EngineLimits.h"
 #include "GroupShape.h"
 #include "PathShape.h"
 #include "PathTree.h"
 #include "Prefs.h"
 #include "ProgressReporter.h"
-#include "EngineLimits.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -2,10 +2,10 @@
 
 #include "AppFolders.h"
 #include "FileDialogs.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 

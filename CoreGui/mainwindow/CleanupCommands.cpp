@@ -3,6 +3,7 @@
 #include "ArrayShape.h"
 #include "BitmapShape.h"
 #include "DuplicateFinder.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "NestHelper.h"
 #include "PathShape.h"
@@ -22,7 +23,6 @@
 #include "UndoRemoveBackupPath.h"
 #include "UndoRemoveCropFromImage.h"
 #include "UndoReplaceShapes.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 

@@ -2,6 +2,7 @@
 
 #include "BitmapShape.h"
 #include "ImportCommands.h"
+#include "MainWindowTr.h"
 #include "Palette.h"
 #include "Prefs.h"
 #include "ProjectDocument.h"
@@ -15,7 +16,6 @@
 #include "UndoManager.h"
 #include "UndoPasteShapes.h"
 #include "UndoScaleShapes.h"
-#include "MainWindowTr.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "CloseSequence.h"
 
-#include "MessageBoxes.h"
 #include "MainWindowTr.h"
+#include "MessageBoxes.h"
 
 #include <QCoreApplication>
 

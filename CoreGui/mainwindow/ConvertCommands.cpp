@@ -9,6 +9,7 @@
 #include "DebugLog.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
+#include "MainWindowTr.h"
 #include "OffsetBuilder.h"
 #include "PathShape.h"
 #include "PathTree.h"
@@ -31,7 +32,6 @@
 #include "UndoGroupShapes.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -10,6 +10,7 @@
 #include "LaserEvent.h"
 #include "LayerLists.h"
 #include "LayerPanelState.h"
+#include "MainWindowTr.h"
 #include "Palette.h"
 #include "PaletteIcons.h"
 #include "ProgramPointers.h"
@@ -17,7 +18,6 @@
 #include "Protocol_Ruida.h"
 #include "UndoChangeCutPriority.h"
 #include "UndoManager.h"
-#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QCoreApplication>

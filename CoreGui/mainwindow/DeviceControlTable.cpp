@@ -1,9 +1,9 @@
 #include "DeviceControlTable.h"
 
 #include "DeviceProfile.h"
+#include "MainWindowTr.h"
 #include "Prefs.h"
 #include "Protocol.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 

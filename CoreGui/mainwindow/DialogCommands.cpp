@@ -4,6 +4,7 @@
 #include "CutSetting.h"
 #include "GroupShape.h"
 #include "LaserEvent.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "PathShape.h"
 #include "PropertyValue.h"
@@ -17,7 +18,6 @@
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 #include "UndoReplaceCutSetting.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 
 #include "DebugLog.h"
 #include "LaserEvent.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "ProjectDocument.h"
 #include "StartupFiles.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -3,10 +3,12 @@
 #include "ArrayShape.h"
 #include "ConvexHull.h"
 #include "CutSetting.h"
+#include "DeviceFlags.h"
 #include "DeviceProfile.h"
 #include "GroupShape.h"
 #include "JobParameters.h"
 #include "KeyboardModifiers.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "ProjectDocument.h"
@@ -15,8 +17,6 @@
 #include "ShapeIterator.h"
 #include "ShapeList.h"
 #include "WorkArea.h"
-#include "MainWindowTr.h"
-#include "DeviceFlags.h"
 
 #include <QCoreApplication>
 #include <QSet>

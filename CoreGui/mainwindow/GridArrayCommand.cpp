@@ -2,6 +2,7 @@
 
 #include "ArrayShape.h"
 #include "GridArrayDialog.h"
+#include "MainWindowTr.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -12,7 +13,6 @@
 #include "UndoGroupShapes.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 
 #include "DebugLog.h"
 #include "JobButtons.h"
+#include "MainWindowTr.h"
 #include "Prefs.h"
 #include "Protocol.h"
 #include "ProtocolMessageQueue.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -6,10 +6,12 @@
 #include "FileDialogs.h"
 #include "GroupShape.h"
 #include "KeyboardModifiers.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Palette.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "ProjectCommands.h"
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
@@ -20,8 +22,6 @@
 #include "UndoManager.h"
 #include "UndoUngroupShapes.h"
 #include "VariableTextFormat.h"
-#include "MainWindowTr.h"
-#include "ProjectCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "JobRoad.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "Protocol.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -5,11 +5,13 @@
 #include "CutSetting.h"
 #include "CutTimeEstimator.h"
 #include "DebugLog.h"
+#include "DeviceFlags.h"
 #include "DeviceProfile.h"
 #include "GroupShape.h"
 #include "JobParameters.h"
 #include "LaserEvent.h"
 #include "MachineFiles.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "ProjectDocument.h"
@@ -22,8 +24,6 @@
 #include "ShapeList.h"
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
-#include "MainWindowTr.h"
-#include "DeviceFlags.h"
 
 #include <QCoreApplication>
 #include <QDebug>

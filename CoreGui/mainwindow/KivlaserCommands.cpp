@@ -4,9 +4,9 @@
 #include "EditGenericNumberDialog.h"
 #include "FileDialogs.h"
 #include "LaserEvent.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Protocol.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDialog>

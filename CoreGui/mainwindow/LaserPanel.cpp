@@ -14,6 +14,7 @@
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "MachineFiles.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "PanelMode.h"
 #include "Prefs.h"
@@ -24,7 +25,6 @@
 #include "SerialPortList.h"
 #include "ShapeList.h"
 #include "VariableTextSettings.h"
-#include "MainWindowTr.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

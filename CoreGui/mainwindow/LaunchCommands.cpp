@@ -4,11 +4,11 @@
 #include "DeviceProfile.h"
 #include "LayerLists.h"
 #include "LaserEvent.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "Protocol.h"
 #include "WorkArea.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -11,6 +11,7 @@
 #include "LayerLists.h"
 #include "LayerPalette.h"
 #include "LayerPanelState.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "Palette.h"
@@ -25,7 +26,6 @@
 #include "UndoChangeTabs.h"
 #include "UndoManager.h"
 #include "UndoReplaceCutSetting.h"
-#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "AppFolders.h"
 #include "DeviceProfile.h"
 #include "FileDialogs.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Protocol.h"
 #include "Version.h"
-#include "MainWindowTr.h"
 
 #include <QCoreApplication>
 #include <QFile>

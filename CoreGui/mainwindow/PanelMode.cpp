@@ -1,7 +1,7 @@
 #include "PanelMode.h"
 
-#include "Protocol.h"
 #include "MainWindowTr.h"
+#include "Protocol.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "PrintCutCommands.h"
 
 #include "DeviceProfile.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "PrintCutTarget.h"
 #include "Shape.h"
 #include "ShapeList.h"
-#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "DebugLog.h"
 #include "FileDialogs.h"
 #include "LaserEvent.h"
+#include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -12,7 +13,6 @@
 #include "ProjectFile.h"
 #include "TranslatorDescriptor.h"
 #include "Version.h"
-#include "MainWindowTr.h"
 
 #include <QAction>
 #include <QBuffer>

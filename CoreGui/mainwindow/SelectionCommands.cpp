@@ -21,8 +21,8 @@
 #include "UndoManager.h"
 #include "UndoUngroupSingleShapes.h"
 
-#include "WorkArea.h"
 #include "MainWindowTr.h"
+#include "WorkArea.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "UndoAddNewShapes.h"
 
+#include "ArrayMembership.h"
 #include "ArrayShape.h"
 #include "LaserEvent.h"
 #include "ProgramPointers.h"
@@ -7,7 +8,6 @@
 #include "Shape.h"
 #include "ShapeList.h"
 #include "ShapePlace.h"
-#include "ArrayMembership.h"
 
 #include <QCoreApplication>
 #include <QSet>

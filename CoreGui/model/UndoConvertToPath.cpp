@@ -9,9 +9,9 @@
 #include "Shape.h"
 #include "ShapeLinks.h"
 #include "ShapeList.h"
+#include "ShapePlace.h"
 #include "TextShape.h"
 #include "VariableTextFormat.h"
-#include "ShapePlace.h"
 
 namespace {
 

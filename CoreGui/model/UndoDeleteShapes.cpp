@@ -8,10 +8,10 @@
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeLinks.h"
+#include "ShapePlace.h"
 #include "TextShape.h"
 #include "UndoChangeTextString.h"
 #include "ShapeList.h"
-#include "ShapePlace.h"
 
 #include <QSet>
 

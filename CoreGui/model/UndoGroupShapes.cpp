@@ -1,5 +1,6 @@
 #include "UndoGroupShapes.h"
 
+#include "ArrayMembership.h"
 #include "ArrayShape.h"
 #include "GroupShape.h"
 #include "LaserEvent.h"
@@ -8,9 +9,8 @@
 #include "Shape.h"
 #include "ShapeLinks.h"
 #include "ShapeList.h"
-#include "TransformRules.h"
 #include "ShapePlace.h"
-#include "ArrayMembership.h"
+#include "TransformRules.h"
 
 #include <QSet>
 

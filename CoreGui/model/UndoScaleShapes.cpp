@@ -1,5 +1,6 @@
 #include "UndoScaleShapes.h"
 
+#include "ArrayMembership.h"
 #include "ArrayShape.h"
 #include "EllipseShape.h"
 #include "LaserEvent.h"
@@ -8,7 +9,6 @@
 #include "Shape.h"
 #include "TextShape.h"
 #include "TransformRules.h"
-#include "ArrayMembership.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "UndoUngroupShapes.h"
 
+#include "ArrayMembership.h"
 #include "ArrayShape.h"
 #include "BitmapShape.h"
 #include "GroupShape.h"
@@ -8,9 +9,8 @@
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
-#include "TransformRules.h"
 #include "ShapePlace.h"
-#include "ArrayMembership.h"
+#include "TransformRules.h"
 
 UndoUngroupShapes::UndoUngroupShapes(const QVector<Shape *> &list, bool selectShapes)
     : select(selectShapes), m_document(CurrentDocument)

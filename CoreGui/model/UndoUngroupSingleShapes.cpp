@@ -1,5 +1,6 @@
 #include "UndoUngroupSingleShapes.h"
 
+#include "ArrayMembership.h"
 #include "ArrayShape.h"
 #include "GroupShape.h"
 #include "LaserEvent.h"
@@ -8,7 +9,6 @@
 #include "Shape.h"
 #include "ShapeList.h"
 #include "ShapePlace.h"
-#include "ArrayMembership.h"
 
 #include <QSet>
 

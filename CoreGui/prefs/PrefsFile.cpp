@@ -2,9 +2,9 @@
 
 #include "AppFolders.h"
 #include "DeviceProfile.h"
+#include "PrefsMessages.h"
 #include "ProgramPointers.h"
 #include "Prefs.h"
-#include "PrefsMessages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

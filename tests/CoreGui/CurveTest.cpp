@@ -1,8 +1,8 @@
 #include "CubicBezier.h"
 #include "DebugLog.h"
+#include "GeometryExpect.h"
 #include "LineHelpers.h"
 #include "Rect2.h"
-#include "GeometryExpect.h"
 
 #include <QElapsedTimer>
 #include <QtGlobal>

@@ -1,4 +1,5 @@
 #include "Box3.h"
+#include "GeometryExpect.h"
 #include "LaserEvent.h"
 #include "Point2.h"
 #include "ProgramPointers.h"
@@ -6,7 +7,6 @@
 #include "Transform2.h"
 #include "Transform3.h"
 #include "WorkArea.h"
-#include "GeometryExpect.h"
 
 #include <QDebug>
 #include <QObject>

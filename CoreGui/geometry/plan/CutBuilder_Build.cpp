@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 
 #include "ClipShapesToSpan.h"
+#include "CutBuilderShared.h"
 #include "CutOrder.h"
 #include "CutOrderRequest.h"
 #include "CutPlanDevice.h"
@@ -15,7 +16,6 @@
 #include "ProgramPointers.h"
 #include "ProgressReporter.h"
 #include "ProjectDocument.h"
-#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -2,12 +2,12 @@
 #include "CutBuilder.h"
 
 #include "ClipShapesToSpan.h"
+#include "CutBuilderShared.h"
 #include "CutLayer.h"
 #include "CutPlanDevice.h"
 #include "CutPlanQuestions.h"
 #include "PathShape.h"
 #include "ProgressReporter.h"
-#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QSet>

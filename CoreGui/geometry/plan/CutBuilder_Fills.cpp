@@ -4,6 +4,7 @@
 #include "DebugLog.h"
 
 #include "BitmapShape.h"
+#include "CutBuilderShared.h"
 #include "CutPlanDevice.h"
 #include "CutPlanQuestions.h"
 #include "DeviceProfile.h"
@@ -20,7 +21,6 @@
 #include "ShapeIterator.h"
 #include "WholeTurnFactor.h"
 #include "CutDependencyNode.h"
-#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QDebug>

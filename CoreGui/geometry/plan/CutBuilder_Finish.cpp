@@ -3,6 +3,7 @@
 #include "CutBuilder.h"
 #include "DebugLog.h"
 
+#include "CutBuilderShared.h"
 #include "CutLayer.h"
 #include "CutPlanDevice.h"
 #include "DeviceProfile.h"
@@ -17,7 +18,6 @@
 #include "ProgressReporter.h"
 #include "ProjectDocument.h"
 #include "ShapeJoiner.h"
-#include "CutBuilderShared.h"
 
 #include <QCoreApplication>
 #include <QDebug>

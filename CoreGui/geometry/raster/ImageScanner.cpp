@@ -7,8 +7,8 @@
 #include "PathShape.h"
 #include "PlanFlags.h"
 #include "ProgressReporter.h"
-#include "ScanPathWriter.h"
 #include "RasterBitmap.h"
+#include "ScanPathWriter.h"
 
 #include <QDebug>
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include "BitmapShape.h"
 #include "CutSetting.h"
 #include "EllipseShape.h"
+#include "ExportTestSupport.h"
 #include "GlobalTables.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
@@ -12,7 +13,6 @@
 #include "PathShape.h"
 #include "Prefs.h"
 #include "RectShape.h"
-#include "ExportTestSupport.h"
 
 #include <QBuffer>
 #include <QImage>

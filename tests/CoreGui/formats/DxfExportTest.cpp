@@ -4,10 +4,10 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "EllipseShape.h"
+#include "ExportTestSupport.h"
 #include "PathShape.h"
 #include "RectShape.h"
 #include "WorkArea.h"
-#include "ExportTestSupport.h"
 
 #include <QBuffer>
 #include <QFile>

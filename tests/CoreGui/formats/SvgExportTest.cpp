@@ -5,13 +5,13 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "EllipseShape.h"
+#include "ExportTestSupport.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
 #include "PathShape.h"
 #include "Prefs.h"
 #include "RectShape.h"
-#include "ExportTestSupport.h"
 
 #include <QBuffer>
 #include <QDomDocument>

@@ -1,8 +1,8 @@
+#include "CreateProtocol.h"
 #include "DeviceProfile.h"
 #include "ProtocolDescriptor.h"
 #include "Protocol_GCode.h"
 #include "Protocol_GCode_Thread_Marlin.h"
-#include "CreateProtocol.h"
 
 #include <gtest/gtest.h>
 

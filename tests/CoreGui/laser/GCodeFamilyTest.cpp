@@ -1,4 +1,5 @@
 #include "Connection_Serial_Async.h"
+#include "CreateProtocol.h"
 #include "DeviceProfile.h"
 #include "ProtocolDescriptor.h"
 #include "ProtocolMsgCallback.h"
@@ -11,7 +12,6 @@
 #include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
-#include "CreateProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GRBL.h"
 #include "connection/PtyPair.h"
-#include "WaitFor.h"
 #include "RecordedMessages.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "Protocol_Gerbil_STM.h"
 #include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
-#include "WaitFor.h"
 #include "RecordedMessages.h"
 #include "StoppableProtocols.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "ArrayShape.h"
 #include "BitmapShape.h"
 #include "DocumentFixtures.h"
+#include "GeometryExpect.h"
 #include "LinkedShapeFixtures.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
-#include "GeometryExpect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Groups own their children and answer for them as a whole; the iterator walks them depth first.
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "GeometryExpect.h"
 #include "GroupShape.h"
 #include "PathFixtures.h"
 #include "PathShape.h"
 #include "ShapeIterator.h"
-#include "GeometryExpect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Path shapes: closedness, bounds, extents, hit tests, snapping, keys and clones.
 #include "CutSetting.h"
-#include "PathFixtures.h"
 #include "GeometryExpect.h"
+#include "PathFixtures.h"
 
 #include <QCryptographicHash>
 

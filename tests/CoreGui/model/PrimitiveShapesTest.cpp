@@ -2,11 +2,11 @@
 // hand-computed values.
 #include "CutSetting.h"
 #include "EllipseShape.h"
+#include "GeometryExpect.h"
 #include "PathShape.h"
 #include "PolygonShape.h"
 #include "RectShape.h"
 #include "ShapePropertyInfo.h"
-#include "GeometryExpect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Steps that edit the inside of one path: points, vertices, primitives, deleting and splitting.
 #include "CubicBezier.h"
 #include "DocumentFixtures.h"
+#include "PathStateText.h"
 #include "UndoAddLinePoint.h"
 #include "UndoClosePath.h"
 #include "UndoDeletePrim.h"
@@ -9,7 +10,6 @@
 #include "UndoEditVerts.h"
 #include "UndoManager.h"
 #include "UndoSplitPrimitive.h"
-#include "PathStateText.h"
 
 #include <gtest/gtest.h>
 

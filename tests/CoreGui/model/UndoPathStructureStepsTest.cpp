@@ -2,12 +2,12 @@
 // taking the rounding out again.
 #include "CubicBezier.h"
 #include "DocumentFixtures.h"
+#include "PathStateText.h"
 #include "UndoBreakPath.h"
 #include "UndoClosePath.h"
 #include "UndoFilletCorner.h"
 #include "UndoRemoveFillet.h"
 #include "UndoReversePath.h"
-#include "PathStateText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "DspNumbers.h"
+#include "DspTestPlans.h"
 #include "RuidaBoardTable.h"
 #include "RuidaMagicTable.h"
 #include "RuidaScramble.h"
-#include "DspTestPlans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "DspKeyTable.h"
 #include "DspNumbers.h"
 #include "DspTargetName.h"
-#include "DspXorPackets.h"
 #include "DspTestPlans.h"
+#include "DspXorPackets.h"
 
 #include <gtest/gtest.h>
 

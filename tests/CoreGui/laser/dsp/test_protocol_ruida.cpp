@@ -1,8 +1,10 @@
 #include "DeviceProfile.h"
+#include "DspTestPlans.h"
 #include "FirePowerCheck.h"
 #include "JobParameters.h"
 #include "MachineDynamics.h"
 #include "MachineSetting.h"
+#include "RecordedMessages.h"
 #include "Rect2.h"
 #include "DspDescriptors.h"
 #include "ProtocolDescriptor.h"
@@ -19,8 +21,6 @@
 #include "Connection_Serial_Sync.h"
 #include "Connection_UDP.h"
 #include "RecordingConnection.h"
-#include "RecordedMessages.h"
-#include "DspTestPlans.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>

@@ -4,10 +4,12 @@
 #include "DeviceProfile.h"
 #include "DspKeyTable.h"
 #include "DspNumbers.h"
+#include "DspTestPlans.h"
 #include "DspXorPackets.h"
 #include "JobParameters.h"
 #include "MachineDynamics.h"
 #include "MachineSetting.h"
+#include "RecordedMessages.h"
 #include "Rect2.h"
 #include "ProtocolMsgCallback.h"
 #include "ProtocolPrompter.h"
@@ -16,8 +18,6 @@
 #include "PtyPair.h"
 #include "RecordingConnection.h"
 #include "ScriptedPeers.h"
-#include "RecordedMessages.h"
-#include "DspTestPlans.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QSet>

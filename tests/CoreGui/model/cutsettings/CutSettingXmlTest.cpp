@@ -1,9 +1,9 @@
 // The XML form of a cut setting: what is written, old files, and reads into the layer lists.
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "CutSettingXmlText.h"
 #include "LayerLists.h"
 #include "XmlValue.h"
-#include "CutSettingXmlText.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
