@@ -11,6 +11,7 @@
 #include "Protocol_SnapMaker.h"
 #include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
+#include "RecordedMessages.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -34,25 +35,6 @@ struct FlavourCase
     int powerDecimals;
     bool homeOnConnect;
     const char *threadClass;
-};
-
-class ThreadSafeSink : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker locker(&mutex);
-        lines << QStringLiteral("%1:%2").arg(kind).arg(text);
-    }
-    QStringList take()
-    {
-        QMutexLocker locker(&mutex);
-        return lines;
-    }
-
-private:
-    QMutex mutex;
-    QStringList lines;
 };
 
 } // namespace
@@ -283,7 +265,7 @@ protected:
     PtyPair pty;
     Connection_Serial_Async serial;
     Protocol_GRBL grbl;
-    ThreadSafeSink sink;
+    RecordedMessages sink;
     std::unique_ptr<Protocol_GCode_Thread_Grbl> thread;
     QByteArray line;
     QList<int> inFlight{20, 30};
@@ -311,7 +293,7 @@ TEST_F(ReplyAccounting, ErrorFreesTooAndHaltsWithTheLineHint)
     EXPECT_EQ(okCount, 1);
     EXPECT_EQ(replyCount, 2);
     EXPECT_TRUE(thread->haltedByError);
-    EXPECT_TRUE(sink.take().contains(QStringLiteral("1:On or near line 1:")));
+    EXPECT_TRUE(sink.has(1, QStringLiteral("On or near line 1:")));
 }
 
 TEST_F(ReplyAccounting, AlarmHaltsAndNoiseIsIgnored)

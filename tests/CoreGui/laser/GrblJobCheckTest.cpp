@@ -9,6 +9,7 @@
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GRBL.h"
 #include "connection/PtyPair.h"
+#include "RecordedMessages.h"
 #include "StoppableProtocols.h"
 #include "WaitFor.h"
 
@@ -21,28 +22,6 @@
 #include <memory>
 
 namespace {
-
-class Console : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker locker(&mutex);
-        if (kind == MsgError)
-            errors.append(text);
-    }
-    QStringList takeErrors()
-    {
-        QMutexLocker locker(&mutex);
-        QStringList out;
-        out.swap(errors);
-        return out;
-    }
-
-private:
-    QMutex mutex;
-    QStringList errors;
-};
 
 class Prompter : public ProtocolPrompter
 {
@@ -97,7 +76,7 @@ protected:
         if (readSettings)
             ASSERT_TRUE(protocol.SendCommand("$$\n", true));
         responder->resetJob();
-        console.takeErrors();
+        console.take(ProtocolMsgCallback::MsgError);
     }
     bool jobArrives()
     {
@@ -111,7 +90,7 @@ protected:
     DeviceProfile profile;
     TestGrbl protocol;
     Connection_Serial_Async serial;
-    Console console;
+    RecordedMessages console;
     Prompter prompter;
 };
 
@@ -123,7 +102,7 @@ TEST_F(GrblJobCheckTest, LaserModeControllerGetsTheJobUnasked)
     EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
     ASSERT_TRUE(jobArrives());
     EXPECT_TRUE(prompter.asked.isEmpty());
-    EXPECT_TRUE(console.takeErrors().isEmpty());
+    EXPECT_TRUE(console.take(ProtocolMsgCallback::MsgError).isEmpty());
     EXPECT_EQ(responder->jobLines(),
               (QList<QByteArray>{"G90", "G1 X1Y0S500F600", "G0 X12Y0", "G1 X13Y0"}));
 }
@@ -135,7 +114,7 @@ TEST_F(GrblJobCheckTest, FactoryLaserModeOffIsRefusedUnlessTheUserGoesOn)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked.first().contains(QStringLiteral("$32=0")));
     EXPECT_TRUE(prompter.asked.first().contains(QStringLiteral("Set $32=1")));
-    const QStringList errors = console.takeErrors();
+    const QStringList errors = console.take(ProtocolMsgCallback::MsgError);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Laser mode is off")));
     QThread::msleep(100);
@@ -165,7 +144,7 @@ TEST_F(GrblJobCheckTest, BothProblemsAreListedTogether)
 {
     connect({"$30=255", "$32=0"});
     EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDeclined);
-    EXPECT_EQ(console.takeErrors().size(), 2);
+    EXPECT_EQ(console.take(ProtocolMsgCallback::MsgError).size(), 2);
 }
 
 TEST_F(GrblJobCheckTest, UnreadSettingsAskNothing)

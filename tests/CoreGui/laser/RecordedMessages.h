@@ -52,6 +52,16 @@ public:
             texts.append(l.second);
         return texts;
     }
+    // The texts of one kind so far, emptying the record of every kind.
+    QStringList take(int kind)
+    {
+        QStringList texts;
+        for (const auto &l : take()) {
+            if (l.first == kind)
+                texts.append(l.second);
+        }
+        return texts;
+    }
     // Everything so far, emptying the record.
     QList<QPair<int, QString>> take()
     {
