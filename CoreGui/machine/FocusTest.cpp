@@ -18,7 +18,6 @@
 #include "Transform2.h"
 #include "WorkArea.h"
 
-#include <QShowEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -40,7 +39,7 @@ void ownLayer(CutSetting *setting, int index)
 
 } // namespace
 
-FocusTest::FocusTest(QWidget *parent) : QDialog(parent), ui(new Ui::FocusTest)
+FocusTest::FocusTest(QWidget *parent) : PatternTestDialog(parent), ui(new Ui::FocusTest)
 {
     ui->setupUi(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -55,17 +54,7 @@ FocusTest::FocusTest(QWidget *parent) : QDialog(parent), ui(new Ui::FocusTest)
 
 FocusTest::~FocusTest()
 {
-    clearPattern();
     delete ui;
-}
-
-void FocusTest::showEvent(QShowEvent *ev)
-{
-    QDialog::showEvent(ev);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
-    loadSettings();
 }
 
 void FocusTest::loadSettings()
@@ -122,14 +111,6 @@ void FocusTest::applyStepLimit()
 void FocusTest::on_cbHighPowerLaser_stateChanged(int)
 {
     applyStepLimit();
-}
-
-void FocusTest::clearPattern()
-{
-    qDeleteAll(m_shapes);
-    m_shapes.clear();
-    qDeleteAll(m_cutSettings);
-    m_cutSettings.clear();
 }
 
 namespace {

@@ -1,15 +1,9 @@
 #pragma once
 
-#include <QDialog>
-#include <QVector>
+#include "PatternTestDialog.h"
 
-class CutSetting;
-class DeviceProfile;
-class PatternOutputHost;
 class Protocol;
 class Rect2;
-class Shape;
-class QShowEvent;
 
 namespace Ui {
 class FocusTest;
@@ -17,7 +11,7 @@ class FocusTest;
 
 // The "Focus Test" dialog: a row of short lines, each cut at another Z height and labelled with
 // it, built outside the project document and handed to the window's job output or framing.
-class FocusTest : public QDialog
+class FocusTest : public PatternTestDialog
 {
     Q_OBJECT
 
@@ -26,20 +20,11 @@ public:
     ~FocusTest() override;
 
     void setProtocol(Protocol *p) { m_protocol = p; }
-    void setDevice(DeviceProfile *d) { m_device = d; }
-    void setHost(PatternOutputHost *h) { m_host = h; }
 
-    // Replaces the pattern; returns the union of its shapes' bounds.
+    // Replaces the pattern and returns the union of its shapes' bounds; shapes() then holds
+    // line i at 2i, its label at 2i + 1.
     Rect2 generatePattern();
     void outputPattern(const Rect2 &bounds, int mode);
-    void clearPattern();
-
-    // Owned by the dialog; line i at 2i, its label at 2i + 1.
-    const QVector<Shape *> &shapes() const { return m_shapes; }
-    const QVector<CutSetting *> &cutSettings() const { return m_cutSettings; }
-
-protected:
-    void showEvent(QShowEvent *ev) override;
 
 private slots:
     void on_pbPreview_clicked();
@@ -50,15 +35,10 @@ private slots:
     void on_cbHighPowerLaser_stateChanged(int arg1);
 
 private:
-    void loadSettings();
+    void loadSettings() override;
     // High power labels are perforated, so a non-G-code controller's layer count limits the steps.
     void applyStepLimit();
 
     Ui::FocusTest *ui;
     Protocol *m_protocol = nullptr;
-    DeviceProfile *m_device = nullptr;
-    PatternOutputHost *m_host = nullptr;
-    bool m_firstShow = true;
-    QVector<Shape *> m_shapes;
-    QVector<CutSetting *> m_cutSettings;
 };

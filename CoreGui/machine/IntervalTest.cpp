@@ -17,7 +17,6 @@
 #include "WorkArea.h"
 
 #include <QImage>
-#include <QShowEvent>
 
 namespace {
 
@@ -44,7 +43,7 @@ CutSetting *newCell(int index, int priority, int type, float powerPct, float spe
 
 } // namespace
 
-IntervalTest::IntervalTest(QWidget *parent) : QDialog(parent), ui(new Ui::IntervalTest)
+IntervalTest::IntervalTest(QWidget *parent) : PatternTestDialog(parent), ui(new Ui::IntervalTest)
 {
     ui->setupUi(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -61,17 +60,7 @@ IntervalTest::IntervalTest(QWidget *parent) : QDialog(parent), ui(new Ui::Interv
 
 IntervalTest::~IntervalTest()
 {
-    clearPattern();
     delete ui;
-}
-
-void IntervalTest::showEvent(QShowEvent *ev)
-{
-    QDialog::showEvent(ev);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
-    loadSettings();
 }
 
 void IntervalTest::loadSettings()
@@ -92,14 +81,6 @@ void IntervalTest::loadSettings()
     ui->sbMinInterval->setValue(ToDisplayDistance(minInterval));
     ui->sbMaxInterval->setValue(ToDisplayDistance(maxInterval));
     ui->sbSize->setValue(ToDisplayDistance(size));
-}
-
-void IntervalTest::clearPattern()
-{
-    qDeleteAll(m_shapes);
-    m_shapes.clear();
-    qDeleteAll(m_cutSettings);
-    m_cutSettings.clear();
 }
 
 Rect2 IntervalTest::generatePattern()
