@@ -683,12 +683,16 @@ void Protocol_GCode::WriteDwell(float milliseconds, QByteArray &out)
         out += "G0\n";
         motionState = 0;
     }
-    out += "G4 P";
-    if (DwellInMilliseconds())
-        FormatNumber(milliseconds, 0, out);
-    else
-        FormatNumber(milliseconds / 1000.0f, 4, out);
+    AppendDwellWord(milliseconds, out);
     out += '\n';
+}
+
+void Protocol_GCode::AppendDwellWord(float milliseconds, QByteArray &out)
+{
+    const bool inMilliseconds = DwellInMilliseconds();
+    out += "G4 P";
+    FormatNumber(DwellWordValue(milliseconds, inMilliseconds), DwellWordDecimals(inMilliseconds),
+                 out);
 }
 
 void Protocol_GCode::WriteVectorPass(PathShape *path, int startPrim, bool reversed, float floor,
@@ -864,11 +868,7 @@ void Protocol_GCode::WritePulse(float powerPct, float milliseconds, QByteArray &
     FormatNumber(powerPct / 100.0f * sScale, powerDecimals, out);
     out += '\n';
     lastPower = powerPct;
-    out += "G4 P";
-    if (DwellInMilliseconds())
-        FormatNumber(milliseconds, 0, out);
-    else
-        FormatNumber(milliseconds / 1000.0f, 4, out);
+    AppendDwellWord(milliseconds, out);
     out += "\nG1 S0\nG0\n";
     motionState = 0;
     lastPower = 0.0f;

@@ -82,6 +82,8 @@ protected:
 
     // Dwell of the start and end delays.
     void WriteDwell(float milliseconds, QByteArray &out);
+    // "G4 P" and the pause in the dialect's dwell unit, without the line end.
+    void AppendDwellWord(float milliseconds, QByteArray &out);
     void WriteShape(PathShape *path, int shapeIndex, const JobParameters &params, QByteArray &out,
                     const void *&lastSetting, const void *&lastComment, int &lastCommentPass,
                     bool lastShape);

@@ -502,6 +502,13 @@ void Protocol_GCode_Base::OnConnect()
 {
 }
 
+float Protocol_GCode_Base::DwellWordValue(float milliseconds, bool inMilliseconds)
+{
+    if (!std::isfinite(milliseconds) || milliseconds <= 0.0f)
+        return 0.0f;
+    return inMilliseconds ? milliseconds : milliseconds / 1000.0f;
+}
+
 float Protocol_GCode_Base::FormatNumber(float value, int decimals, QByteArray &out) const
 {
     static const double powers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};

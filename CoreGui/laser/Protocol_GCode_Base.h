@@ -126,6 +126,12 @@ public:
     // as written, so positions follow what the machine was told.
     float FormatNumber(float value, int decimals, QByteArray &out) const;
     QByteArray Number(float value, int decimals) const;
+    // A pause of the cut settings (milliseconds) as the dialect's dwell word takes it:
+    // milliseconds, or seconds. Every dwell and pulse of the family goes through here, so the
+    // unit is decided once; a negative or non-finite pause is no pause.
+    static float DwellWordValue(float milliseconds, bool inMilliseconds);
+    // The decimals of that word: whole milliseconds, or seconds to 0.1 ms.
+    static int DwellWordDecimals(bool inMilliseconds) { return inMilliseconds ? 0 : 4; }
     // Raster power clustering: takes the segment from last to target into the open cluster.
     bool AddToCluster(int &count, float values[], float step[2], const float target[2],
                       const float last[2], float power) const;

@@ -108,6 +108,12 @@ void Protocol_GCode_Generic::LoadBlockSettings()
     bool userBlocksPresent = false;
     QVariantMap userBlocks;
     variableLaserPower = ProfileBoolSetting("VariableLaserPower");
+    // A device that never stored its dwell unit or S value for 100 % takes its flavour's, as the
+    // set-up pages show them: a Marlin flavour told "G4 P0.25" waits a quarter of a millisecond,
+    // and "M106 S500" for half power fires at full.
+    dwellIsMilliseconds = profileConfig.dwellIsMilliseconds;
+    if (profileConfig.sScale > 0)
+        sScale = float(profileConfig.sScale);
     if (profile != nullptr) {
         profile->GetBool("SupportsContinuousJogXY", supportsContinuousJogXY);
         profile->GetBool("SupportsContinuousJogZ", supportsContinuousJogZ);
@@ -938,7 +944,7 @@ void Protocol_GCode_Generic::WriteDwell(float milliseconds, QByteArray &out)
         motionState = 0;
     }
     GCodeValue &d = jobValues[GCodeVar::Dwell];
-    d.value = dwellIsMilliseconds ? milliseconds : milliseconds / 1000.0f;
+    d.value = DwellWordValue(milliseconds, dwellIsMilliseconds);
     d.set = true;
     d.written = false;
     blocks->BuildCommand(QStringLiteral("dwell"), out, jobValues, false);
@@ -949,7 +955,7 @@ void Protocol_GCode_Generic::WritePulse(float powerPct, float milliseconds, QByt
     // The pierce block holds the whole pulse of the fixed dialects: fire, dwell and off.
     GCodeValues values = MakeGCodeValues();
     setValue(values, GCodeVar::Power, MovePower(powerPct) / 100.0f * sScale);
-    setValue(values, GCodeVar::Dwell, dwellIsMilliseconds ? milliseconds : milliseconds / 1000.0f);
+    setValue(values, GCodeVar::Dwell, DwellWordValue(milliseconds, dwellIsMilliseconds));
     if (blocks->HasCommand(QStringLiteral("pierce"))) {
         blocks->BuildCommand(QStringLiteral("pierce"), out, values, false);
         motionState = 0;
@@ -1191,9 +1197,9 @@ void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
         WriteZMove((zStart - sub.zOffset) * zSign, out);
     if (startDelay > 0.0f) {
         if (sub.enableCutThroughStart && SupportsCutThrough())
-            WritePulse(sub.throughPower, startDelay * 1000.0f, out);
+            WritePulse(sub.throughPower, startDelay, out);
         else
-            WriteDwell(startDelay * 1000.0f, out);
+            WriteDwell(startDelay, out);
     }
     const int passes = sub.numPasses;
     const bool raster = setting->isImage() || setting->hasScan();
@@ -1254,9 +1260,9 @@ void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
     }
     if (endDelay > 0.0f) {
         if (sub.enableCutThroughEnd && SupportsCutThrough())
-            WritePulse(sub.throughPower, endDelay * 1000.0f, out);
+            WritePulse(sub.throughPower, endDelay, out);
         else
-            WriteDwell(endDelay * 1000.0f, out);
+            WriteDwell(endDelay, out);
     }
     // OptimizeZ keeps the cutting height between shapes and goes back up once, at the end.
     if (zOn && (!optimizeZ || (lastShape && !kivlaserMachine)))

@@ -17,6 +17,12 @@ bool Protocol_LinuxCNC::AllowsComms()
     return false;
 }
 
+bool Protocol_LinuxCNC::DwellInMilliseconds()
+{
+    // LinuxCNC's "G4 P" counts seconds, unlike the Marlin dialect this one grows from.
+    return false;
+}
+
 bool Protocol_LinuxCNC::SupportsGoToOrigin()
 {
     return false;

@@ -12,6 +12,7 @@ public:
 
     QString DeviceTypeName() override;
     bool AllowsComms() override;
+    bool DwellInMilliseconds() override;
     bool SupportsGoToOrigin() override;
     bool SupportsMarlinToolIndex() override;
     bool SupportsMarlinM3() override;

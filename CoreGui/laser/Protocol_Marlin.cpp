@@ -188,6 +188,10 @@ bool Protocol_Marlin::EmitsProgramEnd()
 
 void Protocol_Marlin::WriteRapidFeed(QByteArray &out)
 {
+    // No skip-white speed leaves the rapid at the controller's own rate: an "F0" would set the
+    // modal feed to zero on LinuxCNC, as the rapids of a job never do.
+    if (skipWhiteSpeed <= 0.0f)
+        return;
     out += " F";
     FormatNumber(skipWhiteSpeed * 60.0f * DistanceScale, coordinateDecimals - 1, out);
     lastFeed = skipWhiteSpeed;

@@ -88,7 +88,7 @@ struct DwellCase
     const char *dwell; // the whole line
 };
 
-// Seconds with up to 4 decimals on the GRBL family and Smoothie, milliseconds elsewhere.
+// Seconds with up to 4 decimals on the GRBL family, Smoothie and LinuxCNC, milliseconds elsewhere.
 const DwellCase kDwells[] = {
     {"GRBL", "G4 P0.25"},
     {"GRBL-LPC", "G4 P.25"}, // drops leading zeros
@@ -97,10 +97,10 @@ const DwellCase kDwells[] = {
     {"Kivlaser 1 A3", "G4 P0.25"},
     {"Kivlaser 1 A4", "G4 P0.25"},
     {"Smoothieware", "G4 P0.25"},
+    {"LinuxCNC", "G4 P0.25"}, // LinuxCNC dwells in seconds
     {"Gerbil-STM", "G4 P250"},
     {"Marlin", "G4 P250"},
     {"SnapMaker", "G4 P250"},
-    {"LinuxCNC", "G4 P250"},
     {"CanCam", "G4 P250"},
     {"Kivlaser 2 / Core", "G4 P250"},
     {"Kivlaser Pro", "G4 P250"},

@@ -175,7 +175,7 @@ TEST(GCodeDialects, CapabilityFlags)
         {"Gerbil-STM", true, false, true, true, true, true, true, true},
         {"Marlin", true, false, false, false, false, true, false, true},
         {"SnapMaker", true, false, false, false, false, true, false, true},
-        {"LinuxCNC", true, false, false, false, false, true, false, false},
+        {"LinuxCNC", true, false, false, false, false, false, false, false},
         {"Smoothieware", true, false, true, false, true, false, false, true},
         {"CanCam", false, false, false, false, true, true, false, true},
     };
