@@ -17,7 +17,11 @@ QStringList GrblJobCheck::Warnings(const QMap<int, float> &settings, float sScal
 {
     QStringList out;
     const auto laserMode = settings.constFind(32);
-    if (laserMode != settings.constEnd() && laserMode.value() == 0.0f)
+    if (laserMode == settings.constEnd())
+        out << text("The controller did not report its laser mode ($32): if laser mode is off, "
+                    "the beam stays on during rapid moves and burns a line between shapes. "
+                    "Check that $32=1 in the machine settings before running the job.");
+    else if (laserMode.value() == 0.0f)
         out << text("Laser mode is off on the controller ($32=0): the beam stays on during "
                     "rapid moves and burns a line between shapes. Set $32=1 in the machine "
                     "settings before running the job.");

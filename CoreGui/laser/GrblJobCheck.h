@@ -8,7 +8,8 @@
 class GrblJobCheck
 {
 public:
-    // Warnings for the settings read from the controller (setting number -> value); none for a
-    // setting that was not read. sScale is the S value the job writes for 100 % power.
+    // Warnings for the settings read from the controller (setting number -> value). A laser
+    // mode that was not read is unknown and warned about: the beam may stay on along rapids.
+    // An unread maximum S value says nothing. sScale is the S value the job writes for 100 %.
     static QStringList Warnings(const QMap<int, float> &settings, float sScale);
 };

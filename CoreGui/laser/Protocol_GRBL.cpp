@@ -493,8 +493,14 @@ bool Protocol_GRBL::ReadMachineDynamics(MachineDynamics &dynamics)
 int Protocol_GRBL::SendJob(const QByteArray &job, int option, bool asCommands)
 {
     if (!asCommands && streamThread != nullptr) {
-        const QStringList warnings =
-            GrblJobCheck::Warnings(streamThread->GrblSettings(), sScale);
+        // The connect probe reads no settings: a controller whose laser mode this connection
+        // has not seen is asked first (the wait is bounded), so a factory $32=0 is caught.
+        QMap<int, float> settings = streamThread->GrblSettings();
+        if (!settings.contains(32)) {
+            SendCommand("$$\n", true);
+            settings = streamThread->GrblSettings();
+        }
+        const QStringList warnings = GrblJobCheck::Warnings(settings, sScale);
         if (!warnings.isEmpty()) {
             for (const QString &w : warnings)
                 PostMessage(w, ProtocolMsgCallback::MsgError);

@@ -135,6 +135,9 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
     EXPECT_TRUE(fileBytes.contains("; Bounds: X10.00 Y10.00 to X60.00 Y60.00\n")) << fileBytes.toStdString();
     EXPECT_EQ(overflows, 0) << "never more than 128 bytes unacknowledged";
     EXPECT_LE(grbl.maxBuffered, 128);
+    // The connection never read the controller's settings, so the laser-mode check asks first.
+    ASSERT_FALSE(streamed.isEmpty());
+    EXPECT_EQ(streamed.takeFirst(), QByteArray("$$"));
     EXPECT_EQ(streamed, jobLinesOf(fileBytes)) << "each line once, in order, as the saved file has them";
     EXPECT_GT(streamed.size(), 4);
 
@@ -145,4 +148,72 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
                                   "G1 X10", "G1 Y10", "G90"};
     EXPECT_EQ(framed, trace) << frame.toStdString();
     EXPECT_FALSE(frame.contains("M3") || frame.contains("M4")) << "the laser stays off";
+}
+
+namespace {
+
+// A generic G-code device of the GRBL flavour: its dwell word takes seconds.
+QByteArray prefsWithOneCustomGCode(const QString &port)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "Custom GCode", "Type": "Serial", "DisplayName": "Shop custom", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1", "GCodeFlavor": "grbl"}}]})")
+        .arg(port)
+        .toUtf8();
+}
+
+// The square on a layer that pauses 250 ms before and 500 ms after each shape, as the cut
+// settings editor stores its pause fields (milliseconds).
+const QByteArray PausedSquareProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+    "<startDelay Value=\"250\"/><endDelay Value=\"500\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+    "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+
+} // namespace
+
+// A pause typed in milliseconds reaches a custom G-code controller as the same time: 250 ms is
+// "G4 P0.25" in seconds, never a 250 s dwell.
+TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneCustomGCode(pty.path)));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Paused.ztrl2"), PausedSquareProject));
+    QList<QByteArray> streamed;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Paused.ztrl2"))});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Paused")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->DeviceTypeName() == QLatin1String("Custom GCode") && g->IsConnected()
+                       && !g->IsBusy() && g->streamThread && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            })) << asked(script);
+            grbl.resetJob();
+            clickShown(window, "pbStart");
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            ASSERT_NE(gcode, nullptr);
+            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("G4 P0.5"); }, 60000)
+                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                << asked(script);
+            streamed = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_EQ(streamed.count("G4 P0.25"), 1) << streamed.join('\n').toStdString();
+    EXPECT_EQ(streamed.count("G4 P0.5"), 1) << streamed.join('\n').toStdString();
+    for (const QByteArray &line : streamed)
+        EXPECT_FALSE(line.startsWith("G4 P250") || line.startsWith("G4 P500")) << line.toStdString();
 }

@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <memory>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -73,6 +74,10 @@ protected:
                 && protocol.streamThread->connectProbeStage == 2
                 && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
         }));
+        // A GRBL connection reads the controller's settings before its first job; read them
+        // here, so the streams below are the jobs alone.
+        if (std::is_base_of<Protocol_GRBL, Proto>::value)
+            ASSERT_TRUE(protocol.SendCommand("$$\n", true));
         responder->resetJob();
     }
     void TearDown() override

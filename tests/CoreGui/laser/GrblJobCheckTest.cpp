@@ -84,6 +84,24 @@ protected:
             waitUntil([&] { return protocol.transferDone && !protocol.IsBusy(); });
     }
 
+    // A connection that has read no settings; askedAbout empty: the job goes out unasked.
+    void expectReadBeforeJob(const QList<QByteArray> &settings, const char *askedAbout)
+    {
+        connect(settings, false);
+        const bool asks = *askedAbout != 0;
+        EXPECT_EQ(protocol.SendJob(job, 0, false), asks ? Protocol::TransferDeclined : Protocol::TransferDone);
+        ASSERT_EQ(prompter.asked.size(), asks ? 1 : 0);
+        if (asks) {
+            EXPECT_TRUE(prompter.asked.first().contains(QLatin1String(askedAbout)))
+                << prompter.asked.first().toStdString();
+            QThread::msleep(100);
+            EXPECT_EQ(responder->jobLines(), QList<QByteArray>{"$$"}) << "nothing of the job was sent";
+        } else {
+            ASSERT_TRUE(jobArrives());
+            EXPECT_EQ(responder->jobLines().first(), QByteArray("$$"));
+        }
+    }
+
     const QByteArray job = "G90\nG1 X1Y0S500F600\nG0 X12Y0\nG1 X13Y0\n";
     PtyPair pty;
     std::unique_ptr<GrblResponder> responder;
@@ -147,11 +165,32 @@ TEST_F(GrblJobCheckTest, BothProblemsAreListedTogether)
     EXPECT_EQ(console.take(ProtocolMsgCallback::MsgError).size(), 2);
 }
 
-TEST_F(GrblJobCheckTest, UnreadSettingsAskNothing)
+// The connect probe reads no settings, so a plain connect-and-Start reads them before the job:
+// a factory $32=0 is caught, and a controller that never names its laser mode is asked about.
+TEST_F(GrblJobCheckTest, UnreadLaserModeOffIsReadAndAskedAbout)
 {
-    connect({"$30=255", "$32=0"}, false);
-    EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
-    EXPECT_TRUE(jobArrives());
+    expectReadBeforeJob({"$30=1000", "$32=0"}, "$32=0");
+}
+
+TEST_F(GrblJobCheckTest, LaserModeNeverReportedIsAskedAbout)
+{
+    expectReadBeforeJob({"$30=1000"}, "did not report its laser mode");
+}
+
+TEST_F(GrblJobCheckTest, UnreadLaserModeOnSendsTheJobUnasked)
+{
+    expectReadBeforeJob({"$30=1000", "$32=1"}, "");
+}
+
+TEST_F(GrblJobCheckTest, SettingsAreReadOncePerConnection)
+{
+    connect({"$30=1000", "$32=1"}, false);
+    ASSERT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
+    ASSERT_TRUE(jobArrives());
+    responder->resetJob();
+    ASSERT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
+    ASSERT_TRUE(jobArrives());
+    EXPECT_FALSE(responder->jobLines().contains("$$"));
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 

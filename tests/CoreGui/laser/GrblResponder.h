@@ -265,7 +265,8 @@ private:
     QList<QByteArray> job;
     QByteArray realtime;
     QMap<QByteArray, QByteArray> replies;
-    QList<QByteArray> settings;
+    // A controller in laser mode; tests of the maximum S value set their own.
+    QList<QByteArray> settings = {"$32=1"};
     QByteArray statusReport;
     QByteArray silentPrefix;
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
