@@ -311,6 +311,22 @@ bool JobRoad::discardOutOfBounds(QVector<Shape *> &shapes)
     return true;
 }
 
+bool JobRoad::readJobAnchor(Protocol *p, int startFrom, Point2 &anchor)
+{
+    // A controller busy with a status report can miss one question: ask it twice.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (startFrom == UserOrigin) {
+            if (!p->SupportsUserOrigin())
+                return false;
+            if (p->GetUserOrigin(anchor.x, anchor.y))
+                return true;
+        } else if (p->GetPositionXY(anchor.x, anchor.y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool JobRoad::planBoundsCheck(CutBuilder &plan, const Panel &panel, Point2 jobOrigin, bool discardOutside)
 {
     Protocol *p = m_ctx.protocol ? m_ctx.protocol() : nullptr;
@@ -318,12 +334,18 @@ bool JobRoad::planBoundsCheck(CutBuilder &plan, const Panel &panel, Point2 jobOr
     if (!p || p->ChecksBoundsItself() || !deviceBool(device, "EnableBoundsCheck", true))
         return true;
     Point2 u;
-    if (panel.startFrom == UserOrigin) {
-        if (!p->SupportsUserOrigin() || !p->GetUserOrigin(u.x, u.y))
-            return true;
-    } else if (panel.startFrom == CurrentPosition) {
-        if (!p->GetPositionXY(u.x, u.y))
-            return true;
+    const bool anchored = panel.startFrom == UserOrigin || panel.startFrom == CurrentPosition;
+    if (anchored && !readJobAnchor(p, panel.startFrom, u)) {
+        // Without the anchor the check cannot be made: say so instead of passing the job.
+        const int answer = ShowWarningChoice(
+            tr("Laser position unknown"),
+            tr("Unable to read the laser position: the job may run outside the work area"),
+            tr("Continue"), tr("Cancel"), QString(), 2, m_ctx.parent);
+        if (answer != 0) {
+            plan.clear();
+            return false;
+        }
+        return true;
     }
     Rect2 job;
     bool anyOutside = false;

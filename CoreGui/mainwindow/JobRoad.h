@@ -113,6 +113,8 @@ public:
     // The built plan against the machine; false when the user stops. jobOrigin is the origin
     // the job is built around.
     bool planBoundsCheck(CutBuilder &plan, const Panel &panel, Point2 jobOrigin, bool discardOutside);
+    // The user origin or current position a relative job is placed at; false when unreadable.
+    static bool readJobAnchor(Protocol *p, int startFrom, Point2 &anchor);
     void jobParameters(JobParameters &out, const Panel &panel, Point2 origin, float zStart, const Rect2 &jobBounds);
     // False when the user stops at a question; zStart receives the Z start, mm.
     bool startHeight(const Panel &panel, float &zStart);

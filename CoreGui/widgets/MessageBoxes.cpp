@@ -146,9 +146,10 @@ int ShowChoice(const QString &title, const QString &text, const QString &first, 
         return script->takeMessageAnswer(QStringLiteral("choice"), title, text, -1);
     QMessageBox box(defaultParent(parent));
     prepareBox(box, title, text, picture);
+    // An empty third text makes a box of two buttons.
     QPushButton *buttons[3] = {box.addButton(first, QMessageBox::AcceptRole),
                                box.addButton(second, QMessageBox::AcceptRole),
-                               box.addButton(third, QMessageBox::AcceptRole)};
+                               third.isEmpty() ? nullptr : box.addButton(third, QMessageBox::AcceptRole)};
     // Index 1 names the third button and 2 the second, as callers have always passed them.
     if (defaultIndex == 0)
         box.setDefaultButton(buttons[0]);
@@ -159,7 +160,7 @@ int ShowChoice(const QString &title, const QString &text, const QString &first, 
     setMinimumBoxWidth(box, 500);
     box.exec();
     for (int k = 0; k < 3; ++k)
-        if (box.clickedButton() == buttons[k])
+        if (buttons[k] && box.clickedButton() == buttons[k])
             return k;
     return -1;
 }

@@ -25,6 +25,7 @@ bool ShowMessage(const QString &title, const QString &text, const QPixmap &pictu
                  bool defaultYes, QWidget *parent = nullptr);
 bool ShowTwoButtonMessage(const QString &title, const QString &text, const QString &otherText,
                           const QPixmap &picture, bool defaultOk, QWidget *parent = nullptr);
+// Three buttons, or two when third is empty; answers the index of the button pressed, -1 for none.
 int ShowChoice(const QString &title, const QString &text, const QString &first, const QString &second,
                const QString &third, int defaultIndex, const QPixmap &picture, QWidget *parent = nullptr);
 

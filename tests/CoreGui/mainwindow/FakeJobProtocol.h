@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <utility>
 
 // A device for the job road: records what the road asks of it, answers as set.
@@ -27,13 +29,16 @@ public:
     bool GetPositionXY(float &x, float &y) override
     {
         calls << QStringLiteral("GetPositionXY");
+        if (onPositionRead)
+            onPositionRead();
         x = position.x, y = position.y;
         return positionKnown;
     }
     bool GetUserOrigin(float &x, float &y) override
     {
+        calls << QStringLiteral("GetUserOrigin");
         x = userOrigin.x, y = userOrigin.y;
-        return true;
+        return userOriginKnown;
     }
     bool SupportsUserOrigin() override { return true; }
     bool MoveX(float, float, float, bool) override { return true; }
@@ -142,6 +147,8 @@ public:
     Point2 userOrigin;
     float zHeight = 0.0f;
     bool positionKnown = true;
+    bool userOriginKnown = true;
+    std::function<void()> onPositionRead; // runs before each XY read answers
     bool canSend = true;
     bool galvo = false;
     bool rotary = false;

@@ -209,14 +209,59 @@ TEST_F(JobRoadTest, PlanCheckUsesTheOriginTheJobUses)
     EXPECT_EQ(road->lastOrigin.x, 0.0f);
 }
 
-TEST_F(JobRoadTest, NoPositionAnswerSkipsTheCheck)
+// A job placed at the head or the user origin cannot be checked without that point: the road
+// asks the controller twice, then says so, and only an explicit Continue sends the job.
+TEST_F(JobRoadTest, UnreadableAnchorWarnsBeforeTheJob)
 {
-    add(rectOn(&layer, 500, 300, 50, 50));
+    const QString unknown = QStringLiteral("Laser position unknown");
+    struct Row
+    {
+        const char *name;
+        int startFrom;
+        int answer; // button index: 0 Continue, 1 Cancel, -1 the box closed
+        bool runs;
+    } rows[] = {
+        {"position, continue", JobRoad::CurrentPosition, 0, true},
+        {"position, cancel", JobRoad::CurrentPosition, 1, false},
+        {"position, closed", JobRoad::CurrentPosition, -1, false},
+        {"user origin, continue", JobRoad::UserOrigin, 0, true},
+        {"user origin, cancel", JobRoad::UserOrigin, 1, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        protocol.calls.clear();
+        add(rectOn(&layer, 500, 300, 50, 50));
+        protocol.positionKnown = false;
+        protocol.userOriginKnown = false;
+        DialogScript local;
+        local.onUnexpected = script.onUnexpected;
+        local.answerChoice(row.answer);
+        JobRoad::Panel panel;
+        panel.startFrom = row.startFrom;
+        EXPECT_EQ(road->runJob(JobRoad::Mode_Start, panel), row.runs);
+        ASSERT_EQ(local.questions().size(), 1);
+        EXPECT_EQ(local.questions().first().title, unknown);
+        EXPECT_EQ(local.questions().first().text,
+                  QStringLiteral("Unable to read the laser position: the job may run outside the work area"));
+        const QString read = row.startFrom == JobRoad::UserOrigin ? QStringLiteral("GetUserOrigin")
+                                                                  : QStringLiteral("GetPositionXY");
+        EXPECT_EQ(protocol.calls.count(read), 2) << "asked once more before warning";
+        EXPECT_EQ(protocol.calls.contains(QStringLiteral("GenerateCuts")), row.runs);
+    }
+}
+
+TEST_F(JobRoadTest, AnchorReadOnTheSecondAskIsChecked)
+{
+    // The first read fails, the second answers: the job is checked at that point, asking nothing.
+    add(rectOn(&layer, 10, 10, 50, 50));
     protocol.positionKnown = false;
+    int reads = 0;
+    protocol.onPositionRead = [&] { protocol.positionKnown = ++reads >= 2; };
     JobRoad::Panel panel;
     panel.startFrom = JobRoad::CurrentPosition;
     EXPECT_TRUE(road->runJob(JobRoad::Mode_Start, panel));
     EXPECT_TRUE(script.questions().isEmpty());
+    EXPECT_EQ(protocol.calls.count(QStringLiteral("GetPositionXY")), 2);
 }
 
 // Which modes and start points run the plan check: Send never, Save only for the user origin
