@@ -25,12 +25,19 @@ std::shared_ptr<LogSvc> &activeService()
     return *slot;
 }
 
+// Tested again at every step: the level may change while a line is open.
+bool linePasses(LogLevel level)
+{
+    return activeService() && static_cast<std::uint8_t>(level)
+        >= static_cast<std::uint8_t>(LogMgr::instance()->getLogLevel());
+}
+
 } // namespace
 
 Logger::Logger(LogLevel level, const char *module) : m_lock(&logLock()), m_level(level)
 {
     m_lock->lock();
-    if (passes())
+    if (linePasses(m_level))
         activeService()->startWrite(m_level, module);
 }
 
@@ -44,7 +51,7 @@ Logger::Logger(LogLevel level, const char *module, const char *format, ...) : Lo
 
 Logger::~Logger()
 {
-    if (passes())
+    if (linePasses(m_level))
         activeService()->finishWrite();
     m_lock->unlock();
 }
@@ -56,15 +63,9 @@ Logger &Logger::operator=(const Logger &other)
     return *this;
 }
 
-bool Logger::passes() const
-{
-    return activeService() && static_cast<std::uint8_t>(m_level)
-        >= static_cast<std::uint8_t>(LogMgr::instance()->getLogLevel());
-}
-
 Logger &Logger::write(const char *data, std::size_t length)
 {
-    if (!passes() || !data || length == std::numeric_limits<std::size_t>::max())
+    if (!linePasses(m_level) || !data || length == std::numeric_limits<std::size_t>::max())
         return *this;
     // The service gets a zero-terminated copy of exactly the given bytes.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[length + 1]);
@@ -87,7 +88,7 @@ Logger &Logger::printf(const char *format, ...)
 
 Logger &Logger::vprintf(const char *format, va_list args)
 {
-    if (!format || !passes())
+    if (!format || !linePasses(m_level))
         return *this;
     va_list measure;
     va_copy(measure, args);

@@ -56,8 +56,6 @@ private:
     // pointer stops and drops the active service.
     static SdkError setLogSerivce(std::shared_ptr<LogSvc> service);
 
-    bool passes() const;
-
     std::recursive_mutex *m_lock;
     LogLevel m_level;
 };
