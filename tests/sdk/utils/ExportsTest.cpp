@@ -128,6 +128,33 @@ TEST_F(UtilsExports, InternalHelpersStayHidden)
               nullptr);
 }
 
+// Plug-ins built elsewhere derive from LogSvc: its virtual operations keep their places. The
+// ABI gives the destructor two entries (complete and deleting).
+TEST_F(UtilsExports, LogServiceSlotsKeepTheirOrder)
+{
+    ASSERT_NE(s_handle, nullptr);
+    const char *const slots[] = {
+        "_ZN10LogConsole12loadFromJsonERKN5utils10JsonObjectE", // 0 loadFromJson(const utils::JsonObject&)
+        "_ZN10LogConsole10saveToJsonERN5utils10JsonObjectE",   // 1 saveToJson(utils::JsonObject&)
+        "_ZN10LogConsoleD1Ev",                                  // 2 destructor
+        "_ZN10LogConsoleD0Ev",
+        "_ZN10LogConsole8startSvcEv",                           // 3 startSvc()
+        "_ZN6LogSvc7isStartEv",                                 // 4 isStart(), the base's
+        "_ZN10LogConsole10startWriteE8LogLevelPKc",             // 5 startWrite(LogLevel, const char*)
+        "_ZN10LogConsole5writeEPKcm",                           // 6 write(const char*, size_t)
+        "_ZN10LogConsole11finishWriteEv",                       // 7 finishWrite()
+        "_ZN10LogConsole7stopSvcEv",                            // 8 stopSvc()
+    };
+    // A vtable starts with the offset to the top and the typeinfo; the slots follow.
+    auto *const *vtable = static_cast<void *const *>(dlsym(s_handle, "_ZTV10LogConsole"));
+    ASSERT_NE(vtable, nullptr);
+    for (std::size_t i = 0; i < sizeof slots / sizeof slots[0]; ++i) {
+        void *function = dlsym(s_handle, slots[i]);
+        ASSERT_NE(function, nullptr) << slots[i];
+        EXPECT_EQ(vtable[2 + i], function) << "entry " << i << ": " << slots[i];
+    }
+}
+
 TEST_F(UtilsExports, DynamicSectionNamesNoQt)
 {
     const std::string dynamic = runCommand("readelf -d '" ZT_SDK_UTILS_FILE "'");
