@@ -101,15 +101,79 @@ function(zt_add_test NAME)
     if(n GREATER 1)
         target_precompile_headers(${NAME} PRIVATE ${ZT_PCH_HEADERS} <gtest/gtest.h>)
     endif()
-    # CTest lists the program's suites when it runs (one test per suite, see ZtSuiteTests.cmake).
     set(per_case 0)
     if(ARG_BARE)
         set(per_case 1)
     endif()
+    zt_register_suites(${NAME} ${per_case})
+endfunction()
+
+# CTest lists a test program's suites when it runs (one test per suite, or per case with
+# PER_CASE 1; see ZtSuiteTests.cmake).
+function(zt_register_suites NAME PER_CASE)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites.cmake")
     file(GENERATE OUTPUT "${include_file}" CONTENT
-        "include(\"${PROJECT_SOURCE_DIR}/cmake/ZtSuiteTests.cmake\")\nzt_suite_tests(\"$<TARGET_FILE:${NAME}>\" \"${NAME}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${CMAKE_SOURCE_DIR}\" ${per_case})\n")
+        "include(\"${PROJECT_SOURCE_DIR}/cmake/ZtSuiteTests.cmake\")\nzt_suite_tests(\"$<TARGET_FILE:${NAME}>\" \"${NAME}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${CMAKE_SOURCE_DIR}\" ${PER_CASE})\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# The folder of the Zentrel program: the SDK libraries go beside it, where the program and the
+# libraries that load each other find them by file name.
+function(zt_sdk_program_dir OUT)
+    if(NOT TARGET Zentrel)
+        message(FATAL_ERROR "the SDK is added after the program, whose folder it shares")
+    endif()
+    get_target_property(dir Zentrel RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT dir)
+        get_target_property(dir Zentrel BINARY_DIR)
+    endif()
+    set(${OUT} ${dir} PARENT_SCOPE)
+endfunction()
+
+# zt_add_sdk_library(NAME OUTPUT_NAME file SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...]):
+# one SDK library as a shared object lib<file>.so without Qt. Only what its export header marks
+# is visible; SONAME is the file name and RUNPATH $ORIGIN, so the libraries find each other in
+# the program's folder.
+function(zt_add_sdk_library NAME)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    add_library(${NAME} SHARED ${ARG_SOURCES})
+    zt_sdk_program_dir(dir)
+    set_target_properties(${NAME} PROPERTIES
+        OUTPUT_NAME ${ARG_OUTPUT_NAME}
+        LIBRARY_OUTPUT_DIRECTORY ${dir}
+        CXX_VISIBILITY_PRESET hidden
+        C_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        BUILD_WITH_INSTALL_RPATH ON
+        INSTALL_RPATH "\$ORIGIN"
+        AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${NAME} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+    target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})
+    target_link_options(${NAME} PRIVATE -Wl,--enable-new-dtags)
+    # clang's sanitizer and fuzzer runtimes are linked into the program only, so their symbols
+    # stay undefined in a shared object.
+    if(NOT ZT_SANITIZE AND NOT ZT_FUZZ)
+        target_link_options(${NAME} PRIVATE -Wl,--no-undefined)
+    endif()
+endfunction()
+
+# zt_add_sdk_test(NAME SOURCES ... [DEPENDS ...]): a GoogleTest program for SDK code, with
+# GoogleTest's own main and no Qt; its suites are registered as zt_add_test registers them.
+function(zt_add_sdk_test NAME)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${NAME} ${ARG_SOURCES})
+    target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest_main GTest::gtest Threads::Threads)
+    zt_test_code_flags(${NAME})
+    set_target_properties(${NAME} PROPERTIES
+        AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    zt_count_units(n ${ARG_SOURCES})
+    if(n GREATER 1)
+        target_precompile_headers(${NAME} PRIVATE <gtest/gtest.h>)
+    endif()
+    zt_register_suites(${NAME} 0)
 endfunction()
 
 # zt_add_fuzzer(NAME SOURCES ... [DEPENDS ...] CORPUS dir): a libFuzzer program; the test command

@@ -1,0 +1,157 @@
+#include "LogCapture.h"
+
+#include "UtilsStartup.h"
+#include "log/LogMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+const std::string kCaptureSigns[4] = {"D", "I", "W", "E"};
+
+LogSvc *createCapture()
+{
+    std::lock_guard<std::mutex> guard(captureRecord().lock);
+    ++captureRecord().created;
+    return new CaptureSvc(CaptureLogType);
+}
+
+LogSvc *createRefusing()
+{
+    return new CaptureSvc(RefusingLogType);
+}
+
+void destroyCapture(LogSvc *service)
+{
+    {
+        std::lock_guard<std::mutex> guard(captureRecord().lock);
+        ++captureRecord().destroyed;
+    }
+    delete service;
+}
+
+} // namespace
+
+void CaptureRecord::clear()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    lines.clear();
+    open.clear();
+    deepestNesting = 0;
+    created = destroyed = stops = 0;
+}
+
+std::vector<CapturedLine> CaptureRecord::snapshot()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return lines;
+}
+
+CaptureRecord &captureRecord()
+{
+    static auto *record = new CaptureRecord;
+    return *record;
+}
+
+CaptureSvc::CaptureSvc(LogType type) : LogSvc(type, "%Y%m%d %H:%M:%S", kCaptureSigns)
+{
+}
+
+SdkError CaptureSvc::startSvc()
+{
+    return type() == RefusingLogType ? SdkError_OpenFailed : SdkError_Ok;
+}
+
+bool CaptureSvc::isStart()
+{
+    return type() != RefusingLogType;
+}
+
+void CaptureSvc::startWrite(LogLevel level, const char *module)
+{
+    CaptureRecord &record = captureRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.open.push_back(CapturedLine{level, module ? module : "", {}, 0});
+    record.deepestNesting = std::max(record.deepestNesting, record.open.size());
+}
+
+SdkError CaptureSvc::write(const char *data, std::size_t length)
+{
+    CaptureRecord &record = captureRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    if (record.open.empty())
+        record.open.push_back(CapturedLine{LogLevel_Debug, "<no head>", {}, 0});
+    record.open.back().text.append(data, length);
+    ++record.open.back().pieces;
+    return SdkError_Ok;
+}
+
+void CaptureSvc::finishWrite()
+{
+    CaptureRecord &record = captureRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    if (record.open.empty())
+        return;
+    record.lines.push_back(record.open.back());
+    record.open.pop_back();
+}
+
+SdkError CaptureSvc::stopSvc()
+{
+    std::lock_guard<std::mutex> guard(captureRecord().lock);
+    ++captureRecord().stops;
+    return SdkError_Ok;
+}
+
+std::shared_ptr<PluginInterface> capturePlugin(LogType type)
+{
+    auto plugin = std::make_shared<PluginInterface>();
+    plugin->kind = 1;
+    plugin->type = type;
+    plugin->name = type == RefusingLogType ? "refusing" : "capture";
+    plugin->create = type == RefusingLogType ? createRefusing : createCapture;
+    plugin->destroy = destroyCapture;
+    return plugin;
+}
+
+void loadWithCapture()
+{
+    LogMgr::disableAllPlugin();
+    ASSERT_EQ(LogMgr::enablePlugin(capturePlugin()), SdkError_Ok);
+    utils::InitParam param;
+    param.logType = CaptureLogType;
+    ASSERT_EQ(utils::load(param), SdkError_Ok);
+    LogMgr::instance()->setLogLevel(LogLevel_Debug);
+    captureRecord().clear();
+}
+
+std::vector<std::string> capturedTexts()
+{
+    std::vector<std::string> texts;
+    for (const CapturedLine &line : captureRecord().snapshot())
+        texts.push_back(line.text);
+    return texts;
+}
+
+int countMatching(const std::string &pattern)
+{
+    const std::regex re(pattern);
+    int n = 0;
+    for (const std::string &text : capturedTexts())
+        n += std::regex_match(text, re) ? 1 : 0;
+    return n;
+}
+
+void CapturedLogTest::SetUp()
+{
+    loadWithCapture();
+}
+
+void CapturedLogTest::TearDown()
+{
+    utils::unload();
+    LogMgr::disableAllPlugin();
+    LogMgr::instance()->setLogLevel(LogLevel_Debug);
+}

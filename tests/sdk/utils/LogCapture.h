@@ -1,0 +1,80 @@
+#pragma once
+
+// A log service registered as plug-in type 7 that records every line it is handed, so tests
+// see exactly what the library sends to the active service.
+#include "log/LogSvc.h"
+#include "log/PluginInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct CapturedLine
+{
+    LogLevel level;
+    std::string module;
+    std::string text;
+    int pieces = 0;
+};
+
+struct CaptureRecord
+{
+    std::mutex lock;
+    std::vector<CapturedLine> lines;
+    // Lines opened but not ended; more than one open at once means two lines met.
+    std::vector<CapturedLine> open;
+    std::size_t deepestNesting = 0;
+    int created = 0;
+    int destroyed = 0;
+    int stops = 0;
+
+    void clear();
+    std::vector<CapturedLine> snapshot();
+};
+
+CaptureRecord &captureRecord();
+
+constexpr LogType CaptureLogType = static_cast<LogType>(7);
+// A kind whose service is not started and refuses to start with 0x270000.
+constexpr LogType RefusingLogType = static_cast<LogType>(8);
+
+class CaptureSvc : public LogSvc
+{
+public:
+    explicit CaptureSvc(LogType type = CaptureLogType);
+
+    SdkError startSvc() override;
+    bool isStart() override;
+    void startWrite(LogLevel level, const char *module) override;
+    SdkError write(const char *data, std::size_t length) override;
+    void finishWrite() override;
+    SdkError stopSvc() override;
+
+    std::string head(LogLevel level, const char *module) const { return lineHead(level, module); }
+    void setMonotonic(bool monotonic) { m_monotonic = monotonic; }
+
+private:
+    SdkError loadFromJson(const utils::JsonObject &) override { return SdkError_Ok; }
+    SdkError saveToJson(utils::JsonObject &) override { return SdkError_Ok; }
+};
+
+std::shared_ptr<PluginInterface> capturePlugin(LogType type = CaptureLogType);
+
+// Starts the library with the capture service active and level 0; unload on tear-down.
+void loadWithCapture();
+
+// The texts of the lines captured so far, in order.
+std::vector<std::string> capturedTexts();
+// How many captured lines match the pattern (ECMAScript regex, whole text).
+int countMatching(const std::string &pattern);
+
+// A test that runs with the library loaded and the capture service active.
+class CapturedLogTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
