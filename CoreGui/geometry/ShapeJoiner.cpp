@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -112,11 +111,41 @@ struct JoinerLink
     bool ownedByLeft;
 };
 
+// A list that grows at both ends: the front part kept reversed. Unlike a deque it allocates
+// nothing while empty, and most chains of a pass never grow.
+class JoinerLinks
+{
+public:
+    size_t size() const { return head.size() + tail.size(); }
+    JoinerLink &operator[](size_t i) { return i < head.size() ? head[head.size() - 1 - i] : tail[i - head.size()]; }
+    const JoinerLink &operator[](size_t i) const
+    {
+        return i < head.size() ? head[head.size() - 1 - i] : tail[i - head.size()];
+    }
+    JoinerLink &front() { return (*this)[0]; }
+    const JoinerLink &front() const { return (*this)[0]; }
+    void push_front(const JoinerLink &l) { head.push_back(l); }
+    void push_back(const JoinerLink &l) { tail.push_back(l); }
+    void clear()
+    {
+        head = {};
+        tail = {};
+    }
+    void swap(JoinerLinks &o)
+    {
+        head.swap(o.head);
+        tail.swap(o.tail);
+    }
+
+private:
+    std::vector<JoinerLink> head, tail;
+};
+
 // A run of pieces joined end to end, kept as a list until the pass ends so that each join
 // costs only the shorter side; flipped reads the list backwards.
 struct JoinerChain
 {
-    std::deque<JoinerLink> links;
+    JoinerLinks links;
     bool flipped = false;
     bool closed = false;
     bool alive = true;
@@ -196,7 +225,7 @@ void joinerJoin(JoinerChain &a, JoinerChain &b, bool aEnd, bool bEnd)
             const JoinerLink l = a.at(t);
             b.pushFront(l.piece, l.reversed, t == m - 1 || a.ownedByLeftAt(t + 1));
         }
-        std::swap(a.links, b.links);
+        a.links.swap(b.links);
         a.flipped = b.flipped;
     }
     b.links.clear();
@@ -609,8 +638,8 @@ bool ShapeJoiner::joinPass(QVector<Shape *> list, int progressBase, QVector<Shap
         if (!c.alive || c.size() < 2)
             continue;
         PathShape *joined = joinerBuild(pieces, c, int(k));
-        for (const JoinerLink &l : c.links) {
-            PathShape *used = pieces[size_t(l.piece)].path;
+        for (size_t t = 0; t < c.links.size(); ++t) {
+            PathShape *used = pieces[size_t(c.links[t].piece)].path;
             auto it = created.find(used);
             if (it != created.end()) {
                 created.erase(it);
