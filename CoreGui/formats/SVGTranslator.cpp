@@ -10,7 +10,6 @@
 #include "ProjectDocument.h"
 #include "RectShape.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QRegularExpression>
@@ -120,10 +119,9 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     QString message;
     int line = 0, column = 0;
     {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        if (!doc.setContent(&buffer, false, &message, &line, &column)) {
+        // From the bytes in memory: through a device the reader fetched and decoded the text in
+        // small pieces, several times slower and slower still on large files.
+        if (!doc.setContent(bytes, false, &message, &line, &column)) {
             const QString title = QCoreApplication::translate("SVGTranslator", "Error parsing SVG");
             const QString text = QCoreApplication::translate("SVGTranslator",
                                                              "An error occurred while reading:\n%1 - on line %2, column %3")
@@ -554,7 +552,22 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     float useX = 0, useY = 0;
     lengthAttribute(element, "x", 0, useX);
     lengthAttribute(element, "y", 1, useY);
-    const Transform2 place = d.transform
+    // The width and height of a use give the viewport of the symbol it shows: its content is
+    // placed again from the symbol's own viewport into that one.
+    Transform2 resized;
+    if (!target.isNull() && localName(target) == QLatin1String("symbol")
+        && (element.hasAttribute(QStringLiteral("width")) || element.hasAttribute(QStringLiteral("height")))) {
+        QDomElement sized = target.cloneNode(false).toElement();
+        for (const QString &name : {QStringLiteral("width"), QStringLiteral("height")})
+            if (element.hasAttribute(name))
+                sized.setAttribute(name, element.attribute(name));
+        Transform2 own, asked;
+        viewportTransform(target, own, true);
+        viewportTransform(sized, asked, true);
+        if (finiteTransform(asked))
+            resized = own.inverted() * asked;
+    }
+    const Transform2 place = resized * d.transform
                              * Transform2::fromTranslation(Point2(useX, useY))
                              * parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
     const QVector<Shape *> sourceLeaves = d.shape->type() == Shape::Kind_Group

@@ -249,6 +249,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "<svg x=\"10\" y=\"10\" width=\"50\" height=\"20\" viewBox=\"0 0 10 10\"><rect width=\"10\" "
                    "height=\"10\"/></svg>",
                    1, 25, -30, 45, -10},
+        // The use's 40 × 20 viewport shows the 10 × 10 symbol at scale 2, centred across.
+        BoundsCase{"symbol_in_the_use_viewport", MmPage,
+                   "<symbol id=\"s\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></symbol>"
+                   "<use href=\"#s\" width=\"40\" height=\"20\"/><use href=\"#s\" y=\"30\" width=\"40\" "
+                   "height=\"20\"/>",
+                   2, 10, -50, 30, 0},
         BoundsCase{"use_of_a_drawn_shape", MmPage,
                    "<rect id=\"r\" width=\"10\" height=\"10\"/><use href=\"#r\" x=\"20\"/>", 2, 0, -10, 30, 0},
         BoundsCase{"use_of_a_drawn_group", MmPage,

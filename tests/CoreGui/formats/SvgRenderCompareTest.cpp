@@ -105,6 +105,10 @@ TEST(SvgRenderCompare, FilledShapesCoverTheRenderersPixels)
          "<a href=\"https://example.org/\"><rect id=\"r\" x=\"2\" y=\"2\" width=\"15\" height=\"10\"/></a>"
          "<use href=\"#r\" x=\"20\" y=\"5\"/><use xlink:href=\"#r\" x=\"40\" y=\"20\" "
          "xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>"},
+        {"symbol in the use viewport", "viewBox=\"0 0 60 40\"",
+         "<symbol id=\"s\" viewBox=\"0 0 10 10\"><circle cx=\"5\" cy=\"5\" r=\"5\"/></symbol>"
+         "<use href=\"#s\" x=\"2\" y=\"2\" width=\"40\" height=\"20\"/>"
+         "<use href=\"#s\" x=\"44\" y=\"10\" width=\"12\" height=\"24\"/>"},
         {"gradient and clip path", "viewBox=\"0 0 60 40\"",
          "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" "
          "stop-color=\"#00f\"/></linearGradient></defs><clipPath id=\"c\"><rect width=\"60\" height=\"40\"/>"
