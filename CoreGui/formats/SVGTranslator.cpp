@@ -10,6 +10,7 @@
 #include "ProjectDocument.h"
 #include "RectShape.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QRegularExpression>
@@ -119,9 +120,10 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     QString message;
     int line = 0, column = 0;
     {
-        // From the bytes in memory: through a device the reader fetched and decoded the text in
-        // small pieces, several times slower and slower still on large files.
-        if (!doc.setContent(bytes, false, &message, &line, &column)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (!doc.setContent(&buffer, false, &message, &line, &column)) {
             const QString title = QCoreApplication::translate("SVGTranslator", "Error parsing SVG");
             const QString text = QCoreApplication::translate("SVGTranslator",
                                                              "An error occurred while reading:\n%1 - on line %2, column %3")
