@@ -136,11 +136,10 @@ void DXFTranslator::readInsert()
     }
     if (name.isEmpty() || badNumber || stopped || (onPaper && !inBlock))
         return;
-    if (qint64(columns) * rows > maxShapes) {
-        fail(Null_Limit, QCoreApplication::translate("DXFTranslator", "The drawing has more than %1 shapes.")
-                             .arg(maxShapes));
+    // The copies of a multiple insert count as shapes before any is made, placeholders in a
+    // block definition too.
+    if (qint64(columns) * rows > 1 && !countShapes(qint64(columns) * rows))
         return;
-    }
     if (DebugLogging())
         qDebug() << "  " << name;
     where.blockName = QString::fromUtf8(name);

@@ -539,12 +539,19 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
         // Any element with an id can be used (a clone of a drawn shape, say): it is read once
         // more as a definition. A use inside what it refers to is not followed again.
         if (!target.isNull() && !stopped) {
+            // A chain of uses each naming the next nests as deep as elements do.
+            if (++depth > maxDepth) {
+                fail(Null_Limit, QStringLiteral("the elements are nested more than %1 levels deep").arg(maxDepth));
+                --depth;
+                return;
+            }
             resolvingIds.insert(id);
             const bool was = inDefinitions;
             inDefinitions = true;
             readElement(target, Transform2(), nullptr, QColor());
             inDefinitions = was;
             resolvingIds.remove(id);
+            --depth;
             it = definitions.constFind(id);
         }
     }

@@ -352,6 +352,23 @@ TEST_F(DxfTest, ShapeLimitGivesNoPartialTree)
         EXPECT_TRUE(g.shapes.isEmpty());
 }
 
+TEST_F(DxfTest, HugeMultipleInsertHitsTheShapeLimitBeforeAnyCopy)
+{
+    // 32767 × 32767 copies, in the drawing and inside a block definition.
+    const char blocks[] = "0 BLOCK\n2 HOLE\n10 0\n20 0\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n"
+                          "0 BLOCK\n2 GRID\n10 0\n20 0\n0 INSERT\n2 HOLE\n70 32767\n71 32767\n44 1\n45 1\n"
+                          "0 ENDBLK\n";
+    for (const char *entities : {"0 INSERT\n2 HOLE\n10 0\n20 0\n70 32767\n71 32767\n44 1\n45 1\n",
+                                 "0 INSERT\n2 GRID\n10 0\n20 0\n"}) {
+        SCOPED_TRACE(entities);
+        translator = std::make_unique<DXFTranslator>();
+        const QByteArray file = dxfFile(entities, nullptr, nullptr, blocks);
+        result.reset(translator->importShapes(file.constData(), file.size()));
+        EXPECT_EQ(result, nullptr);
+        EXPECT_EQ(translator->nullReason, DXFTranslator::Null_Limit);
+    }
+}
+
 TEST_F(DxfTest, NestedBlocksCannotMultiplyWithoutEnd)
 {
     // Each level inserts the one below ten times: a million circles at level six.
