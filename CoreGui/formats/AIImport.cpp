@@ -23,6 +23,7 @@
 
 #include <zstd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -243,8 +244,42 @@ Shape *AITranslator::importShapes(const char *bytes, qint64 length)
     return nullptr;
 }
 
+namespace {
+
+// Whether the trailer or a cross-reference stream names an /Encrypt dictionary: the strings
+// and streams are then enciphered, which this reader does not undo.
+bool pdfNamesEncryption(const char *data, qint64 size)
+{
+    static const char key[] = "/Encrypt";
+    const qint64 n = sizeof key - 1;
+    for (const char *at = data, *end = data + size; end - at >= n;) {
+        const void *hit = std::memchr(at, '/', size_t(end - at));
+        if (!hit)
+            return false;
+        at = static_cast<const char *>(hit);
+        if (end - at >= n && std::memcmp(at, key, size_t(n)) == 0) {
+            const char next = at + n < end ? at[n] : ' ';
+            // "/EncryptMetadata" and the like are other names.
+            if (!std::isalnum(static_cast<unsigned char>(next)) && next != '_' && next != '-')
+                return true;
+        }
+        ++at;
+    }
+    return false;
+}
+
+} // namespace
+
 Shape *AITranslator::importPdf()
 {
+    if (pdfNamesEncryption(data, size)) {
+        nullReason = Null_Encrypted;
+        nullMessage = QCoreApplication::translate("File_Import",
+                                                  "This PDF file is encrypted and cannot be read. Save an unencrypted "
+                                                  "copy of it and import that.");
+        ShowCriticalMessage(QCoreApplication::translate("File_Import", "Encrypted PDF file"), nullMessage);
+        return nullptr;
+    }
     const bool whole = findObject();
     if (!whole)
         clearObjects();

@@ -73,7 +73,8 @@ public:
         Null_Damaged,
         Null_Cancelled,
         Null_NoContent,
-        Null_Limit
+        Null_Limit,
+        Null_Encrypted
     };
 
     QString formatName() const override { return QStringLiteral("Illustrator"); }

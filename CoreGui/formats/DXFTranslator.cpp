@@ -48,23 +48,30 @@ bool finiteShape(Shape *s)
     }
 }
 
-// Whether the content ends with the pair 0 / EOF, trailing blank lines allowed.
-bool endsWithEof(const char *data, qint64 length)
+// Whether the content holds the pair 0 / EOF; whatever a writer put after it is not read.
+bool hasEofPair(const char *data, qint64 length)
 {
-    QVector<QByteArray> last;
-    qint64 end = length;
-    while (end > 0 && last.size() < 2) {
-        qint64 begin = end;
-        while (begin > 0 && data[begin - 1] != '\n' && data[begin - 1] != '\r')
-            --begin;
-        const QByteArray line = QByteArray(data + begin, int(end - begin)).trimmed();
-        if (!line.isEmpty())
-            last.prepend(line);
-        end = begin;
-        while (end > 0 && (data[end - 1] == '\n' || data[end - 1] == '\r'))
-            --end;
+    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    bool previousWasZero = false;
+    qint64 at = 0;
+    while (at < length) {
+        qint64 end = at;
+        while (end < length && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        qint64 b = at, e = end;
+        while (b < e && isSpace(data[b]))
+            ++b;
+        while (e > b && isSpace(data[e - 1]))
+            --e;
+        const qint64 n = e - b;
+        if (previousWasZero && n == 3 && std::memcmp(data + b, "EOF", 3) == 0)
+            return true;
+        previousWasZero = n == 1 && data[b] == '0';
+        at = end + 1;
+        if (end < length && data[end] == '\r' && at < length && data[at] == '\n')
+            ++at;
     }
-    return last.size() == 2 && last.at(0) == "0" && last.at(1) == "EOF";
+    return false;
 }
 
 } // namespace
@@ -234,7 +241,9 @@ bool DXFTranslator::place(Shape *shape)
 {
     if (!shape)
         return false;
-    if (stopped || !currentGroup || badNumber || !finiteShape(shape) || !countShapes(1)) {
+    // Paper space holds the sheet (title block, viewports), not the part.
+    if (stopped || !currentGroup || badNumber || (paperSpace && !inBlock) || !finiteShape(shape)
+        || !countShapes(1)) {
         delete shape;
         return false;
     }
@@ -318,7 +327,7 @@ Shape *DXFTranslator::importShapes(const char *data, qint64 size)
     t.scale(mirror);
     result->setTransform(t);
     result->invalidate();
-    if (truncated || !endsWithEof(content, length))
+    if (truncated || !hasEofPair(content, length))
         fail(Null_Truncated, QCoreApplication::translate("DXFTranslator",
                                                          "The DXF file ends early; only what precedes the break was read."));
     return result;
@@ -551,6 +560,7 @@ void DXFTranslator::readEntities(bool blockMode)
         if (DebugLogging())
             qDebug() << type;
         visible = true;
+        paperSpace = false;
         badNumber = false;
         if (blockMode && type == "BLOCK")
             readBlock();
@@ -610,6 +620,7 @@ void DXFTranslator::applyCommonCode(int code, const QByteArray &value)
         break;
     }
     case 60: visible = integer(value) == 0; break;
+    case 67: paperSpace = integer(value) == 1; break;
     case 62: {
         const int n = integer(value);
         if (n != 256)
@@ -637,15 +648,18 @@ void DXFTranslator::autoCloseShapes(GroupShape *top)
             }
             c = next;
         }
-        while (!paths.isEmpty()) {
-            CutSetting *setting = paths.first()->cutSetting;
-            QVector<Shape *> joinList;
-            for (int i = 0; i < paths.size();) {
-                if (paths.at(i)->cutSetting == setting)
-                    joinList.append(paths.takeAt(i));
-                else
-                    ++i;
+        // One list per cut setting, in the order the settings first appear.
+        QVector<QVector<Shape *>> lists;
+        QHash<CutSetting *, int> listOf;
+        for (Shape *s : qAsConst(paths)) {
+            auto it = listOf.constFind(s->cutSetting);
+            if (it == listOf.constEnd()) {
+                it = listOf.insert(s->cutSetting, lists.size());
+                lists.append(QVector<Shape *>());
             }
+            lists[*it].append(s);
+        }
+        for (QVector<Shape *> &joinList : lists) {
             ShapeJoiner joiner;
             joiner.tolerance = tolerance;
             joiner.undoable = false;
@@ -657,11 +671,13 @@ void DXFTranslator::autoCloseShapes(GroupShape *top)
                         joined.append(s);
                 // The inputs joined away are gone; the colour map must not keep them.
                 const QSet<Shape *> kept(joined.begin(), joined.end());
+                QSet<Shape *> gone;
                 for (Shape *s : qAsConst(joinList))
                     if (!kept.contains(s)) {
-                        colorMap.removeShape(shapeColours.value(s), s);
+                        gone.insert(s);
                         shapeColours.remove(s);
                     }
+                colorMap.removeShapes(gone);
                 joinList = joined;
             }
             for (Shape *s : qAsConst(joinList))

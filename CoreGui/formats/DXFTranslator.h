@@ -220,6 +220,8 @@ private:
     void endBlock();
     void discardBlock(DxfBlock *block);
     void readInsert();
+    // One copy of the named block at where, or a placeholder for it inside a block definition.
+    void placeInsert(const QByteArray &name, PendingInsert where);
     void resolveBlockInserts();
     // A placed copy of the block, or null past the shape limit.
     Shape *placeCopy(DxfBlock *block, const PendingInsert &where);
@@ -253,6 +255,7 @@ private:
     Point2 blockBase;
     QColor currentColour;
     bool visible = true;
+    bool paperSpace = false;    // the current entity has group code 67 = 1
     bool badNumber = false;
     bool truncated = false;
     bool stopped = false;

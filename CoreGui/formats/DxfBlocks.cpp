@@ -5,8 +5,10 @@
 #include "GroupShape.h"
 #include "PathShape.h"
 
+#include <QCoreApplication>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -109,6 +111,10 @@ void DXFTranslator::readInsert()
 {
     PendingInsert where;
     QByteArray name;
+    // A multiple insert (MINSERT) places columns × rows copies, spaced along the rotated axes.
+    int columns = 1, rows = 1;
+    double columnSpacing = 0, rowSpacing = 0;
+    bool onPaper = false;
     int code = 0;
     while (peekCode(code) && code != 0) {
         if (!readPair(code, valueBuffer))
@@ -119,15 +125,39 @@ void DXFTranslator::readInsert()
         case 20: where.y = float(toMmY(number(valueBuffer))); break;
         case 41: where.scaleX = float(number(valueBuffer)); break;
         case 42: where.scaleY = float(number(valueBuffer)); break;
+        case 44: columnSpacing = number(valueBuffer) * unitFactor; break;
+        case 45: rowSpacing = number(valueBuffer) * unitFactor; break;
         case 50: where.rotation = float(number(valueBuffer)); break;
+        case 67: onPaper = integer(valueBuffer) == 1; break;
+        case 70: columns = std::max(1, integer(valueBuffer)); break;
+        case 71: rows = std::max(1, integer(valueBuffer)); break;
         default: break;
         }
     }
-    if (name.isEmpty() || badNumber || stopped)
+    if (name.isEmpty() || badNumber || stopped || (onPaper && !inBlock))
+        return;
+    // The copies of a multiple insert count as shapes before any is made, placeholders in a
+    // block definition too.
+    if (qint64(columns) * rows > 1 && !countShapes(qint64(columns) * rows))
         return;
     if (DebugLogging())
         qDebug() << "  " << name;
     where.blockName = QString::fromUtf8(name);
+    const double angle = where.rotation * M_PI / 180.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const float baseX = where.x, baseY = where.y;
+    for (int row = 0; row < rows && !stopped; ++row) {
+        for (int column = 0; column < columns && !stopped; ++column) {
+            const double dx = column * columnSpacing, dy = row * rowSpacing;
+            where.x = float(baseX + dx * c - dy * s);
+            where.y = float(baseY + dx * s + dy * c);
+            placeInsert(name, where);
+        }
+    }
+}
+
+void DXFTranslator::placeInsert(const QByteArray &name, PendingInsert where)
+{
     if (inBlock) {
         if (!currentBlock || !currentGroup)
             return;

@@ -393,8 +393,9 @@ void DXFTranslator::readMText()
         }
     }
     // Code 72 (the drawing direction) is read and not used; writers leave it out at its
-    // default, so it is not required.
-    if (!visible || (seen | 32) != 127 || badNumber)
+    // default, so it is not required. Without a width (41) the text is not wrapped, and the
+    // alignment works from the insertion point.
+    if (!visible || (seen | 8 | 32) != 127 || badNumber)
         return;
     // Attachment points are 1 to 9; anything else reads as top left.
     if (attachment < 1 || attachment > 9)

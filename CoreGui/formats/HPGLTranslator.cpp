@@ -56,6 +56,7 @@ Shape *HPGLTranslator::importShapes(const char *data, qint64 length)
     group = result.get();
     path = nullptr;
     penDown = false;
+    relative = false;
     penPosition = Point2(0, 0);
     lastVertex = -1;
     vertexTotal = 0;
@@ -77,10 +78,18 @@ Shape *HPGLTranslator::importShapes(const char *data, qint64 length)
             const int n = ok ? slot : 0;
             if (n >= 0 && n <= 23)
                 layer = layerCutSetting(n, false);
-        } else if (instruction.startsWith("PU") || instruction.startsWith("PD") || instruction.startsWith("PA")) {
+        } else if (instruction.startsWith("PU") || instruction.startsWith("PD") || instruction.startsWith("PA")
+                   || instruction.startsWith("PR")) {
+            // PA and PR set how the coordinates of this and later pen instructions count.
+            if (instruction.startsWith("PA"))
+                relative = false;
+            else if (instruction.startsWith("PR"))
+                relative = true;
             pen(instruction);
         } else if (instruction.startsWith("AA")) {
             arc(instruction);
+        } else if (instruction.startsWith("CI")) {
+            circle(instruction);
         }
     }
     std::unique_ptr<PathShape> last(path);
@@ -171,7 +180,8 @@ void HPGLTranslator::pen(const QByteArray &instruction)
     const bool up = instruction.startsWith("PU");
     const bool down = instruction.startsWith("PD");
     for (int i = 0; i + 1 < p.size() && !stopped; i += 2) {
-        const Point2 at(p[i] * unit, p[i + 1] * unit);
+        const Point2 given(p[i] * unit, p[i + 1] * unit);
+        const Point2 at = relative ? penPosition + given : given;
         if (up) {
             if (!penDown && path) {
                 path->verts.edit()[0].pos = at;
@@ -191,6 +201,22 @@ void HPGLTranslator::pen(const QByteArray &instruction)
         }
         penPosition = at;
     }
+}
+
+void HPGLTranslator::circle(const QByteArray &instruction)
+{
+    // A circle of the radius around the pen, drawn whatever the pen state; the pen stays at
+    // the centre. The chord tolerance only matters to a plotter.
+    const QVector<float> p = parameters(instruction);
+    if (p.isEmpty() || !group)
+        return;
+    const float radius = std::fabs(p[0] * unit);
+    if (!(radius > 0) || !std::isfinite(radius) || !countVertices(1))
+        return;
+    auto *c = new EllipseShape(radius, radius);
+    c->cutSetting = layer;
+    c->setTransform(Transform2(1, 0, 0, 1, penPosition.x, penPosition.y));
+    group->addChild(c, false);
 }
 
 void HPGLTranslator::arc(const QByteArray &instruction)

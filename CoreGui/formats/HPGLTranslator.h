@@ -26,6 +26,7 @@ public:
 private:
     void pen(const QByteArray &instruction);
     void arc(const QByteArray &instruction);
+    void circle(const QByteArray &instruction);
     void finishPath();
     void startPath(Point2 at);
     void lineTo(Point2 to);
@@ -39,5 +40,6 @@ private:
     int lastVertex = -1;
     qint64 vertexTotal = 0;
     bool penDown = false;
+    bool relative = false;      // after PR, until PA
     bool stopped = false;
 };

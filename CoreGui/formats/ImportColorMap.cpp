@@ -6,6 +6,8 @@
 #include "Prefs.h"
 #include "Shape.h"
 
+#include <algorithm>
+
 namespace {
 
 bool matchToolLayers()
@@ -49,6 +51,19 @@ void ImportColorMap::removeShape(const QColor &colour, Shape *shape)
     if (it != colorIndex.constEnd())
         groups[it.value()].shapes.removeAll(shape);
     shapeGroup.remove(shape);
+}
+
+void ImportColorMap::removeShapes(const QSet<Shape *> &gone)
+{
+    if (gone.isEmpty())
+        return;
+    for (ImportColorGroup &g : groups) {
+        auto end = std::remove_if(g.shapes.begin(), g.shapes.end(),
+                                  [&gone](Shape *s) { return gone.contains(s); });
+        g.shapes.erase(end, g.shapes.end());
+    }
+    for (Shape *s : gone)
+        shapeGroup.remove(s);
 }
 
 void ImportColorMap::addCopy(Shape *source, Shape *copy)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMap>
+#include <QSet>
 #include <QVector>
 
 class Shape;
@@ -25,6 +26,8 @@ public:
     void addShape(const QColor &colour, Shape *shape);
     // Takes the shape out of its colour's group; the group stays.
     void removeShape(const QColor &colour, Shape *shape);
+    // Takes every shape of the set out of its group, in one pass over the groups.
+    void removeShapes(const QSet<Shape *> &gone);
     // Registers a copy of a registered shape in the source's group.
     void addCopy(Shape *source, Shape *copy);
     void assignLayers();

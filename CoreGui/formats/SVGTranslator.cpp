@@ -41,15 +41,6 @@ Transform2 toCanvas(const Transform2 &t)
     return r;
 }
 
-float attributeLength(const QDomElement &e, const char *name, float fallback = 0.0f)
-{
-    float v = 0;
-    SvgLengthUnit unit;
-    if (!parseSvgLength(e.attribute(QLatin1String(name)).trimmed(), v, unit) || !std::isfinite(v))
-        return fallback;
-    return v;
-}
-
 bool finiteTransform(const Transform2 &t)
 {
     return std::isfinite(t.m11) && std::isfinite(t.m12) && std::isfinite(t.m21) && std::isfinite(t.m22)
@@ -154,9 +145,24 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         fail(Null_NotSvg, QStringLiteral("the document is not an SVG drawing"));
         return nullptr;
     }
+    elementsById.clear();
+    resolvingIds.clear();
+    {
+        // Every element with an id, for uses and paint servers anywhere in the document.
+        QVector<QDomElement> stack{root};
+        while (!stack.isEmpty()) {
+            const QDomElement e = stack.takeLast();
+            const QString id = e.attribute(QStringLiteral("id"));
+            if (!id.isEmpty() && !elementsById.contains(id))
+                elementsById.insert(id, e);
+            for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
+                stack.append(c);
+        }
+    }
     auto *result = new GroupShape;
     currentTransform = Transform2();
-    viewportTransform(root, currentTransform, false);
+    viewport = Point2();
+    viewportTransform(root, currentTransform, false, &viewport);
     currentTransform = toCanvas(currentTransform);
     depth = 0;
     readDefs(root, QColor());
@@ -191,7 +197,7 @@ float SVGTranslator::toMillimetres(float value, SvgLengthUnit unit) const
     }
 }
 
-void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool nested) const
+void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool nested, Point2 *viewportSize) const
 {
     const QString xs = e.attribute(QStringLiteral("x")).trimmed();
     const QString ys = e.attribute(QStringLiteral("y")).trimmed();
@@ -200,37 +206,28 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
     const QString vb = e.attribute(QStringLiteral("viewBox")).trimmed();
     float w = 0, h = 0, x = 0, y = 0;
     SvgLengthUnit wu = SvgUnit_None, hu = SvgUnit_None, u = SvgUnit_None;
-    bool wOk = !ws.isEmpty() && parseSvgLength(ws, w, wu) && std::isfinite(w);
-    bool hOk = !hs.isEmpty() && parseSvgLength(hs, h, hu) && std::isfinite(h);
-    // A nested viewport is placed in the enclosing user units.
+    // The root's percentages have no enclosing viewport here: they count as not given.
+    const bool wOk = !ws.isEmpty() && parseSvgLength(ws, w, wu) && std::isfinite(w) && w > 0
+                     && (nested || wu != SvgUnit_Percent);
+    const bool hOk = !hs.isEmpty() && parseSvgLength(hs, h, hu) && std::isfinite(h) && h > 0
+                     && (nested || hu != SvgUnit_Percent);
+    // The root is placed in millimetres, a nested viewport in the enclosing user units.
+    auto outer = [&](float value, SvgLengthUnit unit, int axis) {
+        return nested ? userLength(value, unit, axis, e) : userLength(value, unit, axis, e) * pixelSize;
+    };
     if (!xs.isEmpty() && parseSvgLength(xs, x, u) && std::isfinite(x))
-        x = nested ? x : toMillimetres(x, u);
+        x = outer(x, u, 0);
     else
         x = 0;
     if (!ys.isEmpty() && parseSvgLength(ys, y, u) && std::isfinite(y))
-        y = nested ? y : toMillimetres(y, u);
+        y = outer(y, u, 1);
     else
         y = 0;
-    auto factor = [&](SvgLengthUnit unit, float value) -> float {
-        if (nested)
-            return 1.0f;
-        switch (unit) {
-        case SvgUnit_mm: return 1.0f;
-        case SvgUnit_cm: return 10.0f;
-        case SvgUnit_in: return 25.4f;
-        case SvgUnit_pt: return pointSize;
-        case SvgUnit_pc: return 12.0f * pointSize;
-        case SvgUnit_Percent: return value / 100.0f * pixelSize;
-        default: return pixelSize;
-        }
-    };
-    float sx = 1, sy = 1, widthMm = 0;
-    if (wOk && hOk) {
-        sx = factor(wu, w);
-        sy = factor(hu, h);
-        widthMm = w * sx;
-    }
+    // Without a viewBox one user unit is one pixel (one enclosing user unit when nested).
+    float sx = nested ? 1.0f : pixelSize, sy = sx;
     float vx = 0, vy = 0;
+    float W = wOk ? outer(w, wu, 0) : 0, H = hOk ? outer(h, hu, 1) : 0;
+    Point2 size(W / sx, H / sy);
     if (!vb.isEmpty()) {
         const QStringList parts = vb.split(QRegularExpression(QStringLiteral("[\\s,]+")));
         float n[4] = {0, 0, -1, -1};
@@ -241,25 +238,108 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
             const bool usable = n[2] > 0 && n[3] > 0 && std::isfinite(n[0]) && std::isfinite(n[1])
                                 && std::isfinite(n[2]) && std::isfinite(n[3]);
             if (usable) {
-                if (!(wOk && hOk)) {
-                    widthMm = nested ? n[2] : n[2] * pixelSize;
-                    wOk = hOk = true;
+                // A missing side follows the box's aspect; with neither, a box unit is a pixel.
+                if (!wOk && !hOk) {
+                    W = n[2] * sx;
+                    H = n[3] * sy;
+                } else if (!wOk) {
+                    W = H * n[2] / n[3];
+                } else if (!hOk) {
+                    H = W * n[3] / n[2];
                 }
-                if (wu == SvgUnit_Percent && !nested)
-                    widthMm = n[2] * sx;
-                sx = sy = widthMm / n[2];
+                sx = W / n[2];
+                sy = H / n[3];
+                float ax = 0.5f, ay = 0.5f;
+                bool none = false, slice = false;
+                const QStringList words = e.attribute(QStringLiteral("preserveAspectRatio"))
+                                              .simplified()
+                                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                int k = !words.isEmpty() && words.first() == QLatin1String("defer") ? 1 : 0;
+                if (k < words.size()) {
+                    const QString a = words.at(k);
+                    if (a == QLatin1String("none")) {
+                        none = true;
+                    } else if (a.size() == 8 && a.startsWith(QLatin1Char('x')) && a.at(4) == QLatin1Char('Y')) {
+                        const QString ha = a.mid(1, 3), va = a.mid(5, 3);
+                        ax = ha == QLatin1String("Min") ? 0.0f : ha == QLatin1String("Max") ? 1.0f : 0.5f;
+                        ay = va == QLatin1String("Min") ? 0.0f : va == QLatin1String("Max") ? 1.0f : 0.5f;
+                    }
+                    slice = k + 1 < words.size() && words.at(k + 1) == QLatin1String("slice");
+                }
+                float tx = 0, ty = 0;
+                if (!none) {
+                    const float scale = slice ? std::max(sx, sy) : std::min(sx, sy);
+                    tx = (W - n[2] * scale) * ax;
+                    ty = (H - n[3] * scale) * ay;
+                    sx = sy = scale;
+                }
+                x += tx;
+                y += ty;
                 vx = n[0];
                 vy = n[1];
+                size = Point2(n[2], n[3]);
             }
         }
     }
-    if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0 || sy == 0)
-        sx = sy = 1;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0 || sy == 0) {
+        sx = sy = nested ? 1.0f : pixelSize;
+        vx = vy = 0;
+    }
+    if (viewportSize)
+        *viewportSize = size;
     // The box's origin lands on (x, y).
     t.m11 = sx;
     t.m22 = sy;
     t.dx = x - sx * vx;
     t.dy = y - sy * vy;
+}
+
+float SVGTranslator::userLength(float value, SvgLengthUnit unit, int axis, const QDomElement &element) const
+{
+    switch (unit) {
+    case SvgUnit_mm: return value / pixelSize;
+    case SvgUnit_cm: return value * 10.0f / pixelSize;
+    case SvgUnit_in: return value * 25.4f / pixelSize;
+    case SvgUnit_pt: return value * pointSize / pixelSize;
+    case SvgUnit_pc: return value * 12.0f * pointSize / pixelSize;
+    case SvgUnit_em:
+    case SvgUnit_ex: {
+        // The font size of the element or its nearest ancestor, 16 pixels by default.
+        float size = 16.0f;
+        for (QDomElement e = element.parentNode().toElement(); !e.isNull(); e = e.parentNode().toElement()) {
+            QString text = e.attribute(QStringLiteral("font-size"));
+            QString styled;
+            if (findDeclaration(e.attribute(QStringLiteral("style")), QStringLiteral("font-size"), styled))
+                text = styled;
+            float v = 0;
+            SvgLengthUnit fu = SvgUnit_None;
+            if (!text.trimmed().isEmpty() && parseSvgLength(text.trimmed(), v, fu) && std::isfinite(v) && v > 0
+                && fu != SvgUnit_em && fu != SvgUnit_ex && fu != SvgUnit_Percent) {
+                size = userLength(v, fu, 2, e);
+                break;
+            }
+        }
+        return value * size * (unit == SvgUnit_ex ? 0.5f : 1.0f);
+    }
+    case SvgUnit_Percent: {
+        const float reference = axis == 0 ? viewport.x
+                                : axis == 1 ? viewport.y
+                                            : std::sqrt((viewport.x * viewport.x + viewport.y * viewport.y) / 2.0f);
+        return value / 100.0f * reference;
+    }
+    default: return value;
+    }
+}
+
+bool SVGTranslator::lengthAttribute(const QDomElement &element, const char *name, int axis, float &out) const
+{
+    float v = 0;
+    SvgLengthUnit unit;
+    const QString text = element.attribute(QLatin1String(name)).trimmed();
+    if (text.isEmpty() || !parseSvgLength(text, v, unit) || !std::isfinite(v))
+        return false;
+    out = userLength(v, unit, axis, element);
+    return std::isfinite(out);
 }
 
 void SVGTranslator::readDefs(const QDomElement &element, const QColor &colour)
@@ -284,45 +364,60 @@ void SVGTranslator::readElements(const QDomElement &element, const Transform2 &t
         --depth;
         return;
     }
-    for (QDomElement c = element.firstChildElement(); !c.isNull() && !stopped; c = c.nextSiblingElement()) {
-        const QString name = localName(c);
-        if (name == QLatin1String("svg")) {
-            const Transform2 saved = currentTransform;
-            Transform2 inner;
-            viewportTransform(c, inner, true);
-            currentTransform = inner * t;
-            readDefs(c, QColor());
-            readElements(c, currentTransform, parent, QColor());
-            currentTransform = saved;
-        } else if (name == QLatin1String("path")) {
-            readPath(c, t, parent, colour);
-        } else if (name == QLatin1String("g") || name == QLatin1String("switch") || name == QLatin1String("clipPath")) {
-            readGroup(c, t, parent, colour);
-        } else if (name == QLatin1String("polygon")) {
-            readPoly(c, t, parent, colour, true);
-        } else if (name == QLatin1String("polyline")) {
-            readPoly(c, t, parent, colour, false);
-        } else if (name == QLatin1String("circle")) {
-            readEllipse(c, t, parent, colour, true);
-        } else if (name == QLatin1String("ellipse")) {
-            readEllipse(c, t, parent, colour, false);
-        } else if (name == QLatin1String("rect")) {
-            readRect(c, t, parent, colour);
-        } else if (name == QLatin1String("line")) {
-            readLine(c, t, parent, colour);
-        } else if (name == QLatin1String("text")) {
-            readText(c, t, parent, colour);
-        } else if (name == QLatin1String("image")) {
-            readImage(c, t, parent, colour);
-        } else if (name == QLatin1String("symbol")) {
-            readSymbol(c, colour);
-        } else if (name == QLatin1String("style")) {
-            readStyleSheet(c);
-        } else if (name == QLatin1String("use")) {
-            readUse(c, t, parent, colour);
-        }
-    }
+    for (QDomElement c = element.firstChildElement(); !c.isNull() && !stopped; c = c.nextSiblingElement())
+        readElement(c, t, parent, colour);
     --depth;
+}
+
+void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, GroupShape *parent, QColor colour)
+{
+    const QString name = localName(c);
+    if (name == QLatin1String("svg")) {
+        const Transform2 saved = currentTransform;
+        const Point2 savedViewport = viewport;
+        Transform2 inner;
+        Point2 size;
+        viewportTransform(c, inner, true, &size);
+        currentTransform = inner * t;
+        viewport = size;
+        readDefs(c, QColor());
+        readElements(c, currentTransform, parent, QColor());
+        currentTransform = saved;
+        viewport = savedViewport;
+    } else if (name == QLatin1String("path")) {
+        readPath(c, t, parent, colour);
+    } else if (name == QLatin1String("g") || name == QLatin1String("switch") || name == QLatin1String("a")) {
+        // A link is read as the group it is; the link itself is not kept.
+        readGroup(c, t, parent, colour);
+    } else if (name == QLatin1String("clipPath")) {
+        // Clip outlines are never drawn; kept by id for the images that they clip.
+        const bool was = inDefinitions;
+        inDefinitions = true;
+        readGroup(c, Transform2(), nullptr, colour);
+        inDefinitions = was;
+    } else if (name == QLatin1String("polygon")) {
+        readPoly(c, t, parent, colour, true);
+    } else if (name == QLatin1String("polyline")) {
+        readPoly(c, t, parent, colour, false);
+    } else if (name == QLatin1String("circle")) {
+        readEllipse(c, t, parent, colour, true);
+    } else if (name == QLatin1String("ellipse")) {
+        readEllipse(c, t, parent, colour, false);
+    } else if (name == QLatin1String("rect")) {
+        readRect(c, t, parent, colour);
+    } else if (name == QLatin1String("line")) {
+        readLine(c, t, parent, colour);
+    } else if (name == QLatin1String("text")) {
+        readText(c, t, parent, colour);
+    } else if (name == QLatin1String("image")) {
+        readImage(c, t, parent, colour);
+    } else if (name == QLatin1String("symbol")) {
+        readSymbol(c, colour);
+    } else if (name == QLatin1String("style")) {
+        readStyleSheet(c);
+    } else if (name == QLatin1String("use")) {
+        readUse(c, t, parent, colour);
+    }
 }
 
 void SVGTranslator::readGroup(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
@@ -362,8 +457,9 @@ void SVGTranslator::readGroup(const QDomElement &element, const Transform2 &pare
 void SVGTranslator::readSymbol(const QDomElement &element, QColor colour)
 {
     const Transform2 saved = currentTransform;
+    const Point2 savedViewport = viewport;
     currentTransform = Transform2();
-    viewportTransform(element, currentTransform, true);
+    viewportTransform(element, currentTransform, true, &viewport);
     auto *group = new GroupShape;
     const bool was = inDefinitions;
     readDefs(element, colour);
@@ -374,6 +470,7 @@ void SVGTranslator::readSymbol(const QDomElement &element, QColor colour)
     else
         delete group;
     currentTransform = saved;
+    viewport = savedViewport;
 }
 
 void SVGTranslator::forget(Shape *shape)
@@ -431,13 +528,56 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
         ref = element.attribute(QStringLiteral("xlink:href"));
     if (!ref.startsWith(QLatin1Char('#')))
         return;
-    auto it = definitions.constFind(ref.mid(1));
+    const QString id = ref.mid(1);
+    // A use inside what it refers to would contain itself: SVG draws nothing for it.
+    const QDomElement target = elementsById.value(id);
+    for (QDomNode n = element.parentNode(); !target.isNull() && !n.isNull(); n = n.parentNode())
+        if (n == target)
+            return;
+    auto it = definitions.constFind(id);
+    if (it == definitions.constEnd() && !resolvingIds.contains(id)) {
+        // Any element with an id can be used (a clone of a drawn shape, say): it is read once
+        // more as a definition. A use inside what it refers to is not followed again.
+        if (!target.isNull() && !stopped) {
+            // A chain of uses each naming the next nests as deep as elements do.
+            if (++depth > maxDepth) {
+                fail(Null_Limit, QStringLiteral("the elements are nested more than %1 levels deep").arg(maxDepth));
+                --depth;
+                return;
+            }
+            resolvingIds.insert(id);
+            const bool was = inDefinitions;
+            inDefinitions = true;
+            readElement(target, Transform2(), nullptr, QColor());
+            inDefinitions = was;
+            resolvingIds.remove(id);
+            --depth;
+            it = definitions.constFind(id);
+        }
+    }
     if (it == definitions.constEnd() || !it->shape)
         return;
     const SvgDefinition &d = it.value();
-    const Transform2 place = d.transform
-                             * Transform2::fromTranslation(Point2(attributeLength(element, "x"),
-                                                                  attributeLength(element, "y")))
+    float useX = 0, useY = 0;
+    lengthAttribute(element, "x", 0, useX);
+    lengthAttribute(element, "y", 1, useY);
+    // The width and height of a use give the viewport of the symbol it shows: its content is
+    // placed again from the symbol's own viewport into that one.
+    Transform2 resized;
+    if (!target.isNull() && localName(target) == QLatin1String("symbol")
+        && (element.hasAttribute(QStringLiteral("width")) || element.hasAttribute(QStringLiteral("height")))) {
+        QDomElement sized = target.cloneNode(false).toElement();
+        for (const QString &name : {QStringLiteral("width"), QStringLiteral("height")})
+            if (element.hasAttribute(name))
+                sized.setAttribute(name, element.attribute(name));
+        Transform2 own, asked;
+        viewportTransform(target, own, true);
+        viewportTransform(sized, asked, true);
+        if (finiteTransform(asked))
+            resized = own.inverted() * asked;
+    }
+    const Transform2 place = resized * d.transform
+                             * Transform2::fromTranslation(Point2(useX, useY))
                              * parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
     const QVector<Shape *> sourceLeaves = d.shape->type() == Shape::Kind_Group
                                               ? static_cast<GroupShape *>(d.shape)->leafShapes()
@@ -559,11 +699,9 @@ void SVGTranslator::readLine(const QDomElement &element, const Transform2 &paren
     // Every end coordinate must be given.
     float c[4];
     const char *const names[] = {"x1", "y1", "x2", "y2"};
-    for (int i = 0; i < 4; ++i) {
-        SvgLengthUnit unit;
-        if (!parseSvgLength(element.attribute(QLatin1String(names[i])).trimmed(), c[i], unit) || !std::isfinite(c[i]))
+    for (int i = 0; i < 4; ++i)
+        if (!lengthAttribute(element, names[i], i % 2, c[i]))
             return;
-    }
     const Point2 a(c[0], c[1]);
     const Point2 b(c[2], c[3]);
     const Transform2 t = parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
@@ -579,12 +717,16 @@ void SVGTranslator::readLine(const QDomElement &element, const Transform2 &paren
 void SVGTranslator::readRect(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
                              QColor colour)
 {
-    const float x = attributeLength(element, "x"), y = attributeLength(element, "y");
-    const float w = attributeLength(element, "width"), h = attributeLength(element, "height");
+    float x = 0, y = 0, w = 0, h = 0, rx = -1, ry = -1;
+    lengthAttribute(element, "x", 0, x);
+    lengthAttribute(element, "y", 1, y);
+    lengthAttribute(element, "width", 0, w);
+    lengthAttribute(element, "height", 1, h);
     // With one side positive a degenerate rectangle is still made.
     if (!(w > 0) && !(h > 0))
         return;
-    float rx = attributeLength(element, "rx", -1), ry = attributeLength(element, "ry", -1);
+    lengthAttribute(element, "rx", 0, rx);
+    lengthAttribute(element, "ry", 1, ry);
     if (rx < 0)
         rx = ry;
     if (ry < 0)
@@ -605,19 +747,17 @@ void SVGTranslator::readEllipse(const QDomElement &element, const Transform2 &pa
     const char *const names[] = {"cx", "cy"};
     for (int i = 0; i < 2; ++i) {
         const QString text = element.attribute(QLatin1String(names[i])).trimmed();
-        SvgLengthUnit unit;
-        if (!text.isEmpty() && (!parseSvgLength(text, centre[i], unit) || !std::isfinite(centre[i])))
+        if (!text.isEmpty() && !lengthAttribute(element, names[i], i, centre[i]))
             return;
     }
-    float rx, ry;
+    float rx = 0, ry = 0;
     if (circle) {
-        SvgLengthUnit unit;
-        if (!parseSvgLength(element.attribute(QStringLiteral("r")).trimmed(), rx, unit) || rx == 0)
+        if (!lengthAttribute(element, "r", 2, rx) || rx == 0)
             return;
         ry = rx;
     } else {
-        rx = element.attribute(QStringLiteral("rx")).toFloat();
-        ry = element.attribute(QStringLiteral("ry")).toFloat();
+        lengthAttribute(element, "rx", 0, rx);
+        lengthAttribute(element, "ry", 1, ry);
         if (!(rx > 0) || !(ry > 0))
             return;
     }
@@ -642,9 +782,9 @@ bool parseSvgLength(const QString &text, float &value, SvgLengthUnit &unit)
     while (end > 0 && !text[end - 1].isNumber() && text[end - 1] != QLatin1Char('.'))
         --end;
     const QString tail = text.mid(end);
-    static const char *const names[] = {"", "mm", "cm", "in", "px", "pt", "pc", "%"};
+    static const char *const names[] = {"", "mm", "cm", "in", "px", "pt", "pc", "%", "em", "ex"};
     unit = SvgUnit_None;
-    for (int i = 1; i < 8; ++i)
+    for (int i = 1; i < 10; ++i)
         if (tail == QLatin1String(names[i]))
             unit = SvgLengthUnit(i);
     value = text.left(end).toFloat();

@@ -6,17 +6,17 @@
 #include "Translator.h"
 
 #include <QColor>
+#include <QDomElement>
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 class BitmapShape;
 class GroupShape;
 class PathShape;
-class QDomElement;
-class QDomNode;
 class QXmlStreamWriter;
 struct PathTreeNode;
 
@@ -29,7 +29,9 @@ enum SvgLengthUnit {
     SvgUnit_px = 4,
     SvgUnit_pt = 5,
     SvgUnit_pc = 6,
-    SvgUnit_Percent = 7
+    SvgUnit_Percent = 7,
+    SvgUnit_em = 8,
+    SvgUnit_ex = 9
 };
 
 // A shape read from defs or a symbol, kept for the elements that refer to it by id.
@@ -69,7 +71,14 @@ public:
 
     // Millimetres for a value of the unit; none, mm and % unchanged.
     float toMillimetres(float value, SvgLengthUnit unit) const;
-    void viewportTransform(const QDomElement &element, Transform2 &t, bool nested) const;
+    // The viewport of a root, nested svg or symbol element; its size in the user units it
+    // sets up goes to viewportSize when asked, for percentages of its content.
+    void viewportTransform(const QDomElement &element, Transform2 &t, bool nested, Point2 *viewportSize = nullptr) const;
+    // A length attribute in user units, its unit converted as SVG defines it (px per inch from
+    // "Svg96dpi", percentages of the current viewport along axis 0 x, 1 y, 2 neither); false
+    // when it is missing or does not read.
+    bool lengthAttribute(const QDomElement &element, const char *name, int axis, float &out) const;
+    float userLength(float value, SvgLengthUnit unit, int axis, const QDomElement &element) const;
 
     float pointSize = 0.35277778f;
     float pixelSize = 0.26458333f;
@@ -110,6 +119,8 @@ private:
     // A text length in user units; absolute units are turned into the page's pixels.
     bool textLength(const QString &text, float &out) const;
     void readStyleSheet(const QDomElement &element);
+    // One element of a content list: shapes, groups, viewports, definitions, uses.
+    void readElement(const QDomElement &c, const Transform2 &t, GroupShape *parent, QColor colour);
     void storeDefinition(const QDomElement &element, Shape *shape, const Transform2 &t);
 
     // Registers a finished path under the element's colour and hands it to the parent, or
@@ -125,13 +136,20 @@ public:
     bool resolveColor(const QDomElement &element, QColor &colour, bool &unpainted) const;
     bool applyDeclarations(const QString &text, QColor &colour, bool &unpainted) const;
     QString classDeclarations(const QDomElement &element) const;
+    // A colour, or a paint server's reference ("url(#id)") read as the colour of its first
+    // gradient stop, else the fallback colour written after it.
+    bool paintColor(const QString &text, QColor &colour) const;
 
     QMap<QString, QString> classStyles;
     QMap<QString, SvgDefinition> definitions;
     Transform2 currentTransform;
     bool inDefinitions = false;
+    // The current viewport's width and height in its user units.
+    Point2 viewport;
 
 private:
+    QHash<QString, QDomElement> elementsById;
+    QSet<QString> resolvingIds;
     QHash<Shape *, QColor> shapeColours;
     // Bitmap and clip-mask pairs, recorded in the document once the import has succeeded.
     QVector<QPair<Shape *, Shape *>> pendingLinks;

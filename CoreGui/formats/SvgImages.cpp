@@ -56,12 +56,11 @@ void SVGTranslator::placeImage(const QDomElement &element, const Transform2 &par
                                QColor colour, BitmapShape *bitmap)
 {
     const Transform2 e = parseSvgTransform(element.attribute(QStringLiteral("transform")));
-    float width = 0, height = 0;
-    SvgLengthUnit unit;
-    parseSvgLength(element.attribute(QStringLiteral("width")).trimmed(), width, unit);
-    parseSvgLength(element.attribute(QStringLiteral("height")).trimmed(), height, unit);
-    const float x = element.attribute(QStringLiteral("x")).toFloat();
-    const float y = element.attribute(QStringLiteral("y")).toFloat();
+    float width = 0, height = 0, x = 0, y = 0;
+    lengthAttribute(element, "width", 0, width);
+    lengthAttribute(element, "height", 1, height);
+    lengthAttribute(element, "x", 0, x);
+    lengthAttribute(element, "y", 1, y);
     const Point2 natural = BitmapShape::imageSizeMm(*bitmap->sourceImage);
     const float sx = width / natural.x, sy = -(height / natural.y);
     if (!(width > 0) || !(height > 0) || !std::isfinite(sx) || !std::isfinite(sy) || !countShapes(1)) {

@@ -84,7 +84,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         if (part.startsWith(QLatin1String("stroke:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
             if (pieces.size() >= 2 && pieces[1] != QLatin1String("none")) {
-                strokeFound = parseSvgColor(pieces[1], colour);
+                strokeFound = paintColor(pieces[1], colour);
                 if (!strokeFound && fillNone)
                     unpainted = true;
                 // A stroke colour decides; the rest is not read.
@@ -97,7 +97,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
                 if (pieces[1] == QLatin1String("none"))
                     fillNone = true;
                 else if (!strokeFound)
-                    fillFound = parseSvgColor(pieces[1], colour) || fillFound;
+                    fillFound = paintColor(pieces[1], colour) || fillFound;
             }
         }
     }
@@ -106,6 +106,46 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
     else if (fillNone)
         unpainted = true;
     return fillFound || strokeFound;
+}
+
+bool SVGTranslator::paintColor(const QString &textIn, QColor &colour) const
+{
+    const QString text = textIn.trimmed();
+    if (!text.startsWith(QLatin1String("url("), Qt::CaseInsensitive))
+        return parseSvgColor(text, colour);
+    const int close = text.indexOf(QLatin1Char(')'));
+    if (close < 0)
+        return false;
+    QString ref = text.mid(4, close - 4).trimmed();
+    if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+        ref = ref.mid(1, ref.size() - 2);
+    // A gradient takes its stops from the gradient it refers to when it has none of its own.
+    QDomElement server = ref.startsWith(QLatin1Char('#')) ? elementsById.value(ref.mid(1)) : QDomElement();
+    for (int hops = 0; !server.isNull() && hops < 16; ++hops) {
+        for (QDomElement stop = server.firstChildElement(); !stop.isNull(); stop = stop.nextSiblingElement()) {
+            const QString name = stop.tagName().section(QLatin1Char(':'), -1);
+            if (name != QLatin1String("stop"))
+                continue;
+            QString value = stop.attribute(QStringLiteral("stop-color"));
+            QString styled;
+            if (findDeclaration(stop.attribute(QStringLiteral("style")), QStringLiteral("stop-color"), styled))
+                value = styled;
+            // A stop without a colour is black.
+            if (value.trimmed().isEmpty()) {
+                colour = QColor(0, 0, 0);
+                return true;
+            }
+            return parseSvgColor(value, colour);
+        }
+        QString next = server.attribute(QStringLiteral("href"));
+        if (next.isEmpty())
+            next = server.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+        if (next.isEmpty())
+            next = server.attribute(QStringLiteral("xlink:href"));
+        server = next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
+    }
+    // The fallback after the reference, for a server that is missing or has no stops.
+    return parseSvgColor(text.mid(close + 1), colour);
 }
 
 QString SVGTranslator::classDeclarations(const QDomElement &element) const
@@ -130,13 +170,13 @@ bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool 
         const QString fill = e.attribute(QStringLiteral("fill"));
         if (!stroke.isEmpty()) {
             unpainted = false;
-            if (parseSvgColor(stroke, colour))
+            if (paintColor(stroke, colour))
                 return true;
             unpainted = true;
         }
         if (!fill.isEmpty()) {
             unpainted = false;
-            if (parseSvgColor(fill, colour))
+            if (paintColor(fill, colour))
                 return true;
             unpainted = true;
         }

@@ -45,6 +45,8 @@ Translator *makeZTRL()
 TranslatorDescriptor rows[] = {
     {QStringLiteral("Illustrator"), {QStringLiteral("ai")}, true, true, makeAI},
     {QStringLiteral("PDF"), {QStringLiteral("pdf")}, true, false, makeAI},
+    // Encapsulated PostScript as Illustrator writes it; other EPS files get the reader's refusal.
+    {QStringLiteral("EPS"), {QStringLiteral("eps")}, true, false, makeAI},
     {QStringLiteral("SignCut"), {QStringLiteral("sc")}, true, false, makeAI},
     {QStringLiteral("AutoCAD DXF"), {QStringLiteral("dxf")}, true, true, makeDXF},
     {QStringLiteral("GCode File"), {QStringLiteral("gc"), QStringLiteral("gcode"), QStringLiteral("nc")}, true, false,

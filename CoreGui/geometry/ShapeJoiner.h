@@ -37,6 +37,9 @@ public:
     std::set<Shape *> consumed;
 
 private:
+    // The pass joined path by path, each join copying the whole path so far; kept for inputs
+    // of several separate chains, whose free ends move as they are joined.
+    bool joinPassByPaths(QVector<Shape *> list, int progressBase, QVector<Shape *> *out);
     void discardCreated();
     void recordJoin(const QVector<Shape *> &res, const QVector<Shape *> &made,
                     const QVector<Shape *> &replaced, Shape *array);

@@ -1,5 +1,6 @@
-// DXF import of many bulged polylines on five layers, with and without joining, at several
-// sizes so the fit shows whether the cost is linear in the file size.
+// DXF import of many bulged polylines on five layers, with and without joining, and of one long
+// chain of LINEs joined into an outline, at several sizes so the fit shows whether the cost is
+// linear in the file size.
 #include "DXFTranslator.h"
 
 #include "Prefs.h"
@@ -10,7 +11,9 @@
 
 #include <QByteArray>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -35,13 +38,33 @@ QByteArray makeDxf(int n)
     return dxf;
 }
 
-void importDxf(benchmark::State &state, float autoClose)
+// One outline of n single LINE entities, each starting where the last ended, as many drawing
+// programs write a polygon; the automatic closing joins them into one closed path.
+QByteArray makeLineChainDxf(int n)
+{
+    QByteArray dxf = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    dxf.reserve(n * 80);
+    auto corner = [n](int i) {
+        const double t = 6.283185307179586 * (i % n) / n;
+        return std::make_pair(500.0 * std::cos(t), 500.0 * std::sin(t));
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto a = corner(i), b = corner(i + 1);
+        dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(a.first, 'f', 6) + "\n20\n"
+             + QByteArray::number(a.second, 'f', 6) + "\n11\n" + QByteArray::number(b.first, 'f', 6) + "\n21\n"
+             + QByteArray::number(b.second, 'f', 6) + '\n';
+    }
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    return dxf;
+}
+
+void importDxf(benchmark::State &state, float autoClose, QByteArray (*make)(int) = makeDxf)
 {
     Prefs prefs;
     prefs.dxfAutoClose = autoClose;
     Prefs *saved = GlobalPrefs;
     GlobalPrefs = &prefs;
-    const QByteArray dxf = makeDxf(int(state.range(0)));
+    const QByteArray dxf = make(int(state.range(0)));
     for (auto _ : state) {
         DXFTranslator t;
         std::unique_ptr<Shape> tree(t.importShapes(dxf.constData(), dxf.size()));
@@ -66,3 +89,10 @@ void BM_DxfImportAutoClose(benchmark::State &state)
 }
 BENCHMARK(BM_DxfImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DxfImportAutoClose)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A chain of 10,000 LINEs is asked to import, joined and closed, in under 0.2 s.
+void BM_DxfLineChainAutoClose(benchmark::State &state)
+{
+    importDxf(state, 0.01f, makeLineChainDxf);
+}
+BENCHMARK(BM_DxfLineChainAutoClose)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -173,6 +173,26 @@ TEST_F(AiImport, KindOfTheFile)
     EXPECT_EQ(firstYs(), QVector<float>{0.0f});
 }
 
+TEST_F(AiImport, EncryptedPdfSaysSo)
+{
+    const QVector<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                         "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                         "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", lineAt(0),
+                                         "<< /Filter /Standard /V 2 /R 3 /EncryptMetadata false >>"};
+    QByteArray plain = pdf(objects);
+    QByteArray locked = plain;
+    locked.replace("%%EOF\n", "trailer\n<< /Root 1 0 R /Encrypt 5 0 R >>\n%%EOF\n");
+    const int before = script.questions().size();
+    EXPECT_EQ(import(locked), nullptr);
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_Encrypted);
+    EXPECT_TRUE(translator->nullMessage.contains(QStringLiteral("encrypted")));
+    ASSERT_EQ(script.questions().size() - before, 1);
+    EXPECT_EQ(script.questions().last().title, "Encrypted PDF file");
+    // Another name that starts alike is no encryption.
+    EXPECT_NE(import(plain), nullptr);
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_None);
+}
+
 TEST_F(AiImport, PageChoice)
 {
     // Pages at 0, 72 and 144 points, the third in a nested node: depth-first order.

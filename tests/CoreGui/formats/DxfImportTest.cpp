@@ -244,6 +244,58 @@ TEST_F(DxfTest, FileEndingEarlyKeepsWhatPrecedes)
     EXPECT_EQ(leaves().size(), 1);
 }
 
+// Hand-written drawings whose model-space content has bounds worked out by hand: paper space
+// left out, every copy of a multiple insert placed, bytes after EOF ignored.
+struct ModelCase
+{
+    const char *name;
+    QByteArray file;
+    int leaves;
+    double x0, y0, x1, y1;
+};
+
+class DxfModel : public DxfTest, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(DxfModel, ImportsTheModelWithEveryCopy)
+{
+    const ModelCase &c = GetParam();
+    ASSERT_TRUE(import(c.file));
+    EXPECT_EQ(translator->nullReason, DXFTranslator::Null_None);
+    EXPECT_EQ(leaves().size(), c.leaves);
+    const Rect2 box = result->boundingBox();
+    EXPECT_NEAR(box.x, c.x0, 1e-3);
+    EXPECT_NEAR(box.y, c.y0, 1e-3);
+    EXPECT_NEAR(box.x + box.width, c.x1, 1e-3);
+    EXPECT_NEAR(box.y + box.height, c.y1, 1e-3);
+}
+
+const char HoleBlock[] = "0 BLOCK\n2 HOLE\n10 0\n20 0\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DxfModel,
+    ::testing::Values(
+        // A title block 174 m away on the sheet stays out of the part.
+        ModelCase{"paper_space_left_out",
+                  dxfFile("0 LINE\n10 0\n20 0\n11 10\n21 5\n0 LINE\n67 1\n10 174000\n20 0\n11 174100\n21 50\n"
+                          "0 CIRCLE\n67 1\n10 -500\n20 0\n40 3\n0 CIRCLE\n67 0\n10 10\n20 5\n40 1\n"),
+                  2, 0, 0, 11, 6},
+        ModelCase{"paper_space_insert_left_out",
+                  dxfFile("0 CIRCLE\n10 0\n20 0\n40 1\n0 INSERT\n2 HOLE\n67 1\n10 900\n20 900\n", nullptr, nullptr,
+                          HoleBlock),
+                  1, -1, -1, 1, 1},
+        // 3 columns 10 apart by 4 rows 5 apart from (20, 30): centres x 20..40, y 30..45.
+        ModelCase{"minsert_grid",
+                  dxfFile("0 INSERT\n2 HOLE\n10 20\n20 30\n70 3\n71 4\n44 10\n45 5\n", nullptr, nullptr, HoleBlock),
+                  12, 19, 29, 41, 46},
+        // Rotated 90°: columns run up, rows run to the left; 2 × 2 from (0, 0).
+        ModelCase{"minsert_rotated",
+                  dxfFile("0 INSERT\n2 HOLE\n10 0\n20 0\n50 90\n70 2\n71 2\n44 10\n45 4\n", nullptr, nullptr,
+                          HoleBlock),
+                  4, -5, -1, 1, 11},
+        ModelCase{"bytes_after_eof",
+                  dxfFile("0 CIRCLE\n10 2\n20 3\n40 1\n") + QByteArray("\x1a\0\0garbage\nmore\n", 17), 1, 1, 2, 3, 4}),
+    [](const ::testing::TestParamInfo<ModelCase> &info) { return std::string(info.param.name); });
+
 TEST_F(DxfTest, LineEndsOfEveryKind)
 {
     QByteArray unix = dxfFile("0 CIRCLE\n10 1\n20 2\n40 1\n");
@@ -298,6 +350,23 @@ TEST_F(DxfTest, ShapeLimitGivesNoPartialTree)
     EXPECT_TRUE(translator->nullMessage.contains("10"));
     for (const ImportColorGroup &g : translator->colorMap.colorGroups())
         EXPECT_TRUE(g.shapes.isEmpty());
+}
+
+TEST_F(DxfTest, HugeMultipleInsertHitsTheShapeLimitBeforeAnyCopy)
+{
+    // 32767 × 32767 copies, in the drawing and inside a block definition.
+    const char blocks[] = "0 BLOCK\n2 HOLE\n10 0\n20 0\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n"
+                          "0 BLOCK\n2 GRID\n10 0\n20 0\n0 INSERT\n2 HOLE\n70 32767\n71 32767\n44 1\n45 1\n"
+                          "0 ENDBLK\n";
+    for (const char *entities : {"0 INSERT\n2 HOLE\n10 0\n20 0\n70 32767\n71 32767\n44 1\n45 1\n",
+                                 "0 INSERT\n2 GRID\n10 0\n20 0\n"}) {
+        SCOPED_TRACE(entities);
+        translator = std::make_unique<DXFTranslator>();
+        const QByteArray file = dxfFile(entities, nullptr, nullptr, blocks);
+        result.reset(translator->importShapes(file.constData(), file.size()));
+        EXPECT_EQ(result, nullptr);
+        EXPECT_EQ(translator->nullReason, DXFTranslator::Null_Limit);
+    }
 }
 
 TEST_F(DxfTest, NestedBlocksCannotMultiplyWithoutEnd)

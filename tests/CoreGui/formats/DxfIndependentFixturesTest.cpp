@@ -20,6 +20,7 @@ struct Expectation
 {
     QString kind;
     double x = 0, y = 0, r = 0;
+    double x1 = 0, y1 = 0;      // bounds: the far corner
     QString text;
 };
 
@@ -52,6 +53,10 @@ QVector<Fixture> parse(const QByteArray &listing)
             e.y = w.at(2).toDouble();
             if (e.kind == QLatin1String("circle"))
                 e.r = w.at(3).toDouble();
+            if (e.kind == QLatin1String("bounds")) {
+                e.x1 = w.at(3).toDouble();
+                e.y1 = w.at(4).toDouble();
+            }
             if (e.kind.endsWith(QLatin1String("text")))
                 e.text = QStringList(w.mid(3)).join(QLatin1Char(' ')).replace(QLatin1String("\\n"), QLatin1String("\n"));
             out.last().expected.append(e);
@@ -108,7 +113,7 @@ TEST_F(DxfIndependentFixtures, ImportMatchesTheWritersListing)
         GTEST_SKIP() << "python3-ezdxf is not installed";
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().constData();
     const QVector<Fixture> fixtures = parse(script.readAllStandardOutput());
-    ASSERT_EQ(fixtures.size(), 4);
+    ASSERT_EQ(fixtures.size(), 5);
     for (const Fixture &f : fixtures) {
         SCOPED_TRACE(f.name.toStdString());
         prefs->dxfUnits = f.preference;
@@ -145,6 +150,24 @@ TEST_F(DxfIndependentFixtures, ImportMatchesTheWritersListing)
                 for (Shape *s : shapes)
                     if (s->type() == Shape::Kind_Text && static_cast<TextShape *>(s)->text == e.text)
                         found = std::fabs(s->transform.dx - e.x) <= tol && std::fabs(s->transform.dy - e.y) <= tol;
+            } else if (e.kind == QLatin1String("bounds")) {
+                Rect2 box;
+                bool started = false;
+                for (Shape *s : shapes) {
+                    if (s->type() == Shape::Kind_Text)
+                        continue;
+                    if (started)
+                        box.include(s->boundingBox());
+                    else
+                        box = s->boundingBox();
+                    started = true;
+                }
+                const double tol = tolerance(e.x1, e.y1, 2e-3);
+                found = started && std::fabs(box.x - e.x) <= tol && std::fabs(box.y - e.y) <= tol
+                        && std::fabs(box.x + box.width - e.x1) <= tol && std::fabs(box.y + box.height - e.y1) <= tol;
+                if (!found)
+                    ADD_FAILURE() << "bounds " << box.x << ' ' << box.y << ' ' << box.x + box.width << ' '
+                                  << box.y + box.height;
             } else if (e.kind == QLatin1String("mtext")) {
                 for (Shape *s : shapes)
                     if (s->type() == Shape::Kind_Text && static_cast<TextShape *>(s)->text == e.text) {

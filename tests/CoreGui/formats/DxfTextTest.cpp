@@ -132,7 +132,14 @@ TEST_F(DxfText, MTextHeightCodeIsInDrawingUnits)
 
 TEST_F(DxfText, MTextNeedsItsCodes)
 {
-    EXPECT_FALSE(import(dxfFile("0 MTEXT\n10 0\n20 0\n40 5\n71 1\n72 5\n1 NoWidth\n", Header)));
+    // The width is optional: without it the text is one unwrapped block at its attachment
+    // point (1, top left).
+    ASSERT_TRUE(import(dxfFile("0 MTEXT\n10 10\n20 40\n40 5\n71 1\n72 5\n1 NoWidth\n", Header)));
+    ASSERT_TRUE(onlyText());
+    EXPECT_EQ(onlyText()->text, QStringLiteral("NoWidth"));
+    const Rect2 box = onlyText()->boundingBox();
+    EXPECT_NEAR(box.x, 10, 1e-3);
+    EXPECT_NEAR(box.y + box.height, 40, 1e-3);
     EXPECT_FALSE(import(dxfFile("0 MTEXT\n10 0\n20 0\n40 5\n41 100\n1 NoAttachment\n", Header)));
     // The drawing direction is optional.
     ASSERT_TRUE(import(dxfFile("0 MTEXT\n10 0\n20 0\n40 5\n41 100\n71 1\n1 NoDirection\n", Header)));

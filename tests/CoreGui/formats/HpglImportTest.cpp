@@ -72,6 +72,10 @@ TEST_F(HpglImport, StrokesOfThePlot)
         {"trailing pen up", "PU0,0;PD1016,0;PU;PU0,0;", {"0,0 25.4,0", "0,0"}},
         {"pen down first starts at the pen", "PD1016,0;PU;", {"0,0 25.4,0"}},
         {"pen down after an exact PU", "PU1016,0;PD1016,1016;PU;PD0,1016;PU;", {"25.4,0 25.4,25.4", "25.4,25.4 0,25.4"}},
+        // After PR each pair is a step from the pen, until PA.
+        {"relative", "PU1016,0;PR;PD1016,0,0,1016;PU;", {"25.4,0 50.8,0 50.8,25.4"}},
+        {"relative move then absolute", "PR1016,1016;PD1016,0;PA;PD0,0;PU;", {"25.4,25.4 50.8,25.4 0,0"}},
+        {"relative pen up steps", "PR;PU1016,0;PU1016,0;PD0,1016;PU;", {"50.8,0 50.8,25.4"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(strokes(c.text), c.expected) << c.name;
@@ -118,6 +122,40 @@ TEST_F(HpglImport, ArcsInThePenUnits)
     ASSERT_TRUE(g);
     ASSERT_EQ(g->childCount(), 1);
     EXPECT_EQ(static_cast<PathShape *>(g->firstChild())->prims.size(), 1);
+}
+
+TEST_F(HpglImport, CirclesAroundThePen)
+{
+    const struct { const char *name; const char *text; int circles; float x, y, r; int paths; } cases[] = {
+        // The pen-up point stays a path of its own, as at the end of any plot.
+        {"pen up", "PU1016,1016;CI508;", 1, 25.4f, 25.4f, 12.7f, 1},
+        {"negative radius and chord", "PU2032,0;CI-254,5;", 1, 50.8f, 0, 6.35f, 1},
+        {"while drawing", "PU0,0;PD1016,0;CI254;PD1016,1016;PU;", 1, 25.4f, 0, 6.35f, 1},
+        {"zero radius draws nothing", "PU0,0;CI0;PD10,0;PU;", 0, 0, 0, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupShape *g = import(c.text);
+        ASSERT_TRUE(g);
+        int circles = 0, paths = 0;
+        for (Shape *s : g->leafShapes()) {
+            if (s->type() == Shape::Kind_Path) {
+                ++paths;
+                continue;
+            }
+            ASSERT_EQ(s->type(), Shape::Kind_Ellipse);
+            ++circles;
+            auto *e = static_cast<EllipseShape *>(s);
+            EXPECT_NEAR(e->radiusX, c.r, 1e-4);
+            EXPECT_NEAR(e->radiusY, c.r, 1e-4);
+            EXPECT_NEAR(s->transform.dx, c.x, 1e-4);
+            EXPECT_NEAR(s->transform.dy, c.y, 1e-4);
+        }
+        EXPECT_EQ(circles, c.circles);
+        EXPECT_EQ(paths, c.paths);
+    }
+    // The pen stays at the centre and keeps drawing from there.
+    EXPECT_EQ(strokes("PU0,0;PD1016,0;CI254;PD1016,1016;PU;").last(), QStringLiteral("0,0 25.4,0 25.4,25.4"));
 }
 
 TEST_F(HpglImport, MirrorFlagsAndLimits)

@@ -109,7 +109,14 @@ protected:
                    ? static_cast<PathShape *>(g->firstChild())
                    : nullptr;
     }
+    // A document; without attributes a page of one millimetre per user unit.
     static QByteArray doc(const QByteArray &attributes, const QByteArray &body)
+    {
+        return bareDoc(attributes.isEmpty() ? QByteArray("width=\"1000mm\" height=\"1000mm\" viewBox=\"0 0 1000 1000\"")
+                                            : attributes,
+                       body);
+    }
+    static QByteArray bareDoc(const QByteArray &attributes, const QByteArray &body)
     {
         return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + attributes + ">" + body + "</svg>";
     }
@@ -157,21 +164,134 @@ TEST_F(SvgImport, ViewportScale)
         {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 100\"", 0.5f},
         {"width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\"", 0.5f}, // the width decides
         {"viewBox=\"0 0 300 150\"", 25.4f / 96},
-        {"", 1.0f},
-        {"width=\"8.5in\" height=\"11in\"", 25.4f},
-        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200\"", 1.0f},    // three numbers: ignored
-        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 0 100\"", 1.0f},  // no area: ignored
-        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 -5\"", 1.0f},
-        {"viewBox=\"0 0 0 0\"", 1.0f},
+        // Without a usable viewBox a user unit is a pixel, whatever the page size.
+        {"", 25.4f / 96},
+        {"width=\"8.5in\" height=\"11in\"", 25.4f / 96},
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200\"", 25.4f / 96},    // three numbers: ignored
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 0 100\"", 25.4f / 96},  // no area: ignored
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 -5\"", 25.4f / 96},
+        {"viewBox=\"0 0 0 0\"", 25.4f / 96},
+        // One side given: the other follows the box's aspect.
+        {"width=\"100mm\" viewBox=\"0 0 200 100\"", 0.5f},
+        {"height=\"25mm\" viewBox=\"0 0 200 100\"", 0.25f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.root);
-        auto tree = import(doc(c.root, "<path d=\"M0 0 H10 V10\" stroke=\"#000\"/>"));
+        auto tree = import(bareDoc(c.root, "<path d=\"M0 0 H10 V10\" stroke=\"#000\"/>"));
         ASSERT_TRUE(tree);
         const Point2 size = extent(tree.get());
         EXPECT_NEAR(size.x, 10 * c.unitMm, 1e-4);
         EXPECT_NEAR(size.y, 10 * c.unitMm, 1e-4);
     }
+}
+
+// Small documents whose bounds are worked out by hand from SVG's own rules (y turned up):
+// sizes and units, viewports and their aspect, and shapes that must not vanish.
+struct BoundsCase
+{
+    const char *name;
+    const char *root;
+    const char *body;
+    int leaves;
+    float x0, y0, x1, y1;
+};
+
+class SvgBounds : public SvgImport, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(SvgBounds, ImportCoversTheHandWorkedBounds)
+{
+    const BoundsCase &c = GetParam();
+    auto tree = import(bareDoc(QByteArray(c.root) + " fill=\"#000\"", c.body));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(leaves(tree.get()).size(), c.leaves);
+    const Rect2 box = tree->boundingBox();
+    EXPECT_NEAR(box.x, c.x0, 2e-3);
+    EXPECT_NEAR(box.y, c.y0, 2e-3);
+    EXPECT_NEAR(box.x + box.width, c.x1, 2e-3);
+    EXPECT_NEAR(box.y + box.height, c.y1, 2e-3);
+}
+
+const char MmPage[] = "width=\"1000mm\" height=\"1000mm\" viewBox=\"0 0 1000 1000\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SvgBounds,
+    ::testing::Values(
+        // No width, height or viewBox: 96 user units are an inch.
+        BoundsCase{"no_size_is_pixels", "", "<rect width=\"96\" height=\"48\"/>", 1, 0, -12.7f, 25.4f, 0},
+        BoundsCase{"millimetres_on_a_rect", "", "<rect width=\"44.4mm\" height=\"10mm\"/>", 1, 0, -10, 44.4f, 0},
+        // 36 pt is half an inch.
+        BoundsCase{"inches_and_points", "", "<circle cx=\"1in\" cy=\"1in\" r=\"36pt\"/>", 1, 12.7f, -38.1f, 38.1f,
+                   -12.7f},
+        BoundsCase{"centimetres_and_picas", "", "<rect x=\"1cm\" width=\"6pc\" height=\"2cm\"/>", 1, 10, -20, 35.4f,
+                   0},
+        // A font size of 10 user units: 2em is 20, 1ex is 5.
+        BoundsCase{"em_and_ex", "", "<g font-size=\"10\"><rect width=\"2em\" height=\"1ex\"/></g>", 1, 0,
+                   -5 * 25.4f / 96, 20 * 25.4f / 96, 0},
+        // Percentages of the 200 × 100 viewBox, a user unit 0.5 mm.
+        BoundsCase{"percent_of_the_viewport", "width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 100\"",
+                   "<rect x=\"10%\" y=\"10%\" width=\"50%\" height=\"50%\"/><line x1=\"0\" y1=\"0\" x2=\"100%\" "
+                   "y2=\"0\" stroke=\"#000\"/>",
+                   2, 0, -30, 100, 0},
+        // A 2:1 box in a square page: scaled by 0.5 and centred, 25 mm down.
+        BoundsCase{"aspect_meet_centres", "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\"",
+                   "<rect width=\"200\" height=\"100\"/>", 1, 0, -75, 100, -25},
+        BoundsCase{"aspect_meet_at_the_bottom",
+                   "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\" preserveAspectRatio=\"xMinYMax meet\"",
+                   "<rect width=\"200\" height=\"100\"/>", 1, 0, -100, 100, -50},
+        BoundsCase{"aspect_slice",
+                   "width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMidYMid slice\"",
+                   "<rect width=\"100\" height=\"100\"/>", 1, 0, -75, 100, 25},
+        BoundsCase{"aspect_none",
+                   "width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"none\"",
+                   "<rect width=\"100\" height=\"100\"/>", 1, 0, -50, 100, 0},
+        // Scale min(5, 2) = 2, centred across: 15 to the right.
+        BoundsCase{"nested_viewport_aspect", MmPage,
+                   "<svg x=\"10\" y=\"10\" width=\"50\" height=\"20\" viewBox=\"0 0 10 10\"><rect width=\"10\" "
+                   "height=\"10\"/></svg>",
+                   1, 25, -30, 45, -10},
+        // The use's 40 × 20 viewport shows the 10 × 10 symbol at scale 2, centred across.
+        BoundsCase{"symbol_in_the_use_viewport", MmPage,
+                   "<symbol id=\"s\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></symbol>"
+                   "<use href=\"#s\" width=\"40\" height=\"20\"/><use href=\"#s\" y=\"30\" width=\"40\" "
+                   "height=\"20\"/>",
+                   2, 10, -50, 30, 0},
+        BoundsCase{"use_of_a_drawn_shape", MmPage,
+                   "<rect id=\"r\" width=\"10\" height=\"10\"/><use href=\"#r\" x=\"20\"/>", 2, 0, -10, 30, 0},
+        BoundsCase{"use_of_a_drawn_group", MmPage,
+                   "<g id=\"g\"><rect width=\"10\" height=\"10\"/><circle cx=\"15\" cy=\"5\" r=\"5\"/></g>"
+                   "<use href=\"#g\" y=\"20\"/>",
+                   4, 0, -30, 20, 0},
+        BoundsCase{"use_inside_what_it_uses", MmPage,
+                   "<g id=\"loop\"><rect width=\"10\" height=\"10\"/><use href=\"#loop\" x=\"50\"/></g>", 1, 0, -10,
+                   10, 0},
+        BoundsCase{"shapes_inside_a_link", MmPage,
+                   "<a href=\"https://example.org/\"><rect width=\"5\" height=\"5\"/><rect x=\"10\" width=\"5\" "
+                   "height=\"5\"/></a>",
+                   2, 0, -5, 15, 0},
+        BoundsCase{"gradient_paint", MmPage,
+                   "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#ff0000\"/></linearGradient>"
+                   "<linearGradient id=\"h\" xlink:href=\"#g\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>"
+                   "</defs><rect width=\"10\" height=\"10\" fill=\"url(#h)\"/><circle cx=\"30\" cy=\"5\" r=\"5\" "
+                   "style=\"fill:none;stroke:url(#g)\"/>",
+                   2, 0, -10, 35, 0},
+        BoundsCase{"clip_path_is_not_drawn", MmPage,
+                   "<clipPath id=\"c\"><rect width=\"100\" height=\"100\"/></clipPath><circle cx=\"5\" cy=\"5\" "
+                   "r=\"5\" clip-path=\"url(#c)\"/>",
+                   1, 0, -10, 10, 0}),
+    [](const ::testing::TestParamInfo<BoundsCase> &info) { return std::string(info.param.name); });
+
+TEST_F(SvgImport, PaintServersGiveTheColourOfTheirFirstStop)
+{
+    auto tree = import(doc("", "<defs><radialGradient id=\"g\"><stop offset=\"0\" style=\"stop-color:#0000ff\"/>"
+                               "<stop offset=\"1\" stop-color=\"#ff0000\"/></radialGradient></defs>"
+                               "<rect width=\"10\" height=\"10\" fill=\"url(#g)\"/>"
+                               "<rect x=\"20\" width=\"10\" height=\"10\" fill=\"url(#missing) #00ff00\"/>"));
+    ASSERT_TRUE(tree);
+    QVector<QRgb> colours;
+    for (const ImportColorGroup &g : translator->colorMap.colorGroups())
+        if (!g.shapes.isEmpty())
+            colours.append(qRgb(g.red, g.green, g.blue));
+    EXPECT_EQ(colours, (QVector<QRgb>{qRgb(0, 0, 255), qRgb(0, 255, 0)}));
 }
 
 TEST_F(SvgImport, ViewBoxOriginLandsOnThePageCorner)
@@ -297,7 +417,7 @@ TEST_F(SvgImport, NothingWithoutAStartOrAFiniteCoordinate)
         "<path stroke=\"#000\" transform=\"scale(1e30)\" d=\"M1e30 0 L0 0\"/>",
         "<circle r=\"0\" fill=\"red\"/>",
         "<circle r=\"2\" cx=\"NaN\" fill=\"red\"/>",
-        "<ellipse rx=\"5mm\" ry=\"3\" fill=\"red\"/>",
+        "<ellipse rx=\"5\" ry=\"-3\" fill=\"red\"/>",
         "<line x1=\"3\" y1=\"3\" x2=\"3\" stroke=\"red\"/>",
         "<polyline points=\"1 1 1 1 1,1\" stroke=\"red\"/>",
         "<rect width=\"0\" height=\"-2\" fill=\"red\"/>",
@@ -662,7 +782,7 @@ TEST(SvgLength, ValueAndUnit)
     const Case cases[] = {
         {"12.5px", true, 12.5f, SvgUnit_px}, {"3e2", true, 300, SvgUnit_None}, {"abc", true, 0, SvgUnit_None},
         {"210mm", true, 210, SvgUnit_mm}, {"1.5in", true, 1.5f, SvgUnit_in}, {"50%", true, 50, SvgUnit_Percent},
-        {"2 cm", true, 2, SvgUnit_None}, {"4em", true, 4, SvgUnit_None}, {"", false, 0, SvgUnit_None},
+        {"2 cm", true, 2, SvgUnit_None}, {"4em", true, 4, SvgUnit_em}, {"", false, 0, SvgUnit_None},
     };
     for (const Case &c : cases) {
         float v = -7;

@@ -68,7 +68,8 @@ TEST(SvgRenderCompare, FilledShapesCoverTheRenderersPixels)
     if (rsvg.isEmpty())
         GTEST_SKIP() << "rsvg-convert is not installed";
     const char *head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"40mm\" ";
-    struct Case { const char *name; const char *viewBox; const char *body; };
+    // A root of its own replaces the 60 × 40 mm page and its viewBox.
+    struct Case { const char *name; const char *viewBox; const char *body; const char *root = nullptr; };
     const Case cases[] = {
         {"rounded rect", "viewBox=\"0 0 60 40\"", "<rect x=\"5\" y=\"5\" width=\"40\" height=\"25\" rx=\"8\" ry=\"5\"/>"},
         {"circle and ellipse", "viewBox=\"0 0 60 40\"",
@@ -86,12 +87,40 @@ TEST(SvgRenderCompare, FilledShapesCoverTheRenderersPixels)
         {"nested viewport", "viewBox=\"0 0 60 40\"",
          "<svg x=\"10\" y=\"5\" width=\"30\" height=\"30\" viewBox=\"0 0 100 100\"><circle cx=\"50\" cy=\"50\" "
          "r=\"40\"/></svg>"},
+        {"aspect meet", "viewBox=\"0 0 120 40\"", "<rect width=\"50\" height=\"40\"/><circle cx=\"90\" cy=\"20\" r=\"15\"/>"},
+        {"aspect slice", "viewBox=\"0 0 30 30\" preserveAspectRatio=\"xMinYMin slice\"",
+         "<rect x=\"2\" y=\"2\" width=\"10\" height=\"10\"/><circle cx=\"20\" cy=\"12\" r=\"6\"/>"},
+        {"aspect none", "viewBox=\"0 0 30 30\" preserveAspectRatio=\"none\"",
+         "<circle cx=\"15\" cy=\"15\" r=\"10\"/>"},
+        {"nested aspect", "viewBox=\"0 0 60 40\"",
+         "<svg x=\"5\" y=\"5\" width=\"50\" height=\"20\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMaxYMid meet\">"
+         "<rect width=\"10\" height=\"10\"/></svg>"},
+        {"units on shapes", "viewBox=\"0 0 226.77 151.18\"",
+         "<rect x=\"5mm\" y=\"0.5cm\" width=\"30mm\" height=\"1in\"/><circle cx=\"48mm\" cy=\"25mm\" r=\"18pt\"/>"},
+        {"percentages", "viewBox=\"0 0 60 40\"",
+         "<rect x=\"10%\" y=\"25%\" width=\"50%\" height=\"50%\"/><circle cx=\"80%\" cy=\"50%\" r=\"10%\"/>"},
+        {"no size", nullptr, "<rect width=\"150\" height=\"100\"/><circle cx=\"180\" cy=\"50\" r=\"40\"/>",
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\""},
+        {"use of a drawn shape and a link", "viewBox=\"0 0 60 40\"",
+         "<a href=\"https://example.org/\"><rect id=\"r\" x=\"2\" y=\"2\" width=\"15\" height=\"10\"/></a>"
+         "<use href=\"#r\" x=\"20\" y=\"5\"/><use xlink:href=\"#r\" x=\"40\" y=\"20\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>"},
+        {"symbol in the use viewport", "viewBox=\"0 0 60 40\"",
+         "<symbol id=\"s\" viewBox=\"0 0 10 10\"><circle cx=\"5\" cy=\"5\" r=\"5\"/></symbol>"
+         "<use href=\"#s\" x=\"2\" y=\"2\" width=\"40\" height=\"20\"/>"
+         "<use href=\"#s\" x=\"44\" y=\"10\" width=\"12\" height=\"24\"/>"},
+        {"gradient and clip path", "viewBox=\"0 0 60 40\"",
+         "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" "
+         "stop-color=\"#00f\"/></linearGradient></defs><clipPath id=\"c\"><rect width=\"60\" height=\"40\"/>"
+         "</clipPath><rect x=\"5\" y=\"5\" width=\"30\" height=\"20\" fill=\"url(#g)\" clip-path=\"url(#c)\"/>"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray svg = QByteArray(head) + c.viewBox + " fill=\"#000\">" + c.body + "</svg>";
+        const QByteArray svg = (c.root ? "<svg xmlns=\"http://www.w3.org/2000/svg\" " + QByteArray(c.root)
+                                       : QByteArray(head) + c.viewBox)
+                               + " fill=\"#000\">" + c.body + "</svg>";
         const QString file = dir.filePath(QStringLiteral("fixture.svg"));
         {
             QFile f(file);

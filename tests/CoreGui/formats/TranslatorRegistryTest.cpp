@@ -54,7 +54,7 @@ TEST(TranslatorRegistry, FixedOrder)
     QStringList names;
     for (TranslatorDescriptor *d = TranslatorDescriptor::first(); d; d = d->nextDescriptor())
         names << d->name;
-    EXPECT_EQ(names, (QStringList{"Illustrator", "PDF", "SignCut", "AutoCAD DXF", "GCode File", "HPGL Plot",
+    EXPECT_EQ(names, (QStringList{"Illustrator", "PDF", "EPS", "SignCut", "AutoCAD DXF", "GCode File", "HPGL Plot",
                                   "Ruida UFile", "SignCut Pro", "SVG", "ZTRL"}));
     QStringList all;
     for (TranslatorDescriptor *d = TranslatorDescriptor::first(); d; d = d->nextDescriptor())
@@ -69,7 +69,8 @@ TEST_F(AllFormats, LookupByExtensionAndDirection)
     const Row rows[] = {
         {"svg", 1, true}, {"SVG", 1, true}, {"Svg", 1, true}, {".svg", 1, false},
         {"ai", 0, true}, {"dxf", 0, true}, {"svg", 0, true},
-        {"pdf", 0, false}, {"sc", 0, false}, {"gcode", 0, false}, {"plt", 0, false}, {"rd", 0, false},
+        {"pdf", 0, false}, {"eps", 0, false}, {"EPS", 1, true}, {"sc", 0, false}, {"gcode", 0, false},
+        {"plt", 0, false}, {"rd", 0, false},
         {"scpro2", 0, false}, {"ztrl", 0, false},
         {"nc", 1, true}, {"qmon", 1, true}, {"png", 1, false}, {"svg", 2, false}, {"ai", 2, false},
     };
@@ -82,7 +83,7 @@ TEST_F(AllFormats, LookupByExtensionAndDirection)
 TEST_F(AllFormats, FileDialogFilters)
 {
     EXPECT_EQ(TranslatorDescriptor::importFilter(),
-              QStringLiteral("*.ai *.pdf *.sc *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.rd *.scpro2 *.svg *.ztrl *.ztrl2 *.qmon"));
+              QStringLiteral("*.ai *.pdf *.eps *.sc *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.rd *.scpro2 *.svg *.ztrl *.ztrl2 *.qmon"));
     EXPECT_EQ(TranslatorDescriptor::exportFilters(),
               (QStringList{"Illustrator Files (*.ai)", "AutoCAD DXF Files (*.dxf)", "SVG Files (*.svg)"}));
 }
@@ -116,7 +117,8 @@ TEST(TranslatorRegistry, EveryRowMakesATranslatorOfItsFormat)
     // A travel move of G-code is nothing that the marked formats import.
     struct Row { const char *extension; const char *formatName; bool importsNothing; };
     const Row rows[] = {
-        {"ai", "Illustrator", false}, {"pdf", "Illustrator", false}, {"sc", "Illustrator", false},
+        {"ai", "Illustrator", false}, {"pdf", "Illustrator", false}, {"eps", "Illustrator", false},
+        {"sc", "Illustrator", false},
         {"dxf", "AutoCAD DXF", true}, {"gc", "GCode File", true}, {"hpgl", "HPGL", true},
         {"rd", "Ruida UFile", true}, {"scpro2", "SignCut Pro", true}, {"svg", "SVG", false},
         {"qmon", "ZTRL", true},
@@ -131,7 +133,7 @@ TEST(TranslatorRegistry, EveryRowMakesATranslatorOfItsFormat)
     }
     for (const char *e : {"ai", "dxf", "svg"})
         EXPECT_TRUE(std::unique_ptr<Translator>(TranslatorDescriptor::createTranslator(QString::fromLatin1(e), 0))) << e;
-    for (const char *e : {"pdf", "sc", "gcode", "plt", "rd", "scpro2", "ztrl"})
+    for (const char *e : {"pdf", "eps", "sc", "gcode", "plt", "rd", "scpro2", "ztrl"})
         EXPECT_FALSE(std::unique_ptr<Translator>(TranslatorDescriptor::createTranslator(QString::fromLatin1(e), 0))) << e;
     EXPECT_EQ(TranslatorDescriptor::createTranslator(QStringLiteral(".svg"), 1), nullptr);
 }
@@ -157,7 +159,7 @@ TEST(TranslatorRegistry, ImportFileFiltersHoldThreeEntries)
                            "Vector files (*.ai *.dxf)"}));
     EXPECT_EQ(ImageFilePatterns(), QStringLiteral("*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp"));
     EXPECT_EQ(VectorFilePatterns(),
-              QStringLiteral("*.ai *.pdf *.sc *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.rd *.scpro2 *.svg *.ztrl *.ztrl2 *.qmon"));
+              QStringLiteral("*.ai *.pdf *.eps *.sc *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.rd *.scpro2 *.svg *.ztrl *.ztrl2 *.qmon"));
     const QStringList filters = ImportFileFilters();
     ASSERT_EQ(filters.size(), 3);
     EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All supported (*.ai ")));

@@ -10,6 +10,7 @@ millimetres, for the import test to compare with:
     near X Y         a point on some outline
     text X Y STRING  a TEXT at its insertion point
     mtext X Y STRING an MTEXT whose box has its top left corner there
+    bounds X0 Y0 X1 Y1  the extents of every shape but texts, by ezdxf.bbox
 
 Exits with 77 when ezdxf is not installed (the test then skips).
 """
@@ -19,6 +20,7 @@ import sys
 
 try:
     import ezdxf
+    import ezdxf.bbox
 except ImportError:
     sys.exit(77)
 
@@ -135,12 +137,45 @@ def write(folder, name, version, units):
     print('\n'.join(out))
 
 
+def write_model(folder, name):
+    """Model space beside a sheet: a paper-space title block far away stays out; a multiple
+    insert gives every copy; an MTEXT without a width is read."""
+    doc = ezdxf.new('R2018')
+    doc.header['$INSUNITS'] = 4
+    msp = doc.modelspace()
+    hole = doc.blocks.new('HOLE')
+    hole.add_circle((0, 0), 1.5)
+    out = ['file ' + name]
+    count = 0
+    ref = msp.add_blockref('HOLE', (20, 30), dxfattribs={'rotation': 30})
+    ref.grid(size=(4, 3), spacing=(5, 10))
+    for copy in ref.multi_insert():
+        for e in copy.virtual_entities():
+            out.append('circle %.9g %.9g %.9g' % (e.dxf.center.x, e.dxf.center.y, e.dxf.radius))
+            count += 1
+    msp.add_line((0, 0), (60, 5))
+    out.append('vertex 60 5')
+    count += 1
+    msp.add_mtext('No width', dxfattribs={'insert': (0, 80), 'char_height': 4, 'attachment_point': 1})
+    out.append('mtext 0 80 No width')
+    count += 1
+    sheet = doc.layout()
+    sheet.add_line((174000, 0), (174100, 50))
+    sheet.add_circle((-500, 0), 3)
+    box = ezdxf.bbox.extents([e for e in msp if e.dxftype() != 'MTEXT'])
+    out.append('bounds %.9g %.9g %.9g %.9g' % (box.extmin.x, box.extmin.y, box.extmax.x, box.extmax.y))
+    out.insert(1, 'count %d' % count)
+    doc.saveas(os.path.join(folder, name))
+    print('\n'.join(out))
+
+
 def main():
     folder = sys.argv[1]
     write(folder, 'r12_inches.dxf', 'R12', 1)
     write(folder, 'r12_mm.dxf', 'R12', 4)
     write(folder, 'r2018_mm.dxf', 'R2018', 4)
     write(folder, 'r2018_metres.dxf', 'R2018', 6)
+    write_model(folder, 'r2018_model_and_copies.dxf')
 
 
 if __name__ == '__main__':
