@@ -23,6 +23,7 @@
 
 #include <zstd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -201,11 +202,26 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     endDataAbsentFrom = std::numeric_limits<qint64>::max();
     nullReason = Null_None;
     nullMessage.clear();
+    if (budget == &ownBudget)
+        ownBudget = DecodeBudget();
 }
 
 Shape *AITranslator::importShapes(const char *bytes, qint64 length)
 {
     resetImport(bytes, length);
+    std::unique_ptr<Shape> result(importByContent());
+    // A design with streams or images left out for want of budget is not the file's design.
+    if (budget->refused()) {
+        nullReason = Null_Limit;
+        nullMessage = QCoreApplication::translate("File_Import", "The file decodes to more than %1 MiB.")
+                          .arg(pdfLimits().maxDecodedBytes >> 20);
+        return nullptr;
+    }
+    return result.release();
+}
+
+Shape *AITranslator::importByContent()
+{
     if (size > 8 && data[0] != '%') {
         if (!(quint8(data[0]) == 0xC5 && quint8(data[1]) == 0xD0 && quint8(data[2]) == 0xD3
               && quint8(data[3]) == 0xC6)) {
@@ -382,6 +398,11 @@ bool AITranslator::appendStreamData(PDFObject *obj, QByteArray &buffer)
             qDebug() << "AI12_CompressedData found";
         return false;
     }
+    // Checked before the copy: a content array may list one large stream over and over.
+    if (qint64(buffer.size()) + stream->data.size() > budget->streamLimit() || !budget->take(stream->data.size())) {
+        budget->refuse();
+        return false;
+    }
     buffer.append(stream->data);
     return true;
 }
@@ -457,9 +478,6 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
                 item = objectTable.contains(ref->number) ? object(ref->number) : nullptr;
             if (!pdfStream(item) || !appendStreamData(item, content))
                 return nullptr;
-            // One stream listed over and over must not grow the content without end.
-            if (content.size() > pdfLimits().maxInflatedBytes)
-                return nullptr;
         }
     } else {
         return nullptr;
@@ -484,6 +502,7 @@ Shape *AITranslator::importNested(const char *bytes, qint64 length)
     }
     AITranslator inner;
     inner.importDepth = importDepth + 1;
+    inner.budget = budget;
     Shape *result = inner.importShapes(bytes, length);
     if (!result && inner.nullReason == Null_Limit) {
         nullReason = Null_Limit;
@@ -504,11 +523,12 @@ Shape *AITranslator::importEmbeddedAI(const PDFObject_Dictionary *dictionary)
     for (int n = 1;; ++n) {
         if (!appendStreamData(dictionary->value("AIPrivateData" + QByteArray::number(n)), buffer))
             break;
-        if (buffer.size() > pdfLimits().maxInflatedBytes)
-            return nullptr;
     }
+    if (budget->refused())
+        return nullptr;
     AITranslator inner;
     inner.importDepth = importDepth + 1;
+    inner.budget = budget;
     Shape *result = importDepth + 1 < MaxImportDepth ? inner.importShapes(buffer.constData(), buffer.size()) : nullptr;
     if (!result)
         qDebug() << "Embedded AI version:" << inner.aiVersion;
@@ -661,17 +681,22 @@ Shape *AITranslator::importAI()
                 QByteArray plain;
                 bool ok = false;
                 if (zlib) {
-                    ok = inflateZlib(data + pos, size - pos, plain) && !plain.isEmpty();
+                    bool tooLarge = false;
+                    ok = inflateZlib(data + pos, size - pos, plain, budget->streamLimit(), &tooLarge)
+                         && !plain.isEmpty();
+                    if (tooLarge)
+                        budget->refuse();
                 } else {
                     char *buffer = nullptr;
                     size_t length = 0;
-                    ok = ZStdDecompress(QByteArray::fromRawData(data + pos, int(size - pos)), &buffer, &length,
-                                        pdfLimits().maxInflatedBytes);
+                    ok = ZStdDecompress(QByteArray::fromRawData(data + pos, int(qMin<qint64>(size - pos, INT_MAX))),
+                                        &buffer, &length, budget->streamLimit());
                     if (ok) {
                         plain = QByteArray(buffer, int(length));
                         std::free(buffer);
                     }
                 }
+                ok = ok && budget->take(plain.size());
                 if (ok) {
                     rootGroup = currentGroup = nullptr;
                     cursor.currentPath = nullptr;

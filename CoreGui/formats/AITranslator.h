@@ -2,6 +2,8 @@
 
 #include "Translator.h"
 
+#include "DecodeBudget.h"
+
 #include "Point2.h"
 #include "Rect2.h"
 #include "Transform2.h"
@@ -184,9 +186,15 @@ public:
     NullReason nullReason = Null_None;
     QString nullMessage;
 
+    // What this import may still decode; nested imports share the outer one's, so that the
+    // limit holds for the whole file.
+    DecodeBudget *budget = &ownBudget;
+
 private:
+    DecodeBudget ownBudget;
     void writeShape(QTextStream &out, Shape *shape);
     void resetImport(const char *bytes, qint64 length);
+    Shape *importByContent();
     Shape *importPdf();
     Shape *importNested(const char *bytes, qint64 length);
     PDFObject_Dictionary *firstPageNode();

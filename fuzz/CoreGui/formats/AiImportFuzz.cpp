@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     WorkArea::instance().width = 400;
     WorkArea::instance().height = 300;
     pdfLimits().maxInflatedBytes = 1 << 20;
+    pdfLimits().maxDecodedBytes = 4 << 20;
     pdfLimits().maxImagePixels = 1 << 16;
     pdfLimits().maxNesting = 64;
     std::atexit([] { freeLayerLists(); });

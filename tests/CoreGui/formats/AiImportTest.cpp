@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -267,6 +268,42 @@ TEST_F(AiImport, PageContentAndDamage)
     EXPECT_NEAR(p->verts[1].pos.x, 0.0f, 1e-3);
 }
 
+// One budget holds for the whole file: every stream, the content put together, nested
+// Illustrator data and images; a file that needs more imports nothing and says why.
+TEST_F(AiImport, DecodeBudgetOfTheWholeFile)
+{
+    const PdfLimits saved = pdfLimits();
+    pdfLimits().maxInflatedBytes = 1 << 20;
+    pdfLimits().maxDecodedBytes = 1 << 20;
+    const QByteArray line = "0 0 m 72 0 l S\n";
+    // 400 KiB of content: within the budget once, not three times.
+    const QByteArray padded = line + QByteArray(400 << 10, ' ');
+    const QByteArray head[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"};
+    // 1.1 MiB of pixels, stored raw: only the decoded image asks the budget.
+    const QByteArray greyImage = stream(QByteArray(1100 << 10, '\x80'),
+                                      " /Type /XObject /Subtype /Image /Width 1024 /Height 1100"
+                                      " /BitsPerComponent 8 /ColorSpace /DeviceGray");
+    const struct { const char *name; QByteArray file; bool imported; } cases[] = {
+        {"one stream within the budget",
+         pdf({head[0], head[1], "<< /Type /Page /Contents 4 0 R >>", stream(padded)}), true},
+        {"a contents array listing one stream three times",
+         pdf({head[0], head[1], "<< /Type /Page /Contents [4 0 R 4 0 R 4 0 R] >>", stream(padded)}), false},
+        {"an image whose pixels the budget cannot take after its stream",
+         pdf({head[0], head[1], "<< /Type /Page /Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>",
+              stream(line + "q 100 0 0 100 0 0 cm /Im Do Q"), greyImage}),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(import(c.file) != nullptr, c.imported);
+        if (!c.imported) {
+            EXPECT_EQ(translator->nullReason, AITranslator::Null_Limit);
+            EXPECT_EQ(translator->nullMessage, "The file decodes to more than 1 MiB.");
+        }
+    }
+    pdfLimits() = saved;
+}
+
 TEST_F(AiImport, ArtBoxAndMirror)
 {
     const QByteArray file = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
@@ -417,6 +454,9 @@ TEST_F(AiImport, GroupsLayersAndText)
         {"0 0 1 0 0 Lb", false, 0},
         {"0 0 1 0 0 Lb", true, 1},
         {"1 0 0 0 0 Lb", true, 0},
+        // Flags far outside int's range, as a damaged file gives them, are read as nonzero.
+        {"1e30 0 -3e38 0 0 Lb", false, 1},
+        {"0 0 1e30 0 0 Lb", false, 0},
     };
     for (const auto &c : cases) {
         root.reset();
@@ -593,6 +633,35 @@ TEST_F(AiImport, NestedAndOversizedBlocks)
     std::free(out);
     EXPECT_FALSE(ZStdDecompress(packed.left(packed.size() / 2), &out, &length, 2 << 20));
     EXPECT_FALSE(ZStdDecompress(QByteArray(), &out, &length, 2 << 20));
+}
+
+// Inputs the fuzzer found, kept in its corpus; under the sanitizers any undefined conversion
+// of theirs ends the test.
+TEST_F(AiImport, FuzzFindingsReadCleanly)
+{
+    const char *findings[] = {
+        // A layer line whose flag is a float far beyond int.
+        "ai_import/crash-98dfab81f78038e97fd8f68bd86e446d6b00dd5b",
+    };
+    for (const char *name : findings) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(ZT_FUZZ_CORPUS "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (Shape *shape = import(bytes)) {
+            const QVector<Shape *> leaves = shape->type() == Shape::Kind_Group
+                                                ? static_cast<GroupShape *>(shape)->leafShapes()
+                                                : QVector<Shape *>{shape};
+            for (Shape *leaf : leaves)
+                if (leaf->type() == Shape::Kind_Path)
+                    for (const PathVertex &v : static_cast<PathShape *>(leaf)->verts)
+                        EXPECT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y));
+        }
+    }
+    // Colour and raster operands out of int's range pick no kind rather than a wrapped one.
+    root.reset();
+    ASSERT_TRUE(run({"0 0 0 1 (Spot) 0.5 3e9 Xx", "0 0 m 72 0 l S", "1 0 0 1 0 0 0 0 0 0 1e20 -1e20 8 1 0 0 1 XI"}));
+    EXPECT_EQ(paths().size(), 1);
 }
 
 TEST_F(AiImport, ExportComesBackAlike)
