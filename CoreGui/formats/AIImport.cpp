@@ -2,7 +2,6 @@
 // page choice and page reader, and the scanner of the PostScript body of AI and EPS files.
 #include "AITranslator.h"
 
-#include "NumericEntryDialog.h"
 #include "PDFObject.h"
 #include "PdfFilters.h"
 #include "PostScriptLine.h"
@@ -10,16 +9,12 @@
 #include "DebugLog.h"
 #include "GlobalTables.h"
 #include "GroupShape.h"
-#include "KeyboardModifiers.h"
-#include "MessageBoxes.h"
 #include "PathShape.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "WorkArea.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QWidget>
 
 #include <zstd.h>
 
@@ -31,30 +26,6 @@
 #include <string_view>
 
 namespace {
-
-// The program's own answers: the keyboard as the application reports it and the page dialog.
-class DialogQuestions : public ImportQuestions
-{
-public:
-    bool controlHeld() override
-    {
-        return KeyboardModifiers::ctrlHeld();
-    }
-    int askPageNumber(int count) override
-    {
-        NumericEntryDialog dialog(qobject_cast<QWidget *>(CurrentMainWindow));
-        dialog.setWindowTitle(QCoreApplication::translate("PDF_Import", "Enter page number"));
-        dialog.setLabelText(QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(count));
-        dialog.setRange(1, count);
-        dialog.setValue(1);
-        dialog.selectText();
-        if (!dialog.exec())
-            return 0;
-        return dialog.value();
-    }
-};
-
-ImportQuestions *installedQuestions = nullptr;
 
 float number(const PDFObject *o, bool *ok)
 {
@@ -79,17 +50,6 @@ quint32 littleEndian32(const char *p)
 } // namespace
 
 int AITranslator::lastImportedPage = 0;
-
-ImportQuestions *importQuestions()
-{
-    static DialogQuestions dialogs;
-    return installedQuestions ? installedQuestions : &dialogs;
-}
-
-void setImportQuestions(ImportQuestions *questions)
-{
-    installedQuestions = questions;
-}
 
 bool ZStdDecompress(const QByteArray &input, char **output, size_t *outputSize, qint64 maxBytes)
 {
@@ -227,7 +187,6 @@ Shape *AITranslator::importByContent()
               && quint8(data[3]) == 0xC6)) {
             nullReason = Null_Unsupported;
             nullMessage = QStringLiteral("This file does not appear to be an Adobe Illustrator file");
-            ShowCriticalMessage(QStringLiteral("Unsupported file type"), nullMessage);
             return nullptr;
         }
         const quint32 offset = littleEndian32(data + 4);
@@ -280,8 +239,8 @@ Shape *AITranslator::importPdf()
         const PDFObject_Int *count = pdfInt(pages->value("Count"));
         if (!count || count->value <= 0)
             return fail(Null_NoContent);
-        if (count->value > 1) {
-            ImportQuestions *questions = importQuestions();
+        // Unattended, with no one to ask, the first page is read.
+        if (count->value > 1 && questions) {
             if (questions->controlHeld()) {
                 page = int(qMin<qint64>(count->value, qint64(lastImportedPage) + 1));
             } else {
@@ -503,6 +462,7 @@ Shape *AITranslator::importNested(const char *bytes, qint64 length)
     AITranslator inner;
     inner.importDepth = importDepth + 1;
     inner.budget = budget;
+    inner.questions = questions;
     Shape *result = inner.importShapes(bytes, length);
     if (!result && inner.nullReason == Null_Limit) {
         nullReason = Null_Limit;
@@ -529,6 +489,7 @@ Shape *AITranslator::importEmbeddedAI(const PDFObject_Dictionary *dictionary)
     AITranslator inner;
     inner.importDepth = importDepth + 1;
     inner.budget = budget;
+    inner.questions = questions;
     Shape *result = importDepth + 1 < MaxImportDepth ? inner.importShapes(buffer.constData(), buffer.size()) : nullptr;
     if (!result)
         qDebug() << "Embedded AI version:" << inner.aiVersion;
@@ -635,7 +596,6 @@ Shape *AITranslator::importAI()
         nullReason = Null_Unsupported;
         nullMessage = QCoreApplication::translate("File_Import", "This file is an Embedded PostScript file, and is not supported by %1")
                           .arg(ProgramDisplayName.isEmpty() ? QStringLiteral("Zentrel") : ProgramDisplayName);
-        ShowCriticalMessage(QCoreApplication::translate("File_Import", "Unsupported file type"), nullMessage);
         return nullptr;
     }
     std::unique_ptr<GroupShape> root(new GroupShape);

@@ -29,20 +29,6 @@ class PDFObject_Stream;
 class QTextStream;
 struct ImageInfo;
 
-// The questions an import may ask. The program answers them with its dialogs; a test installs
-// its own answers.
-class ImportQuestions
-{
-public:
-    virtual ~ImportQuestions() = default;
-    virtual bool controlHeld() = 0;
-    // The chosen page, 1 to count, or 0 when the question was cancelled.
-    virtual int askPageNumber(int count) = 0;
-};
-// The installed questions; the program's own when none is installed.
-ImportQuestions *importQuestions();
-void setImportQuestions(ImportQuestions *questions);
-
 // The path that the content operators extend, carried from line to line.
 struct ContentCursor
 {
@@ -184,7 +170,6 @@ public:
     static constexpr int MaxPageTreeDepth = 64;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
 
     // What this import may still decode; nested imports share the outer one's, so that the
     // limit holds for the whole file.

@@ -7,7 +7,6 @@
 #include "BitmapShape.h"
 #include "DialogScript.h"
 #include "GroupShape.h"
-#include "KeyboardModifiers.h"
 #include "LayerLists.h"
 #include "NumericEntryDialog.h"
 #include "Palette.h"
@@ -16,11 +15,8 @@
 #include "RectShape.h"
 #include "WorkArea.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -83,7 +79,6 @@ protected:
         prefs->matchToolLayerColors = false;
         GlobalPrefs = prefs.get();
         buildLayerLists();
-        setImportQuestions(&questions);
         WorkArea::instance().width = 400;
         WorkArea::instance().height = 300;
         script.onUnexpected = [](const DialogScript::Question &q) {
@@ -93,13 +88,13 @@ protected:
     void TearDown() override
     {
         result.reset();
-        setImportQuestions(nullptr);
         freeLayerLists();
         GlobalPrefs = nullptr;
     }
     Shape *import(const QByteArray &bytes)
     {
         translator = std::make_unique<AITranslator>();
+        translator->questions = &questions;
         result.reset(translator->importShapes(bytes.constData(), bytes.size()));
         return result.get();
     }
@@ -151,8 +146,8 @@ TEST_F(AiImport, KindOfTheFile)
                               + "%!PS-Adobe-3.0 EPSF-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n0 0 m 72 0 L S\n";
     const struct { const char *name; QByteArray bytes; bool imported; AITranslator::NullReason reason; int messages; } cases[] = {
         {"EPS without an Illustrator version", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n%%EndComments\n0 0 m 72 0 L S\n",
-         false, AITranslator::Null_Unsupported, 1},
-        {"30 bytes of plain text", "This is just plain text, no.\n", false, AITranslator::Null_Unsupported, 1},
+         false, AITranslator::Null_Unsupported, 0},
+        {"30 bytes of plain text", "This is just plain text, no.\n", false, AITranslator::Null_Unsupported, 0},
         {"8 bytes not starting with %", "abcdefgh", false, AITranslator::Null_NotAiPdfEps, 0},
         {"a comment that is neither", "%just a comment\n0 0 m 72 0 L S\n", false, AITranslator::Null_NotAiPdfEps, 0},
         {"binary EPS wrapper", binary, true, AITranslator::Null_None, 0},
@@ -167,9 +162,10 @@ TEST_F(AiImport, KindOfTheFile)
     import("%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n");
     EXPECT_TRUE(translator->isPostScript);
     EXPECT_TRUE(translator->isEps);
-    ASSERT_FALSE(script.questions().isEmpty());
-    EXPECT_EQ(script.questions().last().title, "Unsupported file type");
-    EXPECT_EQ(script.questions().last().text, "This file is an Embedded PostScript file, and is not supported by Zentrel");
+    // The reader opens no message box: the window shows the reason it gives.
+    EXPECT_TRUE(script.questions().isEmpty());
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_Unsupported);
+    EXPECT_EQ(translator->nullMessage, "This file is an Embedded PostScript file, and is not supported by Zentrel");
     import(binary);
     EXPECT_EQ(firstYs(), QVector<float>{0.0f});
 }
@@ -219,6 +215,16 @@ TEST_F(AiImport, PageChoice)
     }
     EXPECT_EQ(ys, (QVector<float>{0.0f, 25.4f, 25.4f}));
     EXPECT_TRUE(questions.asked.isEmpty());
+
+    // Unattended (the command port), with no one to ask: the first page, whatever was chosen
+    // before, and nothing shown.
+    AITranslator::lastImportedPage = 1;
+    AITranslator unattended;
+    result.reset(unattended.importShapes(three.constData(), three.size()));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(firstYs(), QVector<float>{0.0f});
+    EXPECT_EQ(AITranslator::lastImportedPage, 1);
+    EXPECT_TRUE(script.questions().isEmpty());
 }
 
 TEST_F(AiImport, PageContentAndDamage)
@@ -725,43 +731,6 @@ TEST(NumericEntryDialog, TypedNumberIsTaken)
     EXPECT_TRUE(accepted);
     EXPECT_EQ(dialog.value(), 3);
     EXPECT_EQ(spin->maximum(), 5);
-}
-
-TEST(ImportQuestions, TheProgramAsksWithTheNumericEntryDialog)
-{
-    setImportQuestions(nullptr);
-    ImportQuestions *questions = importQuestions();
-    ASSERT_TRUE(questions);
-    QString title, label, selected;
-    int maximum = 0, start = 0;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<NumericEntryDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        title = dialog->windowTitle();
-        label = dialog->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
-        auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("sbValue"));
-        maximum = spin->maximum();
-        start = spin->value();
-        selected = spin->findChild<QLineEdit *>()->selectedText();
-        QTest::keyClicks(spin, QStringLiteral("3"));
-        QTest::keyClick(spin, Qt::Key_Return);
-    });
-    QTimer::singleShot(10000, [] {
-        if (QWidget *w = QApplication::activeModalWidget())
-            w->close();
-    });
-    EXPECT_EQ(questions->askPageNumber(3), 3);
-    EXPECT_EQ(title, "Enter page number");
-    EXPECT_EQ(label, "Page Number (1 to 3)");
-    EXPECT_EQ(maximum, 3);
-    EXPECT_EQ(start, 1);
-    EXPECT_EQ(selected, "1");
-
-    EXPECT_FALSE(questions->controlHeld());
-    KeyboardModifiers::hold(Qt::ControlModifier);
-    EXPECT_TRUE(questions->controlHeld());
-    KeyboardModifiers::release();
 }
 
 } // namespace
