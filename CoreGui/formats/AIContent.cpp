@@ -36,6 +36,13 @@ float operand(const QList<QByteArray> &stack, int i)
     return ok && std::isfinite(v) ? v : 0.0f;
 }
 
+// An operand read as a whole number (a flag or a kind), held in range of int: a file may give
+// any float, and only the small values mean anything.
+int intOperand(const QList<QByteArray> &stack, int i)
+{
+    return int(std::clamp(operand(stack, i), -1.0e9f, 1.0e9f));
+}
+
 int component(float v)
 {
     return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -231,7 +238,7 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
                 setColor(op == "Xk", cmykColor(operand(ops, 0), operand(ops, 1), operand(ops, 2), operand(ops, 3)));
         } else if (op == "Xx" || op == "XX") {
             if (n >= 1) {
-                const int type = int(operand(ops, n - 1));
+                const int type = intOperand(ops, n - 1);
                 QColor colour(0, 0, 0);
                 if (type == 1 && n >= 7)
                     colour = rgbColor(operand(ops, n - 6), operand(ops, n - 5), operand(ops, n - 4));
@@ -256,8 +263,8 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
         } else if (op == "Lb") {
             if (n >= 3) {
                 inLayer = true;
-                layerImported = int(operand(ops, 2)) != 0;
-                if (int(operand(ops, 0)) == 0 && !(GlobalPrefs && GlobalPrefs->importHiddenAILayers))
+                layerImported = intOperand(ops, 2) != 0;
+                if (intOperand(ops, 0) == 0 && !(GlobalPrefs && GlobalPrefs->importHiddenAILayers))
                     layerImported = false;
             }
         } else if (op == "LB") {
@@ -539,12 +546,12 @@ void AITranslator::readRasterImage()
     const QList<QByteArray> &ops = operandStack;
     const Transform2 matrix(operand(ops, 0), operand(ops, 1), operand(ops, 2), operand(ops, 3), operand(ops, 4),
                             operand(ops, 5));
-    const qint64 width = qint64(operand(ops, 10));
-    const qint64 height = qint64(operand(ops, 11));
-    const qint64 bits = qint64(operand(ops, 12));
-    const int type = int(operand(ops, 13));
-    const int alpha = int(operand(ops, 14));
-    const int encoding = int(operand(ops, 16));
+    const qint64 width = intOperand(ops, 10);
+    const qint64 height = intOperand(ops, 11);
+    const qint64 bits = intOperand(ops, 12);
+    const int type = intOperand(ops, 13);
+    const int alpha = intOperand(ops, 14);
+    const int encoding = intOperand(ops, 16);
     const qint64 channels = type == 3 ? 3 : type == 4 ? 4 : 1;
 
     QByteArray bytes;
@@ -555,9 +562,12 @@ void AITranslator::readRasterImage()
             readLineAt(line, start);
             if (line.startsWith("%%EndData"))
                 break;
-            bytes.append(QByteArray::fromHex(line.mid(1)));
-            if (bytes.size() > pdfLimits().maxInflatedBytes)
+            // A hex line gives at most half its length in bytes; checked before it is added.
+            if (qint64(bytes.size()) + line.size() / 2 + 1 > budget->streamLimit()) {
+                budget->refuse();
                 return;
+            }
+            bytes.append(QByteArray::fromHex(line.mid(1)));
         }
     } else if (encoding == 1 && pos < endDataAbsentFrom) {
         const std::string_view view(data, size_t(size));
@@ -565,6 +575,8 @@ void AITranslator::readRasterImage()
         if (found == std::string_view::npos)
             endDataAbsentFrom = pos;
         if (found != std::string_view::npos && qint64(found) <= size - 9) {
+            if (!budget->take(qint64(found) - pos))
+                return;
             bytes = QByteArray(data + pos, int(qint64(found) - pos));
             pos = qint64(found) + 9;
             inRasterData = false;
@@ -582,6 +594,8 @@ void AITranslator::readRasterImage()
         qDebug() << "valid format: ct" << type;
         qDebug() << "w" << width << "h" << height << "ch" << channels << "bpp" << bits << "al" << alpha;
     }
+    if (!budget->take(width * height))
+        return;
     QImage image(int(width), int(height), QImage::Format_Grayscale8);
     if (image.isNull())
         return;

@@ -2,7 +2,6 @@
 // page choice and page reader, and the scanner of the PostScript body of AI and EPS files.
 #include "AITranslator.h"
 
-#include "NumericEntryDialog.h"
 #include "PDFObject.h"
 #include "PdfFilters.h"
 #include "PostScriptLine.h"
@@ -10,20 +9,17 @@
 #include "DebugLog.h"
 #include "GlobalTables.h"
 #include "GroupShape.h"
-#include "KeyboardModifiers.h"
-#include "MessageBoxes.h"
 #include "PathShape.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "WorkArea.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QWidget>
 
 #include <zstd.h>
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,30 +27,6 @@
 #include <string_view>
 
 namespace {
-
-// The program's own answers: the keyboard as the application reports it and the page dialog.
-class DialogQuestions : public ImportQuestions
-{
-public:
-    bool controlHeld() override
-    {
-        return KeyboardModifiers::ctrlHeld();
-    }
-    int askPageNumber(int count) override
-    {
-        NumericEntryDialog dialog(qobject_cast<QWidget *>(CurrentMainWindow));
-        dialog.setWindowTitle(QCoreApplication::translate("PDF_Import", "Enter page number"));
-        dialog.setLabelText(QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(count));
-        dialog.setRange(1, count);
-        dialog.setValue(1);
-        dialog.selectText();
-        if (!dialog.exec())
-            return 0;
-        return dialog.value();
-    }
-};
-
-ImportQuestions *installedQuestions = nullptr;
 
 float number(const PDFObject *o, bool *ok)
 {
@@ -79,17 +51,6 @@ quint32 littleEndian32(const char *p)
 } // namespace
 
 int AITranslator::lastImportedPage = 0;
-
-ImportQuestions *importQuestions()
-{
-    static DialogQuestions dialogs;
-    return installedQuestions ? installedQuestions : &dialogs;
-}
-
-void setImportQuestions(ImportQuestions *questions)
-{
-    installedQuestions = questions;
-}
 
 bool ZStdDecompress(const QByteArray &input, char **output, size_t *outputSize, qint64 maxBytes)
 {
@@ -202,17 +163,31 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     endDataAbsentFrom = std::numeric_limits<qint64>::max();
     nullReason = Null_None;
     nullMessage.clear();
+    if (budget == &ownBudget)
+        ownBudget = DecodeBudget();
 }
 
 Shape *AITranslator::importShapes(const char *bytes, qint64 length)
 {
     resetImport(bytes, length);
+    std::unique_ptr<Shape> result(importByContent());
+    // A design with streams or images left out for want of budget is not the file's design.
+    if (budget->refused()) {
+        nullReason = Null_Limit;
+        nullMessage = QCoreApplication::translate("File_Import", "The file decodes to more than %1 MiB.")
+                          .arg(pdfLimits().maxDecodedBytes >> 20);
+        return nullptr;
+    }
+    return result.release();
+}
+
+Shape *AITranslator::importByContent()
+{
     if (size > 8 && data[0] != '%') {
         if (!(quint8(data[0]) == 0xC5 && quint8(data[1]) == 0xD0 && quint8(data[2]) == 0xD3
               && quint8(data[3]) == 0xC6)) {
             nullReason = Null_Unsupported;
             nullMessage = QStringLiteral("This file does not appear to be an Adobe Illustrator file");
-            ShowCriticalMessage(QStringLiteral("Unsupported file type"), nullMessage);
             return nullptr;
         }
         const quint32 offset = littleEndian32(data + 4);
@@ -299,8 +274,8 @@ Shape *AITranslator::importPdf()
         const PDFObject_Int *count = pdfInt(pages->value("Count"));
         if (!count || count->value <= 0)
             return fail(Null_NoContent);
-        if (count->value > 1) {
-            ImportQuestions *questions = importQuestions();
+        // Unattended, with no one to ask, the first page is read.
+        if (count->value > 1 && questions) {
             if (questions->controlHeld()) {
                 page = int(qMin<qint64>(count->value, qint64(lastImportedPage) + 1));
             } else {
@@ -417,6 +392,11 @@ bool AITranslator::appendStreamData(PDFObject *obj, QByteArray &buffer)
             qDebug() << "AI12_CompressedData found";
         return false;
     }
+    // Checked before the copy: a content array may list one large stream over and over.
+    if (qint64(buffer.size()) + stream->data.size() > budget->streamLimit() || !budget->take(stream->data.size())) {
+        budget->refuse();
+        return false;
+    }
     buffer.append(stream->data);
     return true;
 }
@@ -492,9 +472,6 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
                 item = objectTable.contains(ref->number) ? object(ref->number) : nullptr;
             if (!pdfStream(item) || !appendStreamData(item, content))
                 return nullptr;
-            // One stream listed over and over must not grow the content without end.
-            if (content.size() > pdfLimits().maxInflatedBytes)
-                return nullptr;
         }
     } else {
         return nullptr;
@@ -519,6 +496,8 @@ Shape *AITranslator::importNested(const char *bytes, qint64 length)
     }
     AITranslator inner;
     inner.importDepth = importDepth + 1;
+    inner.budget = budget;
+    inner.questions = questions;
     Shape *result = inner.importShapes(bytes, length);
     if (!result && inner.nullReason == Null_Limit) {
         nullReason = Null_Limit;
@@ -539,11 +518,13 @@ Shape *AITranslator::importEmbeddedAI(const PDFObject_Dictionary *dictionary)
     for (int n = 1;; ++n) {
         if (!appendStreamData(dictionary->value("AIPrivateData" + QByteArray::number(n)), buffer))
             break;
-        if (buffer.size() > pdfLimits().maxInflatedBytes)
-            return nullptr;
     }
+    if (budget->refused())
+        return nullptr;
     AITranslator inner;
     inner.importDepth = importDepth + 1;
+    inner.budget = budget;
+    inner.questions = questions;
     Shape *result = importDepth + 1 < MaxImportDepth ? inner.importShapes(buffer.constData(), buffer.size()) : nullptr;
     if (!result)
         qDebug() << "Embedded AI version:" << inner.aiVersion;
@@ -650,7 +631,6 @@ Shape *AITranslator::importAI()
         nullReason = Null_Unsupported;
         nullMessage = QCoreApplication::translate("File_Import", "This file is an Embedded PostScript file, and is not supported by %1")
                           .arg(ProgramDisplayName.isEmpty() ? QStringLiteral("Zentrel") : ProgramDisplayName);
-        ShowCriticalMessage(QCoreApplication::translate("File_Import", "Unsupported file type"), nullMessage);
         return nullptr;
     }
     std::unique_ptr<GroupShape> root(new GroupShape);
@@ -696,17 +676,22 @@ Shape *AITranslator::importAI()
                 QByteArray plain;
                 bool ok = false;
                 if (zlib) {
-                    ok = inflateZlib(data + pos, size - pos, plain) && !plain.isEmpty();
+                    bool tooLarge = false;
+                    ok = inflateZlib(data + pos, size - pos, plain, budget->streamLimit(), &tooLarge)
+                         && !plain.isEmpty();
+                    if (tooLarge)
+                        budget->refuse();
                 } else {
                     char *buffer = nullptr;
                     size_t length = 0;
-                    ok = ZStdDecompress(QByteArray::fromRawData(data + pos, int(size - pos)), &buffer, &length,
-                                        pdfLimits().maxInflatedBytes);
+                    ok = ZStdDecompress(QByteArray::fromRawData(data + pos, int(qMin<qint64>(size - pos, INT_MAX))),
+                                        &buffer, &length, budget->streamLimit());
                     if (ok) {
                         plain = QByteArray(buffer, int(length));
                         std::free(buffer);
                     }
                 }
+                ok = ok && budget->take(plain.size());
                 if (ok) {
                     rootGroup = currentGroup = nullptr;
                     cursor.currentPath = nullptr;

@@ -532,7 +532,7 @@ PDFObject *AITranslator::parseStream(PDFObject_Dictionary *dict)
     while (pos < size && !isWhite(data[pos]))
         ++pos;
     if (std::string_view(data + wordStart, size_t(pos - wordStart)) == "endstream") {
-        stream->decode();
+        stream->decode(budget);
         return stream;
     }
     delete stream;

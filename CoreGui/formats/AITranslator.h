@@ -2,6 +2,8 @@
 
 #include "Translator.h"
 
+#include "DecodeBudget.h"
+
 #include "Point2.h"
 #include "Rect2.h"
 #include "Transform2.h"
@@ -26,20 +28,6 @@ class PDFObject_Dictionary;
 class PDFObject_Stream;
 class QTextStream;
 struct ImageInfo;
-
-// The questions an import may ask. The program answers them with its dialogs; a test installs
-// its own answers.
-class ImportQuestions
-{
-public:
-    virtual ~ImportQuestions() = default;
-    virtual bool controlHeld() = 0;
-    // The chosen page, 1 to count, or 0 when the question was cancelled.
-    virtual int askPageNumber(int count) = 0;
-};
-// The installed questions; the program's own when none is installed.
-ImportQuestions *importQuestions();
-void setImportQuestions(ImportQuestions *questions);
 
 // The path that the content operators extend, carried from line to line.
 struct ContentCursor
@@ -183,11 +171,16 @@ public:
     static constexpr int MaxPageTreeDepth = 64;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
+
+    // What this import may still decode; nested imports share the outer one's, so that the
+    // limit holds for the whole file.
+    DecodeBudget *budget = &ownBudget;
 
 private:
+    DecodeBudget ownBudget;
     void writeShape(QTextStream &out, Shape *shape);
     void resetImport(const char *bytes, qint64 length);
+    Shape *importByContent();
     Shape *importPdf();
     Shape *importNested(const char *bytes, qint64 length);
     PDFObject_Dictionary *firstPageNode();

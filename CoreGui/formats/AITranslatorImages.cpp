@@ -30,9 +30,9 @@ bool imageSizeOk(qint64 width, qint64 height)
     return width > 0 && height > 0 && width * height <= pdfLimits().maxImagePixels;
 }
 
-// Reads encoded image bytes with Qt's readers, refusing sizes beyond the pixel limit before
-// any pixel is decoded.
-QImage readEncodedImage(const QByteArray &bytes)
+// Reads encoded image bytes with Qt's readers, refusing sizes beyond the pixel limit or the
+// budget (four bytes a pixel, the most a reader gives) before any pixel is decoded.
+QImage readEncodedImage(const QByteArray &bytes, DecodeBudget *budget)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -40,6 +40,8 @@ QImage readEncodedImage(const QByteArray &bytes)
     QImageReader reader(&buffer);
     const QSize sz = reader.size();
     if (!sz.isValid() || !imageSizeOk(sz.width(), sz.height()))
+        return {};
+    if (!budget->take(qint64(sz.width()) * sz.height() * 4))
         return {};
     QImage image;
     if (!reader.read(&image))
@@ -185,11 +187,11 @@ bool AITranslator::readImageInfo(const PDFObject_Dictionary *d, const QByteArray
 QImage AITranslator::decodeImage(const ImageInfo &info, const QByteArray &data) const
 {
     if (info.isDCT())
-        return readEncodedImage(data);
+        return readEncodedImage(data, budget);
     if (info.isCCITT()) {
         if (!imageSizeOk(info.width, info.height))
             return {};
-        return readEncodedImage(ccittAsTiff(info, data));
+        return readEncodedImage(ccittAsTiff(info, data), budget);
     }
     if (info.filter == "JPXDecode" || info.filter == "JBIG2Decode")
         return {};
@@ -205,6 +207,9 @@ QImage AITranslator::decodeRawImage(const ImageInfo &info, const QByteArray &dat
     if (!imageSizeOk(w, h))
         return {};
     const qint64 n = qint64(w) * h;
+    // Every form below makes one byte a pixel.
+    if (!budget->take(n))
+        return {};
     const qint64 len = data.size();
     const quint8 *in = reinterpret_cast<const quint8 *>(data.constData());
     auto makeGray = [&]() { return QImage(w, h, QImage::Format_Grayscale8); };

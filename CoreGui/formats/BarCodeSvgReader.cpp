@@ -7,6 +7,5 @@
 Shape *readBarCodeSvg(const QByteArray &svg)
 {
     SVGTranslator translator;
-    translator.quiet = true;
     return translator.importShapes(svg.constData(), svg.size());
 }

@@ -6,7 +6,6 @@
 #include "GroupShape.h"
 #include "PathShape.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "ShapeJoiner.h"
 #include "TextShape.h"
 

@@ -137,7 +137,6 @@ public:
     qint64 maxBytes = qint64(256) << 20;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
 
     // Import state, read by the tests.
     bool autoDetectUnits = true;

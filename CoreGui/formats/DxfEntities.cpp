@@ -8,7 +8,6 @@
 #include "NurbsCurve.h"
 #include "PathShape.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 
 #include <QtDebug>
 

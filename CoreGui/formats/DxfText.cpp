@@ -5,7 +5,6 @@
 #include "FontRegistry.h"
 #include "GroupShape.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "TextFontMetrics.h"
 #include "TextShape.h"
 

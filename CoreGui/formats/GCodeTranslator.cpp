@@ -1,5 +1,6 @@
 #include "GCodeTranslator.h"
 
+#include "EngineLimits.h"
 #include "LayerLists.h"
 #include "PathShape.h"
 
@@ -186,8 +187,12 @@ void GCodeTranslator::readLine(const char *p, const char *end)
     for (int i = 0; i < 3; ++i)
         if (given[i])
             target[i] = relative ? target[i] + v[i] : v[i];
-    if (!std::isfinite(target[0]) || !std::isfinite(target[1]) || !std::isfinite(target[2]))
-        return;
+    // A target that no float holds (an inch value near the float limit, or relative moves
+    // summed past it), or that lies beyond any bed, is damaged input: the move is dropped as a
+    // non-finite number is, so every vertex of the path stays finite.
+    for (double t : target)
+        if (!std::isfinite(t) || std::fabs(t) > double(MaxCoordinateMm))
+            return;
     const Point2 from{float(x), float(y)}, to{float(target[0]), float(target[1])};
     const bool cutting = motionMode == 1 && laserMode != 0 && (from.x != to.x || from.y != to.y);
     if (cutting) {

@@ -32,7 +32,6 @@ public:
     qint64 maxVertices = 20000000;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
 
 private:
     void readLine(const char *begin, const char *end);

@@ -21,7 +21,6 @@ public:
     qint64 maxVertices = 20000000;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
 
 private:
     void pen(const QByteArray &instruction);

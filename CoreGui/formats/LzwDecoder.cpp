@@ -1,9 +1,10 @@
 #include "LzwDecoder.h"
 
 #include "DebugLog.h"
+#include "PdfFilters.h"
 #include <QDebug>
 
-LzwDecoder::LzwDecoder() = default;
+LzwDecoder::LzwDecoder() : maxOutput(pdfLimits().maxInflatedBytes) {}
 
 void LzwDecoder::resetTable()
 {
@@ -48,6 +49,7 @@ static int bitLength(int v)
 bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
 {
     output.clear();
+    outputLimited = false;
     input = in;
     inputLength = length < 0 ? 0 : length;
     inputPosition = 0;
@@ -58,6 +60,15 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
     int previous = 0;
     char first = 0;
     bool any = false;
+    auto fits = [&](int more) {
+        if (qint64(output.size()) + more <= maxOutput)
+            return true;
+        if (DebugLogging())
+            qDebug() << "LZW stream larger than" << maxOutput << "bytes";
+        output.clear();
+        outputLimited = true;
+        return false;
+    };
     for (;;) {
         int code = 0;
         if (!takeCode(code)) {
@@ -82,6 +93,8 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
                     qDebug() << "oops - LZW decode OOB error";
                 return false;
             }
+            if (!fits(table.at(next).size()))
+                return false;
             output.append(table.at(next));
             first = table.at(next).isEmpty() ? char(0) : table.at(next).at(0);
             previous = next;
@@ -103,6 +116,8 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
             s = table.at(previous);
             s.append(first);
         }
+        if (!fits(s.size()))
+            return false;
         output.append(s);
         if (table.size() < tableLimit) {
             first = s.isEmpty() ? char(0) : s.at(0);
@@ -120,8 +135,12 @@ bool LzwDecoder::decode(const char *in, int length, QByteArray &output)
     }
 }
 
-bool lzwDecode(const QByteArray &input, QByteArray &output)
+bool lzwDecode(const QByteArray &input, QByteArray &output, qint64 maxBytes, bool *tooLarge)
 {
     LzwDecoder decoder;
-    return decoder.decode(input.constData(), input.size(), output);
+    decoder.maxOutput = maxBytes < 0 ? pdfLimits().maxInflatedBytes : maxBytes;
+    const bool ok = decoder.decode(input.constData(), input.size(), output);
+    if (tooLarge)
+        *tooLarge = decoder.outputLimited;
+    return ok;
 }

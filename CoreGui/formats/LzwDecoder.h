@@ -10,9 +10,13 @@ class LzwDecoder
 public:
     LzwDecoder();
 
-    // True at an end code or when the input runs out; false when there is not one whole code
-    // or a code lies beyond the table.
+    // True at an end code or when the input runs out; false when there is not one whole code,
+    // a code lies beyond the table or the output would pass maxOutput bytes (checked before it
+    // grows: each 12-bit code can stand for up to 4 KB, so a small stream can ask for gigabytes).
     bool decode(const char *input, int length, QByteArray &output);
+    qint64 maxOutput;
+    // Set by decode when maxOutput stopped it.
+    bool outputLimited = false;
     void resetTable();
 
 private:
@@ -30,5 +34,6 @@ private:
     QVector<QByteArray> table;
 };
 
-// One stream's LZW data into output (emptied first).
-bool lzwDecode(const QByteArray &input, QByteArray &output);
+// One stream's LZW data into output (emptied first), at most maxBytes of it
+// (pdfLimits().maxInflatedBytes when negative); *tooLarge says when that limit stopped it.
+bool lzwDecode(const QByteArray &input, QByteArray &output, qint64 maxBytes = -1, bool *tooLarge = nullptr);

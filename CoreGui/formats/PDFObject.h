@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMap>
 
+class DecodeBudget;
+
 // The objects of a PDF file as its reader builds them. A "null" in the file is no object: a
 // null pointer stands for it in arrays, dictionaries and the object table.
 enum PDFObjectKind {
@@ -98,8 +100,10 @@ public:
 
     // Takes ownership; a dictionary given before is deleted.
     void setDictionary(PDFObject_Dictionary *d);
-    // Runs the stream's filter chain once, in place; true when every filter succeeded.
-    bool decode();
+    // Runs the stream's filter chain once, in place; true when every filter succeeded. Each
+    // filter's output is held to the budget's stream limit and then taken from it; without a
+    // budget, to one stream's limit.
+    bool decode(DecodeBudget *budget = nullptr);
 
     PDFObject_Dictionary *dictionary = nullptr;
     QByteArray data;

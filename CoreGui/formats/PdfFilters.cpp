@@ -14,13 +14,15 @@ PdfLimits &pdfLimits()
     return limits;
 }
 
-bool inflateZlib(const char *data, qint64 length, QByteArray &out)
+bool inflateZlib(const char *data, qint64 length, QByteArray &out, qint64 maxBytes, bool *tooLarge)
 {
     out.clear();
+    if (tooLarge)
+        *tooLarge = false;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         return false;
-    const qint64 limit = pdfLimits().maxInflatedBytes;
+    const qint64 limit = maxBytes < 0 ? pdfLimits().maxInflatedBytes : maxBytes;
     qint64 remaining = length;
     const Bytef *next = reinterpret_cast<const Bytef *>(data);
     char buffer[2048];
@@ -41,6 +43,8 @@ bool inflateZlib(const char *data, qint64 length, QByteArray &out)
         if (out.size() + qint64(produced) > limit) {
             if (DebugLogging())
                 qDebug() << "Error: inflated stream larger than" << limit << "bytes";
+            if (tooLarge)
+                *tooLarge = true;
             break;
         }
         out.append(buffer, produced);

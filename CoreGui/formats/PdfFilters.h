@@ -6,15 +6,19 @@
 // Limits that keep a hostile PDF from exhausting memory; the fuzzer lowers them.
 struct PdfLimits
 {
+    // One stream's decoded bytes, whatever filter made them.
     qint64 maxInflatedBytes = qint64(256) << 20;
+    // Every stream, filter and image of one import together (see DecodeBudget).
+    qint64 maxDecodedBytes = qint64(512) << 20;
     int maxNesting = 256;
     qint64 maxImagePixels = qint64(1) << 28;
 };
 PdfLimits &pdfLimits();
 
 // zlib-wrapped deflate data into out (empty on failure). A stream that would inflate past
-// pdfLimits().maxInflatedBytes fails.
-bool inflateZlib(const char *data, qint64 length, QByteArray &out);
+// maxBytes (pdfLimits().maxInflatedBytes when negative) fails before its output grows past it,
+// and says so in *tooLarge.
+bool inflateZlib(const char *data, qint64 length, QByteArray &out, qint64 maxBytes = -1, bool *tooLarge = nullptr);
 // The PNG row filters None, Sub, Up, Average and Paeth; other types give x.
 quint8 pngPredict(int type, quint8 x, quint8 a, quint8 b, quint8 c);
 QByteArray asciiHexDecode(const QByteArray &in);

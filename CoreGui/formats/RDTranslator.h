@@ -53,7 +53,6 @@ public:
     qint64 maxVertices = 20000000;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
 
 private:
     void appendVertex(float x, float y, bool cut);

@@ -40,7 +40,6 @@ public:
     qint64 maxVertices = 20000000;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
 
 private:
     void readImage(QXmlStreamReader &reader);

@@ -3,7 +3,6 @@
 #include "DebugLog.h"
 #include "EllipseShape.h"
 #include "GroupShape.h"
-#include "MessageBoxes.h"
 #include "PathShape.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -131,12 +130,8 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
                                      .arg(line)
                                      .arg(column);
             fail(Null_Parse, text);
-            if (quiet) {
-                if (DebugLogging())
-                    qDebug().noquote() << title << text;
-            } else {
-                ShowCriticalMessage(title, text);
-            }
+            if (DebugLogging())
+                qDebug().noquote() << title << text;
             return nullptr;
         }
     }

@@ -82,8 +82,6 @@ public:
 
     float pointSize = 0.35277778f;
     float pixelSize = 0.26458333f;
-    // A parse error goes to the debug log instead of a message box.
-    bool quiet = false;
 
     // Bad-input limits; the fuzzer lowers them.
     int maxDepth = 256;
@@ -91,7 +89,6 @@ public:
     qint64 maxBytes = qint64(256) << 20;
 
     NullReason nullReason = Null_None;
-    QString nullMessage;
 
 private:
     void readElements(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);

@@ -8,6 +8,17 @@
 class QIODevice;
 class Shape;
 
+// The questions an import may ask of whoever started it. The window answers them with its
+// dialogs; an unattended import has no one to ask.
+class ImportQuestions
+{
+public:
+    virtual ~ImportQuestions() = default;
+    virtual bool controlHeld() = 0;
+    // The chosen page, 1 to count, or 0 when the question was cancelled.
+    virtual int askPageNumber(int count) = 0;
+};
+
 // A design format's reader and writer; one instance serves one import or one export.
 class Translator
 {
@@ -29,4 +40,10 @@ public:
 
     // Groups the imported shapes by colour and gives each colour a layer.
     ImportColorMap colorMap;
+
+    // Options of one import. Readers never open dialogs: a question goes to these answers, and
+    // without them (the command port, a paste) the first page is read and no key counts as held.
+    ImportQuestions *questions = nullptr;
+    // Why the last import gave nothing, for the user; empty when there is no more to say.
+    QString nullMessage;
 };

@@ -14,5 +14,4 @@ public:
 
     qint64 maxBytes = qint64(256) << 20;
     NullReason nullReason = Null_None;
-    QString nullMessage;
 };

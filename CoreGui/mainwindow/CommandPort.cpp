@@ -50,7 +50,7 @@ void CommandPort::readPending()
 {
     if (!m_socket || !m_host)
         return;
-    while (m_socket->hasPendingDatagrams()) {
+    for (int taken = 0; taken < MaxDatagramsPerTick && m_socket->hasPendingDatagrams(); ++taken) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram(LocalCommand::MaxDatagramBytes + 1);
         const QByteArray bytes = datagram.data();
         // A datagram larger than the buffer arrives cut to it, and so reads as over-long.

@@ -52,8 +52,11 @@ public:
     quint16 replyPort() const { return m_replyPort; }
     QUdpSocket *socket() const { return m_socket.get(); }
 
-    // Answers the datagrams waiting now, until one whose reply stops the reading.
+    // Answers the datagrams waiting now, until one whose reply stops the reading, and at most
+    // MaxDatagramsPerTick of them: a flood of them waits for the next ticks, and the window
+    // goes on painting in between.
     void readPending();
+    static constexpr int MaxDatagramsPerTick = 32;
     // The reply to one command; stop tells that the datagrams behind it wait for the next read.
     QByteArray handle(const LocalCommand &command, bool &stop);
 

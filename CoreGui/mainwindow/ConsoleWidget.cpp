@@ -6,6 +6,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 ConsoleWidget::ConsoleWidget(ProtocolMsgCallback *messages, QWidget *parent)
@@ -13,12 +16,29 @@ ConsoleWidget::ConsoleWidget(ProtocolMsgCallback *messages, QWidget *parent)
 {
     m_text->setObjectName(QStringLiteral("teConsole"));
     m_text->setReadOnly(true);
+    // A machine talking for hours must not grow the console without end.
+    m_text->setMaximumBlockCount(MaxLines);
     m_entry->setObjectName(QStringLiteral("leCommand"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text);
     layout->addWidget(m_entry);
     connect(m_entry, &QLineEdit::returnPressed, this, &ConsoleWidget::sendCommandLine);
+}
+
+void ConsoleWidget::appendLine(const QString &text, bool error)
+{
+    QScrollBar *bar = m_text->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    QTextCharFormat format;
+    format.setForeground(error ? QColor(139, 0, 0) : m_text->palette().color(QPalette::Text));
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_text->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text, format);
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 bool ConsoleWidget::isSendable(const QString &line)

@@ -14,7 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QShortcut>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 
 HelpData::HelpData(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::HelpData>()), m_firstShow(true)
 {
@@ -110,18 +110,23 @@ void HelpData::on_pbLaunchWithPrefs_clicked()
     if (!report.contains(QLatin1String("prefs")))
         return;
     const QJsonDocument prefs(report.value(QLatin1String("prefs")).toObject());
-    // The folder outlives the dialog: the second instance reads and writes it.
-    QTemporaryDir folder;
-    folder.setAutoRemove(false);
-    if (!folder.isValid() || !QDir(folder.path()).exists())
+    // The folder outlives the dialog: the second instance reads and writes it. It is one
+    // folder, emptied at each load, so that loads never leave folders behind.
+    const QString folder = supportPrefsFolder();
+    if (!QDir(folder).removeRecursively() || !QDir().mkpath(folder))
         return;
-    qDebug() << folder.path();
-    QFile file(folder.path() + QStringLiteral("/prefs.ini"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile file(folder + QStringLiteral("/prefs.ini"));
     if (!file.open(QIODevice::WriteOnly))
         return;
     const QByteArray bytes = prefs.toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size() || !file.flush())
         return;
     file.close();
-    LaunchInstance(folder.path(), false, QString());
+    LaunchInstance(folder, false, QString());
+}
+
+QString HelpData::supportPrefsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/support-data");
 }

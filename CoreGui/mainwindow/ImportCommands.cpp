@@ -8,6 +8,7 @@
 #include "KeyboardModifiers.h"
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
+#include "NumericEntryDialog.h"
 #include "Palette.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -82,6 +83,24 @@ void ImportCommands::centreOn(Shape *shape, Point2 point)
     shape->translate(Point2(point.x - centre.x, point.y - centre.y));
 }
 
+bool ImportCommands::controlHeld()
+{
+    return KeyboardModifiers::ctrlHeld();
+}
+
+int ImportCommands::askPageNumber(int count)
+{
+    NumericEntryDialog dialog(m_ctx.parent);
+    dialog.setWindowTitle(QCoreApplication::translate("PDF_Import", "Enter page number"));
+    dialog.setLabelText(QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(count));
+    dialog.setRange(1, count);
+    dialog.setValue(1);
+    dialog.selectText();
+    if (!dialog.exec())
+        return 0;
+    return dialog.value();
+}
+
 Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centreOnPoint, bool quiet)
 {
     const QFileInfo info(path);
@@ -128,6 +147,7 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                 false, true, m_ctx.parent);
         return nullptr;
     };
+    translator->questions = quiet ? nullptr : this;
     try {
         shape = translator->importShapes(bytes.constData(), bytes.size());
     } catch (const std::exception &e) {
@@ -137,10 +157,12 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     }
     if (!shape) {
         message(tr("Nothing imported"), 0);
-        if (!quiet)
-            ShowWarningMessage(tr("Nothing imported"),
-                               tr("No shapes could be read from '%1'.").arg(QDir::toNativeSeparators(path)), false,
-                               true, m_ctx.parent);
+        if (!quiet) {
+            QString text = tr("No shapes could be read from '%1'.").arg(QDir::toNativeSeparators(path));
+            if (!translator->nullMessage.isEmpty())
+                text += QStringLiteral("\n") + translator->nullMessage;
+            ShowWarningMessage(tr("Nothing imported"), text, false, true, m_ctx.parent);
+        }
         return nullptr;
     }
     const qint64 ms = timer.elapsed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Point2.h"
+#include "Translator.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,11 +16,12 @@ class ProjectDocument;
 class QImage;
 class QWidget;
 class Shape;
-class Translator;
 
 // The front end of the translators: Import, the import road of Open, drops and the command
 // port, Export, and saving bitmaps. A translator that fails or throws leaves the project as it was.
-class ImportCommands
+// It answers a reader's questions (the page of a PDF) with its dialogs, unless the import is
+// quiet (the command port), which asks nothing.
+class ImportCommands : public ImportQuestions
 {
 public:
     struct Context
@@ -59,6 +61,10 @@ public:
     static bool readWholeFile(const QString &path, QByteArray *bytes, QString *error);
     // Moves the shape's bounding box centre onto the point.
     static void centreOn(Shape *shape, Point2 point);
+
+    bool controlHeld() override;
+    // The page number dialog, 1 to count; 0 when cancelled.
+    int askPageNumber(int count) override;
 
 private:
     void message(const QString &text, int kind);

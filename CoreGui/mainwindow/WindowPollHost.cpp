@@ -13,8 +13,6 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QTextCharFormat>
 #include <QTimer>
 
 namespace {
@@ -74,14 +72,7 @@ void WindowPollHost::appendConsole(const QString &text, bool error)
     auto *console = window ? window->findChild<ConsoleWidget *>() : nullptr;
     if (!console)
         return;
-    QPlainTextEdit *out = console->consoleText();
-    QTextCharFormat format;
-    format.setForeground(error ? QColor(139, 0, 0) : out->palette().color(QPalette::Text));
-    QTextCursor cursor(out->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!out->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(text, format);
+    console->appendLine(text, error);
 }
 
 void WindowPollHost::setRotarySwitchEnabled(bool enabled)

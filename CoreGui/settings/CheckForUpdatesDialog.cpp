@@ -19,9 +19,6 @@
 
 namespace {
 
-// A page that keeps sending us on would otherwise be fetched for ever.
-constexpr int MaxRedirects = 5;
-
 // Only web addresses go to the network layer or the browser: the version file comes from
 // outside, and another scheme could reach local files or programs.
 bool isWebUrl(const QUrl &url)
@@ -46,7 +43,15 @@ qint64 releaseDate(const QJsonValue &value)
     return qint64(seconds);
 }
 
+// A Debian package; any other address is offered as the release's page.
+bool isPackageUrl(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1String(".deb"), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+const QLatin1String CheckForUpdatesDialog::PlatformKey("linux64");
 
 CheckForUpdatesDialog::CheckForUpdatesDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::CheckForUpdatesDialog>()), m_infoUrl(UpdateInfoUrl())
@@ -82,7 +87,9 @@ void CheckForUpdatesDialog::download(const QString &url)
     m_requestUrl = url;
     m_manager = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Redirects only as Qt follows them safely: never from https to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &CheckForUpdatesDialog::downloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &CheckForUpdatesDialog::downloadHttpReadyRead);
@@ -97,22 +104,44 @@ void CheckForUpdatesDialog::downloadProgress(qint64 bytesReceived, qint64 bytesT
 {
     if (DebugLogging())
         qDebug() << "downloaded" << bytesReceived << "of" << bytesTotal;
+    // A declared length past the cap ends the check before the body arrives.
+    if (bytesTotal > MaxBodyBytes && sender() == m_reply)
+        fail(tr("The update information is larger than %1 MiB.").arg(MaxBodyBytes >> 20));
 }
 
 void CheckForUpdatesDialog::downloadHttpReadyRead()
 {
-    // The reply may already be released after an error; what it still holds belongs to this body.
-    if (auto *reply = qobject_cast<QNetworkReply *>(sender()))
-        m_received.append(reply->readAll());
+    // A reply already released (after an error or the size cap) has nothing more to say.
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply)
+        return;
+    if (qint64(m_received.size()) + reply->bytesAvailable() > MaxBodyBytes) {
+        fail(tr("The update information is larger than %1 MiB.").arg(MaxBodyBytes >> 20));
+        return;
+    }
+    m_received.append(reply->readAll());
 }
 
 void CheckForUpdatesDialog::downloadError(QNetworkReply::NetworkError)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    const QString reason = reply ? reply->errorString() : QString();
-    ui->lblStatus->setText(tr("A network error occurred: ") + reason);
+    if (!reply || reply != m_reply)
+        return;
+    fail(tr("A network error occurred: ") + reply->errorString());
+}
+
+void CheckForUpdatesDialog::fail(const QString &reason)
+{
+    ui->lblStatus->setText(reason);
     ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok);
     m_downloadUrl.clear();
+    m_received.clear();
+    if (m_reply) {
+        // No more of this reply reaches the dialog, not even its finished signal.
+        m_reply->disconnect(this);
+        if (m_reply->isRunning())
+            m_reply->abort();
+    }
     releaseDownload();
     endHidden();
 }
@@ -128,33 +157,19 @@ void CheckForUpdatesDialog::downloadSSLError(const QList<QSslError> &errors)
 
 void CheckForUpdatesDialog::downloadFinished()
 {
-    if (auto *reply = qobject_cast<QNetworkReply *>(sender()))
-        m_received.append(reply->readAll());
-    releaseDownload();
-
-    const QString link = redirectLink();
-    if (!link.isEmpty()) {
-        ++m_redirects;
-        m_received.clear();
-        download(link);
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_reply)
+        return;
+    if (qint64(m_received.size()) + reply->bytesAvailable() > MaxBodyBytes) {
+        fail(tr("The update information is larger than %1 MiB.").arg(MaxBodyBytes >> 20));
         return;
     }
+    m_received.append(reply->readAll());
+    // Where the body came from after any redirect: the offer may be no less safe than that.
+    m_requestUrl = reply->url().toString();
+    releaseDownload();
     judgeVersionFile();
     m_received.clear();
-}
-
-QString CheckForUpdatesDialog::redirectLink() const
-{
-    if (m_redirects >= MaxRedirects)
-        return QString();
-    const int p = m_received.indexOf("<A HREF=\"");
-    if (p < 0)
-        return QString();
-    const int quote = m_received.indexOf('"', p + 10);
-    if (quote <= p + 9)
-        return QString();
-    const QUrl link = QUrl(m_requestUrl).resolved(QUrl(QString::fromUtf8(m_received.mid(p + 9, quote - p - 9))));
-    return isWebUrl(link) ? link.toString() : QString();
 }
 
 void CheckForUpdatesDialog::judgeVersionFile()
@@ -163,18 +178,23 @@ void CheckForUpdatesDialog::judgeVersionFile()
     const QJsonDocument document = QJsonDocument::fromJson(m_received, &error);
     if (error.error != QJsonParseError::NoError) {
         if (DebugLogging())
-            qDebug() << error.errorString() << m_received;
-        ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok);
-        m_downloadUrl.clear();
-        // A hidden check has nobody to press OK: it ends here.
-        endHidden();
+            qDebug() << error.errorString() << m_received.left(200);
+        fail(tr("The update information could not be read."));
         return;
     }
-    const QJsonValue entry = document.object().value(QLatin1String("win64"));
+    const QJsonValue entry = document.object().value(PlatformKey);
     const QJsonValue ver = entry.toObject().value(QLatin1String("ver"));
     const QJsonValue file = entry.toObject().value(QLatin1String("file"));
-    if (!entry.isObject() || !ver.isString() || !file.isString() || !isWebUrl(QUrl(file.toString()))) {
-        endHidden();
+    if (!entry.isObject() || !ver.isString() || !file.isString()) {
+        fail(tr("The update information lists no release for Linux."));
+        return;
+    }
+    // Only a web address goes to the browser, and one fetched over https offers no http download.
+    const QUrl offer(file.toString());
+    const bool downgrade = QUrl(m_requestUrl).scheme().toLower() == QLatin1String("https")
+                           && offer.scheme().toLower() != QLatin1String("https");
+    if (!isWebUrl(offer) || downgrade) {
+        fail(tr("The update information offers no safe download address."));
         return;
     }
     const qint64 date = releaseDate(entry.toObject().value(QLatin1String("date")));
@@ -204,12 +224,20 @@ void CheckForUpdatesDialog::on_CheckForUpdatesDialog_accepted()
 {
     if (m_downloadUrl.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl(m_downloadUrl));
-    ShowInfoMessage(tr("Check version"),
-                    tr("The download will be handled by your browser. Please quit %1 and run the installer when "
-                       "the download completes.")
-                        .arg(QLatin1String(ProductName)),
-                    false, true, this);
+    const QUrl url(m_downloadUrl);
+    QDesktopServices::openUrl(url);
+    if (isPackageUrl(url))
+        ShowInfoMessage(tr("Check version"),
+                        tr("The package will be downloaded by your browser. Please quit %1 and install the package "
+                           "when the download completes.")
+                            .arg(QLatin1String(ProductName)),
+                        false, true, this);
+    else
+        ShowInfoMessage(tr("Check version"),
+                        tr("The release page opens in your browser. Please quit %1 before you install the new "
+                           "version.")
+                            .arg(QLatin1String(ProductName)),
+                        false, true, this);
 }
 
 void CheckForUpdatesDialog::on_CheckForUpdatesDialog_rejected() {}

@@ -16,9 +16,10 @@ namespace Ui {
 class CheckForUpdatesDialog;
 }
 
-// Fetches the version file from the update server, compares its release with the running
-// version and, when there is a newer one or a patch of this one, offers its installer to the
-// browser.
+// Fetches the version file from the update server, compares its Linux release with the running
+// version and, when there is a newer one or a patch of this one, offers its package (or its
+// release page) to the browser. The body is capped, redirects are followed only by Qt's
+// no-less-safe policy, and a check that fails says so.
 class CheckForUpdatesDialog : public QDialog
 {
     Q_OBJECT
@@ -32,8 +33,14 @@ public:
     bool isAutomatic() const { return m_automatic; }
     // The server the version file comes from ("scheme://host[:port]"); the maker's by default.
     void setUpdateServer(const QString &server);
-    // The installer of the release on offer; empty when there is none.
+    // The package or release page on offer; empty when there is none.
     QString downloadUrl() const { return m_downloadUrl; }
+
+    // The version file's entry this program reads.
+    static const QLatin1String PlatformKey;
+    // A version file is a few hundred bytes; a larger body is not one.
+    static constexpr qint64 MaxBodyBytes = qint64(1) << 20;
+    static constexpr int MaxRedirects = 5;
 
 public slots:
     void start();
@@ -55,19 +62,18 @@ private slots:
 
 private:
     void releaseDownload();
-    // The link of a redirect page, or an empty string when the body is no such page.
-    QString redirectLink() const;
+    // Ends the check with the reason shown and only OK; a hidden check ends silently.
+    void fail(const QString &reason);
     void judgeVersionFile();
     // An automatic check that has nothing to offer ends without ever showing.
     void endHidden();
 
     std::unique_ptr<Ui::CheckForUpdatesDialog> ui;
     QString m_infoUrl;
-    QString m_requestUrl; // what the current download asked for; redirect links resolve against it
+    QString m_requestUrl; // what the current download asked for; the offer may be no less safe
     QString m_downloadUrl;
     bool m_automatic = false;
     bool m_ended = false;
-    int m_redirects = 0;
     QByteArray m_received;
     QPointer<QNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_reply;

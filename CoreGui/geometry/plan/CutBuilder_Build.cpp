@@ -361,7 +361,8 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
             qDeleteAll(output);
             output = clipped;
         }
-        warp.build(output);
+        if (!warp.build(output))
+            qWarning().noquote() << warp.refusal;
     }
     subdivideForFastPause();
     renumberPriorities();

@@ -5,6 +5,7 @@
 #include "PathShape.h"
 #include "Shape.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -119,13 +120,13 @@ float CylinderWarp::stepAt(float x) const
     return std::max(0.01f, std::fabs(std::cos(angle) * 0.5f * stepScale));
 }
 
-void CylinderWarp::warpShape(PathShape &path) const
+bool CylinderWarp::warpShape(PathShape &path) const
 {
     if (!usable())
-        return;
+        return true;
     QVector<PathVertex> verts;
     QVector<PathPrim> prims;
-    long budget = 1000000;
+    long budget = maxPoints;
     verts.reserve(path.verts.size());
     prims.reserve(path.prims.size());
     for (const PathPrim &prim : path.prims) {
@@ -156,10 +157,12 @@ void CylinderWarp::warpShape(PathShape &path) const
         float s0 = stepAt(a);
         do {
             const float nextX = x + s0 * sign;
-            // Far from the origin a step no longer moves a float; the budget bounds the
-            // vertices one path may grow by.
-            if (nextX == x || --budget < 0)
+            // Far from the origin a step no longer moves a float.
+            if (nextX == x)
                 break;
+            // A path cut short would jump to the segment's end: refuse it whole instead.
+            if (--budget < 0)
+                return false;
             x = nextX;
             PathVertex mid = va;
             mid.pos = make(x, oa + (x - a) / span * (ob - oa));
@@ -173,21 +176,32 @@ void CylinderWarp::warpShape(PathShape &path) const
     path.verts = verts;
     path.prims = prims;
     path.mergeDuplicateVertices();
+    return true;
 }
 
-void CylinderWarp::build(const QVector<Shape *> &shapes)
+bool CylinderWarp::build(const QVector<Shape *> &shapes)
 {
+    refusal.clear();
     if (shapes.isEmpty())
-        return;
+        return true;
     centreOnShapes(shapes);
+    bool whole = true;
     for (Shape *shape : shapes) {
         if (!shape || shape->type() != Shape::Kind_Path)
             continue;
         auto *path = static_cast<PathShape *>(shape);
-        warpShape(*path);
+        if (!warpShape(*path)) {
+            whole = false;
+            refusal = QCoreApplication::translate("CylinderWarp",
+                                                  "A path would need more than %1 points on the cylinder; it is "
+                                                  "left unwarped.")
+                          .arg(maxPoints);
+            continue;
+        }
         QVector<PathVertex> &verts = path->verts.edit();
         for (PathVertex &v : verts)
             v.pos = mapPoint(v.pos);
         path->invalidate();
     }
+    return whole;
 }

@@ -3,7 +3,10 @@
 #include "Point2.h"
 #include "Rect2.h"
 
+#include <QString>
 #include <QVector>
+
+#include <cmath>
 
 class PathShape;
 class Shape;
@@ -23,10 +26,16 @@ public:
     bool prepareShapes(const QVector<Shape *> &shapes, float &from, float &to);
     Rect2 validRect(float bedWidth, float bedHeight) const;
     Point2 mapPoint(Point2 p) const;
-    // Subdivides the path along the curved direction; every primitive becomes a line.
-    void warpShape(PathShape &path) const;
-    // Warps every path of the list in place; other kinds are left alone.
-    void build(const QVector<Shape *> &shapes);
+    // Subdivides the path along the curved direction; every primitive becomes a line. False,
+    // leaving the path as it was, when it would grow past maxPoints.
+    bool warpShape(PathShape &path) const;
+    // Warps every path of the list in place; other kinds are left alone. False, with the
+    // reason in refusal, when a path was left unwarped because it would grow past maxPoints.
+    bool build(const QVector<Shape *> &shapes);
+
+    // The most points one warped path may have.
+    long maxPoints = 1000000;
+    QString refusal;
 
     bool isGalvo = false;
     int axis = 0;
@@ -55,6 +64,10 @@ private:
         return axis == 0 ? Point2(alongValue, acrossValue) : Point2(acrossValue, alongValue);
     }
     float stepAt(float x) const;
-    // A cylinder of no size has no surface to map onto.
-    bool usable() const { return radius > 0.0f && circumference > 0.0f; }
+    // A cylinder of no size has no surface to map onto; a centre that is no number (the bounds
+    // of damaged coordinates) would make every step the smallest one.
+    bool usable() const
+    {
+        return radius > 0.0f && circumference > 0.0f && std::isfinite(centre.x) && std::isfinite(centre.y);
+    }
 };

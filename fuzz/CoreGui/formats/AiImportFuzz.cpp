@@ -4,7 +4,6 @@
 #include "AITranslator.h"
 #include "PdfFilters.h"
 
-#include "DialogScript.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
@@ -38,14 +37,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     static Prefs prefs;
     GlobalPrefs = &prefs;
-    static FirstPage pages;
-    setImportQuestions(&pages);
     for (int i = 0; i < 32; ++i)
         paletteColours.append(defaultPaletteColour(i));
     buildLayerLists();
     WorkArea::instance().width = 400;
     WorkArea::instance().height = 300;
     pdfLimits().maxInflatedBytes = 1 << 20;
+    pdfLimits().maxDecodedBytes = 4 << 20;
     pdfLimits().maxImagePixels = 1 << 16;
     pdfLimits().maxNesting = 64;
     std::atexit([] { freeLayerLists(); });
@@ -56,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     GlobalPrefs->mirrorX = size % 2;
     GlobalPrefs->mirrorY = size % 3 == 0;
-    DialogScript script;
     AITranslator t;
+    static FirstPage pages;
+    t.questions = &pages;
     std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));
     if (!tree)
         return 0;

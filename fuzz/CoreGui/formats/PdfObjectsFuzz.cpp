@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     PdfLimits &limits = pdfLimits();
     limits.maxInflatedBytes = 1 << 20;
+    limits.maxDecodedBytes = 4 << 20;
     limits.maxImagePixels = 1 << 16;
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));

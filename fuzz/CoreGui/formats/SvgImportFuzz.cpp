@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     SVGTranslator t;
-    t.quiet = true;
     t.maxDepth = 64;
     t.maxShapes = 5000;
     t.maxBytes = 1 << 20;

@@ -7,7 +7,6 @@
 #include "BitmapShape.h"
 #include "DialogScript.h"
 #include "GroupShape.h"
-#include "KeyboardModifiers.h"
 #include "LayerLists.h"
 #include "NumericEntryDialog.h"
 #include "Palette.h"
@@ -16,10 +15,8 @@
 #include "RectShape.h"
 #include "WorkArea.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QLabel>
-#include <QLineEdit>
+#include <QFile>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -82,7 +79,6 @@ protected:
         prefs->matchToolLayerColors = false;
         GlobalPrefs = prefs.get();
         buildLayerLists();
-        setImportQuestions(&questions);
         WorkArea::instance().width = 400;
         WorkArea::instance().height = 300;
         script.onUnexpected = [](const DialogScript::Question &q) {
@@ -92,13 +88,13 @@ protected:
     void TearDown() override
     {
         result.reset();
-        setImportQuestions(nullptr);
         freeLayerLists();
         GlobalPrefs = nullptr;
     }
     Shape *import(const QByteArray &bytes)
     {
         translator = std::make_unique<AITranslator>();
+        translator->questions = &questions;
         result.reset(translator->importShapes(bytes.constData(), bytes.size()));
         return result.get();
     }
@@ -150,8 +146,8 @@ TEST_F(AiImport, KindOfTheFile)
                               + "%!PS-Adobe-3.0 EPSF-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n0 0 m 72 0 L S\n";
     const struct { const char *name; QByteArray bytes; bool imported; AITranslator::NullReason reason; int messages; } cases[] = {
         {"EPS without an Illustrator version", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n%%EndComments\n0 0 m 72 0 L S\n",
-         false, AITranslator::Null_Unsupported, 1},
-        {"30 bytes of plain text", "This is just plain text, no.\n", false, AITranslator::Null_Unsupported, 1},
+         false, AITranslator::Null_Unsupported, 0},
+        {"30 bytes of plain text", "This is just plain text, no.\n", false, AITranslator::Null_Unsupported, 0},
         {"8 bytes not starting with %", "abcdefgh", false, AITranslator::Null_NotAiPdfEps, 0},
         {"a comment that is neither", "%just a comment\n0 0 m 72 0 L S\n", false, AITranslator::Null_NotAiPdfEps, 0},
         {"binary EPS wrapper", binary, true, AITranslator::Null_None, 0},
@@ -166,9 +162,10 @@ TEST_F(AiImport, KindOfTheFile)
     import("%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n");
     EXPECT_TRUE(translator->isPostScript);
     EXPECT_TRUE(translator->isEps);
-    ASSERT_FALSE(script.questions().isEmpty());
-    EXPECT_EQ(script.questions().last().title, "Unsupported file type");
-    EXPECT_EQ(script.questions().last().text, "This file is an Embedded PostScript file, and is not supported by Zentrel");
+    // The reader opens no message box: the window shows the reason it gives.
+    EXPECT_TRUE(script.questions().isEmpty());
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_Unsupported);
+    EXPECT_EQ(translator->nullMessage, "This file is an Embedded PostScript file, and is not supported by Zentrel");
     import(binary);
     EXPECT_EQ(firstYs(), QVector<float>{0.0f});
 }
@@ -238,6 +235,16 @@ TEST_F(AiImport, PageChoice)
     }
     EXPECT_EQ(ys, (QVector<float>{0.0f, 25.4f, 25.4f}));
     EXPECT_TRUE(questions.asked.isEmpty());
+
+    // Unattended (the command port), with no one to ask: the first page, whatever was chosen
+    // before, and nothing shown.
+    AITranslator::lastImportedPage = 1;
+    AITranslator unattended;
+    result.reset(unattended.importShapes(three.constData(), three.size()));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(firstYs(), QVector<float>{0.0f});
+    EXPECT_EQ(AITranslator::lastImportedPage, 1);
+    EXPECT_TRUE(script.questions().isEmpty());
 }
 
 TEST_F(AiImport, PageContentAndDamage)
@@ -285,6 +292,42 @@ TEST_F(AiImport, PageContentAndDamage)
     auto *p = static_cast<PathShape *>(static_cast<GroupShape *>(result.get())->leafShapes().first());
     EXPECT_NEAR(p->verts[1].pos.y, 25.4f, 1e-3);
     EXPECT_NEAR(p->verts[1].pos.x, 0.0f, 1e-3);
+}
+
+// One budget holds for the whole file: every stream, the content put together, nested
+// Illustrator data and images; a file that needs more imports nothing and says why.
+TEST_F(AiImport, DecodeBudgetOfTheWholeFile)
+{
+    const PdfLimits saved = pdfLimits();
+    pdfLimits().maxInflatedBytes = 1 << 20;
+    pdfLimits().maxDecodedBytes = 1 << 20;
+    const QByteArray line = "0 0 m 72 0 l S\n";
+    // 400 KiB of content: within the budget once, not three times.
+    const QByteArray padded = line + QByteArray(400 << 10, ' ');
+    const QByteArray head[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"};
+    // 1.1 MiB of pixels, stored raw: only the decoded image asks the budget.
+    const QByteArray greyImage = stream(QByteArray(1100 << 10, '\x80'),
+                                      " /Type /XObject /Subtype /Image /Width 1024 /Height 1100"
+                                      " /BitsPerComponent 8 /ColorSpace /DeviceGray");
+    const struct { const char *name; QByteArray file; bool imported; } cases[] = {
+        {"one stream within the budget",
+         pdf({head[0], head[1], "<< /Type /Page /Contents 4 0 R >>", stream(padded)}), true},
+        {"a contents array listing one stream three times",
+         pdf({head[0], head[1], "<< /Type /Page /Contents [4 0 R 4 0 R 4 0 R] >>", stream(padded)}), false},
+        {"an image whose pixels the budget cannot take after its stream",
+         pdf({head[0], head[1], "<< /Type /Page /Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>",
+              stream(line + "q 100 0 0 100 0 0 cm /Im Do Q"), greyImage}),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(import(c.file) != nullptr, c.imported);
+        if (!c.imported) {
+            EXPECT_EQ(translator->nullReason, AITranslator::Null_Limit);
+            EXPECT_EQ(translator->nullMessage, "The file decodes to more than 1 MiB.");
+        }
+    }
+    pdfLimits() = saved;
 }
 
 TEST_F(AiImport, ArtBoxAndMirror)
@@ -437,6 +480,9 @@ TEST_F(AiImport, GroupsLayersAndText)
         {"0 0 1 0 0 Lb", false, 0},
         {"0 0 1 0 0 Lb", true, 1},
         {"1 0 0 0 0 Lb", true, 0},
+        // Flags far outside int's range, as a damaged file gives them, are read as nonzero.
+        {"1e30 0 -3e38 0 0 Lb", false, 1},
+        {"0 0 1e30 0 0 Lb", false, 0},
     };
     for (const auto &c : cases) {
         root.reset();
@@ -615,6 +661,35 @@ TEST_F(AiImport, NestedAndOversizedBlocks)
     EXPECT_FALSE(ZStdDecompress(QByteArray(), &out, &length, 2 << 20));
 }
 
+// Inputs the fuzzer found, kept in its corpus; under the sanitizers any undefined conversion
+// of theirs ends the test.
+TEST_F(AiImport, FuzzFindingsReadCleanly)
+{
+    const char *findings[] = {
+        // A layer line whose flag is a float far beyond int.
+        "ai_import/crash-98dfab81f78038e97fd8f68bd86e446d6b00dd5b",
+    };
+    for (const char *name : findings) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(ZT_FUZZ_CORPUS "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (Shape *shape = import(bytes)) {
+            const QVector<Shape *> leaves = shape->type() == Shape::Kind_Group
+                                                ? static_cast<GroupShape *>(shape)->leafShapes()
+                                                : QVector<Shape *>{shape};
+            for (Shape *leaf : leaves)
+                if (leaf->type() == Shape::Kind_Path)
+                    for (const PathVertex &v : static_cast<PathShape *>(leaf)->verts)
+                        EXPECT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y));
+        }
+    }
+    // Colour and raster operands out of int's range pick no kind rather than a wrapped one.
+    root.reset();
+    ASSERT_TRUE(run({"0 0 0 1 (Spot) 0.5 3e9 Xx", "0 0 m 72 0 l S", "1 0 0 1 0 0 0 0 0 0 1e20 -1e20 8 1 0 0 1 XI"}));
+    EXPECT_EQ(paths().size(), 1);
+}
+
 TEST_F(AiImport, ExportComesBackAlike)
 {
     for (bool mirror : {false, true}) {
@@ -676,43 +751,6 @@ TEST(NumericEntryDialog, TypedNumberIsTaken)
     EXPECT_TRUE(accepted);
     EXPECT_EQ(dialog.value(), 3);
     EXPECT_EQ(spin->maximum(), 5);
-}
-
-TEST(ImportQuestions, TheProgramAsksWithTheNumericEntryDialog)
-{
-    setImportQuestions(nullptr);
-    ImportQuestions *questions = importQuestions();
-    ASSERT_TRUE(questions);
-    QString title, label, selected;
-    int maximum = 0, start = 0;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<NumericEntryDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        title = dialog->windowTitle();
-        label = dialog->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
-        auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("sbValue"));
-        maximum = spin->maximum();
-        start = spin->value();
-        selected = spin->findChild<QLineEdit *>()->selectedText();
-        QTest::keyClicks(spin, QStringLiteral("3"));
-        QTest::keyClick(spin, Qt::Key_Return);
-    });
-    QTimer::singleShot(10000, [] {
-        if (QWidget *w = QApplication::activeModalWidget())
-            w->close();
-    });
-    EXPECT_EQ(questions->askPageNumber(3), 3);
-    EXPECT_EQ(title, "Enter page number");
-    EXPECT_EQ(label, "Page Number (1 to 3)");
-    EXPECT_EQ(maximum, 3);
-    EXPECT_EQ(start, 1);
-    EXPECT_EQ(selected, "1");
-
-    EXPECT_FALSE(questions->controlHeld());
-    KeyboardModifiers::hold(Qt::ControlModifier);
-    EXPECT_TRUE(questions->controlHeld());
-    KeyboardModifiers::release();
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -70,6 +73,9 @@ TEST_F(GCodeImport, CuttingMovesOfTheFile)
         {"crlf and leading blanks", "G21\r\n   M3 S1\r\nG1 X2\r\n", {"0,0-2,0"}},
         {"G code out of range ends its line", "G21 M3 S1\nG1e12 X9\nG1 X2\n", {"0,0-2,0"}},
         {"infinite number ends its line", "G21 M3 S1\nG1 X1e39\nG1 X2\n", {"0,0-2,0"}},
+        {"inches past the float range drop the move", "G20 M3 S1\nG1 X1e38\nG1 X1\n", {"0,0-25.4,0"}},
+        {"a move beyond 10 km is dropped", "G21 M3 S1\nG1 X2e7\nG1 X2\n", {"0,0-2,0"}},
+        {"relative moves summed past 10 km", "G21 G91 M3 S1\nG1 X9e6\nG1 X9e6\nG1 Y1\n", {"0,0-9e+06,0", "9e+06,0-9e+06,1"}},
         {"a 17th power value ends the line", "G21 M3 S5\nG1 X1 S1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1\nG1 X2\n", {"0,0-1,0", "1,0-2,0"}},
         {"only travel", "G21\nG0 X10\nG0 Y10\n", {}},
         {"empty", "", {}},
@@ -100,6 +106,29 @@ TEST_F(GCodeImport, LimitsEndTheImportWithAReason)
     big.maxBytes = 4;
     EXPECT_EQ(big.importShapes(text.constData(), text.size()), nullptr);
     EXPECT_EQ(big.nullReason, GCodeTranslator::Null_Limit);
+}
+
+// Inputs the fuzzer found, kept in its corpus: each must give finite, valid geometry or none.
+TEST_F(GCodeImport, FuzzFindingsGiveValidPaths)
+{
+    const char *findings[] = {
+        // Inch moves near the float limit, converted to millimetres: infinite vertices.
+        "gcode_import/crash-2dafb4bbcc4f64439456c166e0088800bb31adca",
+    };
+    for (const char *name : findings) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(ZT_FUZZ_CORPUS "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        GCodeTranslator t;
+        std::unique_ptr<Shape> s(t.importShapes(bytes.constData(), bytes.size()));
+        ASSERT_TRUE(s);
+        auto *p = static_cast<PathShape *>(s.get());
+        for (const PathVertex &v : p->verts)
+            ASSERT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y));
+        for (const PathPrim &prim : p->prims)
+            ASSERT_TRUE(p->primIsValid(prim));
+    }
 }
 
 } // namespace

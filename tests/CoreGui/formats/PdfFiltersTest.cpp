@@ -1,4 +1,5 @@
 // Stream filters: Flate, ASCII hex, ASCII85 and LZW, alone and chained, and their limits.
+#include "DecodeBudget.h"
 #include "LzwDecoder.h"
 #include "PDFObject.h"
 #include "PdfFilters.h"
@@ -73,6 +74,50 @@ struct StreamCase
         s.setDictionary(d);
         s.data = data;
     }
+};
+
+// A clear code, one literal "a", then each code the next to be defined until the table is
+// full (entry k holds k - 256 bytes), then the last entry `repeats` times: 3839 bytes out for
+// every 12 bits in. Widths change one code early, as PDF's decoder reads them.
+QByteArray lzwBomb(int repeats)
+{
+    QByteArray out;
+    quint64 acc = 0;
+    int bits = 0;
+    auto put = [&](int code, int width) {
+        acc = acc << width | quint64(code);
+        bits += width;
+        while (bits >= 8) {
+            out.append(char((acc >> (bits - 8)) & 0xff));
+            bits -= 8;
+        }
+    };
+    put(256, 9);
+    put(97, 9);
+    int width = 9;
+    for (int table = 258; table < 4096;) {
+        put(table, width);
+        ++table;
+        int w = 0;
+        for (int v = table + 1; v > 0; v >>= 1)
+            ++w;
+        width = qMin(w, 12);
+    }
+    for (int i = 0; i < repeats; ++i)
+        put(4095, 12);
+    if (bits)
+        out.append(char((acc << (8 - bits)) & 0xff));
+    return out;
+}
+
+// 1 + (2 + 3 + ... + 3839) bytes before the repeats.
+constexpr qint64 LzwBombHead = 1 + (qint64(3839) * 3840 / 2 - 1);
+
+// Restores the limits a test lowers.
+struct SavedLimits
+{
+    PdfLimits saved = pdfLimits();
+    ~SavedLimits() { pdfLimits() = saved; }
 };
 
 } // namespace
@@ -170,6 +215,85 @@ TEST(PdfFilters, Lzw)
         EXPECT_EQ(lzwDecode(row.in, out), row.ok);
         EXPECT_EQ(out, row.out);
     }
+}
+
+TEST(PdfFilters, LzwOutputIsBoundedBeforeItGrows)
+{
+    // Each code of the bomb stands for 3839 bytes: 1 MB of them would ask for 2.6 GB.
+    const QByteArray bomb = lzwBomb(1000);
+    QByteArray out;
+    bool tooLarge = true;
+    ASSERT_TRUE(lzwDecode(bomb, out, -1, &tooLarge));
+    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(out.size(), LzwBombHead + 1000 * 3839);
+    EXPECT_EQ(out.count('a'), out.size());
+
+    struct Row { const char *name; qint64 limit; bool ok; };
+    const Row rows[] = {
+        {"exactly the output", LzwBombHead + 1000 * 3839, true},
+        {"one byte short", LzwBombHead + 1000 * 3839 - 1, false},
+        {"one megabyte", 1 << 20, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(lzwDecode(bomb, out, row.limit, &tooLarge), row.ok);
+        EXPECT_EQ(tooLarge, !row.ok);
+        EXPECT_EQ(out.isEmpty(), !row.ok);
+    }
+    // Without a limit given, one stream's limit holds.
+    SavedLimits limits;
+    pdfLimits().maxInflatedBytes = 1 << 20;
+    EXPECT_FALSE(lzwDecode(bomb, out, -1, &tooLarge));
+    EXPECT_TRUE(tooLarge);
+}
+
+TEST(PdfFilters, OneBudgetForEveryStream)
+{
+    SavedLimits limits;
+    pdfLimits().maxInflatedBytes = 1 << 20;
+    pdfLimits().maxDecodedBytes = 3 << 19; // 1.5 MiB for all streams together
+    const QByteArray zeros(600 << 10, '\0');
+    DecodeBudget budget;
+    EXPECT_EQ(budget.remaining(), 3 << 19);
+    {
+        SCOPED_TRACE("Flate, 600 KiB of 1.5 MiB");
+        StreamCase c(deflate(zeros), {"FlateDecode"});
+        EXPECT_TRUE(c.s.decode(&budget));
+        EXPECT_EQ(c.s.data.size(), zeros.size());
+        EXPECT_EQ(budget.remaining(), (3 << 19) - (600 << 10));
+    }
+    {
+        SCOPED_TRACE("hex then Flate, 600 KiB more");
+        StreamCase c(deflate(zeros).toHex(), {"ASCIIHexDecode", "FlateDecode"});
+        EXPECT_TRUE(c.s.decode(&budget));
+        EXPECT_FALSE(budget.refused());
+    }
+    {
+        SCOPED_TRACE("a third 600 KiB is more than remains");
+        StreamCase c(deflate(zeros), {"FlateDecode"});
+        EXPECT_FALSE(c.s.decode(&budget));
+        EXPECT_TRUE(c.s.data.isEmpty());
+        EXPECT_TRUE(budget.refused());
+    }
+    {
+        SCOPED_TRACE("LZW past one stream's limit");
+        DecodeBudget fresh;
+        StreamCase c(lzwBomb(1000), {"LZWDecode"});
+        EXPECT_FALSE(c.s.decode(&fresh));
+        EXPECT_TRUE(fresh.refused());
+    }
+    {
+        SCOPED_TRACE("corrupt data is no want of budget");
+        DecodeBudget fresh;
+        StreamCase c("not deflate data", {"FlateDecode"});
+        EXPECT_FALSE(c.s.decode(&fresh));
+        EXPECT_FALSE(fresh.refused());
+    }
+    DecodeBudget small(10);
+    EXPECT_TRUE(small.take(10));
+    EXPECT_FALSE(small.take(1));
+    EXPECT_TRUE(small.refused());
+    EXPECT_EQ(small.streamLimit(), 0);
 }
 
 TEST(PdfFilters, ByteHelpers)

@@ -639,22 +639,14 @@ TEST_F(SvgImport, DrawingsWithNothingToImport)
 
 TEST_F(SvgImport, BadXmlIsReportedWithLineAndColumn)
 {
+    // The reader opens no message box; the window shows the reason it gives.
     const QByteArray broken = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<rect width=\"1\" height=\"1\">\n</svg>";
     EXPECT_FALSE(import(broken));
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
-    EXPECT_EQ(messages.shownTitle(), QStringLiteral("Error parsing SVG"));
-    EXPECT_EQ(messages.shownPicture(), MessagePicture_Critical);
-    const QString text = messages.shownText();
+    EXPECT_TRUE(messages.shownText().isEmpty());
+    const QString text = translator->nullMessage;
     EXPECT_TRUE(text.startsWith(QStringLiteral("An error occurred while reading:\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" - on line 3, column"))) << text.toStdString();
-
-    // Quiet: the log only.
-    messages.clear();
-    translator = std::make_unique<SVGTranslator>();
-    translator->quiet = true;
-    EXPECT_EQ(translator->importShapes(broken.constData(), broken.size()), nullptr);
-    EXPECT_TRUE(messages.shownText().isEmpty());
-    EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Parse);
 }
 
 TEST_F(SvgImport, LimitsEndTheImportWithNoPartialTree)

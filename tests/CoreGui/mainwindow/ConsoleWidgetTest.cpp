@@ -11,6 +11,9 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,4 +112,34 @@ TEST(ConsoleDock, ALineTypedInTheWindowsConsoleReachesTheMachineAndIsEchoed)
     // The echo arrives with the window's next heartbeat, which drains the active machine's lines.
     EXPECT_TRUE(QTest::qWaitFor([&] { return text->toPlainText().contains(QStringLiteral("$H")); }, 10000));
     CurrentProtocol = held;
+}
+
+TEST(ConsoleWidget, KeepsTheLastTenThousandLinesAndFollowsUnlessScrolledUp)
+{
+    ConsoleWidget console(nullptr);
+    console.resize(300, 200);
+    console.show();
+    QPlainTextEdit *text = console.consoleText();
+    QScrollBar *bar = text->verticalScrollBar();
+    for (int i = 0; i < ConsoleWidget::MaxLines + 50; ++i)
+        console.appendLine(QStringLiteral("line %1").arg(i), i % 7 == 0);
+    EXPECT_EQ(text->document()->blockCount(), 10000);
+    EXPECT_EQ(text->document()->firstBlock().text(), QStringLiteral("line 50"));
+    EXPECT_EQ(text->document()->lastBlock().text(), QStringLiteral("line 10049"));
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "follows new lines";
+
+    // Scrolled up to read: the view stays where the user put it.
+    bar->setValue(bar->maximum() / 2);
+    const int reading = bar->value();
+    console.appendLine(QStringLiteral("while reading"), false);
+    EXPECT_EQ(bar->value(), reading);
+    EXPECT_LT(bar->value(), bar->maximum());
+
+    // Back at the end, it follows again.
+    bar->setValue(bar->maximum());
+    console.appendLine(QStringLiteral("next"), true);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(text->document()->lastBlock().text(), QStringLiteral("next"));
+    EXPECT_EQ(text->document()->blockCount(), 10000);
 }

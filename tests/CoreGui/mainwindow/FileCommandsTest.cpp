@@ -8,6 +8,8 @@
 #include "GroupShape.h"
 #include "ImportCommands.h"
 #include "KeyboardModifiers.h"
+#include "NumericEntryDialog.h"
+#include "PathShape.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
@@ -21,14 +23,19 @@
 #include "UndoManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -558,18 +565,91 @@ TEST_F(FileCommands, AFailedImportSaysWhyAndLeavesTheProjectAsItWas)
          QStringLiteral("Zentrel doesn't recognize the extension xyz\nin filename: %1").arg(unknown)},
         {path(QStringLiteral("missing.svg")), "Open failed",
          QStringLiteral("There was an error opening %1").arg(path(QStringLiteral("missing.svg")))},
-        {garbage, "Nothing imported", QString()},
+        // The reader's own reason follows, in the same box.
+        {garbage, "Nothing imported",
+         QStringLiteral("No shapes could be read from '%1'.\nAn error occurred while reading:\n").arg(garbage)},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file.toStdString());
         script.answerMessage(true);
         EXPECT_FALSE(imports().openOrImportProject(r.file, Point2(0, 0), true, false));
         EXPECT_EQ(script.questions().last().title, QString::fromLatin1(r.title));
-        if (!r.text.isEmpty())
-            EXPECT_EQ(script.questions().last().text, r.text);
+        EXPECT_TRUE(script.questions().last().text.startsWith(r.text)) << script.questions().last().text.toStdString();
         EXPECT_EQ(doc()->shapeCount(), 1);
         EXPECT_EQ(GlobalUndoManager.canUndo() ? 1 : 0, steps);
     }
+}
+
+// A PDF of two pages: a horizontal line on the first, a vertical one on the second.
+QByteArray twoPagePdf()
+{
+    const QByteArray objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
+        "<< /Type /Page /Contents 5 0 R >>",
+        "<< /Type /Page /Contents 6 0 R >>",
+        "<< /Length 14 >>\nstream\n0 0 m 72 0 l S\nendstream",
+        "<< /Length 14 >>\nstream\n0 0 m 0 72 l S\nendstream",
+    };
+    QByteArray out = "%PDF-1.4\n";
+    int n = 0;
+    for (const QByteArray &o : objects)
+        out += QByteArray::number(++n) + " 0 obj\n" + o + "\nendobj\n";
+    return out + "%%EOF\n";
+}
+
+bool isVertical(Shape *shape)
+{
+    const Rect2 box = shape->boundingBox();
+    return box.height > box.width;
+}
+
+TEST_F(FileCommands, APdfPageIsAskedWithTheWindowsDialogAndNeverUnattended)
+{
+    const QString file = path(QStringLiteral("pages.pdf"));
+    ASSERT_TRUE(writeFile(file, twoPagePdf()));
+    QString title, label;
+    int maximum = 0;
+    bool asked = false;
+    auto answerTwo = [&] {
+        auto *dialog = qobject_cast<NumericEntryDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        asked = true;
+        title = dialog->windowTitle();
+        label = dialog->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
+        auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("sbValue"));
+        maximum = spin->maximum();
+        QTest::keyClicks(spin, QStringLiteral("2"));
+        QTest::keyClick(spin, Qt::Key_Return);
+    };
+    // Never left hanging on a dialog the test did not expect.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    guard.start(10000);
+
+    QTimer::singleShot(0, answerTwo);
+    std::unique_ptr<Shape> chosen(imports().importFile(file, Point2(0, 0), false, false));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(title, "Enter page number");
+    EXPECT_EQ(label, "Page Number (1 to 2)");
+    EXPECT_EQ(maximum, 2);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(isVertical(chosen.get())) << "the second page";
+
+    // The command port imports quietly: the first page, and no dialog opens.
+    asked = false;
+    QTimer::singleShot(0, answerTwo);
+    std::unique_ptr<Shape> unattended(imports().importFile(file, Point2(0, 0), false, true));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asked);
+    ASSERT_TRUE(unattended);
+    EXPECT_FALSE(isVertical(unattended.get())) << "the first page";
+    EXPECT_TRUE(script.questions().isEmpty());
 }
 
 TEST_F(FileCommands, AThrowingTranslatorIsCaughtAndReported)

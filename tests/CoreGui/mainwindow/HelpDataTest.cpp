@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,13 +154,22 @@ TEST(HelpData, LaunchesOnTheReportsPreferences)
         EXPECT_EQ(QJsonDocument::fromJson(prefs.readAll()).object(), (QJsonObject{{QStringLiteral("units"), 1}}));
     }
 
-    // Two launches, two folders.
+    // Two launches, one folder: each load replaces the one before and leaves nothing behind.
     Launches launches;
     HelpData viewer;
-    viewer.findChild<QPlainTextEdit *>(QStringLiteral("textInput"))->setPlainText(
-        QString::fromLatin1(same.toUtf8().toBase64()));
-    for (int k = 0; k < 2; ++k)
+    for (int units : {1, 0}) {
+        const QString json = QStringLiteral(R"({"prefs": {"units": %1}})").arg(units);
+        viewer.findChild<QPlainTextEdit *>(QStringLiteral("textInput"))
+            ->setPlainText(QString::fromLatin1(json.toUtf8().toBase64()));
         QTest::mouseClick(viewer.findChild<QPushButton *>(QStringLiteral("pbLaunchWithPrefs")), Qt::LeftButton);
+    }
     ASSERT_EQ(launches.arguments.size(), 2);
-    EXPECT_NE(launches.arguments.at(0).at(2), launches.arguments.at(1).at(2));
+    const QString folder = launches.arguments.at(0).at(2);
+    EXPECT_EQ(launches.arguments.at(1).at(2), folder);
+    EXPECT_EQ(folder, HelpData::supportPrefsFolder());
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("prefs.ini")});
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    QFile prefs(folder + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(prefs.readAll()).object(), (QJsonObject{{QStringLiteral("units"), 0}}));
 }

@@ -1,14 +1,28 @@
 // The local command port: the datagram parser on its own, then the port on loopback sockets with
 // a recording window, read tick by tick as the window's heartbeat reads it.
 #include "CommandPort.h"
+#include "Heartbeat.h"
 #include "LocalCommand.h"
 
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWidget>
 #include <QNetworkDatagram>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -62,6 +76,11 @@ public:
     }
     bool importFile(const QString &path) override
     {
+        // An import is real work for the window; the flood test gives it its time.
+        if (importMicros > 0) {
+            ::usleep(useconds_t(importMicros));
+            return true;
+        }
         calls << QStringLiteral("import %1").arg(path);
         return !path.isEmpty();
     }
@@ -99,6 +118,7 @@ public:
     bool device = true;
     bool busy = false;
     bool jobTaken = true;
+    int importMicros = 0;
 };
 
 // A sender on 127.0.0.1 that reads its answers on the port above the command port.
@@ -182,6 +202,103 @@ TEST_F(CommandPortTest, TwoPingsAnsweredInOneTick)
     sendAll({"PING", "PING"});
     port->readPending();
     EXPECT_EQ(takeReplies(2), (QList<QByteArray>{"OK", "OK"}));
+}
+
+TEST_F(CommandPortTest, AFloodIsReadThirtyTwoDatagramsATick)
+{
+    QList<QByteArray> pings;
+    for (int i = 0; i < 70; ++i)
+        pings << "PING";
+    sendAll(pings);
+    // 32, 32 and the 6 left, one tick each.
+    for (int expected : {32, 32, 6}) {
+        port->readPending();
+        EXPECT_EQ(takeReplies(expected).size(), expected);
+    }
+    port->readPending();
+    EXPECT_TRUE(takeReplies(0).isEmpty());
+}
+
+namespace {
+
+// Notes how long each repaint took to come after another thread asked for it: a window held
+// by its own thread cannot even see the request, so the time runs from the asking.
+class PaintProbe : public QWidget
+{
+public:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qint64 asked = askedAt.exchange(0);
+        if (asked != 0)
+            latencies.append((clock.nsecsElapsed() - asked) / 1000000);
+    }
+    // From any thread.
+    void ask()
+    {
+        qint64 none = 0;
+        if (askedAt.compare_exchange_strong(none, clock.nsecsElapsed()))
+            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    }
+    QElapsedTimer clock;
+    std::atomic<qint64> askedAt{0};
+    QVector<qint64> latencies;
+};
+
+} // namespace
+
+TEST_F(CommandPortTest, TheWindowRepaintsWithinATenthOfASecondUnderAFlood)
+{
+    // A sender that never stops, faster than the window can import: a port that drained every
+    // datagram in one tick would not return to the event loop while the flood lasts.
+    window.importMicros = 200;
+    std::atomic<bool> flooding{true};
+    std::atomic<long> sent{0};
+    const quint16 target = port->port();
+    std::thread flood([&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(target);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Ends by itself too, so a port that never returns fails the test rather than hangs it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (flooding && std::chrono::steady_clock::now() < end) {
+            static const char command[] = "IMPORT:/p/a.svg";
+            if (::sendto(fd, command, sizeof command - 1, 0, reinterpret_cast<sockaddr *>(&to), sizeof to) > 0)
+                ++sent;
+        }
+        ::close(fd);
+    });
+    PaintProbe probe;
+    probe.clock.start();
+    probe.resize(200, 100);
+    probe.show();
+    // The window's status tick, which reads the port.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [this] { port->readPending(); });
+    tick.start(Heartbeat::StatusTickMs);
+    // Repaints asked for every 25 ms from outside while the ticks work through the flood.
+    std::atomic<bool> asking{true};
+    std::thread asker([&] {
+        while (asking) {
+            probe.ask();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    while (probe.latencies.size() < 20 && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const bool stillFlooding = flooding && sent > 0;
+    asking = false;
+    asker.join();
+    flooding = false;
+    flood.join();
+    tick.stop();
+    EXPECT_TRUE(stillFlooding);
+    ASSERT_EQ(probe.latencies.size(), 20);
+    EXPECT_LT(*std::max_element(probe.latencies.begin(), probe.latencies.end()), 100)
+        << "ms from a repaint request to the paint";
 }
 
 TEST_F(CommandPortTest, AnUnknownCommandStopsTheReadingUntilTheNextTick)

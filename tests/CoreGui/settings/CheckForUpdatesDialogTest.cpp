@@ -29,11 +29,14 @@ namespace {
 
 const QString Checking = QStringLiteral("Checking for updates...");
 const QString UpToDate = QStringLiteral("Your version is up to date. (1.7.00)");
-const QString Installer = QStringLiteral("https://127.0.0.1:9/Zentrel-Setup.exe");
+const QString Installer = QStringLiteral("https://127.0.0.1:9/zentrel_1.8.0_amd64.deb");
 
-QByteArray versionFile(const QByteArray &win64)
+// The Linux entry among others that this program never offers.
+QByteArray versionFile(const QByteArray &linux64)
 {
-    return "{\"mac\": {\"ver\": \"9.9.9\", \"file\": \"https://127.0.0.1:9/mac.dmg\"}, \"win64\": " + win64 + "}";
+    return "{\"mac\": {\"ver\": \"9.9.9\", \"file\": \"https://127.0.0.1:9/mac.dmg\"}, "
+           "\"win64\": {\"ver\": \"9.9.9\", \"file\": \"https://127.0.0.1:9/Zentrel-Setup.exe\"}, "
+           "\"linux64\": " + linux64 + "}";
 }
 
 QByteArray release(const char *ver, const QByteArray &dateField)
@@ -167,28 +170,30 @@ TEST_F(UpdateCheck, VersionFileDecidesBetweenUpToDateNewerAndPatch)
     }
 }
 
-TEST_F(UpdateCheck, UnusableVersionFilesChangeNothingOrOnlyOfferOk)
+TEST_F(UpdateCheck, UnusableVersionFilesSaySoAndOfferOk)
 {
+    const QString unreadable = QStringLiteral("The update information could not be read.");
+    const QString noRelease = QStringLiteral("The update information lists no release for Linux.");
+    const QString unsafe = QStringLiteral("The update information offers no safe download address.");
     const struct Row {
         const char *name;
         QByteArray body;
-        QDialogButtonBox::StandardButtons buttons;
+        QString status;
     } rows[] = {
-        // Not JSON: logged, and OK ends the dialog.
-        {"an HTML page", "<html><body>Service moved</body></html>", QDialogButtonBox::Ok},
-        {"an empty body", "", QDialogButtonBox::Ok},
-        {"a lower-case link is no redirect",
-         "<html><a href=\"" + VersionFileServer::InfoPath.toUtf8() + "\">moved</a></html>", QDialogButtonBox::Ok},
-        // JSON without a usable release: the dialog stays as it was.
-        {"no win64 entry", "{\"mac\": {\"ver\": \"9.9.9\", \"file\": \"https://127.0.0.1:9/a.dmg\"}}", QDialogButtonBox::Cancel},
-        {"win64 not an object", versionFile("\"1.8.0\""), QDialogButtonBox::Cancel},
-        {"ver a number", versionFile("{\"ver\": 1.8, \"file\": \"https://127.0.0.1:9/a.exe\"}"), QDialogButtonBox::Cancel},
-        {"no file", versionFile("{\"ver\": \"1.8.0\"}"), QDialogButtonBox::Cancel},
-        {"an array", "[1, 2]", QDialogButtonBox::Cancel},
-        // The installer goes to the browser, so only a web address is offered.
-        {"installer on a local path", versionFile("{\"ver\": \"1.8.0\", \"file\": \"file:///tmp/Setup.exe\"}"),
-         QDialogButtonBox::Cancel},
-        {"installer without a host", versionFile("{\"ver\": \"1.8.0\", \"file\": \"Setup.exe\"}"), QDialogButtonBox::Cancel},
+        {"an HTML page", "<html><body>Service moved</body></html>", unreadable},
+        {"an empty body", "", unreadable},
+        // A link in a page is no redirect, in whatever case it is written.
+        {"an upper-case link", "<HTML><A HREF=\"" + VersionFileServer::InfoPath.toUtf8() + "\">moved</A></HTML>",
+         unreadable},
+        {"only other systems' releases",
+         "{\"win64\": {\"ver\": \"9.9.9\", \"file\": \"https://127.0.0.1:9/Setup.exe\"}}", noRelease},
+        {"linux64 not an object", versionFile("\"1.8.0\""), noRelease},
+        {"ver a number", versionFile("{\"ver\": 1.8, \"file\": \"https://127.0.0.1:9/a.deb\"}"), noRelease},
+        {"no file", versionFile("{\"ver\": \"1.8.0\"}"), noRelease},
+        {"an array", "[1, 2]", noRelease},
+        // The offer goes to the browser, so only a web address is offered.
+        {"package on a local path", versionFile("{\"ver\": \"1.8.0\", \"file\": \"file:///tmp/z.deb\"}"), unsafe},
+        {"package without a host", versionFile("{\"ver\": \"1.8.0\", \"file\": \"z.deb\"}"), unsafe},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -197,46 +202,71 @@ TEST_F(UpdateCheck, UnusableVersionFilesChangeNothingOrOnlyOfferOk)
         startCheck(false);
         waitForEnd();
         EXPECT_EQ(server.requested, QStringList{VersionFileServer::InfoPath}) << "fetched once, nothing followed";
-        EXPECT_EQ(status(), Checking);
-        EXPECT_EQ(buttons(), r.buttons);
+        EXPECT_EQ(status(), r.status);
+        EXPECT_EQ(buttons(), QDialogButtonBox::Ok);
         EXPECT_TRUE(dialog->downloadUrl().isEmpty());
+        EXPECT_TRUE(dialog->isVisible());
     }
 }
 
-TEST_F(UpdateCheck, UpperCaseRedirectPageIsFollowed)
+TEST_F(UpdateCheck, HttpRedirectsAreFollowedAndEndlessOnesGivenUp)
 {
     const QString moved = QStringLiteral("/mirror/Release.json");
+    server.redirect(VersionFileServer::InfoPath, (server.address() + moved).toUtf8());
+    server.serve(moved, release("1.8.0", "0"));
+    startCheck(false);
+    waitForEnd(2);
+    EXPECT_EQ(server.requested, (QStringList{VersionFileServer::InfoPath, moved}));
+    EXPECT_EQ(buttons(), QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(dialog->downloadUrl(), Installer);
+
+    // A redirect to itself: the first request and five redirects, then a failure that says so.
+    VersionFileServer loop;
+    loop.redirect(VersionFileServer::InfoPath, (loop.address() + VersionFileServer::InfoPath).toUtf8());
+    dialog = std::make_unique<CheckForUpdatesDialog>();
+    dialog->setUpdateServer(loop.address());
+    dialog->download(loop.address() + VersionFileServer::InfoPath);
+    for (int i = 0; i < 500 && (loop.requested.size() < 6 || dialog->findChild<QNetworkAccessManager *>()); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(loop.requested.size(), 6);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("A network error occurred: "))) << status().toStdString();
+    EXPECT_EQ(buttons(), QDialogButtonBox::Ok);
+
+    // Redirects only to web addresses.
+    VersionFileServer local;
+    local.redirect(VersionFileServer::InfoPath, "file:///etc/hostname");
+    dialog = std::make_unique<CheckForUpdatesDialog>();
+    dialog->download(local.address() + VersionFileServer::InfoPath);
+    for (int i = 0; i < 500 && (local.requested.isEmpty() || dialog->findChild<QNetworkAccessManager *>()); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("A network error occurred: "))) << status().toStdString();
+    EXPECT_TRUE(dialog->downloadUrl().isEmpty());
+}
+
+TEST_F(UpdateCheck, ABodyPastOneMebibyteEndsTheCheck)
+{
+    const QString tooLarge = QStringLiteral("The update information is larger than 1 MiB.");
     const struct Row {
         const char *name;
-        QString link;
+        QByteArray body;
+        QString status;
     } rows[] = {
-        {"absolute link", server.address() + moved},
-        {"link relative to the server", moved},
+        // A release padded with white space: valid JSON, but no version file is that large.
+        {"one byte past the cap", release("1.8.0", "0") + QByteArray(int(CheckForUpdatesDialog::MaxBodyBytes), ' '),
+         tooLarge},
+        {"just within the cap",
+         release("1.8.0", "0") + QByteArray(int(CheckForUpdatesDialog::MaxBodyBytes) - release("1.8.0", "0").size(), ' '),
+         QStringLiteral("A newer version (1.8.0) is available - would you like to download it?")},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         server.requested.clear();
-        server.serve(VersionFileServer::InfoPath,
-                     "<HTML><BODY>Moved <A HREF=\"" + r.link.toUtf8() + "\">here</A></BODY></HTML>");
-        server.serve(moved, release("1.8.0", "0"));
+        server.serve(VersionFileServer::InfoPath, r.body);
         startCheck(false);
-        waitForEnd(2);
-        EXPECT_EQ(server.requested, (QStringList{VersionFileServer::InfoPath, moved}));
-        EXPECT_EQ(buttons(), QDialogButtonBox::Yes | QDialogButtonBox::No);
-        EXPECT_EQ(dialog->downloadUrl(), Installer);
+        waitForEnd();
+        EXPECT_EQ(status(), r.status);
     }
-}
-
-TEST_F(UpdateCheck, RedirectPagesThatNeverEndAreGivenUp)
-{
-    server.serve(VersionFileServer::InfoPath,
-                 "<HTML><A HREF=\"" + server.address().toUtf8() + VersionFileServer::InfoPath.toUtf8() + "\">again</A></HTML>");
-    startCheck(false);
-    waitForEnd(6);
-    QTest::qWait(200);
-    EXPECT_EQ(server.requested.size(), 6) << "the page and five redirects";
-    EXPECT_EQ(status(), Checking);
-    EXPECT_EQ(buttons(), QDialogButtonBox::Ok);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(UpdateCheck, NetworkFailuresAreShownWithTheReason)
@@ -313,10 +343,25 @@ TEST_F(UpdateCheck, AcceptingAnOfferHandsTheInstallerToTheBrowser)
     ASSERT_EQ(script.questions().size(), 1);
     EXPECT_EQ(script.questions().first().title, QStringLiteral("Check version"));
     EXPECT_EQ(script.questions().first().text,
-              QStringLiteral("The download will be handled by your browser. Please quit Zentrel and run the installer "
-                             "when the download completes."));
+              QStringLiteral("The package will be downloaded by your browser. Please quit Zentrel and install the "
+                             "package when the download completes."));
     ASSERT_EQ(finished->count(), 1);
     EXPECT_EQ(finished->first().first().toInt(), int(QDialog::Accepted));
+
+    // An address that is no package is the release page: nothing to install from it directly.
+    const QString page = QStringLiteral("https://127.0.0.1:9/releases/1.8.0");
+    server.requested.clear();
+    server.serve(VersionFileServer::InfoPath,
+                 versionFile("{\"ver\": \"1.8.0\", \"file\": \"" + page.toUtf8() + "\"}"));
+    startCheck(false);
+    waitForEnd();
+    click(QDialogButtonBox::Yes);
+    ASSERT_EQ(urls.opened.size(), 2);
+    EXPECT_EQ(urls.opened.last(), QUrl(page));
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().last().text,
+              QStringLiteral("The release page opens in your browser. Please quit Zentrel before you install the new "
+                             "version."));
 }
 
 TEST_F(UpdateCheck, NoAndOkCloseWithoutOpeningAnything)

@@ -38,6 +38,12 @@ void VersionFileServer::answer(QTcpSocket *socket)
         socket->abort();
         return;
     }
+    if (m_redirects.contains(path)) {
+        socket->write("HTTP/1.1 302 Found\r\nLocation: " + m_redirects.value(path)
+                      + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     const bool known = m_bodies.contains(path);
     const QByteArray body = known ? m_bodies.value(path) : QByteArray("not here");
     QByteArray reply = known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";

@@ -9,7 +9,7 @@
 class QTcpSocket;
 
 // An update server on 127.0.0.1 that answers each GET with what the test put under its path:
-// a 200 with the body, or a closed connection; other paths get a 404.
+// a 200 with the body, a 302 to another address, or a closed connection; other paths get a 404.
 class VersionFileServer : public QObject
 {
     Q_OBJECT
@@ -23,6 +23,7 @@ public:
     QString address() const;
     void serve(const QString &path, const QByteArray &body) { m_bodies.insert(path, body); }
     void closeOn(const QString &path) { m_closing.append(path); }
+    void redirect(const QString &path, const QByteArray &location) { m_redirects.insert(path, location); }
     // Reads the request and never answers.
     void hangOn(const QString &path) { m_hanging.append(path); }
 
@@ -34,6 +35,7 @@ private:
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_bodies;
+    QHash<QString, QByteArray> m_redirects;
     QStringList m_closing;
     QStringList m_hanging;
 };

@@ -44,6 +44,35 @@ write('images.pdf', obj(1, b'<< /Type /Catalog >>'),
       stream(11, img + b'/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/Separation /Black /DeviceCMYK 0]', b'\x00'),
       stream(12, b'', b'BI\n/W 1\n/H 1\n/BPC 8\n/CS /RGB\nID \x00\x00\x00 EI\nQ\n'))
 write('nesting.pdf', obj(1, b'[' * 400 + b']' * 400), obj(2, b'<<' * 300 + b'>>' * 300))
+def lzw_bomb(size):
+    # A clear code, one literal, then each code the next to be defined (so entry k holds k - 256
+    # bytes) until the table is full, then its last entry over and over: about 3.8 KB out for
+    # every 12 bits in. Widths change one code early, as the decoder reads them.
+    bits, width, table = [(256, 9), (97, 9)], 9, 258
+    while table < 4096:
+        bits.append((table, width))
+        table += 1
+        width = min((table + 1).bit_length(), 12)
+    total = sum(w for _, w in bits)
+    repeats = (size * 8 - total) // 12
+    bits += [(4095, 12)] * repeats
+    out, acc, n = bytearray(), 0, 0
+    for code, w in bits:
+        acc = (acc << w) | code
+        n += w
+        while n >= 8:
+            n -= 8
+            out.append((acc >> n) & 0xFF)
+        acc &= (1 << n) - 1
+    if n:
+        out.append((acc << (8 - n)) & 0xFF)
+    return bytes(out)
+
+# 1 MB of LZW codes that ask for about 2.6 GB, packed by Flate into a stream of about 1 KB.
+write('lzwbomb.pdf', obj(1, b'<< /Type /Catalog /Pages 2 0 R >>'),
+      obj(2, b'<< /Type /Pages /Kids [3 0 R] /Count 1 >>'),
+      obj(3, b'<< /Type /Page /Contents 4 0 R >>'),
+      stream(4, b'/Filter [/FlateDecode /LZWDecode]', zlib.compress(lzw_bomb((1 << 20) - 64), 9)))
 write('flatebomb.pdf', stream(1, b'/Filter /FlateDecode', zlib.compress(bytes(8 << 20), 9)))
 full = open(os.path.join(out, 'kinds.pdf'), 'rb').read()
 with open(os.path.join(out, 'truncated.pdf'), 'wb') as f:

@@ -185,3 +185,37 @@ TEST(CylinderWarp, DamagedAndFarSegmentsStayBounded)
         EXPECT_GE(line->prims.size(), 1);
     }
 }
+
+TEST(CylinderWarp, PathsPastTheBudgetAreRefusedWhole)
+{
+    OwnedShapes shapes;
+    PathShape *line = shapes.add(makePolyline({{0.0f, 150.0f}, {8000.0f, 150.0f}}));
+    CylinderWarp warp(true, 0, 50.0f, true, 100.0f, 300.0f);
+    warp.maxPoints = 100;
+    EXPECT_FALSE(warp.build(shapes.list));
+    EXPECT_FALSE(warp.refusal.isEmpty());
+    // Left as it was, not cut short part way along.
+    ASSERT_EQ(line->prims.size(), 1);
+    EXPECT_EQ(line->verts.at(0).pos, Point2(0.0f, 150.0f));
+    EXPECT_EQ(line->verts.at(1).pos, Point2(8000.0f, 150.0f));
+
+    warp.maxPoints = 1000000;
+    EXPECT_TRUE(warp.build(shapes.list));
+    EXPECT_TRUE(warp.refusal.isEmpty());
+    EXPECT_GT(line->prims.size(), 1);
+}
+
+// The shape of a fuzzer finding: vertices that are no number make the design's centre none, and
+// every step then fell to the smallest, a million points for one 8 m segment.
+TEST(CylinderWarp, DesignWithoutACentreIsLeftAlone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    OwnedShapes shapes;
+    PathShape *path = shapes.add(
+        makePolyline({{nan, 167.6f}, {0.0f, 0.0f}, {8192.0f, 0.0f}, {0.0f, nan}, {167.6f, 0.0f}}));
+    const int before = path->prims.size();
+    CylinderWarp warp(true, 0, 50.0f, false, 100.0f, 300.0f);
+    EXPECT_TRUE(warp.build(shapes.list));
+    EXPECT_EQ(path->prims.size(), before);
+    EXPECT_EQ(path->verts.at(2).pos, Point2(8192.0f, 0.0f));
+}
