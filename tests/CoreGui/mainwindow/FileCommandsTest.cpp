@@ -147,6 +147,27 @@ protected:
         }
         doc()->modified = true;
     }
+    // A project of a few squares saved under the name, and open.
+    QString savedProject(const QString &name, int shapes)
+    {
+        const QString file = path(name);
+        addSquares(shapes);
+        doc()->filePath = file;
+        EXPECT_TRUE(projects().saveProject(false));
+        return file;
+    }
+    // The start after this one, reading the restore record of the folder.
+    FirstShow nextStart(const QString &prefsFolder)
+    {
+        FirstShow::Context c;
+        c.prefsFolder = prefsFolder;
+        c.openProject = [this](const QString &p, bool remember, bool notes, bool silent) {
+            return projects().openProject(p, remember, notes, silent);
+        };
+        c.document = [] { return CurrentDocument; };
+        c.pathNotChosen = [this] { projects().treatPathAsDerived(); };
+        return FirstShow(std::move(c));
+    }
     QStringList posted()
     {
         QStringList texts;
@@ -299,10 +320,7 @@ TEST_F(FileCommands, TheNameADesignGivesItsProjectIsOfferedNotWrittenUnasked)
 
 TEST_F(FileCommands, AFileThatDoesNotOpenLeavesTheDesignItsHistoryAndItsPath)
 {
-    const QString work = path(QStringLiteral("work.ztrl2"));
-    addSquares(3);
-    doc()->filePath = work;
-    ASSERT_TRUE(projects().saveProject(false));
+    const QString work = savedProject(QStringLiteral("work.ztrl2"), 3);
     const QByteArray whole = readAll(work);
     ASSERT_GT(whole.size(), 200);
     const QString truncated = path(QStringLiteral("truncated.ztrl2"));
@@ -352,10 +370,7 @@ TEST_F(FileCommands, AFileThatDoesNotOpenLeavesTheDesignItsHistoryAndItsPath)
 
 TEST_F(FileCommands, AForcedLoadKeepsTheUnsavedWorkForTheNextStart)
 {
-    const QString work = path(QStringLiteral("work.ztrl2"));
-    addSquares(2);
-    doc()->filePath = work;
-    ASSERT_TRUE(projects().saveProject(false));
+    const QString work = savedProject(QStringLiteral("work.ztrl2"), 2);
     const QString other = path(QStringLiteral("other.ztrl2"));
     ASSERT_TRUE(writeFile(other, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                  "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
@@ -406,13 +421,7 @@ TEST_F(FileCommands, AForcedLoadKeepsTheUnsavedWorkForTheNextStart)
     ASSERT_TRUE(ProjectFile::readProjectFile(back, copy));
 
     // The next start offers it, and the work comes back under its own name, unsaved.
-    FirstShow::Context c;
-    c.prefsFolder = QFileInfo(saver->restoreFilePath()).absolutePath();
-    c.openProject = [this](const QString &p, bool remember, bool notes, bool silent) {
-        return projects().openProject(p, remember, notes, silent);
-    };
-    c.document = [] { return CurrentDocument; };
-    FirstShow next(std::move(c));
+    FirstShow next = nextStart(QFileInfo(saver->restoreFilePath()).absolutePath());
     script.answerMessage(true);
     next.offerRestore();
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Restore File Found"));
@@ -439,14 +448,7 @@ TEST_F(FileCommands, ARestoredProjectsNameNoFileHasYetIsOfferedBySave)
         ASSERT_TRUE(writeFile(copy, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                     "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
         ASSERT_TRUE(writeFile(prefs + QStringLiteral("/restore.zt"), AutoSave::restoreRecord(named, copy)));
-        FirstShow::Context c;
-        c.prefsFolder = prefs;
-        c.openProject = [this](const QString &p, bool remember, bool notes, bool silent) {
-            return projects().openProject(p, remember, notes, silent);
-        };
-        c.document = [] { return CurrentDocument; };
-        c.pathNotChosen = [this] { projects().treatPathAsDerived(); };
-        FirstShow next(std::move(c));
+        FirstShow next = nextStart(prefs);
         script.answerMessage(true);
         next.offerRestore();
         ASSERT_EQ(doc()->filePath, named);
