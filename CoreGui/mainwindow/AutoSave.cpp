@@ -5,6 +5,7 @@
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
+#include "StartupFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -96,7 +97,50 @@ QString AutoSave::restoreFilePath() const
     return m_ctx.prefsFolder + QStringLiteral("/restore.zt");
 }
 
+namespace {
+
+// Past this many names beside one project the copy is not made.
+constexpr int MaxCopyNames = 1000;
+
+} // namespace
+
+QString AutoSave::numberedPath(const QString &wanted, int n)
+{
+    if (n <= 1)
+        return wanted;
+    const QFileInfo info(wanted);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-%1.").arg(n)
+           + info.suffix();
+}
+
+bool AutoSave::isOwnCopy(const QString &path) const
+{
+    if (path.isEmpty() || (!m_keptPath.isEmpty() && path == m_keptPath))
+        return false;
+    if (path == m_path)
+        return true;
+    QString project, copy;
+    return StartupFiles::readRestoreFile(restoreFilePath(), &project, &copy) && copy == path;
+}
+
+QString AutoSave::copyPathFor(const QString &wanted) const
+{
+    for (int n = 1; n <= MaxCopyNames; ++n) {
+        const QString candidate = numberedPath(wanted, n);
+        const QFileInfo info(candidate);
+        // A link that leads nowhere is still somebody's name.
+        if ((!info.exists() && !info.isSymLink()) || isOwnCopy(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 void AutoSave::autoSave()
+{
+    writeCopy(false);
+}
+
+void AutoSave::writeCopy(bool liveRecord)
 {
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
     if (!doc)
@@ -111,11 +155,21 @@ void AutoSave::autoSave()
         return;
     }
     stop();
-    if (ProjectCommands::hasFileName(doc->filePath)) {
-        m_path = backupPathFor(doc->filePath);
-    } else if (m_path.isEmpty()) {
-        m_path = QDir(m_ctx.documentsFolder).filePath(untitledFileName(m_ctx.processId));
+    QString wanted;
+    if (ProjectCommands::hasFileName(doc->filePath))
+        wanted = backupPathFor(doc->filePath);
+    else
+        wanted = m_path.isEmpty() ? QDir(m_ctx.documentsFolder).filePath(untitledFileName(m_ctx.processId)) : m_path;
+    const QString chosen = copyPathFor(wanted);
+    if (chosen.isEmpty()) {
+        if (m_ctx.reportFailure)
+            m_ctx.reportFailure(tr("Auto-save failed: no free name for a copy beside %1").arg(wanted));
+        m_startSecs = now();
+        restart();
+        return;
     }
+    const QString previous = m_path;
+    m_path = chosen;
     if (DebugLogging())
         qDebug() << "DoAutoSave:" << m_path;
     if (m_ctx.showStatus)
@@ -132,11 +186,18 @@ void AutoSave::autoSave()
     doc->deviceName = deviceName;
     m_startSecs = now();
     if (written) {
-        const QByteArray record = restoreRecord(doc->filePath, m_path);
+        // A copy kept for the next start keeps the record, unless this copy is one too.
+        const QByteArray record =
+            liveRecord || m_keptRecord.isEmpty() ? restoreRecord(doc->filePath, m_path) : m_keptRecord;
+        m_lastRecord = record;
+        // The copy under the old name goes once the new one and its record are on disk.
+        m_replacedPath = previous != m_path ? previous : QString();
         m_write = std::async(std::launch::async, &AutoSave::writeFiles, buffer.data(), m_path, record,
-                             restoreFilePath());
-    } else if (m_ctx.reportFailure) {
-        m_ctx.reportFailure(tr("Auto-save failed: the project could not be written."));
+                             restoreFilePath(), m_replacedPath);
+    } else {
+        m_path = previous;
+        if (m_ctx.reportFailure)
+            m_ctx.reportFailure(tr("Auto-save failed: the project could not be written."));
     }
     if (m_ctx.clearStatus)
         m_ctx.clearStatus();
@@ -144,7 +205,7 @@ void AutoSave::autoSave()
 }
 
 AutoSave::WriteResult AutoSave::writeFiles(const QByteArray &project, const QString &path, const QByteArray &record,
-                                           const QString &recordPath)
+                                           const QString &recordPath, const QString &replaced)
 {
     WriteResult result;
     QString error;
@@ -154,13 +215,17 @@ AutoSave::WriteResult AutoSave::writeFiles(const QByteArray &project, const QStr
     if (!ProjectFile::saveBytesToFile(project, path, &error)) {
         // The previous copy and its record stay as they were.
         result.ok = false;
+        result.copyWritten = false;
         result.error = error;
         return result;
     }
     if (!ProjectFile::saveBytesToFile(record, recordPath, &error)) {
         result.ok = false;
         result.error = error;
+        return result;
     }
+    if (!replaced.isEmpty())
+        QFile::remove(replaced);
     return result;
 }
 
@@ -169,6 +234,10 @@ bool AutoSave::collectFinished()
     if (!m_write.valid() || m_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return true;
     const WriteResult result = m_write.get();
+    // No new copy came: the one the record names is still the copy.
+    if (!result.copyWritten && !m_replacedPath.isEmpty())
+        m_path = m_replacedPath;
+    m_replacedPath.clear();
     if (!result.ok && m_ctx.reportFailure)
         m_ctx.reportFailure(tr("Auto-save failed: %1").arg(result.error));
     return result.ok;
@@ -180,11 +249,26 @@ bool AutoSave::writeCopyNow()
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
     if (!doc || !doc->modified)
         return false;
-    autoSave();
+    writeCopy(true);
     if (!m_write.valid())
         return false;
     m_write.wait();
-    return collectFinished();
+    if (!collectFinished())
+        return false;
+    // The record names this copy now; a copy kept before stays on disk, no longer offered.
+    m_keptPath.clear();
+    m_keptRecord.clear();
+    return true;
+}
+
+void AutoSave::keepCopyForNextStart()
+{
+    waitForWrite();
+    if (m_path.isEmpty())
+        return;
+    m_keptPath = m_path;
+    m_keptRecord = m_lastRecord;
+    m_path.clear();
 }
 
 void AutoSave::waitForWrite()
@@ -199,7 +283,7 @@ void AutoSave::removeFiles()
 {
     waitForWrite();
     const QString record = restoreFilePath();
-    if (QFile::exists(record)) {
+    if (m_keptRecord.isEmpty() && QFile::exists(record)) {
         QFile file(record);
         if (!file.remove() && DebugLogging())
             qDebug() << "Failed to remove restore file!" << file.errorString();

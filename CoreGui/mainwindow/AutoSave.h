@@ -47,7 +47,8 @@ public:
     void tick();
     // One copy of the current project, now.
     void autoSave();
-    // Waits for a write in flight, then removes the restore record and the last copy.
+    // Waits for a write in flight, then removes the restore record and the last copy. A copy kept
+    // for the next start stays, and so does its record.
     void removeFiles();
     // Waits for a write in flight.
     void waitForWrite();
@@ -60,6 +61,15 @@ public:
     static QString untitledFileName(qint64 processId);
     // "<base>_backup.ztrl2" beside a named project.
     static QString backupPathFor(const QString &projectPath);
+    // The n-th name a copy may take: n 1 is the wanted name, 2 on "<base>-<n>.<suffix>".
+    static QString numberedPath(const QString &wanted, int n);
+    // The wanted name when it is free or this program's copy, else the next such numbered name;
+    // empty when none of them is. A user's own file of the name is never written over.
+    QString copyPathFor(const QString &wanted) const;
+    // The copy just written holds work a forced load replaced: it and its record stay for the next
+    // start to offer, whatever the new project does; nothing of this run deletes or writes over it.
+    void keepCopyForNextStart();
+    QString keptCopyPath() const { return m_keptPath; }
     // The restore record's two lines.
     static QByteArray restoreRecord(const QString &projectPath, const QString &copyPath);
     QString restoreFilePath() const;
@@ -76,10 +86,16 @@ private:
     struct WriteResult
     {
         bool ok = true;
+        bool copyWritten = true;
         QString error;
     };
     static WriteResult writeFiles(const QByteArray &project, const QString &path, const QByteArray &record,
-                                  const QString &recordPath);
+                                  const QString &recordPath, const QString &replaced);
+    // The copy at path is this program's: the last one written or restored, or the one the
+    // restore record names (unless it is kept for the next start).
+    bool isOwnCopy(const QString &path) const;
+    // One copy; liveRecord makes the record name it even while a kept copy holds the record.
+    void writeCopy(bool liveRecord);
     // False when the write that finished failed (it is reported).
     bool collectFinished();
     qint64 now() const;
@@ -88,5 +104,10 @@ private:
     int m_timerId = 0;
     qint64 m_startSecs = 0;
     QString m_path;
+    // The copy the write in flight replaces: named again when that write fails.
+    QString m_replacedPath;
+    QByteArray m_lastRecord;
+    QString m_keptPath;
+    QByteArray m_keptRecord;
     std::future<WriteResult> m_write;
 };

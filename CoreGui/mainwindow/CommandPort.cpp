@@ -84,14 +84,12 @@ QByteArray CommandPort::handle(const LocalCommand &c, bool &stop)
         m_host->activateWindow();
         return m_host->openProject(c.path, remembered(c.path), true, false) ? Ok : Refused;
     case LocalCommand::ForceLoad:
-        // Forced, but never at the cost of unsaved work: it is kept as the restore copy first.
-        if (m_host->projectModified()) {
-            if (!m_host->writeRestoreCopy())
-                return Refused;
-            m_host->clearModified();
-        }
+        // Forced, but never at the cost of unsaved work: it is kept as the restore copy first,
+        // and stays the design when the file does not open.
+        if (m_host->projectModified() && !m_host->writeRestoreCopy())
+            return Refused;
         m_host->activateWindow();
-        return m_host->openProject(c.path, false, false, false) ? Ok : Refused;
+        return m_host->forceOpenProject(c.path) ? Ok : Refused;
     case LocalCommand::Close:
         stop = true;
         return m_host->closeWindows() ? Ok : Refused;
@@ -99,11 +97,13 @@ QByteArray CommandPort::handle(const LocalCommand &c, bool &stop)
         stop = true;
         if (m_host->deviceActive() && m_host->deviceBusy())
             return Refused;
-        if (m_host->projectModified()) {
-            if (!m_host->writeRestoreCopy())
-                return Refused;
+        // Nothing is asked, so the project and the material library both leave restore copies.
+        if (m_host->projectModified() && !m_host->writeRestoreCopy())
+            return Refused;
+        if (m_host->libraryModified() && !m_host->writeLibraryRestoreCopy())
+            return Refused;
+        if (m_host->projectModified())
             m_host->clearModified();
-        }
         m_host->quit();
         return Ok;
     case LocalCommand::Import:

@@ -31,6 +31,12 @@ public:
         virtual void clearModified() = 0;
         // The auto-save copy and its restore record; false when they were not written.
         virtual bool writeRestoreCopy() = 0;
+        // Opens a project without asking about unsaved work, whose restore copy was written
+        // first and is kept for the next start; a failed open leaves the design as it was.
+        virtual bool forceOpenProject(const QString &path) = 0;
+        // The material library has unsaved edits; their restore copy, false when not written.
+        virtual bool libraryModified() = 0;
+        virtual bool writeLibraryRestoreCopy() = 0;
         // The normal close path, which may ask to save; true when it closed.
         virtual bool closeWindows() = 0;
         // Ends the program through its normal tear-down once this tick is done.

@@ -22,6 +22,7 @@
 #include "UndoManager.h"
 #include "UndoReplaceCutSetting.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QTimer>
@@ -621,6 +622,25 @@ void CutLibraryWidget::openLibrary(const QString &chosen)
     if (deviceSwitched)
         loadFailureReported = true;
     syncLibraryChoice();
+}
+
+bool CutLibraryWidget::restoreLibrary(const QString &copy, const QString &libraryPath)
+{
+    QFile file(copy);
+    CutLibrary lib;
+    // Read under the library's own name, which the copy's file name is not.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CutLibrary::MaxFileBytes
+        || !lib.loadData(file.readAll(), libraryPath) || lib.partiallyLoaded) {
+        ShowCriticalMessage(tr("Library load failed"), tr("The library failed to load (%1)").arg(copy), false, true,
+                            this);
+        return false;
+    }
+    takeLibrary(lib, libraryPath);
+    CutLibrary &loaded = LoadedCutLibrary();
+    loaded.filePath = libraryPath;
+    loaded.modified = true;
+    syncLibraryChoice();
+    return true;
 }
 
 bool CutLibraryWidget::saveLibrary(bool saveAs)

@@ -44,6 +44,9 @@ public:
 
     void openLibrary(const QString &path);
     bool saveLibrary(bool saveAs);
+    // The restore copy of unsaved edits becomes the loaded library again: named after its own
+    // file (empty for an untitled one) and modified, so that the close asks to save it.
+    bool restoreLibrary(const QString &copy, const QString &libraryPath);
     // False when the user kept the library (the unload did not happen).
     bool unloadLibrary(bool offerForget);
     QString libraryFolder() const;

@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "LaserEvent.h"
+#include "LibraryRestore.h"
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "ProjectDocument.h"
@@ -61,9 +62,29 @@ void FirstShow::offerRestore()
             // An untitled project stays untitled, so Save asks for a name.
             doc->filePath = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;
             doc->modified = true;
+            if (!doc->filePath.isEmpty() && !QFile::exists(doc->filePath) && m_ctx.pathNotChosen)
+                m_ctx.pathNotChosen();
             SendLaserEvent(LE_ProjectChanged);
             SendLaserEvent(LE_Repaint);
         }
+    }
+    QFile::remove(record);
+}
+
+void FirstShow::offerLibraryRestore()
+{
+    const QString record = LibraryRestore::recordPath(m_ctx.prefsFolder);
+    if (!QFile::exists(record))
+        return;
+    QString libraryPath, copy;
+    if (LibraryRestore::read(m_ctx.prefsFolder, &libraryPath, &copy) && QFile::exists(copy)
+        && ShowQuestionMessage(tr("Restore Library Found"),
+                               tr("The material library had unsaved changes when the program last closed, and "
+                                  "they were kept.\nWould you like to load them?\nLibrary: %1")
+                                   .arg(libraryPath.isEmpty() ? QStringLiteral("<untitled>") : libraryPath),
+                               true, false)
+        && m_ctx.restoreLibrary) {
+        m_ctx.restoreLibrary(copy, libraryPath);
     }
     QFile::remove(record);
 }

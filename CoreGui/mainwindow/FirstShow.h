@@ -10,7 +10,8 @@
 class ProjectDocument;
 
 // The steps that end the start-up once the window is on screen: the project named on the
-// command line, the device prompt for a new user and the offer to restore an unsaved project.
+// command line, the device prompt for a new user and the offers to restore an unsaved project
+// and an unsaved material library.
 class FirstShow
 {
 public:
@@ -26,6 +27,10 @@ public:
         std::function<void()> startUpdateCheck;
         // The restored copy becomes the auto-save copy, so the next save or close takes it away.
         std::function<void(const QString &copyPath)> adoptRestoredCopy;
+        // A restored project's name that no file has yet was never chosen: Save asks first.
+        std::function<void()> pathNotChosen;
+        // The material library's restore copy becomes the loaded library, modified.
+        std::function<bool(const QString &copyPath, const QString &libraryPath)> restoreLibrary;
     };
 
     explicit FirstShow(Context context) : m_ctx(std::move(context)) {}
@@ -37,6 +42,10 @@ public:
     void openCommandLineFile();
     // Asks "Restore File Found" when auto-save left a record; the record goes whatever the answer.
     void offerRestore();
+    // The same for the material library's restore copy ("Restore Library Found"); the window
+    // asks it after the device's library opened, which would otherwise replace it.
+    void offerLibraryRestore();
+    bool firstInstance() const { return m_ctx.firstInstance; }
 
 private:
     Context m_ctx;

@@ -522,6 +522,10 @@ void MainWindow::buildServices()
     };
     first.document = [this] { return m_document.get(); };
     first.adoptRestoredCopy = [this](const QString &copy) { m_autoSave->adoptCopy(copy); };
+    first.pathNotChosen = [this] { m_projects->treatPathAsDerived(); };
+    first.restoreLibrary = [this](const QString &copy, const QString &library) {
+        return m_libraryDock && m_libraryDock->restoreLibrary(copy, library);
+    };
     // The prompt comes from a zero timer, which may fire after the window has gone. Devices are
     // counted then, after the preferences were read.
     first.promptForDevice = [window = QPointer<MainWindow>(this)] {

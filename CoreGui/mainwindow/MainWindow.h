@@ -163,6 +163,8 @@ public:
     qint64 msSinceLaserMove() const;
     // The port of the local command socket on 127.0.0.1; 0 when it could not be bound.
     quint16 commandPort() const;
+    // The command port's handlers, which the status tick feeds with the datagrams it reads.
+    CommandPort *commandHandlers() const { return m_commandPort.get(); }
     Heartbeat *heartbeatService() const { return m_heartbeat.get(); }
 
     // Turns the unlocked selection about the whole selection's centre (radians).

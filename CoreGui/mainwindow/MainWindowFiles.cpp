@@ -6,10 +6,13 @@
 #include "AutoSave.h"
 #include "BackgroundCapture.h"
 #include "ClipboardCommands.h"
+#include "CutLibrary.h"
+#include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "EditCommands.h"
 #include "EditWindow.h"
 #include "ImportCommands.h"
+#include "LibraryRestore.h"
 #include "Platform.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -26,6 +29,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
+#include <QDebug>
 
 void MainWindow::buildFileServices()
 {
@@ -115,6 +119,16 @@ void MainWindow::buildFileServices()
         return m_imports->openOrImportProject(path, Point2(area.width * 0.5f, area.height * 0.5f), true, true);
     };
     m_pollHost->onWriteRestoreCopy = [this] { return m_autoSave->writeCopyNow(); };
+    m_pollHost->onForceOpenProject = [this](const QString &path) { return m_projects->forceOpenProject(path); };
+    m_pollHost->onLibraryModified = [] { return LoadedCutLibrary().modified; };
+    m_pollHost->onWriteLibraryRestoreCopy = [] {
+        QString error;
+        if (LibraryRestore::write(LoadedCutLibrary(), CachedPrefsDir(), &error))
+            return true;
+        if (DebugLogging())
+            qDebug() << "Library restore copy not written:" << error;
+        return false;
+    };
 }
 
 void MainWindow::updateRecentProjectsMenu()

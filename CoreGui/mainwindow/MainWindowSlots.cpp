@@ -97,9 +97,13 @@
 void MainWindow::main_first_shown()
 {
     updateProfilesMenu();
+    const bool firstRun = !m_firstShow->hasRun();
     m_firstShow->run();
     if (m_libraryDock)
         m_libraryDock->openDeviceLibrary();
+    // Unsaved library edits a forced close kept come back over the library the device opened.
+    if (firstRun && m_firstShow->firstInstance())
+        m_firstShow->offerLibraryRestore();
 }
 
 void MainWindow::SwitchUnits()

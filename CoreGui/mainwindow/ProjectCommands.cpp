@@ -130,25 +130,42 @@ void ProjectCommands::createNewProject()
     SendLaserEvent(LE_ProjectChanged);
 }
 
-bool ProjectCommands::closeProject()
+bool ProjectCommands::pathIsDerived() const
+{
+    const ProjectDocument *doc = document();
+    return doc && doc == m_derivedDocument && doc->filePath == m_derivedPath;
+}
+
+void ProjectCommands::treatPathAsDerived()
+{
+    m_derivedDocument = document();
+    m_derivedPath = m_derivedDocument ? m_derivedDocument->filePath : QString();
+}
+
+bool ProjectCommands::settleUnsaved(bool ask)
 {
     if (m_ctx.settleTool)
         m_ctx.settleTool();
     ProjectDocument *doc = document();
-    if (doc) {
-        if (doc->modified && !doc->isEmpty()) {
-            const int answer = ShowWarningChoice(
-                tr("Save Project?"), tr("Your project has been modified\n\nWould you like to save before closing?"),
-                tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, m_ctx.parent);
-            if (answer != 0 && answer != 1)
-                return false;
-            if (answer == 0 && !saveProject(false))
-                return false;
-        }
+    if (!ask || !doc || !doc->modified || doc->isEmpty())
+        return true;
+    const int answer = ShowWarningChoice(
+        tr("Save Project?"), tr("Your project has been modified\n\nWould you like to save before closing?"),
+        tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, m_ctx.parent);
+    if (answer != 0 && answer != 1)
+        return false;
+    return answer == 1 || saveProject(false);
+}
+
+void ProjectCommands::discardProject()
+{
+    if (ProjectDocument *doc = document()) {
         if (m_ctx.forgetHistory)
             m_ctx.forgetHistory();
         if (CurrentDocument == doc)
             CurrentDocument = nullptr;
+        if (m_derivedDocument == doc)
+            m_derivedDocument = nullptr;
         m_ctx.document->reset();
         if (m_ctx.autoSave)
             m_ctx.autoSave->removeFiles();
@@ -157,11 +174,17 @@ bool ProjectCommands::closeProject()
         m_ctx.forgetHistory();
     SendLaserEvent(LE_SelectionChanged);
     SendLaserEvent(LE_ProjectChanged);
+}
+
+bool ProjectCommands::closeProject()
+{
+    if (!settleUnsaved(true))
+        return false;
+    discardProject();
     return true;
 }
 
-// Reads a project file into the new current document; false leaves it to the caller to start
-// an empty one.
+// Reads a project file into the new current document; on false the caller drops that document.
 bool ProjectCommands::readProjectInto(const QString &path, bool silentDeviceSwitch)
 {
     ProjectDocument *doc = document();
@@ -223,37 +246,86 @@ bool ProjectCommands::readProjectInto(const QString &path, bool silentDeviceSwit
 
 bool ProjectCommands::openProject(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch)
 {
-    if (!closeProject())
+    return openProjectFile(path, remember, showNotes, silentDeviceSwitch, false);
+}
+
+bool ProjectCommands::forceOpenProject(const QString &path)
+{
+    return openProjectFile(path, false, false, false, true);
+}
+
+// Reads a project, or imports a design, into the new current document; a design opened to be
+// remembered is named after itself.
+bool ProjectCommands::loadInto(const QString &path, bool remember, bool silentDeviceSwitch, QString *derived)
+{
+    bool opened = false;
+    if (isProjectPath(path)) {
+        opened = readProjectInto(path, silentDeviceSwitch);
+        if (opened && remember && m_ctx.prefs)
+            m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
+    } else {
+        opened = m_ctx.importDesign && m_ctx.importDesign(path);
+        if (opened && remember) {
+            *derived = projectPathForDesign(path);
+            document()->filePath = *derived;
+            if (m_ctx.prefs)
+                m_ctx.prefs->lastImportPath = QFileInfo(path).absolutePath();
+        }
+        if (opened)
+            document()->modified = false;
+    }
+    return opened;
+}
+
+bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch,
+                                      bool forced)
+{
+    if (!settleUnsaved(!forced))
         return false;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            createNewProject();
+            if (!document())
+                createNewProject();
             ShowCriticalMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false,
                                 true, m_ctx.parent);
             return false;
         }
     }
+    // The open design waits aside, whole, until the new one is read: only a file that opens
+    // replaces it.
+    std::unique_ptr<ProjectDocument> previous = std::move(*m_ctx.document);
     auto doc = std::make_unique<ProjectDocument>();
     doc->setPathSharing(true);
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
-    bool opened = false;
-    if (isProjectPath(path)) {
-        if (remember && m_ctx.prefs)
-            m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
-        opened = readProjectInto(path, silentDeviceSwitch);
-        if (!opened)
+    QString derived;
+    const bool opened = loadInto(path, remember, silentDeviceSwitch, &derived);
+    std::unique_ptr<ProjectDocument> next = std::move(*m_ctx.document);
+    if (!opened) {
+        // The unread document goes as a closed one does, with no document current, so that
+        // nothing of it touches the design; that comes back with its history and its path.
+        CurrentDocument = nullptr;
+        next.reset();
+        *m_ctx.document = std::move(previous);
+        CurrentDocument = m_ctx.document->get();
+        if (!document())
             createNewProject();
-    } else {
-        opened = m_ctx.importDesign && m_ctx.importDesign(path);
-        if (opened && remember) {
-            document()->filePath = projectPathForDesign(path);
-            if (m_ctx.prefs)
-                m_ctx.prefs->lastImportPath = QFileInfo(path).absolutePath();
-        }
-        if (ProjectDocument *d = document())
-            d->modified = false;
+        SendLaserEvent(LE_ProjectChanged);
+        SendLaserEvent(LE_Repaint);
+        return false;
+    }
+    *m_ctx.document = std::move(previous);
+    CurrentDocument = m_ctx.document->get();
+    // The unsaved work a forced load replaces lives on in its restore copy, for the next start.
+    if (forced && m_ctx.autoSave && document() && document()->modified)
+        m_ctx.autoSave->keepCopyForNextStart();
+    discardProject();
+    *m_ctx.document = std::move(next);
+    CurrentDocument = m_ctx.document->get();
+    if (!derived.isEmpty()) {
+        m_derivedDocument = document();
+        m_derivedPath = derived;
     }
     if (remember) {
         if (m_ctx.rememberRecent)
@@ -263,9 +335,9 @@ bool ProjectCommands::openProject(const QString &path, bool remember, bool showN
     }
     SendLaserEvent(LE_ProjectChanged);
     SendLaserEvent(LE_Repaint);
-    if (opened && showNotes && document() && document()->showNotesOnLoad && m_ctx.showNotes)
+    if (showNotes && document()->showNotesOnLoad && m_ctx.showNotes)
         m_ctx.showNotes();
-    return opened;
+    return true;
 }
 
 void ProjectCommands::openCommand()
@@ -288,7 +360,8 @@ bool ProjectCommands::saveProject(bool saveAs)
         return false;
     if (m_ctx.focusCanvas)
         m_ctx.focusCanvas();
-    if (saveAs || !hasFileName(doc->filePath)) {
+    // A name made from an imported design's was never chosen: a file there may be the user's.
+    if (saveAs || !hasFileName(doc->filePath) || pathIsDerived()) {
         QString folder, name;
         if (hasFileName(doc->filePath)) {
             const QFileInfo info(doc->filePath);
@@ -308,6 +381,7 @@ bool ProjectCommands::saveProject(bool saveAs)
         if (chosen.isEmpty() || chosen.first().isEmpty())
             return false;
         doc->filePath = chosen.first();
+        m_derivedDocument = nullptr;
     }
     const QString path = doc->filePath;
     if (m_ctx.autoSave) {

@@ -52,9 +52,18 @@ public:
     void createNewProject();
     // False when the user cancelled (a modified project was neither saved nor discarded).
     bool closeProject();
-    // False when nothing was opened; a missing or unreadable file leaves an empty project.
-    // A design file that is not a project is imported and named after itself.
+    // False when nothing was opened: a missing, unreadable or refused file leaves the open design
+    // as it was, with its undo history and its path. A design file that is not a project is
+    // imported and named after itself; Save asks before it writes under that name.
     bool openProject(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch);
+    // The command port's forced load: no question about unsaved work, whose restore copy (written
+    // before) is kept for the next start once the new project is open. A failed open leaves the
+    // design as it was, unsaved changes and all.
+    bool forceOpenProject(const QString &path);
+    // The project's path was made from a design file's name, not chosen by the user.
+    bool pathIsDerived() const;
+    // The current path counts as not chosen (a restored project's name that no file has yet).
+    void treatPathAsDerived();
     // File > Open: asks for a file, closes the project and opens the chosen one.
     void openCommand();
     // Save (saveAs false) or Save As; true when the file was written. A failed write leaves
@@ -80,7 +89,18 @@ public:
 
 private:
     bool readProjectInto(const QString &path, bool silentDeviceSwitch);
+    // The first half of a close: the tool is settled and a modified project saved or discarded
+    // as the user says; false when the user cancelled or the save failed.
+    bool settleUnsaved(bool ask);
+    // The second half: the project, its history and its auto-save files go.
+    void discardProject();
+    bool loadInto(const QString &path, bool remember, bool silentDeviceSwitch, QString *derived);
+    bool openProjectFile(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch,
+                         bool forced);
     void message(const QString &text, int kind);
 
     Context m_ctx;
+    // The document whose path was made from the design file it was opened from, and that path.
+    const ProjectDocument *m_derivedDocument = nullptr;
+    QString m_derivedPath;
 };

@@ -187,6 +187,21 @@ bool WindowPollHost::writeRestoreCopy()
     return onWriteRestoreCopy && onWriteRestoreCopy();
 }
 
+bool WindowPollHost::forceOpenProject(const QString &path)
+{
+    return onForceOpenProject && onForceOpenProject(path);
+}
+
+bool WindowPollHost::libraryModified()
+{
+    return onLibraryModified && onLibraryModified();
+}
+
+bool WindowPollHost::writeLibraryRestoreCopy()
+{
+    return onWriteLibraryRestoreCopy && onWriteLibraryRestoreCopy();
+}
+
 bool WindowPollHost::closeWindows()
 {
     if (!window || !window->close())

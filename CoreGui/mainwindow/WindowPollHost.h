@@ -30,6 +30,9 @@ public:
     // Absent until the window can import a file or write its restore copy.
     std::function<bool(const QString &)> onImportFile;
     std::function<bool()> onWriteRestoreCopy;
+    std::function<bool(const QString &)> onForceOpenProject;
+    std::function<bool()> onLibraryModified;
+    std::function<bool()> onWriteLibraryRestoreCopy;
 
     // Heartbeat::Host
     void setLaserState(int state) override;
@@ -61,6 +64,9 @@ public:
     bool importFile(const QString &path) override;
     void clearModified() override;
     bool writeRestoreCopy() override;
+    bool forceOpenProject(const QString &path) override;
+    bool libraryModified() override;
+    bool writeLibraryRestoreCopy() override;
     bool closeWindows() override;
     void quit() override;
     bool deviceActive() override;

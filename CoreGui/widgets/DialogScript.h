@@ -44,9 +44,10 @@ public:
 
     const QVector<Question> &questions() const { return m_questions; }
     const QVector<Question> &unexpected() const { return m_unexpected; }
-    // Filters and start folder of the last file dialog.
+    // Filters, start folder and offered file name of the last file dialog.
     QStringList lastFilters;
     QString lastFolder;
+    QString lastName;
     // Called for every unexpected question (a test makes it a failure).
     std::function<void(const Question &)> onUnexpected;
 

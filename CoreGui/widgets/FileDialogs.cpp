@@ -232,6 +232,7 @@ QStringList RunFileDialog(QWidget *parent, const QString &caption, const QString
 {
     QStringList result;
     if (DialogScript *script = DialogScript::active()) {
+        script->lastName = defaultName;
         result = script->takeFileAnswer(caption, filters, folder);
     } else {
         const FileDialogSettings settings = settingsSource ? settingsSource() : FileDialogSettings();

@@ -7,8 +7,10 @@
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "DisplayUnits.h"
+#include "FirstShow.h"
 #include "KeyboardModifiers.h"
 #include "LayerLists.h"
+#include "LibraryRestore.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -598,6 +600,71 @@ TEST_F(CutLibraryDock, NewKeepsTheNameAndRenameWritesIt)
     EXPECT_TRUE(LoadedCutLibrary().entriesById.isEmpty());
     EXPECT_TRUE(LoadedCutLibrary().filePath.isEmpty());
     EXPECT_EQ(LoadedCutLibrary().displayName, QStringLiteral("Shop"));
+}
+
+// What a close that asks nothing leaves of unsaved library edits, and the next start's offer.
+TEST_F(CutLibraryDock, ARestoreCopyComesBackAsTheLibraryWithItsEditsUnsaved)
+{
+    const QString prefs = at(QStringLiteral("prefs"));
+    const struct { bool named; bool partial; bool accept; const char *name; } rows[] = {
+        {true, false, true, "a library with a file, restored"},
+        {false, false, true, "an untitled library, restored"},
+        {true, true, true, "a library read in part comes back untitled, so Save cannot cut its file"},
+        {true, false, false, "declined"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        LoadedCutLibrary() = CutLibrary();
+        const QString file = at(QStringLiteral("mats.czt"));
+        QByteArray onDisk;
+        if (r.named) {
+            openSaved(QStringLiteral("mats.czt"));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            onDisk = f.readAll();
+        }
+        LoadedCutLibrary().partiallyLoaded = r.partial;
+        add(QStringLiteral("Acrylic"), 5.0f, QStringLiteral("Edited"));
+        LoadedCutLibrary().modified = true;
+        ASSERT_TRUE(LibraryRestore::write(LoadedCutLibrary(), prefs));
+        const QStringList edited = LoadedCutLibrary().paths();
+
+        // The next start: the library the device names, without the edits.
+        LoadedCutLibrary() = CutLibrary();
+        FirstShow::Context c;
+        c.prefsFolder = prefs;
+        c.restoreLibrary = [this](const QString &copy, const QString &library) {
+            return dock->restoreLibrary(copy, library);
+        };
+        FirstShow next(std::move(c));
+        script.answerMessage(r.accept);
+        next.offerLibraryRestore();
+        ASSERT_FALSE(script.questions().isEmpty());
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Restore Library Found"));
+        const QString own = r.named && !r.partial ? file : QString();
+        EXPECT_TRUE(script.questions().last().text.endsWith(
+            QStringLiteral("Library: %1").arg(own.isEmpty() ? QStringLiteral("<untitled>") : own)));
+        const CutLibrary &lib = LoadedCutLibrary();
+        if (r.accept) {
+            EXPECT_EQ(lib.paths(), edited);
+            EXPECT_EQ(lib.filePath, own);
+            EXPECT_FALSE(lib.partiallyLoaded);
+            EXPECT_EQ(lib.name(), r.named ? QStringLiteral("mats") : QString());
+            EXPECT_TRUE(lib.modified) << "the edits are not in the library's file yet";
+        } else {
+            EXPECT_TRUE(lib.paths().isEmpty());
+        }
+        if (r.named) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), onDisk);
+        }
+        EXPECT_FALSE(QFile::exists(LibraryRestore::recordPath(prefs)));
+        // Offered once.
+        const int asked = script.questions().size();
+        next.offerLibraryRestore();
+        EXPECT_EQ(script.questions().size(), asked);
+    }
 }
 
 TEST_F(CutLibraryDock, MergeSavesChangesFirstAndTakesTheMergedFile)

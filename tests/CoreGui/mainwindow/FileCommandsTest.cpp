@@ -4,10 +4,13 @@
 
 #include "AutoSave.h"
 #include "ClipboardCommands.h"
+#include "CommandPort.h"
 #include "DialogScript.h"
+#include "FirstShow.h"
 #include "GroupShape.h"
 #include "ImportCommands.h"
 #include "KeyboardModifiers.h"
+#include "LocalCommand.h"
 #include "NumericEntryDialog.h"
 #include "PathShape.h"
 #include "Prefs.h"
@@ -21,6 +24,7 @@
 #include "TextShape.h"
 #include "Translator.h"
 #include "UndoManager.h"
+#include "UndoMoveShapes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,6 +154,27 @@ protected:
         }
         doc()->modified = true;
     }
+    // A project of a few squares saved under the name, and open.
+    QString savedProject(const QString &name, int shapes)
+    {
+        const QString file = path(name);
+        addSquares(shapes);
+        doc()->filePath = file;
+        EXPECT_TRUE(projects().saveProject(false));
+        return file;
+    }
+    // The start after this one, reading the restore record of the folder.
+    FirstShow nextStart(const QString &prefsFolder)
+    {
+        FirstShow::Context c;
+        c.prefsFolder = prefsFolder;
+        c.openProject = [this](const QString &p, bool remember, bool notes, bool silent) {
+            return projects().openProject(p, remember, notes, silent);
+        };
+        c.document = [] { return CurrentDocument; };
+        c.pathNotChosen = [this] { projects().treatPathAsDerived(); };
+        return FirstShow(std::move(c));
+    }
     QStringList posted()
     {
         QStringList texts;
@@ -258,6 +283,192 @@ TEST_F(FileCommands, OpeningADesignFileNamesTheProjectAfterIt)
     EXPECT_EQ(GlobalPrefs->lastImportPath, QFileInfo(svg).absolutePath());
     EXPECT_FALSE(doc()->modified);
     EXPECT_FALSE(GlobalUndoManager.canUndo()) << "the design is the project, not an edit of it";
+}
+
+TEST_F(FileCommands, TheNameADesignGivesItsProjectIsOfferedNotWrittenUnasked)
+{
+    const QString svg = path(QStringLiteral("sign.svg"));
+    ASSERT_TRUE(writeFile(svg, TwoSquaresSvg));
+    const QString users = path(QStringLiteral("sign.ztrl2"));
+    const QByteArray own = "the user's own sign project";
+    ASSERT_TRUE(writeFile(users, own));
+    ASSERT_TRUE(projects().openProject(svg, true, true, false));
+    EXPECT_EQ(doc()->filePath, QFileInfo(users).absoluteFilePath());
+    EXPECT_TRUE(projects().pathIsDerived());
+    addSquares(1);
+
+    // Save, and the close's Save, both ask first, offering the name and the design's folder.
+    script.answerFiles({});
+    EXPECT_FALSE(projects().saveProject(false));
+    script.answerChoice(0);
+    script.answerFiles({});
+    EXPECT_FALSE(projects().closeProject());
+    for (const DialogScript::Question &q : script.questions())
+        if (q.kind == QLatin1String("file"))
+            EXPECT_EQ(q.title, QStringLiteral("Save Project"));
+    EXPECT_EQ(script.questions().last().kind, QStringLiteral("file"));
+    EXPECT_EQ(script.lastFolder, QFileInfo(svg).absolutePath());
+    EXPECT_EQ(script.lastName, QStringLiteral("sign"));
+    EXPECT_EQ(readAll(users), own);
+    EXPECT_TRUE(doc()->modified);
+
+    // A name chosen in the dialog is the project's: Save writes there from then on unasked.
+    const QString chosen = path(QStringLiteral("sign final.ztrl2"));
+    script.answerFiles({chosen});
+    ASSERT_TRUE(projects().saveProject(false));
+    EXPECT_FALSE(projects().pathIsDerived());
+    addSquares(1);
+    const int asked = script.questions().size();
+    ASSERT_TRUE(projects().saveProject(false));
+    EXPECT_EQ(script.questions().size(), asked);
+    EXPECT_EQ(readAll(users), own);
+    freshProject();
+}
+
+TEST_F(FileCommands, AFileThatDoesNotOpenLeavesTheDesignItsHistoryAndItsPath)
+{
+    const QString work = savedProject(QStringLiteral("work.ztrl2"), 3);
+    const QByteArray whole = readAll(work);
+    ASSERT_GT(whole.size(), 200);
+    const QString truncated = path(QStringLiteral("truncated.ztrl2"));
+    ASSERT_TRUE(writeFile(truncated, whole.left(whole.size() / 2)));
+    QByteArray noise;
+    for (int k = 0; k < 4096; ++k)
+        noise.append(char((k * 7919 + 13) % 251));
+    const QString randomProject = path(QStringLiteral("random.ztrl2"));
+    ASSERT_TRUE(writeFile(randomProject, noise));
+    const QString randomDesign = path(QStringLiteral("random.svg"));
+    ASSERT_TRUE(writeFile(randomDesign, noise));
+    const QString newer = path(QStringLiteral("newer.ztrl2"));
+    ASSERT_TRUE(writeFile(newer, "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"99.0.0\" FormatVersion=\"1\">"
+                                 "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    // answer: Discard at "Save Project?" for an edited design, No at the newer-version question.
+    const struct { QString file; bool modified; int answer; const char *name; } rows[] = {
+        {truncated, false, -1, "a truncated project, the design saved"},
+        {truncated, true, 1, "a truncated project, the design edited and discarded at the question"},
+        {randomProject, false, -1, "random bytes named as a project"},
+        {randomDesign, true, 1, "random bytes named as a design"},
+        {path(QStringLiteral("missing.ztrl2")), true, 1, "a file that is not there"},
+        {newer, false, 0, "a newer version the user declines"},
+    };
+    ProjectDocument *const design = doc();
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.modified) {
+            GlobalUndoManager.addUndo(new UndoMoveShapes(doc()->firstShape(), Point2(7, 3)));
+            doc()->modified = true;
+        }
+        const QString before = GlobalUndoManager.undoText();
+        if (r.answer >= 0)
+            script.answerChoice(r.answer);
+        EXPECT_FALSE(projects().openProject(r.file, true, true, false));
+        EXPECT_EQ(doc(), design);
+        EXPECT_EQ(doc()->filePath, work);
+        EXPECT_EQ(doc()->shapeCount(), 3);
+        EXPECT_EQ(doc()->modified, r.modified);
+        EXPECT_EQ(GlobalUndoManager.undoText(), before);
+        EXPECT_NE(GlobalPrefs->recentFiles.value(0), r.file);
+        EXPECT_TRUE(script.unexpected().isEmpty());
+        doc()->modified = false;
+    }
+    EXPECT_EQ(readAll(work), whole);
+    freshProject();
+}
+
+TEST_F(FileCommands, AForcedLoadKeepsTheUnsavedWorkForTheNextStart)
+{
+    const QString work = savedProject(QStringLiteral("work.ztrl2"), 2);
+    const QString other = path(QStringLiteral("other.ztrl2"));
+    ASSERT_TRUE(writeFile(other, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    const QString truncated = path(QStringLiteral("truncated.ztrl2"));
+    ASSERT_TRUE(writeFile(truncated, readAll(work).left(120)));
+    addSquares(1);
+    GlobalUndoManager.addUndo(new UndoMoveShapes(doc()->firstShape(), Point2(7, 3)));
+    const QString undoText = GlobalUndoManager.undoText();
+    ProjectDocument *const design = doc();
+    AutoSave *saver = window.autoSave();
+    const QString copy = path(QStringLiteral("work_backup.ztrl2"));
+    const QByteArray record = AutoSave::restoreRecord(work, copy);
+    CommandPort *port = window.commandHandlers();
+    ASSERT_NE(port, nullptr);
+    bool stop = false;
+
+    // A file that does not open: the design stays, unsaved, and its copy is on disk.
+    EXPECT_EQ(port->handle(LocalCommand::parse(("FORCELOAD:" + truncated).toUtf8()), stop), QByteArray("!"));
+    EXPECT_EQ(doc(), design);
+    EXPECT_EQ(doc()->filePath, work);
+    EXPECT_EQ(doc()->shapeCount(), 3);
+    EXPECT_TRUE(doc()->modified);
+    EXPECT_EQ(GlobalUndoManager.undoText(), undoText);
+    EXPECT_EQ(readAll(saver->restoreFilePath()), record);
+    ProjectDocument back;
+    ASSERT_TRUE(ProjectFile::readProjectFile(back, copy));
+    EXPECT_EQ(back.shapeCount(), 3);
+
+    // A file that opens: nothing asked, and the copy and its record outlive the new project's
+    // edits, auto-saves, save and close.
+    const int asked = script.questions().size();
+    EXPECT_EQ(port->handle(LocalCommand::parse(("FORCELOAD:" + other).toUtf8()), stop), QByteArray("OK"));
+    EXPECT_EQ(script.questions().size(), asked);
+    EXPECT_EQ(doc()->filePath, other);
+    EXPECT_EQ(doc()->shapeCount(), 1);
+    EXPECT_FALSE(doc()->modified);
+    EXPECT_EQ(readAll(saver->restoreFilePath()), record);
+    EXPECT_EQ(saver->keptCopyPath(), copy);
+    addSquares(1);
+    saver->autoSave();
+    saver->waitForWrite();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("other_backup.ztrl2"))));
+    EXPECT_EQ(readAll(saver->restoreFilePath()), record);
+    ASSERT_TRUE(projects().saveProject(false));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("other_backup.ztrl2"))));
+    freshProject();
+    EXPECT_EQ(readAll(saver->restoreFilePath()), record);
+    ASSERT_TRUE(ProjectFile::readProjectFile(back, copy));
+
+    // The next start offers it, and the work comes back under its own name, unsaved.
+    FirstShow next = nextStart(QFileInfo(saver->restoreFilePath()).absolutePath());
+    script.answerMessage(true);
+    next.offerRestore();
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Restore File Found"));
+    EXPECT_TRUE(script.questions().last().text.endsWith(QStringLiteral("Project: %1").arg(work)));
+    EXPECT_EQ(doc()->filePath, work);
+    EXPECT_EQ(doc()->shapeCount(), 3);
+    EXPECT_TRUE(doc()->modified);
+    EXPECT_FALSE(QFile::exists(saver->restoreFilePath()));
+    freshProject();
+}
+
+TEST_F(FileCommands, ARestoredProjectsNameNoFileHasYetIsOfferedBySave)
+{
+    const QString prefs = path(QStringLiteral("prefs"));
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    const QString copy = path(QStringLiteral("copy.ztrl2"));
+    const struct { const char *name; bool fileThere; } rows[] = {{"sign.ztrl2", false}, {"saved.ztrl2", true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        freshProject();
+        const QString named = path(QString::fromLatin1(r.name));
+        if (r.fileThere)
+            ASSERT_TRUE(writeFile(named, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\"/>\n"));
+        ASSERT_TRUE(writeFile(copy, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                    "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+        ASSERT_TRUE(writeFile(prefs + QStringLiteral("/restore.zt"), AutoSave::restoreRecord(named, copy)));
+        FirstShow next = nextStart(prefs);
+        script.answerMessage(true);
+        next.offerRestore();
+        ASSERT_EQ(doc()->filePath, named);
+        EXPECT_EQ(projects().pathIsDerived(), !r.fileThere);
+        const int asked = script.questions().size();
+        if (!r.fileThere)
+            script.answerFiles({});
+        EXPECT_EQ(projects().saveProject(false), r.fileThere);
+        EXPECT_EQ(script.questions().size(), asked + (r.fileThere ? 0 : 1));
+        if (!r.fileThere)
+            EXPECT_EQ(script.lastName, QStringLiteral("sign"));
+    }
+    freshProject();
 }
 
 TEST_F(FileCommands, AFileOfANewerVersionIsOpenedOnlyWhenTheUserAgrees)
@@ -415,6 +626,73 @@ TEST(AutoSave, ANamedProjectIsCopiedBesideIt)
     const QString copy = rig.dir.filePath(QStringLiteral("Job_backup.ztrl2"));
     EXPECT_TRUE(QFile::exists(copy));
     EXPECT_EQ(readAll(rig.record()), AutoSave::restoreRecord(rig.doc.filePath, copy));
+}
+
+TEST(AutoSave, AUsersFileOfTheCopysNameIsNeitherWrittenOverNorDeleted)
+{
+    // Files beside Job.ztrl2 before the first copy, and the name the copy takes.
+    const struct { QStringList users; bool danglingLink; const char *copy; } rows[] = {
+        {{}, false, "Job_backup.ztrl2"},
+        {{QStringLiteral("Job_backup.ztrl2")}, false, "Job_backup-2.ztrl2"},
+        {{QStringLiteral("Job_backup.ztrl2"), QStringLiteral("Job_backup-2.ztrl2")}, false, "Job_backup-3.ztrl2"},
+        {{}, true, "Job_backup-2.ztrl2"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.copy);
+        AutoSaveRig rig;
+        rig.doc.filePath = rig.dir.filePath(QStringLiteral("Job.ztrl2"));
+        for (const QString &name : r.users)
+            ASSERT_TRUE(writeFile(rig.dir.filePath(name), "mine: " + name.toUtf8()));
+        if (r.danglingLink)
+            ASSERT_TRUE(QFile::link(rig.dir.filePath(QStringLiteral("gone.ztrl2")),
+                                    rig.dir.filePath(QStringLiteral("Job_backup.ztrl2"))));
+        const QString copy = rig.dir.filePath(QString::fromLatin1(r.copy));
+        for (int round = 0; round < 2; ++round) {
+            rig.saver->autoSave();
+            rig.saver->waitForWrite();
+            EXPECT_EQ(rig.saver->lastCopyPath(), copy) << "round " << round;
+        }
+        EXPECT_EQ(readAll(rig.record()), AutoSave::restoreRecord(rig.doc.filePath, copy));
+        ProjectDocument back;
+        EXPECT_TRUE(ProjectFile::readProjectFile(back, copy));
+        rig.saver->removeFiles();
+        EXPECT_FALSE(QFile::exists(copy));
+        for (const QString &name : r.users)
+            EXPECT_EQ(readAll(rig.dir.filePath(name)), "mine: " + name.toUtf8());
+        if (r.danglingLink)
+            EXPECT_TRUE(QFileInfo(rig.dir.filePath(QStringLiteral("Job_backup.ztrl2"))).isSymLink());
+        EXPECT_FALSE(QFile::exists(rig.dir.filePath(QStringLiteral("gone.ztrl2"))));
+        EXPECT_TRUE(rig.failures.isEmpty());
+    }
+}
+
+TEST(AutoSave, TheCopyTheRecordNamesIsThisProgramsOwn)
+{
+    AutoSaveRig rig;
+    rig.doc.filePath = rig.dir.filePath(QStringLiteral("Job.ztrl2"));
+    const QString plain = rig.dir.filePath(QStringLiteral("Job_backup.ztrl2"));
+    // An earlier run's copy, named by its record: it is written over, not stepped around.
+    ASSERT_TRUE(writeFile(plain, "an earlier copy"));
+    ASSERT_TRUE(writeFile(rig.record(), AutoSave::restoreRecord(rig.doc.filePath, plain)));
+    rig.saver->autoSave();
+    rig.saver->waitForWrite();
+    EXPECT_EQ(rig.saver->lastCopyPath(), plain);
+    EXPECT_NE(readAll(plain), QByteArray("an earlier copy"));
+
+    // Stepped around a user's file, the copy moves back once that name is free; the numbered
+    // copy goes with the move.
+    rig.saver->removeFiles();
+    ASSERT_TRUE(writeFile(plain, "mine"));
+    rig.saver->autoSave();
+    rig.saver->waitForWrite();
+    const QString second = rig.dir.filePath(QStringLiteral("Job_backup-2.ztrl2"));
+    EXPECT_EQ(rig.saver->lastCopyPath(), second);
+    ASSERT_TRUE(QFile::remove(plain));
+    rig.saver->autoSave();
+    rig.saver->waitForWrite();
+    EXPECT_EQ(rig.saver->lastCopyPath(), plain);
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(readAll(rig.record()), AutoSave::restoreRecord(rig.doc.filePath, plain));
 }
 
 TEST(AutoSave, AFailedCopyKeepsThePreviousFilesAndSaysSo)

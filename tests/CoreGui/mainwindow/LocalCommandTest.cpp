@@ -95,6 +95,17 @@ public:
         calls << QStringLiteral("restoreCopy");
         return restoreCopyWritten;
     }
+    bool forceOpenProject(const QString &path) override
+    {
+        calls << QStringLiteral("forceOpen %1").arg(path);
+        return opens;
+    }
+    bool libraryModified() override { return libraryEdited; }
+    bool writeLibraryRestoreCopy() override
+    {
+        calls << QStringLiteral("libraryCopy");
+        return libraryCopyWritten;
+    }
     bool closeWindows() override
     {
         calls << QStringLiteral("close");
@@ -114,6 +125,8 @@ public:
     bool opens = true;
     bool modified = false;
     bool restoreCopyWritten = false;
+    bool libraryEdited = false;
+    bool libraryCopyWritten = false;
     bool closeAccepted = true;
     bool device = true;
     bool busy = false;
@@ -352,26 +365,39 @@ TEST_F(CommandPortTest, ForcedCommandsKeepUnsavedWorkFirst)
     {
         const char *name;
         QByteArray datagram;
-        bool modified, restoreWritten, busy;
+        bool modified, restoreWritten, libraryEdited, libraryWritten, busy, opens;
         QByteArray reply;
         const char *calls;
     } rows[] = {
-        {"force load, unmodified", "FORCELOAD:/p/b.ztrl", false, false, false, "OK", "activate,open /p/b.ztrl 000"},
-        {"force load, modified, no restore copy", "FORCELOAD:/p/b.ztrl", true, false, false, "!", "restoreCopy"},
-        {"force load, modified, copy written", "FORCELOAD:/p/b.ztrl", true, true, false, "OK",
-         "restoreCopy,clearModified,activate,open /p/b.ztrl 000"},
-        {"force close", "FORCECLOSE", false, false, false, "OK", "quit"},
-        {"force close mid-job", "FORCECLOSE", false, false, true, "!", ""},
-        {"force close, modified, no copy", "FORCECLOSE", true, false, false, "!", "restoreCopy"},
-        {"force close, modified, copy written", "FORCECLOSE", true, true, false, "OK",
+        {"force load, unmodified", "FORCELOAD:/p/b.ztrl", false, false, false, false, false, true, "OK",
+         "activate,forceOpen /p/b.ztrl"},
+        {"force load, modified, no restore copy", "FORCELOAD:/p/b.ztrl", true, false, false, false, false, true, "!",
+         "restoreCopy"},
+        {"force load, modified, copy written", "FORCELOAD:/p/b.ztrl", true, true, false, false, false, true, "OK",
+         "restoreCopy,activate,forceOpen /p/b.ztrl"},
+        {"force load of a file that does not open", "FORCELOAD:/p/b.ztrl", true, true, false, false, false, false,
+         "!", "restoreCopy,activate,forceOpen /p/b.ztrl"},
+        {"force close", "FORCECLOSE", false, false, false, false, false, true, "OK", "quit"},
+        {"force close mid-job", "FORCECLOSE", false, false, false, false, true, true, "!", ""},
+        {"force close, modified, no copy", "FORCECLOSE", true, false, false, false, false, true, "!", "restoreCopy"},
+        {"force close, modified, copy written", "FORCECLOSE", true, true, false, false, false, true, "OK",
          "restoreCopy,clearModified,quit"},
+        {"force close, library edited, copy written", "FORCECLOSE", false, false, true, true, false, true, "OK",
+         "libraryCopy,quit"},
+        {"force close, library edited, no copy", "FORCECLOSE", false, false, true, false, false, true, "!",
+         "libraryCopy"},
+        {"force close, both edited", "FORCECLOSE", true, true, true, true, false, true, "OK",
+         "restoreCopy,libraryCopy,clearModified,quit"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         window.calls.clear();
         window.modified = row.modified;
         window.restoreCopyWritten = row.restoreWritten;
+        window.libraryEdited = row.libraryEdited;
+        window.libraryCopyWritten = row.libraryWritten;
         window.busy = row.busy;
+        window.opens = row.opens;
         sendAll({row.datagram});
         port->readPending();
         EXPECT_EQ(takeReplies(1), QList<QByteArray>{row.reply});
