@@ -126,6 +126,9 @@ SdkError LogMgr::load(utils::InitParam param)
         UTILS_LOG(LogLevel_Info, "Utils", "%s", "using default console logger instead.");
         service = createService(LogType_Console, param.logConfig);
     }
+    // An empty service would stop logging and still answer success; the active one stays.
+    if (!service)
+        return SdkError_NoMemory;
     return Logger::setLogSerivce(std::move(service));
 }
 

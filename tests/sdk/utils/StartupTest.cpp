@@ -101,7 +101,7 @@ protected:
 };
 
 // Runs utils::load in a child process and returns its result; given a holder, the child
-// keeps its lock until it is killed, and its id is given back.
+// that started keeps its lock until it is killed, and its id is given back.
 SdkError loadInChild(const utils::InitParam &param, pid_t *holder = nullptr)
 {
     int pipeFds[2];
@@ -113,7 +113,7 @@ SdkError loadInChild(const utils::InitParam &param, pid_t *holder = nullptr)
         const SdkError result = utils::load(param);
         if (write(pipeFds[1], &result, sizeof result) != sizeof result)
             _exit(2);
-        if (holder)
+        if (holder && result == SdkError_Ok)
             pause();
         _exit(0);
     }
@@ -122,9 +122,12 @@ SdkError loadInChild(const utils::InitParam &param, pid_t *holder = nullptr)
     if (read(pipeFds[0], &result, sizeof result) != sizeof result)
         result = SdkError_Failed;
     close(pipeFds[0]);
-    if (holder) {
+    if (holder && result == SdkError_Ok) {
         *holder = child;
     } else {
+        // A child that holds nothing is not left behind.
+        if (holder)
+            kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
     }
