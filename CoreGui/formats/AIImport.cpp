@@ -252,7 +252,6 @@ Shape *AITranslator::importPdf()
         nullMessage = QCoreApplication::translate("File_Import",
                                                   "This PDF file is encrypted and cannot be read. Save an unencrypted "
                                                   "copy of it and import that.");
-        ShowCriticalMessage(QCoreApplication::translate("File_Import", "Encrypted PDF file"), nullMessage);
         return nullptr;
     }
     const bool whole = findObject();

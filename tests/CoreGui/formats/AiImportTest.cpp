@@ -183,8 +183,8 @@ TEST_F(AiImport, EncryptedPdfSaysSo)
     EXPECT_EQ(import(locked), nullptr);
     EXPECT_EQ(translator->nullReason, AITranslator::Null_Encrypted);
     EXPECT_TRUE(translator->nullMessage.contains(QStringLiteral("encrypted")));
-    ASSERT_EQ(script.questions().size() - before, 1);
-    EXPECT_EQ(script.questions().last().title, "Encrypted PDF file");
+    // The window shows the reason; the reader itself opens no box.
+    EXPECT_EQ(script.questions().size(), before);
     // Another name that starts alike is no encryption.
     EXPECT_NE(import(plain), nullptr);
     EXPECT_EQ(translator->nullReason, AITranslator::Null_None);
