@@ -26,6 +26,7 @@
 #include "ShapeList.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
+#include "UndoMoveShapes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -329,6 +330,39 @@ TEST_F(MainWindowState, EditOriginChoiceMovesThePositionReadout)
         EXPECT_NEAR(position->xValue(), r.x, 1e-3f) << r.h << " " << r.v;
         EXPECT_NEAR(position->yValue(), r.y, 1e-3f) << r.h << " " << r.v;
     }
+    window.setSelection({});
+    GlobalUndoManager.clear();
+}
+
+// The read-outs round the selection to three decimals; Enter on what they show is no edit.
+TEST_F(MainWindowState, EnterOnAnUnchangedReadoutChangesNothing)
+{
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    GlobalUndoManager.addUndo(new UndoMoveShapes(rect, Point2(10.12345f, 5.00049f)));
+    window.setSelection({rect});
+    const Rect2 before = rect->boundingBox();
+    const UndoNode *newest = GlobalUndoManager.newestUndo();
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3); // position, size, scale
+    for (QXYControl *control : controls) {
+        for (QNumEntry *entry : {control->xEntry(), control->yEntry()}) {
+            SCOPED_TRACE(entry->text().toStdString());
+            entry->editor()->setText(entry->editor()->text());
+            emit entry->editingFinished();
+            EXPECT_EQ(GlobalUndoManager.newestUndo(), newest);
+            const Rect2 now = rect->boundingBox();
+            EXPECT_EQ(now.x, before.x);
+            EXPECT_EQ(now.y, before.y);
+            EXPECT_EQ(now.width, before.width);
+            EXPECT_EQ(now.height, before.height);
+        }
+    }
+    // A changed value still moves.
+    QNumEntry *x = controls.at(0)->xEntry();
+    x->editor()->setText(QString::number(double(controls.at(0)->xValue()) + 1.0, 'f', 3));
+    emit x->editingFinished();
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Move selection"));
     window.setSelection({});
     GlobalUndoManager.clear();
 }
