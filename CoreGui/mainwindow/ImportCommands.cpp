@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "BitmapShape.h"
+#include "DXFTranslator.h"
 #include "DebugLog.h"
 #include "FileDialogs.h"
 #include "GroupShape.h"
@@ -13,6 +14,7 @@
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
+#include "SVGTranslator.h"
 #include "Shape.h"
 #include "ShapeList.h"
 #include "Translator.h"
@@ -107,6 +109,10 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                 false, true, m_ctx.parent);
         return nullptr;
     }
+    // The readers that say why they read nothing keep quiet: one message names the file and
+    // the reason.
+    if (auto *svg = dynamic_cast<SVGTranslator *>(translator.get()))
+        svg->quiet = true;
     QByteArray bytes;
     QString reason;
     if (!readWholeFile(path, &bytes, &reason)) {
@@ -137,10 +143,16 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     }
     if (!shape) {
         message(tr("Nothing imported"), 0);
+        QString why;
+        if (auto *svg = dynamic_cast<SVGTranslator *>(translator.get()))
+            why = svg->nullMessage;
+        else if (auto *dxf = dynamic_cast<DXFTranslator *>(translator.get()))
+            why = dxf->nullMessage;
+        QString text = tr("No shapes could be read from '%1'.").arg(QDir::toNativeSeparators(path));
+        if (!why.isEmpty())
+            text += QStringLiteral("\n\n") + why;
         if (!quiet)
-            ShowWarningMessage(tr("Nothing imported"),
-                               tr("No shapes could be read from '%1'.").arg(QDir::toNativeSeparators(path)), false,
-                               true, m_ctx.parent);
+            ShowWarningMessage(tr("Nothing imported"), text, false, true, m_ctx.parent);
         return nullptr;
     }
     const qint64 ms = timer.elapsed();
