@@ -91,7 +91,8 @@ Protocol_GCode_Thread::StreamEnd Protocol_GCode_Thread::ClassifyStreamEnd(bool a
 
 void Protocol_GCode_Thread::ReportStreamEnd(StreamEnd end, float seconds, bool lineByLine) const
 {
-    if (end == StreamEnd_Completed)
+    // The sound is for jobs: frames and other command streams end quietly.
+    if (end == StreamEnd_Completed && protocol->jobStream)
         PostLaserEvent(LE_JobCompleted);
     if (protocol->msgCallback == nullptr)
         return;

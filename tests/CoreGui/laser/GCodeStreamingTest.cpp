@@ -497,6 +497,18 @@ TEST_P(GrblStreamEnd, TellsHowTheJobEnded)
     EXPECT_EQ(sounds.count, completed ? 1 : 0);
 }
 
+// A frame or other command stream completes too, but plays no job sound.
+TEST_F(GrblStream, ACommandStreamCompletesWithoutTheJobSound)
+{
+    CompletionSounds sounds;
+    ASSERT_EQ(protocol.SendJob("G0 X1\nG0 X2\nG0 X0\n", 0, true), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in 0:0"));
+    QCoreApplication::sendPostedEvents(&sounds);
+    EXPECT_EQ(sounds.count, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, GrblStreamEnd, ::testing::ValuesIn(streamEndCases),
                          [](const ::testing::TestParamInfo<StreamEndCase> &info) {
                              return std::string(info.param.name);
