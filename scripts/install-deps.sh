@@ -17,7 +17,7 @@ PKGS="
  clang-14 llvm-14 libclang-rt-14-dev lld-14
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool
- qt5-image-formats-plugins qpdf librsvg2-bin poppler-utils
+ qt5-image-formats-plugins qpdf librsvg2-bin poppler-utils breeze-icon-theme
  fontconfig fonts-dejavu-core fonts-liberation2
  python3-ezdxf
 "

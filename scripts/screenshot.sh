@@ -1,14 +1,17 @@
 #!/bin/bash
-# Starts the built program under Xvfb with a fresh preferences folder and a sample project and
-# saves a picture of the screen, so a reviewer can look at the window.
+# Starts the built program under Xvfb with a fresh preferences folder holding one GRBL device
+# (its port a pseudo-terminal made by socat), opens a sample project and saves two pictures of the
+# screen, so a reviewer can look at the window: the window itself, then with the Edit menu open.
 #   scripts/screenshot.sh [build folder] [output.png] [project]
+# The second picture goes beside the first, named <output>-menu.png.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build/asan}"
 OUT="${2:-$ROOT/build/screenshot.png}"
+MENU_OUT="${OUT%.png}-menu.png"
 PROJECT="${3:-$ROOT/scripts/data/sample.ztrl2}"
 PROGRAM="$BUILD/CoreGui/app/Zentrel"
-for tool in xvfb-run import; do
+for tool in xvfb-run import xdotool socat; do
     command -v "$tool" >/dev/null || { echo "screenshot.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 [ -x "$PROGRAM" ] || { echo "screenshot.sh: no program at $PROGRAM" >&2; exit 1; }
@@ -17,8 +20,20 @@ done
 PREFS="$(mktemp -d)"
 RUNTIME="$(mktemp -d)"
 chmod 700 "$RUNTIME"
-trap 'rm -rf "$PREFS" "$RUNTIME"' EXIT
 mkdir -p "$(dirname "$OUT")"
+
+# The device's port: one end of a pseudo-terminal pair; nothing answers on the other end, so the
+# window shows a device that waits for its controller.
+socat PTY,raw,echo=0,link="$PREFS/ttyLaser" PTY,raw,echo=0 &
+SOCAT=$!
+trap 'kill "$SOCAT" 2>/dev/null; rm -rf "$PREFS" "$RUNTIME"' EXIT
+for _ in $(seq 1 50); do [ -e "$PREFS/ttyLaser" ] && break; sleep 0.1; done
+cat >"$PREFS/prefs.ini" <<PREFS_EOF
+{"DefaultDevice": 0,
+ "DeviceList": [{"Name": "GRBL", "Type": "Serial", "DisplayName": "Workshop GRBL", "Width": 400,
+                 "Height": 300, "HomeOnStartup": false,
+                 "Settings": {"CommPort": "$PREFS/ttyLaser"}}]}
+PREFS_EOF
 
 # Inside the server: start the program, wait until its window is mapped, take the picture and end
 # only the program this script started.
@@ -27,24 +42,36 @@ set -u
 "$PROGRAM" --forcenew --prefsdir "$PREFS" "$PROJECT" >"$PREFS/run.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 120); do
-    if command -v xdotool >/dev/null && xdotool search --onlyvisible --name "Zentrel" >/dev/null 2>&1; then
+    if command -v xdotool >/dev/null && xdotool search --onlyvisible --class "Zentrel" >/dev/null 2>&1; then
         break
     fi
     sleep 0.5
 done
 sleep 3
 if command -v xdotool >/dev/null; then
-    for w in $(xdotool search --onlyvisible --name "Zentrel" 2>/dev/null); do
+    for w in $(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null); do
         echo "window title: $(xdotool getwindowname "$w")"
     done
 fi
 import -window root "$OUT"
+# The Edit menu holds many of the pictures; opened from the keyboard, photographed, closed.
+# (Searched by class: the title's dash keeps a search by name from matching.)
+win=$(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null | head -1)
+if [ -n "$win" ]; then
+    # No window manager runs here: focus is given directly and the keys go through XTEST.
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool key alt+e 2>/dev/null || true
+    sleep 1.5
+    import -window root "$MENU_OUT"
+    xdotool key --window "$win" Escape 2>/dev/null || true
+fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
 INNER_EOF
 )
-export PROGRAM PREFS PROJECT OUT XDG_RUNTIME_DIR="$RUNTIME"
+export PROGRAM PREFS PROJECT OUT MENU_OUT XDG_RUNTIME_DIR="$RUNTIME"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$INNER"
 echo "screenshot: $OUT"
+[ -f "$MENU_OUT" ] && echo "screenshot with a menu open: $MENU_OUT"

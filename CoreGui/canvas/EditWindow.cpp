@@ -13,6 +13,7 @@
 #include "ShapeList.h"
 #include "ShapePainter.h"
 #include "ProjectDocument.h"
+#include "RulerLabels.h"
 #include "Shape.h"
 #include "ToolFactory.h"
 #include "UITool.h"
@@ -22,6 +23,7 @@
 #include "WorkArea.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -775,9 +777,19 @@ void EditWindow::paintRulers(QPainter &painter)
     const int decimals = cs < 0.2 ? 2 : cs < 2 ? 1 : 0;
     const int w = width();
     const int h = height();
+    // Labels are spaced by their text: the widest one seen decides how many ticks they skip.
+    const QFontMetricsF fm(painter.font());
+    const auto widest = [&](double from, double to) {
+        double most = 0.0;
+        for (const double v : {from, to, -std::max(std::abs(from), std::abs(to))})
+            most = std::max(most, fm.horizontalAdvance(QString::number(v * scale, 'f', decimals)));
+        return most;
+    };
+    const int everyX = RulerLabels::every(D, widest(m_visibleWorld.x, m_visibleWorld.right()));
+    const int everyY = RulerLabels::every(D, fm.height());
     for (double x = std::trunc(m_visibleWorld.x / c) * c; x <= m_visibleWorld.right(); x += c) {
         const double s = m_worldToScreen.map(QPointF(x, 0)).x();
-        if (s < 0 || s > w)
+        if (s < 0 || s > w || !RulerLabels::labelled(std::llround(x / c), everyX))
             continue;
         const QString label = QString::number(x * scale, 'f', decimals);
         painter.drawText(QRectF(s - 32, 4, 64, 64), Qt::AlignTop | Qt::AlignHCenter, label);
@@ -786,7 +798,9 @@ void EditWindow::paintRulers(QPainter &painter)
     }
     for (double y = std::trunc(m_visibleWorld.y / c) * c; y <= m_visibleWorld.top(); y += c) {
         const double t = m_worldToScreen.map(QPointF(0, y)).y();
-        if (t < 0 || t > h)
+        // Not in the rows of the top and bottom rulers, where it would run into their labels.
+        if (t < 0 || t > h || !RulerLabels::labelled(std::llround(y / c), everyY)
+            || !RulerLabels::clearOfEnds(t, fm.height(), h, 4 + fm.height() + 2))
             continue;
         const QString label = QString::number(y * scale, 'f', decimals);
         painter.drawText(QRectF(4, t - 32, 64, 64), Qt::AlignLeft | Qt::AlignVCenter, label);

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Connection_Serial.h"
 #include "DebugLog.h"
+#include "LaserEvent.h"
 #include "Protocol_GCode_Base.h"
 #include "ProtocolMsgCallback.h"
 #include "SystemPower.h"
@@ -72,6 +73,44 @@ QString Protocol_GCode_Thread::CompletionText(float seconds, bool lineByLine)
         .arg(h)
         .arg(m, 2, 10, QLatin1Char('0'))
         .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+Protocol_GCode_Thread::StreamEnd Protocol_GCode_Thread::ClassifyStreamEnd(bool allAcknowledged, bool stopped,
+                                                                       bool halted, bool lost)
+{
+    // An error or alarm line explains the end even when a stop followed it.
+    if (halted)
+        return StreamEnd_Halted;
+    if (lost)
+        return StreamEnd_Lost;
+    if (stopped)
+        return StreamEnd_Stopped;
+    // Short of its acknowledgements for no reason seen: not a success either.
+    return allAcknowledged ? StreamEnd_Completed : StreamEnd_Halted;
+}
+
+void Protocol_GCode_Thread::ReportStreamEnd(StreamEnd end, float seconds, bool lineByLine) const
+{
+    // The sound is for jobs: frames and other command streams end quietly.
+    if (end == StreamEnd_Completed && protocol->jobStream)
+        PostLaserEvent(LE_JobCompleted);
+    if (protocol->msgCallback == nullptr)
+        return;
+    switch (end) {
+    case StreamEnd_Completed:
+        Post(CompletionText(seconds, lineByLine),
+             lineByLine ? ProtocolMsgCallback::MsgNormal : ProtocolMsgCallback::MsgStatus);
+        break;
+    case StreamEnd_Stopped:
+        Post(threadText("Job stopped"), ProtocolMsgCallback::MsgStatus);
+        break;
+    case StreamEnd_Halted:
+        Post(threadText("Job halted"), ProtocolMsgCallback::MsgError);
+        break;
+    case StreamEnd_Lost:
+        Post(threadText("Connection lost"), ProtocolMsgCallback::MsgError);
+        break;
+    }
 }
 
 Protocol_GCode_Thread::~Protocol_GCode_Thread() = default;
@@ -854,17 +893,10 @@ void Protocol_GCode_Thread::StreamBuffered()
         lost = true;
 
     elapsedSeconds = float(timer.elapsed()) / 1000.0f + elapsedBeforePause;
-    if (protocol->msgCallback != nullptr) {
-        if (!stopRequested) {
-            if (haltedByError || abortRequested)
-                Post(threadText("Job halted"), ProtocolMsgCallback::MsgError);
-            else if (lost)
-                Post(threadText("Connection lost"), ProtocolMsgCallback::MsgError);
-        }
-        Post(CompletionText(elapsedSeconds, false), ProtocolMsgCallback::MsgStatus);
-    }
-    finish(!haltedByError && !abortRequested && !lost && !stopRequested && pos >= length
-           && countedLines == okCount);
+    const StreamEnd end = ClassifyStreamEnd(pos >= length && inFlight == 0 && countedLines == okCount,
+                                            abortRequested || stopRequested, haltedByError, lost);
+    ReportStreamEnd(end, elapsedSeconds, false);
+    finish(end == StreamEnd_Completed);
 }
 
 void Protocol_GCode_Thread::StreamSynchronous()
@@ -948,13 +980,16 @@ void Protocol_GCode_Thread::StreamSynchronous()
     elapsedSeconds = float(timer.elapsed()) / 1000.0f + beforePause;
     if (DebugLogging())
         qDebug().noquote() << lineIndex << "lines in" << elapsedSeconds.load() << "seconds";
-    if (protocol->msgCallback != nullptr) {
-        Post(CompletionText(elapsedSeconds, true), ProtocolMsgCallback::MsgNormal);
-    }
+    // The last line's answer is not counted here: a port that closed at the end leaves it
+    // unknown, and an unknown end is not reported as a success.
+    const bool lost = !connection->IsOpen();
+    const StreamEnd end = ClassifyStreamEnd(pos >= length && !lost, abortRequested || stopRequested,
+                                            haltedByError, lost);
+    ReportStreamEnd(end, elapsedSeconds, true);
     AllowSystemSleep(true);
     pauseRequested = false;
     progress = 1.0f;
-    protocol->transferOk = !haltedByError && !abortRequested;
+    protocol->transferOk = end == StreamEnd_Completed;
     protocol->transferDone = true;
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;

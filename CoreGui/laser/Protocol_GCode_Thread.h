@@ -46,6 +46,14 @@ public:
     // of the line-by-line sender (whole minutes and seconds).
     static QString CompletionText(float seconds, bool lineByLine);
 
+    // How a stream ended. Only a stream whose every line was acknowledged has completed; one
+    // the user or the program stopped short did not, nor one cut off by an error or the port.
+    enum StreamEnd { StreamEnd_Completed, StreamEnd_Stopped, StreamEnd_Halted, StreamEnd_Lost };
+    static StreamEnd ClassifyStreamEnd(bool allAcknowledged, bool stopped, bool halted, bool lost);
+    // Tells the user how the stream ended: the completion text and sound are for a completed
+    // stream alone.
+    void ReportStreamEnd(StreamEnd end, float seconds, bool lineByLine) const;
+
     // Queues a real-time byte that is written ahead of the next line.
     void QueueRealtime(char byte);
     QByteArray TakeRealtime();

@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "BitmapShape.h"
+#include "DXFTranslator.h"
 #include "DebugLog.h"
 #include "FileDialogs.h"
 #include "GroupShape.h"
@@ -14,6 +15,7 @@
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
+#include "SVGTranslator.h"
 #include "Shape.h"
 #include "ShapeList.h"
 #include "Translator.h"
@@ -126,6 +128,10 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                 false, true, m_ctx.parent);
         return nullptr;
     }
+    // The readers that say why they read nothing keep quiet: one message names the file and
+    // the reason.
+    if (auto *svg = dynamic_cast<SVGTranslator *>(translator.get()))
+        svg->quiet = true;
     QByteArray bytes;
     QString reason;
     if (!readWholeFile(path, &bytes, &reason)) {
@@ -160,7 +166,7 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
         if (!quiet) {
             QString text = tr("No shapes could be read from '%1'.").arg(QDir::toNativeSeparators(path));
             if (!translator->nullMessage.isEmpty())
-                text += QStringLiteral("\n") + translator->nullMessage;
+                text += QStringLiteral("\n\n") + translator->nullMessage;
             ShowWarningMessage(tr("Nothing imported"), text, false, true, m_ctx.parent);
         }
         return nullptr;

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -581,7 +582,38 @@ QVector<QPair<LaserPanel::PortAction, QString>> LaserPanel::portMenu() const
         else
             menu.append({ShowExcluded, tr("Show Excluded")});
     }
+    menu.append({EnterPortPath, tr("Enter port path\u2026")});
     return menu;
+}
+
+QString LaserPanel::usePortPath(const QString &typed)
+{
+    DeviceProfile *profile = m_device->profile();
+    auto *ports = child<QComboBox>("cbSerialPort");
+    const QString path = typed.trimmed();
+    if (!profile || profile->connectionKind != 0 || !ports || path.isEmpty())
+        return QString();
+    SerialPortInfo info;
+    if (!path.startsWith(QLatin1Char('/')))
+        return tr("Enter the whole path of the port, starting with \"/\" (for example /dev/ttyUSB0).");
+    if (!QFileInfo::exists(path))
+        return tr("%1 does not exist.").arg(path);
+    if (!SerialPortInfo::fromPath(path, info))
+        return tr("%1 is not a serial port (a character device).").arg(path);
+    // Typed by hand, so wanted: an exclusion of the same path no longer holds.
+    QStringList excluded = Connection_Serial::ExcludedPorts();
+    if (excluded.removeAll(path) > 0) {
+        if (m_ctx.prefs)
+            m_ctx.prefs->serialPortExcludes = excluded;
+        Connection_Serial::SetPortExclusion(CachedPrefsDir(), excluded);
+    }
+    profile->SetString("CommPort", path);
+    // An empty box makes the refresh start from the stored port.
+    listUpdating = true;
+    ports->clear();
+    listUpdating = false;
+    deviceChosen();
+    return QString();
 }
 
 void LaserPanel::applyPortAction(PortAction action)
@@ -608,6 +640,9 @@ void LaserPanel::applyPortAction(PortAction action)
     case HideExcluded:
         showExcludedPorts = false;
         break;
+    case EnterPortPath:
+        // Needs the path: usePortPath.
+        return;
     }
     if (m_ctx.prefs)
         m_ctx.prefs->serialPortExcludes = excluded;

@@ -34,7 +34,7 @@ class LaserPanel : public JobRoad::Host,
 {
 public:
     // The entries of the port list's context menu.
-    enum PortAction { ExcludePort, IncludePort, ShowExcluded, HideExcluded };
+    enum PortAction { ExcludePort, IncludePort, ShowExcluded, HideExcluded, EnterPortPath };
 
     struct Context
     {
@@ -70,6 +70,9 @@ public:
     // The port list's context menu for the current port, in order; empty for a network device.
     QVector<QPair<PortAction, QString>> portMenu() const;
     void applyPortAction(PortAction action);
+    // "Enter port path": any path to a character device becomes the device's port, listed,
+    // stored and connected. Empty when taken, else what is wrong with the path.
+    QString usePortPath(const QString &path);
     // Looks for the legacy exclusion file again and applies the device entry anew.
     void reconnect();
     // The device list's current entry becomes "DefaultDevice"; false when it already was.

@@ -82,6 +82,7 @@
 #include "ShapeList.h"
 #include "SidePanels.h"
 #include "StandInDock.h"
+#include "StatusLabel.h"
 #include "MoveLaserWidget.h"
 #include "LaserFilesWidget.h"
 #include "CutLibraryWidget.h"
@@ -454,9 +455,9 @@ void MainWindow::buildSelectionControls()
 
 void MainWindow::buildStatusBar()
 {
-    cursorLabel = new QLabel(this);
+    // At least 300 pixels so that it does not jump with every move, wider when its text is.
+    cursorLabel = new StatusLabel(300, this);
     cursorLabel->setObjectName(QStringLiteral("cursorLabel"));
-    cursorLabel->setMinimumWidth(300);
     messageLabel = new QLabel(this);
     messageLabel->setObjectName(QStringLiteral("messageLabel"));
     spareLabel = new QLabel(this);
@@ -754,6 +755,16 @@ void MainWindow::buildEventRouter()
         const double shown = m_document ? double(m_document->materialHeight * DistanceScale) : 0.0;
         if (qAbs(ui->sbMaterialHeight->value() - shown) > 0.00001)
             ui->sbMaterialHeight->setValue(shown);
+        // The list is made for a document: one that came with New or Open shows its own choice.
+        if (m_laser)
+            m_laser->fillStartFromList();
+        // The read-outs follow a selection only; the old project's numbers must not stay.
+        if (m_selection->count() == 0) {
+            sizeControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
+            positionControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
+            scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
+            rotateEdit->setValue(0.0);
+        }
     });
     r.setHandler(LE_DocumentModified, [this](QEvent *) {
         documentChanged(false);

@@ -586,6 +586,7 @@ public slots:
     void on_SerialIncludePort();
     void on_SerialShowExcluded();
     void on_SerialHideExcluded();
+    void on_SerialEnterPortPath();
     void on_actionJog_Laser_Left_triggered();
     void on_actionJog_Laser_Right_triggered();
     void on_actionJog_Laser_Down_triggered();

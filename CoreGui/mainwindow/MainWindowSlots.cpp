@@ -1004,6 +1004,7 @@ void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &pos)
             case LaserPanel::IncludePort: on_SerialIncludePort(); break;
             case LaserPanel::ShowExcluded: on_SerialShowExcluded(); break;
             case LaserPanel::HideExcluded: on_SerialHideExcluded(); break;
+            case LaserPanel::EnterPortPath: on_SerialEnterPortPath(); break;
             }
         });
     }
@@ -1017,6 +1018,19 @@ void MainWindow::on_SerialIncludePort() { m_laser->applyPortAction(LaserPanel::I
 void MainWindow::on_SerialShowExcluded() { m_laser->applyPortAction(LaserPanel::ShowExcluded); }
 
 void MainWindow::on_SerialHideExcluded() { m_laser->applyPortAction(LaserPanel::HideExcluded); }
+
+void MainWindow::on_SerialEnterPortPath()
+{
+    const QString current = ui->cbSerialPort->currentData().toString();
+    const QString path = AskText(tr("Enter port path"),
+                                 tr("Path of the serial port (a character device such as /dev/ttyUSB0):"),
+                                 current.startsWith(QLatin1Char('/')) ? current : QStringLiteral("/dev/"), this);
+    if (path.isNull())
+        return;
+    const QString problem = m_laser->usePortPath(path);
+    if (!problem.isEmpty())
+        ShowWarningMessage(tr("Enter port path"), problem, false, true, this);
+}
 
 void MainWindow::on_actionJog_Laser_Left_triggered() { }
 

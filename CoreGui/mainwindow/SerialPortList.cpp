@@ -3,6 +3,8 @@
 #include "Connection_Serial.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 QString SerialPortList::firstEntry(bool autoSelects)
 {
@@ -10,8 +12,23 @@ QString SerialPortList::firstEntry(bool autoSelects)
                        : QCoreApplication::translate("MainWindow", "(Choose)", "user needs to choose an option");
 }
 
+QStringList SerialPortList::byIdNames(const QString &portName, const QString &byIdFolder)
+{
+    QStringList names;
+    const QString target = QFileInfo(portName).canonicalFilePath();
+    if (target.isEmpty())
+        return names;
+    const QDir folder(byIdFolder);
+    for (const QFileInfo &link : folder.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (link.isSymLink() && link.canonicalFilePath() == target)
+            names.append(link.absoluteFilePath());
+    }
+    return names;
+}
+
 SerialPortList::Result SerialPortList::build(const QVector<SerialPortInfo> &ports, const QVector<quint32> &usbIds,
-                                             bool autoSelects, const QString &previous, const QStringList &excluded)
+                                             bool autoSelects, const QString &previous, const QStringList &excluded,
+                                             const QString &byIdFolder)
 {
     Result r;
     r.entries.append({firstEntry(autoSelects),
@@ -33,8 +50,20 @@ SerialPortList::Result SerialPortList::build(const QVector<SerialPortInfo> &port
         if (p.portName == previous)
             r.current = r.entries.size() - 1;
     }
+    const int listed = r.entries.size();
+    for (int k = 1; k < listed; ++k) {
+        for (const QString &name : byIdNames(r.entries.at(k).data, byIdFolder)) {
+            if (excluded.contains(name))
+                continue;
+            r.entries.append({name, name});
+            if (name == previous)
+                r.current = r.entries.size() - 1;
+        }
+    }
+    // Any path to a character device, as "Enter port path" takes it: links made by udev rules
+    // or socat may live outside /dev.
     SerialPortInfo byPath;
-    if (r.current == 0 && SerialPortInfo::isPortName(previous) && !excluded.contains(previous)
+    if (r.current == 0 && !previous.isEmpty() && !excluded.contains(previous)
         && SerialPortInfo::fromPath(previous, byPath)) {
         r.entries.append({previous, previous});
         r.current = r.entries.size() - 1;

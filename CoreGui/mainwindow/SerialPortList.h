@@ -7,7 +7,8 @@
 #include <QVector>
 
 // The entries of the Laser window's port box for a serial device: the first entry, then the
-// ports through which the device can be reached, those with USB ids first.
+// ports through which the device can be reached, those with USB ids first, then the lasting
+// names under /dev/serial/by-id of the ports listed.
 class SerialPortList
 {
 public:
@@ -26,8 +27,13 @@ public:
     // the high 16 bits (none: every port). previous: the entry shown before, or the stored
     // "CommPort"; a pseudo-terminal or other character device named there that no list shows
     // is kept as an entry, so a port chosen by path survives a refresh, unless it is excluded.
+    // byIdFolder: where the lasting names are looked for.
     static Result build(const QVector<SerialPortInfo> &ports, const QVector<quint32> &usbIds, bool autoSelects,
-                        const QString &previous, const QStringList &excluded = QStringList());
+                        const QString &previous, const QStringList &excluded = QStringList(),
+                        const QString &byIdFolder = QStringLiteral("/dev/serial/by-id"));
+    // The links in byIdFolder that lead to the port, sorted by name: names that stay the same
+    // when the port's number changes.
+    static QStringList byIdNames(const QString &portName, const QString &byIdFolder);
     // "(Auto)" or "(Choose)": what entry 0 reads.
     static QString firstEntry(bool autoSelects);
 };

@@ -30,6 +30,15 @@ const Acknowledgement Acknowledgements[] = {
     {"OpenCV", QT_TRANSLATE_NOOP("HelpDialog", " - computer vision, Apache License 2.0")},
     {"Zstandard", QT_TRANSLATE_NOOP("HelpDialog", " - compression, BSD licence")},
     {"OpenSSL", QT_TRANSLATE_NOOP("HelpDialog", " - cryptography, Apache License 2.0")},
+    // The other libraries the program links, and the icon pictures it ships.
+    {"Qt 5", QT_TRANSLATE_NOOP("HelpDialog", " - application framework, GNU Lesser General Public License 3")},
+    {"Clipper", QT_TRANSLATE_NOOP("HelpDialog", " - path offsets and booleans, Boost Software License 1.0")},
+    {"Zint", QT_TRANSLATE_NOOP("HelpDialog", " - bar codes, BSD licence")},
+    {"zlib", QT_TRANSLATE_NOOP("HelpDialog", " - compression, zlib licence")},
+    {"libusb", QT_TRANSLATE_NOOP("HelpDialog", " - USB devices, GNU Lesser General Public License 2.1 or later")},
+    {"libftdi", QT_TRANSLATE_NOOP("HelpDialog", " - FTDI devices, GNU Lesser General Public License 2.1")},
+    {"Boost", QT_TRANSLATE_NOOP("HelpDialog", " - stack traces, Boost Software License 1.0")},
+    {"Breeze icons", QT_TRANSLATE_NOOP("HelpDialog", " - tool and menu pictures, GNU Lesser General Public License 3")},
 };
 
 } // namespace

@@ -53,3 +53,16 @@ QStringList DialogScript::takeFileAnswer(const QString &caption, const QStringLi
     }
     return m_files.takeFirst();
 }
+
+QString DialogScript::takeTextAnswer(const QString &title, const QString &label)
+{
+    const Question q{QStringLiteral("text"), title, label};
+    m_questions.append(q);
+    if (m_texts.isEmpty()) {
+        m_unexpected.append(q);
+        if (onUnexpected)
+            onUnexpected(q);
+        return QString();
+    }
+    return m_texts.takeFirst();
+}

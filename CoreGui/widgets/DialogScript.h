@@ -15,7 +15,7 @@ class DialogScript
 public:
     struct Question
     {
-        QString kind; // "notice", "question", "message", "choice" or "file"
+        QString kind; // "notice", "question", "message", "choice", "file" or "text"
         QString title;
         QString text;
         int picture = 0; // the MessagePicture of a message box
@@ -35,12 +35,16 @@ public:
     void answerChoice(int index) { m_messages.append(index); }
     // A file dialog: the chosen paths, empty for Cancel.
     void answerFiles(const QStringList &paths) { m_files.append(paths); }
+    // A line of text asked for: the text typed, a null string for Cancel.
+    void answerText(const QString &text) { m_texts.append(text); }
 
     // Called by the seams. A notice (a box with only OK) needs no queued answer.
     bool note(const QString &title, const QString &text, int picture = 0);
     int takeMessageAnswer(const QString &kind, const QString &title, const QString &text, int cautious,
                           int picture = 0);
     QStringList takeFileAnswer(const QString &caption, const QStringList &filters, const QString &folder);
+    // Null for Cancel.
+    QString takeTextAnswer(const QString &title, const QString &label);
 
     const QVector<Question> &questions() const { return m_questions; }
     const QVector<Question> &unexpected() const { return m_unexpected; }
@@ -54,6 +58,7 @@ public:
 private:
     QVector<int> m_messages;
     QVector<QStringList> m_files;
+    QVector<QString> m_texts;
     QVector<Question> m_questions;
     QVector<Question> m_unexpected;
     DialogScript *m_previous = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -237,4 +238,13 @@ int ShowCriticalChoice(const QString &title, const QString &text, const QString 
                        const QString &third, int defaultIndex, QWidget *parent)
 {
     return ShowChoice(title, text, first, second, third, defaultIndex, pictureOf(MessagePicture_Critical), parent);
+}
+
+QString AskText(const QString &title, const QString &label, const QString &text, QWidget *parent)
+{
+    if (DialogScript *script = DialogScript::active())
+        return script->takeTextAnswer(title, label);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(defaultParent(parent), title, label, QLineEdit::Normal, text, &ok);
+    return ok ? typed : QString();
 }

@@ -47,6 +47,9 @@ bool ShowWarningTwoButtonMessage(const QString &title, const QString &text, cons
 bool ShowCriticalTwoButtonMessage(const QString &title, const QString &text, const QString &otherText,
                                   bool defaultOk, QWidget *parent = nullptr);
 
+// One line of text asked for, starting from text; a null string when cancelled.
+QString AskText(const QString &title, const QString &label, const QString &text, QWidget *parent = nullptr);
+
 // Three buttons under the question picture; the default index as ShowChoice takes it.
 int ShowQuestionChoice(const QString &title, const QString &text, const QString &first, const QString &second,
                        const QString &third, int defaultIndex, QWidget *parent = nullptr);

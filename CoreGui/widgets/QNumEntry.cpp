@@ -166,6 +166,13 @@ float QNumEntry::valueInUnits(int units, bool rewrite)
     return v;
 }
 
+bool QNumEntry::showsAlike(float a, float b) const
+{
+    // Rounded as numbers, so that -0.000 and 0.000 read alike.
+    const double scale = std::pow(10.0, currentDecimals());
+    return std::llround(double(a) * scale) == std::llround(double(b) * scale);
+}
+
 bool QNumEntry::isInputValid() const
 {
     float v;

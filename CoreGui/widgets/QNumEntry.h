@@ -22,6 +22,10 @@ public:
     float value(bool rewrite = false);
     float valueInUnits(int units, bool rewrite = false);
 
+    // Whether two values in the field's units read the same at the decimals it shows: a value
+    // typed or confirmed as shown is no change.
+    bool showsAlike(float a, float b) const;
+
     // Whether the text in the field evaluates; a field that does not is marked.
     bool isInputValid() const;
     QLineEdit *editor() const { return lineEdit(); }

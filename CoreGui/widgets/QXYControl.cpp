@@ -55,12 +55,14 @@ void QXYControl::entryFinished(QNumEntry *entry, bool isX)
 {
     if (m_updating || !m_listener)
         return;
-    float v = entry->value(true);
+    const float typed = entry->value(true);
+    float &stored = isX ? m_x : m_y;
+    // The stored value is exact, the field rounds it: Enter on what the field shows is no edit.
+    if (entry->showsAlike(typed, convertUnits(stored, QNumEntry::Units_Millimetres, entry->units())))
+        return;
+    float v = typed;
     if (entry->units() == QNumEntry::Units_Inches)
         v *= 25.4f;
-    float &stored = isX ? m_x : m_y;
-    if (v == stored)
-        return;
     stored = v;
     m_listener->xyControlChanged(this, isX, v);
 }

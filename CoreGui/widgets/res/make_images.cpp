@@ -1,11 +1,19 @@
 // Draws the program's raster pictures. Build and run by hand when a picture is to change:
-//   g++ -fPIC make_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/make_images
-//   QT_QPA_PLATFORM=offscreen /tmp/make_images .
+//   g++ -fPIC make_images.cpp $(pkg-config --cflags --libs Qt5Gui Qt5Svg) -o /tmp/make_images
+//   QT_QPA_PLATFORM=offscreen /tmp/make_images . [theme folder]
+// The tool and menu pictures come from the Breeze icon theme (Debian's breeze-icon-theme,
+// /usr/share/icons/breeze by default), those no theme has from the SVG files in icons/drawn.
 #include <QFile>
+#include <QFileInfo>
+#include <QSvgRenderer>
+#include <QTextStream>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -97,113 +105,211 @@ void splash(const QString &path)
 }
 
 
-// A tool tile: a rounded square in the tool bar's colour with a short label. The checked form
-// of a tool is drawn light with a coloured rim, so a pressed tool stands out.
-void tile(const QString &path, const QString &label, const QColor &colour, bool checked)
+// One table from resource to picture. A theme name is looked up in the Breeze theme; without
+// one the picture is icons/drawn/<resource base name>.svg, drawn in the theme's style for what
+// only a laser program needs. A PNG resource is rendered, an SVG resource is copied as it is;
+// a tool that stays pressed also gets its "-on" form.
+struct Picture
 {
-    QImage img = canvas(48, 48);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(checked ? QPen(colour.darker(130), 4) : Qt::NoPen);
-    p.setBrush(checked ? colour.lighter(185) : colour);
-    p.drawRoundedRect(QRectF(3, 3, 42, 42), 9, 9);
-    p.setPen(checked ? colour.darker(160) : Qt::white);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(label.size() > 2 ? 15 : 20);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(0, 0, 48, 48), Qt::AlignCenter, label);
-    p.end();
-    img.save(path);
+    const char *resource;
+    const char *theme; // null: drawn here
+    bool hasCheckedForm;
+    // The machine buttons read at a glance in the usual colours: the theme's text colour
+    // becomes this one (empty: kept).
+    const char *tint = "";
+};
+
+const Picture pictures[] = {
+    {"act-new.png", "document-new", false},
+    {"act-open.png", "document-open", false},
+    {"act-save.png", "document-save", false},
+    {"act-import.png", "document-import", false},
+    {"act-undo.png", "edit-undo", false},
+    {"act-redo.png", "edit-redo", false},
+    {"act-cut.png", "edit-cut", false},
+    {"act-copy.png", "edit-copy", false},
+    {"act-paste.png", "edit-paste", false},
+    {"act-delete.png", "edit-delete", false},
+    {"act-pan-drag-view.png", "transform-browse", true},
+    {"act-zoom-to-page.png", "zoom-fit-page", false},
+    {"act-zoom-in.png", "zoom-in", false},
+    {"act-zoom-out.png", "zoom-out", false},
+    {"act-frame-selection.png", "zoom-fit-selection", false},
+    {"act-capture-camera-image.png", "camera-photo", false},
+    {"act-preview.png", "document-preview", false},
+    {"act-settings-tool.png", "configure", false},
+    {"act-device-settings.png", nullptr, false},
+    {"act-group.png", "object-group", false},
+    {"act-ungroup.png", "object-ungroup", false},
+    {"act-flip-vertical.png", "object-flip-vertical", false},
+    {"act-flip-horizontal.png", "object-flip-horizontal", false},
+    {"act-mirror-across-line.png", nullptr, false},
+    {"act-align-centers.png", nullptr, false},
+    {"act-align-vertically.png", "align-vertical-node", false},
+    {"act-align-horizontally.png", "align-horizontal-node", false},
+    {"act-distribute-vertically.png", "distribute-vertical", false},
+    {"act-distribute-horizontally.png", "distribute-horizontal", false},
+    {"act-make-same-width.png", "kdenlive-object-width", false},
+    {"act-make-same-height.png", "kdenlive-object-height", false},
+    {"act-move-selection.png", "transform-move", false},
+    {"act-align-left.png", "align-horizontal-left", false},
+    {"act-align-vertical-centers.png", "align-vertical-center", false},
+    {"act-align-right.png", "align-horizontal-right", false},
+    {"act-align-top.png", "align-vertical-top", false},
+    {"act-align-horizontal-centers.png", "align-horizontal-center", false},
+    {"act-align-bottom.png", "align-vertical-bottom", false},
+    {"act-distribute-vertical-centered.png", "distribute-vertical-center", false},
+    {"act-distribute-vertical-spaced.png", "distribute-vertical-gaps", false},
+    {"act-distribute-horizontal-centered.png", "distribute-horizontal-center", false},
+    {"act-distribute-horizontal-spaced.png", "distribute-horizontal-gaps", false},
+    {"act-move-to-upper-left.png", nullptr, false},
+    {"act-move-to-upper-right.png", nullptr, false},
+    {"act-move-to-lower-left.png", nullptr, false},
+    {"act-move-to-lower-right.png", nullptr, false},
+    {"act-move-to-page-center.png", nullptr, false},
+    {"act-move-to-laser-position.png", nullptr, false},
+    {"act-lock-aspect.png", "object-locked", false},
+    {"act-offset.png", "path-outset", false},
+    {"act-weld-shapes.png", "path-combine", false},
+    {"act-union.png", "path-union", false},
+    {"act-subtract.png", "path-difference", false},
+    {"act-intersection.png", "path-intersection", false},
+    {"act-grid-array.png", "view-grid", false},
+    {"act-circular-array.png", nullptr, false},
+    {"act-start-points.png", nullptr, false},
+    {"act-round-corners.png", "transform-affect-rounded-corners", false},
+    {"act-select.png", "tool-pointer", true},
+    {"act-draw-lines.png", "draw-polyline", true},
+    {"act-rectangle.png", "draw-rectangle", true},
+    {"act-ellipse.png", "draw-ellipse", true},
+    {"act-polygon.png", "draw-polygon", true},
+    {"act-edit-nodes.png", "tool-node-editor", true},
+    {"act-scissors.png", "path-cut", true},
+    {"act-add-tabs.png", nullptr, true},
+    {"act-edit-text.png", "draw-text", true},
+    {"act-position-laser.png", nullptr, true},
+    {"act-measure.png", "tool-measure", true},
+    {"act-rotary-setup.png", nullptr, false},
+    {"act-print-and-cut.png", nullptr, false},
+    {"act-cylinder-project.png", nullptr, false},
+    {"act-dock-left.png", "go-first", false},
+    {"act-dock-right.png", "go-last", false},
+    {"act-dock-up.png", "go-top", false},
+    {"act-dock-down.png", "go-bottom", false},
+    // The laser panel and the layer list.
+    {"play-128.png", "media-playback-start", false, "#27ae60"},
+    {"pause-128.png", "media-playback-pause", false, "#f67400"},
+    {"stop-128.png", "media-playback-stop", false, "#da4453"},
+    {"home-3-128.png", "go-home", false},
+    {"delete-128.png", "edit-delete", false},
+    {"arrow-141-up-128.svg", "go-up", false},
+    {"arrow-203-down-128.svg", "go-down", false},
+    {"arrow-24-right-128.svg", "go-next", false},
+    {"arrow-88-left-128.svg", "go-previous", false},
+    {"arrow-up-6-128.svg", "document-send", false},
+    {"ban-128.svg", "remove-link", false},
+    {"frame-all-128.png", nullptr, false},
+    {"circle-dashed-6-256.svg", nullptr, false},
+    {"laserpos-128.png", nullptr, false},
+    {"focus.png", nullptr, false},
+    {"print_and_cut.png", nullptr, false},
+};
+
+// Drawn pictures whose file is named for what they show rather than for the resource.
+const char *drawnFile(const QString &resource)
+{
+    if (resource.startsWith(QLatin1String("frame-all")))
+        return "frame-all";
+    if (resource.startsWith(QLatin1String("circle-dashed")))
+        return "rubber-band-frame";
+    if (resource.startsWith(QLatin1String("laserpos")))
+        return "laserpos";
+    if (resource == QLatin1String("print_and_cut.png"))
+        return "act-print-and-cut";
+    return nullptr;
 }
 
-struct Tile
+[[noreturn]] void fail(const QString &text)
 {
-    const char *file;
-    const char *label;
-    QColor colour;
-    bool hasCheckedForm;
-};
+    std::fprintf(stderr, "make_images: %s\n", qPrintable(text));
+    std::exit(1);
+}
 
-// The actions of the main window's tool bars.
-const Tile tiles[] = {
-    {"act-new", "Ne", QColor(0x2f,0x6f,0xb5), false},
-    {"act-open", "Op", QColor(0x2f,0x6f,0xb5), false},
-    {"act-save", "Sa", QColor(0x2f,0x6f,0xb5), false},
-    {"act-import", "Im", QColor(0x2f,0x6f,0xb5), false},
-    {"act-undo", "Un", QColor(0x2f,0x6f,0xb5), false},
-    {"act-redo", "Re", QColor(0x2f,0x6f,0xb5), false},
-    {"act-cut", "Cu", QColor(0x2f,0x6f,0xb5), false},
-    {"act-copy", "Co", QColor(0x2f,0x6f,0xb5), false},
-    {"act-paste", "Pa", QColor(0x2f,0x6f,0xb5), false},
-    {"act-delete", "De", QColor(0x2f,0x6f,0xb5), false},
-    {"act-pan-drag-view", "PDV", QColor(0x2f,0x6f,0xb5), true},
-    {"act-zoom-to-page", "ZTP", QColor(0x2f,0x6f,0xb5), false},
-    {"act-zoom-in", "ZI", QColor(0x2f,0x6f,0xb5), false},
-    {"act-zoom-out", "ZO", QColor(0x2f,0x6f,0xb5), false},
-    {"act-frame-selection", "FS", QColor(0x2f,0x6f,0xb5), false},
-    {"act-capture-camera-image", "CCI", QColor(0x2f,0x6f,0xb5), false},
-    {"act-preview", "Pr", QColor(0x2f,0x6f,0xb5), false},
-    {"act-settings-tool", "Se", QColor(0x2f,0x6f,0xb5), false},
-    {"act-device-settings", "DS", QColor(0x2f,0x6f,0xb5), false},
-    {"act-group", "Gr", QColor(0x3a,0x8f,0x5c), false},
-    {"act-ungroup", "Un", QColor(0x3a,0x8f,0x5c), false},
-    {"act-flip-vertical", "FV", QColor(0x3a,0x8f,0x5c), false},
-    {"act-flip-horizontal", "FH", QColor(0x3a,0x8f,0x5c), false},
-    {"act-mirror-across-line", "MAL", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-centers", "AC", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-vertically", "AV", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-horizontally", "AH", QColor(0x3a,0x8f,0x5c), false},
-    {"act-distribute-vertically", "Ac", QColor(0x3a,0x8f,0x5c), false},
-    {"act-distribute-horizontally", "Ac", QColor(0x3a,0x8f,0x5c), false},
-    {"act-make-same-width", "MSW", QColor(0x3a,0x8f,0x5c), false},
-    {"act-make-same-height", "MSH", QColor(0x3a,0x8f,0x5c), false},
-    {"act-move-selection", "MS", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-left", "AL", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-vertical-centers", "AVC", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-right", "AR", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-top", "AT", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-horizontal-centers", "AHC", QColor(0x3a,0x8f,0x5c), false},
-    {"act-align-bottom", "AB", QColor(0x3a,0x8f,0x5c), false},
-    {"act-distribute-vertical-centered", "DVC", QColor(0x3a,0x8f,0x5c), false},
-    {"act-distribute-vertical-spaced", "DVS", QColor(0x3a,0x8f,0x5c), false},
-    {"act-distribute-horizontal-centered", "DHC", QColor(0x3a,0x8f,0x5c), false},
-    {"act-distribute-horizontal-spaced", "DHS", QColor(0x3a,0x8f,0x5c), false},
-    {"act-move-to-upper-left", "MTU", QColor(0x3a,0x8f,0x5c), false},
-    {"act-move-to-upper-right", "MTU", QColor(0x3a,0x8f,0x5c), false},
-    {"act-move-to-lower-left", "MTL", QColor(0x3a,0x8f,0x5c), false},
-    {"act-move-to-lower-right", "MTL", QColor(0x3a,0x8f,0x5c), false},
-    {"act-move-to-page-center", "MTP", QColor(0x3a,0x8f,0x5c), false},
-    {"act-move-to-laser-position", "MTL", QColor(0x3a,0x8f,0x5c), false},
-    {"act-lock-aspect", "LA", QColor(0x6d,0x6d,0x6d), false},
-    {"act-offset", "OS", QColor(0x8e,0x44,0xad), false},
-    {"act-weld-shapes", "WS", QColor(0x8e,0x44,0xad), false},
-    {"act-union", "BU", QColor(0x8e,0x44,0xad), false},
-    {"act-subtract", "BS", QColor(0x8e,0x44,0xad), false},
-    {"act-intersection", "BI", QColor(0x8e,0x44,0xad), false},
-    {"act-grid-array", "GA", QColor(0x8e,0x44,0xad), false},
-    {"act-circular-array", "CA", QColor(0x8e,0x44,0xad), false},
-    {"act-start-points", "SP", QColor(0x8e,0x44,0xad), false},
-    {"act-round-corners", "RC", QColor(0x8e,0x44,0xad), false},
-    {"act-select", "Se", QColor(0xc0,0x5a,0x1c), true},
-    {"act-draw-lines", "DL", QColor(0xc0,0x5a,0x1c), true},
-    {"act-rectangle", "Re", QColor(0xc0,0x5a,0x1c), true},
-    {"act-ellipse", "El", QColor(0xc0,0x5a,0x1c), true},
-    {"act-polygon", "Po", QColor(0xc0,0x5a,0x1c), true},
-    {"act-edit-nodes", "EN", QColor(0xc0,0x5a,0x1c), true},
-    {"act-scissors", "TS", QColor(0xc0,0x5a,0x1c), true},
-    {"act-add-tabs", "AT", QColor(0xc0,0x5a,0x1c), true},
-    {"act-edit-text", "ET", QColor(0xc0,0x5a,0x1c), true},
-    {"act-position-laser", "PL", QColor(0xc0,0x5a,0x1c), true},
-    {"act-measure", "Me", QColor(0xc0,0x5a,0x1c), true},
-    {"act-rotary-setup", "RS", QColor(0x1f,0x8a,0x8a), false},
-    {"act-print-and-cut", "PAC", QColor(0x1f,0x8a,0x8a), false},
-    {"act-cylinder-project", "CCS", QColor(0x1f,0x8a,0x8a), false},
-    {"act-dock-left", "DL", QColor(0x7a,0x5c,0x3a), false},
-    {"act-dock-right", "DR", QColor(0x7a,0x5c,0x3a), false},
-    {"act-dock-up", "DU", QColor(0x7a,0x5c,0x3a), false},
-    {"act-dock-down", "DD", QColor(0x7a,0x5c,0x3a), false},
-};
+// The theme's file for a name: the tool-bar size first, then the others, over the folders
+// where Breeze keeps action, device and place pictures.
+QString themeFile(const QString &themeDir, const QString &name)
+{
+    for (const char *kind : {"actions", "devices", "places", "status", "categories"})
+        for (const char *size : {"22", "24", "16", "32"}) {
+            const QString path = QStringLiteral("%1/%2/%3/%4.svg").arg(themeDir, QLatin1String(kind), QLatin1String(size), name);
+            if (QFileInfo::exists(path))
+                return QFileInfo(path).canonicalFilePath();
+        }
+    return QString();
+}
+
+// A 64-pixel picture, sharp when shown at 16 and 32; the pressed form sits on the theme's
+// selection colour so that a pressed tool stands out.
+void render(const QString &svgPath, const QString &out, bool checked, const QString &tint)
+{
+    QFile file(svgPath);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(svgPath));
+    QByteArray text = file.readAll();
+    if (!tint.isEmpty())
+        text.replace("#232629", tint.toLatin1());
+    QSvgRenderer renderer(text);
+    if (!renderer.isValid())
+        fail(QStringLiteral("cannot read %1").arg(svgPath));
+    QImage img = canvas(64, 64);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (checked) {
+        p.setPen(QPen(QColor(0x3d, 0xae, 0xe9), 3));
+        p.setBrush(QColor(0x3d, 0xae, 0xe9, 90));
+        p.drawRoundedRect(QRectF(2, 2, 60, 60), 8, 8);
+    }
+    renderer.render(&p, QRectF(0, 0, 64, 64));
+    p.end();
+    if (!img.save(out))
+        fail(QStringLiteral("cannot write %1").arg(out));
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        fail(QStringLiteral("cannot copy %1 to %2").arg(from, to));
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                             | QFileDevice::ReadOther);
+}
+
+void pictureFiles(const QString &dir, const QString &themeDir)
+{
+    const QString icons = dir + QStringLiteral("/icons/");
+    for (const Picture &pic : pictures) {
+        const QString resource = QLatin1String(pic.resource);
+        const QString base = resource.left(resource.lastIndexOf(QLatin1Char('.')));
+        QString source;
+        if (pic.theme) {
+            source = themeFile(themeDir, QLatin1String(pic.theme));
+            if (source.isEmpty())
+                fail(QStringLiteral("the theme in %1 has no %2").arg(themeDir, QLatin1String(pic.theme)));
+        } else {
+            const char *named = drawnFile(resource);
+            source = icons + QStringLiteral("drawn/") + (named ? QLatin1String(named) : base) + QStringLiteral(".svg");
+            if (!QFileInfo::exists(source))
+                fail(QStringLiteral("no drawing %1").arg(source));
+        }
+        if (resource.endsWith(QLatin1String(".svg"))) {
+            copyFile(source, icons + resource);
+            continue;
+        }
+        render(source, icons + resource, false, QLatin1String(pic.tint));
+        if (pic.hasCheckedForm)
+            render(source, icons + base + QStringLiteral("-on.png"), true, QLatin1String(pic.tint));
+    }
+}
 
 void blank(const QString &path)
 {
@@ -262,16 +368,9 @@ QByteArray svg(const QByteArray &body)
         + body + "\n</svg>\n";
 }
 
-const QByteArray arrowUp = "<path d=\"M64 14 L112 70 L82 70 L82 114 L46 114 L46 70 L16 70 Z\" fill=\"#404040\"/>";
-
 void mainWindowPictures(const QString &dir)
 {
     const QString icons = dir + QStringLiteral("/icons/");
-    for (const Tile &t : tiles) {
-        tile(icons + QLatin1String(t.file) + QStringLiteral(".png"), QLatin1String(t.label), t.colour, false);
-        if (t.hasCheckedForm)
-            tile(icons + QLatin1String(t.file) + QStringLiteral("-on.png"), QLatin1String(t.label), t.colour, true);
-    }
     blank(icons + QStringLiteral("blank.png"));
     toggle(icons + QStringLiteral("switch-on-128-g.png"), true, true);
     toggle(icons + QStringLiteral("switch-off-128-r.png"), false, true);
@@ -280,66 +379,6 @@ void mainWindowPictures(const QString &dir)
     horizontalGradient(icons + QStringLiteral("HorizontalGradient.png"));
 
     const QColor ink(0x40, 0x40, 0x40);
-    strokes(icons + QStringLiteral("pause-128.png"), 128, [&](QPainter &p) {
-        p.fillRect(QRectF(32, 24, 22, 80), QColor(0xe0, 0xa0, 0x20));
-        p.fillRect(QRectF(74, 24, 22, 80), QColor(0xe0, 0xa0, 0x20));
-    });
-    strokes(icons + QStringLiteral("stop-128.png"), 128, [&](QPainter &p) {
-        p.fillRect(QRectF(28, 28, 72, 72), QColor(0xd6, 0x45, 0x45));
-    });
-    strokes(icons + QStringLiteral("play-128.png"), 128, [&](QPainter &p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x27, 0xae, 0x60));
-        p.drawPolygon(QPolygonF({QPointF(36, 20), QPointF(108, 64), QPointF(36, 108)}));
-    });
-    strokes(icons + QStringLiteral("home-3-128.png"), 128, [&](QPainter &p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        p.drawPolygon(QPolygonF({QPointF(64, 14), QPointF(118, 62), QPointF(10, 62)}));
-        p.drawRect(QRectF(26, 62, 76, 50));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(54, 80, 20, 32));
-    });
-    strokes(icons + QStringLiteral("frame-all-128.png"), 128, [&](QPainter &p) {
-        p.setPen(QPen(ink, 8, Qt::DashLine));
-        p.drawRect(QRectF(16, 16, 96, 96));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xd6, 0x45, 0x45));
-        p.drawEllipse(QRectF(6, 6, 20, 20));
-    });
-    strokes(icons + QStringLiteral("delete-128.png"), 128, [&](QPainter &p) {
-        p.setPen(QPen(QColor(0xd6, 0x45, 0x45), 16, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(28, 28, 100, 100);
-        p.drawLine(100, 28, 28, 100);
-    });
-    strokes(icons + QStringLiteral("focus.png"), 64, [&](QPainter &p) {
-        p.setPen(QPen(ink, 8));
-        p.drawEllipse(QRectF(24, 24, 80, 80));
-        p.drawLine(64, 4, 64, 44);
-        p.drawLine(64, 84, 64, 124);
-        p.drawLine(4, 64, 44, 64);
-        p.drawLine(84, 64, 124, 64);
-    });
-    strokes(icons + QStringLiteral("laserpos-128.png"), 128, [&](QPainter &p) {
-        p.setPen(QPen(QColor(0xd6, 0x45, 0x45), 8));
-        p.drawLine(64, 8, 64, 120);
-        p.drawLine(8, 64, 120, 64);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xd6, 0x45, 0x45));
-        p.drawEllipse(QRectF(48, 48, 32, 32));
-    });
-    strokes(icons + QStringLiteral("print_and_cut.png"), 128, [&](QPainter &p) {
-        p.setPen(QPen(ink, 6));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(20, 12, 88, 104));
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        for (const QPointF &c : {QPointF(34, 26), QPointF(94, 102)})
-            p.drawEllipse(c, 8, 8);
-        p.setPen(QPen(QColor(0xd6, 0x45, 0x45), 6, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(44, 44, 40, 40));
-    });
 
     // Print-and-cut wizard: the two registration marks and the scaled alignment.
     const QColor mark(0xd6, 0x45, 0x45);
@@ -372,19 +411,6 @@ void mainWindowPictures(const QString &dir)
                   "<line x1=\"64\" y1=\"30\" x2=\"64\" y2=\"98\" stroke=\"#d64545\" stroke-width=\"8\"/>\n"
                   "<line x1=\"30\" y1=\"64\" x2=\"98\" y2=\"64\" stroke=\"#d64545\" stroke-width=\"8\"/>"));
 
-    writeText(icons + QStringLiteral("arrow-141-up-128.svg"), svg(arrowUp));
-    writeText(icons + QStringLiteral("arrow-203-down-128.svg"), svg("<g transform=\"rotate(180 64 64)\">" + arrowUp + "</g>"));
-    writeText(icons + QStringLiteral("arrow-24-right-128.svg"), svg("<g transform=\"rotate(90 64 64)\">" + arrowUp + "</g>"));
-    writeText(icons + QStringLiteral("arrow-88-left-128.svg"), svg("<g transform=\"rotate(270 64 64)\">" + arrowUp + "</g>"));
-    writeText(icons + QStringLiteral("arrow-up-6-128.svg"),
-              svg("<path d=\"M64 10 L104 56 L76 56 L76 96 L52 96 L52 56 L24 56 Z\" fill=\"#2f6fb5\"/>\n"
-                  "<rect x=\"20\" y=\"106\" width=\"88\" height=\"12\" fill=\"#2f6fb5\"/>"));
-    writeText(icons + QStringLiteral("ban-128.svg"),
-              svg("<circle cx=\"64\" cy=\"64\" r=\"50\" fill=\"none\" stroke=\"#d64545\" stroke-width=\"14\"/>\n"
-                  "<line x1=\"29\" y1=\"99\" x2=\"99\" y2=\"29\" stroke=\"#d64545\" stroke-width=\"14\"/>"));
-    writeText(icons + QStringLiteral("circle-dashed-6-256.svg"),
-              svg("<circle cx=\"64\" cy=\"64\" r=\"50\" fill=\"none\" stroke=\"#404040\" stroke-width=\"8\" "
-                  "stroke-dasharray=\"14 10\"/>"));
 }
 
 } // namespace
@@ -414,5 +440,6 @@ int main(int argc, char **argv)
         });
     }
     mainWindowPictures(dir);
+    pictureFiles(dir, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/usr/share/icons/breeze"));
     return 0;
 }

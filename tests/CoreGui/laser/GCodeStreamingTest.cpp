@@ -1,6 +1,8 @@
 #include "Connection_Serial_Async.h"
 #include "DeviceProfile.h"
 #include "GrblResponder.h"
+#include "LaserEvent.h"
+#include "ProgramPointers.h"
 #include "ProtocolMsgCallback.h"
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GRBL.h"
@@ -189,7 +191,7 @@ TEST_F(GrblStream, ErrorHaltsTheStreamWithTheExplanation)
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgDetail, "On or near line 499:"));
     EXPECT_EQ(messages.count("On or near line"), 1);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
-    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
     // The thread takes the next request.
     EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
     EXPECT_EQ(protocol.SendJob("G0 X0\n", 0, false), 0);
@@ -275,7 +277,9 @@ TEST_F(GrblStream, StopDuringAJobAbortsAndSwitchesTheLaserOff)
     ASSERT_TRUE(waitUntil([&] { return responder->jobLines().endsWith("M5"); }));
     EXPECT_TRUE(responder->realtimeBytes().contains('\x18'));
     EXPECT_LT(responder->jobLines().size(), 3000);
-    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Job stopped"));
+    EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
     EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
 }
 
@@ -358,13 +362,14 @@ TEST_F(GrblStream, ProgressAndTimesDuringAJob)
     EXPECT_FLOAT_EQ(protocol.JobRemainingTime(), -1.0f);
 }
 
-TEST_F(GrblStream, StoppingTheThreadMidJobReportsOnlyTheCompletion)
+TEST_F(GrblStream, StoppingTheThreadMidJobReportsAStopNotACompletion)
 {
     responder->lineMicros = 300;
     ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
     ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
     protocol.StopThread();
-    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Job stopped"));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
     EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
     EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Connection lost"));
 }
@@ -397,6 +402,144 @@ TEST_F(GrblStream, LongCommandsGoOutInPieces)
     for (const QByteArray &l : responder->jobLines())
         received += l + '\n';
     EXPECT_EQ(received, command);
+}
+
+namespace {
+
+// Stands in for the main window: counts the job-completed notifications (its sound).
+class CompletionSounds : public QObject
+{
+public:
+    CompletionSounds() { CurrentMainWindow = this; }
+    ~CompletionSounds() override
+    {
+        if (CurrentMainWindow == this)
+            CurrentMainWindow = nullptr;
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Type(LE_JobCompleted)) {
+            ++count;
+            return true;
+        }
+        return QObject::event(e);
+    }
+    int count = 0;
+};
+
+enum class EndBy { Nothing, UserStop, ErrorLine, Alarm, PortLoss };
+
+struct StreamEndCase
+{
+    const char *name;
+    bool lineByLine;
+    EndBy by;
+    int kind;         // of the end text
+    const char *text; // the end text, or the completion text's start
+};
+
+// Every way a stream ends, in both senders: only a completed one says "Stream completed" and
+// plays the completion sound.
+const StreamEndCase streamEndCases[] = {
+    {"BufferedCompleted", false, EndBy::Nothing, ProtocolMsgCallback::MsgStatus, "Stream completed in 0:0"},
+    {"BufferedStopped", false, EndBy::UserStop, ProtocolMsgCallback::MsgStatus, "Job stopped"},
+    {"BufferedErrorLine", false, EndBy::ErrorLine, ProtocolMsgCallback::MsgError, "Job halted"},
+    {"BufferedAlarm", false, EndBy::Alarm, ProtocolMsgCallback::MsgError, "Job halted"},
+    {"BufferedPortLost", false, EndBy::PortLoss, ProtocolMsgCallback::MsgError, "Connection lost"},
+    {"LineByLineCompleted", true, EndBy::Nothing, ProtocolMsgCallback::MsgNormal, "Stream completed in 0:0"},
+    {"LineByLineStopped", true, EndBy::UserStop, ProtocolMsgCallback::MsgStatus, "Job stopped"},
+    {"LineByLineErrorLine", true, EndBy::ErrorLine, ProtocolMsgCallback::MsgError, "Job halted"},
+    {"LineByLineAlarm", true, EndBy::Alarm, ProtocolMsgCallback::MsgError, "Job halted"},
+    {"LineByLinePortLost", true, EndBy::PortLoss, ProtocolMsgCallback::MsgError, "Connection lost"},
+};
+
+class GrblStreamEnd : public StreamFixture<TestGrbl>, public ::testing::WithParamInterface<StreamEndCase>
+{
+};
+
+} // namespace
+
+TEST_P(GrblStreamEnd, TellsHowTheJobEnded)
+{
+    const StreamEndCase &c = GetParam();
+    CompletionSounds sounds;
+    if (c.lineByLine) {
+        profile.SetInt("TransferMode", 1);
+        protocol.LoadDeviceSettings();
+    }
+    const bool interrupted = c.by == EndBy::UserStop || c.by == EndBy::PortLoss;
+    const int lines = c.by == EndBy::Nothing ? 300 : 3000;
+    if (interrupted)
+        responder->lineMicros = 500;
+    if (c.by == EndBy::ErrorLine || c.by == EndBy::Alarm) {
+        responder->errorAtLine = 40;
+        responder->errorReply = c.by == EndBy::Alarm ? "ALARM:1" : "error:20";
+    }
+    ASSERT_EQ(protocol.SendJob(numberedJob(lines), 0, false), 0);
+    if (interrupted) {
+        ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
+        if (c.by == EndBy::UserStop) {
+            EXPECT_TRUE(protocol.Stop());
+        } else {
+            responder->stop();
+            pty.closeMaster();
+        }
+    }
+    ASSERT_TRUE(streamEnds());
+    const bool completed = c.by == EndBy::Nothing;
+    EXPECT_EQ(bool(protocol.transferOk), completed);
+    if (completed)
+        EXPECT_EQ(responder->jobLines().size(), lines);
+    EXPECT_TRUE(messages.hasPrefix(c.kind, QString::fromLatin1(c.text))) << messages.all().join('|').toStdString();
+    // No other end text beside the right one.
+    const QStringList ends = {QStringLiteral("Stream completed in "), QStringLiteral("Job stopped"),
+                              QStringLiteral("Job halted"), QStringLiteral("Connection lost")};
+    for (const QString &end : ends) {
+        if (!QString::fromLatin1(c.text).startsWith(end))
+            EXPECT_EQ(messages.count(end), 0) << end.toStdString();
+    }
+    QCoreApplication::sendPostedEvents(&sounds);
+    EXPECT_EQ(sounds.count, completed ? 1 : 0);
+}
+
+// A frame or other command stream completes too, but plays no job sound.
+TEST_F(GrblStream, ACommandStreamCompletesWithoutTheJobSound)
+{
+    CompletionSounds sounds;
+    ASSERT_EQ(protocol.SendJob("G0 X1\nG0 X2\nG0 X0\n", 0, true), 0);
+    ASSERT_TRUE(streamEnds());
+    EXPECT_TRUE(protocol.transferOk);
+    EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in 0:0"));
+    QCoreApplication::sendPostedEvents(&sounds);
+    EXPECT_EQ(sounds.count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GrblStreamEnd, ::testing::ValuesIn(streamEndCases),
+                         [](const ::testing::TestParamInfo<StreamEndCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(GCodeStreamText, EndOfAStream)
+{
+    using T = Protocol_GCode_Thread;
+    struct Row
+    {
+        bool acknowledged, stopped, halted, lost;
+        T::StreamEnd end;
+    } rows[] = {
+        {true, false, false, false, T::StreamEnd_Completed},
+        // Every line written but not every answer back: no success.
+        {false, false, false, false, T::StreamEnd_Halted},
+        {false, true, false, false, T::StreamEnd_Stopped},
+        // The error that came before the stop tells more.
+        {false, true, true, false, T::StreamEnd_Halted},
+        {false, false, true, true, T::StreamEnd_Halted},
+        {false, true, false, true, T::StreamEnd_Lost},
+        {true, true, false, false, T::StreamEnd_Stopped},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(T::ClassifyStreamEnd(r.acknowledged, r.stopped, r.halted, r.lost), r.end)
+            << r.acknowledged << r.stopped << r.halted << r.lost;
 }
 
 TEST(GCodeStreamText, CompletionTimes)

@@ -843,14 +843,16 @@ TEST_F(FileCommands, AFailedImportSaysWhyAndLeavesTheProjectAsItWas)
          QStringLiteral("Zentrel doesn't recognize the extension xyz\nin filename: %1").arg(unknown)},
         {path(QStringLiteral("missing.svg")), "Open failed",
          QStringLiteral("There was an error opening %1").arg(path(QStringLiteral("missing.svg")))},
-        // The reader's own reason follows, in the same box.
+        // One message that names the file and tells why, not a reader's box before it.
         {garbage, "Nothing imported",
-         QStringLiteral("No shapes could be read from '%1'.\nAn error occurred while reading:\n").arg(garbage)},
+         QStringLiteral("No shapes could be read from '%1'.\n\nAn error occurred while reading:\n").arg(garbage)},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file.toStdString());
         script.answerMessage(true);
+        const int asked = script.questions().size();
         EXPECT_FALSE(imports().openOrImportProject(r.file, Point2(0, 0), true, false));
+        EXPECT_EQ(script.questions().size(), asked + 1);
         EXPECT_EQ(script.questions().last().title, QString::fromLatin1(r.title));
         EXPECT_TRUE(script.questions().last().text.startsWith(r.text)) << script.questions().last().text.toStdString();
         EXPECT_EQ(doc()->shapeCount(), 1);

@@ -146,6 +146,7 @@ TEST_F(LaserPanelTest, ExcludingThePortInUseReconnectsWithoutIt)
     QStringList expected{QStringLiteral("Exclude %1").arg(pty.path)};
     if (!systemPorts.isEmpty())
         expected << QStringLiteral("Show Excluded");
+    expected << QStringLiteral("Enter port path\u2026");
     EXPECT_EQ(menu, expected) << "Show Excluded only with ports excluded";
     panel->applyPortAction(LaserPanel::ExcludePort);
     EXPECT_EQ(Connection_Serial::ExcludedPorts(), systemPorts + QStringList{pty.path});
@@ -154,18 +155,61 @@ TEST_F(LaserPanelTest, ExcludingThePortInUseReconnectsWithoutIt)
     menu.clear();
     for (const auto &e : panel->portMenu())
         menu << e.second;
-    EXPECT_EQ(menu, QStringList{QStringLiteral("Show Excluded")});
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("Show Excluded"), QStringLiteral("Enter port path\u2026")}));
     panel->applyPortAction(LaserPanel::ShowExcluded);
     EXPECT_TRUE(panel->showExcludedPorts);
     ports->setCurrentIndex(ports->findText(pty.path));
     menu.clear();
     for (const auto &e : panel->portMenu())
         menu << e.second;
-    EXPECT_EQ(menu, (QStringList{QStringLiteral("Include %1").arg(pty.path), QStringLiteral("Hide Excluded")}));
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("Include %1").arg(pty.path), QStringLiteral("Hide Excluded"),
+                                 QStringLiteral("Enter port path\u2026")}));
     panel->applyPortAction(LaserPanel::IncludePort);
     EXPECT_EQ(Connection_Serial::ExcludedPorts(), systemPorts);
     EXPECT_FALSE(panel->showExcludedPorts);
     EXPECT_EQ(ports->currentText(), pty.path) << "the stored port is in use again";
+}
+
+// A port no list shows, typed by path: a link outside /dev to the pseudo-terminal is listed,
+// stored, connected, and still there after a refresh.
+TEST_F(LaserPanelTest, AnEnteredPortPathIsListedStoredAndConnected)
+{
+    ASSERT_TRUE(pty.valid());
+    prefs.deviceList.first()->RemoveSetting("CommPort");
+    panel->selectStartupDevice();
+    EXPECT_FALSE(portTexts().contains(pty.path));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyLaser"));
+    ASSERT_TRUE(QFile::link(pty.path, link));
+    QFile plain(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct
+    {
+        QString path;
+        const char *problem; // start of the message, or null when taken
+    } rows[] = {
+        {QStringLiteral("ttyUSB0"), "Enter the whole path of the port"},
+        {dir.filePath(QStringLiteral("missing")), "does not exist"},
+        {plain.fileName(), "is not a serial port"},
+        {dir.path(), "is not a serial port"},
+        {QStringLiteral("  ") + link + QStringLiteral(" "), nullptr},
+    };
+    for (const auto &r : rows) {
+        const QString problem = panel->usePortPath(r.path);
+        if (r.problem) {
+            EXPECT_TRUE(problem.contains(QLatin1String(r.problem))) << problem.toStdString();
+            EXPECT_TRUE(storedPort().isEmpty()) << "a refused path is not stored";
+        } else {
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        }
+    }
+    EXPECT_EQ(storedPort(), link);
+    EXPECT_EQ(ports->currentText(), link);
+    EXPECT_TRUE(panel->device().started());
+    panel->refreshSerialPorts();
+    EXPECT_EQ(ports->currentText(), link) << "a refresh keeps the entered port";
 }
 
 TEST_F(LaserPanelTest, AbsoluteCoordinatesReadGreenerAndLockTheSelectionOrigin)

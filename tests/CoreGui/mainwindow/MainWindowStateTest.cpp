@@ -26,12 +26,15 @@
 #include "ShapeList.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
+#include "UndoMoveShapes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -331,6 +334,93 @@ TEST_F(MainWindowState, EditOriginChoiceMovesThePositionReadout)
     }
     window.setSelection({});
     GlobalUndoManager.clear();
+}
+
+// The read-outs round the selection to three decimals; Enter on what they show is no edit.
+TEST_F(MainWindowState, EnterOnAnUnchangedReadoutChangesNothing)
+{
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    GlobalUndoManager.addUndo(new UndoMoveShapes(rect, Point2(10.12345f, 5.00049f)));
+    window.setSelection({rect});
+    const Rect2 before = rect->boundingBox();
+    const UndoNode *newest = GlobalUndoManager.newestUndo();
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3); // position, size, scale
+    for (QXYControl *control : controls) {
+        for (QNumEntry *entry : {control->xEntry(), control->yEntry()}) {
+            SCOPED_TRACE(entry->text().toStdString());
+            entry->editor()->setText(entry->editor()->text());
+            emit entry->editingFinished();
+            EXPECT_EQ(GlobalUndoManager.newestUndo(), newest);
+            const Rect2 now = rect->boundingBox();
+            EXPECT_EQ(now.x, before.x);
+            EXPECT_EQ(now.y, before.y);
+            EXPECT_EQ(now.width, before.width);
+            EXPECT_EQ(now.height, before.height);
+        }
+    }
+    // A changed value still moves.
+    QNumEntry *x = controls.at(0)->xEntry();
+    x->editor()->setText(QString::number(double(controls.at(0)->xValue()) + 1.0, 'f', 3));
+    emit x->editingFinished();
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Move selection"));
+    window.setSelection({});
+    GlobalUndoManager.clear();
+}
+
+// The cursor read-out keeps its floor of 300 pixels but grows with a longer text: the status
+// bar never cuts it ("3 ob").
+TEST_F(MainWindowState, StatusTextsAreNeverCut)
+{
+    window.resize(1400, 900);
+    window.show();
+    auto *cursor = child<QLabel>("cursorLabel");
+    auto *message = child<QLabel>("messageLabel");
+    const struct
+    {
+        QString cursorText, messageText;
+    } rows[] = {
+        {QStringLiteral("x: 1.00, y: 2.00 mm"), QString()},
+        {QStringLiteral("x: 142.00, y: 172.00 mm  Min (60.0x, 50.0y) to Max (295.4x, 185.4y)  3 objects"),
+         QStringLiteral("Stream completed in 0:04")},
+    };
+    for (const auto &r : rows) {
+        cursor->setText(r.cursorText);
+        message->setText(r.messageText);
+        window.statusBar()->layout()->activate();
+        QApplication::processEvents();
+        EXPECT_GE(cursor->width(), 300);
+        EXPECT_GE(cursor->contentsRect().width(), cursor->fontMetrics().horizontalAdvance(r.cursorText))
+            << r.cursorText.toStdString();
+        EXPECT_GE(message->contentsRect().width(), message->fontMetrics().horizontalAdvance(r.messageText));
+    }
+}
+
+// A new or opened project shows its own numbers: the read-outs of the old selection go, and the
+// start-from list shows the document's choice.
+TEST_F(MainWindowState, ANewProjectClearsTheReadoutsAndShowsItsStartChoice)
+{
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    GlobalUndoManager.addUndo(new UndoMoveShapes(rect, Point2(30.0f, 40.0f)));
+    window.setSelection({rect});
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3);
+    EXPECT_GT(controls.at(0)->xValue(), 1.0f);
+    EXPECT_GT(controls.at(1)->xValue(), 1.0f);
+    auto *startFrom = child<QComboBox>("cbCutOrigin");
+    startFrom->clear();
+    window.setSelection({});
+    GlobalUndoManager.clear();
+    window.projectCommands()->createNewProject();
+    for (QXYControl *c : controls.mid(0, 2)) {
+        EXPECT_EQ(c->xValue(), 0.0f);
+        EXPECT_EQ(c->yValue(), 0.0f);
+        EXPECT_EQ(c->xEntry()->text(), QStringLiteral("0.000"));
+    }
+    EXPECT_EQ(controls.at(2)->xValue(), 100.0f);
+    EXPECT_EQ(startFrom->currentText(), QStringLiteral("Absolute Coords"));
 }
 
 // The window applies the action states and the read-outs to a real selection.

@@ -11,6 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QImage>
+#include <QAbstractButton>
+#include <QToolButton>
+#include <QToolBar>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
@@ -933,6 +937,81 @@ TEST(MainWindowForm, EveryIconTheFormNamesExists)
     }
     Form f;
     EXPECT_FALSE(f.ui.actionSelect->icon().pixmap(24, QIcon::Normal, QIcon::On).isNull());
+}
+
+namespace {
+
+// How much of a picture is drawn: the share of pixels that are not fully transparent.
+double pictureCoverage(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return 0.0;
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return double(drawn) / double(image.width() * image.height());
+}
+
+} // namespace
+
+// Every tool-bar button and every button with a picture shows one at the sizes the tool bars
+// use; a menu entry shows one or, without a picture of its own, the blank one the form names.
+// A path that names no resource, or a file that holds nothing, fails here.
+TEST(MainWindowForm, EveryActionAndButtonShowsAPicture)
+{
+    ASSERT_TRUE(RegisterResources());
+    Form f;
+    const QRegularExpression palette(QStringLiteral("^action(Tool)?Cut_\\d+$"));
+    int toolBarPictures = 0;
+    for (QAction *a : f.window.findChildren<QAction *>()) {
+        if (a->isSeparator() || (a->objectName().isEmpty() && !a->menu()))
+            continue;
+        const QString name = a->menu() ? a->menu()->objectName() : a->objectName();
+        if (palette.match(name).hasMatch())
+            continue; // the layer palette paints these in the layer colours
+        SCOPED_TRACE(name.toStdString());
+        bool onToolBar = false;
+        for (QWidget *w : a->associatedWidgets())
+            onToolBar = onToolBar || qobject_cast<QToolBar *>(w) != nullptr;
+        const QIcon icon = a->icon();
+        if (icon.isNull()) {
+            EXPECT_FALSE(onToolBar) << "a tool-bar button without a picture";
+            continue;
+        }
+        for (int size : {16, 24, 32}) {
+            const QPixmap shown = icon.pixmap(size, size);
+            ASSERT_FALSE(shown.isNull()) << "missing picture at " << size;
+            const double drawn = pictureCoverage(shown);
+            if (onToolBar || drawn > 0.0) {
+                EXPECT_GT(drawn, 0.04) << "an empty picture at " << size;
+            } else {
+                EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(16, 16)}) << "only the blank picture is empty";
+            }
+        }
+        if (onToolBar) {
+            ++toolBarPictures;
+            if (a->isCheckable() && icon.availableSizes(QIcon::Normal, QIcon::On).size() > 0)
+                EXPECT_NE(icon.pixmap(24, QIcon::Normal, QIcon::On).toImage(),
+                          icon.pixmap(24, QIcon::Normal, QIcon::Off).toImage())
+                    << "a pressed tool looks pressed";
+        }
+    }
+    EXPECT_GT(toolBarPictures, 60);
+    int buttons = 0;
+    for (QAbstractButton *b : f.window.findChildren<QAbstractButton *>()) {
+        if (b->icon().isNull() || qobject_cast<QToolButton *>(b))
+            continue; // tool buttons show their actions, walked above
+        SCOPED_TRACE(b->objectName().toStdString());
+        ++buttons;
+        for (int size : {16, 24, 32}) {
+            const QPixmap shown = b->icon().pixmap(size, size);
+            ASSERT_FALSE(shown.isNull()) << "missing picture at " << size;
+            EXPECT_GT(pictureCoverage(shown), 0.04) << "an empty picture at " << size;
+        }
+    }
+    EXPECT_GE(buttons, 14) << "the laser panel's and the layer list's buttons";
 }
 
 #include "MainWindowUiTest.moc"

@@ -1,5 +1,9 @@
 #include "SerialPortList.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <pty.h>
@@ -68,6 +72,61 @@ TEST(SerialPortList, StoredPseudoTerminalIsKept)
     EXPECT_EQ(r.entries.at(r.current).data, path);
     EXPECT_EQ(SerialPortList::build({}, {}, false, QStringLiteral("/tmp")).entries.size(), 1) << "not a device";
     EXPECT_EQ(SerialPortList::build({}, {}, false, path, {path}).entries.size(), 1) << "excluded ports never show";
+    close(slave);
+    close(master);
+}
+
+// The lasting names of a listed port follow it, sorted; links to other ports or to nothing,
+// and plain files, are not offered; an excluded name is not either.
+TEST(SerialPortList, ByIdNamesFollowTheirPorts)
+{
+    int master = -1, slave = -1, master2 = -1, slave2 = -1;
+    char name[256] = {}, name2[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&master2, &slave2, name2, nullptr, nullptr), 0);
+    const QString path = QString::fromLocal8Bit(name);
+    const QString other = QString::fromLocal8Bit(name2);
+    QTemporaryDir byId;
+    ASSERT_TRUE(byId.isValid());
+    const QString a = byId.filePath(QStringLiteral("usb-FTDI_FT232R_A-if00-port0"));
+    const QString b = byId.filePath(QStringLiteral("usb-1a86_USB_Serial-if00-port0"));
+    ASSERT_TRUE(QFile::link(path, a));
+    ASSERT_TRUE(QFile::link(path, b));
+    ASSERT_TRUE(QFile::link(other, byId.filePath(QStringLiteral("usb-other-if00"))));
+    ASSERT_TRUE(QFile::link(byId.filePath(QStringLiteral("gone")), byId.filePath(QStringLiteral("usb-dangling"))));
+    QFile plain(byId.filePath(QStringLiteral("usb-plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    EXPECT_EQ(SerialPortList::byIdNames(path, byId.path()), (QStringList{b, a}));
+    EXPECT_TRUE(SerialPortList::byIdNames(QStringLiteral("/dev/ttyUSB9"), byId.path()).isEmpty());
+
+    const QVector<SerialPortInfo> ports = {port(name, 1, 1)};
+    SerialPortList::Result r = SerialPortList::build(ports, {}, false, a, {}, byId.path());
+    EXPECT_EQ(texts(r), (QStringList{"(Choose)", path, b, a}));
+    EXPECT_EQ(r.entries.at(r.current).data, a) << "a stored lasting name is chosen again";
+    r = SerialPortList::build(ports, {}, false, QString(), {b}, byId.path());
+    EXPECT_EQ(texts(r), (QStringList{"(Choose)", path, a}));
+    EXPECT_EQ(r.current, 0);
+    close(slave);
+    close(master);
+    close(slave2);
+    close(master2);
+}
+
+// A port entered by path may be a link anywhere, not only under /dev.
+TEST(SerialPortList, StoredLinkOutsideDevIsKept)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyLaser"));
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(name), link));
+    const SerialPortList::Result r = SerialPortList::build({}, {}, false, link, {}, dir.path());
+    ASSERT_EQ(r.entries.size(), 2);
+    EXPECT_EQ(r.entries.at(r.current).data, link);
     close(slave);
     close(master);
 }

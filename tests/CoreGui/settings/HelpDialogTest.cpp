@@ -125,8 +125,14 @@ TEST(HelpDialog, AboutPageShowsTheBuildInUtcWithSeconds)
     EXPECT_TRUE(about.contains(QStringLiteral("Built on: ") + built + QStringLiteral(" UTC"))) << about.toStdString();
     EXPECT_TRUE(about.contains(QStringLiteral("Zentrel 1.7.00"))) << "the display name with its version";
     EXPECT_FALSE(about.startsWith(QLatin1String("Zentrel\n"))) << "the form's title line is replaced";
-    for (const char *library : {"Potrace", "OpenCV", "Zstandard", "OpenSSL"})
-        EXPECT_TRUE(about.contains(QStringLiteral("\u2022 ") + QLatin1String(library))) << library;
+    // The design's four first, in their order, then every other library the program links.
+    int at = -1;
+    for (const char *library : {"Potrace", "OpenCV", "Zstandard", "OpenSSL", "Qt 5", "Clipper", "Zint", "zlib",
+                                "libusb", "libftdi", "Boost", "Breeze icons"}) {
+        const int found = about.indexOf(QStringLiteral("\u2022 ") + QLatin1String(library));
+        EXPECT_GT(found, at) << library;
+        at = found;
+    }
 }
 
 TEST(HelpDialog, PagesKeepTheirTabsAndQuotes)

@@ -1,7 +1,9 @@
 #include "MessageBoxes.h"
+#include "DialogScript.h"
 #include "Resources.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -162,3 +164,42 @@ TEST(MessageIcons, LoadedOnceAndReused)
 }
 
 } // namespace
+
+// The text question opens a real input box; OK gives what was typed, Escape a null string.
+TEST(AskText, OkGivesTheTextAndEscapeNothing)
+{
+    const struct
+    {
+        Qt::Key key;
+        QString expected;
+    } rows[] = {{Qt::Key_Return, QStringLiteral("/dev/ttyS4")}, {Qt::Key_Escape, QString()}};
+    for (const auto &r : rows) {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, key = r.key]() {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            box->setTextValue(QStringLiteral("/dev/ttyS4"));
+            QTest::keyClick(box, key);
+        });
+        timer->start();
+        const QString typed = AskText(QStringLiteral("Enter port path"), QStringLiteral("Path:"), QStringLiteral("/dev/"));
+        EXPECT_EQ(typed, r.expected);
+        EXPECT_EQ(typed.isNull(), r.expected.isNull());
+    }
+}
+
+TEST(AskText, AScriptAnswersAndRecordsTheQuestion)
+{
+    DialogScript script;
+    script.answerText(QStringLiteral("/tmp/ttyV0"));
+    EXPECT_EQ(AskText(QStringLiteral("Enter port path"), QStringLiteral("Path:"), QString()), QStringLiteral("/tmp/ttyV0"));
+    // Nothing queued: the cautious answer, Cancel, and the question counts as unexpected.
+    EXPECT_TRUE(AskText(QStringLiteral("Enter port path"), QStringLiteral("Path:"), QString()).isNull());
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().at(0).kind, QStringLiteral("text"));
+    EXPECT_EQ(script.unexpected().size(), 1);
+}

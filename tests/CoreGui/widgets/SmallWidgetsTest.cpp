@@ -54,6 +54,41 @@ TEST(QXYControl, InchEntryReportsMillimetres)
     EXPECT_EQ(listener.calls.size(), 1u);
 }
 
+// The stored value is exact and the field shows it rounded: what the field shows, or the same
+// value typed anew, is no change; one step of the last decimal is.
+TEST(QXYControl, EnterOnTheShownValueIsNoChange)
+{
+    const struct
+    {
+        int units;
+        float stored; // millimetres
+        const char *typed;
+        bool reported;
+    } rows[] = {
+        {QNumEntry::Units_Millimetres, 12.34567f, nullptr, false},
+        {QNumEntry::Units_Millimetres, 12.34567f, "12.3460", false},
+        {QNumEntry::Units_Millimetres, 12.34567f, "12.347", true},
+        {QNumEntry::Units_Millimetres, -0.0004f, nullptr, false},
+        // 25.4127 mm shows as 1.0005 in.
+        {QNumEntry::Units_Inches, 25.4127f, nullptr, false},
+        {QNumEntry::Units_Inches, 25.4127f, "1.0006", true},
+    };
+    for (const auto &r : rows) {
+        XYListener listener;
+        QXYControl xy(nullptr, &listener);
+        xy.setRange(-9000.0f, 9000.0f, 1.0f, 3, QNumEntry::Units_Millimetres);
+        xy.setRange(-354.0f, 354.0f, 0.0625f, 4, QNumEntry::Units_Inches);
+        xy.setUnits(r.units);
+        xy.setValues(r.stored, r.stored, QNumEntry::Units_Millimetres);
+        if (r.typed)
+            xy.xEntry()->editor()->setText(QLatin1String(r.typed));
+        emit xy.xEntry()->editingFinished();
+        EXPECT_EQ(listener.calls.size(), r.reported ? 1u : 0u) << r.stored << " " << (r.typed ? r.typed : "-");
+        if (!r.reported)
+            EXPECT_FLOAT_EQ(xy.xValue(), r.stored);
+    }
+}
+
 TEST(QXYControl, BadEntryReportsNothingNew)
 {
     XYListener listener;
