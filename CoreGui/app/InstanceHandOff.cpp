@@ -6,7 +6,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -16,56 +18,182 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+
+// Closes a socket descriptor when the hand-off returns, whichever way.
+class HandOffSocket
+{
+public:
+    HandOffSocket() : fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    ~HandOffSocket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HandOffSocket(const HandOffSocket &) = delete;
+    HandOffSocket &operator=(const HandOffSocket &) = delete;
+    int fd;
+};
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+enum class Answer { None, Ok, Busy, Other, NobodyListens };
+
+// Waits up to ms for the command port's answer on the answer socket. Datagrams from any other
+// sender are not answers and are passed over. The connected request socket reports a port
+// nobody listens on.
+Answer awaitAnswer(int request, int answers, quint16 commandPort, int ms, QByteArray &text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = ms - int(clock.elapsed());
+        if (left <= 0)
+            return Answer::None;
+        pollfd p[2] = {{request, 0, 0}, {answers, POLLIN, 0}};
+        const int n = ::poll(p, 2, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Answer::None;
+        if (p[0].revents & POLLERR) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            ::getsockopt(request, SOL_SOCKET, SO_ERROR, &error, &len);
+            if (DebugLogging())
+                qDebug() << "sendto failed with error:" << error;
+            return Answer::NobodyListens;
+        }
+        if (!(p[1].revents & POLLIN))
+            continue;
+        char buffer[64];
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t got = ::recvfrom(answers, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (got < 0)
+            continue;
+        if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK) || ntohs(from.sin_port) != commandPort)
+            continue;
+        text = QByteArray(buffer, int(got));
+        if (text == "OK")
+            return Answer::Ok;
+        if (text == "!")
+            return Answer::Busy;
+        return Answer::Other;
+    }
+}
+
+// Binds the answer port, waiting while another start holds it for its own hand-off.
+bool bindAnswerPort(int fd, quint16 port, int waitMs)
+{
+    // No SO_REUSEADDR: two starts bound at once would each hear some of the other's answers.
+    const sockaddr_in at = loopback(port);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0)
+            return true;
+        if (errno != EADDRINUSE || clock.elapsed() >= waitMs)
+            return false;
+        QThread::msleep(50);
+    }
+}
+
+} // namespace
+
 QByteArray HandOffDatagram(const QString &file)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
     return QByteArrayLiteral("LOADFILE:") + absolute.toUtf8();
 }
 
-bool HandOffToRunningInstance(int argc, char **argv, const QString &mutexFolder)
+HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &options, QString *why)
 {
     if (argc < 2)
-        return false;
+        return HandOff::NotHandedOver;
     const char *first = argv[1];
     if (std::strcmp(first, "-l") == 0 || std::strcmp(first, "-p") == 0 || std::strcmp(first, "-d") == 0)
-        return false;
-    if (!NamedMutex::exists(QStringLiteral("ZentrelMutex"), mutexFolder))
-        return false;
+        return HandOff::NotHandedOver;
+    if (!NamedMutex::exists(QStringLiteral("ZentrelMutex"), options.mutexFolder))
+        return HandOff::NotHandedOver;
 
-    const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sock < 0) {
+    const QString file = QString::fromLocal8Bit(argv[argc - 1]);
+    const QByteArray datagram = HandOffDatagram(file);
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    auto say = [why](const QString &text) {
+        if (why)
+            *why = text;
+    };
+    const quint16 port = options.port ? options.port : LocalCommandPort();
+    const quint16 answerPort = quint16(port + 1);
+
+    HandOffSocket answers;
+    HandOffSocket request;
+    if (answers.fd < 0 || request.fd < 0) {
         if (DebugLogging())
             qDebug() << "socket failed with error:" << errno;
-        return false;
+        return HandOff::NotHandedOver;
     }
-    const QByteArray datagram = HandOffDatagram(QString::fromLocal8Bit(argv[argc - 1]));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(LocalCommandPort());
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Connected, so that a port nobody listens on comes back as an error instead of the
-    // file vanishing while this instance exits as if it had been handed over.
-    ssize_t sent = -1;
-    if (::connect(sock, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0)
-        sent = ::send(sock, datagram.constData(), static_cast<size_t>(datagram.size()), 0);
-    int error = sent == datagram.size() ? 0 : errno;
-    if (error == 0) {
-        pollfd p{sock, 0, 0};
-        if (::poll(&p, 1, 200) > 0 && (p.revents & POLLERR)) {
-            socklen_t len = sizeof error;
-            ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &len);
+    // Listening before asking, so that a quick answer is not lost. Nothing has been sent yet
+    // when the answer cannot be heard, so this start may safely open the file itself.
+    if (port == 65535 || !bindAnswerPort(answers.fd, answerPort, options.busyRetryMs)) {
+        say(QStringLiteral("Zentrel: the answer port %1 is in use, so the running instance cannot be asked; "
+                           "opening \"%2\" here.")
+                    .arg(answerPort)
+                    .arg(shown));
+        return HandOff::NotHandedOver;
+    }
+    // Connected, so that a port nobody listens on comes back as an error instead of the file
+    // vanishing while this start exits as if it had been handed over.
+    const sockaddr_in to = loopback(port);
+    if (::connect(request.fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
+        if (DebugLogging())
+            qDebug() << "sendto failed with error:" << errno;
+        return HandOff::NotHandedOver;
+    }
+
+    QElapsedTimer busyFor;
+    for (;;) {
+        if (::send(request.fd, datagram.constData(), size_t(datagram.size()), 0) != datagram.size()) {
+            if (DebugLogging())
+                qDebug() << "sendto failed with error:" << errno;
+            return HandOff::NotHandedOver;
         }
+        QByteArray text;
+        switch (awaitAnswer(request.fd, answers.fd, port, options.answerMs, text)) {
+        case Answer::Ok:
+            return HandOff::HandedOver;
+        case Answer::NobodyListens:
+            return HandOff::NotHandedOver;
+        case Answer::None:
+            say(QStringLiteral("Zentrel: the running instance did not answer within %1 s; it may still open \"%2\".")
+                        .arg(options.answerMs / 1000.0)
+                        .arg(shown));
+            return HandOff::Failed;
+        case Answer::Other:
+            say(QStringLiteral("Zentrel: the running instance did not take \"%1\" (it answered \"%2\"); opening it "
+                               "here.")
+                        .arg(shown)
+                        .arg(QString::fromLatin1(text.toPercentEncoding(" !?"))));
+            return HandOff::NotHandedOver;
+        case Answer::Busy:
+            break;
+        }
+        if (!busyFor.isValid())
+            busyFor.start();
+        if (busyFor.elapsed() + options.busyPauseMs > options.busyRetryMs) {
+            say(QStringLiteral("Zentrel: the running instance stayed busy for %1 s; opening \"%2\" here.")
+                        .arg(options.busyRetryMs / 1000.0)
+                        .arg(shown));
+            return HandOff::NotHandedOver;
+        }
+        QThread::msleep(ulong(options.busyPauseMs));
     }
-    if (error != 0) {
-        if (DebugLogging())
-            qDebug() << "sendto failed with error:" << error;
-        ::close(sock);
-        return false;
-    }
-    if (::close(sock) != 0) {
-        if (DebugLogging())
-            qDebug() << "closesocket failed with error:" << errno;
-        return false;
-    }
-    return true;
 }

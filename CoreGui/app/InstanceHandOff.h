@@ -9,7 +9,35 @@
 // working folder, so a relative argument is resolved here.
 QByteArray HandOffDatagram(const QString &file);
 
-// True when the last argument was sent to the running instance; false when there is nothing
-// to hand over (fewer than two arguments, or "-l", "-p" or "-d" first), no instance runs, or
-// the send failed.
-bool HandOffToRunningInstance(int argc, char **argv, const QString &mutexFolder = QString());
+enum class HandOff {
+    // Nothing was handed over: start as an instance of its own, which opens the file.
+    NotHandedOver,
+    // The running instance answered "OK": this start ends with 0.
+    HandedOver,
+    // The running instance took the file but never answered; it may still open it, so this
+    // start neither opens it nor claims success: it ends non-zero.
+    Failed,
+};
+
+struct HandOffOptions
+{
+    // Where the single-instance mutex lives; empty for the runtime folder.
+    QString mutexFolder;
+    // The command port; 0 for LocalCommandPort(). The answer comes one port above.
+    quint16 port = 0;
+    // How long one answer is awaited.
+    int answerMs = 2000;
+    // How long a busy instance ("!") is asked again, and the pause between the askings; the
+    // first also bounds the wait for another start's hand-off to free the answer port.
+    int busyRetryMs = 10000;
+    int busyPauseMs = 500;
+};
+
+// Sends the last argument to the running instance and waits for its answer: "OK" hands it
+// over; "!" (a dialog is open) asks again until busyRetryMs has passed; anything else, a busy
+// instance that stays busy, or an answer that cannot be heard, leaves the file to this start.
+// Without an answer at all the result is Failed. Nothing is handed over with fewer than two
+// arguments, "-l", "-p" or "-d" first, or no running instance. why receives the line to show
+// on standard error when the file was not handed over although an instance runs.
+HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &options = HandOffOptions(),
+                                 QString *why = nullptr);

@@ -44,6 +44,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -123,10 +124,16 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
 
     if (!forceNew) {
         SetFirstInstance(!NamedMutex::exists(QLatin1String(MutexName)));
-        if (HandOffToRunningInstance(argc, argv)) {
+        QString why;
+        const HandOff handOff = HandOffToRunningInstance(argc, argv, HandOffOptions(), &why);
+        if (!why.isEmpty())
+            std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+        if (handOff == HandOff::HandedOver) {
             logLine("2nd instance detected");
             return 0;
         }
+        if (handOff == HandOff::Failed)
+            return 1;
     }
     logLine("No 2nd instance detected");
     NamedMutex mutex{QLatin1String(MutexName)};

@@ -23,6 +23,17 @@ constexpr float MinSeparationMm = 4.0f;
 // The tool layer T1 takes guide shapes.
 constexpr int GuideLayerIndex = 30;
 
+// The centre of the circle through a, b and c: where the perpendicular bisectors of AB and BC
+// cross. False when the points lie on one line.
+bool centreFinderCrossing(Point2 a, Point2 b, Point2 c, Point2 &centre)
+{
+    const Point2 midAB((a.x + b.x) / 2, (a.y + b.y) / 2);
+    const Point2 midBC((b.x + c.x) / 2, (b.y + c.y) / 2);
+    const Point2 normalAB(b.y - a.y, -(b.x - a.x));
+    const Point2 normalBC(b.y - c.y, -(b.x - c.x));
+    return LineIntersection(midAB, midAB + normalAB, midBC, midBC + normalBC, centre);
+}
+
 } // namespace
 
 CenterFinderDialog::CenterFinderDialog(QWidget *parent)
@@ -48,12 +59,22 @@ void CenterFinderDialog::Reset()
 {
     m_a.valid = m_b.valid = m_c.valid = false;
     m_abSeparated = m_bcSeparated = true;
+    setHaveCentre(false);
+}
+
+void CenterFinderDialog::setHaveCentre(bool have)
+{
+    m_haveCentre = have;
+    ui->pbJogToCenter->setEnabled(have);
 }
 
 bool CenterFinderDialog::record(CirclePoint &point, Protocol *protocol, const char *ordinal)
 {
-    point.valid = protocol && protocol->GetPositionXY(point.x, point.y);
+    float x = 0, y = 0;
+    point.valid = protocol && protocol->GetPositionXY(x, y);
     if (point.valid) {
+        point.machineX = point.x = x;
+        point.machineY = point.y = y;
         const DeviceProfile *device = CurrentDevice;
         if (device && device->EnableProcessOffset) {
             point.x -= device->ProcessOffsetX;
@@ -129,16 +150,26 @@ void CenterFinderDialog::on_pbSetSecond_clicked()
 void CenterFinderDialog::on_pbSetThird_clicked()
 {
     SetTargetC(m_protocol);
-    if (!m_bcSeparated)
-        ShowCriticalMessage(tr("Unable to Calculate"), tr("Not enough separation between points"));
-    if (!m_c.valid)
+    if (!m_c.valid) {
         ShowCriticalMessage(tr("Communication failed"), tr("Unable to query the current position of the laser"));
+        choosePage();
+        return;
+    }
+    // Too close a third point gives no centre to jog to: the step is asked again.
+    if (!m_bcSeparated) {
+        setHaveCentre(false);
+        ShowCriticalMessage(tr("Unable to Calculate"), tr("Not enough separation between points"));
+        return;
+    }
     choosePage();
     ComputeCenter();
 }
 
 void CenterFinderDialog::ComputeCenter()
 {
+    setHaveCentre(false);
+    if (!(m_a.valid && m_b.valid && m_c.valid && m_abSeparated && m_bcSeparated))
+        return;
     const Point2 a(m_a.x, m_a.y), b(m_b.x, m_b.y), c(m_c.x, m_c.y);
     m_midAB = Point2((a.x + b.x) / 2, (a.y + b.y) / 2);
     const Point2 normalAB(b.y - a.y, -(b.x - a.x));
@@ -148,14 +179,17 @@ void CenterFinderDialog::ComputeCenter()
         qDebug() << "test1:" << normalAB.x << normalAB.y << "test2:" << normalBC.x << normalBC.y;
         qDebug() << "mid1:" << m_midAB.x << m_midAB.y << "mid2:" << m_midBC.x << m_midBC.y;
     }
-    // The centre is where the perpendicular bisectors of AB and BC cross.
-    Point2 crossing;
-    if (!LineIntersection(m_midAB, m_midAB + normalAB, m_midBC, m_midBC + normalBC, crossing)) {
+    Point2 crossing, machineCrossing;
+    if (!centreFinderCrossing(a, b, c, crossing)
+        || !centreFinderCrossing(Point2(m_a.machineX, m_a.machineY), Point2(m_b.machineX, m_b.machineY),
+                                 Point2(m_c.machineX, m_c.machineY), machineCrossing)) {
         Reset();
         ShowCriticalMessage(tr("Center Finder Failed"), tr("Unable to calculate Center"));
         return;
     }
     m_centre = crossing;
+    m_machineCentre = machineCrossing;
+    setHaveCentre(true);
     if (DebugLogging())
         qDebug() << "center:" << m_centre.x << m_centre.y;
     ui->lblCenter->setText(QString::asprintf("X: %0.1f, Y: %0.1f", double(m_centre.x), double(m_centre.y)));
@@ -175,11 +209,15 @@ void CenterFinderDialog::on_pbReset_clicked()
 
 void CenterFinderDialog::on_pbJogToCenter_clicked()
 {
+    if (!m_haveCentre)
+        return;
     const WorkArea &area = WorkArea::instance();
+    // The machine is sent its own coordinates, the ones it reported, not the design's.
+    const Point2 target = m_machineCentre;
     // Strictly inside: a centre on the edge is as likely a wrong measurement as a real one.
-    if (m_centre.x > 0 && m_centre.x < area.width && m_centre.y > 0 && m_centre.y < area.height) {
+    if (target.x > 0 && target.x < area.width && target.y > 0 && target.y < area.height) {
         if (moveLaserTo)
-            moveLaserTo(m_centre);
+            moveLaserTo(target);
         return;
     }
     resetAndRepaint();
@@ -188,7 +226,7 @@ void CenterFinderDialog::on_pbJogToCenter_clicked()
 
 void CenterFinderDialog::on_buttonBox_accepted()
 {
-    if (ui->checkBox->isChecked()) {
+    if (ui->checkBox->isChecked() && m_haveCentre) {
         const Point2 centre = m_centre;
         const float radius = ((Point2(m_a.x, m_a.y) - centre).length() + (Point2(m_b.x, m_b.y) - centre).length()
                               + (Point2(m_c.x, m_c.y) - centre).length())

@@ -12,8 +12,8 @@ class Protocol;
 namespace Ui { class CenterFinderDialog; }
 
 // Finds the centre of a round workpiece from three head positions on its edge, can send the
-// head there and add a guide circle of the measured size. Positions are machine millimetres
-// less the device's process offset.
+// head there and add a guide circle of the measured size. Points and centre are machine
+// millimetres less the device's process offset; the jog takes the machine's own coordinates.
 class CenterFinderDialog : public QDialog
 {
     Q_OBJECT
@@ -23,6 +23,9 @@ public:
     {
         float x = 0;
         float y = 0;
+        // As the machine reported it, before the process offset came off.
+        float machineX = 0;
+        float machineY = 0;
         bool valid = false;
     };
 
@@ -38,6 +41,9 @@ public:
     const CirclePoint &pointB() const { return m_b; }
     const CirclePoint &pointC() const { return m_c; }
     Point2 centre() const { return m_centre; }
+    Point2 machineCentre() const { return m_machineCentre; }
+    // A centre was computed from the points recorded now.
+    bool hasCentre() const { return m_haveCentre; }
 
 public slots:
     void Reset();
@@ -59,6 +65,7 @@ private:
     bool record(CirclePoint &point, Protocol *protocol, const char *ordinal);
     void choosePage();
     void resetAndRepaint();
+    void setHaveCentre(bool have);
 
     std::unique_ptr<Ui::CenterFinderDialog> ui;
     // The device may be released while the dialog is open; then nothing is asked.
@@ -70,4 +77,6 @@ private:
     bool m_bcSeparated = true;
     Point2 m_midAB, m_midBC;
     Point2 m_centre;
+    Point2 m_machineCentre;
+    bool m_haveCentre = false;
 };

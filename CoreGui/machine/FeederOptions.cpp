@@ -12,6 +12,18 @@
 
 #include <QShowEvent>
 
+#include <cmath>
+
+namespace {
+
+// A stored number that is not one (a hand-edited or damaged profile) shows as the default.
+float feederFinite(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
+
 FeederOptions::FeederOptions(QWidget *parent) : QDialog(parent), ui(new Ui::FeederOptions)
 {
     ui->setupUi(this);
@@ -61,6 +73,9 @@ void FeederOptions::loadSettings()
     SetupDistanceSpinBox(ui->sbDistanceAdjust, -1000.0f, 1000.0f, 1.0f, 2);
     ui->sbDistance->setSuffix(DistanceUnitLabel);
     ui->sbDistanceAdjust->setSuffix(DistanceUnitLabel);
+    // The controller takes no negative wait; a stored one shows, and is stored on OK, as 0.
+    ui->sbFeedDelay->setRange(0.0, double(FeederSettings::MaxFeedDelaySecs));
+    ui->sbRepeatCount->setRange(0, FeederSettings::MaxRepeatCount);
 
     ui->cbEnableFeeding->setChecked(enable);
     ui->cbFeedFirst->setChecked(feedFirst);
@@ -68,10 +83,10 @@ void FeederOptions::loadSettings()
     // A stored type outside the list shows the first one rather than none.
     ui->cbDistanceType->setCurrentIndex(distanceType >= 0 && distanceType < ui->cbDistanceType->count() ? distanceType
                                                                                                           : 0);
-    ui->sbDistance->setValue(ToDisplayDistance(manualMm));
-    ui->sbDistanceAdjust->setValue(ToDisplayDistance(adjustMm));
+    ui->sbDistance->setValue(ToDisplayDistance(feederFinite(manualMm, 0.0f)));
+    ui->sbDistanceAdjust->setValue(ToDisplayDistance(feederFinite(adjustMm, 0.0f)));
     ui->sbRepeatCount->setValue(repeatCount);
-    ui->sbFeedDelay->setValue(delaySecs);
+    ui->sbFeedDelay->setValue(double(feederFinite(delaySecs, 0.0f)));
     applyEnabled(enable);
 }
 

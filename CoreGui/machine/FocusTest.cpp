@@ -48,7 +48,9 @@ FocusTest::FocusTest(QWidget *parent) : PatternTestDialog(parent), ui(new Ui::Fo
     SetupDistanceSpinBox(ui->sbEnd, 0.0f, 100.0f, 1.0f, 2);
     ui->sbStart->setSuffix(DistanceUnitLabel);
     ui->sbEnd->setSuffix(DistanceUnitLabel);
-    SetupSpeedSpinBox(ui->sbSpeed, 0.0f, 500.0f, 10.0f, 2);
+    // A cut at 0 mm/s is no speed a controller takes (an undefined feed, or a head that never
+    // arrives): the slowest offered is 1 mm/s, as in the interval test.
+    SetupSpeedSpinBox(ui->sbSpeed, 1.0f, 500.0f, 10.0f, 2);
     ui->sbSpeed->setSuffix(SpeedUnitShortLabel);
 }
 

@@ -24,6 +24,9 @@ public:
     void LoadDeviceSettings() override;
     // The controller holds a minimum power per layer.
     bool SupportsMinPower() override { return true; }
+    // A feed table with a wait after each feed; the job carries both.
+    bool SupportsFeeder() override { return true; }
+    bool SupportsFeedDelay() override { return true; }
 
     bool Start() override;
     bool IsConnected() override;

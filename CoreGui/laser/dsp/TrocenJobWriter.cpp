@@ -4,6 +4,7 @@
 #include "DspLog.h"
 #include "DspNumbers.h"
 #include "DspPreviewPalette.h"
+#include "FeederSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,21 @@ int field14(double value)
 }
 
 } // namespace
+
+void trocenFeederValues(const JobParameters& opt, qint64& repeat, qint64& feedUm, qint64& delayMs)
+{
+    repeat = feedUm = delayMs = 0;
+    // The fields are unsigned on the wire: a negative number would reach the controller as a
+    // wait or feed of billions. No feed distance, or none that fits, means no feeder at all.
+    qint32 um = 0;
+    if (!opt.Feeder_Enable || !(opt.feedDistance > 0.0f) || !dspMicrometres(opt.feedDistance, um))
+        return;
+    feedUm = qint64(double(opt.feedDistance) * 1000.0 + 0.5);
+    repeat = std::clamp(opt.Feeder_RepeatCount, 0, FeederSettings::MaxRepeatCount);
+    const double seconds = double(opt.Feeder_FeedDelay);
+    if (seconds > 0.0)
+        delayMs = qint64(std::min(seconds, double(FeederSettings::MaxFeedDelaySecs)) * 1000.0 + 0.5);
+}
 
 TrocenJobWriter::TrocenJobWriter(const TrocenJobConfig& config, const DspCutPlan& plan,
                                  const JobParameters& options)
@@ -38,11 +54,7 @@ void TrocenJobWriter::generate(QByteArray& out, bool scramble)
 
     put({0xD8, 0x12, 0xD8, 0x00, 0xD4, 0x01, 0xE8, 0x05, 0, 0, 0, 0, 0});
     qint64 repeat = 0, feed = 0, delay = 0;
-    if (m_opt.Feeder_Enable) {
-        repeat = m_opt.Feeder_RepeatCount;
-        feed = qint64(double(m_opt.feedDistance) * 1000.0 + 0.5);
-        delay = qint64(double(m_opt.Feeder_FeedDelay) * 1000.0 + 0.5);
-    }
+    trocenFeederValues(m_opt, repeat, feed, delay);
     put({0xE8, 0x06});
     num(repeat);
     num(feed);

@@ -17,6 +17,11 @@ struct TrocenJobConfig
     QImage previewSmall;
 };
 
+// The feeder numbers of a Trocen job (E8 06 repeat and feed, E8 10 wait after the feed), held to
+// what the controller takes: all 0 without feeder or without a feed distance above 0; repeat
+// 0 to 999999; the wait 0 to 1000 s, in milliseconds; the feed in micrometres.
+void trocenFeederValues(const JobParameters& opt, qint64& repeat, qint64& feedUm, qint64& delayMs);
+
 // Writes a cut plan as a Trocen job: fixed start with the record count filled in at the end,
 // feeder and bounds header, cut body with its checksum, colour preview and layer table.
 class TrocenJobWriter : public DspStreamJobWriter

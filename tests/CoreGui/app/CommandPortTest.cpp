@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,8 +92,10 @@ TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
     qunsetenv("ZT_COMMAND_PORT");
 }
 
-// Two real program processes: the first runs, the second hands it a file and exits.
-TEST(TwoPrograms, SecondHandsFileToFirst)
+// Two real program processes. The first is a new user's first start: it shows the device
+// prompt, a modal dialog, and so answers every command with "!". The second hands it a file,
+// asks again for 10 s, and then opens the file itself rather than drop it.
+TEST(TwoPrograms, ASecondStartOpensItsFileItselfWhileTheFirstShowsADialog)
 {
     QTemporaryDir home;
     const QString runtime = home.path() + QStringLiteral("/runtime");
@@ -106,30 +109,46 @@ TEST(TwoPrograms, SecondHandsFileToFirst)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZT_COMMAND_PORT"), QString::number(freePort()));
 
+    auto reader = [](QProcess &process, QString &seen) {
+        return [&process, &seen](const QString &line) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 40000 && !seen.contains(line) && process.state() == QProcess::Running) {
+                process.waitForReadyRead(50);
+                seen += QString::fromLocal8Bit(process.readAllStandardError());
+            }
+            seen += QString::fromLocal8Bit(process.readAllStandardError());
+            return seen.contains(line);
+        };
+    };
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(ZENTREL_PROGRAM), {QStringLiteral("-d")});
     ASSERT_TRUE(first.waitForStarted(10000));
     QString firstErrors;
-    auto waitFirst = [&](const QString &line) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000 && !firstErrors.contains(line) && first.state() == QProcess::Running) {
-            first.waitForReadyRead(50);
-            firstErrors += QString::fromLocal8Bit(first.readAllStandardError());
-        }
-        return firstErrors.contains(line);
-    };
+    auto waitFirst = reader(first, firstErrors);
     ASSERT_TRUE(waitFirst(QStringLiteral("Main window shown"))) << firstErrors.toStdString();
 
+    const QString project = home.filePath(QStringLiteral("Sign 1.ztrl2"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+               "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    file.close();
     QProcess second;
     second.setProcessEnvironment(env);
-    second.start(QStringLiteral(ZENTREL_PROGRAM), {QStringLiteral("/projects/Sign 1.ztrl2")});
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(waitFirst(QStringLiteral("LOADFILE:/projects/Sign 1.ztrl2"))) << firstErrors.toStdString();
+    second.start(QStringLiteral(ZENTREL_PROGRAM), {QStringLiteral("-x"), QStringLiteral("-d"), project});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QString secondErrors;
+    auto waitSecond = reader(second, secondErrors);
+    EXPECT_TRUE(waitFirst(QStringLiteral("DGRec:LOADFILE:") + project)) << firstErrors.toStdString();
+    EXPECT_TRUE(waitSecond(QStringLiteral("stayed busy for 10 s; opening \"") + project + QStringLiteral("\" here.")))
+            << secondErrors.toStdString();
+    EXPECT_TRUE(waitSecond(QStringLiteral("Window title: Sign 1"))) << secondErrors.toStdString();
+    EXPECT_FALSE(firstErrors.contains(QLatin1String("Window title: Sign 1")));
 
+    second.kill();
+    second.waitForFinished(5000);
     first.kill();
     first.waitForFinished(5000);
 }

@@ -1,9 +1,13 @@
+#include "AnsweringPeer.h"
 #include "InstanceHandOff.h"
+#include "NamedMutex.h"
 #include "Resources.h"
 #include "SplashPicture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -21,19 +25,158 @@ TEST(HandOff, NothingToHandOverWithoutFileOrWithSwitchFirst)
 {
     char prog[] = "Zentrel", d[] = "-d", l[] = "-l", p[] = "-p", file[] = "/x.ztrl";
     char *none[] = {prog};
-    EXPECT_FALSE(HandOffToRunningInstance(1, none));
+    EXPECT_EQ(HandOffToRunningInstance(1, none), HandOff::NotHandedOver);
     for (char *sw : {d, l, p}) {
         char *args[] = {prog, sw, file};
-        EXPECT_FALSE(HandOffToRunningInstance(3, args)) << sw;
+        EXPECT_EQ(HandOffToRunningInstance(3, args), HandOff::NotHandedOver) << sw;
     }
 }
 
 TEST(HandOff, NoRunningInstanceSendsNothing)
 {
     QTemporaryDir empty;
+    AnsweringPeer peer({QByteArray("OK")});
+    ASSERT_TRUE(peer.listening());
     char prog[] = "Zentrel", file[] = "/x.ztrl";
     char *args[] = {prog, file};
-    EXPECT_FALSE(HandOffToRunningInstance(2, args, empty.path()));
+    HandOffOptions options;
+    options.mutexFolder = empty.path();
+    options.port = peer.port();
+    EXPECT_EQ(HandOffToRunningInstance(2, args, options), HandOff::NotHandedOver);
+    EXPECT_TRUE(peer.received().isEmpty());
+}
+
+// A running instance (the mutex held here) whose command port answers as scripted.
+class HandOffAnswers : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(held.create()); }
+    HandOff handOff(quint16 port, const HandOffOptions &base = HandOffOptions())
+    {
+        HandOffOptions options = base;
+        options.mutexFolder = runtime.path();
+        options.port = port;
+        char prog[] = "Zentrel", file[] = "/p/Sign 1.ztrl2";
+        char *args[] = {prog, file};
+        why.clear();
+        clock.start();
+        const HandOff result = HandOffToRunningInstance(2, args, options, &why);
+        elapsed = clock.elapsed();
+        return result;
+    }
+    QTemporaryDir runtime;
+    NamedMutex held{QStringLiteral("ZentrelMutex"), runtime.path()};
+    QString why;
+    QElapsedTimer clock;
+    qint64 elapsed = 0;
+};
+
+// Short waits (1 s for an answer, 3 s of busy answers) keep the table quick; the real waits
+// have a test of their own below. An empty answer is silence.
+TEST_F(HandOffAnswers, EachAnswerHasItsOutcome)
+{
+    const QByteArray sent("LOADFILE:/p/Sign 1.ztrl2");
+    const struct
+    {
+        const char *what;
+        QList<QByteArray> script;
+        HandOff result;
+        int datagrams; // -1: more than one
+        const char *told; // part of the line for standard error; empty: none
+    } rows[] = {
+        {"taken", {"OK"}, HandOff::HandedOver, 1, ""},
+        {"busy, then taken", {"!", "!", "OK"}, HandOff::HandedOver, 3, ""},
+        {"a path it cannot take", {"?"}, HandOff::NotHandedOver, 1, "(it answered \"?\"); opening it here."},
+        {"an answer of another kind", {"OK\n"}, HandOff::NotHandedOver, 1, "(it answered \"OK%0A\")"},
+        {"no answer", {""}, HandOff::Failed, 1, "did not answer within 1 s; it may still open"},
+        {"busy, then no answer", {"!", ""}, HandOff::Failed, 2, "did not answer within 1 s"},
+        {"busy all the time", {"!"}, HandOff::NotHandedOver, -1, "stayed busy for 3 s; opening"},
+    };
+    HandOffOptions quick;
+    quick.answerMs = 1000;
+    quick.busyRetryMs = 3000;
+    quick.busyPauseMs = 200;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        AnsweringPeer peer(row.script);
+        ASSERT_TRUE(peer.listening());
+        EXPECT_EQ(handOff(peer.port(), quick), row.result);
+        const QList<QByteArray> received = peer.received();
+        if (row.datagrams >= 0)
+            EXPECT_EQ(received.size(), row.datagrams);
+        else
+            EXPECT_GT(received.size(), 1);
+        for (const QByteArray &d : received)
+            EXPECT_EQ(d, sent) << "every asking sends the same request";
+        if (*row.told)
+            EXPECT_TRUE(why.contains(QString::fromUtf8(row.told))) << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        if (*row.told)
+            EXPECT_TRUE(why.contains(QStringLiteral("/p/Sign 1.ztrl2"))) << "the line names the file";
+    }
+}
+
+// The waits a user meets: 2 s for an answer, and up to 10 s of asking a busy instance again.
+TEST_F(HandOffAnswers, TheRealWaits)
+{
+    {
+        AnsweringPeer silent({QByteArray()});
+        ASSERT_TRUE(silent.listening());
+        EXPECT_EQ(handOff(silent.port()), HandOff::Failed);
+        EXPECT_GE(elapsed, 2000);
+        EXPECT_TRUE(why.contains(QStringLiteral("within 2 s")));
+    }
+    {
+        AnsweringPeer busy({QByteArray("!")});
+        ASSERT_TRUE(busy.listening());
+        EXPECT_EQ(handOff(busy.port()), HandOff::NotHandedOver);
+        // Asked every half second until the next asking would pass 10 s.
+        EXPECT_GE(elapsed, 9500);
+        EXPECT_LT(elapsed, 12000);
+        EXPECT_GE(busy.received().size(), 15);
+        EXPECT_TRUE(why.contains(QStringLiteral("stayed busy for 10 s")));
+    }
+}
+
+// Only the command port's own answer counts: an "OK" from another sender is not one.
+TEST_F(HandOffAnswers, AnAnswerFromAnotherSenderIsNotTheAnswer)
+{
+    AnsweringPeer peer({QByteArray("OK")});
+    ASSERT_TRUE(peer.listening());
+    peer.answerFromElsewhere();
+    HandOffOptions quick;
+    quick.answerMs = 1000;
+    EXPECT_EQ(handOff(peer.port(), quick), HandOff::Failed);
+    EXPECT_EQ(peer.received().size(), 1);
+}
+
+TEST_F(HandOffAnswers, NobodyOnTheCommandPortLeavesTheFileHere)
+{
+    quint16 port = 0;
+    {
+        AnsweringPeer gone({QByteArray("OK")});
+        ASSERT_TRUE(gone.listening());
+        port = gone.port();
+    }
+    EXPECT_EQ(handOff(port), HandOff::NotHandedOver);
+    EXPECT_LT(elapsed, 2000) << "a refused port is known at once, not after the answer wait";
+    EXPECT_TRUE(why.isEmpty());
+}
+
+// Another start holds the answer port: nothing is sent, since the answer could not be heard,
+// and the file stays with this start.
+TEST_F(HandOffAnswers, AnAnswerPortInUseSendsNothing)
+{
+    AnsweringPeer peer({QByteArray("OK")});
+    ASSERT_TRUE(peer.listening());
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), quint16(peer.port() + 1)));
+    HandOffOptions options;
+    options.busyRetryMs = 1000;
+    EXPECT_EQ(handOff(peer.port(), options), HandOff::NotHandedOver);
+    EXPECT_TRUE(peer.received().isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("answer port %1 is in use").arg(peer.port() + 1)));
 }
 
 struct VendorCase

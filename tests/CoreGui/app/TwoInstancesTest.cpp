@@ -1,5 +1,6 @@
 // Real processes of the program against a running instance played by this test: the test
-// holds the single-instance mutex in a private runtime folder and listens on the command port.
+// holds the single-instance mutex in a private runtime folder and answers on the command port.
+#include "AnsweringPeer.h"
 #include "NamedMutex.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class Sandbox
@@ -22,15 +25,21 @@ public:
     {
         QDir().mkpath(runtimeDir());
         QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        receiver.bind(QHostAddress(QHostAddress::LocalHost), 0);
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ZT_COMMAND_PORT"), QString::number(receiver.localPort()));
         env.remove(QStringLiteral("ZT_SETTINGSFOLDER"));
+        answerWith({QByteArray("OK")});
+    }
+    // A new command port that answers so; the program started next asks it.
+    void answerWith(const QList<QByteArray> &script)
+    {
+        peer = std::make_unique<AnsweringPeer>(script);
+        taken = 0;
+        env.insert(QStringLiteral("ZT_COMMAND_PORT"), QString::number(peer->port()));
     }
     ~Sandbox()
     {
@@ -71,15 +80,18 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < timeoutMs) {
-            if (receiver.hasPendingDatagrams())
-                return receiver.receiveDatagram().data();
+            const QList<QByteArray> received = peer ? peer->received() : QList<QByteArray>();
+            if (received.size() > taken)
+                return received.at(taken++);
             QTest::qWait(20);
         }
         return QByteArray();
     }
+    int pending() { return peer ? peer->received().size() - taken : 0; }
 
     QTemporaryDir home;
-    QUdpSocket receiver;
+    std::unique_ptr<AnsweringPeer> peer;
+    int taken = 0;
     QProcessEnvironment env;
     QProcess program;
     QString errors;
@@ -91,7 +103,7 @@ class RunningInstance : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(box.receiver.state() == QAbstractSocket::BoundState);
+        ASSERT_TRUE(box.peer->listening());
         ASSERT_TRUE(held.create());
         box.clock.start();
     }
@@ -107,7 +119,46 @@ TEST_F(RunningInstance, FileIsHandedOverAndSecondInstanceExits)
     EXPECT_EQ(box.program.exitCode(), 0);
     const QByteArray expected = "LOADFILE:" + QDir(box.home.path()).filePath(QStringLiteral("sub dir/My Job.ztrl2")).toUtf8();
     EXPECT_EQ(box.takeDatagram(5000), expected);
-    EXPECT_FALSE(box.receiver.hasPendingDatagrams()) << "exactly one datagram";
+    EXPECT_EQ(box.pending(), 0) << "exactly one datagram";
+}
+
+// The running instance shows a dialog at first: the file is asked again until it is taken.
+TEST_F(RunningInstance, ABusyInstanceIsAskedAgain)
+{
+    box.answerWith({QByteArray("!"), QByteArray("!"), QByteArray("OK")});
+    box.start({QStringLiteral("/abs/job.ztrl")});
+    ASSERT_TRUE(box.program.waitForFinished(30000));
+    EXPECT_EQ(box.program.exitCode(), 0);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(box.takeDatagram(5000), QByteArray("LOADFILE:/abs/job.ztrl")) << k;
+    EXPECT_EQ(box.pending(), 0);
+}
+
+// "?" (a path the running instance cannot take): this start opens the file itself, and says so.
+TEST_F(RunningInstance, AFileTheInstanceDoesNotTakeOpensHere)
+{
+    box.answerWith({QByteArray("?")});
+    box.start({QStringLiteral("-x"), QStringLiteral("-d"), QStringLiteral("/abs/job.ztrl")});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
+    EXPECT_TRUE(box.errors.contains(QLatin1String("did not take \"/abs/job.ztrl\" (it answered \"?\")")))
+            << box.errors.toStdString();
+    EXPECT_TRUE(box.errors.contains(QLatin1String("No 2nd instance detected")));
+}
+
+// An instance that takes the file but never answers may still open it: this start opens
+// nothing, says why and ends non-zero rather than report a hand-off it cannot confirm.
+TEST_F(RunningInstance, NoAnswerEndsNonZeroAndSaysWhy)
+{
+    box.answerWith({QByteArray()});
+    box.start({QStringLiteral("-x"), QStringLiteral("-d"), QStringLiteral("/abs/job.ztrl")});
+    ASSERT_TRUE(box.program.waitForFinished(30000));
+    EXPECT_EQ(box.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(box.program.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(box.program.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QLatin1String("did not answer within 2 s; it may still open \"/abs/job.ztrl\"")))
+            << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("Main window created")));
+    EXPECT_EQ(box.takeDatagram(5000), QByteArray("LOADFILE:/abs/job.ztrl"));
 }
 
 TEST_F(RunningInstance, LastArgumentIsTheFileHandedOver)
@@ -149,7 +200,7 @@ TEST_F(RunningInstance, NoArgumentStartsSecondInstance)
 TEST_F(RunningInstance, NobodyListeningMeansNoHandOff)
 {
     // The mutex is held but nothing takes commands: the file must not be dropped.
-    box.receiver.close();
+    box.peer.reset();
     box.start({QStringLiteral("/abs/job.ztrl"), QStringLiteral("-d")});
     ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
     EXPECT_TRUE(box.errors.contains(QLatin1String("sendto failed with error:")));

@@ -217,13 +217,43 @@ TEST_F(CenterFinderDialogTest, PointsTooCloseAreRefused)
             EXPECT_EQ(script.questions().last().text, QStringLiteral("Not enough separation between points"));
         }
     }
-    // Too close a third point is told, but the centre is still computed.
+}
+
+// Too close a third point gives no centre: the step is asked again and nothing can be jogged
+// to, not even the centre of an earlier measurement.
+TEST_F(CenterFinderDialogTest, ATooCloseThirdPointGivesNoCentre)
+{
+    measure(Point2(0, 10), Point2(10, 0), Point2(20, 10));
+    ASSERT_TRUE(dialog->hasCentre());
+    EXPECT_TRUE(child<QPushButton>("pbJogToCenter")->isEnabled());
     child<QPushButton>("pbReset")->click();
+    EXPECT_FALSE(dialog->hasCentre());
+    EXPECT_FALSE(child<QPushButton>("pbJogToCenter")->isEnabled());
+
     setAt("pbSetFirst", Point2(0, 10));
     setAt("pbSetSecond", Point2(10, 0));
+    // 2.24 mm from B.
     setAt("pbSetThird", Point2(12, 1));
     EXPECT_EQ(lastTitle(), QStringLiteral("Unable to Calculate"));
+    EXPECT_EQ(script.questions().last().text, QStringLiteral("Not enough separation between points"));
+    EXPECT_EQ(page(), 2);
+    EXPECT_FALSE(dialog->hasCentre());
+    EXPECT_FALSE(child<QPushButton>("pbJogToCenter")->isEnabled());
+    dialog->ComputeCenter();
+    EXPECT_FALSE(dialog->hasCentre()) << "no centre from points too close";
+    child<QPushButton>("pbJogToCenter")->click();
+    EXPECT_TRUE(machine.moves.isEmpty());
+    child<QCheckBox>("checkBox")->setChecked(true);
+    child<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(doc.shapeCount(), 0) << "no guide circle without a centre";
+
+    // A third point far enough away then gives the centre.
+    dialog->show();
+    setAt("pbSetThird", Point2(20, 10));
     EXPECT_EQ(page(), 3);
+    EXPECT_TRUE(child<QPushButton>("pbJogToCenter")->isEnabled());
+    child<QPushButton>("pbJogToCenter")->click();
+    EXPECT_EQ(machine.moves, QStringList{QStringLiteral("MoveTo 10 10 40 0 1")});
 }
 
 TEST_F(CenterFinderDialogTest, APointOnOneLineWithTheOthersGivesNoCentre)
@@ -235,10 +265,12 @@ TEST_F(CenterFinderDialogTest, APointOnOneLineWithTheOthersGivesNoCentre)
     EXPECT_EQ(lastTitle(), QStringLiteral("Center Finder Failed"));
     EXPECT_EQ(script.questions().last().text, QStringLiteral("Unable to calculate Center"));
     EXPECT_FALSE(dialog->pointA().valid || dialog->pointB().valid || dialog->pointC().valid);
-    // The old centre stays, and the page too.
+    // The old centre stays, and the page too, but it is no longer one to jog to.
     EXPECT_NEAR(dialog->centre().x, 10.0f, 1e-3);
     EXPECT_NEAR(dialog->centre().y, 10.0f, 1e-3);
     EXPECT_EQ(page(), 3);
+    EXPECT_FALSE(dialog->hasCentre());
+    EXPECT_FALSE(child<QPushButton>("pbJogToCenter")->isEnabled());
 }
 
 TEST_F(CenterFinderDialogTest, AMachineThatDoesNotAnswerKeepsTheStep)
@@ -270,6 +302,51 @@ TEST_F(CenterFinderDialogTest, TheProcessOffsetIsTakenOffEachPoint)
     setAt("pbSetFirst", Point2(100, 50));
     EXPECT_FLOAT_EQ(dialog->pointA().x, 85.0f);
     EXPECT_FLOAT_EQ(dialog->pointA().y, 55.0f);
+}
+
+// With a process offset the centre is shown in design space but the head goes to the machine
+// position it was measured at. Offsets by hand: design + (15, -5) = machine.
+TEST_F(CenterFinderDialogTest, JogToCenterSendsTheMachinePositionWithAProcessOffset)
+{
+    DeviceProfile device;
+    device.EnableProcessOffset = true;
+    device.ProcessOffsetX = 15;
+    device.ProcessOffsetY = -5;
+    CurrentDevice = &device;
+    const struct
+    {
+        Point2 a, b, c; // machine positions of the head
+        const char *shown; // design centre
+        const char *move; // machine centre
+    } cases[] = {
+            // Radius 25 round design (100, 80), machine (115, 75).
+            {{140, 75}, {115, 100}, {95, 60}, "X: 100.0, Y: 80.0", "MoveTo 115 75 40 0 1"},
+            // Radius 10 round design (5, 20), machine (20, 15): in the bed only as the machine sees it.
+            {{30, 15}, {20, 25}, {10, 15}, "X: 5.0, Y: 20.0", "MoveTo 20 15 40 0 1"},
+    };
+    for (const auto &c : cases) {
+        child<QPushButton>("pbReset")->click();
+        machine.moves.clear();
+        measure(c.a, c.b, c.c);
+        ASSERT_EQ(page(), 3) << c.move;
+        EXPECT_EQ(child<QLabel>("lblCenter")->text(), QLatin1String(c.shown));
+        child<QPushButton>("pbJogToCenter")->click();
+        EXPECT_EQ(machine.moves, QStringList{QLatin1String(c.move)});
+    }
+    // Design (-5, 20) is machine (10, 15), inside the bed: jogged to.
+    child<QPushButton>("pbReset")->click();
+    machine.moves.clear();
+    measure(Point2(20, 15), Point2(10, 25), Point2(0, 15));
+    EXPECT_EQ(child<QLabel>("lblCenter")->text(), QStringLiteral("X: -5.0, Y: 20.0"));
+    child<QPushButton>("pbJogToCenter")->click();
+    EXPECT_EQ(machine.moves, QStringList{QStringLiteral("MoveTo 10 15 40 0 1")});
+    // Design (295, 100) lies inside the 300 x 200 bed, but machine (310, 95) does not.
+    child<QPushButton>("pbReset")->click();
+    machine.moves.clear();
+    measure(Point2(320, 95), Point2(310, 105), Point2(300, 95));
+    child<QPushButton>("pbJogToCenter")->click();
+    EXPECT_TRUE(machine.moves.isEmpty());
+    EXPECT_EQ(lastTitle(), QStringLiteral("Definition Error"));
 }
 
 TEST_F(CenterFinderDialogTest, OkAddsTheGuideCircleOnlyWhenAsked)

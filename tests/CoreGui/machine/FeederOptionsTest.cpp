@@ -251,23 +251,62 @@ TEST_F(FeederOptionsDialog, DisabledSettingsAreStoredWithTheirValues)
     EXPECT_FALSE(document.feeder.enable);
 }
 
+// The wait after a feed is 0 to 1000 s: a negative one, which the controller would read as a
+// wait of weeks, holds at 0.
 TEST_F(FeederOptionsDialog, OnlyAZeroDelayLeavesTheProjectWithoutDelay)
 {
     struct Case
     {
         double seconds;
         bool set;
+        float stored;
     };
-    for (const Case c : {Case{0.0, false}, Case{2.0, true}, Case{-1.5, true}, Case{0.001, true}}) {
+    for (const Case c : {Case{0.0, false, 0.0f}, Case{2.0, true, 2.0f}, Case{-1.5, false, 0.0f},
+                         Case{-1000.0, false, 0.0f}, Case{0.001, true, 0.001f}, Case{1000.0, true, 1000.0f},
+                         Case{1000.5, true, 1000.0f}}) {
         SCOPED_TRACE(c.seconds);
         document.feeder.feedDelay = !c.set;
         auto d = open();
+        EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>(*d, "sbFeedDelay")->minimum(), 0.0);
+        EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>(*d, "sbFeedDelay")->maximum(), 1000.0);
         w<QDoubleSpinBox>(*d, "sbFeedDelay")->setValue(c.seconds);
         ok(*d);
         EXPECT_EQ(document.feeder.feedDelay, c.set);
         float stored = 99.0f;
         ASSERT_TRUE(device.GetFloat("Feeder_FeedDelay", stored));
-        EXPECT_FLOAT_EQ(stored, float(c.seconds)) << "the device keeps the number";
+        EXPECT_FLOAT_EQ(stored, c.stored);
+    }
+}
+
+// Stored values the fields cannot hold: a negative wait shows as none, numbers that are not
+// numbers show as 0, a repeat count beyond the most as the most.
+TEST_F(FeederOptionsDialog, StoredValuesOutsideTheFieldsShowInRange)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char *what;
+        float delay, manual, adjust;
+        int repeat;
+        double shownDelay, shownManual, shownAdjust;
+        int shownRepeat;
+    };
+    const Case cases[] = {
+        {"negative wait and repeat", -1000.0f, 10.0f, -2.0f, -3, 0.0, 10.0, -2.0, 0},
+        {"not numbers", nan, nan, nan, 1, 0.0, 0.0, 0.0, 1},
+        {"beyond the ranges", 2000.0f, 9000.0f, -4000.0f, 2000000, 1000.0, 5000.0, -1000.0, 999999},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.SetFloat("Feeder_FeedDelay", c.delay);
+        device.SetFloat("Feeder_ManualDistance", c.manual);
+        device.SetFloat("Feeder_DistanceAdjust", c.adjust);
+        device.SetInt("Feeder_RepeatCount", c.repeat);
+        auto d = open();
+        EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>(*d, "sbFeedDelay")->value(), c.shownDelay);
+        EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>(*d, "sbDistance")->value(), c.shownManual);
+        EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>(*d, "sbDistanceAdjust")->value(), c.shownAdjust);
+        EXPECT_EQ(w<QSpinBox>(*d, "sbRepeatCount")->value(), c.shownRepeat);
     }
 }
 

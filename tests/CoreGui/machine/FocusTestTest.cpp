@@ -265,6 +265,48 @@ TEST_F(FocusTestDialog, TypedValuesReachTheCutSettingsInMachineUnits)
     }
 }
 
+// The speed field offers 1 to 500 mm/s: a 0 typed or stored reaches the pattern as 1 mm/s.
+TEST_F(FocusTestDialog, TheSpeedFieldHoldsAMovingSpeed)
+{
+    struct Case
+    {
+        const char *name;
+        int units;
+        double minimum, maximum; // in the shown unit
+        float stored; // FocusTest_Speed, mm/s
+        bool typing;
+        double typed;
+        float cutMmS;
+    };
+    const Case cases[] = {
+        {"mm/s, zero typed", 0, 1.0, 500.0, 50.0f, true, 0.0, 1.0f},
+        {"mm/s, negative typed", 0, 1.0, 500.0, 50.0f, true, -20.0, 1.0f},
+        {"mm/min, zero stored", 1, 60.0, 30000.0, 0.0f, false, 0.0, 1.0f},
+        {"mm/s, above the fastest", 0, 1.0, 500.0, 50.0f, true, 900.0, 500.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDisplayUnits(c.units);
+        DeviceProfile profile;
+        profile.SetBool("EnableZ", true);
+        profile.SetFloat("FocusTest_Speed", c.stored);
+        auto d = std::make_unique<FocusTest>();
+        d->setDevice(&profile);
+        d->setProtocol(&protocol);
+        d->setHost(&host);
+        d->show();
+        auto *speed = w<QDoubleSpinBox>(*d, "sbSpeed");
+        EXPECT_NEAR(speed->minimum(), c.minimum, 1e-6);
+        EXPECT_NEAR(speed->maximum(), c.maximum, 1e-6);
+        if (c.typing)
+            speed->setValue(c.typed);
+        w<QPushButton>(*d, "pbStart")->click();
+        ASSERT_EQ(host.outputs.size(), 1);
+        EXPECT_NEAR(d->cutSettings().first()->subLayers[0].speed, c.cutMmS, 1e-4);
+        host.outputs.clear();
+    }
+}
+
 TEST_F(FocusTestDialog, ReopeningShowsTheStoredValuesInTheCurrentUnits)
 {
     {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Length of a Trocen command by its first bytes; -1 when unknown.
@@ -278,6 +280,54 @@ TEST(TrocenJob, FeederRecords)
     const QVector<QByteArray> on = commands(generateTrocen(plan, opt));
     EXPECT_EQ(find(on, {0xE8, 0x06}).value(0), bytes({0xE8, 0x06}) + abs35(3) + abs35(120250));
     EXPECT_EQ(find(on, {0xE8, 0x10}).value(0), bytes({0xE8, 0x10}) + abs35(1500));
+}
+
+// The wire's feeder fields are unsigned: each value is held to what the controller takes.
+// Expected numbers by hand: repeat as given (0 to 999999), feed mm x 1000, wait s x 1000 (0 to
+// 1000 s); no feeder, or no feed distance above 0, writes all three as 0.
+TEST(TrocenJob, FeederValuesAreHeldToTheirRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        bool enable;
+        int repeat;
+        float feedMm;
+        float delaySecs;
+        qint32 r, f, t;
+    } rows[] = {
+        {"feeder off", false, 3, 120.25f, 1.5f, 0, 0, 0},
+        {"plain values", true, 3, 120.25f, 1.5f, 3, 120250, 1500},
+        {"no wait", true, 1, 10.0f, 0.0f, 1, 10000, 0},
+        {"negative wait", true, 1, 10.0f, -1000.0f, 1, 10000, 0},
+        {"smallest wait", true, 1, 10.0f, 0.001f, 1, 10000, 1},
+        {"longest wait", true, 1, 10.0f, 1000.0f, 1, 10000, 1000000},
+        {"wait beyond the longest", true, 1, 10.0f, 5000.0f, 1, 10000, 1000000},
+        {"wait not a number", true, 1, 10.0f, nan, 1, 10000, 0},
+        {"negative repeat", true, -2, 10.0f, 0.25f, 0, 10000, 250},
+        {"most repeats", true, 999999, 10.0f, 0.25f, 999999, 10000, 250},
+        {"repeats beyond the most", true, 2000000, 10.0f, 0.25f, 999999, 10000, 250},
+        {"no feed distance", true, 3, 0.0f, 1.5f, 0, 0, 0},
+        {"negative feed distance", true, 3, -5.0f, 1.5f, 0, 0, 0},
+        {"feed distance not a number", true, 3, nan, 1.5f, 0, 0, 0},
+        // 3 km is 3e9 um, beyond the 31 bits a positive number has.
+        {"feed distance beyond the wire", true, 3, 3.0e6f, 1.5f, 0, 0, 0},
+    };
+    DspCutPlan plan;
+    plan.layers.append(cutLayer());
+    plan.paths.append(polyline(0, {{0, 0}, {1, 0}}));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        JobParameters opt;
+        opt.Feeder_Enable = row.enable;
+        opt.Feeder_RepeatCount = row.repeat;
+        opt.feedDistance = row.feedMm;
+        opt.Feeder_FeedDelay = row.delaySecs;
+        const QVector<QByteArray> cmds = commands(generateTrocen(plan, opt));
+        EXPECT_EQ(find(cmds, {0xE8, 0x06}).value(0), bytes({0xE8, 0x06}) + abs35(row.r) + abs35(row.f));
+        EXPECT_EQ(find(cmds, {0xE8, 0x10}).value(0), bytes({0xE8, 0x10}) + abs35(row.t));
+    }
 }
 
 TEST(TrocenJob, LayerBlockValues)
