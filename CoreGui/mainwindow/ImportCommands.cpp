@@ -2,7 +2,6 @@
 
 #include "AppFolders.h"
 #include "BitmapShape.h"
-#include "DXFTranslator.h"
 #include "DebugLog.h"
 #include "FileDialogs.h"
 #include "GroupShape.h"
@@ -15,7 +14,6 @@
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
 #include "ProjectDocument.h"
-#include "SVGTranslator.h"
 #include "Shape.h"
 #include "ShapeList.h"
 #include "Translator.h"
@@ -128,10 +126,6 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                 false, true, m_ctx.parent);
         return nullptr;
     }
-    // The readers that say why they read nothing keep quiet: one message names the file and
-    // the reason.
-    if (auto *svg = dynamic_cast<SVGTranslator *>(translator.get()))
-        svg->quiet = true;
     QByteArray bytes;
     QString reason;
     if (!readWholeFile(path, &bytes, &reason)) {
