@@ -219,7 +219,7 @@ TEST_F(WindowOwnDialogs, CheckForUpdatesAsksTheConfiguredServerAndEndsWithItsDia
 {
     VersionFileServer server;
     server.serve(VersionFileServer::InfoPath,
-                 R"({"win64": {"ver": "99.0.0", "file": "https://127.0.0.1:9/Setup.exe", "date": 0}})");
+                 R"({"linux64": {"ver": "99.0.0", "file": "https://127.0.0.1:9/zentrel_99.0.0_amd64.deb", "date": 0}})");
     GlobalPrefs->updateServerUrl = server.address();
     window.on_actionCheck_for_Updates_triggered();
     QPointer<CheckForUpdatesDialog> dialog = qobject_cast<CheckForUpdatesDialog *>(window.currentUpdateDialog());

@@ -5,6 +5,7 @@
 #include "ProjectFile.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
@@ -48,10 +49,47 @@ void BM_SaveProject(benchmark::State &state)
     state.SetBytesProcessed(bytes);
 }
 
+// One pass of Qt's XML reader over the bytes, building nothing; false on a reader error.
+bool tokenize(const QByteArray &data, qint64 &tokens)
+{
+    QBuffer in;
+    in.setData(data);
+    in.open(QIODevice::ReadOnly);
+    QXmlStreamReader r(&in);
+    r.setNamespaceProcessing(false);
+    tokens = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        ++tokens;
+    }
+    return !r.hasError();
+}
+
+// Nanoseconds of one tokenizer pass over the bytes, the best of a few.
+double tokenizeNanos(const QByteArray &data)
+{
+    double best = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        qint64 tokens = 0;
+        tokenize(data, tokens);
+        benchmark::DoNotOptimize(tokens);
+        const double ns = double(t.nsecsElapsed());
+        if (i == 0 || ns < best)
+            best = ns;
+    }
+    return best;
+}
+
+// load_per_tokenize: a load's time over the tokenizer's on the same bytes (at most 2 is the
+// aim: building the shapes costs no more than reading the XML once more).
 void BM_LoadProject(benchmark::State &state)
 {
     buildPalette();
     const QByteArray data = projectBytes(int(state.range(0)), int(state.range(1)));
+    QElapsedTimer wall;
+    wall.start();
     for (auto _ : state) {
         ProjectDocument doc;
         QBuffer in;
@@ -61,8 +99,10 @@ void BM_LoadProject(benchmark::State &state)
             state.SkipWithError("the project did not read");
         benchmark::DoNotOptimize(doc.firstShape());
     }
+    const double loadNanos = double(wall.nsecsElapsed()) / double(qMax<qint64>(1, state.iterations()));
     state.SetBytesProcessed(state.iterations() * data.size());
     state.SetComplexityN(data.size());
+    state.counters["load_per_tokenize"] = loadNanos / qMax(1.0, tokenizeNanos(data));
 }
 
 // The XML reader alone over the same bytes, with nothing built: the floor under a load, which
@@ -72,17 +112,8 @@ void BM_TokenizeProject(benchmark::State &state)
     buildPalette();
     const QByteArray data = projectBytes(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        QBuffer in;
-        in.setData(data);
-        in.open(QIODevice::ReadOnly);
-        QXmlStreamReader r(&in);
-        r.setNamespaceProcessing(false);
         qint64 tokens = 0;
-        while (!r.atEnd()) {
-            r.readNext();
-            ++tokens;
-        }
-        if (r.hasError())
+        if (!tokenize(data, tokens))
             state.SkipWithError("the project did not tokenize");
         benchmark::DoNotOptimize(tokens);
     }
