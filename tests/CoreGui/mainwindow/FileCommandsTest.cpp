@@ -4,6 +4,7 @@
 
 #include "AutoSave.h"
 #include "ClipboardCommands.h"
+#include "AITranslator.h"
 #include "DialogScript.h"
 #include "GroupShape.h"
 #include "ImportCommands.h"
@@ -14,6 +15,7 @@
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "RectShape.h"
+#include "ScriptedProgress.h"
 #include "ShapeList.h"
 #include "TestHome.h"
 #include "TextShape.h"
@@ -24,15 +26,19 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <stdexcept>
@@ -487,6 +493,46 @@ public:
     Shape *importShapes(const char *, qint64) override { throw std::runtime_error("broken reader"); }
 };
 
+// A slow reader: it waits until the GUI thread's timer ticked (or 5 s passed), asks for a page
+// and gives one square. What it saw outlives it in the test's record.
+struct SlowReaderRecord
+{
+    std::atomic<bool> guiTicked{false};
+    bool sawGuiTick = false;
+    int page = -1;
+};
+
+class SlowTranslator : public Translator
+{
+public:
+    explicit SlowTranslator(SlowReaderRecord &record) : record(record) {}
+    QString formatName() const override { return QStringLiteral("Slow"); }
+    Shape *importShapes(const char *, qint64) override
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!record.guiTicked.load() && waited.elapsed() < 5000)
+            QThread::msleep(2);
+        record.sawGuiTick = record.guiTicked.load();
+        record.page = importQuestions()->askPageNumber(3);
+        return new RectShape(4, 4);
+    }
+    SlowReaderRecord &record;
+};
+
+// Answers the page question and notes on which thread it was asked.
+class RecordingQuestions : public ImportQuestions
+{
+public:
+    bool controlHeld() override { return false; }
+    int askPageNumber(int) override
+    {
+        askedOn = QThread::currentThread();
+        return 2;
+    }
+    QThread *askedOn = nullptr;
+};
+
 } // namespace
 
 TEST_F(FileCommands, TheImportCommandAddsTheFileAsOneUndoStep)
@@ -589,6 +635,56 @@ TEST_F(FileCommands, AThrowingTranslatorIsCaughtAndReported)
     // The project stays usable: a real import goes on to work.
     EXPECT_TRUE(imports().openOrImportProject(file, Point2(0, 0), true, false));
     EXPECT_EQ(doc()->shapeCount(), 3);
+}
+
+// The reader runs while the window's own timers go on; its page question is asked on the GUI
+// thread; Cancel of the progress leaves the project as it was.
+TEST_F(FileCommands, ImportReadsOffTheGuiThreadAndCancelKeepsTheProject)
+{
+    SlowReaderRecord reader;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { reader.guiTicked = true; });
+    QStringList messages;
+    ImportCommands::Context c;
+    c.document = [] { return CurrentDocument; };
+    c.prefs = GlobalPrefs;
+    c.postMessage = [&](const QString &text, int) { messages << text; };
+    c.createTranslator = [&](const QString &, int) -> Translator * { return new SlowTranslator(reader); };
+    ImportCommands slow(std::move(c));
+    const QString file = path(QStringLiteral("slow.svg"));
+    ASSERT_TRUE(writeFile(file, TwoSquaresSvg));
+    addSquares(1);
+    RecordingQuestions questions;
+    ImportQuestions *saved = importQuestions();
+    setImportQuestions(&questions);
+    {
+        ScriptedProgress progress;
+        tick.start(10);
+        EXPECT_TRUE(slow.openOrImportProject(file, Point2(0, 0), true, false));
+        EXPECT_EQ(progress.record().made, 1);
+        EXPECT_EQ(progress.record().options.minimumDurationMs, 500);
+        EXPECT_TRUE(progress.record().options.cancellable);
+    }
+    EXPECT_TRUE(reader.sawGuiTick) << "the window froze while the reader ran";
+    EXPECT_EQ(reader.page, 2);
+    EXPECT_EQ(questions.askedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    const bool couldUndo = GlobalUndoManager.canUndo();
+    const QString undoText = GlobalUndoManager.undoText();
+
+    tick.stop();
+    reader.guiTicked = false;
+    {
+        ScriptedProgress progress;
+        ScriptedProgress::cancelNow();
+        // No tick this time: the reader takes its 5 s, long after Cancel was pressed.
+        EXPECT_FALSE(slow.openOrImportProject(file, Point2(0, 0), true, false));
+    }
+    setImportQuestions(saved);
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    EXPECT_EQ(GlobalUndoManager.canUndo(), couldUndo);
+    EXPECT_EQ(GlobalUndoManager.undoText(), undoText);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Import cancelled")));
 }
 
 TEST_F(FileCommands, AProjectImportedIntoAnEmptyProjectAsksFirst)
