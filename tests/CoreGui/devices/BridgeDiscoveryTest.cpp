@@ -20,6 +20,7 @@
 #include "Protocol_Dummy.h"
 #include "RuidaMagicTable.h"
 #include "RuidaTestPeer.h"
+#include "WaitFor.h"
 #include "ui_DeviceSettingsDialog.h"
 #include "ui_DevicesDialog.h"
 
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -353,11 +353,7 @@ public:
     explicit AnswersAfterAGuiTick(std::atomic<bool> *ticked) : ticked(ticked) {}
     bool Start() override
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!ticked->load() && waited.elapsed() < 5000)
-            QThread::msleep(2);
-        return ticked->load();
+        return waitUntil([this] { return ticked->load(); }, 5000);
     }
     std::atomic<bool> *ticked;
 };

@@ -9,12 +9,11 @@
 #include "ProgramPointers.h"
 #include "ProtocolMsgCallback.h"
 #include "ScriptedProgress.h"
+#include "WaitFor.h"
 #include "WorkArea.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -321,11 +320,7 @@ public:
     explicit SlowStartProtocol(std::atomic<bool> *guiTicked) : guiTicked(guiTicked) {}
     bool Start() override
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!guiTicked->load() && waited.elapsed() < 5000)
-            QThread::msleep(2);
-        return guiTicked->load();
+        return waitUntil([this] { return guiTicked->load(); }, 5000);
     }
     void SetConnection(Connection *c) override { connection = c; }
     std::atomic<bool> *guiTicked;

@@ -21,12 +21,12 @@
 #include "TextShape.h"
 #include "Translator.h"
 #include "UndoManager.h"
+#include "WaitFor.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -509,11 +509,7 @@ public:
     QString formatName() const override { return QStringLiteral("Slow"); }
     Shape *importShapes(const char *, qint64) override
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!record.guiTicked.load() && waited.elapsed() < 5000)
-            QThread::msleep(2);
-        record.sawGuiTick = record.guiTicked.load();
+        record.sawGuiTick = waitUntil([this] { return record.guiTicked.load(); }, 5000);
         record.page = importQuestions()->askPageNumber(3);
         return new RectShape(4, 4);
     }
