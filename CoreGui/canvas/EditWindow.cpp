@@ -80,7 +80,6 @@ EditWindow::EditWindow(QWidget *parent) : QWidget(parent)
     m_centreY = bed.y * 0.5f;
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
-    m_animationTimer = startTimer(100, Qt::CoarseTimer);
     updateTransform();
 }
 
@@ -237,6 +236,7 @@ void EditWindow::replayToolDrag()
 
 void EditWindow::notifySelectionChanged()
 {
+    updateAnimationTimer();
     if (!m_tool)
         return;
     m_tool->selectionChanged();
@@ -333,6 +333,20 @@ void EditWindow::switchTool(int id)
 
 bool EditWindow::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Show:
+    case QEvent::Hide:
+        // After the base class, so that visibility and activation are already the new ones.
+        {
+            const bool handled = QWidget::event(event);
+            updateAnimationTimer();
+            return handled;
+        }
+    default:
+        break;
+    }
     if (event->type() == QEvent::InputMethod) {
         auto *im = static_cast<QInputMethodEvent *>(event);
         if (DebugLogging())
@@ -345,23 +359,58 @@ bool EditWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool EditWindow::wantsAnimation() const
+{
+    return CurrentDocument && m_host && m_host->isActiveWindow() && isVisible()
+           && CurrentSelection && CurrentSelection->count() > 0;
+}
+
+void EditWindow::updateAnimationTimer()
+{
+    // The selection's marching outline is the only thing that changes on its own; with no
+    // selection, or the window in the background, the canvas paints only on a change.
+    const bool wanted = wantsAnimation();
+    if (wanted && !m_animationTimer)
+        m_animationTimer = startTimer(100, Qt::CoarseTimer);
+    else if (!wanted && m_animationTimer) {
+        killTimer(m_animationTimer);
+        m_animationTimer = 0;
+    }
+}
+
+QRect EditWindow::selectionScreenRect() const
+{
+    const QVector<Shape *> shapes = CurrentSelectionShapes();
+    bool any = false;
+    const Rect2 world = Shape::unionOfBounds(shapes, &any);
+    if (!any || !std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.width)
+        || !std::isfinite(world.height))
+        return rect();
+    const QRectF screen = m_worldToScreen.mapRect(QRectF(world.x, world.y, world.width, world.height));
+    // The outline's pen and its antialiasing reach a little past the bounds.
+    const QRectF grown = screen.adjusted(-4, -4, 4, 4) & QRectF(rect());
+    return grown.toAlignedRect();
+}
+
 void EditWindow::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_animationTimer) {
         QWidget::timerEvent(event);
         return;
     }
-    if (!CurrentDocument || !m_host || m_host->isBusy())
+    if (!wantsAnimation()) {
+        updateAnimationTimer();
         return;
-    if (!CurrentSelection || CurrentSelection->count() == 0)
+    }
+    if (m_host->isBusy())
         return;
     m_selectionAnimation += 1.0f;
     if (m_selectionAnimation > 100.0f)
         m_selectionAnimation = 0.0f;
-    // An inactive window animates at half the rate.
-    if (!m_host->isActiveWindow() && (int(m_selectionAnimation) & 1))
-        return;
-    update();
+    // Only the selection's outline moves: the rest of the bed stays as painted.
+    const QRect changed = selectionScreenRect();
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 void EditWindow::startPan(QPoint pos, bool leftButton)
@@ -864,7 +913,6 @@ void EditWindow::paintEvent(QPaintEvent *event)
     if (m_offscreen.isNull())
         return;
     m_backgroundGrey = prefs.darkBackground ? 72 : 248;
-    m_offscreen.fill(QColor(m_backgroundGrey, m_backgroundGrey, m_backgroundGrey, 255));
     QPainter painter(&m_offscreen);
     updateTransform();
     const float tol = std::isfinite(prefs.displayTolerance) && prefs.displayTolerance > 0.0f
@@ -877,6 +925,9 @@ void EditWindow::paintEvent(QPaintEvent *event)
     const Rect2 exposedWorld(screenToWorld(Point2(exposed.left() - 2, exposed.top() - 2)),
                              screenToWorld(Point2(exposed.right() + 3, exposed.bottom() + 3)));
     painter.setClipRect(exposed);
+    // Outside the exposed part the image still holds the last paint, which stays valid.
+    painter.fillRect(exposed, QColor(m_backgroundGrey, m_backgroundGrey, m_backgroundGrey, 255));
+    ++m_paintCount;
 
     if (m_backgroundCapture && captureOpacity == 1.0f)
         paintCapture(painter);

@@ -94,6 +94,11 @@ public:
     // The grid line shade for "GridShade" on the light or the dark background.
     static int gridShadeFor(int shade, bool dark);
     int pointsDrawn() const { return m_pointsDrawn; }
+    // Paints since the canvas was made, and whether the selection's outline is animating.
+    int paintCount() const { return m_paintCount; }
+    bool animating() const { return m_animationTimer != 0; }
+    // Starts the outline animation when there is a selection in the active window, else stops it.
+    void updateAnimationTimer();
     int shapesDrawn() const { return m_shapesDrawn; }
 
 protected:
@@ -127,6 +132,8 @@ private:
     void beginSpacePan(QKeyEvent *event);
     void endSpacePan(QKeyEvent *event);
     void switchTool(int id);
+    bool wantsAnimation() const;
+    QRect selectionScreenRect() const;
 
     float m_centreX = 0.0f;
     float m_centreY = 0.0f;
@@ -164,4 +171,5 @@ private:
     QImage m_offscreen;
     int m_pointsDrawn = 0;
     int m_shapesDrawn = 0;
+    int m_paintCount = 0;
 };

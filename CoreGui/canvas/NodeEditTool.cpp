@@ -14,6 +14,7 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "SelectionTool.h"
 #include "ShapeList.h"
 #include "Snapping.h"
 #include "UndoAddNewShapes.h"
@@ -588,32 +589,20 @@ void NodeEditTool::click(Point2 q)
     const bool shift = mods.testFlag(Qt::ShiftModifier);
     QVector<Shape *> next = CurrentSelectionShapes();
     if (ctrl || shift) {
-        if (found.isEmpty())
+        // The selection tool's rules, looked up by hash: a band over thousands of shapes.
+        const QVector<Shape *> current = next;
+        if (!SelectionTool::SelectionByModifiers(current, found, ctrl, shift, next))
             return;
-        bool changed = false;
-        for (Shape *s : qAsConst(found)) {
-            const bool selected = next.contains(s);
-            if (ctrl && !shift) {
-                if (selected) {
-                    next.removeAll(s);
-                    removeNodesOf(s);
-                } else {
-                    next.append(s);
-                }
-                changed = true;
-            } else if (ctrl && shift) {
-                if (selected) {
-                    next.removeAll(s);
-                    removeNodesOf(s);
-                    changed = true;
-                }
-            } else if (!selected) {
-                next.append(s);
-                changed = true;
-            }
-        }
-        if (!changed)
-            return;
+        // The nodes of a shape that left the selection go with it.
+        const QSet<Shape *> kept(next.cbegin(), next.cend());
+        QSet<Shape *> left;
+        for (Shape *s : current)
+            if (!kept.contains(s))
+                left.insert(s);
+        if (!left.isEmpty())
+            m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
+                                         [&left](const NodeRef &n) { return left.contains(n.shape); }),
+                          m_nodes.end());
     } else {
         m_nodes.clear();
         if (found.isEmpty() || (next.size() == 1 && found.size() == 1 && next.first() == found.first()))

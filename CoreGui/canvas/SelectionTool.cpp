@@ -30,6 +30,7 @@
 #include "UndoShearShapes.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
@@ -414,26 +415,37 @@ bool SelectionTool::SelectionByModifiers(const QVector<Shape *> &current,
     }
     if (hits.isEmpty())
         return false;
+    // Each shape's live place in the list is looked up, not searched for: a band over
+    // thousands of shapes stays linear. Removed places are dropped once at the end.
+    QVector<Shape *> list = current;
+    QVector<bool> alive(list.size(), true);
+    QHash<Shape *, int> place;
+    place.reserve(list.size() + hits.size());
+    for (int i = list.size() - 1; i >= 0; --i)
+        place.insert(list.at(i), i);
     bool changed = false;
     for (Shape *s : hits) {
-        const int at = out.indexOf(s);
-        if (shift && !ctrl) {
-            if (at < 0) {
-                out.append(s);
-                changed = true;
-            }
-        } else if (ctrl && !shift) {
-            if (at >= 0)
-                out.removeAt(at);
-            else
-                out.append(s);
+        const auto found = place.constFind(s);
+        const bool present = found != place.constEnd();
+        if (present && !(shift && !ctrl)) {
+            alive[found.value()] = false;
+            place.erase(found);
             changed = true;
-        } else if (at >= 0) {
-            out.removeAt(at);
+        } else if (!present && !(shift && ctrl)) {
+            place.insert(s, list.size());
+            list.append(s);
+            alive.append(true);
             changed = true;
         }
     }
-    return changed;
+    if (!changed)
+        return false;
+    out.clear();
+    out.reserve(place.size());
+    for (int i = 0; i < list.size(); ++i)
+        if (alive.at(i))
+            out.append(list.at(i));
+    return true;
 }
 
 void SelectionTool::releaseSelection()

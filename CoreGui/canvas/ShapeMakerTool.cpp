@@ -2,6 +2,7 @@
 
 #include "CanvasHost.h"
 #include "CanvasPrefs.h"
+#include "BoxOverlaps.h"
 #include "CubicBezier.h"
 #include "DebugLog.h"
 #include "EditWindow.h"
@@ -177,80 +178,89 @@ void ShapeMakerTool::findCrossings()
             }
         }
     }
+    QVector<OverlapBox> shapeBoxes(n);
+    QVector<QVector<OverlapBox>> primBoxes(n);
+    for (int i = 0; i < n; ++i) {
+        const Rect2 &b = boxes.at(i);
+        shapeBoxes[i] = OverlapBox{b.x, b.y, b.right(), b.top()};
+        const QVector<WorldPrim> &prims = m_world.at(i);
+        QVector<OverlapBox> &grown = primBoxes[i];
+        grown.resize(prims.size());
+        for (int k = 0; k < prims.size(); ++k) {
+            const WorldPrim &w = prims.at(k);
+            grown[k] = OverlapBox{w.minX - Grow, w.minY - Grow, w.maxX + Grow, w.maxY + Grow};
+        }
+    }
+    m_primPairsExamined = 0;
     QVector<Point2> points;
     QVector<float> params;
-    for (int i = 0; i < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            const Rect2 &bi = boxes.at(i), &bj = boxes.at(j);
-            if (bi.x > bj.right() || bj.x > bi.right() || bi.y > bj.top() || bj.y > bi.top())
-                continue;
-            const QVector<WorldPrim> &pa = m_world.at(i), &pb = m_world.at(j);
-            for (int a = 0; a < pa.size(); ++a) {
-                const WorldPrim &A = pa.at(a);
-                for (int b = 0; b < pb.size(); ++b) {
-                    const WorldPrim &B = pb.at(b);
-                    if (A.minX - Grow > B.maxX + Grow || B.minX - Grow > A.maxX + Grow
-                        || A.minY - Grow > B.maxY + Grow || B.minY - Grow > A.maxY + Grow)
-                        continue;
-                    points.clear();
-                    params.clear();
-                    QVector<float> other;
-                    if (!A.cubic && !B.cubic) {
-                        Point2 c;
-                        float t = 0, u = 0;
-                        if (SegmentIntersectionParams(A.p[0], A.p[3], B.p[0], B.p[3], c, t, u)
-                            && t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f) {
-                            points.append(c);
-                            params.append(t);
-                            other.append(u);
-                        }
-                    } else if (!A.cubic) {
-                        QVector<float> onB;
-                        SegmentCrossesBezier(A.p[0], A.p[3],
-                                             CubicBezier(B.p[0], B.p[1], B.p[2], B.p[3]),
-                                             points, onB);
-                        for (int q = 0; q < points.size(); ++q) {
-                            float t = 0;
-                            ProjectPointOnLine(points.at(q), A.p[0], A.p[3], t);
-                            params.append(t);
-                            other.append(onB.at(q));
-                        }
-                    } else if (!B.cubic) {
-                        QVector<float> onA;
-                        SegmentCrossesBezier(B.p[0], B.p[3],
-                                             CubicBezier(A.p[0], A.p[1], A.p[2], A.p[3]),
-                                             points, onA);
-                        for (int q = 0; q < points.size(); ++q) {
-                            float u = 0;
-                            ProjectPointOnLine(points.at(q), B.p[0], B.p[3], u);
-                            params.append(onA.at(q));
-                            other.append(u);
-                        }
-                    } else {
-                        IntersectBeziers(CubicBezier(A.p[0], A.p[1], A.p[2], A.p[3]),
-                                         CubicBezier(B.p[0], B.p[1], B.p[2], B.p[3]), 0.001f,
-                                         points, params);
-                        for (int q = 0; q < points.size(); ++q)
-                            other.append(NearestBezierParameter(points.at(q), B.p[0], B.p[1],
-                                                                B.p[2], B.p[3]));
-                    }
-                    for (int q = 0; q < points.size(); ++q) {
-                        const float tA = params.at(q), tB = other.at(q);
-                        // Found again at parameter 0 of the next primitive.
-                        if ((tA == 1.0f && m_closed.at(i)) || (tB == 1.0f && m_closed.at(j)))
-                            continue;
-                        ShapeMakerCrossing c;
-                        c.a = i;
-                        c.b = j;
-                        c.primA = a;
-                        c.primB = b;
-                        c.tA = tA;
-                        c.tB = tB;
-                        c.x = points.at(q).x;
-                        c.y = points.at(q).y;
-                        m_crossings.append(c);
-                    }
+    // Only boxes that meet are paired, shapes first and then their primitives: many shapes or
+    // long outlines cost their sort, not every pair.
+    for (const QPair<int, int> &shapes : OverlappingBoxPairs(shapeBoxes)) {
+        const int i = shapes.first, j = shapes.second;
+        const QVector<WorldPrim> &pa = m_world.at(i), &pb = m_world.at(j);
+        for (const QPair<int, int> &prims : OverlappingBoxPairs(primBoxes.at(i), primBoxes.at(j))) {
+            const int a = prims.first, b = prims.second;
+            ++m_primPairsExamined;
+            const WorldPrim &A = pa.at(a);
+            const WorldPrim &B = pb.at(b);
+            points.clear();
+            params.clear();
+            QVector<float> other;
+            if (!A.cubic && !B.cubic) {
+                Point2 c;
+                float t = 0, u = 0;
+                if (SegmentIntersectionParams(A.p[0], A.p[3], B.p[0], B.p[3], c, t, u)
+                    && t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f) {
+                    points.append(c);
+                    params.append(t);
+                    other.append(u);
                 }
+            } else if (!A.cubic) {
+                QVector<float> onB;
+                SegmentCrossesBezier(A.p[0], A.p[3],
+                                     CubicBezier(B.p[0], B.p[1], B.p[2], B.p[3]),
+                                     points, onB);
+                for (int q = 0; q < points.size(); ++q) {
+                    float t = 0;
+                    ProjectPointOnLine(points.at(q), A.p[0], A.p[3], t);
+                    params.append(t);
+                    other.append(onB.at(q));
+                }
+            } else if (!B.cubic) {
+                QVector<float> onA;
+                SegmentCrossesBezier(B.p[0], B.p[3],
+                                     CubicBezier(A.p[0], A.p[1], A.p[2], A.p[3]),
+                                     points, onA);
+                for (int q = 0; q < points.size(); ++q) {
+                    float u = 0;
+                    ProjectPointOnLine(points.at(q), B.p[0], B.p[3], u);
+                    params.append(onA.at(q));
+                    other.append(u);
+                }
+            } else {
+                IntersectBeziers(CubicBezier(A.p[0], A.p[1], A.p[2], A.p[3]),
+                                 CubicBezier(B.p[0], B.p[1], B.p[2], B.p[3]), 0.001f,
+                                 points, params);
+                for (int q = 0; q < points.size(); ++q)
+                    other.append(NearestBezierParameter(points.at(q), B.p[0], B.p[1],
+                                                        B.p[2], B.p[3]));
+            }
+            for (int q = 0; q < points.size(); ++q) {
+                const float tA = params.at(q), tB = other.at(q);
+                // Found again at parameter 0 of the next primitive.
+                if ((tA == 1.0f && m_closed.at(i)) || (tB == 1.0f && m_closed.at(j)))
+                    continue;
+                ShapeMakerCrossing c;
+                c.a = i;
+                c.b = j;
+                c.primA = a;
+                c.primB = b;
+                c.tA = tA;
+                c.tB = tB;
+                c.x = points.at(q).x;
+                c.y = points.at(q).y;
+                m_crossings.append(c);
             }
         }
     }

@@ -84,6 +84,8 @@ public:
     const QVector<ShapeMakerRegion> &regions() const { return m_regions; }
     bool isMarked(const ShapeMakerRegion &r) const { return m_marked.contains(r.outline); }
     bool dragging() const { return m_dragging; }
+    // Primitive pairs whose boxes met in the last crossing search.
+    qint64 primPairsExamined() const { return m_primPairsExamined; }
 
     // Screen points of a cubic between its ends, as the fill is drawn.
     static void flattenCurve(const QPointF &p0, const QPointF &p1, const QPointF &p2,
@@ -134,6 +136,7 @@ private:
     };
     QVector<QVector<WorldPrim>> m_world;
     QVector<ShapeMakerCrossing> m_crossings;
+    qint64 m_primPairsExamined = 0;
     // Per sub-path: the crossings on it as (position, crossing index).
     QVector<QVector<QPair<double, int>>> m_onSubPath;
     QVector<ShapeMakerRegion> m_regions;

@@ -45,6 +45,40 @@ constexpr int PageNoLaser = 3;
 constexpr int MaxTests = 10;
 constexpr int MaxPings = 40;
 
+// Runs on a probe's worker thread: starts a Ruida protocol over the open bridge connection and
+// describes what answered.
+void askBehindBridge(Connection *connection, const std::function<Protocol *(const QString &)> &makeProtocol,
+                     BridgeFoundDevice &find)
+{
+    std::unique_ptr<Protocol> protocol(makeProtocol(QStringLiteral("Ruida")));
+    DeviceProfile profile;
+    profile.Name = QStringLiteral("Ruida");
+    profile.connectionKind = connection->Kind();
+    bool started = false;
+    if (protocol) {
+        protocol->SetConnection(connection);
+        protocol->SetDeviceProfile(&profile);
+        connection->Close();
+        started = protocol->Start();
+    }
+    if (started) {
+        qDebug() << "Found laser:" << find.address;
+        find.type = QStringLiteral("Ruida");
+        QString model;
+        if (auto *ruida = dynamic_cast<Protocol_Ruida *>(protocol.get())) {
+            find.width = ruida->xRange;
+            find.height = ruida->yRange;
+            model = ruida->modelName;
+        }
+        find.label = QStringLiteral("Ruida ") + model;
+    } else {
+        qDebug() << "Found bridge:" << find.address;
+        find.label = QStringLiteral("No Laser Connected");
+    }
+    // The protocol may still hold the connection: it goes first.
+    protocol.reset();
+}
+
 } // namespace
 
 BridgeDiscoveryWizard::BridgeDiscoveryWizard(QWidget *parent) : QWizard(parent), ui(new Ui_BridgeDiscoveryWizard)
@@ -170,8 +204,8 @@ void BridgeDiscoveryWizard::scanStep()
     qDebug() << "timerEvent" << pingsFinished;
     for (int pass = 0; pass < 10 && (pingsStarted < 256 || !pingProcesses.isEmpty()); ++pass) {
         for (int i = pingProcesses.size() - 1; i >= 0; --i) {
+            // The event loop notices a ping's end between steps: nothing is waited for here.
             QProcess *ping = pingProcesses.at(i);
-            ping->waitForFinished(1);
             if (ping->state() == QProcess::NotRunning) {
                 delete ping;
                 pingProcesses.remove(i);
@@ -253,51 +287,42 @@ void BridgeDiscoveryWizard::probeArpTable()
         test.connection->OpenPort();
         test.started.start();
         tests.append(test);
-        QThread::msleep(25);
     }
     for (int i = tests.size() - 1; i >= 0; --i) {
         BridgeTest &test = tests[i];
         if (test.connection->IsOpen()) {
-            std::unique_ptr<Connection> connection(test.connection);
-            const QString address = test.address;
+            // Asking the controller behind the bridge takes seconds when none answers: a
+            // worker thread owns the connection from here and the next scan steps collect
+            // its answer.
+            Connection *connection = test.connection;
+            auto probe = std::make_shared<BridgeProbe>();
+            probe->find.address = test.address;
+            probe->find.kind = 4;
             tests.remove(i);
-            std::unique_ptr<Protocol> protocol(createProbeProtocol(QStringLiteral("Ruida")));
-            DeviceProfile profile;
-            profile.Name = QStringLiteral("Ruida");
-            profile.connectionKind = connection->Kind();
-            bool started = false;
-            if (protocol) {
-                protocol->SetConnection(connection.get());
-                protocol->SetDeviceProfile(&profile);
-                connection->Close();
-                started = protocol->Start();
-            }
-            BridgeFoundDevice find;
-            find.address = address;
-            find.kind = 4;
-            if (started) {
-                qDebug() << "Found laser:" << address;
-                find.type = QStringLiteral("Ruida");
-                QString model;
-                if (auto *ruida = dynamic_cast<Protocol_Ruida *>(protocol.get())) {
-                    find.width = ruida->xRange;
-                    find.height = ruida->yRange;
-                    model = ruida->modelName;
-                }
-                find.label = QStringLiteral("Ruida ") + model;
-            } else {
-                qDebug() << "Found bridge:" << address;
-                find.label = QStringLiteral("No Laser Connected");
-            }
-            foundDevices.append(find);
-            protocol.reset();
+            const auto makeProtocol = createProbeProtocol;
+            QThread *worker = QThread::create([connection, probe, makeProtocol] {
+                std::unique_ptr<Connection> owned(connection);
+                askBehindBridge(owned.get(), makeProtocol, probe->find);
+                owned.reset();
+                probe->done.store(true);
+            });
+            connection->moveToThread(worker);
+            QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+            worker->start();
+            probes.append(probe);
         } else if (test.started.elapsed() > testTimeoutMs || test.connection->ConnectFailed()) {
             qDebug() << "test purged - " << test.address;
             delete test.connection;
             tests.remove(i);
         }
     }
-    if (!sawUntested && tests.isEmpty())
+    for (int i = 0; i < probes.size(); ++i) {
+        if (!probes.at(i)->done.load())
+            continue;
+        foundDevices.append(probes.at(i)->find);
+        probes.remove(i--);
+    }
+    if (!sawUntested && tests.isEmpty() && probes.isEmpty())
         probeQuiet = true;
 }
 
@@ -307,6 +332,8 @@ void BridgeDiscoveryWizard::clearTests()
     for (BridgeTest &test : tests)
         delete test.connection;
     tests.clear();
+    // Probes under way end on their own threads; their answers are no longer wanted.
+    probes.clear();
 }
 
 void BridgeDiscoveryWizard::clearProcesses()

@@ -6,7 +6,9 @@
 #include <QVector>
 #include <QWizard>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class Connection;
 class QProcess;
@@ -21,6 +23,14 @@ struct BridgeFoundDevice
     float height = 0.0f; // mm
     QString label;
     int kind = 4;
+};
+
+// The controller question of one bridge that answered, asked on a worker thread; find is the
+// worker's until done is set.
+struct BridgeProbe
+{
+    BridgeFoundDevice find;
+    std::atomic<bool> done{false};
 };
 
 // One candidate address being tried on the bridge port.
@@ -64,6 +74,7 @@ public:
     quint32 baseAddress = 0;
     QVector<QProcess *> pingProcesses; // owned
     QVector<BridgeTest> tests;
+    QVector<std::shared_ptr<BridgeProbe>> probes;
     int pingsStarted = 0;  // the next host of the sweep
     int pingsFinished = 0; // progress: one per started and one per ended ping
     int scanTimerId = 0;

@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QDebug>
-#include <QProgressDialog>
 #include <QThread>
 
 #include <exception>
@@ -96,37 +95,40 @@ void DeviceDiscoveryWizard::SetupResultColumns()
 void DeviceDiscoveryWizard::DeviceDiscover()
 {
     results.clear();
-    const int count = listSerialPorts().size();
-    QProgressDialog progress(this);
-    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    progress.setLabelText(tr("Scanning for connected devices..."));
-    progress.setCancelButton(nullptr);
-    progress.setMinimumWidth(300);
-    progress.setRange(0, 2 * count + 4);
-    progress.setMinimumDuration(0);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setValue(0);
-    QThread::msleep(10);
-    progress.setValue(0);
-
-    for (const QString &serial : listFtdiDevices())
-        ProbeRuida(this, serial, true);
-    progress.setValue(1);
-
-    int step = 1;
-    for (const SerialPortInfo &port : listSerialPorts()) {
-        if (!SerialPortInfo::isPortName(port.portName))
-            continue;
-        scanSerialPort(port, &progress, step);
-        ++step;
-        progress.setValue(step);
-    }
-
-    scanUsbDevices();
-    progress.close();
+    const QVector<SerialPortInfo> ports = listSerialPorts();
+    ProgressReporter::Options options;
+    options.label = tr("Scanning for connected devices...");
+    options.maximum = 2 * ports.size() + 4;
+    options.minimumDurationMs = 0;
+    options.cancellable = true;
+    // A silent port holds a probe for seconds: the probes run on a worker thread while the
+    // window repaints, and Cancel stops the scan before its next port. The wizard takes no
+    // input meanwhile; what was found until then is listed.
+    setEnabled(false);
+    BackgroundWork::run(options, [this, &ports](BackgroundWork::Control &control) {
+        for (const QString &serial : listFtdiDevices()) {
+            if (control.canceled())
+                return;
+            ProbeRuida(this, serial, true);
+        }
+        control.setValue(1);
+        int step = 1;
+        for (const SerialPortInfo &port : ports) {
+            if (!SerialPortInfo::isPortName(port.portName))
+                continue;
+            if (control.canceled())
+                return;
+            scanSerialPort(port, &control, step);
+            ++step;
+            control.setValue(step);
+        }
+        if (!control.canceled())
+            scanUsbDevices();
+    });
+    setEnabled(true);
 }
 
-void DeviceDiscoveryWizard::scanSerialPort(const SerialPortInfo &port, QProgressDialog *progress, int step)
+void DeviceDiscoveryWizard::scanSerialPort(const SerialPortInfo &port, BackgroundWork::Control *progress, int step)
 {
     qInfo() << "Found port: PID" << Qt::hex << port.productId << "VID" << port.vendorId << Qt::dec;
     qInfo() << "Manufacturer:" << port.manufacturer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "DiscoveredDevice.h"
 #include "SerialPortInfo.h"
 
@@ -21,6 +22,7 @@ public:
     explicit DeviceDiscoveryWizard(QWidget *parent = nullptr);
     ~DeviceDiscoveryWizard() override;
 
+    // Probes every port off the GUI thread, behind a progress dialog with Cancel.
     void DeviceDiscover();
     void SetupResultColumns();
     void FillResultList();
@@ -40,6 +42,6 @@ public slots:
     void on_DeviceDiscoveryWizard_accepted();
 
 private:
-    void scanSerialPort(const SerialPortInfo &port, class QProgressDialog *progress, int step);
+    void scanSerialPort(const SerialPortInfo &port, BackgroundWork::Control *progress, int step);
     void scanUsbDevices();
 };

@@ -15,7 +15,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QProgressDialog>
 #include <QThread>
 
 #include <memory>
@@ -60,7 +59,7 @@ void logUntilQuiet(Connection_Serial *c)
         qInfo() << line;
 }
 
-void setProgress(QProgressDialog *progress, int step)
+void setProgress(BackgroundWork::Control *progress, int step)
 {
     if (progress)
         progress->setValue(step);
@@ -138,7 +137,7 @@ QString jczBoardName(int boardType)
 }
 
 bool ProbeGCodePort(DeviceDiscoveryWizard *wizard, const QString &portName, ProbeKind kind,
-                    QProgressDialog *progress, int step)
+                    BackgroundWork::Control *progress, int step)
 {
     SerialSettings settings = settingsFor(kind);
     if (kind == ProbeKind::Gerbil || kind == ProbeKind::XTool)

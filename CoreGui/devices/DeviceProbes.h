@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "GCodeProbeLines.h"
 
 #include <QString>
@@ -9,14 +10,14 @@
 class Connection_Serial;
 class DeviceDiscoveryWizard;
 class Protocol;
-class QProgressDialog;
 
 // The controller probes of the device discovery. Each appends at most one record to the
-// wizard's results and tells whether it did.
+// wizard's results and tells whether it did. They block on their ports, so the discovery runs
+// them off the GUI thread; they touch no widget.
 
 // G-code controllers behind a serial port; owns and always deletes the connection it opens.
 bool ProbeGCodePort(DeviceDiscoveryWizard *wizard, const QString &portName, ProbeKind kind,
-                    QProgressDialog *progress, int step);
+                    BackgroundWork::Control *progress, int step);
 void ProbeGrbl(DeviceDiscoveryWizard *wizard, Connection_Serial *connection, int major, int minor,
                const QString &portName, ProbeKind kind, bool dtr, bool &found);
 void ProbeSmoothieware(DeviceDiscoveryWizard *wizard, Connection_Serial *connection, const QString &portName,

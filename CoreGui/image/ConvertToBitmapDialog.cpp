@@ -61,6 +61,7 @@ void ConvertToBitmapDialog::setSource(ShapeRasterizer *rasterizer, const QList<S
     ui->graphicsView->setScene(m_scene.get());
 
     const Rect2 box = Shape::unionOfBounds(shapes.toVector());
+    m_bounds = box;
     // Shapes without area cannot be rendered at any resolution: the range is the minimum
     // alone and the first render shows the failure.
     int maximum = maximumDpi(box.width, box.height);
@@ -100,16 +101,44 @@ void ConvertToBitmapDialog::setDpi(int dpi)
         rasterizer->dpi = ui->sbDPI->value();
 }
 
+int ConvertToBitmapDialog::previewDpi(float widthMm, float heightMm, int dpi, QSize area)
+{
+    if (!(std::isfinite(widthMm) && std::isfinite(heightMm) && widthMm > 0 && heightMm > 0) || area.isEmpty())
+        return dpi;
+    const double fit = 25.4 * std::min(area.width() / double(widthMm), area.height() / double(heightMm));
+    const int most = fit >= dpi ? dpi : std::max(1, int(std::floor(fit)));
+    return std::min(dpi, most);
+}
+
+QSize ConvertToBitmapDialog::previewArea() const
+{
+    // The view's own pixels; a dialog not yet laid out still gets a useful picture.
+    const QSize view = ui->graphicsView->size() * ui->graphicsView->devicePixelRatioF();
+    return view.expandedTo(QSize(400, 300));
+}
+
 void ConvertToBitmapDialog::ConvertToBitmap()
 {
     if (!rasterizer)
         return;
+    // Only whether the chosen resolution can be rendered is checked here; the picture is drawn
+    // at the view's resolution, so a slider step costs a screenful of pixels, not the bitmap.
+    // The bitmap itself is rendered once, after OK.
     QImage image;
-    try {
-        image = RenderShapesToImage(rasterizer, shapes);
-    } catch (...) {
-        qDebug() << "ConvertToBitmap: RenderBitmap threw an exception";
-        image = QImage();
+    QString why;
+    if (!ShapeRasterizer::imageSize(m_bounds, rasterizer->dpi, nullptr, nullptr, &why)) {
+        rasterizer->failureReason = why;
+        qDebug().noquote() << QStringLiteral("Unable to create bitmap buffer: %1").arg(why);
+    } else {
+        ShapeRasterizer preview = *rasterizer;
+        preview.dpi = previewDpi(m_bounds.width, m_bounds.height, rasterizer->dpi, previewArea());
+        lastPreviewDpi = preview.dpi;
+        try {
+            image = RenderShapesToImage(&preview, shapes);
+        } catch (...) {
+            qDebug() << "ConvertToBitmap: RenderBitmap threw an exception";
+            image = QImage();
+        }
     }
     try {
         QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok);
@@ -196,5 +225,9 @@ void ConvertToBitmapDialog::resizeEvent(QResizeEvent *evt)
 void ConvertToBitmapDialog::showEvent(QShowEvent *ev)
 {
     QDialog::showEvent(ev);
-    fitPreview();
+    // Now the view has its real size: the preview is drawn for it.
+    if (rasterizer)
+        ConvertToBitmap();
+    else
+        fitPreview();
 }

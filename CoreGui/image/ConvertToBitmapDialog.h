@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Rect2.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QSize>
 
 #include <memory>
 
@@ -31,9 +34,14 @@ public:
     // Called once before the dialog runs: the resolution range the shapes allow, then a
     // first preview.
     void setSource(ShapeRasterizer *rasterizer, const QList<Shape *> &shapes);
-    // Renders the preview with the current settings; a failed render shows why instead,
-    // disables OK and lowers the maximum resolution to the one that failed.
+    // Renders the preview with the current settings at the view's resolution; a resolution the
+    // bitmap cannot have shows why instead, disables OK and lowers the maximum to it.
     void ConvertToBitmap();
+    // The preview's resolution: the chosen one, or less so that the picture fits the area.
+    static int previewDpi(float widthMm, float heightMm, int dpi, QSize area);
+    // The pixels the preview may have.
+    QSize previewArea() const;
+    int lastPreviewDpi = 0;
 
     // The highest resolution the shapes allow: at most 2^30 pixels (and 2000 DPI), no side
     // over 32768 pixels; 0 when their bounds have no area.
@@ -59,6 +67,7 @@ private:
 
     std::unique_ptr<Ui::ConvertToBitmapDialog> ui;
     QList<Shape *> shapes;
+    Rect2 m_bounds;
     ShapeRasterizer *rasterizer = nullptr;
     std::unique_ptr<QGraphicsScene> m_scene;
     QGraphicsPixmapItem *m_item = nullptr;   // owned by the scene

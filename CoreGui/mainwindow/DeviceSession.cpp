@@ -1,5 +1,6 @@
 #include "DeviceSession.h"
 
+#include "BackgroundWork.h"
 #include "Connection.h"
 #include "Connection_CDM.h"
 #include "Connection_HTTP_Sync.h"
@@ -11,10 +12,12 @@
 #include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "Prefs.h"
+#include "ProgressReporter.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
 #include "WorkArea.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -99,9 +102,25 @@ bool DeviceSession::selectDevice(DeviceProfile *profile, const QString &portName
 
     if (connect) {
         m_protocol->SetConnection(m_connection.get());
-        if (m_ctx.sleep)
-            m_ctx.sleep(StartPauseMs);
-        m_started = m_protocol->Start();
+        // A controller's start waits on its port for seconds when nothing answers: it runs off
+        // the GUI thread behind a progress with Cancel. A start cannot be broken off, so Cancel
+        // takes effect when it returns: the device stays chosen, unconnected.
+        Protocol *protocol = m_protocol.get();
+        const std::function<void(int)> settle = m_ctx.sleep;
+        bool started = false;
+        ProgressReporter::Options options;
+        options.label = QCoreApplication::translate("DeviceSession", "Connecting to %1...").arg(profile->Name);
+        options.maximum = 0;
+        options.minimumDurationMs = 500;
+        options.cancellable = true;
+        const bool finished = BackgroundWork::run(options, [&](BackgroundWork::Control &) {
+            if (settle)
+                settle(StartPauseMs);
+            started = protocol->Start();
+        });
+        if (!finished)
+            return selectDevice(profile, portName, false);
+        m_started = started;
     }
     return true;
 }

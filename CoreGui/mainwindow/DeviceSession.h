@@ -13,7 +13,8 @@ class ProtocolMsgCallback;
 
 // The active device: one profile made into its Protocol and Connection, wired together and
 // started. It publishes them as CurrentProtocol and CurrentDevice and sets the bed of WorkArea;
-// the window fits its controls afterwards. GUI thread only.
+// the window fits its controls afterwards. Called on the GUI thread; the protocol's start runs
+// on a worker thread meanwhile.
 class DeviceSession
 {
 public:
@@ -35,7 +36,8 @@ public:
     DeviceSession &operator=(const DeviceSession &) = delete;
 
     // Releases the active device first; profile null means "no device". False when no device
-    // is active afterwards (null profile, unknown type or connection kind).
+    // is active afterwards (null profile, unknown type or connection kind). With connect the
+    // protocol is started; Cancel of that start leaves the device chosen but not connected.
     bool selectDevice(DeviceProfile *profile, const QString &portName, bool connect);
     void releaseDevice();
 

@@ -1,6 +1,8 @@
 #include "ImportCommands.h"
 
+#include "AITranslator.h"
 #include "AppFolders.h"
+#include "BackgroundWork.h"
 #include "BitmapShape.h"
 #include "DebugLog.h"
 #include "FileDialogs.h"
@@ -13,6 +15,7 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectCommands.h"
+#include "ProgressReporter.h"
 #include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
@@ -32,7 +35,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QMetaObject>
 #include <QSaveFile>
+#include <QThread>
 
 #include <exception>
 #include <memory>
@@ -40,6 +45,41 @@
 namespace {
 
 const QString Program = QStringLiteral("Zentrel");
+
+// A reader's questions asked from the import's worker thread: each is put to the questions in
+// place before, on the GUI thread, and the worker waits for the answer.
+class GuiThreadImportQuestions : public ImportQuestions
+{
+public:
+    explicit GuiThreadImportQuestions(ImportQuestions *previous) : m_previous(previous) {}
+    ImportQuestions *previous() const { return m_previous; }
+
+    bool controlHeld() override
+    {
+        bool held = false;
+        onGuiThread([&] { held = m_previous->controlHeld(); });
+        return held;
+    }
+    int askPageNumber(int count) override
+    {
+        int page = 0;
+        onGuiThread([&] { page = m_previous->askPageNumber(count); });
+        return page;
+    }
+
+private:
+    template <typename F>
+    static void onGuiThread(F ask)
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            ask();
+        else
+            QMetaObject::invokeMethod(app, ask, Qt::BlockingQueuedConnection);
+    }
+
+    ImportQuestions *m_previous;
+};
 
 } // namespace
 
@@ -126,19 +166,56 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                 false, true, m_ctx.parent);
         return nullptr;
     }
-    QByteArray bytes;
+    // Reading and parsing run off the GUI thread, so a large file leaves the window painting;
+    // its progress shows after half a second, and Cancel drops whatever was read, leaving the
+    // design as it was. A reader's question goes to the GUI thread and waits for its answer.
+    QElapsedTimer timer;
+    timer.start();
+    bool read = false;
     QString reason;
-    if (!readWholeFile(path, &bytes, &reason)) {
+    Shape *shape = nullptr;
+    QString thrown;
+    bool threw = false;
+    ProgressReporter::Options options;
+    options.label = tr("Importing %1...").arg(info.fileName());
+    options.maximum = 0;
+    options.minimumDurationMs = 500;
+    options.cancellable = true;
+    bool finished = false;
+    {
+        // A quiet import asks nothing: the reader takes its defaults (a PDF's first page).
+        GuiThreadImportQuestions questions(this);
+        translator->questions = quiet ? nullptr : &questions;
+        finished = BackgroundWork::run(options, [&](BackgroundWork::Control &control) {
+            QByteArray bytes;
+            read = readWholeFile(path, &bytes, &reason);
+            if (!read || control.canceled())
+                return;
+            try {
+                shape = translator->importShapes(bytes.constData(), bytes.size());
+            } catch (const std::exception &e) {
+                threw = true;
+                thrown = QString::fromLocal8Bit(e.what());
+            } catch (...) {
+                threw = true;
+                thrown = QStringLiteral("an unknown exception");
+            }
+        });
+        translator->questions = nullptr;
+    }
+    if (!finished) {
+        delete shape;
+        message(tr("Import cancelled"), 0);
+        return nullptr;
+    }
+    if (!read) {
         if (!quiet)
             ShowCriticalMessage(tr("Open failed"), tr("There was an error opening %1").arg(path), false, true,
                                 m_ctx.parent);
         return nullptr;
     }
-    QElapsedTimer timer;
-    timer.start();
-    Shape *shape = nullptr;
-    const auto importCrashed = [&](const char *what) -> Shape * {
-        qWarning() << "Import of" << path << "threw:" << what;
+    if (threw) {
+        qWarning() << "Import of" << path << "threw:" << thrown;
         if (!quiet)
             ShowCriticalMessage(tr("Import Crash"),
                                 tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
@@ -146,14 +223,6 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                     .arg(Program),
                                 false, true, m_ctx.parent);
         return nullptr;
-    };
-    translator->questions = quiet ? nullptr : this;
-    try {
-        shape = translator->importShapes(bytes.constData(), bytes.size());
-    } catch (const std::exception &e) {
-        return importCrashed(e.what());
-    } catch (...) {
-        return importCrashed("an unknown exception");
     }
     if (!shape) {
         message(tr("Nothing imported"), 0);

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -306,16 +307,21 @@ void LayerCommands::openEditor(int row)
         return;
     ProjectDocument *document = m_context.document();
     QVector<CutSetting *> layers;
-    QVector<Shape *> shapes;
+    QSet<const CutLayer *> listed;
     for (CutSetting *s : rows) {
         if (isToolRow(s))
             continue;
         layers.append(s);
-        if (document)
-            for (Shape *shape : document->shapesOnLayer(s->layer))
-                if (!shapes.contains(shape))
-                    shapes.append(shape);
+        if (s->layer)
+            listed.insert(s->layer);
     }
+    // One walk over the design with a set of the listed layers: a row's vector and image
+    // settings share a layer, and a search of the list per shape grew with the square.
+    QVector<Shape *> shapes;
+    if (document)
+        for (Shape *shape : document->allShapes(false))
+            if (shape->toPath() && listed.contains(shape->cutLayer()))
+                shapes.append(shape);
     const int current = layers.indexOf(rows[row]);
     if (!m_context.runEditor)
         return;

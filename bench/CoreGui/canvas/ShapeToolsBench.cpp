@@ -1,14 +1,20 @@
-// The shape maker's start on 100 overlapping ellipses (within 1 s), and on a bed of 10,000
+// The shape maker's start on 100 overlapping ellipses (within 1 s) and on up to 10,000 squares
+// overlapping in pairs (the fit must be near N log N, not N²), shift and ctrl selection of a
+// band of up to 10,000 hits (N), and on a bed of 10,000
 // shapes with 100 of them selected a warp preview step and a tab tool hover (each within one
 // 60 Hz frame, 16 ms).
 #include "CanvasBenchScene.h"
 
 #include "EllipseShape.h"
+#include "RectShape.h"
+#include "SelectionTool.h"
 #include "ShapeMakerTool.h"
 #include "ToolFactory.h"
 #include "WarpTools.h"
 
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -30,7 +36,56 @@ public:
         }
         selection.assign(all);
     }
+
+    // Squares in rows, each pair of neighbours overlapping by a quarter.
+    void pairedSquares(int count)
+    {
+        QVector<Shape *> all;
+        for (int i = 0; i < count; ++i) {
+            const int pair = i / 2, column = pair % 100, row = pair / 100;
+            const Point2 at(2.0f + 5.5f * float(column) + (i % 2 ? 1.5f : 0.0f), 2.0f + 3.0f * float(row));
+            Shape *square = benchRect(at, 2.0f, 2.0f, layer(0));
+            doc.addShape(square, false);
+            all.append(square);
+        }
+        selection.assign(all);
+    }
 };
+
+void ShapeMakerPairs(benchmark::State &state)
+{
+    Scene scene;
+    scene.pairedSquares(int(state.range(0)));
+    qint64 pairs = 0;
+    for (auto _ : state) {
+        ShapeMakerTool tool(scene.canvas.get());
+        pairs = tool.primPairsExamined();
+    }
+    state.counters["primitive_pairs"] = double(pairs);
+    state.SetComplexityN(state.range(0));
+}
+
+// Ctrl over a band that holds every other selected shape and as many new ones.
+void SelectionToggle(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    std::vector<std::unique_ptr<RectShape>> shapes;
+    for (int i = 0; i < n * 2; ++i)
+        shapes.push_back(std::make_unique<RectShape>(1.0f, 1.0f));
+    QVector<Shape *> current, hits;
+    for (int i = 0; i < n; ++i)
+        current.append(shapes[size_t(i)].get());
+    for (int i = 0; i < n; i += 2)
+        hits.append(current.at(i));
+    for (int i = n; i < n + n / 2; ++i)
+        hits.append(shapes[size_t(i)].get());
+    QVector<Shape *> out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SelectionTool::SelectionByModifiers(current, hits, true, false, out));
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetComplexityN(n);
+}
 
 void ShapeMakerStart(benchmark::State &state)
 {
@@ -82,6 +137,8 @@ void TabHover(benchmark::State &state)
 } // namespace
 
 BENCHMARK(ShapeMakerStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShapeMakerPairs)->RangeMultiplier(2)->Range(1250, 10000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectionToggle)->RangeMultiplier(2)->Range(1250, 10000)->Complexity()->Unit(benchmark::kMicrosecond);
 BENCHMARK(WarpPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(TabHover)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -708,19 +709,69 @@ TEST_F(CanvasTest, InputTextGoesToTheTextToolOnly)
     EXPECT_EQ(RecordingTool::log, (QStringList{QStringLiteral("text ab"), QStringLiteral("text c")}));
 }
 
-TEST_F(CanvasTest, SelectionAnimationRunsWithASelection)
+namespace {
+
+// The exposed rectangles of the paints a widget receives.
+class PaintRecorder : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+    QVector<QRect> rects;
+};
+
+} // namespace
+
+TEST_F(CanvasTest, SelectionAnimationRunsOnlyForASelectionInTheActiveWindow)
 {
     TestLayer layer(0);
     RectShape *r = rectOn(&layer, 10, 10);
+    r->translate(Point2(300, 200));
     doc.addShape(r, false);
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+    EXPECT_FALSE(canvas->animating()) << "nothing selected, nothing moves";
     selection.assign({r});
+    canvas->notifySelectionChanged();
+    EXPECT_TRUE(canvas->animating());
+    QCoreApplication::processEvents();
+    PaintRecorder paints;
+    canvas->installEventFilter(&paints);
     for (int i = 0; i < 500 && canvas->selectionAnimation() == 0.0f; ++i)
         QTest::qWait(20);
     EXPECT_GT(canvas->selectionAnimation(), 0.0f);
+    // A tick repaints the selection's outline, not the bed: the 10 mm square is 13 px wide.
+    QTRY_VERIFY(!paints.rects.isEmpty());
+    for (const QRect &painted : qAsConst(paints.rects))
+        EXPECT_LE(painted.width(), 13 + 2 * 4 + 2) << painted.width();
     host.busy = true;
     const float held = canvas->selectionAnimation();
     QTest::qWait(250);
     EXPECT_EQ(canvas->selectionAnimation(), held);
+    host.busy = false;
+
+    // In the background the canvas waits for a change: a whole second without a paint.
+    host.active = false;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(canvas.get(), &deactivate);
+    EXPECT_FALSE(canvas->animating());
+    QCoreApplication::processEvents();
+    const int before = canvas->paintCount();
+    QTest::qWait(1200);
+    EXPECT_EQ(canvas->paintCount(), before);
+
+    host.active = true;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(canvas.get(), &activate);
+    EXPECT_TRUE(canvas->animating());
+    selection.assign({});
+    canvas->notifySelectionChanged();
+    EXPECT_FALSE(canvas->animating());
+    canvas->removeEventFilter(&paints);
 }
 
 TEST_F(CanvasTest, BackgroundCaptureTogglesItsSaveAction)

@@ -629,3 +629,28 @@ TEST_F(NodeEditToolTest, ExtendKeyOnACurvedEndAddsALine)
         EXPECT_EQ(selection.shapes, QVector<Shape *>({arch}));
     }
 }
+
+TEST_F(NodeEditToolTest, CtrlClickOnASelectedShapeDropsItAndItsNodes)
+{
+    PathShape *a = addPath({{100, 100}, {120, 100}, {120, 120}, {100, 120}}, true);
+    PathShape *b = addPath({{150, 100}, {170, 100}, {170, 120}, {150, 120}}, true);
+    select({a, b});
+    NodeRef onA, onB;
+    onA.shape = a;
+    onA.vertexIndex = 0;
+    onA.partMask = NodeRef::Part_Node;
+    onB = onA;
+    onB.shape = b;
+    node()->setNodes({onA, onB});
+    // A click 7 mm (9 px) right of b's edge: past the segment pick, within a 20 px click.
+    prefs.setClickSelTolerance(20);
+    KeyboardModifiers::hold(Qt::ControlModifier);
+    click(Point2(177, 110));
+    EXPECT_EQ(selection.shapes, QVector<Shape *>({a}));
+    ASSERT_EQ(node()->nodes().size(), 1);
+    EXPECT_EQ(node()->nodes().first().shape, a);
+    // Ctrl again brings it back, at the end, without nodes.
+    click(Point2(177, 110));
+    EXPECT_EQ(selection.shapes, QVector<Shape *>({a, b}));
+    EXPECT_EQ(node()->nodes().size(), 1);
+}

@@ -4,10 +4,13 @@
 #include "PolygonShape.h"
 #include "UndoChangeSelection.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 // The canvas shows 1.3066667 px per mm: world (0, 0) is widget (8, 561.33), so a pixel is
 // 0.765 mm and a pointer given in millimetres lands within 0.39 mm of it.
@@ -107,6 +110,66 @@ TEST_F(SelectionToolTest, ModifiersAddToggleAndRemove)
     EXPECT_EQ(selection.shapes, QVector<Shape *>({a}));
     click(empty);
     EXPECT_EQ(selection.shapes, QVector<Shape *>({a}));
+}
+
+// Band and click hits against the selection, by the modifiers held: the order the list takes
+// is part of the result, since the first selected shape leads alignment.
+TEST(SelectionModifiers, ListsByModifier)
+{
+    RectShape a(1, 1), b(1, 1), c(1, 1), d(1, 1);
+    using List = QVector<Shape *>;
+    struct Case
+    {
+        const char *what;
+        List current, hits;
+        bool ctrl, shift, changed;
+        List out;
+    };
+    const Case cases[] = {
+        {"plain replaces", {&a, &b}, {&c}, false, false, true, {&c}},
+        {"plain same single", {&a}, {&a}, false, false, false, {&a}},
+        {"plain nothing on nothing", {}, {}, false, false, false, {}},
+        {"shift appends the new ones", {&a, &b}, {&b, &c, &d}, false, true, true, {&a, &b, &c, &d}},
+        {"shift with all held", {&a, &b}, {&b, &a}, false, true, false, {&a, &b}},
+        {"shift twice the same hit", {&a}, {&c, &c}, false, true, true, {&a, &c}},
+        {"ctrl toggles", {&a, &b, &c}, {&b, &d}, true, false, true, {&a, &c, &d}},
+        {"ctrl toggles twice: back at the end", {&a, &b, &c}, {&a, &a}, true, false, true, {&b, &c, &a}},
+        {"ctrl and shift remove", {&a, &b, &c}, {&c, &a, &d}, true, true, true, {&b}},
+        {"ctrl and shift remove nothing", {&a}, {&d}, true, true, false, {&a}},
+        {"a modifier and no hits", {&a}, {}, true, false, false, {&a}},
+    };
+    for (const Case &k : cases) {
+        List out;
+        EXPECT_EQ(SelectionTool::SelectionByModifiers(k.current, k.hits, k.ctrl, k.shift, out), k.changed)
+            << k.what;
+        EXPECT_EQ(out, k.out) << k.what;
+    }
+}
+
+// A band over a large design with Ctrl: every hit is looked up in the selection, so the old
+// search per hit took minutes here.
+TEST(SelectionModifiers, ToggleOfALargeBandStaysLinear)
+{
+    constexpr int Count = 200000;
+    // Distinct addresses stand in for shapes: the lists compare pointers only.
+    std::vector<std::max_align_t> places(size_t(Count) * 2);
+    QVector<Shape *> current, hits;
+    for (int i = 0; i < Count; ++i)
+        current.append(reinterpret_cast<Shape *>(&places[size_t(i)]));
+    for (int i = Count - 1; i >= 0; i -= 2)
+        hits.append(current.at(i));
+    for (int i = Count; i < Count + Count / 2; ++i)
+        hits.append(reinterpret_cast<Shape *>(&places[size_t(i)]));
+    QElapsedTimer clock;
+    clock.start();
+    QVector<Shape *> out;
+    ASSERT_TRUE(SelectionTool::SelectionByModifiers(current, hits, true, false, out));
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(out.size(), Count);
+    EXPECT_EQ(out.at(0), current.at(0));
+    EXPECT_EQ(out.at(1), current.at(2));
+    EXPECT_EQ(out.at(Count / 2), hits.at(Count / 2));
+    EXPECT_EQ(out.last(), hits.last());
 }
 
 TEST_F(SelectionToolTest, HiddenLayersAreNeverSelected)

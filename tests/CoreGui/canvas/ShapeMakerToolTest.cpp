@@ -245,3 +245,30 @@ TEST_F(ShapeMakerToolTest, ACrossingAtAVertexIsRecordedOnce)
         EXPECT_NE(c.tA, 1.0f);
     EXPECT_EQ(areas(), QVector<float>({800, 800}));
 }
+
+TEST_F(ShapeMakerToolTest, LongOutlinesCrossingOnceTryOnlyThePrimitivesNearTheCrossing)
+{
+    // 2,000 short segments along y = 100 and 2,000 down x = 100.025, crossing in the middle of
+    // one segment of each: every pair of primitives would be 4,000,000; only those whose boxes
+    // meet near (100.025, 100) need a look.
+    auto *across = new PathShape;
+    auto *down = new PathShape;
+    for (int k = 0; k <= 2000; ++k) {
+        across->verts.edit().append(PathVertex(Point2(50.0f + 0.05f * float(k), 100.0f)));
+        down->verts.edit().append(PathVertex(Point2(100.025f, 50.025f + 0.05f * float(k))));
+        if (k > 0) {
+            across->prims.edit().append(line(k - 1, k));
+            down->prims.edit().append(line(k - 1, k));
+        }
+    }
+    for (PathShape *p : {across, down}) {
+        p->cutSetting = &layer.setting;
+        p->invalidate();
+        doc.addShape(p, false);
+    }
+    start({across, down});
+    ASSERT_EQ(maker()->crossings().size(), 1);
+    EXPECT_NEAR(maker()->crossings().first().x, 100.025f, 1e-3f);
+    EXPECT_NEAR(maker()->crossings().first().y, 100.0f, 1e-3f);
+    EXPECT_LE(maker()->primPairsExamined(), 8);
+}

@@ -7,6 +7,7 @@
 #include "BridgeRelayPeer.h"
 #include "ConnectionKind.h"
 #include "ConnectionKinds.h"
+#include "DeviceProbes.h"
 #include "DeviceProfile.h"
 #include "DeviceSettingsDialog.h"
 #include "DevicesDialog.h"
@@ -16,8 +17,10 @@
 #include "NewDeviceWizard.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "Protocol_Dummy.h"
 #include "RuidaMagicTable.h"
 #include "RuidaTestPeer.h"
+#include "WaitFor.h"
 #include "ui_DeviceSettingsDialog.h"
 #include "ui_DevicesDialog.h"
 
@@ -27,6 +30,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -335,4 +341,46 @@ TEST_F(LoopbackScan, AtMostTenTestsAndEachAddressOnce)
     EXPECT_TRUE(w.foundDevices.isEmpty());
     EXPECT_EQ(w.testedAddresses.size(), 11);
     EXPECT_EQ(w.testedAddresses.removeDuplicates(), 0);
+}
+
+namespace {
+
+// A controller behind the bridge that answers only once the GUI thread's timer ticked (or
+// after 5 s, as no controller then).
+class AnswersAfterAGuiTick : public Protocol_Dummy
+{
+public:
+    explicit AnswersAfterAGuiTick(std::atomic<bool> *ticked) : ticked(ticked) {}
+    bool Start() override
+    {
+        return waitUntil([this] { return ticked->load(); }, 5000);
+    }
+    std::atomic<bool> *ticked;
+};
+
+} // namespace
+
+// The controller question runs on a thread of its own: the scan steps and the window's timers
+// go on meanwhile, and the answer shows in a later step.
+TEST_F(LoopbackScan, TheControllerBehindABridgeIsAskedOffTheGuiThread)
+{
+    BridgeRelayPeer bridge("127.0.0.1", port, 0);
+    ASSERT_TRUE(bridge.listening);
+    table = "  127.0.0.1   00:11:22:33:44:55   dynamic\n";
+    std::atomic<bool> ticked{false};
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
+    const auto saved = createProbeProtocol;
+    createProbeProtocol = [&](const QString &) -> Protocol * { return new AnswersAfterAGuiTick(&ticked); };
+    BridgeDiscoveryWizard w;
+    w.setSelectMode(true);
+    w.show();
+    tick.start(10);
+    const bool ended = runToEnd(w);
+    createProbeProtocol = saved;
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(w.foundDevices.size(), 1);
+    EXPECT_EQ(w.foundDevices.first().address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(w.foundDevices.first().type, QStringLiteral("Ruida")) << "the window froze while the bridge was asked";
+    EXPECT_TRUE(w.probes.isEmpty());
 }

@@ -9,11 +9,13 @@
 #include "DspDescriptors.h"
 #include "PtyPair.h"
 #include "ScriptedLinePeer.h"
+#include "ScriptedProgress.h"
 #include "UsbAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -303,4 +305,38 @@ TEST(DeviceDiscoveryWizard, FtdiSerialPortsTryRuidaThenTopWisdomThenGCode)
         }
         EXPECT_EQ(!peer.received().isEmpty(), r.gcodeAsked);
     }
+}
+
+// Two GRBL boards; Cancel is pressed as soon as the scan's progress is first looked at. The
+// first port's probe is already under way and ends, the second port is never opened, and the
+// window's own timers kept running meanwhile.
+TEST(DeviceDiscoveryWizard, ScanRunsOffTheWindowAndStopsAtCancel)
+{
+    Seams seams;
+    seams.usb.initResult = -1;
+    const QMap<QByteArray, QByteArray> grbl{{"", "ok\r\n"},
+                                            {"$i", "[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\nok\r\n"},
+                                            {"$$", "$30=1000\r\n$130=400\r\n$131=300\r\nok\r\n"}};
+    PtyPair first, second;
+    ASSERT_TRUE(first.valid() && second.valid());
+    ScriptedLinePeer firstPeer(first.master, "Grbl 1.1h ['$' for help]", grbl);
+    ScriptedLinePeer secondPeer(second.master, "Grbl 1.1h ['$' for help]", grbl);
+    seams.ports = {port(first.path, 0x1A86, 0x7523), port(second.path, 0x1A86, 0x7523)};
+    ScriptedProgress progress;
+    ScriptedProgress::cancelNow();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    DeviceDiscoveryWizard wizard;
+    wizard.show();
+    wizard.next();
+    EXPECT_EQ(progress.record().made, 1);
+    EXPECT_TRUE(progress.record().options.cancellable);
+    EXPECT_GT(ticks, 0) << "the window froze during the scan";
+    ASSERT_EQ(wizard.results.size(), 1);
+    EXPECT_EQ(wizard.results.first().port, first.path);
+    EXPECT_TRUE(secondPeer.received().isEmpty());
+    EXPECT_TRUE(wizard.isEnabled());
+    EXPECT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
 }

@@ -27,6 +27,8 @@ class ConvertToBitmapTest : public RasterFixture
 protected:
     ConvertToBitmapTest() : savedImageLayers(imageLayers)
     {
+        // A view of 500 x 400 pixels: the preview fits 100 mm in 400 pixels at 101.6 DPI.
+        dialog.findChild<QGraphicsView *>(QStringLiteral("graphicsView"))->resize(500, 400);
         imageLayers.clear();
         for (TestLayer &l : imageList)
             imageLayers.append(&l.setting);
@@ -100,7 +102,9 @@ TEST_F(ConvertToBitmapTest, TheSourceSetsTheModeTheRangeAndAFirstPreview)
     EXPECT_EQ(child<QLabel>("lblDPI_Max")->text(), QStringLiteral("2000"));
     EXPECT_EQ(child<QLabel>("lblDPI_Min")->text(), QStringLiteral("10"));
     EXPECT_TRUE(okButton()->isEnabled());
-    EXPECT_EQ(dialog.previewPixmap.size(), QSize(1000, 1000));
+    // 254 DPI would be 1000 pixels; the preview is drawn at 101 DPI: 397.64 rounded up.
+    EXPECT_EQ(dialog.lastPreviewDpi, 101);
+    EXPECT_EQ(dialog.previewPixmap.size(), QSize(398, 398));
     EXPECT_EQ(rasterizer.dpi, 254);
 }
 
@@ -181,6 +185,45 @@ TEST_F(ConvertToBitmapTest, ShapesWithoutAreaShowTheFailureAndKeepOkOff)
     EXPECT_GT(item->pixmap().width(), 0);
     // The resolution that failed is the highest left to choose.
     EXPECT_EQ(child<QSpinBox>("sbDPI")->maximum(), child<QSpinBox>("sbDPI")->value());
+}
+
+TEST_F(ConvertToBitmapTest, PreviewResolutionFitsTheView)
+{
+    struct Row
+    {
+        float w, h;
+        int dpi, width, height, preview;
+    };
+    const Row rows[] = {
+        {100, 100, 254, 500, 400, 101},    // 25.4 * 400 / 100 = 101.6
+        {100, 100, 50, 500, 400, 50},      // the chosen one already fits
+        {20, 10, 2000, 500, 400, 635},     // 25.4 * min(25, 40) = 635
+        {1000, 1, 300, 800, 600, 20},      // 25.4 * 0.8 = 20.32
+        {10000, 10000, 80, 100, 100, 1},   // never below 1
+        {0, 10, 300, 500, 400, 300},       // no area: the render itself says why
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ConvertToBitmapDialog::previewDpi(r.w, r.h, r.dpi, QSize(r.width, r.height)), r.preview)
+            << r.w << " x " << r.h << " at " << r.dpi;
+}
+
+// At the highest resolution a slider step draws a view's worth of pixels, and the bitmap made
+// after OK still has the chosen resolution.
+TEST_F(ConvertToBitmapTest, HighResolutionsPreviewAtTheViewsAndRenderOnceOnOk)
+{
+    Shape *square = rectangle(0, 0, 20, 20, &line);
+    dialog.setSource(&rasterizer, {square});
+    child<QSpinBox>("sbDPI")->setValue(2000);
+    EXPECT_EQ(rasterizer.dpi, 2000);
+    EXPECT_TRUE(okButton()->isEnabled());
+    // 25.4 * 400 / 20 = 508 DPI: exactly 400 pixels, where 2000 DPI would be 1575.
+    EXPECT_EQ(dialog.lastPreviewDpi, 508);
+    EXPECT_EQ(dialog.previewPixmap.size(), QSize(400, 400));
+    std::unique_ptr<Shape> bitmap(ConvertShapesToBitmap(&rasterizer, {square}, nullptr));
+    ASSERT_TRUE(bitmap);
+    auto *b = static_cast<BitmapShape *>(bitmap.get());
+    ASSERT_NE(b->sourceImage, nullptr);
+    EXPECT_EQ(b->sourceImage->size(), QSize(1575, 1575));   // 20 mm at 2000 DPI = 1574.8 rounded up
 }
 
 class ConvertShapesToBitmapTest : public ConvertToBitmapTest

@@ -8,9 +8,15 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProtocolMsgCallback.h"
+#include "ScriptedProgress.h"
+#include "WaitFor.h"
 #include "WorkArea.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -304,3 +310,54 @@ TEST(DeviceControlTable, NoDeviceHidesTheDeviceControls)
 }
 
 } // namespace
+
+namespace {
+
+// A controller that answers only after the GUI thread's timer ticked (or 5 s passed).
+class SlowStartProtocol : public FakeJobProtocol
+{
+public:
+    explicit SlowStartProtocol(std::atomic<bool> *guiTicked) : guiTicked(guiTicked) {}
+    bool Start() override
+    {
+        return waitUntil([this] { return guiTicked->load(); }, 5000);
+    }
+    void SetConnection(Connection *c) override { connection = c; }
+    std::atomic<bool> *guiTicked;
+};
+
+} // namespace
+
+// The start waits on the controller while the window's timers go on; Cancel of its progress
+// leaves the device chosen but not started.
+TEST_F(DeviceSessionTest, TheStartRunsOffTheGuiThreadAndCanBeCancelled)
+{
+    std::atomic<bool> ticked{false};
+    DeviceSession::Context c;
+    c.createProtocol = [&](const QString &) -> Protocol * { return new SlowStartProtocol(&ticked); };
+    c.createConnection = [](int kind, bool streaming) { return connectionForKind(kind, streaming); };
+    c.prefs = &prefs;
+    session = std::make_unique<DeviceSession>(std::move(c));
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
+    {
+        ScriptedProgress progress;
+        tick.start(10);
+        ASSERT_TRUE(session->selectDevice(&profile, QString(), true));
+        EXPECT_TRUE(session->started()) << "the controller never heard from a GUI thread that froze";
+        EXPECT_EQ(progress.record().made, 1);
+        EXPECT_TRUE(progress.record().options.cancellable);
+        EXPECT_EQ(progress.record().options.label, QStringLiteral("Connecting to GRBL..."));
+    }
+    tick.stop();
+    ticked = false;
+    {
+        ScriptedProgress progress;
+        ScriptedProgress::cancelNow();
+        ASSERT_TRUE(session->selectDevice(&profile, QString(), true));
+    }
+    EXPECT_FALSE(session->started());
+    ASSERT_NE(session->protocol(), nullptr);
+    EXPECT_EQ(CurrentProtocol, session->protocol());
+    EXPECT_EQ(session->protocol()->connection, nullptr) << "a cancelled start leaves no connection in use";
+}

@@ -5,6 +5,7 @@
 #include "AutoSave.h"
 #include "ClipboardCommands.h"
 #include "CommandPort.h"
+#include "AITranslator.h"
 #include "DialogScript.h"
 #include "FirstShow.h"
 #include "GroupShape.h"
@@ -19,12 +20,14 @@
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "RectShape.h"
+#include "ScriptedProgress.h"
 #include "ShapeList.h"
 #include "TestHome.h"
 #include "TextShape.h"
 #include "Translator.h"
 #include "UndoManager.h"
 #include "UndoMoveShapes.h"
+#include "WaitFor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,11 +42,13 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <stdexcept>
@@ -772,6 +777,43 @@ public:
     Shape *importShapes(const char *, qint64) override { throw std::runtime_error("broken reader"); }
 };
 
+// A slow reader: it waits until the GUI thread's timer ticked (or 5 s passed), asks for a page
+// and gives one square. What it saw outlives it in the test's record.
+struct SlowReaderRecord
+{
+    std::atomic<bool> guiTicked{false};
+    bool sawGuiTick = false;
+    int page = -1;
+};
+
+class SlowTranslator : public Translator
+{
+public:
+    explicit SlowTranslator(SlowReaderRecord &record) : record(record) {}
+    QString formatName() const override { return QStringLiteral("Slow"); }
+    Shape *importShapes(const char *, qint64) override
+    {
+        record.sawGuiTick = waitUntil([this] { return record.guiTicked.load(); }, 5000);
+        record.page = questions ? questions->askPageNumber(3) : -2;
+        return new RectShape(4, 4);
+    }
+    SlowReaderRecord &record;
+};
+
+// Import commands that answer the page question themselves and note on which thread it came.
+class RecordingImportCommands : public ImportCommands
+{
+public:
+    using ImportCommands::ImportCommands;
+    bool controlHeld() override { return false; }
+    int askPageNumber(int) override
+    {
+        askedOn = QThread::currentThread();
+        return 2;
+    }
+    QThread *askedOn = nullptr;
+};
+
 } // namespace
 
 TEST_F(FileCommands, TheImportCommandAddsTheFileAsOneUndoStep)
@@ -949,6 +991,52 @@ TEST_F(FileCommands, AThrowingTranslatorIsCaughtAndReported)
     // The project stays usable: a real import goes on to work.
     EXPECT_TRUE(imports().openOrImportProject(file, Point2(0, 0), true, false));
     EXPECT_EQ(doc()->shapeCount(), 3);
+}
+
+// The reader runs while the window's own timers go on; its page question is asked on the GUI
+// thread; Cancel of the progress leaves the project as it was.
+TEST_F(FileCommands, ImportReadsOffTheGuiThreadAndCancelKeepsTheProject)
+{
+    SlowReaderRecord reader;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { reader.guiTicked = true; });
+    QStringList messages;
+    ImportCommands::Context c;
+    c.document = [] { return CurrentDocument; };
+    c.prefs = GlobalPrefs;
+    c.postMessage = [&](const QString &text, int) { messages << text; };
+    c.createTranslator = [&](const QString &, int) -> Translator * { return new SlowTranslator(reader); };
+    RecordingImportCommands slow(std::move(c));
+    const QString file = path(QStringLiteral("slow.svg"));
+    ASSERT_TRUE(writeFile(file, TwoSquaresSvg));
+    addSquares(1);
+    {
+        ScriptedProgress progress;
+        tick.start(10);
+        EXPECT_TRUE(slow.openOrImportProject(file, Point2(0, 0), true, false));
+        EXPECT_EQ(progress.record().made, 1);
+        EXPECT_EQ(progress.record().options.minimumDurationMs, 500);
+        EXPECT_TRUE(progress.record().options.cancellable);
+    }
+    EXPECT_TRUE(reader.sawGuiTick) << "the window froze while the reader ran";
+    EXPECT_EQ(reader.page, 2);
+    EXPECT_EQ(slow.askedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    const bool couldUndo = GlobalUndoManager.canUndo();
+    const QString undoText = GlobalUndoManager.undoText();
+
+    tick.stop();
+    reader.guiTicked = false;
+    {
+        ScriptedProgress progress;
+        ScriptedProgress::cancelNow();
+        // No tick this time: the reader takes its 5 s, long after Cancel was pressed.
+        EXPECT_FALSE(slow.openOrImportProject(file, Point2(0, 0), true, false));
+    }
+    EXPECT_EQ(doc()->shapeCount(), 2);
+    EXPECT_EQ(GlobalUndoManager.canUndo(), couldUndo);
+    EXPECT_EQ(GlobalUndoManager.undoText(), undoText);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Import cancelled")));
 }
 
 TEST_F(FileCommands, AProjectImportedIntoAnEmptyProjectAsksFirst)

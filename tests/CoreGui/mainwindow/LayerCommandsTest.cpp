@@ -317,8 +317,8 @@ TEST_F(LayerCommandsTest, EditorChangesBecomeOneGroup)
 TEST_F(LayerCommandsTest, EditorGetsTheListedLayersWithoutToolsAndItsResultIsRecorded)
 {
     RectShape *a = addRect(1);
-    addRect(30);
-    addRect(2);
+    RectShape *tool = addRect(30);
+    RectShape *c = addRect(2);
     rebuild();
     ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "T1"}));
     Protocol_Ruida ruida;
@@ -334,6 +334,8 @@ TEST_F(LayerCommandsTest, EditorGetsTheListedLayersWithoutToolsAndItsResultIsRec
         given = layers;
         givenCurrent = current;
         tabListDuring = a->activeTabList();
+        EXPECT_EQ(c->activeTabList(), 1) << "every listed layer's shapes preview";
+        EXPECT_EQ(tool->activeTabList(), 0) << "tool rows are not listed";
         for (CutSetting *s : layers)
             copies.append(*s);
         copies[current].subLayers.first().speed = 77.0f;
@@ -347,6 +349,7 @@ TEST_F(LayerCommandsTest, EditorGetsTheListedLayersWithoutToolsAndItsResultIsRec
     EXPECT_EQ(givenCurrent, 1);
     EXPECT_EQ(tabListDuring, 1) << "the previews work on the second tab list";
     EXPECT_EQ(a->activeTabList(), 0);
+    EXPECT_EQ(c->activeTabList(), 0);
     EXPECT_FLOAT_EQ(vectorLayers[2]->subLayers.first().speed, 77.0f);
     // A group of one step goes into the history as that step.
     EXPECT_EQ(undoCount(), 1);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ProgressReporter.h"
+
+#include <memory>
+
+// A progress reporter for tests: records what it was told and presses Cancel once the value
+// reaches cancelAt (never when negative). Installed for the lifetime of one ScriptedProgress.
+class ScriptedProgress
+{
+public:
+    struct Record
+    {
+        int made = 0;
+        int lastValue = -1;
+        int lastMaximum = -1;
+        int polls = 0;
+        ProgressReporter::Options options;
+    };
+
+    explicit ScriptedProgress(int cancelAt = -1)
+    {
+        state() = Record();
+        cancelValue() = cancelAt;
+        ProgressReporter::setFactory(&make);
+    }
+    ~ScriptedProgress() { ProgressReporter::setFactory(nullptr); }
+    // Cancel as soon as asked, whatever the value.
+    static void cancelNow() { cancelValue() = 0; }
+    const Record &record() const { return state(); }
+
+private:
+    class Reporter : public ProgressReporter
+    {
+    public:
+        void setValue(int value) override { state().lastValue = value; }
+        void setMaximum(int maximum) override { state().lastMaximum = maximum; }
+        bool wasCanceled() const override
+        {
+            ++state().polls;
+            const int at = cancelValue();
+            return at >= 0 && state().lastValue >= at;
+        }
+    };
+    static std::unique_ptr<ProgressReporter> make(const ProgressReporter::Options &options)
+    {
+        ++state().made;
+        state().options = options;
+        state().lastValue = options.minimum;
+        return std::make_unique<Reporter>();
+    }
+    static Record &state()
+    {
+        static Record r;
+        return r;
+    }
+    static int &cancelValue()
+    {
+        static int v = -1;
+        return v;
+    }
+};
