@@ -933,10 +933,14 @@ TEST_F(FileCommands, APdfPageIsAskedWithTheWindowsDialogAndNeverUnattended)
     QString title, label;
     int maximum = 0;
     bool asked = false;
+    // The reader runs off the GUI thread and its question comes later: look for the dialog
+    // on every tick until it shows.
+    QTimer poll;
     auto answerTwo = [&] {
         auto *dialog = qobject_cast<NumericEntryDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
+        poll.stop();
         asked = true;
         title = dialog->windowTitle();
         label = dialog->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
@@ -954,7 +958,8 @@ TEST_F(FileCommands, APdfPageIsAskedWithTheWindowsDialogAndNeverUnattended)
     });
     guard.start(10000);
 
-    QTimer::singleShot(0, answerTwo);
+    QObject::connect(&poll, &QTimer::timeout, answerTwo);
+    poll.start(10);
     std::unique_ptr<Shape> chosen(imports().importFile(file, Point2(0, 0), false, false));
     ASSERT_TRUE(asked);
     EXPECT_EQ(title, "Enter page number");
@@ -965,9 +970,10 @@ TEST_F(FileCommands, APdfPageIsAskedWithTheWindowsDialogAndNeverUnattended)
 
     // The command port imports quietly: the first page, and no dialog opens.
     asked = false;
-    QTimer::singleShot(0, answerTwo);
+    poll.start(10);
     std::unique_ptr<Shape> unattended(imports().importFile(file, Point2(0, 0), false, true));
     QCoreApplication::processEvents();
+    poll.stop();
     EXPECT_FALSE(asked);
     ASSERT_TRUE(unattended);
     EXPECT_FALSE(isVertical(unattended.get())) << "the first page";
