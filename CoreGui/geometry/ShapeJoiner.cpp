@@ -30,6 +30,22 @@ struct PathEnd
     Point2 reference;
 };
 
+// Whether their end q joins our end e better than the best so far: nearer, or as near and
+// straighter on; the best distance and score follow.
+bool closerEnd(const PathEnd &e, const PathEnd &q, float &bestDist, float &bestScore)
+{
+    const float d = (e.point - q.point).length();
+    if (!(d <= bestDist))
+        return false;
+    const float score =
+        1.0f - (e.point - e.reference).normalized().dot((q.reference - q.point).normalized());
+    if (!(d < bestDist || score < bestScore))
+        return false;
+    bestDist = d;
+    bestScore = score;
+    return true;
+}
+
 bool endsOf(PathShape *path, PathEnd ends[2])
 {
     int first, last;
@@ -468,16 +484,8 @@ bool ShapeJoiner::joinPassByPaths(QVector<Shape *> list, int progressBase, QVect
                     || !endsOf(cp, theirs))
                     continue;
                 for (const PathEnd &q : theirs) {
-                    const float d = (e.point - q.point).length();
-                    if (!(d <= bestDist))
-                        continue;
-                    const float score = 1.0f - (e.point - e.reference).normalized().dot(
-                            (q.reference - q.point).normalized());
-                    if (d < bestDist || score < bestScore) {
+                    if (closerEnd(e, q, bestDist, bestScore))
                         best = c;
-                        bestDist = d;
-                        bestScore = score;
-                    }
                 }
             }
         }
@@ -583,16 +591,8 @@ bool ShapeJoiner::joinPass(QVector<Shape *> list, int progressBase, QVector<Shap
                     PathEnd theirs[2];
                     joinerChainEnds(pieces, b, theirs);
                     for (const PathEnd &q : theirs) {
-                        const float d = (e.point - q.point).length();
-                        if (!(d <= bestDist))
-                            continue;
-                        const float score = 1.0f - (e.point - e.reference).normalized().dot(
-                                (q.reference - q.point).normalized());
-                        if (d < bestDist || score < bestScore) {
+                        if (closerEnd(e, q, bestDist, bestScore))
                             best = c;
-                            bestDist = d;
-                            bestScore = score;
-                        }
                     }
                 }
             }

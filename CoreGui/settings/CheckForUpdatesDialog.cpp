@@ -112,14 +112,20 @@ void CheckForUpdatesDialog::downloadProgress(qint64 bytesReceived, qint64 bytesT
 void CheckForUpdatesDialog::downloadHttpReadyRead()
 {
     // A reply already released (after an error or the size cap) has nothing more to say.
+    takeBody();
+}
+
+QNetworkReply *CheckForUpdatesDialog::takeBody()
+{
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply || reply != m_reply)
-        return;
+        return nullptr;
     if (qint64(m_received.size()) + reply->bytesAvailable() > MaxBodyBytes) {
         fail(tr("The update information is larger than %1 MiB.").arg(MaxBodyBytes >> 20));
-        return;
+        return nullptr;
     }
     m_received.append(reply->readAll());
+    return reply;
 }
 
 void CheckForUpdatesDialog::downloadError(QNetworkReply::NetworkError)
@@ -157,14 +163,9 @@ void CheckForUpdatesDialog::downloadSSLError(const QList<QSslError> &errors)
 
 void CheckForUpdatesDialog::downloadFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_reply)
+    QNetworkReply *reply = takeBody();
+    if (!reply)
         return;
-    if (qint64(m_received.size()) + reply->bytesAvailable() > MaxBodyBytes) {
-        fail(tr("The update information is larger than %1 MiB.").arg(MaxBodyBytes >> 20));
-        return;
-    }
-    m_received.append(reply->readAll());
     // Where the body came from after any redirect: the offer may be no less safe than that.
     m_requestUrl = reply->url().toString();
     releaseDownload();

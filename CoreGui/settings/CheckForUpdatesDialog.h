@@ -62,6 +62,9 @@ private slots:
 
 private:
     void releaseDownload();
+    // Appends what the sending reply has, within the size cap; null when it is not the current
+    // reply or the cap was passed (the check then failed).
+    QNetworkReply *takeBody();
     // Ends the check with the reason shown and only OK; a hidden check ends silently.
     void fail(const QString &reason);
     void judgeVersionFile();

@@ -32,13 +32,27 @@ QList<QByteArray> jobLinesOf(const QByteArray &job)
     return lines;
 }
 
-QByteArray prefsWithOneGrbl(const QString &port)
+// Preferences of one serial device of the given type on a 600 x 400 bed; extra adds settings.
+QByteArray prefsWithOneDevice(const QString &type, const QString &displayName, const QString &port,
+                              const QString &extra = QString())
 {
     return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
-        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
-         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}}]})")
-        .arg(port)
+        {"Name": "%1", "Type": "Serial", "DisplayName": "%2", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%3"%4}}]})")
+        .arg(type, displayName, port, extra)
         .toUtf8();
+}
+
+QByteArray prefsWithOneGrbl(const QString &port)
+{
+    return prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), port);
+}
+
+void failOnUnexpectedQuestions(DialogScript &script)
+{
+    script.onUnexpected = [](const DialogScript::Question &q) {
+        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+    };
 }
 
 // A 50 x 50 mm square with its corner at (10, 10) on layer C00.
@@ -88,9 +102,7 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
                             box.path(QStringLiteral("Square.ztrl2"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
             // The device at start-up is the GRBL on the pseudo-terminal, through its connect probe.
@@ -155,11 +167,8 @@ namespace {
 // A generic G-code device of the GRBL flavour: its dwell word takes seconds.
 QByteArray prefsWithOneCustomGCode(const QString &port)
 {
-    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
-        {"Name": "Custom GCode", "Type": "Serial", "DisplayName": "Shop custom", "Width": 600, "Height": 400,
-         "HomeOnStartup": false, "Settings": {"CommPort": "%1", "GCodeFlavor": "grbl"}}]})")
-        .arg(port)
-        .toUtf8();
+    return prefsWithOneDevice(QStringLiteral("Custom GCode"), QStringLiteral("Shop custom"), port,
+                              QStringLiteral(R"(, "GCodeFlavor": "grbl")"));
 }
 
 // The square on a layer that pauses 250 ms before and 500 ms after each shape, as the cut
@@ -190,9 +199,7 @@ TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
                             box.path(QStringLiteral("Paused.ztrl2"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Paused")); }));
             ASSERT_TRUE(waitFor([] {
