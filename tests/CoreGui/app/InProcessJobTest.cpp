@@ -80,16 +80,38 @@ void clickShown(MainWindow &window, const char *name)
 
 } // namespace
 
-TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
+// A sandbox whose one device is on a pseudo-terminal with an in-test GRBL controller behind it.
+struct DeviceOnPty
 {
+    DeviceOnPty() : grbl(pty.master, 128)
+    {
+        EXPECT_TRUE(pty.valid());
+        grbl.start();
+        prefs = box.path(QStringLiteral("prefs"));
+    }
+    ~DeviceOnPty() { grbl.stop(); }
+    // The preferences and the project the program starts with.
+    bool write(const QByteArray &prefsFile, const QString &project, const QByteArray &projectBytes)
+    {
+        return box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFile) && box.writeFile(project, projectBytes);
+    }
+    char **argv(const QString &project)
+    {
+        return box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs, box.path(project)});
+    }
+
     ProgramSandbox box;
     PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneGrbl(pty.path)));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
+    GrblResponder grbl;
+    QString prefs;
+};
+
+TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
+{
+    DeviceOnPty rig;
+    ProgramSandbox &box = rig.box;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     const QString saved = box.path(QStringLiteral("out/Square.nc"));
     QDir().mkpath(box.path(QStringLiteral("out")));
 
@@ -98,8 +120,7 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
     QList<QByteArray> framed;
     bool streamDone = false;
     int overflows = -1;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
-                            box.path(QStringLiteral("Square.ztrl2"))});
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
         failOnUnexpectedQuestions(script);
@@ -186,18 +207,12 @@ const QByteArray PausedSquareProject =
 // "G4 P0.25" in seconds, never a 250 s dwell.
 TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
 {
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneCustomGCode(pty.path)));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("Paused.ztrl2"), PausedSquareProject));
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneCustomGCode(rig.pty.path), QStringLiteral("Paused.ztrl2"), PausedSquareProject));
     QList<QByteArray> streamed;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
-                            box.path(QStringLiteral("Paused.ztrl2"))});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+    char **argv = rig.argv(QStringLiteral("Paused.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
         failOnUnexpectedQuestions(script);
         [&] {
