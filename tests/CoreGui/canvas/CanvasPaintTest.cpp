@@ -326,17 +326,20 @@ TEST_F(CanvasPaintTest, BadGeometryAndExtremeZoomDoNotCrash)
     doc.addShape(bad, false);
     prefs.setGridSpacing(nan);
     prefs.displayTolerance = 0;
-    paint();
+    // The bad path is left out; the good rectangle beside it is still drawn (its left edge).
+    const QImage first = paint();
+    EXPECT_TRUE(coloursNear(first, screen(100, 125), 1).contains(qRgb(0, 0, 0)));
     canvas->zoomBy(1e9f);
-    paint();
+    EXPECT_FALSE(paint().isNull());
     canvas->zoomBy(1e-12f);
-    paint();
+    EXPECT_FALSE(paint().isNull());
     WorkArea::instance().bedWidth = 0;
     WorkArea::instance().bedHeight = 0;
     makeCanvas();
-    paint();
+    EXPECT_FALSE(paint().isNull());
     canvas->resize(0, 0);
     paint();
+    EXPECT_TRUE(std::isfinite(canvas->zoom()));
 }
 
 } // namespace

@@ -142,10 +142,23 @@ TEST_F(CanvasPrintTest, DegeneratePageDoesNothing)
     doc.addShape(rectOn(&scan, 0, 0, 50, 50), false);
     QImage page(10, 10, QImage::Format_RGB32);
     page.fill(Qt::white);
+    const auto whitePixels = [&] {
+        int white = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                white += page.pixel(x, y) == qRgb(255, 255, 255);
+        return white;
+    };
     QPainter painter(&page);
+    // A page of no pixels draws nothing.
     canvas->printPage(painter, QSizeF(0, 0), QSizeF(0, 0), false);
+    EXPECT_EQ(whitePixels(), 100);
+    // A page of unknown paper size fits the 50 mm square of the scan layer into its 10 pixels,
+    // filled.
     canvas->printPage(painter, QSizeF(10, 10), QSizeF(0, 0), false);
     painter.end();
+    EXPECT_NE(page.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_NE(page.pixel(5, 5), qRgb(255, 255, 255));
 }
 
 } // namespace

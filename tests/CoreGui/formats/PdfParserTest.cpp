@@ -232,14 +232,20 @@ TEST(PdfParser, EveryByteMakesProgress)
         SCOPED_TRACE(bytes.constData());
         Reader r("1 0 obj\n" + bytes + "\nendobj\n2 0 obj\n" + bytes);
         r.t.findObject();
+        EXPECT_LE(r.t.position(), qint64(r.bytes.size()));
         Reader t(bytes);
+        bool atPlaceholder = false;
         for (int i = 0; i < 100 && t.t.position() < bytes.size(); ++i) {
             const qint64 before = t.t.position();
             delete t.t.parseToken();
-            if (t.t.position() == before)
-                delete t.t.parseToken(); // only the "e" placeholder may stand still once
-            if (t.t.position() == before)
+            if (t.t.position() == before) {
+                // Only the "e" placeholder stands still: the object's end is its caller's.
+                EXPECT_EQ(bytes.at(int(before)), 'e') << "the tokenizer stood still at " << before;
+                atPlaceholder = true;
                 break;
+            }
         }
+        if (!atPlaceholder)
+            EXPECT_GE(t.t.position(), qint64(bytes.size())) << "every byte was read";
     }
 }

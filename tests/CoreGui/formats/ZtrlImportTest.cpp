@@ -79,6 +79,45 @@ TEST_F(ZtrlImport, ThreeShapesInFileOrder)
     EXPECT_FLOAT_EQ(g->lastChild()->transform.dx, 90);
 }
 
+// A shapes file written by hand, not by the writer under test: a 20 x 10 rectangle centred on
+// (20, 15), a group holding a circle of radius 5 at (40, 20), and a rectangle at (100, 15).
+TEST_F(ZtrlImport, HandWrittenShapesFile)
+{
+    const QByteArray file =
+        "<?xml version=\"1.0\"?>\n<ZentrelShapes FormatVersion=\"1\">\n"
+        "<Shape Type=\"Rect\" CutIndex=\"1\" W=\"20\" H=\"10\" Cr=\"0\"><XForm>1 0 0 1 20 15</XForm></Shape>\n"
+        "<Shape Type=\"Group\"><XForm>1 0 0 1 0 0</XForm><Children>\n"
+        "<Shape Type=\"Ellipse\" CutIndex=\"1\" Rx=\"5\" Ry=\"5\"><XForm>1 0 0 1 40 20</XForm></Shape>\n"
+        "</Children></Shape>\n"
+        "<Shape Type=\"Rect\" CutIndex=\"1\" W=\"20\" H=\"10\" Cr=\"0\"><XForm>1 0 0 1 100 15</XForm></Shape>\n"
+        "</ZentrelShapes>\n";
+    ZTRLTranslator t;
+    std::unique_ptr<Shape> tree(t.importShapes(file.constData(), file.size()));
+    ASSERT_TRUE(tree);
+    auto *g = static_cast<GroupShape *>(tree.get());
+    ASSERT_EQ(g->childCount(), 3);
+    const struct
+    {
+        int kind;
+        float x0, y0, x1, y1;
+    } expected[] = {
+        {Shape::Kind_Rect, 10, 10, 30, 20},
+        {Shape::Kind_Group, 35, 15, 45, 25},
+        {Shape::Kind_Rect, 90, 10, 110, 20},
+    };
+    Shape *s = g->firstChild();
+    for (const auto &e : expected) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->type(), e.kind);
+        const Rect2 box = s->boundingBox();
+        EXPECT_NEAR(box.x, e.x0, 1e-3);
+        EXPECT_NEAR(box.y, e.y0, 1e-3);
+        EXPECT_NEAR(box.x + box.width, e.x1, 1e-3);
+        EXPECT_NEAR(box.y + box.height, e.y1, 1e-3);
+        s = s->nextShape();
+    }
+}
+
 TEST_F(ZtrlImport, SavedWithOtherAxisDirectionsComesOutMirrored)
 {
     const QByteArray file = shapesFile(true);
