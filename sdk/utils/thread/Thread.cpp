@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -40,6 +43,28 @@ struct Thread::Record
     std::atomic<bool> running{false};
     // Set by terminate: the cancelled body's unwinding must not run the end step.
     std::atomic<bool> terminated{false};
+    // boost.thread never marks a cancelled thread as done, so joining it waits for ever; a
+    // terminated thread is waited for here, when its unwinding leaves the entry.
+    // Shared with the thread, which may still be unlocking it when the record goes.
+    struct LeftState
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool left = false;
+    };
+    std::shared_ptr<LeftState> leftState = std::make_shared<LeftState>();
+
+    void joinHandle()
+    {
+        if (terminated) {
+            const std::shared_ptr<LeftState> state = leftState;
+            std::unique_lock<std::mutex> guard(state->lock);
+            state->changed.wait(guard, [&state] { return state->left; });
+            handle.detach();
+            return;
+        }
+        handle.join();
+    }
 };
 
 Thread::Thread()
@@ -71,6 +96,7 @@ SdkError Thread::start()
     if (m_record->handle.joinable())
         m_record->handle.detach();
     m_record->terminated = false;
+    m_record->leftState = std::make_shared<Record::LeftState>();
     m_record->handle = boost::thread([this] { wapper(); });
     return SdkError_Ok;
 }
@@ -98,7 +124,7 @@ bool Thread::join() const
     if (!joinable())
         return false;
     try {
-        m_record->handle.join();
+        m_record->joinHandle();
         return true;
     } catch (...) {
         return false;
@@ -111,7 +137,7 @@ void Thread::stopAndJoin()
         return;
     try {
         stop();
-        m_record->handle.join();
+        m_record->joinHandle();
     } catch (...) {
     }
 }
@@ -144,6 +170,16 @@ unsigned Thread::id() const
 void Thread::wapper()
 {
     Record *record = m_record;
+    struct LeftMark
+    {
+        std::shared_ptr<Record::LeftState> state;
+        ~LeftMark()
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->left = true;
+            state->changed.notify_all();
+        }
+    } leftMark{record->leftState};
     try {
         if (!beforeThreadStart())
             return;

@@ -43,7 +43,27 @@ void CaptureRecord::clear()
     created = destroyed = stops = 0;
 }
 
+// The scheduler thread that utils::load starts logs its start and end at moments of its own;
+// tests that count the lines of the calling thread leave those out.
+bool isSchedulerThreadLine(const std::string &text)
+{
+    static const std::regex pattern(R"(\(LoggerGuard\.cpp:\d+\) (begin run, file: TaskScheduleImpl\.cpp, line: \d+|run finished))"
+                                    R"(|\(TaskScheduleImpl\.cpp:\d+\) TaskSchedule service start\.\.\.)");
+    return std::regex_match(text, pattern);
+}
+
 std::vector<CapturedLine> CaptureRecord::snapshot()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<CapturedLine> own;
+    for (const CapturedLine &line : lines) {
+        if (!isSchedulerThreadLine(line.text))
+            own.push_back(line);
+    }
+    return own;
+}
+
+std::vector<CapturedLine> CaptureRecord::allLines()
 {
     std::lock_guard<std::mutex> guard(lock);
     return lines;
