@@ -33,11 +33,11 @@ public:
     // 1 Monday to 7 Sunday.
     unsigned char getWeekDay() const;
 
+private:
     // Days from 1 January of year 1 (proleptic Gregorian), which is day 0.
     long dayNumber() const;
     static long gregorianDayNumber(int year, int month, int day);
 
-private:
     unsigned short m_year;
     unsigned short m_month;
     unsigned short m_day;

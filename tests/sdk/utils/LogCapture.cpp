@@ -1,4 +1,6 @@
 #include "LogCapture.h"
+#include "Sequencing.h"
+#include "time/Timer.h"
 
 #include "UtilsStartup.h"
 #include "log/LogMgr.h"
@@ -142,7 +144,22 @@ void loadWithCapture()
     ASSERT_EQ(LogMgr::enablePlugin(capturePlugin()), SdkError_Ok);
     utils::InitParam param;
     param.logType = CaptureLogType;
+    captureRecord().clear();
+    // An unloaded timer means this load also starts the scheduler.
+    const bool startsScheduler = utils::Timer::sleepResolution() == 0xFFFF;
     ASSERT_EQ(utils::load(param), SdkError_Ok);
+    // The scheduler thread that load starts logs its start on its own; once that is in, it
+    // writes nothing more until unload.
+    if (startsScheduler)
+        waitUntil(
+            [] {
+                for (const CapturedLine &line : captureRecord().allLines()) {
+                    if (line.text.find("TaskSchedule service start...") != std::string::npos)
+                        return true;
+                }
+                return false;
+            },
+            std::chrono::seconds(10));
     LogMgr::instance()->setLogLevel(LogLevel_Debug);
     captureRecord().clear();
 }
