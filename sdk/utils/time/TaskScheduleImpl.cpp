@@ -3,6 +3,7 @@
 #include "log/LogSource.h"
 #include "log/LoggerGuard.h"
 #include "thread/SharedMutexHold.h"
+#include "time/MonotonicClock.h"
 #include "time/TimeDate.h"
 #include "time/Timer.h"
 
@@ -13,13 +14,6 @@
 namespace {
 
 constexpr long long schedulerNanosPerSecond = 1000000000LL;
-
-long long schedulerMonotonicNanos()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * schedulerNanosPerSecond + now.tv_nsec;
-}
 
 } // namespace
 
@@ -140,10 +134,10 @@ void TaskScheduleImpl::run()
 {
     LoggerGuard guard(LogLevel_Debug, "Utils", "run", logSourceFileName(__FILE__), __LINE__);
     UTILS_LOG(LogLevel_Debug, "Utils", "%s", "TaskSchedule service start...");
-    long long deadline = schedulerMonotonicNanos() + schedulerNanosPerSecond;
+    long long deadline = monotonicNanos() + schedulerNanosPerSecond;
     while (!Thread::shouldStop()) {
         tick(TimeDate::getTimestampSeconds());
-        while (!Thread::shouldStop() && schedulerMonotonicNanos() < deadline)
+        while (!Thread::shouldStop() && monotonicNanos() < deadline)
             Timer::sleep(1);
         deadline += schedulerNanosPerSecond;
     }

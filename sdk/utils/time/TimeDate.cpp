@@ -1,6 +1,7 @@
 #include "time/TimeDate.h"
 
 #include "time/HijriDate.h"
+#include "time/MonotonicClock.h"
 #include "time/TimedateImpl.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -158,16 +159,12 @@ long long TimeDate::getTimestampSeconds()
 
 long long TimeDate::getMonotonicTimestamp()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) / 1000000;
+    return monotonicNanos() / 1000000;
 }
 
 long long TimeDate::getMonotonicTimestampSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) / 1000000000LL;
+    return monotonicNanos() / 1000000000LL;
 }
 
 TimeDate TimeDate::fromTimestampSeconds(long long seconds)

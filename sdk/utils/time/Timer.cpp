@@ -1,6 +1,7 @@
 #include "time/Timer.h"
 
 #include "log/LogSource.h"
+#include "time/MonotonicClock.h"
 
 #include <cerrno>
 #include <ctime>
@@ -11,13 +12,6 @@ constexpr std::int64_t timerNanosPerSecond = 1000000000;
 
 // -1 while not loaded; the minimum period in milliseconds after load.
 int g_sleepResolution = -1;
-
-std::int64_t timerMonotonicNanos()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * timerNanosPerSecond + now.tv_nsec;
-}
 
 // Resumed after a signal with what is left, so a signal never shortens the sleep.
 void timerPlainSleep(unsigned ms)
@@ -88,14 +82,14 @@ void Timer::start()
     if (m_processorMask == 0)
         m_processorMask = 1;
     m_counter->frequency = timerNanosPerSecond;
-    m_counter->start = timerMonotonicNanos();
+    m_counter->start = utils::monotonicNanos();
 }
 
 std::uint64_t Timer::count()
 {
     if (m_counter->frequency == 0)
         return 0;
-    m_counter->last = timerMonotonicNanos();
+    m_counter->last = utils::monotonicNanos();
     double elapsed = static_cast<double>(m_counter->last - m_counter->start) * 1000.0
         / static_cast<double>(m_counter->frequency);
     if (m_unit != Unit_Millisecond)
