@@ -114,6 +114,8 @@ TEST(TimeDateTest, FieldsTextsAndArithmetic)
     carried.setTime(-1, 0, 0);
     EXPECT_EQ(stamp(carried), "20240809T230000");
     EXPECT_EQ(stamp(utils::TimeDate(2024, 8, 9, 0, 0, 90061)), "20240810T010101");
+    EXPECT_EQ(thrownText([] { utils::TimeDate(1ull << 63); }), "bad numeric conversion: positive overflow");
+    EXPECT_EQ(utils::TimeDate(3600ull).hour(), 1);
 
     EXPECT_EQ(utils::TimeDate(2024, 3, 1).differentInDays(utils::TimeDate(2024, 2, 28, 23, 0, 0)), -2);
     EXPECT_EQ(utils::TimeDate(2024, 2, 28).differentInDays(utils::TimeDate(2024, 3, 1)), 2);
