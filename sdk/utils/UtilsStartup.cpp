@@ -4,6 +4,8 @@
 #include "debug/ErrorHandle.h"
 #include "log/LogMgr.h"
 #include "log/LogSource.h"
+#include "time/TaskSchedule.h"
+#include "time/Timer.h"
 
 namespace {
 
@@ -74,11 +76,16 @@ SdkError load(InitParam param)
         if (result != SdkError_Ok)
             return result;
     }
-    return SdkError_Ok;
+    result = Timer::load(param);
+    if (result != SdkError_Ok)
+        return result;
+    return TaskSchedule::load(param);
 }
 
 void unload()
 {
+    TaskSchedule::unload();
+    Timer::unload();
     g_gdiPlusStarted = false;
     g_socketsStarted = false;
     instanceLockHolder().release();

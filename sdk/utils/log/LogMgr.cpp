@@ -4,11 +4,11 @@
 #include "log/LogConsole.h"
 #include "log/LogSource.h"
 #include "log/PluginInterface.h"
+#include "thread/SharedMutexHold.h"
 
 #include <map>
 #include <mutex>
 #include <new>
-#include <shared_mutex>
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr std::int32_t LogPluginKind = 1;
 
 struct PluginRegistry
 {
-    std::shared_mutex lock;
+    utils::SharedMutex lock;
     std::map<LogType, std::shared_ptr<PluginInterface>> plugins;
 };
 
@@ -30,7 +30,7 @@ PluginRegistry &pluginRegistry()
 bool pluginRegistered(LogType type)
 {
     PluginRegistry &registry = pluginRegistry();
-    std::shared_lock<std::shared_mutex> shared(registry.lock);
+    utils::SharedMutexSharedHold shared(registry.lock);
     return registry.plugins.count(type) != 0;
 }
 
@@ -39,7 +39,7 @@ std::shared_ptr<LogSvc> createPluginService(LogType type)
     std::shared_ptr<PluginInterface> plugin;
     {
         PluginRegistry &registry = pluginRegistry();
-        std::shared_lock<std::shared_mutex> shared(registry.lock);
+        utils::SharedMutexSharedHold shared(registry.lock);
         const auto it = registry.plugins.find(type);
         if (it == registry.plugins.end())
             return nullptr;
@@ -91,7 +91,7 @@ SdkError LogMgr::enablePlugin(std::shared_ptr<PluginInterface> plugin)
         return SdkError_AlreadyRegistered;
     UTILS_LOG(LogLevel_Info, "Utils", "logger plugin: %s enabled", plugin->name ? plugin->name : "");
     PluginRegistry &registry = pluginRegistry();
-    std::unique_lock<std::shared_mutex> exclusive(registry.lock);
+    utils::SharedMutexExclusiveHold exclusive(registry.lock);
     registry.plugins[plugin->type] = plugin;
     return SdkError_Ok;
 }
@@ -106,7 +106,7 @@ SdkError LogMgr::disablePlugin(std::shared_ptr<PluginInterface> plugin)
         return SdkError_NotRegistered;
     UTILS_LOG(LogLevel_Debug, "Utils", "logger plugin: %s disabled", plugin->name ? plugin->name : "");
     PluginRegistry &registry = pluginRegistry();
-    std::unique_lock<std::shared_mutex> exclusive(registry.lock);
+    utils::SharedMutexExclusiveHold exclusive(registry.lock);
     registry.plugins.erase(plugin->type);
     return SdkError_Ok;
 }
@@ -115,7 +115,7 @@ void LogMgr::disableAllPlugin()
 {
     UTILS_LOG(LogLevel_Debug, "Utils", "all logger plugin are disabled");
     PluginRegistry &registry = pluginRegistry();
-    std::unique_lock<std::shared_mutex> exclusive(registry.lock);
+    utils::SharedMutexExclusiveHold exclusive(registry.lock);
     registry.plugins.clear();
 }
 

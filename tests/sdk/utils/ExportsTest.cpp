@@ -63,7 +63,8 @@ bool isForeignName(const std::string &name)
     // The qualified name is the last word before the arguments; a return type may precede it.
     const std::string head = rest.substr(0, rest.find_first_of("(<"));
     const std::string entity = head.substr(head.find_last_of(' ') == std::string::npos ? 0 : head.find_last_of(' ') + 1);
-    for (const char *ns : {"std::", "boost::", "__gnu_cxx::"}) {
+    // asio gives its C-linkage thread entry and its customisation objects default visibility.
+    for (const char *ns : {"std::", "boost::", "__gnu_cxx::", "boost_asio_"}) {
         if (entity.compare(0, std::string(ns).size(), ns) == 0)
             return true;
     }
@@ -211,6 +212,9 @@ TEST(ForeignNames, AreToldApart)
         {"vtable for std::_Sp_counted_base<(__gnu_cxx::_Lock_policy)2>", true},
         {"void std::__cxx11::basic_string<char>::_M_construct<char*>(char*, char*)", true},
         {"boost::stacktrace::detail::to_string(boost::stacktrace::frame const*, unsigned long)", true},
+        {"boost_asio_detail_posix_thread_function", true},
+        {"boost_asio_prefer_fn::static_instance<boost_asio_prefer_fn::impl>::instance", true},
+        {"utils::TaskSchedule::invalidTaskID", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isForeignName(c.name), c.foreign) << c.name;

@@ -1,4 +1,6 @@
 #include "LogCapture.h"
+#include "Sequencing.h"
+#include "time/Timer.h"
 
 #include "UtilsStartup.h"
 #include "log/LogMgr.h"
@@ -43,7 +45,27 @@ void CaptureRecord::clear()
     created = destroyed = stops = 0;
 }
 
+// The scheduler thread that utils::load starts logs its start and end at moments of its own;
+// tests that count the lines of the calling thread leave those out.
+bool isSchedulerThreadLine(const std::string &text)
+{
+    static const std::regex pattern(R"(\(LoggerGuard\.cpp:\d+\) (begin run, file: TaskScheduleImpl\.cpp, line: \d+|run finished))"
+                                    R"(|\(TaskScheduleImpl\.cpp:\d+\) TaskSchedule service start\.\.\.)");
+    return std::regex_match(text, pattern);
+}
+
 std::vector<CapturedLine> CaptureRecord::snapshot()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<CapturedLine> own;
+    for (const CapturedLine &line : lines) {
+        if (!isSchedulerThreadLine(line.text))
+            own.push_back(line);
+    }
+    return own;
+}
+
+std::vector<CapturedLine> CaptureRecord::allLines()
 {
     std::lock_guard<std::mutex> guard(lock);
     return lines;
@@ -122,7 +144,22 @@ void loadWithCapture()
     ASSERT_EQ(LogMgr::enablePlugin(capturePlugin()), SdkError_Ok);
     utils::InitParam param;
     param.logType = CaptureLogType;
+    captureRecord().clear();
+    // An unloaded timer means this load also starts the scheduler.
+    const bool startsScheduler = utils::Timer::sleepResolution() == 0xFFFF;
     ASSERT_EQ(utils::load(param), SdkError_Ok);
+    // The scheduler thread that load starts logs its start on its own; once that is in, it
+    // writes nothing more until unload.
+    if (startsScheduler)
+        waitUntil(
+            [] {
+                for (const CapturedLine &line : captureRecord().allLines()) {
+                    if (line.text.find("TaskSchedule service start...") != std::string::npos)
+                        return true;
+                }
+                return false;
+            },
+            std::chrono::seconds(10));
     LogMgr::instance()->setLogLevel(LogLevel_Debug);
     captureRecord().clear();
 }

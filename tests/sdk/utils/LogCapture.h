@@ -32,7 +32,9 @@ struct CaptureRecord
     int stops = 0;
 
     void clear();
+    // The lines less those of the scheduler thread.
     std::vector<CapturedLine> snapshot();
+    std::vector<CapturedLine> allLines();
 };
 
 CaptureRecord &captureRecord();
@@ -66,7 +68,9 @@ std::shared_ptr<PluginInterface> capturePlugin(LogType type = CaptureLogType);
 // Starts the library with the capture service active and level 0; unload on tear-down.
 void loadWithCapture();
 
-// The texts of the lines captured so far, in order.
+bool isSchedulerThreadLine(const std::string &text);
+
+// The texts of the lines captured so far, in order, less the scheduler thread's.
 std::vector<std::string> capturedTexts();
 // How many captured lines match the pattern (ECMAScript regex, whole text).
 int countMatching(const std::string &pattern);

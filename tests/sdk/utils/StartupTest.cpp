@@ -24,6 +24,7 @@ const char *const SocketHint =
 const char *const GdiBegin = R"(\(UtilsStartup\.cpp:\d+\) begin initialize GPIPlus with GdiplusStartup\.)";
 const char *const GdiHint = R"(\(UtilsStartup\.cpp:\d+\) you can disabled it by set isGDIPlusGlobalInited to false\.)";
 const char *const HandleLoaded = R"(\(ErrorHandle\.cpp:\d+\) ErrorHandle loaded\.)";
+const char *const TimerLoaded = R"(\(Timer\.cpp:\d+\) timer loaded\.)";
 
 utils::InitParam captureParam()
 {
@@ -142,12 +143,13 @@ TEST_F(StartupTest, StepsRunInOrderAndOnlyOnce)
     ASSERT_EQ(utils::load(param), SdkError_Ok);
     // Logging comes first, so the lines of every later step reach the new service.
     const std::vector<std::string> first = capturedTexts();
-    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(first.size(), 6u);
     EXPECT_TRUE(matches(first[0], HandleLoaded)) << first[0];
     EXPECT_TRUE(matches(first[1], SocketBegin)) << first[1];
     EXPECT_TRUE(matches(first[2], SocketHint)) << first[2];
     EXPECT_TRUE(matches(first[3], GdiBegin)) << first[3];
     EXPECT_TRUE(matches(first[4], GdiHint)) << first[4];
+    EXPECT_TRUE(matches(first[5], TimerLoaded)) << first[5];
 
     // A second load starts neither sockets nor GDI+ again.
     captureRecord().clear();
@@ -160,7 +162,7 @@ TEST_F(StartupTest, StepsRunInOrderAndOnlyOnce)
     utils::unload();
     captureRecord().clear();
     ASSERT_EQ(utils::load(param), SdkError_Ok);
-    EXPECT_EQ(capturedTexts().size(), 5u);
+    EXPECT_EQ(capturedTexts().size(), 6u);
 }
 
 TEST_F(StartupTest, SocketVersionsAsTheSystemGrantsThem)
@@ -204,7 +206,7 @@ TEST_F(StartupTest, SocketVersionsAsTheSystemGrantsThem)
             EXPECT_EQ(utils::load(good), SdkError_Ok);
             EXPECT_EQ(countMatching(SocketBegin), 1);
         } else {
-            EXPECT_EQ(lines.size(), 5u);
+            EXPECT_EQ(lines.size(), 6u);
         }
     }
 }
@@ -215,8 +217,9 @@ TEST_F(StartupTest, NoSocketOrGdiStartWhenNotAsked)
     param.isGDIPlusGlobalInited = false;
     ASSERT_EQ(utils::load(param), SdkError_Ok);
     const std::vector<std::string> lines = capturedTexts();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(matches(lines[0], HandleLoaded));
+    EXPECT_TRUE(matches(lines[1], TimerLoaded));
 }
 
 TEST_F(StartupTest, DefaultRecordStartsWithTheConsole)
