@@ -85,40 +85,37 @@ void SelectionCommands::selectOnly(Shape *target)
 
 void SelectionCommands::selectNext()
 {
-    ProjectDocument *doc = document();
-    if (!doc || !doc->firstShape() || !m_context.selection)
-        return;
-    if (m_context.selection->count() == 0) {
-        selectOnly(doc->firstShape());
-        return;
-    }
-    Shape *lastSelected = nullptr;
-    for (Shape *s = doc->firstShape(); s; s = s->nextShape())
-        if (s->testUser(Shape::selected))
-            lastSelected = s;
-    if (!lastSelected)
-        return;
-    Shape *next = lastSelected->nextShape();
-    selectOnly(next ? next : doc->firstShape());
+    selectNeighbour(true);
 }
 
 void SelectionCommands::selectPrev()
 {
+    selectNeighbour(false);
+}
+
+void SelectionCommands::selectNeighbour(bool forward)
+{
     ProjectDocument *doc = document();
     if (!doc || !doc->firstShape() || !m_context.selection)
         return;
+    Shape *const wrap = forward ? doc->firstShape() : doc->lastShape();
     if (m_context.selection->count() == 0) {
-        selectOnly(doc->lastShape());
+        selectOnly(wrap);
         return;
     }
-    Shape *firstSelected = nullptr;
-    for (Shape *s = doc->firstShape(); s && !firstSelected; s = s->nextShape())
-        if (s->testUser(Shape::selected))
-            firstSelected = s;
-    if (!firstSelected)
+    // Forward from the last selected shape, back from the first.
+    Shape *edge = nullptr;
+    for (Shape *s = doc->firstShape(); s; s = s->nextShape()) {
+        if (!s->testUser(Shape::selected))
+            continue;
+        edge = s;
+        if (!forward)
+            break;
+    }
+    if (!edge)
         return;
-    Shape *prev = static_cast<Shape *>(firstSelected->prev);
-    selectOnly(prev ? prev : doc->lastShape());
+    Shape *neighbour = forward ? edge->nextShape() : static_cast<Shape *>(edge->prev);
+    selectOnly(neighbour ? neighbour : wrap);
 }
 
 void SelectionCommands::selectOpenShapes(bool scanOnly)

@@ -68,6 +68,8 @@ public:
 private:
     ProjectDocument *document() const;
     void selectOnly(Shape *target);
+    // The shape after the last selected one, or before the first; both wrap round the design.
+    void selectNeighbour(bool forward);
     void settle();
     // Records the new selection, nothing when it is the current one.
     void changeSelection(const QVector<Shape *> &shapes);
