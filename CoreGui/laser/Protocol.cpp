@@ -1065,6 +1065,16 @@ void Protocol::RefreshFocusOffset()
 {
 }
 
+bool Protocol::ReadFocusOffset(float &)
+{
+    return false;
+}
+
+bool Protocol::WriteFocusOffset(float)
+{
+    return false;
+}
+
 quint16 Protocol::ReadInputPort()
 {
     return 0;

@@ -289,6 +289,9 @@ public:
     virtual bool HasZFocusOffset();
     virtual float DefaultZFocusOffset();
     virtual void RefreshFocusOffset();
+    // The focus offset kept on the machine's own storage; false where the machine keeps none.
+    virtual bool ReadFocusOffset(float &offset);
+    virtual bool WriteFocusOffset(float offset);
     virtual quint16 ReadInputPort();
     virtual bool DoorOpen();
 

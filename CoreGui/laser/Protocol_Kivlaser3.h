@@ -30,7 +30,7 @@ public:
 
     // The focus offset and firmware files on the machine's storage are not reached yet: these
     // fail and change nothing.
-    bool ReadFocusOffset(float &offset);
-    bool WriteFocusOffset(float offset);
+    bool ReadFocusOffset(float &offset) override;
+    bool WriteFocusOffset(float offset) override;
     bool UpdateFirmware(const QByteArray &image, const QByteArray &path);
 };

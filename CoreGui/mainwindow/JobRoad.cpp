@@ -16,8 +16,6 @@
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
-#include "Protocol_Kivlaser2.h"
-#include "Protocol_Kivlaser3.h"
 #include "Protocol_Ruida.h"
 #include "Shape.h"
 #include "ShapeIterator.h"
@@ -39,15 +37,6 @@ constexpr float Unbounded = 1e10f;
 constexpr float FastPauseSeconds = 0.1f;
 // The RDC6640_Y-Cloud board in the controller table.
 constexpr int RuidaCloudBoard = 14;
-
-bool readFocusOffset(Protocol *p, float &offset)
-{
-    if (auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p))
-        return k2->ReadFocusOffset(offset);
-    if (auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p))
-        return k3->ReadFocusOffset(offset);
-    return false;
-}
 
 float deviceFloat(DeviceProfile *device, const char *key, float fallback)
 {
@@ -421,7 +410,7 @@ bool JobRoad::startHeight(const Panel &panel, float &zStart)
     const QString type = p->DeviceTypeName();
     if (type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro")) {
         float offset = 0.0f;
-        const bool read = m_ctx.readFocusOffset ? m_ctx.readFocusOffset(p, offset) : readFocusOffset(p, offset);
+        const bool read = m_ctx.readFocusOffset ? m_ctx.readFocusOffset(p, offset) : p->ReadFocusOffset(offset);
         if (read && std::isfinite(offset))
             zStart += offset;
     } else {

@@ -638,20 +638,8 @@ void MainWindow::buildServices()
     kivlaser.protocol = [this] { return m_laser ? m_laser->device().protocol() : nullptr; };
     kivlaser.device = [this] { return m_laser ? m_laser->device().profile() : nullptr; };
     kivlaser.sendEvent = [](int event) { SendLaserEvent(LaserEventType(event)); };
-    kivlaser.machine.readFocusOffset = [](Protocol *p, float &offset) {
-        if (auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p))
-            return k2->ReadFocusOffset(offset);
-        if (auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p))
-            return k3->ReadFocusOffset(offset);
-        return false;
-    };
-    kivlaser.machine.writeFocusOffset = [](Protocol *p, float offset) {
-        if (auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p))
-            return k2->WriteFocusOffset(offset);
-        if (auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p))
-            return k3->WriteFocusOffset(offset);
-        return false;
-    };
+    kivlaser.machine.readFocusOffset = [](Protocol *p, float &offset) { return p && p->ReadFocusOffset(offset); };
+    kivlaser.machine.writeFocusOffset = [](Protocol *p, float offset) { return p && p->WriteFocusOffset(offset); };
     kivlaser.machine.updateFirmware2 = [](Protocol *p, const QByteArray &image, const QByteArray &onBoot,
                                           const QByteArray &config) {
         auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p);
