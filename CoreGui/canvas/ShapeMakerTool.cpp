@@ -194,6 +194,20 @@ void ShapeMakerTool::findCrossings()
     m_primPairsExamined = 0;
     QVector<Point2> points;
     QVector<float> params;
+    // A segment against a curve, either way round: each crossing's parameter on the segment
+    // comes from projecting it, the curve's from the crossing search.
+    auto lineMeetsCurve = [&points](const WorldPrim &line, const WorldPrim &curve, QVector<float> &onLine,
+                                    QVector<float> &onCurve) {
+        QVector<float> found;
+        SegmentCrossesBezier(line.p[0], line.p[3], CubicBezier(curve.p[0], curve.p[1], curve.p[2], curve.p[3]),
+                             points, found);
+        for (int q = 0; q < points.size(); ++q) {
+            float t = 0;
+            ProjectPointOnLine(points.at(q), line.p[0], line.p[3], t);
+            onLine.append(t);
+            onCurve.append(found.at(q));
+        }
+    };
     // Only boxes that meet are paired, shapes first and then their primitives: many shapes or
     // long outlines cost their sort, not every pair.
     for (const QPair<int, int> &shapes : OverlappingBoxPairs(shapeBoxes)) {
@@ -217,27 +231,9 @@ void ShapeMakerTool::findCrossings()
                     other.append(u);
                 }
             } else if (!A.cubic) {
-                QVector<float> onB;
-                SegmentCrossesBezier(A.p[0], A.p[3],
-                                     CubicBezier(B.p[0], B.p[1], B.p[2], B.p[3]),
-                                     points, onB);
-                for (int q = 0; q < points.size(); ++q) {
-                    float t = 0;
-                    ProjectPointOnLine(points.at(q), A.p[0], A.p[3], t);
-                    params.append(t);
-                    other.append(onB.at(q));
-                }
+                lineMeetsCurve(A, B, params, other);
             } else if (!B.cubic) {
-                QVector<float> onA;
-                SegmentCrossesBezier(B.p[0], B.p[3],
-                                     CubicBezier(A.p[0], A.p[1], A.p[2], A.p[3]),
-                                     points, onA);
-                for (int q = 0; q < points.size(); ++q) {
-                    float u = 0;
-                    ProjectPointOnLine(points.at(q), B.p[0], B.p[3], u);
-                    params.append(onA.at(q));
-                    other.append(u);
-                }
+                lineMeetsCurve(B, A, other, params);
             } else {
                 IntersectBeziers(CubicBezier(A.p[0], A.p[1], A.p[2], A.p[3]),
                                  CubicBezier(B.p[0], B.p[1], B.p[2], B.p[3]), 0.001f,

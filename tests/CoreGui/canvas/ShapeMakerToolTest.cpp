@@ -58,6 +58,15 @@ protected:
         b = addCircle(Point2(120, 100), 20);
     }
 
+    void expectCircleCut()
+    {
+        EXPECT_EQ(maker()->crossings().size(), 2);
+        const QVector<float> got = areas();
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_NEAR(got[0], 430.42f, 2.0f);
+        EXPECT_NEAR(got[1], 826.22f, 2.0f);
+    }
+
     Shape *a = nullptr;
     Shape *b = nullptr;
 };
@@ -95,6 +104,24 @@ TEST_F(ShapeMakerToolTest, ALineAcrossAClosedShapeSplitsItInTwo)
         EXPECT_EQ(o->prims.at(o->prims.size() - 1).end, 0);
         EXPECT_EQ(o->verts.size(), o->prims.size());
     }
+}
+
+// A segment meets a curve with either one first in the document. The chord 5 mm off the centre
+// of a 20 mm circle leaves 400·acos(1/4) - 5·√375 = 430.42 mm² and 400π - 430.42 = 826.22 mm².
+TEST_F(ShapeMakerToolTest, ALineAcrossACircleCutsItInTwo)
+{
+    PathShape *cut = addPath({{70, 105}, {130, 105}}, false);
+    EllipseShape *circle = addCircle(Point2(100, 100), 20);
+    start({cut, circle});
+    expectCircleCut();
+}
+
+TEST_F(ShapeMakerToolTest, ACircleUnderALineIsCutInTwo)
+{
+    EllipseShape *circle = addCircle(Point2(100, 100), 20);
+    PathShape *cut = addPath({{70, 105}, {130, 105}}, false);
+    start({circle, cut});
+    expectCircleCut();
 }
 
 TEST_F(ShapeMakerToolTest, AFigureEightAloneGivesNoRegion)
