@@ -11,7 +11,6 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
-#include "Protocol_Ruida.h"
 
 #include <QShowEvent>
 
@@ -60,9 +59,9 @@ CutSettingEdit::~CutSettingEdit()
     delete ui;
 }
 
-bool CutSettingEdit::isKivlaserPro() const
+bool CutSettingEdit::hasHighPowerMode() const
 {
-    return protocol && protocol->DeviceTypeName() == QLatin1String("Kivlaser Pro");
+    return protocol && protocol->HasHighPowerMode();
 }
 
 void CutSettingEdit::done(int result)
@@ -284,7 +283,7 @@ void CutSettingEdit::loadPowerAndAir(const SubLayer &sub)
         if (!protocol || protocol->SupportsMinPower()) {
             showWidgets({ui->lblMinPower, ui->sbMinPower, ui->sbMinPower_L2}, true);
         } else {
-            if (isKivlaserPro())
+            if (hasHighPowerMode())
                 ui->lblMinPower->clear();
             else
                 ui->lblMinPower->hide();
@@ -292,7 +291,7 @@ void CutSettingEdit::loadPowerAndAir(const SubLayer &sub)
         }
     }
 
-    if (isKivlaserPro()) {
+    if (hasHighPowerMode()) {
         ui->cbConstantPower->hide();
         ui->cbHighPower->show();
         ui->cbHighPower->setChecked(sub.forceConstantPower);
@@ -313,12 +312,9 @@ void CutSettingEdit::loadPowerAndAir(const SubLayer &sub)
     ui->cbOutput->setChecked(current.doOutput);
     ui->cbAirAssist->setChecked(sub.runBlower);
 
-    if (protocol && protocol->DeviceTypeName() == QLatin1String("Ruida")) {
-        auto *ruida = dynamic_cast<Protocol_Ruida *>(protocol);
-        if (ruida && (ruida->controllerModel == 6 || ruida->controllerModel == 7)) {
-            ui->cbAirAssist->setText(tr("High Air", "enable high air output"));
-            ui->cbAirAssist->setToolTip(tr("Choose between high or low air assist output"));
-        }
+    if (protocol && protocol->HasHighLowAir()) {
+        ui->cbAirAssist->setText(tr("High Air", "enable high air output"));
+        ui->cbAirAssist->setToolTip(tr("Choose between high or low air assist output"));
     }
 
     ui->cbAutoAirAssist->setVisible(protocol && protocol->SupportsAutoAirAssist());
@@ -456,7 +452,7 @@ void CutSettingEdit::storeSubLayer(SubLayer &sub, int pageType)
         }
     }
 
-    if (isKivlaserPro()) {
+    if (hasHighPowerMode()) {
         sub.forceConstantPower = ui->cbHighPower->isChecked();
         sub.dccValue = keptPlain(ui->sbDCCValue, sub.dccValue);
     } else {

@@ -78,5 +78,5 @@ private:
     void runLoadReactions(const SubLayer &sub);
     void storeSubLayer(SubLayer &sub, int pageType);
     void storeLayer(int pageType);
-    bool isKivlaserPro() const;
+    bool hasHighPowerMode() const;
 };

@@ -10,7 +10,6 @@
 #include "DeviceProfile.h"
 #include "NetworkNeighbours.h"
 #include "Protocol.h"
-#include "dsp/Protocol_Ruida.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -64,13 +63,12 @@ void askBehindBridge(Connection *connection, const std::function<Protocol *(cons
     if (started) {
         qDebug() << "Found laser:" << find.address;
         find.type = QStringLiteral("Ruida");
-        QString model;
-        if (auto *ruida = dynamic_cast<Protocol_Ruida *>(protocol.get())) {
-            find.width = ruida->xRange;
-            find.height = ruida->yRange;
-            model = ruida->modelName;
+        float width = 0, height = 0;
+        if (protocol->ReadBedSize(width, height)) {
+            find.width = width;
+            find.height = height;
         }
-        find.label = QStringLiteral("Ruida ") + model;
+        find.label = QStringLiteral("Ruida ") + protocol->ControllerModelName();
     } else {
         qDebug() << "Found bridge:" << find.address;
         find.label = QStringLiteral("No Laser Connected");

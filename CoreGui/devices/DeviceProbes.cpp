@@ -8,10 +8,6 @@
 #include "DeviceProfile.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
-#include "Protocol_JCZFiber.h"
-#include "dsp/Protocol_Ruida.h"
-#include "dsp/Protocol_Topwisdom.h"
-#include "dsp/Protocol_Trocen.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -370,6 +366,16 @@ DiscoveredDevice dspRecord(const QString &type, const QString &description, int 
     return d;
 }
 
+// The bed the started controller reports, where it reports one.
+void takeBedSize(Protocol *protocol, DiscoveredDevice &d)
+{
+    float width = 0, height = 0;
+    if (protocol->ReadBedSize(width, height)) {
+        d.width = width;
+        d.height = height;
+    }
+}
+
 bool waitConnected(Protocol *protocol)
 {
     QElapsedTimer timer;
@@ -393,14 +399,9 @@ bool ProbeRuida(DeviceDiscoveryWizard *wizard, const QString &name, bool viaFtdi
     if (!rig.protocol)
         return false;
     if (started) {
-        QString model;
         DiscoveredDevice d = dspRecord(QStringLiteral("Ruida"), QString(), rig.connection->Kind());
-        if (auto *ruida = dynamic_cast<Protocol_Ruida *>(rig.protocol.get())) {
-            model = ruida->modelName;
-            d.width = ruida->xRange;
-            d.height = ruida->yRange;
-        }
-        d.description = QStringLiteral("Ruida ") + model;
+        takeBedSize(rig.protocol.get(), d);
+        d.description = QStringLiteral("Ruida ") + rig.protocol->ControllerModelName();
         d.port = name;
         d.isDsp = true;
         rig.protocol->ReadMachineDynamics(d.dynamics);
@@ -421,10 +422,7 @@ bool ProbeTopWisdom(DeviceDiscoveryWizard *wizard, const QString &name, const QS
     if (!productText.isEmpty())
         description += QLatin1Char(' ') + productText;
     DiscoveredDevice d = dspRecord(QStringLiteral("TopWisdom"), description, rig.connection->Kind());
-    if (auto *tw = dynamic_cast<Protocol_Topwisdom *>(rig.protocol.get())) {
-        d.width = tw->xRange;
-        d.height = tw->yRange;
-    }
+    takeBedSize(rig.protocol.get(), d);
     d.port = name;
     d.isDsp = true;
     rig.protocol->ReadMachineDynamics(d.dynamics);
@@ -438,11 +436,7 @@ bool ProbeTrocen(DeviceDiscoveryWizard *wizard, const QString &name)
     if (!rig.connect(5, name) || !rig.start(QStringLiteral("Trocen-AWC"), QStringLiteral("Trocen"), 5))
         return false;
     DiscoveredDevice d = dspRecord(QStringLiteral("Trocen-AWC"), QStringLiteral("Trocen-AWC"), 5);
-    if (auto *trocen = dynamic_cast<Protocol_Trocen *>(rig.protocol.get())) {
-        trocen->Probe();
-        d.width = trocen->xRange;
-        d.height = trocen->yRange;
-    }
+    takeBedSize(rig.protocol.get(), d);
     d.isDsp = true;
     rig.protocol->ReadMachineDynamics(d.dynamics);
     wizard->results.append(d);
@@ -455,10 +449,8 @@ bool ProbeJCZFiber(DeviceDiscoveryWizard *wizard, const QString &name)
     if (!rig.connect(5, name) || !rig.start(QStringLiteral("JCZFiber"), QStringLiteral("JCZFiber"), 5))
         return false;
     int board = 0;
-    if (waitConnected(rig.protocol.get())) {
-        if (auto *jcz = dynamic_cast<Protocol_JCZFiber *>(rig.protocol.get()))
-            board = jcz->BoardType();
-    }
+    if (waitConnected(rig.protocol.get()))
+        board = rig.protocol->BoardType();
     DiscoveredDevice d = dspRecord(QStringLiteral("JCZFiber"),
                                    QStringLiteral("JCZFiber (%1)").arg(jczBoardName(board)), 5);
     d.width = d.height = 110.0f;

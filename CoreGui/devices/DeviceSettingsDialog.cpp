@@ -12,7 +12,6 @@
 #include "Prefs.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
-#include "Protocol_GCode_Generic.h"
 #include "ReverseIntervalItemEntry.h"
 #include "ScanOffsetFile.h"
 
@@ -308,9 +307,9 @@ void DeviceSettingsDialog::loadForm()
             ui->cbRelativeZOnly->setEnabled(false);
             ui->cbNegativeZ->setEnabled(false);
         }
-        const bool ruida = p->DeviceTypeName() == QLatin1String("Ruida");
-        showIf(ui->cbYstromVorta, ruida);
-        if (ruida)
+        const bool vorta = p->SupportsYstromVorta();
+        showIf(ui->cbYstromVorta, vorta);
+        if (vorta)
             ui->cbYstromVorta->setChecked(settingBool(d, "YstromVorta", false));
     }
     if (p->SupportsUAxis())
@@ -572,10 +571,9 @@ void DeviceSettingsDialog::loadForm()
 
     if (custom) {
         // The page fills its lists once; showing the dialog again keeps what is being edited.
-        auto *generic = dynamic_cast<Protocol_GCode_Generic *>(p);
-        if (generic && !genericConfig->protocol) {
+        if (!genericConfig->protocol) {
             genericConfig->device = profile;
-            genericConfig->protocol = generic;
+            genericConfig->protocol = p;
             genericConfig->load();
         }
     } else {

@@ -5,7 +5,7 @@
 #include "GCodeBlock.h"
 #include "GCodeProfiles.h"
 #include "MessageBoxes.h"
-#include "Protocol_GCode_Generic.h"
+#include "Protocol.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -54,7 +54,7 @@ void GenericGCodeConfig::load()
         const QSignalBlocker block(ui->cmbFlavor);
         for (int i = 1; i <= 6; ++i)
             ui->cmbFlavor->addItem(protocol->FlavorTitle(i), i);
-        ui->cmbFlavor->setCurrentIndex(protocol->profiles->flavour - 1);
+        ui->cmbFlavor->setCurrentIndex(protocol->GCodeFlavor() - 1);
     }
     ui->cmbDwellUnits->addItem(tr("seconds"));
     ui->cmbDwellUnits->addItem(tr("milliseconds"));
@@ -74,8 +74,8 @@ void GenericGCodeConfig::load()
     ui->txtCommentChars->setText(comment.left(2));
     ui->cbSuppressComments->setChecked(readBool("SuppressComments"));
     on_cbSuppressComments_clicked();
-    flavor = protocol->profiles->flavour;
-    customBlocks = protocol->profiles->userBlocks;
+    flavor = protocol->GCodeFlavor();
+    customBlocks = protocol->UserBlocks();
     rebuildBlocks();
     connect(&checkTimer, &QTimer::timeout, this, &GenericGCodeConfig::onGenericCheckTimer);
 }

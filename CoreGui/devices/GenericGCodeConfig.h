@@ -10,7 +10,7 @@
 #include <QWidget>
 
 class DeviceProfile;
-class Protocol_GCode_Generic;
+class Protocol;
 class QFrame;
 class QSpacerItem;
 class QLabel;
@@ -48,7 +48,7 @@ public:
     void checkBlock(BlockEdit *editor);
 
     DeviceProfile *device = nullptr;             // not owned
-    Protocol_GCode_Generic *protocol = nullptr;  // not owned
+    Protocol *protocol = nullptr;                // not owned
     Ui_GenericGCodeConfig *ui = nullptr;
     QMap<QString, BlockEdit *> editors;
     QMap<BlockEdit *, QString> editorNames;

@@ -1,6 +1,6 @@
 #include "TivaneDeviceInfo.h"
 
-#include "Protocol_GRBL_Tivane.h"
+#include "Protocol.h"
 
 #include "ui_TivaneDeviceInfo.h"
 
@@ -15,11 +15,9 @@ TivaneDeviceInfo::TivaneDeviceInfo(QWidget *parent) : QDialog(parent), ui(std::m
 
 TivaneDeviceInfo::~TivaneDeviceInfo() = default;
 
-Protocol_GRBL_Tivane *TivaneDeviceInfo::tivaneOf(Protocol *protocol)
+Protocol *TivaneDeviceInfo::tivaneOf(Protocol *protocol)
 {
-    if (!protocol || protocol->DeviceTypeName() != QLatin1String("Tivane"))
-        return nullptr;
-    return dynamic_cast<Protocol_GRBL_Tivane *>(protocol);
+    return protocol && protocol->HasDeviceInformation() ? protocol : nullptr;
 }
 
 void TivaneDeviceInfo::first_shown()
@@ -39,12 +37,15 @@ void TivaneDeviceInfo::refresh()
     // Each request blocks for up to 3 s while the machine answers.
     m_protocol->ReadDeviceData();
     m_protocol->ReadTemperatures();
-    const TivaneDeviceData &info = m_protocol->deviceInfo;
-    ui->lblName->setText(QString::fromUtf8(info.name));
-    ui->lblHardwareVersion->setText(QString::fromUtf8(info.hardwareVersion));
-    ui->lblSoftwareVersion->setText(QString::fromUtf8(info.softwareVersion));
+    QByteArray name, hardware, software;
+    m_protocol->DeviceIdentity(name, hardware, software);
+    ui->lblName->setText(QString::fromUtf8(name));
+    ui->lblHardwareVersion->setText(QString::fromUtf8(hardware));
+    ui->lblSoftwareVersion->setText(QString::fromUtf8(software));
+    float room = 0, outlet = 0, tank = 0;
+    m_protocol->CoolingTemperatures(room, outlet, tank);
     const auto degrees = [](float t) { return QStringLiteral("%1").arg(double(t), 0, 'g', 6); };
-    ui->lblRoomTemp->setText(degrees(m_protocol->roomTemperature));
-    ui->lblOutletTemp->setText(degrees(m_protocol->outletTemperature));
-    ui->lblTankTemp->setText(degrees(m_protocol->tankTemperature));
+    ui->lblRoomTemp->setText(degrees(room));
+    ui->lblOutletTemp->setText(degrees(outlet));
+    ui->lblTankTemp->setText(degrees(tank));
 }

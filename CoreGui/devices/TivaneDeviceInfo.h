@@ -5,7 +5,6 @@
 #include <memory>
 
 class Protocol;
-class Protocol_GRBL_Tivane;
 namespace Ui { class TivaneDeviceInfo; }
 
 // What a Tivane machine reports about itself: its name and versions and the temperatures of
@@ -18,10 +17,10 @@ public:
     explicit TivaneDeviceInfo(QWidget *parent = nullptr);
     ~TivaneDeviceInfo() override;
 
-    // The Tivane machine behind a protocol; null for any other device or none.
-    static Protocol_GRBL_Tivane *tivaneOf(Protocol *protocol);
+    // The protocol when its machine reports device information; null for any other or none.
+    static Protocol *tivaneOf(Protocol *protocol);
     // Not owned; it must outlive the dialog's run.
-    void setProtocol(Protocol_GRBL_Tivane *protocol) { m_protocol = protocol; }
+    void setProtocol(Protocol *protocol) { m_protocol = protocol; }
 
     // Asks the machine again and shows what the protocol holds afterwards.
     void refresh();
@@ -32,5 +31,5 @@ private slots:
 
 private:
     std::unique_ptr<Ui::TivaneDeviceInfo> ui;
-    Protocol_GRBL_Tivane *m_protocol = nullptr;
+    Protocol *m_protocol = nullptr;
 };

@@ -1084,3 +1084,124 @@ bool Protocol::DoorOpen()
 {
     return false;
 }
+
+bool Protocol::ReadBedSize(float &, float &)
+{
+    return false;
+}
+
+QString Protocol::ControllerModelName()
+{
+    return QString();
+}
+
+int Protocol::BoardType()
+{
+    return 0;
+}
+
+bool Protocol::SupportsYstromVorta()
+{
+    return false;
+}
+
+int Protocol::GCodeFlavor()
+{
+    return 0;
+}
+
+QString Protocol::FlavorName(int) const
+{
+    return QString();
+}
+
+QString Protocol::FlavorTitle(int) const
+{
+    return QString();
+}
+
+QVariantMap Protocol::UserBlocks()
+{
+    return QVariantMap();
+}
+
+void Protocol::SetBlocks(const QVariantMap &)
+{
+}
+
+float Protocol::ZProbeOffset()
+{
+    return 0.0f;
+}
+
+bool Protocol::HasDeviceInformation()
+{
+    return false;
+}
+
+bool Protocol::ReadDeviceData()
+{
+    return false;
+}
+
+bool Protocol::ReadTemperatures()
+{
+    return false;
+}
+
+void Protocol::DeviceIdentity(QByteArray &name, QByteArray &hardwareVersion, QByteArray &softwareVersion)
+{
+    name.clear();
+    hardwareVersion.clear();
+    softwareVersion.clear();
+}
+
+void Protocol::CoolingTemperatures(float &room, float &outlet, float &tank)
+{
+    room = outlet = tank = 0.0f;
+}
+
+bool Protocol::UpdateFirmware(const QByteArray &, const QByteArray &, const QByteArray &)
+{
+    return false;
+}
+
+bool Protocol::UpdateFirmware(const QByteArray &, const QByteArray &)
+{
+    return false;
+}
+
+bool Protocol::HasHighLowAir()
+{
+    return false;
+}
+
+bool Protocol::HasHighPowerMode()
+{
+    return false;
+}
+
+bool Protocol::SupportHeightIsFocusHeight()
+{
+    return false;
+}
+
+bool Protocol::WarnsOfThinMaterial()
+{
+    return false;
+}
+
+bool Protocol::NegatesQueriedZ()
+{
+    return false;
+}
+
+bool Protocol::QueuesJobFiles()
+{
+    return false;
+}
+
+bool Protocol::StoresFocusOffset()
+{
+    return false;
+}

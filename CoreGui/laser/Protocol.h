@@ -90,6 +90,39 @@ public:
     virtual int GetBaudRate();
     virtual void SetBaudRate(int baud);
     virtual bool FindsPortItself();
+    // The bed the controller reports, mm; may ask the machine. False where it reports none.
+    virtual bool ReadBedSize(float &width, float &height);
+    // The model the controller named when it started; empty where it names none.
+    virtual QString ControllerModelName();
+    // The board kind the started protocol identified; 0 while unknown or where boards do not vary.
+    virtual int BoardType();
+    // The device settings offer the Ystrom Vorta head's Z handling.
+    virtual bool SupportsYstromVorta();
+
+    // The options page of a device whose commands come from user-editable blocks
+    // (HasGenericGCodeConfig): the flavour, 1 to 6, its names and the user's block texts.
+    virtual int GCodeFlavor();
+    virtual QString FlavorName(int index) const;
+    virtual QString FlavorTitle(int index) const;
+    virtual QVariantMap UserBlocks();
+    // Stores the user's block texts; texts equal to a block's default are not kept.
+    virtual void SetBlocks(const QVariantMap &userBlocks);
+    // The Z height the probe block leaves the head at, mm.
+    virtual float ZProbeOffset();
+
+    // What the machine reports about itself (HasDeviceInformation): each Read asks the machine and
+    // blocks until it answers; the getters give what the last answers held.
+    virtual bool HasDeviceInformation();
+    virtual bool ReadDeviceData();
+    virtual bool ReadTemperatures();
+    virtual void DeviceIdentity(QByteArray &name, QByteArray &hardwareVersion, QByteArray &softwareVersion);
+    // Degrees Celsius of the room, the coolant outlet and the coolant tank.
+    virtual void CoolingTemperatures(float &room, float &outlet, float &tank);
+
+    // Firmware updates: the image with the optional start-up G-code and configuration files, or
+    // the image with the name the machine stores it under. False where the machine takes none.
+    virtual bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config);
+    virtual bool UpdateFirmware(const QByteArray &image, const QByteArray &path);
 
     // Job options the user interface offers.
     virtual bool SupportsClustering();
@@ -113,6 +146,13 @@ public:
     virtual bool SupportsUAxis();
     virtual bool SupportsMaterialHeight();
     virtual bool SupportsSupportHeight();
+    // The support height is the head's focus height on this machine, and is named so.
+    virtual bool SupportHeightIsFocusHeight();
+    // The head starts at the material height: a thickness near zero can drive it into the work,
+    // so a job asks first.
+    virtual bool WarnsOfThinMaterial();
+    // With relative Z only, the start height is the queried Z position negated.
+    virtual bool NegatesQueriedZ();
     virtual bool SupportsSkipWhite();
     virtual bool HasConsole();
     virtual bool SendRawCommand(const QByteArray &command, bool waitForReply);
@@ -138,6 +178,11 @@ public:
     virtual bool SupportsPPI();
     virtual bool SupportsAirAssistPower();
     virtual bool SupportsAutoAirAssist();
+    // The air assist output switches between high and low air instead of on and off.
+    virtual bool HasHighLowAir();
+    // A layer chooses a high power mode with its DCC value in place of constant power; the
+    // minimum power, which the machine lacks, keeps its place empty.
+    virtual bool HasHighPowerMode();
     bool SupportsFloodFill() override;
     virtual bool PausesNatively();
     virtual bool SupportsDefaultSpeed();
@@ -278,6 +323,8 @@ public:
     virtual bool DeleteFileByIndex(int index);
     virtual bool DeleteFileByName(const QByteArray &name);
     virtual bool DeleteAllFiles();
+    // A file run on the machine joins its queue: an uploaded job is always queued to run.
+    virtual bool QueuesJobFiles();
 
     // Messages, calibration and galvo inputs.
     virtual bool IsQuietError(const QString &line);
@@ -289,6 +336,9 @@ public:
     virtual bool HasZFocusOffset();
     virtual float DefaultZFocusOffset();
     virtual void RefreshFocusOffset();
+    // The machine keeps its focus offset on its own storage, read with ReadFocusOffset, in place
+    // of the profile's calibration offset.
+    virtual bool StoresFocusOffset();
     // The focus offset kept on the machine's own storage; false where the machine keeps none.
     virtual bool ReadFocusOffset(float &offset);
     virtual bool WriteFocusOffset(float offset);

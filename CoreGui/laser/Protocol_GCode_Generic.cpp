@@ -302,6 +302,16 @@ QString Protocol_GCode_Generic::FlavorTitle(int index) const
     return profiles->FlavorTitle(index);
 }
 
+int Protocol_GCode_Generic::GCodeFlavor()
+{
+    return profiles->flavour;
+}
+
+QVariantMap Protocol_GCode_Generic::UserBlocks()
+{
+    return profiles->userBlocks;
+}
+
 bool Protocol_GCode_Generic::SendRawCommand(const QByteArray &command, bool waitForReply)
 {
     // Smoothieware wants a blank line after a console command.

@@ -63,7 +63,7 @@ public:
     bool SupportsJogCommand() override;
     void OnConnect() override;
     bool ProbeZ() override;
-    float ZProbeOffset();
+    float ZProbeOffset() override;
 
     bool GetPosition(float &x, float &y, float &z, float &u) override;
     bool MoveAxes(bool withX, float x, bool withY, float y, float speed, float powerPct,
@@ -98,9 +98,11 @@ public:
     // The template-related settings of the device profile.
     void LoadBlockSettings();
     // Stores the user's block texts; texts equal to a block's default are not kept.
-    void SetBlocks(const QVariantMap &userBlocks);
-    QString FlavorName(int index) const;
-    QString FlavorTitle(int index) const;
+    void SetBlocks(const QVariantMap &userBlocks) override;
+    QString FlavorName(int index) const override;
+    QString FlavorTitle(int index) const override;
+    int GCodeFlavor() override;
+    QVariantMap UserBlocks() override;
     Protocol_GCode_Thread *CreateThread();
 
     GCodeBlocks *blocks = nullptr; // owned

@@ -22,6 +22,32 @@ bool Protocol_GRBL_Tivane::HasZFocusOffset()
     return true;
 }
 
+bool Protocol_GRBL_Tivane::FocusZ(float value)
+{
+    if (deviceData.isEmpty())
+        ReadDeviceData();
+    return Protocol_GRBL::FocusZ(value);
+}
+
+bool Protocol_GRBL_Tivane::HasDeviceInformation()
+{
+    return true;
+}
+
+void Protocol_GRBL_Tivane::DeviceIdentity(QByteArray &name, QByteArray &hardwareVersion, QByteArray &softwareVersion)
+{
+    name = deviceInfo.name;
+    hardwareVersion = deviceInfo.hardwareVersion;
+    softwareVersion = deviceInfo.softwareVersion;
+}
+
+void Protocol_GRBL_Tivane::CoolingTemperatures(float &room, float &outlet, float &tank)
+{
+    room = roomTemperature;
+    outlet = outletTemperature;
+    tank = tankTemperature;
+}
+
 float Protocol_GRBL_Tivane::DefaultZFocusOffset()
 {
     return 6.0f;

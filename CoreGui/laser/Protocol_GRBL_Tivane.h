@@ -26,12 +26,18 @@ public:
     bool SupportsClustering() override;
     bool SupportsConstantPowerOption() override;
 
+    // The device data the focus needs are read once, before the first focus.
+    bool FocusZ(float value) override;
+
+    bool HasDeviceInformation() override;
     // Asks the machine for its device data (byte 0xB2): keeps the reply lines and reads the
-    // "INFO:" line into deviceInfo. Virtual so that the device dialogs can be driven in tests.
-    virtual bool ReadDeviceData();
+    // "INFO:" line into deviceInfo.
+    bool ReadDeviceData() override;
     // Asks for the sensor readings (byte 0xB1); with at least four, the temperatures follow
     // from readings 0, 3 and 2. A reply without them leaves the temperatures as they were.
-    virtual bool ReadTemperatures();
+    bool ReadTemperatures() override;
+    void DeviceIdentity(QByteArray &name, QByteArray &hardwareVersion, QByteArray &softwareVersion) override;
+    void CoolingTemperatures(float &room, float &outlet, float &tank) override;
 
     // Degrees Celsius of one 12-bit sensor reading.
     static float SensorTemperature(int32_t reading);

@@ -16,5 +16,5 @@ public:
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
     // The board kind the started protocol identified; 0 while unknown.
-    virtual int BoardType();
+    int BoardType() override;
 };

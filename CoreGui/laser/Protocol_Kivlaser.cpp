@@ -21,3 +21,8 @@ bool Protocol_Kivlaser::SupportsConstantPowerOption()
 {
     return false;
 }
+
+bool Protocol_Kivlaser::NegatesQueriedZ()
+{
+    return true;
+}

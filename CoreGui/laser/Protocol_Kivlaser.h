@@ -14,4 +14,5 @@ public:
     bool SupportsAutoFocus() override;
     bool SupportsClustering() override;
     bool SupportsConstantPowerOption() override;
+    bool NegatesQueriedZ() override;
 };

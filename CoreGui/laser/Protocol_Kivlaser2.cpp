@@ -95,3 +95,13 @@ bool Protocol_Kivlaser2::UpdateFirmware(const QByteArray &, const QByteArray &, 
 {
     return false;
 }
+
+bool Protocol_Kivlaser2::StoresFocusOffset()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::NegatesQueriedZ()
+{
+    return true;
+}

@@ -32,5 +32,8 @@ public:
     // fail and change nothing.
     bool ReadFocusOffset(float &offset) override;
     bool WriteFocusOffset(float offset) override;
-    bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config);
+    using Protocol::UpdateFirmware;
+    bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override;
+    bool StoresFocusOffset() override;
+    bool NegatesQueriedZ() override;
 };

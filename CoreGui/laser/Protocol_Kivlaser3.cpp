@@ -95,3 +95,23 @@ bool Protocol_Kivlaser3::UpdateFirmware(const QByteArray &, const QByteArray &)
 {
     return false;
 }
+
+bool Protocol_Kivlaser3::StoresFocusOffset()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::NegatesQueriedZ()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::QueuesJobFiles()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::HasHighPowerMode()
+{
+    return true;
+}

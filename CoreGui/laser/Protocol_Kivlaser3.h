@@ -32,5 +32,10 @@ public:
     // fail and change nothing.
     bool ReadFocusOffset(float &offset) override;
     bool WriteFocusOffset(float offset) override;
-    bool UpdateFirmware(const QByteArray &image, const QByteArray &path);
+    using Protocol::UpdateFirmware;
+    bool UpdateFirmware(const QByteArray &image, const QByteArray &path) override;
+    bool StoresFocusOffset() override;
+    bool NegatesQueriedZ() override;
+    bool QueuesJobFiles() override;
+    bool HasHighPowerMode() override;
 };

@@ -30,3 +30,8 @@ int Protocol_SnapMaker::RotaryAxisUnits(int axisChoice)
 {
     return axisChoice == 4 ? 1 : 0;
 }
+
+bool Protocol_SnapMaker::SupportHeightIsFocusHeight()
+{
+    return true;
+}

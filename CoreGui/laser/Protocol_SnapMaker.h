@@ -11,6 +11,7 @@ public:
     Protocol_SnapMaker();
 
     QString DeviceTypeName() override;
+    bool SupportHeightIsFocusHeight() override;
     bool SupportsSupportHeight() override;
     bool SupportsMarlinToolIndex() override;
     bool SupportsRotaryAxis(int axis) override;

@@ -7,7 +7,6 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
-#include "Protocol_GRBL_Tivane.h"
 #include "WorkArea.h"
 
 #include <cmath>
@@ -374,11 +373,6 @@ void Core_MachineControl::Focus_clicked()
     if (p == nullptr || dock == nullptr || !p->SupportsZJog() || !p->SupportsAutoFocus())
         return;
     const float speed = dock->jogSpeed();
-    if (p->DeviceTypeName() == QLatin1String("Tivane")) {
-        auto *tivane = qobject_cast<Protocol_GRBL_Tivane *>(p);
-        if (tivane != nullptr && tivane->deviceData.isEmpty())
-            tivane->ReadDeviceData();
-    }
     p->FocusZ(speed);
 }
 

@@ -15,7 +15,6 @@
 #include "PaletteIcons.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
-#include "Protocol_Ruida.h"
 #include "UndoChangeCutPriority.h"
 #include "UndoManager.h"
 
@@ -99,10 +98,7 @@ QString CutLayerList::speedPowerText(const CutSetting *setting, Protocol *protoc
 
 bool CutLayerList::highLowAir(Protocol *protocol)
 {
-    if (!protocol || protocol->DeviceTypeName() != QLatin1String("Ruida"))
-        return false;
-    auto *ruida = dynamic_cast<Protocol_Ruida *>(protocol);
-    return ruida && (ruida->controllerModel == 6 || ruida->controllerModel == 7);
+    return protocol && protocol->HasHighLowAir();
 }
 
 QVector<CutSetting *> CutLayerList::orderLayersInUse()

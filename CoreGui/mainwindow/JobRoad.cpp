@@ -16,7 +16,6 @@
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
-#include "Protocol_Ruida.h"
 #include "Shape.h"
 #include "ShapeIterator.h"
 #include "ShapeList.h"
@@ -35,8 +34,6 @@ namespace {
 constexpr float ContainTolerance = 0.0002f;
 constexpr float Unbounded = 1e10f;
 constexpr float FastPauseSeconds = 0.1f;
-// The RDC6640_Y-Cloud board in the controller table.
-constexpr int RuidaCloudBoard = 14;
 
 float deviceFloat(DeviceProfile *device, const char *key, float fallback)
 {
@@ -381,7 +378,7 @@ bool JobRoad::startHeight(const Panel &panel, float &zStart)
         qDebug() << "EnableZ:" << enableZ << "Relative:" << relativeZ;
     const bool absolute = panel.startFrom == AbsoluteCoords;
     float x = 0, y = 0, z = 0, a = 0;
-    if (!absolute && enableZ && p->DefaultRelativeZOnly() && p->DeviceTypeName().startsWith(QLatin1String("Kivlaser"))) {
+    if (!absolute && enableZ && p->DefaultRelativeZOnly() && p->NegatesQueriedZ()) {
         if (p->GetPosition(x, y, z, a)) {
             zStart = -z;
             if (DebugLogging())
@@ -406,9 +403,7 @@ bool JobRoad::startHeight(const Panel &panel, float &zStart)
         if (p->SupportsMaterialHeight())
             zStart += panel.materialHeightMm;
     }
-    // The Kivlaser heads keep their focus offset in the controller.
-    const QString type = p->DeviceTypeName();
-    if (type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro")) {
+    if (p->StoresFocusOffset()) {
         float offset = 0.0f;
         const bool read = m_ctx.readFocusOffset ? m_ctx.readFocusOffset(p, offset) : p->ReadFocusOffset(offset);
         if (read && std::isfinite(offset))
@@ -416,11 +411,7 @@ bool JobRoad::startHeight(const Panel &panel, float &zStart)
     } else {
         zStart += deviceFloat(device, "CalibrationZOffset", 0.0f);
     }
-    // The cloud board starts the head at the material height: a thickness near zero can drive
-    // the head into the work.
-    auto *ruida = dynamic_cast<Protocol_Ruida *>(p);
-    if (ruida && p->DeviceTypeName() == QLatin1String("Ruida") && ruida->boardType == RuidaCloudBoard
-        && zStart < 0.1f
+    if (p->WarnsOfThinMaterial() && zStart < 0.1f
         && !ShowWarningMessage(tr("Material Thickness set near zero"),
                                tr("You are using a GWeike Cloud controller, and have your material thickness set "
                                   "very close to zero.\nIf this is incorrect, it could cause your laser head to "
@@ -662,7 +653,7 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
     // Send
     if (doc && deviceBool(device, "AutoIncrementFilename", false))
         doc->jobFileName = MachineFiles::incrementTargetName(doc->jobFileName);
-    const bool runAfter = p->DeviceTypeName() == QLatin1String("Kivlaser Pro") || panel.modifiers == Qt::ShiftModifier;
+    const bool runAfter = p->QueuesJobFiles() || panel.modifiers == Qt::ShiftModifier;
     setInProgress(true);
     const int result = p->UploadFile(bytes, false, runAfter);
     setInProgress(false);

@@ -48,7 +48,7 @@ void LaserFilesWidget::setControlsEnabled(bool enabled)
 void LaserFilesWidget::setRunButtonTexts()
 {
     Protocol *p = CurrentProtocol;
-    if (p && p->DeviceTypeName() == QLatin1String("Kivlaser Pro"))
+    if (p && p->QueuesJobFiles())
         ui->pbRun->setText(tr("Queue", "Queue selected file for execution"));
     else
         ui->pbRun->setText(tr("Start", "Start running selected file"));

@@ -1,8 +1,6 @@
 #include "MainWindow.h"
 #include "EditGenericNumberDialog.h"
 #include "KivlaserCommands.h"
-#include "Protocol_Kivlaser2.h"
-#include "Protocol_Kivlaser3.h"
 #include "AppFolders.h"
 #include "CutLayerList.h"
 #include "HotKeyManager.h"
@@ -642,12 +640,10 @@ void MainWindow::buildServices()
     kivlaser.machine.writeFocusOffset = [](Protocol *p, float offset) { return p && p->WriteFocusOffset(offset); };
     kivlaser.machine.updateFirmware2 = [](Protocol *p, const QByteArray &image, const QByteArray &onBoot,
                                           const QByteArray &config) {
-        auto *k2 = dynamic_cast<Protocol_Kivlaser2 *>(p);
-        return k2 && k2->UpdateFirmware(image, onBoot, config);
+        return p && p->UpdateFirmware(image, onBoot, config);
     };
     kivlaser.machine.updateFirmwarePro = [](Protocol *p, const QByteArray &image, const QByteArray &path) {
-        auto *k3 = dynamic_cast<Protocol_Kivlaser3 *>(p);
-        return k3 && k3->UpdateFirmware(image, path);
+        return p && p->UpdateFirmware(image, path);
     };
     m_kivlaser = std::make_unique<KivlaserCommands>(std::move(kivlaser));
 
@@ -929,7 +925,7 @@ void MainWindow::retranslateWindow()
         ui->pbSaveToUFile->setShortcut(shortcut);
         ui->actionSave_cut_file->setText(save);
         ui->pbRunFile->setText(tr("Run %1", "Run / execute <laser file format name>").arg(p->JobFileType()));
-        if (p->DeviceTypeName() == QLatin1String("SnapMaker"))
+        if (p->SupportHeightIsFocusHeight())
             ui->lblSupportHeight->setText(tr("Focus Height", "Height used for laser focusing"));
     }
 

@@ -1670,3 +1670,26 @@ bool Protocol_Ruida::DownloadFileByName(const QByteArray &name, QByteArray &data
     // No controller gives its files back; the name is still looked up as the others are.
     return byName(name, [this, &data](int i) { return DownloadFileByIndex(i, data); });
 }
+
+bool Protocol_Ruida::ReadBedSize(float &width, float &height)
+{
+    width = xRange;
+    height = yRange;
+    return true;
+}
+
+QString Protocol_Ruida::ControllerModelName()
+{
+    return modelName;
+}
+
+bool Protocol_Ruida::HasHighLowAir()
+{
+    return controllerModel == 6 || controllerModel == 7;
+}
+
+bool Protocol_Ruida::WarnsOfThinMaterial()
+{
+    constexpr int cloudBoard = 14; // RDC6640_Y-Cloud in the board table
+    return boardType == cloudBoard;
+}

@@ -29,6 +29,13 @@ public:
     void SetConnection(Connection *newConnection) override;
     void LoadDeviceSettings() override;
     QStringList ControllerModels() override;
+    bool ReadBedSize(float &width, float &height) override;
+    QString ControllerModelName() override;
+    bool SupportsYstromVorta() override { return true; }
+    // Controller models 6 and 7.
+    bool HasHighLowAir() override;
+    // The RDC6640_Y-Cloud board.
+    bool WarnsOfThinMaterial() override;
     bool SupportsZ() override { return true; }
     // The controller holds a minimum power per layer.
     bool SupportsMinPower() override { return true; }

@@ -753,3 +753,10 @@ int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storin
     }
     return TransferDone;
 }
+
+bool Protocol_Topwisdom::ReadBedSize(float &width, float &height)
+{
+    width = xRange;
+    height = yRange;
+    return true;
+}

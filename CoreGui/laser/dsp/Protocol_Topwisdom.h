@@ -18,6 +18,7 @@ public:
     Protocol_Topwisdom();
 
     QString DeviceTypeName() override;
+    bool ReadBedSize(float &width, float &height) override;
     bool GetTCPPort(quint16 &port) override;
     bool GetUSBIds(QVector<int> &ids) override;
     void SetConnection(Connection *newConnection) override;

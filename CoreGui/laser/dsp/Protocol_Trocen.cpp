@@ -791,3 +791,12 @@ int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
     }
     return TransferDone;
 }
+
+bool Protocol_Trocen::ReadBedSize(float &width, float &height)
+{
+    // The controller reports its bed only when asked.
+    Probe();
+    width = xRange;
+    height = yRange;
+    return true;
+}

@@ -18,6 +18,7 @@ public:
     Protocol_Trocen();
 
     QString DeviceTypeName() override;
+    bool ReadBedSize(float &width, float &height) override;
     bool GetUDPPorts(quint16 &localPort, quint16 &controllerPort) override;
     bool GetUSBIds(QVector<int> &ids) override;
     void SetConnection(Connection *newConnection) override;

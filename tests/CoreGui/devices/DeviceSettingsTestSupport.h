@@ -76,6 +76,8 @@ public:
     }
     bool HasFileStorage() override { return has("HasFileStorage"); }
     bool HasZFocusOffset() override { return has("HasZFocusOffset"); }
+    // The one kind with the Ystrom Vorta option answers so by its name, as the real one does.
+    bool SupportsYstromVorta() override { return typeName == QLatin1String("Ruida"); }
     float DefaultZFocusOffset() override { return has("HasZFocusOffset") ? 6.0f : 0.0f; }
 
     QString typeName;

@@ -56,6 +56,13 @@ public:
     bool SupportsFeeder() override { return true; }
     bool SupportsMaterialHeight() override { return true; }
     bool DefaultRelativeZOnly() override { return relativeZ; }
+    // The Kivlaser kinds' answers, by their names as the real protocols give them.
+    bool NegatesQueriedZ() override { return type.startsWith(QLatin1String("Kivlaser")); }
+    bool StoresFocusOffset() override
+    {
+        return type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro");
+    }
+    bool QueuesJobFiles() override { return type == QLatin1String("Kivlaser Pro"); }
     bool GetRotaryEnabled(bool &enabled) override
     {
         enabled = rotary;
