@@ -2,6 +2,7 @@
 #include "ui_DeviceSettingsDialog.h"
 
 #include "BridgeDiscoveryWizard.h"
+#include "DeviceSettingRow.h"
 #include "ChecklistEditDialog.h"
 #include "DisplayUnitsSpinBox.h"
 #include "FileDialogs.h"
@@ -15,6 +16,7 @@
 #include "ReverseIntervalItemEntry.h"
 #include "ScanOffsetFile.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QUrl>
 
 #include <utility>
@@ -241,6 +244,161 @@ void DeviceSettingsDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+QVector<DeviceSettingRow> DeviceSettingsDialog::settingRows() const
+{
+    if (!profile || !protocol)
+        return {};
+    Protocol *p = protocol;
+    const DeviceProfile *d = profile;
+    const bool gcode = p->IsGCodeBased();
+    const bool custom = p->HasGenericGCodeConfig();
+    const bool network = d->IsNetworkConnection();
+    const bool zFocus = p->HasZFocusOffset();
+    const bool z = p->SupportsZ();
+    const bool skip = p->SupportsSkipWhite();
+    const bool fire = p->CanFire();
+    const bool files = storesJobFiles(p);
+    const bool twoLasers = p->LaserCount() > 1;
+    using R = DeviceSettingRow;
+    const R::Range form;
+    // key, control, unit, fallback, offered, where not offered, stored, widgets alongside, range, applies
+    return {
+        {"ZFocusOffset", ui->sbZFocusOffset, R::Distance, p->DefaultZFocusOffset(), zFocus, R::ShownOrHidden, zFocus,
+         {ui->lblZFocus}, {-50, 50, 0.1f, 2}},
+        {"TabPulseWidth", ui->sbTabPulseWidth, R::Millimetres, 0.05, true, R::Untouched, true, {}, form},
+
+        // The Z group is hidden as a whole where there is no Z.
+        {"EnableZ", ui->cbEnableZ, R::Plain, 0, true, R::Untouched, true, {}, form, z},
+        {"RelativeZOnly", ui->cbRelativeZOnly, R::Plain, p->DefaultRelativeZOnly() ? 1.0 : 0.0, true, R::Untouched, true,
+         {}, form, z},
+        {"NegativeZ", ui->cbNegativeZ, R::Plain, 0, p->SupportsNegativeZ(), R::Hidden, true, {}, form, z},
+        {"OptimizeZ", ui->cbOptimizeZMoves, R::Plain, 0, true, R::Untouched, true, {}, form, z},
+        {"YstromVorta", ui->cbYstromVorta, R::Plain, 0, p->SupportsYstromVorta(), R::ShownOrHidden, true, {}, form, z},
+        {"EnableU", ui->cbEnableU, R::Plain, 0, p->SupportsUAxis(), R::Hidden, true, {}, form},
+        {"ContinuousFrame", ui->cbContinuousFrame, R::Plain, 0, p->SupportsContinuousFrame(), R::HiddenDisabled, true,
+         {}, form},
+        {"overwriteFileByDefault", ui->cbOverwriteFileByDefault, R::Plain, 0, true, R::Untouched, true, {}, form},
+        {"EnableDTR", ui->cbEnableDTR, R::Plain, 0, p->UsesDTR(), R::Hidden, p->UsesDTR(), {}, form},
+        {"EnableGrblJCommand", ui->cbEnableNewGrblJog, R::Plain, 0, gcode && p->SupportsGrblJog(), R::ShownOrHidden,
+         p->IsGrbl() && (custom || p->SupportsGrblJog()), {}, form},
+
+        // G-code controllers.
+        {"NegativeWorkspace", ui->cbNegativeWorkspace, R::Plain, 0, gcode, R::HiddenUnchecked, gcode, {}, form},
+        {"SwapXYOutput", ui->cbSwapXYOutput, R::Plain, 0, gcode, R::HiddenUnchecked, gcode, {}, form},
+        {"NetworkPort", ui->sbNetworkPort, R::Plain, 23, network, R::Hidden, gcode && network, {ui->lblNetworkPort},
+         form, gcode},
+
+        // DSP controllers.
+        {"JobStartDelay", ui->sbStartDelay, R::Plain, 0, !gcode && p->SupportsJobStartDelay(), R::ShownOrHidden,
+         p->SupportsJobStartDelay(), {ui->lblStartDelay, ui->lblStartDelayUnits}, form},
+        {"JobEndDelay", ui->sbEndDelay, R::Plain, 0, !gcode && p->SupportsJobEndDelay(), R::ShownOrHidden,
+         p->SupportsJobEndDelay(), {ui->lblEndDelay, ui->lblEndDelayUnits}, form},
+        {"Laser2Enabled", ui->cbEnableLaser2, R::Plain, 0, !gcode, R::Untouched, twoLasers, {}, form},
+        {"Laser2OffsetEnabled", ui->cbEnableLaser2Offset, R::Plain, 0, !gcode, R::Untouched, twoLasers, {}, form},
+        {"Laser2OffsetX", ui->sbLaser2OffsetX, R::Plain, 0, !gcode, R::Untouched, twoLasers, {}, form},
+        {"Laser2OffsetY", ui->sbLaser2OffsetY, R::Plain, 0, !gcode, R::Untouched, twoLasers, {}, form},
+        {"FrameBoundsCheck", ui->cbFrameBoundsCheck, R::Plain, 0, !gcode && p->SupportsFrameBoundsCheck(), R::Hidden,
+         p->SupportsFrameBoundsCheck(), {}, form},
+        {"NetworkTimeout", ui->sbNetTimeout, R::Plain, 5000, !gcode && p->SupportsNetworkTimeout(), R::Hidden,
+         p->SupportsNetworkTimeout(), {ui->lblNetTimeout}, form},
+
+        {"UseG0ForOverscan", ui->cbUseG0ForOverscan, R::Plain, 0, p->SupportsG0Overscan(), R::Hidden,
+         p->SupportsG0Overscan(), {}, form},
+        {"ForceSValueOutput", ui->cbForceSParamOutput, R::Plain, 0, true, R::Untouched, true, {}, form},
+        // Profiles of older versions keep the choice under the Smoothieware name.
+        {"GCodeClustering", ui->cbEnableGCodeClustering, R::Plain, settingBool(d, "SmoothieClustering", false) ? 1.0 : 0.0,
+         p->SupportsClustering(), R::HiddenUnchecked, p->SupportsClustering(), {}, form},
+        {"FastPausing", ui->cbFastPause, R::Plain, 1, !p->PausesNatively(), R::HiddenUnchecked, !p->PausesNatively(),
+         {}, form},
+        {"EnableBoundsCheck", ui->cbEnableBoundsWarning, R::Plain, 1, !p->ChecksBoundsItself(), R::Hidden,
+         !p->ChecksBoundsItself(), {}, form},
+        {"SkipWhiteFlag", ui->cbWhiteSkip, R::Plain, 0, skip, R::Hidden, skip, {}, form},
+        {"SkipWhiteSpeed", ui->sbWhiteSkip, R::Speed, 0, skip, R::Hidden, skip, {ui->lblSkipSpeed}, {0, 1500, 25, 1}},
+        {"LaserFire_Enable", ui->cbEnableLaserFire, R::Plain, 0, fire, R::Hidden, true, {}, form},
+        {"LaserFrame_Enable", ui->cbLaserOnWhenFraming, R::Plain, 0, fire, R::Hidden, true, {}, form},
+        {"LaserFire_Power", ui->sbFirePower, R::Plain, 0, fire, R::Hidden, true, {}, form},
+        {"MarlinToolIndex", ui->sbToolIndex, R::Plain, 0, p->SupportsMarlinToolIndex(), R::Hidden,
+         p->SupportsMarlinToolIndex(), {ui->lblToolIndex}, form},
+        {"AutoIncrementFilename", ui->cbAutoIncrementUploads, R::Plain, 0, files, R::HiddenDisabled, files, {}, form},
+        {"DisableStart", ui->cbDisableStart, R::Plain, 0, files, R::HiddenDisabled, files, {}, form},
+        {"Checklist", ui->cbChecklist, R::Plain, 0, true, R::Untouched, true, {}, form},
+    };
+}
+
+float DeviceSettingsDialog::scaleOf(int unit)
+{
+    switch (unit) {
+    case DeviceSettingRow::Distance:
+        return DistanceScale;
+    case DeviceSettingRow::Speed:
+        return SpeedScale;
+    default:
+        return 1.0f;
+    }
+}
+
+void DeviceSettingsDialog::loadRows(const QVector<DeviceSettingRow> &rows)
+{
+    const DeviceProfile *d = profile;
+    for (const DeviceSettingRow &row : rows) {
+        if (!row.applies)
+            continue;
+        auto *check = qobject_cast<QCheckBox *>(row.control);
+        auto *number = qobject_cast<QDoubleSpinBox *>(row.control);
+        auto *whole = qobject_cast<QSpinBox *>(row.control);
+        if (number && row.range.digits >= 0) {
+            const DeviceSettingRow::Range &r = row.range;
+            if (row.unit == DeviceSettingRow::Speed) {
+                SetupSpeedSpinBox(number, r.minimum, r.maximum, r.step, r.digits);
+            } else {
+                SetupDistanceSpinBox(number, r.minimum, r.maximum, r.step, r.digits);
+                number->setSuffix(DistanceUnitLabel);
+            }
+        }
+        if (row.offered) {
+            if (check) {
+                check->setChecked(settingBool(d, row.key, row.fallback != 0));
+            } else if (whole) {
+                whole->setValue(settingInt(d, row.key, int(row.fallback)));
+            } else if (number) {
+                const float value = settingFloat(d, row.key, float(row.fallback));
+                if (row.unit == DeviceSettingRow::Plain)
+                    number->setValue(double(value));
+                else
+                    fill(number, value, scaleOf(row.unit));
+            }
+        }
+        if (row.absent == DeviceSettingRow::Untouched || (row.offered && row.absent != DeviceSettingRow::ShownOrHidden))
+            continue;
+        row.control->setVisible(row.offered);
+        for (QWidget *w : row.also)
+            w->setVisible(row.offered);
+        if (row.offered)
+            continue;
+        if (row.absent == DeviceSettingRow::HiddenUnchecked && check)
+            check->setChecked(false);
+        if (row.absent == DeviceSettingRow::HiddenDisabled)
+            row.control->setEnabled(false);
+    }
+}
+
+void DeviceSettingsDialog::storeRows(const QVector<DeviceSettingRow> &rows)
+{
+    DeviceProfile *d = profile;
+    for (const DeviceSettingRow &row : rows) {
+        if (!row.stored)
+            continue;
+        if (auto *check = qobject_cast<QCheckBox *>(row.control)) {
+            d->SetBool(row.key, check->isChecked());
+        } else if (auto *whole = qobject_cast<QSpinBox *>(row.control)) {
+            d->SetInt(row.key, whole->value());
+        } else if (auto *number = qobject_cast<QDoubleSpinBox *>(row.control)) {
+            d->SetFloat(row.key, row.unit == DeviceSettingRow::Plain ? float(number->value())
+                                                                     : takeBack(number, scaleOf(row.unit)));
+        }
+    }
+}
+
 void DeviceSettingsDialog::loadForm()
 {
     if (!profile || !protocol)
@@ -254,6 +412,8 @@ void DeviceSettingsDialog::loadForm()
     const bool custom = p->HasGenericGCodeConfig();
     const bool network = d->IsNetworkConnection();
     filled.clear();
+
+    loadRows(settingRows());
 
     // Working size and origin.
     SetupDistanceSpinBox(ui->sbPageWidth, 10, 15000, 10, 1);
@@ -276,27 +436,10 @@ void DeviceSettingsDialog::loadForm()
     fill(ui->sbProcessOffsetX, d->ProcessOffsetX, 1.0f);
     fill(ui->sbProcessOffsetY, d->ProcessOffsetY, 1.0f);
 
-    const bool zFocus = p->HasZFocusOffset();
-    showIf(ui->lblZFocus, zFocus);
-    showIf(ui->sbZFocusOffset, zFocus);
-    if (zFocus) {
-        SetupDistanceSpinBox(ui->sbZFocusOffset, -50, 50, 0.1f, 2);
-        ui->sbZFocusOffset->setSuffix(DistanceUnitLabel);
-        fill(ui->sbZFocusOffset, settingFloat(d, "ZFocusOffset", p->DefaultZFocusOffset()), DistanceScale);
-    }
-    fill(ui->sbTabPulseWidth, settingFloat(d, "TabPulseWidth", 0.05f), 1.0f);
-
-    // Z axis.
+    // Z axis: the device type may fix whether Z is on.
     if (!p->SupportsZ()) {
         ui->grpZControl->hide();
     } else {
-        ui->cbEnableZ->setChecked(settingBool(d, "EnableZ", false));
-        ui->cbRelativeZOnly->setChecked(settingBool(d, "RelativeZOnly", p->DefaultRelativeZOnly()));
-        if (p->SupportsNegativeZ())
-            ui->cbNegativeZ->setChecked(settingBool(d, "NegativeZ", false));
-        else
-            ui->cbNegativeZ->hide();
-        ui->cbOptimizeZMoves->setChecked(settingBool(d, "OptimizeZ", false));
         if (!type) {
             ui->cbEnableZ->setChecked(false);
         } else if (!type->keepEnableZDefault) {
@@ -307,104 +450,34 @@ void DeviceSettingsDialog::loadForm()
             ui->cbRelativeZOnly->setEnabled(false);
             ui->cbNegativeZ->setEnabled(false);
         }
-        const bool vorta = p->SupportsYstromVorta();
-        showIf(ui->cbYstromVorta, vorta);
-        if (vorta)
-            ui->cbYstromVorta->setChecked(settingBool(d, "YstromVorta", false));
-    }
-    if (p->SupportsUAxis())
-        ui->cbEnableU->setChecked(settingBool(d, "EnableU", false));
-    else
-        ui->cbEnableU->hide();
-    if (p->SupportsContinuousFrame()) {
-        ui->cbContinuousFrame->setChecked(settingBool(d, "ContinuousFrame", false));
-    } else {
-        ui->cbContinuousFrame->hide();
-        ui->cbContinuousFrame->setEnabled(false);
     }
 
-    const bool overwrite = settingBool(d, "overwriteFileByDefault", false);
-    ui->cbOverwriteFileByDefault->hide();
-    if (storesJobFiles(p)) {
-        ui->cbOverwriteFileByDefault->show();
-        if (!d->Name.toLower().contains(QLatin1String("ruida"))) {
-            ui->cbOverwriteFileByDefault->setEnabled(false);
-            ui->cbOverwriteFileByDefault->setToolTip(
-                QCoreApplication::translate("QObject", "Zentrel can't check for existing files in your machine's memory.\n"
-                                                       "As a result Zentrel can't tell if it's overwriting a file."));
-        }
-    }
-    ui->cbOverwriteFileByDefault->setChecked(overwrite);
-
-    if (p->UsesDTR())
-        ui->cbEnableDTR->setChecked(settingBool(d, "EnableDTR", false));
-    else
-        ui->cbEnableDTR->hide();
-    ui->cbEnableNewGrblJog->hide();
-    if (gcode && p->SupportsGrblJog()) {
-        ui->cbEnableNewGrblJog->show();
-        ui->cbEnableNewGrblJog->setChecked(settingBool(d, "EnableGrblJCommand", false));
+    // Only a Ruida can be asked whether a file of that name is already in its memory.
+    ui->cbOverwriteFileByDefault->setVisible(storesJobFiles(p));
+    if (storesJobFiles(p) && !d->Name.toLower().contains(QLatin1String("ruida"))) {
+        ui->cbOverwriteFileByDefault->setEnabled(false);
+        ui->cbOverwriteFileByDefault->setToolTip(
+            QCoreApplication::translate("QObject", "Zentrel can't check for existing files in your machine's memory.\n"
+                                                   "As a result Zentrel can't tell if it's overwriting a file."));
     }
 
     userOriginX = userOriginY = 0.0f;
     if (gcode) {
-        ui->cbNegativeWorkspace->setChecked(settingBool(d, "NegativeWorkspace", false));
-        ui->cbSwapXYOutput->setChecked(settingBool(d, "SwapXYOutput", false));
         ui->swControllerStack->setCurrentWidget(ui->pgGCode);
-        for (QWidget *w : {static_cast<QWidget *>(ui->lblStartDelay), static_cast<QWidget *>(ui->sbStartDelay),
-                           static_cast<QWidget *>(ui->lblStartDelayUnits), static_cast<QWidget *>(ui->lblEndDelay),
-                           static_cast<QWidget *>(ui->sbEndDelay), static_cast<QWidget *>(ui->lblEndDelayUnits),
-                           static_cast<QWidget *>(ui->cbFrameBoundsCheck), static_cast<QWidget *>(ui->lblNetTimeout),
-                           static_cast<QWidget *>(ui->sbNetTimeout)})
-            w->hide();
         d->GetFloat("UserOriginX", userOriginX);
         d->GetFloat("UserOriginY", userOriginY);
         if (network) {
             ui->lblBaudRate->hide();
             ui->cbBaudRate->hide();
-            ui->sbNetworkPort->setValue(settingInt(d, "NetworkPort", 23));
-        } else {
-            ui->lblNetworkPort->hide();
-            ui->sbNetworkPort->hide();
         }
     } else {
-        ui->cbNegativeWorkspace->hide();
-        ui->cbNegativeWorkspace->setChecked(false);
-        ui->cbSwapXYOutput->hide();
-        ui->cbSwapXYOutput->setChecked(false);
         ui->swControllerStack->setCurrentWidget(ui->pgDSP);
-        const bool startDelay = p->SupportsJobStartDelay();
-        for (QWidget *w : {static_cast<QWidget *>(ui->lblStartDelay), static_cast<QWidget *>(ui->sbStartDelay),
-                           static_cast<QWidget *>(ui->lblStartDelayUnits)})
-            showIf(w, startDelay);
-        if (startDelay)
-            ui->sbStartDelay->setValue(double(settingFloat(d, "JobStartDelay", 0.0f)));
-        const bool endDelay = p->SupportsJobEndDelay();
-        for (QWidget *w : {static_cast<QWidget *>(ui->lblEndDelay), static_cast<QWidget *>(ui->sbEndDelay),
-                           static_cast<QWidget *>(ui->lblEndDelayUnits)})
-            showIf(w, endDelay);
-        if (endDelay)
-            ui->sbEndDelay->setValue(double(settingFloat(d, "JobEndDelay", 0.0f)));
         const bool twoLasers = p->LaserCount() > 1;
-        const bool laser2Offset = settingBool(d, "Laser2OffsetEnabled", false);
-        ui->cbEnableLaser2->setChecked(settingBool(d, "Laser2Enabled", false));
-        ui->cbEnableLaser2Offset->setChecked(laser2Offset);
-        ui->sbLaser2OffsetX->setValue(double(settingFloat(d, "Laser2OffsetX", 0.0f)));
-        ui->sbLaser2OffsetY->setValue(double(settingFloat(d, "Laser2OffsetY", 0.0f)));
         ui->cbEnableLaser2->setEnabled(twoLasers);
         ui->cbEnableLaser2Offset->setEnabled(twoLasers);
+        const bool laser2Offset = settingBool(d, "Laser2OffsetEnabled", false);
         ui->sbLaser2OffsetX->setEnabled(twoLasers && laser2Offset);
         ui->sbLaser2OffsetY->setEnabled(twoLasers && laser2Offset);
-        if (p->SupportsFrameBoundsCheck())
-            ui->cbFrameBoundsCheck->setChecked(settingBool(d, "FrameBoundsCheck", false));
-        else
-            ui->cbFrameBoundsCheck->hide();
-        if (p->SupportsNetworkTimeout()) {
-            ui->sbNetTimeout->setValue(settingInt(d, "NetworkTimeout", 5000));
-        } else {
-            ui->lblNetTimeout->hide();
-            ui->sbNetTimeout->hide();
-        }
         if (network) {
             ui->tbIPAddress->setText(d->Info);
             showIf(ui->pbBridgeScan, d->connectionKind == 4);
@@ -416,30 +489,6 @@ void DeviceSettingsDialog::loadForm()
     }
     if (d->HomeOnStartup)
         ui->cbAutoHome->setChecked(true);
-
-    if (p->SupportsG0Overscan())
-        ui->cbUseG0ForOverscan->setChecked(settingBool(d, "UseG0ForOverscan", false));
-    else
-        ui->cbUseG0ForOverscan->hide();
-    ui->cbForceSParamOutput->setChecked(settingBool(d, "ForceSValueOutput", false));
-    if (p->SupportsClustering()) {
-        bool clustering = settingBool(d, "SmoothieClustering", false);
-        d->GetBool("GCodeClustering", clustering);
-        ui->cbEnableGCodeClustering->setChecked(clustering);
-    } else {
-        ui->cbEnableGCodeClustering->hide();
-        ui->cbEnableGCodeClustering->setChecked(false);
-    }
-    if (!p->PausesNatively()) {
-        ui->cbFastPause->setChecked(settingBool(d, "FastPausing", true));
-    } else {
-        ui->cbFastPause->hide();
-        ui->cbFastPause->setChecked(false);
-    }
-    if (!p->ChecksBoundsItself())
-        ui->cbEnableBoundsWarning->setChecked(settingBool(d, "EnableBoundsCheck", true));
-    else
-        ui->cbEnableBoundsWarning->hide();
 
     if (custom || p->UsesSValue()) {
         ui->sbSValueMax->setValue(int(p->PowerScale()));
@@ -481,6 +530,7 @@ void DeviceSettingsDialog::loadForm()
     setScanOffsets(d->ReverseIntervals);
     refreshScanOffsetTable();
 
+    // The finish position lies on the bed, and is written back only when it changed.
     if (p->SupportsFinishPosition()) {
         ui->cbUseFinishPosition->setChecked(settingBool(d, "EnableUserFinish", true));
         SetupDistanceSpinBox(ui->sbFinishPosX, 0, d->Width, 1, 1);
@@ -495,34 +545,11 @@ void DeviceSettingsDialog::loadForm()
                            static_cast<QWidget *>(ui->sbFinishPosY)})
             w->hide();
     }
-    const bool skip = p->SupportsSkipWhite();
-    SetupSpeedSpinBox(ui->sbWhiteSkip, 0, 1500, 25, 1);
     ui->lblSkipSpeed->setText(SpeedUnitLabel);
-    if (skip) {
-        ui->cbWhiteSkip->setChecked(settingBool(d, "SkipWhiteFlag", false));
-        fill(ui->sbWhiteSkip, settingFloat(d, "SkipWhiteSpeed", 0.0f), SpeedScale);
-    } else {
-        ui->cbWhiteSkip->hide();
-        ui->lblSkipSpeed->hide();
-        ui->sbWhiteSkip->hide();
-    }
     if (p->CanFire()) {
         const bool fire = settingBool(d, "LaserFire_Enable", false);
-        ui->cbEnableLaserFire->setChecked(fire);
-        ui->cbLaserOnWhenFraming->setChecked(settingBool(d, "LaserFrame_Enable", false));
-        ui->sbFirePower->setValue(double(settingFloat(d, "LaserFire_Power", 0.0f)));
         ui->cbLaserOnWhenFraming->setEnabled(fire);
         ui->sbFirePower->setEnabled(fire);
-    } else {
-        ui->cbEnableLaserFire->hide();
-        ui->cbLaserOnWhenFraming->hide();
-        ui->sbFirePower->hide();
-    }
-    if (p->SupportsMarlinToolIndex()) {
-        ui->sbToolIndex->setValue(settingInt(d, "MarlinToolIndex", 0));
-    } else {
-        ui->lblToolIndex->hide();
-        ui->sbToolIndex->hide();
     }
     if (p->SupportsMarlinM3()) {
         const bool m3 = settingBool(d, "MarlinUseM3", false);
@@ -536,15 +563,6 @@ void DeviceSettingsDialog::loadForm()
             ui->rbInlinePower->setChecked(true);
     } else {
         ui->rbInlinePower->hide();
-    }
-    if (storesJobFiles(p)) {
-        ui->cbAutoIncrementUploads->setChecked(settingBool(d, "AutoIncrementFilename", false));
-        ui->cbDisableStart->setChecked(settingBool(d, "DisableStart", false));
-    } else {
-        for (QWidget *w : {static_cast<QWidget *>(ui->cbAutoIncrementUploads), static_cast<QWidget *>(ui->cbDisableStart)}) {
-            w->hide();
-            w->setEnabled(false);
-        }
     }
 
     if (gcode && !custom) {
@@ -567,7 +585,6 @@ void DeviceSettingsDialog::loadForm()
     dynamics.readFromProfile(d);
     showIf(ui->pbReadSimParams, p->CanReadMachineDynamics());
     showDynamics(dynamics);
-    ui->cbChecklist->setChecked(settingBool(d, "Checklist", false));
 
     if (custom) {
         // The page fills its lists once; showing the dialog again keeps what is being edited.
@@ -598,6 +615,10 @@ void DeviceSettingsDialog::storeForm()
     const bool custom = p->HasGenericGCodeConfig();
     const bool network = d->IsNetworkConnection();
 
+    storeRows(settingRows());
+    if (p->HasZFocusOffset())
+        p->RefreshFocusOffset();
+
     if (const ProtocolDescriptor *type = ProtocolDescriptor::Find(p->DeviceTypeName())) {
         if (!type->fixedBedSize) {
             d->Width = takeBack(ui->sbPageWidth, DistanceScale);
@@ -610,53 +631,19 @@ void DeviceSettingsDialog::storeForm()
             d->MirrorY = v == 0;
         }
     }
-    if (p->HasZFocusOffset()) {
-        d->SetFloat("ZFocusOffset", takeBack(ui->sbZFocusOffset, DistanceScale));
-        p->RefreshFocusOffset();
-    }
-    d->SetFloat("TabPulseWidth", takeBack(ui->sbTabPulseWidth, 1.0f));
     d->EnableProcessOffset = ui->cbEnableProcessOffset->isChecked();
     d->ProcessOffsetX = takeBack(ui->sbProcessOffsetX, 1.0f);
     d->ProcessOffsetY = takeBack(ui->sbProcessOffsetY, 1.0f);
 
-    d->SetBool("EnableZ", ui->cbEnableZ->isChecked());
-    d->SetBool("RelativeZOnly", ui->cbRelativeZOnly->isChecked());
-    d->SetBool("NegativeZ", ui->cbNegativeZ->isChecked());
-    d->SetBool("OptimizeZ", ui->cbOptimizeZMoves->isChecked());
-    d->SetBool("YstromVorta", ui->cbYstromVorta->isChecked());
-    d->SetBool("EnableU", ui->cbEnableU->isChecked());
-    d->SetBool("ContinuousFrame", ui->cbContinuousFrame->isChecked());
-    d->SetBool("overwriteFileByDefault", ui->cbOverwriteFileByDefault->isChecked());
-    d->SetBool("Checklist", ui->cbChecklist->isChecked());
-
     if (p->UsesSValue())
         p->SetPowerScale(float(ui->sbSValueMax->value()));
     d->HomeOnStartup = ui->cbAutoHome->isChecked();
-
-    if (!p->ChecksBoundsItself())
-        d->SetBool("EnableBoundsCheck", ui->cbEnableBoundsWarning->isChecked());
-    if (p->UsesDTR())
-        d->SetBool("EnableDTR", ui->cbEnableDTR->isChecked());
-    if (p->IsGrbl() && (custom || p->SupportsGrblJog()))
-        d->SetBool("EnableGrblJCommand", ui->cbEnableNewGrblJog->isChecked());
-    if (p->SupportsG0Overscan())
-        d->SetBool("UseG0ForOverscan", ui->cbUseG0ForOverscan->isChecked());
-    d->SetBool("ForceSValueOutput", ui->cbForceSParamOutput->isChecked());
-    if (p->SupportsClustering())
-        d->SetBool("GCodeClustering", ui->cbEnableGCodeClustering->isChecked());
-    if (!p->PausesNatively())
-        d->SetBool("FastPausing", ui->cbFastPause->isChecked());
     if (p->HasBaudRateChoice())
         d->SetInt("BaudRate", parseDigits(ui->cbBaudRate->currentText()));
 
     d->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();
     d->ReverseIntervals = scanOffsets;
 
-    const bool skip = p->SupportsSkipWhite();
-    if (skip) {
-        d->SetBool("SkipWhiteFlag", ui->cbWhiteSkip->isChecked());
-        d->SetFloat("SkipWhiteSpeed", takeBack(ui->sbWhiteSkip, SpeedScale));
-    }
     if (p->SupportsFinishPosition()) {
         const bool wasEnabled = settingBool(d, "EnableUserFinish", true);
         const float wasX = settingFloat(d, "UserFinishX", 0.0f);
@@ -676,41 +663,12 @@ void DeviceSettingsDialog::storeForm()
     }
     if (p->SupportsAirAssist())
         d->SetBool("AirAssistM7", ui->cbAirAssistM7->isChecked());
-
-    d->SetBool("LaserFire_Enable", ui->cbEnableLaserFire->isChecked());
-    d->SetBool("LaserFrame_Enable", ui->cbLaserOnWhenFraming->isChecked());
-    d->SetFloat("LaserFire_Power", float(ui->sbFirePower->value()));
-
-    if (p->SupportsMarlinToolIndex())
-        d->SetInt("MarlinToolIndex", ui->sbToolIndex->value());
     if (p->SupportsMarlinM3())
         d->SetBool("MarlinUseM3", ui->rbM3M5->isChecked());
     if (p->SupportsMarlinInlinePower())
         d->SetBool("MarlinUseInlinePower", ui->rbInlinePower->isChecked());
-    if (p->SupportsJobStartDelay())
-        d->SetFloat("JobStartDelay", float(ui->sbStartDelay->value()));
-    if (p->SupportsJobEndDelay())
-        d->SetFloat("JobEndDelay", float(ui->sbEndDelay->value()));
-    if (p->LaserCount() > 1) {
-        d->SetBool("Laser2Enabled", ui->cbEnableLaser2->isChecked());
-        d->SetBool("Laser2OffsetEnabled", ui->cbEnableLaser2Offset->isChecked());
-        d->SetFloat("Laser2OffsetX", float(ui->sbLaser2OffsetX->value()));
-        d->SetFloat("Laser2OffsetY", float(ui->sbLaser2OffsetY->value()));
-    }
-    if (storesJobFiles(p)) {
-        d->SetBool("AutoIncrementFilename", ui->cbAutoIncrementUploads->isChecked());
-        d->SetBool("DisableStart", ui->cbDisableStart->isChecked());
-    }
-    if (p->SupportsFrameBoundsCheck())
-        d->SetBool("FrameBoundsCheck", ui->cbFrameBoundsCheck->isChecked());
-    if (p->SupportsNetworkTimeout())
-        d->SetInt("NetworkTimeout", ui->sbNetTimeout->value());
 
     if (gcode) {
-        d->SetBool("NegativeWorkspace", ui->cbNegativeWorkspace->isChecked());
-        d->SetBool("SwapXYOutput", ui->cbSwapXYOutput->isChecked());
-        if (network)
-            d->SetInt("NetworkPort", ui->sbNetworkPort->value());
         if (!custom) {
             d->SetString("StartGCode", ui->txtPreGcode->toPlainText());
             d->SetString("EndGCode", ui->txtPostGCode->toPlainText());
@@ -720,6 +678,7 @@ void DeviceSettingsDialog::storeForm()
         d->Info = ui->tbIPAddress->text();
     }
 
+    const bool skip = p->SupportsSkipWhite();
     MachineDynamics dynamics;
     dynamics.maxSpeedX = takeBack(ui->sbMaxSpeedX, 1.0f);
     dynamics.maxSpeedY = takeBack(ui->sbMaxSpeedY, 1.0f);

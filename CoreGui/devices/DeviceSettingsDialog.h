@@ -10,6 +10,7 @@
 #include <functional>
 
 class BridgeDiscoveryWizard;
+struct DeviceSettingRow;
 class GenericGCodeConfig;
 class Protocol;
 class QDoubleSpinBox;
@@ -54,6 +55,9 @@ public:
     void swapXYFields();
 
     Ui_DeviceSettingsDialog *form() const { return ui; }
+    // The form's profile settings, one row per control, with the current protocol's answers;
+    // empty without a profile and a protocol.
+    QVector<DeviceSettingRow> settingRows() const;
     // Runs the bridge search; tests drive it themselves.
     std::function<int(BridgeDiscoveryWizard &)> runBridgeSearch;
 
@@ -84,6 +88,10 @@ private slots:
 private:
     void loadForm();
     void storeForm();
+    void loadRows(const QVector<DeviceSettingRow> &rows);
+    void storeRows(const QVector<DeviceSettingRow> &rows);
+    // Display units per stored unit of a row's unit.
+    static float scaleOf(int unit);
     void showDynamics(const MachineDynamics &d);
     bool editEntry(ScanOffset &entry);
     // A box's value in mm (mm/s), or the value it was filled from while the user left it, so
