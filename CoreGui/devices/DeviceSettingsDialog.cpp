@@ -404,17 +404,23 @@ void DeviceSettingsDialog::loadForm()
     if (!profile || !protocol)
         return;
     loading = true;
+    setWindowTitle(tr("Device settings for %1").arg(profile->DisplayName));
+    filled.clear();
+    loadRows(settingRows());
+    loadBedAndHead();
+    loadController();
+    loadMotionAndLaser();
+    loadPages();
+    ui->twTabs->setCurrentIndex(0);
+    loading = false;
+}
+
+// Bed size, origin, pointer offset and the Z defaults of the device type.
+void DeviceSettingsDialog::loadBedAndHead()
+{
     Protocol *p = protocol;
     const DeviceProfile *d = profile;
-    setWindowTitle(tr("Device settings for %1").arg(d->DisplayName));
     const ProtocolDescriptor *type = ProtocolDescriptor::Find(p->DeviceTypeName());
-    const bool gcode = p->IsGCodeBased();
-    const bool custom = p->HasGenericGCodeConfig();
-    const bool network = d->IsNetworkConnection();
-    filled.clear();
-
-    loadRows(settingRows());
-
     // Working size and origin.
     SetupDistanceSpinBox(ui->sbPageWidth, 10, 15000, 10, 1);
     SetupDistanceSpinBox(ui->sbPageHeight, 10, 15000, 10, 1);
@@ -451,7 +457,16 @@ void DeviceSettingsDialog::loadForm()
             ui->cbNegativeZ->setEnabled(false);
         }
     }
+}
 
+// The controller page of the G-code or the DSP kind, the S value, the baud rate and the air assist outputs.
+void DeviceSettingsDialog::loadController()
+{
+    Protocol *p = protocol;
+    const DeviceProfile *d = profile;
+    const bool gcode = p->IsGCodeBased();
+    const bool custom = p->HasGenericGCodeConfig();
+    const bool network = d->IsNetworkConnection();
     // Only a Ruida can be asked whether a file of that name is already in its memory.
     ui->cbOverwriteFileByDefault->setVisible(storesJobFiles(p));
     if (storesJobFiles(p) && !d->Name.toLower().contains(QLatin1String("ruida"))) {
@@ -498,6 +513,21 @@ void DeviceSettingsDialog::loadForm()
         ui->sbSValueMax->hide();
     }
 
+    loadBaudRate();
+
+    bool m7 = false;
+    if (p->SupportsAirAssist())
+        m7 = settingBool(d, "AirAssistM7", false);
+    else
+        ui->grpAirAssist->hide();
+    ui->cbAirAssistM7->setChecked(m7);
+    ui->cbAirAssistM8->setChecked(!m7);
+}
+
+// The protocol's rate chosen in the list; a rate the list lacks is added.
+void DeviceSettingsDialog::loadBaudRate()
+{
+    Protocol *p = protocol;
     if (!p->HasBaudRateChoice()) {
         ui->lblBaudRate->hide();
         ui->cbBaudRate->hide();
@@ -517,15 +547,13 @@ void DeviceSettingsDialog::loadForm()
         if (index >= 0)
             ui->cbBaudRate->setCurrentIndex(index);
     }
+}
 
-    bool m7 = false;
-    if (p->SupportsAirAssist())
-        m7 = settingBool(d, "AirAssistM7", false);
-    else
-        ui->grpAirAssist->hide();
-    ui->cbAirAssistM7->setChecked(m7);
-    ui->cbAirAssistM8->setChecked(!m7);
-
+// Scanning offsets, the finish position, the fire button and the Marlin laser commands.
+void DeviceSettingsDialog::loadMotionAndLaser()
+{
+    Protocol *p = protocol;
+    const DeviceProfile *d = profile;
     ui->cbEnableReverseInterval->setChecked(d->ReverseIntervalCompensation);
     setScanOffsets(d->ReverseIntervals);
     refreshScanOffsetTable();
@@ -564,7 +592,15 @@ void DeviceSettingsDialog::loadForm()
     } else {
         ui->rbInlinePower->hide();
     }
+}
 
+// The G-code scripts, the simulation values and the pages a kind lacks.
+void DeviceSettingsDialog::loadPages()
+{
+    Protocol *p = protocol;
+    const DeviceProfile *d = profile;
+    const bool gcode = p->IsGCodeBased();
+    const bool custom = p->HasGenericGCodeConfig();
     if (gcode && !custom) {
         QString text;
         d->GetString("StartGCode", text);
@@ -596,8 +632,6 @@ void DeviceSettingsDialog::loadForm()
     } else {
         removeTabPage(ui->tpGenericGCode);
     }
-    ui->twTabs->setCurrentIndex(0);
-    loading = false;
 }
 
 void DeviceSettingsDialog::on_DeviceSettingsDialog_accepted()
@@ -618,7 +652,44 @@ void DeviceSettingsDialog::storeForm()
     storeRows(settingRows());
     if (p->HasZFocusOffset())
         p->RefreshFocusOffset();
+    storeBedAndHead();
 
+    if (p->UsesSValue())
+        p->SetPowerScale(float(ui->sbSValueMax->value()));
+    d->HomeOnStartup = ui->cbAutoHome->isChecked();
+    if (p->HasBaudRateChoice())
+        d->SetInt("BaudRate", parseDigits(ui->cbBaudRate->currentText()));
+
+    d->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();
+    d->ReverseIntervals = scanOffsets;
+    storeFinishAndOrigin();
+    if (p->SupportsAirAssist())
+        d->SetBool("AirAssistM7", ui->cbAirAssistM7->isChecked());
+    if (p->SupportsMarlinM3())
+        d->SetBool("MarlinUseM3", ui->rbM3M5->isChecked());
+    if (p->SupportsMarlinInlinePower())
+        d->SetBool("MarlinUseInlinePower", ui->rbInlinePower->isChecked());
+
+    if (gcode) {
+        if (!custom) {
+            d->SetString("StartGCode", ui->txtPreGcode->toPlainText());
+            d->SetString("EndGCode", ui->txtPostGCode->toPlainText());
+            d->SetInt("TransferMode", ui->cbTransferMode->currentIndex());
+        }
+    } else if (network) {
+        d->Info = ui->tbIPAddress->text();
+    }
+    storeDynamics();
+
+    if (custom && genericConfig->protocol && genericConfig->protocol == protocol)
+        genericConfig->store();
+}
+
+// Bed size and origin where the device type lets them change, and the pointer offset.
+void DeviceSettingsDialog::storeBedAndHead()
+{
+    Protocol *p = protocol;
+    DeviceProfile *d = profile;
     if (const ProtocolDescriptor *type = ProtocolDescriptor::Find(p->DeviceTypeName())) {
         if (!type->fixedBedSize) {
             d->Width = takeBack(ui->sbPageWidth, DistanceScale);
@@ -634,16 +705,13 @@ void DeviceSettingsDialog::storeForm()
     d->EnableProcessOffset = ui->cbEnableProcessOffset->isChecked();
     d->ProcessOffsetX = takeBack(ui->sbProcessOffsetX, 1.0f);
     d->ProcessOffsetY = takeBack(ui->sbProcessOffsetY, 1.0f);
+}
 
-    if (p->UsesSValue())
-        p->SetPowerScale(float(ui->sbSValueMax->value()));
-    d->HomeOnStartup = ui->cbAutoHome->isChecked();
-    if (p->HasBaudRateChoice())
-        d->SetInt("BaudRate", parseDigits(ui->cbBaudRate->currentText()));
-
-    d->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();
-    d->ReverseIntervals = scanOffsets;
-
+// The finish position only when it changed; the user origin only where the profile had one.
+void DeviceSettingsDialog::storeFinishAndOrigin()
+{
+    Protocol *p = protocol;
+    DeviceProfile *d = profile;
     if (p->SupportsFinishPosition()) {
         const bool wasEnabled = settingBool(d, "EnableUserFinish", true);
         const float wasX = settingFloat(d, "UserFinishX", 0.0f);
@@ -661,23 +729,13 @@ void DeviceSettingsDialog::storeForm()
         d->SetFloat("UserOriginX", userOriginX);
         d->SetFloat("UserOriginY", userOriginY);
     }
-    if (p->SupportsAirAssist())
-        d->SetBool("AirAssistM7", ui->cbAirAssistM7->isChecked());
-    if (p->SupportsMarlinM3())
-        d->SetBool("MarlinUseM3", ui->rbM3M5->isChecked());
-    if (p->SupportsMarlinInlinePower())
-        d->SetBool("MarlinUseInlinePower", ui->rbInlinePower->isChecked());
+}
 
-    if (gcode) {
-        if (!custom) {
-            d->SetString("StartGCode", ui->txtPreGcode->toPlainText());
-            d->SetString("EndGCode", ui->txtPostGCode->toPlainText());
-            d->SetInt("TransferMode", ui->cbTransferMode->currentIndex());
-        }
-    } else if (network) {
-        d->Info = ui->tbIPAddress->text();
-    }
-
+// The simulation values; the white-skip speed goes with them where the kind skips white.
+void DeviceSettingsDialog::storeDynamics()
+{
+    Protocol *p = protocol;
+    DeviceProfile *d = profile;
     const bool skip = p->SupportsSkipWhite();
     MachineDynamics dynamics;
     dynamics.maxSpeedX = takeBack(ui->sbMaxSpeedX, 1.0f);
@@ -694,9 +752,6 @@ void DeviceSettingsDialog::storeForm()
     dynamics.fastWhiteScan = skip && ui->cbWhiteSkip->isChecked();
     dynamics.fastWhiteScanSpeed = skip ? takeBack(ui->sbWhiteSkip, SpeedScale) : 400.0f;
     dynamics.writeToProfile(d);
-
-    if (custom && genericConfig->protocol && genericConfig->protocol == protocol)
-        genericConfig->store();
 }
 
 bool DeviceSettingsDialog::editEntry(ScanOffset &entry)

@@ -89,7 +89,15 @@ private:
     void loadForm();
     void storeForm();
     void loadRows(const QVector<DeviceSettingRow> &rows);
+    void loadBedAndHead();
+    void loadController();
+    void loadBaudRate();
+    void loadMotionAndLaser();
+    void loadPages();
     void storeRows(const QVector<DeviceSettingRow> &rows);
+    void storeBedAndHead();
+    void storeFinishAndOrigin();
+    void storeDynamics();
     // Display units per stored unit of a row's unit.
     static float scaleOf(int unit);
     void showDynamics(const MachineDynamics &d);
