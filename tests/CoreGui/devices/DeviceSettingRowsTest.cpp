@@ -77,16 +77,6 @@ std::unique_ptr<FakeProtocol> protocolOf(const Kind &k)
     return std::make_unique<FakeProtocol>(QLatin1String(k.type), answers, k.lasers);
 }
 
-std::unique_ptr<DeviceSettingsDialog> openOn(DeviceProfile &p, Protocol &protocol)
-{
-    protocol.SetDeviceProfile(&p);
-    auto d = std::make_unique<DeviceSettingsDialog>();
-    d->profile = &p;
-    d->protocol = &protocol;
-    d->show();
-    return d;
-}
-
 // A value the box can show other than the one it shows.
 double otherValue(const QDoubleSpinBox *box)
 {
@@ -119,7 +109,7 @@ TEST_F(SettingRows, EveryOfferedRowComesBackAsSetInEachUnit)
             p.Width = 600;
             p.Height = 400;
             auto protocol = protocolOf(k);
-            auto d = openOn(p, *protocol);
+            auto d = openDeviceSettings(p, *protocol);
 
             // What each offered row was set to, as its control shows it.
             QMap<QString, double> shown;
@@ -171,7 +161,7 @@ TEST_F(SettingRows, EveryOfferedRowComesBackAsSetInEachUnit)
             }
 
             // A new dialog on the profile shows each value again, in the same units.
-            auto again = openOn(p, *protocol);
+            auto again = openDeviceSettings(p, *protocol);
             for (const DeviceSettingRow &row : again->settingRows()) {
                 const QString key = QLatin1String(row.key);
                 if (!shown.contains(key))
@@ -227,7 +217,7 @@ TEST_F(SettingRows, RowsAKindDoesNotStoreLeaveTheirKeysOut)
         p.Name = QLatin1String(c.type);
         p.connectionKind = c.connection;
         FakeProtocol protocol(QLatin1String(c.type), c.answers, c.lasers);
-        auto d = openOn(p, protocol);
+        auto d = openDeviceSettings(p, protocol);
         d->accept();
         for (const QString &key : c.written)
             EXPECT_TRUE(p.HasSetting(key.toLatin1().constData())) << key.toStdString();
@@ -246,7 +236,7 @@ TEST_F(SettingRows, RowsNotOfferedHideWithTheirLabels)
     p.SetBool("GCodeClustering", true);
     p.SetInt("MarlinToolIndex", 3);
     FakeProtocol protocol(QStringLiteral("GRBL"), {"IsGCodeBased", "PausesNatively"});
-    auto d = openOn(p, protocol);
+    auto d = openDeviceSettings(p, protocol);
     int hidden = 0;
     for (const DeviceSettingRow &row : d->settingRows()) {
         if (!row.applies || row.offered || row.absent == DeviceSettingRow::Untouched)

@@ -54,12 +54,7 @@ protected:
     // A dialog shown on the profile; the caller keeps both alive.
     std::unique_ptr<DeviceSettingsDialog> open(DeviceProfile &p, Protocol &protocol)
     {
-        protocol.SetDeviceProfile(&p);
-        auto d = std::make_unique<DeviceSettingsDialog>();
-        d->profile = &p;
-        d->protocol = &protocol;
-        d->show();
-        return d;
+        return openDeviceSettings(p, protocol);
     }
     static bool shown(DeviceSettingsDialog &d, QWidget *w) { return w->isVisibleTo(&d) || !w->isHidden(); }
 

@@ -3,6 +3,7 @@
 // Fakes shared by the device settings dialog tests: a protocol whose capability answers come from
 // a list, and a helper that acts on the next modal dialog once its event loop runs.
 
+#include "DeviceSettingsDialog.h"
 #include "Protocol_Dummy.h"
 
 #include <QApplication>
@@ -91,6 +92,17 @@ public:
 // Runs `act` on the first modal dialog of type D once it is open (polling, since exec() only
 // returns to the event loop after showing it). Gives up after a generous while so a test fails
 // instead of hanging.
+// A dialog shown on the profile, as the window opens it; the caller keeps both alive.
+inline std::unique_ptr<DeviceSettingsDialog> openDeviceSettings(DeviceProfile &p, Protocol &protocol)
+{
+    protocol.SetDeviceProfile(&p);
+    auto d = std::make_unique<DeviceSettingsDialog>();
+    d->profile = &p;
+    d->protocol = &protocol;
+    d->show();
+    return d;
+}
+
 template <class D> void onNextModal(std::function<void(D *)> act)
 {
     auto *timer = new QTimer;
