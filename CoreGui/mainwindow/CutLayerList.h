@@ -59,7 +59,7 @@ public:
     // "speed / power" in display units, "---" for a value the device defaults; "Multi" for a
     // layer of several passes.
     static QString speedPowerText(const CutSetting *setting, Protocol *protocol);
-    // Ruida controllers of model 6 and 7 switch the air between high and low.
+    // The machine switches its air between high and low; false without a protocol.
     static bool highLowAir(Protocol *protocol);
     // The order a rebuild gives the layers in use; renumbers their priorities 0..n-1.
     static QVector<CutSetting *> orderLayersInUse();
