@@ -23,7 +23,6 @@
 #include "MoveLaserWidget.h"
 #include "LaserStatus.h"
 #include "OutputModes.h"
-#include "PrintCutTarget.h"
 
 #include "AppFolders.h"
 #include "ArrangeCommands.h"
@@ -596,7 +595,7 @@ void MainWindow::buildServices()
         ui->cbRotaryEnabled->setChecked(on);
         rotaryBoxUpdating = false;
     };
-    modes.targets = PrintCutTargets;
+    modes.targets = m_printCutTargets;
     modes.alignScaled = ui->actionAlign_Output_to_Targets;
     modes.alignUnscaled = ui->actionAlign_Output_to_Targets_no_scaling;
     modes.rotaryAction = ui->actionRotary_Setup;
