@@ -1093,18 +1093,20 @@ void MainWindow::fillDialogFactory()
 {
     m_dialogs = std::make_unique<DialogLauncher>();
     DialogLauncher &d = *m_dialogs;
-    d.add(QStringLiteral("DeviceSettingsDialog"), [](const DialogLauncher::Inputs &in) {
+    d.add(QStringLiteral("DeviceSettingsDialog"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new DeviceSettingsDialog(in.parent);
         dialog->profile = in.device;
         dialog->protocol = in.protocol;
+        dialog->setLargeOffsetWarning(&m_largeOffsetWarning);
         return dialog;
     });
     d.add(QStringLiteral("EditGenericNumberDialog"),
           [](const DialogLauncher::Inputs &in) { return new EditGenericNumberDialog(in.parent); });
     d.add(QStringLiteral("HotKeyEditor"), [](const DialogLauncher::Inputs &in) { return new HotKeyEditor(in.parent); });
-    d.add(QStringLiteral("MachineSettings"), [](const DialogLauncher::Inputs &in) {
+    d.add(QStringLiteral("MachineSettings"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new MachineSettings(in.parent);
         dialog->setProtocol(in.protocol);
+        dialog->setVendorWarningPending(&m_vendorWarningPending);
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {

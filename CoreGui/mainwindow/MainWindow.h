@@ -812,6 +812,9 @@ private:
     std::unique_ptr<DialogCommands> m_dialogCommands;
     std::unique_ptr<PrintCutCommands> m_printCut;
     PrintCutTarget m_printCutTargets[2];
+    // Warnings answered once for the whole run, handed to each dialog that asks them.
+    bool m_largeOffsetWarning = true;
+    bool m_vendorWarningPending = true;
     std::unique_ptr<NestHost_Window> m_nestHost;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;
     std::unique_ptr<WindowTitle> m_title;
