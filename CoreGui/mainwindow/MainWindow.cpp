@@ -234,8 +234,6 @@ MainWindow::~MainWindow()
         CurrentSelection = nullptr;
     if (CurrentDocument == m_document.get())
         CurrentDocument = nullptr;
-    if (CurrentEditWindow == ui->ewEdit)
-        CurrentEditWindow = nullptr;
     ui->ewEdit->setHost(nullptr);
     if (CurrentMainWindow == this) {
         PaletteIndexChanged = nullptr;
@@ -265,7 +263,6 @@ void MainWindow::buildToolBarsAndActions()
         addToolBar(Qt::LeftToolBarArea, bar);
         bar->show();
     }
-    CurrentEditWindow = ui->ewEdit;
     ui->ewEdit->setAttribute(Qt::WA_InputMethodEnabled);
     // Their shortcuts work with no menu open.
     addActions({ui->actionTest_Fire_Kivlaser, ui->actionStartLaser, ui->actionSend_to_Laser, ui->actionPause_Laser,
