@@ -4,4 +4,3 @@ float ViewMmPerPixel = 1.0f;
 float ViewPixelsPerMm = 1.0f;
 float NodePickRadius = 6.0f;
 float CursorScale = 0.5f;
-EditWindow *CurrentEditWindow = nullptr;

@@ -1,7 +1,5 @@
 #pragma once
 
-class EditWindow;
-
 // Program-wide canvas values, GUI thread only.
 
 // Millimetres per screen pixel and its inverse, published by every view transform rebuild.
@@ -18,5 +16,3 @@ constexpr float NoDistance = 1e26f;
 // "NodeCursorSize" whenever a tool is created.
 extern float NodePickRadius;
 extern float CursorScale;
-// The main window's canvas; null while there is none.
-extern EditWindow *CurrentEditWindow;

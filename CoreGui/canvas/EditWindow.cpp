@@ -73,8 +73,6 @@ constexpr JogDirection JogDirections[10] = {
 EditWindow::EditWindow(QWidget *parent) : QWidget(parent)
 {
     ++LiveCanvases;
-    if (!CurrentEditWindow)
-        CurrentEditWindow = this;
     const Point2 bed = WorkArea::instance().viewSize();
     m_centreX = bed.x * 0.5f;
     m_centreY = bed.y * 0.5f;
@@ -88,8 +86,6 @@ EditWindow::~EditWindow()
     delete m_tool;
     m_tool = nullptr;
     clearBackgroundCapture();
-    if (CurrentEditWindow == this)
-        CurrentEditWindow = nullptr;
     if (--LiveCanvases == 0)
         UITool::releaseCursors();
 }

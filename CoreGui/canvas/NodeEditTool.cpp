@@ -75,10 +75,11 @@ int nodeHalfSize()
     return i >= 0 && i < 4 ? sizes[i] : 3;
 }
 
-void repaint()
+// The window repaints on the event; a canvas without one repaints itself.
+void repaintNodeCanvas(EditWindow *canvas)
 {
-    if (!SendLaserEvent(LE_Repaint) && CurrentEditWindow)
-        CurrentEditWindow->update();
+    if (!SendLaserEvent(LE_Repaint) && canvas)
+        canvas->update();
 }
 
 // The copy of path keeping the primitives for which keep(i) holds, cleaned up.
@@ -352,7 +353,7 @@ void NodeEditTool::drag()
     else if (m_mode == Mode_Bend && m_dragStarted)
         dragBend();
     repaintRequested = true;
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 bool NodeEditTool::editFor(const NodeRef &n, Point2 d, VertexEdit &out)
@@ -764,7 +765,7 @@ bool NodeEditTool::nudge(int key, Qt::KeyboardModifiers mods)
     }
     if (!edits.isEmpty())
         GlobalUndoManager.addUndo(new UndoEditVerts(edits));
-    repaint();
+    repaintNodeCanvas(canvas);
     return true;
 }
 
@@ -788,7 +789,7 @@ void NodeEditTool::deleteCommand()
         }
         GlobalUndoManager.endGroup();
         m_nodes.clear();
-        repaint();
+        repaintNodeCanvas(canvas);
         return;
     }
     NodeRef node;
@@ -796,7 +797,7 @@ void NodeEditTool::deleteCommand()
         PathShape *path = asPath(node.shape);
         GlobalUndoManager.addUndo(new UndoDeleteVertex(path, node.vertexIndex, path->startV));
         removeNodesOf(path);
-        repaint();
+        repaintNodeCanvas(canvas);
         return;
     }
     SegmentHit seg;
@@ -822,7 +823,7 @@ void NodeEditTool::deleteCommand()
     } else {
         GlobalUndoManager.addUndo(new UndoDeleteShapes(QVector<Shape *>{path}, false));
     }
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::cornerCommand()
@@ -836,7 +837,7 @@ void NodeEditTool::cornerCommand()
         v.smooth = 0;
         GlobalUndoManager.addUndo(new UndoEditVerts({VertexEdit{v, node.vertexIndex, path}}));
     }
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::insertCommand(bool middle)
@@ -852,7 +853,7 @@ void NodeEditTool::insertCommand(bool middle)
         return;
     removeNodesOf(path);
     GlobalUndoManager.addUndo(new UndoSplitPrimitive(path, seg.primitive, middle ? 0.5f : seg.t));
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::lineCommand()
@@ -868,7 +869,7 @@ void NodeEditTool::lineCommand()
         return;
     prim.kind = PathPrim::Line;
     GlobalUndoManager.addUndo(new UndoEditPrims({PrimEdit{prim, seg.primitive, path}}));
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::smoothCommand()
@@ -878,13 +879,13 @@ void NodeEditTool::smoothCommand()
     if (pixels(FindNodeNear(m_anchor, node, r, false)) < r) {
         if (node.partMask == NodeRef::Part_Node)
             smoothNode(asPath(node.shape), node.vertexIndex);
-        repaint();
+        repaintNodeCanvas(canvas);
         return;
     }
     SegmentHit seg;
     if (pixels(FindSegmentNear(m_anchor, seg, r, true, false)) < r
         && convertSegmentToCurve(asPath(seg.shape), seg.primitive, nullptr))
-        repaint();
+        repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::smoothNode(PathShape *path, int vertex)
@@ -961,7 +962,7 @@ void NodeEditTool::breakCommand()
     if (path->isClosed()) {
         GlobalUndoManager.addUndo(new UndoBreakPath(path, node.vertexIndex));
         removeNodesOf(path);
-        repaint();
+        repaintNodeCanvas(canvas);
         return;
     }
     const int n = path->prims.size();
@@ -998,7 +999,7 @@ void NodeEditTool::breakCommand()
     GlobalUndoManager.addUndo(new UndoChangeSelection(replacedSelection(path, {first, second})));
     GlobalUndoManager.addUndo(new UndoDeleteShapes(QVector<Shape *>{path}, false));
     GlobalUndoManager.endGroup();
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::trimCommand()
@@ -1017,7 +1018,7 @@ void NodeEditTool::trimCommand()
     }
     if (DebugLogging())
         qDebug().noquote() << QStringLiteral("Trim: %1 ms").arg(clock.elapsed());
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::alignCommand()
@@ -1038,7 +1039,7 @@ void NodeEditTool::alignCommand()
     // A positive step angle turns clockwise: a - 45n brings the line onto 45n.
     GlobalUndoManager.addUndo(
             new UndoRotateShapes(CurrentSelectionShapes(), (a - 45.0f * n) * 0.017453292f, m_anchor));
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::extendCommand()
@@ -1066,7 +1067,7 @@ void NodeEditTool::extendCommand()
         GlobalUndoManager.addUndo(step);
     GlobalUndoManager.endGroup();
     m_nodes.clear();
-    repaint();
+    repaintNodeCanvas(canvas);
 }
 
 void NodeEditTool::extendPathEnd(int vertex, PathShape *path, QVector<UndoNode *> &steps)

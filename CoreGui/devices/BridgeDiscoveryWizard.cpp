@@ -22,21 +22,6 @@
 
 #include <memory>
 
-std::function<QByteArray()> BridgeDiscoveryWizard::gatewaySource = [] { return NetworkNeighbours::gatewayReport(); };
-std::function<QByteArray()> BridgeDiscoveryWizard::neighbourSource = [] {
-    return NetworkNeighbours::neighbourReport();
-};
-std::function<QProcess *(const QString &)> BridgeDiscoveryWizard::startPing = [](const QString &address) {
-    return NetworkNeighbours::startPing(address);
-};
-bool BridgeDiscoveryWizard::useInterfaces = true;
-int BridgeDiscoveryWizard::bridgePort = 5005;
-int BridgeDiscoveryWizard::testTimeoutMs = 5000;
-QUrl BridgeDiscoveryWizard::setupAddress = QUrl(QStringLiteral("http://192.168.4.1/"));
-std::function<void(const QUrl &)> BridgeDiscoveryWizard::openUrl = [](const QUrl &url) {
-    QDesktopServices::openUrl(url);
-};
-
 namespace {
 
 constexpr int PageDevices = 2;
@@ -79,7 +64,8 @@ void askBehindBridge(Connection *connection, const std::function<Protocol *(cons
 
 } // namespace
 
-BridgeDiscoveryWizard::BridgeDiscoveryWizard(QWidget *parent) : QWizard(parent), ui(new Ui_BridgeDiscoveryWizard)
+BridgeDiscoveryWizard::BridgeDiscoveryWizard(QWidget *parent, Seams seams)
+    : QWizard(parent), ui(new Ui_BridgeDiscoveryWizard)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -87,8 +73,22 @@ BridgeDiscoveryWizard::BridgeDiscoveryWizard(QWidget *parent) : QWizard(parent),
     setButtonText(QWizard::NextButton, tr("Next", "go to the next page"));
     // The scanning page may finish the wizard before its last page.
     setOption(QWizard::HaveFinishButtonOnEarlyPages, true);
+    setSeams(std::move(seams));
+}
+
+void BridgeDiscoveryWizard::setSeams(Seams seams)
+{
+    m_seams = std::move(seams);
+    if (!m_seams.gatewaySource)
+        m_seams.gatewaySource = [] { return NetworkNeighbours::gatewayReport(); };
+    if (!m_seams.neighbourSource)
+        m_seams.neighbourSource = [] { return NetworkNeighbours::neighbourReport(); };
+    if (!m_seams.startPing)
+        m_seams.startPing = [](const QString &address) { return NetworkNeighbours::startPing(address); };
+    if (!m_seams.openUrl)
+        m_seams.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ui->label_7->setText(tr("If using a mobile device to configure the bridge,\nbrowse to %1")
-                             .arg(setupAddress.toString()));
+                             .arg(m_seams.setupAddress.toString()));
 }
 
 BridgeDiscoveryWizard::~BridgeDiscoveryWizard()
@@ -156,7 +156,7 @@ void BridgeDiscoveryWizard::startScan()
     foundDevices.clear();
     clearTests();
     ui->lblScanStatus->setText(tr("Scanning your network for Zentrel Bridge devices..."));
-    if (useInterfaces) {
+    if (m_seams.useInterfaces) {
         for (const QNetworkInterface &nic : QNetworkInterface::allInterfaces()) {
             const auto flags = nic.flags();
             if (!(flags & QNetworkInterface::IsRunning) || (flags & QNetworkInterface::IsLoopBack))
@@ -181,7 +181,7 @@ void BridgeDiscoveryWizard::startScan()
 void BridgeDiscoveryWizard::findGateway()
 {
     quint32 gateway = 0;
-    if (BridgeScanReaders::gatewayFromReport(gatewaySource(), gateway)) {
+    if (BridgeScanReaders::gatewayFromReport(m_seams.gatewaySource(), gateway)) {
         qDebug() << "Found gateway:" << QHostAddress(gateway).toString();
         baseAddress = gateway;
     }
@@ -215,7 +215,7 @@ void BridgeDiscoveryWizard::scanStep()
             break;
         const QString address = QHostAddress((baseAddress & 0xFFFFFF00u) | quint32(pingsStarted)).toString();
         ++pingsStarted;
-        pingProcesses.append(startPing(address));
+        pingProcesses.append(m_seams.startPing(address));
         ++pingsFinished;
         ui->pbProgress->setValue(pingsFinished);
     }
@@ -265,7 +265,7 @@ void BridgeDiscoveryWizard::updateDeviceList()
 void BridgeDiscoveryWizard::probeArpTable()
 {
     bool sawUntested = false;
-    for (const QString &address : BridgeScanReaders::neighbourAddresses(neighbourSource())) {
+    for (const QString &address : BridgeScanReaders::neighbourAddresses(m_seams.neighbourSource())) {
         if (testedAddresses.contains(address))
             continue;
         sawUntested = true;
@@ -279,7 +279,7 @@ void BridgeDiscoveryWizard::probeArpTable()
         test.address = address;
         if (!test.connection)
             continue;
-        test.connection->SetPorts(bridgePort, bridgePort);
+        test.connection->SetPorts(m_seams.bridgePort, m_seams.bridgePort);
         if (auto *relay = dynamic_cast<Connection_TCP_Relay *>(test.connection))
             relay->SetHost(address);
         test.connection->OpenPort();
@@ -308,7 +308,7 @@ void BridgeDiscoveryWizard::probeArpTable()
             QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
             worker->start();
             probes.append(probe);
-        } else if (test.started.elapsed() > testTimeoutMs || test.connection->ConnectFailed()) {
+        } else if (test.started.elapsed() > m_seams.testTimeoutMs || test.connection->ConnectFailed()) {
             qDebug() << "test purged - " << test.address;
             delete test.connection;
             tests.remove(i);
@@ -399,5 +399,5 @@ void BridgeDiscoveryWizard::on_BridgeDiscoveryWizard_accepted()
 
 void BridgeDiscoveryWizard::on_pbLaunchConfig_clicked()
 {
-    openUrl(setupAddress);
+    m_seams.openUrl(m_seams.setupAddress);
 }

@@ -41,6 +41,21 @@ struct BridgeTest
     QElapsedTimer started;
 };
 
+// What the bridge search takes from the system; tests put loopback stand-ins here. An empty
+// function is the system's own.
+struct BridgeDiscoverySeams
+{
+    std::function<QByteArray()> gatewaySource;
+    std::function<QByteArray()> neighbourSource;
+    std::function<QProcess *(const QString &address)> startPing;
+    // Whether interface addresses are taken as the scan's base before the gateway.
+    bool useInterfaces = true;
+    int bridgePort = 5005;
+    int testTimeoutMs = 5000;
+    QUrl setupAddress{QStringLiteral("http://192.168.4.1/")};
+    std::function<void(const QUrl &)> openUrl;
+};
+
 // Finds Zentrel Bridge devices on the local /24 network: a ping sweep fills the neighbour table,
 // each new neighbour is tried on the bridge port and asked for a Ruida controller behind it.
 class BridgeDiscoveryWizard : public QWizard
@@ -48,8 +63,14 @@ class BridgeDiscoveryWizard : public QWizard
     Q_OBJECT
 
 public:
-    explicit BridgeDiscoveryWizard(QWidget *parent = nullptr);
+    using Seams = BridgeDiscoverySeams;
+
+    explicit BridgeDiscoveryWizard(QWidget *parent = nullptr, Seams seams = Seams());
     ~BridgeDiscoveryWizard() override;
+
+    // Before the scan starts, as the dialogs that make the wizard give it no seams of their own.
+    void setSeams(Seams seams);
+    const Seams &seams() const { return m_seams; }
 
     // Any bridge may be chosen, a controller behind it is not needed; starts at the scanning page.
     void setSelectMode(bool on);
@@ -84,16 +105,6 @@ public:
     QStringList testedAddresses;
     QVector<BridgeFoundDevice> foundDevices;
 
-    // The system's reports and the ping; tests put loopback stand-ins here.
-    static std::function<QByteArray()> gatewaySource;
-    static std::function<QByteArray()> neighbourSource;
-    static std::function<QProcess *(const QString &address)> startPing;
-    // Whether interface addresses are taken as the scan's base before the gateway.
-    static bool useInterfaces;
-    static int bridgePort;
-    static int testTimeoutMs;
-    static QUrl setupAddress;
-    static std::function<void(const QUrl &)> openUrl;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -105,6 +116,8 @@ public slots:
     void on_pbLaunchConfig_clicked();
 
 private:
+    Seams m_seams;
+
     void stopTimer();
     void takeResult(const BridgeFoundDevice &find);
     int selectedRow() const;

@@ -14,15 +14,6 @@
 
 #include <exception>
 
-std::function<QVector<SerialPortInfo>()> DeviceDiscoveryWizard::listSerialPorts = [] {
-    return Connection_Serial::AvailablePorts();
-};
-
-std::function<QStringList()> DeviceDiscoveryWizard::listFtdiDevices = [] {
-    Connection_CDM lister;
-    return lister.ListDevices();
-};
-
 namespace {
 
 constexpr quint32 usbId(quint16 vendor, quint16 product)
@@ -32,12 +23,26 @@ constexpr quint32 usbId(quint16 vendor, quint16 product)
 
 } // namespace
 
-DeviceDiscoveryWizard::DeviceDiscoveryWizard(QWidget *parent) : QWizard(parent), ui(new Ui_DeviceDiscoveryWizard)
+DeviceDiscoveryWizard::DeviceDiscoveryWizard(QWidget *parent, PortLists lists)
+    : QWizard(parent), ui(new Ui_DeviceDiscoveryWizard)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setPixmap(QWizard::BackgroundPixmap, QPixmap(QStringLiteral(":/res/icons/logo-blur.png")));
     setButtonText(QWizard::NextButton, tr("Next", "go to the next page"));
+    setPortLists(std::move(lists));
+}
+
+void DeviceDiscoveryWizard::setPortLists(PortLists lists)
+{
+    m_lists = std::move(lists);
+    if (!m_lists.serialPorts)
+        m_lists.serialPorts = [] { return Connection_Serial::AvailablePorts(); };
+    if (!m_lists.ftdiDevices)
+        m_lists.ftdiDevices = [] {
+            Connection_CDM lister;
+            return lister.ListDevices();
+        };
 }
 
 DeviceDiscoveryWizard::~DeviceDiscoveryWizard()
@@ -95,7 +100,7 @@ void DeviceDiscoveryWizard::SetupResultColumns()
 void DeviceDiscoveryWizard::DeviceDiscover()
 {
     results.clear();
-    const QVector<SerialPortInfo> ports = listSerialPorts();
+    const QVector<SerialPortInfo> ports = m_lists.serialPorts();
     ProgressReporter::Options options;
     options.label = tr("Scanning for connected devices...");
     options.maximum = 2 * ports.size() + 4;
@@ -106,7 +111,7 @@ void DeviceDiscoveryWizard::DeviceDiscover()
     // input meanwhile; what was found until then is listed.
     setEnabled(false);
     BackgroundWork::run(options, [this, &ports](BackgroundWork::Control &control) {
-        for (const QString &serial : listFtdiDevices()) {
+        for (const QString &serial : m_lists.ftdiDevices()) {
             if (control.canceled())
                 return;
             ProbeRuida(this, serial, true);

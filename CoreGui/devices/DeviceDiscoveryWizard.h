@@ -19,7 +19,15 @@ class DeviceDiscoveryWizard : public QWizard
     Q_OBJECT
 
 public:
-    explicit DeviceDiscoveryWizard(QWidget *parent = nullptr);
+    // Where the scan gets its candidates; tests list pseudo-terminals under chosen USB ids. An
+    // empty function is the system's own list.
+    struct PortLists
+    {
+        std::function<QVector<SerialPortInfo>()> serialPorts;
+        std::function<QStringList()> ftdiDevices;
+    };
+
+    explicit DeviceDiscoveryWizard(QWidget *parent = nullptr, PortLists lists = PortLists());
     ~DeviceDiscoveryWizard() override;
 
     // Probes every port off the GUI thread, behind a progress dialog with Cancel.
@@ -30,9 +38,8 @@ public:
     DiscoveredDevice chosenDevice;
     QVector<DiscoveredDevice> results;
 
-    // Where the scan gets its candidates; tests list pseudo-terminals under chosen USB ids.
-    static std::function<QVector<SerialPortInfo>()> listSerialPorts;
-    static std::function<QStringList()> listFtdiDevices;
+    // Before the scan starts, as the dialog that makes the wizard gives it no lists of its own.
+    void setPortLists(PortLists lists);
 
     Ui_DeviceDiscoveryWizard *ui;
 
@@ -42,6 +49,8 @@ public slots:
     void on_DeviceDiscoveryWizard_accepted();
 
 private:
+    PortLists m_lists;
+
     void scanSerialPort(const SerialPortInfo &port, BackgroundWork::Control *progress, int step);
     void scanUsbDevices();
 };

@@ -30,9 +30,6 @@
 
 #include <utility>
 
-bool largeOffsetWarning = true;
-
-
 namespace {
 const char HelpPage[] = "https://zentrel.org/docs/UI/DeviceSettings.html";
 
@@ -156,7 +153,7 @@ bool DeviceSettingsDialog::confirmLargeOffset(const ScanOffset &entry)
 {
     // Offsets that come with a machine are in mm; typed while the units are inches they are
     // 25 times too large.
-    if (!largeOffsetWarning || !(entry.LineShift / entry.Speed > 0.004f) || DisplayUnitsIndex <= 1)
+    if (!*m_largeOffsetWarning || !(entry.LineShift / entry.Speed > 0.004f) || DisplayUnitsIndex <= 1)
         return true;
     const int answer = ShowWarningChoice(
         tr("Large offset entered"),
@@ -165,7 +162,7 @@ bool DeviceSettingsDialog::confirmLargeOffset(const ScanOffset &entry)
            "Do you wish to continue?"),
         tr("Yes, continue"), tr("No, cancel"), tr("Don't show this again."), 1, this);
     if (answer == 2) {
-        largeOffsetWarning = false;
+        *m_largeOffsetWarning = false;
         return true;
     }
     return answer != 1;

@@ -24,9 +24,6 @@ using ScanOffset = ScanOffsetEntry;
 // The number in a list text such as "115 200 baud"; 0 when no digit is there or it overflows.
 int parseDigits(const QString &text);
 
-// Cleared by "Don't show this again." for the rest of the run.
-extern bool largeOffsetWarning;
-
 // Edits the settings of a line-laser device profile. The caller sets the profile and protocol
 // before showing it; the dialog fills its form when shown and writes back when accepted.
 class DeviceSettingsDialog : public QDialog
@@ -52,6 +49,10 @@ public:
     void setScanOffsets(const QVector<ScanOffset> &list);
     void refreshScanOffsetTable();
     bool confirmLargeOffset(const ScanOffset &entry);
+    // Cleared by "Don't show this again.". The window keeps one flag for the rest of the run and
+    // hands it to each dialog it opens (it outlives them); without one, the dialog keeps its own.
+    void setLargeOffsetWarning(bool *pending) { m_largeOffsetWarning = pending ? pending : &m_ownLargeOffsetWarning; }
+    bool largeOffsetWarning() const { return *m_largeOffsetWarning; }
     void swapXYFields();
 
     Ui_DeviceSettingsDialog *form() const { return ui; }
@@ -86,6 +87,9 @@ private slots:
     void on_pbWriteOffsets_clicked();
 
 private:
+    bool m_ownLargeOffsetWarning = true;
+    bool *m_largeOffsetWarning = &m_ownLargeOffsetWarning;
+
     void loadForm();
     void storeForm();
     void loadRows(const QVector<DeviceSettingRow> &rows);

@@ -7,14 +7,12 @@
 
 #include <QIcon>
 
-DeviceProfile *PendingImportedDevice = nullptr;
-
 QDeviceComboBox::QDeviceComboBox(QWidget *parent) : QComboBox(parent)
 {
     reload();
 }
 
-void QDeviceComboBox::reload()
+void QDeviceComboBox::reload(const DeviceProfile *imported)
 {
     clear();
     const int side = fontMetrics().lineSpacing();
@@ -30,7 +28,7 @@ void QDeviceComboBox::reload()
             if (!profile || !ProtocolDescriptor::Find(profile->Name))
                 continue;
             addItem(profile->Icon(), profile->DisplayName, index);
-            if (PendingImportedDevice && profile == PendingImportedDevice)
+            if (imported && profile == imported)
                 importedItem = count() - 1;
             if (profile == CurrentDevice)
                 currentItem = count() - 1;

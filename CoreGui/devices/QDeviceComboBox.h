@@ -4,10 +4,6 @@
 
 class DeviceProfile;
 
-// A profile just imported from a device file that the main window is about to activate; the
-// selector prefers it. Null otherwise; the main window clears it after the refresh.
-extern DeviceProfile *PendingImportedDevice;
-
 // The main window's device chooser: one item per configured device profile whose device type is
 // registered, showing its icon and display name, with the profile's index in the preferences'
 // device list as item data.
@@ -18,7 +14,8 @@ public:
     explicit QDeviceComboBox(QWidget *parent = nullptr);
 
     // Refills the list from the preferences' device list and chooses the current item: the
-    // pending imported profile's, else the current device profile's, else the default device's,
+    // imported profile's (one just imported from a device file that the caller is about to
+    // activate; may be null), else the current device profile's, else the default device's,
     // else the last.
-    void reload();
+    void reload(const DeviceProfile *imported = nullptr);
 };

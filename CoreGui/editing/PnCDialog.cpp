@@ -24,8 +24,9 @@ void PnCDialog::run(const std::function<void()> &command)
 
 void PnCDialog::updatePage()
 {
-    const bool first = PrintCutTargets[0].valid;
-    const bool second = PrintCutTargets[1].valid;
+    const PrintCutTarget *targets = m_context.targets;
+    const bool first = targets && targets[0].valid;
+    const bool second = targets && targets[1].valid;
     if (first && second) {
         ui->stackedWidget->setCurrentWidget(ui->page_3);
     } else if (first) {
@@ -72,12 +73,12 @@ void PnCDialog::on_pbReset_clicked()
 void PnCDialog::on_pbJogToSel_clicked()
 {
     const ShapeList *selection = m_context.selection;
-    if (!selection || selection->count() == 0 || !m_context.moveLaserTo)
+    if (!selection || selection->count() == 0 || !m_context.moveLaserTo || !m_context.targets)
         return;
     // Only the shift found at the first target: the design may be printed turned or scaled,
     // but the head only has to come near the selection.
     const Rect2 box = selection->bounds();
     const Point2 centre(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
-    const PrintCutTarget &first = PrintCutTargets[0];
+    const PrintCutTarget &first = m_context.targets[0];
     m_context.moveLaserTo(centre + (first.laser - first.design));
 }

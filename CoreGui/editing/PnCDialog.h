@@ -8,6 +8,7 @@
 #include <memory>
 
 class ShapeList;
+struct PrintCutTarget;
 namespace Ui { class PnCDialog; }
 
 // The print-and-cut wizard: leads through the first target, the second target and the
@@ -31,6 +32,8 @@ public:
         // Sends the head there through the jog panel (clamped to the bed, at the Move speed).
         std::function<void(Point2)> moveLaserTo;
         const ShapeList *selection = nullptr;
+        // The window's two targets, which the commands above set; none set while null.
+        const PrintCutTarget *targets = nullptr;
     };
 
     PnCDialog(QWidget *parent, Context context);

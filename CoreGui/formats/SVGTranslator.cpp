@@ -8,6 +8,7 @@
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "RectShape.h"
+#include "SvgTransformList.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

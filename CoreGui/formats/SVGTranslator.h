@@ -164,8 +164,6 @@ bool findDeclaration(const QString &text, const QString &name, QString &value);
 // "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable.
 bool parseSvgColor(const QString &text, QColor &colour);
 bool svgColorByName(const QString &name, QColor &colour);
-// A transform list such as "translate(10) rotate(45 5 5)", the leftmost applied last.
-Transform2 parseSvgTransform(const QString &text);
 // Appends the outline of path data to a path, every point mapped by t; false when the data
 // stopped at an error (what was read before it is kept).
 bool readSvgPathData(const QString &data, const Transform2 &t, PathShape *path);

@@ -6,6 +6,7 @@
 #include "LayerLists.h"
 #include "PathShape.h"
 #include "Prefs.h"
+#include "SvgTransformList.h"
 
 #include <QBuffer>
 #include <QDomElement>

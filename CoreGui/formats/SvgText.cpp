@@ -4,6 +4,7 @@
 #include "FontRegistry.h"
 #include "GroupShape.h"
 #include "Prefs.h"
+#include "SvgTransformList.h"
 #include "TextFontMetrics.h"
 #include "TextShape.h"
 

@@ -14,8 +14,6 @@
 #include <QScreen>
 #include <QTimer>
 
-bool MachineSettings::vendorWarningPending = true;
-
 MachineSettings::MachineSettings(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::MachineSettings>()),
       manager(new QtVariantPropertyManager(this)), factory(new QtVariantEditorFactory(this))
@@ -120,7 +118,7 @@ void MachineSettings::on_pbRead_clicked()
             } else if (row.id == -2) {
                 QtBrowserItem *item = ui->widget->addProperty(g);
                 idProperties.insert(-2, g);
-                if (vendorWarningPending)
+                if (*m_vendorWarningPending)
                     ui->widget->setExpanded(item, false);
                 vendor = g;
             } else if (vendor) {
@@ -246,7 +244,7 @@ void MachineSettings::on_pbCalibrate_clicked()
 
 void MachineSettings::expanded(QtBrowserItem *item)
 {
-    if (!vendorWarningPending || !idProperties.contains(-2) || !item)
+    if (!*m_vendorWarningPending || !idProperties.contains(-2) || !item)
         return;
     if (item->property() != idProperties.value(-2))
         return;
@@ -258,7 +256,7 @@ void MachineSettings::expanded(QtBrowserItem *item)
                    "choosing to continue, you acknowledge that you understand this.\n\n"
                    "Do you wish to continue?"),
                 true, false, this))
-        vendorWarningPending = false;
+        *m_vendorWarningPending = false;
     else
         ui->widget->setExpanded(item, false);
 }

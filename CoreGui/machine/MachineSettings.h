@@ -33,8 +33,11 @@ public:
     // Set before exec(); may be null. Not owned.
     void setProtocol(Protocol *p) { protocol = p; }
 
-    // True until the user accepts the vendor settings warning once in this program run.
-    static bool vendorWarningPending;
+    // True until the user accepts the vendor settings warning. The window keeps one flag for the
+    // whole run and hands it to each dialog it opens (it outlives them); without one, the dialog
+    // keeps its own.
+    void setVendorWarningPending(bool *pending) { m_vendorWarningPending = pending ? pending : &m_ownVendorWarning; }
+    bool vendorWarningPending() const { return *m_vendorWarningPending; }
 
     const QMap<int, QVariant> &currentValues() const { return values; }
     const QMap<int, QVariant> &valuesInController() const { return controllerValues; }
@@ -52,6 +55,9 @@ protected:
     void done(int result) override;
 
 private:
+    bool m_ownVendorWarning = true;
+    bool *m_vendorWarningPending = &m_ownVendorWarning;
+
     void setFileButtonsEnabled(bool on);
     QVariant shownValue(const MachineSetting &row, const QVariant &value) const;
 

@@ -15,21 +15,9 @@
 
 #include <memory>
 
-namespace {
+LaunchCommands::LaunchCommands(Context context) : m_ctx(std::move(context)) {}
 
-std::vector<std::unique_ptr<CutSetting>> &testSettings()
-{
-    static std::vector<std::unique_ptr<CutSetting>> settings;
-    return settings;
-}
-
-QVector<CutSetting *> &testSettingPointers()
-{
-    static QVector<CutSetting *> pointers;
-    return pointers;
-}
-
-} // namespace
+LaunchCommands::~LaunchCommands() = default;
 
 void LaunchCommands::send(int event) const
 {
@@ -121,8 +109,8 @@ void LaunchCommands::intervalTest() const
 
 const QVector<CutSetting *> &LaunchCommands::galvoTestSettings()
 {
-    auto &owned = testSettings();
-    QVector<CutSetting *> &pointers = testSettingPointers();
+    auto &owned = m_testSettings;
+    QVector<CutSetting *> &pointers = m_testSettingPointers;
     bool missing = owned.size() != 3;
     for (const auto &setting : owned)
         missing = missing || !setting;
@@ -139,7 +127,7 @@ const QVector<CutSetting *> &LaunchCommands::galvoTestSettings()
     return pointers;
 }
 
-void LaunchCommands::galvoMaterialTest() const
+void LaunchCommands::galvoMaterialTest()
 {
     const QVector<CutSetting *> &settings = galvoTestSettings();
     // Each run starts unlinked from the material library, as a fresh setting is.

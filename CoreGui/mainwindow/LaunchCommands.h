@@ -5,6 +5,8 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CutSetting;
 class DeviceProfile;
@@ -32,18 +34,19 @@ public:
         std::function<void()> applyPanelMode;
     };
 
-    explicit LaunchCommands(Context context) : m_ctx(std::move(context)) {}
+    explicit LaunchCommands(Context context);
+    ~LaunchCommands();
 
     // Runs a dialog that needs nothing but its inputs; -1 when the program has no such dialog.
     int runSimple(const char *name, bool flag = false) const;
     void deviceSettings() const;
     void intervalTest() const;
     // The galvo material test on the three test settings.
-    void galvoMaterialTest() const;
-    // The three settings the galvo material test runs with, kept for the program run: copies of
-    // palette slots 0, 1 and 2, made on first use or again when one is missing; the third cuts
-    // as lines.
-    static const QVector<CutSetting *> &galvoTestSettings();
+    void galvoMaterialTest();
+    // The three settings the galvo material test runs with, kept while these commands live (the
+    // window's run): copies of palette slots 0, 1 and 2, made on first use or again when one is
+    // missing; the third cuts as lines.
+    const QVector<CutSetting *> &galvoTestSettings();
 
     // The material-height controls matter only where the material height moves the Z axis
     // absolutely.
@@ -60,4 +63,6 @@ private:
     void send(int event) const;
 
     Context m_ctx;
+    std::vector<std::unique_ptr<CutSetting>> m_testSettings;
+    QVector<CutSetting *> m_testSettingPointers;
 };

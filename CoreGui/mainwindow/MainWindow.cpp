@@ -21,7 +21,6 @@
 #include "MoveLaserWidget.h"
 #include "LaserStatus.h"
 #include "OutputModes.h"
-#include "PrintCutTarget.h"
 
 #include "AppFolders.h"
 #include "ArrangeCommands.h"
@@ -233,8 +232,6 @@ MainWindow::~MainWindow()
         CurrentSelection = nullptr;
     if (CurrentDocument == m_document.get())
         CurrentDocument = nullptr;
-    if (CurrentEditWindow == ui->ewEdit)
-        CurrentEditWindow = nullptr;
     ui->ewEdit->setHost(nullptr);
     if (CurrentMainWindow == this) {
         PaletteIndexChanged = nullptr;
@@ -264,7 +261,6 @@ void MainWindow::buildToolBarsAndActions()
         addToolBar(Qt::LeftToolBarArea, bar);
         bar->show();
     }
-    CurrentEditWindow = ui->ewEdit;
     ui->ewEdit->setAttribute(Qt::WA_InputMethodEnabled);
     // Their shortcuts work with no menu open.
     addActions({ui->actionTest_Fire_Kivlaser, ui->actionStartLaser, ui->actionSend_to_Laser, ui->actionPause_Laser,
@@ -594,7 +590,7 @@ void MainWindow::buildServices()
         ui->cbRotaryEnabled->setChecked(on);
         rotaryBoxUpdating = false;
     };
-    modes.targets = PrintCutTargets;
+    modes.targets = m_printCutTargets;
     modes.alignScaled = ui->actionAlign_Output_to_Targets;
     modes.alignUnscaled = ui->actionAlign_Output_to_Targets_no_scaling;
     modes.rotaryAction = ui->actionRotary_Setup;
@@ -1090,18 +1086,20 @@ void MainWindow::fillDialogFactory()
 {
     m_dialogs = std::make_unique<DialogLauncher>();
     DialogLauncher &d = *m_dialogs;
-    d.add(QStringLiteral("DeviceSettingsDialog"), [](const DialogLauncher::Inputs &in) {
+    d.add(QStringLiteral("DeviceSettingsDialog"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new DeviceSettingsDialog(in.parent);
         dialog->profile = in.device;
         dialog->protocol = in.protocol;
+        dialog->setLargeOffsetWarning(&m_largeOffsetWarning);
         return dialog;
     });
     d.add(QStringLiteral("EditGenericNumberDialog"),
           [](const DialogLauncher::Inputs &in) { return new EditGenericNumberDialog(in.parent); });
     d.add(QStringLiteral("HotKeyEditor"), [](const DialogLauncher::Inputs &in) { return new HotKeyEditor(in.parent); });
-    d.add(QStringLiteral("MachineSettings"), [](const DialogLauncher::Inputs &in) {
+    d.add(QStringLiteral("MachineSettings"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new MachineSettings(in.parent);
         dialog->setProtocol(in.protocol);
+        dialog->setVendorWarningPending(&m_vendorWarningPending);
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {

@@ -3,6 +3,7 @@
 #include "Alignment.h"
 #include "Point2.h"
 #include "LayerPanelState.h"
+#include "PrintCutTarget.h"
 #include "PrefsFontEntry.h"
 #include "ProtocolMessage.h"
 #include "ProtocolMsgCallback.h"
@@ -171,6 +172,8 @@ public:
     void rotateSelection(float angleRad);
     void setTool(int id);
     int currentTool() const { return currentToolId; }
+    // The two print-and-cut targets, as the commands and the wizard set them.
+    const PrintCutTarget *printCutTargets() const { return m_printCutTargets; }
     ProjectCommands *projectCommands() const { return m_projects.get(); }
     ImportCommands *importCommands() const { return m_imports.get(); }
     ClipboardCommands *clipboardCommands() const { return m_clipboard.get(); }
@@ -808,6 +811,10 @@ private:
     std::unique_ptr<CleanupCommands> m_cleanup;
     std::unique_ptr<DialogCommands> m_dialogCommands;
     std::unique_ptr<PrintCutCommands> m_printCut;
+    PrintCutTarget m_printCutTargets[2];
+    // Warnings answered once for the whole run, handed to each dialog that asks them.
+    bool m_largeOffsetWarning = true;
+    bool m_vendorWarningPending = true;
     std::unique_ptr<NestHost_Window> m_nestHost;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;
     std::unique_ptr<WindowTitle> m_title;

@@ -102,5 +102,4 @@ void MainWindow::refreshDeviceList()
         if (chosen != CurrentDevice)
             panel->deviceChosen(false);
     }
-    PendingImportedDevice = nullptr;
 }

@@ -19,7 +19,6 @@
 #include "Prefs.h"
 #include "PnCDialog.h"
 #include "PrintCutCommands.h"
-#include "PrintCutTarget.h"
 #include "ProjectDocument.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
@@ -92,6 +91,7 @@ void MainWindow::buildShapeCommands()
     m_dialogCommands = std::make_unique<DialogCommands>(std::move(dialogs));
     PrintCutCommands::Context printCut;
     printCut.selection = m_selection.get();
+    printCut.targets = m_printCutTargets;
     printCut.readPosition = [](float &x, float &y) { return CurrentProtocol && CurrentProtocol->GetPositionXY(x, y); };
     printCut.device = [this]() -> const DeviceProfile * { return m_laser ? m_laser->device().profile() : nullptr; };
     printCut.firstAction = ui->actionSet_First_Target_Position;
@@ -109,8 +109,8 @@ PnCDialog *MainWindow::createPrintCutWizard()
     c.setFirstTarget = [this] { on_actionSet_First_Target_Position_triggered(); };
     c.setSecondTarget = [this] { on_actionSet_Second_Target_Position_triggered(); };
     // Triggered rather than checked, so the other alignment is turned off as from the menu.
-    const auto align = [](QAction *action) {
-        if (PrintCutTargets[0].valid && PrintCutTargets[1].valid && !action->isChecked())
+    const auto align = [this](QAction *action) {
+        if (m_printCutTargets[0].valid && m_printCutTargets[1].valid && !action->isChecked())
             action->trigger();
     };
     c.alignScaled = [this, align] { align(ui->actionAlign_Output_to_Targets); };
@@ -119,6 +119,7 @@ PnCDialog *MainWindow::createPrintCutWizard()
     c.repaint = [] { SendLaserEvent(LE_Repaint); };
     c.moveLaserTo = [this](Point2 p) { moveLaserTo(p); };
     c.selection = m_selection.get();
+    c.targets = m_printCutTargets;
     return new PnCDialog(this, std::move(c));
 }
 

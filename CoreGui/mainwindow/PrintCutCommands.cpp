@@ -37,7 +37,7 @@ Shape *PrintCutCommands::selectedTarget() const
 
 bool PrintCutCommands::take(int index, Shape *shape)
 {
-    PrintCutTarget &t = PrintCutTargets[index];
+    PrintCutTarget &t = m_context.targets[index];
     m_shapes[index] = shape;
     const Rect2 box = shape->boundingBox();
     t.design = Point2(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
@@ -59,9 +59,9 @@ void PrintCutCommands::setFirstTarget()
     Shape *shape = selectedTarget();
     if (!shape)
         return;
-    PrintCutTargets[0].valid = take(0, shape);
-    check(m_context.firstAction, PrintCutTargets[0].valid);
-    if (!PrintCutTargets[0].valid)
+    m_context.targets[0].valid = take(0, shape);
+    check(m_context.firstAction, m_context.targets[0].valid);
+    if (!m_context.targets[0].valid)
         ShowCriticalMessage(tr("Communication failed"), tr("Unable to query the current position of the laser"));
     call(m_context.updateTransform);
 }
@@ -71,8 +71,8 @@ void PrintCutCommands::setSecondTarget()
     Shape *shape = selectedTarget();
     if (!shape)
         return;
-    const PrintCutTarget &first = PrintCutTargets[0];
-    PrintCutTarget &second = PrintCutTargets[1];
+    const PrintCutTarget &first = m_context.targets[0];
+    PrintCutTarget &second = m_context.targets[1];
     // Two targets, or two head positions, closer than 1 mm give no usable alignment.
     second.valid = take(1, shape) && (first.design - second.design).length() >= 1.0f
                    && (first.laser - second.laser).length() >= 1.0f;
@@ -94,9 +94,8 @@ void PrintCutCommands::setSecondTarget()
 
 void PrintCutCommands::reset()
 {
-    PrintCutTargets[0] = PrintCutTarget();
-    PrintCutTargets[1] = PrintCutTarget();
-    PrintCutActualSet[0] = PrintCutActualSet[1] = false;
+    m_context.targets[0] = PrintCutTarget();
+    m_context.targets[1] = PrintCutTarget();
     m_shapes[0] = m_shapes[1] = nullptr;
     check(m_context.firstAction, false);
     check(m_context.secondAction, false);

@@ -6,6 +6,7 @@ class DeviceProfile;
 class QAction;
 class Shape;
 class ShapeList;
+struct PrintCutTarget;
 
 // The window's print-and-cut registration commands: the first and second target from the one
 // selected shape and the head position, and forgetting both. Failures are explained in a box
@@ -16,6 +17,8 @@ public:
     struct Context
     {
         ShapeList *selection = nullptr;
+        // The window's two targets, which these commands set and clear.
+        PrintCutTarget *targets = nullptr;
         // Reads the head's X and Y in machine millimetres; false when the machine did not answer.
         std::function<bool(float &x, float &y)> readPosition;
         // The current device, whose process offset comes off the measured positions; may be empty.

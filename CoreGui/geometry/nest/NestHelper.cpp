@@ -5,7 +5,7 @@
 #include "OffsetBuilder.h"
 #include "PathShape.h"
 #include "PathTree.h"
-#include "SVGTranslator.h"
+#include "SvgTransformList.h"
 #include "UndoManager.h"
 #include "UndoSetShapeTransforms.h"
 

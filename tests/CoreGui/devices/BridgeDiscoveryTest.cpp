@@ -116,24 +116,15 @@ protected:
     {
         registerConnectionKinds();
         dspDeviceTypeCount();
-        BridgeDiscoveryWizard::useInterfaces = false;
-        BridgeDiscoveryWizard::gatewaySource = [] { return QByteArray("Default Gateway . . . : 127.0.0.1\n"); };
-        BridgeDiscoveryWizard::neighbourSource = [this] { return table; };
-        BridgeDiscoveryWizard::startPing = [this](const QString &address) {
+        seams.useInterfaces = false;
+        seams.gatewaySource = [] { return QByteArray("Default Gateway . . . : 127.0.0.1\n"); };
+        seams.neighbourSource = [this] { return table; };
+        seams.startPing = [this](const QString &address) {
             pinged.append(address);
             return new QProcess;
         };
-        BridgeDiscoveryWizard::bridgePort = port;
-        BridgeDiscoveryWizard::testTimeoutMs = 1500;
-    }
-    void TearDown() override
-    {
-        BridgeDiscoveryWizard::useInterfaces = true;
-        BridgeDiscoveryWizard::neighbourSource = [] { return QByteArray(); };
-        BridgeDiscoveryWizard::gatewaySource = [] { return QByteArray(); };
-        BridgeDiscoveryWizard::startPing = [](const QString &) { return new QProcess; };
-        BridgeDiscoveryWizard::bridgePort = 5005;
-        BridgeDiscoveryWizard::testTimeoutMs = 5000;
+        seams.bridgePort = port;
+        seams.testTimeoutMs = 1500;
     }
     // Runs scan steps until the scan ends by itself.
     static bool runToEnd(BridgeDiscoveryWizard &w, int limitMs = 90000)
@@ -156,6 +147,7 @@ protected:
     QByteArray table;
     QStringList pinged;
     const quint16 port = BridgeRelayPeer::freePort();
+    BridgeDiscoveryWizard::Seams seams;
 };
 
 } // namespace
@@ -178,7 +170,7 @@ TEST_F(LoopbackScan, BridgesAreFoundWithAndWithoutController)
             "  127.0.0.2   00:11:22:33:44:66   dynamic\n"
             "  127.0.0.3   00:11:22:33:44:77   dynamic\n"; // nothing listens: purged
 
-    BridgeDiscoveryWizard w;
+    BridgeDiscoveryWizard w(nullptr, seams);
     w.show();
     EXPECT_FALSE(w.button(QWizard::FinishButton)->isVisible());
     w.next();
@@ -231,7 +223,7 @@ TEST_F(LoopbackScan, BridgesAreFoundWithAndWithoutController)
 TEST_F(LoopbackScan, NothingFound)
 {
     table = "  127.0.0.4   00:11:22:33:44:88   dynamic\n";
-    BridgeDiscoveryWizard w;
+    BridgeDiscoveryWizard w(nullptr, seams);
     w.setSelectMode(true);
     w.show();
     ASSERT_EQ(w.currentId(), 2);
@@ -248,7 +240,8 @@ TEST_F(LoopbackScan, SelectModeTakesABridgeWithoutLaser)
     ASSERT_TRUE(alone.listening);
     table = "  127.0.0.2   00:11:22:33:44:66   dynamic\n";
     DeviceSettingsDialog d;
-    d.runBridgeSearch = [](BridgeDiscoveryWizard &w) {
+    d.runBridgeSearch = [this](BridgeDiscoveryWizard &w) {
+        w.setSeams(seams);
         w.show();
         EXPECT_EQ(w.currentId(), 2);
         EXPECT_TRUE(runToEnd(w));
@@ -312,19 +305,18 @@ TEST(BridgeCallers, DeviceManagerMakesABridgeDevice)
 TEST(BridgeCallers, SetupPageOpensTheBridgeAddress)
 {
     QUrl opened;
-    const auto saved = BridgeDiscoveryWizard::openUrl;
-    BridgeDiscoveryWizard::openUrl = [&](const QUrl &url) { opened = url; };
-    BridgeDiscoveryWizard w;
+    BridgeDiscoveryWizard::Seams seams;
+    seams.openUrl = [&](const QUrl &url) { opened = url; };
+    BridgeDiscoveryWizard w(nullptr, seams);
     w.ui->pbLaunchConfig->click();
-    EXPECT_EQ(opened, BridgeDiscoveryWizard::setupAddress);
-    BridgeDiscoveryWizard::openUrl = saved;
+    EXPECT_EQ(opened, w.seams().setupAddress);
 }
 
 TEST_F(LoopbackScan, AtMostTenTestsAndEachAddressOnce)
 {
     for (int host = 10; host <= 20; ++host) // nothing listens on any of them
         table += "  127.0.0." + QByteArray::number(host) + "   00:11:22:33:44:" + QByteArray::number(host) + "   dynamic\n";
-    BridgeDiscoveryWizard w;
+    BridgeDiscoveryWizard w(nullptr, seams);
     w.probeArpTable();
     // Refused tests may already be purged; only ten were started in this read.
     EXPECT_EQ(w.testedAddresses.size(), 10);
@@ -372,7 +364,7 @@ TEST_F(LoopbackScan, TheControllerBehindABridgeIsAskedOffTheGuiThread)
     QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
     const auto saved = createProbeProtocol;
     createProbeProtocol = [&](const QString &) -> Protocol * { return new AnswersAfterAGuiTick(&ticked); };
-    BridgeDiscoveryWizard w;
+    BridgeDiscoveryWizard w(nullptr, seams);
     w.setSelectMode(true);
     w.show();
     tick.start(10);

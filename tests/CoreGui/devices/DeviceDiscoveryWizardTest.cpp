@@ -74,14 +74,16 @@ struct Seams
     {
         registerConnectionKinds();
         dspDeviceTypeCount();
-        DeviceDiscoveryWizard::listFtdiDevices = [] { return QStringList(); };
-        DeviceDiscoveryWizard::listSerialPorts = [this] { return ports; };
         UsbAccess::setInstance(&usb);
     }
-    ~Seams()
+    ~Seams() { UsbAccess::setInstance(nullptr); }
+    // The ports below and no FTDI device.
+    DeviceDiscoveryWizard::PortLists lists()
     {
-        UsbAccess::setInstance(nullptr);
-        DeviceDiscoveryWizard::listSerialPorts = [] { return QVector<SerialPortInfo>(); };
+        DeviceDiscoveryWizard::PortLists l;
+        l.serialPorts = [this] { return ports; };
+        l.ftdiDevices = [] { return QStringList(); };
+        return l;
     }
     QVector<SerialPortInfo> ports;
     FakeUsb usb;
@@ -98,7 +100,7 @@ TEST(DeviceDiscoveryWizard, NothingFoundLeavesFinishDisabled)
 {
     Seams seams;
     seams.usb.initResult = -1; // no USB library either
-    DeviceDiscoveryWizard wizard;
+    DeviceDiscoveryWizard wizard(nullptr, seams.lists());
     wizard.show();
     wizard.next();
     EXPECT_EQ(wizard.currentId(), 1);
@@ -125,7 +127,7 @@ TEST(DeviceDiscoveryWizard, UnsupportedUsbBoardAndSkippedDevices)
     other.productId = 0x1234; // another product of the galvo vendor: nothing more
     seams.usb.devices = {other, nano};
 
-    DeviceDiscoveryWizard wizard;
+    DeviceDiscoveryWizard wizard(nullptr, seams.lists());
     wizard.show();
     wizard.next();
     ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
@@ -156,7 +158,7 @@ TEST(DeviceDiscoveryWizard, GrblOnACh340PortIsListedAndChosen)
                            {"$i", "[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\nok\r\n"},
                            {"$$", "$30=1000\r\n$130=400\r\n$131=300\r\nok\r\n"}});
     seams.ports = {port(pty.path, 0x1A86, 0x7523)};
-    DeviceDiscoveryWizard wizard;
+    DeviceDiscoveryWizard wizard(nullptr, seams.lists());
     wizard.show();
     wizard.next();
     ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
@@ -219,8 +221,9 @@ TEST(DeviceDiscoveryWizard, UsbDevicesGoToTheirProbes)
     };
     seams.usb.devices = {usbDevice(0, 0x04B4, 0x1004), usbDevice(1, 0x1FC9, 0x0083), usbDevice(2, 0x1FC9, 0x201E),
                          usbDevice(3, 0x9588, 0x9899), usbDevice(4, 0x1234, 0x5678)};
-    DeviceDiscoveryWizard::listFtdiDevices = [] { return QStringList{QStringLiteral("A12345")}; };
-    DeviceDiscoveryWizard wizard;
+    DeviceDiscoveryWizard::PortLists lists = seams.lists();
+    lists.ftdiDevices = [] { return QStringList{QStringLiteral("A12345")}; };
+    DeviceDiscoveryWizard wizard(nullptr, lists);
     wizard.show();
     wizard.next();
     createProbeProtocol = saved;
@@ -259,7 +262,7 @@ TEST(DeviceDiscoveryWizard, Ch340PortNotAnsweringAsGrblIsTriedAsXTool)
     ScriptedLinePeer peer(pty.master, QByteArray(),
                           {{"M100", "M100 xTool D1\r\n"}, {"$$", "$30=1000\r\nok\r\n"}});
     seams.ports = {port(pty.path, 0x1A86, 0x7523)};
-    DeviceDiscoveryWizard wizard;
+    DeviceDiscoveryWizard wizard(nullptr, seams.lists());
     wizard.show();
     wizard.next();
     ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
@@ -292,7 +295,7 @@ TEST(DeviceDiscoveryWizard, FtdiSerialPortsTryRuidaThenTopWisdomThenGCode)
             auto *p = new StartingAs(seen, type == QLatin1String("Ruida") ? r.ruida : r.topWisdom);
             return p;
         };
-        DeviceDiscoveryWizard wizard;
+        DeviceDiscoveryWizard wizard(nullptr, seams.lists());
         wizard.show();
         wizard.next();
         createProbeProtocol = saved;
@@ -328,7 +331,7 @@ TEST(DeviceDiscoveryWizard, ScanRunsOffTheWindowAndStopsAtCancel)
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(20);
-    DeviceDiscoveryWizard wizard;
+    DeviceDiscoveryWizard wizard(nullptr, seams.lists());
     wizard.show();
     wizard.next();
     EXPECT_EQ(progress.record().made, 1);

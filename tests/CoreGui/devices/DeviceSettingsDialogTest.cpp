@@ -37,7 +37,6 @@ protected:
     void SetUp() override
     {
         SetDisplayUnits(0);
-        largeOffsetWarning = true;
         profile.Name = QStringLiteral("GRBL");
         profile.DisplayName = QStringLiteral("Shop");
         profile.Width = 400;
@@ -45,11 +44,7 @@ protected:
         dialog.profile = &profile;
         dialog.protocol = &protocol;
     }
-    void TearDown() override
-    {
-        SetDisplayUnits(0);
-        largeOffsetWarning = true;
-    }
+    void TearDown() override { SetDisplayUnits(0); }
     QVector<float> speeds() const
     {
         QVector<float> out;

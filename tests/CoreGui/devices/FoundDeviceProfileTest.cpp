@@ -239,13 +239,15 @@ TEST_F(ZeziRiVizir, AGrblOnAUsbSerialPortBecomesADevice)
     ch340.vendorId = 0x1A86;
     ch340.productId = 0x7523;
     ch340.hasUsbIds = true;
-    DeviceDiscoveryWizard::listSerialPorts = [ch340] { return QVector<SerialPortInfo>{ch340}; };
-    DeviceDiscoveryWizard::listFtdiDevices = [] { return QStringList(); };
+    DeviceDiscoveryWizard::PortLists lists;
+    lists.serialPorts = [ch340] { return QVector<SerialPortInfo>{ch340}; };
+    lists.ftdiDevices = [] { return QStringList(); };
     NoUsb usb;
     UsbAccess::setInstance(&usb);
 
     DevicesDialog d;
-    d.runDiscovery = [](DeviceDiscoveryWizard &w) {
+    d.runDiscovery = [lists](DeviceDiscoveryWizard &w) {
+        w.setPortLists(lists);
         w.show();
         w.button(QWizard::NextButton)->click();
         EXPECT_EQ(w.ui->tvDevices->topLevelItemCount(), 1);
@@ -263,7 +265,6 @@ TEST_F(ZeziRiVizir, AGrblOnAUsbSerialPortBecomesADevice)
     };
     d.form()->pbAuto->click();
     UsbAccess::setInstance(nullptr);
-    DeviceDiscoveryWizard::listSerialPorts = [] { return QVector<SerialPortInfo>(); };
 
     ASSERT_EQ(d.workingList.size(), 1);
     const DeviceProfile *p = d.workingList.first();

@@ -92,9 +92,8 @@ TEST_F(DeviceListFixture, ChoosesCurrentThenDefaultThenLast)
         SCOPED_TRACE(c.current * 10 + c.defaultDevice);
         CurrentDevice = c.current >= 0 ? profiles[c.current] : nullptr;
         prefs.defaultDevice = c.defaultDevice;
-        PendingImportedDevice = c.imported >= 0 ? profiles[c.imported] : nullptr;
         QDeviceComboBox box(nullptr);
-        PendingImportedDevice = nullptr;
+        box.reload(c.imported >= 0 ? profiles[c.imported] : nullptr);
         EXPECT_EQ(box.currentIndex(), c.expectedItem);
     }
 }

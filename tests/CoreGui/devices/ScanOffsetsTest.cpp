@@ -34,7 +34,6 @@ protected:
     void SetUp() override
     {
         SetDisplayUnits(0);
-        largeOffsetWarning = true;
         script.onUnexpected = [](const DialogScript::Question &q) { ADD_FAILURE() << "unexpected: " << q.title.toStdString(); };
         profile.Name = QStringLiteral("Ruida");
         protocol.SetDeviceProfile(&profile);
@@ -146,6 +145,38 @@ TEST_F(ScanOffsets, LargeOffsetRefusedInInchesIsNotAdded)
     EXPECT_TRUE(dialog.scanOffsets.isEmpty());
     ASSERT_EQ(script.questions().size(), 1);
     EXPECT_EQ(script.questions()[0].title, QStringLiteral("Large offset entered"));
+}
+
+// "Don't show this again." adds the entry and holds for the run: the window's flag, handed to
+// each dialog, stays cleared; a dialog without it asks again.
+TEST_F(ScanOffsets, DontShowAgainHoldsForEveryDialogSharingTheWindowsFlag)
+{
+    SetDisplayUnits(2);
+    bool windowFlag = true;
+    dialog.setLargeOffsetWarning(&windowFlag);
+    showWith({});
+    typeEntry(1, 0.05, 0);
+    script.answerChoice(2);
+    dialog.form()->pbAddOffset->click();
+    EXPECT_EQ(dialog.scanOffsets.size(), 1);
+    EXPECT_FALSE(windowFlag);
+    typeEntry(2, 0.05, 0);
+    dialog.form()->pbAddOffset->click();
+    EXPECT_EQ(dialog.scanOffsets.size(), 2);
+    EXPECT_EQ(script.questions().size(), 1);
+
+    ScanOffset large;
+    large.Speed = 25.4f;
+    large.LineShift = 1.27f;
+    DeviceSettingsDialog later;
+    later.setLargeOffsetWarning(&windowFlag);
+    EXPECT_TRUE(later.confirmLargeOffset(large));
+    EXPECT_EQ(script.questions().size(), 1);
+    DeviceSettingsDialog own;
+    EXPECT_TRUE(own.largeOffsetWarning());
+    script.answerChoice(1);
+    EXPECT_FALSE(own.confirmLargeOffset(large));
+    EXPECT_EQ(script.questions().size(), 2);
 }
 
 TEST_F(ScanOffsets, ImportReadsEachElementOverThePrevious)

@@ -20,20 +20,20 @@ class PnCDialogTest : public ShapeStepFixture
 protected:
     PnCDialogTest()
     {
-        PrintCutTargets[0] = PrintCutTargets[1] = PrintCutTarget();
+        context.targets = targets;
         context.setFirstTarget = [this] {
             calls << QStringLiteral("first");
-            PrintCutTargets[0].valid = firstSucceeds;
+            targets[0].valid = firstSucceeds;
         };
         context.setSecondTarget = [this] {
             calls << QStringLiteral("second");
-            PrintCutTargets[1].valid = secondSucceeds;
+            targets[1].valid = secondSucceeds;
         };
         context.alignScaled = [this] { calls << QStringLiteral("scaled"); };
         context.alignUnscaled = [this] { calls << QStringLiteral("unscaled"); };
         context.reset = [this] {
             calls << QStringLiteral("reset");
-            PrintCutTargets[0] = PrintCutTargets[1] = PrintCutTarget();
+            targets[0] = targets[1] = PrintCutTarget();
         };
         context.repaint = [this] { calls << QStringLiteral("repaint"); };
         context.moveLaserTo = [this](Point2 p) { moves << p; };
@@ -42,7 +42,6 @@ protected:
     ~PnCDialogTest() override
     {
         dialog.reset();
-        PrintCutTargets[0] = PrintCutTargets[1] = PrintCutTarget();
     }
 
     PnCDialog *open()
@@ -59,6 +58,8 @@ protected:
     QString page() { return child<QStackedWidget>("stackedWidget")->currentWidget()->objectName(); }
     void click(const char *name) { child<QPushButton>(name)->click(); }
 
+    // The window's two targets, which its commands set.
+    PrintCutTarget targets[2];
     PnCDialog::Context context;
     bool firstSucceeds = true;
     bool secondSucceeds = true;
@@ -94,8 +95,8 @@ TEST_F(PnCDialogTest, ItOpensOnTheStepThatFitsTheTargets)
             {false, true, "page", nullptr},
     };
     for (const auto &c : cases) {
-        PrintCutTargets[0].valid = c.first;
-        PrintCutTargets[1].valid = c.second;
+        targets[0].valid = c.first;
+        targets[1].valid = c.second;
         open();
         EXPECT_EQ(page(), QLatin1String(c.page)) << c.first << c.second;
         if (c.defaultButton)
@@ -135,7 +136,7 @@ TEST_F(PnCDialogTest, TheAlignButtonsAlignAndClose)
         const char *command;
     } cases[] = {{"pbAlignOutput", "scaled"}, {"pbAlignOutputNoSC", "unscaled"}};
     for (const auto &c : cases) {
-        PrintCutTargets[0].valid = PrintCutTargets[1].valid = true;
+        targets[0].valid = targets[1].valid = true;
         calls.clear();
         open();
         QSignalSpy finished(dialog.get(), &QDialog::finished);
@@ -150,9 +151,9 @@ TEST_F(PnCDialogTest, TheAlignButtonsAlignAndClose)
 // first target; after a reset both points are (0, 0), so straight to the centre.
 TEST_F(PnCDialogTest, JogToSelectionShiftsTheSelectionsCentreByTheFirstTarget)
 {
-    PrintCutTargets[0].valid = true;
-    PrintCutTargets[0].design = Point2(25, 5);
-    PrintCutTargets[0].laser = Point2(105, 48);
+    targets[0].valid = true;
+    targets[0].design = Point2(25, 5);
+    targets[0].laser = Point2(105, 48);
     open();
     ASSERT_EQ(page(), QStringLiteral("page_2"));
     click("pbJogToSel");
@@ -168,7 +169,7 @@ TEST_F(PnCDialogTest, JogToSelectionShiftsTheSelectionsCentreByTheFirstTarget)
     EXPECT_EQ(page(), QStringLiteral("page_2"));
 
     click("pbReset");
-    PrintCutTargets[0].valid = true; // the jog does not look at it
+    targets[0].valid = true; // the jog does not look at it
     click("pbJogToSel");
     ASSERT_EQ(moves.size(), 2);
     EXPECT_FLOAT_EQ(moves[1].x, 40.0f);

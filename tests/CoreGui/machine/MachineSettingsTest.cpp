@@ -88,7 +88,6 @@ struct Fixture
     Fixture()
     {
         GlobalPrefs = &prefs;
-        MachineSettings::vendorWarningPending = true;
         protocol.reset(controller());
     }
     ~Fixture() { GlobalPrefs = nullptr; }
@@ -98,6 +97,7 @@ struct Fixture
     {
         auto d = std::make_unique<MachineSettings>();
         d->setProtocol(protocol.get());
+        d->setVendorWarningPending(&vendorWarningPending);
         QCoreApplication::processEvents();
         return d;
     }
@@ -128,6 +128,8 @@ struct Fixture
     }
 
     Prefs prefs;
+    // The window's flag for the run.
+    bool vendorWarningPending = true;
     std::unique_ptr<TableProtocol> protocol;
 };
 
@@ -303,7 +305,8 @@ TEST(MachineSettings, TheVendorGroupAsksUntilTheWarningIsAccepted)
         b->setExpanded(vendor, true);
         EXPECT_EQ(script.questions().size(), 1) << "asked again after a No";
         EXPECT_TRUE(b->isExpanded(vendor));
-        EXPECT_FALSE(MachineSettings::vendorWarningPending);
+        EXPECT_FALSE(f.vendorWarningPending);
+        EXPECT_FALSE(d->vendorWarningPending());
     }
     // Once accepted, a new read leaves the group open and expanding asks nothing.
     d->findChild<QPushButton *>(QStringLiteral("pbRead"))->click();
@@ -313,6 +316,31 @@ TEST(MachineSettings, TheVendorGroupAsksUntilTheWarningIsAccepted)
     b->setExpanded(vendor, false);
     b->setExpanded(vendor, true);
     EXPECT_TRUE(script.questions().isEmpty());
+}
+
+// The answer lasts as long as the flag handed in: a later dialog of the same run asks nothing,
+// one without the window's flag asks again.
+TEST(MachineSettings, TheAcceptedWarningHoldsForEveryDialogSharingTheFlag)
+{
+    Fixture f;
+    f.vendorWarningPending = false;
+    {
+        auto d = f.open();
+        DialogScript script;
+        Fixture::browser(*d)->setExpanded(Fixture::item(*d, "Vendor Settings"), true);
+        EXPECT_TRUE(script.questions().isEmpty());
+        EXPECT_TRUE(Fixture::browser(*d)->isExpanded(Fixture::item(*d, "Vendor Settings")));
+    }
+    f.vendorWarningPending = true;
+    auto own = f.open();
+    own->setVendorWarningPending(nullptr);
+    EXPECT_TRUE(own->vendorWarningPending());
+    DialogScript script;
+    script.answerMessage(true);
+    Fixture::browser(*own)->setExpanded(Fixture::item(*own, "Vendor Settings"), true);
+    EXPECT_EQ(script.questions().size(), 1);
+    EXPECT_FALSE(own->vendorWarningPending());
+    EXPECT_TRUE(f.vendorWarningPending) << "the dialog's own answer leaves the window's flag alone";
 }
 
 TEST(MachineSettings, WithoutAProtocolNothingHappens)

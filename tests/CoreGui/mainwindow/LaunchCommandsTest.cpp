@@ -192,26 +192,29 @@ TEST_F(LaunchFixture, GalvoMaterialTestRunsOnCopiesOfTheFirstThreeSlots)
     }
     QVector<QPair<float, int>> atRun;
     QStringList linksAtRun;
+    LaunchCommands commands = make();
     dialogs.onOpen = [&] {
         atRun.clear();
         linksAtRun.clear();
-        for (const CutSetting *s : LaunchCommands::galvoTestSettings()) {
+        for (const CutSetting *s : commands.galvoTestSettings()) {
             atRun.append({s->subLayers.first().speed, s->subLayers.first().type});
             linksAtRun << s->LinkPath;
         }
     };
-    make().galvoMaterialTest();
+    commands.galvoMaterialTest();
     EXPECT_EQ(dialogs.opened, QStringList{QStringLiteral("MaterialTest_Galvo")});
     EXPECT_EQ(atRun, (QVector<QPair<float, int>>{{10.0f, 2}, {20.0f, 2}, {30.0f, 0}})) << "the third cuts as lines";
     EXPECT_EQ(linksAtRun, (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(palette[2]->subLayers.first().type, 2) << "the palette's own setting is untouched";
 
     // Kept for the run: a changed test setting stays, its link goes again before the next run.
-    CutSetting *first = LaunchCommands::galvoTestSettings().first();
+    CutSetting *first = commands.galvoTestSettings().first();
     first->subLayers.first().speed = 55.0f;
     first->LinkPath = QStringLiteral("Acrylic");
-    make().galvoMaterialTest();
+    commands.galvoMaterialTest();
     EXPECT_EQ(atRun.first(), qMakePair(55.0f, 2));
     EXPECT_EQ(linksAtRun.first(), QString());
+    // Kept by the commands, not the program: other commands copy the palette afresh.
+    EXPECT_FLOAT_EQ(make().galvoTestSettings().first()->subLayers.first().speed, 10.0f);
     vectorLayers = saved;
 }

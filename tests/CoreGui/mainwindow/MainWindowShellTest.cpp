@@ -186,7 +186,7 @@ TEST_F(MainWindowShell, ConstructionSetsUpBarsRecentProjectsAndShortcuts)
     for (QShortcut *s : window.findChildren<QShortcut *>()) {
         if (s->parent() == &window && s->context() == Qt::WindowShortcut)
             windowKeys << s->key().toString();
-        if (s->parent() == CurrentEditWindow && s->context() == Qt::WidgetShortcut)
+        if (s->parent() == window.findChild<EditWindow *>(QStringLiteral("ewEdit")) && s->context() == Qt::WidgetShortcut)
             canvasKeys << s->key().toString();
     }
     for (const char *key : {"F1", "F2", "F3", "F4"})
@@ -300,7 +300,8 @@ TEST_F(MainWindowShell, SlotBodiesOfTheViewAndEditGroups)
     EXPECT_FALSE(prefs.filledView);
     EXPECT_TRUE(child<QAction>(&window, "actionView_Wireframe_Smooth")->isChecked());
 
-    EditWindow *canvas = CurrentEditWindow;
+    EditWindow *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+    ASSERT_NE(canvas, nullptr);
     const float zoom = canvas->zoom();
     window.on_actionZoom_In_triggered();
     EXPECT_NEAR(canvas->zoom(), zoom * 1.25f, zoom * 1e-4f);

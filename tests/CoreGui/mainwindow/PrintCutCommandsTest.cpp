@@ -21,6 +21,7 @@ protected:
             a->setCheckable(true);
         PrintCutCommands::Context c;
         c.selection = &selection;
+        c.targets = targets;
         c.readPosition = [this](float &x, float &y) {
             x = head.x;
             y = head.y;
@@ -35,7 +36,7 @@ protected:
         c.repaint = [this] { ++repaints; };
         // The window's output modes, aligning with scaling through the same action.
         OutputModes::Context m;
-        m.targets = PrintCutTargets;
+        m.targets = targets;
         m.alignScaled = &align;
         m.device = [this] { return &device; };
         modes = std::make_unique<OutputModes>(std::move(m));
@@ -51,6 +52,8 @@ protected:
     }
     QString lastText() const { return script.questions().isEmpty() ? QString() : script.questions().last().text; }
 
+    // The window's two targets.
+    PrintCutTarget targets[2];
     QAction first, second, align;
     DeviceProfile device;
     Point2 head{100, 50};
@@ -66,7 +69,7 @@ TEST_F(PrintCutCommandsTest, TheFirstTargetIsTheShapesCentreAndTheHeadPosition)
 {
     select(place(QStringLiteral("a"), 20));
     commands->setFirstTarget();
-    const PrintCutTarget &t = PrintCutTargets[0];
+    const PrintCutTarget &t = targets[0];
     EXPECT_TRUE(t.valid);
     EXPECT_TRUE(first.isChecked());
     EXPECT_FLOAT_EQ(t.design.x, 25.0f);
@@ -83,7 +86,7 @@ TEST_F(PrintCutCommandsTest, AMachineThatDoesNotAnswerLeavesTheTargetUnset)
     first.setChecked(true);
     answers = false;
     commands->setFirstTarget();
-    EXPECT_FALSE(PrintCutTargets[0].valid);
+    EXPECT_FALSE(targets[0].valid);
     EXPECT_FALSE(first.isChecked());
     ASSERT_EQ(script.questions().size(), 1);
     EXPECT_EQ(script.questions().first().title, QStringLiteral("Communication failed"));
@@ -99,7 +102,7 @@ TEST_F(PrintCutCommandsTest, NoneOrSeveralSelectedSetNothing)
     commands->setFirstTarget();
     ASSERT_EQ(script.questions().size(), 1);
     EXPECT_EQ(script.questions().first().title, QStringLiteral("Print and Cut"));
-    EXPECT_FALSE(PrintCutTargets[0].valid);
+    EXPECT_FALSE(targets[0].valid);
     EXPECT_EQ(commands->firstShape(), nullptr);
 }
 
@@ -125,7 +128,7 @@ TEST_F(PrintCutCommandsTest, AFailedSecondTargetIsExplained)
         select(c.shape);
         head = c.head;
         commands->setSecondTarget();
-        EXPECT_FALSE(PrintCutTargets[1].valid) << c.text.toStdString();
+        EXPECT_FALSE(targets[1].valid) << c.text.toStdString();
         EXPECT_FALSE(second.isChecked());
         EXPECT_EQ(script.questions().last().title, QStringLiteral("Target Set Failed"));
         EXPECT_EQ(lastText(), c.text);
@@ -139,7 +142,7 @@ TEST_F(PrintCutCommandsTest, AFailedSecondTargetIsExplained)
     head = Point2(150, 50);
     const int asked = script.questions().size();
     commands->setSecondTarget();
-    EXPECT_TRUE(PrintCutTargets[1].valid);
+    EXPECT_TRUE(targets[1].valid);
     EXPECT_EQ(commands->secondShape(), b);
     EXPECT_TRUE(second.isChecked());
     EXPECT_EQ(script.questions().size(), asked);
@@ -154,8 +157,8 @@ TEST_F(PrintCutCommandsTest, ResetForgetsBothTargets)
     commands->setSecondTarget();
     ASSERT_TRUE(second.isChecked());
     commands->reset();
-    EXPECT_FALSE(PrintCutTargets[0].valid);
-    EXPECT_FALSE(PrintCutTargets[1].valid);
+    EXPECT_FALSE(targets[0].valid);
+    EXPECT_FALSE(targets[1].valid);
     EXPECT_EQ(commands->firstShape(), nullptr);
     EXPECT_FALSE(first.isChecked());
     EXPECT_FALSE(second.isChecked());
@@ -180,7 +183,7 @@ TEST_F(PrintCutCommandsTest, TheOutputTransformFollowsTheTargets)
     select(b);
     head = Point2(130, 50);
     commands->setSecondTarget();
-    ASSERT_TRUE(PrintCutTargets[1].valid);
+    ASSERT_TRUE(targets[1].valid);
     align.setChecked(true);
     modes->updatePrintAndCutTransform();
     // Same distance, same direction: a shift by (75, 45).
@@ -248,12 +251,12 @@ TEST_F(PrintCutCommandsTest, TheProcessOffsetComesOffTheMeasuredPositions)
         select(a);
         head = Point2(105, 50);
         commands->setFirstTarget();
-        EXPECT_FLOAT_EQ(PrintCutTargets[0].laser.x, c.firstMeasured.x) << c.on;
-        EXPECT_FLOAT_EQ(PrintCutTargets[0].laser.y, c.firstMeasured.y) << c.on;
+        EXPECT_FLOAT_EQ(targets[0].laser.x, c.firstMeasured.x) << c.on;
+        EXPECT_FLOAT_EQ(targets[0].laser.y, c.firstMeasured.y) << c.on;
         select(b);
         head = Point2(135, 50);
         commands->setSecondTarget();
-        ASSERT_TRUE(PrintCutTargets[1].valid);
+        ASSERT_TRUE(targets[1].valid);
         align.setChecked(true);
         modes->updatePrintAndCutTransform();
         expectMaps(modes->transform(), Point2(25, 5), Point2(105, 50));

@@ -88,8 +88,8 @@ TEST_F(PrintCutWindowTest, TheWizardSetsTargetsThroughTheWindow)
     EXPECT_EQ(window->findChildren<PnCDialog *>().size(), 1);
 
     wizard->findChild<QPushButton *>(QStringLiteral("pbSetFirst"))->click();
-    EXPECT_TRUE(PrintCutTargets[0].valid);
-    EXPECT_FLOAT_EQ(PrintCutTargets[0].laser.x, 120.0f);
+    EXPECT_TRUE(window->printCutTargets()[0].valid);
+    EXPECT_FLOAT_EQ(window->printCutTargets()[0].laser.x, 120.0f);
     EXPECT_TRUE(child<QAction>("actionSet_First_Target_Position")->isChecked());
     EXPECT_EQ(wizard->findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("page_2"));
 

@@ -3,7 +3,8 @@
 #include "Point2.h"
 
 // One print-and-cut registration target: where it is in the design and where the laser found
-// it on the material.
+// it on the material. The window keeps its two and hands them to the commands that set them,
+// the wizard and the output alignment.
 struct PrintCutTarget
 {
     Point2 design;
@@ -11,7 +12,3 @@ struct PrintCutTarget
     float size = 0;
     bool valid = false;
 };
-
-// The program's two targets, shared by the canvas painting and the output modes.
-inline PrintCutTarget PrintCutTargets[2];
-inline bool PrintCutActualSet[2] = {false, false};
