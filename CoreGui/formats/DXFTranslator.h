@@ -176,6 +176,19 @@ private:
     double toMmX(double v) const { return unitFactor * (v - extMinX); }
     double toMmY(double v) const { return unitFactor * (v - extMinY); }
     void skipRecord();
+    // Hands each pair of the current record to field(code), the value in valueBuffer, up to
+    // the next code 0 or stopCode, which is left unread; false when a pair could not be read.
+    template<typename Field>
+    bool readFields(Field field, int stopCode = 0)
+    {
+        int code = 0;
+        while (peekCode(code) && code != 0 && code != stopCode) {
+            if (!readPair(code, valueBuffer))
+                return false;
+            field(code);
+        }
+        return true;
+    }
     // Consumes pairs up to the section's ENDSEC; false when the data ended first.
     void noteTruncated();
 
