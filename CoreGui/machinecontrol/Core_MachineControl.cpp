@@ -93,13 +93,19 @@ void Core_MachineControl::stopJogXY(char axis, float sign)
     QueryPos_clicked(false);
 }
 
-void Core_MachineControl::startJogZA(char axis, float sign)
+Protocol *Core_MachineControl::continuousZA(char axis) const
 {
     Protocol *p = readyProtocol();
     if (p == nullptr || dock == nullptr || !dock->isJogContinuous())
-        return;
+        return nullptr;
     const bool can = axis == 'Z' ? p->CanJogContinuousZ() : p->CanJogContinuousA();
-    if (!can)
+    return can ? p : nullptr;
+}
+
+void Core_MachineControl::startJogZA(char axis, float sign)
+{
+    Protocol *p = continuousZA(axis);
+    if (p == nullptr)
         return;
     float distance = 0, speed = 0, power = 0;
     bool absolute = false;
@@ -114,11 +120,7 @@ void Core_MachineControl::startJogZA(char axis, float sign)
 
 void Core_MachineControl::stopJogZA(char axis, float sign)
 {
-    Protocol *p = readyProtocol();
-    if (p == nullptr || dock == nullptr || !dock->isJogContinuous())
-        return;
-    const bool can = axis == 'Z' ? p->CanJogContinuousZ() : p->CanJogContinuousA();
-    if (can)
+    if (Protocol *p = continuousZA(axis))
         p->StopJog(axis, sign);
 }
 

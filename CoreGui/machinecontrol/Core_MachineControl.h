@@ -71,6 +71,9 @@ public slots:
 private:
     Protocol *readyProtocol() const;
     bool continuousXY(Protocol *p) const;
+    // The ready protocol when the dock jogs continuously and the protocol can on this axis
+    // ('Z' or 'A'), else null.
+    Protocol *continuousZA(char axis) const;
     void startJogXY(char axis, float sign);
     void stopJogXY(char axis, float sign);
     void startJogZA(char axis, float sign);
