@@ -27,8 +27,9 @@ public:
     void moveRelative(float dx, float dy, float speed);
     // The target is clamped to the work area and written back.
     void moveLaserTo(Point2 &target);
-    void moveZ(float direction);
-    void moveA(float direction);
+    // One step of the dock's distance on 'Z' (at the Z speed, the way the machine turns Z)
+    // or 'A' (at the XY speed); direction is -1 or 1.
+    void moveZA(char axis, float direction);
     void releaseFire();
 
     Point2 laserPosition;
