@@ -375,12 +375,7 @@ void DXFTranslator::readHeader()
 
 void DXFTranslator::readTables()
 {
-    int code = 0;
-    while (readPair(code, valueBuffer)) {
-        if (code != 0)
-            continue;
-        if (valueBuffer == "ENDSEC")
-            return;
+    readRecords([this] {
         if (valueBuffer == "LAYER") {
             readLayer();
         } else if (valueBuffer == "STYLE") {
@@ -390,8 +385,7 @@ void DXFTranslator::readTables()
         } else if (DebugLogging()) {
             qDebug() << "Unhandled entity:" << valueBuffer;
         }
-    }
-    noteTruncated();
+    });
 }
 
 void DXFTranslator::readLayer()
@@ -482,18 +476,12 @@ void DXFTranslator::readStyle()
 
 void DXFTranslator::readObjects()
 {
-    int code = 0;
-    while (readPair(code, valueBuffer)) {
-        if (code != 0)
-            continue;
-        if (valueBuffer == "ENDSEC")
-            return;
+    readRecords([this] {
         if (valueBuffer == "DICTIONARY")
             readDictionary();
         else if (valueBuffer == "XRECORD")
             readXRecord();
-    }
-    noteTruncated();
+    });
 }
 
 void DXFTranslator::readDictionary()
