@@ -17,7 +17,6 @@
 #include "SelectionTool.h"
 #include "ShapeList.h"
 #include "Snapping.h"
-#include "UndoChangeSelection.h"
 #include "UndoChangeTabs.h"
 #include "UndoManager.h"
 
@@ -347,17 +346,9 @@ void AddTabsTool::releaseBand(Point2 p)
         else
             doc->shapesInRect(band, hits, false);
     }
-    const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
-    QVector<Shape *> next;
-    if (!SelectionTool::SelectionByModifiers(CurrentSelectionShapes(), hits,
-                                             mods.testFlag(Qt::ControlModifier),
-                                             mods.testFlag(Qt::ShiftModifier), next))
-        return;
-    for (int i = next.size() - 1; i >= 0; --i)
-        if (next.at(i)->type() == Shape::Kind_Bitmap || next.at(i)->type() == Shape::Kind_BarCode)
-            next.removeAt(i);
-    if (!next.isEmpty())
-        GlobalUndoManager.addUndo(new UndoChangeSelection(next));
+    SelectionTool::SelectHitsByModifiers(hits, [](const Shape *s) {
+        return s->type() != Shape::Kind_Bitmap && s->type() != Shape::Kind_BarCode;
+    });
 }
 
 bool AddTabsTool::mouseDoubleClick(Point2 p)

@@ -6,7 +6,6 @@
 #include "CubicBezier.h"
 #include "DebugLog.h"
 #include "EditWindow.h"
-#include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "LineHelpers.h"
 #include "NodePickers.h"
@@ -17,7 +16,6 @@
 #include "SegmentHit.h"
 #include "SelectionTool.h"
 #include "ShapeList.h"
-#include "UndoChangeSelection.h"
 #include "UndoConvertToPath.h"
 #include "UndoFilletCorner.h"
 #include "UndoManager.h"
@@ -776,17 +774,7 @@ void FilletTool::selectAt(Point2 release)
         doc->shapesNear(m_hover, prefs.clickSelectTolerance() * mmPerPixel(), hits, false, true);
     else
         doc->shapesInRect(Rect2(m_hover, release), hits, false);
-    const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
-    QVector<Shape *> next;
-    if (!SelectionTool::SelectionByModifiers(CurrentSelectionShapes(), hits,
-                                             mods.testFlag(Qt::ControlModifier),
-                                             mods.testFlag(Qt::ShiftModifier), next))
-        return;
-    for (int i = next.size() - 1; i >= 0; --i)
-        if (!cornerKind(next.at(i)))
-            next.removeAt(i);
-    if (!next.isEmpty())
-        GlobalUndoManager.addUndo(new UndoChangeSelection(next));
+    SelectionTool::SelectHitsByModifiers(hits, cornerKind);
 }
 
 bool FilletTool::keyPress(QKeyEvent *event)

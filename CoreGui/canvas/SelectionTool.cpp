@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -445,6 +446,22 @@ bool SelectionTool::SelectionByModifiers(const QVector<Shape *> &current,
     for (int i = 0; i < list.size(); ++i)
         if (alive.at(i))
             out.append(list.at(i));
+    return true;
+}
+
+bool SelectionTool::SelectHitsByModifiers(const QVector<Shape *> &hits,
+                                          const std::function<bool(const Shape *)> &keep)
+{
+    const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
+    QVector<Shape *> next;
+    if (!SelectionByModifiers(CurrentSelectionShapes(), hits, mods.testFlag(Qt::ControlModifier),
+                              mods.testFlag(Qt::ShiftModifier), next))
+        return false;
+    next.erase(std::remove_if(next.begin(), next.end(), [&keep](const Shape *s) { return !keep(s); }),
+               next.end());
+    if (next.isEmpty())
+        return false;
+    GlobalUndoManager.addUndo(new UndoChangeSelection(next));
     return true;
 }
 

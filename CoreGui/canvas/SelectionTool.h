@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QTimerEvent;
@@ -50,6 +51,11 @@ public:
     // false when nothing changes.
     static bool SelectionByModifiers(const QVector<Shape *> &current, const QVector<Shape *> &hits,
                                      bool ctrl, bool shift, QVector<Shape *> &out);
+    // For the tools that select as they work: the hits of a click or band applied to the
+    // selection with the held modifiers, then the shapes keep refuses dropped; the result is
+    // recorded as an undo step unless it is empty or no change. True when recorded.
+    static bool SelectHitsByModifiers(const QVector<Shape *> &hits,
+                                      const std::function<bool(const Shape *)> &keep);
     // An alignment of the rectangle's edges or centre with the bounds of an unselected,
     // visible top-level shape within 1.5 × "ObjSnap" pixels; kind 0 when none.
     static void FindAlignmentGuideForRect(Point2 point, const Rect2 &rect, SnapResult *result);

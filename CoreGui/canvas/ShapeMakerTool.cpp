@@ -20,6 +20,7 @@
 #include "UndoManager.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,6 +30,10 @@
 namespace {
 
 constexpr float Grow = 0.005f;
+// A crossing at a joint is found on both primitives that meet there, and a curve's root
+// search may find it once more a hair away: this close in the parameter on both sub-paths
+// it is one crossing.
+constexpr float SameCrossing = 1e-5f;
 
 double position(int prim, float t)
 {
@@ -208,11 +213,54 @@ void ShapeMakerTool::findCrossings()
             onCurve.append(found.at(q));
         }
     };
+    // A crossing at a primitive's end is kept at the start of the next one, where the walk
+    // goes on; the end of an open sub-path has no next one.
+    auto toNextAtEnd = [this](int subPath, int &prim, float &t) {
+        const int count = m_world.at(subPath).size();
+        if (t < 1.0f - SameCrossing || (prim + 1 >= count && !m_closed.at(subPath)))
+            return;
+        prim = (prim + 1) % count;
+        t = 0.0f;
+    };
+    // The distance along a sub-path, once round for a closed one.
+    auto apart = [this](int subPath, int primA, float tA, int primB, float tB) {
+        double d = std::fabs(position(primA, tA) - position(primB, tB));
+        if (m_closed.at(subPath))
+            d = std::min(d, m_world.at(subPath).size() - d);
+        return d;
+    };
+    // The crossings of the current pair of sub-paths by their primitives, to find one again.
+    QHash<QPair<int, int>, QVector<int>> byPrims;
+    auto neighbour = [this](int subPath, int prim, int step) {
+        const int count = m_world.at(subPath).size();
+        const int k = prim + step;
+        if (k >= 0 && k < count)
+            return k;
+        return m_closed.at(subPath) ? (k + count) % count : -1;
+    };
+    auto foundBefore = [&](int i, int j, int primA, float tA, int primB, float tB) {
+        for (int da = -1; da <= 1; ++da) {
+            const int na = neighbour(i, primA, da);
+            for (int db = -1; db <= 1 && na >= 0; ++db) {
+                const int nb = neighbour(j, primB, db);
+                if (nb < 0)
+                    continue;
+                for (int k : byPrims.value(qMakePair(na, nb))) {
+                    const ShapeMakerCrossing &c = m_crossings.at(k);
+                    if (apart(i, c.primA, c.tA, primA, tA) < SameCrossing
+                        && apart(j, c.primB, c.tB, primB, tB) < SameCrossing)
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
     // Only boxes that meet are paired, shapes first and then their primitives: many shapes or
     // long outlines cost their sort, not every pair.
     for (const QPair<int, int> &shapes : OverlappingBoxPairs(shapeBoxes)) {
         const int i = shapes.first, j = shapes.second;
         const QVector<WorldPrim> &pa = m_world.at(i), &pb = m_world.at(j);
+        byPrims.clear();
         for (const QPair<int, int> &prims : OverlappingBoxPairs(primBoxes.at(i), primBoxes.at(j))) {
             const int a = prims.first, b = prims.second;
             ++m_primPairsExamined;
@@ -243,19 +291,20 @@ void ShapeMakerTool::findCrossings()
                                                         B.p[2], B.p[3]));
             }
             for (int q = 0; q < points.size(); ++q) {
-                const float tA = params.at(q), tB = other.at(q);
-                // Found again at parameter 0 of the next primitive.
-                if ((tA == 1.0f && m_closed.at(i)) || (tB == 1.0f && m_closed.at(j)))
-                    continue;
                 ShapeMakerCrossing c;
                 c.a = i;
                 c.b = j;
                 c.primA = a;
                 c.primB = b;
-                c.tA = tA;
-                c.tB = tB;
+                c.tA = params.at(q);
+                c.tB = other.at(q);
+                toNextAtEnd(i, c.primA, c.tA);
+                toNextAtEnd(j, c.primB, c.tB);
+                if (foundBefore(i, j, c.primA, c.tA, c.primB, c.tB))
+                    continue;
                 c.x = points.at(q).x;
                 c.y = points.at(q).y;
+                byPrims[qMakePair(c.primA, c.primB)].append(m_crossings.size());
                 m_crossings.append(c);
             }
         }

@@ -54,6 +54,30 @@ QRectF localBounds(const PathShape *path)
     return r;
 }
 
+// Hands visit(prim, a, b, s, e, joined) each primitive of the outline whose vertices exist and
+// whose ends map to finite screen points s and e; joined when it starts where the one handed
+// before it ended.
+template<typename Visit>
+void forEachScreenPrim(const PathShape *outline, const QTransform &toScreen, Visit visit)
+{
+    const int nv = outline->verts.size();
+    int lastEnd = -1;
+    for (int i = 0; i < outline->prims.size(); ++i) {
+        const PathPrim &prim = outline->prims[i];
+        if (prim.start < 0 || prim.start >= nv || prim.end < 0 || prim.end >= nv)
+            continue;
+        const PathVertex &a = outline->verts[prim.start];
+        const PathVertex &b = outline->verts[prim.end];
+        const QPointF s = toScreen.map(a.pos.toQPointF());
+        const QPointF e = toScreen.map(b.pos.toQPointF());
+        if (!finitePoint(s) || !finitePoint(e))
+            continue;
+        const bool joined = prim.start == lastEnd;
+        lastEnd = prim.end;
+        visit(prim, a, b, s, e, joined);
+    }
+}
+
 } // namespace
 
 ShapePainter::ShapePainter(QPainter *painter) : m_painter(painter) {}
@@ -319,25 +343,15 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
     }
     const bool curves = printing || (w > 2 && h > 2);
     const QRectF screen(screenRect.x, screenRect.y, screenRect.width, screenRect.height);
-    const int nv = outline->verts.size();
-    int lastEnd = -1;
     QVector<QPointF> pieces;
     m_poly.clear();
-    for (int i = 0; i < outline->prims.size(); ++i) {
-        const PathPrim &prim = outline->prims[i];
-        if (prim.start < 0 || prim.start >= nv || prim.end < 0 || prim.end >= nv)
-            continue;
-        const PathVertex &a = outline->verts[prim.start];
-        const PathVertex &b = outline->verts[prim.end];
-        const QPointF s = toScreen.map(a.pos.toQPointF());
-        const QPointF e = toScreen.map(b.pos.toQPointF());
-        if (!finitePoint(s) || !finitePoint(e))
-            continue;
-        if (prim.start != lastEnd || m_poly.isEmpty()) {
+    forEachScreenPrim(outline, toScreen, [&](const PathPrim &prim, const PathVertex &a,
+                                             const PathVertex &b, QPointF s, QPointF e,
+                                             bool joined) {
+        if (!joined || m_poly.isEmpty()) {
             flush();
             m_poly.append(s);
         }
-        lastEnd = prim.end;
         if (prim.kind == PathPrim::Cubic && curves) {
             const QPointF c1 = toScreen.map(a.cp1.toQPointF());
             const QPointF c2 = toScreen.map(b.cp2.toQPointF());
@@ -351,18 +365,18 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
             if (!printing && !box.intersects(screen) && !screen.contains(box.topLeft())) {
                 flush();
                 m_poly.append(e);
-                continue;
+                return;
             }
             pieces.clear();
             flatten(s, c1, c2, e, 0, pieces);
             m_poly += pieces;
             m_poly.append(e);
-            continue;
+            return;
         }
         const QPointF last = m_poly.last();
         if (printing || std::abs(e.x() - last.x()) + std::abs(e.y() - last.y()) >= 0.5)
             m_poly.append(e);
-    }
+    });
     flush();
     m_painter->setRenderHint(QPainter::Antialiasing, antialiasing);
     // Tab markers over the outline; prints and array copies show none.
@@ -379,22 +393,12 @@ void ShapePainter::appendFillContours(Shape *shape, const Transform2 &world, QPa
     if (!(box.width() > 2 || box.height() > 2))
         return;
     const bool curves = box.width() > 2 && box.height() > 2;
-    const int nv = outline->verts.size();
-    int lastEnd = -1;
     QVector<QPointF> pieces;
-    for (int i = 0; i < outline->prims.size(); ++i) {
-        const PathPrim &prim = outline->prims[i];
-        if (prim.start < 0 || prim.start >= nv || prim.end < 0 || prim.end >= nv)
-            continue;
-        const PathVertex &a = outline->verts[prim.start];
-        const PathVertex &b = outline->verts[prim.end];
-        const QPointF s = toScreen.map(a.pos.toQPointF());
-        const QPointF e = toScreen.map(b.pos.toQPointF());
-        if (!finitePoint(s) || !finitePoint(e))
-            continue;
-        if (prim.start != lastEnd)
+    forEachScreenPrim(outline, toScreen, [&](const PathPrim &prim, const PathVertex &a,
+                                             const PathVertex &b, QPointF s, QPointF e,
+                                             bool joined) {
+        if (!joined)
             path.moveTo(s);
-        lastEnd = prim.end;
         if (prim.kind == PathPrim::Cubic && curves) {
             pieces.clear();
             flatten(s, toScreen.map(a.cp1.toQPointF()), toScreen.map(b.cp2.toQPointF()), e, 0,
@@ -403,7 +407,7 @@ void ShapePainter::appendFillContours(Shape *shape, const Transform2 &world, QPa
                 path.lineTo(p);
         }
         path.lineTo(e);
-    }
+    });
 }
 
 void ShapePainter::drawBitmap(Shape *shape, const Transform2 &world, int flags)

@@ -2,6 +2,7 @@
 
 #include "CubicBezier.h"
 #include "EditWindow.h"
+#include "NodeHighlightTool.h"
 #include "PathShape.h"
 #include "ShapeList.h"
 #include "SlotResizer.h"
@@ -54,12 +55,9 @@ void SlotResizerTool::paint(QPainter *painter)
 void SlotResizerTool::paintStructure(QPainter *painter)
 {
     const Rect2 visible = visibleWorld(canvas);
-    const QBrush smooth(QColor(0, 64, 64, 128)), corner(QColor(128, 0, 0, 128));
     const QPen pieceStartPen(QColor(0, 0, 0, 64));
     const QBrush pieceStartBrush(QColor(255, 0, 0, 128));
     const QPen linePen(QColor(0, 255, 0, 160)), curvePen(QColor(255, 0, 255, 160));
-    const QPen handlePen(QColor(64, 64, 255, 64));
-    const QBrush handleBrush(QColor(0, 0, 0, 64));
     QVector<Point2> flat;
     for (Shape *s : CurrentSelectionShapes()) {
         if (!s || !s->boundingBox().intersects(visible))
@@ -68,17 +66,7 @@ void SlotResizerTool::paintStructure(QPainter *painter)
         if (!path)
             continue;
         const QTransform m = s->worldTransform().toQTransform() * m_view;
-        painter->setPen(Qt::NoPen);
-        for (int i = 0; i < path->verts.size(); ++i) {
-            const PathVertex &v = path->verts.at(i);
-            const QPointF p = m.map(v.pos.toQPointF());
-            const QRectF box(p.x() - 2, p.y() - 2, 4, 4);
-            painter->setBrush(v.smooth ? smooth : corner);
-            if (v.smooth)
-                painter->drawEllipse(box);
-            else
-                painter->drawRect(box);
-        }
+        NodeHighlightTool::paintVertexMarkers(painter, *path, m);
         const int n = path->prims.size();
         for (int k = 0; k < n; ++k) {
             const PathPrim &pr = path->prims.at(k);
@@ -107,13 +95,7 @@ void SlotResizerTool::paintStructure(QPainter *painter)
                 poly << p.toQPointF();
             painter->setPen(curvePen);
             painter->drawPolyline(poly);
-            painter->setPen(handlePen);
-            painter->drawLine(start, c0);
-            painter->drawLine(end, c1);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(handleBrush);
-            painter->drawRect(QRectF(c0.x() - 1, c0.y() - 1, 2, 2));
-            painter->drawRect(QRectF(c1.x() - 1, c1.y() - 1, 2, 2));
+            NodeHighlightTool::paintCurveHandles(painter, start, c0, end, c1);
         }
     }
     painter->setBrush(Qt::NoBrush);

@@ -11,7 +11,6 @@
 #include "ProjectDocument.h"
 #include "SelectionTool.h"
 #include "ShapeList.h"
-#include "UndoChangeSelection.h"
 #include "UndoManager.h"
 
 #include <QPainter>
@@ -126,19 +125,10 @@ void StartPointsTool::mouseUp(Point2 p)
     QVector<Shape *> hits;
     if (doc && (p - m_press).length() / mmPerPixel() < CanvasPrefs().dragSelThreshold)
         doc->shapesNear(m_press, 10.0f * mmPerPixel(), hits, false, true);
-    const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
-    QVector<Shape *> next;
-    if (!SelectionTool::SelectionByModifiers(CurrentSelectionShapes(), hits,
-                                             mods.testFlag(Qt::ControlModifier),
-                                             mods.testFlag(Qt::ShiftModifier), next))
-        return;
-    for (int i = next.size() - 1; i >= 0; --i)
-        if (next.at(i)->type() == Shape::Kind_Bitmap || next.at(i)->type() == Shape::Kind_Group)
-            next.removeAt(i);
-    if (next.isEmpty())
-        return;
-    GlobalUndoManager.addUndo(new UndoChangeSelection(next));
-    m_mode = Mode_None;
+    if (SelectionTool::SelectHitsByModifiers(hits, [](const Shape *s) {
+            return s->type() != Shape::Kind_Bitmap && s->type() != Shape::Kind_Group;
+        }))
+        m_mode = Mode_None;
 }
 
 void StartPointsTool::paint(QPainter *painter)

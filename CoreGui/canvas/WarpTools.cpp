@@ -251,8 +251,32 @@ QPen overlayPen()
 
 } // namespace
 
+WarpHandlesTool::WarpHandlesTool(EditWindow *canvas, int columns, int rows,
+                                 const QString &groupName, const QString &status)
+    : UITool(canvas), m_handles(this, columns, rows, groupName), m_status(status)
+{
+}
+
+void WarpHandlesTool::paint(QPainter *painter)
+{
+    if (!painter || !canvas)
+        return;
+    const QVector<Point2> h = m_handles.effectiveHandles();
+    painter->setPen(overlayPen());
+    painter->setBrush(Qt::NoBrush);
+    paintFrame(painter, h, canvas->worldToScreenTransform());
+    m_handles.paintHandles(painter, h);
+}
+
+bool WarpHandlesTool::statusText(QString &text)
+{
+    text = m_status;
+    return true;
+}
+
 WarpTool::WarpTool(EditWindow *canvas)
-    : UITool(canvas), m_handles(this, 2, 2, tr("Warp shapes"))
+    : WarpHandlesTool(canvas, 2, 2, tr("Warp shapes"),
+                      tr("Drag corners to warp.  Hold Shift or Alt for symmetry"))
 {
     m_handles.compute = [](const Rect2 &box, const QVector<Point2> &h,
                            const QVector<Shape *> &sources, bool preview) {
@@ -270,29 +294,17 @@ WarpTool::WarpTool(EditWindow *canvas)
 
 WarpTool::~WarpTool() = default;
 
-void WarpTool::paint(QPainter *painter)
+void WarpTool::paintFrame(QPainter *painter, const QVector<Point2> &h, const QTransform &view)
 {
-    if (!painter || !canvas)
-        return;
-    const QVector<Point2> h = m_handles.effectiveHandles();
-    const QTransform &view = canvas->worldToScreenTransform();
-    painter->setPen(overlayPen());
-    painter->setBrush(Qt::NoBrush);
     QPolygonF outline;
     for (int a : {0, 1, 3, 2, 0})
         outline << view.map(h.at(m_handles.storageIndex(a)).toQPointF());
     painter->drawPolyline(outline);
-    m_handles.paintHandles(painter, h);
-}
-
-bool WarpTool::statusText(QString &text)
-{
-    text = tr("Drag corners to warp.  Hold Shift or Alt for symmetry");
-    return true;
 }
 
 DeformTool::DeformTool(EditWindow *canvas)
-    : UITool(canvas), m_handles(this, 4, 4, tr("Deform shapes"))
+    : WarpHandlesTool(canvas, 4, 4, tr("Deform shapes"),
+                      tr("Drag points to deform.  Hold Shift or Alt for symmetry"))
 {
     m_handles.compute = [this](const Rect2 &box, const QVector<Point2> &h,
                                const QVector<Shape *> &sources, bool preview) {
@@ -307,14 +319,8 @@ DeformTool::DeformTool(EditWindow *canvas)
 
 DeformTool::~DeformTool() = default;
 
-void DeformTool::paint(QPainter *painter)
+void DeformTool::paintFrame(QPainter *painter, const QVector<Point2> &h, const QTransform &view)
 {
-    if (!painter || !canvas)
-        return;
-    const QVector<Point2> h = m_handles.effectiveHandles();
-    const QTransform &view = canvas->worldToScreenTransform();
-    painter->setPen(overlayPen());
-    painter->setBrush(Qt::NoBrush);
     auto curve = [&](Point2 a, Point2 b, Point2 c, Point2 d) {
         QPolygonF poly;
         for (int k = 0; k <= 16; ++k)
@@ -325,11 +331,4 @@ void DeformTool::paint(QPainter *painter)
         curve(h[0 * 4 + r], h[1 * 4 + r], h[2 * 4 + r], h[3 * 4 + r]);
     for (int c = 0; c < 4; ++c)
         curve(h[c * 4 + 0], h[c * 4 + 1], h[c * 4 + 2], h[c * 4 + 3]);
-    m_handles.paintHandles(painter, h);
-}
-
-bool DeformTool::statusText(QString &text)
-{
-    text = tr("Drag points to deform.  Hold Shift or Alt for symmetry");
-    return true;
 }

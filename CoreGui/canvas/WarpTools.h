@@ -11,6 +11,7 @@
 
 class ProjectDocument;
 class Shape;
+class QTransform;
 class UndoGroup;
 
 // What the warp and deform tools share: handles on the selection's bounds, their drag with
@@ -71,52 +72,66 @@ private:
     QString m_groupName;
 };
 
+// A tool whose pointer drags the handles; the warp and the deform differ in their grid,
+// the reshaping and the frame drawn between the handles.
+class WarpHandlesTool : public UITool
+{
+public:
+    WarpHandlesTool(EditWindow *canvas, int columns, int rows, const QString &groupName,
+                    const QString &status);
+
+    void mouseDown(Point2 p) override { m_handles.mouseDown(p); }
+    void refresh() override { m_handles.refresh(); }
+    void mouseMove(Point2 p) override { m_handles.mouseMove(p); }
+    void mouseUp(Point2 p) override { m_handles.mouseUp(p); }
+    bool isIdle() override { return false; }
+    bool mouseDoubleClick(Point2 p) override { return m_handles.mouseDoubleClick(p); }
+    void paint(QPainter *painter) override;
+    bool statusText(QString &text) override;
+
+    WarpHandles &handles() { return m_handles; }
+
+protected:
+    // The lines between the handles (in storage order), with the overlay pen already set.
+    virtual void paintFrame(QPainter *painter, const QVector<Point2> &handles,
+                            const QTransform &view) = 0;
+
+    WarpHandles m_handles;
+
+private:
+    QString m_status;
+};
+
 // Tool 15: drags the four corners of the selection's bounds; the selection follows bilinearly.
-class WarpTool : public UITool
+class WarpTool : public WarpHandlesTool
 {
 public:
     explicit WarpTool(EditWindow *canvas);
     // A changed result becomes the undo step "Warp shapes".
     ~WarpTool() override;
 
-    void mouseDown(Point2 p) override { m_handles.mouseDown(p); }
-    void refresh() override { m_handles.refresh(); }
-    void mouseMove(Point2 p) override { m_handles.mouseMove(p); }
-    void mouseUp(Point2 p) override { m_handles.mouseUp(p); }
-    bool isIdle() override { return false; }
-    bool mouseDoubleClick(Point2 p) override { return m_handles.mouseDoubleClick(p); }
-    void paint(QPainter *painter) override;
-    bool statusText(QString &text) override;
     const char *name() const override { return "Warp"; }
 
-    WarpHandles &handles() { return m_handles; }
-
-private:
-    WarpHandles m_handles;
+protected:
+    void paintFrame(QPainter *painter, const QVector<Point2> &handles,
+                    const QTransform &view) override;
 };
 
 // Tool 16: drags a 4 x 4 grid of points at thirds of the selection's bounds; the selection
 // follows the Bezier patch they span.
-class DeformTool : public UITool
+class DeformTool : public WarpHandlesTool
 {
 public:
     explicit DeformTool(EditWindow *canvas);
     // A changed result becomes the undo step "Deform shapes".
     ~DeformTool() override;
 
-    void mouseDown(Point2 p) override { m_handles.mouseDown(p); }
-    void refresh() override { m_handles.refresh(); }
-    void mouseMove(Point2 p) override { m_handles.mouseMove(p); }
-    void mouseUp(Point2 p) override { m_handles.mouseUp(p); }
-    bool isIdle() override { return false; }
-    bool mouseDoubleClick(Point2 p) override { return m_handles.mouseDoubleClick(p); }
-    void paint(QPainter *painter) override;
-    bool statusText(QString &text) override;
     const char *name() const override { return "Deform"; }
 
-    WarpHandles &handles() { return m_handles; }
+protected:
+    void paintFrame(QPainter *painter, const QVector<Point2> &handles,
+                    const QTransform &view) override;
 
 private:
     ShapeDeformer m_deformer;
-    WarpHandles m_handles;
 };

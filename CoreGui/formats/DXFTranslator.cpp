@@ -197,9 +197,7 @@ int DXFTranslator::integer(const QByteArray &value)
 
 void DXFTranslator::skipRecord()
 {
-    int code = 0;
-    while (peekCode(code) && code != 0)
-        readPair(code, valueBuffer);
+    readFields([](int) {});
 }
 
 void DXFTranslator::noteTruncated()
@@ -377,12 +375,7 @@ void DXFTranslator::readHeader()
 
 void DXFTranslator::readTables()
 {
-    int code = 0;
-    while (readPair(code, valueBuffer)) {
-        if (code != 0)
-            continue;
-        if (valueBuffer == "ENDSEC")
-            return;
+    readRecords([this] {
         if (valueBuffer == "LAYER") {
             readLayer();
         } else if (valueBuffer == "STYLE") {
@@ -392,18 +385,14 @@ void DXFTranslator::readTables()
         } else if (DebugLogging()) {
             qDebug() << "Unhandled entity:" << valueBuffer;
         }
-    }
-    noteTruncated();
+    });
 }
 
 void DXFTranslator::readLayer()
 {
     DxfLayer layer;
     int number = 0;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 2: layer.name = QString::fromUtf8(valueBuffer); break;
         case 5: layer.handle = QString::fromUtf8(valueBuffer); break;
@@ -415,7 +404,7 @@ void DXFTranslator::readLayer()
             break;
         default: break;
         }
-    }
+    });
     if (number < 256) {
         if (number < 0) {
             layer.visible = false;
@@ -439,11 +428,8 @@ void DXFTranslator::readLineType()
 {
     DxfLineType type;
     int declared = 0;
-    int code = 0;
     bool bad = false;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         bool ok = false;
         switch (code) {
         case 2: type.name = QString::fromUtf8(valueBuffer); break;
@@ -462,7 +448,7 @@ void DXFTranslator::readLineType()
         case 73: declared = integer(valueBuffer); break;
         default: break;
         }
-    }
+    });
     if (!bad && !type.name.isEmpty() && declared > 1 && type.patternLength > 0 && std::isfinite(type.patternLength))
         lineTypes.insert(type.name.toUpper(), type);
 }
@@ -470,10 +456,7 @@ void DXFTranslator::readLineType()
 void DXFTranslator::readStyle()
 {
     DxfTextStyle style;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 2: style.name = QString::fromUtf8(valueBuffer); break;
         case 3: style.fontFile = QString::fromUtf8(valueBuffer); break;
@@ -486,62 +469,60 @@ void DXFTranslator::readStyle()
         case 1000: style.fontFamily = QString::fromUtf8(valueBuffer); break;
         default: break;
         }
-    }
+    });
     if (!style.name.isEmpty())
         textStyles.insert(style.name.toUpper(), style);
 }
 
 void DXFTranslator::readObjects()
 {
-    int code = 0;
-    while (readPair(code, valueBuffer)) {
-        if (code != 0)
-            continue;
-        if (valueBuffer == "ENDSEC")
-            return;
+    readRecords([this] {
         if (valueBuffer == "DICTIONARY")
             readDictionary();
         else if (valueBuffer == "XRECORD")
             readXRecord();
-    }
-    noteTruncated();
+    });
 }
 
 void DXFTranslator::readDictionary()
 {
+    // Only the first entry named ACAD_MTEXT_2008_RT counts, and only when the pair right
+    // after its name is the handle it points to.
     QString handle;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
+    bool afterName = false, found = false;
+    readFields([&](int code) {
+        if (found)
             return;
-        if (code == 5) {
-            handle = QString::fromUtf8(valueBuffer);
-        } else if (code == 3 && valueBuffer == "ACAD_MTEXT_2008_RT") {
-            if (!peekCode(code) || code == 0 || !readPair(code, valueBuffer))
-                return;
+        if (afterName) {
+            afterName = false;
             if (code == 360 && !handle.isEmpty()) {
                 mtextDictionaries.insert(handle, QString::fromUtf8(valueBuffer));
-                return;
+                found = true;
             }
+        } else if (code == 5) {
+            handle = QString::fromUtf8(valueBuffer);
+        } else if (code == 3 && valueBuffer == "ACAD_MTEXT_2008_RT") {
+            afterName = true;
         }
-    }
+    });
 }
 
 void DXFTranslator::readXRecord()
 {
+    // The first text of the record counts.
     QString handle;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
+    bool found = false;
+    readFields([&](int code) {
+        if (found)
             return;
         if (code == 5) {
             handle = QString::fromUtf8(valueBuffer);
         } else if (code == 1) {
             if (!handle.isEmpty())
                 xrecordText.insert(handle, QString::fromUtf8(valueBuffer));
-            return;
+            found = true;
         }
-    }
+    });
 }
 
 void DXFTranslator::readEntities(bool blockMode)

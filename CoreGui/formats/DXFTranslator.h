@@ -176,7 +176,35 @@ private:
     double toMmX(double v) const { return unitFactor * (v - extMinX); }
     double toMmY(double v) const { return unitFactor * (v - extMinY); }
     void skipRecord();
-    // Consumes pairs up to the section's ENDSEC; false when the data ended first.
+    // Calls record() at each record of the section, its name in valueBuffer and its pairs
+    // left to read, up to the section's ENDSEC; a section the data ends in is truncated.
+    template<typename Record>
+    void readRecords(Record record)
+    {
+        int code = 0;
+        while (readPair(code, valueBuffer)) {
+            if (code != 0)
+                continue;
+            if (valueBuffer == "ENDSEC")
+                return;
+            record();
+        }
+        noteTruncated();
+    }
+    // Hands each pair of the current record to field(code), the value in valueBuffer, up to
+    // the next code 0 or stopCode, which is left unread; false when a pair could not be read.
+    template<typename Field>
+    bool readFields(Field field, int stopCode = 0)
+    {
+        int code = 0;
+        while (peekCode(code) && code != 0 && code != stopCode) {
+            if (!readPair(code, valueBuffer))
+                return false;
+            field(code);
+        }
+        return true;
+    }
+    // Marks the import as cut short: what was read before the break is kept.
     void noteTruncated();
 
     // Sections and tables.

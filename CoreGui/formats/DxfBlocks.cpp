@@ -28,10 +28,7 @@ int leafCount(const Shape *s)
 void DXFTranslator::readBlock()
 {
     blockBase = Point2(0, 0);
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         if (code == 2) {
             if (currentBlock)
                 discardBlock(currentBlock); // a BLOCK inside a BLOCK: the open one is unfinished
@@ -47,7 +44,7 @@ void DXFTranslator::readBlock()
         } else if (code == 20) {
             blockBase.y = float(toMmY(number(valueBuffer)));
         }
-    }
+    });
     if (!currentBlock) {
         // A BLOCK without a name: its entities have nowhere to go and are dropped.
         currentGroup = nullptr;
@@ -115,10 +112,7 @@ void DXFTranslator::readInsert()
     int columns = 1, rows = 1;
     double columnSpacing = 0, rowSpacing = 0;
     bool onPaper = false;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 2: name = valueBuffer; break;
         case 10: where.x = float(toMmX(number(valueBuffer))); break;
@@ -133,7 +127,7 @@ void DXFTranslator::readInsert()
         case 71: rows = std::max(1, integer(valueBuffer)); break;
         default: break;
         }
-    }
+    });
     if (name.isEmpty() || badNumber || stopped || (onPaper && !inBlock))
         return;
     // The copies of a multiple insert count as shapes before any is made, placeholders in a

@@ -24,12 +24,9 @@ constexpr int MaxFittedVertices = 10000;
 
 bool DXFTranslator::readToGeometry()
 {
+    if (!readFields([this](int code) { applyCommonCode(code, valueBuffer); }, 10))
+        return false;
     int code = 0;
-    while (peekCode(code) && code != 10 && code != 0) {
-        if (!readPair(code, valueBuffer))
-            return false;
-        applyCommonCode(code, valueBuffer);
-    }
     return peekCode(code) && code == 10;
 }
 
@@ -38,10 +35,7 @@ void DXFTranslator::readLineEntity()
     QString typeName;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, scale = 1;
     int seen = 0;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 6: typeName = QString::fromUtf8(valueBuffer); break;
         case 10: x1 = number(valueBuffer); seen |= 1; break;
@@ -53,7 +47,7 @@ void DXFTranslator::readLineEntity()
         case 48: scale = number(valueBuffer); break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
     if (!visible || seen != 15)
         return;
     const Point2 a(float(toMmX(x1)), float(toMmY(y1)));
@@ -139,10 +133,7 @@ void DXFTranslator::readCircle()
         return;
     double cx = 0, cy = 0, radius = 0, ez = 1;
     int seen = 0;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 10: cx = number(valueBuffer); seen |= 1; break;
         case 20: cy = number(valueBuffer); seen |= 2; break;
@@ -152,7 +143,7 @@ void DXFTranslator::readCircle()
         case 230: ez = number(valueBuffer); break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
     if (!visible || seen != 7 || !(radius >= 1e-5))
         return;
     auto *circle = new EllipseShape(float(radius), float(radius));
@@ -166,10 +157,7 @@ void DXFTranslator::readArc()
         return;
     double cx = 0, cy = 0, radius = 0, start = 0, end = 0, ez = 1;
     int seen = 0;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 10: cx = number(valueBuffer); seen |= 1; break;
         case 20: cy = number(valueBuffer); seen |= 2; break;
@@ -181,7 +169,7 @@ void DXFTranslator::readArc()
         case 230: ez = number(valueBuffer); break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
     if (DebugLogging())
         qDebug() << "ARC fields:" << seen << "point:" << cx << cy << "rad:" << radius << "ext:" << ez;
     if (!visible || seen != 31 || badNumber)
@@ -211,10 +199,7 @@ void DXFTranslator::readEllipse()
     double cx = 0, cy = 0, dx = 0, dy = 0, ratio = 1, ez = 1;
     float start = 0, end = 0;
     int seen = 0;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 10: cx = number(valueBuffer); seen |= 1; break;
         case 20: cy = number(valueBuffer); seen |= 2; break;
@@ -228,7 +213,7 @@ void DXFTranslator::readEllipse()
         case 230: ez = number(valueBuffer); break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
     if (!visible || seen != 15 || badNumber)
         return;
     const bool full = std::fabs(end - start) < 1e-12f || (std::fabs(start) < 1e-12f && std::fabs(end - 6.2831855f) < 1e-12f);
@@ -267,10 +252,7 @@ void DXFTranslator::readLwPolyline()
 {
     int flags = 0;
     double ez = 1;
-    int code = 0;
-    while (peekCode(code) && code != 10 && code != 0) {
-        if (!readPair(code, valueBuffer))
-            return;
+    const bool headerRead = readFields([&](int code) {
         switch (code) {
         case 38:
         case 210:
@@ -279,7 +261,10 @@ void DXFTranslator::readLwPolyline()
         case 230: ez = number(valueBuffer); break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    }, 10);
+    if (!headerRead)
+        return;
+    int code = 0;
     struct Vertex
     {
         double x, y, bulge;
@@ -342,10 +327,7 @@ void DXFTranslator::readPolyline()
 {
     int flags = 0;
     double ez = 1;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            return;
+    const bool headerRead = readFields([&](int code) {
         switch (code) {
         case 70: flags = integer(valueBuffer); break;
         case 210:
@@ -353,7 +335,10 @@ void DXFTranslator::readPolyline()
         case 230: ez = number(valueBuffer); break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
+    if (!headerRead)
+        return;
+    int code = 0;
     const bool mirror = ez < 0;
     QVector<PolylineVertex> records;
     PolylineVertex record;
@@ -472,10 +457,7 @@ void DXFTranslator::readSpline()
     double x = 0;
     bool haveX = false, haveY = false;
     Point2 boxMin, boxMax;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 10: x = toMmX(number(valueBuffer)); haveX = true; break;
         case 20: {
@@ -503,7 +485,7 @@ void DXFTranslator::readSpline()
         case 74: break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
     if (!visible || badNumber)
         return;
     // Too few knots for the control points and the degree would send the evaluation past
@@ -573,10 +555,7 @@ void DXFTranslator::readSpline()
 void DXFTranslator::readDimension()
 {
     QString text;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 1:
         case 3:
@@ -590,5 +569,5 @@ void DXFTranslator::readDimension()
         case 72: break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
 }

@@ -270,10 +270,7 @@ void DXFTranslator::readTextEntity(bool attrib)
     int h = 0, v = 0;
     bool hSeen = false, vSeen = false;
     int seen = 0;
-    int code = 0;
-    while (peekCode(code) && code != 0) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 1: text += QString::fromUtf8(valueBuffer); seen |= 8; break;
         case 3: text += QString::fromUtf8(valueBuffer); break;
@@ -302,7 +299,7 @@ void DXFTranslator::readTextEntity(bool attrib)
             break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    });
     if (!visible || seen != 15 || badNumber)
         return;
     parseMTextColourCode(text, currentColour);
@@ -356,10 +353,7 @@ void DXFTranslator::readMText()
     double dirX = 1, dirY = 0, rotation = 0, height = 0, width = 0, spacing = 0;
     int attachment = 1;
     int seen = 0;
-    int code = 0;
-    while (peekCode(code) && code != 0 && code != 101) {
-        if (!readPair(code, valueBuffer))
-            break;
+    readFields([&](int code) {
         switch (code) {
         case 1: text += QString::fromUtf8(valueBuffer); seen |= 64; break;
         case 3: text += QString::fromUtf8(valueBuffer); break;
@@ -390,7 +384,7 @@ void DXFTranslator::readMText()
             break;
         default: applyCommonCode(code, valueBuffer); break;
         }
-    }
+    }, 101);
     // Code 72 (the drawing direction) is read and not used; writers leave it out at its
     // default, so it is not required. Without a width (41) the text is not wrapped, and the
     // alignment works from the insertion point.

@@ -93,6 +93,15 @@ void SVGTranslator::fail(NullReason reason, const QString &message)
     }
 }
 
+bool SVGTranslator::enterLevel()
+{
+    if (++depth <= maxDepth)
+        return true;
+    fail(Null_Limit, QStringLiteral("the elements are nested more than %1 levels deep").arg(maxDepth));
+    --depth;
+    return false;
+}
+
 bool SVGTranslator::countShapes(qint64 n)
 {
     shapeTotal += n;
@@ -355,14 +364,11 @@ void SVGTranslator::readElements(const QDomElement &element, const Transform2 &t
 {
     if (stopped)
         return;
-    if (++depth > maxDepth) {
-        fail(Null_Limit, QStringLiteral("the elements are nested more than %1 levels deep").arg(maxDepth));
-        --depth;
+    if (!enterLevel())
         return;
-    }
     for (QDomElement c = element.firstChildElement(); !c.isNull() && !stopped; c = c.nextSiblingElement())
         readElement(c, t, parent, colour);
-    --depth;
+    leaveLevel();
 }
 
 void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, GroupShape *parent, QColor colour)
@@ -536,18 +542,15 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
         // more as a definition. A use inside what it refers to is not followed again.
         if (!target.isNull() && !stopped) {
             // A chain of uses each naming the next nests as deep as elements do.
-            if (++depth > maxDepth) {
-                fail(Null_Limit, QStringLiteral("the elements are nested more than %1 levels deep").arg(maxDepth));
-                --depth;
+            if (!enterLevel())
                 return;
-            }
             resolvingIds.insert(id);
             const bool was = inDefinitions;
             inDefinitions = true;
             readElement(target, Transform2(), nullptr, QColor());
             inDefinitions = was;
             resolvingIds.remove(id);
-            --depth;
+            leaveLevel();
             it = definitions.constFind(id);
         }
     }

@@ -127,6 +127,10 @@ private:
     void forget(Shape *shape);
     bool countShapes(qint64 n);
     void fail(NullReason reason, const QString &message);
+    // One level deeper into the document; false, with the import failed, past maxDepth.
+    // Each level entered is left with leaveLevel().
+    bool enterLevel();
+    void leaveLevel() { --depth; }
 
 public:
     // Colour of the element, its style, its classes or the nearest ancestor with one.

@@ -183,11 +183,8 @@ void SVGTranslator::readTextRuns(const QDomElement &element, Point2 &position, S
 {
     if (stopped)
         return;
-    if (++depth > maxDepth) {
-        fail(Null_Limit, QStringLiteral("the elements are nested more than %1 levels deep").arg(maxDepth));
-        --depth;
+    if (!enterLevel())
         return;
-    }
     for (QDomNode n = element.firstChild(); !n.isNull() && !stopped; n = n.nextSibling()) {
         if (n.isText() || n.isCDATASection()) {
             addTextRun(n, element, position, style, parent);
@@ -201,7 +198,7 @@ void SVGTranslator::readTextRuns(const QDomElement &element, Point2 &position, S
                 readTextRuns(n.toElement(), position, span, parent);
         }
     }
-    --depth;
+    leaveLevel();
 }
 
 bool SVGTranslator::readTextSpan(const QDomElement &element, Point2 &position, SvgTextStyle &style) const

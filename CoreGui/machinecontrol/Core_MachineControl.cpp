@@ -92,32 +92,30 @@ void Core_MachineControl::stopJogXY(char axis, float sign)
     QueryPos_clicked(false);
 }
 
-void Core_MachineControl::startJogZA(char axis, float sign)
+Protocol *Core_MachineControl::continuousZA(char axis) const
 {
     Protocol *p = readyProtocol();
     if (p == nullptr || dock == nullptr || !dock->isJogContinuous())
-        return;
+        return nullptr;
     const bool can = axis == 'Z' ? p->CanJogContinuousZ() : p->CanJogContinuousA();
-    if (!can)
+    return can ? p : nullptr;
+}
+
+void Core_MachineControl::startJogZA(char axis, float sign)
+{
+    Protocol *p = continuousZA(axis);
+    if (p == nullptr)
         return;
     float distance = 0, speed = 0, power = 0;
     bool absolute = false;
     dock->jogParameters(&distance, &speed, &power, &absolute, axis == 'Z');
-    if (!p->Jog(axis, sign, speed)) {
-        if (axis == 'Z')
-            moveZ(sign);
-        else
-            moveA(sign);
-    }
+    if (!p->Jog(axis, sign, speed))
+        moveZA(axis, sign);
 }
 
 void Core_MachineControl::stopJogZA(char axis, float sign)
 {
-    Protocol *p = readyProtocol();
-    if (p == nullptr || dock == nullptr || !dock->isJogContinuous())
-        return;
-    const bool can = axis == 'Z' ? p->CanJogContinuousZ() : p->CanJogContinuousA();
-    if (can)
+    if (Protocol *p = continuousZA(axis))
         p->StopJog(axis, sign);
 }
 
@@ -171,40 +169,27 @@ void Core_MachineControl::stepJogZA(char axis, float sign)
     const bool continuous = axis == 'Z' ? p->CanJogContinuousZ() : p->CanJogContinuousA();
     if (continuous && dock->isJogContinuous())
         return;
-    if (axis == 'Z')
-        moveZ(sign);
-    else
-        moveA(sign);
+    moveZA(axis, sign);
 }
 
-void Core_MachineControl::moveZ(float direction)
+void Core_MachineControl::moveZA(char axis, float direction)
 {
     Protocol *p = CurrentProtocol;
     if (p == nullptr || dock == nullptr)
         return;
+    const bool z = axis == 'Z';
     float distance = 0, speed = 0, power = 0;
     bool absolute = false;
-    dock->jogParameters(&distance, &speed, &power, &absolute, true);
+    dock->jogParameters(&distance, &speed, &power, &absolute, z);
     float d = distance * direction;
-    if (p->InvertsZJog())
+    if (z && p->InvertsZJog())
         d = -d;
     if (!checkStep(d, absolute))
         return;
-    p->MoveZ(d, speed, power, absolute);
-}
-
-void Core_MachineControl::moveA(float direction)
-{
-    Protocol *p = CurrentProtocol;
-    if (p == nullptr || dock == nullptr)
-        return;
-    float distance = 0, speed = 0, power = 0;
-    bool absolute = false;
-    dock->jogParameters(&distance, &speed, &power, &absolute, false);
-    float d = distance * direction;
-    if (!checkStep(d, absolute))
-        return;
-    p->MoveU(d, speed, power, absolute);
+    if (z)
+        p->MoveZ(d, speed, power, absolute);
+    else
+        p->MoveU(d, speed, power, absolute);
 }
 
 void Core_MachineControl::jogStep(float dirX, float dirY, bool useModifiers)

@@ -27,8 +27,9 @@ public:
     void moveRelative(float dx, float dy, float speed);
     // The target is clamped to the work area and written back.
     void moveLaserTo(Point2 &target);
-    void moveZ(float direction);
-    void moveA(float direction);
+    // One step of the dock's distance on 'Z' (at the Z speed, the way the machine turns Z)
+    // or 'A' (at the XY speed); direction is -1 or 1.
+    void moveZA(char axis, float direction);
     void releaseFire();
 
     Point2 laserPosition;
@@ -71,6 +72,9 @@ public slots:
 private:
     Protocol *readyProtocol() const;
     bool continuousXY(Protocol *p) const;
+    // The ready protocol when the dock jogs continuously and the protocol can on this axis
+    // ('Z' or 'A'), else null.
+    Protocol *continuousZA(char axis) const;
     void startJogXY(char axis, float sign);
     void stopJogXY(char axis, float sign);
     void startJogZA(char axis, float sign);

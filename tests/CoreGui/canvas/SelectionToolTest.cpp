@@ -1,5 +1,6 @@
 #include "SelectionToolFixture.h"
 
+#include "KeyboardModifiers.h"
 #include "PathShape.h"
 #include "PolygonShape.h"
 #include "UndoChangeSelection.h"
@@ -170,6 +171,42 @@ TEST(SelectionModifiers, ToggleOfALargeBandStaysLinear)
     EXPECT_EQ(out.at(1), current.at(2));
     EXPECT_EQ(out.at(Count / 2), hits.at(Count / 2));
     EXPECT_EQ(out.last(), hits.last());
+}
+
+// The tools that select as they work: the modifiers' result less the shapes the tool
+// refuses, recorded only when something is left and it differs.
+TEST_F(SelectionToolTest, SelectHitsByModifiersRecordsWhatTheToolKeeps)
+{
+    RectShape *a = addRect(100, 100, 10, 10);
+    RectShape *b = addRect(120, 100, 10, 10);
+    RectShape *refused = addRect(140, 100, 10, 10);
+    using List = QVector<Shape *>;
+    struct Case
+    {
+        const char *what;
+        List current, hits;
+        Qt::KeyboardModifiers mods;
+        bool recorded;
+        List after;
+    };
+    const Case cases[] = {
+        {"a click takes the kept hits", {a}, {b, refused}, Qt::NoModifier, true, {b}},
+        {"shift adds the kept ones", {a}, {b, refused}, Qt::ShiftModifier, true, {a, b}},
+        {"ctrl drops a selected refused shape too", {a, refused}, {b}, Qt::ControlModifier, true, {a, b}},
+        {"only refused hits record nothing", {a}, {refused}, Qt::NoModifier, false, {a}},
+        {"no change records nothing", {a}, {a}, Qt::NoModifier, false, {a}},
+    };
+    const auto keep = [refused](const Shape *s) { return s != refused; };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        selection.assign(k.current);
+        const int before = undoCount();
+        KeyboardModifiers::hold(k.mods);
+        EXPECT_EQ(SelectionTool::SelectHitsByModifiers(k.hits, keep), k.recorded);
+        KeyboardModifiers::release();
+        EXPECT_EQ(undoCount(), before + (k.recorded ? 1 : 0));
+        EXPECT_EQ(selection.shapes, k.after);
+    }
 }
 
 TEST_F(SelectionToolTest, HiddenLayersAreNeverSelected)

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
 class ShapeMakerToolTest : public ShapeToolTest
 {
@@ -25,6 +28,19 @@ protected:
         e->cutSetting = &layer.setting;
         doc.addShape(e, false);
         return e;
+    }
+    // An open polyline through the points.
+    PathShape *addCut(const std::vector<Point2> &points)
+    {
+        auto *path = new PathShape;
+        for (Point2 p : points)
+            path->verts.edit().append(PathVertex(p));
+        for (int k = 1; k < int(points.size()); ++k)
+            path->prims.edit().append(line(k - 1, k));
+        path->cutSetting = &layer.setting;
+        path->invalidate();
+        doc.addShape(path, false);
+        return path;
     }
     ShapeMakerTool *maker() { return dynamic_cast<ShapeMakerTool *>(canvas->tool()); }
     void start(const QVector<Shape *> &shapes)
@@ -122,6 +138,68 @@ TEST_F(ShapeMakerToolTest, ACircleUnderALineIsCutInTwo)
     PathShape *cut = addPath({{70, 105}, {130, 105}}, false);
     start({circle, cut});
     expectCircleCut();
+}
+
+// A line through the joints of a circle's quarters: each crossing found at the end of one
+// quarter is found again at the start of the next and must count once, as must one at a
+// vertex of the line. A 20 mm circle cut through its centre leaves two halves of
+// 200π = 628.32 mm²; the chord from (120,100) to (100,120) cuts off a quarter less its
+// triangle, 100π - 200 = 114.16 mm², and leaves 400π - 114.16 = 1142.48 mm².
+struct CircleJointCase
+{
+    const char *name;
+    std::vector<Point2> cut;
+    bool lineFirst;
+    float smaller, larger;
+};
+
+void PrintTo(const CircleJointCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ShapeMakerCircleJointTest : public ShapeMakerToolTest,
+                                  public ::testing::WithParamInterface<CircleJointCase>
+{
+};
+
+TEST_P(ShapeMakerCircleJointTest, TheLineCutsTheCircleOnceAtEachJoint)
+{
+    const CircleJointCase &c = GetParam();
+    PathShape *cut = nullptr;
+    if (c.lineFirst)
+        cut = addCut(c.cut);
+    EllipseShape *circle = addCircle(Point2(100, 100), 20);
+    if (!c.lineFirst)
+        cut = addCut(c.cut);
+    start({cut, circle});
+    EXPECT_EQ(maker()->crossings().size(), 2);
+    const QVector<float> got = areas();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_NEAR(got[0], c.smaller, 1.0f);
+    EXPECT_NEAR(got[1], c.larger, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Lines, ShapeMakerCircleJointTest,
+        ::testing::Values(
+                CircleJointCase{"AcrossTheCentreLineFirst", {{70, 100}, {130, 100}}, true, 628.32f, 628.32f},
+                CircleJointCase{"AcrossTheCentreCircleFirst", {{70, 100}, {130, 100}}, false, 628.32f, 628.32f},
+                CircleJointCase{"AcrossTheCentreLeftward", {{130, 100}, {70, 100}}, true, 628.32f, 628.32f},
+                CircleJointCase{"DownTheCentre", {{100, 70}, {100, 130}}, true, 628.32f, 628.32f},
+                CircleJointCase{"WithAVertexOnAJoint", {{70, 100}, {80, 100}, {130, 100}}, true, 628.32f, 628.32f},
+                CircleJointCase{"AChordBetweenTwoJoints", {{130, 90}, {90, 130}}, true, 114.16f, 1142.48f},
+                CircleJointCase{"TheChordCircleFirst", {{90, 130}, {130, 90}}, false, 114.16f, 1142.48f}),
+        [](const ::testing::TestParamInfo<CircleJointCase> &info) { return std::string(info.param.name); });
+
+// A vertex of an open cut lying on the outline meets it once, not once per segment.
+TEST_F(ShapeMakerToolTest, ACutWithAVertexOnTheOutlineCrossesItOnce)
+{
+    RectShape *r = addRect(100, 100, 40, 40);
+    PathShape *cut = addCut({{90, 120}, {100, 120}, {150, 120}});
+    start({r, cut});
+    EXPECT_EQ(maker()->crossings().size(), 2);
+    EXPECT_EQ(areas(), QVector<float>({800, 800}));
 }
 
 TEST_F(ShapeMakerToolTest, AFigureEightAloneGivesNoRegion)

@@ -6,6 +6,7 @@
 #include "EllipseShape.h"
 #include "PathShape.h"
 
+#include <QMap>
 #include <QtMath>
 
 #include <cmath>
@@ -122,6 +123,44 @@ TEST_F(DxfTest, SectionsAreFoundInAnyOrder)
     EXPECT_NEAR(c.x, 6, 1e-4);
     EXPECT_NEAR(c.y, 1, 1e-4);
     EXPECT_EQ(translator->nullReason, DXFTranslator::Null_None);
+}
+
+// The OBJECTS records an MTEXT may point to: a dictionary's ACAD_MTEXT_2008_RT entry is
+// taken only from the pair right after its name, an xrecord gives its first text.
+TEST_F(DxfTest, ObjectsGiveTheFirstMTextEntryAndText)
+{
+    using Map = QMap<QString, QString>;
+    struct Case
+    {
+        const char *what;
+        const char *objects;
+        Map dictionaries, texts;
+    };
+    const Case cases[] = {
+        {"an entry and its record", "0 DICTIONARY\n5 D1\n3 ACAD_MTEXT_2008_RT\n360 X1\n0 XRECORD\n5 X1\n1 One\n",
+         {{"D1", "X1"}}, {{"X1", "One"}}},
+        {"the first of two entries", "0 DICTIONARY\n5 D1\n3 ACAD_MTEXT_2008_RT\n360 X1\n3 ACAD_MTEXT_2008_RT\n360 X2\n",
+         {{"D1", "X1"}}, {}},
+        {"a pair between name and handle", "0 DICTIONARY\n5 D1\n3 ACAD_MTEXT_2008_RT\n5 D2\n360 X1\n",
+         {}, {}},
+        {"a later entry after a broken one",
+         "0 DICTIONARY\n5 D1\n3 ACAD_MTEXT_2008_RT\n330 P\n3 ACAD_MTEXT_2008_RT\n360 X2\n", {{"D1", "X2"}}, {}},
+        {"an entry before the handle", "0 DICTIONARY\n3 ACAD_MTEXT_2008_RT\n360 X1\n5 D1\n", {}, {}},
+        {"the name ends the record", "0 DICTIONARY\n5 D1\n3 ACAD_MTEXT_2008_RT\n0 XRECORD\n5 X1\n1 One\n",
+         {}, {{"X1", "One"}}},
+        {"the first text of a record", "0 XRECORD\n5 X1\n1 One\n1 Two\n", {}, {{"X1", "One"}}},
+        {"a text before the handle", "0 XRECORD\n1 One\n5 X1\n1 Two\n", {}, {}},
+        {"other records between", "0 LAYOUT\n5 L1\n1 Not this\n0 XRECORD\n5 X1\n1 One\n", {}, {{"X1", "One"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray file = "0\nSECTION\n2\nOBJECTS\n" + dxfPairs(c.objects) + "0\nENDSEC\n"
+                                + "0\nSECTION\n2\nENTITIES\n" + dxfPairs("0 LINE\n10 0\n20 0\n11 1\n21 1\n")
+                                + "0\nENDSEC\n0\nEOF\n";
+        ASSERT_TRUE(import(file));
+        EXPECT_EQ(translator->mtextDictionaries, c.dictionaries);
+        EXPECT_EQ(translator->xrecordText, c.texts);
+    }
 }
 
 TEST_F(DxfTest, ExtentsShiftTheOriginUnlessUnusable)

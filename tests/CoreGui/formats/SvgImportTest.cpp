@@ -688,6 +688,39 @@ TEST_F(SvgImport, LimitsEndTheImportWithNoPartialTree)
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
 }
 
+// The depth limit counts how deep a branch nests, not how many branches there are: forty
+// sibling branches three levels deep stay well inside a limit of ten, each one left as deep
+// as it was entered.
+TEST_F(SvgImport, TheDepthLimitCountsNestingNotSiblings)
+{
+    const QByteArray rect = "<rect width=\"1\" height=\"1\" fill=\"red\"/>";
+    QByteArray groups, defs, uses;
+    for (int i = 0; i < 40; ++i) {
+        groups += "<g><g><g>" + rect + "</g></g></g>";
+        const QByteArray id = "r" + QByteArray::number(i);
+        defs += "<rect id=\"" + id + "\" width=\"1\" height=\"1\" fill=\"red\"/>";
+        uses += "<g><use href=\"#" + id + "\"/></g>";
+    }
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"nested groups", groups},
+        {"uses of definitions", "<defs>" + defs + "</defs>" + uses},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray svg = doc("", c.body);
+        translator = std::make_unique<SVGTranslator>();
+        translator->maxDepth = 10;
+        std::unique_ptr<Shape> tree(translator->importShapes(svg.constData(), svg.size()));
+        ASSERT_TRUE(tree) << translator->nullMessage.toStdString();
+        EXPECT_EQ(leaves(tree.get()).size(), 40);
+    }
+}
+
 TEST_F(SvgImport, EntityExpansionStaysBounded)
 {
     QByteArray dtd = "<!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";

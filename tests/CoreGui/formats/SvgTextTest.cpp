@@ -297,6 +297,15 @@ TEST_F(SvgText, LimitsCountRunsAndSpanNesting)
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
     translator = std::make_unique<SVGTranslator>();
     EXPECT_EQ(texts(import(deep).get()).size(), 1);
+
+    // Spans side by side nest no deeper than one.
+    QByteArray wide = "<text>";
+    for (int i = 0; i < 40; ++i)
+        wide += "<tspan>A</tspan>";
+    wide += "</text>";
+    translator = std::make_unique<SVGTranslator>();
+    translator->maxDepth = 10;
+    EXPECT_EQ(texts(import(wide).get()).size(), 40) << translator->nullMessage.toStdString();
 }
 
 TEST(SvgDeclarations, InheritedStyleMapNearestWins)

@@ -114,7 +114,7 @@ public:
     }
     bool CanJogContinuousXY() override { return continuousXY; }
     bool CanJogContinuousZ() override { return continuousZ; }
-    bool CanJogContinuousA() override { return false; }
+    bool CanJogContinuousA() override { return continuousA; }
     bool SupportsZJog() override { return true; }
     bool CanJogAAxis() override { return true; }
     bool InvertsZJog() override { return invertZ; }
@@ -156,6 +156,7 @@ public:
     bool moveResult = true;
     bool continuousXY = true;
     bool continuousZ = false;
+    bool continuousA = false;
     bool jogZA = false;
     bool invertZ = false;
     Point2 at{100.0f, 50.0f};
@@ -253,6 +254,46 @@ TEST_F(JogPanel, ZPressedFallsBackToAStepWhenTheContinuousStartFails)
     machine.calls.clear();
     panel.JogZPos_clicked(); // the pressed/released pair did the work
     EXPECT_TRUE(machine.calls.isEmpty());
+}
+
+// A held Z or A button jogs only when the panel is set to continuous jogs and the machine
+// can jog that axis so; then the release stops it. The A axis moves at the XY speed.
+TEST_F(JogPanel, ZAndAJogWhileHeldOnlyWhenBothPanelAndMachineCan)
+{
+    struct Case
+    {
+        const char *what;
+        void (Core_MachineControl::*pressed)();
+        void (Core_MachineControl::*released)();
+        bool panelContinuous, machineContinuous;
+        QStringList onPress, onRelease;
+    };
+    const Case cases[] = {
+        {"Z", &Core_MachineControl::JogZNeg_pressed, &Core_MachineControl::JogZNeg_released, true, true,
+         {"Jog Z -1 5"}, {"StopJog Z -1"}},
+        {"A", &Core_MachineControl::JogAPos_pressed, &Core_MachineControl::JogAPos_released, true, true,
+         {"Jog A 1 50"}, {"StopJog A 1"}},
+        {"Z, the machine cannot", &Core_MachineControl::JogZNeg_pressed, &Core_MachineControl::JogZNeg_released,
+         true, false, {}, {}},
+        {"A, the machine cannot", &Core_MachineControl::JogAPos_pressed, &Core_MachineControl::JogAPos_released,
+         true, false, {}, {}},
+        {"Z, the panel steps", &Core_MachineControl::JogZNeg_pressed, &Core_MachineControl::JogZNeg_released,
+         false, true, {}, {}},
+        {"A, the panel steps", &Core_MachineControl::JogAPos_pressed, &Core_MachineControl::JogAPos_released,
+         false, true, {}, {}},
+    };
+    machine.jogZA = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dock.continuous = c.panelContinuous;
+        machine.continuousZ = machine.continuousA = c.machineContinuous;
+        machine.calls.clear();
+        (panel.*c.pressed)();
+        EXPECT_EQ(machine.calls, c.onPress);
+        machine.calls.clear();
+        (panel.*c.released)();
+        EXPECT_EQ(machine.calls, c.onRelease);
+    }
 }
 
 TEST_F(JogPanel, StepJogsFollowMirrorsAndTheReversedZ)
