@@ -298,27 +298,17 @@ struct AIContentOperators
         return ContentStep::Clear;
     }
 
-    static ContentStep beginText(ContentCall &c)
+    // "BT" begins a text block, "ET" ends it; the operands stay for what follows.
+    static ContentStep textBlock(ContentCall &c)
     {
-        c.ai.inTextBlock = true;
+        c.ai.inTextBlock = c.op == "BT";
         return ContentStep::Keep;
     }
 
-    static ContentStep endText(ContentCall &c)
+    // "To" begins an Illustrator text object, "TO" ends it.
+    static ContentStep textObject(ContentCall &c)
     {
-        c.ai.inTextBlock = false;
-        return ContentStep::Keep;
-    }
-
-    static ContentStep beginTextObject(ContentCall &c)
-    {
-        c.ai.skipTextObject = true;
-        return ContentStep::Clear;
-    }
-
-    static ContentStep endTextObject(ContentCall &c)
-    {
-        c.ai.skipTextObject = false;
+        c.ai.skipTextObject = c.op == "To";
         return ContentStep::Clear;
     }
 
@@ -484,12 +474,12 @@ using Ops = AIContentOperators;
 // The PDF and Illustrator operators by name, in byte order for the search.
 constexpr ContentOperator ContentOperators[] = {
     {"*", AnyOperands, &Ops::discardPaths},
-    {"BT", AnyOperands, &Ops::beginText},
+    {"BT", AnyOperands, &Ops::textBlock},
     {"BX", AnyOperands, &Ops::paintPath},
     {"C", exactly(6), &Ops::curveTo},
     {"CS", exactly(1), &Ops::colorSpace},
     {"Do", atLeast(1), &Ops::placeXObject},
-    {"ET", AnyOperands, &Ops::endText},
+    {"ET", AnyOperands, &Ops::textBlock},
     {"G", atLeast(1), &Ops::gray},
     {"K", exactly(4), &Ops::cmyk, ContentStep::Keep},
     {"L", exactly(2), &Ops::lineTo},
@@ -499,8 +489,8 @@ constexpr ContentOperator ContentOperators[] = {
     {"RG", atLeast(3), &Ops::rgb},
     {"SC", AnyOperands, &Ops::spaceColor},
     {"SCN", AnyOperands, &Ops::spaceColor},
-    {"TO", AnyOperands, &Ops::endTextObject},
-    {"To", AnyOperands, &Ops::beginTextObject},
+    {"TO", AnyOperands, &Ops::textObject},
+    {"To", AnyOperands, &Ops::textObject},
     {"V", exactly(4), &Ops::curveWithOneHandle},
     {"XA", atLeast(3), &Ops::customRgb},
     {"XI", atLeast(17), &Ops::rasterImage},
