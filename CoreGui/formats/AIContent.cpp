@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -71,18 +72,6 @@ bool transformIsFinite(const Transform2 &t)
            && std::isfinite(t.dx) && std::isfinite(t.dy);
 }
 
-bool isPaintOperator(const QByteArray &op, char first)
-{
-    switch (first) {
-    case 'F': case 'b': case 'f': case 'S': case 's':
-        return true;
-    case 'B':
-        return op != "BT";
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 Point2 AITranslator::mapPoint(float x, float y) const
@@ -127,6 +116,446 @@ void AITranslator::runContentStream(const PDFObject_Dictionary *resources, const
     }
 }
 
+// What a content operator leaves on the operand stack, or that the line cannot go on.
+enum class ContentStep { Clear, Keep, Fail };
+
+// One operator of a content line as its handler sees it.
+struct ContentCall
+{
+    AITranslator &ai;
+    const QByteArray &op;
+    char first;   // the operator's letter after a leading '*'
+    bool fill;    // a lower-case operator sets or paints the fill, an upper-case one the stroke
+    int n;        // operands on the stack
+    QList<QByteArray> &ops;
+    ContentCursor &cursor;
+    const PDFObject_Dictionary *resources;
+};
+
+// The content operators' handlers, one per kind of operator, with the interpreter's state.
+struct AIContentOperators
+{
+    static ContentStep discardPaths(ContentCall &c)
+    {
+        qDeleteAll(c.ai.openPaths);
+        c.ai.openPaths.clear();
+        c.cursor.currentPath = nullptr;
+        return ContentStep::Clear;
+    }
+
+    // A new path unless the current one has no primitives yet, which starts over instead.
+    static QVector<PathVertex> &startSubpath(ContentCall &c)
+    {
+        if (!c.cursor.currentPath || c.cursor.currentPath->prims.size() > 0) {
+            c.cursor.currentPath = new PathShape;
+            c.ai.openPaths.append(c.cursor.currentPath);
+        } else {
+            c.cursor.currentPath->verts.edit().clear();
+        }
+        return c.cursor.currentPath->verts.edit();
+    }
+
+    static ContentStep moveTo(ContentCall &c)
+    {
+        QVector<PathVertex> &verts = startSubpath(c);
+        c.cursor.currentPoint = c.ai.mapPoint(operand(c.ops, 0), operand(c.ops, 1));
+        c.cursor.currentVertex = verts.size();
+        verts.append(PathVertex(c.cursor.currentPoint));
+        return ContentStep::Clear;
+    }
+
+    static ContentStep rectangle(ContentCall &c)
+    {
+        QVector<PathVertex> &verts = startSubpath(c);
+        const float x = operand(c.ops, 0), y = operand(c.ops, 1), w = operand(c.ops, 2), h = operand(c.ops, 3);
+        const Point2 corners[5] = {c.ai.mapPoint(x, y), c.ai.mapPoint(x + w, y), c.ai.mapPoint(x + w, y + h),
+                                   c.ai.mapPoint(x, y + h), c.ai.mapPoint(x, y)};
+        // The vertices of a path without primitives were removed above.
+        for (const Point2 &p : corners)
+            verts.append(PathVertex(p));
+        QVector<PathPrim> &prims = c.cursor.currentPath->prims.edit();
+        for (int i = 0; i < 4; ++i)
+            prims.append(PathPrim{PathPrim::Line, i, i + 1});
+        c.cursor.currentPoint = corners[4];
+        c.cursor.currentVertex = 4;
+        return ContentStep::Clear;
+    }
+
+    static ContentStep concatMatrix(ContentCall &c)
+    {
+        const int n = c.n;
+        const Transform2 m(operand(c.ops, n - 6), operand(c.ops, n - 5), operand(c.ops, n - 4),
+                           operand(c.ops, n - 3), operand(c.ops, n - 2), operand(c.ops, n - 1));
+        c.ai.ctm = m * c.ai.ctm;
+        return ContentStep::Clear;
+    }
+
+    static ContentStep colorSpace(ContentCall &c)
+    {
+        c.ai.setColorSpace(c.ops.at(0).mid(1), c.resources);
+        return ContentStep::Clear;
+    }
+
+    // A colour in the current colour space; too few operands for it give black.
+    static ContentStep spaceColor(ContentCall &c)
+    {
+        const int kind = c.ai.colorSpaceKind, n = c.n;
+        QColor colour(0, 0, 0);
+        if (kind == 1 && n >= 3)
+            colour = rgbColor(operand(c.ops, 0), operand(c.ops, 1), operand(c.ops, 2));
+        else if (kind == 1 && n >= 1)
+            colour = grayColor(operand(c.ops, 0));
+        else if (kind == 2 && n >= 4)
+            colour = cmykColor(operand(c.ops, 0), operand(c.ops, 1), operand(c.ops, 2), operand(c.ops, 3));
+        else if (kind == 0 && n >= 1)
+            colour = grayColor(operand(c.ops, 0));
+        c.ai.setColor(c.fill, colour);
+        return ContentStep::Clear;
+    }
+
+    static ContentStep rgb(ContentCall &c)
+    {
+        c.ai.setColor(c.fill, rgbColor(operand(c.ops, c.n - 3), operand(c.ops, c.n - 2), operand(c.ops, c.n - 1)));
+        return ContentStep::Clear;
+    }
+
+    static ContentStep cmyk(ContentCall &c)
+    {
+        c.ai.setColor(c.fill, cmykColor(operand(c.ops, 0), operand(c.ops, 1), operand(c.ops, 2), operand(c.ops, 3)));
+        return ContentStep::Clear;
+    }
+
+    static ContentStep gray(ContentCall &c)
+    {
+        c.ai.setColor(c.fill, grayColor(operand(c.ops, c.n - 1)));
+        return ContentStep::Clear;
+    }
+
+    // Illustrator's custom colours start with an upper-case X: the second letter tells fill
+    // from stroke.
+    static bool customFill(const ContentCall &c) { return std::islower(static_cast<unsigned char>(c.op.at(1))) != 0; }
+
+    static ContentStep customRgb(ContentCall &c)
+    {
+        c.ai.setColor(customFill(c), rgbColor(operand(c.ops, c.n - 3), operand(c.ops, c.n - 2), operand(c.ops, c.n - 1)));
+        return ContentStep::Clear;
+    }
+
+    static ContentStep customCmyk(ContentCall &c)
+    {
+        c.ai.setColor(customFill(c),
+                      cmykColor(operand(c.ops, 0), operand(c.ops, 1), operand(c.ops, 2), operand(c.ops, 3)));
+        return ContentStep::Clear;
+    }
+
+    // The last operand says whether the colour is given as RGB (1) or as CMYK (0).
+    static ContentStep customColor(ContentCall &c)
+    {
+        const int n = c.n;
+        const int type = intOperand(c.ops, n - 1);
+        QColor colour(0, 0, 0);
+        if (type == 1 && n >= 7)
+            colour = rgbColor(operand(c.ops, n - 6), operand(c.ops, n - 5), operand(c.ops, n - 4));
+        else if (type == 0 && n >= 4)
+            colour = cmykColor(operand(c.ops, 0), operand(c.ops, 1), operand(c.ops, 2), operand(c.ops, 3));
+        c.ai.setColor(customFill(c), colour);
+        return ContentStep::Clear;
+    }
+
+    static ContentStep rasterImage(ContentCall &c)
+    {
+        c.ai.readRasterImage();
+        return ContentStep::Clear;
+    }
+
+    static ContentStep ignore(ContentCall &) { return ContentStep::Clear; }
+
+    static ContentStep keepOperands(ContentCall &) { return ContentStep::Keep; }
+
+    static ContentStep placeXObject(ContentCall &c)
+    {
+        const QByteArray name = c.ops.at(0).mid(c.ops.at(0).indexOf('/') + 1);
+        c.ops.removeFirst();
+        c.ai.paintXObject(name, c.resources);
+        // The form may have painted or dropped the path this line was building.
+        if (c.cursor.currentPath && !c.ai.openPaths.contains(c.cursor.currentPath))
+            c.cursor.currentPath = nullptr;
+        return ContentStep::Clear;
+    }
+
+    static ContentStep beginLayer(ContentCall &c)
+    {
+        c.ai.inLayer = true;
+        c.ai.layerImported = intOperand(c.ops, 2) != 0;
+        if (intOperand(c.ops, 0) == 0 && !(GlobalPrefs && GlobalPrefs->importHiddenAILayers))
+            c.ai.layerImported = false;
+        return ContentStep::Clear;
+    }
+
+    static ContentStep endLayer(ContentCall &c)
+    {
+        c.ai.inLayer = false;
+        return ContentStep::Clear;
+    }
+
+    // "BT" begins a text block, "ET" ends it; the operands stay for what follows.
+    static ContentStep textBlock(ContentCall &c)
+    {
+        c.ai.inTextBlock = c.op == "BT";
+        return ContentStep::Keep;
+    }
+
+    // "To" begins an Illustrator text object, "TO" ends it.
+    static ContentStep textObject(ContentCall &c)
+    {
+        c.ai.skipTextObject = c.op == "To";
+        return ContentStep::Clear;
+    }
+
+    static ContentStep saveState(ContentCall &c)
+    {
+        c.ai.stateStack.append(c.ai.ctm);
+        return ContentStep::Clear;
+    }
+
+    static ContentStep restoreState(ContentCall &c)
+    {
+        c.ai.ctm = c.ai.stateStack.isEmpty() ? Transform2() : c.ai.stateStack.takeLast();
+        return ContentStep::Clear;
+    }
+
+    // "u" opens a group in the current one; "U" closes it, dropping it when it stayed empty.
+    static ContentStep group(ContentCall &c)
+    {
+        AITranslator &ai = c.ai;
+        if (c.first == 'u') {
+            if (!ai.currentGroup) {
+                if (DebugLogging())
+                    qDebug() << "no group to add to";
+                return ContentStep::Fail;
+            }
+            auto *g = new GroupShape;
+            ai.currentGroup->addChild(g, true);
+            ai.currentGroup = g;
+            return ContentStep::Keep;
+        }
+        GroupShape *g = ai.currentGroup;
+        if (!g)
+            return ContentStep::Fail;
+        GroupShape *parent = static_cast<GroupShape *>(g->parent);
+        if (g->childCount() == 0) {
+            if (!parent) {
+                if (DebugLogging())
+                    qDebug() << "no group to remove from";
+                return ContentStep::Fail;
+            }
+            parent->removeChild(g, true);
+            delete g;
+        }
+        // Shapes painted after the outermost group has ended go to the root.
+        ai.currentGroup = parent ? parent : ai.rootGroup;
+        return ContentStep::Keep;
+    }
+
+    static ContentStep paintPath(ContentCall &c)
+    {
+        c.ai.paint(c.op, c.cursor);
+        return ContentStep::Clear;
+    }
+
+    // The path that a segment extends: one with a current vertex.
+    static PathShape *pathInProgress(const ContentCursor &cursor)
+    {
+        PathShape *path = cursor.currentPath;
+        return path && cursor.currentVertex >= 0 && cursor.currentVertex < path->verts.size() ? path : nullptr;
+    }
+
+    static ContentStep lineTo(ContentCall &c)
+    {
+        PathShape *path = pathInProgress(c.cursor);
+        if (!path)
+            return ContentStep::Clear;
+        const Point2 p = c.ai.mapPoint(operand(c.ops, 0), operand(c.ops, 1));
+        const Point2 at = path->verts[c.cursor.currentVertex].pos;
+        if (p.distanceTo(at) > SamePoint) {
+            QVector<PathVertex> &verts = path->verts.edit();
+            verts.append(PathVertex(p));
+            path->prims.edit().append(PathPrim{PathPrim::Line, c.cursor.currentVertex, verts.size() - 1});
+            c.cursor.currentVertex = verts.size() - 1;
+            c.cursor.currentPoint = p;
+        } else {
+            c.cursor.currentPoint = at;
+        }
+        return ContentStep::Clear;
+    }
+
+    // A curve whose handles lie on its chord is kept as a line.
+    static ContentStep curveTo(ContentCall &c)
+    {
+        PathShape *path = pathInProgress(c.cursor);
+        if (!path)
+            return ContentStep::Clear;
+        const Point2 p1 = c.ai.mapPoint(operand(c.ops, 0), operand(c.ops, 1));
+        const Point2 p2 = c.ai.mapPoint(operand(c.ops, 2), operand(c.ops, 3));
+        const Point2 p3 = c.ai.mapPoint(operand(c.ops, 4), operand(c.ops, 5));
+        const Point2 from = c.cursor.currentPoint;
+        if (p1.distanceTo(from) <= SamePoint && p2.distanceTo(from) <= SamePoint && p3.distanceTo(from) <= SamePoint)
+            return ContentStep::Clear;
+        QVector<PathVertex> &verts = path->verts.edit();
+        const int k = verts.size();
+        if (PointSegmentDistance(p1, from, p3) <= SamePoint && PointSegmentDistance(p2, from, p3) <= SamePoint) {
+            verts.append(PathVertex(p3));
+            path->prims.edit().append(PathPrim{PathPrim::Line, c.cursor.currentVertex, k});
+        } else {
+            verts[c.cursor.currentVertex].cp1 = p1;
+            PathVertex v(p3);
+            v.cp2 = p2;
+            verts.append(v);
+            path->prims.edit().append(PathPrim{PathPrim::Cubic, c.cursor.currentVertex, k});
+        }
+        c.cursor.currentVertex = k;
+        c.cursor.currentPoint = p3;
+        return ContentStep::Clear;
+    }
+
+    // "v" takes the current point as its first handle, "y" its end as the second.
+    static ContentStep curveWithOneHandle(ContentCall &c)
+    {
+        PathShape *path = pathInProgress(c.cursor);
+        if (!path)
+            return ContentStep::Clear;
+        QVector<PathVertex> &verts = path->verts.edit();
+        const Point2 handle = c.ai.mapPoint(operand(c.ops, 0), operand(c.ops, 1));
+        const Point2 end = c.ai.mapPoint(operand(c.ops, 2), operand(c.ops, 3));
+        PathVertex v(end);
+        if (c.first == 'v' || c.first == 'V') {
+            verts[c.cursor.currentVertex].cp1 = verts[c.cursor.currentVertex].pos;
+            v.cp2 = handle;
+        } else {
+            verts[c.cursor.currentVertex].cp1 = handle;
+            v.cp2 = end;
+        }
+        verts.append(v);
+        path->prims.edit().append(PathPrim{PathPrim::Cubic, c.cursor.currentVertex, verts.size() - 1});
+        c.cursor.currentVertex = verts.size() - 1;
+        c.cursor.currentPoint = end;
+        return ContentStep::Clear;
+    }
+};
+
+namespace {
+
+using ContentHandler = ContentStep (*)(ContentCall &);
+
+// How many operands an operator needs; with fewer (or, for an exact count, other) it does
+// nothing.
+struct ContentOperands
+{
+    int count = 0;
+    bool exact = false;
+    constexpr bool met(int n) const { return exact ? n == count : n >= count; }
+};
+
+constexpr ContentOperands AnyOperands{0, false};
+constexpr ContentOperands exactly(int count) { return {count, true}; }
+constexpr ContentOperands atLeast(int count) { return {count, false}; }
+
+struct ContentOperator
+{
+    std::string_view name;
+    ContentOperands operands;
+    ContentHandler handler;
+    // What is left on the stack when the operands do not fit.
+    ContentStep whenUnmet = ContentStep::Clear;
+};
+
+using Ops = AIContentOperators;
+
+// The PDF and Illustrator operators by name, in byte order for the search.
+constexpr ContentOperator ContentOperators[] = {
+    {"*", AnyOperands, &Ops::discardPaths},
+    {"BT", AnyOperands, &Ops::textBlock},
+    {"BX", AnyOperands, &Ops::paintPath},
+    {"C", exactly(6), &Ops::curveTo},
+    {"CS", exactly(1), &Ops::colorSpace},
+    {"Do", atLeast(1), &Ops::placeXObject},
+    {"ET", AnyOperands, &Ops::textBlock},
+    {"G", atLeast(1), &Ops::gray},
+    {"K", exactly(4), &Ops::cmyk, ContentStep::Keep},
+    {"L", exactly(2), &Ops::lineTo},
+    {"LB", AnyOperands, &Ops::endLayer},
+    {"Lb", atLeast(3), &Ops::beginLayer},
+    {"Q", AnyOperands, &Ops::restoreState},
+    {"RG", atLeast(3), &Ops::rgb},
+    {"SC", AnyOperands, &Ops::spaceColor},
+    {"SCN", AnyOperands, &Ops::spaceColor},
+    {"TO", AnyOperands, &Ops::textObject},
+    {"To", AnyOperands, &Ops::textObject},
+    {"V", exactly(4), &Ops::curveWithOneHandle},
+    {"XA", atLeast(3), &Ops::customRgb},
+    {"XI", atLeast(17), &Ops::rasterImage},
+    {"XK", atLeast(4), &Ops::customCmyk},
+    // The fill rule of Illustrator 5; nothing to keep.
+    {"XR", AnyOperands, &Ops::ignore},
+    {"XX", atLeast(1), &Ops::customColor},
+    {"Xa", atLeast(3), &Ops::customRgb},
+    {"Xk", atLeast(4), &Ops::customCmyk},
+    {"Xx", atLeast(1), &Ops::customColor},
+    {"Y", exactly(4), &Ops::curveWithOneHandle},
+    {"c", exactly(6), &Ops::curveTo},
+    {"cm", atLeast(6), &Ops::concatMatrix},
+    {"cs", exactly(1), &Ops::colorSpace},
+    {"curveto", exactly(6), &Ops::curveTo},
+    {"g", atLeast(1), &Ops::gray},
+    {"h", AnyOperands, &Ops::paintPath},
+    {"k", exactly(4), &Ops::cmyk, ContentStep::Keep},
+    {"l", exactly(2), &Ops::lineTo},
+    {"m", exactly(2), &Ops::moveTo},
+    {"q", AnyOperands, &Ops::saveState},
+    {"re", atLeast(4), &Ops::rectangle},
+    {"rg", atLeast(3), &Ops::rgb},
+    {"sc", AnyOperands, &Ops::spaceColor},
+    {"scn", AnyOperands, &Ops::spaceColor},
+    {"v", exactly(4), &Ops::curveWithOneHandle},
+    {"y", exactly(4), &Ops::curveWithOneHandle},
+};
+
+constexpr bool contentOperatorsAscend()
+{
+    for (size_t i = 1; i < std::size(ContentOperators); ++i)
+        if (!(ContentOperators[i - 1].name < ContentOperators[i].name))
+            return false;
+    return true;
+}
+static_assert(contentOperatorsAscend(), "the operator table is searched by halving: keep it in byte order");
+
+// Operators not named above, by their letter after a leading '*': the groups, the paint and
+// close operators, the end of a compound ("E…"), and the path discards.
+constexpr struct { char first; ContentHandler handler; } ContentFamilies[] = {
+    {'B', &Ops::paintPath}, {'E', &Ops::keepOperands}, {'F', &Ops::paintPath}, {'N', &Ops::discardPaths},
+    {'S', &Ops::paintPath}, {'U', &Ops::group},        {'b', &Ops::paintPath}, {'f', &Ops::paintPath},
+    {'n', &Ops::discardPaths}, {'s', &Ops::paintPath}, {'u', &Ops::group},
+};
+
+const ContentOperator *findContentOperator(const QByteArray &op)
+{
+    const std::string_view name(op.constData(), size_t(op.size()));
+    const auto *end = std::end(ContentOperators);
+    const auto *it = std::lower_bound(std::begin(ContentOperators), end, name,
+                                      [](const ContentOperator &row, std::string_view key) { return row.name < key; });
+    return it != end && it->name == name ? it : nullptr;
+}
+
+ContentHandler contentFamily(char first)
+{
+    for (const auto &family : ContentFamilies)
+        if (family.first == first)
+            return family.handler;
+    return nullptr;
+}
+
+} // namespace
+
 bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const PDFObject_Dictionary *resources)
 {
     QList<QByteArray> tokens;
@@ -169,220 +598,17 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
             ops.append(tok);
             continue;
         }
-        const QByteArray op = tok;
-        const char first = (head == '*' && op.size() > 1) ? op.at(1) : head;
-        const bool fill = !std::isupper(static_cast<unsigned char>(head));
-        const int n = ops.size();
-        bool keep = false;
-
-        if (op == "*") {
-            qDeleteAll(openPaths);
-            openPaths.clear();
-            cursor.currentPath = nullptr;
-        } else if (op == "m" || op == "re") {
-            const bool rect = op == "re";
-            if ((!rect && n == 2) || (rect && n >= 4)) {
-                if (!cursor.currentPath || cursor.currentPath->prims.size() > 0) {
-                    cursor.currentPath = new PathShape;
-                    openPaths.append(cursor.currentPath);
-                } else {
-                    cursor.currentPath->verts.edit().clear();
-                }
-                QVector<PathVertex> &verts = cursor.currentPath->verts.edit();
-                if (!rect) {
-                    cursor.currentPoint = mapPoint(operand(ops, 0), operand(ops, 1));
-                    cursor.currentVertex = verts.size();
-                    verts.append(PathVertex(cursor.currentPoint));
-                } else {
-                    const float x = operand(ops, 0), y = operand(ops, 1), w = operand(ops, 2), h = operand(ops, 3);
-                    const Point2 corners[5] = {mapPoint(x, y), mapPoint(x + w, y), mapPoint(x + w, y + h),
-                                               mapPoint(x, y + h), mapPoint(x, y)};
-                    // The vertices of a path without primitives were removed above.
-                    for (const Point2 &p : corners)
-                        verts.append(PathVertex(p));
-                    QVector<PathPrim> &prims = cursor.currentPath->prims.edit();
-                    for (int i = 0; i < 4; ++i)
-                        prims.append(PathPrim{PathPrim::Line, i, i + 1});
-                    cursor.currentPoint = corners[4];
-                    cursor.currentVertex = 4;
-                }
-            }
-        } else if (op == "cm") {
-            if (n >= 6) {
-                const Transform2 m(operand(ops, n - 6), operand(ops, n - 5), operand(ops, n - 4), operand(ops, n - 3),
-                                   operand(ops, n - 2), operand(ops, n - 1));
-                ctm = m * ctm;
-            }
-        } else if (op == "cs" || op == "CS") {
-            if (n == 1)
-                setColorSpace(ops.at(0).mid(1), resources);
-        } else if (op == "sc" || op == "scn" || op == "SC" || op == "SCN") {
-            QColor colour(0, 0, 0);
-            if (colorSpaceKind == 1 && n >= 3)
-                colour = rgbColor(operand(ops, 0), operand(ops, 1), operand(ops, 2));
-            else if (colorSpaceKind == 1 && n >= 1)
-                colour = grayColor(operand(ops, 0));
-            else if (colorSpaceKind == 2 && n >= 4)
-                colour = cmykColor(operand(ops, 0), operand(ops, 1), operand(ops, 2), operand(ops, 3));
-            else if (colorSpaceKind == 0 && n >= 1)
-                colour = grayColor(operand(ops, 0));
-            setColor(fill, colour);
-        } else if (op == "rg" || op == "RG") {
-            if (n >= 3)
-                setColor(fill, rgbColor(operand(ops, n - 3), operand(ops, n - 2), operand(ops, n - 1)));
-        } else if (op == "Xa" || op == "XA") {
-            if (n >= 3)
-                setColor(op == "Xa", rgbColor(operand(ops, n - 3), operand(ops, n - 2), operand(ops, n - 1)));
-        } else if (op == "Xk" || op == "XK") {
-            if (n >= 4)
-                setColor(op == "Xk", cmykColor(operand(ops, 0), operand(ops, 1), operand(ops, 2), operand(ops, 3)));
-        } else if (op == "Xx" || op == "XX") {
-            if (n >= 1) {
-                const int type = intOperand(ops, n - 1);
-                QColor colour(0, 0, 0);
-                if (type == 1 && n >= 7)
-                    colour = rgbColor(operand(ops, n - 6), operand(ops, n - 5), operand(ops, n - 4));
-                else if (type == 0 && n >= 4)
-                    colour = cmykColor(operand(ops, 0), operand(ops, 1), operand(ops, 2), operand(ops, 3));
-                setColor(op == "Xx", colour);
-            }
-        } else if (op == "XI") {
-            if (n >= 17)
-                readRasterImage();
-        } else if (op == "XR") {
-            // The fill rule of Illustrator 5; nothing to keep.
-        } else if (op == "Do") {
-            if (n >= 1) {
-                const QByteArray name = ops.at(0).mid(ops.at(0).indexOf('/') + 1);
-                ops.removeFirst();
-                paintXObject(name, resources);
-                // The form may have painted or dropped the path this line was building.
-                if (cursor.currentPath && !openPaths.contains(cursor.currentPath))
-                    cursor.currentPath = nullptr;
-            }
-        } else if (op == "Lb") {
-            if (n >= 3) {
-                inLayer = true;
-                layerImported = intOperand(ops, 2) != 0;
-                if (intOperand(ops, 0) == 0 && !(GlobalPrefs && GlobalPrefs->importHiddenAILayers))
-                    layerImported = false;
-            }
-        } else if (op == "LB") {
-            inLayer = false;
-        } else if (op == "BT") {
-            inTextBlock = true;
-            keep = true;
-        } else if (op == "ET") {
-            inTextBlock = false;
-            keep = true;
-        } else if (op == "To") {
-            skipTextObject = true;
-        } else if (op == "TO") {
-            skipTextObject = false;
-        } else if (op == "q") {
-            stateStack.append(ctm);
-        } else if (op == "Q") {
-            ctm = stateStack.isEmpty() ? Transform2() : stateStack.takeLast();
-        } else if (first == 'u' || first == 'U') {
-            keep = true;
-            if (first == 'u') {
-                if (!currentGroup) {
-                    if (DebugLogging())
-                        qDebug() << "no group to add to";
-                    return false;
-                }
-                auto *g = new GroupShape;
-                currentGroup->addChild(g, true);
-                currentGroup = g;
-            } else {
-                GroupShape *g = currentGroup;
-                if (!g)
-                    return false;
-                GroupShape *parent = static_cast<GroupShape *>(g->parent);
-                if (g->childCount() == 0) {
-                    if (!parent) {
-                        if (DebugLogging())
-                            qDebug() << "no group to remove from";
-                        return false;
-                    }
-                    parent->removeChild(g, true);
-                    delete g;
-                }
-                // Shapes painted after the outermost group has ended go to the root.
-                currentGroup = parent ? parent : rootGroup;
-            }
-        } else if (op == "k" || op == "K") {
-            if (n == 4)
-                setColor(fill, cmykColor(operand(ops, 0), operand(ops, 1), operand(ops, 2), operand(ops, 3)));
-            else
-                keep = true;
-        } else if (op == "g" || op == "G") {
-            if (n >= 1)
-                setColor(fill, grayColor(operand(ops, n - 1)));
-        } else if (first == 'E') {
-            keep = true;
-        } else if (first == 'n' || first == 'N') {
-            qDeleteAll(openPaths);
-            openPaths.clear();
-            cursor.currentPath = nullptr;
-        } else if (op == "h" || op == "BX" || isPaintOperator(op, first)) {
-            paint(op, cursor);
-        } else if (cursor.currentPath && cursor.currentVertex >= 0
-                   && cursor.currentVertex < cursor.currentPath->verts.size()) {
-            PathShape *path = cursor.currentPath;
-            if ((first == 'l' || first == 'L') && op.size() == 1 && n == 2) {
-                const Point2 p = mapPoint(operand(ops, 0), operand(ops, 1));
-                const Point2 at = path->verts[cursor.currentVertex].pos;
-                if (p.distanceTo(at) > SamePoint) {
-                    QVector<PathVertex> &verts = path->verts.edit();
-                    verts.append(PathVertex(p));
-                    path->prims.edit().append(PathPrim{PathPrim::Line, cursor.currentVertex, verts.size() - 1});
-                    cursor.currentVertex = verts.size() - 1;
-                    cursor.currentPoint = p;
-                } else {
-                    cursor.currentPoint = at;
-                }
-            } else if (((op == "c" || op == "C") || op == "curveto") && n == 6) {
-                const Point2 p1 = mapPoint(operand(ops, 0), operand(ops, 1));
-                const Point2 p2 = mapPoint(operand(ops, 2), operand(ops, 3));
-                const Point2 p3 = mapPoint(operand(ops, 4), operand(ops, 5));
-                const Point2 from = cursor.currentPoint;
-                if (!(p1.distanceTo(from) <= SamePoint && p2.distanceTo(from) <= SamePoint
-                      && p3.distanceTo(from) <= SamePoint)) {
-                    QVector<PathVertex> &verts = path->verts.edit();
-                    const int k = verts.size();
-                    if (PointSegmentDistance(p1, from, p3) <= SamePoint && PointSegmentDistance(p2, from, p3) <= SamePoint) {
-                        verts.append(PathVertex(p3));
-                        path->prims.edit().append(PathPrim{PathPrim::Line, cursor.currentVertex, k});
-                    } else {
-                        verts[cursor.currentVertex].cp1 = p1;
-                        PathVertex v(p3);
-                        v.cp2 = p2;
-                        verts.append(v);
-                        path->prims.edit().append(PathPrim{PathPrim::Cubic, cursor.currentVertex, k});
-                    }
-                    cursor.currentVertex = k;
-                    cursor.currentPoint = p3;
-                }
-            } else if ((op == "v" || op == "V" || op == "y" || op == "Y") && n == 4) {
-                QVector<PathVertex> &verts = path->verts.edit();
-                const Point2 c = mapPoint(operand(ops, 0), operand(ops, 1));
-                const Point2 end = mapPoint(operand(ops, 2), operand(ops, 3));
-                PathVertex v(end);
-                if (first == 'v' || first == 'V') {
-                    verts[cursor.currentVertex].cp1 = verts[cursor.currentVertex].pos;
-                    v.cp2 = c;
-                } else {
-                    verts[cursor.currentVertex].cp1 = c;
-                    v.cp2 = end;
-                }
-                verts.append(v);
-                path->prims.edit().append(PathPrim{PathPrim::Cubic, cursor.currentVertex, verts.size() - 1});
-                cursor.currentVertex = verts.size() - 1;
-                cursor.currentPoint = end;
-            }
-        }
-        if (!keep)
+        const char first = (head == '*' && tok.size() > 1) ? tok.at(1) : head;
+        ContentCall call{*this, tok, first, !std::isupper(static_cast<unsigned char>(head)), int(ops.size()),
+                         ops, cursor, resources};
+        ContentStep step = ContentStep::Clear;
+        if (const ContentOperator *row = findContentOperator(tok))
+            step = row->operands.met(call.n) ? row->handler(call) : row->whenUnmet;
+        else if (ContentHandler handler = contentFamily(first))
+            step = handler(call);
+        if (step == ContentStep::Fail)
+            return false;
+        if (step == ContentStep::Clear)
             ops.clear();
     }
     return true;

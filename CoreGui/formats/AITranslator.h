@@ -177,6 +177,9 @@ public:
     DecodeBudget *budget = &ownBudget;
 
 private:
+    // The content operators' handlers reach the interpreter's state.
+    friend struct AIContentOperators;
+
     DecodeBudget ownBudget;
     void writeShape(QTextStream &out, Shape *shape);
     void resetImport(const char *bytes, qint64 length);

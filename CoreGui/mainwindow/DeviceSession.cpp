@@ -11,10 +11,12 @@
 #include "Connection_UDP.h"
 #include "DebugLog.h"
 #include "DeviceProfile.h"
+#include "DisplayUnits.h"
 #include "Prefs.h"
 #include "ProgressReporter.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
+#include "ProtocolDescriptor.h"
 #include "WorkArea.h"
 
 #include <QCoreApplication>
@@ -173,4 +175,22 @@ void DeviceSession::configureConnection(const QString &portName)
     default:
         break;
     }
+}
+
+DeviceProfile *DeviceSession::addNoMachineDevice()
+{
+    Prefs *prefs = m_ctx.prefs;
+    if (!prefs)
+        return nullptr;
+    const ProtocolDescriptor *type = ProtocolDescriptor::Find(QStringLiteral("No Machine"));
+    auto *profile = new DeviceProfile(type ? DeviceProfile::FromDescriptor(*type) : DeviceProfile());
+    profile->Name = profile->DisplayName = QStringLiteral("No Machine");
+    profile->connectionKind = 10;
+    profile->GUID = prefs->newDeviceGuid();
+    prefs->deviceList.append(profile);
+    CurrentDevice = profile;
+    prefs->simpleMode = true;
+    prefs->setUnits(1);
+    SetDisplayUnits(prefs->units());
+    return profile;
 }

@@ -40,6 +40,10 @@ public:
     // protocol is started; Cancel of that start leaves the device chosen but not connected.
     bool selectDevice(DeviceProfile *profile, const QString &portName, bool connect);
     void releaseDevice();
+    // The first start's answer of no machine: a "No Machine" profile joins the preferences'
+    // devices as the current device, and a new user without a machine starts in beginner mode,
+    // in millimetres. The caller activates it. Null without preferences.
+    DeviceProfile *addNoMachineDevice();
 
     Protocol *protocol() const { return m_protocol.get(); }
     Connection *connection() const { return m_connection.get(); }

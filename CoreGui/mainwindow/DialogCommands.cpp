@@ -42,6 +42,23 @@ void DialogCommands::pause(bool on) const
         m_context.pauseAutoSave(on);
 }
 
+void DialogCommands::alignTools()
+{
+    if (!m_context.runAlignTools)
+        return;
+    AlignToolsHelper::Context c;
+    c.undo = m_context.undo;
+    c.selection = m_context.selection;
+    c.align = [this](int mode) {
+        if (mode >= AlignToolsHelper::Mode_Left && mode <= AlignToolsHelper::Mode_HorizontalCenters
+            && m_context.align)
+            m_context.align(mode);
+    };
+    pause(true);
+    m_context.runAlignTools(std::move(c));
+    pause(false);
+}
+
 void DialogCommands::traceSelectedImage()
 {
     if (BitmapShape *bitmap = firstBitmap(m_context.selection))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AlignToolsHelper.h"
+
 #include <QString>
 #include <QVector>
 
@@ -72,6 +74,10 @@ public:
         // The canvas's camera background capture, never deleted by a trace.
         std::function<Shape *()> cameraCapture;
         std::function<void()> refreshQuickSettings;
+        // The window's align command of an AlignToolsHelper mode, Mode_Left to Mode_HorizontalCenters.
+        std::function<void(int mode)> align;
+        // Runs the alignment tools dialog modally with the context given.
+        std::function<void(AlignToolsHelper::Context)> runAlignTools;
         // The information boxes' seam is the program's message boxes.
     };
 
@@ -82,6 +88,8 @@ public:
     void traceImage(Shape *bitmap);
     void adjustImage();
     void copyAlongPath();
+    // The alignment tools dialog over the selection; its buttons run the window's align commands.
+    void alignTools();
 
     // The text dialog edits the text live: the state before is kept to restore it.
     void beginTextEdit(TextShape *text);

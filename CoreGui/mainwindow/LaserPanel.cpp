@@ -33,6 +33,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -650,6 +651,47 @@ void LaserPanel::applyPortAction(PortAction action)
     Connection_Serial::SetPortExclusion(CachedPrefsDir(), excluded);
     Connection_Serial::ShowExcludedPorts(showExcludedPorts);
     deviceChosen();
+}
+
+QMenu *LaserPanel::buildPortMenu()
+{
+    const auto entries = portMenu();
+    if (entries.isEmpty())
+        return nullptr;
+    auto *menu = new QMenu(m_ctx.window);
+    for (const auto &e : entries) {
+        QAction *a = menu->addAction(e.second);
+        const PortAction action = e.first;
+        QObject::connect(a, &QAction::triggered, menu, [this, action] {
+            if (action == EnterPortPath)
+                enterPortPath();
+            else
+                applyPortAction(action);
+        });
+    }
+    return menu;
+}
+
+void LaserPanel::showPortMenu(const QPoint &pos)
+{
+    std::unique_ptr<QMenu> menu(buildPortMenu());
+    auto *ports = child<QComboBox>("cbSerialPort");
+    if (menu && ports)
+        menu->exec(ports->mapToGlobal(pos));
+}
+
+void LaserPanel::enterPortPath()
+{
+    auto *ports = child<QComboBox>("cbSerialPort");
+    const QString current = ports ? ports->currentData().toString() : QString();
+    const QString path = AskText(tr("Enter port path"),
+                                 tr("Path of the serial port (a character device such as /dev/ttyUSB0):"),
+                                 current.startsWith(QLatin1Char('/')) ? current : QStringLiteral("/dev/"), m_ctx.window);
+    if (path.isNull())
+        return;
+    const QString problem = usePortPath(path);
+    if (!problem.isEmpty())
+        ShowWarningMessage(tr("Enter port path"), problem, false, true, m_ctx.window);
 }
 
 void LaserPanel::reconnect()

@@ -21,6 +21,8 @@ class ProjectDocument;
 class ProtocolMsgCallback;
 class QComboBox;
 class QMainWindow;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // The window's Laser panel and Move dock: which device is active and through which port, the
@@ -70,6 +72,13 @@ public:
     // The port list's context menu for the current port, in order; empty for a network device.
     QVector<QPair<PortAction, QString>> portMenu() const;
     void applyPortAction(PortAction action);
+    // The port list's context menu with its entries wired to the actions; null when it has
+    // none. The caller shows and deletes it.
+    QMenu *buildPortMenu();
+    // Shows it at pos, in the port list's coordinates.
+    void showPortMenu(const QPoint &pos);
+    // Asks for a port path and takes it (usePortPath), saying what is wrong with a refused one.
+    void enterPortPath();
     // "Enter port path": any path to a character device becomes the device's port, listed,
     // stored and connected. Empty when taken, else what is wrong with the path.
     QString usePortPath(const QString &path);

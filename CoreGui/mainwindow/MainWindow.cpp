@@ -63,6 +63,7 @@
 #include "MoveLegacyBackups.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
+#include "PreferencesApply.h"
 #include "PreferencesLook.h"
 #include "PrefsFile.h"
 #include "ProgramPointers.h"
@@ -496,7 +497,22 @@ void MainWindow::buildRecentProjects()
     DebugLine("Recent projects initialized");
 }
 
+// The window's services, each built by its own function, in the order they depend on each other.
 void MainWindow::buildServices()
+{
+    buildModelessDialogs();
+    buildFileServices();
+    buildFirstShow();
+    buildLanguageServices();
+    buildCanvasHost();
+    buildOutputModes();
+    buildLaunchCommands();
+    buildKivlaserCommands();
+    buildLaserPanel();
+    buildPreferencesApply();
+}
+
+void MainWindow::buildModelessDialogs()
 {
     m_modeless = std::make_unique<ModelessDialogs>(this);
     ModelessDialogs::Hooks hooks;
@@ -506,8 +522,10 @@ void MainWindow::buildServices()
     hooks.setTool = [this](int id) { setTool(id); };
     hooks.lockCanvas = [this](bool locked) { ui->ewEdit->setViewLocked(locked); };
     m_modeless->setHooks(std::move(hooks));
-    buildFileServices();
+}
 
+void MainWindow::buildFirstShow()
+{
     FirstShow::Context first;
     first.arguments = QCoreApplication::arguments();
     first.prefsFolder = CachedPrefsDir();
@@ -528,13 +546,19 @@ void MainWindow::buildServices()
             firstStartDevicePrompt(window);
     };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
+}
 
+void MainWindow::buildLanguageServices()
+{
     m_programTranslator = new QTranslator(this);
     m_qtTranslator = new QTranslator(this);
     m_language = std::make_unique<LanguageSwitcher>(m_programTranslator, m_qtTranslator,
                                                     QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
     buildLanguageMenu();
+}
 
+void MainWindow::buildCanvasHost()
+{
     m_canvasHost = std::make_unique<WindowCanvasHost>();
     m_canvasHost->window = this;
     m_canvasHost->positionLabel = cursorLabel;
@@ -572,7 +596,10 @@ void MainWindow::buildServices()
         return openModeless(dialog, &MainWindow::CreateBarCode_CallBack, QList<QWidget *>{centralWidget()});
     };
     ui->ewEdit->setHost(m_canvasHost.get());
+}
 
+void MainWindow::buildOutputModes()
+{
     OutputModes::Context modes;
     modes.protocol = [this] { return m_laser ? m_laser->device().protocol() : nullptr; };
     modes.device = [this] { return m_laser ? m_laser->device().profile() : nullptr; };
@@ -600,7 +627,10 @@ void MainWindow::buildServices()
     modes.modesLabel = spareLabel;
     modes.status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus"));
     m_outputModes = std::make_unique<OutputModes>(std::move(modes));
+}
 
+void MainWindow::buildLaunchCommands()
+{
     fillDialogFactory();
     LaunchCommands::Context launch;
     launch.parent = this;
@@ -626,6 +656,10 @@ void MainWindow::buildServices()
     };
     launch.applyPanelMode = [this] { m_laser->fitControls(); };
     m_launch = std::make_unique<LaunchCommands>(std::move(launch));
+}
+
+void MainWindow::buildKivlaserCommands()
+{
     KivlaserCommands::Context kivlaser;
     kivlaser.parent = this;
     kivlaser.dialogs = m_dialogs.get();
@@ -642,7 +676,10 @@ void MainWindow::buildServices()
         return p && p->UpdateFirmware(image, path);
     };
     m_kivlaser = std::make_unique<KivlaserCommands>(std::move(kivlaser));
+}
 
+void MainWindow::buildLaserPanel()
+{
     LaserPanel::Context laser;
     laser.window = this;
     laser.outputTransform = m_outputModes->transformPointer();
@@ -673,6 +710,45 @@ void MainWindow::buildServices()
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
 }
 
+void MainWindow::buildPreferencesApply()
+{
+    PreferencesApply::Context apply;
+    apply.prefs = m_prefs.get();
+    apply.parent = this;
+    apply.dialogAvailable = [this] { return m_dialogs->has(QStringLiteral("SettingsDialog")); };
+    apply.runDialog = [this] {
+        DialogLauncher::Inputs in; // no parent: the dialog carries the window's style sheet itself
+        m_dialogs->run(QStringLiteral("SettingsDialog"), in, {}, [this](QDialog *d) { d->setStyleSheet(styleSheet()); });
+    };
+    apply.moveDock = [this]() -> MoveDockView * { return m_moveDock; };
+    apply.document = [this] { return m_document.get(); };
+    apply.sendEvent = [](int event) { SendLaserEvent(LaserEventType(event)); };
+    apply.supportHeightShown = [this] { return ui->sbSupportHeight->value(); };
+    apply.showHeights = [this](double support, std::optional<double> material) {
+        updatingUi = true;
+        ui->sbSupportHeight->setValue(support);
+        if (material)
+            ui->sbMaterialHeight->setValue(*material);
+        updatingUi = false;
+    };
+    apply.applyFontSize = [this](float pixels) { applyUiFontSize(pixels); };
+    apply.restartAutoSave = [this] {
+        stopAutoSaveTimer();
+        restartAutoSaveTimer();
+    };
+    apply.fillStartFromList = [this] { m_laser->fillStartFromList(); };
+    apply.modeChanged = [this](bool simple) {
+        if (!simple)
+            ui->tbArrangeLong->show();
+        else
+            ui->tbArrangement->show();
+        m_laser->fitControls();
+    };
+    apply.updatePaletteIcons = [this] { updatePaletteIcons(); };
+    apply.setToolbarIconSize = [this](int step) { setToolbarIconSize(step); };
+    m_prefsApply = std::make_unique<PreferencesApply>(std::move(apply));
+}
+
 Core_MachineControl *MainWindow::machineControl() const
 {
     return m_laser ? m_laser->machineControl() : nullptr;
@@ -701,51 +777,38 @@ void MainWindow::runCanvasCommand(int command)
 void MainWindow::buildEventRouter()
 {
     m_router = std::make_unique<LaserEventRouter>();
-    LaserEventRouter &r = *m_router;
+    routeCanvasEvents(*m_router);
+    routeDocumentEvents(*m_router);
+    routeSelectionEvents(*m_router);
+    routeLayerEvents(*m_router);
+    routeDeviceEvents(*m_router);
+    routeWindowEvents(*m_router);
+}
+
+// The canvas: repaints, view changes and the tools.
+void MainWindow::routeCanvasEvents(LaserEventRouter &r)
+{
     auto repaint = [this](QEvent *) { ui->ewEdit->update(); };
     r.setHandler(LE_Repaint, repaint);
     r.setHandler(LE_ViewChanged, [this](QEvent *) {
         ui->ewEdit->zoomBy(1.0f);
         checkViewAction();
     });
-    r.setHandler(LE_DeviceChanged, [this](QEvent *) {
-        fitLayerListToDevice();
-        storeUiStateInPrefs();
-        updateWindowTitle(true);
-        updateUnitLabels();
-    });
-    r.setHandler(LE_DeviceListChanged, [this](QEvent *) { refreshDeviceList(); });
     r.setHandler(LE_ModifiersChanged, [this](QEvent *) { ui->ewEdit->replayToolDrag(); });
     r.setHandler(LE_SelectionGeometryChanged, [this](QEvent *) { ui->ewEdit->notifySelectionChanged(); });
+    r.setHandler(LE_FocusCanvas, [this](QEvent *) { ui->ewEdit->setFocus(); });
+    r.setHandler(LE_ToolDone, [this](QEvent *) { setTool(1); });
+}
+
+// The document and its undo history.
+void MainWindow::routeDocumentEvents(LaserEventRouter &r)
+{
     r.setHandler(LE_UndoAdded, [this](QEvent *) { updateUndoRedoTexts(); });
     r.setHandler(LE_UndoRedone, [this](QEvent *) {
         ui->ewEdit->finishToolEdit();
         updateUndoRedoTexts();
     });
-    r.setHandler(LE_ProjectChanged, [this](QEvent *) {
-        // A new or opened document brings its own use counts; the old one's are gone with it.
-        resetLayerUseFlags();
-        rebuildCutList();
-        selectFirstLayerRow();
-        refreshPaletteActions();
-        ui->ewEdit->update();
-        updateWindowTitle(true);
-        setDocumentActionsEnabled(m_document != nullptr);
-        updateJobButtons();
-        const double shown = m_document ? double(m_document->materialHeight * DistanceScale) : 0.0;
-        if (qAbs(ui->sbMaterialHeight->value() - shown) > 0.00001)
-            ui->sbMaterialHeight->setValue(shown);
-        // The list is made for a document: one that came with New or Open shows its own choice.
-        if (m_laser)
-            m_laser->fillStartFromList();
-        // The read-outs follow a selection only; the old project's numbers must not stay.
-        if (m_selection->count() == 0) {
-            sizeControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
-            positionControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
-            scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
-            rotateEdit->setValue(0.0);
-        }
-    });
+    r.setHandler(LE_ProjectChanged, [this](QEvent *) { showProject(); });
     r.setHandler(LE_DocumentModified, [this](QEvent *) {
         documentChanged(false);
         updateJobButtons();
@@ -769,6 +832,38 @@ void MainWindow::buildEventRouter()
         documentChanged(false);
         updateSelectionActions();
     });
+    r.setHandler(LE_TabsChanged, [this](QEvent *) { documentChanged(true); });
+}
+
+void MainWindow::showProject()
+{
+    // A new or opened document brings its own use counts; the old one's are gone with it.
+    resetLayerUseFlags();
+    rebuildCutList();
+    selectFirstLayerRow();
+    refreshPaletteActions();
+    ui->ewEdit->update();
+    updateWindowTitle(true);
+    setDocumentActionsEnabled(m_document != nullptr);
+    updateJobButtons();
+    const double shown = m_document ? double(m_document->materialHeight * DistanceScale) : 0.0;
+    if (qAbs(ui->sbMaterialHeight->value() - shown) > 0.00001)
+        ui->sbMaterialHeight->setValue(shown);
+    // The list is made for a document: one that came with New or Open shows its own choice.
+    if (m_laser)
+        m_laser->fillStartFromList();
+    // The read-outs follow a selection only; the old project's numbers must not stay.
+    if (m_selection->count() == 0) {
+        sizeControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
+        positionControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
+        scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
+        rotateEdit->setValue(0.0);
+    }
+}
+
+// The selection and the properties of its shapes.
+void MainWindow::routeSelectionEvents(LaserEventRouter &r)
+{
     r.setHandler(LE_SelectionChanged, [this](QEvent *) {
         ui->ewEdit->notifySelectionChanged();
         updateSelectionActions();
@@ -781,6 +876,12 @@ void MainWindow::buildEventRouter()
         updateSelectionActions();
         updateActionStates();
     });
+    r.setHandler(LE_SelectLayerShapes, [this](QEvent *) { on_actionSelect_layer_vectors_triggered(); });
+}
+
+// The layer list.
+void MainWindow::routeLayerEvents(LaserEventRouter &r)
+{
     r.setHandler(LE_CutSettingChanged, [this](QEvent *e) {
         if (intervalEditing)
             return;
@@ -789,9 +890,18 @@ void MainWindow::buildEventRouter()
     });
     r.setHandler(LE_LayersChanged, [this](QEvent *) { rebuildCutList(); });
     r.setHandler(LE_LayerIndexChanged, [this](QEvent *) { checkLayerIndices(selectedCutSetting()); });
-    r.setHandler(LE_FocusCanvas, [this](QEvent *) { ui->ewEdit->setFocus(); });
-    r.setHandler(LE_TabsChanged, [this](QEvent *) { documentChanged(true); });
-    r.setHandler(LE_ToolDone, [this](QEvent *) { setTool(1); });
+}
+
+// The device and its jobs.
+void MainWindow::routeDeviceEvents(LaserEventRouter &r)
+{
+    r.setHandler(LE_DeviceChanged, [this](QEvent *) {
+        fitLayerListToDevice();
+        storeUiStateInPrefs();
+        updateWindowTitle(true);
+        updateUnitLabels();
+    });
+    r.setHandler(LE_DeviceListChanged, [this](QEvent *) { refreshDeviceList(); });
     r.setHandler(LE_JobCompleted, [this](QEvent *) {
         if (completionSoundWanted())
             playCompletionSound();
@@ -805,8 +915,13 @@ void MainWindow::buildEventRouter()
         if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))
             status->setAutoFeed(on);
     });
-    r.setHandler(LE_StoreWindowState, [this](QEvent *) { storeUiStateInPrefs(); });
     r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
+}
+
+// The window's own state and the preferences.
+void MainWindow::routeWindowEvents(LaserEventRouter &r)
+{
+    r.setHandler(LE_StoreWindowState, [this](QEvent *) { storeUiStateInPrefs(); });
     r.setHandler(LE_PreferencesApplied, [this](QEvent *) {
         applyPreferences(true);
         updatePaletteIcons();
@@ -814,7 +929,6 @@ void MainWindow::buildEventRouter()
         reloadShxFonts();
         postStartSetup();
     });
-    r.setHandler(LE_SelectLayerShapes, [this](QEvent *) { on_actionSelect_layer_vectors_triggered(); });
 }
 
 void MainWindow::setMaterialLibraryDock(QObject *dock)

@@ -589,7 +589,6 @@ public slots:
     void on_SerialIncludePort();
     void on_SerialShowExcluded();
     void on_SerialHideExcluded();
-    void on_SerialEnterPortPath();
     void on_actionJog_Laser_Left_triggered();
     void on_actionJog_Laser_Right_triggered();
     void on_actionJog_Laser_Down_triggered();
@@ -685,7 +684,24 @@ private:
     void buildStatusBar();
     void buildRecentProjects();
     void buildEventRouter();
+    void routeCanvasEvents(LaserEventRouter &r);
+    void routeDocumentEvents(LaserEventRouter &r);
+    void routeSelectionEvents(LaserEventRouter &r);
+    void routeLayerEvents(LaserEventRouter &r);
+    void routeDeviceEvents(LaserEventRouter &r);
+    void routeWindowEvents(LaserEventRouter &r);
+    // The window refreshed for the document that New or Open brought.
+    void showProject();
     void buildServices();
+    void buildModelessDialogs();
+    void buildFirstShow();
+    void buildLanguageServices();
+    void buildCanvasHost();
+    void buildOutputModes();
+    void buildLaunchCommands();
+    void buildKivlaserCommands();
+    void buildLaserPanel();
+    void buildPreferencesApply();
     void buildFileServices();
     void buildStateServices();
     void buildShapeCommands();
@@ -747,6 +763,7 @@ private:
     std::unique_ptr<class DialogLauncher> m_dialogs;
     std::unique_ptr<class LaunchCommands> m_launch;
     std::unique_ptr<class KivlaserCommands> m_kivlaser;
+    std::unique_ptr<class PreferencesApply> m_prefsApply;
     QPointer<QDialog> updateDialog;
     bool rotaryBoxUpdating = false; // the rotary box follows the device; its slot stays out
     bool m_prefsLoadFailed = false;

@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "DeviceProfile.h"
+#include "DeviceSession.h"
 #include "DevicesDialog.h"
 #include "InitialDeviceDialog.h"
 #include "LaserEvent.h"
@@ -53,26 +54,16 @@ void MainWindow::deviceChoiceMade(int result)
     case InitialDeviceDialog::GoBack:
         QTimer::singleShot(0, this, [this] { promptForDeviceCreate(); });
         break;
-    case InitialDeviceDialog::NoDevice: {
-        const ProtocolDescriptor *type = ProtocolDescriptor::Find(QStringLiteral("No Machine"));
-        auto *profile = new DeviceProfile(type ? DeviceProfile::FromDescriptor(*type) : DeviceProfile());
-        profile->Name = profile->DisplayName = QStringLiteral("No Machine");
-        profile->connectionKind = 10;
-        profile->GUID = m_prefs->newDeviceGuid();
-        m_prefs->deviceList.append(profile);
-        CurrentDevice = profile;
-        // A new user without a machine starts in beginner mode, in millimetres.
-        m_prefs->simpleMode = true;
-        m_prefs->setUnits(1);
-        SetDisplayUnits(m_prefs->units());
-        SendLaserEvent(LE_DeviceChanged);
-        SendLaserEvent(LE_DeviceListChanged);
-        // The selector chose the current device, which is not yet the active one; activating it
-        // fits the panel to beginner mode and the device.
-        if (LaserPanel *panel = laserPanel())
+    case InitialDeviceDialog::NoDevice:
+        if (LaserPanel *panel = laserPanel()) {
+            panel->device().addNoMachineDevice();
+            SendLaserEvent(LE_DeviceChanged);
+            SendLaserEvent(LE_DeviceListChanged);
+            // The selector chose the current device, which is not yet the active one; activating it
+            // fits the panel to beginner mode and the device.
             panel->deviceChosen(false);
+        }
         break;
-    }
     default:
         QCoreApplication::exit(0);
         break;

@@ -88,6 +88,19 @@ void MainWindow::buildShapeCommands()
     dialogs.pauseAutoSave = [this](bool pause) { pause ? stopAutoSaveTimer() : restartAutoSaveTimer(); };
     dialogs.currentLayer = [] { return currentLayerCutSetting(false); };
     dialogs.refreshQuickSettings = [this] { RedrawQuickCutSettings(); };
+    dialogs.align = [this](int mode) {
+        // In the order of AlignToolsHelper::Mode, from Mode_Left.
+        static void (MainWindow::*const commands[])() = {
+            &MainWindow::on_actionAlign_Left_triggered, &MainWindow::on_actionAlign_Right_triggered,
+            &MainWindow::on_actionAlign_Top_triggered, &MainWindow::on_actionAlign_Bottom_triggered,
+            &MainWindow::on_actionAlign_Centers_triggered, &MainWindow::on_actionAlign_Vertical_Centers_triggered,
+            &MainWindow::on_actionAlign_Horizontal_Centers_triggered};
+        (this->*commands[mode - AlignToolsHelper::Mode_Left])();
+    };
+    dialogs.runAlignTools = [this](AlignToolsHelper::Context c) {
+        AlignToolsHelper dialog(std::move(c), this);
+        dialog.exec();
+    };
     m_dialogCommands = std::make_unique<DialogCommands>(std::move(dialogs));
     PrintCutCommands::Context printCut;
     printCut.selection = m_selection.get();

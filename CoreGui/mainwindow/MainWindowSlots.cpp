@@ -74,6 +74,7 @@
 #include "ProfilesMenu.h"
 
 #include "DeviceSession.h"
+#include "PreferencesApply.h"
 #include "DialogLauncher.h"
 #include "KivlaserCommands.h"
 #include "LaunchCommands.h"
@@ -461,27 +462,8 @@ void MainWindow::on_actionBoolean_Tools_triggered()
 
 void MainWindow::on_actionAlignment_Tools_triggered()
 {
-    if (!ui->actionAlignment_Tools->isEnabled())
-        return;
-    // In the order of AlignToolsHelper::Mode, from Mode_Left.
-    static void (MainWindow::*const commands[])() = {
-        &MainWindow::on_actionAlign_Left_triggered, &MainWindow::on_actionAlign_Right_triggered,
-        &MainWindow::on_actionAlign_Top_triggered, &MainWindow::on_actionAlign_Bottom_triggered,
-        &MainWindow::on_actionAlign_Centers_triggered, &MainWindow::on_actionAlign_Vertical_Centers_triggered,
-        &MainWindow::on_actionAlign_Horizontal_Centers_triggered};
-    AlignToolsHelper::Context c;
-    c.undo = &GlobalUndoManager;
-    c.selection = m_selection.get();
-    c.align = [this](int mode) {
-        if (mode >= AlignToolsHelper::Mode_Left && mode <= AlignToolsHelper::Mode_HorizontalCenters)
-            (this->*commands[mode - AlignToolsHelper::Mode_Left])();
-    };
-    stopAutoSaveTimer();
-    {
-        AlignToolsHelper dialog(std::move(c), this);
-        dialog.exec();
-    }
-    restartAutoSaveTimer();
+    if (ui->actionAlignment_Tools->isEnabled())
+        m_dialogCommands->alignTools();
 }
 
 void MainWindow::on_actionGrid_Array_triggered()
@@ -733,60 +715,7 @@ void MainWindow::on_actionSettingsTool_triggered()
     on_actionSettings_triggered();
 }
 
-void MainWindow::on_actionSettings_triggered()
-{
-    if (!m_dialogs->has(QStringLiteral("SettingsDialog")))
-        return;
-    if (m_moveDock) {
-        float distance = 0, speed = 0, zSpeed = 0, power = 0;
-        bool absolute = false;
-        m_moveDock->jogParameters(&distance, &speed, &power, &absolute, false);
-        m_moveDock->jogParameters(&distance, &zSpeed, &power, &absolute, true);
-        m_prefs->moveJogSpeed = speed;
-        m_prefs->moveJogZSpeed = zSpeed;
-        m_prefs->moveJogDistance = distance;
-    }
-    const double supportShown = ui->sbSupportHeight->value();
-    const float oldDistanceScale = DistanceScale;
-    const bool simpleBefore = m_prefs->simpleMode;
-    const bool cameraBefore = m_prefs->useDefaultCameraCapture;
-    const bool labelsBefore = m_prefs->showPaletteLabels;
-    const float fontBefore = m_prefs->displayFontHeight;
-
-    DialogLauncher::Inputs in; // no parent: the dialog carries the window's style sheet itself
-    m_dialogs->run(QStringLiteral("SettingsDialog"), in, {}, [this](QDialog *d) { d->setStyleSheet(styleSheet()); });
-
-    SetDisplayUnits(m_prefs->units());
-    if (m_prefs->displayFontHeight != fontBefore)
-        applyUiFontSize(m_prefs->displayFontHeight);
-    SendLaserEvent(LE_ViewChanged);
-    SendLaserEvent(LE_DeviceChanged);
-    // A changed auto-save interval takes effect at once.
-    stopAutoSaveTimer();
-    restartAutoSaveTimer();
-    m_laser->fillStartFromList();
-    if (m_prefs->simpleMode != simpleBefore) {
-        if (!m_prefs->simpleMode)
-            ui->tbArrangeLong->show();
-        else
-            ui->tbArrangement->show();
-        m_laser->fitControls();
-    }
-    if (m_prefs->useDefaultCameraCapture != cameraBefore)
-        ShowInfoMessage(tr("Camera system change"),
-                        tr("The camera system change will not take effect until you restart %1")
-                            .arg(QLatin1String(ProductName)),
-                        false, true, this);
-    if (m_prefs->showPaletteLabels != labelsBefore)
-        updatePaletteIcons();
-    setToolbarIconSize(m_prefs->toolButtonSize);
-    // The support height keeps its length in the new unit.
-    updatingUi = true;
-    ui->sbSupportHeight->setValue(LaunchCommands::convertShownLength(supportShown, oldDistanceScale, DistanceScale));
-    if (m_document)
-        ui->sbMaterialHeight->setValue(double(m_document->materialHeight * DistanceScale));
-    updatingUi = false;
-}
+void MainWindow::on_actionSettings_triggered() { m_prefsApply->run(); }
 
 void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &pos)
 {
@@ -989,27 +918,7 @@ void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
         on_pbOFrame_clicked();
 }
 
-void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &pos)
-{
-    const auto entries = m_laser->portMenu();
-    if (entries.isEmpty())
-        return;
-    QMenu menu(this);
-    for (const auto &e : entries) {
-        QAction *a = menu.addAction(e.second);
-        const LaserPanel::PortAction action = e.first;
-        connect(a, &QAction::triggered, this, [this, action] {
-            switch (action) {
-            case LaserPanel::ExcludePort: on_SerialExcludePort(); break;
-            case LaserPanel::IncludePort: on_SerialIncludePort(); break;
-            case LaserPanel::ShowExcluded: on_SerialShowExcluded(); break;
-            case LaserPanel::HideExcluded: on_SerialHideExcluded(); break;
-            case LaserPanel::EnterPortPath: on_SerialEnterPortPath(); break;
-            }
-        });
-    }
-    menu.exec(ui->cbSerialPort->mapToGlobal(pos));
-}
+void MainWindow::on_cbSerialPort_customContextMenuRequested(const QPoint &pos) { m_laser->showPortMenu(pos); }
 
 void MainWindow::on_SerialExcludePort() { m_laser->applyPortAction(LaserPanel::ExcludePort); }
 
@@ -1018,19 +927,6 @@ void MainWindow::on_SerialIncludePort() { m_laser->applyPortAction(LaserPanel::I
 void MainWindow::on_SerialShowExcluded() { m_laser->applyPortAction(LaserPanel::ShowExcluded); }
 
 void MainWindow::on_SerialHideExcluded() { m_laser->applyPortAction(LaserPanel::HideExcluded); }
-
-void MainWindow::on_SerialEnterPortPath()
-{
-    const QString current = ui->cbSerialPort->currentData().toString();
-    const QString path = AskText(tr("Enter port path"),
-                                 tr("Path of the serial port (a character device such as /dev/ttyUSB0):"),
-                                 current.startsWith(QLatin1Char('/')) ? current : QStringLiteral("/dev/"), this);
-    if (path.isNull())
-        return;
-    const QString problem = m_laser->usePortPath(path);
-    if (!problem.isEmpty())
-        ShowWarningMessage(tr("Enter port path"), problem, false, true, this);
-}
 
 void MainWindow::on_actionJog_Laser_Left_triggered() { }
 

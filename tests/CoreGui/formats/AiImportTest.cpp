@@ -397,6 +397,58 @@ TEST_F(AiImport, PathOperators)
     EXPECT_EQ(t.colorMap.colorGroups()[0].red, 255);
 }
 
+// Each operator acts only on the operands it takes; operators without a row of their own act
+// by their letter, a leading '*' aside.
+TEST_F(AiImport, OperandCountsAndOperatorFamilies)
+{
+    const struct { QByteArray line; int operandsLeft; int openPaths; int painted; int lastVerts; } cases[] = {
+        {"1 2 m", 0, 1, 0, 1},
+        {"1 2 3 m", 0, 0, 0, -1},                    // a move takes exactly two
+        {"0 0 72 36 9 re", 0, 1, 0, 5},              // a rectangle at least four
+        {"0 0 72 re", 0, 0, 0, -1},
+        {"0 0 m 10 20 l", 0, 1, 0, 2},
+        {"0 0 m 1 2 3 l", 0, 1, 0, 1},
+        {"0 0 m 10 0 20 5 30 0 c", 0, 1, 0, 2},
+        {"0 0 m 1 2 3 4 5 c", 0, 1, 0, 1},
+        {"0 0 m 1 2 3 4 5 6 7 c", 0, 1, 0, 1},
+        {"0 0 m 10 10 20 20 v", 0, 1, 0, 2},
+        {"0 0 m 10 10 20 y", 0, 1, 0, 1},
+        {"1 2 3 4 5 k", 5, 0, 0, -1},                // k ignores and keeps any count but four
+        {"1 2 Ex", 2, 0, 0, -1},                     // the end of a compound keeps its operands
+        {"1 2 u", 2, 0, 0, -1},
+        {"1 2 gs", 0, 0, 0, -1},                     // an unknown operator drops them
+        {"0 0 m 10 0 l *", 0, 0, 0, -1},
+        {"0 0 m 10 0 l *n", 0, 0, 0, -1},
+        {"0 0 m 10 0 l 10 10 l F", 0, 0, 1, -1},
+        {"0 0 m 10 0 l 10 10 l *S", 0, 0, 1, -1},
+        {"0 0 m 10 0 l 10 10 l Bx", 0, 0, 1, -1},
+        {"0 0 m 10 0 l 10 10 l BT", 0, 1, 0, 3},     // a text block is no paint
+        {"0 0 m 10 0 l 10 10 l 0 sc", 0, 1, 0, 3},   // nor is a colour
+    };
+    for (const auto &c : cases) {
+        root.reset();
+        t.operandStack.clear();
+        t.inTextBlock = false;
+        ASSERT_TRUE(run({"n", c.line})) << c.line.constData();
+        EXPECT_EQ(t.operandStack.size(), c.operandsLeft) << c.line.constData();
+        EXPECT_EQ(t.openPaths.size(), c.openPaths) << c.line.constData();
+        EXPECT_EQ(paths().size(), c.painted) << c.line.constData();
+        EXPECT_EQ(cursor.currentPath ? cursor.currentPath->verts.size() : -1, c.lastVerts) << c.line.constData();
+    }
+    root.reset();
+
+    // A matrix is the last six operands; fewer leave it as it was.
+    t.ctm = Transform2();
+    ASSERT_TRUE(run({"9 2 0 0 2 10 20 cm", "1 0 0 1 5 cm"}));
+    EXPECT_EQ(t.ctm, Transform2(2, 0, 0, 2, 10, 20));
+    // A colour space is one name.
+    t.colorSpaceName = "none";
+    ASSERT_TRUE(run({"/DeviceCMYK /DeviceGray cs"}));
+    EXPECT_EQ(t.colorSpaceName, "none");
+    ASSERT_TRUE(run({"/DeviceGray cs"}));
+    EXPECT_EQ(t.colorSpaceName, "DeviceGray");
+}
+
 TEST_F(AiImport, GraphicsStateAndColours)
 {
     ASSERT_TRUE(run({"1 0 0 1 50 50 cm", "q 2 0 0 2 0 0 cm Q"}));

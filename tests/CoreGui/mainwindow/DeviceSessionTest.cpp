@@ -4,6 +4,7 @@
 #include "Connection_Serial.h"
 #include "DeviceControlTable.h"
 #include "DeviceSession.h"
+#include "DisplayUnits.h"
 #include "FakeJobProtocol.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -121,6 +122,42 @@ TEST_F(DeviceSessionTest, ADeviceMadeCurrentElsewhereStays)
     CurrentDevice = &other;
     session.reset();
     EXPECT_EQ(CurrentDevice, &other);
+}
+
+// The first start's "no machine": a profile of its own, current but not yet active, and the
+// preferences in beginner mode and millimetres per minute.
+TEST_F(DeviceSessionTest, NoMachineJoinsTheDevicesAsTheCurrentOne)
+{
+    auto *existing = new DeviceProfile;
+    existing->GUID = prefs.newDeviceGuid();
+    prefs.deviceList.append(existing);
+    prefs.simpleMode = false;
+    prefs.setUnits(2);
+    SetDisplayUnits(2);
+
+    DeviceProfile *added = session->addNoMachineDevice();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(prefs.deviceList, (QVector<DeviceProfile *>{existing, added}));
+    EXPECT_EQ(added->Name, QStringLiteral("No Machine"));
+    EXPECT_EQ(added->DisplayName, QStringLiteral("No Machine"));
+    EXPECT_EQ(added->connectionKind, 10);
+    EXPECT_FALSE(added->GUID.isEmpty());
+    EXPECT_NE(added->GUID, existing->GUID);
+    EXPECT_EQ(CurrentDevice, added);
+    EXPECT_EQ(session->profile(), nullptr) << "the caller activates it";
+    EXPECT_TRUE(prefs.simpleMode);
+    EXPECT_EQ(prefs.units(), 1);
+    EXPECT_EQ(DisplayUnitsIndex, 1);
+    EXPECT_EQ(DistanceScale, 1.0f);
+
+    DeviceSession without{DeviceSession::Context()};
+    EXPECT_EQ(without.addNoMachineDevice(), nullptr);
+    EXPECT_EQ(prefs.deviceList.size(), 2);
+
+    CurrentDevice = nullptr;
+    qDeleteAll(prefs.deviceList);
+    prefs.deviceList.clear();
+    SetDisplayUnits(0);
 }
 
 TEST_F(DeviceSessionTest, ReselectingRebuildsBoth)

@@ -70,6 +70,11 @@ protected:
         c.currentLayer = [this] { return &traceLayer.setting; };
         c.cameraCapture = [this] { return capture; };
         c.refreshQuickSettings = [this] { ++refreshes; };
+        c.align = [this](int mode) { aligned.append(mode); };
+        c.runAlignTools = [this](AlignToolsHelper::Context context) {
+            if (alignDialog)
+                alignDialog(context);
+        };
         commands = std::make_unique<DialogCommands>(std::move(c));
         script.onUnexpected = [](const DialogScript::Question &q) {
             ADD_FAILURE() << "unexpected question " << q.title.toStdString();
@@ -120,6 +125,8 @@ protected:
     Shape *capture = nullptr;
     QVector<bool> pauses;
     int refreshes = 0;
+    std::function<void(AlignToolsHelper::Context &)> alignDialog;
+    QVector<int> aligned;
     DialogScript script;
     std::unique_ptr<DialogCommands> commands;
 };
@@ -302,3 +309,32 @@ TEST_F(DialogCommandsTest, ACancelledTextDialogRestoresTheTextExactly)
 }
 
 } // namespace
+
+// The alignment tools work on the service's selection and undo history; only the seven align
+// modes reach the window's commands, and the auto-save waits while the dialog is up.
+TEST_F(DialogCommandsTest, AlignmentToolsRunOnlyTheAlignModesWhileTheAutoSaveWaits)
+{
+    bool shown = false;
+    alignDialog = [&](AlignToolsHelper::Context &c) {
+        shown = true;
+        EXPECT_EQ(c.undo, &GlobalUndoManager);
+        EXPECT_EQ(c.selection, &selection);
+        EXPECT_EQ(pauses, QVector<bool>{true});
+        for (int mode : {int(AlignToolsHelper::Mode_None), int(AlignToolsHelper::Mode_Left),
+                         int(AlignToolsHelper::Mode_Bottom), int(AlignToolsHelper::Mode_HorizontalCenters),
+                         AlignToolsHelper::Mode_HorizontalCenters + 1, -1})
+            c.align(mode);
+    };
+    commands->alignTools();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(aligned, (QVector<int>{AlignToolsHelper::Mode_Left, AlignToolsHelper::Mode_Bottom,
+                                     AlignToolsHelper::Mode_HorizontalCenters}));
+    EXPECT_EQ(pauses, (QVector<bool>{true, false}));
+
+    // Without a dialog to show nothing happens, and the auto-save is left alone.
+    DialogCommands::Context c;
+    c.pauseAutoSave = [this](bool pause) { pauses.append(pause); };
+    DialogCommands noDialog(std::move(c));
+    noDialog.alignTools();
+    EXPECT_EQ(pauses.size(), 2);
+}

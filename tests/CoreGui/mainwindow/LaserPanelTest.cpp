@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -168,6 +169,52 @@ TEST_F(LaserPanelTest, ExcludingThePortInUseReconnectsWithoutIt)
     EXPECT_EQ(Connection_Serial::ExcludedPorts(), systemPorts);
     EXPECT_FALSE(panel->showExcludedPorts);
     EXPECT_EQ(ports->currentText(), pty.path) << "the stored port is in use again";
+}
+
+// The context menu the window shows: its entries are portMenu's, and each runs its action.
+TEST_F(LaserPanelTest, PortMenuEntriesRunTheirActions)
+{
+    ASSERT_TRUE(pty.valid());
+    panel->selectStartupDevice();
+    const auto entries = panel->portMenu();
+    std::unique_ptr<QMenu> menu(panel->buildPortMenu());
+    ASSERT_TRUE(menu);
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(actions[i]->text(), entries[i].second) << i;
+
+    // "Enter port path…" asks for the path; a refused one says why and is not stored.
+    script.onUnexpected = [](const DialogScript::Question &q) { ADD_FAILURE() << q.title.toStdString(); };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    script.answerText(dir.filePath(QStringLiteral("missing")));
+    actions.last()->trigger();
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions()[0].kind, QStringLiteral("text"));
+    EXPECT_EQ(script.questions()[1].title, QStringLiteral("Enter port path"));
+    EXPECT_TRUE(script.questions()[1].text.contains(QLatin1String("does not exist")));
+    EXPECT_EQ(storedPort(), pty.path);
+    // Cancel asks nothing more.
+    script.answerText(QString());
+    actions.last()->trigger();
+    EXPECT_EQ(script.questions().size(), 3);
+    EXPECT_EQ(storedPort(), pty.path);
+
+    // The first entry excludes the port in use.
+    ASSERT_EQ(entries.first().first, LaserPanel::ExcludePort);
+    actions.first()->trigger();
+    EXPECT_TRUE(Connection_Serial::ExcludedPorts().contains(pty.path));
+    EXPECT_FALSE(portTexts().contains(pty.path));
+}
+
+// Neither has a device without a serial port, nor the panel before a device is active.
+TEST_F(LaserPanelTest, NoPortMenuWithoutASerialDevice)
+{
+    EXPECT_EQ(panel->buildPortMenu(), nullptr);
+    prefs.deviceList.first()->connectionKind = 10;
+    panel->selectStartupDevice();
+    EXPECT_EQ(panel->buildPortMenu(), nullptr);
 }
 
 // A port no list shows, typed by path: a link outside /dev to the pseudo-terminal is listed,
