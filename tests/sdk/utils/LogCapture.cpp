@@ -110,9 +110,12 @@ bool CaptureSvc::isStart()
 
 void CaptureSvc::startWrite(LogLevel level, const char *module)
 {
+    // Made before the record's lock is taken: tests fork while other threads log, and a
+    // child must not inherit the lock held.
+    std::string head = lineHead(level, module);
     CaptureRecord &record = captureRecord();
     std::lock_guard<std::mutex> guard(record.lock);
-    record.open.push_back(CapturedLine{level, module ? module : "", {}, 0, lineHead(level, module)});
+    record.open.push_back(CapturedLine{level, module ? module : "", {}, 0, std::move(head)});
     record.deepestNesting = std::max(record.deepestNesting, record.open.size());
 }
 
