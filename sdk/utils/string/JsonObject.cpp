@@ -4,8 +4,12 @@
 #include "string/JsonArray.h"
 #include "string/JsonConvert.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <charconv>
 #include <cstddef>
 #include <stdexcept>
+#include <system_error>
 
 namespace utils {
 
@@ -45,26 +49,68 @@ const json::value *findMember(const json::value *value, const char *key)
     return object ? object->if_contains(keyText(key)) : nullptr;
 }
 
-// Numbers too large for a double parse as infinities; stored as null, as the setters store
-// them, so that the text written back reads again.
-void nullNonFinite(json::value &value)
+// Builds the parsed tree as boost.json's own parser does, but reads every double from its
+// literal with a correctly rounded conversion: boost.json 1.81 reads long mantissas a unit in
+// the last place off, so a document written and read again drifted. Numbers beyond a double
+// become null, as the setters store non-finite values, so that what is written reads again.
+struct PreciseJsonHandler
 {
-    switch (value.kind()) {
-    case json::kind::double_:
-        if (!std::isfinite(value.get_double()))
-            value = nullptr;
-        break;
-    case json::kind::object:
-        for (json::key_value_pair &member : value.get_object())
-            nullNonFinite(member.value());
-        break;
-    case json::kind::array:
-        for (json::value &element : value.get_array())
-            nullNonFinite(element);
-        break;
-    default:
-        break;
+    static constexpr std::size_t max_object_size = json::object::max_size();
+    static constexpr std::size_t max_array_size = json::array::max_size();
+    static constexpr std::size_t max_key_size = json::string::max_size();
+    static constexpr std::size_t max_string_size = json::string::max_size();
+
+    json::value_stack st;
+    std::string numberText;
+
+    explicit PreciseJsonHandler(json::storage_ptr sp) : st(std::move(sp)) {}
+
+    bool on_document_begin(json::error_code &) { return true; }
+    bool on_document_end(json::error_code &) { return true; }
+    bool on_object_begin(json::error_code &) { return true; }
+    bool on_object_end(std::size_t n, json::error_code &) { st.push_object(n); return true; }
+    bool on_array_begin(json::error_code &) { return true; }
+    bool on_array_end(std::size_t n, json::error_code &) { st.push_array(n); return true; }
+    bool on_key_part(json::string_view s, std::size_t, json::error_code &) { st.push_chars(s); return true; }
+    bool on_key(json::string_view s, std::size_t, json::error_code &) { st.push_key(s); return true; }
+    bool on_string_part(json::string_view s, std::size_t, json::error_code &) { st.push_chars(s); return true; }
+    bool on_string(json::string_view s, std::size_t, json::error_code &) { st.push_string(s); return true; }
+    bool on_number_part(json::string_view s, json::error_code &) { numberText.append(s.data(), s.size()); return true; }
+    bool on_int64(std::int64_t i, json::string_view, json::error_code &) { numberText.clear(); st.push_int64(i); return true; }
+    bool on_uint64(std::uint64_t u, json::string_view, json::error_code &) { numberText.clear(); st.push_uint64(u); return true; }
+    bool on_double(double d, json::string_view s, json::error_code &)
+    {
+        numberText.append(s.data(), s.size());
+        double exact = d;
+        const char *first = numberText.data();
+        const char *last = first + numberText.size();
+        const auto read = std::from_chars(first, last, exact);
+        if (read.ec != std::errc() || read.ptr != last)
+            exact = d;
+        numberText.clear();
+        if (std::isfinite(exact))
+            st.push_double(exact);
+        else
+            st.push_null();
+        return true;
     }
+    bool on_bool(bool b, json::error_code &) { st.push_bool(b); return true; }
+    bool on_null(json::error_code &) { st.push_null(); return true; }
+    bool on_comment_part(json::string_view, json::error_code &) { return true; }
+    bool on_comment(json::string_view, json::error_code &) { return true; }
+};
+
+json::value parsePrecise(const char *text, std::size_t length, const json::parse_options &options)
+{
+    json::basic_parser<PreciseJsonHandler> parser(options, json::storage_ptr());
+    parser.handler().st.reset(json::storage_ptr());
+    json::error_code ec;
+    const std::size_t used = parser.write_some(false, text, length, ec);
+    if (!ec && used < length)
+        ec = json::error::extra_data;
+    if (ec)
+        throw boost::system::system_error(ec);
+    return parser.handler().st.release();
 }
 
 json::parse_options sdkParseOptions()
@@ -194,11 +240,9 @@ SdkError JsonObject::parser(const char *text, std::size_t length)
         m_owns = true;
     }
     try {
-        json::value parsed = json::parse(json::string_view(text ? text : "", text ? length : 0), json::storage_ptr(),
-                                         sdkParseOptions());
+        json::value parsed = parsePrecise(text ? text : "", text ? length : 0, sdkParseOptions());
         if (!parsed.is_object())
             throw std::invalid_argument("not an object");
-        nullNonFinite(parsed);
         m_value->get_object().swap(parsed.get_object());
         return SdkError_Ok;
     } catch (const std::exception &error) {

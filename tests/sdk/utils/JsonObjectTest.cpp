@@ -13,6 +13,7 @@
 #include <limits>
 #include <regex>
 #include <string>
+#include <vector>
 
 using utils::JsonArray;
 using utils::JsonLoad;
@@ -408,4 +409,54 @@ TEST(JsonText, WrittenTextReadsBackStrictly)
         EXPECT_EQ(std::signbit(read[i].as_double()), std::signbit(values[i]));
     }
     EXPECT_EQ(strict.at("s").as_string(), "tab\tquote\" \x1f \xc3\xa9");
+}
+
+TEST(JsonText, DoublesReadCorrectlyRounded)
+{
+    // Literals with 17 significant digits, which boost.json 1.81 alone reads one unit in the
+    // last place off; the compiler's reading of the same literals is the reference.
+    const JsonObject o = parsed(R"({"d":[4.7459380568556355E2,1.8088101387491814E-140,6.689921856898562E-217,)"
+                                R"(3.0000000000000004E-1,1.8446744073709552E55]})");
+    const double expected[] = {4.7459380568556355E2, 1.8088101387491814E-140, 6.689921856898562E-217,
+                               3.0000000000000004E-1, 1.8446744073709552E55};
+    JsonArray d{JsonLoad::instance};
+    ASSERT_EQ(o.getJsonArray("d", d), SdkError_Ok);
+    ASSERT_EQ(d.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        double read = 0;
+        ASSERT_EQ(d.get(i, read), SdkError_Ok);
+        EXPECT_EQ(read, expected[i]) << i;
+    }
+    EXPECT_EQ(o.stringfy(), R"({"d":[4.7459380568556355E2,1.8088101387491814E-140,6.689921856898562E-217,)"
+                            R"(3.0000000000000004E-1,1.8446744073709552E55]})");
+
+    // Written and read again, any finite double comes back as it was.
+    std::uint64_t bits = 0x9E3779B97F4A7C15ull;
+    JsonArray many{JsonSave::instance};
+    std::vector<double> values;
+    while (values.size() < 2000) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        values.push_back(v);
+        many.add(v);
+    }
+    JsonObject out{JsonSave::instance};
+    out.setJsonArray("v", std::move(many));
+    JsonObject back{JsonLoad::instance};
+    ASSERT_EQ(back.parser(out.stringfy()), SdkError_Ok);
+    JsonArray readBack{JsonLoad::instance};
+    ASSERT_EQ(back.getJsonArray("v", readBack), SdkError_Ok);
+    ASSERT_EQ(readBack.size(), values.size());
+    int drifted = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        double v = 0;
+        readBack.get(i, v);
+        drifted += v != values[i];
+    }
+    EXPECT_EQ(drifted, 0);
 }
