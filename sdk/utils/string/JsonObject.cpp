@@ -80,10 +80,15 @@ struct PreciseJsonHandler
     bool on_uint64(std::uint64_t u, json::string_view, json::error_code &) { numberText.clear(); st.push_uint64(u); return true; }
     bool on_double(double d, json::string_view s, json::error_code &)
     {
-        numberText.append(s.data(), s.size());
+        // A literal comes in parts only when the text is fed in pieces; it is usually whole.
+        const char *first = s.data();
+        const char *last = first + s.size();
+        if (!numberText.empty()) {
+            numberText.append(s.data(), s.size());
+            first = numberText.data();
+            last = first + numberText.size();
+        }
         double exact = d;
-        const char *first = numberText.data();
-        const char *last = first + numberText.size();
         const auto read = std::from_chars(first, last, exact);
         if (read.ec != std::errc() || read.ptr != last)
             exact = d;
