@@ -41,21 +41,15 @@ JsonArray::JsonArray(const JsonSave &) : m_value(new json::value(json::array()))
 {
 }
 
-JsonArray::JsonArray(JsonArray &&other) noexcept : m_value(other.m_value), m_owns(other.m_owns)
+JsonArray::JsonArray(JsonArray &&other) noexcept : m_value(nullptr), m_owns(false)
 {
-    other.m_value = nullptr;
-    other.m_owns = false;
+    _impl::moveHandle(m_value, m_owns, other.m_value, other.m_owns);
 }
 
 JsonArray &JsonArray::operator=(JsonArray &&other) noexcept
 {
-    if (this != &other) {
-        release();
-        m_value = other.m_value;
-        m_owns = other.m_owns;
-        other.m_value = nullptr;
-        other.m_owns = false;
-    }
+    if (this != &other)
+        _impl::moveHandle(m_value, m_owns, other.m_value, other.m_owns);
     return *this;
 }
 
@@ -66,28 +60,19 @@ JsonArray::~JsonArray()
 
 void JsonArray::release()
 {
-    if (m_owns)
-        delete m_value;
-    m_value = nullptr;
-    m_owns = false;
+    _impl::releaseHandle(m_value, m_owns);
 }
 
 json::value &JsonArray::ensureValue()
 {
-    if (!m_value) {
-        m_value = new json::value(json::array());
-        m_owns = true;
-    }
-    return *m_value;
+    return _impl::ensureHandle(m_value, m_owns, json::kind::array);
 }
 
 JsonArray JsonArray::clone() const
 {
     JsonArray copy{JsonLoad::instance};
-    if (m_value) {
-        copy.m_value = new json::value(*m_value, m_value->storage());
-        copy.m_owns = true;
-    }
+    copy.m_value = _impl::deepCopy(m_value);
+    copy.m_owns = copy.m_value != nullptr;
     return copy;
 }
 
@@ -140,11 +125,7 @@ SdkError JsonArray::getJsonObject(std::size_t index, JsonObject &out) const
     json::value *element = elementAt(m_value, index);
     if (!element)
         return SdkError_OutOfRange;
-    out.release();
-    if (!element->is_object())
-        return SdkError_WrongType;
-    out.m_value = element;
-    return SdkError_Ok;
+    return _impl::takeView(element, json::kind::object, false, out.m_value, out.m_owns);
 }
 
 SdkError JsonArray::getJsonArray(std::size_t index, JsonArray &out) const
@@ -152,19 +133,7 @@ SdkError JsonArray::getJsonArray(std::size_t index, JsonArray &out) const
     json::value *element = elementAt(m_value, index);
     if (!element)
         return SdkError_OutOfRange;
-    if (&out == this && m_owns) {
-        // A view of its own element would be freed with the tree: keep the element alone.
-        json::value *kept = element->is_array() ? new json::value(std::move(*element)) : nullptr;
-        out.release();
-        out.m_value = kept;
-        out.m_owns = kept != nullptr;
-        return kept ? SdkError_Ok : SdkError_WrongType;
-    }
-    out.release();
-    if (!element->is_array())
-        return SdkError_WrongType;
-    out.m_value = element;
-    return SdkError_Ok;
+    return _impl::takeView(element, json::kind::array, &out == this && m_owns, out.m_value, out.m_owns);
 }
 
 SdkError JsonArray::add(const char *text, std::size_t length)

@@ -153,5 +153,58 @@ inline json::value textToJson(const char *text, std::size_t length)
     return json::value(json::string_view(text, length));
 }
 
+// The handle states shared by JsonObject and JsonArray: a value pointer and whether the handle
+// owns it.
+inline void releaseHandle(json::value *&value, bool &owns)
+{
+    if (owns)
+        delete value;
+    value = nullptr;
+    owns = false;
+}
+
+inline void moveHandle(json::value *&value, bool &owns, json::value *&fromValue, bool &fromOwns)
+{
+    releaseHandle(value, owns);
+    value = fromValue;
+    owns = fromOwns;
+    fromValue = nullptr;
+    fromOwns = false;
+}
+
+inline json::value &ensureHandle(json::value *&value, bool &owns, json::kind kind)
+{
+    if (!value) {
+        value = kind == json::kind::array ? new json::value(json::array()) : new json::value(json::object());
+        owns = true;
+    }
+    return *value;
+}
+
+inline json::value *deepCopy(const json::value *value)
+{
+    return value ? new json::value(*value, value->storage()) : nullptr;
+}
+
+// out drops what it owned and becomes a view of the member when the member has the kind.
+// When out owns the very tree the member lives in, the member is kept alone instead, since a
+// view would be freed with the tree.
+inline SdkError takeView(json::value *member, json::kind kind, bool outOwnsTree, json::value *&outValue,
+                         bool &outOwns)
+{
+    if (outOwnsTree) {
+        json::value *kept = member->kind() == kind ? new json::value(std::move(*member)) : nullptr;
+        releaseHandle(outValue, outOwns);
+        outValue = kept;
+        outOwns = kept != nullptr;
+        return kept ? SdkError_Ok : SdkError_WrongType;
+    }
+    releaseHandle(outValue, outOwns);
+    if (member->kind() != kind)
+        return SdkError_WrongType;
+    outValue = member;
+    return SdkError_Ok;
+}
+
 } // namespace _impl
 } // namespace utils

@@ -175,21 +175,15 @@ JsonObject::JsonObject(const JsonSave &) : m_value(new json::value(json::object(
 {
 }
 
-JsonObject::JsonObject(JsonObject &&other) noexcept : m_value(other.m_value), m_owns(other.m_owns)
+JsonObject::JsonObject(JsonObject &&other) noexcept : m_value(nullptr), m_owns(false)
 {
-    other.m_value = nullptr;
-    other.m_owns = false;
+    _impl::moveHandle(m_value, m_owns, other.m_value, other.m_owns);
 }
 
 JsonObject &JsonObject::operator=(JsonObject &&other) noexcept
 {
-    if (this != &other) {
-        release();
-        m_value = other.m_value;
-        m_owns = other.m_owns;
-        other.m_value = nullptr;
-        other.m_owns = false;
-    }
+    if (this != &other)
+        _impl::moveHandle(m_value, m_owns, other.m_value, other.m_owns);
     return *this;
 }
 
@@ -200,28 +194,19 @@ JsonObject::~JsonObject()
 
 void JsonObject::release()
 {
-    if (m_owns)
-        delete m_value;
-    m_value = nullptr;
-    m_owns = false;
+    _impl::releaseHandle(m_value, m_owns);
 }
 
 json::value &JsonObject::ensureValue()
 {
-    if (!m_value) {
-        m_value = new json::value(json::object());
-        m_owns = true;
-    }
-    return *m_value;
+    return _impl::ensureHandle(m_value, m_owns, json::kind::object);
 }
 
 JsonObject JsonObject::clone() const
 {
     JsonObject copy{JsonLoad::instance};
-    if (m_value) {
-        copy.m_value = new json::value(*m_value, m_value->storage());
-        copy.m_owns = true;
-    }
+    copy.m_value = _impl::deepCopy(m_value);
+    copy.m_owns = copy.m_value != nullptr;
     return copy;
 }
 
@@ -334,20 +319,7 @@ SdkError JsonObject::getJsonObject(const char *key, JsonObject &out) const
     json::value *member = const_cast<json::value *>(findMember(m_value, key));
     if (!member)
         return SdkError_NotFound;
-    if (&out == this && m_owns) {
-        // Becoming a view of its own member would free the member with the tree: keep the
-        // member alone instead.
-        json::value *kept = member->is_object() ? new json::value(std::move(*member)) : nullptr;
-        out.release();
-        out.m_value = kept;
-        out.m_owns = kept != nullptr;
-        return kept ? SdkError_Ok : SdkError_WrongType;
-    }
-    out.release();
-    if (!member->is_object())
-        return SdkError_WrongType;
-    out.m_value = member;
-    return SdkError_Ok;
+    return _impl::takeView(member, json::kind::object, &out == this && m_owns, out.m_value, out.m_owns);
 }
 
 SdkError JsonObject::getJsonArray(const char *key, JsonArray &out) const
@@ -355,11 +327,7 @@ SdkError JsonObject::getJsonArray(const char *key, JsonArray &out) const
     json::value *member = const_cast<json::value *>(findMember(m_value, key));
     if (!member)
         return SdkError_NotFound;
-    out.release();
-    if (!member->is_array())
-        return SdkError_WrongType;
-    out.m_value = member;
-    return SdkError_Ok;
+    return _impl::takeView(member, json::kind::array, false, out.m_value, out.m_owns);
 }
 
 SdkError JsonObject::set(const char *key, const char *text, std::size_t length)

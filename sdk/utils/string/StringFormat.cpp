@@ -119,6 +119,73 @@ int measureWide(const wchar_t *translated, va_list args)
     return n;
 }
 
+// The C library's measuring and printing calls, narrow and wide, on translated formats.
+int measureText(const char *translated, va_list args)
+{
+    return std::vsnprintf(nullptr, 0, translated, args);
+}
+
+int measureText(const wchar_t *translated, va_list args)
+{
+    return measureWide(translated, args);
+}
+
+int printText(char *buffer, std::size_t size, const char *translated, va_list args)
+{
+    return std::vsnprintf(buffer, size, translated, args);
+}
+
+// Answers -1 when the text does not fit; the buffer then holds a part.
+int printText(wchar_t *buffer, std::size_t size, const wchar_t *translated, va_list args)
+{
+    return std::vswprintf(buffer, size, translated, args);
+}
+
+template <typename Ch>
+int boundedPrint(Ch *buffer, std::size_t size, const Ch *format, va_list args)
+{
+    if (!buffer || size == 0)
+        return -1;
+    buffer[0] = 0;
+    std::basic_string<Ch> translated;
+    if (!translateFormat(format, translated, sizeof(Ch) == sizeof(wchar_t)))
+        return -1;
+    const int n = printText(buffer, size, translated.c_str(), args);
+    if (n < 0 || static_cast<std::size_t>(n) >= size) {
+        buffer[0] = 0;
+        return -1;
+    }
+    return n;
+}
+
+template <typename Ch>
+int measureFormat(const Ch *format, va_list args)
+{
+    std::basic_string<Ch> translated;
+    if (!translateFormat(format, translated, sizeof(Ch) == sizeof(wchar_t)))
+        return -1;
+    return measureText(translated.c_str(), args);
+}
+
+template <typename Ch>
+std::basic_string<Ch> formatText(const Ch *format, va_list args)
+{
+    std::basic_string<Ch> translated;
+    if (!translateFormat(format, translated, sizeof(Ch) == sizeof(wchar_t)))
+        return {};
+    va_list measure;
+    va_copy(measure, args);
+    const int n = measureText(translated.c_str(), measure);
+    va_end(measure);
+    std::basic_string<Ch> text;
+    if (n > 0) {
+        text.resize(static_cast<std::size_t>(n) + 8);
+        const int written = printText(&text[0], text.size(), translated.c_str(), args);
+        text.resize(written == n ? static_cast<std::size_t>(n) : 0);
+    }
+    return text;
+}
+
 } // namespace
 
 namespace utils {
@@ -138,18 +205,7 @@ bool translatePrintfFormat(const wchar_t *format, std::wstring &out)
 
 int vsprintf(char *buffer, std::size_t size, const char *format, va_list args)
 {
-    if (!buffer || size == 0)
-        return -1;
-    buffer[0] = '\0';
-    std::string translated;
-    if (!_impl::translatePrintfFormat(format, translated))
-        return -1;
-    const int n = std::vsnprintf(buffer, size, translated.c_str(), args);
-    if (n < 0 || static_cast<std::size_t>(n) >= size) {
-        buffer[0] = '\0';
-        return -1;
-    }
-    return n;
+    return boundedPrint(buffer, size, format, args);
 }
 
 int sprintf(char *buffer, std::size_t size, const char *format, ...)
@@ -163,19 +219,7 @@ int sprintf(char *buffer, std::size_t size, const char *format, ...)
 
 int vswprintf(wchar_t *buffer, std::size_t size, const wchar_t *format, va_list args)
 {
-    if (!buffer || size == 0)
-        return -1;
-    buffer[0] = L'\0';
-    std::wstring translated;
-    if (!_impl::translatePrintfFormat(format, translated))
-        return -1;
-    // The C library answers -1 when the text does not fit; the buffer then holds a part.
-    const int n = std::vswprintf(buffer, size, translated.c_str(), args);
-    if (n < 0 || static_cast<std::size_t>(n) >= size) {
-        buffer[0] = L'\0';
-        return -1;
-    }
-    return n;
+    return boundedPrint(buffer, size, format, args);
 }
 
 int swprintf(wchar_t *buffer, std::size_t size, const wchar_t *format, ...)
@@ -189,10 +233,7 @@ int swprintf(wchar_t *buffer, std::size_t size, const wchar_t *format, ...)
 
 int vscprintf(const char *format, va_list args)
 {
-    std::string translated;
-    if (!_impl::translatePrintfFormat(format, translated))
-        return -1;
-    return std::vsnprintf(nullptr, 0, translated.c_str(), args);
+    return measureFormat(format, args);
 }
 
 int scprintf(const char *format, ...)
@@ -206,10 +247,7 @@ int scprintf(const char *format, ...)
 
 int vscwprintf(const wchar_t *format, va_list args)
 {
-    std::wstring translated;
-    if (!_impl::translatePrintfFormat(format, translated))
-        return -1;
-    return measureWide(translated.c_str(), args);
+    return measureFormat(format, args);
 }
 
 int scwprintf(const wchar_t *format, ...)
@@ -223,42 +261,18 @@ int scwprintf(const wchar_t *format, ...)
 
 std::string format(const char *format, ...)
 {
-    std::string translated;
-    if (!_impl::translatePrintfFormat(format, translated))
-        return {};
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int n = std::vsnprintf(nullptr, 0, translated.c_str(), measure);
-    va_end(measure);
-    std::string text;
-    if (n > 0) {
-        text.resize(static_cast<std::size_t>(n) + 8);
-        std::vsnprintf(&text[0], text.size(), translated.c_str(), args);
-        text.resize(static_cast<std::size_t>(n));
-    }
+    std::string text = formatText(format, args);
     va_end(args);
     return text;
 }
 
 std::wstring format(const wchar_t *format, ...)
 {
-    std::wstring translated;
-    if (!_impl::translatePrintfFormat(format, translated))
-        return {};
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int n = measureWide(translated.c_str(), measure);
-    va_end(measure);
-    std::wstring text;
-    if (n > 0) {
-        text.resize(static_cast<std::size_t>(n) + 8);
-        const int written = std::vswprintf(&text[0], text.size(), translated.c_str(), args);
-        text.resize(written == n ? static_cast<std::size_t>(n) : 0);
-    }
+    std::wstring text = formatText(format, args);
     va_end(args);
     return text;
 }

@@ -371,6 +371,19 @@ TEST(JsonHandles, OrderCopiesAndMoves)
     EXPECT_EQ(b.size(), 2u);
     b.clear();
     EXPECT_EQ(b.size(), 0u);
+
+    // An array taking its own element keeps that element alone.
+    JsonArray inner{JsonSave::instance};
+    inner.add(1);
+    inner.add(2);
+    JsonArray outer{JsonSave::instance};
+    outer.addJsonArray(std::move(inner));
+    outer.add(3);
+    EXPECT_EQ(outer.getJsonArray(0, outer), SdkError_Ok);
+    ASSERT_EQ(outer.size(), 2u);
+    int second = 0;
+    EXPECT_EQ(outer.get(1, second), SdkError_Ok);
+    EXPECT_EQ(second, 2);
 }
 
 TEST(JsonHandles, LayoutCallersBuildOnTheirStack)
