@@ -4,6 +4,7 @@
 #include "debug/ErrorHandle.h"
 #include "log/LogMgr.h"
 #include "log/LogSource.h"
+#include "system/SystemDetail.h"
 #include "time/TaskSchedule.h"
 #include "time/Timer.h"
 
@@ -61,6 +62,9 @@ SdkError load(InitParam param)
     result = ErrorHandle::load(param);
     if (result != SdkError_Ok)
         return result;
+    result = SystemDetail::load(param);
+    if (result != SdkError_Ok)
+        return result;
     if (!param.instanceName.empty()) {
         result = instanceLockHolder().acquire(param.instanceName);
         if (result != SdkError_Ok)
@@ -89,6 +93,7 @@ void unload()
     g_gdiPlusStarted = false;
     g_socketsStarted = false;
     instanceLockHolder().release();
+    SystemDetail::unload();
     ErrorHandle::unload();
     LogMgr::unload();
 }
