@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <memory>
 
@@ -24,6 +26,20 @@ namespace {
 boost::detail::thread_data_base *threadStopState()
 {
     return boost::detail::get_current_thread_data();
+}
+
+// A cancelled thread cannot be joined through boost.thread, so its end is seen in /proc: the
+// kernel drops the task entry after the thread's exit hooks ran. Bounded, in case of a reused id.
+void waitForThreadExit(unsigned osThreadId)
+{
+    if (osThreadId == 0)
+        return;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%u", osThreadId);
+    for (int i = 0; i < 5000 && ::access(path, F_OK) == 0; ++i) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 void setThreadStopPointsEnabled(bool enabled)
@@ -41,6 +57,8 @@ struct Thread::Record
     boost::thread handle;
     unsigned threadId = 0;
     std::atomic<bool> running{false};
+    // The kernel's id of the running body, known from its first step on.
+    std::atomic<unsigned> osThreadId{0};
     // Set by terminate: the cancelled body's unwinding must not run the end step.
     std::atomic<bool> terminated{false};
     // boost.thread never marks a cancelled thread as done, so joining it waits for ever; a
@@ -60,6 +78,10 @@ struct Thread::Record
             const std::shared_ptr<LeftState> state = leftState;
             std::unique_lock<std::mutex> guard(state->lock);
             state->changed.wait(guard, [&state] { return state->left; });
+            guard.unlock();
+            // boost.thread's exit hook still reads its record after the body has unwound; let go
+            // of the handle only once the kernel has ended the thread, or that record is gone.
+            waitForThreadExit(osThreadId.load());
             handle.detach();
             return;
         }
@@ -96,6 +118,7 @@ SdkError Thread::start()
     if (m_record->handle.joinable())
         m_record->handle.detach();
     m_record->terminated = false;
+    m_record->osThreadId = 0;
     m_record->leftState = std::make_shared<Record::LeftState>();
     m_record->handle = boost::thread([this] { wapper(); });
     return SdkError_Ok;
@@ -170,6 +193,7 @@ unsigned Thread::id() const
 void Thread::wapper()
 {
     Record *record = m_record;
+    record->osThreadId = threadID();
     struct LeftMark
     {
         std::shared_ptr<Record::LeftState> state;

@@ -207,6 +207,24 @@ TEST_F(ThreadTest, TerminateCancelsABodyInTheLibrarySleep)
     EXPECT_EQ(countMatching(AccidentalExit), 0);
 }
 
+// The library's exit hook of a cancelled thread used to find its record freed, now and then.
+TEST_F(ThreadTest, TerminatedThreadsEndCleanlyOneAfterAnother)
+{
+    for (int i = 0; i < 100; ++i) {
+        CaseThread thread([](CaseThread &t) {
+            for (;;) {
+                ++t.progress;
+                utils::Thread::sleep(1);
+            }
+        });
+        ASSERT_EQ(thread.start(), SdkError_Ok);
+        ASSERT_TRUE(thread.started.wait());
+        thread.terminate();
+        ASSERT_TRUE(thread.join());
+    }
+    EXPECT_EQ(countMatching(TerminateWarning), 100);
+}
+
 TEST_F(ThreadTest, ThreadMakerKeepsTheResult)
 {
     utils::ThreadMaker<int> maker([] { return 42; });
