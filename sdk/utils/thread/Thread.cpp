@@ -57,6 +57,8 @@ struct Thread::Record
     boost::thread handle;
     unsigned threadId = 0;
     std::atomic<bool> running{false};
+    // Held while start() stores the new handle, so the body never sees the handle before it is set.
+    std::mutex startLock;
     // The kernel's id of the running body, known from its first step on.
     std::atomic<unsigned> osThreadId{0};
     // Set by terminate: the cancelled body's unwinding must not run the end step.
@@ -120,6 +122,7 @@ SdkError Thread::start()
     m_record->terminated = false;
     m_record->osThreadId = 0;
     m_record->leftState = std::make_shared<Record::LeftState>();
+    std::lock_guard<std::mutex> started(m_record->startLock);
     m_record->handle = boost::thread([this] { wapper(); });
     return SdkError_Ok;
 }
@@ -193,6 +196,8 @@ unsigned Thread::id() const
 void Thread::wapper()
 {
     Record *record = m_record;
+    // A body that joins or stops itself at once must find its handle set.
+    { std::lock_guard<std::mutex> started(record->startLock); }
     record->osThreadId = threadID();
     struct LeftMark
     {
