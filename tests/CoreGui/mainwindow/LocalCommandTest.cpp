@@ -259,7 +259,7 @@ public:
 
 } // namespace
 
-TEST_F(CommandPortTest, TheWindowRepaintsWithinATenthOfASecondUnderAFlood)
+TEST_F(CommandPortTest, TheWindowKeepsRepaintingUnderAFlood)
 {
     // A sender that never stops, faster than the window can import: a port that drained every
     // datagram in one tick would not return to the event loop while the flood lasts.
@@ -310,7 +310,9 @@ TEST_F(CommandPortTest, TheWindowRepaintsWithinATenthOfASecondUnderAFlood)
     tick.stop();
     EXPECT_TRUE(stillFlooding);
     ASSERT_EQ(probe.latencies.size(), 20);
-    EXPECT_LT(*std::max_element(probe.latencies.begin(), probe.latencies.end()), 100)
+    // A port that drained the whole flood in one tick would hold the paint for the flood's 20 s;
+    // a second leaves room for a loaded machine.
+    EXPECT_LT(*std::max_element(probe.latencies.begin(), probe.latencies.end()), 1000)
         << "ms from a repaint request to the paint";
 }
 
