@@ -1201,6 +1201,31 @@ bool Protocol::QueuesJobFiles()
     return false;
 }
 
+Protocol::MakerHead Protocol::MakerHeadCommands()
+{
+    return MakerHead::None;
+}
+
+bool Protocol::OffersMakerHelpLinks()
+{
+    return false;
+}
+
+bool Protocol::HidesOriginWhenSimple()
+{
+    return false;
+}
+
+bool Protocol::FocusesBelowBedZero()
+{
+    return false;
+}
+
+bool Protocol::OffersFocusButton()
+{
+    return false;
+}
+
 bool Protocol::StoresFocusOffset()
 {
     return false;

@@ -326,6 +326,18 @@ public:
     // A file run on the machine joins its queue: an uploaded job is always queued to run.
     virtual bool QueuesJobFiles();
 
+    // The head maker's own set-up, maintenance and firmware commands, offered in their menu.
+    enum class MakerHead { None, Kivlaser2, KivlaserPro };
+    virtual MakerHead MakerHeadCommands();
+    // The maker's help centre and community belong in the Help menu.
+    virtual bool OffersMakerHelpLinks();
+    // In beginner mode the origin choices are hidden: the job starts where the head stands.
+    virtual bool HidesOriginWhenSimple();
+    // The head can focus below the bed's zero (a focus test reaches -15 mm).
+    virtual bool FocusesBelowBedZero();
+    // The laser panel offers a focus button beside the Z focus one.
+    virtual bool OffersFocusButton();
+
     // Messages, calibration and galvo inputs.
     virtual bool IsQuietError(const QString &line);
     virtual bool SupportsAxisCalibration();

@@ -157,3 +157,8 @@ QVector<int32_t> Protocol_GRBL_Tivane::ParseSensorReadings(const QByteArray &rep
     }
     return readings;
 }
+
+bool Protocol_GRBL_Tivane::OffersFocusButton()
+{
+    return true;
+}

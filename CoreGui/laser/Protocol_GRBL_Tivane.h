@@ -30,6 +30,7 @@ public:
     bool FocusZ(float value) override;
 
     bool HasDeviceInformation() override;
+    bool OffersFocusButton() override;
     // Asks the machine for its device data (byte 0xB2): keeps the reply lines and reads the
     // "INFO:" line into deviceInfo.
     bool ReadDeviceData() override;

@@ -26,3 +26,13 @@ bool Protocol_Kivlaser::NegatesQueriedZ()
 {
     return true;
 }
+
+bool Protocol_Kivlaser::OffersMakerHelpLinks()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser::HidesOriginWhenSimple()
+{
+    return true;
+}

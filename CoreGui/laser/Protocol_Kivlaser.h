@@ -15,4 +15,6 @@ public:
     bool SupportsClustering() override;
     bool SupportsConstantPowerOption() override;
     bool NegatesQueriedZ() override;
+    bool OffersMakerHelpLinks() override;
+    bool HidesOriginWhenSimple() override;
 };

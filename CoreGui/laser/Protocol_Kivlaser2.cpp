@@ -105,3 +105,23 @@ bool Protocol_Kivlaser2::NegatesQueriedZ()
 {
     return true;
 }
+
+Protocol::MakerHead Protocol_Kivlaser2::MakerHeadCommands()
+{
+    return MakerHead::Kivlaser2;
+}
+
+bool Protocol_Kivlaser2::OffersMakerHelpLinks()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::HidesOriginWhenSimple()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser2::FocusesBelowBedZero()
+{
+    return true;
+}

@@ -36,4 +36,8 @@ public:
     bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override;
     bool StoresFocusOffset() override;
     bool NegatesQueriedZ() override;
+    MakerHead MakerHeadCommands() override;
+    bool OffersMakerHelpLinks() override;
+    bool HidesOriginWhenSimple() override;
+    bool FocusesBelowBedZero() override;
 };

@@ -115,3 +115,23 @@ bool Protocol_Kivlaser3::HasHighPowerMode()
 {
     return true;
 }
+
+Protocol::MakerHead Protocol_Kivlaser3::MakerHeadCommands()
+{
+    return MakerHead::KivlaserPro;
+}
+
+bool Protocol_Kivlaser3::OffersMakerHelpLinks()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::HidesOriginWhenSimple()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::FocusesBelowBedZero()
+{
+    return true;
+}

@@ -36,6 +36,10 @@ public:
     bool UpdateFirmware(const QByteArray &image, const QByteArray &path) override;
     bool StoresFocusOffset() override;
     bool NegatesQueriedZ() override;
+    MakerHead MakerHeadCommands() override;
+    bool OffersMakerHelpLinks() override;
+    bool HidesOriginWhenSimple() override;
+    bool FocusesBelowBedZero() override;
     bool QueuesJobFiles() override;
     bool HasHighPowerMode() override;
 };

@@ -66,9 +66,7 @@ void FocusTest::loadSettings()
     if (m_protocol && m_protocol->IsGCodeBased()) {
         ui->lblMinPower->hide();
         ui->sbMinPower->hide();
-        const QString type = m_protocol->DeviceTypeName();
-        // These heads can focus below the bed's zero.
-        if (type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro")) {
+        if (m_protocol->FocusesBelowBedZero()) {
             SetupDistanceSpinBox(ui->sbStart, -15.0f, 50.0f, 1.0f, 2);
             SetupDistanceSpinBox(ui->sbEnd, -15.0f, 50.0f, 1.0f, 2);
         }

@@ -70,7 +70,6 @@ DeviceControlTable::Options DeviceControlTable::Options::fromPrefs(const Prefs *
 
 ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile, const Options &o)
 {
-    const QString type = p.DeviceTypeName();
     const bool simple = o.simpleMode;
     const bool galvo = p.IsGalvo();
     const bool enableZ = setting(profile, "EnableZ", false);
@@ -80,10 +79,10 @@ ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile,
     const bool fire = p.CanFire() && setting(profile, "LaserFire_Enable", false);
 
     ControlStates rows;
-    rows << shown("menuKivlaser2", type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro"))
-         << shown("actionVisit_the_Umbrix_Labs_Community", type.startsWith(QLatin1String("Kivlaser")))
-         << shown("actionVisit_the_Umbrix_Labs_Help_Center", type.startsWith(QLatin1String("Kivlaser")))
-         << shown("menuTivane", type == QLatin1String("Tivane"))
+    rows << shown("menuKivlaser2", p.MakerHeadCommands() != Protocol::MakerHead::None)
+         << shown("actionVisit_the_Umbrix_Labs_Community", p.OffersMakerHelpLinks())
+         << shown("actionVisit_the_Umbrix_Labs_Help_Center", p.OffersMakerHelpLinks())
+         << shown("menuTivane", p.HasDeviceInformation())
          << shown("actionMachine_Settings", p.HasSettingsTable())
          << shown("actionRotary_Setup", p.SupportsRotary())
          << shown("cbRotaryEnabled", o.showRotaryOnMain && !simple && p.SupportsRotary())
@@ -93,7 +92,7 @@ ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile,
          << shown("pbClearOrigin", p.SupportsUserOrigin() && !simple)
          << shown("pbSetFinishPos", p.SupportsFinishPosition() && !simple)
          << state("pbFocusZ", p.SupportsAutoFocus(), p.SupportsAutoFocus());
-    if (type == QLatin1String("Tivane"))
+    if (p.OffersFocusButton())
         rows << state("pbFocus", p.SupportsAutoFocus(), p.SupportsAutoFocus());
     else
         rows << shown("pbFocus", false);
@@ -103,7 +102,7 @@ ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile,
          << shown("lblMaterialHeight", materialHeight) << shown("sbMaterialHeight", materialHeight)
          << shown("sbSupportHeight", p.SupportsSupportHeight());
     ControlState supportLabel = shown("lblSupportHeight", p.SupportsSupportHeight());
-    if (type == QLatin1String("SnapMaker"))
+    if (p.SupportHeightIsFocusHeight())
         supportLabel.text = tr("Focus Height", "Height used for laser focusing");
     rows << supportLabel;
     rows << enabledOnly("menuPrint_and_Cut", !galvo) << shown("actionCenter_Finder", !galvo)
@@ -137,12 +136,12 @@ ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile,
         rows.last().text = tr("Run %1", "Run / execute <laser file format name>").arg(p.JobFileType());
     }
     ControlState send = state("pbSendFile", upload, upload && files);
-    if (type == QLatin1String("Kivlaser Pro")) {
+    if (p.QueuesJobFiles()) {
         send.text = tr("Queue", "Send the file and Queue it for execution");
         rows.last().text = tr("Queue GCode", nullptr);
     }
     rows << send
-         << shown("pbStart", !(files && (type == QLatin1String("Kivlaser Pro") || setting(profile, "DisableStart", false))))
+         << shown("pbStart", !(files && (p.QueuesJobFiles() || setting(profile, "DisableStart", false))))
          << enabledOnly("dwLaserFiles", upload) << shown("pbFire", fire) << shown("lblPower", fire)
          << shown("sbFirePower", fire);
     const bool continuous = p.IsGCodeBased() && p.IsGrbl() ? setting(profile, "EnableGrblJCommand", false) && p.CanJogContinuous()

@@ -31,11 +31,14 @@ KivlaserCommands::Kind KivlaserCommands::kindOf(Protocol *protocol)
 {
     if (!protocol)
         return NotKivlaser;
-    const QString type = protocol->DeviceTypeName();
-    if (type == QLatin1String("Kivlaser 2 / Core"))
+    switch (protocol->MakerHeadCommands()) {
+    case Protocol::MakerHead::Kivlaser2:
         return Kivlaser2;
-    if (type == QLatin1String("Kivlaser Pro"))
+    case Protocol::MakerHead::KivlaserPro:
         return KivlaserPro;
+    case Protocol::MakerHead::None:
+        break;
+    }
     return NotKivlaser;
 }
 

@@ -55,7 +55,6 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
     const bool galvo = p && p->IsGalvo();
     const bool files = p && p->CanSaveJobFile();
     const bool upload = p && p->HasFileStorage();
-    const QString type = p ? p->DeviceTypeName() : QString();
     const bool showOrigin = showsOrigin(p, simple);
     const bool full = !simple;
     const bool moveOK = p && !galvo && comms;
@@ -69,7 +68,7 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
          << row("pbSendFile", upload, upload) << row("dwMove", moveOK, moveOK);
     for (const char *name : {"pbOFrame", "pbShowLaserPos", "pbFrame", "pbPause", "pbStop"})
         rows << row(name, comms, comms);
-    rows << row("pbStart", comms && !(upload && type == QLatin1String("Kivlaser Pro")))
+    rows << row("pbStart", comms && !(upload && p->QueuesJobFiles()))
          << row("actionRepeat_Marking", galvo, galvo) << row("pbHome", showOrigin && comms)
          << row("pbHomeAlternate", !showOrigin && !galvo);
     return rows;
@@ -78,8 +77,7 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
 bool PanelMode::showsOrigin(Protocol *p, bool simple)
 {
     const bool galvo = p && p->IsGalvo();
-    const QString type = p ? p->DeviceTypeName() : QString();
-    return !(simple && type.startsWith(QLatin1String("Kivlaser"))) && !galvo;
+    return !(simple && p && p->HidesOriginWhenSimple()) && !galvo;
 }
 
 void PanelMode::applySimpleChoices(QMainWindow *w, Protocol *p, bool simple)
