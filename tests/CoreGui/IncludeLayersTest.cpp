@@ -1,5 +1,6 @@
 // Dependencies point one way: every source folder names the lower folders it builds on, and an
-// #include of a header from any other folder fails here with the file, the line and the rule.
+// #include of a header from any other folder, or a link to its library, fails here with the file,
+// the line and the rule.
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,55 @@ QStringList layerViolations(const QString &root, const LayerRules &rules)
     return out;
 }
 
+// The libraries each folder's CMakeLists.txt links (DEPENDS and PRIVATE_DEPENDS of
+// zt_add_library) must come from folders it builds on too, so the link lines follow the table.
+QStringList linkViolations(const QString &root, const LayerRules &rules)
+{
+    static const QRegularExpression library(QStringLiteral("zt_add_library\\(\\s*(zt_\\w+)([^)]*)\\)"));
+    static const QRegularExpression target(QStringLiteral("\\bzt_\\w+"));
+    struct Library
+    {
+        QString folder;
+        QString file;
+        QStringList links;
+    };
+    QHash<QString, Library> libraries;
+    const QDir base(root);
+    for (const QString &top : sourceRoots()) {
+        QDirIterator it(base.filePath(top), {QStringLiteral("CMakeLists.txt")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = base.relativeFilePath(it.next());
+            const QString text = QString::fromUtf8(readFileBytes(base.filePath(file)));
+            auto calls = library.globalMatch(text);
+            while (calls.hasNext()) {
+                const QRegularExpressionMatch call = calls.next();
+                Library lib{parentOf(file), file, {}};
+                auto links = target.globalMatch(call.captured(2));
+                while (links.hasNext())
+                    lib.links.append(links.next().captured(0));
+                libraries.insert(call.captured(1), lib);
+            }
+        }
+    }
+    QStringList out;
+    QStringList names = libraries.keys();
+    names.sort();
+    for (const QString &name : names) {
+        const Library &lib = libraries.value(name);
+        const QSet<QString> allowed = rules.reachable(lib.folder);
+        for (const QString &link : lib.links) {
+            const auto other = libraries.constFind(link);
+            if (other == libraries.constEnd() || allowed.contains(other->folder)
+                || rules.exceptions.contains({lib.folder, other->folder}))
+                continue;
+            out.append(QStringLiteral("%1: %2 links %3 of %4, which %5 does not build on")
+                           .arg(lib.file, name, link, other->folder, lib.folder));
+        }
+    }
+    return out;
+}
+
 // A small tree: "low" builds on nothing, "high" builds on "low".
 class IncludeLayersFixture : public ::testing::Test
 {
@@ -271,6 +321,17 @@ TEST_F(IncludeLayersFixture, AFolderWithoutARowFailsOnceAndAnExceptionLetsOnePai
     EXPECT_EQ(violations(), QStringList{QStringLiteral("CoreGui/new: folder has no row in the layer table")});
 }
 
+TEST_F(IncludeLayersFixture, ALinkToAnUpperFolderFailsAndOneDownPasses)
+{
+    write("CoreGui/low/CMakeLists.txt", "zt_add_library(zt_low\n    SOURCES Low.h\n    DEPENDS Qt5::Core zt_high)\n");
+    write("CoreGui/high/CMakeLists.txt",
+          "zt_add_library(zt_high\n    SOURCES High.h\n    DEPENDS zt_low\n    PRIVATE_DEPENDS ${SOME_LIBRARY} zt_outside)\n");
+    write("CoreGui/top/CMakeLists.txt", "zt_add_library(zt_top SOURCES Top.cpp DEPENDS zt_low zt_high)\n");
+    EXPECT_EQ(linkViolations(dir.path(), rules),
+              QStringList{QStringLiteral("CoreGui/low/CMakeLists.txt: zt_low links zt_high of CoreGui/high, which "
+                                         "CoreGui/low does not build on")});
+}
+
 TEST(IncludeLayers, TheTableNamesRealFoldersAndHasNoCycle)
 {
     const LayerRules rules = projectRules();
@@ -291,5 +352,11 @@ TEST(IncludeLayers, EverySourceIncludesOnlyFromTheFoldersItBuildsOn)
     const QString root = QStringLiteral(ZT_SOURCE_ROOT);
     ASSERT_FALSE(listSources(root, sourceRoots()).isEmpty()) << "no sources under " << qPrintable(root);
     const QStringList wrong = layerViolations(root, projectRules());
+    EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(QLatin1Char('\n')));
+}
+
+TEST(IncludeLayers, EveryLibraryLinksOnlyTheFoldersItBuildsOn)
+{
+    const QStringList wrong = linkViolations(QStringLiteral(ZT_SOURCE_ROOT), projectRules());
     EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(QLatin1Char('\n')));
 }
