@@ -75,9 +75,7 @@ struct LayerException
 // Known wrong includes being mended elsewhere; each pair goes once its include is gone.
 const QVector<LayerException> &layerExceptions()
 {
-    static const QVector<LayerException> rows = {
-        {"CoreGui/cutsettings", "CoreGui/laser/dsp", "being removed"},
-    };
+    static const QVector<LayerException> rows;
     return rows;
 }
 
