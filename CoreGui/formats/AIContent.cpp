@@ -264,7 +264,7 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
             if (n >= 3) {
                 inLayer = true;
                 layerImported = intOperand(ops, 2) != 0;
-                if (intOperand(ops, 0) == 0 && !(GlobalPrefs && GlobalPrefs->importHiddenAILayers))
+                if (intOperand(ops, 0) == 0 && !(prefs() && prefs()->importHiddenAILayers))
                     layerImported = false;
             }
         } else if (op == "LB") {
@@ -398,7 +398,7 @@ void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
         colour = strokeColor;
     const bool closeOp = op == "h";
     const bool lower = std::islower(static_cast<unsigned char>(first)) != 0;
-    const float autoClose = GlobalPrefs ? GlobalPrefs->dxfAutoClose : 0.01f;
+    const float autoClose = prefs() ? prefs()->dxfAutoClose : 0.01f;
     if (openPaths.isEmpty())
         return;
     const QList<PathShape *> paths = openPaths;
