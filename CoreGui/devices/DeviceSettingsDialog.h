@@ -11,6 +11,7 @@
 
 class BridgeDiscoveryWizard;
 class GenericGCodeConfig;
+class Prefs;
 class Protocol;
 class QDoubleSpinBox;
 class QTreeWidgetItem;
@@ -38,6 +39,7 @@ public:
 
     DeviceProfile *profile = nullptr;   // not owned
     Protocol *protocol = nullptr;       // not owned
+    const Prefs *prefs = nullptr;       // not owned; the folder file dialogs start in
     QVector<ScanOffset> scanOffsets;    // ascending speed, one entry per speed
     float userOriginX = 0.0f;
     float userOriginY = 0.0f;

@@ -2,7 +2,6 @@
 
 #include "DeviceProfile.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "ProtocolDescriptor.h"
 
 #include <QIcon>
@@ -11,10 +10,10 @@ DeviceProfile *PendingImportedDevice = nullptr;
 
 QDeviceComboBox::QDeviceComboBox(QWidget *parent) : QComboBox(parent)
 {
-    reload();
+    reload(nullptr, nullptr);
 }
 
-void QDeviceComboBox::reload()
+void QDeviceComboBox::reload(const Prefs *prefs, const DeviceProfile *current)
 {
     clear();
     const int side = fontMetrics().lineSpacing();
@@ -22,8 +21,8 @@ void QDeviceComboBox::reload()
     int importedItem = -1;
     int currentItem = -1;
     int defaultItem = -1;
-    if (GlobalPrefs) {
-        const QVector<DeviceProfile *> &devices = GlobalPrefs->deviceList;
+    if (prefs) {
+        const QVector<DeviceProfile *> &devices = prefs->deviceList;
         for (int index = 0; index < devices.size(); ++index) {
             const DeviceProfile *profile = devices[index];
             // A profile whose device type is not registered cannot be driven.
@@ -32,9 +31,9 @@ void QDeviceComboBox::reload()
             addItem(profile->Icon(), profile->DisplayName, index);
             if (PendingImportedDevice && profile == PendingImportedDevice)
                 importedItem = count() - 1;
-            if (profile == CurrentDevice)
+            if (profile == current)
                 currentItem = count() - 1;
-            if (index == GlobalPrefs->defaultDevice)
+            if (index == prefs->defaultDevice)
                 defaultItem = count() - 1;
         }
     }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 class DeviceProfile;
+class Prefs;
 
 // A profile just imported from a device file that the main window is about to activate; the
 // selector prefers it. Null otherwise; the main window clears it after the refresh.
@@ -19,6 +20,6 @@ public:
 
     // Refills the list from the preferences' device list and chooses the current item: the
     // pending imported profile's, else the current device profile's, else the default device's,
-    // else the last.
-    void reload();
+    // else the last. Null preferences leave it empty.
+    void reload(const Prefs *prefs, const DeviceProfile *current);
 };

@@ -158,6 +158,7 @@ MainWindow::MainWindow(QWidget *parent)
     GlobalPrefs = m_prefs.get();
     // 5-6
     ui->setupUi(this);
+    ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice);
     DebugLine("UI initialized");
     buildToolBarsAndActions();
     buildLayerServices();
@@ -530,7 +531,7 @@ void MainWindow::buildServices()
     // The prompt comes from a zero timer, which may fire after the window has gone. Devices are
     // counted then, after the preferences were read.
     first.promptForDevice = [window = QPointer<MainWindow>(this)] {
-        if (window && countDeviceProfiles() == 0 && firstStartDevicePrompt)
+        if (window && countDeviceProfiles(window->m_prefs.get()) == 0 && firstStartDevicePrompt)
             firstStartDevicePrompt(window);
     };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
@@ -572,7 +573,7 @@ void MainWindow::buildServices()
         // Another tool dialog is open: it is raised and the new bar code discarded.
         if (m_modeless->raiseOpen())
             return false;
-        auto *dialog = new BarCodeWidget(this);
+        auto *dialog = new BarCodeWidget(m_prefs.get(), this);
         dialog->loadFromShape(code);
         m_barCodes->begin(m_document.get(), code);
         return openModeless(dialog, &MainWindow::CreateBarCode_CallBack, QList<QWidget *>{centralWidget()});
@@ -1094,18 +1095,20 @@ void MainWindow::fillDialogFactory()
 {
     m_dialogs = std::make_unique<DialogLauncher>();
     DialogLauncher &d = *m_dialogs;
-    d.add(QStringLiteral("DeviceSettingsDialog"), [](const DialogLauncher::Inputs &in) {
+    d.add(QStringLiteral("DeviceSettingsDialog"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new DeviceSettingsDialog(in.parent);
         dialog->profile = in.device;
         dialog->protocol = in.protocol;
+        dialog->prefs = m_prefs.get();
         return dialog;
     });
     d.add(QStringLiteral("EditGenericNumberDialog"),
           [](const DialogLauncher::Inputs &in) { return new EditGenericNumberDialog(in.parent); });
     d.add(QStringLiteral("HotKeyEditor"), [](const DialogLauncher::Inputs &in) { return new HotKeyEditor(in.parent); });
-    d.add(QStringLiteral("MachineSettings"), [](const DialogLauncher::Inputs &in) {
+    d.add(QStringLiteral("MachineSettings"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new MachineSettings(in.parent);
         dialog->setProtocol(in.protocol);
+        dialog->setPrefs(m_prefs.get());
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {
@@ -1113,12 +1116,14 @@ void MainWindow::fillDialogFactory()
         dialog->setProtocol(in.protocol);
         dialog->setDevice(in.device);
         dialog->setHost(m_laser.get());
+        dialog->setPrefs(m_prefs.get());
         return dialog;
     });
     d.add(QStringLiteral("IntervalTest"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new IntervalTest(in.parent);
         dialog->setDevice(in.device);
         dialog->setHost(m_laser.get());
+        dialog->setPrefs(m_prefs.get());
         return dialog;
     });
     d.add(QStringLiteral("FeederOptions"), [](const DialogLauncher::Inputs &in) {
@@ -1146,7 +1151,7 @@ void MainWindow::fillDialogFactory()
         window.setToolbarIconSize = [this](int step) { setToolbarIconSize(step); };
         window.applyUiFontSize = [this](float pixels) { applyUiFontSize(pixels); };
         window.reloadShxFonts = [this] { return reloadShxFonts(); };
-        return new SettingsDialog(in.parent, std::move(window));
+        return new SettingsDialog(m_prefs.get(), in.parent, std::move(window));
     });
 }
 

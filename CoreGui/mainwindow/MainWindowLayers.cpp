@@ -82,7 +82,7 @@ void MainWindow::buildLayerServices()
     commands.prefs = m_prefs.get();
     commands.redrawQuickSettings = [this] { RedrawQuickCutSettings(); };
     commands.runEditor = [this](const QVector<CutSetting *> &layers, int current, QVector<CutSetting> &copies) {
-        return RunCutSettingEditor(this, layers, current, CurrentProtocol, copies);
+        return RunCutSettingEditor(this, layers, current, CurrentProtocol, m_prefs.get(), copies);
     };
     m_layerCommands = std::make_unique<LayerCommands>(std::move(commands));
     PaletteIndexChanged = &followPaletteIndex;
