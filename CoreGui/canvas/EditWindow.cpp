@@ -94,13 +94,18 @@ EditWindow::~EditWindow()
         UITool::releaseCursors();
 }
 
+Prefs &EditWindow::canvasPrefs() const
+{
+    return CanvasPrefs(m_prefs);
+}
+
 void EditWindow::updateTransform()
 {
     const Point2 bed = WorkArea::instance().viewSize();
     const float w = float(std::max(width(), 1));
     const float h = float(std::max(height(), 1));
     const float s = std::min(w / bed.x * m_zoom, h / bed.y * m_zoom);
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     const float sx = prefs.mirrorX ? -s : s;
     const float sy = prefs.mirrorY ? s : -s;
     QTransform t;
@@ -260,7 +265,7 @@ void EditWindow::updateCursorReadout(Point2 world)
     QString status;
     if (m_tool)
         m_tool->statusText(status);
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     QString text;
     if (prefs.units() > 1) {
         text = QString::asprintf("x: %1.3f, y: %1.3f in  ", double(world.x * 0.03937008f),
@@ -278,7 +283,7 @@ void EditWindow::trackPointer(QPoint widgetPoint)
 {
     Point2 w = screenToWorld(widgetPoint);
     if (!ctrlHeld()) {
-        Prefs &prefs = CanvasPrefs();
+        Prefs &prefs = canvasPrefs();
         Point2 g = w;
         prefs.snapToGrid(g);
         if ((g - w).length() < prefs.gridSnap() * ViewMmPerPixel * 5.0f)
@@ -430,7 +435,7 @@ void EditWindow::startPan(QPoint pos, bool leftButton)
 void EditWindow::panStep(QPoint pos)
 {
     Point2 d(float(pos.x()) - m_lastPanX, float(pos.y()) - m_lastPanY);
-    d = CanvasPrefs().applyMirror(d);
+    d = canvasPrefs().applyMirror(d);
     m_lastPanX = float(pos.x());
     m_lastPanY = float(pos.y());
     moveCentreByPixels(d);
@@ -521,7 +526,7 @@ void EditWindow::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
-    m_wheelAccumulator += CanvasPrefs().invertMouseZoom ? -delta : delta;
+    m_wheelAccumulator += canvasPrefs().invertMouseZoom ? -delta : delta;
     const int steps = m_wheelAccumulator / 40;
     m_wheelAccumulator %= 40;
     if (steps == 0)
@@ -572,7 +577,7 @@ void EditWindow::nudgeSelection(int key)
     case Qt::Key_Right: dir = Point2(1, 0); break;
     default: dir = Point2(0, -1); break;
     }
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     dir = prefs.applyMirror(dir);
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
     const bool ctrl = mods & Qt::ControlModifier;
@@ -735,7 +740,7 @@ int EditWindow::gridShadeFor(int shade, bool dark)
 
 void EditWindow::paintGrid(QPainter &painter)
 {
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     const int shade = prefs.gridShade();
     if (shade == 255 && !prefs.showCenterCross)
         return;
@@ -786,7 +791,7 @@ void EditWindow::paintGrid(QPainter &painter)
 
 void EditWindow::paintOrigin(QPainter &painter)
 {
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     const QPointF o = m_worldToScreen.map(QPointF(0, 0));
     const double sx = prefs.mirrorX ? -1 : 1;
     const double sy = prefs.mirrorY ? 1 : -1;
@@ -804,7 +809,7 @@ void EditWindow::paintOrigin(QPainter &painter)
 
 void EditWindow::paintRulers(QPainter &painter)
 {
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     painter.setPen(QPen(QColor(130, 130, 130, 255), 0));
     const int units = prefs.units();
     const double b = (units != 0 && units != 1) ? 50.8 : 50.0;
@@ -860,7 +865,7 @@ void EditWindow::paintRulers(QPainter &painter)
 
 void EditWindow::paintMarkers(QPainter &painter)
 {
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     if (m_readoutValid && prefs.showFullSpanCursor) {
         QPen pen(QColor(128, 128, 128, 255), 0);
         pen.setDashPattern({3, 3});
@@ -894,7 +899,7 @@ void EditWindow::paintMarkers(QPainter &painter)
         Rect2 output;
         if (m_host && m_host->outputBoundsOnly(&output))
             bounds = output;
-        origin = CanvasPrefs().alignPoint(bounds);
+        origin = canvasPrefs().alignPoint(bounds);
     }
     const QPointF p = m_worldToScreen.map(origin.toQPointF());
     painter.setPen(QPen(QColor(64, 112, 64, 255), 0));
@@ -907,7 +912,7 @@ void EditWindow::paintEvent(QPaintEvent *event)
 {
     if (m_printing)
         return;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     if (m_offscreen.size() != size())
         m_offscreen = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     if (m_offscreen.isNull())
@@ -1029,7 +1034,7 @@ void EditWindow::printPage(QPainter &painter, QSizeF pagePixels, QSizeF pageMm, 
                               H / std::max(double(bounds.height), pageMm.height()));
     if (!(s > 0) || !std::isfinite(s))
         return;
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     const Point2 centre = bounds.center();
     QTransform view;
     view.translate(W * 0.5, H * 0.5);

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class Prefs;
 class QTimerEvent;
 class Shape;
 class UndoNode;
@@ -52,7 +53,7 @@ public:
                                      bool ctrl, bool shift, QVector<Shape *> &out);
     // An alignment of the rectangle's edges or centre with the bounds of an unselected,
     // visible top-level shape within 1.5 × "ObjSnap" pixels; kind 0 when none.
-    static void FindAlignmentGuideForRect(Point2 point, const Rect2 &rect, SnapResult *result);
+    static void FindAlignmentGuideForRect(Point2 point, const Rect2 &rect, SnapResult *result, Prefs &prefs);
     // The comma and full stop keys as the virtual key codes 188 and 190, else 0.
     static int RotationKeyCode(int key);
 

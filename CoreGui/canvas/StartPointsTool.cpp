@@ -1,7 +1,6 @@
 #include "StartPointsTool.h"
 
 #include "CanvasGlobals.h"
-#include "CanvasPrefs.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -124,7 +123,7 @@ void StartPointsTool::mouseUp(Point2 p)
     }
     ProjectDocument *doc = CurrentDocument;
     QVector<Shape *> hits;
-    if (doc && (p - m_press).length() / mmPerPixel() < CanvasPrefs().dragSelThreshold)
+    if (doc && (p - m_press).length() / mmPerPixel() < canvasPrefs().dragSelThreshold)
         doc->shapesNear(m_press, 10.0f * mmPerPixel(), hits, false, true);
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
     QVector<Shape *> next;

@@ -158,6 +158,7 @@ MainWindow::MainWindow(QWidget *parent)
     GlobalPrefs = m_prefs.get();
     // 5-6
     ui->setupUi(this);
+    ui->ewEdit->setPrefs(m_prefs.get());
     ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice);
     DebugLine("UI initialized");
     buildToolBarsAndActions();
