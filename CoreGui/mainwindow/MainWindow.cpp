@@ -240,6 +240,8 @@ MainWindow::~MainWindow()
     if (CurrentEditWindow == ui->ewEdit)
         CurrentEditWindow = nullptr;
     ui->ewEdit->setHost(nullptr);
+    // The preferences go before the widgets do; the canvas's last cursor reads the defaults.
+    ui->ewEdit->setPrefs(nullptr);
     if (CurrentMainWindow == this) {
         PaletteIndexChanged = nullptr;
         CurrentMainWindow = nullptr;
