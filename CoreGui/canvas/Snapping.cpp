@@ -1,7 +1,6 @@
 #include "Snapping.h"
 
 #include "CanvasGlobals.h"
-#include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "KeyboardModifiers.h"
 #include "LineHelpers.h"
@@ -179,12 +178,11 @@ bool isExcludedCandidate(const SnapCandidate &c, Shape *shape, Shape *excluded,
 
 void snapToScene(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
                  int excludedVertex, int excludedSegment, SnapResult *result, int flags,
-                 bool skipSelected, bool useIndex)
+                 bool skipSelected, bool useIndex, Prefs &prefs)
 {
     ProjectDocument *doc = CurrentDocument;
     if (!doc || (!objectSnap && !gridSnap))
         return;
-    Prefs &prefs = CanvasPrefs();
     const float px = ViewMmPerPixel;
     const bool alt = (KeyboardModifiers::current() & Qt::AltModifier)
             && !(flags & SnapFlag_NoAltWiden);
@@ -299,10 +297,9 @@ struct GuideSearch
     }
 };
 
-void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useIndex)
+void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useIndex, Prefs &prefs)
 {
     ProjectDocument *doc = CurrentDocument;
-    Prefs &prefs = CanvasPrefs();
     const float r = prefs.objectSnap();
     if (!doc || r == 0.0f || !prefs.objectSnapEnabled())
         return;
@@ -342,36 +339,35 @@ void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useInde
 
 void SnapPointToScene(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
                       int excludedVertex, int excludedSegment, SnapResult *result, int flags,
-                      bool skipSelected)
+                      bool skipSelected, Prefs &prefs)
 {
     snapToScene(point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment, result,
-                flags, skipSelected, true);
+                flags, skipSelected, true, prefs);
 }
 
 void SnapPointToSceneByWalk(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
                             int excludedVertex, int excludedSegment, SnapResult *result,
-                            int flags, bool skipSelected)
+                            int flags, bool skipSelected, Prefs &prefs)
 {
     snapToScene(point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment, result,
-                flags, skipSelected, false);
+                flags, skipSelected, false, prefs);
 }
 
 void SnapPointWithPrefs(Point2 &point, Shape *excluded, int excludedVertex, int excludedSegment,
-                        SnapResult *result, int flags, bool skipSelected)
+                        SnapResult *result, int flags, bool skipSelected, Prefs &prefs)
 {
-    Prefs &prefs = CanvasPrefs();
     SnapPointToScene(point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), excluded,
-                     excludedVertex, excludedSegment, result, flags, skipSelected);
+                     excludedVertex, excludedSegment, result, flags, skipSelected, prefs);
 }
 
-void FindAlignmentGuide(bool skipSelected, Point2 point, SnapResult *result)
+void FindAlignmentGuide(bool skipSelected, Point2 point, SnapResult *result, Prefs &prefs)
 {
-    findGuide(skipSelected, point, result, true);
+    findGuide(skipSelected, point, result, true, prefs);
 }
 
-void FindAlignmentGuideByWalk(bool skipSelected, Point2 point, SnapResult *result)
+void FindAlignmentGuideByWalk(bool skipSelected, Point2 point, SnapResult *result, Prefs &prefs)
 {
-    findGuide(skipSelected, point, result, false);
+    findGuide(skipSelected, point, result, false, prefs);
 }
 
 bool NearestSegmentAtVertex(Shape *shape, int vertex, Point2 point, float radius, int &primitive)

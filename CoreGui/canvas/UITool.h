@@ -8,6 +8,7 @@
 #include <QString>
 
 class EditWindow;
+class Prefs;
 class QKeyEvent;
 class QPainter;
 
@@ -43,6 +44,9 @@ public:
     explicit UITool(EditWindow *canvas);
     ~UITool() override;
 
+    // The canvas's preferences; the defaults without a canvas.
+    Prefs &canvasPrefs() const;
+
     virtual void mouseDown(Point2 world) = 0;
     // Re-runs the last pointer move, e.g. after a modifier key changed.
     virtual void refresh() = 0;
@@ -67,8 +71,8 @@ public:
 
     // Builds the shared cursor set when it is missing or "NodeCursorSize" changed.
     static void loadCursors();
-    // The entry as the canvas shows it: colour-inverted on a dark background.
-    static QCursor cursor(int entry);
+    // The entry as the canvas shows it: colour-inverted on the preferences' dark background.
+    static QCursor cursor(int entry, const Prefs &prefs);
     // Frees the shared cursor set; the last canvas calls it before the application goes.
     static void releaseCursors();
 

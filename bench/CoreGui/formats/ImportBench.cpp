@@ -115,6 +115,7 @@ void BM_PdfPageImport(benchmark::State &state)
     const QByteArray pdf = makePdfPage(int(state.range(0)));
     for (auto _ : state) {
         AITranslator t;
+        t.setPrefs(&prefs);
         std::unique_ptr<Shape> tree(t.importShapes(pdf.constData(), pdf.size()));
         if (!tree)
             state.SkipWithError("nothing imported");

@@ -179,6 +179,27 @@ TEST_F(CanvasTest, InvertMouseZoomReverses)
     EXPECT_NEAR(canvas->zoom(), 0.98f * 0.85f, 1e-5f);
 }
 
+// The canvas and its tools follow the preferences the window gave the canvas, not the
+// published ones.
+TEST_F(CanvasTest, TheCanvasFollowsItsOwnPreferences)
+{
+    Prefs published;
+    published.invertMouseZoom = true;
+    published.nodeCursorSize = 3;
+    GlobalPrefs = &published;
+    wheel(QPointF(400, 300), 120);
+    EXPECT_NEAR(canvas->zoom(), 0.98f * 1.1764705f, 1e-5f) << "the published zoom direction was taken";
+    canvas->setTool(3);
+    EXPECT_EQ(NodePickRadius, 6.0f) << "the published node cursor size was taken";
+
+    // Without preferences of its own the canvas reads the defaults.
+    canvas->setPrefs(nullptr);
+    wheel(QPointF(400, 300), 120);
+    EXPECT_NEAR(canvas->zoom(), 0.98f * 1.1764705f * 1.1764705f, 1e-5f);
+    canvas->setPrefs(&prefs);
+    GlobalPrefs = &prefs;
+}
+
 TEST_F(CanvasTest, HorizontalWheelDoesNothing)
 {
     QWheelEvent e(QPointF(400, 300), canvas->mapToGlobal(QPoint(400, 300)), QPoint(),
@@ -611,7 +632,7 @@ TEST_F(CanvasTest, NodeCursorSizeSetsPickRadiusAndCursorScale)
         canvas->setTool(3);
         EXPECT_EQ(NodePickRadius, r.radius);
         EXPECT_EQ(CursorScale, r.scale);
-        const QCursor c = UITool::cursor(UITool::Cursor_Point);
+        const QCursor c = UITool::cursor(UITool::Cursor_Point, prefs);
         EXPECT_EQ(c.pixmap().size(), r.size);
         EXPECT_EQ(c.hotSpot(), r.hot);
     }
@@ -619,17 +640,17 @@ TEST_F(CanvasTest, NodeCursorSizeSetsPickRadiusAndCursorScale)
     canvas->setTool(3);
     EXPECT_EQ(NodePickRadius, 14.0f);
     EXPECT_EQ(CursorScale, 1.25f);
-    EXPECT_EQ(UITool::cursor(UITool::Cursor_Arrow).shape(), Qt::ArrowCursor);
-    EXPECT_EQ(UITool::cursor(UITool::Cursor_IBeam).shape(), Qt::IBeamCursor);
+    EXPECT_EQ(UITool::cursor(UITool::Cursor_Arrow, prefs).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(UITool::cursor(UITool::Cursor_IBeam, prefs).shape(), Qt::IBeamCursor);
 }
 
 TEST_F(CanvasTest, DarkBackgroundInvertsTheCursors)
 {
     prefs.nodeCursorSize = 2;
     canvas->setTool(3);
-    const QImage normal = UITool::cursor(UITool::Cursor_Point).pixmap().toImage();
+    const QImage normal = UITool::cursor(UITool::Cursor_Point, prefs).pixmap().toImage();
     prefs.darkBackground = true;
-    const QImage dark = UITool::cursor(UITool::Cursor_Point).pixmap().toImage();
+    const QImage dark = UITool::cursor(UITool::Cursor_Point, prefs).pixmap().toImage();
     ASSERT_EQ(normal.size(), dark.size());
     bool compared = false;
     for (int y = 0; y < normal.height(); ++y) {

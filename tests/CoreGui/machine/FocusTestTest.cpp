@@ -47,6 +47,7 @@ protected:
     {
         auto d = std::make_unique<FocusTest>();
         d->setHost(&host);
+        d->setPrefs(&prefs);
         if (withDevice)
             d->setDevice(&device);
         if (withProtocol)
@@ -227,6 +228,7 @@ TEST_F(FocusTestDialog, TypedValuesReachTheCutSettingsInMachineUnits)
         d->setDevice(&profile);
         d->setProtocol(&protocol);
         d->setHost(&host);
+        d->setPrefs(&prefs);
         d->show();
         w<QDoubleSpinBox>(*d, "sbStart")->setValue(c.start);
         w<QDoubleSpinBox>(*d, "sbEnd")->setValue(c.end);
@@ -294,6 +296,7 @@ TEST_F(FocusTestDialog, TheSpeedFieldHoldsAMovingSpeed)
         d->setDevice(&profile);
         d->setProtocol(&protocol);
         d->setHost(&host);
+        d->setPrefs(&prefs);
         d->show();
         auto *speed = w<QDoubleSpinBox>(*d, "sbSpeed");
         EXPECT_NEAR(speed->minimum(), c.minimum, 1e-6);
@@ -378,6 +381,7 @@ TEST_F(FocusTestDialog, PreviewWithoutProfileWarnsAndOutputsNothing)
 {
     auto d = std::make_unique<FocusTest>();
     d->setHost(&host);
+    d->setPrefs(&prefs);
     w<QPushButton>(*d, "pbPreview")->click();
     ASSERT_EQ(titles(), QStringList({"No device selected"}));
     EXPECT_EQ(script.questions().first().text,
