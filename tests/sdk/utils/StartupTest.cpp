@@ -117,7 +117,7 @@ const char *const ChildHoldVariable = "ZT_TEST_LOAD_HOLD";
     if (!name || !fd)
         return false;
     utils::InitParam param;
-    param.logType = utils::LogType_Console;
+    param.logType = LogType_Console;
     param.instanceName = name;
     const SdkError result = utils::load(param);
     const int out = std::atoi(fd);
