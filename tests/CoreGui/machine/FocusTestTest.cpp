@@ -29,6 +29,11 @@ class FocusProtocol : public Protocol_Dummy
 public:
     bool IsGCodeBased() override { return gcode; }
     QString DeviceTypeName() override { return typeName; }
+    // As the two Kivlaser heads answer.
+    bool FocusesBelowBedZero() override
+    {
+        return typeName == QLatin1String("Kivlaser 2 / Core") || typeName == QLatin1String("Kivlaser Pro");
+    }
     QString JobFileType() override { return QStringLiteral("RD"); }
 
     bool gcode = false;
