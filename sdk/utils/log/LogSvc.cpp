@@ -1,5 +1,7 @@
 #include "log/LogSvc.h"
 
+#include "string/StringUtils.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -14,15 +16,9 @@ struct LevelSigns
 // The local time as the format gives it, cut to 127 characters.
 std::string logTimeText(const char *format)
 {
-    if (!format || !*format)
-        return {};
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local))
-        return {};
-    char buffer[4096];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
-    return std::string(buffer, std::min<std::size_t>(length, 127));
+    char buffer[128];
+    const std::size_t length = utils::getCurrentTimeString(buffer, sizeof buffer, format);
+    return std::string(buffer, length);
 }
 
 long long logMonotonicMs()

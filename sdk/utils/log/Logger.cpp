@@ -2,6 +2,7 @@
 
 #include "log/LogMgr.h"
 #include "log/LogConsole.h"
+#include "string/StringUtils.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -129,6 +130,13 @@ Logger &Logger::write(const char *text)
     if (!text)
         return *this;
     return printf("%s", text);
+}
+
+Logger &Logger::write(const void *data, std::size_t length)
+{
+    if (!linePasses(m_level))
+        return *this;
+    return printf("%s", utils::dumpToHexString(data, length, ' ').c_str());
 }
 
 Logger &Logger::write(const std::string &text)

@@ -28,6 +28,8 @@ public:
     Logger &operator=(const Logger &other);
 
     Logger &write(const char *data, std::size_t length);
+    // The bytes as two upper-case hexadecimal digits each, separated by single spaces.
+    Logger &write(const void *data, std::size_t length);
     Logger &write(char value);
     Logger &write(signed char value);
     Logger &write(const unsigned char &value);
