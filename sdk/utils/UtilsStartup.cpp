@@ -5,6 +5,7 @@
 #include "log/LogMgr.h"
 #include "log/LogSource.h"
 #include "string/Codec.h"
+#include "system/SystemDetail.h"
 #include "time/TaskSchedule.h"
 #include "time/Timer.h"
 
@@ -62,6 +63,9 @@ SdkError load(InitParam param)
     result = ErrorHandle::load(param);
     if (result != SdkError_Ok)
         return result;
+    result = SystemDetail::load(param);
+    if (result != SdkError_Ok)
+        return result;
     if (!param.instanceName.empty()) {
         result = instanceLockHolder().acquire(param.instanceName);
         if (result != SdkError_Ok)
@@ -92,6 +96,7 @@ void unload()
     g_socketsStarted = false;
     codec::unload();
     instanceLockHolder().release();
+    SystemDetail::unload();
     ErrorHandle::unload();
     LogMgr::unload();
 }

@@ -1,5 +1,8 @@
 #include "log/LogSvc.h"
 
+#include "log/LogMgr.h"
+#include "string/JsonArray.h"
+#include "string/JsonObject.h"
 #include "string/StringUtils.h"
 
 #include <algorithm>
@@ -73,18 +76,46 @@ LogType LogSvc::type() const
     return m_type;
 }
 
-SdkError LogSvc::loadFromJson(const std::string &json)
+SdkError LogSvc::loadFromJson(const std::string &text)
 {
-    (void)json;
     if (isStart())
         return SdkError_AlreadyStarted;
-    // Reading the keys needs the library's JSON values, which are not part of it yet.
-    return SdkError_NotSupported;
+    utils::JsonObject json{utils::JsonSave::instance};
+    const SdkError parsed = json.parser(text);
+    if (parsed != SdkError_Ok)
+        return parsed;
+    unsigned char level = 0;
+    if (json.get("level", level) == SdkError_Ok)
+        LogMgr::instance()->setLogLevel(static_cast<LogLevel>(level));
+    m_monotonic = json.load("monotonic", true);
+    m_timeFormat = json.load("timeFormat", defaultTimeFormat());
+    utils::JsonArray signs{utils::JsonLoad::instance};
+    if (json.getJsonArray("levelSign", signs) == SdkError_Ok) {
+        for (std::size_t i = 0; i < 4 && i < signs.size(); ++i) {
+            std::string sign;
+            if (signs.get(i, sign) != SdkError_Ok)
+                break;
+            m_levelSign[i] = sign;
+        }
+    }
+    // The kind's own keys; a kind that cannot take them keeps its defaults.
+    loadFromJson(json);
+    return SdkError_Ok;
 }
 
 std::string LogSvc::saveToJson()
 {
-    return {};
+    utils::JsonObject json{utils::JsonSave::instance};
+    json.set("level", static_cast<unsigned char>(LogMgr::instance()->getLogLevel()));
+    json.set("monotonic", m_monotonic);
+    json.set("timeFormat", m_timeFormat);
+    utils::JsonArray signs{utils::JsonSave::instance};
+    for (const std::string &sign : m_levelSign)
+        signs.add(sign);
+    json.setJsonArray("levelSign", std::move(signs));
+    if (saveToJson(json) != SdkError_Ok)
+        return {};
+    return json.stringfy();
 }
 
 const char *LogSvc::getTimeFormat() const

@@ -14,7 +14,7 @@ struct UTILS_API Version
     Version();
     Version(int major, int minor, int build);
     // All three 0, then parsed.
-    explicit Version(const std::string &text);
+    Version(const std::string &text);
     Version(const Version &other);
     Version(Version &&other) noexcept;
     Version &operator=(const Version &other);

@@ -13,11 +13,22 @@ namespace {
 
 const std::string kCaptureSigns[4] = {"D", "I", "W", "E"};
 
-LogSvc *createCapture()
+LogSvc *createCaptureOf(LogType type)
 {
     std::lock_guard<std::mutex> guard(captureRecord().lock);
     ++captureRecord().created;
-    return new CaptureSvc(CaptureLogType);
+    captureRecord().lastCreated = new CaptureSvc(type);
+    return captureRecord().lastCreated;
+}
+
+LogSvc *createCapture()
+{
+    return createCaptureOf(CaptureLogType);
+}
+
+LogSvc *createConfigurable()
+{
+    return createCaptureOf(ConfigurableLogType);
 }
 
 LogSvc *createRefusing()
@@ -43,6 +54,7 @@ void CaptureRecord::clear()
     open.clear();
     deepestNesting = 0;
     created = destroyed = stops = 0;
+    lastCreated = nullptr;
 }
 
 // The scheduler thread that utils::load starts logs its start and end at moments of its own;
@@ -83,19 +95,27 @@ CaptureSvc::CaptureSvc(LogType type) : LogSvc(type, "%Y%m%d %H:%M:%S", kCaptureS
 
 SdkError CaptureSvc::startSvc()
 {
-    return type() == RefusingLogType ? SdkError_OpenFailed : SdkError_Ok;
+    if (type() == RefusingLogType)
+        return SdkError_OpenFailed;
+    m_started = true;
+    return SdkError_Ok;
 }
 
 bool CaptureSvc::isStart()
 {
+    if (type() == ConfigurableLogType)
+        return m_started;
     return type() != RefusingLogType;
 }
 
 void CaptureSvc::startWrite(LogLevel level, const char *module)
 {
+    // Made before the record's lock is taken: tests fork while other threads log, and a
+    // child must not inherit the lock held.
+    std::string head = lineHead(level, module);
     CaptureRecord &record = captureRecord();
     std::lock_guard<std::mutex> guard(record.lock);
-    record.open.push_back(CapturedLine{level, module ? module : "", {}, 0});
+    record.open.push_back(CapturedLine{level, module ? module : "", {}, 0, std::move(head)});
     record.deepestNesting = std::max(record.deepestNesting, record.open.size());
 }
 
@@ -104,7 +124,7 @@ SdkError CaptureSvc::write(const char *data, std::size_t length)
     CaptureRecord &record = captureRecord();
     std::lock_guard<std::mutex> guard(record.lock);
     if (record.open.empty())
-        record.open.push_back(CapturedLine{LogLevel_Debug, "<no head>", {}, 0});
+        record.open.push_back(CapturedLine{LogLevel_Debug, "<no head>", {}, 0, {}});
     record.open.back().text.append(data, length);
     ++record.open.back().pieces;
     return SdkError_Ok;
@@ -133,7 +153,9 @@ std::shared_ptr<PluginInterface> capturePlugin(LogType type)
     plugin->kind = 1;
     plugin->type = type;
     plugin->name = type == RefusingLogType ? "refusing" : "capture";
-    plugin->create = type == RefusingLogType ? createRefusing : createCapture;
+    plugin->create = type == RefusingLogType ? createRefusing
+        : type == ConfigurableLogType        ? createConfigurable
+                                             : createCapture;
     plugin->destroy = destroyCapture;
     return plugin;
 }

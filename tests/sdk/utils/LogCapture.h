@@ -18,6 +18,8 @@ struct CapturedLine
     std::string module;
     std::string text;
     int pieces = 0;
+    // The head the service would print: time, sign and module.
+    std::string head;
 };
 
 struct CaptureRecord
@@ -30,6 +32,8 @@ struct CaptureRecord
     int created = 0;
     int destroyed = 0;
     int stops = 0;
+    // The service the plug-in made last; it lives while the library holds it.
+    LogSvc *lastCreated = nullptr;
 
     void clear();
     // The lines less those of the scheduler thread.
@@ -42,11 +46,16 @@ CaptureRecord &captureRecord();
 constexpr LogType CaptureLogType = static_cast<LogType>(7);
 // A kind whose service is not started and refuses to start with 0x270000.
 constexpr LogType RefusingLogType = static_cast<LogType>(8);
+// A kind whose service counts as started only once startSvc ran, so it takes a configuration.
+constexpr LogType ConfigurableLogType = static_cast<LogType>(9);
 
 class CaptureSvc : public LogSvc
 {
 public:
     explicit CaptureSvc(LogType type = CaptureLogType);
+
+    using LogSvc::loadFromJson;
+    using LogSvc::saveToJson;
 
     SdkError startSvc() override;
     bool isStart() override;
@@ -59,6 +68,8 @@ public:
     void setMonotonic(bool monotonic) { m_monotonic = monotonic; }
 
 private:
+    bool m_started = false;
+
     SdkError loadFromJson(const utils::JsonObject &) override { return SdkError_Ok; }
     SdkError saveToJson(utils::JsonObject &) override { return SdkError_Ok; }
 };
