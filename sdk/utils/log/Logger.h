@@ -46,6 +46,9 @@ public:
     Logger &write(const void *value);
     Logger &write(const char *text);
     Logger &write(const std::string &text);
+    // Wide text as UTF-8; nothing when it does not convert.
+    Logger &write(const wchar_t *text);
+    Logger &write(const std::wstring &text);
     Logger &write(SdkError code);
 
     Logger &printf(const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "UtilsExport.h"
+
+#include <cstddef>
+#include <string>
+
+namespace utils {
+namespace algorithm {
+namespace md5 {
+
+// The MD5 digest as 32 upper-case hexadecimal digits; empty for a null buffer or 0 bytes.
+UTILS_API std::string md5String(const char *data, std::size_t length);
+UTILS_API std::string md5String(const std::string &text);
+
+} // namespace md5
+} // namespace algorithm
+} // namespace utils
