@@ -131,7 +131,6 @@ void BM_SvgImport(benchmark::State &state)
     const QByteArray svg = makeSvg(int(state.range(0)));
     for (auto _ : state) {
         SVGTranslator t;
-        t.quiet = true;
         std::unique_ptr<Shape> tree(t.importShapes(svg.constData(), svg.size()));
         if (!tree)
             state.SkipWithError("nothing imported");
