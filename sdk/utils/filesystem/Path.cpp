@@ -1,5 +1,6 @@
 #include "filesystem/Path.h"
 
+#include "filesystem/FilterPattern.h"
 #include "log/LogSource.h"
 #include "string/CodecInternal.h"
 #include "string/StringUtils.h"
@@ -203,46 +204,6 @@ bool pathMove(const std::string &from, const std::string &to)
     } catch (...) {
         return false;
     }
-}
-
-bool pathEndsWithNoCase(const std::string &text, const std::string &suffix)
-{
-    if (suffix.size() > text.size())
-        return false;
-    const std::size_t start = text.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        unsigned char a = static_cast<unsigned char>(text[start + i]);
-        unsigned char b = static_cast<unsigned char>(suffix[i]);
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<unsigned char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<unsigned char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-std::vector<std::string> pathFilterPatterns(std::string filter)
-{
-    std::vector<std::string> patterns;
-    // A trailing ';' ends the list and adds no pattern.
-    if (!filter.empty() && filter.back() == ';')
-        filter.pop_back();
-    if (filter.empty())
-        return patterns;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = filter.find(';', start);
-        std::string pattern = filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        pattern.erase(0, pattern.find_first_not_of('*') == std::string::npos ? pattern.size()
-                                                                              : pattern.find_first_not_of('*'));
-        patterns.push_back(std::move(pattern));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return patterns;
 }
 
 template <typename Accept>
@@ -457,14 +418,10 @@ std::vector<path> path::getChildrenPaths(EnumFlags<FilePathType> kinds) const
 
 std::vector<path> path::getChildrenPaths(const std::string &filter) const
 {
-    const std::vector<std::string> patterns = pathFilterPatterns(pathFromUtf8(filter));
-    return pathListChildren(ZT_PATH_TEXT, [&patterns](const std::string &child) {
-        for (const std::string &pattern : patterns) {
-            if (pathEndsWithNoCase(child, pattern))
-                return true;
-        }
-        return false;
-    });
+    const std::vector<std::string> patterns = filterpattern::split(pathFromUtf8(filter));
+    // Once per entry, however many patterns it matches.
+    return pathListChildren(ZT_PATH_TEXT,
+                            [&patterns](const std::string &child) { return filterpattern::matchesAny(child, patterns); });
 }
 
 bool path::operator==(const path &other) const { return ZT_PATH_TEXT == other.getPathA(); }
