@@ -69,13 +69,7 @@ std::uint64_t file::tell() const
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(at));
 }
 
-void file::setReadAtBegin()
-{
-    if (isOpen() && fileops::isReadMode(m_impl->m_mode)) {
-        m_impl->m_stream.clear();
-        m_impl->m_stream.seekg(0, std::ios::beg);
-    }
-}
+void file::setReadAtBegin() { fileops::setReadAtBegin(m_impl); }
 
 bool file::isEOF() const { return fileops::isEOF(m_impl); }
 std::uint64_t file::size() const { return isOpen() ? m_impl->m_size : 0; }

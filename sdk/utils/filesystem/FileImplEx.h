@@ -143,6 +143,15 @@ SdkError write(fileImplEx<Stream> *impl, const Char *buf, std::uint64_t n)
 }
 
 template <typename Stream>
+void setReadAtBegin(fileImplEx<Stream> *impl)
+{
+    if (isOpen(impl) && isReadMode(impl->m_mode)) {
+        impl->m_stream.clear();
+        impl->m_stream.seekg(0, std::ios::beg);
+    }
+}
+
+template <typename Stream>
 bool isEOF(const fileImplEx<Stream> *impl)
 {
     if (!isOpen(impl) || !isReadMode(impl->m_mode))

@@ -1,5 +1,6 @@
 #include "filesystem/RoMmFile.h"
 
+#include "filesystem/MmFileMap.h"
 #include "filesystem/Path.h"
 #include "log/LogSource.h"
 #include "string/EncodeDetect.h"
@@ -50,25 +51,12 @@ SdkError ro_mmfile::open(const path &p, std::uint64_t, std::uint64_t)
     const std::uint64_t length = p.fileSize();
     if (length == 0)
         return SdkError_OpenFailed;
-    auto *map = new (std::nothrow) boost::iostreams::mapped_file_source();
-    if (!map)
-        return SdkError_NoMemory;
-    try {
-        map->open(p.getPathA(), static_cast<std::size_t>(length), 0);
-    } catch (const std::exception &e) {
-        UTILS_LOG(LogLevel_Error, "Utils", "ro_mmfile::open failed, %s", e.what());
-        delete map;
-        return SdkError_OpenFailed;
-    } catch (...) {
-        UTILS_LOG(LogLevel_Error, "Utils", "ro_mmfile::open failed");
-        delete map;
-        return SdkError_OpenFailed;
-    }
-    if (!map->is_open()) {
-        UTILS_LOG(LogLevel_Error, "Utils", "ro_mmfile::open failed");
-        delete map;
-        return SdkError_OpenFailed;
-    }
+    boost::iostreams::mapped_file_source *map = nullptr;
+    const SdkError rc = mmfileMap("ro_mmfile::open", map, [&](boost::iostreams::mapped_file_source &m) {
+        m.open(p.getPathA(), static_cast<std::size_t>(length), 0);
+    });
+    if (rc != SdkError_Ok)
+        return rc;
     close();
     m_map = map;
     m_cursor = m_map->data();

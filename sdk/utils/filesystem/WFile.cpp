@@ -62,13 +62,7 @@ SdkError wfile::readLine(std::wstring &line) { return fileops::readLine(m_impl, 
 SdkError wfile::write(const wchar_t *buf, std::uint64_t n) { return fileops::write(m_impl, buf, n); }
 SdkError wfile::write(wchar_t c) { return write(&c, 1); }
 
-void wfile::setReadAtBegin()
-{
-    if (isOpen() && fileops::isReadMode(m_impl->m_mode)) {
-        m_impl->m_stream.clear();
-        m_impl->m_stream.seekg(0, std::ios::beg);
-    }
-}
+void wfile::setReadAtBegin() { fileops::setReadAtBegin(m_impl); }
 
 bool wfile::isEOF() const { return fileops::isEOF(m_impl); }
 std::uint64_t wfile::size() const { return isOpen() ? m_impl->m_size : 0; }

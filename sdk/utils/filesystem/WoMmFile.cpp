@@ -1,5 +1,6 @@
 #include "filesystem/WoMmFile.h"
 
+#include "filesystem/MmFileMap.h"
 #include "filesystem/Path.h"
 #include "log/LogSource.h"
 
@@ -35,30 +36,17 @@ SdkError wo_mmfile::open(const path &p, std::uint64_t size)
     assert(p.getImpl() && "m_impl");
     if (size == 0 && !p.isExist())
         return SdkError_InvalidArgument;
-    auto *map = new (std::nothrow) boost::iostreams::mapped_file_sink();
-    if (!map)
-        return SdkError_NoMemory;
-    try {
+    boost::iostreams::mapped_file_sink *map = nullptr;
+    const SdkError rc = mmfileMap("wo_mmfile::open", map, [&](boost::iostreams::mapped_file_sink &m) {
         boost::iostreams::mapped_file_params params(p.getPathA());
         params.flags = boost::iostreams::mapped_file::readwrite;
         params.offset = 0;
         params.length = static_cast<std::size_t>(size);
         params.new_file_size = static_cast<boost::iostreams::stream_offset>(size);
-        map->open(params);
-    } catch (const std::exception &e) {
-        UTILS_LOG(LogLevel_Error, "Utils", "wo_mmfile::open failed, %s", e.what());
-        delete map;
-        return SdkError_OpenFailed;
-    } catch (...) {
-        UTILS_LOG(LogLevel_Error, "Utils", "wo_mmfile::open failed");
-        delete map;
-        return SdkError_OpenFailed;
-    }
-    if (!map->is_open()) {
-        UTILS_LOG(LogLevel_Error, "Utils", "wo_mmfile::open failed");
-        delete map;
-        return SdkError_OpenFailed;
-    }
+        m.open(params);
+    });
+    if (rc != SdkError_Ok)
+        return rc;
     close();
     m_map = map;
     return SdkError_Ok;

@@ -167,7 +167,7 @@ TEST_F(MmFileTest, FailedWriteMaps)
     EXPECT_TRUE(capturedTexts().empty());
 
     EXPECT_EQ(map.open(utils::path(dir.file("no/such/folder")), 4), SdkError_OpenFailed);
-    EXPECT_EQ(countMatching(R"(\(WoMmFile\.cpp:\d+\) wo_mmfile::open failed, .+)"), 1);
+    EXPECT_EQ(countMatching(R"(\(MmFileMap\.h:\d+\) wo_mmfile::open failed, .+)"), 1);
 
     ASSERT_EQ(map.open(utils::path(dir.file("kept")), 4), SdkError_Ok);
     ASSERT_EQ(map.write("keep", 4), SdkError_Ok);
