@@ -1,6 +1,7 @@
 #include "filesystem/Path.h"
 
 #include "LogCapture.h"
+#include "log/Logger.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -357,4 +358,10 @@ TEST_F(PathTest, ListingByPatternGivesEachEntryOnce)
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(names(root.getChildrenPaths(std::string(c.filter))), c.expected);
     }
+}
+
+TEST_F(PathTest, LogLinesCarryThePathText)
+{
+    Logger(LogLevel_Info, "Param").write("file ").write(utils::path(L"/d/\u00e9.json"));
+    EXPECT_EQ(capturedTexts(), std::vector<std::string>{"file /d/\xC3\xA9.json"});
 }
