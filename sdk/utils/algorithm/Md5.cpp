@@ -1,6 +1,11 @@
 #include "algorithm/Md5.h"
 
+#include "filesystem/Path.h"
+#include "filesystem/RoMmFile.h"
+
 #include <boost/uuid/detail/md5.hpp>
+
+#include <cstdint>
 
 namespace utils {
 namespace algorithm {
@@ -32,6 +37,16 @@ std::string md5String(const char *data, std::size_t length)
 std::string md5String(const std::string &text)
 {
     return md5String(text.data(), text.size());
+}
+
+std::string md5File(char *path)
+{
+    if (!path)
+        return std::string();
+    ro_mmfile map(utils::path(path), ~std::uint64_t(0), 0, '\n');
+    if (!map.isOpen())
+        return std::string();
+    return md5String(map.data(), static_cast<std::size_t>(map.size()));
 }
 
 } // namespace md5

@@ -2,6 +2,7 @@
 
 #include "log/LogMgr.h"
 #include "log/LogConsole.h"
+#include "filesystem/Path.h"
 #include "string/Codec.h"
 #include "string/StringUtils.h"
 
@@ -162,6 +163,11 @@ Logger &Logger::write(const std::wstring &text)
     if (utils::codec::unicode2Utf8(text.data(), text.size(), utf8) != SdkError_Ok)
         return *this;
     return printf("%s", utf8.c_str());
+}
+
+Logger &Logger::write(const utils::path &p)
+{
+    return write(p.getPathA());
 }
 
 SdkError Logger::setLogSerivce(std::shared_ptr<LogSvc> service)
