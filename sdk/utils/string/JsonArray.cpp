@@ -1,7 +1,10 @@
 #include "string/JsonArray.h"
 
+#include "algorithm/Base64.h"
 #include "string/JsonConvert.h"
 #include "string/JsonObject.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -150,6 +153,34 @@ SdkError JsonArray::add(const std::string &text)
     return SdkError_Ok;
 }
 
+SdkError JsonArray::add(const wchar_t *text, std::size_t length)
+{
+    if (text && length == 0)
+        length = std::wcslen(text);
+    ensureValue().get_array().emplace_back(_impl::wideTextToJson(text, length));
+    return SdkError_Ok;
+}
+
+SdkError JsonArray::add(const std::wstring &text)
+{
+    ensureValue().get_array().emplace_back(_impl::toJson(text));
+    return SdkError_Ok;
+}
+
+SdkError JsonArray::addRaw(const void *data, std::size_t length)
+{
+    return add(algorithm::base64::encode(static_cast<const unsigned char *>(data), length));
+}
+
+SdkError JsonArray::getRaw(std::size_t index, void *buffer, std::size_t &length) const
+{
+    std::string text;
+    const SdkError read = elementInto(m_value, index, text);
+    if (read != SdkError_Ok)
+        return read;
+    return algorithm::base64::decode(text.data(), text.size(), buffer, length);
+}
+
 #define UTILS_JSON_ARRAY_ADD(T)                                                                   \
     SdkError JsonArray::add(T value)                                                              \
     {                                                                                             \
@@ -173,6 +204,7 @@ UTILS_JSON_ARRAY_ADD(unsigned long long)
 UTILS_JSON_ARRAY_ADD(float)
 UTILS_JSON_ARRAY_ADD(double)
 UTILS_JSON_ARRAY_ADD(char)
+UTILS_JSON_ARRAY_ADD(wchar_t)
 
 UTILS_JSON_ARRAY_GET(bool)
 UTILS_JSON_ARRAY_GET(signed char)
@@ -189,6 +221,8 @@ UTILS_JSON_ARRAY_GET(float)
 UTILS_JSON_ARRAY_GET(double)
 UTILS_JSON_ARRAY_GET(char)
 UTILS_JSON_ARRAY_GET(std::string)
+UTILS_JSON_ARRAY_GET(wchar_t)
+UTILS_JSON_ARRAY_GET(std::wstring)
 
 #undef UTILS_JSON_ARRAY_ADD
 #undef UTILS_JSON_ARRAY_GET

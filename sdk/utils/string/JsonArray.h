@@ -59,6 +59,12 @@ public:
     // length 0 means up to the terminating NUL.
     SdkError add(const char *text, std::size_t length);
     SdkError add(const std::string &text);
+    // Stored as UTF-8; text that does not convert appends "". length 0 means up to the NUL.
+    SdkError add(wchar_t value);
+    SdkError add(const wchar_t *text, std::size_t length);
+    SdkError add(const std::wstring &text);
+    // Stored as base64 text.
+    SdkError addRaw(const void *data, std::size_t length);
 
     // 0x220000 past the end, 0x260001 when the element does not convert.
     SdkError get(std::size_t index, bool &out) const;
@@ -76,6 +82,10 @@ public:
     SdkError get(std::size_t index, double &out) const;
     SdkError get(std::size_t index, char &out) const;
     SdkError get(std::size_t index, std::string &out) const;
+    SdkError get(std::size_t index, wchar_t &out) const;
+    SdkError get(std::size_t index, std::wstring &out) const;
+    // As JsonObject::getRaw, with 0x220000 past the end.
+    SdkError getRaw(std::size_t index, void *buffer, std::size_t &length) const;
 
 private:
     friend class JsonObject;

@@ -3,6 +3,8 @@
 // Conversions between boost.json values and the typed getters and setters of JsonObject and
 // JsonArray; shared by both.
 #include "debug/SdkError.h"
+#include "string/Codec.h"
+#include "string/CodecInternal.h"
 
 #include <boost/json.hpp>
 
@@ -19,7 +21,8 @@ namespace json = boost::json;
 
 // Integers in the target's range; doubles only when whole and in range.
 template <typename T>
-typename std::enable_if<std::is_integral<T>::value && !std::is_same<T, bool>::value && !std::is_same<T, char>::value,
+typename std::enable_if<std::is_integral<T>::value && !std::is_same<T, bool>::value && !std::is_same<T, char>::value
+                            && !std::is_same<T, wchar_t>::value,
                         bool>::type
 readJson(const json::value &v, T &out)
 {
@@ -103,8 +106,37 @@ inline bool readJson(const json::value &v, char &out)
     return readJsonChar(v, out, true);
 }
 
+// Wide text is the string's UTF-8 converted; a conversion that fails reads as empty text.
+inline bool readJson(const json::value &v, std::wstring &out)
+{
+    if (!v.is_string())
+        return false;
+    const json::string &s = v.get_string();
+    out = codec::utf8ToWideString(s.data(), s.size());
+    return true;
+}
+
+// The first wide character, with the empty-string rule of readJsonChar.
+inline bool readJsonWideChar(const json::value &v, wchar_t &out, bool emptyGivesZero)
+{
+    std::wstring text;
+    if (!readJson(v, text))
+        return false;
+    if (!text.empty())
+        out = text[0];
+    else if (emptyGivesZero)
+        out = L'\0';
+    return true;
+}
+
+inline bool readJson(const json::value &v, wchar_t &out)
+{
+    return readJsonWideChar(v, out, true);
+}
+
 template <typename T>
-typename std::enable_if<std::is_integral<T>::value && std::is_signed<T>::value && !std::is_same<T, char>::value,
+typename std::enable_if<std::is_integral<T>::value && std::is_signed<T>::value && !std::is_same<T, char>::value
+                            && !std::is_same<T, wchar_t>::value,
                         json::value>::type
 toJson(T v)
 {
@@ -113,7 +145,7 @@ toJson(T v)
 
 template <typename T>
 typename std::enable_if<std::is_integral<T>::value && std::is_unsigned<T>::value && !std::is_same<T, bool>::value
-                            && !std::is_same<T, char>::value,
+                            && !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value,
                         json::value>::type
 toJson(T v)
 {
@@ -144,6 +176,25 @@ inline json::value toJson(char v)
 inline json::value toJson(const std::string &v)
 {
     return json::value(json::string_view(v.data(), v.size()));
+}
+
+// Stored as UTF-8; a conversion that fails stores an empty string.
+inline json::value wideTextToJson(const wchar_t *text, std::size_t length)
+{
+    std::string utf8;
+    if (!text || codec::unicode2Utf8(text, length, utf8) != SdkError_Ok)
+        utf8.clear();
+    return json::value(json::string_view(utf8.data(), utf8.size()));
+}
+
+inline json::value toJson(wchar_t v)
+{
+    return wideTextToJson(&v, 1);
+}
+
+inline json::value toJson(const std::wstring &v)
+{
+    return wideTextToJson(v.data(), v.size());
 }
 
 inline json::value textToJson(const char *text, std::size_t length)

@@ -1,5 +1,6 @@
 #include "string/JsonObject.h"
 
+#include "algorithm/Base64.h"
 #include "filesystem/Path.h"
 #include "filesystem/RoMmFile.h"
 #include "filesystem/WoMmFile.h"
@@ -147,6 +148,14 @@ SdkError memberInto(const json::value *value, const char *key, char &out)
     if (!member)
         return SdkError_NotFound;
     return utils::_impl::readJsonChar(*member, out, false) ? SdkError_Ok : SdkError_WrongType;
+}
+
+SdkError memberInto(const json::value *value, const char *key, wchar_t &out)
+{
+    const json::value *member = findMember(value, key);
+    if (!member)
+        return SdkError_NotFound;
+    return utils::_impl::readJsonWideChar(*member, out, false) ? SdkError_Ok : SdkError_WrongType;
 }
 
 template <typename T>
@@ -365,6 +374,32 @@ SdkError JsonObject::set(const char *key, const std::string &text)
     return SdkError_Ok;
 }
 
+SdkError JsonObject::set(const char *key, const wchar_t *text, std::size_t length)
+{
+    ensureValue().get_object().insert_or_assign(keyText(key), _impl::wideTextToJson(text, length));
+    return SdkError_Ok;
+}
+
+SdkError JsonObject::set(const char *key, const std::wstring &text)
+{
+    ensureValue().get_object().insert_or_assign(keyText(key), _impl::toJson(text));
+    return SdkError_Ok;
+}
+
+SdkError JsonObject::setRaw(const char *key, const void *data, std::size_t length)
+{
+    return set(key, algorithm::base64::encode(static_cast<const unsigned char *>(data), length));
+}
+
+SdkError JsonObject::getRaw(const char *key, void *buffer, std::size_t &length) const
+{
+    std::string text;
+    const SdkError read = memberInto(m_value, key, text);
+    if (read != SdkError_Ok)
+        return read;
+    return algorithm::base64::decode(text.data(), text.size(), buffer, length);
+}
+
 SdkError JsonObject::set(const char *key, signed char value)
 {
     ensureValue().get_object().insert_or_assign(keyText(key), _impl::toJson(value));
@@ -414,6 +449,7 @@ UTILS_JSON_OBJECT_GET(unsigned long long)
 UTILS_JSON_OBJECT_GET(float)
 UTILS_JSON_OBJECT_GET(double)
 UTILS_JSON_OBJECT_GET(char)
+UTILS_JSON_OBJECT_GET(wchar_t)
 
 #undef UTILS_JSON_OBJECT_SET
 #undef UTILS_JSON_OBJECT_GET
@@ -436,6 +472,26 @@ std::string JsonObject::load(const char *key, const std::string &defaultValue) c
 std::string JsonObject::load(const char *key, const char *defaultValue) const
 {
     return memberOr(m_value, key, std::string(defaultValue ? defaultValue : ""));
+}
+
+SdkError JsonObject::get(const char *key, std::wstring &out) const
+{
+    return memberInto(m_value, key, out);
+}
+
+SdkError JsonObject::get(const char *key, std::wstring &out, const std::wstring &defaultValue) const
+{
+    return memberOrDefault(m_value, key, out, defaultValue);
+}
+
+std::wstring JsonObject::load(const char *key, const std::wstring &defaultValue) const
+{
+    return memberOr(m_value, key, defaultValue);
+}
+
+std::wstring JsonObject::load(const char *key, const wchar_t *defaultValue) const
+{
+    return memberOr(m_value, key, std::wstring(defaultValue ? defaultValue : L""));
 }
 
 } // namespace utils

@@ -90,8 +90,14 @@ public:
     // Exactly length bytes.
     SdkError set(const char *key, const char *text, std::size_t length);
     SdkError set(const char *key, const std::string &text);
+    // Exactly length characters, stored as UTF-8; text that does not convert stores "".
+    SdkError set(const char *key, const wchar_t *text, std::size_t length);
+    SdkError set(const char *key, const std::wstring &text);
     // A bare literal would be taken as a bool: give its length or a std::string.
     SdkError set(const char *key, const char *text) = delete;
+    SdkError set(const char *key, const wchar_t *text) = delete;
+    // Stored as base64 text.
+    SdkError setRaw(const char *key, const void *data, std::size_t length);
 
     // 0x230003 when the key is absent, 0x260001 when the value does not convert; out is
     // then untouched. An empty string leaves a char untouched.
@@ -110,6 +116,9 @@ public:
     SdkError get(const char *key, double &out) const;
     SdkError get(const char *key, char &out) const;
     SdkError get(const char *key, std::string &out) const;
+    // The string converted from UTF-8; an empty string leaves a wchar_t untouched.
+    SdkError get(const char *key, wchar_t &out) const;
+    SdkError get(const char *key, std::wstring &out) const;
     // An absent key gives the default and 0.
     SdkError get(const char *key, bool &out, bool defaultValue) const;
     SdkError get(const char *key, signed char &out, signed char defaultValue) const;
@@ -126,6 +135,8 @@ public:
     SdkError get(const char *key, double &out, double defaultValue) const;
     SdkError get(const char *key, char &out, char defaultValue) const;
     SdkError get(const char *key, std::string &out, const std::string &defaultValue) const;
+    SdkError get(const char *key, wchar_t &out, wchar_t defaultValue) const;
+    SdkError get(const char *key, std::wstring &out, const std::wstring &defaultValue) const;
     // The value, or the default on any error.
     bool load(const char *key, bool defaultValue) const;
     signed char load(const char *key, signed char defaultValue) const;
@@ -143,6 +154,12 @@ public:
     char load(const char *key, char defaultValue) const;
     std::string load(const char *key, const std::string &defaultValue) const;
     std::string load(const char *key, const char *defaultValue) const;
+    wchar_t load(const char *key, wchar_t defaultValue) const;
+    std::wstring load(const char *key, const std::wstring &defaultValue) const;
+    std::wstring load(const char *key, const wchar_t *defaultValue) const;
+    // Decodes the base64 string member into buffer. A null buffer gets the size in length; a
+    // length below the size gets 0x220001 and the size; text that is not base64 0x270001.
+    SdkError getRaw(const char *key, void *buffer, std::size_t &length) const;
 
 private:
     friend class JsonArray;

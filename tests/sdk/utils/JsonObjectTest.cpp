@@ -473,3 +473,221 @@ TEST(JsonText, DoublesReadCorrectlyRounded)
     }
     EXPECT_EQ(drifted, 0);
 }
+
+namespace {
+
+struct WideRow
+{
+    const char *name;
+    std::wstring wide;
+    std::string utf8; // the bytes the string member holds
+};
+
+// wchar_t holds a whole code point, so a character past U+FFFF is one unit, not a pair.
+const WideRow kWideRows[] = {
+    {"empty", L"", ""},
+    {"ascii", L"abc", "abc"},
+    {"latin", L"\u00e9t\u00e9", "\xC3\xA9t\xC3\xA9"},
+    {"three bytes", L"\u20ac", "\xE2\x82\xAC"},
+    {"beyond the BMP", std::wstring(1, wchar_t(0x1F600)), "\xF0\x9F\x98\x80"},
+    {"mixed", std::wstring(L"a\u00e9") + wchar_t(0x10348) + L"\u4e2d", "a\xC3\xA9\xF0\x90\x8D\x88\xE4\xB8\xAD"},
+};
+
+} // namespace
+
+TEST(JsonWide, TextIsStoredAsUtf8AndReadsBack)
+{
+    for (const WideRow &row : kWideRows) {
+        SCOPED_TRACE(row.name);
+        JsonObject o{JsonSave::instance};
+        o.set("w", row.wide);
+        o.set("p", row.wide.c_str(), row.wide.size());
+        JsonArray a{JsonSave::instance};
+        a.add(row.wide);
+        a.add(row.wide.c_str(), 0);
+        o.setJsonArray("a", std::move(a));
+
+        // Through the text, so that what is checked is what a file would hold.
+        JsonObject back{JsonLoad::instance};
+        ASSERT_EQ(back.parser(o.stringfy()), SdkError_Ok);
+        JsonArray elements{JsonLoad::instance};
+        ASSERT_EQ(back.getJsonArray("a", elements), SdkError_Ok);
+        ASSERT_EQ(elements.size(), 2u);
+        for (const char *key : {"w", "p"}) {
+            std::string bytes;
+            std::wstring wide = L"#";
+            EXPECT_EQ(back.get(key, bytes), SdkError_Ok);
+            EXPECT_EQ(bytes, row.utf8) << key;
+            EXPECT_EQ(back.get(key, wide), SdkError_Ok);
+            EXPECT_EQ(wide, row.wide) << key;
+            EXPECT_EQ(back.load(key, std::wstring(L"default")), row.wide) << key;
+        }
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            std::string bytes;
+            std::wstring wide = L"#";
+            EXPECT_EQ(elements.get(i, bytes), SdkError_Ok);
+            EXPECT_EQ(bytes, row.utf8) << i;
+            EXPECT_EQ(elements.get(i, wide), SdkError_Ok);
+            EXPECT_EQ(wide, row.wide) << i;
+        }
+        if (!row.wide.empty()) {
+            JsonArray one{JsonSave::instance};
+            one.add(row.wide[0]);
+            wchar_t first = L'#';
+            EXPECT_EQ(one.get(0, first), SdkError_Ok);
+            EXPECT_EQ(first, row.wide[0]);
+            EXPECT_EQ(back.get("w", first = L'#'), SdkError_Ok);
+            EXPECT_EQ(first, row.wide[0]);
+        }
+    }
+}
+
+TEST(JsonWide, LengthsAndEscapedText)
+{
+    JsonObject o{JsonSave::instance};
+    o.set("two", L"abc", 2);
+    o.set("none", L"abc", 0); // exactly 0 characters
+    o.set("nul", std::wstring(L"a\0b", 3));
+    JsonArray a{JsonSave::instance};
+    a.add(L"xy", 0); // up to the NUL
+    a.add(L"xyz", 2);
+    a.add(L"", 0);
+    o.setJsonArray("a", std::move(a));
+    EXPECT_EQ(o.stringfy(), R"({"two":"ab","none":"","nul":"a\u0000b","a":["xy","xy",""]})");
+
+    // An escaped surrogate pair is one character once read as wide text.
+    const JsonObject escaped = parsed(R"({"s":"\u00e9\ud83d\ude00"})");
+    std::wstring wide;
+    EXPECT_EQ(escaped.get("s", wide), SdkError_Ok);
+    EXPECT_EQ(wide, (std::wstring{wchar_t(0xE9), wchar_t(0x1F600)}));
+}
+
+TEST(JsonWide, ReadersOnOtherKindsAndEmptyText)
+{
+    const JsonObject o = parsed(R"({"n":7,"e":"","s":"\u00e9x","arr":[7,""]})");
+    std::wstring wide = L"keep";
+    wchar_t c = L'#';
+    EXPECT_EQ(o.get("n", wide), SdkError_WrongType);
+    EXPECT_EQ(o.get("n", c), SdkError_WrongType);
+    EXPECT_EQ(o.get("missing", wide), SdkError_NotFound);
+    EXPECT_EQ(o.get("missing", c), SdkError_NotFound);
+    EXPECT_EQ(o.get("n", wide, std::wstring(L"d")), SdkError_WrongType);
+    EXPECT_EQ(o.get("n", c, L'd'), SdkError_WrongType);
+    EXPECT_EQ(wide, L"keep");
+    EXPECT_EQ(c, L'#');
+
+    EXPECT_EQ(o.get("missing", wide, std::wstring(L"d")), SdkError_Ok);
+    EXPECT_EQ(wide, L"d");
+    EXPECT_EQ(o.get("missing", c, L'd'), SdkError_Ok);
+    EXPECT_EQ(c, L'd');
+    EXPECT_EQ(o.get("missing", c, L'\0'), SdkError_Ok);
+    EXPECT_EQ(c, L'\0');
+    EXPECT_EQ(o.load("n", L"d"), L"d");
+    EXPECT_EQ(o.load("missing", std::wstring(L"d")), L"d");
+    EXPECT_EQ(o.load("s", L"d"), L"\u00e9x");
+    EXPECT_EQ(o.load("s", L'd'), wchar_t(0xE9));
+    EXPECT_EQ(o.load("n", L'd'), L'd');
+
+    // An empty string: the two-argument get leaves the target, the other readers give 0.
+    c = L'#';
+    EXPECT_EQ(o.get("e", c), SdkError_Ok);
+    EXPECT_EQ(c, L'#');
+    EXPECT_EQ(o.get("e", c, L'd'), SdkError_Ok);
+    EXPECT_EQ(c, L'\0');
+    EXPECT_EQ(o.load("e", L'd'), L'\0');
+
+    JsonArray a{JsonLoad::instance};
+    ASSERT_EQ(o.getJsonArray("arr", a), SdkError_Ok);
+    c = L'#';
+    EXPECT_EQ(a.get(1, c), SdkError_Ok);
+    EXPECT_EQ(c, L'\0');
+    c = L'#';
+    EXPECT_EQ(a.get(0, c), SdkError_WrongType);
+    EXPECT_EQ(a.get(0, wide), SdkError_WrongType);
+    EXPECT_EQ(a.get(2, c), SdkError_OutOfRange);
+    EXPECT_EQ(a.get(2, wide), SdkError_OutOfRange);
+    EXPECT_EQ(c, L'#');
+    EXPECT_EQ(wide, L"d");
+}
+
+namespace {
+
+// 00 FF 10 80 7F: a NUL, high bytes and a last group of two, which takes one "=".
+const unsigned char kRawBytes[] = {0x00, 0xFF, 0x10, 0x80, 0x7F};
+const char *const kRawText = "AP8QgH8=";
+
+struct RawRow
+{
+    const char *name;
+    const char *key;    // object member; the array holds the same values in this order
+    std::size_t index;
+    bool withBuffer;
+    std::size_t length; // the length passed in
+    SdkError objectCode;
+    SdkError arrayCode;
+    std::size_t lengthAfter;
+};
+
+const RawRow kRawRows[] = {
+    {"null buffer gives the size", "raw", 0, false, 0, SdkError_Ok, SdkError_Ok, 5},
+    {"short buffer", "raw", 0, true, 4, SdkError_NoMemory, SdkError_NoMemory, 5},
+    {"exact buffer", "raw", 0, true, 5, SdkError_Ok, SdkError_Ok, 5},
+    {"number", "n", 1, true, 8, SdkError_WrongType, SdkError_WrongType, 8},
+    {"null", "null", 2, true, 8, SdkError_WrongType, SdkError_WrongType, 8},
+    {"not base64", "bad", 3, true, 8, SdkError_ParseFailed, SdkError_ParseFailed, 8},
+    {"not base64, null buffer", "bad", 3, false, 8, SdkError_ParseFailed, SdkError_ParseFailed, 0},
+    {"absent", "missing", 4, true, 8, SdkError_NotFound, SdkError_OutOfRange, 8},
+};
+
+} // namespace
+
+TEST(JsonRaw, BytesAreBase64Text)
+{
+    JsonObject o{JsonSave::instance};
+    o.setRaw("raw", kRawBytes, sizeof kRawBytes);
+    o.setRaw("none", kRawBytes, 0);
+    JsonArray a{JsonSave::instance};
+    a.addRaw(kRawBytes, sizeof kRawBytes);
+    a.addRaw(kRawBytes, 1);
+    a.addRaw(kRawBytes, 3);
+    o.setJsonArray("a", std::move(a));
+    EXPECT_EQ(o.stringfy(), R"({"raw":"AP8QgH8=","none":"","a":["AP8QgH8=","AA==","AP8Q"]})");
+
+    JsonArray view{JsonLoad::instance};
+    ASSERT_EQ(o.getJsonArray("a", view), SdkError_Ok);
+    for (std::size_t n : {std::size_t(5), std::size_t(1), std::size_t(3)}) {
+        unsigned char out[8];
+        std::memset(out, 0xAA, sizeof out);
+        std::size_t length = sizeof out;
+        const std::size_t index = n == 5 ? 0 : n == 1 ? 1 : 2;
+        ASSERT_EQ(view.getRaw(index, out, length), SdkError_Ok) << n;
+        EXPECT_EQ(std::memcmp(out, kRawBytes, n), 0) << n;
+        EXPECT_EQ(out[n], 0xAA) << n; // nothing written past the decoded bytes
+    }
+}
+
+TEST(JsonRaw, ReadingSizesAndErrors)
+{
+    const std::string members = std::string(R"({"raw":")") + kRawText + R"(","n":5,"null":null,"bad":"abc"})";
+    const JsonObject o = parsed(members);
+    const JsonObject holder = parsed(std::string(R"({"a":[")") + kRawText + R"(",5,null,"abc"]})");
+    JsonArray a{JsonLoad::instance};
+    ASSERT_EQ(holder.getJsonArray("a", a), SdkError_Ok);
+
+    for (const RawRow &row : kRawRows) {
+        SCOPED_TRACE(row.name);
+        for (bool array : {false, true}) {
+            unsigned char buffer[8];
+            std::memset(buffer, 0xAA, sizeof buffer);
+            std::size_t length = row.length;
+            void *target = row.withBuffer ? buffer : nullptr;
+            const SdkError code = array ? a.getRaw(row.index, target, length) : o.getRaw(row.key, target, length);
+            EXPECT_EQ(code, array ? row.arrayCode : row.objectCode) << (array ? "array" : "object");
+            EXPECT_EQ(length, row.lengthAfter) << (array ? "array" : "object");
+            if (code == SdkError_Ok && row.withBuffer)
+                EXPECT_EQ(std::memcmp(buffer, kRawBytes, sizeof kRawBytes), 0);
+            else
+                EXPECT_EQ(buffer[0], 0xAA) << "a failed read writes nothing";
+        }
+    }
+}
