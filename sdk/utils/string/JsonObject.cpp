@@ -451,47 +451,24 @@ UTILS_JSON_OBJECT_GET(double)
 UTILS_JSON_OBJECT_GET(char)
 UTILS_JSON_OBJECT_GET(wchar_t)
 
+// Text targets: the default is taken by reference and also given as a bare pointer.
+#define UTILS_JSON_OBJECT_GET_TEXT(T, Char, none)                                                 \
+    SdkError JsonObject::get(const char *key, T &out) const { return memberInto(m_value, key, out); } \
+    SdkError JsonObject::get(const char *key, T &out, const T &defaultValue) const               \
+    {                                                                                             \
+        return memberOrDefault(m_value, key, out, defaultValue);                                  \
+    }                                                                                             \
+    T JsonObject::load(const char *key, const T &defaultValue) const { return memberOr(m_value, key, defaultValue); } \
+    T JsonObject::load(const char *key, const Char *defaultValue) const                          \
+    {                                                                                             \
+        return memberOr(m_value, key, T(defaultValue ? defaultValue : none));                     \
+    }
+
+UTILS_JSON_OBJECT_GET_TEXT(std::string, char, "")
+UTILS_JSON_OBJECT_GET_TEXT(std::wstring, wchar_t, L"")
+
 #undef UTILS_JSON_OBJECT_SET
 #undef UTILS_JSON_OBJECT_GET
-
-SdkError JsonObject::get(const char *key, std::string &out) const
-{
-    return memberInto(m_value, key, out);
-}
-
-SdkError JsonObject::get(const char *key, std::string &out, const std::string &defaultValue) const
-{
-    return memberOrDefault(m_value, key, out, defaultValue);
-}
-
-std::string JsonObject::load(const char *key, const std::string &defaultValue) const
-{
-    return memberOr(m_value, key, defaultValue);
-}
-
-std::string JsonObject::load(const char *key, const char *defaultValue) const
-{
-    return memberOr(m_value, key, std::string(defaultValue ? defaultValue : ""));
-}
-
-SdkError JsonObject::get(const char *key, std::wstring &out) const
-{
-    return memberInto(m_value, key, out);
-}
-
-SdkError JsonObject::get(const char *key, std::wstring &out, const std::wstring &defaultValue) const
-{
-    return memberOrDefault(m_value, key, out, defaultValue);
-}
-
-std::wstring JsonObject::load(const char *key, const std::wstring &defaultValue) const
-{
-    return memberOr(m_value, key, defaultValue);
-}
-
-std::wstring JsonObject::load(const char *key, const wchar_t *defaultValue) const
-{
-    return memberOr(m_value, key, std::wstring(defaultValue ? defaultValue : L""));
-}
+#undef UTILS_JSON_OBJECT_GET_TEXT
 
 } // namespace utils

@@ -513,23 +513,21 @@ TEST(JsonWide, TextIsStoredAsUtf8AndReadsBack)
         JsonArray elements{JsonLoad::instance};
         ASSERT_EQ(back.getJsonArray("a", elements), SdkError_Ok);
         ASSERT_EQ(elements.size(), 2u);
-        for (const char *key : {"w", "p"}) {
+        // Each place is read as bytes and as wide text.
+        const auto expectStored = [&row](const std::string &where, auto &&read) {
             std::string bytes;
             std::wstring wide = L"#";
-            EXPECT_EQ(back.get(key, bytes), SdkError_Ok);
-            EXPECT_EQ(bytes, row.utf8) << key;
-            EXPECT_EQ(back.get(key, wide), SdkError_Ok);
-            EXPECT_EQ(wide, row.wide) << key;
+            EXPECT_EQ(read(bytes), SdkError_Ok) << where;
+            EXPECT_EQ(bytes, row.utf8) << where;
+            EXPECT_EQ(read(wide), SdkError_Ok) << where;
+            EXPECT_EQ(wide, row.wide) << where;
+        };
+        for (const char *key : {"w", "p"}) {
+            expectStored(key, [&](auto &out) { return back.get(key, out); });
             EXPECT_EQ(back.load(key, std::wstring(L"default")), row.wide) << key;
         }
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            std::string bytes;
-            std::wstring wide = L"#";
-            EXPECT_EQ(elements.get(i, bytes), SdkError_Ok);
-            EXPECT_EQ(bytes, row.utf8) << i;
-            EXPECT_EQ(elements.get(i, wide), SdkError_Ok);
-            EXPECT_EQ(wide, row.wide) << i;
-        }
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            expectStored("element " + std::to_string(i), [&](auto &out) { return elements.get(i, out); });
         if (!row.wide.empty()) {
             JsonArray one{JsonSave::instance};
             one.add(row.wide[0]);
@@ -560,6 +558,29 @@ TEST(JsonWide, LengthsAndEscapedText)
     std::wstring wide;
     EXPECT_EQ(escaped.get("s", wide), SdkError_Ok);
     EXPECT_EQ(wide, (std::wstring{wchar_t(0xE9), wchar_t(0x1F600)}));
+}
+
+TEST(JsonWide, CodePointsThatDoNotConvertAreSkipped)
+{
+    // A lone surrogate and a value past U+10FFFF have no UTF-8 form: stored as they are, they
+    // would make the text unreadable for strict readers.
+    std::wstring odd = L"a";
+    odd += wchar_t(0xD800);
+    odd += L"b";
+    odd += wchar_t(0x110000);
+    JsonObject o{JsonSave::instance};
+    o.set("w", odd);
+    JsonArray a{JsonSave::instance};
+    a.add(odd);
+    a.add(wchar_t(0xDC00));
+    o.setJsonArray("a", std::move(a));
+    EXPECT_EQ(o.stringfy(), R"({"w":"ab","a":["ab",""]})");
+
+    // Invalid UTF-8 is let through by the parser and dropped when read as wide text.
+    const JsonObject bytes = parsed("{\"x\":\"a\xFF" "b\"}");
+    std::wstring wide;
+    EXPECT_EQ(bytes.get("x", wide), SdkError_Ok);
+    EXPECT_EQ(wide, L"ab");
 }
 
 TEST(JsonWide, ReadersOnOtherKindsAndEmptyText)
