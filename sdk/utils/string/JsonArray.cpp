@@ -178,7 +178,7 @@ SdkError JsonArray::getRaw(std::size_t index, void *buffer, std::size_t &length)
     const SdkError read = elementInto(m_value, index, text);
     if (read != SdkError_Ok)
         return read;
-    return algorithm::base64::decode(text.data(), text.size(), buffer, length);
+    return _impl::decodeRawText(text, buffer, length);
 }
 
 #define UTILS_JSON_ARRAY_ADD(T)                                                                   \

@@ -2,6 +2,7 @@
 
 // Conversions between boost.json values and the typed getters and setters of JsonObject and
 // JsonArray; shared by both.
+#include "algorithm/Base64.h"
 #include "debug/SdkError.h"
 #include "string/Codec.h"
 #include "string/CodecInternal.h"
@@ -255,6 +256,17 @@ inline SdkError takeView(json::value *member, json::kind kind, bool outOwnsTree,
         return SdkError_WrongType;
     outValue = member;
     return SdkError_Ok;
+}
+
+// Raw bytes back from their stored base64 text. No bytes were stored as the empty text, which
+// the decoder alone refuses; they read back as no bytes.
+inline SdkError decodeRawText(const std::string &text, void *buffer, std::size_t &length)
+{
+    if (text.empty()) {
+        length = 0;
+        return SdkError_Ok;
+    }
+    return algorithm::base64::decode(text.data(), text.size(), buffer, length);
 }
 
 } // namespace _impl

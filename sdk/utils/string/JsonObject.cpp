@@ -397,7 +397,7 @@ SdkError JsonObject::getRaw(const char *key, void *buffer, std::size_t &length) 
     const SdkError read = memberInto(m_value, key, text);
     if (read != SdkError_Ok)
         return read;
-    return algorithm::base64::decode(text.data(), text.size(), buffer, length);
+    return _impl::decodeRawText(text, buffer, length);
 }
 
 SdkError JsonObject::set(const char *key, signed char value)

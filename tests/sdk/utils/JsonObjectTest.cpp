@@ -685,6 +685,11 @@ TEST(JsonRaw, BytesAreBase64Text)
         EXPECT_EQ(std::memcmp(out, kRawBytes, n), 0) << n;
         EXPECT_EQ(out[n], 0xAA) << n; // nothing written past the decoded bytes
     }
+    // No bytes stored read back as no bytes.
+    unsigned char out[4];
+    std::size_t length = sizeof out;
+    EXPECT_EQ(o.getRaw("none", out, length), SdkError_Ok);
+    EXPECT_EQ(length, 0u);
 }
 
 TEST(JsonRaw, ReadingSizesAndErrors)
