@@ -1,6 +1,6 @@
 #include "MeasureTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CanvasPrefs.h"
 #include "CubicBezier.h"
@@ -47,8 +47,8 @@ void MeasureTool::mouseDown(Point2 world)
     Point2 p = world;
     Prefs &prefs = CanvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointToScene(p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                         nullptr, 8, false);
+        SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
+                         nullptr, -1, -1, nullptr, 8, false);
     anchor = current = p;
     buttonDown = true;
 }
@@ -60,7 +60,7 @@ void MeasureTool::mouseMove(Point2 world)
     Point2 p = world;
     lastSnap.reset();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointWithPrefs(p, nullptr, -1, -1, &lastSnap, 8, false);
+        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, &lastSnap, 8, false);
     if (KeyboardModifiers::shiftHeld())
         p = anchor + constrain(p - anchor);
     setSnapCursor(lastSnap.kind, Cursor_Arrow);
@@ -78,7 +78,7 @@ void MeasureTool::hover(Point2 p)
 {
     if (!CurrentDocument)
         return;
-    const float radius = NodePickRadius * ViewMmPerPixel;
+    const float radius = viewState().nodePickRadius * viewState().viewMmPerPixel;
     float distance = radius;
     SegmentHit best;
     for (ShapeIterator it(CurrentDocument->firstShape()); it.current(); it.next(true)) {
@@ -91,7 +91,7 @@ void MeasureTool::hover(Point2 p)
             continue;
         NearestSegmentOfShape(p, s, best, distance);
     }
-    if (!best.shape || distance / ViewMmPerPixel > CanvasPrefs().clickSelectTolerance())
+    if (!best.shape || distance / viewState().viewMmPerPixel > CanvasPrefs().clickSelectTolerance())
         return;
     if (best.shape == hoveredShape && best.primitive == hoveredSegment)
         return;
@@ -106,8 +106,8 @@ void MeasureTool::mouseUp(Point2 world)
     Point2 p = world;
     Prefs &prefs = CanvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointToScene(p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                         nullptr, 8, false);
+        SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
+                         nullptr, -1, -1, nullptr, 8, false);
     current = p;
     if (m_dialog)
         m_dialog->setShape(hoveredShape);

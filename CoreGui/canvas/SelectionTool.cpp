@@ -1,6 +1,6 @@
 #include "SelectionTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CanvasPrefs.h"
 #include "CutSetting.h"
@@ -141,7 +141,7 @@ void SelectionTool::rebuildHandles(bool withExtras)
     SelectionHandleInputs in;
     in.bounds = m_bounds;
     in.count = shapes.size();
-    in.mmPerPixel = mmPerPixel();
+    in.mmPerPixel = viewState().mmPerPixel();
     in.anyTransformable = false;
     for (Shape *s : shapes)
         in.anyTransformable = in.anyTransformable || !UndoMoveShapes::isSkipped(s);
@@ -230,7 +230,7 @@ Shape *SelectionTool::hitTest(Point2 point, float tolerancePx)
     if (!doc)
         return nullptr;
     QVector<Shape *> near;
-    doc->shapesNear(point, tolerancePx * mmPerPixel(), near, false, true);
+    doc->shapesNear(point, tolerancePx * viewState().mmPerPixel(), near, false, true);
     Shape *hit = near.isEmpty() ? nullptr : near.first();
     if (CanvasPrefs().filledView) {
         int best = hit && hit->cutSetting ? hit->cutSetting->priority : -1;
@@ -257,7 +257,7 @@ void SelectionTool::mouseDown(Point2 p)
     m_ignoreNextRelease = false;
     dropPreview();
 
-    const int picked = PickSelectionHandle(m_handles, p, mmPerPixel());
+    const int picked = PickSelectionHandle(m_handles, p, viewState().mmPerPixel());
     m_pressBounds = m_bounds;
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
     Prefs &pr = CanvasPrefs();
@@ -299,8 +299,8 @@ void SelectionTool::mouseDown(Point2 p)
         hintCheck();
     }
     Point2 snapped = p;
-    SnapPointToScene(snapped, pr.objectSnapEnabled(), pr.gridSnapEnabled(), nullptr, -1, -1,
-                     &m_pressSnap, 8, false);
+    SnapPointToScene(viewState(), snapped, pr.objectSnapEnabled(), pr.gridSnapEnabled(), nullptr,
+                     -1, -1, &m_pressSnap, 8, false);
     dropHiddenSnap(m_pressSnap);
     for (const SelectionHandle &h : qAsConst(m_handles)) {
         if (h.kind == SelectionHandle::Kind_Move) {
@@ -321,7 +321,7 @@ void SelectionTool::mouseMove(Point2 p)
         return;
     }
     if (!m_thresholdPassed) {
-        if ((p - m_press).length() / mmPerPixel() < CanvasPrefs().dragSelThreshold)
+        if ((p - m_press).length() / viewState().mmPerPixel() < CanvasPrefs().dragSelThreshold)
             return;
         m_thresholdPassed = true;
     }
@@ -468,7 +468,7 @@ bool SelectionTool::SelectHitsByModifiers(const QVector<Shape *> &hits,
 void SelectionTool::releaseSelection()
 {
     ProjectDocument *doc = CurrentDocument;
-    const float d = (m_press - m_current).length() / mmPerPixel();
+    const float d = (m_press - m_current).length() / viewState().mmPerPixel();
     QVector<Shape *> hits;
     if (d < CanvasPrefs().dragSelThreshold) {
         const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
@@ -504,7 +504,7 @@ bool SelectionTool::mouseDoubleClick(Point2 p)
     if (!one)
         return true;
     CanvasHost *host = canvas ? canvas->host() : nullptr;
-    const int picked = PickSelectionHandle(m_handles, p, mmPerPixel());
+    const int picked = PickSelectionHandle(m_handles, p, viewState().mmPerPixel());
     const int pickedKind = picked >= 0 ? m_handles[picked].kind : -1;
     auto later = [this, host](int command) {
         if (!host)
@@ -552,7 +552,7 @@ void SelectionTool::refresh()
 
 void SelectionTool::hover()
 {
-    const int picked = PickSelectionHandle(m_handles, m_current, mmPerPixel());
+    const int picked = PickSelectionHandle(m_handles, m_current, viewState().mmPerPixel());
     Prefs &p = CanvasPrefs();
     const bool oneMirror = p.mirrorX != p.mirrorY;
     if (picked >= 0) {
@@ -596,7 +596,7 @@ void SelectionTool::hover()
     }
     lastSnap.reset();
     Point2 snapped = m_current;
-    SnapPointWithPrefs(snapped, nullptr, -1, -1, &lastSnap, 8, false);
+    SnapPointWithPrefs(viewState(), snapped, nullptr, -1, -1, &lastSnap, 8, false);
     dropHiddenSnap(lastSnap);
     switch (lastSnap.kind) {
     case SnapKind_Centre:
@@ -697,7 +697,8 @@ void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
             repaintRequested = true;
         guidesVisible = false;
     } else if (ctrl != p.objectSnapEnabled()) {
-        if (!m_referenceSnapped && d.length() >= p.clickSelectTolerance() * mmPerPixel()) {
+        if (!m_referenceSnapped
+            && d.length() >= p.clickSelectTolerance() * viewState().mmPerPixel()) {
             if (m_pressSnap.kind != SnapKind_None && m_pressSnap.kind != SnapKind_Grid)
                 m_press = m_pressSnap.point;
             m_referenceSnapped = true;
@@ -705,8 +706,8 @@ void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
         lastSnap.reset();
         if (m_pressSnap.kind != SnapKind_None) {
             Point2 snapped = m_current;
-            SnapPointToScene(snapped, true, p.gridSnapEnabled(), m_pressSnap.shape, -1, -1,
-                             &lastSnap, 8, true);
+            SnapPointToScene(viewState(), snapped, true, p.gridSnapEnabled(), m_pressSnap.shape, -1,
+                             -1, &lastSnap, 8, true);
             dropHiddenSnap(lastSnap);
         }
         moveGuides(alt, m_current - m_press);
@@ -758,7 +759,7 @@ void SelectionTool::moveGuides(bool alt, Point2 d)
         r.x += d.x;
         r.y += d.y;
         SnapResult g;
-        FindAlignmentGuideForRect(m_current, r, &g);
+        FindAlignmentGuideForRect(viewState(), m_current, r, &g);
         const bool wins = lastSnap.kind == SnapKind_None || lastSnap.kind == SnapKind_Grid
                 || (lastSnap.point - m_current).length() > g.distance;
         if (g.kind != SnapKind_None && wins) {
@@ -784,8 +785,8 @@ void SelectionTool::moveGuides(bool alt, Point2 d)
         repaintRequested = true;
 }
 
-void SelectionTool::FindAlignmentGuideForRect(Point2 point, const Rect2 &rect,
-                                              SnapResult *result)
+void SelectionTool::FindAlignmentGuideForRect(const CanvasViewState &view, Point2 point,
+                                              const Rect2 &rect, SnapResult *result)
 {
     Q_UNUSED(point);
     if (!result)
@@ -795,7 +796,7 @@ void SelectionTool::FindAlignmentGuideForRect(Point2 point, const Rect2 &rect,
     ProjectDocument *doc = CurrentDocument;
     if (!doc || p.objectSnap() == 0.0f || !p.objectSnapEnabled())
         return;
-    const float r = p.objectSnap() * mmPerPixel() * 1.5f;
+    const float r = p.objectSnap() * view.mmPerPixel() * 1.5f;
     const float xs[3] = {rect.x, rect.x + rect.width / 2, rect.x + rect.width};
     const float ys[3] = {rect.y, rect.y + rect.height / 2, rect.y + rect.height};
     float bestX = 1e30f, bestY = 1e30f;
@@ -852,7 +853,7 @@ void SelectionTool::dragScale(bool ctrl, bool shift, bool alt)
     const Point2 anchor = ScaleAnchor(m_pressBounds, m_grabbed.bits, ctrl);
     if (guidesVisible) {
         // Puts the selection's edge, not the handle 10 px outside it, on the guide.
-        const float g = 10.0f * mmPerPixel();
+        const float g = 10.0f * viewState().mmPerPixel();
         if (horizontalGuide)
             point.y = (point.y - m_handleOffset.y) + (guideY > anchor.y ? g : -g);
         if (verticalGuide)
@@ -892,7 +893,8 @@ void SelectionTool::dragGuide(bool ctrl)
         return;
     lastSnap.reset();
     Point2 snapped = m_current;
-    SnapPointToScene(snapped, true, p.gridSnapEnabled(), nullptr, -1, -1, &lastSnap, 8, false);
+    SnapPointToScene(viewState(), snapped, true, p.gridSnapEnabled(), nullptr, -1, -1, &lastSnap, 8,
+                     false);
     dropHiddenSnap(lastSnap);
     if (lastSnap.kind != SnapKind_None)
         m_current = lastSnap.point;

@@ -1,6 +1,6 @@
 #include "ShapeCreationTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasPrefs.h"
 #include "CutLayer.h"
 #include "EditWindow.h"
@@ -29,8 +29,8 @@ CutLayer *ShapeCreationTool::currentLayer()
 void ShapeCreationTool::snap(Point2 &point, SnapResult *result)
 {
     Prefs &prefs = CanvasPrefs();
-    SnapPointToScene(point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                     result, 8, false);
+    SnapPointToScene(viewState(), point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
+                     nullptr, -1, -1, result, 8, false);
 }
 
 void ShapeCreationTool::mouseDown(Point2 world)
@@ -87,7 +87,7 @@ void ShapeCreationTool::dragUpdate()
 void ShapeCreationTool::mouseUp(Point2 world)
 {
     mouseMove(world);
-    const float pixels = (currentPoint - startPoint).length() / ViewMmPerPixel;
+    const float pixels = (currentPoint - startPoint).length() / viewState().viewMmPerPixel;
     if (pressed && pixels >= CanvasPrefs().dragSelThreshold && CurrentDocument)
         create();
     pressed = false;

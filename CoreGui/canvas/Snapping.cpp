@@ -1,6 +1,6 @@
 #include "Snapping.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "KeyboardModifiers.h"
@@ -177,15 +177,15 @@ bool isExcludedCandidate(const SnapCandidate &c, Shape *shape, Shape *excluded,
     }
 }
 
-void snapToScene(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
-                 int excludedVertex, int excludedSegment, SnapResult *result, int flags,
-                 bool skipSelected, bool useIndex)
+void snapToScene(const CanvasViewState &view, Point2 &point, bool objectSnap, bool gridSnap,
+                 Shape *excluded, int excludedVertex, int excludedSegment, SnapResult *result,
+                 int flags, bool skipSelected, bool useIndex)
 {
     ProjectDocument *doc = CurrentDocument;
     if (!doc || (!objectSnap && !gridSnap))
         return;
     Prefs &prefs = CanvasPrefs();
-    const float px = ViewMmPerPixel;
+    const float px = view.viewMmPerPixel;
     const bool alt = (KeyboardModifiers::current() & Qt::AltModifier)
             && !(flags & SnapFlag_NoAltWiden);
     Point2 best = point;
@@ -299,7 +299,8 @@ struct GuideSearch
     }
 };
 
-void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useIndex)
+void findGuide(const CanvasViewState &view, bool skipSelected, Point2 point, SnapResult *result,
+               bool useIndex)
 {
     ProjectDocument *doc = CurrentDocument;
     Prefs &prefs = CanvasPrefs();
@@ -308,7 +309,7 @@ void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useInde
         return;
     GuideSearch search;
     search.point = point;
-    search.reach = r * ViewMmPerPixel * 1.5f;
+    search.reach = r * view.viewMmPerPixel * 1.5f;
     auto visit = [&](Shape *s) {
         if (s->isHidden() || (skipSelected && s->testUser(Shape::selected)))
             return;
@@ -340,38 +341,41 @@ void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useInde
 
 } // namespace
 
-void SnapPointToScene(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
-                      int excludedVertex, int excludedSegment, SnapResult *result, int flags,
-                      bool skipSelected)
+void SnapPointToScene(const CanvasViewState &view, Point2 &point, bool objectSnap, bool gridSnap,
+                      Shape *excluded, int excludedVertex, int excludedSegment, SnapResult *result,
+                      int flags, bool skipSelected)
 {
-    snapToScene(point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment, result,
-                flags, skipSelected, true);
+    snapToScene(view, point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment,
+                result, flags, skipSelected, true);
 }
 
-void SnapPointToSceneByWalk(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
-                            int excludedVertex, int excludedSegment, SnapResult *result,
-                            int flags, bool skipSelected)
+void SnapPointToSceneByWalk(const CanvasViewState &view, Point2 &point, bool objectSnap,
+                            bool gridSnap, Shape *excluded, int excludedVertex, int excludedSegment,
+                            SnapResult *result, int flags, bool skipSelected)
 {
-    snapToScene(point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment, result,
-                flags, skipSelected, false);
+    snapToScene(view, point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment,
+                result, flags, skipSelected, false);
 }
 
-void SnapPointWithPrefs(Point2 &point, Shape *excluded, int excludedVertex, int excludedSegment,
-                        SnapResult *result, int flags, bool skipSelected)
+void SnapPointWithPrefs(const CanvasViewState &view, Point2 &point, Shape *excluded,
+                        int excludedVertex, int excludedSegment, SnapResult *result, int flags,
+                        bool skipSelected)
 {
     Prefs &prefs = CanvasPrefs();
-    SnapPointToScene(point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), excluded,
+    SnapPointToScene(view, point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), excluded,
                      excludedVertex, excludedSegment, result, flags, skipSelected);
 }
 
-void FindAlignmentGuide(bool skipSelected, Point2 point, SnapResult *result)
+void FindAlignmentGuide(const CanvasViewState &view, bool skipSelected, Point2 point,
+                        SnapResult *result)
 {
-    findGuide(skipSelected, point, result, true);
+    findGuide(view, skipSelected, point, result, true);
 }
 
-void FindAlignmentGuideByWalk(bool skipSelected, Point2 point, SnapResult *result)
+void FindAlignmentGuideByWalk(const CanvasViewState &view, bool skipSelected, Point2 point,
+                              SnapResult *result)
 {
-    findGuide(skipSelected, point, result, false);
+    findGuide(view, skipSelected, point, result, false);
 }
 
 bool NearestSegmentAtVertex(Shape *shape, int vertex, Point2 point, float radius, int &primitive)

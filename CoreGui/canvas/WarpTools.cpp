@@ -1,6 +1,6 @@
 #include "WarpTools.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "EditWindow.h"
@@ -61,7 +61,7 @@ WarpHandles::~WarpHandles()
 
 int WarpHandles::hitTest(Point2 p) const
 {
-    const float reach = 10.0f * mmPerPixel();
+    const float reach = 10.0f * tool->viewState().mmPerPixel();
     int best = -1;
     float bestSq = 0.0f;
     for (int a = 0; a < current.size(); ++a) {
@@ -111,7 +111,7 @@ void WarpHandles::mouseMove(Point2 p)
         return;
     }
     if (!moved) {
-        if ((p - pointer).length() / mmPerPixel() < CanvasPrefs().dragSelThreshold)
+        if ((p - pointer).length() / tool->viewState().mmPerPixel() < CanvasPrefs().dragSelThreshold)
             return;
         moved = true;
     }
@@ -131,7 +131,7 @@ void WarpHandles::refresh()
     Prefs &prefs = CanvasPrefs();
     if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled()) {
         tool->lastSnap.reset();
-        SnapPointWithPrefs(raw, nullptr, -1, -1, &tool->lastSnap, 0x40000008, true);
+        SnapPointWithPrefs(tool->viewState(), raw, nullptr, -1, -1, &tool->lastSnap, 0x40000008, true);
         switch (tool->lastSnap.kind) {
         case SnapKind_Centre:
         case SnapKind_Intersection:

@@ -22,7 +22,8 @@ Snapped snap(Point2 p, bool objects = true, bool grid = true, int flags = 0,
 {
     Snapped s;
     s.point = p;
-    SnapPointToScene(s.point, objects, grid, excluded, vertex, segment, &s.result, flags, false);
+    SnapPointToScene(view, s.point, objects, grid, excluded, vertex, segment, &s.result, flags,
+                     false);
     return s;
 }
 
@@ -177,7 +178,7 @@ TEST_F(SceneTest, HiddenLayersGiveNothing)
     addPolyline({{10.3f, 10}, {10.3f, 30}}, false, &hidden);
     EXPECT_EQ(snap(Point2(10.2f, 10.1f)).result.kind, int(SnapKind_Grid));
     SnapResult guide;
-    FindAlignmentGuide(false, Point2(10.3f, 50), &guide);
+    FindAlignmentGuide(view, false, Point2(10.3f, 50), &guide);
     EXPECT_EQ(guide.kind, int(SnapKind_None));
 }
 
@@ -209,7 +210,7 @@ TEST_F(SceneTest, AlignmentGuides)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         SnapResult g;
-        FindAlignmentGuide(false, r.at, &g);
+        FindAlignmentGuide(view, false, r.at, &g);
         EXPECT_EQ(g.kind, r.kind);
         if (r.kind == SnapKind_None)
             continue;
@@ -321,13 +322,13 @@ TEST_F(SceneTest, IndexAnswersAsThePlainWalk)
         SCOPED_TRACE(testing::Message() << "probe " << i << " at " << p.x << ", " << p.y);
         Point2 a = p, b = p;
         SnapResult ra, rb;
-        SnapPointToScene(a, true, i % 2 == 0, nullptr, -1, -1, &ra, 0, skipSelected);
-        SnapPointToSceneByWalk(b, true, i % 2 == 0, nullptr, -1, -1, &rb, 0, skipSelected);
+        SnapPointToScene(view, a, true, i % 2 == 0, nullptr, -1, -1, &ra, 0, skipSelected);
+        SnapPointToSceneByWalk(view, b, true, i % 2 == 0, nullptr, -1, -1, &rb, 0, skipSelected);
         EXPECT_EQ(a, b);
         expectSameResult(ra, rb);
         SnapResult ga, gb;
-        FindAlignmentGuide(skipSelected, p, &ga);
-        FindAlignmentGuideByWalk(skipSelected, p, &gb);
+        FindAlignmentGuide(view, skipSelected, p, &ga);
+        FindAlignmentGuideByWalk(view, skipSelected, p, &gb);
         expectSameResult(ga, gb);
         QVector<Shape *> na, nb;
         doc.shapesNear(p, 0.5f, na, i % 2 == 0, i % 4 == 0);
@@ -370,7 +371,7 @@ TEST_F(SceneTest, HoveringChangesNoShape)
     auto hover = [&](Point2 p) {
         snap(p);
         SnapResult guide;
-        FindAlignmentGuide(false, p, &guide);
+        FindAlignmentGuide(view, false, p, &guide);
         QVector<Shape *> hits;
         doc.shapesNear(p, 0.3f, hits, false, false);
     };
