@@ -358,7 +358,8 @@ bool AddTabsTool::mouseDoubleClick(Point2 p)
         const float w = tabSize(hit.shape);
         if (hit.distance <= px(viewState(), std::max(w, 5.0f))) {
             Point2 found;
-            if (findTabNear(outlinePoint(hit), hit.shape, std::max(w, px(viewState(), 15.0f)), found))
+            if (findTabNear(outlinePoint(hit), hit.shape, std::max(w, px(viewState(), 15.0f)),
+                            found))
                 GlobalUndoManager.addUndo(new UndoChangeTabs(
                         hit.shape, UndoChangeTabs::Op_RemoveTab, found, true));
         }

@@ -6,10 +6,10 @@
 class Shape;
 struct SnapResult;
 
-// Snaps point in place, at the view's scale, to the grid, to the shapes' characteristic points and to crossings of
-// segments near it; result, when given, is filled when a snap was found. excluded is the
-// shape being edited: with both indices -1 none of its points snap, else only its vertex
-// excludedVertex and segment excludedSegment are left out.
+// Snaps point in place, at the view's scale, to the grid, to the shapes' characteristic points
+// and to crossings of segments near it; result, when given, is filled when a snap was found.
+// excluded is the shape being edited: with both indices -1 none of its points snap, else only
+// its vertex excludedVertex and segment excludedSegment are left out.
 void SnapPointToScene(const CanvasViewState &view, Point2 &point, bool objectSnap, bool gridSnap,
                       Shape *excluded, int excludedVertex, int excludedSegment, SnapResult *result,
                       int flags, bool skipSelected);

@@ -111,7 +111,8 @@ void WarpHandles::mouseMove(Point2 p)
         return;
     }
     if (!moved) {
-        if ((p - pointer).length() / tool->viewState().mmPerPixel() < CanvasPrefs().dragSelThreshold)
+        if ((p - pointer).length() / tool->viewState().mmPerPixel()
+            < CanvasPrefs().dragSelThreshold)
             return;
         moved = true;
     }
@@ -131,7 +132,8 @@ void WarpHandles::refresh()
     Prefs &prefs = CanvasPrefs();
     if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled()) {
         tool->lastSnap.reset();
-        SnapPointWithPrefs(tool->viewState(), raw, nullptr, -1, -1, &tool->lastSnap, 0x40000008, true);
+        SnapPointWithPrefs(tool->viewState(), raw, nullptr, -1, -1, &tool->lastSnap, 0x40000008,
+                           true);
         switch (tool->lastSnap.kind) {
         case SnapKind_Centre:
         case SnapKind_Intersection:

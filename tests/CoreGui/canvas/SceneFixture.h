@@ -14,8 +14,8 @@
 
 #include <initializer_list>
 
-// A document without a canvas, picked and snapped at 0.1 mm per pixel: the default object snap of 10 px reaches
-// 1 mm, the grid of 1 mm pulls within 12 px = 1.2 mm.
+// A document without a canvas, picked and snapped at 0.1 mm per pixel: the default object snap
+// of 10 px reaches 1 mm, the grid of 1 mm pulls within 12 px = 1.2 mm.
 class SceneTest : public testing::Test
 {
 protected:
