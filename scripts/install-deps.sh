@@ -13,7 +13,7 @@ PKGS="
  libqt5serialport5-dev qtmultimedia5-dev libqt5svg5-dev libqt5multimedia5-plugins
  libopencv-dev zlib1g-dev libzstd-dev libzint-dev libpolyclipping-dev libpotrace-dev libzxing-dev
  libusb-1.0-0-dev libftdi1-dev libudev-dev libzip-dev libboost1.81-all-dev libboost-json1.81-dev
- libsqlite3-dev libmodbus-dev liblzma-dev libexpat1-dev libfreexl-dev
+ libsqlite3-dev libmodbus-dev liblzma-dev xz-utils libssl-dev libexpat1-dev libfreexl-dev
  clang-14 llvm-14 libclang-rt-14-dev lld-14
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool

@@ -179,7 +179,8 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
         qDebug() << "DSP device types:" << dspDeviceTypeCount();
     registerConnectionKinds();
     TextShape::setWeldFunction(&WeldTextOutline);
-    BarCodeShape::setSvgReader(&readBarCodeSvg);
+    // Bar codes are drawn by the model, which has no context: the published preferences.
+    BarCodeShape::setSvgReader([](const QByteArray &svg) { return readBarCodeSvg(svg, GlobalPrefs); });
     ProjectDocument::setThumbnailFunction(&renderThumbnailImage);
     // Its sound object must go before the application object does.
     auto prompter = std::make_unique<ProtocolPrompter_Dialogs>();

@@ -1,7 +1,6 @@
 #include "AddTabsTool.h"
 
 #include "CanvasViewState.h"
-#include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "CutSetting.h"
 #include "EditWindow.h"
@@ -214,11 +213,11 @@ void AddTabsTool::refresh()
 void AddTabsTool::mouseMove(Point2 p)
 {
     m_pointer = p;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     if (m_pressed && m_mode == Mode_Tab) {
         if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled())
             SnapPointToScene(viewState(), p, true, prefs.gridSnapEnabled(), nullptr, -1, -1,
-                             nullptr, 8, false);
+                             nullptr, 8, false, canvasPrefs());
         const OutlineHit hit = outlineHit(p);
         if (acceptsTabs(hit.shape) && hit.distance <= px(viewState(), HitRadiusPx)) {
             m_tabPoint = outlinePoint(hit);
@@ -236,7 +235,7 @@ void AddTabsTool::mouseMove(Point2 p)
     }
     m_hoverSnap.reset();
     SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr,
-                     -1, -1, &m_hoverSnap, 0, false);
+                     -1, -1, &m_hoverSnap, 0, false, canvasPrefs());
     Shape *over = m_hoverSnap.shape;
     if (over && over->cutSetting)
         setCursorEntry(acceptsTabs(over) ? Cursor_InsertTab : Cursor_Invalid);
@@ -335,7 +334,7 @@ void AddTabsTool::releaseBand(Point2 p)
     ProjectDocument *doc = CurrentDocument;
     if (!doc)
         return;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     QVector<Shape *> hits;
     if ((p - m_press).length() / viewState().mmPerPixel() < prefs.dragSelThreshold) {
         doc->shapesNear(m_press, px(viewState(), prefs.clickSelectTolerance()), hits, false, true);

@@ -58,7 +58,7 @@ void BarCodeTool::create()
     code->translate(centre);
     code->cutSetting = currentLayerCutSetting(false);
     // The settings of the last bar code made.
-    if (const Prefs *prefs = GlobalPrefs) {
+    if (const Prefs *prefs = canvas ? canvas->givenPrefs() : nullptr) {
         code->setContentMode(prefs->lastBarCodeEvalType);
         code->setVariableOffset(prefs->lastBarCodeVarOffset);
         BarCodeSettings settings;

@@ -2,10 +2,10 @@
 
 #include "Prefs.h"
 
-Prefs &CanvasPrefs()
+Prefs &CanvasPrefs(Prefs *given)
 {
-    if (GlobalPrefs)
-        return *GlobalPrefs;
+    if (given)
+        return *given;
     static Prefs defaults;
     return defaults;
 }

@@ -2,5 +2,5 @@
 
 class Prefs;
 
-// The preferences the canvas reads: the program's record, or the defaults while there is none.
-Prefs &CanvasPrefs();
+// The preferences a canvas reads: the record it was given, or the defaults while it has none.
+Prefs &CanvasPrefs(Prefs *given);

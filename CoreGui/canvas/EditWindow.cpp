@@ -90,13 +90,18 @@ EditWindow::~EditWindow()
         UITool::releaseCursors();
 }
 
+Prefs &EditWindow::canvasPrefs() const
+{
+    return CanvasPrefs(m_prefs);
+}
+
 void EditWindow::updateTransform()
 {
     const Point2 bed = WorkArea::instance().viewSize();
     const float w = float(std::max(width(), 1));
     const float h = float(std::max(height(), 1));
     const float s = std::min(w / bed.x * m_zoom, h / bed.y * m_zoom);
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     const float sx = prefs.mirrorX ? -s : s;
     const float sy = prefs.mirrorY ? s : -s;
     QTransform t;
@@ -256,7 +261,7 @@ void EditWindow::updateCursorReadout(Point2 world)
     QString status;
     if (m_tool)
         m_tool->statusText(status);
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     QString text;
     if (prefs.units() > 1) {
         text = QString::asprintf("x: %1.3f, y: %1.3f in  ", double(world.x * 0.03937008f),
@@ -274,7 +279,7 @@ void EditWindow::trackPointer(QPoint widgetPoint)
 {
     Point2 w = screenToWorld(widgetPoint);
     if (!ctrlHeld()) {
-        Prefs &prefs = CanvasPrefs();
+        Prefs &prefs = canvasPrefs();
         Point2 g = w;
         prefs.snapToGrid(g);
         if ((g - w).length() < prefs.gridSnap() * m_viewState.viewMmPerPixel * 5.0f)
@@ -426,7 +431,7 @@ void EditWindow::startPan(QPoint pos, bool leftButton)
 void EditWindow::panStep(QPoint pos)
 {
     Point2 d(float(pos.x()) - m_lastPanX, float(pos.y()) - m_lastPanY);
-    d = CanvasPrefs().applyMirror(d);
+    d = canvasPrefs().applyMirror(d);
     m_lastPanX = float(pos.x());
     m_lastPanY = float(pos.y());
     moveCentreByPixels(d);
@@ -517,7 +522,7 @@ void EditWindow::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
-    m_wheelAccumulator += CanvasPrefs().invertMouseZoom ? -delta : delta;
+    m_wheelAccumulator += canvasPrefs().invertMouseZoom ? -delta : delta;
     const int steps = m_wheelAccumulator / 40;
     m_wheelAccumulator %= 40;
     if (steps == 0)
@@ -568,7 +573,7 @@ void EditWindow::nudgeSelection(int key)
     case Qt::Key_Right: dir = Point2(1, 0); break;
     default: dir = Point2(0, -1); break;
     }
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     dir = prefs.applyMirror(dir);
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
     const bool ctrl = mods & Qt::ControlModifier;
@@ -731,7 +736,7 @@ int EditWindow::gridShadeFor(int shade, bool dark)
 
 void EditWindow::paintGrid(QPainter &painter)
 {
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     const int shade = prefs.gridShade();
     if (shade == 255 && !prefs.showCenterCross)
         return;
@@ -782,7 +787,7 @@ void EditWindow::paintGrid(QPainter &painter)
 
 void EditWindow::paintOrigin(QPainter &painter)
 {
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     const QPointF o = m_worldToScreen.map(QPointF(0, 0));
     const double sx = prefs.mirrorX ? -1 : 1;
     const double sy = prefs.mirrorY ? 1 : -1;
@@ -800,7 +805,7 @@ void EditWindow::paintOrigin(QPainter &painter)
 
 void EditWindow::paintRulers(QPainter &painter)
 {
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     painter.setPen(QPen(QColor(130, 130, 130, 255), 0));
     const int units = prefs.units();
     const double b = (units != 0 && units != 1) ? 50.8 : 50.0;
@@ -856,7 +861,7 @@ void EditWindow::paintRulers(QPainter &painter)
 
 void EditWindow::paintMarkers(QPainter &painter)
 {
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     if (m_readoutValid && prefs.showFullSpanCursor) {
         QPen pen(QColor(128, 128, 128, 255), 0);
         pen.setDashPattern({3, 3});
@@ -890,7 +895,7 @@ void EditWindow::paintMarkers(QPainter &painter)
         Rect2 output;
         if (m_host && m_host->outputBoundsOnly(&output))
             bounds = output;
-        origin = CanvasPrefs().alignPoint(bounds);
+        origin = canvasPrefs().alignPoint(bounds);
     }
     const QPointF p = m_worldToScreen.map(origin.toQPointF());
     painter.setPen(QPen(QColor(64, 112, 64, 255), 0));
@@ -903,7 +908,7 @@ void EditWindow::paintEvent(QPaintEvent *event)
 {
     if (m_printing)
         return;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     if (m_offscreen.size() != size())
         m_offscreen = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     if (m_offscreen.isNull())
@@ -1025,7 +1030,7 @@ void EditWindow::printPage(QPainter &painter, QSizeF pagePixels, QSizeF pageMm, 
                               H / std::max(double(bounds.height), pageMm.height()));
     if (!(s > 0) || !std::isfinite(s))
         return;
-    const Prefs &prefs = CanvasPrefs();
+    const Prefs &prefs = canvasPrefs();
     const Point2 centre = bounds.center();
     QTransform view;
     view.translate(W * 0.5, H * 0.5);

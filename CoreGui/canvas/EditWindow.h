@@ -16,6 +16,7 @@
 
 class BackgroundCapture;
 class CanvasHost;
+class Prefs;
 class QKeyEvent;
 class QPainter;
 class QPrinter;
@@ -37,6 +38,10 @@ public:
     // The window the canvas calls back into; null leaves those calls out.
     void setHost(CanvasHost *host) { m_host = host; }
     CanvasHost *host() const { return m_host; }
+    // The preferences the canvas and its tools follow; the defaults while none were given.
+    void setPrefs(Prefs *prefs) { m_prefs = prefs; }
+    Prefs *givenPrefs() const { return m_prefs; }
+    Prefs &canvasPrefs() const;
 
     void updateTransform();
     Point2 screenToWorld(QPoint p) const;
@@ -172,6 +177,7 @@ private:
     bool m_viewLocked = false;
     bool m_printing = false;
     CanvasHost *m_host = nullptr;
+    Prefs *m_prefs = nullptr;
     int m_animationTimer = 0;
     QImage m_offscreen;
     int m_pointsDrawn = 0;

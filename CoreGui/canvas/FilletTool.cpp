@@ -2,7 +2,6 @@
 
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "DebugLog.h"
 #include "EditWindow.h"
@@ -768,7 +767,7 @@ void FilletTool::selectAt(Point2 release)
     ProjectDocument *doc = CurrentDocument;
     if (!doc)
         return;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     QVector<Shape *> hits;
     if ((release - m_hover).length() / viewState().mmPerPixel() < 2.0f)
         doc->shapesNear(m_hover, prefs.clickSelectTolerance() * viewState().mmPerPixel(), hits,

@@ -2,7 +2,6 @@
 
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "CutLayer.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -42,9 +41,9 @@ constexpr float dragPixels = 12.0f;
 constexpr float closeTolerance = 1e-4f;
 constexpr int handleSizes[] = {3, 4, 5, 7};
 
-int readHandleSize()
+int readHandleSize(const Prefs &prefs)
 {
-    const int size = CanvasPrefs().nodeCursorSize;
+    const int size = prefs.nodeCursorSize;
     return size >= 0 && size < 4 ? handleSizes[size] : 3;
 }
 
@@ -100,7 +99,7 @@ PathVertex smoothed(PathVertex v, const Point2 *previous, const Point2 *next)
 
 LineTool::LineTool(EditWindow *canvas) : UITool(canvas)
 {
-    handleSize = readHandleSize();
+    handleSize = readHandleSize(canvasPrefs());
     showHint();
 }
 
@@ -108,7 +107,7 @@ LineTool::~LineTool()
 {
     clearHint();
     if (canvas)
-        canvas->setCursor(cursor(Cursor_Arrow, viewState().cursorScale));
+        canvas->setCursor(cursor(Cursor_Arrow, viewState().cursorScale, canvasPrefs()));
 }
 
 void LineTool::showHint()
@@ -170,11 +169,11 @@ PathVertex LineTool::closingSmoothVertex(const PathShape *p)
 
 void LineTool::snap(Point2 &p, SnapResult *result)
 {
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     const bool objectSnap = prefs.objectSnapEnabled() != KeyboardModifiers::ctrlHeld();
     // The rubber-band point and segment of the own path must not catch the pointer.
     SnapPointToScene(viewState(), p, objectSnap, prefs.gridSnapEnabled(), path, placed, placed - 1,
-                     result, 8, false);
+                     result, 8, false, canvasPrefs());
 }
 
 void LineTool::cursorForSnap()
@@ -634,7 +633,7 @@ void LineTool::paint(QPainter *painter)
 {
     if (!canvas)
         return;
-    handleSize = readHandleSize();
+    handleSize = readHandleSize(canvasPrefs());
     painter->save();
     if (pressed && smooth && dragging && !closed) {
         QPen pen(QColor(0, 128, 255, 128));
@@ -651,7 +650,7 @@ void LineTool::paint(QPainter *painter)
         }
     }
     if (path && showNodes && inDocument(path)) {
-        const bool dark = CanvasPrefs().darkBackground;
+        const bool dark = canvasPrefs().darkBackground;
         const Transform2 t = path->worldTransform();
         auto screen = [&](Point2 p) { return canvas->worldToScreen(t.map(p)).toQPointF(); };
         const qreal h = handleSize;
@@ -693,7 +692,7 @@ void LineTool::paint(QPainter *painter)
 
 bool LineTool::statusText(QString &text)
 {
-    const bool inches = CanvasPrefs().units() >= 2;
+    const bool inches = canvasPrefs().units() >= 2;
     const float k = inches ? 1.0f / 25.4f : 1.0f;
     const double x = pointerPoint.x * k;
     const double y = pointerPoint.y * k;

@@ -2,7 +2,6 @@
 
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -45,10 +44,10 @@ Point2 MeasureTool::constrain(Point2 d)
 void MeasureTool::mouseDown(Point2 world)
 {
     Point2 p = world;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
         SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
-                         nullptr, -1, -1, nullptr, 8, false);
+                         nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     anchor = current = p;
     buttonDown = true;
 }
@@ -60,7 +59,7 @@ void MeasureTool::mouseMove(Point2 world)
     Point2 p = world;
     lastSnap.reset();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, &lastSnap, 8, false);
+        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, &lastSnap, 8, false, canvasPrefs());
     if (KeyboardModifiers::shiftHeld())
         p = anchor + constrain(p - anchor);
     setSnapCursor(lastSnap.kind, Cursor_Arrow);
@@ -91,7 +90,7 @@ void MeasureTool::hover(Point2 p)
             continue;
         NearestSegmentOfShape(p, s, best, distance);
     }
-    if (!best.shape || distance / viewState().viewMmPerPixel > CanvasPrefs().clickSelectTolerance())
+    if (!best.shape || distance / viewState().viewMmPerPixel > canvasPrefs().clickSelectTolerance())
         return;
     if (best.shape == hoveredShape && best.primitive == hoveredSegment)
         return;
@@ -104,10 +103,10 @@ void MeasureTool::mouseUp(Point2 world)
 {
     buttonDown = false;
     Point2 p = world;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
         SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
-                         nullptr, -1, -1, nullptr, 8, false);
+                         nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     current = p;
     if (m_dialog)
         m_dialog->setShape(hoveredShape);

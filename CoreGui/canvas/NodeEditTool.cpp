@@ -1,7 +1,6 @@
 #include "NodeEditTool.h"
 
 #include "CanvasViewState.h"
-#include "CanvasPrefs.h"
 #include "DebugLog.h"
 #include "EditWindow.h"
 #include "GroupShape.h"
@@ -68,10 +67,10 @@ Point2 opposite(Point2 pos, Point2 moved, Point2 other)
     return pos + u * (pos - other).length();
 }
 
-int nodeHalfSize()
+int nodeHalfSize(const Prefs &prefs)
 {
     static const int sizes[] = {3, 4, 5, 7};
-    const int i = GlobalPrefs ? CanvasPrefs().nodeCursorSize : 0;
+    const int i = prefs.nodeCursorSize;
     return i >= 0 && i < 4 ? sizes[i] : 3;
 }
 
@@ -232,9 +231,9 @@ void NodeEditTool::mouseDown(Point2 p)
         if (mods == Qt::ControlModifier) {
             Point2 q = p;
             SnapResult snap;
-            SnapPointToScene(viewState(), q, CanvasPrefs().objectSnapEnabled(),
-                             CanvasPrefs().gridSnapEnabled(), nullptr, -1, -1, &snap,
-                             SnapFlag_SkipLocked, false);
+            SnapPointToScene(viewState(), q, canvasPrefs().objectSnapEnabled(),
+                             canvasPrefs().gridSnapEnabled(), nullptr, -1, -1, &snap,
+                             SnapFlag_SkipLocked, false, canvasPrefs());
             if (snap.kind == SnapKind_None)
                 q = p;
             SegmentHit again;
@@ -281,7 +280,8 @@ void NodeEditTool::hoverSnap(Point2 &q)
     if (!m_buttonDown)
         flags |= SnapFlag_NoCentre | SnapFlag_SkipLocked;
     if (!KeyboardModifiers::ctrlHeld()) {
-        SnapPointWithPrefs(viewState(), q, excluded, excludedVertex, -1, &lastSnap, flags, false);
+        SnapPointWithPrefs(viewState(), q, excluded, excludedVertex, -1, &lastSnap, flags, false,
+                           canvasPrefs());
         // Such a shape never becomes a join target; the point keeps its snapped value.
         if (lastSnap.shape
             && (lastSnap.shape->isHidden() || lastSnap.shape->testUser(Shape::locked)))
@@ -299,7 +299,7 @@ void NodeEditTool::mouseMove(Point2 q)
         }
         if (m_mode == Mode_Bend || m_mode == Mode_NodeDrag) {
             if (!m_dragStarted) {
-                if (pixels((m_press - q).length()) < 2 * CanvasPrefs().dragSelThreshold)
+                if (pixels((m_press - q).length()) < 2 * canvasPrefs().dragSelThreshold)
                     return;
                 m_dragStarted = true;
             }
@@ -497,7 +497,7 @@ void NodeEditTool::mouseUp(Point2 q)
 {
     m_current = q;
     if (m_buttonDown && m_mode == Mode_Box
-        && (m_anchor - q).length() < CanvasPrefs().dragSelThreshold * viewState().mmPerPixel())
+        && (m_anchor - q).length() < canvasPrefs().dragSelThreshold * viewState().mmPerPixel())
         m_buttonDown = false;
     if (m_buttonDown) {
         mouseMove(q);
@@ -582,8 +582,8 @@ void NodeEditTool::click(Point2 q)
     if (!doc)
         return;
     QVector<Shape *> found;
-    if (pixels((m_anchor - q).length()) < CanvasPrefs().dragSelThreshold)
-        doc->shapesNear(m_anchor, CanvasPrefs().clickSelectTolerance() * viewState().mmPerPixel(),
+    if (pixels((m_anchor - q).length()) < canvasPrefs().dragSelThreshold)
+        doc->shapesNear(m_anchor, canvasPrefs().clickSelectTolerance() * viewState().mmPerPixel(),
                         found, false, true);
     else
         doc->shapesInRect(Rect2(m_anchor, q), found, false);
@@ -623,8 +623,8 @@ void NodeEditTool::paint(QPainter *painter)
     if (!painter || !canvas)
         return;
     pruneNodes();
-    const int c = nodeHalfSize();
-    const bool dark = CanvasPrefs().darkBackground;
+    const int c = nodeHalfSize(canvasPrefs());
+    const bool dark = canvasPrefs().darkBackground;
     const QBrush corner(QColor(64, 0, 0, 128)), smooth(QColor(0, 64, 64, 128));
     const QBrush ends(QColor(0, 128, 0, 128)), chosen(QColor(255, 0, 0, 128));
     const QPen handlePen(dark ? QColor(0, 0, 192, 128) : QColor(0, 64, 255, 128));
@@ -750,7 +750,7 @@ bool NodeEditTool::nudge(int key, Qt::KeyboardModifiers mods)
     Point2 d = key == Qt::Key_Left ? Point2(-1, 0)
             : key == Qt::Key_Right ? Point2(1, 0)
             : key == Qt::Key_Up ? Point2(0, 1) : Point2(0, -1);
-    Prefs &p = CanvasPrefs();
+    Prefs &p = canvasPrefs();
     d = p.applyMirror(d);
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
     const bool shift = mods.testFlag(Qt::ShiftModifier);

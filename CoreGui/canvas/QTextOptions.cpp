@@ -1,6 +1,5 @@
 #include "QTextOptions.h"
 
-#include "CanvasPrefs.h"
 #include "FontRegistry.h"
 #include "Prefs.h"
 #include "TextShape.h"
@@ -10,9 +9,8 @@ QTextOptions::QTextOptions(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TextOptions"));
 }
 
-TextShape *QTextOptions::createTextShape() const
+TextShape *QTextOptions::createTextShape(const Prefs &prefs) const
 {
-    Prefs &prefs = CanvasPrefs();
     auto *text = new TextShape;
     ZTFont font = FontRegistry::instance().findFont(prefs.defaultFontName);
     if (font.name.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QVector>
 #include <QWidget>
 
+class Prefs;
 class TextShape;
 
 // The text options bar: the font, size and layout options that new texts start from, bound to
@@ -15,7 +16,7 @@ public:
 
     // A new text in the bar's font and height ("DefaultFontName", "DefaultFontHeight"), with
     // no string yet; the caller owns it.
-    TextShape *createTextShape() const;
+    TextShape *createTextShape(const Prefs &prefs) const;
     // Binds the bar to the text (none unbinds); existing tells an edited text from a new one.
     void setTextShape(TextShape *text, bool existing);
 

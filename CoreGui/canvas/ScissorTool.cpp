@@ -2,7 +2,6 @@
 
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "EditWindow.h"
 #include "GroupShape.h"
 #include "KeyboardModifiers.h"
@@ -132,7 +131,7 @@ void ScissorTool::mouseMove(Point2 q)
         }
     }
     const float d = hit.shape ? distance / viewState().mmPerPixel() : NoDistance;
-    if (d > CanvasPrefs().clickSelectTolerance()) {
+    if (d > canvasPrefs().clickSelectTolerance()) {
         setArrowCursor();
         if (host)
             host->clearHighlitMessage();

@@ -2,7 +2,6 @@
 
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "CutSetting.h"
 #include "DisplayUnits.h"
 #include "EditWindow.h"
@@ -137,7 +136,7 @@ void SelectionTool::rebuildHandles(bool withExtras)
     m_status = SelectionBoundsText(m_bounds, shapes.size(), DisplayUnitsIndex);
     m_hasStatus = true;
 
-    Prefs &p = CanvasPrefs();
+    Prefs &p = canvasPrefs();
     SelectionHandleInputs in;
     in.bounds = m_bounds;
     in.count = shapes.size();
@@ -232,7 +231,7 @@ Shape *SelectionTool::hitTest(Point2 point, float tolerancePx)
     QVector<Shape *> near;
     doc->shapesNear(point, tolerancePx * viewState().mmPerPixel(), near, false, true);
     Shape *hit = near.isEmpty() ? nullptr : near.first();
-    if (CanvasPrefs().filledView) {
+    if (canvasPrefs().filledView) {
         int best = hit && hit->cutSetting ? hit->cutSetting->priority : -1;
         if (Shape *filled = doc->shapeAtPoint(point, best, false))
             hit = filled;
@@ -260,7 +259,7 @@ void SelectionTool::mouseDown(Point2 p)
     const int picked = PickSelectionHandle(m_handles, p, viewState().mmPerPixel());
     m_pressBounds = m_bounds;
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
-    Prefs &pr = CanvasPrefs();
+    Prefs &pr = canvasPrefs();
     const float tolerance = mods.testFlag(Qt::AltModifier) ? pr.objectSnap() * 3.0f
                                                            : pr.clickSelectTolerance();
     m_pressSnap.reset();
@@ -299,8 +298,8 @@ void SelectionTool::mouseDown(Point2 p)
         hintCheck();
     }
     Point2 snapped = p;
-    SnapPointToScene(viewState(), snapped, pr.objectSnapEnabled(), pr.gridSnapEnabled(), nullptr,
-                     -1, -1, &m_pressSnap, 8, false);
+    SnapPointToScene(viewState(), snapped, pr.objectSnapEnabled(), pr.gridSnapEnabled(), nullptr, -1,
+                     -1, &m_pressSnap, 8, false, canvasPrefs());
     dropHiddenSnap(m_pressSnap);
     for (const SelectionHandle &h : qAsConst(m_handles)) {
         if (h.kind == SelectionHandle::Kind_Move) {
@@ -321,7 +320,7 @@ void SelectionTool::mouseMove(Point2 p)
         return;
     }
     if (!m_thresholdPassed) {
-        if ((p - m_press).length() / viewState().mmPerPixel() < CanvasPrefs().dragSelThreshold)
+        if ((p - m_press).length() / viewState().mmPerPixel() < canvasPrefs().dragSelThreshold)
             return;
         m_thresholdPassed = true;
     }
@@ -470,16 +469,16 @@ void SelectionTool::releaseSelection()
     ProjectDocument *doc = CurrentDocument;
     const float d = (m_press - m_current).length() / viewState().mmPerPixel();
     QVector<Shape *> hits;
-    if (d < CanvasPrefs().dragSelThreshold) {
+    if (d < canvasPrefs().dragSelThreshold) {
         const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
-        const float tolerance = mods.testFlag(Qt::AltModifier) ? CanvasPrefs().objectSnap() * 3.0f
-                                                               : CanvasPrefs().clickSelectTolerance();
+        const float tolerance = mods.testFlag(Qt::AltModifier) ? canvasPrefs().objectSnap() * 3.0f
+                                                               : canvasPrefs().clickSelectTolerance();
         if (Shape *hit = hitTest(m_press, tolerance))
             hits.append(hit);
     } else {
         const Rect2 band(m_press, m_current);
         // By screen direction: leftwards takes what the band touches, rightwards what it holds.
-        if (CanvasPrefs().applyMirror(m_current - m_press).x < 0.0f)
+        if (canvasPrefs().applyMirror(m_current - m_press).x < 0.0f)
             doc->shapesInsideRect(band, hits, false);
         else
             doc->shapesInRect(band, hits, false);
@@ -518,7 +517,7 @@ bool SelectionTool::mouseDoubleClick(Point2 p)
     switch (one->type()) {
     case Shape::Kind_Text:
         m_ignoreNextRelease = true;
-        later(CanvasPrefs().alwaysTextDlg ? CanvasHost::Command_ShowEditTextDialog
+        later(canvasPrefs().alwaysTextDlg ? CanvasHost::Command_ShowEditTextDialog
                                     : CanvasHost::Command_EditText);
         break;
     case Shape::Kind_Rect: {
@@ -553,7 +552,7 @@ void SelectionTool::refresh()
 void SelectionTool::hover()
 {
     const int picked = PickSelectionHandle(m_handles, m_current, viewState().mmPerPixel());
-    Prefs &p = CanvasPrefs();
+    Prefs &p = canvasPrefs();
     const bool oneMirror = p.mirrorX != p.mirrorY;
     if (picked >= 0) {
         const SelectionHandle &h = m_handles[picked];
@@ -596,7 +595,7 @@ void SelectionTool::hover()
     }
     lastSnap.reset();
     Point2 snapped = m_current;
-    SnapPointWithPrefs(viewState(), snapped, nullptr, -1, -1, &lastSnap, 8, false);
+    SnapPointWithPrefs(viewState(), snapped, nullptr, -1, -1, &lastSnap, 8, false, canvasPrefs());
     dropHiddenSnap(lastSnap);
     switch (lastSnap.kind) {
     case SnapKind_Centre:
@@ -688,7 +687,7 @@ void SelectionTool::dragUpdate()
 
 void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
 {
-    Prefs &p = CanvasPrefs();
+    Prefs &p = canvasPrefs();
     Point2 d = m_current - m_press;
     if (shift) {
         d = ConstrainDelta(d);
@@ -707,7 +706,7 @@ void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
         if (m_pressSnap.kind != SnapKind_None) {
             Point2 snapped = m_current;
             SnapPointToScene(viewState(), snapped, true, p.gridSnapEnabled(), m_pressSnap.shape, -1,
-                             -1, &lastSnap, 8, true);
+                             -1, &lastSnap, 8, true, canvasPrefs());
             dropHiddenSnap(lastSnap);
         }
         moveGuides(alt, m_current - m_press);
@@ -759,7 +758,7 @@ void SelectionTool::moveGuides(bool alt, Point2 d)
         r.x += d.x;
         r.y += d.y;
         SnapResult g;
-        FindAlignmentGuideForRect(viewState(), m_current, r, &g);
+        FindAlignmentGuideForRect(viewState(), m_current, r, &g, canvasPrefs());
         const bool wins = lastSnap.kind == SnapKind_None || lastSnap.kind == SnapKind_Grid
                 || (lastSnap.point - m_current).length() > g.distance;
         if (g.kind != SnapKind_None && wins) {
@@ -786,13 +785,13 @@ void SelectionTool::moveGuides(bool alt, Point2 d)
 }
 
 void SelectionTool::FindAlignmentGuideForRect(const CanvasViewState &view, Point2 point,
-                                              const Rect2 &rect, SnapResult *result)
+                                              const Rect2 &rect, SnapResult *result, Prefs &prefs)
 {
     Q_UNUSED(point);
     if (!result)
         return;
     result->reset();
-    Prefs &p = CanvasPrefs();
+    Prefs &p = prefs;
     ProjectDocument *doc = CurrentDocument;
     if (!doc || p.objectSnap() == 0.0f || !p.objectSnapEnabled())
         return;
@@ -880,7 +879,7 @@ void SelectionTool::dragPolygonSides()
     Shape *one = singleSelected();
     if (!one || one->type() != Shape::Kind_Polygon)
         return;
-    const Point2 local = CanvasPrefs().applyMirror(one->inverseTransform().map(m_current));
+    const Point2 local = canvasPrefs().applyMirror(one->inverseTransform().map(m_current));
     GlobalUndoManager.addUndo(
             new UndoChangePolygonSides(static_cast<PolygonShape *>(one), PolygonSidesForPoint(local)));
     rebuildHandles(true);
@@ -888,13 +887,13 @@ void SelectionTool::dragPolygonSides()
 
 void SelectionTool::dragGuide(bool ctrl)
 {
-    Prefs &p = CanvasPrefs();
+    Prefs &p = canvasPrefs();
     if (ctrl == p.objectSnapEnabled())
         return;
     lastSnap.reset();
     Point2 snapped = m_current;
     SnapPointToScene(viewState(), snapped, true, p.gridSnapEnabled(), nullptr, -1, -1, &lastSnap, 8,
-                     false);
+                     false, canvasPrefs());
     dropHiddenSnap(lastSnap);
     if (lastSnap.kind != SnapKind_None)
         m_current = lastSnap.point;
@@ -915,7 +914,7 @@ void SelectionTool::timerEvent(QTimerEvent *event)
         UIToolWithGuides::timerEvent(event);
         return;
     }
-    const Point2 s = CanvasPrefs().applyMirror(Point2(1, 1));
+    const Point2 s = canvasPrefs().applyMirror(Point2(1, 1));
     const QRect area = canvas->rect();
     const float x0 = float(area.x()), y0 = float(area.y());
     const float w = float(area.width()), h = float(area.height());

@@ -1,7 +1,6 @@
 #include "ShapeCreationTool.h"
 
 #include "CanvasViewState.h"
-#include "CanvasPrefs.h"
 #include "CutLayer.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -28,9 +27,9 @@ CutLayer *ShapeCreationTool::currentLayer()
 
 void ShapeCreationTool::snap(Point2 &point, SnapResult *result)
 {
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     SnapPointToScene(viewState(), point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
-                     nullptr, -1, -1, result, 8, false);
+                     nullptr, -1, -1, result, 8, false, canvasPrefs());
 }
 
 void ShapeCreationTool::mouseDown(Point2 world)
@@ -88,7 +87,7 @@ void ShapeCreationTool::mouseUp(Point2 world)
 {
     mouseMove(world);
     const float pixels = (currentPoint - startPoint).length() / viewState().viewMmPerPixel;
-    if (pressed && pixels >= CanvasPrefs().dragSelThreshold && CurrentDocument)
+    if (pressed && pixels >= canvasPrefs().dragSelThreshold && CurrentDocument)
         create();
     pressed = false;
     guidesVisible = false;
@@ -132,6 +131,6 @@ QString ShapeCreationTool::sizeText(bool inches) const
 
 bool ShapeCreationTool::statusText(QString &text)
 {
-    text = sizeText(CanvasPrefs().units() >= 2);
+    text = sizeText(canvasPrefs().units() >= 2);
     return true;
 }

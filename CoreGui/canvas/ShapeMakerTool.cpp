@@ -1,7 +1,6 @@
 #include "ShapeMakerTool.h"
 
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "BoxOverlaps.h"
 #include "CubicBezier.h"
 #include "DebugLog.h"
@@ -55,7 +54,7 @@ ShapeMakerTool::ShapeMakerTool(EditWindow *canvas) : UITool(canvas)
     traceRegions();
     exchangeShapes();
     // Outlines only while the tool runs, so the regions show through.
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     m_savedFilledView = prefs.filledView;
     prefs.filledView = false;
 }
@@ -63,7 +62,7 @@ ShapeMakerTool::ShapeMakerTool(EditWindow *canvas) : UITool(canvas)
 ShapeMakerTool::~ShapeMakerTool()
 {
     ProjectDocument *doc = CurrentDocument;
-    CanvasPrefs().filledView = m_savedFilledView;
+    canvasPrefs().filledView = m_savedFilledView;
     if (m_inputsOut && doc != m_document) {
         // The document went with the regions in it; the inputs still named by the old
         // selection are left alone rather than freed under it.

@@ -1,7 +1,6 @@
 #include "Snapping.h"
 
 #include "CanvasViewState.h"
-#include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "KeyboardModifiers.h"
 #include "LineHelpers.h"
@@ -179,12 +178,11 @@ bool isExcludedCandidate(const SnapCandidate &c, Shape *shape, Shape *excluded,
 
 void snapToScene(const CanvasViewState &view, Point2 &point, bool objectSnap, bool gridSnap,
                  Shape *excluded, int excludedVertex, int excludedSegment, SnapResult *result,
-                 int flags, bool skipSelected, bool useIndex)
+                 int flags, bool skipSelected, bool useIndex, Prefs &prefs)
 {
     ProjectDocument *doc = CurrentDocument;
     if (!doc || (!objectSnap && !gridSnap))
         return;
-    Prefs &prefs = CanvasPrefs();
     const float px = view.viewMmPerPixel;
     const bool alt = (KeyboardModifiers::current() & Qt::AltModifier)
             && !(flags & SnapFlag_NoAltWiden);
@@ -300,10 +298,9 @@ struct GuideSearch
 };
 
 void findGuide(const CanvasViewState &view, bool skipSelected, Point2 point, SnapResult *result,
-               bool useIndex)
+               bool useIndex, Prefs &prefs)
 {
     ProjectDocument *doc = CurrentDocument;
-    Prefs &prefs = CanvasPrefs();
     const float r = prefs.objectSnap();
     if (!doc || r == 0.0f || !prefs.objectSnapEnabled())
         return;
@@ -343,39 +340,38 @@ void findGuide(const CanvasViewState &view, bool skipSelected, Point2 point, Sna
 
 void SnapPointToScene(const CanvasViewState &view, Point2 &point, bool objectSnap, bool gridSnap,
                       Shape *excluded, int excludedVertex, int excludedSegment, SnapResult *result,
-                      int flags, bool skipSelected)
+                      int flags, bool skipSelected, Prefs &prefs)
 {
     snapToScene(view, point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment,
-                result, flags, skipSelected, true);
+                result, flags, skipSelected, true, prefs);
 }
 
 void SnapPointToSceneByWalk(const CanvasViewState &view, Point2 &point, bool objectSnap,
                             bool gridSnap, Shape *excluded, int excludedVertex, int excludedSegment,
-                            SnapResult *result, int flags, bool skipSelected)
+                            SnapResult *result, int flags, bool skipSelected, Prefs &prefs)
 {
     snapToScene(view, point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment,
-                result, flags, skipSelected, false);
+                result, flags, skipSelected, false, prefs);
 }
 
 void SnapPointWithPrefs(const CanvasViewState &view, Point2 &point, Shape *excluded,
                         int excludedVertex, int excludedSegment, SnapResult *result, int flags,
-                        bool skipSelected)
+                        bool skipSelected, Prefs &prefs)
 {
-    Prefs &prefs = CanvasPrefs();
     SnapPointToScene(view, point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), excluded,
-                     excludedVertex, excludedSegment, result, flags, skipSelected);
+                     excludedVertex, excludedSegment, result, flags, skipSelected, prefs);
 }
 
 void FindAlignmentGuide(const CanvasViewState &view, bool skipSelected, Point2 point,
-                        SnapResult *result)
+                        SnapResult *result, Prefs &prefs)
 {
-    findGuide(view, skipSelected, point, result, true);
+    findGuide(view, skipSelected, point, result, true, prefs);
 }
 
 void FindAlignmentGuideByWalk(const CanvasViewState &view, bool skipSelected, Point2 point,
-                              SnapResult *result)
+                              SnapResult *result, Prefs &prefs)
 {
-    findGuide(view, skipSelected, point, result, false);
+    findGuide(view, skipSelected, point, result, false, prefs);
 }
 
 bool NearestSegmentAtVertex(Shape *shape, int vertex, Point2 point, float radius, int &primitive)

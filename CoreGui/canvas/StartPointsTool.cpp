@@ -1,7 +1,6 @@
 #include "StartPointsTool.h"
 
 #include "CanvasViewState.h"
-#include "CanvasPrefs.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -123,7 +122,7 @@ void StartPointsTool::mouseUp(Point2 p)
     }
     ProjectDocument *doc = CurrentDocument;
     QVector<Shape *> hits;
-    if (doc && (p - m_press).length() / viewState().mmPerPixel() < CanvasPrefs().dragSelThreshold)
+    if (doc && (p - m_press).length() / viewState().mmPerPixel() < canvasPrefs().dragSelThreshold)
         doc->shapesNear(m_press, 10.0f * viewState().mmPerPixel(), hits, false, true);
     if (SelectionTool::SelectHitsByModifiers(hits, [](const Shape *s) {
             return s->type() != Shape::Kind_Bitmap && s->type() != Shape::Kind_Group;

@@ -2,7 +2,6 @@
 
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -59,7 +58,7 @@ TextShape *TextTool::textAt(Point2 p) const
 {
     if (!CurrentDocument)
         return nullptr;
-    const float tolerance = CanvasPrefs().clickSelectTolerance();
+    const float tolerance = canvasPrefs().clickSelectTolerance();
     QVector<Shape *> hits;
     CurrentDocument->shapesNear(p, tolerance * viewState().viewMmPerPixel, hits, false, false);
     for (Shape *s : qAsConst(hits)) {
@@ -114,7 +113,7 @@ void TextTool::mouseUp(Point2 world)
     Point2 p = world;
     updateGuides(KeyboardModifiers::altHeld(), false, nullptr, p);
     anchor = p;
-    TextShape *text = options()->createTextShape();
+    TextShape *text = options()->createTextShape(canvasPrefs());
     text->setText(QString());
     text->cutSetting = currentLayerCutSetting(false);
     text->translate(p);
@@ -170,8 +169,8 @@ void TextTool::finish()
             GlobalUndoManager.addUndo(new UndoChangeSelection(static_cast<Shape *>(text)));
             GlobalUndoManager.setGroupName(name);
             GlobalUndoManager.endGroup();
-            if (GlobalPrefs)
-                GlobalPrefs->addRecentFont(PrefsFontEntry{text->font.kind, text->font.name});
+            if (Prefs *prefs = canvas ? canvas->givenPrefs() : nullptr)
+                prefs->addRecentFont(PrefsFontEntry{text->font.kind, text->font.name});
             committing = false;
         }
     }

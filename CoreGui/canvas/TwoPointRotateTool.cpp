@@ -2,7 +2,6 @@
 
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
-#include "CanvasPrefs.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -59,10 +58,10 @@ void TwoPointRotateTool::dropLiveSteps()
 void TwoPointRotateTool::mouseDown(Point2 world)
 {
     Point2 p = world;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
         SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
-                         nullptr, -1, -1, nullptr, 8, false);
+                         nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     if (state == 0) {
         centre = p;
     } else {
@@ -77,11 +76,11 @@ void TwoPointRotateTool::mouseDown(Point2 world)
 void TwoPointRotateTool::mouseMove(Point2 world)
 {
     Point2 p = world;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = canvasPrefs();
     lastSnap.reset();
     if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled())
         SnapPointToScene(viewState(), p, true, prefs.gridSnapEnabled(), nullptr, -1, -1, &lastSnap,
-                         8, state == 1 && buttonDown);
+                         8, state == 1 && buttonDown, canvasPrefs());
     setSnapCursor(lastSnap.kind, Cursor_TwoPointRotate);
     if (state != 0 && buttonDown) {
         current = p;
@@ -116,7 +115,7 @@ void TwoPointRotateTool::mouseUp(Point2 world)
     buttonDown = false;
     Point2 p = world;
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, nullptr, 8, false);
+        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     if (state == 0) {
         state = 1;
         hint(QT_TRANSLATE_NOOP("TwoPointRotate",

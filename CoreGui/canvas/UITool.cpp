@@ -83,9 +83,14 @@ constexpr PickRow NodeCursorSizes[] = {{6, 0.66f}, {8, 0.75f}, {10, 1.0f}, {14, 
 
 } // namespace
 
+Prefs &UITool::canvasPrefs() const
+{
+    return CanvasPrefs(canvas ? canvas->givenPrefs() : nullptr);
+}
+
 UITool::UITool(EditWindow *canvas) : canvas(canvas)
 {
-    const int size = CanvasPrefs().nodeCursorSize;
+    const int size = canvasPrefs().nodeCursorSize;
     if (canvas && size >= 0 && size < int(std::size(NodeCursorSizes))) {
         canvas->viewState().nodePickRadius = NodeCursorSizes[size].radius;
         canvas->viewState().cursorScale = NodeCursorSizes[size].scale;
@@ -153,13 +158,13 @@ void UITool::loadCursors(float scale)
     SharedCursorScale = scale;
 }
 
-QCursor UITool::cursor(int entry, float scale)
+QCursor UITool::cursor(int entry, float scale, const Prefs &prefs)
 {
     loadCursors(scale);
     if (entry < 0 || entry >= Cursor_Count)
         entry = Cursor_Arrow;
-    return CanvasPrefs().darkBackground ? SharedCursors->inverted[entry]
-                                        : SharedCursors->normal[entry];
+    return prefs.darkBackground ? SharedCursors->inverted[entry]
+                                : SharedCursors->normal[entry];
 }
 
 void UITool::releaseCursors()
@@ -194,7 +199,7 @@ void UITool::setCursorEntry(int entry)
 {
     m_cursorEntry = entry;
     if (canvas)
-        canvas->setCursor(cursor(entry, viewState().cursorScale));
+        canvas->setCursor(cursor(entry, viewState().cursorScale, canvasPrefs()));
 }
 
 void UITool::paintDragRect(QPainter *painter, Point2 from, Point2 to)
@@ -202,8 +207,8 @@ void UITool::paintDragRect(QPainter *painter, Point2 from, Point2 to)
     if (!painter || !canvas)
         return;
     // By screen direction, so a mirrored view keeps the colours the user sees.
-    const Point2 d = CanvasPrefs().applyMirror(to - from);
-    const int a = CanvasPrefs().darkBackground ? 192 : 128;
+    const Point2 d = canvasPrefs().applyMirror(to - from);
+    const int a = canvasPrefs().darkBackground ? 192 : 128;
     const QColor colour = d.x < 0 ? QColor(0, a, 0, a) : QColor(255, 0, 0, a);
     QColor fill = colour;
     fill.setAlpha(16);

@@ -9,6 +9,7 @@
 #include <QString>
 
 class EditWindow;
+class Prefs;
 class QKeyEvent;
 class QPainter;
 
@@ -44,6 +45,9 @@ public:
     explicit UITool(EditWindow *canvas);
     ~UITool() override;
 
+    // The canvas's preferences; the defaults without a canvas.
+    Prefs &canvasPrefs() const;
+
     virtual void mouseDown(Point2 world) = 0;
     // Re-runs the last pointer move, e.g. after a modifier key changed.
     virtual void refresh() = 0;
@@ -68,8 +72,9 @@ public:
 
     // Builds the shared cursor set when it is missing or was built at another scale.
     static void loadCursors(float scale);
-    // The entry at the scale as the canvas shows it: colour-inverted on a dark background.
-    static QCursor cursor(int entry, float scale);
+    // The entry at the scale as the canvas shows it: colour-inverted on the preferences' dark
+    // background.
+    static QCursor cursor(int entry, float scale, const Prefs &prefs);
     // Frees the shared cursor set; the last canvas calls it before the application goes.
     static void releaseCursors();
 

@@ -1,7 +1,6 @@
 #include "WarpTools.h"
 
 #include "CanvasViewState.h"
-#include "CanvasPrefs.h"
 #include "CubicBezier.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -112,7 +111,7 @@ void WarpHandles::mouseMove(Point2 p)
     }
     if (!moved) {
         if ((p - pointer).length() / tool->viewState().mmPerPixel()
-            < CanvasPrefs().dragSelThreshold)
+            < tool->canvasPrefs().dragSelThreshold)
             return;
         moved = true;
     }
@@ -129,11 +128,11 @@ void WarpHandles::refresh()
     // Until the drag passes the threshold the handle stays where it is.
     if (!moved)
         return;
-    Prefs &prefs = CanvasPrefs();
+    Prefs &prefs = tool->canvasPrefs();
     if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled()) {
         tool->lastSnap.reset();
         SnapPointWithPrefs(tool->viewState(), raw, nullptr, -1, -1, &tool->lastSnap, 0x40000008,
-                           true);
+                           true, prefs);
         switch (tool->lastSnap.kind) {
         case SnapKind_Centre:
         case SnapKind_Intersection:
@@ -246,9 +245,9 @@ void WarpHandles::paintHandles(QPainter *painter, const QVector<Point2> &handles
 
 namespace {
 
-QPen overlayPen()
+QPen overlayPen(const Prefs &prefs)
 {
-    return QPen(CanvasPrefs().darkBackground ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 64), 0);
+    return QPen(prefs.darkBackground ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 64), 0);
 }
 
 } // namespace
@@ -264,7 +263,7 @@ void WarpHandlesTool::paint(QPainter *painter)
     if (!painter || !canvas)
         return;
     const QVector<Point2> h = m_handles.effectiveHandles();
-    painter->setPen(overlayPen());
+    painter->setPen(overlayPen(canvasPrefs()));
     painter->setBrush(Qt::NoBrush);
     paintFrame(painter, h, canvas->worldToScreenTransform());
     m_handles.paintHandles(painter, h);

@@ -21,9 +21,9 @@ using namespace CutSettingBoxes;
 
 namespace {
 
-bool beginnerMode()
+bool beginnerMode(const Prefs *prefs)
 {
-    return GlobalPrefs && GlobalPrefs->simpleMode;
+    return prefs && prefs->simpleMode;
 }
 
 bool deviceKey(const char *key)
@@ -36,7 +36,8 @@ bool deviceKey(const char *key)
 
 } // namespace
 
-CutSettingEdit::CutSettingEdit(QWidget *parent) : CutSettingEditBase(parent), ui(new Ui_CutSettingEdit)
+CutSettingEdit::CutSettingEdit(const Prefs *prefs, QWidget *parent)
+    : CutSettingEditBase(prefs, parent), ui(new Ui_CutSettingEdit)
 {
     current = CutSetting();
     ui->setupUi(this);
@@ -68,7 +69,7 @@ void CutSettingEdit::done(int result)
 {
     if (result == QDialog::Accepted && current.mainSubLayer().type == 4) {
         const int mode = ditherModeStored(ui->cbImgMode->currentIndex(), current.ditherMode);
-        if (!CutSettingChecks::confirmImageDpi(float(ui->sbImgDPI->value()), mode, beginnerMode()))
+        if (!CutSettingChecks::confirmImageDpi(float(ui->sbImgDPI->value()), mode, beginnerMode(m_prefs)))
             return;
     }
     QDialog::done(result);
@@ -87,7 +88,7 @@ void CutSettingEdit::loadControls()
                passControls);
 
     loading = true;
-    const bool beginner = beginnerMode();
+    const bool beginner = beginnerMode(m_prefs);
 
     loadLayerHeader();
 
@@ -322,7 +323,7 @@ void CutSettingEdit::loadPowerAndAir(const SubLayer &sub)
 
     ui->cbAirAssistPowerOverride->setChecked(sub.blowerSpeedOverride);
     ui->sbAirAssistPower->setValue(sub.blowerSpeedPercent);
-    if (protocol && protocol->SupportsAirAssistPower() && !beginnerMode()) {
+    if (protocol && protocol->SupportsAirAssistPower() && !beginnerMode(m_prefs)) {
         ui->cbAirAssistPowerOverride->setEnabled(sub.runBlower);
         enableWidgets({ui->lblAirAssistPower, ui->sbAirAssistPower}, sub.runBlower && sub.blowerSpeedOverride);
     } else {
@@ -549,7 +550,7 @@ void CutSettingEdit::updateTypePane()
         ui->grp_Tabs->hide();
     } else if (type == 0) {
         ui->swTypePane->setCurrentIndex(0);
-        if (!beginnerMode())
+        if (!beginnerMode(m_prefs))
             ui->grp_Tabs->show();
     } else if (type == 1 || type == 2) {
         ui->swTypePane->setCurrentIndex(1);

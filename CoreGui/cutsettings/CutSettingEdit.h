@@ -15,7 +15,7 @@ class CutSettingEdit : public CutSettingEditBase
     Q_OBJECT
 
 public:
-    explicit CutSettingEdit(QWidget *parent = nullptr);
+    explicit CutSettingEdit(const Prefs *prefs, QWidget *parent = nullptr);
     ~CutSettingEdit() override;
 
     void loadControls() override;

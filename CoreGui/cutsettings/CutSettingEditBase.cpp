@@ -67,7 +67,7 @@ QVector<Shape *> shapesOf(const CutSetting *setting)
 
 } // namespace
 
-CutSettingEditBase::CutSettingEditBase(QWidget *parent) : QDialog(parent)
+CutSettingEditBase::CutSettingEditBase(const Prefs *prefs, QWidget *parent) : QDialog(parent), m_prefs(prefs)
 {
     static const bool registered = (initCutSettingEditResources(), true);
     Q_UNUSED(registered);
@@ -153,7 +153,7 @@ void CutSettingEditBase::finishConstruction()
     m_shared.lblHalftoneAngle = child<QLabel>(this, "lblHalftoneAngle");
     m_shared.sbHalftoneAngle = child<QDoubleSpinBox>(this, "sbHalftoneAngle");
 
-    if (GlobalPrefs && GlobalPrefs->simpleMode)
+    if (m_prefs && m_prefs->simpleMode)
         setWindowTitle(QStringLiteral("%1 (%2)").arg(windowTitle(), tr("Beginner Mode")));
 
     iconLine = QIcon(QStringLiteral(":/res/icons/type_cut.png"));

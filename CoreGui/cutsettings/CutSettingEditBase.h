@@ -11,6 +11,7 @@
 #include <QVector>
 
 class DeviceProfile;
+class Prefs;
 class Protocol;
 class QCheckBox;
 class QComboBox;
@@ -35,7 +36,8 @@ class CutSettingEditBase : public QDialog
     Q_OBJECT
 
 public:
-    explicit CutSettingEditBase(QWidget *parent);
+    // The preferences say whether the editor runs in beginner mode; null: it does not.
+    CutSettingEditBase(const Prefs *prefs, QWidget *parent);
     ~CutSettingEditBase() override;
 
     // Edits layers of the document, showing layers[index] first. Not owned; only their shape
@@ -133,6 +135,8 @@ public slots:
     void on_pbMakeDefaultForAll_clicked();
 
 protected:
+    const Prefs *m_prefs = nullptr;
+
     // The controls both forms have under the same names; found after the form is set up.
     struct Shared
     {

@@ -15,7 +15,8 @@
 using namespace CutSettingUnits;
 using namespace CutSettingBoxes;
 
-CutSettingEditGalvo::CutSettingEditGalvo(QWidget *parent) : CutSettingEditBase(parent), ui(new Ui_CutSettingEditGalvo)
+CutSettingEditGalvo::CutSettingEditGalvo(const Prefs *prefs, QWidget *parent)
+    : CutSettingEditBase(prefs, parent), ui(new Ui_CutSettingEditGalvo)
 {
     ui->setupUi(this);
     linkLockedWidgets = {ui->swTypePane,     ui->sbSpeed,          ui->sbMaxPower,        ui->sbMinPower,
@@ -74,7 +75,7 @@ void CutSettingEditGalvo::loadControls()
 
     showWidgets({ui->lblCutMode, ui->cbCutMode, ui->lblNumPasses_global, ui->sbNumPasses_global}, !imageLayer);
     loading = true;
-    const bool beginner = GlobalPrefs && GlobalPrefs->simpleMode;
+    const bool beginner = m_prefs && m_prefs->simpleMode;
 
     loadLayerHeader();
     ui->sbNumPasses_global->setValue(current.globalRepeat);

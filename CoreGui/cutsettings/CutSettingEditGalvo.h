@@ -11,7 +11,7 @@ class CutSettingEditGalvo : public CutSettingEditBase
     Q_OBJECT
 
 public:
-    explicit CutSettingEditGalvo(QWidget *parent = nullptr);
+    explicit CutSettingEditGalvo(const Prefs *prefs, QWidget *parent = nullptr);
     ~CutSettingEditGalvo() override;
 
     void loadControls() override;

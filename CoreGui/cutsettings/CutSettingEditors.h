@@ -3,6 +3,7 @@
 #include <QVector>
 
 class CutSetting;
+class Prefs;
 class Protocol;
 class QWidget;
 
@@ -10,4 +11,4 @@ class QWidget;
 // layers[current] first. On OK copies holds the edited settings, one per layer in order, and
 // the answer is true; the layers themselves are left to the caller.
 bool RunCutSettingEditor(QWidget *parent, const QVector<CutSetting *> &layers, int current, Protocol *protocol,
-                         QVector<CutSetting> &copies);
+                         const Prefs *prefs, QVector<CutSetting> &copies);

@@ -67,9 +67,9 @@ QString scanOffsetFilter()
     return DeviceSettingsDialog::tr("Scanning Offsets (*.ztso)");
 }
 
-QString lastExportPath()
+QString lastExportPath(const Prefs *prefs)
 {
-    return GlobalPrefs ? GlobalPrefs->lastExportPath : QString();
+    return prefs ? prefs->lastExportPath : QString();
 }
 } // namespace
 
@@ -832,7 +832,7 @@ void DeviceSettingsDialog::on_pbExportOffsets_clicked()
 {
     if (scanOffsets.isEmpty())
         return;
-    const QStringList chosen = showFileDialog(this, tr("Export Scanning Offsets"), {scanOffsetFilter()}, lastExportPath(),
+    const QStringList chosen = showFileDialog(this, tr("Export Scanning Offsets"), {scanOffsetFilter()}, lastExportPath(prefs),
                                               FileDialog_Save, QString(), QStringLiteral("ztso"));
     if (chosen.isEmpty())
         return;
@@ -844,7 +844,7 @@ void DeviceSettingsDialog::on_pbExportOffsets_clicked()
 
 void DeviceSettingsDialog::on_pbImportOffsets_clicked()
 {
-    const QStringList chosen = showFileDialog(this, tr("Import Scanning Offsets"), {scanOffsetFilter()}, lastExportPath(),
+    const QStringList chosen = showFileDialog(this, tr("Import Scanning Offsets"), {scanOffsetFilter()}, lastExportPath(prefs),
                                               FileDialog_Open, QString(), QStringLiteral("ztso"));
     if (chosen.isEmpty())
         return;

@@ -12,6 +12,7 @@
 class BridgeDiscoveryWizard;
 struct DeviceSettingRow;
 class GenericGCodeConfig;
+class Prefs;
 class Protocol;
 class QDoubleSpinBox;
 class QTreeWidgetItem;
@@ -36,6 +37,7 @@ public:
 
     DeviceProfile *profile = nullptr;   // not owned
     Protocol *protocol = nullptr;       // not owned
+    const Prefs *prefs = nullptr;       // not owned; the folder file dialogs start in
     QVector<ScanOffset> scanOffsets;    // ascending speed, one entry per speed
     float userOriginX = 0.0f;
     float userOriginY = 0.0f;

@@ -37,12 +37,12 @@ const char HelpPage[] = "https://zentrel.org/docs/BeginnerAddConfig.html";
 
 std::function<void(const QUrl &)> DevicesDialog::openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
-int countDeviceProfiles()
+int countDeviceProfiles(const Prefs *prefs)
 {
-    if (!GlobalPrefs)
+    if (!prefs)
         return 0;
     int n = 0;
-    for (const DeviceProfile *profile : qAsConst(GlobalPrefs->deviceList)) {
+    for (const DeviceProfile *profile : qAsConst(prefs->deviceList)) {
         if (profile && ProtocolDescriptor::Find(profile->Name))
             ++n;
     }
@@ -56,7 +56,8 @@ void UserItem::updateText()
     setText(QObject::tr("%1\n%2").arg(title, detail));
 }
 
-DevicesDialog::DevicesDialog(QWidget *parent) : QDialog(parent), ui(new Ui_DevicesDialog)
+DevicesDialog::DevicesDialog(Prefs *prefs, QWidget *parent)
+    : QDialog(parent), ui(new Ui_DevicesDialog), m_prefs(prefs)
 {
     ui->setupUi(this);
     runWizard = [](NewDeviceWizard &wizard) { return wizard.exec(); };
@@ -106,10 +107,10 @@ void DevicesDialog::loadDevices()
     workingList.clear();
     defaultDevice = nullptr;
     defaultRemoved = false;
-    if (GlobalPrefs) {
-        for (const DeviceProfile *profile : qAsConst(GlobalPrefs->deviceList))
+    if (m_prefs) {
+        for (const DeviceProfile *profile : qAsConst(m_prefs->deviceList))
             workingList.append(new DeviceProfile(*profile));
-        const int index = GlobalPrefs->defaultDevice;
+        const int index = m_prefs->defaultDevice;
         if (index >= 0 && index < workingList.size())
             defaultDevice = workingList[index];
     }
@@ -117,7 +118,7 @@ void DevicesDialog::loadDevices()
     ui->lblSummary2->clear();
     rebuildList();
     setSelectionButtons(false);
-    ui->pbImportPrefs->setVisible(countDeviceProfiles() == 0);
+    ui->pbImportPrefs->setVisible(countDeviceProfiles(m_prefs) == 0);
 }
 
 void DevicesDialog::rebuildList()
@@ -206,7 +207,7 @@ void DevicesDialog::on_lvDevices_itemSelectionChanged()
 
 void DevicesDialog::on_pbAddNew_clicked()
 {
-    NewDeviceWizard wizard(this);
+    NewDeviceWizard wizard(m_prefs, this);
     if (runWizard(wizard) == QDialog::Accepted)
         addDevice(wizard.buildProfile());
 }
@@ -217,7 +218,7 @@ void DevicesDialog::on_pbEdit_clicked()
     if (!row)
         return;
     DeviceProfile *profile = row->profile;
-    NewDeviceWizard wizard(this);
+    NewDeviceWizard wizard(m_prefs, this);
     wizard.applyTypeOrigin = false;
     wizard.loadProfile(new DeviceProfile(*profile));
     if (runWizard(wizard) == QDialog::Accepted) {
@@ -261,17 +262,17 @@ void DevicesDialog::on_pbRemove_clicked()
 
 void DevicesDialog::on_DevicesDialog_accepted()
 {
-    if (!GlobalPrefs)
+    if (!m_prefs)
         return;
-    GlobalPrefs->clearDeviceList();
+    m_prefs->clearDeviceList();
     CurrentDevice = nullptr;
     ui->lvDevices->clear();
-    GlobalPrefs->deviceList = workingList;
+    m_prefs->deviceList = workingList;
     if (defaultDevice)
-        GlobalPrefs->defaultDevice = int(workingList.indexOf(defaultDevice));
+        m_prefs->defaultDevice = int(workingList.indexOf(defaultDevice));
     else if (defaultRemoved)
         // The old index now names another machine; readers refuse -1 and fall back.
-        GlobalPrefs->defaultDevice = -1;
+        m_prefs->defaultDevice = -1;
     workingList.clear();
     defaultDevice = nullptr;
     SendLaserEvent(LE_DeviceChanged);
@@ -285,14 +286,14 @@ void DevicesDialog::on_pbAuto_clicked()
         return;
     const DiscoveredDevice find = finder.chosenDevice;
     std::unique_ptr<DeviceProfile> profile(
-        profileFromFind(find, GlobalPrefs ? GlobalPrefs->newDeviceGuid() : QString()));
+        profileFromFind(find, m_prefs ? m_prefs->newDeviceGuid() : QString()));
     // Per-minute units suit a slow machine, but only the first device may choose them.
     const bool firstDevice = workingList.isEmpty();
     auto switchUnits = [&] {
-        if (!firstDevice || !find.perMinuteSpeeds || !GlobalPrefs)
+        if (!firstDevice || !find.perMinuteSpeeds || !m_prefs)
             return;
-        const int units = perMinuteUnits(GlobalPrefs->units());
-        GlobalPrefs->setUnits(units);
+        const int units = perMinuteUnits(m_prefs->units());
+        m_prefs->setUnits(units);
         SetDisplayUnits(units);
     };
     if (mayBeCncMachine(find)) {
@@ -315,7 +316,7 @@ void DevicesDialog::on_pbAuto_clicked()
             return;
         }
     }
-    NewDeviceWizard wizard(this);
+    NewDeviceWizard wizard(m_prefs, this);
     wizard.loadProfile(new DeviceProfile(*profile));
     const bool galvo = find.deviceType == QLatin1String("JCZFiber") || find.deviceType == QLatin1String("MvkFiber");
     setStartPageIfPresent(wizard, galvo ? NewDeviceWizard::Page_ConfigImport : NewDeviceWizard::Page_Name);
@@ -341,10 +342,10 @@ void DevicesDialog::on_pbBridge_clicked()
     profile.SplitProfilePath();
     profile.DisplayName = search.resultLabel;
     profile.Info = search.resultAddress;
-    profile.GUID = GlobalPrefs ? GlobalPrefs->newDeviceGuid() : QString();
+    profile.GUID = m_prefs ? m_prefs->newDeviceGuid() : QString();
     profile.MirrorY = true;
     profile.HomeOnStartup = true;
-    NewDeviceWizard wizard(this);
+    NewDeviceWizard wizard(m_prefs, this);
     wizard.applyTypeOrigin = false;
     wizard.loadProfile(new DeviceProfile(profile));
     setStartPageIfPresent(wizard, NewDeviceWizard::Page_Name);
@@ -355,27 +356,27 @@ void DevicesDialog::on_pbBridge_clicked()
 
 void DevicesDialog::on_pbImport_clicked()
 {
-    if (!GlobalPrefs)
+    if (!m_prefs)
         return;
     const QStringList files = showFileDialog(this, tr("Load Device Profile"), {profileFilter},
-                                             GlobalPrefs->lastImportPath, FileDialog_Open);
+                                             m_prefs->lastImportPath, FileDialog_Open);
     if (files.isEmpty())
         return;
-    if (GlobalPrefs->importDeviceFile(files.first()))
+    if (m_prefs->importDeviceFile(files.first()))
         loadDevices();
 }
 
 void DevicesDialog::on_pbExport_clicked()
 {
     UserItem *row = selectedRow();
-    if (!row || !GlobalPrefs)
+    if (!row || !m_prefs)
         return;
     const QStringList files = showFileDialog(this, tr("Save Device Profile"), {profileFilter},
-                                             GlobalPrefs->lastExportPath, FileDialog_Save, QString(),
+                                             m_prefs->lastExportPath, FileDialog_Save, QString(),
                                              QStringLiteral("ztdev"));
     if (files.isEmpty())
         return;
-    if (!GlobalPrefs->exportDeviceProfile(row->profile, files.first()))
+    if (!m_prefs->exportDeviceProfile(row->profile, files.first()))
         ShowCriticalMessage(tr("Save Device Profile"), tr("The device profile could not be written."));
 }
 
@@ -410,7 +411,7 @@ void DevicesDialog::on_duplicate()
 {
     if (ui->lvDevices->selectedItems().size() != 1)
         return;
-    Prefs *prefs = GlobalPrefs;
+    Prefs *prefs = m_prefs;
     Prefs none;
     if (!prefs)
         prefs = &none;
@@ -430,7 +431,7 @@ void DevicesDialog::on_duplicate()
                          [&](const DeviceProfile *d) { return d->GUID == copy->GUID; }))
             break;
     }
-    NewDeviceWizard wizard(this);
+    NewDeviceWizard wizard(m_prefs, this);
     wizard.applyTypeOrigin = false;
     wizard.skipConfigImport = true;
     wizard.loadProfile(new DeviceProfile(*copy));
@@ -446,7 +447,7 @@ void DevicesDialog::on_setIcon()
     UserItem *row = selectedRow();
     if (!row || ui->lvDevices->selectedItems().size() != 1)
         return;
-    QString folder = GlobalPrefs ? GlobalPrefs->lastImportPath : QString();
+    QString folder = m_prefs ? m_prefs->lastImportPath : QString();
     if (folder.isEmpty())
         folder = DocumentsDir();
     const QStringList files = showFileDialog(this, tr("Load Icon"), {tr("PNG Files (*.png)")}, folder, FileDialog_Open);
@@ -481,8 +482,8 @@ void DevicesDialog::on_setIcon()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     row->profile->SetString("DeviceIcon", QString::fromLatin1(png.toBase64()));
-    if (GlobalPrefs)
-        GlobalPrefs->lastImportPath = QFileInfo(files.first()).absolutePath();
+    if (m_prefs)
+        m_prefs->lastImportPath = QFileInfo(files.first()).absolutePath();
     rebuildList();
 }
 

@@ -12,11 +12,12 @@ class BridgeDiscoveryWizard;
 class DeviceDiscoveryWizard;
 class DeviceProfile;
 class NewDeviceWizard;
+class Prefs;
 class QAction;
 class Ui_DevicesDialog;
 
 // Stored profiles that name a registered device type.
-int countDeviceProfiles();
+int countDeviceProfiles(const Prefs *prefs);
 
 // One row of the device list: a working-list profile (not owned) shown in two lines.
 class UserItem : public QListWidgetItem
@@ -38,7 +39,8 @@ class DevicesDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit DevicesDialog(QWidget *parent = nullptr);
+    // Edits the device list of the preferences; null: nothing to edit.
+    explicit DevicesDialog(Prefs *prefs, QWidget *parent = nullptr);
     ~DevicesDialog() override;
 
     void loadDevices();
@@ -93,6 +95,7 @@ private:
     void setSelectionButtons(bool on);
 
     Ui_DevicesDialog *ui = nullptr;
+    Prefs *m_prefs = nullptr;
     QAction *actDuplicate = nullptr;
     QAction *actSetIcon = nullptr;
     QAction *actRemoveIcon = nullptr;

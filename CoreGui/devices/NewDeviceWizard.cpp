@@ -57,7 +57,8 @@ void setStartPageIfPresent(QWizard &wizard, int id)
         wizard.setStartId(id);
 }
 
-NewDeviceWizard::NewDeviceWizard(QWidget *parent) : QWizard(parent), ui(new Ui_NewDeviceWizard)
+NewDeviceWizard::NewDeviceWizard(Prefs *prefs, QWidget *parent)
+    : QWizard(parent), ui(new Ui_NewDeviceWizard), m_prefs(prefs)
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/zentrel-square-256.png")));
@@ -678,8 +679,8 @@ void NewDeviceWizard::on_NewDeviceWizard_accepted()
 {
     if (record.profilePath == pathAtShow)
         return;
-    if (GlobalPrefs) {
-        record.guid = GlobalPrefs->newDeviceGuid();
+    if (m_prefs) {
+        record.guid = m_prefs->newDeviceGuid();
     } else {
         const Prefs none;
         record.guid = none.newDeviceGuid();
@@ -773,7 +774,7 @@ void NewDeviceWizard::on_pbImportConfig_clicked()
     const QStringList filters = t ? QStringList{tr(t->filter)} : QStringList();
     int filterIndex = 0;
     const QStringList chosen = RunFileDialog(this, caption, filters, filterIndex,
-                                             GlobalPrefs ? GlobalPrefs->lastImportPath : QString(), FileDialog_Open);
+                                             m_prefs ? m_prefs->lastImportPath : QString(), FileDialog_Open);
     if (chosen.isEmpty())
         return;
     setNextEnabled(true);

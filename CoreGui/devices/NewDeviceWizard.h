@@ -7,6 +7,7 @@
 #include <QWizard>
 
 class DeviceProfile;
+class Prefs;
 class QListWidget;
 class Ui_NewDeviceWizard;
 
@@ -46,7 +47,8 @@ public:
     enum PageId { Page_Device = 0, Page_SubDevice, Page_Comm, Page_Address, Page_ConfigImport, Page_Name,
                   Page_Origin, Page_Flavor, Page_Summary };
 
-    explicit NewDeviceWizard(QWidget *parent = nullptr);
+    // The preferences give the new device its id and the import folder; null: the defaults.
+    explicit NewDeviceWizard(Prefs *prefs, QWidget *parent = nullptr);
     ~NewDeviceWizard() override;
 
     NewDeviceRecord record;
@@ -119,4 +121,5 @@ private:
     void setCorner(bool right, bool rear);
 
     Ui_NewDeviceWizard *ui = nullptr;
+    Prefs *m_prefs = nullptr;
 };

@@ -2,17 +2,16 @@
 
 #include "DeviceProfile.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "ProtocolDescriptor.h"
 
 #include <QIcon>
 
 QDeviceComboBox::QDeviceComboBox(QWidget *parent) : QComboBox(parent)
 {
-    reload();
+    reload(nullptr, nullptr);
 }
 
-void QDeviceComboBox::reload(const DeviceProfile *imported)
+void QDeviceComboBox::reload(const Prefs *prefs, const DeviceProfile *current, const DeviceProfile *imported)
 {
     clear();
     const int side = fontMetrics().lineSpacing();
@@ -20,8 +19,8 @@ void QDeviceComboBox::reload(const DeviceProfile *imported)
     int importedItem = -1;
     int currentItem = -1;
     int defaultItem = -1;
-    if (GlobalPrefs) {
-        const QVector<DeviceProfile *> &devices = GlobalPrefs->deviceList;
+    if (prefs) {
+        const QVector<DeviceProfile *> &devices = prefs->deviceList;
         for (int index = 0; index < devices.size(); ++index) {
             const DeviceProfile *profile = devices[index];
             // A profile whose device type is not registered cannot be driven.
@@ -30,9 +29,9 @@ void QDeviceComboBox::reload(const DeviceProfile *imported)
             addItem(profile->Icon(), profile->DisplayName, index);
             if (imported && profile == imported)
                 importedItem = count() - 1;
-            if (profile == CurrentDevice)
+            if (profile == current)
                 currentItem = count() - 1;
-            if (index == GlobalPrefs->defaultDevice)
+            if (index == prefs->defaultDevice)
                 defaultItem = count() - 1;
         }
     }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 class DeviceProfile;
+class Prefs;
 
 // The main window's device chooser: one item per configured device profile whose device type is
 // registered, showing its icon and display name, with the profile's index in the preferences'
@@ -16,6 +17,6 @@ public:
     // Refills the list from the preferences' device list and chooses the current item: the
     // imported profile's (one just imported from a device file that the caller is about to
     // activate; may be null), else the current device profile's, else the default device's,
-    // else the last.
-    void reload(const DeviceProfile *imported = nullptr);
+    // else the last. Null preferences leave it empty.
+    void reload(const Prefs *prefs, const DeviceProfile *current, const DeviceProfile *imported = nullptr);
 };

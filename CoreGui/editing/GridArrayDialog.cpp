@@ -17,9 +17,9 @@
 
 namespace {
 
-bool deviceMirrorFlag(bool y)
+bool deviceMirrorFlag(const Prefs *prefs, bool y)
 {
-    return GlobalPrefs && (y ? GlobalPrefs->mirrorY : GlobalPrefs->mirrorX);
+    return prefs && (y ? prefs->mirrorY : prefs->mirrorX);
 }
 
 // A count as the box takes it; a pitch of 0 fits any count, which is no count at all.
@@ -57,8 +57,8 @@ int gridCountForTotal(float total, float d, float c, bool fromCentre)
     return boundedCount(std::floor((std::fabs(c) - 2.0f * d + W) / (d - W)));
 }
 
-GridArrayDialog::GridArrayDialog(QWidget *parent, bool virtualByDefault, ArrayShape *editArray)
-    : QDialog(parent), ui(std::make_unique<Ui::GridArrayDialog>())
+GridArrayDialog::GridArrayDialog(QWidget *parent, bool virtualByDefault, ArrayShape *editArray, Prefs *prefs)
+    : QDialog(parent), ui(std::make_unique<Ui::GridArrayDialog>()), m_prefs(prefs)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -71,8 +71,8 @@ GridArrayDialog::GridArrayDialog(QWidget *parent, bool virtualByDefault, ArraySh
         ui->cbVirtualArray->setChecked(true);
     } else {
         m_array = new ArrayShape;
-        m_array->mirrorXAtSetup = deviceMirrorFlag(false);
-        m_array->mirrorYAtSetup = deviceMirrorFlag(true);
+        m_array->mirrorXAtSetup = deviceMirrorFlag(m_prefs, false);
+        m_array->mirrorYAtSetup = deviceMirrorFlag(m_prefs, true);
         if (CurrentDocument)
             CurrentDocument->addShape(m_array, false);
         ui->cbVirtualArray->setChecked(m_virtual);
@@ -103,8 +103,8 @@ void GridArrayDialog::showEvent(QShowEvent *event)
 
 void GridArrayDialog::setupMode(bool init)
 {
-    if (init && !m_editing && GlobalPrefs)
-        ui->cbVirtualArray->setChecked(GlobalPrefs->gridArrayCreateVirtual);
+    if (init && !m_editing && m_prefs)
+        ui->cbVirtualArray->setChecked(m_prefs->gridArrayCreateVirtual);
     m_virtual = ui->cbVirtualArray->isChecked();
     if (m_virtual) {
         if (!m_array)
@@ -118,8 +118,8 @@ void GridArrayDialog::setupMode(bool init)
         m_array->regenerate(true);
     } else {
         m_active = &m_copies;
-        m_copies.lastMirrorX = deviceMirrorFlag(false);
-        m_copies.lastMirrorY = deviceMirrorFlag(true);
+        m_copies.lastMirrorX = deviceMirrorFlag(m_prefs, false);
+        m_copies.lastMirrorY = deviceMirrorFlag(m_prefs, true);
         m_copies.sources.clear();
         if (m_editing && m_edited)
             m_copies.sources = m_edited->sources();
@@ -141,9 +141,9 @@ void GridArrayDialog::setupMode(bool init)
         fillFromParams(*m_active);
         ui->cbSelectResults->hide();
         ui->cbGroupResults->hide();
-        if (GlobalPrefs) {
-            ui->cbSelectResults->setChecked(GlobalPrefs->gridArraySelectResults);
-            ui->cbGroupResults->setChecked(GlobalPrefs->gridArrayGroupResults);
+        if (m_prefs) {
+            ui->cbSelectResults->setChecked(m_prefs->gridArraySelectResults);
+            ui->cbGroupResults->setChecked(m_prefs->gridArrayGroupResults);
         }
         m_updating = false;
     } else {
@@ -185,7 +185,7 @@ void GridArrayDialog::fillFromPrefs()
 {
     // The value-changed slots run here and rebuild the preview as the boxes are set.
     const Prefs defaults;
-    const Prefs &p = GlobalPrefs ? *GlobalPrefs : defaults;
+    const Prefs &p = m_prefs ? *m_prefs : defaults;
     ui->sbColSpacing->setValue(p.gridArrayXSpace * DistanceScale);
     ui->sbRowSpacing->setValue(p.gridArrayYSpace * DistanceScale);
     ui->cbColReverse->setChecked(p.gridArrayXReverse);
@@ -381,7 +381,7 @@ void GridArrayDialog::accept()
         if (!ShowWarningMessage(tr("Invalid virtual array size"), text, true, false, this))
             return;
     }
-    if (Prefs *p = GlobalPrefs) {
+    if (Prefs *p = m_prefs) {
         p->gridArrayBetweenCentersX = ui->rbColSpaceCenters->isChecked();
         p->gridArrayBetweenCentersY = ui->rbRowSpaceCenters->isChecked();
         p->gridArrayXSpace = float(ui->sbColSpacing->value()) / DistanceScale;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ArrayShape;
+class Prefs;
 
 namespace Ui {
 class GridArrayDialog;
@@ -21,8 +22,11 @@ class GridArrayDialog : public QDialog
     Q_OBJECT
 
 public:
-    GridArrayDialog(QWidget *parent, bool virtualByDefault, ArrayShape *editArray);
+    // The preferences give the starting values and keep the accepted ones; null: the defaults.
+    GridArrayDialog(QWidget *parent, bool virtualByDefault, ArrayShape *editArray, Prefs *prefs);
     ~GridArrayDialog() override;
+
+    Prefs *prefs() const { return m_prefs; }
 
     bool isVirtual() const { return m_virtual; }
     bool isEditing() const { return m_editing; }
@@ -94,6 +98,7 @@ private:
     ArrayParams m_copies;
     ArrayParams *m_active = nullptr;
     ArrayParams m_saved;
+    Prefs *m_prefs = nullptr;
     bool m_editing = false;
     bool m_virtual = false;
     bool m_updating = false;

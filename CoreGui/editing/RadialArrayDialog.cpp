@@ -10,8 +10,8 @@
 
 #include <QShowEvent>
 
-RadialArrayDialog::RadialArrayDialog(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::RadialArrayDialog>())
+RadialArrayDialog::RadialArrayDialog(Prefs *prefs, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::RadialArrayDialog>()), m_prefs(prefs)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -42,7 +42,7 @@ void RadialArrayDialog::loadSettings()
         return;
     const Point2 centre = Shape::unionOfBounds(m_params.sources).center();
     const Prefs defaults;
-    const Prefs &p = GlobalPrefs ? *GlobalPrefs : defaults;
+    const Prefs &p = m_prefs ? *m_prefs : defaults;
     m_updating = true;
     ui->sbStart->setValue(double(p.radialArrayStart));
     ui->sbCopies->setValue(p.radialArrayNumCopies);
@@ -104,7 +104,7 @@ void RadialArrayDialog::on_buttonBox_rejected()
 
 void RadialArrayDialog::accept()
 {
-    if (Prefs *p = GlobalPrefs) {
+    if (Prefs *p = m_prefs) {
         p->radialArrayStart = float(ui->sbStart->value());
         p->radialArrayEnd = float(ui->sbEnd->value());
         p->radialArrayNumCopies = ui->sbCopies->value();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class Prefs;
+
 namespace Ui {
 class RadialArrayDialog;
 }
@@ -18,8 +20,11 @@ class RadialArrayDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit RadialArrayDialog(QWidget *parent = nullptr);
+    // The preferences give the starting values and keep the accepted ones; null: the defaults.
+    explicit RadialArrayDialog(Prefs *prefs, QWidget *parent = nullptr);
     ~RadialArrayDialog() override;
+
+    Prefs *prefs() const { return m_prefs; }
 
     // The sources and the copies of the last preview, which the close callback takes over.
     RadialArrayParams &params() { return m_params; }
@@ -52,5 +57,6 @@ private:
 
     std::unique_ptr<Ui::RadialArrayDialog> ui;
     RadialArrayParams m_params;
+    Prefs *m_prefs = nullptr;
     bool m_updating = false;
 };

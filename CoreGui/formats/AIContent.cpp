@@ -287,7 +287,7 @@ struct AIContentOperators
     {
         c.ai.inLayer = true;
         c.ai.layerImported = intOperand(c.ops, 2) != 0;
-        if (intOperand(c.ops, 0) == 0 && !(GlobalPrefs && GlobalPrefs->importHiddenAILayers))
+        if (intOperand(c.ops, 0) == 0 && !(c.ai.prefs() && c.ai.prefs()->importHiddenAILayers))
             c.ai.layerImported = false;
         return ContentStep::Clear;
     }
@@ -624,7 +624,7 @@ void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
         colour = strokeColor;
     const bool closeOp = op == "h";
     const bool lower = std::islower(static_cast<unsigned char>(first)) != 0;
-    const float autoClose = GlobalPrefs ? GlobalPrefs->dxfAutoClose : 0.01f;
+    const float autoClose = prefs() ? prefs()->dxfAutoClose : 0.01f;
     if (openPaths.isEmpty())
         return;
     const QList<PathShape *> paths = openPaths;

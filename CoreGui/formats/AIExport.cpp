@@ -8,7 +8,6 @@
 #include "GroupShape.h"
 #include "PathShape.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "Rect2.h"
 
@@ -23,10 +22,10 @@ namespace {
 
 constexpr float PointsPerMm = 2.8346457f;
 
-Point2 exportScale()
+Point2 exportScale(const Prefs *prefs)
 {
     const Point2 s(PointsPerMm, PointsPerMm);
-    return GlobalPrefs ? GlobalPrefs->applyMirror(s) : s;
+    return prefs ? prefs->applyMirror(s) : s;
 }
 
 // Adding zero turns -0, which mirroring makes of 0, into 0.
@@ -73,7 +72,7 @@ void AITranslator::writeShape(QTextStream &out, Shape *shape)
         out << float(c.cyanF()) << ' ' << float(c.magentaF()) << ' ' << float(c.yellowF()) << ' '
             << float(c.blackF()) << " K\n";
     }
-    const Point2 scale = exportScale();
+    const Point2 scale = exportScale(prefs());
     const Transform2 world = shape->worldTransform();
     auto point = [&](Point2 p) {
         const Point2 w = world.map(p);
@@ -118,7 +117,7 @@ bool AITranslator::exportShapes(const QVector<Shape *> &shapes, QIODevice *devic
     {
         // The bounds in points, with the mirror signs of the body, so that they enclose it.
         const Rect2 box = Shape::unionOfBounds(shapes);
-        const Point2 scale = exportScale();
+        const Point2 scale = exportScale(prefs());
         const float xa = box.x * scale.x, xb = box.right() * scale.x;
         const float ya = box.y * scale.y, yb = box.top() * scale.y;
         const float x1 = plain(std::min(xa, xb)), x2 = plain(std::max(xa, xb));
@@ -126,7 +125,7 @@ bool AITranslator::exportShapes(const QVector<Shape *> &shapes, QIODevice *devic
         QTextStream out(device);
         out << "%!PS-Adobe-3.0\n";
         out << "%%Creator: " << ProgramDisplayName << '\n';
-        out << "%%Title: " << (CurrentDocument ? CurrentDocument->filePath : QString()) << '\n';
+        out << "%%Title: " << (document() ? document()->filePath : QString()) << '\n';
         out << "%%BoundingBox: " << whole(std::floor(x1)) << ' ' << whole(std::floor(y1)) << ' '
             << whole(std::ceil(x2)) << ' ' << whole(std::ceil(y2)) << '\n';
         out << "%%HiResBoundingBox: " << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << '\n';

@@ -402,7 +402,7 @@ bool AITranslator::appendStreamData(PDFObject *obj, QByteArray &buffer)
 
 Point2 AITranslator::mirrorSign() const
 {
-    return Point2(GlobalPrefs && GlobalPrefs->mirrorX ? -1.0f : 1.0f, GlobalPrefs && GlobalPrefs->mirrorY ? -1.0f : 1.0f);
+    return Point2(prefs() && prefs()->mirrorX ? -1.0f : 1.0f, prefs() && prefs()->mirrorY ? -1.0f : 1.0f);
 }
 
 GroupShape *AITranslator::importPage(int index, bool aiOnly)
@@ -497,6 +497,7 @@ Shape *AITranslator::importNested(const char *bytes, qint64 length)
     inner.importDepth = importDepth + 1;
     inner.budget = budget;
     inner.questions = questions;
+    inner.setPrefs(prefs());
     Shape *result = inner.importShapes(bytes, length);
     if (!result && inner.nullReason == Null_Limit) {
         nullReason = Null_Limit;
@@ -524,6 +525,7 @@ Shape *AITranslator::importEmbeddedAI(const PDFObject_Dictionary *dictionary)
     inner.importDepth = importDepth + 1;
     inner.budget = budget;
     inner.questions = questions;
+    inner.setPrefs(prefs());
     Shape *result = importDepth + 1 < MaxImportDepth ? inner.importShapes(buffer.constData(), buffer.size()) : nullptr;
     if (!result)
         qDebug() << "Embedded AI version:" << inner.aiVersion;

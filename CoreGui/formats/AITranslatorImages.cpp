@@ -455,8 +455,8 @@ BitmapShape *AITranslator::placeImage(const QImage &image, Point2 offset)
         return nullptr;
     }
     shape->cutSetting = layerCutSetting(0, true);
-    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
-    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    const bool mirrorX = prefs() && prefs()->mirrorX;
+    const bool mirrorY = prefs() && prefs()->mirrorY;
     Transform2 t = Transform2::fromTranslation(Point2(shape->halfWidth, shape->halfHeight));
     t.scale(1.0f / float(img.width()), 1.0f / float(img.height()));
     t = t * ctm;

@@ -4,8 +4,9 @@
 
 #include <QByteArray>
 
-Shape *readBarCodeSvg(const QByteArray &svg)
+Shape *readBarCodeSvg(const QByteArray &svg, const Prefs *prefs)
 {
     SVGTranslator translator;
+    translator.setPrefs(prefs);
     return translator.importShapes(svg.constData(), svg.size());
 }

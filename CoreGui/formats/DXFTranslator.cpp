@@ -278,8 +278,8 @@ Shape *DXFTranslator::importShapes(const char *data, qint64 size)
         return nullptr;
     }
 
-    setUnitScale(GlobalPrefs ? unsigned(GlobalPrefs->dxfUnits) : 0u);
-    autoDetectUnits = GlobalPrefs ? GlobalPrefs->dxfAutoDetectUnits : true;
+    setUnitScale(prefs() ? unsigned(prefs()->dxfUnits) : 0u);
+    autoDetectUnits = prefs() ? prefs()->dxfAutoDetectUnits : true;
     position = 0;
     if (findSection("HEADER"))
         readHeader();
@@ -316,9 +316,9 @@ Shape *DXFTranslator::importShapes(const char *data, qint64 size)
             fail(Null_Empty, QCoreApplication::translate("DXFTranslator", "The drawing holds nothing that can be imported."));
         return nullptr;
     }
-    const Point2 mirror = GlobalPrefs ? GlobalPrefs->applyMirror(Point2(1, 1)) : Point2(1, 1);
+    const Point2 mirror = prefs() ? prefs()->applyMirror(Point2(1, 1)) : Point2(1, 1);
     colorMap.assignLayers();
-    if (GlobalPrefs && GlobalPrefs->dxfAutoClose > 0)
+    if (prefs() && prefs()->dxfAutoClose > 0)
         autoCloseShapes(result);
     Transform2 t = result->transform;
     t.scale(mirror);
@@ -613,7 +613,7 @@ void DXFTranslator::applyCommonCode(int code, const QByteArray &value)
 
 void DXFTranslator::autoCloseShapes(GroupShape *top)
 {
-    const float tolerance = GlobalPrefs ? GlobalPrefs->dxfAutoClose : 0.0f;
+    const float tolerance = prefs() ? prefs()->dxfAutoClose : 0.0f;
     QVector<GroupShape *> work{top};
     while (!work.isEmpty()) {
         GroupShape *group = work.takeFirst();

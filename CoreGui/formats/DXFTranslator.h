@@ -16,6 +16,7 @@
 class CutLayer;
 class GroupShape;
 class PathShape;
+class Prefs;
 class QTextStream;
 class Shape;
 class TextShape;
@@ -299,7 +300,7 @@ void stripMTextCode(QChar letter, QString &text);
 // The paragraph alignment the MTEXT codes ask for: 0 left, 1 centre, 2 right, -1 none.
 int mtextAlignment(const QString &text);
 // The program font for a text style's font name, the default font when nothing matches.
-ZTFont resolveDxfFont(const QString &name);
+ZTFont resolveDxfFont(const QString &name, const Prefs *prefs);
 // Files the shape under an already registered colour and out of every other group.
 void reassignShapeColor(ImportColorMap &registry, const QColor &colour, Shape *shape);
 // The inline font codes of an MTEXT: removed from the text, the first one's font, bold and

@@ -495,7 +495,7 @@ void DXFTranslator::readSpline()
     const bool periodic = flags & 2;
     bool closed = flags & 1;
     curve.prepare(periodic);
-    double tolerance = 0.25 * (GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f);
+    double tolerance = 0.25 * (prefs() ? prefs()->outputTolerance : 0.05f);
     const double diagonal = std::hypot(double(boxMax.x) - boxMin.x, double(boxMax.y) - boxMin.y);
     if (diagonal < 5)
         tolerance *= 0.25;

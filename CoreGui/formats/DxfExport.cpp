@@ -104,7 +104,7 @@ bool DXFTranslator::exportShapes(const QVector<Shape *> &shapes, QIODevice *devi
 {
     if (shapes.isEmpty() || !device)
         return false;
-    switch (GlobalPrefs ? GlobalPrefs->dxfUnits : 0) {
+    switch (prefs() ? prefs()->dxfUnits : 0) {
     case 1: unitDivisor = 10.0f; break;
     case 2: unitDivisor = 1000.0f; break;
     case 3: unitDivisor = 0.0254f; break;
@@ -113,8 +113,8 @@ bool DXFTranslator::exportShapes(const QVector<Shape *> &shapes, QIODevice *devi
     case 6: unitDivisor = 1000000.0f; break;
     default: unitDivisor = 1.0f; break;
     }
-    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
-    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    const bool mirrorX = prefs() && prefs()->mirrorX;
+    const bool mirrorY = prefs() && prefs()->mirrorY;
     exportScaleX = mirrorX ? -1.0f : 1.0f;
     exportScaleY = mirrorY ? -1.0f : 1.0f;
     exportOffsetX = mirrorX ? WorkArea::instance().width : 0.0f;
@@ -207,7 +207,7 @@ void DXFTranslator::writeExportShape(QTextStream &out, Shape *shape)
     PathShape *path = shape->toPath();
     if (!path || path->verts.size() < 2 || path->prims.size() < 1)
         return;
-    if (GlobalPrefs ? GlobalPrefs->dxfExportArcs : true)
+    if (prefs() ? prefs()->dxfExportArcs : true)
         writeArcPolylines(out, shape, *layer);
     else
         writeFlatPolylines(out, shape, *layer);
@@ -298,7 +298,7 @@ void DXFTranslator::writeArcPolylines(QTextStream &out, Shape *shape, const DxfE
         return QPointF(double(w.m11) * p.x + double(w.m21) * p.y + w.dx,
                        double(w.m12) * p.x + double(w.m22) * p.y + w.dy);
     };
-    const double tolerance = GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05;
+    const double tolerance = prefs() ? prefs()->outputTolerance : 0.05;
     QVector<PolyPoint> points;
     int runStart = -1, lastEnd = -1;
     auto add = [&](const QPointF &p) { points.append({outXd(p.x()), outYd(p.y())}); };
@@ -356,7 +356,7 @@ void DXFTranslator::writeArcPolylines(QTextStream &out, Shape *shape, const DxfE
 void DXFTranslator::writeFlatPolylines(QTextStream &out, Shape *shape, const DxfExportLayer &layer)
 {
     QVector<Shape *> paths;
-    shape->convertToPaths(paths, GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f);
+    shape->convertToPaths(paths, prefs() ? prefs()->outputTolerance : 0.05f);
     for (Shape *s : qAsConst(paths)) {
         if (s->type() != Shape::Kind_Path)
             continue;

@@ -16,9 +16,9 @@
 
 namespace {
 
-QString defaultFontName()
+QString defaultFontName(const Prefs *prefs)
 {
-    return GlobalPrefs ? GlobalPrefs->defaultFontName : QStringLiteral("Arial");
+    return prefs ? prefs->defaultFontName : QStringLiteral("Arial");
 }
 
 // The index of the first c at or after from that is the first character or does not follow a
@@ -90,11 +90,11 @@ int mtextAlignment(const QString &text)
     return -1;
 }
 
-ZTFont resolveDxfFont(const QString &fontName)
+ZTFont resolveDxfFont(const QString &fontName, const Prefs *prefs)
 {
     const FontRegistry &fonts = FontRegistry::instance();
     ZTFont result;
-    const QString name = fontName.isEmpty() ? defaultFontName() : fontName;
+    const QString name = fontName.isEmpty() ? defaultFontName(prefs) : fontName;
     const QString lower = name.toLower();
     if (lower.endsWith(QLatin1String(".shx"))) {
         const QString base = name.left(name.size() - 4);
@@ -108,8 +108,8 @@ ZTFont resolveDxfFont(const QString &fontName)
         result = fonts.findFont(name);
     }
     if (result.name.isEmpty()) {
-        if (fonts.contains(defaultFontName()))
-            result = fonts.findFont(defaultFontName());
+        if (fonts.contains(defaultFontName(prefs)))
+            result = fonts.findFont(defaultFontName(prefs));
         else
             result = fonts.findFont(QGuiApplication::font().family());
     }
@@ -236,7 +236,7 @@ bool DXFTranslator::textMetrics(TextShape *shape, const QString &fontName, int &
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         // A font without a cap height would make the size infinite: the default font stands in.
-        shape->font = resolveDxfFont(attempt == 0 ? fontName : QString());
+        shape->font = resolveDxfFont(attempt == 0 ? fontName : QString(), prefs());
         ZTFont sized = shape->font;
         sized.setPixelSize(100);
         const TextFontMetrics metrics(sized);
@@ -307,7 +307,7 @@ void DXFTranslator::readTextEntity(bool attrib)
     shape->weld = false;
     Transform2 rotate;
     rotate.setRotation(float(-rotation * M_PI / 180.0));
-    const Point2 s = GlobalPrefs ? GlobalPrefs->applyMirror(Point2(float(width), 1)) : Point2(float(width), 1);
+    const Point2 s = prefs() ? prefs()->applyMirror(Point2(float(width), 1)) : Point2(float(width), 1);
     Transform2 t = Transform2(s.x, 0, 0, s.y, 0, 0) * rotate;
     Point2 at = insertion;
     if (attrib) {
@@ -421,8 +421,8 @@ void DXFTranslator::readMText()
         const float l = end < 0 ? 1.0f : text.mid(at + 2, end - at - 2).toFloat(&ok);
         codeWidth = ok && std::isfinite(l) ? l : 1.0f;
     }
-    const Point2 mirror = GlobalPrefs ? GlobalPrefs->applyMirror(Point2(codeWidth * styleWidth, 1))
-                                      : Point2(codeWidth * styleWidth, 1);
+    const Point2 mirror = prefs() ? prefs()->applyMirror(Point2(codeWidth * styleWidth, 1))
+                                  : Point2(codeWidth * styleWidth, 1);
     t = Transform2(mirror.x, 0, 0, mirror.y, 0, 0) * t;
     bool bold = false, italic = false;
     applyBraceGroups(text, fontName, bold, italic);

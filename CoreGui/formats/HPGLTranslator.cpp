@@ -62,7 +62,7 @@ Shape *HPGLTranslator::importShapes(const char *data, qint64 length)
     vertexTotal = 0;
     stopped = false;
     layer = currentLayerCutSetting(false);
-    unit = (GlobalPrefs && GlobalPrefs->hpgl1000) ? 25.4f / 1000.0f : 25.4f / 1016.0f;
+    unit = (prefs() && prefs()->hpgl1000) ? 25.4f / 1000.0f : 25.4f / 1016.0f;
 
     QByteArray text(data, int(length));
     text.replace('\n', ';').replace('\r', ';');
@@ -106,9 +106,9 @@ Shape *HPGLTranslator::importShapes(const char *data, qint64 length)
         result->addChild(last.release(), false);
     }
     Transform2 t;
-    if (GlobalPrefs && GlobalPrefs->mirrorX)
+    if (prefs() && prefs()->mirrorX)
         t.m11 = -1;
-    if (GlobalPrefs && GlobalPrefs->mirrorY)
+    if (prefs() && prefs()->mirrorY)
         t.m22 = -1;
     result->setTransform(t);
     if (result->leafShapes().isEmpty()) {

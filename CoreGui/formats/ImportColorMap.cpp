@@ -10,9 +10,9 @@
 
 namespace {
 
-bool matchToolLayers()
+bool matchToolLayers(const Prefs *prefs)
 {
-    return GlobalPrefs && GlobalPrefs->matchToolLayerColors;
+    return prefs && prefs->matchToolLayerColors;
 }
 
 void giveLayer(Shape *shape, int slot)
@@ -33,7 +33,7 @@ void ImportColorMap::addShape(const QColor &colour, Shape *shape)
         group.red = quint8(colour.red());
         group.green = quint8(colour.green());
         group.blue = quint8(colour.blue());
-        group.paletteIndex = nearestPaletteIndex(colour, matchToolLayers());
+        group.paletteIndex = nearestPaletteIndex(colour, matchToolLayers(prefs));
         index = groups.size();
         groups.append(group);
         colorIndex.insert(key, index);
@@ -81,7 +81,7 @@ void ImportColorMap::assignLayers()
     bool used[32] = {};
     int limit = 32;
     quint64 mask = 0;
-    if (GlobalPrefs && !GlobalPrefs->matchToolLayerColors) {
+    if (prefs && !prefs->matchToolLayerColors) {
         mask |= quint64(3) << 30;
         limit = 30;
     }

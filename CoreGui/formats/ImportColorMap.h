@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QVector>
 
+class Prefs;
 class Shape;
 
 // One colour met by an importer and the shapes registered under it.
@@ -33,6 +34,9 @@ public:
     void assignLayers();
 
     const QVector<ImportColorGroup> &colorGroups() const { return groups; }
+
+    // Whose "MatchToolLayerColors" counts; null: the defaults.
+    const Prefs *prefs = nullptr;
 
 private:
     QMap<QRgb, int> colorIndex;

@@ -93,8 +93,8 @@ Shape *SCProTranslator::import(const char *bytes, qint64 size)
         return nullptr;
     }
     Point2 scale(scaleX, scaleY);
-    if (GlobalPrefs)
-        scale = GlobalPrefs->applyMirror(scale);
+    if (prefs())
+        scale = prefs()->applyMirror(scale);
     Transform2 t = result->transform;
     t.scale(scale);
     result->setTransform(t);

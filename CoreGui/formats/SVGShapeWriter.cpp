@@ -37,10 +37,10 @@ QString num(float v)
 
 } // namespace
 
-void writeSvgTransform(QXmlStreamWriter &writer, const Shape *shape)
+void writeSvgTransform(QXmlStreamWriter &writer, const Shape *shape, const Prefs *prefs)
 {
-    const bool mx = GlobalPrefs && GlobalPrefs->mirrorX;
-    const bool my = GlobalPrefs && GlobalPrefs->mirrorY;
+    const bool mx = prefs && prefs->mirrorX;
+    const bool my = prefs && prefs->mirrorY;
     const Transform2 flip(mx ? -1.0f : 1.0f, 0, 0, my ? 1.0f : -1.0f, 0, 0);
     const Transform2 t = shape->worldTransform() * flip;
     if (t.isIdentity())
@@ -126,12 +126,12 @@ void SVGShapeWriter::writeEllipse(QXmlStreamWriter &writer, Shape *shape)
     auto *e = static_cast<EllipseShape *>(shape);
     if (std::fabs(e->radiusX - e->radiusY) < 0.00001f) {
         writer.writeStartElement(QStringLiteral("circle"));
-        writeSvgTransform(writer, shape);
+        writeSvgTransform(writer, shape, prefs);
         writeSvgStyle(writer, shape);
         writer.writeAttribute(QStringLiteral("r"), num(e->radiusX));
     } else {
         writer.writeStartElement(QStringLiteral("ellipse"));
-        writeSvgTransform(writer, shape);
+        writeSvgTransform(writer, shape, prefs);
         writeSvgStyle(writer, shape);
         writer.writeAttribute(QStringLiteral("rx"), num(e->radiusX));
         writer.writeAttribute(QStringLiteral("ry"), num(e->radiusY));
@@ -150,7 +150,7 @@ void SVGShapeWriter::writeRect(QXmlStreamWriter &writer, Shape *shape)
         return;
     }
     writer.writeStartElement(QStringLiteral("rect"));
-    writeSvgTransform(writer, shape);
+    writeSvgTransform(writer, shape, prefs);
     writeSvgStyle(writer, shape);
     writeId(writer, shape);
     writer.writeAttribute(QStringLiteral("x"), num(-r->halfWidth));
@@ -166,7 +166,7 @@ void SVGShapeWriter::writeImage(QXmlStreamWriter &writer, Shape *shape)
 {
     auto *b = static_cast<BitmapShape *>(shape);
     writer.writeStartElement(QStringLiteral("image"));
-    writeSvgTransform(writer, shape);
+    writeSvgTransform(writer, shape, prefs);
     writer.writeAttribute(QStringLiteral("x"), num(-b->halfWidth));
     writer.writeAttribute(QStringLiteral("y"), num(-b->halfHeight));
     writer.writeAttribute(QStringLiteral("width"), num(2.0f * b->halfWidth));
@@ -187,7 +187,7 @@ void SVGShapeWriter::writeImage(QXmlStreamWriter &writer, Shape *shape)
 void SVGShapeWriter::writePath(QXmlStreamWriter &writer, Shape *shape)
 {
     writer.writeStartElement(QStringLiteral("path"));
-    writeSvgTransform(writer, shape);
+    writeSvgTransform(writer, shape, prefs);
     writeSvgStyle(writer, shape);
     writeId(writer, shape);
     QByteArray d;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 class PathShape;
+class Prefs;
 class QXmlStreamWriter;
 class Shape;
 struct PathTreeNode;
@@ -24,6 +25,8 @@ public:
 
     // The attribute "id" holds the shape's export id.
     bool writeIds = false;
+    // Whose mirror flags place the shapes; null: unmirrored.
+    const Prefs *prefs = nullptr;
 
 private:
     void writeId(QXmlStreamWriter &writer, const Shape *shape) const;
@@ -31,7 +34,7 @@ private:
 
 // Six decimals with the trailing zeros and point removed: 1.5, 2, 0, -0.
 QByteArray formatSvgNumber(float value);
-void writeSvgTransform(QXmlStreamWriter &writer, const Shape *shape);
+void writeSvgTransform(QXmlStreamWriter &writer, const Shape *shape, const Prefs *prefs);
 void writeSvgStyle(QXmlStreamWriter &writer, const Shape *shape);
 // Appends to target, depth first, the output path of every node below node that has one.
 void mergeContainedPaths(PathShape *target, const PathTreeNode *node,

@@ -5,7 +5,6 @@
 #include "GroupShape.h"
 #include "PathShape.h"
 #include "Prefs.h"
-#include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "RectShape.h"
 #include "SvgTransformList.h"
@@ -31,12 +30,12 @@ const Transform2 FlipY(1, 0, 0, -1, 0, 0);
 const Transform2 FlipX(-1, 0, 0, 1, 0, 0);
 
 // The y axis of SVG points down, the canvas's up; the device's mirror flags come after.
-Transform2 toCanvas(const Transform2 &t)
+Transform2 toCanvas(const Transform2 &t, const Prefs *prefs)
 {
     Transform2 r = t * FlipY;
-    if (GlobalPrefs && GlobalPrefs->mirrorX)
+    if (prefs && prefs->mirrorX)
         r = r * FlipX;
-    if (GlobalPrefs && GlobalPrefs->mirrorY)
+    if (prefs && prefs->mirrorY)
         r = r * FlipY;
     return r;
 }
@@ -68,13 +67,7 @@ void mapPath(PathShape *p, const Transform2 &t)
 
 } // namespace
 
-SVGTranslator::SVGTranslator()
-{
-    if (GlobalPrefs && !GlobalPrefs->svg96dpi)
-        pixelSize = 25.4f / 72.0f;
-    else
-        pixelSize = 25.4f / 96.0f;
-}
+SVGTranslator::SVGTranslator() = default;
 
 SVGTranslator::~SVGTranslator()
 {
@@ -116,6 +109,11 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     stopped = false;
     nullReason = Null_None;
     nullMessage.clear();
+    // The preferences come after construction, so the pixel size is chosen per import.
+    if (prefs() && !prefs()->svg96dpi)
+        pixelSize = 25.4f / 72.0f;
+    else
+        pixelSize = 25.4f / 96.0f;
     if (!data || length <= 0) {
         fail(Null_NotSvg, QStringLiteral("no data"));
         return nullptr;
@@ -168,7 +166,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     currentTransform = Transform2();
     viewport = Point2();
     viewportTransform(root, currentTransform, false, &viewport);
-    currentTransform = toCanvas(currentTransform);
+    currentTransform = toCanvas(currentTransform, prefs());
     depth = 0;
     readDefs(root, QColor());
     if (!stopped)
@@ -183,9 +181,9 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         return nullptr;
     }
     colorMap.assignLayers();
-    if (CurrentDocument)
+    if (document())
         for (const auto &link : qAsConst(pendingLinks))
-            CurrentDocument->linkShapes(link.first, link.second);
+            document()->linkShapes(link.first, link.second);
     result->invalidate();
     return result;
 }

@@ -57,6 +57,7 @@ void SVGTranslator::writeElement(QXmlStreamWriter &writer, Shape *shape)
 {
     SVGShapeWriter shapeWriter;
     shapeWriter.writeIds = writeIds;
+    shapeWriter.prefs = prefs();
     shapeWriter.writeShape(writer, shape);
 }
 
@@ -86,7 +87,7 @@ bool SVGTranslator::exportShapes(const QVector<Shape *> &shapes, QIODevice *devi
     for (Shape *s : shapes)
         collectForExport(s, fillList, directList);
 
-    const float tolerance = GlobalPrefs ? GlobalPrefs->outputTolerance : 0.05f;
+    const float tolerance = prefs() ? prefs()->outputTolerance : 0.05f;
     QVector<Shape *> pieces;
     QHash<const Shape *, PathShape *> pieceToFill;
     for (PathShape *fill : qAsConst(fillList)) {
@@ -115,8 +116,8 @@ bool SVGTranslator::exportShapes(const QVector<Shape *> &shapes, QIODevice *devi
     tree.logTiming = false;
     tree.build(pieces, true, false, false);
 
-    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
-    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    const bool mirrorX = prefs() && prefs()->mirrorX;
+    const bool mirrorY = prefs() && prefs()->mirrorY;
     float vx = box.x, vy = box.y;
     if (mirrorX)
         vx = -vx - box.width;

@@ -69,9 +69,9 @@ void SVGTranslator::placeImage(const QDomElement &element, const Transform2 &par
         return;
     }
     Transform2 m;
-    if (GlobalPrefs && GlobalPrefs->mirrorX)
+    if (prefs() && prefs()->mirrorX)
         m.m11 = -1;
-    if (GlobalPrefs && GlobalPrefs->mirrorY)
+    if (prefs() && prefs()->mirrorY)
         m.m22 = -1;
     m.setTranslation(Point2(bitmap->halfWidth, -bitmap->halfHeight));
     m.scale(Point2(sx, sy));

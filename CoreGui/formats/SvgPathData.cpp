@@ -73,8 +73,16 @@ public:
         dropLoneVertex();
         QVector<PathVertex> &v = path->verts.edit();
         QVector<PathPrim> &p = path->prims.edit();
+        // A path's first outline (the usual case) takes the built arrays as they are, without
+        // a copy that would leave the built ones behind as freed holes between kept shapes.
+        if (v.isEmpty() && p.isEmpty()) {
+            v.swap(verts);
+            p.swap(prims);
+            return;
+        }
         const int base = v.size();
         v += verts;
+        p.reserve(p.size() + prims.size());
         for (PathPrim q : prims) {
             q.start += base;
             q.end += base;

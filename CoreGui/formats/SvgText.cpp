@@ -58,12 +58,12 @@ int anchorCode(const QString &text)
 }
 
 // The family when it is installed, else the preferred default, else the toolkit's own.
-ZTFont textFont(const QString &family)
+ZTFont textFont(const QString &family, const Prefs *prefs)
 {
     const FontRegistry &registry = FontRegistry::instance();
     if (!family.isEmpty() && registry.hasSystemFont(family))
         return registry.systemFont(family);
-    const QString fallback = GlobalPrefs ? GlobalPrefs->defaultFontName : QStringLiteral("Arial");
+    const QString fallback = prefs ? prefs->defaultFontName : QStringLiteral("Arial");
     if (registry.hasSystemFont(fallback))
         return registry.systemFont(fallback);
     ZTFont f;
@@ -250,8 +250,8 @@ void SVGTranslator::addTextRun(const QDomNode &node, const QDomElement &element,
         run = run.simplified();
     if (run.trimmed().isEmpty())
         return;
-    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
-    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    const bool mirrorX = prefs() && prefs()->mirrorX;
+    const bool mirrorY = prefs() && prefs()->mirrorY;
     // Upright on the canvas, whose y axis points the other way.
     const Transform2 placement = Transform2(mirrorX ? -1.0f : 1.0f, 0, 0, mirrorY ? 1.0f : -1.0f, 0, 0)
                                  * Transform2::fromTranslation(position) * style.transform;
@@ -261,7 +261,7 @@ void SVGTranslator::addTextRun(const QDomNode &node, const QDomElement &element,
         return;
 
     auto *text = new TextShape;
-    text->font = textFont(style.family);
+    text->font = textFont(style.family, prefs());
     text->height = style.size;
     text->bold = style.bold;
     text->letterSpacing = style.letterSpacing;

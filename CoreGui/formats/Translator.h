@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+class Prefs;
+class ProjectDocument;
 class QIODevice;
 class Shape;
 
@@ -46,4 +48,22 @@ public:
     ImportQuestions *questions = nullptr;
     // Why the last import gave nothing, for the user; empty when there is no more to say.
     QString nullMessage;
+
+    // The preferences the reader or writer follows (mirroring, units, tolerances, fonts), the
+    // caller's; null reads and writes with the defaults.
+    const Prefs *prefs() const { return m_prefs; }
+    void setPrefs(const Prefs *prefs)
+    {
+        m_prefs = prefs;
+        colorMap.prefs = prefs;
+    }
+
+    // The open design: an import links the shapes it pairs in it, an export takes its name;
+    // null: none.
+    ProjectDocument *document() const { return m_document; }
+    void setDocument(ProjectDocument *document) { m_document = document; }
+
+private:
+    const Prefs *m_prefs = nullptr;
+    ProjectDocument *m_document = nullptr;
 };

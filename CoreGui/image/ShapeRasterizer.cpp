@@ -131,8 +131,8 @@ bool ShapeRasterizer::setupMapping()
     imageWidth = float(w);
     imageHeight = float(h);
     const double s = std::min(w / double(bounds.width), h / double(bounds.height));
-    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
-    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    const bool mirrorX = prefs && prefs->mirrorX;
+    const bool mirrorY = prefs && prefs->mirrorY;
     // Design y grows upward, image rows downward, unless the device mirrors Y.
     const double sx = mirrorX ? -s : s;
     const double sy = mirrorY ? s : -s;
@@ -141,7 +141,7 @@ bool ShapeRasterizer::setupMapping()
     imageTransform = QTransform::fromTranslate(-cx, -cy) * QTransform::fromScale(sx, sy)
             * QTransform::fromTranslate(w / 2.0, h / 2.0);
     pixelRect = Rect2(0, 0, imageWidth, imageHeight);
-    const float tolerance = GlobalPrefs ? GlobalPrefs->displayTolerance : 1.0f;
+    const float tolerance = prefs ? prefs->displayTolerance : 1.0f;
     flatness = tolerance * tolerance;
     return true;
 }

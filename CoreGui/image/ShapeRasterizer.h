@@ -16,6 +16,7 @@
 
 class CutSetting;
 class PathShape;
+class Prefs;
 class QPainter;
 class QPainterPath;
 class Shape;
@@ -38,6 +39,8 @@ public:
     bool useLayerColors = false;
     int renderMode = FillAll;
     QColor color{127, 127, 127, 255};
+    // The device mirror flags and the display tolerance; null: unmirrored at 1 pixel.
+    const Prefs *prefs = nullptr;
 
     // Why the last render gave a null image; empty after a render that worked.
     QString failureReason;

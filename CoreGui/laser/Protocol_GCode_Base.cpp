@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QMutexLocker>
 #include <QThread>
@@ -358,17 +359,20 @@ bool Protocol_GCode_Base::Stop()
     return true;
 }
 
+// Both waits look at the answer every millisecond: a command's answer arrives within a
+// millisecond or two, and a rest of 100 ms per look held every command (and the settings query
+// before a first job) for that long.
 bool Protocol_GCode_Base::WaitForPrevious(bool whileConnected)
 {
     if (transferDone)
         return true;
-    for (int pauses = 1; pauses <= 10; ++pauses) {
-        QThread::msleep(100);
-        if (whileConnected && !IsConnected())
-            return true;
-        if (pauses == 10)
-            return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1000) {
+        QThread::msleep(1);
         if (transferDone)
+            return true;
+        if (whileConnected && !IsConnected())
             return true;
     }
     return false;
@@ -391,10 +395,18 @@ bool Protocol_GCode_Base::SendCommand(const QByteArray &command, bool wait)
         qDebug() << "Command sending with timeout";
     if (transferDone)
         return transferOk;
+    // Given up after a second without progress.
     float lastProgress = -1.0f;
     int quiet = 0;
+    QElapsedTimer sample;
+    sample.start();
     while (IsConnected()) {
-        QThread::msleep(100);
+        QThread::msleep(1);
+        if (transferDone)
+            return transferOk;
+        if (sample.elapsed() < 100)
+            continue;
+        sample.restart();
         const float now = streamThread->progress;
         if (now != lastProgress)
             quiet = 0;
@@ -402,9 +414,7 @@ bool Protocol_GCode_Base::SendCommand(const QByteArray &command, bool wait)
             ++quiet;
         lastProgress = now;
         if (quiet >= 10)
-            return false;
-        if (transferDone)
-            return transferOk;
+            return transferDone ? bool(transferOk) : false;
     }
     return transferOk;
 }

@@ -598,7 +598,8 @@ void Protocol_GCode_Thread::PollReplies()
         }
     }
     if (!readAny) {
-        msleep(5);
+        // Ends at the next reply, so a command's answer is seen at once.
+        connection->WaitForInput(5);
         if (statusQueryPending && statusQueryTimer.elapsed() > 200
             && protocol->PendingData().size() == 2 && protocol->PendingData().at(0) == '?')
             SendPending();

@@ -71,7 +71,7 @@ void FocusTest::loadSettings()
             SetupDistanceSpinBox(ui->sbEnd, -15.0f, 50.0f, 1.0f, 2);
         }
     }
-    ui->pbSave->setVisible(!(GlobalPrefs && GlobalPrefs->simpleMode));
+    ui->pbSave->setVisible(!(m_prefs && m_prefs->simpleMode));
 
     float startZ = 0.0f, endZ = 10.0f, speed = 50.0f, minPower = 10.0f, maxPower = 20.0f;
     int steps = 20;
@@ -155,8 +155,8 @@ Rect2 FocusTest::generatePattern()
     if (!inches)
         heightBase *= 0.7f;
 
-    const bool mirrorX = GlobalPrefs && GlobalPrefs->mirrorX;
-    const bool mirrorY = GlobalPrefs && GlobalPrefs->mirrorY;
+    const bool mirrorX = m_prefs && m_prefs->mirrorX;
+    const bool mirrorY = m_prefs && m_prefs->mirrorY;
     QString previousWhole;
     Rect2 bounds;
     for (int i = 0; i <= steps; ++i) {
@@ -221,7 +221,7 @@ void FocusTest::outputPattern(const Rect2 &bounds, int mode)
 {
     if (!m_host)
         return;
-    PatternOutputPrefs prefs;
+    PatternOutputPrefs prefs(m_prefs);
     const bool cutSelected = m_host->setCutSelected(false);
     const bool optimizeChecked = m_host->setOptimizeChecked(false);
     m_host->outputShapes(m_shapes, bounds, mode);

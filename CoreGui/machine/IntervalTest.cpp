@@ -168,7 +168,7 @@ void IntervalTest::outputPattern(int mode)
     const Rect2 bounds = generatePattern();
     if (!m_host)
         return;
-    PatternOutputPrefs prefs;
+    PatternOutputPrefs prefs(m_prefs);
     m_host->outputShapes(m_shapes, bounds, mode);
 }
 

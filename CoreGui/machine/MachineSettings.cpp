@@ -266,7 +266,7 @@ void MachineSettings::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!firstShow)
         return;
-    Prefs *prefs = GlobalPrefs;
+    Prefs *prefs = m_prefs;
     if (prefs && !KeyboardModifiers::shiftHeld() && prefs->machineSettingsSizeX > 0) {
         if (DebugLogging())
             qDebug() << "restoring machine settings window";
@@ -292,7 +292,7 @@ void MachineSettings::done(int result)
     }
     if (DebugLogging())
         qDebug() << "storing machine settings window";
-    if (Prefs *prefs = GlobalPrefs) {
+    if (Prefs *prefs = m_prefs) {
         prefs->machineSettingsPosX = float(x());
         prefs->machineSettingsPosY = float(y());
         prefs->machineSettingsSizeX = float(width());

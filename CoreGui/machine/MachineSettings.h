@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class Prefs;
 class Protocol;
 class QtBrowserItem;
 class QtProperty;
@@ -32,6 +33,8 @@ public:
 
     // Set before exec(); may be null. Not owned.
     void setProtocol(Protocol *p) { protocol = p; }
+    // Where the window's place and size are kept between runs.
+    void setPrefs(Prefs *p) { m_prefs = p; }
 
     // True until the user accepts the vendor settings warning. The window keeps one flag for the
     // whole run and hands it to each dialog it opens (it outlives them); without one, the dialog
@@ -63,6 +66,7 @@ private:
 
     std::unique_ptr<Ui::MachineSettings> ui;
     Protocol *protocol = nullptr;
+    Prefs *m_prefs = nullptr;
     QVector<MachineSetting> settings;
     QMap<int, QVariant> values;
     QMap<int, QVariant> controllerValues;

@@ -7,17 +7,17 @@
 class PatternOutputPrefs
 {
 public:
-    PatternOutputPrefs()
+    explicit PatternOutputPrefs(Prefs *prefs)
     {
-        if (!GlobalPrefs)
+        if (!prefs)
             return;
-        m_optimize = GlobalPrefs->optimizeOptimizeCuts;
-        m_showPosition = GlobalPrefs->showLaserPosition;
-        m_simple = GlobalPrefs->simpleMode;
-        GlobalPrefs->optimizeOptimizeCuts = false;
-        GlobalPrefs->showLaserPosition = false;
-        GlobalPrefs->simpleMode = false;
-        m_held = GlobalPrefs;
+        m_optimize = prefs->optimizeOptimizeCuts;
+        m_showPosition = prefs->showLaserPosition;
+        m_simple = prefs->simpleMode;
+        prefs->optimizeOptimizeCuts = false;
+        prefs->showLaserPosition = false;
+        prefs->simpleMode = false;
+        m_held = prefs;
     }
     ~PatternOutputPrefs() { restore(); }
     PatternOutputPrefs(const PatternOutputPrefs &) = delete;

@@ -6,6 +6,7 @@
 class CutSetting;
 class DeviceProfile;
 class PatternOutputHost;
+class Prefs;
 class Shape;
 class QShowEvent;
 
@@ -21,6 +22,9 @@ public:
 
     void setDevice(DeviceProfile *d) { m_device = d; }
     void setHost(PatternOutputHost *h) { m_host = h; }
+    // The window's preferences: the beginner mode and mirror flags, and the output options the
+    // pattern turns off while it goes out.
+    void setPrefs(Prefs *p) { m_prefs = p; }
 
     void clearPattern();
     const QVector<Shape *> &shapes() const { return m_shapes; }
@@ -34,6 +38,7 @@ protected:
 
     DeviceProfile *m_device = nullptr;
     PatternOutputHost *m_host = nullptr;
+    Prefs *m_prefs = nullptr;
     QVector<Shape *> m_shapes;
     QVector<CutSetting *> m_cutSettings;
 

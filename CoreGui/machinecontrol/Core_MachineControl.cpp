@@ -17,14 +17,14 @@ namespace {
 
 constexpr float kZeroStep = 0.0001f;
 
-bool mirrorX()
+bool mirrorX(const Prefs *prefs)
 {
-    return GlobalPrefs != nullptr && GlobalPrefs->mirrorX;
+    return prefs != nullptr && prefs->mirrorX;
 }
 
-bool mirrorY()
+bool mirrorY(const Prefs *prefs)
 {
-    return GlobalPrefs != nullptr && GlobalPrefs->mirrorY;
+    return prefs != nullptr && prefs->mirrorY;
 }
 
 } // namespace
@@ -45,7 +45,7 @@ float ScaleJogStep(float distance)
     return distance;
 }
 
-Core_MachineControl::Core_MachineControl(MoveDockView *dockView) : dock(dockView)
+Core_MachineControl::Core_MachineControl(MoveDockView *dockView, const Prefs *prefs) : dock(dockView), m_prefs(prefs)
 {
 }
 
@@ -79,7 +79,7 @@ void Core_MachineControl::startJogXY(char axis, float sign)
     float distance = 0, speed = 0, power = 0;
     bool absolute = false;
     dock->jogParameters(&distance, &speed, &power, &absolute, false);
-    const bool mirrored = axis == 'X' ? mirrorX() : mirrorY();
+    const bool mirrored = axis == 'X' ? mirrorX(m_prefs) : mirrorY(m_prefs);
     p->Jog(axis, mirrored ? -sign : sign, speed);
 }
 
@@ -143,7 +143,7 @@ void Core_MachineControl::stepJogXY(char axis, float sign)
     bool absolute = false;
     dock->jogParameters(&distance, &speed, &power, &absolute, false);
     float d = distance * sign;
-    if (axis == 'X' ? mirrorX() : mirrorY())
+    if (axis == 'X' ? mirrorX(m_prefs) : mirrorY(m_prefs))
         d = -d;
     if (!checkStep(d, absolute))
         return;
@@ -206,9 +206,9 @@ void Core_MachineControl::jogStep(float dirX, float dirY, bool useModifiers)
     const float d = useModifiers ? ScaleJogStep(distance) : distance;
     float dx = d * dirX;
     float dy = d * dirY;
-    if (mirrorX())
+    if (mirrorX(m_prefs))
         dx = -dx;
-    if (mirrorY())
+    if (mirrorY(m_prefs))
         dy = -dy;
     const Point2 target = WorkArea::instance().clamp(Point2(x + dx, y + dy));
     p->MoveTo(target.x, target.y, speed, power, true);
@@ -226,9 +226,9 @@ void Core_MachineControl::moveRelative(float dx, float dy, float speed)
     dock->jogParameters(&distance, &jogSpeed, &power, &absolute, false);
     if (speed == 0.0f)
         speed = dock->jogSpeed();
-    if (mirrorX())
+    if (mirrorX(m_prefs))
         dx = -dx;
-    if (mirrorY())
+    if (mirrorY(m_prefs))
         dy = -dy;
     float x = 0, y = 0;
     if (p->GetPositionXY(x, y)) {

@@ -5,6 +5,7 @@
 #include <QObject>
 
 class MoveDockView;
+class Prefs;
 class Protocol;
 
 // The keyboard modifiers held now scale a jog step: Ctrl and Shift / 10, Ctrl / 5, Shift x 5,
@@ -19,7 +20,8 @@ class Core_MachineControl : public QObject
     Q_OBJECT
 
 public:
-    explicit Core_MachineControl(MoveDockView *dock);
+    // The preferences hold the device's mirror flags the jog directions follow; null: unmirrored.
+    Core_MachineControl(MoveDockView *dock, const Prefs *prefs);
 
     // One step of the dock's distance; dirX and dirY are -1, 0 or 1.
     void jogStep(float dirX, float dirY, bool useModifiers);
@@ -86,6 +88,7 @@ private:
     float jogPower();
 
     MoveDockView *dock = nullptr; // not owned
+    const Prefs *m_prefs = nullptr; // not owned
 };
 
 // The program's one panel, published by the main window; null before.

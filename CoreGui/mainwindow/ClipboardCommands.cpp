@@ -110,6 +110,8 @@ bool ClipboardCommands::pasteTranslated(const QByteArray &bytes, const QString &
     std::unique_ptr<Translator> translator(TranslatorDescriptor::createTranslator(extension, 1));
     if (!translator)
         return false;
+    translator->setPrefs(m_ctx.prefs);
+    translator->setDocument(m_ctx.document ? m_ctx.document() : nullptr);
     Shape *shape = nullptr;
     try {
         shape = translator->importShapes(bytes.constData(), bytes.size());

@@ -457,6 +457,7 @@ void ConvertCommands::convertToBitmap()
     const QList<Shape *> sources = QList<Shape *>::fromVector(WithOwnerArrays(selected));
     CutLayer *entry = m_context.paletteEntry ? m_context.paletteEntry() : nullptr;
     ShapeRasterizer rasterizer;
+    rasterizer.prefs = m_context.prefs;
     rasterizer.dpi = 254;
     rasterizer.useLayerColors = false;
     rasterizer.color = QColor(127, 127, 127);

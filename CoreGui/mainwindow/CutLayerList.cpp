@@ -174,7 +174,7 @@ void CutLayerList::fillRow(QTreeWidgetItem *item, CutSetting *setting, bool high
         addCheckBox(item, 3, setting->frame, trMain("Frame"),
                     trMain("Enable/Disable including this layer when computing the\norigin location for framing operations"));
     else
-        item->setText(3, speedPowerText(eff, CurrentProtocol));
+        item->setText(3, speedPowerText(eff, protocol()));
     addCheckBox(item, 4, setting->doOutput, QString(), trMain("Enable/Disable sending this layer to the laser"));
     // The view shows its cell widgets itself: the box inside is what a tool row hides.
     if (setting->mainType() == 5)
@@ -188,6 +188,11 @@ void CutLayerList::fillRow(QTreeWidgetItem *item, CutSetting *setting, bool high
     air->setEnabled(!linked);
 }
 
+Protocol *CutLayerList::protocol() const
+{
+    return m_context.protocol ? m_context.protocol() : nullptr;
+}
+
 void CutLayerList::rebuild()
 {
     QTreeWidget *tree = m_context.tree;
@@ -197,7 +202,7 @@ void CutLayerList::rebuild()
     state->cutListRebuilding = true;
     tree->clear();
     tree->setIconSize(QSize(30, 20));
-    const bool highLow = highLowAir(CurrentProtocol);
+    const bool highLow = highLowAir(protocol());
     bool anySelected = false;
     for (CutSetting *setting : layers) {
         auto *item = new CutSettingTreeItem(setting);
@@ -281,7 +286,7 @@ void CutLayerList::refreshRow(CutSetting *setting)
     if (type == 5)
         setBox(3, setting->frame);
     else
-        item->setText(3, speedPowerText(eff, CurrentProtocol));
+        item->setText(3, speedPowerText(eff, protocol()));
     setBox(4, setting->doOutput);
     setBox(5, !setting->hide);
     setBox(6, eff->subLayers.first().runBlower);

@@ -28,6 +28,8 @@ public:
         std::function<void()> redrawQuickSettings;
         std::function<void(int slot)> refreshPaletteTip;
         std::function<void(CutSetting *)> flashLayer;
+        // The active device's protocol; none: the cells show no device defaults.
+        std::function<Protocol *()> protocol;
     };
     explicit CutLayerList(Context context);
 
@@ -65,6 +67,7 @@ public:
     static QVector<CutSetting *> orderLayersInUse();
 
 private:
+    Protocol *protocol() const;
     void fillRow(QTreeWidgetItem *item, CutSetting *setting, bool highLow);
     void addCheckBox(QTreeWidgetItem *item, int column, bool checked, const QString &text, const QString &tip);
 

@@ -448,9 +448,9 @@ void CutLibraryWidget::on_pbEditMat_clicked()
         return;
     std::unique_ptr<CutSettingEditBase> editor;
     if (CurrentProtocol && CurrentProtocol->IsGalvo())
-        editor = std::make_unique<CutSettingEditGalvo>(this);
+        editor = std::make_unique<CutSettingEditGalvo>(m_prefs, this);
     else
-        editor = std::make_unique<CutSettingEdit>(this);
+        editor = std::make_unique<CutSettingEdit>(m_prefs, this);
     editor->hideOutputAndDefaults = true;
     editor->setCutSetting(&entry->setting, CurrentProtocol);
     if (runEditor(*editor) != QDialog::Accepted)

@@ -36,8 +36,9 @@ void addCopies(GridArrayDialog *dialog)
         for (Shape *copy : copies)
             CurrentDocument->removeShape(copy, true);
     GlobalUndoManager.addUndo(new UndoImportShape(copies, tr("Create Grid Array", "undo name for 'Create grid array'")));
-    const bool select = GlobalPrefs && GlobalPrefs->gridArraySelectResults;
-    const bool group = GlobalPrefs && GlobalPrefs->gridArrayGroupResults;
+    const Prefs *prefs = dialog->prefs();
+    const bool select = prefs && prefs->gridArraySelectResults;
+    const bool group = prefs && prefs->gridArrayGroupResults;
     if (!select && !group)
         return;
     const QVector<Shape *> results = dialog->copyParams().sources + copies;
@@ -84,8 +85,8 @@ void GridArrayCommand::finish(GridArrayDialog *dialog, int result)
             dialog->on_GridArrayDialog_cancelled();
             dialog->commitVirtualArray(true);
             if (array) {
-                array->mirrorXAtSetup = GlobalPrefs && GlobalPrefs->mirrorX;
-                array->mirrorYAtSetup = GlobalPrefs && GlobalPrefs->mirrorY;
+                array->mirrorXAtSetup = dialog->prefs() && dialog->prefs()->mirrorX;
+                array->mirrorYAtSetup = dialog->prefs() && dialog->prefs()->mirrorY;
                 GlobalUndoManager.setGroupName(tr("Create Grid Array"));
                 GlobalUndoManager.addUndo(new UndoEditArray(array));
             }

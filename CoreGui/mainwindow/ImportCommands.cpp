@@ -166,6 +166,8 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                 false, true, m_ctx.parent);
         return nullptr;
     }
+    translator->setPrefs(m_ctx.prefs);
+    translator->setDocument(m_ctx.document ? m_ctx.document() : nullptr);
     // Reading and parsing run off the GUI thread, so a large file leaves the window painting;
     // its progress shows after half a second, and Cancel drops whatever was read, leaving the
     // design as it was. A reader's question goes to the GUI thread and waits for its answer.
@@ -372,6 +374,8 @@ void ImportCommands::exportCommand()
         return;
     }
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
+    translator->setPrefs(m_ctx.prefs);
+    translator->setDocument(doc);
     ShowEvaluatedVariableText = true;
     if (doc)
         doc->updateVariableContent();

@@ -107,7 +107,7 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
 
     // The window's Move dock when it has one; else the jog values come from the preferences.
     MoveDockView *moveDock = child<MoveLaserWidget>("dwMove");
-    m_machineControl = std::make_unique<Core_MachineControl>(moveDock ? moveDock : this);
+    m_machineControl = std::make_unique<Core_MachineControl>(moveDock ? moveDock : this, m_ctx.prefs);
     CurrentMachineControl = m_machineControl.get();
     wireMoveDock();
 }

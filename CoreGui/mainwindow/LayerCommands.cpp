@@ -298,7 +298,7 @@ void LayerCommands::deleteLayer()
 
 void LayerCommands::openEditor(int row)
 {
-    if (!CurrentProtocol) {
+    if (!m_context.protocol || !m_context.protocol()) {
         ShowWarningMessage(trMain("No device selected"), trMain("You cannot change layer settings without a device selected"));
         return;
     }

@@ -10,6 +10,7 @@ class CutSetting;
 class LayerPalette;
 struct LayerPanelState;
 class Prefs;
+class Protocol;
 class ProjectDocument;
 class Shape;
 
@@ -33,6 +34,8 @@ public:
         Prefs *prefs = nullptr;
         std::function<void()> redrawQuickSettings;
         EditorRunner runEditor;     // none until the editor is built: nothing opens
+        // The active device's protocol; none: no layer settings can be edited.
+        std::function<Protocol *()> protocol;
     };
     explicit LayerCommands(Context context);
 

@@ -156,6 +156,8 @@ MainWindow::MainWindow(QWidget *parent)
     GlobalPrefs = m_prefs.get();
     // 5-6
     ui->setupUi(this);
+    ui->ewEdit->setPrefs(m_prefs.get());
+    ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice);
     DebugLine("UI initialized");
     buildToolBarsAndActions();
     buildLayerServices();
@@ -234,6 +236,8 @@ MainWindow::~MainWindow()
     if (CurrentDocument == m_document.get())
         CurrentDocument = nullptr;
     ui->ewEdit->setHost(nullptr);
+    // The preferences go before the widgets do; the canvas's last cursor reads the defaults.
+    ui->ewEdit->setPrefs(nullptr);
     if (CurrentMainWindow == this) {
         PaletteIndexChanged = nullptr;
         CurrentMainWindow = nullptr;
@@ -542,7 +546,7 @@ void MainWindow::buildFirstShow()
     // The prompt comes from a zero timer, which may fire after the window has gone. Devices are
     // counted then, after the preferences were read.
     first.promptForDevice = [window = QPointer<MainWindow>(this)] {
-        if (window && countDeviceProfiles() == 0 && firstStartDevicePrompt)
+        if (window && countDeviceProfiles(window->m_prefs.get()) == 0 && firstStartDevicePrompt)
             firstStartDevicePrompt(window);
     };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
@@ -590,7 +594,7 @@ void MainWindow::buildCanvasHost()
         // Another tool dialog is open: it is raised and the new bar code discarded.
         if (m_modeless->raiseOpen())
             return false;
-        auto *dialog = new BarCodeWidget(this);
+        auto *dialog = new BarCodeWidget(m_prefs.get(), this);
         dialog->loadFromShape(code);
         m_barCodes->begin(m_document.get(), code);
         return openModeless(dialog, &MainWindow::CreateBarCode_CallBack, QList<QWidget *>{centralWidget()});
@@ -1205,6 +1209,7 @@ void MainWindow::fillDialogFactory()
         dialog->profile = in.device;
         dialog->protocol = in.protocol;
         dialog->setLargeOffsetWarning(&m_largeOffsetWarning);
+        dialog->prefs = m_prefs.get();
         return dialog;
     });
     d.add(QStringLiteral("EditGenericNumberDialog"),
@@ -1214,6 +1219,7 @@ void MainWindow::fillDialogFactory()
         auto *dialog = new MachineSettings(in.parent);
         dialog->setProtocol(in.protocol);
         dialog->setVendorWarningPending(&m_vendorWarningPending);
+        dialog->setPrefs(m_prefs.get());
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {
@@ -1221,12 +1227,14 @@ void MainWindow::fillDialogFactory()
         dialog->setProtocol(in.protocol);
         dialog->setDevice(in.device);
         dialog->setHost(m_laser.get());
+        dialog->setPrefs(m_prefs.get());
         return dialog;
     });
     d.add(QStringLiteral("IntervalTest"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new IntervalTest(in.parent);
         dialog->setDevice(in.device);
         dialog->setHost(m_laser.get());
+        dialog->setPrefs(m_prefs.get());
         return dialog;
     });
     d.add(QStringLiteral("FeederOptions"), [](const DialogLauncher::Inputs &in) {
@@ -1254,7 +1262,7 @@ void MainWindow::fillDialogFactory()
         window.setToolbarIconSize = [this](int step) { setToolbarIconSize(step); };
         window.applyUiFontSize = [this](float pixels) { applyUiFontSize(pixels); };
         window.reloadShxFonts = [this] { return reloadShxFonts(); };
-        return new SettingsDialog(in.parent, std::move(window));
+        return new SettingsDialog(m_prefs.get(), in.parent, std::move(window));
     });
 }
 

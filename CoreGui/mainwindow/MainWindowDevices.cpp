@@ -26,7 +26,7 @@ void MainWindow::on_pbDevices_clicked()
         CurrentDevice->SetCutList(imageLayers, true);
         SendLaserEvent(LE_DeviceChanged);
     }
-    DevicesDialog dialog(this);
+    DevicesDialog dialog(m_prefs.get(), this);
     dialog.importPreferences = [this] { on_actionImport_Prefs_triggered(); };
     dialog.exec();
 }
@@ -34,11 +34,11 @@ void MainWindow::on_pbDevices_clicked()
 void MainWindow::promptForDeviceCreate()
 {
     // Modal without a nested event loop, so the start-up goes on beneath it.
-    auto *manager = new DevicesDialog(this);
+    auto *manager = new DevicesDialog(m_prefs.get(), this);
     manager->setAttribute(Qt::WA_DeleteOnClose);
     manager->importPreferences = [this] { on_actionImport_Prefs_triggered(); };
     connect(manager, &QDialog::finished, this, [this] {
-        if (countDeviceProfiles() > 0)
+        if (countDeviceProfiles(m_prefs.get()) > 0)
             return;
         auto *choice = new InitialDeviceDialog(this);
         choice->setAttribute(Qt::WA_DeleteOnClose);
@@ -82,7 +82,7 @@ void MainWindow::refreshDeviceList()
     LaserPanel *panel = laserPanel();
     if (panel)
         panel->listUpdating = true;
-    ui->cbDeviceList->reload();
+    ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice);
     if (panel) {
         panel->listUpdating = false;
         // Activate the selector's choice unless it is the device already active.

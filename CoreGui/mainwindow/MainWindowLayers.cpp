@@ -61,6 +61,7 @@ void MainWindow::buildLayerServices()
     list.redrawQuickSettings = [this] { RedrawQuickCutSettings(); };
     list.refreshPaletteTip = [this](int slot) { refreshPaletteActionTip(slot); };
     list.flashLayer = [this](CutSetting *) { ui->ewEdit->update(); };
+    list.protocol = [] { return CurrentProtocol; };
     m_cutList = std::make_unique<CutLayerList>(std::move(list));
 
     QuickCutSettings::Context quick;
@@ -71,6 +72,8 @@ void MainWindow::buildLayerServices()
     quick.selected = [this] { return selectedCutSetting(); };
     quick.document = [this] { return m_document.get(); };
     quick.prefs = m_prefs.get();
+    quick.protocol = [] { return CurrentProtocol; };
+    quick.device = [] { return CurrentDevice; };
     m_quick = std::make_unique<QuickCutSettings>(std::move(quick));
 
     LayerCommands::Context commands;
@@ -80,9 +83,10 @@ void MainWindow::buildLayerServices()
     commands.selection = [] { return CurrentSelectionShapes(); };
     commands.document = [this] { return m_document.get(); };
     commands.prefs = m_prefs.get();
+    commands.protocol = [] { return CurrentProtocol; };
     commands.redrawQuickSettings = [this] { RedrawQuickCutSettings(); };
     commands.runEditor = [this](const QVector<CutSetting *> &layers, int current, QVector<CutSetting> &copies) {
-        return RunCutSettingEditor(this, layers, current, CurrentProtocol, copies);
+        return RunCutSettingEditor(this, layers, current, CurrentProtocol, m_prefs.get(), copies);
     };
     m_layerCommands = std::make_unique<LayerCommands>(std::move(commands));
     PaletteIndexChanged = &followPaletteIndex;

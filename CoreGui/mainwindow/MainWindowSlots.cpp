@@ -247,7 +247,7 @@ void MainWindow::on_actionEdit_BarCode_triggered()
     Shape *shape = CurrentSelection->shapes.first();
     if (shape->type() != Shape::Kind_BarCode || m_modeless->raiseOpen())
         return;
-    auto *dialog = new BarCodeWidget(this);
+    auto *dialog = new BarCodeWidget(m_prefs.get(), this);
     dialog->loadFromShape(static_cast<BarCodeShape *>(shape));
     openModeless(dialog, &MainWindow::EditBarCode_CallBack, centralWidget());
 }
@@ -477,7 +477,7 @@ void MainWindow::editVirtualArray(ArrayShape *array)
         return;
     // The canvas can still be panned and zoomed meanwhile.
     m_modeless->beginTool(10, true);
-    auto *dialog = new GridArrayDialog(this, true, array);
+    auto *dialog = new GridArrayDialog(this, true, array, m_prefs.get());
     if (!openModeless(dialog, &MainWindow::actionGrid_Array_closed, QList<QWidget *>{centralWidget(), ui->dwLaser}))
         m_modeless->endTool();
 }
@@ -499,7 +499,7 @@ void MainWindow::on_actionCircularArray_triggered()
     if (m_modeless->raiseOpen())
         return;
     m_modeless->beginTool(10, true);
-    if (!openModeless(new RadialArrayDialog(this), &MainWindow::actionCircularArray_closed,
+    if (!openModeless(new RadialArrayDialog(m_prefs.get(), this), &MainWindow::actionCircularArray_closed,
                       QList<QWidget *>{centralWidget(), ui->dwLaser}))
         m_modeless->endTool();
 }

@@ -108,9 +108,14 @@ const SubLayer &QuickCutSettings::edited(const CutSetting *s) const
     return s->subLayers.at(editedIndex(s));
 }
 
+Protocol *QuickCutSettings::protocol() const
+{
+    return m_context.protocol ? m_context.protocol() : nullptr;
+}
+
 bool QuickCutSettings::secondLaserShown() const
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = protocol();
     return p && p->LaserCount() > 1 && (p->LaserMask() & 3) == 3 && rbLaser2->isChecked();
 }
 
@@ -139,7 +144,7 @@ void QuickCutSettings::redraw()
 {
     LayerPanelState &state = *m_context.state;
     CutSetting *s = m_context.selected();
-    Protocol *p = CurrentProtocol;
+    Protocol *p = protocol();
     if (s && s->resolveLibraryLink()) {
         tabCuts->hide();
         const CutLibraryEntry *entry = s->libraryEntry;
@@ -198,7 +203,8 @@ void QuickCutSettings::redraw()
     sbSpeed->setEnabled(!(p && p->SupportsDefaultSpeed() && sub.defaultSpeed));
     float limit = float(sbSpeed->maximum()) / SpeedScale;
     float galvoLimit = 0.0f;
-    if (p && p->IsGalvo() && CurrentDevice && CurrentDevice->GetFloat("MaxSpeed", galvoLimit))
+    DeviceProfile *device = m_context.device ? m_context.device() : nullptr;
+    if (p && p->IsGalvo() && device && device->GetFloat("MaxSpeed", galvoLimit))
         limit = galvoLimit;
     writeBox(sbSpeed, double(qMin(sub.speed, limit) * SpeedScale));
     if (sbNumberOfPasses->value() != sub.numPasses)
@@ -250,7 +256,7 @@ void QuickCutSettings::reloadTabs(CutSetting *setting)
 
 void QuickCutSettings::fitToDevice()
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = protocol();
     if (p && p->IsGalvo())
         sbInterval->setRange(0.001f, 100.0f, 0.01f, 4, QNumEntry::Units_Millimetres);
     else

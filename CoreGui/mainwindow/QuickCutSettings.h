@@ -3,9 +3,11 @@
 #include <functional>
 
 class CutSetting;
+class DeviceProfile;
 struct LayerPanelState;
 class Prefs;
 class ProjectDocument;
+class Protocol;
 class QCheckBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -32,6 +34,9 @@ public:
         std::function<CutSetting *()> selected;
         std::function<ProjectDocument *()> document;
         Prefs *prefs = nullptr;
+        // The active device's protocol and profile; none: no device limits apply.
+        std::function<Protocol *()> protocol;
+        std::function<DeviceProfile *()> device;
     };
     explicit QuickCutSettings(Context context);
 
@@ -57,6 +62,7 @@ public:
     void tabMoved(int from, int to);
 
 private:
+    Protocol *protocol() const;
     bool editsIgnored() const;
     int editedIndex(const CutSetting *s) const;
     const SubLayer &edited(const CutSetting *s) const;

@@ -28,8 +28,9 @@ void RadialArrayCommand::finish(RadialArrayDialog *dialog, int result)
     GlobalUndoManager.beginGroup();
     GlobalUndoManager.setGroupName(QCoreApplication::translate("MainWindow", "Create Circular Array"));
     GlobalUndoManager.addUndo(new UndoImportShape(copies, name));
-    const bool select = GlobalPrefs && GlobalPrefs->radialArraySelectResults;
-    const bool group = GlobalPrefs && GlobalPrefs->radialArrayGroupResults;
+    const Prefs *prefs = dialog->prefs();
+    const bool select = prefs && prefs->radialArraySelectResults;
+    const bool group = prefs && prefs->radialArrayGroupResults;
     if (select || group) {
         QVector<Shape *> results = params.sources;
         // The centre marker is left out only when it was one: a lone source is copied.

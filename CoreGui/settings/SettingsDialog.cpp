@@ -131,8 +131,8 @@ void checkIndex(const std::vector<QRadioButton *> &buttons, int index)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(QWidget *parent, WindowActions window)
-    : QDialog(parent), ui(new Ui_SettingsDialog), m_prefs(GlobalPrefs), m_window(std::move(window))
+SettingsDialog::SettingsDialog(Prefs *prefs, QWidget *parent, WindowActions window)
+    : QDialog(parent), ui(new Ui_SettingsDialog), m_prefs(prefs), m_window(std::move(window))
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

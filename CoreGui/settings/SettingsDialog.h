@@ -22,7 +22,8 @@ public:
         std::function<bool()> reloadShxFonts;
     };
 
-    explicit SettingsDialog(QWidget *parent = nullptr, WindowActions window = WindowActions());
+    // Shows and edits the given preferences.
+    SettingsDialog(Prefs *prefs, QWidget *parent = nullptr, WindowActions window = WindowActions());
     ~SettingsDialog() override;
 
     Ui_SettingsDialog *form() const { return ui; }

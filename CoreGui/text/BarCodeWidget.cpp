@@ -50,7 +50,8 @@ QByteArray cutUtf8(const QByteArray &bytes, int maxBytes)
     return bytes.left(cut);
 }
 
-BarCodeWidget::BarCodeWidget(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::BarCodeWidget>())
+BarCodeWidget::BarCodeWidget(Prefs *prefs, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::BarCodeWidget>()), m_prefs(prefs)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -529,8 +530,8 @@ void BarCodeWidget::done(int result)
     m_closed = true;
     if (m_shape)
         writeValues(m_shape, m_opening);
-    if (result == QDialog::Accepted && GlobalPrefs) {
-        Prefs *prefs = GlobalPrefs;
+    if (result == QDialog::Accepted && m_prefs) {
+        Prefs *prefs = m_prefs;
         prefs->lastBarCodeEvalType = m_current.contentMode;
         prefs->lastBarCodeVarOffset = m_current.variableOffset;
         prefs->lastBarCodeCodeType = m_current.settings.symbology;

@@ -11,6 +11,7 @@
 #include <memory>
 
 class BarCodeShape;
+class Prefs;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,8 @@ class BarCodeWidget : public QDialog
     Q_OBJECT
 
 public:
-    explicit BarCodeWidget(QWidget *parent = nullptr);
+    // An accepted bar code's settings become the preferences' last ones; null keeps none.
+    explicit BarCodeWidget(Prefs *prefs, QWidget *parent = nullptr);
     ~BarCodeWidget() override;
 
     void loadFromShape(BarCodeShape *shape);
@@ -117,6 +119,7 @@ private:
     static void writeValues(BarCodeShape *shape, const Values &values);
 
     std::unique_ptr<Ui::BarCodeWidget> ui;
+    Prefs *m_prefs = nullptr;
     QMap<int, BarCodeSymbology> m_table;
     BarCodeSymbology m_symbology;
     Values m_opening;

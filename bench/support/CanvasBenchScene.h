@@ -68,6 +68,7 @@ public:
     void showCanvas(int tool)
     {
         canvas = std::make_unique<EditWindow>();
+        canvas->setPrefs(&prefs);
         canvas->resize(800, 600);
         canvas->setMouseTracking(true);
         canvas->setTool(tool);

@@ -4,6 +4,7 @@
 #include "debug/ErrorHandle.h"
 #include "log/LogMgr.h"
 #include "log/LogSource.h"
+#include "string/Codec.h"
 #include "system/SystemDetail.h"
 #include "time/TaskSchedule.h"
 #include "time/Timer.h"
@@ -70,6 +71,7 @@ SdkError load(InitParam param)
         if (result != SdkError_Ok)
             return result;
     }
+    codec::load();
     if (!g_socketsStarted && (param.socketMajorVersion != 0 || param.socketMinorVersion != 0)) {
         result = startSockets(param);
         if (result != SdkError_Ok)
@@ -92,6 +94,7 @@ void unload()
     Timer::unload();
     g_gdiPlusStarted = false;
     g_socketsStarted = false;
+    codec::unload();
     instanceLockHolder().release();
     SystemDetail::unload();
     ErrorHandle::unload();

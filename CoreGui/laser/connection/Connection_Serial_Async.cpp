@@ -93,10 +93,18 @@ int Connection_Serial_Async::Write(const char *data, int length)
 {
     if (length <= 0)
         return 0;
-    const int stored = output.Put(data, length);
+    // Straight to the port when it is idle: a reply's answer then goes out without waiting for
+    // the port's thread to wake.
+    const int direct = thread ? thread->WriteDirect(data, length) : 0;
+    const int stored = direct < length ? output.Put(data + direct, length - direct) : 0;
     if (stored > 0)
         wakeThread();
-    return stored;
+    return direct + stored;
+}
+
+qint64 Connection_Serial_Async::BytesWrittenDirectly() const
+{
+    return thread ? thread->directBytes.load() : 0;
 }
 
 void Connection_Serial_Async::Wait(int bytes)

@@ -33,6 +33,8 @@ public:
     bool ReadLineTimeout(QByteArray &line, int ms) override;
     bool WaitForInput(int ms) override;
     void ReleasePort() override;
+    // Bytes that went from Write straight to the open port, past the send ring.
+    qint64 BytesWrittenDirectly() const;
 
     ByteRing input{2048};
     ByteRing output{8192};

@@ -5,9 +5,13 @@
 #include "Connection_Serial_Async.h"
 #include "PortWaiter.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QSerialPort>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <vector>
 
@@ -55,13 +59,49 @@ bool SerialThread::tryOpen()
     if (!early.isEmpty())
         ConnectionLog::traffic(" II:", early, owner->IsTextBased);
     gaveUp = false;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        updateDirectLocked();
+    }
     portOpen = true;
     return true;
+}
+
+void SerialThread::updateDirectLocked()
+{
+    directFd = port && port->isOpen() && port->bytesToWrite() == 0 && port->error() == QSerialPort::NoError
+        ? int(port->handle())
+        : -1;
+}
+
+int SerialThread::WriteDirect(const char *bytes, int n)
+{
+    if (n <= 0 || stopRequested.load() || finishRequested.load())
+        return 0;
+    std::lock_guard<std::mutex> lock(writeMutex);
+    // Bytes still in the ring go first; they are this thread's to write.
+    if (directFd < 0 || output->Count() > 0 || n > writeChunkSize)
+        return 0;
+    ssize_t written;
+    do
+        written = ::write(directFd, bytes, size_t(n));
+    while (written < 0 && errno == EINTR);
+    // Would block, or failed: the thread's own write finds the error and handles it.
+    if (written <= 0)
+        return 0;
+    directBytes += written;
+    if (ConnectionLog::enabled())
+        ConnectionLog::traffic("O:", QByteArray(bytes, int(written)), owner->IsTextBased);
+    return int(written);
 }
 
 void SerialThread::disconnectPort()
 {
     CONNECTION_DEBUG() << "Entering serial port disconnect";
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        directFd = -1;
+    }
     if (port) {
         CONNECTION_DEBUG() << "Serial non null";
         if (port->error() == QSerialPort::TimeoutError)
@@ -78,9 +118,10 @@ void SerialThread::disconnectPort()
     CONNECTION_DEBUG() << "Finishing serial port disconnect";
 }
 
-void SerialThread::writeChunk(const char *bytes, int n)
+bool SerialThread::writeChunk(const char *bytes, int n)
 {
     int done = 0;
+    bool failed = false;
     while (done < n && port) {
         const qint64 written = port->write(bytes + done, n - done);
         if (written < 0) {
@@ -95,11 +136,13 @@ void SerialThread::writeChunk(const char *bytes, int n)
         } else if (e != QSerialPort::NoError) {
             qWarning() << " Serial write error:" << port->errorString();
             port->clearError();
-            disconnectPort();
+            failed = true;
             break;
         }
     }
-    ConnectionLog::traffic("O:", QByteArray(bytes, n), owner->IsTextBased);
+    if (ConnectionLog::enabled())
+        ConnectionLog::traffic("O:", QByteArray(bytes, n), owner->IsTextBased);
+    return !failed;
 }
 
 int SerialThread::ReadAvailable(int waitMs)
@@ -117,9 +160,14 @@ int SerialThread::ReadAvailable(int waitMs)
             msleep(1);
         if (port->error() == QSerialPort::TimeoutError)
             port->clearError();
-        // An unplugged adapter takes its device node with it.
-        if (portInfo && !QFile::exists(portInfo->portName))
-            disconnectPort();
+        // An unplugged adapter takes its device node with it. A hang-up is looked at at once;
+        // otherwise a few times a second, not at every wake-up for output.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (portInfo && (ready || lastNodeCheckMs < 0 || now - lastNodeCheckMs >= 100 || now < lastNodeCheckMs)) {
+            lastNodeCheckMs = now;
+            if (!QFile::exists(portInfo->portName))
+                disconnectPort();
+        }
         return 0;
     }
     const QSerialPort::SerialPortError e = port->error();
@@ -144,7 +192,8 @@ int SerialThread::ReadAvailable(int waitMs)
             msleep(1);
         }
     }
-    ConnectionLog::traffic("  I:", QByteArray(chunk, int(got)), owner->IsTextBased);
+    if (ConnectionLog::enabled())
+        ConnectionLog::traffic("  I:", QByteArray(chunk, int(got)), owner->IsTextBased);
     return stored;
 }
 
@@ -196,13 +245,23 @@ void SerialThread::run()
                         pending = output->Count();
                 }
             }
+            std::lock_guard<std::mutex> lock(writeMutex);
+            updateDirectLocked();
         }
         if (!port && finishRequested.load())
             stopRequested = true;
 
         if (pending > 0 && port && !stopRequested.load()) {
-            const int n = output->Take(chunk.data(), qMin(pending, writeChunkSize));
-            writeChunk(chunk.data(), n);
+            bool failed = false;
+            {
+                // Held while the ring's bytes go out, so that WriteDirect cannot overtake them.
+                std::lock_guard<std::mutex> lock(writeMutex);
+                const int n = output->Take(chunk.data(), qMin(pending, writeChunkSize));
+                failed = !writeChunk(chunk.data(), n);
+                updateDirectLocked();
+            }
+            if (failed)
+                disconnectPort();
             wrote = true;
         }
         if (port && finishRequested.load()) {

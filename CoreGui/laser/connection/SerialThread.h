@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class ByteRing;
 class Connection_Serial_Async;
@@ -30,12 +31,21 @@ public:
     std::atomic<bool> portOpen{false};
     std::atomic<bool> gaveUp{false};
 
+    // Puts bytes on the port from the caller's thread when nothing else waits to go out, so a
+    // line need not wait for this thread to be scheduled; answers how many went out (0 when the
+    // port is closed, busy or would block: the rest then goes through the send ring).
+    int WriteDirect(const char *bytes, int n);
+    std::atomic<qint64> directBytes{0}; // what WriteDirect put on the port
+
 protected:
     void run() override;
 
 private:
     bool tryOpen();
-    void writeChunk(const char *bytes, int n);
+    // False when the port failed and must be disconnected.
+    bool writeChunk(const char *bytes, int n);
+    // Lets WriteDirect use the port only while it has nothing of its own left to write.
+    void updateDirectLocked();
     // Reads what the port has into the input ring, waiting up to waitMs for it; a Wake of the
     // waiter ends the wait early.
     int ReadAvailable(int waitMs = 1);
@@ -49,4 +59,9 @@ private:
     std::unique_ptr<QSerialPort> port;
     std::unique_ptr<SerialPortInfo> portInfo;
     int writeChunkSize;
+    // Guards directFd and orders this thread's writes with WriteDirect's.
+    std::mutex writeMutex;
+    int directFd = -1;
+    // When the device node was last looked for, to notice an unplugged adapter.
+    qint64 lastNodeCheckMs = -1;
 };

@@ -30,7 +30,7 @@ void appendInt(QString &out, int value)
 class Scanner
 {
 public:
-    explicit Scanner(QStringView text) : m_bytes(text.toLatin1()), m_pos(m_bytes.constData()),
+    explicit Scanner(QStringView text) : m_bytes(latin1Bytes(text)), m_pos(m_bytes.constData()),
                                          m_end(m_pos + m_bytes.size()) {}
 
     bool atEnd() const { return m_pos >= m_end; }
@@ -93,7 +93,21 @@ public:
     }
 
 private:
-    QByteArray m_bytes;
+    // The text as bytes in an array kept between scans (one scanner at a time per thread): a
+    // load scans thousands of lists, and a fresh array for each was a good part of its time.
+    static const QByteArray &latin1Bytes(QStringView text)
+    {
+        thread_local QByteArray bytes;
+        if (bytes.capacity() < int(text.size()))
+            bytes.reserve(int(text.size()));
+        bytes.resize(int(text.size()));
+        char *out = bytes.data();
+        for (const QChar c : text)
+            *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
+        return bytes;
+    }
+
+    const QByteArray &m_bytes;
     const char *m_pos;
     const char *m_end;
 };

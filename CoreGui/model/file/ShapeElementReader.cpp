@@ -631,9 +631,40 @@ void ShapeElementReader::readPrim(QXmlStreamReader &r, PathShape *path)
     r.skipCurrentElement();
 }
 
+QStringView ShapeElementReader::elementText(QXmlStreamReader &r)
+{
+    // As the reader's own readElementText with SkipChildElements, into one buffer for the whole
+    // load instead of a new string per element.
+    if (m_text.capacity() < 4096)
+        m_text.reserve(4096);
+    m_text.truncate(0);
+    if (!r.isStartElement())
+        return QStringView();
+    for (;;) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            m_text.append(r.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            return QStringView(m_text);
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::Comment:
+            break;
+        case QXmlStreamReader::StartElement:
+            r.skipCurrentElement();
+            break;
+        default:
+            if (r.hasError())
+                return QStringView(m_text);
+            break;
+        }
+    }
+}
+
 void ShapeElementReader::readVertList(QXmlStreamReader &r, PathShape *path)
 {
-    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    const QStringView text = elementText(r);
     PathGeometryText::parseVertList(text, path->verts.edit());
     if (pathSharing())
         m_doc.vertPool.internVerts(path, m_vertId);
@@ -643,7 +674,7 @@ void ShapeElementReader::readVertList(QXmlStreamReader &r, PathShape *path)
 
 void ShapeElementReader::readPrimList(QXmlStreamReader &r, PathShape *path)
 {
-    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    const QStringView text = elementText(r);
     PathGeometryText::parsePrimList(text, path->verts.size(), path->prims.edit());
     if (pathSharing())
         m_doc.primPool.internPrims(path, m_primId);

@@ -45,6 +45,9 @@ public:
     void addMessage(const QString &text);
 
 private:
+    // The text of the current element, up to its end, in a buffer kept between elements; valid
+    // until the next call.
+    QStringView elementText(QXmlStreamReader &r);
     void readCommonAttributes(QXmlStreamReader &r, Shape *shape, GroupShape *parent);
     void readKindAttributes(QXmlStreamReader &r, Shape *shape);
     void readArrayAttributes(const QXmlStreamAttributes &a, ArrayShape *array);
@@ -80,4 +83,5 @@ private:
     // Of the path being read.
     int m_vertId = -1;
     int m_primId = -1;
+    QString m_text;
 };

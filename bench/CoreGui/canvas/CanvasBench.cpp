@@ -28,7 +28,7 @@ public:
     void mouseMove(Point2 p) override
     {
         lastSnap.reset();
-        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, &lastSnap, 0, false);
+        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, &lastSnap, 0, false, canvasPrefs());
         updateGuides(true, false, &lastSnap, p);
         benchmark::DoNotOptimize(p);
     }

@@ -67,6 +67,7 @@ void importDxf(benchmark::State &state, float autoClose, QByteArray (*make)(int)
     const QByteArray dxf = make(int(state.range(0)));
     for (auto _ : state) {
         DXFTranslator t;
+        t.setPrefs(&prefs);
         std::unique_ptr<Shape> tree(t.importShapes(dxf.constData(), dxf.size()));
         if (!tree)
             state.SkipWithError("nothing imported");

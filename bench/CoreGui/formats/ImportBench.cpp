@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDomDocument>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -115,6 +117,7 @@ void BM_PdfPageImport(benchmark::State &state)
     const QByteArray pdf = makePdfPage(int(state.range(0)));
     for (auto _ : state) {
         AITranslator t;
+        t.setPrefs(&prefs);
         std::unique_ptr<Shape> tree(t.importShapes(pdf.constData(), pdf.size()));
         if (!tree)
             state.SkipWithError("nothing imported");
@@ -125,21 +128,53 @@ void BM_PdfPageImport(benchmark::State &state)
 }
 BENCHMARK(BM_PdfPageImport)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// 10,000 paths is the size asked to import in under 0.5 s.
+// 10,000 paths is the size asked to import in under 0.5 s. One import runs before the timed
+// ones: the first import of a size meets a heap that never held that much, and the first touch
+// of each new page (tens of microseconds a page on some virtual machines, where 100,000 paths
+// fault in about 40,000 pages) would then outweigh the reading in the fit. Its time is kept as
+// first_import_ms.
 void BM_SvgImport(benchmark::State &state)
 {
     const QByteArray svg = makeSvg(int(state.range(0)));
+    QElapsedTimer first;
+    first.start();
+    {
+        SVGTranslator t;
+        std::unique_ptr<Shape> tree(t.importShapes(svg.constData(), svg.size()));
+    }
+    const double firstMs = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
         SVGTranslator t;
-        t.quiet = true;
         std::unique_ptr<Shape> tree(t.importShapes(svg.constData(), svg.size()));
         if (!tree)
             state.SkipWithError("nothing imported");
     }
     state.SetComplexityN(svg.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * svg.size());
+    state.counters["first_import_ms"] = firstMs;
 }
 BENCHMARK(BM_SvgImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The XML parse alone that an SVG import starts with, over the same drawings: the floor under
+// BM_SvgImport, which tells the reader's own cost from the parser's.
+void BM_SvgDomParse(benchmark::State &state)
+{
+    const QByteArray svg = makeSvg(int(state.range(0)));
+    {
+        // Warmed as BM_SvgImport is.
+        QDomDocument doc;
+        doc.setContent(svg, false);
+    }
+    for (auto _ : state) {
+        QDomDocument doc;
+        if (!doc.setContent(svg, false))
+            state.SkipWithError("the drawing did not parse");
+        benchmark::DoNotOptimize(doc.documentElement());
+    }
+    state.SetComplexityN(svg.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * svg.size());
+}
+BENCHMARK(BM_SvgDomParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // 10,000 streams with a 1 MB content stream is the size asked to stay under 0.25 s.
 BENCHMARK(BM_PdfObjectScan)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -71,6 +71,7 @@ void streamTo(benchmark::State &state, int length, int lineMicros)
     }
     const QByteArray job = jobOf(lines, length);
     responder.busyNanos = 0;
+    responder.lineNanos = 0;
     QElapsedTimer wall;
     wall.start();
     for (auto _ : state) {
@@ -88,6 +89,10 @@ void streamTo(benchmark::State &state, int length, int lineMicros)
         state.counters["controller_lines_per_second"] =
                 double(state.iterations()) * lines * 1e9 / busy;
         state.counters["share_of_controller_rate"] = busy / double(wall.nsecsElapsed());
+        // The line processing alone over the wall time: below the share by the controller's
+        // own port handling between lines, which no sender can remove.
+        state.counters["share_of_processing_time"] =
+                double(responder.lineNanos.load()) / double(wall.nsecsElapsed());
     }
     grbl.StopThread();
     responder.stop();

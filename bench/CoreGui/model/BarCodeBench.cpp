@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     Prefs prefs;
     GlobalPrefs = &prefs;
     buildLayerLists();
-    BarCodeShape::setSvgReader(&readBarCodeSvg);
+    BarCodeShape::setSvgReader([](const QByteArray &svg) { return readBarCodeSvg(svg, GlobalPrefs); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GlobalPrefs->mirrorX = size % 2;
     GlobalPrefs->mirrorY = size % 3 == 0;
     AITranslator t;
+    t.setPrefs(GlobalPrefs);
     static FirstPage pages;
     t.questions = &pages;
     std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));

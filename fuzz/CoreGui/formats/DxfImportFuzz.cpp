@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Joining runs on every other input.
     GlobalPrefs->dxfAutoClose = size % 2 ? 0.01f : 0.0f;
     DXFTranslator t;
+    t.setPrefs(GlobalPrefs);
     t.maxShapes = 5000;
     t.maxBytes = 1 << 20;
     std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     GlobalPrefs->hpgl1000 = size % 2;
     HPGLTranslator t;
+    t.setPrefs(GlobalPrefs);
     t.maxVertices = 20000;
     t.maxBytes = 1 << 20;
     std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));

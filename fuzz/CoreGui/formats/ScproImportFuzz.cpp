@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GlobalPrefs->mirrorX = size % 2;
     GlobalPrefs->mirrorY = size % 3 == 0;
     SCProTranslator t;
+    t.setPrefs(GlobalPrefs);
     t.maxVertices = 20000;
     t.maxBytes = 1 << 20;
     std::unique_ptr<Shape> tree(t.importShapes(reinterpret_cast<const char *>(data), qint64(size)));

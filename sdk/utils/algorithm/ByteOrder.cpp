@@ -2,19 +2,11 @@
 
 #include <arpa/inet.h>
 
-#include <cstring>
-
 namespace {
 
-bool hostIsLittleEndian()
-{
-    const std::uint32_t one = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
-
-const bool g_littleEndian = hostIsLittleEndian();
+// Whether the first byte in memory of the 32-bit integer 1 is 1; a constant, so it holds before
+// any other start-up code of the library asks.
+constexpr bool g_littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "InitParam.h"
 #include "log/LogConsole.h"
+#include "log/LogTxtFile.h"
 #include "log/LogSource.h"
 #include "log/PluginInterface.h"
 #include "thread/SharedMutexHold.h"
@@ -140,11 +141,12 @@ void LogMgr::unload()
 std::shared_ptr<LogSvc> LogMgr::createService(LogType type, const std::string &config)
 {
     std::shared_ptr<LogSvc> service;
-    // The text-file service joins the built-in kinds with the library's files; until then
-    // type 2 falls back as an unknown kind does. Plug-ins never serve the built-in kinds.
+    // Plug-ins never serve the built-in kinds.
     if (type == LogType_Console)
         service.reset(new (std::nothrow) LogConsole);
-    else if (type != LogType_TextFile)
+    else if (type == LogType_TextFile)
+        service.reset(new (std::nothrow) LogTxtFile);
+    else
         service = createPluginService(type);
     if (!service) {
         UTILS_LOG(LogLevel_Error, "Utils",

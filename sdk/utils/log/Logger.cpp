@@ -2,11 +2,14 @@
 
 #include "log/LogMgr.h"
 #include "log/LogConsole.h"
+#include "filesystem/Path.h"
+#include "string/Codec.h"
 #include "string/StringUtils.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cwchar>
 #include <limits>
 #include <new>
 
@@ -142,6 +145,29 @@ Logger &Logger::write(const void *data, std::size_t length)
 Logger &Logger::write(const std::string &text)
 {
     return printf("%s", text.c_str());
+}
+
+Logger &Logger::write(const wchar_t *text)
+{
+    if (!text)
+        return *this;
+    std::string utf8;
+    if (utils::codec::unicode2Utf8(text, std::wcslen(text), utf8) != SdkError_Ok)
+        return *this;
+    return printf("%s", utf8.c_str());
+}
+
+Logger &Logger::write(const std::wstring &text)
+{
+    std::string utf8;
+    if (utils::codec::unicode2Utf8(text.data(), text.size(), utf8) != SdkError_Ok)
+        return *this;
+    return printf("%s", utf8.c_str());
+}
+
+Logger &Logger::write(const utils::path &p)
+{
+    return write(p.getPathA());
 }
 
 SdkError Logger::setLogSerivce(std::shared_ptr<LogSvc> service)

@@ -11,6 +11,9 @@
 #include <string>
 
 class LogMgr;
+namespace utils {
+class path;
+}
 class LogSvc;
 
 // One log line: opened by the constructor, appended to by write and printf, ended by the
@@ -46,6 +49,11 @@ public:
     Logger &write(const void *value);
     Logger &write(const char *text);
     Logger &write(const std::string &text);
+    // Wide text as UTF-8; nothing when it does not convert.
+    Logger &write(const wchar_t *text);
+    Logger &write(const std::wstring &text);
+    // The path's text.
+    Logger &write(const utils::path &p);
     Logger &write(SdkError code);
 
     Logger &printf(const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,5 +1,8 @@
 #include "string/JsonObject.h"
 
+#include "filesystem/Path.h"
+#include "filesystem/RoMmFile.h"
+#include "filesystem/WoMmFile.h"
 #include "log/LogSource.h"
 #include "string/JsonArray.h"
 #include "string/JsonConvert.h"
@@ -8,6 +11,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
@@ -247,6 +251,25 @@ SdkError JsonObject::parser(const char *text, std::size_t length)
 SdkError JsonObject::parser(const std::string &text)
 {
     return parser(text.data(), text.size());
+}
+
+SdkError JsonObject::readFromFile(const path &file)
+{
+    ro_mmfile map(file, ~std::uint64_t(0), 0, '\n');
+    if (!map.isOpen())
+        return SdkError_NotOpen;
+    return parser(map.data(), static_cast<std::size_t>(map.size()));
+}
+
+SdkError JsonObject::writeToFile(const path &file) const
+{
+    const std::string text = stringfy();
+    wo_mmfile map(file, text.size());
+    if (!map.isOpen())
+        return SdkError_NotOpen;
+    if (map.size() < text.size())
+        return SdkError_OutOfRange;
+    return map.write(text.data(), text.size(), 0);
 }
 
 std::string JsonObject::stringfy() const

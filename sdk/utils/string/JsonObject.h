@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace utils {
+class path;
+}
+
 namespace boost {
 namespace json {
 class value;
@@ -45,6 +49,11 @@ public:
     SdkError parser(const std::string &text);
     // Compact text; every number written reads back.
     std::string stringfy() const;
+    // The whole file through parser; 0x230004 for a file that cannot be mapped (missing,
+    // empty, unreadable).
+    SdkError readFromFile(const path &file);
+    // The file holds exactly stringfy()'s text afterwards; 0x230004 when it cannot be mapped.
+    SdkError writeToFile(const path &file) const;
     // In storage order; erasing moves the last member into the erased one's place.
     std::vector<std::string> keys() const;
     bool exist(const char *key) const;

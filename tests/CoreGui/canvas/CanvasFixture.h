@@ -148,6 +148,7 @@ protected:
     {
         canvas.reset();
         canvas = std::make_unique<EditWindow>();
+        canvas->setPrefs(&prefs);
         canvas->resize(800, 600);
         // As the window's form makes it: tools see moves without a button.
         canvas->setMouseTracking(true);

@@ -179,6 +179,28 @@ TEST_F(CanvasTest, InvertMouseZoomReverses)
     EXPECT_NEAR(canvas->zoom(), 0.98f * 0.85f, 1e-5f);
 }
 
+// The canvas and its tools follow the preferences the window gave the canvas, not the
+// published ones.
+TEST_F(CanvasTest, TheCanvasFollowsItsOwnPreferences)
+{
+    Prefs published;
+    published.invertMouseZoom = true;
+    published.nodeCursorSize = 3;
+    GlobalPrefs = &published;
+    wheel(QPointF(400, 300), 120);
+    EXPECT_NEAR(canvas->zoom(), 0.98f * 1.1764705f, 1e-5f) << "the published zoom direction was taken";
+    canvas->setTool(3);
+    EXPECT_EQ(canvas->viewState().nodePickRadius, 6.0f)
+        << "the published node cursor size was taken";
+
+    // Without preferences of its own the canvas reads the defaults.
+    canvas->setPrefs(nullptr);
+    wheel(QPointF(400, 300), 120);
+    EXPECT_NEAR(canvas->zoom(), 0.98f * 1.1764705f * 1.1764705f, 1e-5f);
+    canvas->setPrefs(&prefs);
+    GlobalPrefs = &prefs;
+}
+
 TEST_F(CanvasTest, HorizontalWheelDoesNothing)
 {
     QWheelEvent e(QPointF(400, 300), canvas->mapToGlobal(QPoint(400, 300)), QPoint(),
@@ -611,7 +633,8 @@ TEST_F(CanvasTest, NodeCursorSizeSetsPickRadiusAndCursorScale)
         canvas->setTool(3);
         EXPECT_EQ(canvas->viewState().nodePickRadius, r.radius);
         EXPECT_EQ(canvas->viewState().cursorScale, r.scale);
-        const QCursor c = UITool::cursor(UITool::Cursor_Point, canvas->viewState().cursorScale);
+        const QCursor c =
+            UITool::cursor(UITool::Cursor_Point, canvas->viewState().cursorScale, prefs);
         EXPECT_EQ(c.pixmap().size(), r.size);
         EXPECT_EQ(c.hotSpot(), r.hot);
     }
@@ -619,21 +642,19 @@ TEST_F(CanvasTest, NodeCursorSizeSetsPickRadiusAndCursorScale)
     canvas->setTool(3);
     EXPECT_EQ(canvas->viewState().nodePickRadius, 14.0f);
     EXPECT_EQ(canvas->viewState().cursorScale, 1.25f);
-    EXPECT_EQ(UITool::cursor(UITool::Cursor_Arrow, canvas->viewState().cursorScale).shape(),
-              Qt::ArrowCursor);
-    EXPECT_EQ(UITool::cursor(UITool::Cursor_IBeam, canvas->viewState().cursorScale).shape(),
-              Qt::IBeamCursor);
+    const float scale = canvas->viewState().cursorScale;
+    EXPECT_EQ(UITool::cursor(UITool::Cursor_Arrow, scale, prefs).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(UITool::cursor(UITool::Cursor_IBeam, scale, prefs).shape(), Qt::IBeamCursor);
 }
 
 TEST_F(CanvasTest, DarkBackgroundInvertsTheCursors)
 {
     prefs.nodeCursorSize = 2;
     canvas->setTool(3);
-    const QImage normal =
-        UITool::cursor(UITool::Cursor_Point, canvas->viewState().cursorScale).pixmap().toImage();
+    const float scale = canvas->viewState().cursorScale;
+    const QImage normal = UITool::cursor(UITool::Cursor_Point, scale, prefs).pixmap().toImage();
     prefs.darkBackground = true;
-    const QImage dark =
-        UITool::cursor(UITool::Cursor_Point, canvas->viewState().cursorScale).pixmap().toImage();
+    const QImage dark = UITool::cursor(UITool::Cursor_Point, scale, prefs).pixmap().toImage();
     ASSERT_EQ(normal.size(), dark.size());
     bool compared = false;
     for (int y = 0; y < normal.height(); ++y) {

@@ -152,7 +152,7 @@ protected:
 
     CutSettingEdit &open(QVector<CutSetting *> layers, int index, Protocol *protocol)
     {
-        dialog = std::make_unique<CutSettingEdit>();
+        dialog = std::make_unique<CutSettingEdit>(&prefs);
         dialog->setLayers(layers, index, protocol);
         return *dialog;
     }

@@ -31,7 +31,7 @@ struct DoubleRow
 // The limits the boxes enforce themselves, before any layer is loaded.
 TEST_F(FormTest, BoxesHaveTheirRangesDecimalsAndSteps)
 {
-    dialog = std::make_unique<CutSettingEdit>();
+    dialog = std::make_unique<CutSettingEdit>(&prefs);
     const IntRow ints[] = {
         {"sbNumPasses", 1, 500, 1, 1},       {"sbNumPasses_Scan", 1, 50, 1, 1}, {"sbNumPasses_Image", 1, 50, 1, 1},
         {"sbTabCount", 1, 50000, 1, 1},      {"sbTabCountMax", 1, 50000, 1, 1}, {"sbTabCutPower", 0, 90, 1, 0},
@@ -89,7 +89,7 @@ TEST_F(FormTest, BoxesHaveTheirRangesDecimalsAndSteps)
 
 TEST_F(FormTest, PagesTextsAndStatesAtConstruction)
 {
-    dialog = std::make_unique<CutSettingEdit>();
+    dialog = std::make_unique<CutSettingEdit>(&prefs);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("CutSettingEdit"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Cut Settings Editor"));
     auto *pane = w<QStackedWidget>("swTypePane");
@@ -156,6 +156,7 @@ namespace {
 class HintedEdit : public CutSettingEdit
 {
 public:
+    explicit HintedEdit(const Prefs *prefs) : CutSettingEdit(prefs) {}
     QSize hint;
     QSize sizeHint() const override { return hint; }
     void deliverShow()
@@ -171,7 +172,7 @@ TEST_F(FormTest, ShownWidthIsCappedAt500)
 {
     const struct { int hintWidth, shownWidth; } rows[] = {{640, 500}, {500, 500}, {450, 450}};
     for (const auto &r : rows) {
-        HintedEdit edit;
+        HintedEdit edit(&prefs);
         edit.setMinimumSize(0, 0);
         edit.hint = QSize(r.hintWidth, 420);
         edit.deliverShow();

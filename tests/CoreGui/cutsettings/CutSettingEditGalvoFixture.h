@@ -19,7 +19,7 @@ protected:
     }
     CutSettingEditGalvo &openGalvo(QVector<CutSetting *> layers, Protocol *protocol)
     {
-        galvo = std::make_unique<CutSettingEditGalvo>();
+        galvo = std::make_unique<CutSettingEditGalvo>(&prefs);
         galvo->setLayers(layers, 0, protocol);
         return *galvo;
     }

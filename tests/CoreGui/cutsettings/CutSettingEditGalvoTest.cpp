@@ -10,7 +10,7 @@
 
 TEST_F(GalvoTest, ConstructionOffersImageModesUpTo3DSliced)
 {
-    galvo = std::make_unique<CutSettingEditGalvo>();
+    galvo = std::make_unique<CutSettingEditGalvo>(&prefs);
     auto *modes = g<QComboBox>("cbImgMode");
     ASSERT_EQ(modes->count(), 11);
     EXPECT_EQ(modes->itemText(10), QStringLiteral("3D Sliced"));
@@ -174,7 +174,7 @@ TEST_F(GalvoTest, AGalvoDeviceGetsTheGalvoEditor)
         editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
     });
     QVector<CutSetting> copies;
-    EXPECT_TRUE(RunCutSettingEditor(nullptr, {s.get()}, 0, &device, copies));
+    EXPECT_TRUE(RunCutSettingEditor(nullptr, {s.get()}, 0, &device, &prefs, copies));
     EXPECT_TRUE(sawGalvo);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_FLOAT_EQ(copies[0].subLayers[0].speed, 321.0f);

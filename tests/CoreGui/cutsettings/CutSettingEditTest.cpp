@@ -357,11 +357,27 @@ TEST_F(CutSettingEditTest, ImageResolutionCheckBeforeAccepting)
 TEST_F(CutSettingEditTest, BeginnerModeTitle)
 {
     prefs.simpleMode = true;
-    CutSettingEdit edit;
+    CutSettingEdit edit(&prefs);
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Cut Settings Editor (Beginner Mode)"));
     prefs.simpleMode = false;
-    CutSettingEdit plain;
+    CutSettingEdit plain(&prefs);
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Cut Settings Editor"));
+}
+
+// The published preferences say otherwise: the editor's mode follows the ones it was handed.
+TEST_F(CutSettingEditTest, BeginnerModeFollowsTheGivenPreferences)
+{
+    Prefs published;
+    Prefs *const previous = GlobalPrefs;
+    GlobalPrefs = &published;
+    for (const bool given : {false, true}) {
+        prefs.simpleMode = given;
+        published.simpleMode = !given;
+        CutSettingEdit edit(&prefs);
+        EXPECT_EQ(edit.windowTitle().contains(QStringLiteral("Beginner Mode")), given) << given;
+    }
+    prefs.simpleMode = false;
+    GlobalPrefs = previous;
 }
 
 // A layer may hold image modes the box of ten cannot show; OK used to store -1, an image that
@@ -398,7 +414,7 @@ TEST_F(CutSettingEditTest, SingleSettingHasNoPaletteAndNoLink)
 {
     auto s = layer(1);
     s->LinkPath = QStringLiteral("Wood/3.0000/Cut");
-    dialog = std::make_unique<CutSettingEdit>();
+    dialog = std::make_unique<CutSettingEdit>(&prefs);
     dialog->hideOutputAndDefaults = true;
     dialog->setCutSetting(s.get(), nullptr);
     EXPECT_FALSE(shown("lwPalette"));

@@ -243,7 +243,7 @@ TEST_F(NavigationTest, ALinkedLayerShowsTheEntryUnderItsOwnNameAndIsLocked)
     EXPECT_TRUE(dbox("sbSpeed")->isEnabled());
 
     // Opened as a single setting, the same layer shows no link and its own values.
-    dialog = std::make_unique<CutSettingEdit>();
+    dialog = std::make_unique<CutSettingEdit>(&prefs);
     dialog->setCutSetting(s.get(), nullptr);
     EXPECT_FALSE(shown("lblLinkPath"));
     EXPECT_FALSE(shown("pbUnlink"));

@@ -204,7 +204,7 @@ TEST_F(ReactionsTest, DitherPreviewShowsTheModeAndItsText)
     EXPECT_EQ(qGray(threshold.pixel(378, 5)), 255);
 
     dropEditorPictures();
-    dialog = std::make_unique<CutSettingEdit>();
+    dialog = std::make_unique<CutSettingEdit>(&prefs);
     QPixmap before(10, 10);
     before.fill(Qt::green);
     w<QLabel>("lblDitherPreview")->setPixmap(before);

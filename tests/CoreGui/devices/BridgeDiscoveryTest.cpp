@@ -262,7 +262,7 @@ TEST(BridgeCallers, DeviceManagerMakesABridgeDevice)
     Prefs *saved = GlobalPrefs;
     GlobalPrefs = &prefs;
     {
-        DevicesDialog d;
+        DevicesDialog d(&prefs);
         EXPECT_TRUE(d.form()->pbBridge->isEnabled());
         d.runBridgeSearch = [](BridgeDiscoveryWizard &w) {
             w.resultType = QStringLiteral("Ruida");

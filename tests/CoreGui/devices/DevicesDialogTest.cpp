@@ -114,7 +114,7 @@ bool isGuid(const QString &id)
 TEST_F(Manager, AnEmptyListOffersThePreferencesImport)
 {
     prefs.defaultDevice = 4;
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     Ui_DevicesDialog *ui = d.form();
     EXPECT_EQ(ui->lvDevices->count(), 0);
     for (QPushButton *b : {ui->pbEdit, ui->pbMakeDefault, ui->pbRemove, ui->pbExport})
@@ -136,7 +136,7 @@ TEST_F(Manager, RowsShowTheDefaultAndTheSelectionSummary)
     prefs.deviceList[1]->MirrorY = true;
     add("Lost", "Unregistered Type");
     prefs.defaultDevice = 1;
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     Ui_DevicesDialog *ui = d.form();
     ASSERT_EQ(ui->lvDevices->count(), 2);
     EXPECT_EQ(ui->lvDevices->item(0)->text(), QStringLiteral("Laser A\nGRBL | GCode"));
@@ -178,7 +178,7 @@ TEST_F(Manager, RemovingDevicesKeepsTheDefaultOnItsMachine)
         prefs.defaultDevice = c.defaultIndex;
         const QString expectedName =
             c.storedDefault >= 0 && c.storedDefault < 2 ? prefs.deviceList[c.defaultIndex]->DisplayName : QString();
-        DevicesDialog d;
+        DevicesDialog d(&prefs);
         select(d, c.removed);
         d.form()->pbRemove->click();
         EXPECT_EQ(d.form()->lvDevices->count(), 2);
@@ -191,7 +191,7 @@ TEST_F(Manager, RemovingDevicesKeepsTheDefaultOnItsMachine)
     // With no default the selector falls back to the last device.
     QDeviceComboBox box;
     prefs.defaultDevice = -1;
-    box.reload();
+    box.reload(&prefs, nullptr);
     EXPECT_EQ(box.currentIndex(), box.count() - 1);
 }
 
@@ -200,7 +200,7 @@ TEST_F(Manager, MakeDefaultMovesTheStar)
     add("A");
     add("B");
     prefs.defaultDevice = 0;
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     select(d, 1);
     d.form()->pbMakeDefault->click();
     EXPECT_EQ(d.form()->lvDevices->item(0)->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("A"));
@@ -224,7 +224,7 @@ TEST_F(Manager, IconsAreCheckedAndSquared)
     };
     add("A");
     for (const Case &c : cases) {
-        DevicesDialog d;
+        DevicesDialog d(&prefs);
         select(d, 0);
         script.answerFiles({png(c.w, c.h)});
         const int before = script.questions().size();
@@ -261,7 +261,7 @@ TEST_F(Manager, IconsAreCheckedAndSquared)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture");
     f.close();
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     select(d, 0);
     script.answerFiles({bad});
     d.on_setIcon();
@@ -272,7 +272,7 @@ TEST_F(Manager, IconsAreCheckedAndSquared)
 TEST_F(Manager, DuplicateGetsANewGuidAndName)
 {
     add("Laser A", "GRBL", "abcdefghij");
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     bool ranWizard = false;
     d.runWizard = [&](NewDeviceWizard &w) {
         ranWizard = true;
@@ -301,7 +301,7 @@ TEST_F(Manager, OrderingByDragNameAndType)
     add("C", "Marlin");
     add("A", "GRBL");
     add("B", "Smoothieware");
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     // The user drags the last row to the top.
     QAbstractItemModel *model = d.form()->lvDevices->model();
     ASSERT_TRUE(model->moveRow(QModelIndex(), 2, QModelIndex(), 0));
@@ -318,7 +318,7 @@ TEST_F(Manager, OrderingByDragNameAndType)
 TEST_F(Manager, ImportGoesStraightIntoThePreferencesAndExportWritesOne)
 {
     add("Laser");
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     select(d, 0);
     const QString path = dir.filePath(QStringLiteral("laser.ztdev"));
     script.answerFiles({path});
@@ -341,7 +341,7 @@ TEST_F(Manager, F1OpensTheHelpPage)
     QUrl opened;
     const auto previous = DevicesDialog::openUrl;
     DevicesDialog::openUrl = [&](const QUrl &url) { opened = url; };
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     QTest::keyClick(&d, Qt::Key_F1);
     DevicesDialog::openUrl = previous;
     EXPECT_TRUE(opened.toString().endsWith(QLatin1String("/BeginnerAddConfig.html")));
@@ -350,7 +350,7 @@ TEST_F(Manager, F1OpensTheHelpPage)
 // As a new user would: no devices, Create Manually, GRBL over serial, 400 x 300 mm, Finish, OK.
 TEST_F(Manager, ANewUserCreatesAGrblMachine)
 {
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     d.runWizard = [](NewDeviceWizard &w) {
         w.show();
         Ui_NewDeviceWizard *ui = w.form();
@@ -393,6 +393,40 @@ TEST_F(Manager, ANewUserCreatesAGrblMachine)
     EXPECT_EQ(grbl.value(QStringLiteral("Height")).toDouble(), 300.0);
 
     QDeviceComboBox box;
+    box.reload(&prefs, nullptr);
     ASSERT_EQ(box.count(), 1);
     EXPECT_EQ(box.currentText(), QStringLiteral("GRBL"));
+}
+
+// The published preferences hold another list: the manager and the selector show and change
+// only the list of the preferences they were handed.
+TEST_F(Manager, TheGivenDeviceListWinsOverThePublishedOne)
+{
+    Prefs published;
+    auto *other = new DeviceProfile;
+    other->Name = QStringLiteral("GRBL");
+    other->DisplayName = QStringLiteral("Published");
+    other->GUID = published.newDeviceGuid();
+    published.deviceList.append(other);
+    GlobalPrefs = &published;
+    add("Given");
+    {
+        DevicesDialog d(&prefs);
+        Ui_DevicesDialog *ui = d.form();
+        ASSERT_EQ(ui->lvDevices->count(), 1);
+        EXPECT_TRUE(ui->lvDevices->item(0)->text().startsWith(QStringLiteral("Given\n")));
+        EXPECT_TRUE(ui->pbImportPrefs->isHidden()) << "the given list is not empty";
+        ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+    }
+    EXPECT_EQ(names(prefs.deviceList), (QStringList{"Given"}));
+    EXPECT_EQ(names(published.deviceList), (QStringList{"Published"}));
+    EXPECT_EQ(countDeviceProfiles(&prefs), 1);
+    EXPECT_EQ(countDeviceProfiles(nullptr), 0);
+
+    QDeviceComboBox box;
+    box.reload(&prefs, nullptr);
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Given"));
+    GlobalPrefs = &prefs;
+    published.clearDeviceList();
 }

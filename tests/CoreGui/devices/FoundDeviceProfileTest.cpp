@@ -136,7 +136,7 @@ protected:
 
 TEST_F(ZeziRiVizir, ShapeokoGetsItsMacrosAndNoWizard)
 {
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     DiscoveredDevice find = grblFind(790);
     find.statusMask = 1;
     find.perMinuteSpeeds = true;
@@ -178,7 +178,7 @@ TEST_F(ZeziRiVizir, OtherFindsContinueInTheNewDeviceWizard)
                          Row{"MvkFiber", NewDeviceWizard::Page_ConfigImport, false},
                          Row{"Ruida", NewDeviceWizard::Page_Name, false}}) {
         SCOPED_TRACE(r.type);
-        DevicesDialog d;
+        DevicesDialog d(&prefs);
         findOnRun(d, grblFind(800, true, r.type));
         if (r.cncQuestion)
             script.answerChoice(2);
@@ -192,7 +192,7 @@ TEST_F(ZeziRiVizir, OtherFindsContinueInTheNewDeviceWizard)
         EXPECT_TRUE(d.workingList.isEmpty()); // cancelled: nothing added
     }
     // A cancelled discovery neither asks nor adds.
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     findOnRun(d, grblFind(800), false);
     d.form()->pbAuto->click();
     EXPECT_TRUE(d.workingList.isEmpty());
@@ -245,7 +245,7 @@ TEST_F(ZeziRiVizir, AGrblOnAUsbSerialPortBecomesADevice)
     NoUsb usb;
     UsbAccess::setInstance(&usb);
 
-    DevicesDialog d;
+    DevicesDialog d(&prefs);
     d.runDiscovery = [lists](DeviceDiscoveryWizard &w) {
         w.setPortLists(lists);
         w.show();

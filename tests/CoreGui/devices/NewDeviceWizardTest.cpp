@@ -108,7 +108,7 @@ protected:
 
 TEST_F(Wizard, TypeListStartsWithNoMachineAndCustomThenSorted)
 {
-    NewDeviceWizard w;
+    NewDeviceWizard w(&prefs);
     w.show();
     ASSERT_EQ(w.currentId(), 0);
     const QStringList items = texts(w.form()->lwDevices);
@@ -136,7 +136,7 @@ TEST_F(Wizard, NamedBedSizesListInTheDisplayUnits)
     } cases[] = {{0, "Plus : 420 x 300 mm"}, {1, "Plus : 420 x 300 mm"}, {2, "Plus : 16.54 x 11.81 in"}};
     for (const Case &c : cases) {
         SetDisplayUnits(c.units);
-        NewDeviceWizard w;
+        NewDeviceWizard w(&prefs);
         w.selectDeviceType(QStringLiteral("Zz Named Bed"));
         w.initNamePage();
         QListWidget *sizes = w.form()->lwSizes;
@@ -164,7 +164,7 @@ TEST_F(Wizard, AddressIsStoredWithoutLeadingZeros)
         {"203.000.113.007", "203.0.113.7", true},
     };
     for (const Case &c : cases) {
-        NewDeviceWizard w;
+        NewDeviceWizard w(&prefs);
         w.show();
         QLineEdit *address = w.form()->tbAddress;
         address->clear();
@@ -173,7 +173,7 @@ TEST_F(Wizard, AddressIsStoredWithoutLeadingZeros)
         EXPECT_EQ(nextEnabled(w), c.next) << c.typed;
     }
     // An empty group is kept, and the raw length decides Next.
-    NewDeviceWizard w;
+    NewDeviceWizard w(&prefs);
     w.show();
     emit w.form()->tbAddress->textChanged(QStringLiteral("10.0..1"));
     EXPECT_EQ(w.record.info, QStringLiteral("10.0..1"));
@@ -182,7 +182,7 @@ TEST_F(Wizard, AddressIsStoredWithoutLeadingZeros)
 
 TEST_F(Wizard, FlavourOptions)
 {
-    NewDeviceWizard w;
+    NewDeviceWizard w(&prefs);
     w.selectDeviceType(QStringLiteral("Custom GCode"));
     w.record.settings.insert(QStringLiteral("GCodeFlavor"), QStringLiteral("grbl_m3"));
     w.initFlavorPage();
@@ -209,7 +209,7 @@ TEST_F(Wizard, FlavourOptions)
     EXPECT_EQ(w.record.settings.value(QStringLiteral("NetworkPort")).toInt(), 23);
 
     // Another type stores nothing.
-    NewDeviceWizard grbl;
+    NewDeviceWizard grbl(&prefs);
     grbl.selectDeviceType(QStringLiteral("GRBL"));
     grbl.storeFlavorOptions();
     EXPECT_TRUE(grbl.record.settings.isEmpty());
@@ -226,7 +226,7 @@ TEST_F(Wizard, BuildProfileKeepsWhatTheWizardDoesNotShow)
     stored.Info = QStringLiteral("/dev/ttyUSB0");
     stored.SetInt("Unshown", 7);
     stored.SetFloat("Sim_RapidSpeed", 250.0f);
-    NewDeviceWizard w;
+    NewDeviceWizard w(&prefs);
     w.loadProfile(new DeviceProfile(stored));
     EXPECT_TRUE(w.editingExisting);
     w.record.displayName.clear();
@@ -279,7 +279,7 @@ TEST_F(Wizard, NextPageRule)
         {"GRBL", "GRBL", 0, false, 8, -1},
     };
     for (const Case &c : cases) {
-        NewDeviceWizard w;
+        NewDeviceWizard w(&prefs);
         w.initDevicePage();
         if (*c.chosen)
             choose(w.form()->lwDevices, QLatin1String(c.chosen));
@@ -295,7 +295,7 @@ TEST_F(Wizard, NextPageRule)
 TEST_F(Wizard, CreatingAGrblDeviceByHand)
 {
     SetDisplayUnits(3); // inches: the bed is typed in inches and kept in mm
-    NewDeviceWizard w;
+    NewDeviceWizard w(&prefs);
     w.show();
     choose(w.form()->lwDevices, QStringLiteral("GRBL"));
     w.button(QWizard::NextButton)->click();
@@ -354,7 +354,7 @@ public:
 TEST_F(Wizard, GalvoImportAppliesOnlyTheLastUsableFile)
 {
     DialogScript script;
-    NewDeviceWizard w;
+    NewDeviceWizard w(&prefs);
     w.selectDeviceType(QStringLiteral("MvkFiber"));
     w.record.settings.insert(QStringLiteral("Earlier"), 1);
 
@@ -407,7 +407,7 @@ TEST_F(Wizard, GalvoImportAppliesOnlyTheLastUsableFile)
 
 TEST_F(Wizard, ResetRestoresTheFlavourDefaults)
 {
-    NewDeviceWizard w;
+    NewDeviceWizard w(&prefs);
     w.selectDeviceType(QStringLiteral("Custom GCode"));
     w.initFlavorPage();
     const int defaultBaud = parseDigits(w.form()->cbBaudRate->currentText());
@@ -434,7 +434,7 @@ TEST_F(Wizard, GuidChangesOnlyWithTheDevice)
         stored.Name = QStringLiteral("GRBL");
         stored.ProfilePath = QStringLiteral("GRBL");
         stored.GUID = QStringLiteral("abcdefghij");
-        NewDeviceWizard w;
+        NewDeviceWizard w(&prefs);
         w.loadProfile(new DeviceProfile(stored));
         w.show();
         if (otherDevice)

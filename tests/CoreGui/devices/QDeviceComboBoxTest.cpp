@@ -52,6 +52,7 @@ protected:
 TEST_F(DeviceListFixture, NoDevicesLeavesItEmptyWithAHint)
 {
     QDeviceComboBox box(nullptr);
+    box.reload(&prefs, nullptr);
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(box.currentIndex(), -1);
     EXPECT_EQ(box.toolTip(), QStringLiteral("No active devices - click the Devices button to configure"));
@@ -63,6 +64,7 @@ TEST_F(DeviceListFixture, UnregisteredTypesGetNoItemAndDataIsTheProfileIndex)
     add("Vanished", "B");
     add("Known", "C");
     QDeviceComboBox box(nullptr);
+    box.reload(&prefs, nullptr);
     EXPECT_EQ(texts(box), QStringList({"A", "C"}));
     EXPECT_EQ(box.itemData(0).toInt(), 0);
     EXPECT_EQ(box.itemData(1).toInt(), 2);
@@ -90,10 +92,10 @@ TEST_F(DeviceListFixture, ChoosesCurrentThenDefaultThenLast)
     DeviceProfile *profiles[] = {add("Known", "A"), add("Known", "B"), add("Known", "C")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.current * 10 + c.defaultDevice);
-        CurrentDevice = c.current >= 0 ? profiles[c.current] : nullptr;
         prefs.defaultDevice = c.defaultDevice;
         QDeviceComboBox box(nullptr);
-        box.reload(c.imported >= 0 ? profiles[c.imported] : nullptr);
+        box.reload(&prefs, c.current >= 0 ? profiles[c.current] : nullptr,
+                   c.imported >= 0 ? profiles[c.imported] : nullptr);
         EXPECT_EQ(box.currentIndex(), c.expectedItem);
     }
 }
@@ -102,13 +104,14 @@ TEST_F(DeviceListFixture, ReloadFollowsTheList)
 {
     add("Known", "A");
     QDeviceComboBox box(nullptr);
+    box.reload(&prefs, nullptr);
     ASSERT_EQ(box.count(), 1);
     prefs.clearDeviceList();
-    box.reload();
+    box.reload(&prefs, nullptr);
     EXPECT_EQ(box.count(), 0);
     EXPECT_FALSE(box.toolTip().isEmpty());
     add("Known", "Z");
-    box.reload();
+    box.reload(&prefs, nullptr);
     EXPECT_EQ(texts(box), QStringList({"Z"}));
     EXPECT_EQ(box.iconSize().width(), box.fontMetrics().lineSpacing());
 }

@@ -34,7 +34,7 @@ protected:
 
     GridArrayDialog *open(ArrayShape *edit = nullptr)
     {
-        dialog = std::make_unique<GridArrayDialog>(nullptr, true, edit);
+        dialog = std::make_unique<GridArrayDialog>(nullptr, true, edit, prefs.get());
         dialog->show();
         return dialog.get();
     }
@@ -291,3 +291,28 @@ TEST_F(GridArrayDialogTest, EditingShowsTheArraysParametersWithoutTheResultChoic
 }
 
 } // namespace
+
+// The published preferences say otherwise: the dialog starts from and stores into the ones it
+// was handed.
+TEST_F(GridArrayDialogTest, TheGivenPreferencesWinOverThePublishedOnes)
+{
+    Prefs published;
+    published.gridArrayXSpace = 3;
+    published.gridArrayCreateVirtual = true;
+    published.gridArraySelectResults = false;
+    GlobalPrefs = &published;
+    prefs->gridArrayXSpace = 9;
+    prefs->gridArrayCreateVirtual = false;
+    prefs->gridArraySelectResults = true;
+    selection.add(place(QStringLiteral("a")));
+    open();
+    EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>("sbColSpacing")->value(), 9.0);
+    EXPECT_FALSE(child<QCheckBox>("cbVirtualArray")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("cbSelectResults")->isChecked());
+    child<QDoubleSpinBox>("sbColSpacing")->setValue(11);
+    dialog->accept();
+    EXPECT_FLOAT_EQ(prefs->gridArrayXSpace, 11.0f);
+    EXPECT_FLOAT_EQ(published.gridArrayXSpace, 3.0f);
+    dialog.reset();
+    GlobalPrefs = prefs.get();
+}

@@ -50,7 +50,7 @@ protected:
 
     RadialArrayDialog *open()
     {
-        dialog = std::make_unique<RadialArrayDialog>(nullptr);
+        dialog = std::make_unique<RadialArrayDialog>(prefs.get());
         dialog->show();
         return dialog.get();
     }
@@ -374,3 +374,25 @@ TEST_F(RadialArrayDialogTest, AcceptingRemembersTheChoicesAndKeepsThePreview)
 }
 
 } // namespace
+
+// The published preferences say otherwise: the dialog starts from and stores into the ones it
+// was handed.
+TEST_F(RadialArrayDialogTest, TheGivenPreferencesWinOverThePublishedOnes)
+{
+    Prefs published;
+    published.radialArrayNumCopies = 3;
+    published.radialArrayRotateCopies = true;
+    GlobalPrefs = &published;
+    prefs->radialArrayNumCopies = 5;
+    prefs->radialArrayRotateCopies = false;
+    selection.add(place(QStringLiteral("a"), 20));
+    open();
+    EXPECT_EQ(child<QSpinBox>("sbCopies")->value(), 5);
+    EXPECT_FALSE(child<QCheckBox>("cbRotateObjects")->isChecked());
+    child<QSpinBox>("sbCopies")->setValue(7);
+    dialog->accept();
+    EXPECT_EQ(prefs->radialArrayNumCopies, 7);
+    EXPECT_EQ(published.radialArrayNumCopies, 3);
+    dialog.reset();
+    GlobalPrefs = prefs.get();
+}

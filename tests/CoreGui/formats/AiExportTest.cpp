@@ -62,6 +62,7 @@ protected:
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
         AITranslator t;
+        t.setPrefs(prefs.get());
         EXPECT_TRUE(t.exportShapes(shapes, &buffer));
         return QString::fromLatin1(out).split('\n');
     }
@@ -209,6 +210,7 @@ TEST_F(AiExport, NothingOrAFailedDevice)
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     AITranslator t;
+    t.setPrefs(prefs.get());
     EXPECT_FALSE(t.exportShapes({}, &buffer));
     EXPECT_TRUE(out.isEmpty());
 

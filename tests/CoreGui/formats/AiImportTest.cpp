@@ -78,6 +78,7 @@ protected:
         prefs->looseColorMatch = false;
         prefs->matchToolLayerColors = false;
         GlobalPrefs = prefs.get();
+        t.setPrefs(prefs.get());
         buildLayerLists();
         WorkArea::instance().width = 400;
         WorkArea::instance().height = 300;
@@ -94,6 +95,7 @@ protected:
     Shape *import(const QByteArray &bytes)
     {
         translator = std::make_unique<AITranslator>();
+        translator->setPrefs(prefs.get());
         translator->questions = &questions;
         result.reset(translator->importShapes(bytes.constData(), bytes.size()));
         return result.get();
@@ -240,6 +242,7 @@ TEST_F(AiImport, PageChoice)
     // before, and nothing shown.
     AITranslator::lastImportedPage = 1;
     AITranslator unattended;
+    unattended.setPrefs(prefs.get());
     result.reset(unattended.importShapes(three.constData(), three.size()));
     ASSERT_TRUE(result);
     EXPECT_EQ(firstYs(), QVector<float>{0.0f});
@@ -385,6 +388,7 @@ TEST_F(AiImport, PathOperators)
     // One fill over two subpaths: two shapes of one colour; a rectangle is five vertices.
     root.reset();
     t.colorMap = ImportColorMap();
+    t.setPrefs(prefs.get());
     ASSERT_TRUE(run({"1 0 0 rg 0 0 m 72 0 l 72 72 l 144 0 m 216 0 l 216 72 l f", "0 0 72 36 re S"}));
     ASSERT_EQ(paths().size(), 3);
     EXPECT_EQ(paths()[0]->prims.size(), 3) << "closed by the lower-case operator";
@@ -634,6 +638,7 @@ TEST_F(AiImport, HeaderComments)
         prefs->mirrorX = c.mirrorX;
         const QByteArray text = "%!PS-Adobe-3.0\n" + c.header + "%%EndComments\n";
         AITranslator a;
+        a.setPrefs(prefs.get());
         a.setData(text.constData(), text.size());
         QByteArray first;
         a.readLine(first);
@@ -645,6 +650,7 @@ TEST_F(AiImport, HeaderComments)
     // A drawing line ends the header without being read.
     const QByteArray text = "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n0 0 m\n";
     AITranslator a;
+    a.setPrefs(prefs.get());
     a.setData(text.constData(), text.size());
     QByteArray first;
     a.readLine(first);
@@ -760,7 +766,9 @@ TEST_F(AiImport, ExportComesBackAlike)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(AITranslator().exportShapes({&group}, &buffer));
+        AITranslator exporter;
+        exporter.setPrefs(prefs.get());
+        ASSERT_TRUE(exporter.exportShapes({&group}, &buffer));
         ASSERT_TRUE(import(bytes)) << mirror;
         const QVector<Shape *> back = static_cast<GroupShape *>(result.get())->leafShapes();
         ASSERT_EQ(back.size(), 2);

@@ -34,6 +34,7 @@ protected:
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
         DXFTranslator t;
+        t.setPrefs(prefs.get());
         EXPECT_TRUE(t.exportShapes(shapes, &buffer));
         return out;
     }
@@ -175,6 +176,7 @@ TEST_F(DxfExport, EmptyListAndFailingDeviceReturnFalse)
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     DXFTranslator t;
+    t.setPrefs(prefs.get());
     EXPECT_FALSE(t.exportShapes({}, &buffer));
     EXPECT_TRUE(out.isEmpty());
     std::unique_ptr<Shape> s(square(1));
@@ -282,6 +284,7 @@ TEST_F(DxfExport, IndependentReaderAuditsTheExport)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.dxf"));
     DXFTranslator t;
+    t.setPrefs(prefs.get());
     ASSERT_TRUE(t.exportToFile({c.get(), e.get(), sq.get()}, path));
     QProcess script;
     script.start(QStringLiteral("/usr/bin/python3"),

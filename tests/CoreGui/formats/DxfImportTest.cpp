@@ -84,6 +84,7 @@ TEST_F(DxfTest, UnitPreferenceScales)
         float scale;
     } rows[] = {{0, 1}, {1, 10}, {2, 1000}, {3, 0.0254f}, {4, 25.4f}, {5, 304.8f}, {6, 1000000}, {7, 1}, {99, 1}};
     DXFTranslator t;
+    t.setPrefs(prefs.get());
     for (const auto &row : rows) {
         t.setUnitScale(row.code);
         EXPECT_FLOAT_EQ(t.unitFactor, row.scale) << row.code;
@@ -381,6 +382,7 @@ TEST_F(DxfTest, ShapeLimitGivesNoPartialTree)
     for (int i = 0; i < 20; ++i)
         entities += "0 CIRCLE\n10 " + QByteArray::number(i) + "\n20 0\n40 1\n";
     translator = std::make_unique<DXFTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxShapes = 10;
     const QByteArray file = dxfFile(entities.constData());
     result.reset(translator->importShapes(file.constData(), file.size()));
@@ -401,6 +403,7 @@ TEST_F(DxfTest, HugeMultipleInsertHitsTheShapeLimitBeforeAnyCopy)
                                  "0 INSERT\n2 GRID\n10 0\n20 0\n"}) {
         SCOPED_TRACE(entities);
         translator = std::make_unique<DXFTranslator>();
+        translator->setPrefs(prefs.get());
         const QByteArray file = dxfFile(entities, nullptr, nullptr, blocks);
         result.reset(translator->importShapes(file.constData(), file.size()));
         EXPECT_EQ(result, nullptr);
@@ -419,6 +422,7 @@ TEST_F(DxfTest, NestedBlocksCannotMultiplyWithoutEnd)
         blocks += "0 ENDBLK\n";
     }
     translator = std::make_unique<DXFTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxShapes = 5000;
     const QByteArray file = dxfFile("0 INSERT\n2 B6\n10 0\n20 0\n", nullptr, nullptr, blocks.constData());
     result.reset(translator->importShapes(file.constData(), file.size()));
@@ -429,6 +433,7 @@ TEST_F(DxfTest, NestedBlocksCannotMultiplyWithoutEnd)
 TEST_F(DxfTest, ByteLimit)
 {
     translator = std::make_unique<DXFTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxBytes = 16;
     const QByteArray file = dxfFile("0 CIRCLE\n10 0\n20 0\n40 1\n");
     result.reset(translator->importShapes(file.constData(), file.size()));

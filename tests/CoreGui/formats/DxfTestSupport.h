@@ -74,6 +74,7 @@ protected:
     {
         result.reset();
         translator = std::make_unique<DXFTranslator>();
+        translator->setPrefs(prefs.get());
         result.reset(translator->importShapes(dxf.constData(), dxf.size()));
         return static_cast<GroupShape *>(result.get());
     }

@@ -223,19 +223,20 @@ TEST(DxfTextCodes, MTextAlignment)
 
 TEST_F(DxfText, ResolveFont)
 {
-    EXPECT_TRUE(resolveDxfFont(QStringLiteral("romans.shx")).isShx());
-    EXPECT_TRUE(resolveDxfFont(QStringLiteral("ROMANS.SHX")).isShx());
-    EXPECT_EQ(resolveDxfFont(QString()).name.toLower(), QStringLiteral("arial"));
-    EXPECT_EQ(resolveDxfFont(QStringLiteral("DejaVu Serif.ttf")).name.toLower(), QStringLiteral("dejavu serif"));
-    EXPECT_EQ(resolveDxfFont(QStringLiteral("Liberation Mono")).name.toLower(), QStringLiteral("liberation mono"));
-    EXPECT_EQ(resolveDxfFont(QStringLiteral("nosuch.shx")).name.toLower(), QStringLiteral("arial"));
+    EXPECT_TRUE(resolveDxfFont(QStringLiteral("romans.shx"), prefs.get()).isShx());
+    EXPECT_TRUE(resolveDxfFont(QStringLiteral("ROMANS.SHX"), prefs.get()).isShx());
+    EXPECT_EQ(resolveDxfFont(QString(), prefs.get()).name.toLower(), QStringLiteral("arial"));
+    EXPECT_EQ(resolveDxfFont(QStringLiteral("DejaVu Serif.ttf"), prefs.get()).name.toLower(), QStringLiteral("dejavu serif"));
+    EXPECT_EQ(resolveDxfFont(QStringLiteral("Liberation Mono"), prefs.get()).name.toLower(), QStringLiteral("liberation mono"));
+    EXPECT_EQ(resolveDxfFont(QStringLiteral("nosuch.shx"), prefs.get()).name.toLower(), QStringLiteral("arial"));
     prefs->defaultFontName = QStringLiteral("No Such Font");
-    EXPECT_FALSE(resolveDxfFont(QStringLiteral("nosuch")).name.isEmpty());
+    EXPECT_FALSE(resolveDxfFont(QStringLiteral("nosuch"), prefs.get()).name.isEmpty());
 }
 
 TEST_F(DxfTest, ReassignedShapeIsInOneGroup)
 {
     ImportColorMap map;
+    map.prefs = prefs.get();
     PathShape a, b;
     map.addShape(QColor(255, 0, 0), &a);
     map.addShape(QColor(0, 0, 255), &b);

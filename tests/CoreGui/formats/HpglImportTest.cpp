@@ -36,6 +36,7 @@ protected:
     GroupShape *import(const QByteArray &text)
     {
         HPGLTranslator t;
+        t.setPrefs(prefs.get());
         result.reset(t.importShapes(text.constData(), text.size()));
         return static_cast<GroupShape *>(result.get());
     }
@@ -166,6 +167,7 @@ TEST_F(HpglImport, MirrorFlagsAndLimits)
     EXPECT_FLOAT_EQ(g->transform.m11, -1);
     EXPECT_FLOAT_EQ(g->transform.m22, 1);
     HPGLTranslator t;
+    t.setPrefs(prefs.get());
     t.maxVertices = 3;
     const QByteArray text = "PU0,0;PD1,0,1,1,0,1,0,0;PU;";
     EXPECT_EQ(t.importShapes(text.constData(), text.size()), nullptr);

@@ -52,6 +52,7 @@ protected:
 TEST_F(ColorMapFixture, ContestedSlotGoesToTheFirstColour)
 {
     ImportColorMap map;
+    map.prefs = prefs.get();
     Shape *a = path();
     Shape *b = path();
     Shape *c = path();
@@ -76,6 +77,7 @@ TEST_F(ColorMapFixture, ToolColoursFollowThePreference)
         SCOPED_TRACE(match);
         prefs->matchToolLayerColors = match;
         ImportColorMap map;
+        map.prefs = prefs.get();
         Shape *s = path();
         map.addShape(QColor(0xf3, 0x69, 0x26), s);
         map.assignLayers();
@@ -86,6 +88,7 @@ TEST_F(ColorMapFixture, ToolColoursFollowThePreference)
 TEST_F(ColorMapFixture, ThirtyFiveFarColoursShareTheLastSlot)
 {
     ImportColorMap map;
+    map.prefs = prefs.get();
     QVector<Shape *> list;
     for (int i = 0; i < 35; ++i) {
         // Violets at least 2560 (squared) away from every palette colour.
@@ -103,6 +106,7 @@ TEST_F(ColorMapFixture, ThirtyFiveFarColoursShareTheLastSlot)
 TEST_F(ColorMapFixture, BitmapsTakeTheImageLayer)
 {
     ImportColorMap map;
+    map.prefs = prefs.get();
     Shape *p = path();
     auto bitmap = std::make_unique<BitmapShape>();
     map.addShape(QColor(0, 0, 255), p);
@@ -115,6 +119,7 @@ TEST_F(ColorMapFixture, BitmapsTakeTheImageLayer)
 TEST_F(ColorMapFixture, RemovedShapesAndCopies)
 {
     ImportColorMap map;
+    map.prefs = prefs.get();
     Shape *kept = path();
     Shape *dropped = path();
     Shape *copy = path();
@@ -136,6 +141,7 @@ TEST_F(ColorMapFixture, SlotsGivenInTheSecondPassAreTaken)
     // other close slots are free, and takes the brown one.
     prefs->looseColorMatch = true;
     ImportColorMap map;
+    map.prefs = prefs.get();
     Shape *red = path();
     Shape *b = path();
     Shape *c = path();
@@ -155,6 +161,7 @@ TEST_F(ColorMapFixture, ToolSlotBitmapsKeepTheirToolSetting)
     for (int slot : {30, 31}) {
         SCOPED_TRACE(slot);
         ImportColorMap map;
+        map.prefs = prefs.get();
         auto bitmap = std::make_unique<BitmapShape>();
         map.addShape(defaultPaletteColour(slot), bitmap.get());
         map.assignLayers();

@@ -112,6 +112,7 @@ protected:
         EXPECT_EQ(reference.size(), QSize(PagePoints, PagePoints));
 
         AITranslator t;
+        t.setPrefs(prefs.get());
         std::unique_ptr<Shape> tree(t.importShapes(pdf.constData(), pdf.size()));
         EXPECT_TRUE(tree);
         QImage ours(PagePoints, PagePoints, QImage::Format_RGB32);

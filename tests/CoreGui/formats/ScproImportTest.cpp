@@ -24,6 +24,7 @@ protected:
             paletteColours.append(defaultPaletteColour(i));
         prefs = std::make_unique<Prefs>();
         GlobalPrefs = prefs.get();
+        translator.setPrefs(prefs.get());
         buildLayerLists();
     }
     void TearDown() override

@@ -120,6 +120,7 @@ TEST_F(SvgExport, FrameOfARectangleWithAndWithoutMirror)
         prefs->mirrorY = c.mirrorY;
         std::unique_ptr<Shape> r(rect(10, 5, 40, 20, Red));
         SVGTranslator t;
+        t.setPrefs(prefs.get());
         const QDomElement svg = root(write({r.get()}, t));
         EXPECT_EQ(svg.tagName(), "svg");
         EXPECT_EQ(svg.namespaceURI(), "http://www.w3.org/2000/svg");
@@ -143,6 +144,7 @@ TEST_F(SvgExport, ElementTextOfLineShapes)
     std::unique_ptr<Shape> r(rect(0, 0, 4, 2, Green));
     static_cast<RectShape *>(r.get())->setCornerRadius(1);
     SVGTranslator t;
+    t.setPrefs(prefs.get());
     const QVector<QDomElement> e = elements(root(write({c.get(), sq.get(), r.get()}, t)));
     ASSERT_EQ(e.size(), 3);
     EXPECT_EQ(e[0].tagName(), "circle");
@@ -169,6 +171,7 @@ TEST_F(SvgExport, PathDataOfCubicsAndDegenerateLines)
     p->prims = QVector<PathPrim>{{PathPrim::Cubic, 0, 1}, {PathPrim::Line, 2, 2}, {PathPrim::Line, 2, 0}};
     std::unique_ptr<Shape> s(p);
     SVGTranslator t;
+    t.setPrefs(prefs.get());
     const QVector<QDomElement> e = elements(root(write({s.get()}, t)));
     ASSERT_EQ(e.size(), 1);
     // No cut setting: no style at all.
@@ -187,6 +190,7 @@ TEST_F(SvgExport, GroupChildrenInOrderWithExportIds)
     g->addChild(c, false);
     std::unique_ptr<Shape> group(g);
     SVGTranslator t;
+    t.setPrefs(prefs.get());
     t.writeIds = true;
     const QVector<QDomElement> e = elements(root(write({group.get()}, t)));
     ASSERT_EQ(e.size(), 3);
@@ -201,6 +205,7 @@ TEST_F(SvgExport, GroupChildrenInOrderWithExportIds)
     QByteArray out;
     QXmlStreamWriter w(&out);
     SVGShapeWriter writer;
+    writer.prefs = prefs.get();
     writer.writeShape(w, g);
     EXPECT_TRUE(out.startsWith("<g><rect")) << out.constData();
 }
@@ -211,6 +216,7 @@ TEST_F(SvgExport, FilledRingIsOnePathAfterLineShapes)
     std::unique_ptr<Shape> inner(circle({20, 20}, 4, Green, true));
     std::unique_ptr<Shape> line(rect(50, 50, 5, 5, Red));
     SVGTranslator t;
+    t.setPrefs(prefs.get());
     const QVector<QDomElement> e = elements(root(write({outer.get(), inner.get(), line.get()}, t)));
     ASSERT_EQ(e.size(), 2);
     EXPECT_EQ(e[0].tagName(), "rect");
@@ -229,6 +235,7 @@ TEST_F(SvgExport, FilledShapesByPriorityAndDirectOption)
     std::unique_ptr<Shape> b(rect(10, 0, 5, 5, Red, true));
     {
         SVGTranslator t;
+        t.setPrefs(prefs.get());
         const QVector<QDomElement> e = elements(root(write({a.get(), b.get()}, t)));
         ASSERT_EQ(e.size(), 2);
         EXPECT_TRUE(e[0].attribute("style").contains("#ff0000"));
@@ -236,6 +243,7 @@ TEST_F(SvgExport, FilledShapesByPriorityAndDirectOption)
     }
     {
         SVGTranslator t;
+        t.setPrefs(prefs.get());
         t.directShapesOnly = true;
         const QVector<QDomElement> e = elements(root(write({a.get(), b.get()}, t)));
         ASSERT_EQ(e.size(), 2);
@@ -247,6 +255,7 @@ TEST_F(SvgExport, FilledShapesByPriorityAndDirectOption)
 TEST_F(SvgExport, EmptyListAndFailingDeviceReturnFalse)
 {
     SVGTranslator t;
+    t.setPrefs(prefs.get());
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -316,8 +325,10 @@ TEST_F(SvgExport, RoundTripKeepsGeometryAndLayers)
         prefs->mirrorX = mirror;
         for (const auto &c : cases) {
             SVGTranslator out;
+            out.setPrefs(prefs.get());
             const QByteArray svg = write({c.shape}, out);
             SVGTranslator in;
+            in.setPrefs(prefs.get());
             std::unique_ptr<Shape> back(in.importShapes(svg.constData(), svg.size()));
             ASSERT_TRUE(back) << c.name;
             const Rect2 b0 = c.shape->boundingBox(), b1 = back->boundingBox();
@@ -348,6 +359,7 @@ TEST_F(SvgExport, FileExportReplacesTheFileOnlyWhenWhole)
         good.write("good");
     }
     SVGTranslator t;
+    t.setPrefs(prefs.get());
     QString error;
     EXPECT_FALSE(t.exportToFile({}, path, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -386,6 +398,7 @@ TEST_F(SvgExport, RendererFillsTheExportedShapesAlike)
     for (auto &s : shapes)
         list.append(s.get());
     SVGTranslator t;
+    t.setPrefs(prefs.get());
     const QByteArray svg = write(list, t);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.svg"));

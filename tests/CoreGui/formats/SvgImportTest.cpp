@@ -62,6 +62,7 @@ protected:
     std::unique_ptr<Shape> import(const QByteArray &svg)
     {
         translator = std::make_unique<SVGTranslator>();
+        translator->setPrefs(prefs.get());
         return std::unique_ptr<Shape>(translator->importShapes(svg.constData(), svg.size()));
     }
     static QVector<Shape *> leaves(Shape *s)
@@ -670,11 +671,13 @@ TEST_F(SvgImport, LimitsEndTheImportWithNoPartialTree)
         body += "<use href=\"#b\"/>";
     const QByteArray many = doc("", body);
     translator = std::make_unique<SVGTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxShapes = 23; // the definitions' 2 + 6, then 6 per use of b
     std::unique_ptr<Shape> tree(translator->importShapes(many.constData(), many.size()));
     EXPECT_FALSE(tree);
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
     translator = std::make_unique<SVGTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxShapes = 32;
     tree.reset(translator->importShapes(many.constData(), many.size()));
     ASSERT_TRUE(tree);
@@ -683,6 +686,7 @@ TEST_F(SvgImport, LimitsEndTheImportWithNoPartialTree)
     // Size.
     const QByteArray small = doc("", "<rect width=\"1\" height=\"1\" fill=\"red\"/>");
     translator = std::make_unique<SVGTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxBytes = small.size() - 1;
     EXPECT_EQ(translator->importShapes(small.constData(), small.size()), nullptr);
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);

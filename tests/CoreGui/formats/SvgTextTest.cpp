@@ -59,6 +59,7 @@ protected:
                                + extra + ">" + body + "</svg>";
         if (!translator)
             translator = std::make_unique<SVGTranslator>();
+        translator->setPrefs(prefs.get());
         return std::unique_ptr<Shape>(translator->importShapes(svg.constData(), svg.size()));
     }
     static QVector<TextShape *> texts(Shape *tree)
@@ -280,6 +281,7 @@ TEST_F(SvgText, TextInDefinitionsIsADefinition)
 TEST_F(SvgText, LimitsCountRunsAndSpanNesting)
 {
     translator = std::make_unique<SVGTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxShapes = 2;
     EXPECT_FALSE(import("<text>A<tspan>B</tspan><tspan>C</tspan></text>"));
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
@@ -292,10 +294,12 @@ TEST_F(SvgText, LimitsCountRunsAndSpanNesting)
         deep += "</tspan>";
     deep += "</text>";
     translator = std::make_unique<SVGTranslator>();
+    translator->setPrefs(prefs.get());
     translator->maxDepth = 10;
     EXPECT_FALSE(import(deep));
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
     translator = std::make_unique<SVGTranslator>();
+    translator->setPrefs(prefs.get());
     EXPECT_EQ(texts(import(deep).get()).size(), 1);
 
     // Spans side by side nest no deeper than one.

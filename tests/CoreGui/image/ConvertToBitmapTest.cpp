@@ -27,6 +27,7 @@ class ConvertToBitmapTest : public RasterFixture
 protected:
     ConvertToBitmapTest() : savedImageLayers(imageLayers)
     {
+        rasterizer.prefs = &prefs;
         // A view of 500 x 400 pixels: the preview fits 100 mm in 400 pixels at 101.6 DPI.
         dialog.findChild<QGraphicsView *>(QStringLiteral("graphicsView"))->resize(500, 400);
         imageLayers.clear();

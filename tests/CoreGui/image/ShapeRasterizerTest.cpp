@@ -14,6 +14,7 @@ namespace {
 class ShapeRasterizerTest : public RasterFixture
 {
 protected:
+    ShapeRasterizerTest() { rasterizer.prefs = &prefs; }
     Shape *rectangle(float w, float h, TestLayer *on)
     {
         PathShape *p = makePolyline({{0, 0}, {w, 0}, {w, h}, {0, h}}, true);

@@ -303,6 +303,19 @@ TEST_F(GrblStream, CommandsWaitForTheirVerdict)
     EXPECT_EQ(responder->jobLines(), (QList<QByteArray>{"G0 X5", "G0 X6", "G0 X7", "$$"}));
 }
 
+// A command's caller sees the answer as soon as it comes: thirty commands to a controller that
+// answers each within a fraction of a millisecond take well under the three seconds that a
+// rest of 100 ms per look made of them.
+TEST_F(GrblStream, CommandsReturnWhenTheirAnswerArrives)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(protocol.SendCommand("G0 X" + QByteArray::number(i) + "\n", true)) << i;
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(responder->jobLines().size(), 30);
+}
+
 TEST_F(GrblStream, QueuedBlocksGoLineByLineAndTheModeIsKept)
 {
     EXPECT_EQ(protocol.transferMode, 0);

@@ -95,7 +95,10 @@ public:
     std::atomic<int> errorAtLine{-1}; // 1-based job line answered with errorReply
     QByteArray errorReply = "error:20";
     std::atomic<int> lineMicros{30};  // processing time per line
-    std::atomic<long long> busyNanos{0}; // time spent on lines, replies included
+    // Time the controller had work: on lines, replies included, and on its own port while a
+    // further line already waited in its buffer (that time is the controller's, not the sender's).
+    std::atomic<long long> busyNanos{0};
+    std::atomic<long long> lineNanos{0}; // time spent on lines alone, replies included
     std::atomic<int> maxBuffered{0};
     std::atomic<int> overflows{0};
     std::atomic<int> settingsIntoBusyBuffer{0};
@@ -115,6 +118,12 @@ private:
             else
                 usleep(200);
         }
+    }
+
+    static long long nanosBetween(std::chrono::steady_clock::time_point from,
+                                  std::chrono::steady_clock::time_point to)
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
     }
 
     static bool isRealtime(unsigned char c)
@@ -171,15 +180,20 @@ private:
         // The time this line keeps the controller busy, for the rate it could reach.
         struct BusyClock
         {
-            std::atomic<long long> &total;
+            GrblResponder &r;
             const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
             ~BusyClock()
             {
-                total += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
+                const auto end = std::chrono::steady_clock::now();
+                const long long n = nanosBetween(start, end);
+                r.lineNanos += n;
+                r.busyNanos += n;
+                r.fedSince = r.rx.contains('\n') ? end : std::chrono::steady_clock::time_point{};
             }
-        } busy{busyNanos};
+        } busy{*this};
+        if (fedSince != std::chrono::steady_clock::time_point{})
+            busyNanos += nanosBetween(fedSince, busy.start);
+        fedSince = {};
         QByteArray line = rx.left(end);
         rx.remove(0, end + 1);
         if (line.endsWith('\r'))
@@ -254,6 +268,8 @@ private:
             }
             if (!held && !okPending)
                 processOne();
+            else
+                fedSince = {}; // a hold is no work
         }
     }
 
@@ -273,6 +289,8 @@ private:
     std::atomic<long long> realtimeAt{0};
     bool okPending = false;
     std::chrono::steady_clock::time_point okAt;
+    // When the last line ended with another one waiting; zero when none waited.
+    std::chrono::steady_clock::time_point fedSince;
     QByteArray rx;
     bool counting = false;
     bool bannerSent = false;

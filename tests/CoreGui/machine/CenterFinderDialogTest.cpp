@@ -123,7 +123,7 @@ protected:
     ProjectDocument doc;
     HeadProtocol machine;
     StillDock dock;
-    Core_MachineControl control{&dock};
+    Core_MachineControl control{&dock, nullptr};
     DialogScript script;
     std::unique_ptr<CenterFinderDialog> dialog;
 };

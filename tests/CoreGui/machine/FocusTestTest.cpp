@@ -29,6 +29,11 @@ class FocusProtocol : public Protocol_Dummy
 public:
     bool IsGCodeBased() override { return gcode; }
     QString DeviceTypeName() override { return typeName; }
+    // As the two Kivlaser heads answer.
+    bool FocusesBelowBedZero() override
+    {
+        return typeName == QLatin1String("Kivlaser 2 / Core") || typeName == QLatin1String("Kivlaser Pro");
+    }
     QString JobFileType() override { return QStringLiteral("RD"); }
 
     bool gcode = false;
@@ -47,6 +52,7 @@ protected:
     {
         auto d = std::make_unique<FocusTest>();
         d->setHost(&host);
+        d->setPrefs(&prefs);
         if (withDevice)
             d->setDevice(&device);
         if (withProtocol)
@@ -227,6 +233,7 @@ TEST_F(FocusTestDialog, TypedValuesReachTheCutSettingsInMachineUnits)
         d->setDevice(&profile);
         d->setProtocol(&protocol);
         d->setHost(&host);
+        d->setPrefs(&prefs);
         d->show();
         w<QDoubleSpinBox>(*d, "sbStart")->setValue(c.start);
         w<QDoubleSpinBox>(*d, "sbEnd")->setValue(c.end);
@@ -294,6 +301,7 @@ TEST_F(FocusTestDialog, TheSpeedFieldHoldsAMovingSpeed)
         d->setDevice(&profile);
         d->setProtocol(&protocol);
         d->setHost(&host);
+        d->setPrefs(&prefs);
         d->show();
         auto *speed = w<QDoubleSpinBox>(*d, "sbSpeed");
         EXPECT_NEAR(speed->minimum(), c.minimum, 1e-6);
@@ -378,6 +386,7 @@ TEST_F(FocusTestDialog, PreviewWithoutProfileWarnsAndOutputsNothing)
 {
     auto d = std::make_unique<FocusTest>();
     d->setHost(&host);
+    d->setPrefs(&prefs);
     w<QPushButton>(*d, "pbPreview")->click();
     ASSERT_EQ(titles(), QStringList({"No device selected"}));
     EXPECT_EQ(script.questions().first().text,

@@ -30,6 +30,7 @@ protected:
     {
         auto d = std::make_unique<IntervalTest>();
         d->setHost(&host);
+        d->setPrefs(&prefs);
         if (withDevice)
             d->setDevice(&device);
         d->show();
@@ -184,6 +185,7 @@ TEST_F(IntervalTestDialog, TypedValuesReachTheProfileAndCutSettingsInMachineUnit
         auto d = std::make_unique<IntervalTest>();
         d->setDevice(&profile);
         d->setHost(&host);
+        d->setPrefs(&prefs);
         d->show();
         w<QDoubleSpinBox>(*d, "sbSpeed")->setValue(c.speed);
         w<QDoubleSpinBox>(*d, "sbPower")->setValue(33.5);

@@ -98,6 +98,7 @@ struct Fixture
         auto d = std::make_unique<MachineSettings>();
         d->setProtocol(protocol.get());
         d->setVendorWarningPending(&vendorWarningPending);
+        d->setPrefs(&prefs);
         QCoreApplication::processEvents();
         return d;
     }
@@ -347,6 +348,7 @@ TEST(MachineSettings, WithoutAProtocolNothingHappens)
 {
     Fixture f;
     auto d = std::make_unique<MachineSettings>();
+    d->setPrefs(&f.prefs);
     QCoreApplication::processEvents();
     d->findChild<QPushButton *>(QStringLiteral("pbRead"))->click();
     d->findChild<QPushButton *>(QStringLiteral("pbWrite"))->click();

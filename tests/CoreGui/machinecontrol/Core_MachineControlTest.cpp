@@ -207,7 +207,7 @@ protected:
     Prefs *savedPrefs = nullptr;
     FakeDock dock;
     RecordingProtocol machine;
-    Core_MachineControl panel{&dock};
+    Core_MachineControl panel{&dock, &prefs};
     Answers answers; // any message is recorded, none is shown
 };
 
@@ -523,4 +523,32 @@ TEST(JogPanelMeta, ThirtyFourSlotsInOrder)
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(meta.methodCount() - meta.methodOffset(), 34);
+}
+
+// The jog follows the mirror flag of the preferences it was given, whatever the published
+// preferences say.
+TEST_F(JogPanel, TheGivenMirrorFlagWinsOverThePublishedOne)
+{
+    Prefs published;
+    GlobalPrefs = &published;
+    const struct
+    {
+        bool given, published;
+        const char *jog;
+    } rows[] = {
+        {false, true, "Jog X 1 50"},
+        {true, false, "Jog X -1 50"},
+    };
+    dock.continuous = true;
+    for (const auto &r : rows) {
+        prefs.mirrorX = r.given;
+        published.mirrorX = r.published;
+        machine.calls.clear();
+        panel.JogXPos_pressed();
+        panel.JogXPos_released();
+        panel.JogXPos_clicked();
+        ASSERT_FALSE(machine.calls.isEmpty());
+        EXPECT_EQ(machine.calls.first(), QString::fromLatin1(r.jog)) << r.given;
+    }
+    GlobalPrefs = &prefs;
 }

@@ -63,6 +63,16 @@ public:
         return type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro");
     }
     bool QueuesJobFiles() override { return type == QLatin1String("Kivlaser Pro"); }
+    MakerHead MakerHeadCommands() override
+    {
+        if (type == QLatin1String("Kivlaser 2 / Core"))
+            return MakerHead::Kivlaser2;
+        return type == QLatin1String("Kivlaser Pro") ? MakerHead::KivlaserPro : MakerHead::None;
+    }
+    bool OffersMakerHelpLinks() override { return type.startsWith(QLatin1String("Kivlaser")); }
+    bool HidesOriginWhenSimple() override { return type.startsWith(QLatin1String("Kivlaser")); }
+    bool FocusesBelowBedZero() override { return StoresFocusOffset(); }
+    bool OffersFocusButton() override { return type == QLatin1String("Tivane"); }
     bool GetRotaryEnabled(bool &enabled) override
     {
         enabled = rotary;

@@ -46,7 +46,7 @@ TEST(FirstDevicePrompt, ANewUserEndsWithAUsableDevice)
     MainWindow::firstStartDevicePrompt = &MainWindow::promptNewUserForDevice;
     {
         MainWindow window;
-        ASSERT_EQ(countDeviceProfiles(), 0);
+        ASSERT_EQ(countDeviceProfiles(GlobalPrefs), 0);
         for (int round = 0; round < 2; ++round) {
             DevicesDialog *manager = shownDialog<DevicesDialog>(&window);
             ASSERT_NE(manager, nullptr) << "round " << round;
@@ -56,7 +56,7 @@ TEST(FirstDevicePrompt, ANewUserEndsWithAUsableDevice)
             choice->done(round == 0 ? InitialDeviceDialog::GoBack : InitialDeviceDialog::NoDevice);
         }
         QTest::qWait(50);
-        EXPECT_EQ(countDeviceProfiles(), 1);
+        EXPECT_EQ(countDeviceProfiles(GlobalPrefs), 1);
         ASSERT_EQ(GlobalPrefs->deviceList.size(), 1);
         const DeviceProfile *device = GlobalPrefs->deviceList.first();
         EXPECT_EQ(device->Name, QStringLiteral("No Machine"));

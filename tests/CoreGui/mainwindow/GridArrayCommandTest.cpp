@@ -32,7 +32,7 @@ protected:
 
     GridArrayDialog *open(ArrayShape *edit = nullptr)
     {
-        dialog = std::make_unique<GridArrayDialog>(nullptr, true, edit);
+        dialog = std::make_unique<GridArrayDialog>(nullptr, true, edit, prefs.get());
         dialog->show();
         return dialog.get();
     }

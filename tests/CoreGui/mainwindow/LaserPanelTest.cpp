@@ -355,6 +355,7 @@ TEST_F(LaserPanelTest, FocusTestHeightsAndSpeedReachTheMachineFile)
         dialog.setProtocol(panel->device().protocol());
         dialog.setDevice(panel->device().profile());
         dialog.setHost(panel.get());
+        dialog.setPrefs(&prefs);
         dialog.show();
         dialog.findChild<QDoubleSpinBox *>(QStringLiteral("sbStart"))->setValue(c.start);
         dialog.findChild<QDoubleSpinBox *>(QStringLiteral("sbEnd"))->setValue(c.end);

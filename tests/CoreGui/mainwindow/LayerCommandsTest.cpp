@@ -322,7 +322,6 @@ TEST_F(LayerCommandsTest, EditorGetsTheListedLayersWithoutToolsAndItsResultIsRec
     rebuild();
     ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "T1"}));
     Protocol_Ruida ruida;
-    CurrentProtocol = &ruida;
     QVector<CutSetting *> given;
     int givenCurrent = -1;
     int tabListDuring = -1;
@@ -341,6 +340,7 @@ TEST_F(LayerCommandsTest, EditorGetsTheListedLayersWithoutToolsAndItsResultIsRec
         copies[current].subLayers.first().speed = 77.0f;
         return accept;
     };
+    context.protocol = [&ruida]() -> Protocol * { return &ruida; };
     LayerCommands commands(std::move(context));
     commands.openEditor(2);
     EXPECT_TRUE(given.isEmpty()) << "a tool row opens nothing";

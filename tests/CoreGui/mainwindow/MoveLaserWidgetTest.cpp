@@ -34,7 +34,7 @@ protected:
         WorkArea::instance().width = 300;
         WorkArea::instance().height = 200;
         dock = std::make_unique<MoveLaserWidget>(&prefs, nullptr);
-        control = std::make_unique<Core_MachineControl>(dock.get());
+        control = std::make_unique<Core_MachineControl>(dock.get(), &prefs);
         CurrentMachineControl = control.get();
     }
     void TearDown() override

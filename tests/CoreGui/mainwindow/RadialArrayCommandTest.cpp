@@ -52,7 +52,7 @@ protected:
 
     RadialArrayDialog *open(int copyCount)
     {
-        dialog = std::make_unique<RadialArrayDialog>(nullptr);
+        dialog = std::make_unique<RadialArrayDialog>(prefs.get());
         dialog->show();
         dialog->findChild<QSpinBox *>(QStringLiteral("sbCopies"))->setValue(copyCount);
         return dialog.get();

@@ -36,7 +36,7 @@ protected:
         prefs = std::make_unique<Prefs>();
         GlobalPrefs = prefs.get();
         buildLayerLists();
-        BarCodeShape::setSvgReader(&readBarCodeSvg);
+        BarCodeShape::setSvgReader([](const QByteArray &svg) { return readBarCodeSvg(svg, GlobalPrefs); });
     }
     void TearDown() override
     {

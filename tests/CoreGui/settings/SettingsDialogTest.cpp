@@ -74,7 +74,7 @@ protected:
             shxReloads.push_back(prefs.shxPath);
             return true;
         };
-        dialog = std::make_unique<SettingsDialog>(nullptr, std::move(window));
+        dialog = std::make_unique<SettingsDialog>(&prefs, nullptr, std::move(window));
         dialog->show();
         return dialog->form();
     }

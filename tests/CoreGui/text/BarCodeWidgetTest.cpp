@@ -47,7 +47,7 @@ protected:
     // Loads the shape as it is now and shows the dialog.
     BarCodeWidget *open()
     {
-        dialog = std::make_unique<BarCodeWidget>();
+        dialog = std::make_unique<BarCodeWidget>(prefs.get());
         dialog->loadFromShape(&shape);
         dialog->show();
         return dialog.get();

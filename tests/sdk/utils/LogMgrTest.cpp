@@ -32,8 +32,7 @@ TEST_F(LogMgrTest, UnservedTypeFallsBackToTheConsole)
         LogType type;
         const char *why;
     };
-    // The text-file kind is not built yet and falls back as an unregistered kind does.
-    const Case cases[] = {{CaptureLogType, "type 7 not registered"}, {LogType_TextFile, "text file"}};
+    const Case cases[] = {{CaptureLogType, "type 7 not registered"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         loadWithCapture();

@@ -10,8 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <poll.h>
 #include <regex>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +103,31 @@ protected:
     bool m_hadRuntime = false;
 };
 
+// The child is this test program started afresh: a forked copy of the process would inherit
+// locks that the parent's log and timer threads held at the fork, and could wait on them for ever.
+const char *const ChildNameVariable = "ZT_TEST_LOAD_INSTANCE";
+const char *const ChildFdVariable = "ZT_TEST_LOAD_FD";
+const char *const ChildHoldVariable = "ZT_TEST_LOAD_HOLD";
+
+// Runs before the tests' main: in a child started by loadInChild, loads the library under the
+// given name, writes the result to the pipe and exits (or, asked to hold, keeps the lock).
+[[maybe_unused]] const bool childLoadedAndLeft = [] {
+    const char *name = std::getenv(ChildNameVariable);
+    const char *fd = std::getenv(ChildFdVariable);
+    if (!name || !fd)
+        return false;
+    utils::InitParam param;
+    param.logType = LogType_Console;
+    param.instanceName = name;
+    const SdkError result = utils::load(param);
+    const int out = std::atoi(fd);
+    if (write(out, &result, sizeof result) != sizeof result)
+        _exit(2);
+    if (std::getenv(ChildHoldVariable) && result == SdkError_Ok)
+        pause();
+    _exit(0);
+}();
+
 // Runs utils::load in a child process and returns its result; given a holder, the child
 // that started keeps its lock until it is killed, and its id is given back.
 SdkError loadInChild(const utils::InitParam &param, pid_t *holder = nullptr)
@@ -108,27 +135,39 @@ SdkError loadInChild(const utils::InitParam &param, pid_t *holder = nullptr)
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return SdkError_Failed;
+    // The child's environment is made before the fork: between fork and exec only
+    // async-signal-safe calls are made.
+    std::vector<std::string> variables;
+    for (char **e = environ; *e; ++e)
+        variables.emplace_back(*e);
+    variables.push_back(std::string(ChildNameVariable) + "=" + param.instanceName);
+    variables.push_back(std::string(ChildFdVariable) + "=" + std::to_string(pipeFds[1]));
+    if (holder)
+        variables.push_back(std::string(ChildHoldVariable) + "=1");
+    std::vector<char *> envp;
+    for (std::string &v : variables)
+        envp.push_back(&v[0]);
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char *argv[] = {program, nullptr};
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        const SdkError result = utils::load(param);
-        if (write(pipeFds[1], &result, sizeof result) != sizeof result)
-            _exit(2);
-        if (holder && result == SdkError_Ok)
-            pause();
-        _exit(0);
+        execve(program, argv, envp.data());
+        _exit(3);
     }
     close(pipeFds[1]);
     SdkError result = SdkError_Failed;
-    if (read(pipeFds[0], &result, sizeof result) != sizeof result)
+    // A child that never answers fails the case instead of holding the run.
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    if (poll(&wait, 1, 60000) != 1 || read(pipeFds[0], &result, sizeof result) != sizeof result)
         result = SdkError_Failed;
     close(pipeFds[0]);
     if (holder && result == SdkError_Ok) {
         *holder = child;
     } else {
         // A child that holds nothing is not left behind.
-        if (holder)
-            kill(child, SIGKILL);
+        kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
     }

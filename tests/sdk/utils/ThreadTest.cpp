@@ -189,14 +189,18 @@ TEST_F(ThreadTest, StopAndJoinFromTheBodyReturns)
     EXPECT_EQ(countMatching(NormalExit), 1);
 }
 
+// A body that only a terminate ends.
+static void spinInTheLibrarySleep(CaseThread &t)
+{
+    for (;;) {
+        ++t.progress;
+        utils::Thread::sleep(1);
+    }
+}
+
 TEST_F(ThreadTest, TerminateCancelsABodyInTheLibrarySleep)
 {
-    CaseThread thread([](CaseThread &t) {
-        for (;;) {
-            ++t.progress;
-            utils::Thread::sleep(1);
-        }
-    });
+    CaseThread thread(spinInTheLibrarySleep);
     ASSERT_EQ(thread.start(), SdkError_Ok);
     ASSERT_TRUE(thread.started.wait());
     thread.terminate();
@@ -211,12 +215,7 @@ TEST_F(ThreadTest, TerminateCancelsABodyInTheLibrarySleep)
 TEST_F(ThreadTest, TerminatedThreadsEndCleanlyOneAfterAnother)
 {
     for (int i = 0; i < 100; ++i) {
-        CaseThread thread([](CaseThread &t) {
-            for (;;) {
-                ++t.progress;
-                utils::Thread::sleep(1);
-            }
-        });
+        CaseThread thread(spinInTheLibrarySleep);
         ASSERT_EQ(thread.start(), SdkError_Ok);
         ASSERT_TRUE(thread.started.wait());
         thread.terminate();

@@ -327,6 +327,51 @@ TEST_F(AsyncSerial, StreamsInOrderThroughTheRings)
     EXPECT_EQ(line, QByteArray("ok\n"));
 }
 
+// A line written to an idle port goes out from the writer's own thread, without waiting for
+// the port's thread to be scheduled.
+TEST_F(AsyncSerial, ALineToAnIdlePortGoesOutDirectly)
+{
+    EXPECT_EQ(serial.Write("G1 X1\n", 6), 6);
+    EXPECT_EQ(serial.BytesWrittenDirectly(), 6);
+    EXPECT_EQ(pty.receive(6), QByteArray("G1 X1\n"));
+}
+
+// Writes too large for one piece go through the send ring; those that follow while it still
+// holds bytes must queue behind them, not overtake them on the port.
+TEST_F(AsyncSerial, DirectAndQueuedWritesKeepTheirOrder)
+{
+    QByteArray job;
+    QList<int> pieces;
+    for (int i = 0; i < 60; ++i) {
+        const int size = i % 6 == 5 ? 5000 : 1 + (i * 37) % 90;
+        QByteArray piece;
+        while (piece.size() < size)
+            piece += QByteArray::number(i) + ':' + QByteArray::number(piece.size()) + ' ';
+        piece.truncate(size);
+        job += piece;
+        pieces.append(size);
+    }
+    QByteArray received;
+    std::thread controller([&] { received = pty.receive(job.size(), 10000); });
+    int sent = 0;
+    for (const int size : pieces) {
+        int done = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (done < size && timer.elapsed() < 10000) {
+            serial.Wait(size - done);
+            done += serial.Write(job.constData() + sent + done, size - done);
+        }
+        sent += done;
+    }
+    controller.join();
+    EXPECT_EQ(sent, job.size());
+    EXPECT_EQ(received, job);
+    // Both ways were taken: the first small piece went straight out, the large ones queued.
+    EXPECT_GT(serial.BytesWrittenDirectly(), 0);
+    EXPECT_LE(serial.BytesWrittenDirectly(), job.size() - 5000 * 10);
+}
+
 TEST_F(AsyncSerial, AReplyEndsTheWaitForInput)
 {
     EXPECT_EQ(serial.Write("?", 1), 1);

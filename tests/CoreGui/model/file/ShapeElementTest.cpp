@@ -292,6 +292,45 @@ TEST_F(ShapeElements, FormatZeroHandlesAtTheirDefaultsAreLeftOut)
     EXPECT_EQ(static_cast<PathShape *>(other.firstShape())->verts.items(), path->verts.items());
 }
 
+// A list's text may come in pieces (split by a comment, an entity, a CDATA section or a stray
+// element); the pieces read as one text, and the next path's list is not mixed with it.
+TEST_F(ShapeElements, CompactListsInPiecesReadAsOneText)
+{
+    struct Case
+    {
+        const char *verts;
+        const char *prims;
+    };
+    const Case cases[] = {
+        {"V0 0V4 0V4 3", "L0 1L1 2L2 0"},
+        {"V0 0<!-- note -->V4 0V4 3", "L0 1L1 2<!-- -->L2 0"},
+        {"V0 0&#86;4 0V4&#32;3", "L0 1L1&#32;2L2 0"},
+        {"V0 0<![CDATA[V4 0]]>V4 3", "<![CDATA[L0 1L1 2L2 0]]>"},
+        {"V0 0<X>V9 9</X>V4 0V4 3", "L0 1<Y/>L1 2L2 0"},
+    };
+    const QVector<Point2> expected{{0, 0}, {4, 0}, {4, 3}};
+    for (const Case &c : cases) {
+        ProjectDocument read;
+        const QString body = QStringLiteral("<Shape Type=\"Path\"><VertList>%1</VertList><PrimList>%2</PrimList>"
+                                            "</Shape><Shape Type=\"Path\"><VertList>V7 7V8 8</VertList>"
+                                            "<PrimList>L0 1</PrimList></Shape>")
+                                     .arg(QLatin1String(c.verts), QLatin1String(c.prims));
+        ASSERT_TRUE(readShapesFromBytes(read, shapesFile(body, 1))) << c.verts;
+        auto *first = static_cast<PathShape *>(read.firstShape());
+        ASSERT_NE(first, nullptr) << c.verts;
+        QVector<Point2> at;
+        for (const PathVertex &v : first->verts.items())
+            at.append(v.pos);
+        EXPECT_EQ(at, expected) << c.verts;
+        EXPECT_EQ(first->prims.size(), 3) << c.prims;
+        ASSERT_NE(first->nextShape(), nullptr) << c.verts;
+        auto *second = static_cast<PathShape *>(first->nextShape());
+        ASSERT_EQ(second->verts.size(), 2) << c.verts;
+        EXPECT_EQ(second->verts.items().at(1).pos, Point2(8, 8)) << c.verts;
+        EXPECT_EQ(second->prims.size(), 1) << c.verts;
+    }
+}
+
 TEST_F(ShapeElements, PathsWithoutGeometryAreDropped)
 {
     readFirst(QStringLiteral("<Shape Type=\"Path\"><VertList>V0 0V1 1</VertList></Shape>"

@@ -1,0 +1,6 @@
+#include "algorithm/EventBase.h"
+
+EventBase::EventBase(unsigned int eventId)
+    : id(eventId)
+{
+}
