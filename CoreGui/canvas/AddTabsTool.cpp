@@ -1,6 +1,6 @@
 #include "AddTabsTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CubicBezier.h"
 #include "CutSetting.h"
 #include "EditWindow.h"
@@ -29,9 +29,9 @@ namespace {
 
 constexpr float HitRadiusPx = 25.0f;
 
-float px(float n)
+float px(const CanvasViewState &view, float n)
 {
-    return n * mmPerPixel();
+    return n * view.mmPerPixel();
 }
 
 void drawMarker(QPainter *painter, const QPointF &c)
@@ -91,7 +91,7 @@ AddTabsTool::OutlineHit AddTabsTool::outlineHit(Point2 world) const
 {
     OutlineHit out;
     SegmentHit hit;
-    const float d = FindSegmentNear(world, hit, HitRadiusPx, false, true);
+    const float d = FindSegmentNear(viewState(), world, hit, HitRadiusPx, false, true);
     if (!hit.shape)
         return out;
     out.shape = hit.shape;
@@ -146,11 +146,11 @@ Shape *AddTabsTool::findDropPoint(Point2 world, int kind, Point2 &point, bool &t
         return nullptr;
     const float w = tabSize(hit.shape);
     const float tolerance = kind == Drop_New ? w : std::min(0.1f, w);
-    if (hit.distance > px(tolerance))
+    if (hit.distance > px(viewState(), tolerance))
         return nullptr;
     point = outlinePoint(hit);
     Point2 found;
-    tabNear = findTabNear(point, hit.shape, px(1.1f * tolerance), found);
+    tabNear = findTabNear(point, hit.shape, px(viewState(), 1.1f * tolerance), found);
     return hit.shape;
 }
 
@@ -169,10 +169,10 @@ void AddTabsTool::mouseDown(Point2 p)
     bool tabFound = false;
     if (acceptsTabs(hit.shape)) {
         const float w = tabSize(hit.shape);
-        if (hit.distance <= px(std::max(w, 5.0f))) {
+        if (hit.distance <= px(viewState(), std::max(w, 5.0f))) {
             shape = hit.shape;
             q = outlinePoint(hit);
-            tabFound = findTabNear(q, shape, std::max(w, px(15.0f)), found);
+            tabFound = findTabNear(q, shape, std::max(w, px(viewState(), 15.0f)), found);
         }
     }
     if (!shape) {
@@ -216,10 +216,10 @@ void AddTabsTool::mouseMove(Point2 p)
     Prefs &prefs = canvasPrefs();
     if (m_pressed && m_mode == Mode_Tab) {
         if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled())
-            SnapPointToScene(p, true, prefs.gridSnapEnabled(), nullptr, -1, -1, nullptr, 8,
-                             false, canvasPrefs());
+            SnapPointToScene(viewState(), p, true, prefs.gridSnapEnabled(), nullptr, -1, -1,
+                             nullptr, 8, false, canvasPrefs());
         const OutlineHit hit = outlineHit(p);
-        if (acceptsTabs(hit.shape) && hit.distance <= px(HitRadiusPx)) {
+        if (acceptsTabs(hit.shape) && hit.distance <= px(viewState(), HitRadiusPx)) {
             m_tabPoint = outlinePoint(hit);
             m_tabShape = hit.shape;
         }
@@ -234,8 +234,8 @@ void AddTabsTool::mouseMove(Point2 p)
         return;
     }
     m_hoverSnap.reset();
-    SnapPointToScene(p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                     &m_hoverSnap, 0, false, canvasPrefs());
+    SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr,
+                     -1, -1, &m_hoverSnap, 0, false, canvasPrefs());
     Shape *over = m_hoverSnap.shape;
     if (over && over->cutSetting)
         setCursorEntry(acceptsTabs(over) ? Cursor_InsertTab : Cursor_Invalid);
@@ -293,8 +293,8 @@ void AddTabsTool::mouseUp(Point2 p)
                 const float w = tabSize(hit.shape);
                 Point2 found;
                 point = outlinePoint(hit);
-                if (hit.distance <= px(w)
-                    && !findTabNear(point, hit.shape, px(1.1f * w), found))
+                if (hit.distance <= px(viewState(), w)
+                    && !findTabNear(point, hit.shape, px(viewState(), 1.1f * w), found))
                     shape = hit.shape;
             }
         }
@@ -315,8 +315,8 @@ void AddTabsTool::mouseUp(Point2 p)
             if (acceptsTabs(hit.shape)) {
                 const float tolerance = std::min(0.1f, tabSize(hit.shape));
                 point = outlinePoint(hit);
-                if (hit.distance <= px(tolerance)
-                    && !findTabNear(point, hit.shape, px(1.1f * tolerance), found)) {
+                if (hit.distance <= px(viewState(), tolerance)
+                    && !findTabNear(point, hit.shape, px(viewState(), 1.1f * tolerance), found)) {
                     moveTab(hit.shape, point);
                 }
             }
@@ -336,8 +336,8 @@ void AddTabsTool::releaseBand(Point2 p)
         return;
     Prefs &prefs = canvasPrefs();
     QVector<Shape *> hits;
-    if ((p - m_press).length() / mmPerPixel() < prefs.dragSelThreshold) {
-        doc->shapesNear(m_press, px(prefs.clickSelectTolerance()), hits, false, true);
+    if ((p - m_press).length() / viewState().mmPerPixel() < prefs.dragSelThreshold) {
+        doc->shapesNear(m_press, px(viewState(), prefs.clickSelectTolerance()), hits, false, true);
     } else {
         const Rect2 band(m_press, p);
         if (prefs.applyMirror(p - m_press).x < 0.0f)
@@ -355,9 +355,10 @@ bool AddTabsTool::mouseDoubleClick(Point2 p)
     const OutlineHit hit = outlineHit(p);
     if (acceptsTabs(hit.shape)) {
         const float w = tabSize(hit.shape);
-        if (hit.distance <= px(std::max(w, 5.0f))) {
+        if (hit.distance <= px(viewState(), std::max(w, 5.0f))) {
             Point2 found;
-            if (findTabNear(outlinePoint(hit), hit.shape, std::max(w, px(15.0f)), found))
+            if (findTabNear(outlinePoint(hit), hit.shape, std::max(w, px(viewState(), 15.0f)),
+                            found))
                 GlobalUndoManager.addUndo(new UndoChangeTabs(
                         hit.shape, UndoChangeTabs::Op_RemoveTab, found, true));
         }

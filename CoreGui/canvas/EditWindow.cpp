@@ -1,7 +1,7 @@
 #include "EditWindow.h"
 
 #include "BackgroundCapture.h"
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CanvasPrefs.h"
 #include "DebugLog.h"
@@ -110,8 +110,8 @@ void EditWindow::updateTransform()
     t.translate(-m_centreX, -m_centreY);
     m_worldToScreen = t;
     m_screenToWorld = t.inverted();
-    ViewMmPerPixel = float(std::abs(m_screenToWorld.m11()));
-    ViewPixelsPerMm = 1.0f / ViewMmPerPixel;
+    m_viewState.viewMmPerPixel = float(std::abs(m_screenToWorld.m11()));
+    m_viewState.viewPixelsPerMm = 1.0f / m_viewState.viewMmPerPixel;
 }
 
 Point2 EditWindow::screenToWorld(QPoint p) const
@@ -179,8 +179,8 @@ void EditWindow::zoomToRect(Point2 cornerA, Point2 cornerB)
 
 void EditWindow::moveCentreByPixels(Point2 d)
 {
-    m_centreX -= d.x * ViewMmPerPixel;
-    m_centreY += d.y * ViewMmPerPixel;
+    m_centreX -= d.x * m_viewState.viewMmPerPixel;
+    m_centreY += d.y * m_viewState.viewMmPerPixel;
     updateTransform();
     update();
 }
@@ -282,7 +282,7 @@ void EditWindow::trackPointer(QPoint widgetPoint)
         Prefs &prefs = canvasPrefs();
         Point2 g = w;
         prefs.snapToGrid(g);
-        if ((g - w).length() < prefs.gridSnap() * ViewMmPerPixel * 5.0f)
+        if ((g - w).length() < prefs.gridSnap() * m_viewState.viewMmPerPixel * 5.0f)
             w = g;
     }
     updateCursorReadout(w);
@@ -762,7 +762,7 @@ void EditWindow::paintGrid(QPainter &painter)
             painter.drawLine(QLineF(A, k * step, f, k * step));
     };
     if (shade != 255) {
-        const float B = std::abs(e) * ViewPixelsPerMm;
+        const float B = std::abs(e) * m_viewState.viewPixelsPerMm;
         if (B > 60.0f) {
             const float t = std::min(1.0f, (B - 60.0f) / 120.0f);
             const int m = (d + c) >> 1;
@@ -812,7 +812,7 @@ void EditWindow::paintRulers(QPainter &painter)
     const double scale = units > 1 ? 1.0 / 25.4 : 1.0;
     const float spacing = prefs.gridSpacing();
     double c = std::isfinite(spacing) ? std::max(spacing, 0.05f) : 10.0;
-    double D = c * ViewPixelsPerMm;
+    double D = c * m_viewState.viewPixelsPerMm;
     if (!(D > 0.0) || !std::isfinite(D))
         return;
     while (b > D) {
@@ -1037,8 +1037,8 @@ void EditWindow::printPage(QPainter &painter, QSizeF pagePixels, QSizeF pageMm, 
     view.scale(prefs.mirrorX ? -s : s, prefs.mirrorY ? s : -s);
     view.translate(-centre.x, -centre.y);
     const QTransform toWorld = view.inverted();
-    ViewMmPerPixel = float(1.0 / s);
-    ViewPixelsPerMm = float(s);
+    m_viewState.viewMmPerPixel = float(1.0 / s);
+    m_viewState.viewPixelsPerMm = float(s);
     const float tol = std::isfinite(prefs.displayTolerance) && prefs.displayTolerance > 0.0f
                           ? prefs.displayTolerance : 1.0f;
     ShapePainter shapes(&painter);

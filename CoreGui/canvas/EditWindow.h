@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CanvasViewState.h"
 #include "Point2.h"
 #include "Rect2.h"
 
@@ -48,6 +49,9 @@ public:
     Point2 worldToScreen(Point2 p) const;
     const QTransform &worldToScreenTransform() const { return m_worldToScreen; }
     const QTransform &screenToWorldTransform() const { return m_screenToWorld; }
+    // This canvas's scale, pick radius and cursor scale, which its tools read.
+    CanvasViewState &viewState() { return m_viewState; }
+    const CanvasViewState &viewState() const { return m_viewState; }
 
     // Zooms by factor about a screen point whose world point stays put.
     void zoomAt(Point2 screenPoint, float factor);
@@ -150,6 +154,7 @@ private:
     QTransform m_screenToWorld;
     QTransform m_worldToScreen;
     QTransform m_shapeToScreen;
+    CanvasViewState m_viewState;
     Rect2 m_visibleWorld;
     Rect2 m_screenRect;
     bool m_panning = false;

@@ -1,6 +1,6 @@
 #include "FilletTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CubicBezier.h"
 #include "DebugLog.h"
@@ -31,9 +31,9 @@ namespace {
 
 constexpr float Pi = 3.14159265358979f;
 
-float pickRadius()
+float pickRadius(const CanvasViewState &view)
 {
-    return NodePickRadius * mmPerPixel();
+    return view.nodePickRadius * view.mmPerPixel();
 }
 
 float dot(Point2 p, Point2 q)
@@ -162,7 +162,7 @@ QVector<Shape *> FilletTool::eligible() const
 FilletTool::Near FilletTool::findNear(Point2 p, bool nodes, bool paths) const
 {
     Near n;
-    const float reach = pickRadius();
+    const float reach = pickRadius(viewState());
     float best = reach * reach;
     float distance = reach;
     NodeRef node;
@@ -701,7 +701,7 @@ void FilletTool::refresh()
         setCursorEntry(Cursor_PointCorner);
         return;
     }
-    if (!(n.nodeDistance < pickRadius())) {
+    if (!(n.nodeDistance < pickRadius(viewState()))) {
         setArrowCursor();
         return;
     }
@@ -730,7 +730,7 @@ void FilletTool::mouseDown(Point2 p)
     m_picked = nullptr;
     m_pickedVertex = -1;
     m_pickedRounding = -1;
-    const float px4 = 4.0f * mmPerPixel();
+    const float px4 = 4.0f * viewState().mmPerPixel();
     const Near n = findNear(p, true, true);
     if (n.nodeDistance > n.pathDistance && n.pathDistance < px4
         && findRounding(n.pathShape, n.primitive)) {
@@ -769,8 +769,9 @@ void FilletTool::selectAt(Point2 release)
         return;
     Prefs &prefs = canvasPrefs();
     QVector<Shape *> hits;
-    if ((release - m_hover).length() / mmPerPixel() < 2.0f)
-        doc->shapesNear(m_hover, prefs.clickSelectTolerance() * mmPerPixel(), hits, false, true);
+    if ((release - m_hover).length() / viewState().mmPerPixel() < 2.0f)
+        doc->shapesNear(m_hover, prefs.clickSelectTolerance() * viewState().mmPerPixel(), hits,
+                        false, true);
     else
         doc->shapesInRect(Rect2(m_hover, release), hits, false);
     SelectionTool::SelectHitsByModifiers(hits, cornerKind);
@@ -781,7 +782,7 @@ bool FilletTool::keyPress(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_F: {
         const Near n = findNear(m_hover, true, false);
-        if (n.nodeShape && n.nodeDistance < pickRadius())
+        if (n.nodeShape && n.nodeDistance < pickRadius(viewState()))
             roundCorner(n.nodeShape, n.vertex);
         return true;
     }

@@ -1,6 +1,6 @@
 #include "LineTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CutLayer.h"
 #include "EditWindow.h"
@@ -107,7 +107,7 @@ LineTool::~LineTool()
 {
     clearHint();
     if (canvas)
-        canvas->setCursor(cursor(Cursor_Arrow, canvasPrefs()));
+        canvas->setCursor(cursor(Cursor_Arrow, viewState().cursorScale, canvasPrefs()));
 }
 
 void LineTool::showHint()
@@ -172,8 +172,8 @@ void LineTool::snap(Point2 &p, SnapResult *result)
     Prefs &prefs = canvasPrefs();
     const bool objectSnap = prefs.objectSnapEnabled() != KeyboardModifiers::ctrlHeld();
     // The rubber-band point and segment of the own path must not catch the pointer.
-    SnapPointToScene(p, objectSnap, prefs.gridSnapEnabled(), path, placed, placed - 1, result, 8,
-                     false, canvasPrefs());
+    SnapPointToScene(viewState(), p, objectSnap, prefs.gridSnapEnabled(), path, placed, placed - 1,
+                     result, 8, false, canvasPrefs());
 }
 
 void LineTool::cursorForSnap()
@@ -242,7 +242,7 @@ void LineTool::mouseMove(Point2 world)
     Point2 p = world;
     if (pressed) {
         clearHint();
-        if (!dragging && (p - pressPoint).length() / ViewMmPerPixel < dragPixels) {
+        if (!dragging && (p - pressPoint).length() / viewState().viewMmPerPixel < dragPixels) {
             setArrowCursor();
             stateUpdate();
             return;

@@ -1,6 +1,6 @@
 #include "MeasureTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CubicBezier.h"
 #include "EditWindow.h"
@@ -46,8 +46,8 @@ void MeasureTool::mouseDown(Point2 world)
     Point2 p = world;
     Prefs &prefs = canvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointToScene(p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                         nullptr, 8, false, canvasPrefs());
+        SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
+                         nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     anchor = current = p;
     buttonDown = true;
 }
@@ -59,7 +59,7 @@ void MeasureTool::mouseMove(Point2 world)
     Point2 p = world;
     lastSnap.reset();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointWithPrefs(p, nullptr, -1, -1, &lastSnap, 8, false, canvasPrefs());
+        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, &lastSnap, 8, false, canvasPrefs());
     if (KeyboardModifiers::shiftHeld())
         p = anchor + constrain(p - anchor);
     setSnapCursor(lastSnap.kind, Cursor_Arrow);
@@ -77,7 +77,7 @@ void MeasureTool::hover(Point2 p)
 {
     if (!CurrentDocument)
         return;
-    const float radius = NodePickRadius * ViewMmPerPixel;
+    const float radius = viewState().nodePickRadius * viewState().viewMmPerPixel;
     float distance = radius;
     SegmentHit best;
     for (ShapeIterator it(CurrentDocument->firstShape()); it.current(); it.next(true)) {
@@ -90,7 +90,7 @@ void MeasureTool::hover(Point2 p)
             continue;
         NearestSegmentOfShape(p, s, best, distance);
     }
-    if (!best.shape || distance / ViewMmPerPixel > canvasPrefs().clickSelectTolerance())
+    if (!best.shape || distance / viewState().viewMmPerPixel > canvasPrefs().clickSelectTolerance())
         return;
     if (best.shape == hoveredShape && best.primitive == hoveredSegment)
         return;
@@ -105,8 +105,8 @@ void MeasureTool::mouseUp(Point2 world)
     Point2 p = world;
     Prefs &prefs = canvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointToScene(p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                         nullptr, 8, false, canvasPrefs());
+        SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
+                         nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     current = p;
     if (m_dialog)
         m_dialog->setShape(hoveredShape);

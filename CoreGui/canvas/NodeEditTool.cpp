@@ -1,6 +1,6 @@
 #include "NodeEditTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "DebugLog.h"
 #include "EditWindow.h"
 #include "GroupShape.h"
@@ -124,7 +124,7 @@ NodeEditTool::~NodeEditTool()
 
 float NodeEditTool::pixels(float mm) const
 {
-    return mm / mmPerPixel();
+    return mm / viewState().mmPerPixel();
 }
 
 float NodeEditTool::BendWeight(float t)
@@ -207,11 +207,11 @@ void NodeEditTool::mouseDown(Point2 p)
     m_mode = Mode_Idle;
     dropLive();
 
-    const float r = NodePickRadius;
+    const float r = viewState().nodePickRadius;
     NodeRef hit;
-    const float dn = pixels(FindNodeNear(p, hit, 2 * r, false));
+    const float dn = pixels(FindNodeNear(viewState(), p, hit, 2 * r, false));
     SegmentHit seg;
-    const float ds = pixels(FindSegmentNear(p, seg, r, true, false));
+    const float ds = pixels(FindSegmentNear(viewState(), p, seg, r, true, false));
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
 
     if (dn <= r) {
@@ -231,16 +231,18 @@ void NodeEditTool::mouseDown(Point2 p)
         if (mods == Qt::ControlModifier) {
             Point2 q = p;
             SnapResult snap;
-            SnapPointToScene(q, canvasPrefs().objectSnapEnabled(), canvasPrefs().gridSnapEnabled(), nullptr,
-                             -1, -1, &snap, SnapFlag_SkipLocked, false, canvasPrefs());
+            SnapPointToScene(viewState(), q, canvasPrefs().objectSnapEnabled(),
+                             canvasPrefs().gridSnapEnabled(), nullptr, -1, -1, &snap,
+                             SnapFlag_SkipLocked, false, canvasPrefs());
             if (snap.kind == SnapKind_None)
                 q = p;
             SegmentHit again;
-            if (pixels(FindSegmentNear(q, again, r, true, false)) < r && asPath(again.shape)) {
+            if (pixels(FindSegmentNear(viewState(), q, again, r, true, false)) < r
+                && asPath(again.shape)) {
                 GlobalUndoManager.addUndo(
                         new UndoSplitPrimitive(asPath(again.shape), again.primitive, again.t));
                 NodeRef made;
-                if (pixels(FindNodeNear(q, made, r, false)) < r) {
+                if (pixels(FindNodeNear(viewState(), q, made, r, false)) < r) {
                     m_nodes = {made};
                     m_anchor = m_current = made.shape->worldTransform().map(made.savedPos);
                     m_mode = Mode_NodeDrag;
@@ -278,7 +280,8 @@ void NodeEditTool::hoverSnap(Point2 &q)
     if (!m_buttonDown)
         flags |= SnapFlag_NoCentre | SnapFlag_SkipLocked;
     if (!KeyboardModifiers::ctrlHeld()) {
-        SnapPointWithPrefs(q, excluded, excludedVertex, -1, &lastSnap, flags, false, canvasPrefs());
+        SnapPointWithPrefs(viewState(), q, excluded, excludedVertex, -1, &lastSnap, flags, false,
+                           canvasPrefs());
         // Such a shape never becomes a join target; the point keeps its snapped value.
         if (lastSnap.shape
             && (lastSnap.shape->isHidden() || lastSnap.shape->testUser(Shape::locked)))
@@ -494,7 +497,7 @@ void NodeEditTool::mouseUp(Point2 q)
 {
     m_current = q;
     if (m_buttonDown && m_mode == Mode_Box
-        && (m_anchor - q).length() < canvasPrefs().dragSelThreshold * mmPerPixel())
+        && (m_anchor - q).length() < canvasPrefs().dragSelThreshold * viewState().mmPerPixel())
         m_buttonDown = false;
     if (m_buttonDown) {
         mouseMove(q);
@@ -580,8 +583,8 @@ void NodeEditTool::click(Point2 q)
         return;
     QVector<Shape *> found;
     if (pixels((m_anchor - q).length()) < canvasPrefs().dragSelThreshold)
-        doc->shapesNear(m_anchor, canvasPrefs().clickSelectTolerance() * mmPerPixel(), found, false,
-                        true);
+        doc->shapesNear(m_anchor, canvasPrefs().clickSelectTolerance() * viewState().mmPerPixel(),
+                        found, false, true);
     else
         doc->shapesInRect(Rect2(m_anchor, q), found, false);
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
@@ -770,7 +773,7 @@ bool NodeEditTool::nudge(int key, Qt::KeyboardModifiers mods)
 
 void NodeEditTool::deleteCommand()
 {
-    const float r = NodePickRadius;
+    const float r = viewState().nodePickRadius;
     if (!m_nodes.isEmpty()) {
         QVector<NodeRef> order = m_nodes;
         std::sort(order.begin(), order.end(), NodeRefGreater);
@@ -792,7 +795,7 @@ void NodeEditTool::deleteCommand()
         return;
     }
     NodeRef node;
-    if (pixels(FindNodeNear(m_anchor, node, r, false)) < r) {
+    if (pixels(FindNodeNear(viewState(), m_anchor, node, r, false)) < r) {
         PathShape *path = asPath(node.shape);
         GlobalUndoManager.addUndo(new UndoDeleteVertex(path, node.vertexIndex, path->startV));
         removeNodesOf(path);
@@ -800,7 +803,7 @@ void NodeEditTool::deleteCommand()
         return;
     }
     SegmentHit seg;
-    if (!(pixels(FindSegmentNear(m_anchor, seg, r, true, false)) < r))
+    if (!(pixels(FindSegmentNear(viewState(), m_anchor, seg, r, true, false)) < r))
         return;
     PathShape *path = asPath(seg.shape);
     if (!path)
@@ -828,7 +831,8 @@ void NodeEditTool::deleteCommand()
 void NodeEditTool::cornerCommand()
 {
     NodeRef node;
-    if (!(pixels(FindNodeNear(m_anchor, node, NodePickRadius, false)) <= 4.0f))
+    const float r = viewState().nodePickRadius;
+    if (!(pixels(FindNodeNear(viewState(), m_anchor, node, r, false)) <= 4.0f))
         return;
     PathShape *path = asPath(node.shape);
     if (node.partMask == NodeRef::Part_Node && path->verts.at(node.vertexIndex).smooth) {
@@ -845,7 +849,8 @@ void NodeEditTool::insertCommand(bool middle)
     if (!middle && lastSnap.kind != SnapKind_None)
         at = lastSnap.point;
     SegmentHit seg;
-    if (!(pixels(FindSegmentNear(at, seg, NodePickRadius, true, false)) <= 4.0f))
+    const float r = viewState().nodePickRadius;
+    if (!(pixels(FindSegmentNear(viewState(), at, seg, r, true, false)) <= 4.0f))
         return;
     PathShape *path = asPath(seg.shape);
     if (!path)
@@ -858,7 +863,8 @@ void NodeEditTool::insertCommand(bool middle)
 void NodeEditTool::lineCommand()
 {
     SegmentHit seg;
-    if (!(pixels(FindSegmentNear(m_anchor, seg, NodePickRadius, true, false)) <= 4.0f))
+    const float r = viewState().nodePickRadius;
+    if (!(pixels(FindSegmentNear(viewState(), m_anchor, seg, r, true, false)) <= 4.0f))
         return;
     PathShape *path = asPath(seg.shape);
     if (!path)
@@ -873,16 +879,16 @@ void NodeEditTool::lineCommand()
 
 void NodeEditTool::smoothCommand()
 {
-    const float r = NodePickRadius;
+    const float r = viewState().nodePickRadius;
     NodeRef node;
-    if (pixels(FindNodeNear(m_anchor, node, r, false)) < r) {
+    if (pixels(FindNodeNear(viewState(), m_anchor, node, r, false)) < r) {
         if (node.partMask == NodeRef::Part_Node)
             smoothNode(asPath(node.shape), node.vertexIndex);
         repaintNodeCanvas(canvas);
         return;
     }
     SegmentHit seg;
-    if (pixels(FindSegmentNear(m_anchor, seg, r, true, false)) < r
+    if (pixels(FindSegmentNear(viewState(), m_anchor, seg, r, true, false)) < r
         && convertSegmentToCurve(asPath(seg.shape), seg.primitive, nullptr))
         repaintNodeCanvas(canvas);
 }
@@ -953,7 +959,8 @@ void NodeEditTool::smoothNode(PathShape *path, int vertex)
 void NodeEditTool::breakCommand()
 {
     NodeRef node;
-    if (!(pixels(FindNodeNear(m_anchor, node, NodePickRadius, false)) < NodePickRadius))
+    const float r = viewState().nodePickRadius;
+    if (!(pixels(FindNodeNear(viewState(), m_anchor, node, r, false)) < r))
         return;
     PathShape *path = asPath(node.shape);
     if (!path)
@@ -1004,7 +1011,8 @@ void NodeEditTool::breakCommand()
 void NodeEditTool::trimCommand()
 {
     SegmentHit seg;
-    if (!(pixels(FindSegmentNear(m_anchor, seg, NodePickRadius, true, false)) < NodePickRadius))
+    const float r = viewState().nodePickRadius;
+    if (!(pixels(FindSegmentNear(viewState(), m_anchor, seg, r, true, false)) < r))
         return;
     QElapsedTimer clock;
     clock.start();
@@ -1023,7 +1031,8 @@ void NodeEditTool::trimCommand()
 void NodeEditTool::alignCommand()
 {
     SegmentHit seg;
-    if (!(pixels(FindSegmentNear(m_anchor, seg, NodePickRadius, false, true)) < NodePickRadius))
+    const float r = viewState().nodePickRadius;
+    if (!(pixels(FindSegmentNear(viewState(), m_anchor, seg, r, false, true)) < r))
         return;
     PathShape *outline = seg.shape ? seg.shape->toPath() : nullptr;
     if (!outline || seg.primitive < 0 || seg.primitive >= outline->prims.size())
@@ -1046,10 +1055,11 @@ void NodeEditTool::extendCommand()
     QVector<UndoNode *> steps;
     NodeRef node;
     SegmentHit seg;
-    if (pixels(FindNodeNear(m_anchor, node, NodePickRadius, false)) <= 4.0f) {
+    const float r = viewState().nodePickRadius;
+    if (pixels(FindNodeNear(viewState(), m_anchor, node, r, false)) <= 4.0f) {
         if (node.partMask == NodeRef::Part_Node)
             extendPathEnd(node.vertexIndex, asPath(node.shape), steps);
-    } else if (pixels(FindSegmentNear(m_anchor, seg, NodePickRadius, true, false)) < NodePickRadius) {
+    } else if (pixels(FindSegmentNear(viewState(), m_anchor, seg, r, true, false)) < r) {
         PathShape *path = asPath(seg.shape);
         const PathPrim prim = path->prims.at(seg.primitive);
         if (seg.t >= 0.0f && seg.t < 0.7f)

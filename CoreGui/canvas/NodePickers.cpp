@@ -1,6 +1,6 @@
 #include "NodePickers.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CubicBezier.h"
 #include "GroupShape.h"
 #include "LineHelpers.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-float pickRadiusMm(float radiusPx)
+float pickRadiusMm(const CanvasViewState &view, float radiusPx)
 {
-    return (radiusPx > 0.0f ? radiusPx : NodePickRadius) * ViewMmPerPixel;
+    return (radiusPx > 0.0f ? radiusPx : view.nodePickRadius) * view.viewMmPerPixel;
 }
 
 } // namespace
@@ -65,9 +65,10 @@ bool NearestNodeOfShape(Point2 world, Shape *shape, NodeRef &out, float &bestSqu
     return found;
 }
 
-float FindNodeNear(Point2 world, NodeRef &out, float radiusPx, bool includeRectsAndPolygons)
+float FindNodeNear(const CanvasViewState &view, Point2 world, NodeRef &out, float radiusPx,
+                   bool includeRectsAndPolygons)
 {
-    const float r = pickRadiusMm(radiusPx);
+    const float r = pickRadiusMm(view, radiusPx);
     float best = r * r;
     bool found = false;
     for (Shape *s : CurrentSelectionShapes()) {
@@ -118,10 +119,10 @@ bool NearestSegmentOfShape(Point2 world, Shape *shape, SegmentHit &out, float &d
     return found;
 }
 
-float FindSegmentNear(Point2 world, SegmentHit &out, float radiusPx, bool pathsOnly,
-                      bool groupMembers)
+float FindSegmentNear(const CanvasViewState &view, Point2 world, SegmentHit &out, float radiusPx,
+                      bool pathsOnly, bool groupMembers)
 {
-    float distance = pickRadiusMm(radiusPx);
+    float distance = pickRadiusMm(view, radiusPx);
     bool found = false;
     auto test = [&](Shape *s) {
         if (HasSegments(s))

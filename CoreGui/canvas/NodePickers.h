@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CanvasViewState.h"
 #include "NodeRef.h"
 #include "Point2.h"
 #include "SegmentHit.h"
@@ -10,13 +11,15 @@ class Rect2;
 class Shape;
 
 // The pickers of nodes, handles and segments of the selected shapes. Radii are in screen
-// pixels (0 or less: NodePickRadius); distances come back in world millimetres, 1e26 for none.
+// pixels of the view (0 or less: its pick radius); distances come back in world millimetres,
+// 1e26 for none.
 
-float FindNodeNear(Point2 world, NodeRef &out, float radiusPx, bool includeRectsAndPolygons);
+float FindNodeNear(const CanvasViewState &view, Point2 world, NodeRef &out, float radiusPx,
+                   bool includeRectsAndPolygons);
 // Vertices first, then the handles of each cubic; a candidate must beat bestSquared strictly.
 bool NearestNodeOfShape(Point2 world, Shape *shape, NodeRef &out, float &bestSquared);
-float FindSegmentNear(Point2 world, SegmentHit &out, float radiusPx, bool pathsOnly,
-                      bool groupMembers);
+float FindSegmentNear(const CanvasViewState &view, Point2 world, SegmentHit &out, float radiusPx,
+                      bool pathsOnly, bool groupMembers);
 // A segment must come strictly closer than distance, which it then lowers.
 bool NearestSegmentOfShape(Point2 world, Shape *shape, SegmentHit &out, float &distance);
 // Appends the vertices of the eligible shapes inside rect (edges included), as nodes.

@@ -29,7 +29,7 @@ void PositionLaserTool::refresh()
     if (!buttonDown)
         return;
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointWithPrefs(target, nullptr, -1, -1, nullptr, 0, false, canvasPrefs());
+        SnapPointWithPrefs(viewState(), target, nullptr, -1, -1, nullptr, 0, false, canvasPrefs());
     // A move only when the snapped target changed: a held press sends one.
     if (target.x != lastSent.x || target.y != lastSent.y) {
         if (canvas && canvas->host())

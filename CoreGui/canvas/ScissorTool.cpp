@@ -1,6 +1,6 @@
 #include "ScissorTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "EditWindow.h"
 #include "GroupShape.h"
@@ -110,7 +110,7 @@ void ScissorTool::mouseMove(Point2 q)
     ProjectDocument *doc = CurrentDocument;
     if (!doc)
         return;
-    const float reach = NodePickRadius * mmPerPixel();
+    const float reach = viewState().nodePickRadius * viewState().mmPerPixel();
     float distance = reach;
     SegmentHit hit;
     bool grouped = false;
@@ -130,7 +130,7 @@ void ScissorTool::mouseMove(Point2 q)
             grouped = false;
         }
     }
-    const float d = hit.shape ? distance / mmPerPixel() : NoDistance;
+    const float d = hit.shape ? distance / viewState().mmPerPixel() : NoDistance;
     if (d > canvasPrefs().clickSelectTolerance()) {
         setArrowCursor();
         if (host)

@@ -1,6 +1,6 @@
 #include "SelectionTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CutSetting.h"
 #include "DisplayUnits.h"
@@ -140,7 +140,7 @@ void SelectionTool::rebuildHandles(bool withExtras)
     SelectionHandleInputs in;
     in.bounds = m_bounds;
     in.count = shapes.size();
-    in.mmPerPixel = mmPerPixel();
+    in.mmPerPixel = viewState().mmPerPixel();
     in.anyTransformable = false;
     for (Shape *s : shapes)
         in.anyTransformable = in.anyTransformable || !UndoMoveShapes::isSkipped(s);
@@ -229,7 +229,7 @@ Shape *SelectionTool::hitTest(Point2 point, float tolerancePx)
     if (!doc)
         return nullptr;
     QVector<Shape *> near;
-    doc->shapesNear(point, tolerancePx * mmPerPixel(), near, false, true);
+    doc->shapesNear(point, tolerancePx * viewState().mmPerPixel(), near, false, true);
     Shape *hit = near.isEmpty() ? nullptr : near.first();
     if (canvasPrefs().filledView) {
         int best = hit && hit->cutSetting ? hit->cutSetting->priority : -1;
@@ -256,7 +256,7 @@ void SelectionTool::mouseDown(Point2 p)
     m_ignoreNextRelease = false;
     dropPreview();
 
-    const int picked = PickSelectionHandle(m_handles, p, mmPerPixel());
+    const int picked = PickSelectionHandle(m_handles, p, viewState().mmPerPixel());
     m_pressBounds = m_bounds;
     const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
     Prefs &pr = canvasPrefs();
@@ -298,8 +298,8 @@ void SelectionTool::mouseDown(Point2 p)
         hintCheck();
     }
     Point2 snapped = p;
-    SnapPointToScene(snapped, pr.objectSnapEnabled(), pr.gridSnapEnabled(), nullptr, -1, -1,
-                     &m_pressSnap, 8, false, canvasPrefs());
+    SnapPointToScene(viewState(), snapped, pr.objectSnapEnabled(), pr.gridSnapEnabled(), nullptr, -1,
+                     -1, &m_pressSnap, 8, false, canvasPrefs());
     dropHiddenSnap(m_pressSnap);
     for (const SelectionHandle &h : qAsConst(m_handles)) {
         if (h.kind == SelectionHandle::Kind_Move) {
@@ -320,7 +320,7 @@ void SelectionTool::mouseMove(Point2 p)
         return;
     }
     if (!m_thresholdPassed) {
-        if ((p - m_press).length() / mmPerPixel() < canvasPrefs().dragSelThreshold)
+        if ((p - m_press).length() / viewState().mmPerPixel() < canvasPrefs().dragSelThreshold)
             return;
         m_thresholdPassed = true;
     }
@@ -467,7 +467,7 @@ bool SelectionTool::SelectHitsByModifiers(const QVector<Shape *> &hits,
 void SelectionTool::releaseSelection()
 {
     ProjectDocument *doc = CurrentDocument;
-    const float d = (m_press - m_current).length() / mmPerPixel();
+    const float d = (m_press - m_current).length() / viewState().mmPerPixel();
     QVector<Shape *> hits;
     if (d < canvasPrefs().dragSelThreshold) {
         const Qt::KeyboardModifiers mods = KeyboardModifiers::current();
@@ -503,7 +503,7 @@ bool SelectionTool::mouseDoubleClick(Point2 p)
     if (!one)
         return true;
     CanvasHost *host = canvas ? canvas->host() : nullptr;
-    const int picked = PickSelectionHandle(m_handles, p, mmPerPixel());
+    const int picked = PickSelectionHandle(m_handles, p, viewState().mmPerPixel());
     const int pickedKind = picked >= 0 ? m_handles[picked].kind : -1;
     auto later = [this, host](int command) {
         if (!host)
@@ -551,7 +551,7 @@ void SelectionTool::refresh()
 
 void SelectionTool::hover()
 {
-    const int picked = PickSelectionHandle(m_handles, m_current, mmPerPixel());
+    const int picked = PickSelectionHandle(m_handles, m_current, viewState().mmPerPixel());
     Prefs &p = canvasPrefs();
     const bool oneMirror = p.mirrorX != p.mirrorY;
     if (picked >= 0) {
@@ -595,7 +595,7 @@ void SelectionTool::hover()
     }
     lastSnap.reset();
     Point2 snapped = m_current;
-    SnapPointWithPrefs(snapped, nullptr, -1, -1, &lastSnap, 8, false, canvasPrefs());
+    SnapPointWithPrefs(viewState(), snapped, nullptr, -1, -1, &lastSnap, 8, false, canvasPrefs());
     dropHiddenSnap(lastSnap);
     switch (lastSnap.kind) {
     case SnapKind_Centre:
@@ -696,7 +696,8 @@ void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
             repaintRequested = true;
         guidesVisible = false;
     } else if (ctrl != p.objectSnapEnabled()) {
-        if (!m_referenceSnapped && d.length() >= p.clickSelectTolerance() * mmPerPixel()) {
+        if (!m_referenceSnapped
+            && d.length() >= p.clickSelectTolerance() * viewState().mmPerPixel()) {
             if (m_pressSnap.kind != SnapKind_None && m_pressSnap.kind != SnapKind_Grid)
                 m_press = m_pressSnap.point;
             m_referenceSnapped = true;
@@ -704,8 +705,8 @@ void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
         lastSnap.reset();
         if (m_pressSnap.kind != SnapKind_None) {
             Point2 snapped = m_current;
-            SnapPointToScene(snapped, true, p.gridSnapEnabled(), m_pressSnap.shape, -1, -1,
-                             &lastSnap, 8, true, canvasPrefs());
+            SnapPointToScene(viewState(), snapped, true, p.gridSnapEnabled(), m_pressSnap.shape, -1,
+                             -1, &lastSnap, 8, true, canvasPrefs());
             dropHiddenSnap(lastSnap);
         }
         moveGuides(alt, m_current - m_press);
@@ -757,7 +758,7 @@ void SelectionTool::moveGuides(bool alt, Point2 d)
         r.x += d.x;
         r.y += d.y;
         SnapResult g;
-        FindAlignmentGuideForRect(m_current, r, &g, canvasPrefs());
+        FindAlignmentGuideForRect(viewState(), m_current, r, &g, canvasPrefs());
         const bool wins = lastSnap.kind == SnapKind_None || lastSnap.kind == SnapKind_Grid
                 || (lastSnap.point - m_current).length() > g.distance;
         if (g.kind != SnapKind_None && wins) {
@@ -783,8 +784,8 @@ void SelectionTool::moveGuides(bool alt, Point2 d)
         repaintRequested = true;
 }
 
-void SelectionTool::FindAlignmentGuideForRect(Point2 point, const Rect2 &rect,
-                                              SnapResult *result, Prefs &prefs)
+void SelectionTool::FindAlignmentGuideForRect(const CanvasViewState &view, Point2 point,
+                                              const Rect2 &rect, SnapResult *result, Prefs &prefs)
 {
     Q_UNUSED(point);
     if (!result)
@@ -794,7 +795,7 @@ void SelectionTool::FindAlignmentGuideForRect(Point2 point, const Rect2 &rect,
     ProjectDocument *doc = CurrentDocument;
     if (!doc || p.objectSnap() == 0.0f || !p.objectSnapEnabled())
         return;
-    const float r = p.objectSnap() * mmPerPixel() * 1.5f;
+    const float r = p.objectSnap() * view.mmPerPixel() * 1.5f;
     const float xs[3] = {rect.x, rect.x + rect.width / 2, rect.x + rect.width};
     const float ys[3] = {rect.y, rect.y + rect.height / 2, rect.y + rect.height};
     float bestX = 1e30f, bestY = 1e30f;
@@ -851,7 +852,7 @@ void SelectionTool::dragScale(bool ctrl, bool shift, bool alt)
     const Point2 anchor = ScaleAnchor(m_pressBounds, m_grabbed.bits, ctrl);
     if (guidesVisible) {
         // Puts the selection's edge, not the handle 10 px outside it, on the guide.
-        const float g = 10.0f * mmPerPixel();
+        const float g = 10.0f * viewState().mmPerPixel();
         if (horizontalGuide)
             point.y = (point.y - m_handleOffset.y) + (guideY > anchor.y ? g : -g);
         if (verticalGuide)
@@ -891,7 +892,8 @@ void SelectionTool::dragGuide(bool ctrl)
         return;
     lastSnap.reset();
     Point2 snapped = m_current;
-    SnapPointToScene(snapped, true, p.gridSnapEnabled(), nullptr, -1, -1, &lastSnap, 8, false, canvasPrefs());
+    SnapPointToScene(viewState(), snapped, true, p.gridSnapEnabled(), nullptr, -1, -1, &lastSnap, 8,
+                     false, canvasPrefs());
     dropHiddenSnap(lastSnap);
     if (lastSnap.kind != SnapKind_None)
         m_current = lastSnap.point;

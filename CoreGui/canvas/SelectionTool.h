@@ -59,7 +59,8 @@ public:
                                       const std::function<bool(const Shape *)> &keep);
     // An alignment of the rectangle's edges or centre with the bounds of an unselected,
     // visible top-level shape within 1.5 × "ObjSnap" pixels; kind 0 when none.
-    static void FindAlignmentGuideForRect(Point2 point, const Rect2 &rect, SnapResult *result, Prefs &prefs);
+    static void FindAlignmentGuideForRect(const CanvasViewState &view, Point2 point,
+                                          const Rect2 &rect, SnapResult *result, Prefs &prefs);
     // The comma and full stop keys as the virtual key codes 188 and 190, else 0.
     static int RotationKeyCode(int key);
 

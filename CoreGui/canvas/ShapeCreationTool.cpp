@@ -1,6 +1,6 @@
 #include "ShapeCreationTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CutLayer.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -28,8 +28,8 @@ CutLayer *ShapeCreationTool::currentLayer()
 void ShapeCreationTool::snap(Point2 &point, SnapResult *result)
 {
     Prefs &prefs = canvasPrefs();
-    SnapPointToScene(point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                     result, 8, false, canvasPrefs());
+    SnapPointToScene(viewState(), point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
+                     nullptr, -1, -1, result, 8, false, canvasPrefs());
 }
 
 void ShapeCreationTool::mouseDown(Point2 world)
@@ -86,7 +86,7 @@ void ShapeCreationTool::dragUpdate()
 void ShapeCreationTool::mouseUp(Point2 world)
 {
     mouseMove(world);
-    const float pixels = (currentPoint - startPoint).length() / ViewMmPerPixel;
+    const float pixels = (currentPoint - startPoint).length() / viewState().viewMmPerPixel;
     if (pressed && pixels >= canvasPrefs().dragSelThreshold && CurrentDocument)
         create();
     pressed = false;

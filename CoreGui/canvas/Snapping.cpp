@@ -1,6 +1,6 @@
 #include "Snapping.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CubicBezier.h"
 #include "KeyboardModifiers.h"
 #include "LineHelpers.h"
@@ -176,14 +176,14 @@ bool isExcludedCandidate(const SnapCandidate &c, Shape *shape, Shape *excluded,
     }
 }
 
-void snapToScene(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
-                 int excludedVertex, int excludedSegment, SnapResult *result, int flags,
-                 bool skipSelected, bool useIndex, Prefs &prefs)
+void snapToScene(const CanvasViewState &view, Point2 &point, bool objectSnap, bool gridSnap,
+                 Shape *excluded, int excludedVertex, int excludedSegment, SnapResult *result,
+                 int flags, bool skipSelected, bool useIndex, Prefs &prefs)
 {
     ProjectDocument *doc = CurrentDocument;
     if (!doc || (!objectSnap && !gridSnap))
         return;
-    const float px = ViewMmPerPixel;
+    const float px = view.viewMmPerPixel;
     const bool alt = (KeyboardModifiers::current() & Qt::AltModifier)
             && !(flags & SnapFlag_NoAltWiden);
     Point2 best = point;
@@ -297,7 +297,8 @@ struct GuideSearch
     }
 };
 
-void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useIndex, Prefs &prefs)
+void findGuide(const CanvasViewState &view, bool skipSelected, Point2 point, SnapResult *result,
+               bool useIndex, Prefs &prefs)
 {
     ProjectDocument *doc = CurrentDocument;
     const float r = prefs.objectSnap();
@@ -305,7 +306,7 @@ void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useInde
         return;
     GuideSearch search;
     search.point = point;
-    search.reach = r * ViewMmPerPixel * 1.5f;
+    search.reach = r * view.viewMmPerPixel * 1.5f;
     auto visit = [&](Shape *s) {
         if (s->isHidden() || (skipSelected && s->testUser(Shape::selected)))
             return;
@@ -337,37 +338,40 @@ void findGuide(bool skipSelected, Point2 point, SnapResult *result, bool useInde
 
 } // namespace
 
-void SnapPointToScene(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
-                      int excludedVertex, int excludedSegment, SnapResult *result, int flags,
-                      bool skipSelected, Prefs &prefs)
+void SnapPointToScene(const CanvasViewState &view, Point2 &point, bool objectSnap, bool gridSnap,
+                      Shape *excluded, int excludedVertex, int excludedSegment, SnapResult *result,
+                      int flags, bool skipSelected, Prefs &prefs)
 {
-    snapToScene(point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment, result,
-                flags, skipSelected, true, prefs);
+    snapToScene(view, point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment,
+                result, flags, skipSelected, true, prefs);
 }
 
-void SnapPointToSceneByWalk(Point2 &point, bool objectSnap, bool gridSnap, Shape *excluded,
-                            int excludedVertex, int excludedSegment, SnapResult *result,
-                            int flags, bool skipSelected, Prefs &prefs)
+void SnapPointToSceneByWalk(const CanvasViewState &view, Point2 &point, bool objectSnap,
+                            bool gridSnap, Shape *excluded, int excludedVertex, int excludedSegment,
+                            SnapResult *result, int flags, bool skipSelected, Prefs &prefs)
 {
-    snapToScene(point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment, result,
-                flags, skipSelected, false, prefs);
+    snapToScene(view, point, objectSnap, gridSnap, excluded, excludedVertex, excludedSegment,
+                result, flags, skipSelected, false, prefs);
 }
 
-void SnapPointWithPrefs(Point2 &point, Shape *excluded, int excludedVertex, int excludedSegment,
-                        SnapResult *result, int flags, bool skipSelected, Prefs &prefs)
+void SnapPointWithPrefs(const CanvasViewState &view, Point2 &point, Shape *excluded,
+                        int excludedVertex, int excludedSegment, SnapResult *result, int flags,
+                        bool skipSelected, Prefs &prefs)
 {
-    SnapPointToScene(point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), excluded,
+    SnapPointToScene(view, point, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), excluded,
                      excludedVertex, excludedSegment, result, flags, skipSelected, prefs);
 }
 
-void FindAlignmentGuide(bool skipSelected, Point2 point, SnapResult *result, Prefs &prefs)
+void FindAlignmentGuide(const CanvasViewState &view, bool skipSelected, Point2 point,
+                        SnapResult *result, Prefs &prefs)
 {
-    findGuide(skipSelected, point, result, true, prefs);
+    findGuide(view, skipSelected, point, result, true, prefs);
 }
 
-void FindAlignmentGuideByWalk(bool skipSelected, Point2 point, SnapResult *result, Prefs &prefs)
+void FindAlignmentGuideByWalk(const CanvasViewState &view, bool skipSelected, Point2 point,
+                              SnapResult *result, Prefs &prefs)
 {
-    findGuide(skipSelected, point, result, false, prefs);
+    findGuide(view, skipSelected, point, result, false, prefs);
 }
 
 bool NearestSegmentAtVertex(Shape *shape, int vertex, Point2 point, float radius, int &primitive)

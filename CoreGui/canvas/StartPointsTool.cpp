@@ -1,6 +1,6 @@
 #include "StartPointsTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -50,7 +50,7 @@ float StartPointsTool::findVertex(Point2 world, Shape *&shape, int &vertex) cons
 {
     shape = nullptr;
     vertex = -1;
-    const float reach = 10.0f * mmPerPixel();
+    const float reach = 10.0f * viewState().mmPerPixel();
     float best = reach * reach;
     for (Shape *s : CurrentSelectionShapes()) {
         PathShape *path = s ? s->toPath() : nullptr;
@@ -122,8 +122,8 @@ void StartPointsTool::mouseUp(Point2 p)
     }
     ProjectDocument *doc = CurrentDocument;
     QVector<Shape *> hits;
-    if (doc && (p - m_press).length() / mmPerPixel() < canvasPrefs().dragSelThreshold)
-        doc->shapesNear(m_press, 10.0f * mmPerPixel(), hits, false, true);
+    if (doc && (p - m_press).length() / viewState().mmPerPixel() < canvasPrefs().dragSelThreshold)
+        doc->shapesNear(m_press, 10.0f * viewState().mmPerPixel(), hits, false, true);
     if (SelectionTool::SelectHitsByModifiers(hits, [](const Shape *s) {
             return s->type() != Shape::Kind_Bitmap && s->type() != Shape::Kind_Group;
         }))

@@ -1,6 +1,6 @@
 #include "TextTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -60,7 +60,7 @@ TextShape *TextTool::textAt(Point2 p) const
         return nullptr;
     const float tolerance = canvasPrefs().clickSelectTolerance();
     QVector<Shape *> hits;
-    CurrentDocument->shapesNear(p, tolerance * ViewMmPerPixel, hits, false, false);
+    CurrentDocument->shapesNear(p, tolerance * viewState().viewMmPerPixel, hits, false, false);
     for (Shape *s : qAsConst(hits)) {
         if (s->type() == Shape::Kind_Text)
             return static_cast<TextShape *>(s);

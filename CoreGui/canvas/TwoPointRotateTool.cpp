@@ -1,6 +1,6 @@
 #include "TwoPointRotateTool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -60,8 +60,8 @@ void TwoPointRotateTool::mouseDown(Point2 world)
     Point2 p = world;
     Prefs &prefs = canvasPrefs();
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointToScene(p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(), nullptr, -1, -1,
-                         nullptr, 8, false, canvasPrefs());
+        SnapPointToScene(viewState(), p, prefs.objectSnapEnabled(), prefs.gridSnapEnabled(),
+                         nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     if (state == 0) {
         centre = p;
     } else {
@@ -79,8 +79,8 @@ void TwoPointRotateTool::mouseMove(Point2 world)
     Prefs &prefs = canvasPrefs();
     lastSnap.reset();
     if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled())
-        SnapPointToScene(p, true, prefs.gridSnapEnabled(), nullptr, -1, -1, &lastSnap, 8,
-                         state == 1 && buttonDown, canvasPrefs());
+        SnapPointToScene(viewState(), p, true, prefs.gridSnapEnabled(), nullptr, -1, -1, &lastSnap,
+                         8, state == 1 && buttonDown, canvasPrefs());
     setSnapCursor(lastSnap.kind, Cursor_TwoPointRotate);
     if (state != 0 && buttonDown) {
         current = p;
@@ -101,7 +101,8 @@ void TwoPointRotateTool::refresh()
     // and the shapes' transforms singular.
     const float la = a.length();
     const float lb = b.length();
-    if (KeyboardModifiers::shiftHeld() && la >= ViewMmPerPixel && lb >= ViewMmPerPixel) {
+    if (KeyboardModifiers::shiftHeld() && la >= viewState().viewMmPerPixel
+        && lb >= viewState().viewMmPerPixel) {
         const float k = lb / la;
         m_scale = std::make_unique<UndoScaleShapes>(shapes, Point2(k, k), centre);
     }
@@ -114,7 +115,7 @@ void TwoPointRotateTool::mouseUp(Point2 world)
     buttonDown = false;
     Point2 p = world;
     if (!KeyboardModifiers::ctrlHeld())
-        SnapPointWithPrefs(p, nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
+        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, nullptr, 8, false, canvasPrefs());
     if (state == 0) {
         state = 1;
         hint(QT_TRANSLATE_NOOP("TwoPointRotate",

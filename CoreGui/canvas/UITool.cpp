@@ -1,6 +1,6 @@
 #include "UITool.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasPrefs.h"
 #include "EditWindow.h"
 #include "Prefs.h"
@@ -72,8 +72,7 @@ struct CursorSet
 };
 
 std::unique_ptr<CursorSet> SharedCursors;
-bool CursorsStale = true;
-int LastNodeCursorSize = -1;
+float SharedCursorScale = 0.0f;
 
 struct PickRow
 {
@@ -92,13 +91,16 @@ Prefs &UITool::canvasPrefs() const
 UITool::UITool(EditWindow *canvas) : canvas(canvas)
 {
     const int size = canvasPrefs().nodeCursorSize;
-    if (size >= 0 && size < int(std::size(NodeCursorSizes))) {
-        NodePickRadius = NodeCursorSizes[size].radius;
-        CursorScale = NodeCursorSizes[size].scale;
+    if (canvas && size >= 0 && size < int(std::size(NodeCursorSizes))) {
+        canvas->viewState().nodePickRadius = NodeCursorSizes[size].radius;
+        canvas->viewState().cursorScale = NodeCursorSizes[size].scale;
     }
-    if (size != LastNodeCursorSize)
-        CursorsStale = true;
-    LastNodeCursorSize = size;
+}
+
+const CanvasViewState &UITool::viewState() const
+{
+    static const CanvasViewState Defaults;
+    return canvas ? canvas->viewState() : Defaults;
 }
 
 UITool::~UITool() = default;
@@ -128,9 +130,9 @@ bool UITool::inputText(const QString &)
     return false;
 }
 
-void UITool::loadCursors()
+void UITool::loadCursors(float scale)
 {
-    if (SharedCursors && !CursorsStale)
+    if (SharedCursors && SharedCursorScale == scale)
         return;
     auto set = std::make_unique<CursorSet>();
     set->normal[Cursor_Arrow] = set->inverted[Cursor_Arrow] = QCursor(Qt::ArrowCursor);
@@ -141,24 +143,24 @@ void UITool::loadCursors()
         QPixmap picture(QString::fromLatin1(row.image));
         if (picture.isNull())
             picture = drawnCursor(row);
-        const int w = int(float(picture.width()) * CursorScale);
-        const int h = int(float(picture.height()) * CursorScale);
+        const int w = int(float(picture.width()) * scale);
+        const int h = int(float(picture.height()) * scale);
         const QPixmap scaled = picture.scaled(std::max(w, 1), std::max(h, 1),
                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const int hotX = int(float(row.hotX) * CursorScale);
-        const int hotY = int(float(row.hotY) * CursorScale);
+        const int hotX = int(float(row.hotX) * scale);
+        const int hotY = int(float(row.hotY) * scale);
         QImage inverted = scaled.toImage().convertToFormat(QImage::Format_ARGB32);
         inverted.invertPixels(QImage::InvertRgb);
         set->normal[row.entry] = QCursor(scaled, hotX, hotY);
         set->inverted[row.entry] = QCursor(QPixmap::fromImage(inverted), hotX, hotY);
     }
     SharedCursors = std::move(set);
-    CursorsStale = false;
+    SharedCursorScale = scale;
 }
 
-QCursor UITool::cursor(int entry, const Prefs &prefs)
+QCursor UITool::cursor(int entry, float scale, const Prefs &prefs)
 {
-    loadCursors();
+    loadCursors(scale);
     if (entry < 0 || entry >= Cursor_Count)
         entry = Cursor_Arrow;
     return prefs.darkBackground ? SharedCursors->inverted[entry]
@@ -168,7 +170,7 @@ QCursor UITool::cursor(int entry, const Prefs &prefs)
 void UITool::releaseCursors()
 {
     SharedCursors.reset();
-    CursorsStale = true;
+    SharedCursorScale = 0.0f;
 }
 
 void UITool::setSnapCursor(int snapKind, int fallback, int midpoint)
@@ -197,7 +199,7 @@ void UITool::setCursorEntry(int entry)
 {
     m_cursorEntry = entry;
     if (canvas)
-        canvas->setCursor(cursor(entry, canvasPrefs()));
+        canvas->setCursor(cursor(entry, viewState().cursorScale, canvasPrefs()));
 }
 
 void UITool::paintDragRect(QPainter *painter, Point2 from, Point2 to)

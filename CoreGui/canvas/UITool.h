@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CanvasViewState.h"
 #include "Point2.h"
 #include "SnapResult.h"
 
@@ -40,7 +41,7 @@ public:
         Cursor_Count = 17,
     };
 
-    // Sets NodePickRadius and CursorScale from "NodeCursorSize".
+    // Sets the canvas's pick radius and cursor scale from "NodeCursorSize".
     explicit UITool(EditWindow *canvas);
     ~UITool() override;
 
@@ -69,10 +70,11 @@ public:
     virtual bool inputText(const QString &text);
     virtual const char *name() const = 0;
 
-    // Builds the shared cursor set when it is missing or "NodeCursorSize" changed.
-    static void loadCursors();
-    // The entry as the canvas shows it: colour-inverted on the preferences' dark background.
-    static QCursor cursor(int entry, const Prefs &prefs);
+    // Builds the shared cursor set when it is missing or was built at another scale.
+    static void loadCursors(float scale);
+    // The entry at the scale as the canvas shows it: colour-inverted on the preferences' dark
+    // background.
+    static QCursor cursor(int entry, float scale, const Prefs &prefs);
     // Frees the shared cursor set; the last canvas calls it before the application goes.
     static void releaseCursors();
 
@@ -92,6 +94,9 @@ public:
     // The rubber band between two world points: green when pulled leftwards on the screen,
     // red when pulled rightwards.
     void paintDragRect(QPainter *painter, Point2 from, Point2 to);
+
+    // The canvas's view state; without a canvas, the defaults.
+    const CanvasViewState &viewState() const;
 
     EditWindow *canvas;
     QRect viewRect;

@@ -21,7 +21,7 @@ void UIToolWithGuides::updateGuides(bool enabled, bool skipSelected, SnapResult 
     const float oldX = guideX, oldY = guideY;
 
     SnapResult guide;
-    FindAlignmentGuide(skipSelected, point, &guide, canvasPrefs());
+    FindAlignmentGuide(viewState(), skipSelected, point, &guide, canvasPrefs());
     guidesVisible = false;
     const bool beatsCurrent = !current || current->kind == SnapKind_None
             || current->kind == SnapKind_Grid

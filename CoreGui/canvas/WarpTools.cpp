@@ -1,6 +1,6 @@
 #include "WarpTools.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CubicBezier.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
@@ -60,7 +60,7 @@ WarpHandles::~WarpHandles()
 
 int WarpHandles::hitTest(Point2 p) const
 {
-    const float reach = 10.0f * mmPerPixel();
+    const float reach = 10.0f * tool->viewState().mmPerPixel();
     int best = -1;
     float bestSq = 0.0f;
     for (int a = 0; a < current.size(); ++a) {
@@ -110,7 +110,8 @@ void WarpHandles::mouseMove(Point2 p)
         return;
     }
     if (!moved) {
-        if ((p - pointer).length() / mmPerPixel() < tool->canvasPrefs().dragSelThreshold)
+        if ((p - pointer).length() / tool->viewState().mmPerPixel()
+            < tool->canvasPrefs().dragSelThreshold)
             return;
         moved = true;
     }
@@ -130,7 +131,8 @@ void WarpHandles::refresh()
     Prefs &prefs = tool->canvasPrefs();
     if (KeyboardModifiers::ctrlHeld() != prefs.objectSnapEnabled()) {
         tool->lastSnap.reset();
-        SnapPointWithPrefs(raw, nullptr, -1, -1, &tool->lastSnap, 0x40000008, true, prefs);
+        SnapPointWithPrefs(tool->viewState(), raw, nullptr, -1, -1, &tool->lastSnap, 0x40000008,
+                           true, prefs);
         switch (tool->lastSnap.kind) {
         case SnapKind_Centre:
         case SnapKind_Intersection:

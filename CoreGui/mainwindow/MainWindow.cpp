@@ -35,7 +35,7 @@
 #include "CutLayerList.h"
 #include "Connection_Serial.h"
 #include "ConsoleWidget.h"
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "DebugLog.h"
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"

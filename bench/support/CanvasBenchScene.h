@@ -2,7 +2,7 @@
 
 #include "BenchSupport.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "EditWindow.h"

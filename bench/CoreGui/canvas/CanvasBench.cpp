@@ -28,7 +28,7 @@ public:
     void mouseMove(Point2 p) override
     {
         lastSnap.reset();
-        SnapPointWithPrefs(p, nullptr, -1, -1, &lastSnap, 0, false, canvasPrefs());
+        SnapPointWithPrefs(viewState(), p, nullptr, -1, -1, &lastSnap, 0, false, canvasPrefs());
         updateGuides(true, false, &lastSnap, p);
         benchmark::DoNotOptimize(p);
     }
@@ -123,7 +123,8 @@ void ClickHitTest(benchmark::State &state)
     scene.view(state.range(1) != 0);
     const std::vector<QPoint> path = pointerPath();
     size_t i = 0;
-    const float tolerance = scene.prefs.clickSelectTolerance() * ViewMmPerPixel;
+    const float tolerance =
+        scene.prefs.clickSelectTolerance() * scene.canvas->viewState().viewMmPerPixel;
     scene.doc.boundsIndex();
     QVector<Shape *> hits;
     for (auto _ : state) {

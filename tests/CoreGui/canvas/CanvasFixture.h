@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BarCodeShape.h"
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "EditWindow.h"
 #include "Prefs.h"

@@ -1,7 +1,7 @@
 #include "CanvasFixture.h"
 #include "DocumentFixtures.h"
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "RectShape.h"
 
 #include <QFileInfo>
@@ -124,7 +124,7 @@ TEST_F(CanvasPrintTest, PrintReturnsCountAndRestoresTheView)
     canvas->panByPixels(Point2(40, -25));
     const float zoom = canvas->zoom();
     const Point2 centre = canvas->viewCentre();
-    const float mmPerPixel = ViewMmPerPixel;
+    const float mmPerPixel = canvas->viewState().viewMmPerPixel;
     for (bool accepted : {false, true}) {
         accept = accepted;
         EXPECT_EQ(canvas->print(true), 4);
@@ -132,7 +132,7 @@ TEST_F(CanvasPrintTest, PrintReturnsCountAndRestoresTheView)
         EXPECT_EQ(canvas->zoom(), zoom);
         EXPECT_EQ(canvas->viewCentre().x, centre.x);
         EXPECT_EQ(canvas->viewCentre().y, centre.y);
-        EXPECT_EQ(ViewMmPerPixel, mmPerPixel);
+        EXPECT_EQ(canvas->viewState().viewMmPerPixel, mmPerPixel);
     }
     EXPECT_EQ(asked, 2);
 }

@@ -45,8 +45,8 @@ void releaseModifiers(QWidget *w)
 TEST_F(CanvasTest, TransformFitsTheBedAndPublishesTheScale)
 {
     // s = min(800 / 600, 600 / 400) × 0.98 = 1.3066667 px/mm; the bed centre is mid-widget.
-    EXPECT_NEAR(ViewPixelsPerMm, 1.3066667f, 1e-5f);
-    EXPECT_NEAR(ViewMmPerPixel, 0.7653061f, 1e-6f);
+    EXPECT_NEAR(canvas->viewState().viewPixelsPerMm, 1.3066667f, 1e-5f);
+    EXPECT_NEAR(canvas->viewState().viewMmPerPixel, 0.7653061f, 1e-6f);
     expectNear(canvas->worldToScreen(Point2(300, 200)), Point2(400, 300));
     expectNear(canvas->worldToScreen(Point2(0, 0)), Point2(8, 561.3333f));
     expectNear(canvas->screenToWorld(QPoint(8, 300)), Point2(0, 200));
@@ -67,7 +67,7 @@ TEST_F(CanvasTest, MirrorFlagsFlipTheScreenAxes)
         canvas->updateTransform();
         SCOPED_TRACE(QStringLiteral("mirror %1 %2").arg(r.mx).arg(r.my).toStdString());
         expectNear(canvas->worldToScreen(Point2(0, 0)), r.origin);
-        EXPECT_NEAR(ViewMmPerPixel, 0.7653061f, 1e-6f);
+        EXPECT_NEAR(canvas->viewState().viewMmPerPixel, 0.7653061f, 1e-6f);
     }
 }
 
@@ -77,8 +77,8 @@ TEST_F(CanvasTest, CanvasWithoutDeviceStaysFinite)
     WorkArea::instance().bedHeight = 0;
     makeCanvas();
     // A missing bed counts as 1 × 1 mm: s = min(800, 600) × 0.98 = 588.
-    EXPECT_TRUE(std::isfinite(ViewMmPerPixel));
-    EXPECT_NEAR(ViewPixelsPerMm, 588.0f, 1e-2f);
+    EXPECT_TRUE(std::isfinite(canvas->viewState().viewMmPerPixel));
+    EXPECT_NEAR(canvas->viewState().viewPixelsPerMm, 588.0f, 1e-2f);
     const Point2 w = canvas->screenToWorld(QPoint(10, 20));
     EXPECT_TRUE(std::isfinite(w.x) && std::isfinite(w.y));
     RecordingToolUnder under(3);
@@ -89,7 +89,7 @@ TEST_F(CanvasTest, CanvasWithoutDeviceStaysFinite)
     EXPECT_FALSE(RecordingTool::log.last().contains(QLatin1String("nan")));
     EXPECT_FALSE(host.position.contains(QLatin1String("nan"), Qt::CaseInsensitive));
     canvas->zoomToRect(Point2(0, 0), Point2(0, 0));
-    EXPECT_TRUE(std::isfinite(ViewMmPerPixel));
+    EXPECT_TRUE(std::isfinite(canvas->viewState().viewMmPerPixel));
 }
 
 TEST_F(CanvasTest, ZoomByAndItsLimits)
@@ -190,7 +190,8 @@ TEST_F(CanvasTest, TheCanvasFollowsItsOwnPreferences)
     wheel(QPointF(400, 300), 120);
     EXPECT_NEAR(canvas->zoom(), 0.98f * 1.1764705f, 1e-5f) << "the published zoom direction was taken";
     canvas->setTool(3);
-    EXPECT_EQ(NodePickRadius, 6.0f) << "the published node cursor size was taken";
+    EXPECT_EQ(canvas->viewState().nodePickRadius, 6.0f)
+        << "the published node cursor size was taken";
 
     // Without preferences of its own the canvas reads the defaults.
     canvas->setPrefs(nullptr);
@@ -554,7 +555,7 @@ TEST_F(CanvasTest, ReadoutPullsToTheGridUnlessCtrl)
 {
     // 20 px/mm: the pull reaches 1 mm × 0.05 mm/px × 5 = 0.25 mm.
     canvas->zoomBy(15.0f / 0.98f);
-    ASSERT_NEAR(ViewMmPerPixel, 0.05f, 1e-6f);
+    ASSERT_NEAR(canvas->viewState().viewMmPerPixel, 0.05f, 1e-6f);
     move(QPoint(402, 300));    // (300.1, 200)
     EXPECT_EQ(host.position, QStringLiteral("x: 300.00, y: 200.00 mm  "));
     move(QPoint(408, 292));    // (300.4, 200.4): 0.57 mm from the grid point
@@ -630,27 +631,30 @@ TEST_F(CanvasTest, NodeCursorSizeSetsPickRadiusAndCursorScale)
         SCOPED_TRACE(r.setting);
         prefs.nodeCursorSize = r.setting;
         canvas->setTool(3);
-        EXPECT_EQ(NodePickRadius, r.radius);
-        EXPECT_EQ(CursorScale, r.scale);
-        const QCursor c = UITool::cursor(UITool::Cursor_Point, prefs);
+        EXPECT_EQ(canvas->viewState().nodePickRadius, r.radius);
+        EXPECT_EQ(canvas->viewState().cursorScale, r.scale);
+        const QCursor c =
+            UITool::cursor(UITool::Cursor_Point, canvas->viewState().cursorScale, prefs);
         EXPECT_EQ(c.pixmap().size(), r.size);
         EXPECT_EQ(c.hotSpot(), r.hot);
     }
     prefs.nodeCursorSize = 7;
     canvas->setTool(3);
-    EXPECT_EQ(NodePickRadius, 14.0f);
-    EXPECT_EQ(CursorScale, 1.25f);
-    EXPECT_EQ(UITool::cursor(UITool::Cursor_Arrow, prefs).shape(), Qt::ArrowCursor);
-    EXPECT_EQ(UITool::cursor(UITool::Cursor_IBeam, prefs).shape(), Qt::IBeamCursor);
+    EXPECT_EQ(canvas->viewState().nodePickRadius, 14.0f);
+    EXPECT_EQ(canvas->viewState().cursorScale, 1.25f);
+    const float scale = canvas->viewState().cursorScale;
+    EXPECT_EQ(UITool::cursor(UITool::Cursor_Arrow, scale, prefs).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(UITool::cursor(UITool::Cursor_IBeam, scale, prefs).shape(), Qt::IBeamCursor);
 }
 
 TEST_F(CanvasTest, DarkBackgroundInvertsTheCursors)
 {
     prefs.nodeCursorSize = 2;
     canvas->setTool(3);
-    const QImage normal = UITool::cursor(UITool::Cursor_Point, prefs).pixmap().toImage();
+    const float scale = canvas->viewState().cursorScale;
+    const QImage normal = UITool::cursor(UITool::Cursor_Point, scale, prefs).pixmap().toImage();
     prefs.darkBackground = true;
-    const QImage dark = UITool::cursor(UITool::Cursor_Point, prefs).pixmap().toImage();
+    const QImage dark = UITool::cursor(UITool::Cursor_Point, scale, prefs).pixmap().toImage();
     ASSERT_EQ(normal.size(), dark.size());
     bool compared = false;
     for (int y = 0; y < normal.height(); ++y) {

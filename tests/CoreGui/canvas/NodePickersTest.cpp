@@ -57,14 +57,14 @@ TEST_F(SceneTest, NodePickFindsVerticesBeforeHandles)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         NodeRef ref;
-        const float d = FindNodeNear(r.at, ref, 0, false);
+        const float d = FindNodeNear(view, r.at, ref, 0, false);
         ASSERT_LT(d, 1e25f);
         EXPECT_EQ(ref.vertexIndex, r.vertex);
         EXPECT_EQ(ref.partMask, r.mask);
         EXPECT_EQ(ref.shape, path);
     }
     NodeRef ref;
-    FindNodeNear(Point2(0.1f, 0), ref, 0, false);
+    FindNodeNear(view, Point2(0.1f, 0), ref, 0, false);
     EXPECT_EQ(ref.savedPos, Point2(0, 0));
     EXPECT_EQ(ref.savedCp2, Point2(1, 0));
 }
@@ -74,12 +74,12 @@ TEST_F(SceneTest, NodePickRadiusIsInPixelsAndDistanceInMillimetres)
     PathShape *path = addLine(Point2(0, 0), Point2(10, 0));
     selection.assign({path});
     NodeRef ref;
-    // The default radius is NodePickRadius: 6 px = 0.6 mm.
-    EXPECT_NEAR(FindNodeNear(Point2(0, 0.5f), ref, 0, false), 0.5f, 1e-5f);
-    EXPECT_EQ(FindNodeNear(Point2(0, 0.7f), ref, 0, false), 1e26f);
-    EXPECT_NEAR(FindNodeNear(Point2(0, 0.7f), ref, 10, false), 0.7f, 1e-5f);
-    NodePickRadius = 14;
-    EXPECT_NEAR(FindNodeNear(Point2(0, 0.7f), ref, -1, false), 0.7f, 1e-5f);
+    // The default radius is the view's pick radius: 6 px = 0.6 mm.
+    EXPECT_NEAR(FindNodeNear(view, Point2(0, 0.5f), ref, 0, false), 0.5f, 1e-5f);
+    EXPECT_EQ(FindNodeNear(view, Point2(0, 0.7f), ref, 0, false), 1e26f);
+    EXPECT_NEAR(FindNodeNear(view, Point2(0, 0.7f), ref, 10, false), 0.7f, 1e-5f);
+    view.nodePickRadius = 14;
+    EXPECT_NEAR(FindNodeNear(view, Point2(0, 0.7f), ref, -1, false), 0.7f, 1e-5f);
 }
 
 TEST_F(SceneTest, NodePickSkipsWhatIsNotEditable)
@@ -94,11 +94,11 @@ TEST_F(SceneTest, NodePickSkipsWhatIsNotEditable)
     doc.addShape(rect, false);
     selection.assign({onHidden, locked, rect});
     NodeRef ref;
-    EXPECT_EQ(FindNodeNear(Point2(0, 0), ref, 0, false), 1e26f);
-    EXPECT_EQ(FindNodeNear(Point2(20, 0), ref, 0, false), 1e26f);
-    EXPECT_EQ(FindNodeNear(Point2(40, 0), ref, 0, false), 1e26f);
-    EXPECT_EQ(FindNodeNear(Point2(60, 0), ref, 0, false), 1e26f);
-    EXPECT_LT(FindNodeNear(Point2(60, 0), ref, 0, true), 1e-4f);
+    EXPECT_EQ(FindNodeNear(view, Point2(0, 0), ref, 0, false), 1e26f);
+    EXPECT_EQ(FindNodeNear(view, Point2(20, 0), ref, 0, false), 1e26f);
+    EXPECT_EQ(FindNodeNear(view, Point2(40, 0), ref, 0, false), 1e26f);
+    EXPECT_EQ(FindNodeNear(view, Point2(60, 0), ref, 0, false), 1e26f);
+    EXPECT_LT(FindNodeNear(view, Point2(60, 0), ref, 0, true), 1e-4f);
     EXPECT_EQ(ref.shape, rect);
     (void)unselected;
 }
@@ -109,7 +109,7 @@ TEST_F(SceneTest, EarlierSelectedShapeWinsATie)
     PathShape *b = addLine(Point2(0, 0), Point2(0, 10));
     selection.assign({b, a});
     NodeRef ref;
-    FindNodeNear(Point2(0.2f, 0.2f), ref, 0, false);
+    FindNodeNear(view, Point2(0.2f, 0.2f), ref, 0, false);
     EXPECT_EQ(ref.shape, b);
 }
 
@@ -123,15 +123,15 @@ TEST_F(SceneTest, SegmentPick)
     doc.addShape(curve, false);
     selection.assign({line, curve});
     SegmentHit hit;
-    EXPECT_NEAR(FindSegmentNear(Point2(4, 0.3f), hit, 0, false, false), 0.3f, 1e-5f);
+    EXPECT_NEAR(FindSegmentNear(view, Point2(4, 0.3f), hit, 0, false, false), 0.3f, 1e-5f);
     EXPECT_EQ(hit.shape, line);
     EXPECT_EQ(hit.primitive, 0);
     EXPECT_NEAR(hit.t, 0.4f, 1e-5f);
     // Beyond the end of a straight segment, even on its line.
-    EXPECT_EQ(FindSegmentNear(Point2(10.3f, 0), hit, 0, false, false), 1e26f);
+    EXPECT_EQ(FindSegmentNear(view, Point2(10.3f, 0), hit, 0, false, false), 1e26f);
     // The arch's top is (5, 7.5), moved up by 20.
     hit = SegmentHit();
-    EXPECT_NEAR(FindSegmentNear(Point2(5, 27.8f), hit, 0, false, false), 0.3f, 1e-3f);
+    EXPECT_NEAR(FindSegmentNear(view, Point2(5, 27.8f), hit, 0, false, false), 0.3f, 1e-3f);
     EXPECT_EQ(hit.shape, curve);
     EXPECT_NEAR(hit.t, 0.5f, 1e-3f);
 }
@@ -147,11 +147,11 @@ TEST_F(SceneTest, SegmentPickOfGroupMembers)
     doc.addShape(rect, false);
     selection.assign({group, rect});
     SegmentHit hit;
-    EXPECT_EQ(FindSegmentNear(Point2(5, 0.2f), hit, 0, false, false), 1e26f);
-    EXPECT_LT(FindSegmentNear(Point2(5, 0.2f), hit, 0, false, true), 0.3f);
+    EXPECT_EQ(FindSegmentNear(view, Point2(5, 0.2f), hit, 0, false, false), 1e26f);
+    EXPECT_LT(FindSegmentNear(view, Point2(5, 0.2f), hit, 0, false, true), 0.3f);
     EXPECT_EQ(hit.shape, inner);
-    EXPECT_LT(FindSegmentNear(Point2(35, 0.2f), hit, 0, false, false), 0.3f);
-    EXPECT_EQ(FindSegmentNear(Point2(35, 0.2f), hit, 0, true, false), 1e26f);
+    EXPECT_LT(FindSegmentNear(view, Point2(35, 0.2f), hit, 0, false, false), 0.3f);
+    EXPECT_EQ(FindSegmentNear(view, Point2(35, 0.2f), hit, 0, true, false), 1e26f);
 }
 
 TEST_F(SceneTest, NodesInRectIncludeTheEdges)

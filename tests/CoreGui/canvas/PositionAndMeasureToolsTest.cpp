@@ -133,4 +133,44 @@ TEST_F(Measure, EscapeReturnsToTheSelectionTool)
     EXPECT_EQ(canvas->toolId(), ToolId_Selection);
 }
 
+// Two canvases at different zooms: each canvas's tool picks and snaps at its own scale,
+// whichever canvas rebuilt its view last. A scale shared between canvases fails this.
+TEST_F(Measure, TwoCanvasesPickAndSnapEachAtItsOwnZoom)
+{
+    prefs.gridSnapEnabledValue = false;
+    EditWindow close;
+    close.resize(800, 600);
+    // 20 px/mm: 0.05 mm per pixel, against the first canvas's 0.7653 mm per pixel.
+    close.zoomBy(15.0f / 0.98f);
+    close.setTool(ToolId_Measure);
+    auto *closeTool = dynamic_cast<MeasureTool *>(close.tool());
+    ASSERT_TRUE(closeTool);
+    RecordingMeasureDialog closeDialog;
+    closeTool->setDialog(&closeDialog);
+    ASSERT_NEAR(close.viewState().viewMmPerPixel, 0.05f, 1e-6f);
+    ASSERT_NEAR(canvas->viewState().viewMmPerPixel, 0.7653061f, 1e-6f);
+
+    // The square's corner (100, 100) is 2.1 mm from (98.5, 98.5): about 2.8 px on the first
+    // canvas, within the 10 px object snap; 42 px on the close one, beyond it.
+    // (120, 98.5) is 1.5 mm from the bottom edge: about 2 px on the first canvas, 30 px and
+    // beyond every pick radius (at most 14 px = 0.7 mm) on the close one.
+    struct Case { const char *name; EditWindow *view; MeasureTool *tool; bool near; };
+    const Case cases[] = {
+        {"first after the close one", canvas.get(), tool(), true},
+        {"close after the first", &close, closeTool, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The other canvas rebuilds its view last.
+        (c.view == &close ? canvas.get() : &close)->updateTransform();
+        c.tool->mouseMove(Point2(120, 98.5f));
+        EXPECT_EQ(c.tool->hoveredShape, c.near ? rect : nullptr);
+        c.tool->mouseDown(Point2(98.5f, 98.5f));
+        const Point2 expected = c.near ? Point2(100, 100) : Point2(98.5f, 98.5f);
+        EXPECT_NEAR(c.tool->anchor.x, expected.x, 1e-4f);
+        EXPECT_NEAR(c.tool->anchor.y, expected.y, 1e-4f);
+        c.tool->mouseUp(Point2(98.5f, 98.5f));
+    }
+}
+
 } // namespace

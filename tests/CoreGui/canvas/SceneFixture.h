@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "DocumentFixtures.h"
 #include "KeyboardModifiers.h"
 #include "PathFixtures.h"
@@ -14,8 +14,8 @@
 
 #include <initializer_list>
 
-// A document without a canvas at 0.1 mm per pixel: the default object snap of 10 px reaches
-// 1 mm, the grid of 1 mm pulls within 12 px = 1.2 mm.
+// A document without a canvas, picked and snapped at 0.1 mm per pixel: the default object snap
+// of 10 px reaches 1 mm, the grid of 1 mm pulls within 12 px = 1.2 mm.
 class SceneTest : public testing::Test
 {
 protected:
@@ -24,9 +24,9 @@ protected:
         GlobalPrefs = &prefs;
         CurrentDocument = &doc;
         CurrentSelection = &selection;
-        ViewMmPerPixel = 0.1f;
-        ViewPixelsPerMm = 10.0f;
-        NodePickRadius = 6.0f;
+        view.viewMmPerPixel = 0.1f;
+        view.viewPixelsPerMm = 10.0f;
+        view.nodePickRadius = 6.0f;
     }
 
     void TearDown() override
@@ -37,7 +37,6 @@ protected:
         CurrentSelection = nullptr;
         CurrentDocument = nullptr;
         GlobalPrefs = nullptr;
-        ViewMmPerPixel = ViewPixelsPerMm = 1.0f;
     }
 
     // A path of lines through the points, added to the document on the layer.
@@ -63,6 +62,8 @@ protected:
     PathShape *addLine(Point2 a, Point2 b) { return addPolyline({a, b}); }
 
     Prefs prefs;
+    // The scale the pickers and snapping run at, as a canvas would hand it over.
+    CanvasViewState view;
     ProjectDocument doc;
     ShapeList selection{ShapeList::Kind_Selection};
     TestLayer layer{0};

@@ -532,7 +532,8 @@ TEST_F(SelectionToolTest, FindAlignmentGuideForRectTable)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         SnapResult g;
-        SelectionTool::FindAlignmentGuideForRect(Point2(), row.rect, &g, prefs);
+        SelectionTool::FindAlignmentGuideForRect(canvas->viewState(), Point2(), row.rect, &g,
+                                                 prefs);
         EXPECT_EQ(g.kind, row.kind);
         if (row.kind) {
             if (row.kind != 10)

@@ -17,12 +17,14 @@ struct Snapped
     SnapResult result;
 };
 
-Snapped snap(Prefs &prefs, Point2 p, bool objects = true, bool grid = true, int flags = 0,
-             Shape *excluded = nullptr, int vertex = -1, int segment = -1)
+Snapped snap(const CanvasViewState &view, Prefs &prefs, Point2 p, bool objects = true,
+             bool grid = true, int flags = 0, Shape *excluded = nullptr, int vertex = -1,
+             int segment = -1)
 {
     Snapped s;
     s.point = p;
-    SnapPointToScene(s.point, objects, grid, excluded, vertex, segment, &s.result, flags, false, prefs);
+    SnapPointToScene(view, s.point, objects, grid, excluded, vertex, segment, &s.result, flags,
+                     false, prefs);
     return s;
 }
 
@@ -43,7 +45,7 @@ public:
 
 TEST_F(SceneTest, GridSnap)
 {
-    Snapped s = snap(prefs, Point2(10.3f, -4.6f));
+    Snapped s = snap(view, prefs, Point2(10.3f, -4.6f));
     EXPECT_EQ(s.point, Point2(10, -5));
     EXPECT_EQ(s.result.kind, int(SnapKind_Grid));
     EXPECT_EQ(s.result.shape, nullptr);
@@ -51,7 +53,7 @@ TEST_F(SceneTest, GridSnap)
     // 0.5 mm plus the 4 px penalty.
     EXPECT_NEAR(s.result.distance, std::hypot(0.3f, 0.4f) + 0.4f, 1e-5f);
     // Halves round away from zero.
-    EXPECT_EQ(snap(prefs, Point2(-2.5f, 2.5f)).point, Point2(-3, 3));
+    EXPECT_EQ(snap(view, prefs, Point2(-2.5f, 2.5f)).point, Point2(-3, 3));
 }
 
 TEST_F(SceneTest, SnapRules)
@@ -70,7 +72,7 @@ TEST_F(SceneTest, SnapRules)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        const Snapped s = snap(prefs, r.at, true, r.grid);
+        const Snapped s = snap(view, prefs, r.at, true, r.grid);
         EXPECT_EQ(s.result.kind, r.kind);
         EXPECT_NEAR(s.point.x, r.to.x, 1e-5f);
         EXPECT_NEAR(s.point.y, r.to.y, 1e-5f);
@@ -83,14 +85,14 @@ TEST_F(SceneTest, CrossingBeatsANearerVertex)
     addLine(Point2(0, 8), Point2(8, 0));   // crosses a at (4, 4)
     addLine(Point2(4.4f, 4), Point2(4.4f, 14));
     // The vertex (4.4, 4) is 1 px away, the crossing 3 px.
-    const Snapped s = snap(prefs, Point2(4.3f, 4), true, false);
+    const Snapped s = snap(view, prefs, Point2(4.3f, 4), true, false);
     EXPECT_EQ(s.result.kind, int(SnapKind_Intersection));
     EXPECT_NEAR(s.point.x, 4, 1e-4f);
     EXPECT_NEAR(s.point.y, 4, 1e-4f);
     EXPECT_NEAR(s.result.distance, 0.3f, 1e-4f);
     EXPECT_EQ(s.result.shape, a);
     // Beyond 8 px the vertex stays.
-    const Snapped far = snap(prefs, Point2(4.3f, 3.1f), true, false);
+    const Snapped far = snap(view, prefs, Point2(4.3f, 3.1f), true, false);
     EXPECT_NE(far.result.kind, int(SnapKind_Intersection));
 }
 
@@ -109,7 +111,7 @@ TEST_F(SceneTest, ThirtySegmentsGiveNoCrossingSearch)
             const Point2 dir(std::cos(a), std::sin(a));
             addLine(through - dir * 10, through + dir * 90);
         }
-        const Snapped s = snap(prefs, Point2(50, 50), true, false);
+        const Snapped s = snap(view, prefs, Point2(50, 50), true, false);
         EXPECT_EQ(s.result.kind, lines == 29 ? int(SnapKind_Intersection) : int(SnapKind_Nearest));
     }
 }
@@ -126,7 +128,7 @@ TEST_F(SceneTest, AltTriplesTheRadii)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         KeyboardModifiers::hold(r.held);
-        EXPECT_EQ(snap(prefs, Point2(10.2f, 10), true, true, r.flags).result.kind, r.kind);
+        EXPECT_EQ(snap(view, prefs, Point2(10.2f, 10), true, true, r.flags).result.kind, r.kind);
     }
     // The crossing radius grows to 24 px with Alt.
     KeyboardModifiers::release();
@@ -136,37 +138,42 @@ TEST_F(SceneTest, AltTriplesTheRadii)
     }
     addLine(Point2(0, 0), Point2(10, 10));
     addLine(Point2(0, 8), Point2(8, 0));
-    EXPECT_NE(snap(prefs, Point2(4, 5.2f), true, false).result.kind, int(SnapKind_Intersection));
+    EXPECT_NE(snap(view, prefs, Point2(4, 5.2f), true, false).result.kind,
+              int(SnapKind_Intersection));
     KeyboardModifiers::hold(Qt::AltModifier);
-    EXPECT_EQ(snap(prefs, Point2(4, 5.2f), true, false).result.kind, int(SnapKind_Intersection));
+    EXPECT_EQ(snap(view, prefs, Point2(4, 5.2f), true, false).result.kind,
+              int(SnapKind_Intersection));
 }
 
 TEST_F(SceneTest, ZeroSettingsSwitchSnappingOff)
 {
     addLine(Point2(10.3f, 10), Point2(10.3f, 30));
-    EXPECT_EQ(snap(prefs, Point2(10.2f, 10.1f)).result.kind, int(SnapKind_Vertex));
+    EXPECT_EQ(snap(view, prefs, Point2(10.2f, 10.1f)).result.kind, int(SnapKind_Vertex));
     prefs.objSnapValue = 0;
-    EXPECT_EQ(snap(prefs, Point2(10.2f, 10.1f)).result.kind, int(SnapKind_Grid));
+    EXPECT_EQ(snap(view, prefs, Point2(10.2f, 10.1f)).result.kind, int(SnapKind_Grid));
     prefs.gridSnapValue = 0;
-    const Snapped none = snap(prefs, Point2(10.2f, 10.1f));
+    const Snapped none = snap(view, prefs, Point2(10.2f, 10.1f));
     EXPECT_EQ(none.result.kind, int(SnapKind_None));
     EXPECT_EQ(none.point, Point2(10.2f, 10.1f));
     prefs.objSnapValue = 10;
     prefs.gridSnapValue = 1;
-    EXPECT_EQ(snap(prefs, Point2(10.2f, 10.1f), false, false).point, Point2(10.2f, 10.1f));
-    EXPECT_EQ(snap(prefs, Point2(10.2f, 10.1f), true, true, SnapFlag_NoGrid | SnapFlag_NoVertices).result.kind,
+    EXPECT_EQ(snap(view, prefs, Point2(10.2f, 10.1f), false, false).point, Point2(10.2f, 10.1f));
+    EXPECT_EQ(snap(view, prefs, Point2(10.2f, 10.1f), true, true,
+                   SnapFlag_NoGrid | SnapFlag_NoVertices)
+                      .result.kind,
               int(SnapKind_Nearest));
 }
 
 TEST_F(SceneTest, ExcludedVertexAndSegmentNeverSnap)
 {
     PathShape *square = addPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
-    const Snapped own = snap(prefs, Point2(0.05f, 0.05f), true, false, 0, square, 0, -1);
+    const Snapped own = snap(view, prefs, Point2(0.05f, 0.05f), true, false, 0, square, 0, -1);
     EXPECT_FALSE(own.result.kind == SnapKind_Vertex && own.result.index == 0);
-    EXPECT_EQ(snap(prefs, Point2(3, 0.1f), true, false).result.kind, int(SnapKind_Nearest));
-    EXPECT_EQ(snap(prefs, Point2(3, 0.1f), true, false, 0, square, -1, 0).result.kind, int(SnapKind_None));
+    EXPECT_EQ(snap(view, prefs, Point2(3, 0.1f), true, false).result.kind, int(SnapKind_Nearest));
+    EXPECT_EQ(snap(view, prefs, Point2(3, 0.1f), true, false, 0, square, -1, 0).result.kind,
+              int(SnapKind_None));
     // Both indices -1: nothing of the shape snaps.
-    EXPECT_EQ(snap(prefs, Point2(0.05f, 0.05f), true, false, 0, square, -1, -1).result.kind,
+    EXPECT_EQ(snap(view, prefs, Point2(0.05f, 0.05f), true, false, 0, square, -1, -1).result.kind,
               int(SnapKind_None));
 }
 
@@ -175,9 +182,9 @@ TEST_F(SceneTest, HiddenLayersGiveNothing)
     TestLayer hidden(2);
     hidden.setting.hide = true;
     addPolyline({{10.3f, 10}, {10.3f, 30}}, false, &hidden);
-    EXPECT_EQ(snap(prefs, Point2(10.2f, 10.1f)).result.kind, int(SnapKind_Grid));
+    EXPECT_EQ(snap(view, prefs, Point2(10.2f, 10.1f)).result.kind, int(SnapKind_Grid));
     SnapResult guide;
-    FindAlignmentGuide(false, Point2(10.3f, 50), &guide, prefs);
+    FindAlignmentGuide(view, false, Point2(10.3f, 50), &guide, prefs);
     EXPECT_EQ(guide.kind, int(SnapKind_None));
 }
 
@@ -188,7 +195,7 @@ TEST_F(SceneTest, GroupMembersSnapForTheirGroup)
     PathShape *inner = member.get();
     GroupShape *group = groupOf({member.release()});
     doc.addShape(group, false);
-    const Snapped s = snap(prefs, Point2(10.1f, 10.1f), true, false);
+    const Snapped s = snap(view, prefs, Point2(10.1f, 10.1f), true, false);
     EXPECT_EQ(s.result.kind, int(SnapKind_Vertex));
     EXPECT_EQ(s.result.shape, group);
     EXPECT_EQ(s.result.candidateShape, inner);
@@ -209,7 +216,7 @@ TEST_F(SceneTest, AlignmentGuides)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         SnapResult g;
-        FindAlignmentGuide(false, r.at, &g, prefs);
+        FindAlignmentGuide(view, false, r.at, &g, prefs);
         EXPECT_EQ(g.kind, r.kind);
         if (r.kind == SnapKind_None)
             continue;
@@ -250,7 +257,7 @@ TEST_F(SceneTest, SnappingFollowsMovesUndoAndRedo)
 {
     PathShape *line = addLine(Point2(0, 0), Point2(0, 10));
     auto vertexAt = [&](Point2 p) {
-        const Snapped s = snap(prefs, p, true, false);
+        const Snapped s = snap(view, prefs, p, true, false);
         return s.result.kind == SnapKind_Vertex && s.result.shape == line;
     };
     EXPECT_TRUE(vertexAt(Point2(0.1f, 0)));
@@ -321,13 +328,14 @@ TEST_F(SceneTest, IndexAnswersAsThePlainWalk)
         SCOPED_TRACE(testing::Message() << "probe " << i << " at " << p.x << ", " << p.y);
         Point2 a = p, b = p;
         SnapResult ra, rb;
-        SnapPointToScene(a, true, i % 2 == 0, nullptr, -1, -1, &ra, 0, skipSelected, prefs);
-        SnapPointToSceneByWalk(b, true, i % 2 == 0, nullptr, -1, -1, &rb, 0, skipSelected, prefs);
+        SnapPointToScene(view, a, true, i % 2 == 0, nullptr, -1, -1, &ra, 0, skipSelected, prefs);
+        SnapPointToSceneByWalk(view, b, true, i % 2 == 0, nullptr, -1, -1, &rb, 0, skipSelected,
+                               prefs);
         EXPECT_EQ(a, b);
         expectSameResult(ra, rb);
         SnapResult ga, gb;
-        FindAlignmentGuide(skipSelected, p, &ga, prefs);
-        FindAlignmentGuideByWalk(skipSelected, p, &gb, prefs);
+        FindAlignmentGuide(view, skipSelected, p, &ga, prefs);
+        FindAlignmentGuideByWalk(view, skipSelected, p, &gb, prefs);
         expectSameResult(ga, gb);
         QVector<Shape *> na, nb;
         doc.shapesNear(p, 0.5f, na, i % 2 == 0, i % 4 == 0);
@@ -368,9 +376,9 @@ TEST_F(SceneTest, HoveringChangesNoShape)
     doc.addShape(arch.release(), false);
     addLine(Point2(0, 0), Point2(20, 20));
     auto hover = [&](Point2 p) {
-        snap(prefs, p);
+        snap(view, prefs, p);
         SnapResult guide;
-        FindAlignmentGuide(false, p, &guide, prefs);
+        FindAlignmentGuide(view, false, p, &guide, prefs);
         QVector<Shape *> hits;
         doc.shapesNear(p, 0.3f, hits, false, false);
     };
@@ -390,7 +398,7 @@ TEST_F(SceneTest, ACurveIsNoCrossingWithItself)
     auto arch = makeArch();
     arch->cutSetting = &layer.setting;
     doc.addShape(arch.release(), false);
-    const Snapped s = snap(prefs, Point2(5.05f, 7.4f), true, false);
+    const Snapped s = snap(view, prefs, Point2(5.05f, 7.4f), true, false);
     EXPECT_EQ(s.result.kind, int(SnapKind_Midpoint));
     EXPECT_NEAR(s.point.x, 5, 1e-4f);
     EXPECT_NEAR(s.point.y, 7.5f, 1e-4f);

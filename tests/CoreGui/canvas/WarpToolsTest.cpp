@@ -57,7 +57,7 @@ TEST_F(WarpToolsTest, WarpHandlesSitOnTheCornersAndHitWithin10Pixels)
     expectPoint(handle(1), Point2(140, 100));
     expectPoint(handle(2), Point2(100, 140));
     expectPoint(handle(3), Point2(140, 140));
-    const float mm = ViewMmPerPixel;
+    const float mm = canvas->viewState().viewMmPerPixel;
     EXPECT_EQ(handles().hitTest(Point2(140 - 9 * mm, 140)), 3);
     EXPECT_EQ(handles().hitTest(Point2(140 - 11 * mm, 140)), -1);
     // A press away from every handle changes nothing.

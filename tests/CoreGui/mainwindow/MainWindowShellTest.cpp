@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "CanvasContextMenu.h"
-#include "CanvasGlobals.h"
+#include "CanvasViewState.h"
 #include "NamedChild.h"
 #include "UITool.h"
 #include "DialogScript.h"
