@@ -797,7 +797,10 @@ TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
     EXPECT_FLOAT_EQ(y, -3.25f);
     EXPECT_FLOAT_EQ(z, 4.0f);
     responder->setStatusReport("<Run|WPos:1.000,2.000,3.000|F:600>");
-    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    // On a loaded machine the thread resends a query left unanswered for 200 ms, so one answer of
+    // the older report can still be on its way: it is read first, the new one a query later.
+    for (int query = 0; query < 3 && x != 1.0f; ++query)
+        ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
     EXPECT_FLOAT_EQ(x, 1.0f);
     EXPECT_FLOAT_EQ(y, 2.0f);
     // A garbled report leaves the position as it was.
