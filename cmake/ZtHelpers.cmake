@@ -25,6 +25,27 @@ set(ZT_PCH_HEADERS
     <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QFile> <QtCore/QDir>
     <QtCore/QMutex> <QtCore/QPointF> <QtCore/QRectF>)
 
+# Two header images serve every target: one built with the libraries' flags, one with the test
+# code's (the optimisation level must match). Building one per target cost a fifth of a cold build.
+function(zt_add_pch_holders)
+    set(src ${CMAKE_BINARY_DIR}/zt_pch_holder.cpp)
+    file(WRITE ${src} "// The target only carries the shared header image.\n")
+    add_library(zt_pch_lib STATIC ${src})
+    set_target_properties(zt_pch_lib PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(zt_pch_lib PRIVATE Qt5::Core)
+    target_compile_options(zt_pch_lib PRIVATE ${ZT_WARNINGS})
+    target_compile_definitions(zt_pch_lib PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
+    target_precompile_headers(zt_pch_lib PRIVATE ${ZT_PCH_HEADERS})
+    if(ZT_TESTS)
+        add_library(zt_pch_test STATIC ${src})
+        set_target_properties(zt_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        target_link_libraries(zt_pch_test PRIVATE Qt5::Core GTest::gtest)
+        zt_test_code_flags(zt_pch_test)
+        target_compile_definitions(zt_pch_test PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
+        target_precompile_headers(zt_pch_test PRIVATE ${ZT_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
+endfunction()
+
 # Number of C++ translation units in a source list (headers do not count).
 function(zt_count_units OUT)
     set(n 0)
@@ -49,11 +70,10 @@ function(zt_add_library NAME)
     target_link_libraries(${NAME} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})
     target_compile_definitions(${NAME} PUBLIC QT_NO_CAST_FROM_BYTEARRAY)
-    # Every library of more than one unit parses the Qt headers once; a single unit would only
-    # pay for writing the header image.
+    # Every library of more than one unit parses the Qt headers once, from the shared image.
     zt_count_units(n ${ARG_SOURCES})
     if(n GREATER 1)
-        target_precompile_headers(${NAME} PRIVATE ${ZT_PCH_HEADERS})
+        target_precompile_headers(${NAME} REUSE_FROM zt_pch_lib)
     endif()
 endfunction()
 
@@ -99,7 +119,7 @@ function(zt_add_test NAME)
     set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     zt_count_units(n ${ARG_SOURCES})
     if(n GREATER 1)
-        target_precompile_headers(${NAME} PRIVATE ${ZT_PCH_HEADERS} <gtest/gtest.h>)
+        target_precompile_headers(${NAME} REUSE_FROM zt_pch_test)
     endif()
     set(per_case 0)
     if(ARG_BARE)
