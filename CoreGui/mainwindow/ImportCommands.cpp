@@ -99,7 +99,13 @@ void ImportCommands::message(const QString &text, int kind)
 
 bool ImportCommands::readWholeFile(const QString &path, QByteArray *bytes, QString *error)
 {
-    // Read, not mapped: a file cut short under a mapping would fault on access.
+    // Read, not mapped: a file cut short under a mapping would fault on access. Only a regular
+    // file: a pipe or a device would keep the reader waiting for ever.
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = tr("%1 is not a file").arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -148,7 +154,26 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     if (imageFileKind(path)) {
         auto bitmap = std::make_unique<BitmapShape>();
         bitmap->cutSetting = currentLayerCutSetting(true);
-        if (!bitmap->loadFromFile(path, m_ctx.document ? m_ctx.document() : nullptr)) {
+        // A large picture takes seconds to decode: that runs off the GUI thread like any other
+        // import; only storing the decoded image (into the document's cache) runs here.
+        QByteArray bytes;
+        QImage decoded;
+        bool read = false;
+        ProgressReporter::Options options;
+        options.label = tr("Importing %1...").arg(info.fileName());
+        options.maximum = 0;
+        options.minimumDurationMs = 500;
+        options.cancellable = true;
+        const bool finished = BackgroundWork::run(options, [&](BackgroundWork::Control &control) {
+            read = readWholeFile(path, &bytes, nullptr) && !control.canceled()
+                   && BitmapShape::decodeImageData(bytes, &decoded);
+        });
+        if (!finished) {
+            message(tr("Import cancelled"), 0);
+            return nullptr;
+        }
+        bitmap->fileName = path;
+        if (!read || !bitmap->loadDecodedImage(decoded, bytes, true)) {
             if (!quiet)
                 ShowCriticalMessage(tr("Open failed"), tr("There was an error opening %1").arg(path), false, true,
                                     m_ctx.parent);

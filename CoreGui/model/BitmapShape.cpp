@@ -627,8 +627,13 @@ QString bareFileName(const QString &path)
 bool BitmapShape::loadImageData(const QByteArray &bytes, bool mirror)
 {
     QImage image;
-    if (!image.loadFromData(bytes)) {
-        if (bytes.size() < 3 || !bytes.startsWith("BM") || loadBmpImage(bytes, &image) != 0)
+    return decodeImageData(bytes, &image) && loadDecodedImage(image, bytes, mirror);
+}
+
+bool BitmapShape::decodeImageData(const QByteArray &bytes, QImage *image)
+{
+    if (!image->loadFromData(bytes)) {
+        if (bytes.size() < 3 || !bytes.startsWith("BM") || loadBmpImage(bytes, image) != 0)
             return false;
     }
     EXIFStream stream(bytes);
@@ -637,10 +642,15 @@ bool BitmapShape::loadImageData(const QByteArray &bytes, bool mirror)
         const int x = dotsPerMetre(exif.xDotsPerInch());
         const int y = dotsPerMetre(exif.yDotsPerInch());
         if (x != 0 || y != 0) {
-            image.setDotsPerMeterX(x);
-            image.setDotsPerMeterY(y);
+            image->setDotsPerMeterX(x);
+            image->setDotsPerMeterY(y);
         }
     }
+    return !image->isNull();
+}
+
+bool BitmapShape::loadDecodedImage(const QImage &image, const QByteArray &bytes, bool mirror)
+{
     if (!setImage(image, mirror, false, false))
         return false;
     // Bytes of a mirrored load no longer describe the stored rows: they are encoded afresh

@@ -1045,6 +1045,40 @@ TEST_F(FileCommands, ImportReadsOffTheGuiThreadAndCancelKeepsTheProject)
     EXPECT_TRUE(messages.contains(QStringLiteral("Import cancelled")));
 }
 
+// A picture is decoded off the GUI thread under the same progress as any import (whose Cancel
+// the test above covers); a path that is no regular file is refused rather than waited on.
+TEST_F(FileCommands, BitmapImportRunsUnderProgressAndPipesAreRefused)
+{
+    const QString picture = path(QStringLiteral("picture.png"));
+    QImage image(40, 20, QImage::Format_Grayscale8);
+    image.fill(0);
+    image.setDotsPerMeterX(3937); // 100 dpi: 40 pixels are 10.16 mm
+    image.setDotsPerMeterY(3937);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    addSquares(1);
+    {
+        ScriptedProgress progress;
+        EXPECT_TRUE(imports().openOrImportProject(picture, Point2(0, 0), true, false));
+        EXPECT_EQ(progress.record().made, 1);
+        EXPECT_EQ(progress.record().options.minimumDurationMs, 500);
+        EXPECT_TRUE(progress.record().options.cancellable);
+    }
+    ASSERT_EQ(doc()->shapeCount(), 2);
+    const Rect2 box = doc()->lastShape()->boundingBox();
+    EXPECT_NEAR(box.width, 10.16f, 0.01f);
+    EXPECT_NEAR(box.height, 5.08f, 0.01f);
+
+    for (const char *name : {"pipe.png", "pipe.svg"}) {
+        SCOPED_TRACE(name);
+        const QString fifo = path(QString::fromLatin1(name));
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        script.answerMessage(true);
+        EXPECT_FALSE(imports().openOrImportProject(fifo, Point2(0, 0), true, false));
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Open failed"));
+        EXPECT_EQ(doc()->shapeCount(), 2);
+    }
+}
+
 TEST_F(FileCommands, AProjectImportedIntoAnEmptyProjectAsksFirst)
 {
     const QString project = path(QStringLiteral("other.ztrl2"));
