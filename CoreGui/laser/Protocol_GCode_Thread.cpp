@@ -157,6 +157,8 @@ void Protocol_GCode_Thread::run()
     bannerSeen = false;
     controllerAlive = false;
     statusQueryPending = false;
+    surplusStatusAnswers = 0;
+    dropNextOk = false;
 
     QByteArray wakeText("G0\n");
     if (protocol->IsGrbl() && protocol->wakeWithNewline)
@@ -397,6 +399,20 @@ bool Protocol_GCode_Thread::HandleLine(QByteArray &line, bool echoOk)
         if (close > 0)
             line.remove(0, close + 1);
     }
+    // The line is emptied, so neither the caller nor the rest of this treats it as an answer.
+    if (surplusStatusAnswers > 0 && line.startsWith('<')) {
+        --surplusStatusAnswers;
+        dropNextOk = true;
+        // The controller answers: the last query is not resent again meanwhile.
+        statusQueryPending = false;
+        line.clear();
+        return false;
+    }
+    if (dropNextOk && (line.startsWith("ok") || line.startsWith("error"))) {
+        dropNextOk = false;
+        line.clear();
+        return false;
+    }
     if (line.startsWith("ok")) {
         protocol->transferOk = true;
         if (echoOk)
@@ -601,8 +617,10 @@ void Protocol_GCode_Thread::PollReplies()
         // Ends at the next reply, so a command's answer is seen at once.
         connection->WaitForInput(5);
         if (statusQueryPending && statusQueryTimer.elapsed() > 200
-            && protocol->PendingData().size() == 2 && protocol->PendingData().at(0) == '?')
+            && protocol->PendingData().size() == 2 && protocol->PendingData().at(0) == '?') {
+            ++surplusStatusAnswers;
             SendPending();
+        }
     }
 }
 

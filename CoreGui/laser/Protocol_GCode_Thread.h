@@ -93,6 +93,11 @@ public:
     std::atomic<int> connectProbeStage{0};
     bool statusQueryPending = false;
     QElapsedTimer statusQueryTimer;
+    // A resent status query is answered twice, each answer a report and an "ok". Every answer
+    // but the last is dropped, so an older one still on its way is not taken as the answer to
+    // whatever is sent next (nor, while streaming, as room in the controller's buffer).
+    int surplusStatusAnswers = 0;
+    bool dropNextOk = false;
     std::atomic<bool> xToolDevice{false};
     std::atomic<bool> busy{false};
     std::atomic<bool> connected{false};

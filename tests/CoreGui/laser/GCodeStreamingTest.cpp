@@ -797,10 +797,7 @@ TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
     EXPECT_FLOAT_EQ(y, -3.25f);
     EXPECT_FLOAT_EQ(z, 4.0f);
     responder->setStatusReport("<Run|WPos:1.000,2.000,3.000|F:600>");
-    // On a loaded machine the thread resends a query left unanswered for 200 ms, so one answer of
-    // the older report can still be on its way: it is read first, the new one a query later.
-    for (int query = 0; query < 3 && x != 1.0f; ++query)
-        ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
     EXPECT_FLOAT_EQ(x, 1.0f);
     EXPECT_FLOAT_EQ(y, 2.0f);
     // A garbled report leaves the position as it was.
@@ -808,6 +805,27 @@ TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
     smoothie.GetPosition(x, y, z, u);
     EXPECT_FLOAT_EQ(x, 1.0f);
     EXPECT_FLOAT_EQ(y, 2.0f);
+}
+
+// A query left unanswered for 200 ms is sent again, so a slow board answers it twice. The
+// second answer, still on its way when the next command goes out, must not answer that one: the
+// next position read is the new report, at the first try.
+TEST_F(SmoothieStream, ASecondAnswerToAResentQueryIsNotTheNextAnswer)
+{
+    responder->setStatusReport("<Idle|WPos:5.000,6.000,0.000|F:0>");
+    responder->statusDelayMs = 450;
+    float x = 0, y = 0, z = 0, u = 0;
+    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 5.0f);
+    responder->statusDelayMs = 0;
+    responder->setStatusReport("<Idle|WPos:7.000,8.000,0.000|F:0>");
+    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 7.0f);
+    EXPECT_FLOAT_EQ(y, 8.0f);
+    // The next command is answered by its own "ok", after its own report.
+    responder->setStatusReport("<Idle|WPos:9.000,1.000,0.000|F:0>");
+    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 9.0f);
 }
 
 TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)

@@ -104,6 +104,7 @@ public:
     std::atomic<int> settingsIntoBusyBuffer{0};
     std::atomic<bool> held{false}; // feed hold: nothing is processed
     std::atomic<int> okDelayMs{0};  // time before the "ok" of a line that starts with delayPrefix
+    std::atomic<int> statusDelayMs{0}; // a slow board: the report, as it was when asked, comes this late
     QByteArray delayPrefix = "$J=";
     QByteArray banner = "Grbl 1.1h ['$' for help]";
 
@@ -149,8 +150,11 @@ private:
                 if (!statusReport.isEmpty())
                     status = statusReport + "\r\n";
             }
-            if (c == '?')
+            if (c == '?') {
+                if (statusDelayMs > 0)
+                    usleep(useconds_t(statusDelayMs.load()) * 1000);
                 reply(status);
+            }
             else if (c == '!')
                 held = true;
             else if (c == '~')
