@@ -22,11 +22,6 @@ namespace utils {
 
 namespace {
 
-int socketFd(unsigned long long handle)
-{
-    return handle > static_cast<unsigned long long>(INT_MAX) ? -1 : static_cast<int>(handle);
-}
-
 SocketAddr socketAddrOf(const sockaddr_in &address)
 {
     SocketAddr result;
@@ -64,6 +59,11 @@ SocketBase::~SocketBase()
     SocketBase::close();
 }
 
+int SocketBase::nativeFd() const
+{
+    return m_handle > static_cast<unsigned long long>(INT_MAX) ? -1 : static_cast<int>(m_handle);
+}
+
 bool SocketBase::isOpen() const
 {
     return m_handle != InvalidSocket;
@@ -84,7 +84,7 @@ SdkError SocketBase::bind(const SocketAddr &address)
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = ip;
     local.sin_port = htons(address.port);
-    const int answer = ::bind(socketFd(m_handle), reinterpret_cast<sockaddr *>(&local), sizeof local);
+    const int answer = ::bind(nativeFd(), reinterpret_cast<sockaddr *>(&local), sizeof local);
     setLastErr(answer == 0 ? 0 : getSystemLastError());
     return answer == 0 ? SdkError_Ok : SdkError_Failed;
 }
@@ -92,7 +92,7 @@ SdkError SocketBase::bind(const SocketAddr &address)
 void SocketBase::close()
 {
     // The handle itself decides: a socket kind that always counts as open may hold none.
-    if (m_handle != InvalidSocket && ::close(socketFd(m_handle)) != 0) {
+    if (m_handle != InvalidSocket && ::close(nativeFd()) != 0) {
         const std::string reason = formatSystemError(getSystemLastError());
         UTILS_LOG(LogLevel_Warning, "Utils", "socket close failed: %s", reason.c_str());
     }
@@ -119,7 +119,7 @@ SdkError SocketBase::setNonBlock(bool on)
         return SdkError_NotOpen;
     }
     int value = on ? 1 : 0;
-    if (::ioctl(socketFd(m_handle), FIONBIO, &value) != 0) {
+    if (::ioctl(nativeFd(), FIONBIO, &value) != 0) {
         setLastErr(getSystemLastError());
         return SdkError_Failed;
     }
@@ -133,7 +133,7 @@ SdkError SocketBase::setIntOption(int level, int option, int value)
         setLastErr(net::Error_InvalidHandle);
         return SdkError_NotOpen;
     }
-    const int answer = ::setsockopt(socketFd(m_handle), level, option, &value, sizeof value);
+    const int answer = ::setsockopt(nativeFd(), level, option, &value, sizeof value);
     setLastErr(answer);
     return answer == -1 ? SdkError_Failed : SdkError_Ok;
 }
@@ -146,7 +146,7 @@ SdkError SocketBase::getIntOption(int level, int option, int &value)
     }
     int read = 0;
     socklen_t length = sizeof read;
-    const int answer = ::getsockopt(socketFd(m_handle), level, option, &read, &length);
+    const int answer = ::getsockopt(nativeFd(), level, option, &read, &length);
     setLastErr(answer);
     if (answer == -1)
         return SdkError_Failed;
@@ -173,7 +173,7 @@ SocketAddr SocketBase::getLocalAddr()
 {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (!isOpen() || ::getsockname(socketFd(m_handle), reinterpret_cast<sockaddr *>(&address), &length) != 0
+    if (!isOpen() || ::getsockname(nativeFd(), reinterpret_cast<sockaddr *>(&address), &length) != 0
         || address.sin_family != AF_INET)
         return SocketAddr();
     return socketAddrOf(address);
@@ -183,7 +183,7 @@ SocketAddr SocketBase::getRemoteAddr()
 {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (!isOpen() || ::getpeername(socketFd(m_handle), reinterpret_cast<sockaddr *>(&address), &length) != 0
+    if (!isOpen() || ::getpeername(nativeFd(), reinterpret_cast<sockaddr *>(&address), &length) != 0
         || address.sin_family != AF_INET)
         return SocketAddr();
     return socketAddrOf(address);
@@ -192,7 +192,7 @@ SocketAddr SocketBase::getRemoteAddr()
 SdkError SocketBase::pollFor(short events, unsigned ms, int &revents)
 {
     revents = 0;
-    const int fd = socketFd(m_handle);
+    const int fd = nativeFd();
     // poll passes over a negative descriptor; a closed socket fails as select fails on it.
     if (fd < 0) {
         setLastErr(net::Error_NotSocket);
@@ -250,7 +250,7 @@ SdkError SocketBase::waitForWrite(unsigned ms)
     if (revents & (POLLERR | POLLHUP)) {
         int pending = 0;
         socklen_t length = sizeof pending;
-        if (::getsockopt(socketFd(m_handle), SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending != 0
+        if (::getsockopt(nativeFd(), SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending != 0
             && pending != ECONNRESET && pending != EPIPE) {
             setLastErr(net::Error_ConnectionReset);
             return SdkError_SocketNotReady;
@@ -262,7 +262,7 @@ SdkError SocketBase::waitForWrite(unsigned ms)
 
 int SocketBase::setSocketOpt(const SocketBase &socket, int level, int option, const char *value, int length)
 {
-    const int answer = ::setsockopt(socketFd(socket.m_handle), level, option, value,
+    const int answer = ::setsockopt(socket.nativeFd(), level, option, value,
                                     length < 0 ? 0 : static_cast<socklen_t>(length));
     socket.setLastErr(answer);
     return answer;
@@ -271,7 +271,7 @@ int SocketBase::setSocketOpt(const SocketBase &socket, int level, int option, co
 int SocketBase::getSocketOpt(const SocketBase &socket, int level, int option, char *value, int *length)
 {
     socklen_t size = length && *length > 0 ? static_cast<socklen_t>(*length) : 0;
-    const int answer = ::getsockopt(socketFd(socket.m_handle), level, option, value, &size);
+    const int answer = ::getsockopt(socket.nativeFd(), level, option, value, &size);
     if (answer == 0 && length)
         *length = static_cast<int>(size);
     socket.setLastErr(answer);

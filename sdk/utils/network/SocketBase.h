@@ -40,6 +40,8 @@ public:
     int getSocketOpt(int level, int option, char *value, int *length) const;
 
 protected:
+    // The handle as a descriptor; -1 while closed.
+    int nativeFd() const;
     // The open test, a 4-byte option set or read, and the raw answer kept as the last error.
     SdkError setIntOption(int level, int option, int value);
     SdkError getIntOption(int level, int option, int &value);

@@ -13,15 +13,6 @@
 #include <climits>
 #include <utility>
 
-namespace {
-
-int tcpFd(unsigned long long handle)
-{
-    return handle > static_cast<unsigned long long>(INT_MAX) ? -1 : static_cast<int>(handle);
-}
-
-} // namespace
-
 TcpClient::TcpClient() = default;
 
 TcpClient::TcpClient(unsigned long long handle) : utils::SocketBase(handle) {}
@@ -64,7 +55,7 @@ SdkError TcpClient::connect(const SocketAddr &peer, unsigned ms)
     remote.sin_port = htons(peer.port);
     int answer;
     do
-        answer = ::connect(tcpFd(m_handle), reinterpret_cast<sockaddr *>(&remote), sizeof remote);
+        answer = ::connect(nativeFd(), reinterpret_cast<sockaddr *>(&remote), sizeof remote);
     while (answer != 0 && errno == EINTR);
     if (answer == 0)
         return SdkError_Ok;
@@ -92,7 +83,7 @@ SdkError TcpClient::send(const void *data, unsigned &length, unsigned ms)
         if (waited != SdkError_Ok)
             return waited;
         // MSG_NOSIGNAL: a reset peer gives EPIPE here, not a signal that ends the program.
-        const ssize_t sent = ::send(tcpFd(m_handle), bytes + done, length - done, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(nativeFd(), bytes + done, length - done, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
@@ -123,7 +114,7 @@ SdkError TcpClient::recv(void *buffer, unsigned &length, unsigned ms)
         const SdkError waited = waitForRead(ms);
         if (waited != SdkError_Ok)
             return waited;
-        const ssize_t got = ::recv(tcpFd(m_handle), buffer, length, 0);
+        const ssize_t got = ::recv(nativeFd(), buffer, length, 0);
         if (got > 0) {
             length = static_cast<unsigned>(got);
             m_statistics.addRecvBytesCount(length);
@@ -149,10 +140,10 @@ void TcpClient::close()
     if (isOpen()) {
         linger value{};
         socklen_t size = sizeof value;
-        const int answer = ::getsockopt(tcpFd(m_handle), SOL_SOCKET, SO_LINGER, &value, &size);
+        const int answer = ::getsockopt(nativeFd(), SOL_SOCKET, SO_LINGER, &value, &size);
         setLastErr(answer);
         if (answer == 0 && value.l_onoff && value.l_linger == 0)
-            ::shutdown(tcpFd(m_handle), SHUT_RDWR);
+            ::shutdown(nativeFd(), SHUT_RDWR);
     } else {
         setLastErr(utils::net::Error_InvalidHandle);
     }
@@ -163,7 +154,7 @@ void TcpClient::clearRecvBuffer()
 {
     char chunk[1024];
     while (isOpen() && waitForRead(1) == SdkError_Ok) {
-        const ssize_t got = ::recv(tcpFd(m_handle), chunk, sizeof chunk, 0);
+        const ssize_t got = ::recv(nativeFd(), chunk, sizeof chunk, 0);
         if (got > 0) {
             m_statistics.addRecvBytesCount(static_cast<unsigned long long>(got));
             setLastErr(0);
@@ -225,7 +216,7 @@ SdkError TcpClient::setLinger(unsigned short on, unsigned short seconds)
     linger value{};
     value.l_onoff = on;
     value.l_linger = seconds;
-    const int answer = ::setsockopt(tcpFd(m_handle), SOL_SOCKET, SO_LINGER, &value, sizeof value);
+    const int answer = ::setsockopt(nativeFd(), SOL_SOCKET, SO_LINGER, &value, sizeof value);
     setLastErr(answer);
     return answer == -1 ? SdkError_Failed : SdkError_Ok;
 }
@@ -238,7 +229,7 @@ SdkError TcpClient::getLinger(unsigned short &on, unsigned short &seconds)
     }
     linger value{};
     socklen_t size = sizeof value;
-    const int answer = ::getsockopt(tcpFd(m_handle), SOL_SOCKET, SO_LINGER, &value, &size);
+    const int answer = ::getsockopt(nativeFd(), SOL_SOCKET, SO_LINGER, &value, &size);
     setLastErr(answer);
     if (answer == -1)
         return SdkError_Failed;

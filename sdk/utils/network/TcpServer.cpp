@@ -31,7 +31,7 @@ SdkError TcpServer::listen(const SocketAddr &local, int backlog)
     const SdkError bound = bind(local);
     if (bound != SdkError_Ok)
         return bound;
-    const int answer = ::listen(static_cast<int>(m_handle), backlog);
+    const int answer = ::listen(nativeFd(), backlog);
     setLastErr(answer == 0 ? 0 : utils::getSystemLastError());
     return answer == 0 ? SdkError_Ok : SdkError_Failed;
 }
@@ -47,7 +47,7 @@ SdkError TcpServer::accept(TcpClient &client, unsigned ms)
         return waited;
     int fd;
     do
-        fd = ::accept4(static_cast<int>(m_handle), nullptr, nullptr, SOCK_CLOEXEC);
+        fd = ::accept4(nativeFd(), nullptr, nullptr, SOCK_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         setLastErr(utils::getSystemLastError());

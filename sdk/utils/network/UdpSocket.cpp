@@ -15,15 +15,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-int udpFd(unsigned long long handle)
-{
-    return handle > static_cast<unsigned long long>(INT_MAX) ? -1 : static_cast<int>(handle);
-}
-
-} // namespace
-
 UdpSocket::UdpSocket() = default;
 
 UdpSocket::UdpSocket(unsigned long long handle) : utils::SocketBase(handle) {}
@@ -87,7 +78,7 @@ SdkError UdpSocket::sendto(const void *data, int &length, const SocketAddr &to)
     const char *bytes = static_cast<const char *>(data);
     int done = 0;
     while (done < length) {
-        const ssize_t sent = ::sendto(udpFd(m_handle), bytes + done, static_cast<std::size_t>(length - done),
+        const ssize_t sent = ::sendto(nativeFd(), bytes + done, static_cast<std::size_t>(length - done),
                                       MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&remote), sizeof remote);
         if (sent < 0) {
             if (errno == EINTR)
@@ -120,7 +111,7 @@ SdkError UdpSocket::recvfrom(void *buffer, int &length, SocketAddr &from, int ms
     socklen_t senderLength = sizeof sender;
     ssize_t got;
     do
-        got = ::recvfrom(udpFd(m_handle), buffer, length > 0 ? static_cast<std::size_t>(length) : 0, 0,
+        got = ::recvfrom(nativeFd(), buffer, length > 0 ? static_cast<std::size_t>(length) : 0, 0,
                          reinterpret_cast<sockaddr *>(&sender), &senderLength);
     while (got < 0 && errno == EINTR);
     if (got < 0) {
