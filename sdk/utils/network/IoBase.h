@@ -6,7 +6,8 @@
 
 #include <string>
 
-struct Serial;
+// Visible, so that the channel base made for it is exported too.
+struct UTILS_API Serial;
 
 namespace utils {
 
