@@ -358,6 +358,22 @@ TEST(SocketTest, ServerAcceptsIntoAClientAndClosesItsOldConnection)
     EXPECT_EQ(std::string(buffer, length), "abc");
 }
 
+TEST(SocketTest, BindAndListenKeepTheSystemError)
+{
+    TcpServer first;
+    ASSERT_EQ(first.open(), SdkError_Ok);
+    ASSERT_EQ(first.listen(SocketAddr("127.0.0.1", 0), 1), SdkError_Ok);
+    TcpServer second;
+    ASSERT_EQ(second.open(), SdkError_Ok);
+    EXPECT_EQ(second.listen(first.getLocalAddr(), 1), SdkError_Failed);
+    EXPECT_EQ(second.getLastErr(), utils::formatSystemError(10048));
+    EXPECT_TRUE(second.isOpen());
+    UdpSocket udp;
+    ASSERT_EQ(udp.open(), SdkError_Ok);
+    EXPECT_EQ(udp.bind(SocketAddr("192.0.2.1", 0)), SdkError_Failed);
+    EXPECT_EQ(udp.getLastErr(), utils::formatSystemError(10049));
+}
+
 TEST(SocketTest, ClearRecvBufferDiscardsEverythingPending)
 {
     Connected link;
