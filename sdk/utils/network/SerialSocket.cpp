@@ -245,7 +245,10 @@ SdkError SerialSocket::waitForRead(unsigned ms)
             setLastErr(utils::net::deviceErrorFromErrno(errno));
             return SdkError_Failed;
         }
-        if (answer > 0 && !(entry.revents & POLLIN) && (entry.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        // Hung up with nothing left to read: some drivers report POLLIN with it.
+        int waiting = 0;
+        if (answer > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL))
+            && (::ioctl(m_handle->fd, FIONREAD, &waiting) != 0 || waiting <= 0)) {
             setLastErr(utils::net::deviceErrorFromErrno(EIO));
             return SdkError_Failed;
         }
