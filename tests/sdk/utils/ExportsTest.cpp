@@ -127,6 +127,11 @@ TEST_F(UtilsExports, InternalHelpersStayHidden)
     EXPECT_EQ(dlsym(s_handle, "_ZN5utils12InstanceLock7releaseEv"), nullptr);
     EXPECT_EQ(dlsym(s_handle, "_ZN5utils12InstanceLock8lockPathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"),
               nullptr);
+    // The kernel table readers of the network layer.
+    EXPECT_EQ(dlsym(s_handle, "_ZN5utils3net20findCompleteArpEntryERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_Ph"),
+              nullptr);
+    EXPECT_EQ(dlsym(s_handle, "_ZN5utils3net17listSerialDevicesERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"),
+              nullptr);
 }
 
 // Plug-ins built elsewhere derive from LogSvc: its virtual operations keep their places. The

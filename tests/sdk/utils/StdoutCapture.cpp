@@ -4,15 +4,16 @@
 #include <cstdlib>
 #include <unistd.h>
 
-StdoutCapture::StdoutCapture()
+StdoutCapture::StdoutCapture(int fd) : m_fd(fd)
 {
     std::fflush(stdout);
+    std::fflush(stderr);
     char name[] = "/tmp/zt-stdout-XXXXXX";
     m_file = mkstemp(name);
     if (m_file >= 0) {
         unlink(name);
-        m_saved = dup(STDOUT_FILENO);
-        dup2(m_file, STDOUT_FILENO);
+        m_saved = dup(m_fd);
+        dup2(m_file, m_fd);
     }
 }
 
@@ -26,8 +27,9 @@ StdoutCapture::~StdoutCapture()
 void StdoutCapture::restore()
 {
     std::fflush(stdout);
+    std::fflush(stderr);
     if (m_saved >= 0) {
-        dup2(m_saved, STDOUT_FILENO);
+        dup2(m_saved, m_fd);
         close(m_saved);
         m_saved = -1;
     }
