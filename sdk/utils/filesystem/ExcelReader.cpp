@@ -38,6 +38,9 @@ SdkError ExcelReader::open(const path &file, const std::string &password)
     } catch (const std::exception &e) {
         UTILS_LOG(LogLevel_Error, "Utils", "ExcelReader::open failed: %s", e.what());
         rc = SdkError_NotOpen;
+    } catch (...) {
+        UTILS_LOG(LogLevel_Error, "Utils", "ExcelReader::open failed: unknown reason.");
+        rc = SdkError_Failed;
     }
     if (rc != SdkError_Ok)
         return rc;
@@ -77,6 +80,9 @@ SdkError ExcelReader::setActiveWorksheet(std::size_t index)
     } catch (const std::exception &e) {
         UTILS_LOG(LogLevel_Error, "Utils", "ExcelReader::setActiveWorksheet failed: %s", e.what());
         return SdkError_NotOpen;
+    } catch (...) {
+        UTILS_LOG(LogLevel_Error, "Utils", "ExcelReader::setActiveWorksheet failed: unknown reason.");
+        return SdkError_Failed;
     }
 }
 
