@@ -353,6 +353,17 @@ TEST_F(BitmapTest, EightLevelRowsHaveEightBitsPerPixel)
         EXPECT_NEAR(scanner.lines[0][size_t(i)].x, edges[i] * q - c, rowTol) << i;
 }
 
+TEST_F(BitmapTest, AnUnknownImageModeBurnsNothingAndIsNoShortageOfMemory)
+{
+    setUpLines();
+    for (int mode : {-1, 13}) {
+        layer.setting.ditherMode = mode;
+        EXPECT_NO_THROW(scanner.scanBitmap(bitmap)) << mode;
+    }
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(scanner.lines[r].empty()) << r;
+}
+
 TEST(MonoRowsTest, RunsOfClearBitsBecomeSpansAcrossByteBoundaries)
 {
     RasterScanner scanner;
