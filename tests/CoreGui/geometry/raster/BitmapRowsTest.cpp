@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -90,6 +91,26 @@ TEST_F(BitmapTest, DitheredRowsAreRunsOfBurntPixels)
                           {3, -0.3125f, 1, 1}, {3, -0.1875f, -1, 1},
                           {3, -0.0625f, 1, 1}, {3, 0.0625f, -1, 1}});
     EXPECT_FLOAT_EQ(scanner.imageRowOffset, 0.0f);
+}
+
+TEST_F(BitmapTest, HalftoneWithoutCellsPerInchBurnsAsOneEndlessCell)
+{
+    // Cells per inch of 0 make an endless cell, a damaged file's NaN no cell at all: every
+    // pixel compares with 127, so the rows are those of the threshold (grey 127 burns), with
+    // no index outside the dot table.
+    layer.setting.ditherMode = 7;
+    for (float cells : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(cells);
+        layer.setting.cellsPerInch = cells;
+        RasterScanner fresh;
+        ASSERT_TRUE(fresh.setUp(Rect2(0, 0, 0.5f, 0.5f), 0, 0.125f));
+        EXPECT_NO_THROW(fresh.scanBitmap(bitmap));
+        expectLines(fresh, {{0, -0.3125f, 1, 1}, {0, -0.0625f, -1, 1},
+                            {1, -0.1875f, 1, 1}, {1, -0.0625f, -1, 1},
+                            {1, 0.0625f, 1, 1}, {1, 0.1875f, -1, 1},
+                            {3, -0.3125f, 1, 1}, {3, -0.1875f, -1, 1},
+                            {3, -0.0625f, 1, 1}, {3, 0.0625f, -1, 1}});
+    }
 }
 
 TEST_F(BitmapTest, PowerScaleOfTheBitmapIsThePowerOfItsRuns)
