@@ -20,6 +20,7 @@ PKGS="
  qt5-image-formats-plugins qpdf librsvg2-bin poppler-utils breeze-icon-theme
  fontconfig fonts-dejavu-core fonts-liberation2
  python3-ezdxf
+ libmagick++-6.q16-dev
 "
 missing=""
 for p in $PKGS; do
