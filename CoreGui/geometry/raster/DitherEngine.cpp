@@ -433,7 +433,7 @@ QImage DitherEngine::sketch(const QImage &image, int strength) const
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return QImage();
-    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     if (grey.isNull())
         return QImage();
     const int w = grey.width(), h = grey.height();
@@ -443,14 +443,24 @@ QImage DitherEngine::sketch(const QImage &image, int strength) const
     int block = (std::min(w, h) / 32) | 1;
     if (block == 1)
         block = 3;
-    cv::Mat mat(h, w, CV_8UC1, grey.bits(), size_t(grey.bytesPerLine()));
-    cv::adaptiveThreshold(mat, mat, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, block,
+    // The source is only read; the threshold goes to a matrix of its own rather than over a
+    // detached copy of the grey image.
+    const cv::Mat src(h, w, CV_8UC1, const_cast<uchar *>(grey.constBits()), size_t(grey.bytesPerLine()));
+    cv::Mat thresholded;
+    cv::adaptiveThreshold(src, thresholded, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, block,
                           double(strength) * 0.25);
     for (int y = 0; y < h; ++y) {
-        const uchar *src = grey.constScanLine(y);
+        const uchar *row = thresholded.ptr<uchar>(y);
         uchar *out = target.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            if (src[x] >= 128)
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            uchar bits = 0;
+            for (int k = 0; k < 8; ++k)
+                bits |= uchar((row[x + k] >= 128) << k);
+            out[x >> 3] = bits;
+        }
+        for (; x < w; ++x)
+            if (row[x] >= 128)
                 ditherSetBit(out, x);
     }
     return target;
