@@ -1087,11 +1087,12 @@ void CutSettingEditBase::updateDitherPreview()
         result = QImage(384, 138, QImage::Format_ARGB32_Premultiplied);
         result.fill(Qt::black);
     } else {
-        DitherEngine::init(1.0f);
+        DitherEngine engine;
+        engine.init(1.0f);
         // The sample counts as 200 dots per inch.
-        result = mode == 7 ? DitherEngine::halftone(ditherPreviewImage, 200.0f / float(c.sbHalftoneCells->value()),
-                                                    float(c.sbHalftoneAngle->value()))
-                           : DitherEngine::ditherImage(ditherPreviewImage, mode, 128);
+        result = mode == 7 ? engine.halftone(ditherPreviewImage, 200.0f / float(c.sbHalftoneCells->value()),
+                                             float(c.sbHalftoneAngle->value()))
+                           : engine.ditherImage(ditherPreviewImage, mode, 128);
     }
     const QPixmap pixmap = QPixmap::fromImage(result);
     if (pixmap.isNull())

@@ -222,9 +222,9 @@ void ThumbnailRenderer::ditherToMono()
 {
     if (picture.isNull())
         return;
-    DitherEngine::init(1.0f);
-    picture = DitherEngine::ditherImage(DitherEngine::toGrey(picture), DitherEngine::Mode_Stucki,
-                                        128);
+    DitherEngine engine;
+    engine.init(1.0f);
+    picture = engine.ditherImage(DitherEngine::toGrey(picture), DitherEngine::Mode_Stucki, 128);
 }
 
 QVector<QRgb> ThumbnailRenderer::quantisedPixels() const

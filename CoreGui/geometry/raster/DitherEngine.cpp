@@ -1,169 +1,224 @@
 #include "DitherEngine.h"
 
+#include "Transform2.h"
+
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-std::array<quint8, 256> gammaTable = [] {
-    std::array<quint8, 256> t{};
-    for (int i = 0; i < 256; ++i)
-        t[size_t(i)] = quint8(i);
-    return t;
-}();
-
-// The classic 8 x 8 Bayer matrix, values 0..63.
-constexpr int bayer[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+// Fixed index tables of the two ordered matrices: row x mod 8, column y mod 8.
+constexpr quint8 orderedTableA[8][8] = {
+    {0, 48, 12, 60, 3, 51, 15, 63},  {32, 16, 44, 28, 35, 19, 47, 31},
+    {8, 56, 4, 52, 11, 59, 7, 55},   {40, 24, 36, 20, 43, 27, 39, 23},
+    {2, 50, 14, 62, 1, 49, 13, 61},  {34, 18, 46, 30, 33, 17, 45, 29},
+    {10, 58, 6, 54, 9, 57, 5, 53},   {42, 26, 38, 22, 41, 25, 37, 21},
+};
+// Clustered dots, two clusters a tile, as newsprint is screened.
+constexpr quint8 orderedTableB[8][8] = {
+    {24, 10, 12, 26, 35, 47, 49, 37}, {8, 0, 2, 14, 45, 59, 61, 51},
+    {22, 6, 4, 16, 43, 57, 63, 53},   {30, 20, 18, 28, 33, 41, 55, 39},
+    {34, 46, 48, 36, 25, 11, 13, 27}, {44, 58, 60, 50, 9, 1, 3, 15},
+    {42, 56, 62, 52, 23, 7, 5, 17},   {32, 40, 54, 38, 31, 21, 19, 29},
 };
 
-struct Tap
-{
-    int dx;
-    int dy;
-    float weight;
-};
-
-const std::vector<Tap> floydTaps = {
-    {1, 0, 7.0f / 16}, {-1, 1, 3.0f / 16}, {0, 1, 5.0f / 16}, {1, 1, 1.0f / 16}};
-// Atkinson passes on only three quarters of the error, which keeps highlights open.
-const std::vector<Tap> atkinsonTaps = {{1, 0, 1.0f / 8}, {2, 0, 1.0f / 8}, {-1, 1, 1.0f / 8},
-                                       {0, 1, 1.0f / 8}, {1, 1, 1.0f / 8}, {0, 2, 1.0f / 8}};
-const std::vector<Tap> stuckiTaps = {
-    {1, 0, 8.0f / 42},  {2, 0, 4.0f / 42},  {-2, 1, 2.0f / 42}, {-1, 1, 4.0f / 42},
-    {0, 1, 8.0f / 42},  {1, 1, 4.0f / 42},  {2, 1, 2.0f / 42},  {-2, 2, 1.0f / 42},
-    {-1, 2, 2.0f / 42}, {0, 2, 4.0f / 42},  {1, 2, 2.0f / 42},  {2, 2, 1.0f / 42}};
-const std::vector<Tap> jarvisTaps = {
-    {1, 0, 7.0f / 48},  {2, 0, 5.0f / 48},  {-2, 1, 3.0f / 48}, {-1, 1, 5.0f / 48},
-    {0, 1, 7.0f / 48},  {1, 1, 5.0f / 48},  {2, 1, 3.0f / 48},  {-2, 2, 1.0f / 48},
-    {-1, 2, 3.0f / 48}, {0, 2, 5.0f / 48},  {1, 2, 3.0f / 48},  {2, 2, 1.0f / 48}};
-
-inline void setWhite(uchar *row, int x)
+inline void ditherSetBit(uchar *row, int x)
 {
     row[x >> 3] |= uchar(1u << (x & 7));
 }
 
-// Grey values after the gamma table, one row after the other.
-std::vector<float> gammaValues(const QImage &grey)
+// 16-bit arithmetic as the stored images were made with: sums wrap rather than widen.
+inline qint16 add16(qint16 a, int b)
 {
-    std::vector<float> v(size_t(grey.width()) * size_t(grey.height()));
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar *src = grey.constScanLine(y);
-        float *dst = v.data() + size_t(y) * size_t(grey.width());
-        for (int x = 0; x < grey.width(); ++x)
-            dst[x] = float(gammaTable[src[x]]);
-    }
-    return v;
+    return qint16(int(a) + b);
 }
 
-QImage diffuse(const QImage &grey, const std::vector<Tap> &taps, int threshold)
+// The conversions read the first byte of each pixel: 8-bit grey as it is, 32-bit by its blue
+// byte. Anything else (indexed, 24-bit, mono) would be read wrongly and is converted first;
+// wideOnly asks for 32 bits whatever the source is.
+QImage engineSource(const QImage &image, bool wideOnly)
 {
-    const int w = grey.width(), h = grey.height();
-    QImage mono = DitherEngine::newMono(w, h);
-    if (mono.isNull())
-        return mono;
-    std::vector<float> v = gammaValues(grey);
-    const float cut = float(threshold);
-    for (int y = 0; y < h; ++y) {
-        uchar *row = mono.scanLine(y);
-        float *line = v.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const float old = line[x];
-            const float value = old >= cut ? 255.0f : 0.0f;
-            if (value > 0.0f)
-                setWhite(row, x);
-            const float error = old - value;
-            for (const Tap &tap : taps) {
-                const int tx = x + tap.dx, ty = y + tap.dy;
-                if (tx < 0 || tx >= w || ty >= h)
-                    continue;
-                v[size_t(ty) * size_t(w) + size_t(tx)] += error * tap.weight;
-            }
-        }
-    }
-    return mono;
-}
-
-QImage thresholdImage(const QImage &grey, int threshold)
-{
-    const int w = grey.width(), h = grey.height();
-    QImage mono = DitherEngine::newMono(w, h);
-    if (mono.isNull())
-        return mono;
-    for (int y = 0; y < h; ++y) {
-        const uchar *src = grey.constScanLine(y);
-        uchar *row = mono.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            if (int(gammaTable[src[x]]) >= threshold)
-                setWhite(row, x);
-    }
-    return mono;
-}
-
-QImage orderedImage(const QImage &grey)
-{
-    const int w = grey.width(), h = grey.height();
-    QImage mono = DitherEngine::newMono(w, h);
-    if (mono.isNull())
-        return mono;
-    for (int y = 0; y < h; ++y) {
-        const uchar *src = grey.constScanLine(y);
-        uchar *row = mono.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const float limit = (float(bayer[y & 7][x & 7]) + 0.5f) * (255.0f / 64.0f);
-            if (float(gammaTable[src[x]]) > limit)
-                setWhite(row, x);
-        }
-    }
-    return mono;
-}
-
-// Eight bits per pixel: the pixel's darkness in eighths, carried on by error diffusion, burns
-// that many bits centred in the pixel.
-QImage eightLevelImage(const QImage &grey)
-{
-    const int w = grey.width(), h = grey.height();
-    if (w > (1 << 27))
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return QImage();
-    QImage mono = DitherEngine::newMono(w * 8, h);
-    if (mono.isNull())
-        return mono;
-    std::vector<float> v = gammaValues(grey);
-    for (int y = 0; y < h; ++y) {
-        uchar *row = mono.scanLine(y);
-        float *line = v.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const float darkness = std::clamp((255.0f - line[x]) / 255.0f * 8.0f, 0.0f, 8.0f);
-            const int burnt = int(std::lround(darkness));
-            const int firstBurnt = (8 - burnt) / 2;
-            for (int b = 0; b < 8; ++b)
-                if (b < firstBurnt || b >= firstBurnt + burnt)
-                    setWhite(row, x * 8 + b);
-            const float error = (float(burnt) - darkness) * (255.0f / 8.0f);
-            for (const Tap &tap : floydTaps) {
-                const int tx = x + tap.dx, ty = y + tap.dy;
-                if (tx < 0 || tx >= w || ty >= h)
-                    continue;
-                v[size_t(ty) * size_t(w) + size_t(tx)] += error * tap.weight;
-            }
-        }
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    case QImage::Format_Grayscale8:
+        if (!wideOnly)
+            return image;
+        break;
+    default:
+        break;
     }
-    return mono;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+inline int firstByte(const uchar *row, int x, bool wide)
+{
+    return wide ? qBlue(reinterpret_cast<const QRgb *>(row)[x]) : row[x];
+}
+
+// Error rows with guard entries on both sides, rotated after every image row.
+class ErrorRows
+{
+public:
+    ErrorRows(int width, int count, int guard)
+        : m_stride(size_t(width) + 2 * size_t(guard)), m_guard(guard), m_width(width),
+          m_count(count), m_data(m_stride * size_t(count), 0)
+    {
+        for (int i = 0; i < count; ++i)
+            m_rows[i] = m_data.data() + size_t(i) * m_stride;
+    }
+    qint16 *row(int i) const { return m_rows[i] + m_guard; }
+    void seed(int i) { DitherEngine::fillNoiseRow(row(i), m_width); }
+    // The next row becomes the current one; the old current row comes back cleared as the last.
+    void rotate()
+    {
+        qint16 *first = m_rows[0];
+        for (int i = 1; i < m_count; ++i)
+            m_rows[i - 1] = m_rows[i];
+        m_rows[m_count - 1] = first;
+        std::fill(first, first + m_stride, qint16(0));
+    }
+
+private:
+    size_t m_stride;
+    int m_guard;
+    int m_width;
+    int m_count;
+    std::vector<qint16> m_data;
+    qint16 *m_rows[3] = {nullptr, nullptr, nullptr};
+};
+
+// The threshold of the diffusion modes on the 0..2047 scale (128 gives 1028).
+inline int diffusionThreshold(int t)
+{
+    return (t >> 5) | (t << 3);
+}
+
+// Runs a diffusion kernel over every row; spread(value, x, rows) passes the error on.
+template<typename Spread>
+QImage diffuseRows(const DitherEngine &engine, const QImage &image, int t, int rowCount,
+                   int guard, int seededRows, Spread spread)
+{
+    const QImage source = engineSource(image, false);
+    if (source.isNull())
+        return QImage();
+    const int w = source.width(), h = source.height();
+    QImage target = DitherEngine::newMono(w, h);
+    if (target.isNull())
+        return target;
+    const bool wide = source.depth() == 32;
+    const int T = diffusionThreshold(t);
+    ErrorRows rows(w, rowCount, guard);
+    for (int i = 0; i < seededRows; ++i)
+        rows.seed(i);
+    for (int y = 0; y < h; ++y) {
+        const uchar *src = source.constScanLine(y);
+        uchar *out = target.scanLine(y);
+        qint16 *cur = rows.row(0);
+        for (int x = 0; x < w; ++x) {
+            qint16 value = add16(engine.gammaTable[firstByte(src, x, wide)], cur[x]);
+            if (value >= T) {
+                ditherSetBit(out, x);
+                value = add16(value, -2047);
+            }
+            spread(int(value), x, rows);
+        }
+        rows.rotate();
+    }
+    return target;
+}
+
+// The Stucki weights: 8, 4, 2, 1 over 42, as shifts of one share.
+inline void stuckiSpread(int value, int x, const ErrorRows &rows)
+{
+    const int f = value * 8 / 42, hf = f >> 1, q = f >> 2, e = f >> 3;
+    qint16 *c = rows.row(0), *n = rows.row(1), *r = rows.row(2);
+    c[x + 1] = add16(c[x + 1], f);
+    c[x + 2] = add16(c[x + 2], hf);
+    n[x - 2] = add16(n[x - 2], q);
+    n[x - 1] = add16(n[x - 1], hf);
+    n[x] = add16(n[x], f);
+    n[x + 1] = add16(n[x + 1], hf);
+    n[x + 2] = add16(n[x + 2], q);
+    r[x - 2] = add16(r[x - 2], e);
+    r[x - 1] = add16(r[x - 1], q);
+    r[x] = add16(r[x], hf);
+    r[x + 1] = add16(r[x + 1], q);
+    r[x + 2] = add16(r[x + 2], e);
+}
+
+float dotCoverage(int i)
+{
+    const float r = float(i) / 1023.0f * std::sqrt(2.0f);
+    float a = 3.14159265f * r * r;
+    if (r > 1.0f) {
+        const float t = std::acos(1.0f / r);
+        a -= 4.0f * 0.5f * r * r * (2.0f * t - std::sin(2.0f * t));
+    }
+    return a * 0.25f;
+}
+
+// A cell number: trunc, one less below zero. Coordinates beyond any cell count are cell 0.
+inline qint64 halftoneCell(float u)
+{
+    if (!(std::fabs(u) < 4.0e18f))
+        return 0;
+    const qint64 c = qint64(u);
+    return u < 0.0f ? c - 1 : c;
+}
+
+inline float halftoneFraction(float u)
+{
+    const float m = std::fmod(u, 1.0f);
+    return u >= 0.0f ? 2.0f * m - 1.0f : 2.0f * m + 2.0f - 1.0f;
 }
 
 } // namespace
 
+const float *DitherEngine::dotAreaTable()
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(dotAreaSize);
+        for (int i = 0; i < dotAreaSize; ++i)
+            t[size_t(i)] = std::trunc(std::clamp(dotCoverage(i), 0.0f, 1.0f) * 127.0f);
+        return t;
+    }();
+    return table.data();
+}
+
 void DitherEngine::init(float gamma)
 {
+    // Callers pass 1.0; a gamma that is no positive number would fill the table with garbage.
     const float g = (gamma > 0.0f && std::isfinite(gamma)) ? gamma : 1.0f;
-    for (int i = 0; i < 256; ++i)
-        gammaTable[size_t(i)] = quint8(std::clamp(
-                int(std::lround(255.0 * std::pow(double(i) / 255.0, double(g)))), 0, 255));
+    for (int i = 0; i < 256; ++i) {
+        const float v = std::pow(float(i) / 255.0f, g) * 2047.1f;
+        gammaTable[i] = qint16(std::clamp(std::trunc(v), 0.0f, 2047.0f));
+    }
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            matrixA[r][c] = qint16(std::trunc(float(orderedTableA[r][c]) * 2046.0f / 63.0f - 1023.0f));
+            matrixB[r][c] = qint16(std::trunc(float(orderedTableB[r][c]) * 2046.0f / 63.0f - 1023.0f));
+        }
+    }
+    dotAreaTable();
+    ready = true;
+}
+
+void DitherEngine::fillNoiseRow(qint16 *row, int width)
+{
+    quint32 state = 1;
+    for (int x = 0; x < width; ++x) {
+        state = state * 214013u + 2531011u;
+        const int r = int((state >> 16) & 0x7FFFu);
+        row[x] = qint16((r & 0x1FF) - 255);
+    }
 }
 
 QImage DitherEngine::newMono(int width, int height)
@@ -199,61 +254,296 @@ QImage DitherEngine::toGrey(const QImage &image)
     return grey;
 }
 
-QImage DitherEngine::ditherImage(const QImage &image, int mode, int threshold)
+QImage DitherEngine::ditherImage(const QImage &source, int mode, int t) const
 {
-    const QImage grey = toGrey(image);
-    if (grey.isNull())
-        return QImage();
     switch (mode) {
+    case Mode_Threshold:
+    case Mode_Slice:
+        return threshold(source, t, 255);
     case Mode_Ordered:
-    case Mode_Newsprint:
-        return orderedImage(grey);
+        return orderedDither(source, matrixA, t);
     case Mode_Atkinson:
-        return diffuse(grey, atkinsonTaps, threshold);
+        return atkinson(source, t);
     case Mode_FloydSteinberg:
-        return diffuse(grey, floydTaps, threshold);
+        return floydSteinberg(source, t);
     case Mode_Stucki:
-        return diffuse(grey, stuckiTaps, threshold);
+        return stucki(source, t);
     case Mode_Jarvis:
-        return diffuse(grey, jarvisTaps, threshold);
+        return jarvis(source, t);
+    case Mode_Newsprint:
+        return orderedDither(source, matrixB, t);
+    case Mode_Sketch:
+        return sketch(source, 64);
+    case Mode_Grayscale:
+    case Mode_DotMode:
+        return source;
     case Mode_EightLevel:
-        return eightLevelImage(grey);
+        return levelDither(source, 8);
     default:
-        return thresholdImage(grey, threshold);
+        return QImage();
     }
 }
 
-QImage DitherEngine::halftone(const QImage &image, float cellPixels, float angleDegrees)
+QImage DitherEngine::threshold(const QImage &image, int low, int high) const
 {
-    const QImage grey = toGrey(image);
-    if (grey.isNull())
+    const QImage source = engineSource(image, false);
+    if (source.isNull())
         return QImage();
-    // A cell smaller than a pixel has no dots to draw.
-    if (!(cellPixels >= 1.0f) || !std::isfinite(cellPixels) || !std::isfinite(angleDegrees))
-        return thresholdImage(grey, 128);
-    const int w = grey.width(), h = grey.height();
-    QImage mono = newMono(w, h);
-    if (mono.isNull())
-        return mono;
-    const float a = angleDegrees * 0.017453292f;
-    const float c = std::cos(a) / cellPixels, s = std::sin(a) / cellPixels;
-    constexpr float pi = 3.14159265f;
+    const int w = source.width(), h = source.height();
+    QImage target = newMono(w, h);
+    if (target.isNull())
+        return target;
+    const bool wide = source.depth() == 32;
     for (int y = 0; y < h; ++y) {
-        const uchar *src = grey.constScanLine(y);
-        uchar *row = mono.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-            float u = px * c + py * s;
-            float v = py * c - px * s;
-            u -= std::floor(u) + 0.5f;
-            v -= std::floor(v) + 0.5f;
-            // The share of the cell a dot reaching this pixel covers: pixels nearer the cell
-            // centre burn first as the grey darkens.
-            const float cover = std::min(1.0f, pi * (u * u + v * v));
-            const float darkness = (255.0f - float(gammaTable[src[x]])) / 255.0f;
-            if (!(darkness > 0.0f && darkness >= cover))
-                setWhite(row, x);
+        const uchar *src = source.constScanLine(y);
+        uchar *out = target.scanLine(y);
+        if (wide) {
+            const QRgb *px = reinterpret_cast<const QRgb *>(src);
+            for (int x = 0; x < w; ++x) {
+                const int b = qBlue(px[x]);
+                if (qAlpha(px[x]) < 128 || (low <= b && b <= high))
+                    ditherSetBit(out, x);
+            }
+        } else {
+            for (int x = 0; x < w; ++x)
+                if (low <= src[x] && src[x] <= high)
+                    ditherSetBit(out, x);
         }
     }
-    return mono;
+    return target;
+}
+
+QImage DitherEngine::orderedDither(const QImage &image, const Matrix &matrix, int t) const
+{
+    const QImage source = engineSource(image, false);
+    if (source.isNull())
+        return QImage();
+    const int w = source.width(), h = source.height();
+    QImage target = newMono(w, h);
+    if (target.isNull())
+        return target;
+    const bool wide = source.depth() == 32;
+    const int limit = t << 3;
+    for (int y = 0; y < h; ++y) {
+        const uchar *src = source.constScanLine(y);
+        uchar *out = target.scanLine(y);
+        const int column = y & 7;
+        for (int x = 0; x < w; ++x) {
+            const int value = gammaTable[firstByte(src, x, wide)] + matrix[x & 7][column];
+            if (value >= limit)
+                ditherSetBit(out, x);
+        }
+    }
+    return target;
+}
+
+QImage DitherEngine::atkinson(const QImage &source, int t) const
+{
+    return diffuseRows(*this, source, t, 3, 2, 0, [](int value, int x, const ErrorRows &rows) {
+        const int s = value / 8;
+        qint16 *c = rows.row(0), *n = rows.row(1), *r = rows.row(2);
+        c[x + 1] = add16(c[x + 1], s);
+        c[x + 2] = add16(c[x + 2], s);
+        n[x - 1] = add16(n[x - 1], s);
+        n[x] = add16(n[x], s);
+        n[x + 1] = add16(n[x + 1], s);
+        r[x] = add16(r[x], s);
+    });
+}
+
+QImage DitherEngine::floydSteinberg(const QImage &source, int t) const
+{
+    return diffuseRows(*this, source, t, 2, 1, 1, [](int value, int x, const ErrorRows &rows) {
+        qint16 *c = rows.row(0), *n = rows.row(1);
+        c[x + 1] = add16(c[x + 1], value * 7 / 16);
+        n[x - 1] = add16(n[x - 1], value * 3 / 16);
+        n[x] = add16(n[x], value * 5 / 16);
+        n[x + 1] = add16(n[x + 1], value / 16);
+    });
+}
+
+QImage DitherEngine::stucki(const QImage &source, int t) const
+{
+    return diffuseRows(*this, source, t, 3, 2, 2, stuckiSpread);
+}
+
+QImage DitherEngine::jarvis(const QImage &source, int t) const
+{
+    return diffuseRows(*this, source, t, 3, 2, 2, [](int value, int x, const ErrorRows &rows) {
+        const int s7 = value * 7 / 48, s5 = value * 5 / 48, s3 = value / 16, s1 = value / 48;
+        qint16 *c = rows.row(0), *n = rows.row(1), *r = rows.row(2);
+        c[x + 1] = add16(c[x + 1], s7);
+        c[x + 2] = add16(c[x + 2], s5);
+        n[x - 2] = add16(n[x - 2], s3);
+        n[x - 1] = add16(n[x - 1], s5);
+        n[x] = add16(n[x], s7);
+        n[x + 1] = add16(n[x + 1], s5);
+        n[x + 2] = add16(n[x + 2], s3);
+        r[x - 2] = add16(r[x - 2], s1);
+        r[x - 1] = add16(r[x - 1], s3);
+        r[x] = add16(r[x], s5);
+        r[x + 1] = add16(r[x + 1], s3);
+        r[x + 2] = add16(r[x + 2], s1);
+    });
+}
+
+QImage DitherEngine::levelDither(const QImage &image, int L) const
+{
+    if (L < 2 || L > 16)
+        return QImage();
+    // Every pixel is read as 32 bits; an 8-bit source is widened rather than read past its rows.
+    const QImage source = engineSource(image, true);
+    if (source.isNull())
+        return QImage();
+    const int w = source.width(), h = source.height();
+    if (qint64(w) * L > qint64(INT_MAX / 2))
+        return QImage();
+    const int subColumns = w * L;
+    QImage target = newMono(subColumns, h);
+    if (target.isNull())
+        return target;
+    const int step = (L / 2 + 2047) / L;
+    const int half = L >> 1;
+    ErrorRows rows(w, 3, 2);
+    rows.seed(0);
+    rows.seed(1);
+    for (int y = 0; y < h; ++y) {
+        const QRgb *src = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        uchar *out = target.scanLine(y);
+        const qint16 *cur = rows.row(0);
+        const int shift = y % L;
+        for (int x = 0; x < w; ++x) {
+            qint16 value = add16(gammaTable[qBlue(src[x])], cur[x]);
+            int n = qint16(value / step);
+            if (n < half)
+                n = 0;
+            value = add16(value, -n * step);
+            const int start = shift + x * L;
+            const int end = int(std::min<qint64>(qint64(start) + n, subColumns));
+            for (int b = start; b < end; ++b)
+                ditherSetBit(out, b);
+            stuckiSpread(int(value), x, rows);
+        }
+        rows.rotate();
+    }
+    return target;
+}
+
+QImage DitherEngine::sketch(const QImage &image, int strength) const
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return QImage();
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return QImage();
+    const int w = grey.width(), h = grey.height();
+    QImage target = newMono(w, h);
+    if (target.isNull())
+        return target;
+    int block = (std::min(w, h) / 32) | 1;
+    if (block == 1)
+        block = 3;
+    // The source is only read; the threshold goes to a matrix of its own rather than over a
+    // detached copy of the grey image.
+    const cv::Mat src(h, w, CV_8UC1, const_cast<uchar *>(grey.constBits()), size_t(grey.bytesPerLine()));
+    cv::Mat thresholded;
+    cv::adaptiveThreshold(src, thresholded, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, block,
+                          double(strength) * 0.25);
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = thresholded.ptr<uchar>(y);
+        uchar *out = target.scanLine(y);
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            uchar bits = 0;
+            for (int k = 0; k < 8; ++k)
+                bits |= uchar((row[x + k] >= 128) << k);
+            out[x >> 3] = bits;
+        }
+        for (; x < w; ++x)
+            if (row[x] >= 128)
+                ditherSetBit(out, x);
+    }
+    return target;
+}
+
+QImage DitherEngine::halftone(const QImage &image, float cellSize, float angle) const
+{
+    const QImage source = engineSource(image, false);
+    if (source.isNull())
+        return QImage();
+    QImage target = newMono(source.width(), source.height());
+    if (target.isNull())
+        return target;
+    Transform2 screen;
+    screen.rotate(angle * 0.017453292f);
+    screen.scale(1.0f / cellSize);
+    const float m[6] = {screen.m11, screen.m12, screen.m21, screen.m22, screen.dx, screen.dy};
+    dotAreaTable();
+    HT_Worker first(&source, &target, m, 0, 3);
+    HT_Worker second(&source, &target, m, 1, 3);
+    HT_Worker third(&source, &target, m, 2, 3);
+    first.start(QThread::InheritPriority);
+    second.start(QThread::InheritPriority);
+    third.run();
+    first.wait();
+    second.wait();
+    // A thread that could not be started leaves its band to the caller.
+    if (!first.isFinished())
+        first.run();
+    if (!second.isFinished())
+        second.run();
+    return target;
+}
+
+HT_Worker::HT_Worker(const QImage *source_, QImage *target_, const float screen_[6], int bandIndex_,
+                     int bandCount_)
+    : source(source_), target(target_), bandIndex(bandIndex_), bandCount(bandCount_)
+{
+    std::copy(screen_, screen_ + 6, screen);
+}
+
+HT_Worker::~HT_Worker()
+{
+    // Never leave a thread running over images that are about to go.
+    wait();
+}
+
+void HT_Worker::run()
+{
+    if (!source || !target || bandCount <= 0 || source->size() != target->size())
+        return;
+    const qint64 h = target->height();
+    const int y0 = int(qint64(bandIndex) * h / bandCount);
+    const int y1 = int(qint64(bandIndex + 1) * h / bandCount);
+    const int w = target->width();
+    // The pixel size from the depth: bytes per line over width would count the row padding of a
+    // narrow 8-bit image as pixels.
+    const bool wide = source->depth() == 32;
+    const float *table = DitherEngine::dotAreaTable();
+    const float m11 = screen[0], m12 = screen[1], m21 = screen[2], m22 = screen[3];
+    const float dx = screen[4], dy = screen[5];
+    for (int y = y0; y < y1; ++y) {
+        const uchar *src = source->constScanLine(y);
+        uchar *out = target->scanLine(y);
+        const float fy = float(y);
+        for (int x = 0; x < w; ++x) {
+            const float fx = float(x);
+            float u = fx * m11 + fy * m21 + dx;
+            float v = fx * m12 + fy * m22 + dy;
+            // A cell size of 0 or NaN makes no screen; such pixels read as the cell centre's
+            // corner would with an endless cell, never outside the table.
+            if (!std::isfinite(u))
+                u = 0.0f;
+            if (!std::isfinite(v))
+                v = 0.0f;
+            const float fu = halftoneFraction(u), fv = halftoneFraction(v);
+            const float index = std::sqrt(fu * fu + fv * fv) * 723.37024f;
+            const int i = index < 1023.0f ? int(index) : 1023;
+            float T = table[std::max(0, i)];
+            if (((halftoneCell(u) + halftoneCell(v)) & 1) == 0)
+                T = 254.0f - T;
+            if (float(firstByte(src, x, wide)) > T)
+                ditherSetBit(out, x);
+        }
+    }
 }

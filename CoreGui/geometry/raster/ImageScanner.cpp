@@ -57,11 +57,16 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         if (!(cols <= maxPixels && rows <= maxPixels) || int(cols) < 1 || int(rows) < 1)
             return;
 
+        const CutSetting *layer = bitmap->cutSetting;
+        const int mode = layer ? layer->ditherMode : DitherEngine::Mode_Threshold;
+        // A damaged file's mode burns nothing rather than something unasked for.
+        if (mode < DitherEngine::Mode_Threshold || mode > DitherEngine::Mode_EightLevel) {
+            qWarning() << "Unknown image mode" << mode << "in ImageScanner::GenerateTargetImage";
+            return;
+        }
         const QImage source = bitmap->outputImage();
         if (source.isNull())
             return;
-        const CutSetting *layer = bitmap->cutSetting;
-        const int mode = layer ? layer->ditherMode : DitherEngine::Mode_Threshold;
         const bool negative = layer && layer->negative;
 
         QTransform Q = T.toQTransform();
@@ -83,17 +88,20 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
             painter.drawImage(0, 0, source);
         }
 
-        DitherEngine::init(1.0f);
+        DitherEngine engine;
+        engine.init(1.0f);
         QImage result;
-        const bool grey = mode == DitherEngine::Mode_Grayscale || mode == DitherEngine::Mode_Slice;
+        // Dot Mode is grey as well: its target is the canvas, read a grey value a pixel.
+        const bool grey = mode == DitherEngine::Mode_Grayscale || mode == DitherEngine::Mode_Slice
+                || mode == DitherEngine::Mode_DotMode;
         if (mode == DitherEngine::Mode_Halftone) {
             const float cellsPerInch = layer ? layer->cellsPerInch : 50.0f;
             const float cell = canvas.width() / B.width * 25.4f / std::max(1e-3f, cellsPerInch);
-            result = DitherEngine::halftone(canvas, cell, layer ? layer->halftoneAngle : 22.5f);
+            result = engine.halftone(canvas, cell, layer ? layer->halftoneAngle : 22.5f);
         } else if (grey) {
             result = DitherEngine::toGrey(canvas);
         } else {
-            result = DitherEngine::ditherImage(canvas, mode, 128);
+            result = engine.ditherImage(canvas, mode, 128);
         }
         if (result.isNull())
             return;
@@ -103,6 +111,7 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         QImage mask = DitherEngine::newMono(result.width(), result.height());
         if (mask.isNull())
             return;
+        int subColumns = 1;
         if (grey) {
             int white = 254;
             if (layer) {
@@ -126,21 +135,26 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
                     }
                 }
             }
-        } else if (mode != DitherEngine::Mode_EightLevel) {
-            const int w = std::min(result.width(), canvas.width());
+        } else {
+            // Every canvas pixel owns sub columns of the result: one, or eight in mode 12.
+            const int sub = std::max(1, result.width() / std::max(1, canvas.width()));
+            subColumns = sub;
+            const int w = std::min(result.width(), canvas.width() * sub);
             for (int y = 0; y < result.height() && y < canvas.height(); ++y) {
                 const QRgb *c = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
                 uchar *r = result.scanLine(y);
                 uchar *m = mask.scanLine(y);
                 for (int x = 0; x < w; ++x) {
-                    if (c[x] >= 0x80000000u)
+                    if (c[x / sub] >= 0x80000000u)
                         setBit(m, x);
                     else
                         setBit(r, x);
                 }
             }
         }
-        targetImages.insert(bitmap, TargetImage{bitmap, result, mask, B});
+        TargetImage target{bitmap, result, mask, B};
+        target.subColumns = subColumns;
+        targetImages.insert(bitmap, target);
     } catch (const std::bad_alloc &) {
         if (DebugLogging())
             qDebug() << "Bad alloc in ImageScanner::GenerateTargetImage";
@@ -221,6 +235,7 @@ void ImageScanner::scanImages(const QList<Shape *> &bitmaps, float scanAngle, bo
             const bool grey = E->image.depth() == 8;
             const int w = std::min(E->mask.width(), grey ? E->image.width() : E->image.width());
             const float power = E->bitmap ? E->bitmap->powerScale : 1.0f;
+            const float q = p / float(std::max(1, E->subColumns));   // mm per column
             int x = 0;
             while (x < w) {
                 // Whole bytes outside the coverage are skipped at once.
@@ -243,11 +258,11 @@ void ImageScanner::scanImages(const QList<Shape *> &bitmaps, float scanAngle, bo
                     ++x;
                 }
                 const int K = std::min(x, w);
-                const float a = J * p + E->bounds.x;
-                const float b = K * p + E->bounds.x;
+                const float a = J * q + E->bounds.x;
+                const float b = K * q + E->bounds.x;
                 for (const Span &piece : subtractCoveredSpans(covered, a, b)) {
-                    int k = int((piece.a - E->bounds.x) / p);
-                    const float end = (piece.b - E->bounds.x) / p;
+                    int k = int((piece.a - E->bounds.x) / q);
+                    const float end = (piece.b - E->bounds.x) / q;
                     const int last = std::min(int(std::trunc(end)), w);
                     while (k < last) {
                         const bool white = grey ? irow[k] == 255 : bitSet(irow, k);
@@ -258,7 +273,7 @@ void ImageScanner::scanImages(const QList<Shape *> &bitmaps, float scanAngle, bo
                         int j = k;
                         while (j < last && !(grey ? irow[j] == 255 : bitSet(irow, j)))
                             ++j;
-                        line.append({k * p + E->bounds.x, j * p + E->bounds.x, power});
+                        line.append({k * q + E->bounds.x, j * q + E->bounds.x, power});
                         k = j + 1;
                     }
                 }

@@ -24,6 +24,9 @@ public:
         QImage image;   // one bit per pixel (set = white), 8-bit grey for modes 9 and 10
         QImage mask;    // one bit per pixel, set where the bitmap covers the pixel
         Rect2 bounds;   // world mm; row 0 lies at the smallest y
+        // Columns of image and mask per scan pixel: 8 for the eight-level mode, whose runs
+        // fall on eighths of a pixel as the rotated scan places them.
+        int subColumns = 1;
     };
     struct ScanSegment
     {

@@ -191,15 +191,22 @@ void RasterScanner::scanBitmap(const RasterBitmap &bitmap)
     }
 
     const int mode = setting->ditherMode;
-    DitherEngine::init(1.0f);
+    if (!setting->passThrough
+        && (mode < DitherEngine::Mode_Threshold || mode > DitherEngine::Mode_EightLevel)) {
+        // A damaged file's mode burns nothing; it is no shortage of memory.
+        qWarning() << "Unknown image mode" << mode << "in RasterScanner::scanBitmap";
+        return;
+    }
+    DitherEngine engine;
+    engine.init(1.0f);
     QImage mono;
     if (setting->passThrough) {
-        mono = DitherEngine::ditherImage(target, DitherEngine::Mode_Threshold, 128);
+        mono = engine.ditherImage(target, DitherEngine::Mode_Threshold, 128);
     } else if (mode == DitherEngine::Mode_Halftone) {
         const float cell = float(target.width()) / frame.width * 25.4f / setting->cellsPerInch;
-        mono = DitherEngine::halftone(target, cell, setting->halftoneAngle);
+        mono = engine.halftone(target, cell, setting->halftoneAngle);
     } else {
-        mono = DitherEngine::ditherImage(target, mode, threshold);
+        mono = engine.ditherImage(target, mode, threshold);
     }
     if (mono.isNull())
         throw std::bad_alloc();

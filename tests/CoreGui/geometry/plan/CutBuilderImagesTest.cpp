@@ -405,3 +405,36 @@ TEST(CutBuilderImages, EveryImageModeBurnsItsRowsThroughTheMiddleOfThePixelRows)
             EXPECT_NEAR(ys[i], 10.0f + (float(i) + 0.5f) * row.pitch, 1e-3f) << i;
     }
 }
+
+TEST(CutBuilderImages, AMergedScanShiftsBidirectionalLinesByTheDeviceScanOffsets)
+{
+    // The device's line shift alternates with the direction, its start adjustment moves every
+    // line: 0.1 and 0.05 give +0.15, -0.05, +0.15 on three burnt lines with empty ones between.
+    ImageLayer layer(1, 2);
+    layer.setting.subLayers[0].bidir = true;
+    FakeDevice device;
+    device.profile.ReverseIntervalCompensation = true;
+    ScanOffsetEntry entry;
+    entry.Speed = layer.setting.subLayers[0].speed;
+    entry.LineShift = 0.1f;
+    entry.StartAdjust = 0.05f;
+    device.profile.ReverseIntervals = {entry};
+    ImageSection section;
+    OwnedShapes shapes;
+    shapes.add(bitmapAt(&layer.setting, 0, 0, 4, 5, [](int, int r) { return r % 2 == 0 ? 0 : 255; }));
+    section.run(shapes.list, &device);
+    ASSERT_EQ(section.shapes().size(), 1);
+    auto *scan = static_cast<PathShape *>(section.shapes().first());
+    ASSERT_EQ(scan->prims.size(), 3);
+    const float expected[3][2] = {{0.15f, 4.15f}, {3.95f, -0.05f}, {0.15f, 4.15f}};
+    float lastY = -10.0f;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const PathPrim &prim = scan->prims.at(i);
+        const Point2 a = scan->verts.at(prim.start).pos, b = scan->verts.at(prim.end).pos;
+        EXPECT_NEAR(a.x, expected[i][0], 1e-4f);
+        EXPECT_NEAR(b.x, expected[i][1], 1e-4f);
+        EXPECT_GT(a.y, lastY + 1.5f);   // an empty line lies between
+        lastY = a.y;
+    }
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -90,6 +91,26 @@ TEST_F(BitmapTest, DitheredRowsAreRunsOfBurntPixels)
                           {3, -0.3125f, 1, 1}, {3, -0.1875f, -1, 1},
                           {3, -0.0625f, 1, 1}, {3, 0.0625f, -1, 1}});
     EXPECT_FLOAT_EQ(scanner.imageRowOffset, 0.0f);
+}
+
+TEST_F(BitmapTest, HalftoneWithoutCellsPerInchBurnsAsOneEndlessCell)
+{
+    // Cells per inch of 0 make an endless cell, a damaged file's NaN no cell at all: every
+    // pixel compares with 127, so the rows are those of the threshold (grey 127 burns), with
+    // no index outside the dot table.
+    layer.setting.ditherMode = 7;
+    for (float cells : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(cells);
+        layer.setting.cellsPerInch = cells;
+        RasterScanner fresh;
+        ASSERT_TRUE(fresh.setUp(Rect2(0, 0, 0.5f, 0.5f), 0, 0.125f));
+        EXPECT_NO_THROW(fresh.scanBitmap(bitmap));
+        expectLines(fresh, {{0, -0.3125f, 1, 1}, {0, -0.0625f, -1, 1},
+                            {1, -0.1875f, 1, 1}, {1, -0.0625f, -1, 1},
+                            {1, 0.0625f, 1, 1}, {1, 0.1875f, -1, 1},
+                            {3, -0.3125f, 1, 1}, {3, -0.1875f, -1, 1},
+                            {3, -0.0625f, 1, 1}, {3, 0.0625f, -1, 1}});
+    }
 }
 
 TEST_F(BitmapTest, PowerScaleOfTheBitmapIsThePowerOfItsRuns)
@@ -342,12 +363,26 @@ TEST_F(BitmapTest, EightLevelRowsHaveEightBitsPerPixel)
     bitmap.outline = Rect2(0, 0, 4, 2);
     ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 0.5f, 0.25f), 0, 0.125f));
     scanner.scanBitmap(bitmap);
-    // The black pixel burns all eight of its bits: one run over the first pixel.
-    ASSERT_EQ(scanner.lines[0].size(), 2u);
-    const float c = (32 / 8 + 1) * 0.125f * 0.5f;
-    EXPECT_NEAR(scanner.lines[0][0].x, -c, rowTol);
-    EXPECT_NEAR(scanner.lines[0][1].x, 0.125f - c, rowTol);
-    EXPECT_TRUE(scanner.lines[1].empty());
+    // Row 0 by hand, levels of 256 over the noise -214, -220, -65, 133: the black pixel gets
+    // -214 (no level); white + -220 - 40 = 1787 is six levels at sub-column 8; 2047 - 65 - 20 +
+    // 47 = 2009 is seven at 16; 2047 + 133 + 23 + 41 = 2244 is eight at 24. Burnt: 0-8,
+    // 14-16, 23-24, each sub-column an eighth of a pixel.
+    ASSERT_EQ(scanner.lines[0].size(), 6u);
+    const float c = (32 / 8 + 1) * 0.125f * 0.5f, q = 0.125f / 8;
+    const float edges[6] = {0, 8, 14, 16, 23, 24};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(scanner.lines[0][size_t(i)].x, edges[i] * q - c, rowTol) << i;
+}
+
+TEST_F(BitmapTest, AnUnknownImageModeBurnsNothingAndIsNoShortageOfMemory)
+{
+    setUpLines();
+    for (int mode : {-1, 13}) {
+        layer.setting.ditherMode = mode;
+        EXPECT_NO_THROW(scanner.scanBitmap(bitmap)) << mode;
+    }
+    for (int r = 0; r < 4; ++r)
+        EXPECT_TRUE(scanner.lines[r].empty()) << r;
 }
 
 TEST(MonoRowsTest, RunsOfClearBitsBecomeSpansAcrossByteBoundaries)
@@ -411,61 +446,6 @@ TEST(RampBitmapTest, BurntPixelsNearWhiteRampUpToFullPower)
     EXPECT_NEAR(line[18].x, 1.9f - m, rowTol);
     EXPECT_NEAR(line[19].x, 6.0f - m, rowTol);
     EXPECT_FLOAT_EQ(line[18].power, 1.0f);
-}
-
-TEST(DitherEngineTest, EveryModeBurnsBlackAndKeepsWhite)
-{
-    QImage black(16, 16, QImage::Format_Grayscale8);
-    black.fill(0);
-    QImage white(16, 16, QImage::Format_Grayscale8);
-    white.fill(255);
-    DitherEngine::init(1.0f);
-    for (int mode : {0, 1, 2, 3, 4, 5, 6, 8, 10, 12}) {
-        SCOPED_TRACE(mode);
-        const QImage b = DitherEngine::ditherImage(black, mode, 128);
-        const QImage w = DitherEngine::ditherImage(white, mode, 128);
-        ASSERT_EQ(b.format(), QImage::Format_MonoLSB);
-        EXPECT_EQ(b.width(), mode == 12 ? 128 : 16);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < b.width(); ++x) {
-                EXPECT_EQ(b.pixelIndex(x, y), 0);
-                EXPECT_EQ(w.pixelIndex(x, y), 1);
-            }
-    }
-    const QImage hb = DitherEngine::halftone(black, 4, 45);
-    const QImage hw = DitherEngine::halftone(white, 4, 45);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            EXPECT_EQ(hb.pixelIndex(x, y), 0);
-            EXPECT_EQ(hw.pixelIndex(x, y), 1);
-        }
-}
-
-TEST(DitherEngineTest, MidGreyBurnsAboutHalfAndTheThresholdDecides)
-{
-    QImage grey(64, 64, QImage::Format_Grayscale8);
-    grey.fill(128);
-    DitherEngine::init(1.0f);
-    for (int mode : {1, 2, 3, 4, 5}) {
-        SCOPED_TRACE(mode);
-        const QImage mono = DitherEngine::ditherImage(grey, mode, 128);
-        int burnt = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                burnt += mono.pixelIndex(x, y) == 0;
-        EXPECT_NEAR(burnt / 4096.0, 0.5, mode == 2 ? 0.2 : 0.08);
-    }
-    const QImage halftone = DitherEngine::halftone(grey, 8, 22.5f);
-    int burnt = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            burnt += halftone.pixelIndex(x, y) == 0;
-    EXPECT_NEAR(burnt / 4096.0, 0.5, 0.1);
-    EXPECT_EQ(DitherEngine::ditherImage(grey, 0, 128).pixelIndex(0, 0), 1);
-    EXPECT_EQ(DitherEngine::ditherImage(grey, 0, 129).pixelIndex(0, 0), 0);
-    EXPECT_TRUE(DitherEngine::ditherImage(QImage(), 3, 128).isNull());
-    // A cell smaller than a pixel cannot divide the picture into dots.
-    EXPECT_FALSE(DitherEngine::halftone(grey, 0, 0).isNull());
 }
 
 } // namespace

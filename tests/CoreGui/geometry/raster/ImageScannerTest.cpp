@@ -278,3 +278,36 @@ TEST_F(ImageScannerTest, RasterScanOfABitmapBurnsItsDarkPixelsWhereTheyLie)
     EXPECT_NEAR(runs[1].a - runs[0].a, 3.0f, 1e-3f);
     EXPECT_NEAR(runs[2].a, runs[0].a, 1e-3f);
 }
+
+TEST_F(ImageScannerTest, HacktoneBurnsTheEighthPixelRunsOfTheRotatedScan)
+{
+    layer.setting.ditherMode = 12;
+    // The row worked out for the rotated scan (levels at sub-columns 8, 16 and 24 of 32;
+    // burnt 0-8, 14-16, 23-24), here 1 mm a pixel; the transparent end burns nothing.
+    auto b = bitmapAt(&layer.setting, 0, 0, {"#...  "});
+    ImageScanner scanner;
+    scanner.Scan({b.get()}, 0.0f, false, 1.0f, 0.0f, false);
+    ASSERT_TRUE(scanner.output);
+    expectRuns(scanner.output, {{mid, 0, 1}, {mid, 1.75f, 2}, {mid, 2.875f, 3}});
+
+    // Black takes no level anywhere (noise and shares stay far below half the levels).
+    auto black = bitmapAt(&layer.setting, 0, 0, {"###  ", "###  "});
+    ImageScanner second;
+    second.Scan({black.get()}, 0.0f, false, 1.0f, 0.0f, false);
+    ASSERT_TRUE(second.output);
+    expectRuns(second.output, {{mid, 0, 3}, {1 + mid, 0, 3}});
+}
+
+TEST_F(ImageScannerTest, AnUnknownImageModeBurnsNothing)
+{
+    auto b = bitmapAt(&layer.setting, 0, 0, {"####"});
+    for (int mode : {-1, 13}) {
+        SCOPED_TRACE(mode);
+        layer.setting.ditherMode = mode;
+        ImageScanner scanner;
+        scanner.Scan({b.get()}, 0.0f, false, 1.0f, 0.0f, false);
+        ASSERT_TRUE(scanner.output);
+        EXPECT_TRUE(runsOf(scanner.output).empty());
+        EXPECT_TRUE(scanner.targetImages.isEmpty());
+    }
+}
