@@ -25,6 +25,8 @@
 #include "AppFolders.h"
 #include "ArrangeCommands.h"
 #include "AutoSave.h"
+#include "BackupBrowser.h"
+#include "BackupHandler.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
 #include "DialogCommands.h"
@@ -1220,6 +1222,11 @@ void MainWindow::fillDialogFactory()
         dialog->setProtocol(in.protocol);
         dialog->setVendorWarningPending(&m_vendorWarningPending);
         dialog->setPrefs(m_prefs.get());
+        dialog->setDevice(in.device);
+        dialog->setBackupBrowser([](const BackupHandler &handler) {
+            BackupBrowser browser(&handler);
+            return browser.exec() == QDialog::Accepted ? browser.selectedPath() : QString();
+        });
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {
