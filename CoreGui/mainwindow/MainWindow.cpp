@@ -436,6 +436,7 @@ void MainWindow::buildSelectionControls()
 
     editOriginWidget = new OriginWidget(ui->tbNumericEdits);
     editOriginWidget->setCompactMode();
+    editOriginWidget->setOrigin(1, 1); // sizes and positions start about the centre
     connect(editOriginWidget, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     ui->tbNumericEdits->addWidget(editOriginWidget);
     rotateEdit = new QNumEdit(ui->tbNumericEdits, this);
@@ -858,6 +859,9 @@ void MainWindow::showProject()
     // The list is made for a document: one that came with New or Open shows its own choice.
     if (m_laser)
         m_laser->fillStartFromList();
+    // The job origin chooser shows the project's own anchor.
+    if (m_document)
+        ui->owJobOrigin->setOrigin(m_document->options.alignH(), m_document->options.alignV());
     // The read-outs follow a selection only; the old project's numbers must not stay.
     if (m_selection->count() == 0) {
         sizeControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
