@@ -17,6 +17,9 @@
 #include "IntervalTest.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
+#include "RotarySetupDialog.h"
+#include "ProjectionSetupDialog.h"
+#include "CylinderCorrectionCheck.h"
 #include "SettingsDialog.h"
 #include "MoveLaserWidget.h"
 #include "LaserStatus.h"
@@ -713,6 +716,9 @@ void MainWindow::buildLaserPanel()
             m_libraryDock->openDeviceLibrary();
         m_outputModes->applyDeviceRotaryState(true);
         m_outputModes->updateOutputModeIcons();
+        // Each device keeps its own console macros.
+        if (m_console)
+            m_console->refreshMacroButtons();
     };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
 }
@@ -1231,6 +1237,30 @@ void MainWindow::fillDialogFactory()
             BackupBrowser browser(&handler);
             return browser.exec() == QDialog::Accepted ? browser.selectedPath() : QString();
         });
+        return dialog;
+    });
+    d.add(QStringLiteral("RotarySetupDialog"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new RotarySetupDialog(in.parent);
+        dialog->protocol = in.protocol;
+        dialog->profile = in.device;
+        dialog->setRotaryOutputMirror = [this](bool on) { m_outputModes->setRotaryOutputMirror(on); };
+        return dialog;
+    });
+    d.add(QStringLiteral("ProjectionSetupDialog"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new ProjectionSetupDialog(in.protocol, in.parent);
+        if (in.protocol)
+            in.protocol->GetCylinderCorrection(dialog->enabled, dialog->axis, dialog->diameter,
+                                               dialog->mirrorDistance, dialog->convex);
+        dialog->collectOutputShapes = [this](QVector<Shape *> &shapes) {
+            return m_laser->road().collectOutputShapes(shapes, m_laser->panelState());
+        };
+        dialog->checkCylinderCorrection = [this](QVector<Shape *> shapes, Rect2 &valid) {
+            return CylinderCorrectionCheck::check(m_laser->device().protocol(), shapes, valid, true,
+                                                  WorkArea::instance().width, WorkArea::instance().height);
+        };
+        dialog->showValidCorrectionArea = [](const Rect2 &area) {
+            return CylinderCorrectionCheck::showValidArea(GlobalUndoManager, area);
+        };
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {

@@ -51,6 +51,7 @@
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "MachineSettings.h"
+#include "ProjectionSetupDialog.h"
 #include "ProgramPointers.h"
 #include "ModelessDialogs.h"
 #include "Prefs.h"
@@ -1034,7 +1035,17 @@ void MainWindow::on_actionCylinderProject_triggered()
     }
     if (!p->SupportsCylinderCorrection())
         return;
-    if (runToolDialog("ProjectionSetupDialog") == QDialog::Accepted) {
+    DialogLauncher::Inputs in;
+    in.parent = this;
+    in.protocol = p;
+    in.device = m_laser->device().profile();
+    const auto store = [p](QDialog *d, int result) {
+        auto *dialog = static_cast<ProjectionSetupDialog *>(d);
+        if (result == QDialog::Accepted)
+            p->SetCylinderCorrection(dialog->enabled, dialog->axis, dialog->diameter, dialog->mirrorDistance,
+                                     dialog->convex);
+    };
+    if (m_dialogs->run(QStringLiteral("ProjectionSetupDialog"), in, store) == QDialog::Accepted) {
         bool on = false;
         if (p->IsCylinderCorrectionOn(on) && on)
             m_outputModes->turnOffOtherOutputModes(OutputModes::Mode_Cylinder);
