@@ -19,6 +19,7 @@
 #include "MachineSettings.h"
 #include "RotarySetupDialog.h"
 #include "ProjectionSetupDialog.h"
+#include "TaperWarpDialog.h"
 #include "CylinderCorrectionCheck.h"
 #include "SettingsDialog.h"
 #include "MoveLaserWidget.h"
@@ -1261,6 +1262,11 @@ void MainWindow::fillDialogFactory()
         dialog->showValidCorrectionArea = [](const Rect2 &area) {
             return CylinderCorrectionCheck::showValidArea(GlobalUndoManager, area);
         };
+        return dialog;
+    });
+    d.add(QStringLiteral("TaperWarpDialog"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new TaperWarpDialog(in.parent);
+        dialog->setShapes(CurrentSelectionShapes().toList());
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {

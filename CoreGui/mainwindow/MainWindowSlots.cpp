@@ -52,6 +52,8 @@
 #include "LaserPanel.h"
 #include "MachineSettings.h"
 #include "ProjectionSetupDialog.h"
+#include "TaperWarpDialog.h"
+#include "UndoGroup.h"
 #include "ProgramPointers.h"
 #include "ModelessDialogs.h"
 #include "Prefs.h"
@@ -1179,7 +1181,18 @@ void MainWindow::on_actionMaterial_Test_Galvo_triggered()
 
 void MainWindow::on_actionRepeat_Marking_triggered() { }
 
-void MainWindow::on_actionTaper_Warp_triggered() { }
+void MainWindow::on_actionTaper_Warp_triggered()
+{
+    DialogLauncher::Inputs in;
+    in.parent = this;
+    // On OK the last warp enters the history as one step; otherwise the dialog takes it back.
+    m_dialogs->run(QStringLiteral("TaperWarpDialog"), in, [](QDialog *d, int result) {
+        if (result != QDialog::Accepted)
+            return;
+        if (UndoGroup *group = static_cast<TaperWarpDialog *>(d)->takeWarpGroup())
+            GlobalUndoManager.addUndo(group);
+    });
+}
 
 void MainWindow::on_action9_Point_Correction_triggered() { }
 
