@@ -1018,6 +1018,8 @@ void MainWindow::retranslateWindow()
 {
     ui->retranslateUi(this);
     ui->tvCutSettings->setHeaderLabels(CutLayerList::columnTitles());
+    if (m_console)
+        m_console->retranslate();
     m_laser->fillStartFromList();
     if (recentProjectsMenu)
         recentProjectsMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
