@@ -156,6 +156,10 @@ public:
     virtual bool SupportsSkipWhite();
     virtual bool HasConsole();
     virtual bool SendRawCommand(const QByteArray &command, bool waitForReply);
+    // Console macros: a command block for the machine's own sender, not waited for.
+    virtual bool QueueCommand(const QByteArray & /*lines*/) { return false; }
+    // Every line sent is shown in the console too.
+    virtual void SetConsoleEcho(bool /*on*/) {}
     bool ConsoleAvailable() override;
     bool IsGalvo() override;
     // The profile the cut planner reads its settings from.

@@ -120,7 +120,8 @@ public:
     // One command through the transfer mailbox; with wait the controller's verdict.
     bool SendCommand(const QByteArray &command, bool wait);
     // Streams the lines one at a time, whatever the transfer mode.
-    bool QueueCommand(const QByteArray &lines);
+    bool QueueCommand(const QByteArray &lines) override;
+    void SetConsoleEcho(bool on) override { echoToConsole = on; }
 
     // Appends value with at most decimals decimals, trailing zeros dropped; answers the value
     // as written, so positions follow what the machine was told.

@@ -2,15 +2,26 @@
 
 #include "ui_MachineSettings.h"
 
+#include "AppFolders.h"
+#include "CalibrateAxis.h"
 #include "DebugLog.h"
+#include "DeviceProfile.h"
+#include "FileDialogs.h"
 #include "KeyboardModifiers.h"
+#include "MachineBackupHandler.h"
+#include "MachineSettingsFile.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "PropertyBrowser.h"
 #include "Protocol.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -28,11 +39,6 @@ MachineSettings::MachineSettings(QWidget *parent)
     connect(ui->widget, &QtTreePropertyBrowser::expanded, this, &MachineSettings::expanded);
     ui->pbSave->setEnabled(false);
     ui->pbLoad->setEnabled(true);
-    // Settings files, backups and the axis calibration come with their own dialogs; until
-    // then their buttons stay out of sight rather than doing nothing.
-    ui->pbSave->hide();
-    ui->pbLoad->hide();
-    ui->pbLoadBackup->hide();
     // The first read runs once exec() starts its loop, after the opener set the protocol.
     QTimer::singleShot(0, this, &MachineSettings::on_pbRead_clicked);
 }
@@ -214,6 +220,10 @@ void MachineSettings::on_pbWrite_clicked()
 {
     if (!protocol)
         return;
+    // The controller's present values are kept before anything overwrites them.
+    if (backupSettings() == Backup::Failed &&
+        !ShowWarningMessage(tr("Backup failed"), tr("Write without a backup?"), true, false, this))
+        return;
     if (settings.isEmpty() || values.isEmpty())
         return;
     QMap<int, QVariant> w;
@@ -239,7 +249,154 @@ void MachineSettings::on_pbWrite_clicked()
 
 void MachineSettings::on_pbCalibrate_clicked()
 {
-    // The calibration dialog is not part of this program yet; the button stays hidden.
+    if (!protocol)
+        return;
+    const QMap<QString, quint16> axisMap = protocol->AxisMap(values);
+    if (axisMap.isEmpty()) {
+        qDebug() << "Error fetching axis map";
+        return;
+    }
+    QMap<QString, QString> axisLabels;
+    for (const MachineSetting &row : qAsConst(settings))
+        for (auto it = axisMap.constBegin(); it != axisMap.constEnd(); ++it)
+            if (row.kind != MachineSetting::Group && row.id == int(it.value()))
+                axisLabels.insert(it.key(), row.name);
+    CalibrateAxis dialog(values, axisMap, axisLabels, protocol, this);
+    dialog.setPrefs(m_prefs);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Still the values from before the calibration.
+    backupSettings();
+    on_pbRead_clicked();
+}
+
+QString MachineSettings::deviceGuid() const
+{
+    return m_device ? m_device->GUID : QString();
+}
+
+void MachineSettings::rememberFolder(const QString &path)
+{
+    if (m_prefs)
+        m_prefs->lastMachineSettingsPath = QFileInfo(path).absolutePath();
+}
+
+bool MachineSettings::saveSettingsFile(const QString &path, bool remember, bool useControllerValues)
+{
+    const QByteArray bytes = MachineSettingsFile::encode(settings, useControllerValues ? controllerValues : values,
+                                                         protocol != nullptr,
+                                                         protocol ? protocol->DeviceTypeName() : QString());
+    // Written aside and renamed, so a failed write leaves an older file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (DebugLogging())
+            qDebug() << "Unable to write machine settings file" << path << file.errorString();
+        return false;
+    }
+    if (remember)
+        rememberFolder(path);
+    return true;
+}
+
+bool MachineSettings::loadSettingsFile(const QString &path)
+{
+    const auto refuse = [this] {
+        ShowWarningMessage(tr("Load Machine Settings"), tr("This file holds no settings for this controller."),
+                           false, true, this);
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse();
+    const QByteArray bytes = file.read(MachineSettingsFile::MaxBytes + 1);
+    if (bytes.isEmpty())
+        return refuse();
+    QJsonObject top;
+    QString error;
+    int offset = 0;
+    if (!MachineSettingsFile::parse(bytes, top, error, offset)) {
+        qDebug() << "Machine settings parse error:" << error << offset;
+        return refuse();
+    }
+    rememberFolder(path);
+    if (!top.contains(QStringLiteral("Name")) || !protocol ||
+        top.value(QStringLiteral("Name")).toString() != protocol->DeviceTypeName())
+        return refuse();
+
+    on_pbRead_clicked();
+    const auto changes = MachineSettingsFile::changesFor(top, settings, values);
+    for (const auto &change : changes) {
+        auto *property = static_cast<QtVariantProperty *>(idProperties.value(change.id));
+        if (!property) {
+            const int index = settingIndex.value(change.id, -1);
+            qDebug() << "Could not find a property for"
+                     << (index >= 0 && index < settings.size() ? settings.at(index).name : QString::number(change.id));
+            continue;
+        }
+        // Runs the change handling: the value enters values and is flagged as changed.
+        property->setValue(change.propertyValue);
+    }
+    return true;
+}
+
+MachineSettings::Backup MachineSettings::backupSettings()
+{
+    const QString guid = deviceGuid();
+    if (guid.isEmpty())
+        return Backup::NoDevice;
+    const QDir folder(MachineSettingsBackupPath(guid));
+    QStringList names = folder.entryList({QStringLiteral("*.ztset")}, QDir::Files, QDir::Name);
+    if (names.size() >= 50) {
+        names.sort();
+        for (int i = 0; i < names.size() - 49; ++i)
+            QFile::remove(folder.filePath(names.at(i)));
+    }
+    // A second backup within the same second takes the next free one instead of overwriting.
+    QDateTime when = QDateTime::currentDateTime();
+    QString path;
+    for (int tries = 0; tries < 3600; ++tries, when = when.addSecs(1)) {
+        path = QStringLiteral("%1/%2.ztset").arg(folder.absolutePath(), when.toString(QStringLiteral("yyyyMMdd_hhmmss")));
+        if (!QFileInfo::exists(path))
+            break;
+    }
+    return saveSettingsFile(path, false, true) ? Backup::Written : Backup::Failed;
+}
+
+void MachineSettings::on_pbSave_clicked()
+{
+    if (!protocol)
+        return;
+    const QStringList paths = showFileDialog(this, tr("Save Machine Settings"), {tr("Machine Settings (*.ztset)")},
+                                             m_prefs ? m_prefs->lastMachineSettingsPath : QString(),
+                                             FileDialog_Save, QString(), QStringLiteral("ztset"));
+    if (paths.isEmpty())
+        return;
+    if (!saveSettingsFile(paths.first(), true, false))
+        ShowCriticalMessage(tr("Save Machine Settings"),
+                            tr("Unable to save the machine settings to %1").arg(QDir::toNativeSeparators(paths.first())),
+                            false, true, this);
+}
+
+void MachineSettings::on_pbLoad_clicked()
+{
+    if (!protocol)
+        return;
+    const QStringList paths = showFileDialog(this, tr("Load Machine Settings"), {tr("Machine Settings (*.ztset)")},
+                                             m_prefs ? m_prefs->lastMachineSettingsPath : QString(),
+                                             FileDialog_Open);
+    if (!paths.isEmpty())
+        loadSettingsFile(paths.first());
+}
+
+void MachineSettings::on_pbLoadBackup_clicked()
+{
+    const QString guid = deviceGuid();
+    if (guid.isEmpty() || !m_browseBackups)
+        return;
+    const MachineBackupHandler handler(guid);
+    const QString path = m_browseBackups(handler);
+    if (!path.isEmpty())
+        loadSettingsFile(path);
 }
 
 void MachineSettings::expanded(QtBrowserItem *item)
@@ -276,8 +433,7 @@ void MachineSettings::showEvent(QShowEvent *event)
             resize(int(prefs->machineSettingsSizeX), int(prefs->machineSettingsSizeY));
         }
     }
-    // No calibration dialog yet, so no protocol shows the button.
-    ui->pbCalibrate->setVisible(false);
+    ui->pbCalibrate->setVisible(protocol && protocol->SupportsAxisCalibration());
     firstShow = false;
 }
 

@@ -17,6 +17,10 @@
 #include "IntervalTest.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
+#include "RotarySetupDialog.h"
+#include "ProjectionSetupDialog.h"
+#include "TaperWarpDialog.h"
+#include "CylinderCorrectionCheck.h"
 #include "SettingsDialog.h"
 #include "MoveLaserWidget.h"
 #include "LaserStatus.h"
@@ -25,6 +29,8 @@
 #include "AppFolders.h"
 #include "ArrangeCommands.h"
 #include "AutoSave.h"
+#include "BackupBrowser.h"
+#include "BackupHandler.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
 #include "DialogCommands.h"
@@ -434,6 +440,7 @@ void MainWindow::buildSelectionControls()
 
     editOriginWidget = new OriginWidget(ui->tbNumericEdits);
     editOriginWidget->setCompactMode();
+    editOriginWidget->setOrigin(1, 1); // sizes and positions start about the centre
     connect(editOriginWidget, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     ui->tbNumericEdits->addWidget(editOriginWidget);
     rotateEdit = new QNumEdit(ui->tbNumericEdits, this);
@@ -710,6 +717,9 @@ void MainWindow::buildLaserPanel()
             m_libraryDock->openDeviceLibrary();
         m_outputModes->applyDeviceRotaryState(true);
         m_outputModes->updateOutputModeIcons();
+        // Each device keeps its own console macros.
+        if (m_console)
+            m_console->refreshMacroButtons();
     };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
 }
@@ -856,6 +866,9 @@ void MainWindow::showProject()
     // The list is made for a document: one that came with New or Open shows its own choice.
     if (m_laser)
         m_laser->fillStartFromList();
+    // The job origin chooser shows the project's own anchor.
+    if (m_document)
+        ui->owJobOrigin->setOrigin(m_document->options.alignH(), m_document->options.alignV());
     // The read-outs follow a selection only; the old project's numbers must not stay.
     if (m_selection->count() == 0) {
         sizeControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
@@ -1005,6 +1018,8 @@ void MainWindow::retranslateWindow()
 {
     ui->retranslateUi(this);
     ui->tvCutSettings->setHeaderLabels(CutLayerList::columnTitles());
+    if (m_console)
+        m_console->retranslate();
     m_laser->fillStartFromList();
     if (recentProjectsMenu)
         recentProjectsMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
@@ -1220,6 +1235,40 @@ void MainWindow::fillDialogFactory()
         dialog->setProtocol(in.protocol);
         dialog->setVendorWarningPending(&m_vendorWarningPending);
         dialog->setPrefs(m_prefs.get());
+        dialog->setDevice(in.device);
+        dialog->setBackupBrowser([](const BackupHandler &handler) {
+            BackupBrowser browser(&handler);
+            return browser.exec() == QDialog::Accepted ? browser.selectedPath() : QString();
+        });
+        return dialog;
+    });
+    d.add(QStringLiteral("RotarySetupDialog"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new RotarySetupDialog(in.parent);
+        dialog->protocol = in.protocol;
+        dialog->profile = in.device;
+        dialog->setRotaryOutputMirror = [this](bool on) { m_outputModes->setRotaryOutputMirror(on); };
+        return dialog;
+    });
+    d.add(QStringLiteral("ProjectionSetupDialog"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new ProjectionSetupDialog(in.protocol, in.parent);
+        if (in.protocol)
+            in.protocol->GetCylinderCorrection(dialog->enabled, dialog->axis, dialog->diameter,
+                                               dialog->mirrorDistance, dialog->convex);
+        dialog->collectOutputShapes = [this](QVector<Shape *> &shapes) {
+            return m_laser->road().collectOutputShapes(shapes, m_laser->panelState());
+        };
+        dialog->checkCylinderCorrection = [this](QVector<Shape *> shapes, Rect2 &valid) {
+            return CylinderCorrectionCheck::check(m_laser->device().protocol(), shapes, valid, true,
+                                                  WorkArea::instance().width, WorkArea::instance().height);
+        };
+        dialog->showValidCorrectionArea = [](const Rect2 &area) {
+            return CylinderCorrectionCheck::showValidArea(GlobalUndoManager, area);
+        };
+        return dialog;
+    });
+    d.add(QStringLiteral("TaperWarpDialog"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new TaperWarpDialog(in.parent);
+        dialog->setShapes(CurrentSelectionShapes().toList());
         return dialog;
     });
     d.add(QStringLiteral("FocusTest"), [this](const DialogLauncher::Inputs &in) {

@@ -51,6 +51,9 @@
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "MachineSettings.h"
+#include "ProjectionSetupDialog.h"
+#include "TaperWarpDialog.h"
+#include "UndoGroup.h"
 #include "ProgramPointers.h"
 #include "ModelessDialogs.h"
 #include "Prefs.h"
@@ -1034,7 +1037,17 @@ void MainWindow::on_actionCylinderProject_triggered()
     }
     if (!p->SupportsCylinderCorrection())
         return;
-    if (runToolDialog("ProjectionSetupDialog") == QDialog::Accepted) {
+    DialogLauncher::Inputs in;
+    in.parent = this;
+    in.protocol = p;
+    in.device = m_laser->device().profile();
+    const auto store = [p](QDialog *d, int result) {
+        auto *dialog = static_cast<ProjectionSetupDialog *>(d);
+        if (result == QDialog::Accepted)
+            p->SetCylinderCorrection(dialog->enabled, dialog->axis, dialog->diameter, dialog->mirrorDistance,
+                                     dialog->convex);
+    };
+    if (m_dialogs->run(QStringLiteral("ProjectionSetupDialog"), in, store) == QDialog::Accepted) {
         bool on = false;
         if (p->IsCylinderCorrectionOn(on) && on)
             m_outputModes->turnOffOtherOutputModes(OutputModes::Mode_Cylinder);
@@ -1168,7 +1181,18 @@ void MainWindow::on_actionMaterial_Test_Galvo_triggered()
 
 void MainWindow::on_actionRepeat_Marking_triggered() { }
 
-void MainWindow::on_actionTaper_Warp_triggered() { }
+void MainWindow::on_actionTaper_Warp_triggered()
+{
+    DialogLauncher::Inputs in;
+    in.parent = this;
+    // On OK the last warp enters the history as one step; otherwise the dialog takes it back.
+    m_dialogs->run(QStringLiteral("TaperWarpDialog"), in, [](QDialog *d, int result) {
+        if (result != QDialog::Accepted)
+            return;
+        if (UndoGroup *group = static_cast<TaperWarpDialog *>(d)->takeWarpGroup())
+            GlobalUndoManager.addUndo(group);
+    });
+}
 
 void MainWindow::on_action9_Point_Correction_triggered() { }
 

@@ -95,6 +95,9 @@ public:
 
     bool FocusZ(float value) override;
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
+    // The axis settings are step lengths (distance per step), so a calibration divides.
+    bool SupportsAxisCalibration() override { return true; }
+    bool CalibrationDivides() override { return true; }
 
     // Controller parameter memory: the rows the settings dialog shows, values keyed by setting id
     // (an address, or register << 16 | field selector).

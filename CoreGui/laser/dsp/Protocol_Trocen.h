@@ -66,6 +66,9 @@ public:
     int RotaryAxisUnits(int axisChoice) override;
     bool FocusZ(float) override { return true; }
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
+    // The axis settings are step lengths (distance per step), so a calibration divides.
+    bool SupportsAxisCalibration() override { return true; }
+    bool CalibrationDivides() override { return true; }
 
     // Controller parameters, read and written one packet each; ids as the settings dialog keeps
     // them (an address, or axis register << 16 | bit).

@@ -52,6 +52,8 @@ const CapabilityRow capabilityRows[] = {
          return p.ReadBedSize(w, h);
      },
      {"Ruida", "TopWisdom", "Trocen-AWC"}},
+    // The DSP controllers keep step lengths, which a calibration divides.
+    {"CalibrationDivides", [](Protocol &p) { return p.CalibrationDivides(); }, {"Ruida", "TopWisdom", "Trocen-AWC"}},
 };
 
 // A Tivane that counts its device-data requests instead of sending them.
@@ -81,6 +83,18 @@ TEST(WindowCapabilities, EachTypeAnswersWhereItsNameWasTested)
         ++types;
     }
     EXPECT_EQ(types, 24);
+}
+
+// A type whose calibration divides must also offer the calibration, or the button never shows.
+TEST(WindowCapabilities, TheDspControllersCalibrateTheirAxes)
+{
+    for (const ProtocolDescriptor *d = ProtocolDescriptor::First(); d != nullptr; d = d->Next()) {
+        SCOPED_TRACE(d->name.toStdString());
+        std::unique_ptr<Protocol> p(ProtocolDescriptor::CreateProtocol(d->name));
+        ASSERT_NE(p, nullptr);
+        if (p->CalibrationDivides())
+            EXPECT_TRUE(p->SupportsAxisCalibration());
+    }
 }
 
 TEST(WindowCapabilities, RuidaAnswersFromWhatTheControllerReported)

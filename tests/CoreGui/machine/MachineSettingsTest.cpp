@@ -1,6 +1,11 @@
 #include "MachineSettings.h"
 
+#include "AppFolders.h"
+#include "BackupHandler.h"
+#include "DeviceProfile.h"
 #include "DialogScript.h"
+#include "MachineBackupHandler.h"
+#include "MachineSettingsFile.h"
 #include "KeyboardModifiers.h"
 #include "Prefs.h"
 #include "PropertyBrowser.h"
@@ -8,12 +13,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +50,14 @@ public:
     bool WriteSettings(const QMap<int, QVariant> &v) override
     {
         writes.append(v);
+        if (writeOk)
+            for (auto it = v.constBegin(); it != v.constEnd(); ++it)
+                memory.insert(it.key(), it.value());
         return writeOk;
     }
+    bool SupportsAxisCalibration() override { return !axes.isEmpty(); }
+    QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &) override { return axes; }
+    bool CalibrationDivides() override { return divides; }
 
     QVector<MachineSetting> table;
     QMap<int, QVariant> memory;
@@ -45,6 +65,8 @@ public:
     bool readOk = true;
     bool writeOk = true;
     int reads = 0;
+    QMap<QString, quint16> axes;
+    bool divides = false;
 };
 
 MachineSetting row(int id, const char *name, int kind, double lo = 0, double hi = 0, int decimals = 0)
@@ -388,4 +410,473 @@ TEST(MachineSettings, WindowGeometryIsStoredOnCloseAndRestoredUnlessShiftIsHeld)
         d->reject();
     }
     KeyboardModifiers::release();
+}
+
+// --- Settings files and backups -------------------------------------------------------------
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A ".ztset" for the test controller, with the given elements.
+QByteArray settingsFile(const QString &name, const QJsonArray &elements)
+{
+    QJsonObject top;
+    if (!name.isNull())
+        top.insert(QStringLiteral("Name"), name);
+    top.insert(QStringLiteral("Settings"), elements);
+    return QJsonDocument(top).toJson();
+}
+
+QJsonObject element(const char *id, const char *desc, const QJsonValue &value)
+{
+    return QJsonObject{{QStringLiteral("ID"), QLatin1String(id)}, {QStringLiteral("Desc"), QLatin1String(desc)},
+                       {QStringLiteral("Value"), value}};
+}
+
+// A device of its own for each test, so each starts with an empty backup folder.
+struct BackupFixture : Fixture
+{
+    BackupFixture()
+    {
+        device.GUID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        folder = MachineSettingsBackupPath(device.GUID);
+    }
+    ~BackupFixture() { QDir(folder).removeRecursively(); }
+    std::unique_ptr<MachineSettings> openWithDevice()
+    {
+        auto d = open();
+        d->setDevice(&device);
+        return d;
+    }
+    QStringList backups() const { return QDir(folder).entryList({"*.ztset"}, QDir::Files, QDir::Name); }
+
+    DeviceProfile device;
+    QString folder;
+};
+
+QPushButton *button(MachineSettings &d, const char *name)
+{
+    return d.findChild<QPushButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+TEST(MachineSettingsFile, SavesOnlyReportedSettingsAsIndentedJsonInTableOrder)
+{
+    Fixture f;
+    f.protocol->memory.insert(0x0003, 2.0); // a whole decimal is written as the number 2
+    f.protocol->table.append(row(538, "Hex id", MachineSetting::Int, 0, 1000));
+    f.protocol->memory.insert(538, 7);
+    auto d = f.open();
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("out.ztset");
+    ASSERT_TRUE(d->saveSettingsFile(path, true, false));
+    // Worked by hand from the table: groups, the read-only text and the unreported row are
+    // left out; the unmatched choice value 99 is null.
+    const QByteArray expected = R"({
+    "Name": "No Machine",
+    "Settings": [
+        {
+            "Desc": "Homing",
+            "ID": "0x1",
+            "Value": true
+        },
+        {
+            "Desc": "Step pulse",
+            "ID": "0x2",
+            "Value": 50
+        },
+        {
+            "Desc": "Max speed",
+            "ID": "0x3",
+            "Value": 2
+        },
+        {
+            "Desc": "Laser Mode",
+            "ID": "0x10",
+            "Value": null
+        },
+        {
+            "Desc": "Axis register",
+            "ID": "0x226",
+            "Value": 512
+        },
+        {
+            "Desc": "X Homing Direction",
+            "ID": "0x2260001",
+            "Value": false
+        },
+        {
+            "Desc": "Hex id",
+            "ID": "0x21a",
+            "Value": 7
+        }
+    ]
+}
+)";
+    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(f.prefs.lastMachineSettingsPath, QDir(tmp.path()).absolutePath());
+
+    // Saving again over a good file with a matching choice writes its text.
+    Fixture::editor<QComboBox>(*d, "Laser Mode")->setCurrentIndex(2);
+    ASSERT_TRUE(d->saveSettingsFile(path, false, false));
+    EXPECT_TRUE(readBytes(path).contains("\"Value\": \"Sixteen\""));
+    // The controller's values leave the unsent edit out.
+    ASSERT_TRUE(d->saveSettingsFile(path, false, true));
+    EXPECT_TRUE(readBytes(path).contains("\"Value\": null"));
+}
+
+TEST(MachineSettingsFile, IdsAreLowerCaseHexAndUnreadableIdsAreRefused)
+{
+    EXPECT_EQ(MachineSettingsFile::idText(538), QStringLiteral("0x21a"));
+    EXPECT_EQ(MachineSettingsFile::idText(0), QStringLiteral("0x0"));
+    const struct
+    {
+        const char *text;
+        bool ok;
+        int id;
+    } cases[] = {{"0x21a", true, 538}, {"21a", true, 538}, {"0X21A", true, 538}, {"0x2260001", true, 0x2260001},
+                 {"$0", false, 0},     {"", false, 0},     {"0x", false, 0},     {"12g", false, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        int id = -1;
+        EXPECT_EQ(MachineSettingsFile::parseId(QLatin1String(c.text), id), c.ok);
+        if (c.ok)
+            EXPECT_EQ(id, c.id);
+    }
+}
+
+TEST(MachineSettingsFile, LoadReadsAgainAndAppliesWhatFitsOneElementAtATime)
+{
+    Fixture f;
+    f.protocol->table.append(row(0x0000, "Step pulse ($0)", MachineSetting::Int, 0, 255));
+    f.protocol->memory.insert(0x0000, 10);
+    auto d = f.open();
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("in.ztset");
+    writeBytes(path, settingsFile("No Machine",
+                                  {element("0x1", "Homing", false), element("0x2", "Step pulse", 7),
+                                   element("0x3", "Max speed", "fast"),       // wrong type: skipped
+                                   element("0x10", "Laser Mode", "Eight"),    // the second choice holds 8
+                                   element("zz", "Broken", 5),                // no id: not setting 0
+                                   element("0x226", "Axis register", 512.5),  // no whole number
+                                   element("0x99", "Unknown", 1),             // not in the controller
+                                   QJsonValue(3), QJsonObject{{"ID", "0x5"}}}));
+    ASSERT_TRUE(d->loadSettingsFile(path));
+    EXPECT_EQ(f.protocol->reads, 2) << "the controller is read again first";
+    EXPECT_TRUE(f.protocol->writes.isEmpty()) << "nothing goes to the controller until Write";
+    EXPECT_EQ(Fixture::status(*d), QStringLiteral("Controller settings changed"));
+    const QMap<int, QVariant> v = d->currentValues();
+    EXPECT_FALSE(v.value(0x0001).toBool());
+    EXPECT_EQ(v.value(0x0002).toInt(), 7);
+    EXPECT_DOUBLE_EQ(v.value(0x0003).toDouble(), 123.456);
+    EXPECT_EQ(v.value(0x0010).toInt(), 8);
+    EXPECT_EQ(v.value(0x0000).toInt(), 10);
+    EXPECT_EQ(v.value(0x0226).toInt(), 0x0200);
+    EXPECT_EQ(f.prefs.lastMachineSettingsPath, QDir(tmp.path()).absolutePath());
+}
+
+TEST(MachineSettingsFile, ASavedFileLoadsBackWithoutChanges)
+{
+    Fixture f;
+    f.protocol->memory.insert(0x0003, 2.0);
+    auto d = f.open();
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("same.ztset");
+    ASSERT_TRUE(d->saveSettingsFile(path, false, false));
+    ASSERT_TRUE(d->loadSettingsFile(path));
+    EXPECT_FALSE(d->hasChanges());
+    EXPECT_EQ(Fixture::status(*d), QStringLiteral("Controller settings read successfully"));
+}
+
+TEST(MachineSettingsFile, AFileThatCannotBeUsedSaysSoAndChangesNothing)
+{
+    QTemporaryDir tmp;
+    QJsonArray many;
+    for (int i = 0; i <= MachineSettingsFile::MaxElements; ++i)
+        many.append(element("0x2", "Step pulse", 7));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+            {"another device type", settingsFile("Ruida", {element("0x2", "Step pulse", 7)})},
+            {"no name", settingsFile(QString(), {element("0x2", "Step pulse", 7)})},
+            {"not JSON", "{\"Name\": \"No Machine\", \"Settings\": ["},
+            {"empty", QByteArray()},
+            {"a list at the top", "[1, 2]"},
+            {"too many elements", settingsFile("No Machine", many)},
+            {"too large",
+             settingsFile("No Machine", {element("0x2", "Step pulse", 7)}) +
+                     QByteArray(int(MachineSettingsFile::MaxBytes), ' ')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto d = f.open();
+        const QString path = tmp.filePath("bad.ztset");
+        writeBytes(path, c.bytes);
+        DialogScript script;
+        EXPECT_FALSE(d->loadSettingsFile(path));
+        ASSERT_EQ(script.questions().size(), 1);
+        EXPECT_EQ(script.questions().first().text, QStringLiteral("This file holds no settings for this controller."));
+        EXPECT_EQ(f.protocol->reads, 1);
+        EXPECT_FALSE(d->hasChanges());
+        EXPECT_EQ(d->currentValues().value(0x0002).toInt(), 50);
+    }
+    // A file that is not there says the same.
+    Fixture f;
+    auto d = f.open();
+    DialogScript script;
+    EXPECT_FALSE(d->loadSettingsFile(tmp.filePath("missing.ztset")));
+    EXPECT_EQ(script.questions().size(), 1);
+}
+
+TEST(MachineSettingsFile, SaveAndLoadButtonsGoThroughTheFileDialog)
+{
+    Fixture f;
+    auto d = f.open();
+    QTemporaryDir tmp;
+    f.prefs.lastMachineSettingsPath = tmp.path();
+    {
+        DialogScript script;
+        script.answerFiles({tmp.filePath("a.ztset")});
+        button(*d, "pbSave")->click();
+        EXPECT_EQ(script.lastFolder, tmp.path());
+        EXPECT_EQ(script.questions().size(), 1) << "only the file dialog";
+        EXPECT_TRUE(QFile::exists(tmp.filePath("a.ztset")));
+    }
+    {
+        // A folder that does not exist cannot take the file; the user is told where.
+        const QString path = tmp.filePath("no/such/folder/a.ztset");
+        DialogScript script;
+        script.answerFiles({path});
+        button(*d, "pbSave")->click();
+        ASSERT_EQ(script.questions().size(), 2);
+        EXPECT_EQ(script.questions().last().text,
+                  QStringLiteral("Unable to save the machine settings to %1").arg(QDir::toNativeSeparators(path)));
+    }
+    {
+        Fixture::editor<QSpinBox>(*d, "Step pulse")->setValue(3);
+        writeBytes(tmp.filePath("b.ztset"), settingsFile("No Machine", {element("0x2", "Step pulse", 9)}));
+        DialogScript script;
+        script.answerFiles({tmp.filePath("b.ztset")});
+        button(*d, "pbLoad")->click();
+        EXPECT_EQ(d->currentValues().value(0x0002).toInt(), 9);
+        EXPECT_EQ(Fixture::status(*d), QStringLiteral("Controller settings changed"));
+    }
+    {
+        // Cancelled: nothing read, nothing changed.
+        DialogScript script;
+        script.answerFiles({});
+        button(*d, "pbLoad")->click();
+        EXPECT_EQ(f.protocol->reads, 2);
+    }
+}
+
+TEST(MachineSettingsBackups, EveryWriteFirstKeepsTheControllersValues)
+{
+    BackupFixture f;
+    auto d = f.openWithDevice();
+    Fixture::editor<QSpinBox>(*d, "Step pulse")->setValue(7);
+    button(*d, "pbWrite")->click();
+    Fixture::editor<QSpinBox>(*d, "Step pulse")->setValue(8);
+    button(*d, "pbWrite")->click();
+    // Both in the same second, yet two files: the second takes the next free name.
+    const QStringList names = f.backups();
+    ASSERT_EQ(names.size(), 2);
+    for (const QString &n : names)
+        EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}\\.ztset$").match(n).hasMatch()) << n.toStdString();
+    const auto stepPulse = [&](const QString &name) {
+        const QJsonArray a = QJsonDocument::fromJson(readBytes(f.folder + "/" + name)).object().value("Settings").toArray();
+        for (const QJsonValue &e : a)
+            if (e.toObject().value("ID").toString() == "0x2")
+                return e.toObject().value("Value").toInt();
+        return -1;
+    };
+    EXPECT_EQ(stepPulse(names.at(0)), 50) << "as read";
+    EXPECT_EQ(stepPulse(names.at(1)), 7) << "as the first write left it";
+}
+
+TEST(MachineSettingsBackups, AtMostFiftyAreKeptOldestGoingFirst)
+{
+    for (int present : {49, 50, 60}) {
+        SCOPED_TRACE(present);
+        BackupFixture f;
+        for (int i = 0; i < present; ++i)
+            writeBytes(QStringLiteral("%1/2001%2_120000.ztset").arg(f.folder).arg(1000 + i, 4, 10, QLatin1Char('0')),
+                       "{}");
+        writeBytes(f.folder + "/notes.txt", "kept");
+        auto d = f.openWithDevice();
+        ASSERT_EQ(d->backupSettings(), MachineSettings::Backup::Written);
+        const QStringList names = f.backups();
+        EXPECT_EQ(names.size(), std::min(present + 1, 50));
+        const int removed = std::max(0, present - 49);
+        if (present > 0)
+            EXPECT_EQ(names.first(), QStringLiteral("2001%1_120000.ztset").arg(1000 + removed));
+        EXPECT_TRUE(QFile::exists(f.folder + "/notes.txt"));
+    }
+}
+
+TEST(MachineSettingsBackups, WithoutADeviceNothingIsKeptAndNothingAsked)
+{
+    Fixture f;
+    auto d = f.open();
+    DeviceProfile noGuid;
+    for (DeviceProfile *device : {static_cast<DeviceProfile *>(nullptr), &noGuid}) {
+        d->setDevice(device);
+        DialogScript script;
+        EXPECT_EQ(d->backupSettings(), MachineSettings::Backup::NoDevice);
+        button(*d, "pbWrite")->click();
+        button(*d, "pbLoadBackup")->click();
+        EXPECT_TRUE(script.questions().isEmpty());
+    }
+    EXPECT_EQ(f.protocol->writes.size(), 2);
+}
+
+TEST(MachineSettingsBackups, AWriteWhoseBackupFailsAsksFirstAndNoIsTheDefault)
+{
+    BackupFixture f;
+    // A plain file where the device's backup folder should be: no backup can be written.
+    QDir(f.folder).removeRecursively();
+    writeBytes(QDir::cleanPath(f.folder), "in the way");
+    auto d = f.openWithDevice();
+    Fixture::editor<QSpinBox>(*d, "Step pulse")->setValue(7);
+    {
+        DialogScript script;
+        script.answerMessage(false);
+        button(*d, "pbWrite")->click();
+        ASSERT_EQ(script.questions().size(), 1);
+        EXPECT_EQ(script.questions().first().text, QStringLiteral("Write without a backup?"));
+        EXPECT_TRUE(f.protocol->writes.isEmpty());
+        EXPECT_TRUE(d->hasChanges());
+    }
+    {
+        DialogScript script; // nothing queued: the cautious answer
+        button(*d, "pbWrite")->click();
+        EXPECT_TRUE(f.protocol->writes.isEmpty());
+    }
+    DialogScript script;
+    script.answerMessage(true);
+    button(*d, "pbWrite")->click();
+    ASSERT_EQ(f.protocol->writes.size(), 1);
+    EXPECT_EQ(f.protocol->writes.first().value(0x0002).toInt(), 7);
+    QFile::remove(QDir::cleanPath(f.folder));
+}
+
+TEST(MachineSettingsBackups, LoadFromBackupOpensTheDevicesBrowserAndLoadsTheChoice)
+{
+    BackupFixture f;
+    auto d = f.openWithDevice();
+    const QString chosen = f.folder + "/20240131_174502.ztset";
+    writeBytes(chosen, settingsFile("No Machine", {element("0x2", "Step pulse", 4)}));
+    QString shownTitle, shownFolder;
+    d->setBackupBrowser([&](const BackupHandler &handler) {
+        shownTitle = handler.title();
+        shownFolder = handler.folder.absolutePath();
+        return chosen;
+    });
+    button(*d, "pbLoadBackup")->click();
+    EXPECT_EQ(shownTitle, QStringLiteral("Load Machine Settings Backup"));
+    EXPECT_EQ(QDir::cleanPath(shownFolder), QDir::cleanPath(f.folder));
+    EXPECT_EQ(d->currentValues().value(0x0002).toInt(), 4);
+    EXPECT_EQ(Fixture::status(*d), QStringLiteral("Controller settings changed"));
+    EXPECT_EQ(QDir::cleanPath(f.prefs.lastMachineSettingsPath), QDir::cleanPath(f.folder));
+
+    // Closed without a choice: nothing read.
+    const int reads = f.protocol->reads;
+    d->setBackupBrowser([](const BackupHandler &) { return QString(); });
+    button(*d, "pbLoadBackup")->click();
+    EXPECT_EQ(f.protocol->reads, reads);
+}
+
+TEST(MachineSettingsBackups, TheDescriptionListsTheSettingsAsText)
+{
+    QTemporaryDir tmp;
+    const MachineBackupHandler handler(QStringLiteral("describe-test"));
+    const QFileInfo stamped(tmp.filePath("20240131_174502.ztset"));
+    const QString created =
+            QStringLiteral("<b>Backup Created:</b> %1\n\n").arg(BackupHandler::backupTime(stamped));
+    EXPECT_FALSE(BackupHandler::backupTime(stamped).isEmpty());
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString after;
+    } cases[] = {
+            {"values", settingsFile("GRBL", {element("0x1", "Whole", 2), element("0x2", "Half", 1.5),
+                                             element("0x3", "Switch", true), element("0x4", "Choice", "Eight"),
+                                             QJsonObject{{"ID", "0x5"}}}),
+             "<h2>Settings:</h2>\n\n<ul>\n<li><b>Whole:</b> 2</li>\n<li><b>Half:</b> 1.50000</li>\n"
+             "<li><b>Switch:</b> true</li>\n<li><b>Choice:</b> Eight</li>\n</ul>\n"},
+            {"markup", settingsFile("GRBL", {element("0x1", "<img src=x>", "a&b")}),
+             "<h2>Settings:</h2>\n\n<ul>\n<li><b>&lt;img src=x&gt;:</b> a&amp;b</li>\n</ul>\n"},
+            {"empty", QByteArray(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(stamped.filePath(), c.bytes);
+        EXPECT_EQ(handler.describe(stamped), created + c.after);
+    }
+    writeBytes(stamped.filePath(), "{\"Settings\": [");
+    EXPECT_TRUE(handler.describe(stamped).startsWith(created + "Machine settings parse error:\n"));
+    // A name that is no time stamp shows no time.
+    const QFileInfo plain(tmp.filePath("copy.ztset"));
+    writeBytes(plain.filePath(), QByteArray());
+    EXPECT_EQ(handler.describe(plain), QStringLiteral("<b>Backup Created:</b> \n\n"));
+}
+
+TEST(MachineSettingsCalibration, TheButtonShowsForCalibratingControllersOnly)
+{
+    for (bool calibrates : {false, true}) {
+        BackupFixture f;
+        if (calibrates)
+            f.protocol->axes = {{"X", 0x0003}};
+        auto d = f.openWithDevice();
+        d->show();
+        EXPECT_EQ(button(*d, "pbCalibrate")->isVisible(), calibrates);
+        d->hide();
+    }
+}
+
+TEST(MachineSettingsCalibration, AnAcceptedCalibrationKeepsABackupAndReadsAgain)
+{
+    BackupFixture f;
+    f.protocol->axes = {{"X", 0x0003}};
+    auto d = f.openWithDevice();
+    QString header;
+    // The calibration dialog runs modally: answer it from the event loop.
+    QTimer::singleShot(0, [&] {
+        auto *c = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(c, nullptr);
+        header = c->findChild<QLabel *>("lblCurStepsHeader")->text();
+        c->findChild<QDoubleSpinBox *>("dsReqDist")->setValue(100.0);
+        c->findChild<QDoubleSpinBox *>("dsActDist")->setValue(50.0);
+        c->findChild<QPushButton *>("pbWrite")->click();
+    });
+    button(*d, "pbCalibrate")->click();
+    EXPECT_EQ(header, QStringLiteral("Current Max speed"));
+    ASSERT_EQ(f.protocol->writes.size(), 1);
+    EXPECT_DOUBLE_EQ(f.protocol->writes.first().value(0x0003).toDouble(), 2 * 123.456);
+    EXPECT_EQ(f.backups().size(), 1);
+    EXPECT_EQ(f.protocol->reads, 2);
+    EXPECT_DOUBLE_EQ(d->currentValues().value(0x0003).toDouble(), 2 * 123.456);
+
+    // Cancelled: no backup, no read.
+    QTimer::singleShot(0, [&] { qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject(); });
+    button(*d, "pbCalibrate")->click();
+    EXPECT_EQ(f.backups().size(), 1);
+    EXPECT_EQ(f.protocol->reads, 2);
 }

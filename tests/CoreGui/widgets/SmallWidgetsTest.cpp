@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -186,6 +187,67 @@ TEST(OriginWidget, CompactModeDropsTitleAndFrameAndKeepsThemOff)
     EXPECT_TRUE(origin.groupBox()->isFlat());
     origin.retranslate();
     EXPECT_TRUE(origin.groupBox()->title().isEmpty());
+}
+
+TEST(OriginWidget, CompactStaysWithoutFrameAfterALanguageChange)
+{
+    OriginWidget origin;
+    EXPECT_EQ(origin.frameShape(), QFrame::StyledPanel);
+    origin.setCompactMode();
+    origin.retranslate();
+    EXPECT_TRUE(origin.groupBox()->title().isEmpty());
+    EXPECT_EQ(origin.frameShape(), QFrame::NoFrame);
+    OriginWidget full;
+    full.retranslate();
+    EXPECT_EQ(full.groupBox()->title(), QStringLiteral("Origin"));
+    EXPECT_EQ(full.frameShape(), QFrame::StyledPanel);
+}
+
+TEST(OriginWidget, ButtonsStandForTheirAnchorAndOnlyClicksEmit)
+{
+    OriginWidget origin;
+    qRegisterMetaType<ALIGN_H>();
+    qRegisterMetaType<ALIGN_V>();
+    QVector<QPair<int, int>> emitted;
+    QObject::connect(&origin, &OriginWidget::originChanged,
+                     [&](ALIGN_H h, ALIGN_V v) { emitted.append({int(h), int(v)}); });
+    const auto checked = [&](const char *name) {
+        return origin.findChild<QRadioButton *>(QLatin1String(name))->isChecked();
+    };
+    int h = -1, v = -1;
+    origin.origin(h, v);
+    EXPECT_EQ((QPair<int, int>(h, v)), (QPair<int, int>(0, 2))) << "left, bottom when new";
+    EXPECT_TRUE(checked("rb_BL"));
+
+    origin.setOrigin(1, 1);
+    EXPECT_TRUE(checked("rb_MM"));
+    EXPECT_TRUE(emitted.isEmpty()) << "setting the origin is silent";
+
+    const struct
+    {
+        const char *button;
+        int h, v;
+    } buttons[] = {{"rb_UL", 0, 0}, {"rb_UM", 1, 0}, {"rb_UR", 2, 0}, {"rb_ML", 0, 1}, {"rb_MM", 1, 1},
+                   {"rb_MR", 2, 1}, {"rb_BL", 0, 2}, {"rb_BM", 1, 2}, {"rb_BR", 2, 2}};
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.button);
+        emitted.clear();
+        origin.findChild<QRadioButton *>(QLatin1String(b.button))->click();
+        ASSERT_EQ(emitted.size(), 1);
+        EXPECT_EQ(emitted.first(), (QPair<int, int>(b.h, b.v)));
+        origin.origin(h, v);
+        EXPECT_EQ((QPair<int, int>(h, v)), (QPair<int, int>(b.h, b.v)));
+    }
+    // The checked button again emits again.
+    emitted.clear();
+    origin.findChild<QRadioButton *>(QStringLiteral("rb_BR"))->click();
+    EXPECT_EQ(emitted, (QVector<QPair<int, int>>{{2, 2}}));
+
+    // A pair off the grid is stored and moves no button.
+    origin.setOrigin(5, -1);
+    origin.origin(h, v);
+    EXPECT_EQ((QPair<int, int>(h, v)), (QPair<int, int>(5, -1)));
+    EXPECT_TRUE(checked("rb_BR"));
 }
 
 TEST(FindComboData, MatchesDisplayTextExactly)
