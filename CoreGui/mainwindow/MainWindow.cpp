@@ -28,6 +28,7 @@
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
 #include "DialogCommands.h"
+#include "DialogCommands_Window.h"
 #include "NestHost_Window.h"
 #include "CanvasContextMenu.h"
 #include "DevicesDialog.h"
@@ -60,6 +61,7 @@
 #include "Heartbeat.h"
 #include "WindowPollHost.h"
 #include "ModelessDialogs.h"
+#include "OptimizationSettingsDialog2.h"
 #include "MoveLegacyBackups.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
@@ -1256,6 +1258,9 @@ void MainWindow::fillDialogFactory()
         dialog->setAutomatic(in.flag);
         dialog->setUpdateServer(m_prefs->updateServerUrl);
         return dialog;
+    });
+    d.add(QStringLiteral("OptimizationSettingsDialog2"), [this](const DialogLauncher::Inputs &in) {
+        return new OptimizationSettingsDialog2(m_document ? &m_document->options : nullptr, m_prefs.get(), in.parent);
     });
     d.add(QStringLiteral("SettingsDialog"), [this](const DialogLauncher::Inputs &in) {
         SettingsDialog::WindowActions window;

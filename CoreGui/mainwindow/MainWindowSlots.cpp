@@ -39,6 +39,7 @@
 #include "MessageBoxes.h"
 #include "PrefsFile.h"
 #include "DebugLog.h"
+#include "DialogCommands.h"
 #include "FileDialogs.h"
 #include "HotKeyEditor.h"
 #include "KeyboardModifiers.h"
