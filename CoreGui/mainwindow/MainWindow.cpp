@@ -62,6 +62,7 @@
 #include "WindowPollHost.h"
 #include "ModelessDialogs.h"
 #include "OptimizationSettingsDialog2.h"
+#include "ShapePropertiesWidget.h"
 #include "MoveLegacyBackups.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
@@ -181,6 +182,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildStateServices();
     buildEventRouter();
     setMaterialLibraryDock(m_libraryDock);
+    setShapePropertiesDock(m_shapeProperties);
     // 18-19
     setTool(currentToolId);
     MoveLegacyBackups();
@@ -375,7 +377,10 @@ void MainWindow::buildDocks()
     m_filesDock->uploadMachineFile = [this] { m_laser->sendMachineFile(true); };
     auto *files = m_filesDock;
     auto *variableText = new StandInDock(QStringLiteral("dwVariableText"), tr("Variable Text"), {}, this);
-    auto *properties = new StandInDock(QStringLiteral("dwShapeProperties"), tr("Shape Properties"), {}, this);
+    // Its object name is the one the window state, the context menu and the help know.
+    m_shapeProperties = new ShapePropertiesWidget(this);
+    m_shapeProperties->setObjectName(QStringLiteral("dwShapeProperties"));
+    auto *properties = m_shapeProperties;
     auto *camera = new StandInDock(QStringLiteral("dwCamera"), tr("Camera Control"), {}, this);
     for (QDockWidget *dock : QList<QDockWidget *>{move, console, files, camera, variableText, properties})
         tabifyDockWidget(ui->dwCuts, dock);
@@ -1015,6 +1020,8 @@ void MainWindow::retranslateWindow()
         m_moveDock->retranslate();
     if (m_filesDock)
         m_filesDock->retranslate();
+    if (m_shapeProperties)
+        m_shapeProperties->retranslate();
     if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))
         status->updateStatus();
 
