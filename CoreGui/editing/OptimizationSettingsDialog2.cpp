@@ -24,26 +24,6 @@ bool sameEditedOptimizeFields(const OptimizeSettings &a, const OptimizeSettings 
             && a.overlapDist == b.overlapDist;
 }
 
-OptimizeSettings optimizeDefaultsOf(const Prefs &p)
-{
-    OptimizeSettings o;
-    o.byLayer = p.optimizeByLayer;
-    o.byGroup = p.optimizeByGroup;
-    o.byPriority = p.optimizeByPriority;
-    o.whichDirection = p.optimizeWhichDirection;
-    o.innerToOuter = p.optimizeInnerToOuter;
-    o.byDirection = p.optimizeByDirection;
-    o.reduceTravel = p.optimizeReduceTravel;
-    o.hideBacklash = p.optimizeHideBacklash;
-    o.reduceDirChanges = p.optimizeReduceDirChanges;
-    o.optimalEntryPoint = p.optimizeOptimalEntryPoint;
-    o.chooseCorners = p.optimizeChooseCorners;
-    o.allowReverse = p.optimizeAllowReverse;
-    o.removeOverlaps = p.optimizeRemoveOverlaps;
-    o.overlapDist = p.optimizeOverlapDist;
-    return o;
-}
-
 } // namespace
 
 OptimizationSettingsDialog2::OptimizationSettingsDialog2(OptimizeSettings *record, Prefs *prefs, QWidget *parent)
@@ -191,7 +171,7 @@ void OptimizationSettingsDialog2::on_pbSetAsDefaults_clicked()
 {
     if (!m_prefs)
         return;
-    OptimizeSettings v = optimizeDefaultsOf(*m_prefs);
+    OptimizeSettings v = OptimizeSettings::fromPrefs(*m_prefs);
     store(&v);
     Prefs &p = *m_prefs;
     p.optimizeByLayer = v.byLayer;
@@ -218,7 +198,7 @@ void OptimizationSettingsDialog2::on_pbResetToDefaults_clicked()
         load(OptimizeSettings());
         ui->cbHideBacklash->setChecked(false);
     } else {
-        load(optimizeDefaultsOf(*m_prefs));
+        load(OptimizeSettings::fromPrefs(*m_prefs));
     }
     ui->lblOverlapDist->setEnabled(ui->cbRemoveOverlaps->isChecked());
     ui->sbOverlapDist->setEnabled(ui->cbRemoveOverlaps->isChecked());

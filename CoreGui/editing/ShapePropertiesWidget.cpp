@@ -317,6 +317,11 @@ void ShapePropertiesWidget::apply(int index, const PropertyValue &value)
 
 void ShapePropertiesWidget::propertiesChanged()
 {
+    // The shapes held may be gone when the selection changed without telling the dock first.
+    if (CurrentSelection && CurrentSelection->shapes != m_shapes) {
+        selectionChanged();
+        return;
+    }
     if (m_shapes.isEmpty())
         return;
     m_busy = true;

@@ -7,6 +7,7 @@
 #include "NamedChild.h"
 #include "PolylineFixtures.h"
 #include "ShapeStepFixture.h"
+#include "TextShape.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -215,6 +216,26 @@ TEST_F(CopyAlongPathDialogTest, StartPointOnACurveMeasuresAlongIt)
     EXPECT_EQ(dialog->startPrimitive(), 0);
     EXPECT_NEAR(dialog->startOffset(), float(arch->length()) / 2, 0.01f);
     EXPECT_FALSE(dialog->walksReversedPath());
+}
+
+TEST_F(CopyAlongPathDialogTest, CopyNumberAdvancesTheVariableText)
+{
+    path.reset(makePolyline({{0, 0}, {90, 0}}));
+    auto *text = new TextShape;
+    text->variableOffset = 10;
+    doc.addShape(text, true);
+    dialog = std::make_unique<CopyAlongPathDialog>();
+    dialog->setShapes(text, path.get());
+    dialog->updatePreview();
+    const auto offsets = [&] {
+        QVector<int> out;
+        for (Shape *s : dialog->copies())
+            out << static_cast<TextShape *>(s)->variableOffset;
+        return out;
+    };
+    EXPECT_EQ(offsets(), (QVector<int>{11, 12, 13}));
+    child<QCheckBox>("cbIncVariableText")->click();
+    EXPECT_EQ(offsets(), (QVector<int>{10, 10, 10}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -69,6 +70,16 @@ protected:
         doc.addShape(e, true);
         return e;
     }
+    // Two rectangles of the power scales given, both selected.
+    std::pair<Shape *, Shape *> selectPowers(float first, float second)
+    {
+        Shape *a = rect(0);
+        Shape *b = rect(20);
+        a->setFloatProperty(1, first);
+        b->setFloatProperty(1, second);
+        select({a, b});
+        return {a, b};
+    }
     static float powerOf(Shape *s)
     {
         float f = 0;
@@ -100,11 +111,7 @@ TEST_F(ShapePropertiesWidgetTest, TheSelectionDecidesTheRows)
 
 TEST_F(ShapePropertiesWidgetTest, MixedValuesShowMultiAndOneEditSetsBoth)
 {
-    Shape *a = rect(0);
-    Shape *b = rect(20);
-    a->setFloatProperty(1, 50);
-    b->setFloatProperty(1, 80);
-    select({a, b});
+    auto [a, b] = selectPowers(50, 80);
     QDoubleSpinBox *power = decimal(1);
     ASSERT_NE(power, nullptr);
     EXPECT_EQ(power->text(), QStringLiteral("multi"));
@@ -124,11 +131,7 @@ TEST_F(ShapePropertiesWidgetTest, MixedValuesShowMultiAndOneEditSetsBoth)
 // "multi" sits at the minimum; once the user moves off it the minimum is a value like any.
 TEST_F(ShapePropertiesWidgetTest, TheMinimumCanBeChosenForMixedShapes)
 {
-    Shape *a = rect(0);
-    Shape *b = rect(20);
-    a->setFloatProperty(1, 50);
-    b->setFloatProperty(1, 80);
-    select({a, b});
+    auto [a, b] = selectPowers(50, 80);
     QDoubleSpinBox *power = decimal(1);
     ASSERT_DOUBLE_EQ(power->minimum(), -1.0);
     type(power, 10);
@@ -239,6 +242,21 @@ TEST_F(ShapePropertiesWidgetTest, AWideDecimalRangeStillShowsMulti)
     select({a, b});
     ASSERT_NE(decimal(5), nullptr);
     EXPECT_EQ(decimal(5)->text(), QStringLiteral("multi"));
+}
+
+// A property notice that comes before the selection notice never reads a shape that went.
+TEST_F(ShapePropertiesWidgetTest, APropertyNoticeAfterTheShapeWentFollowsTheSelection)
+{
+    Shape *gone = rect(0);
+    select({gone});
+    Shape *e = ellipse();
+    selection.clear();
+    selection.add(e);
+    doc.removeShape(gone, true);
+    delete gone;
+    SendLaserEvent(LE_ShapePropertiesChanged);
+    EXPECT_EQ(dock.editedShapes(), QVector<Shape *>{e});
+    EXPECT_EQ(rowNames().size(), 5);
 }
 
 TEST_F(ShapePropertiesWidgetTest, RetranslateKeepsTheTitle)

@@ -1,6 +1,7 @@
 // The window's editing dialogs as a user meets them: Copy Along Path on a drawn circle, the
 // Offset command's modeless preview, the cut optimisation settings button, the shape
 // properties dock and the measure dialog closed by hand.
+#include "CanvasDrag.h"
 #include "EditWindow.h"
 #include "LayerWindowFixture.h"
 
@@ -9,6 +10,7 @@
 #include "KeyboardModifiers.h"
 #include "MeasureTool.h"
 #include "MeasureToolDialog.h"
+#include "NextModal.h"
 #include "OffsetDialog.h"
 #include "OptimizationSettingsDialog2.h"
 #include "Prefs.h"
@@ -29,40 +31,6 @@
 #include <memory>
 
 namespace {
-
-// Runs act on the next modal dialog of type D once it is up; gives up after about 20 s.
-template <class D> void whenEditingModalOpens(std::function<void(D *)> act)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        if (D *d = qobject_cast<D *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        } else if (++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-        }
-    });
-    timer->start(10);
-}
-
-void dragOnCanvas(EditWindow *canvas, Point2 from, Point2 to)
-{
-    const Point2 a = canvas->worldToScreen(from);
-    const Point2 b = canvas->worldToScreen(to);
-    const QPoint pa(qRound(a.x), qRound(a.y)), pb(qRound(b.x), qRound(b.y));
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pa);
-    for (int k = 1; k <= 4; ++k) {
-        const QPoint p = pa + (pb - pa) * k / 4;
-        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &move);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pb);
-}
 
 class EditingDialogCommands : public LayerWindowTest
 {
@@ -107,7 +75,7 @@ TEST_F(EditingDialogCommands, CopyAlongACircleIsOneStepThatUndoes)
     ASSERT_TRUE(copy->isEnabled());
 
     bool sawDialog = false;
-    whenEditingModalOpens<CopyAlongPathDialog>([&](CopyAlongPathDialog *d) {
+    onNextModal<CopyAlongPathDialog>([&](CopyAlongPathDialog *d) {
         sawDialog = true;
         d->findChild<QSpinBox *>(QStringLiteral("sbCopies"))->setValue(6);
         d->findChild<QCheckBox *>(QStringLiteral("cbRotateCopies"))->click();
@@ -176,7 +144,7 @@ TEST_F(EditingDialogCommands, OffsetPreviewsModelessAndAppliesOnOk)
 TEST_F(EditingDialogCommands, TheOptimisationButtonEditsTheProjectsRecord)
 {
     bool sawDialog = false;
-    whenEditingModalOpens<OptimizationSettingsDialog2>([&](OptimizationSettingsDialog2 *d) {
+    onNextModal<OptimizationSettingsDialog2>([&](OptimizationSettingsDialog2 *d) {
         sawDialog = true;
         d->findChild<QPushButton *>(QStringLiteral("pbOrderByGroup"))->click();
         d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
