@@ -4,10 +4,17 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class Prefs;
 class Shape;
 
+namespace Ui {
+class MeasureToolDialog;
+}
+
 // The modeless measurement results dialog that the measure tool feeds: a shape, a segment of
-// a shape, or two points.
+// a shape, or two points. Values show in millimetres or inches, switched in the dialog.
 class MeasureToolDialog : public QDialog
 {
     Q_OBJECT
@@ -19,18 +26,44 @@ public:
         Mode_Points = 3,
     };
 
-    explicit MeasureToolDialog(QWidget *parent = nullptr);
+    // The preferences hold the window position and the device's mirroring; the global ones
+    // when none are given.
+    explicit MeasureToolDialog(QWidget *parent = nullptr, Prefs *prefs = nullptr);
+    ~MeasureToolDialog() override;
 
     void setPoints(Point2 a, Point2 b);
     void setSegment(Shape *shape, int index);
     // None clears the measurement.
     void setShape(Shape *shape);
     // Recomputes and shows the measurements for the mode.
-    virtual void updateMeasurements() {}
+    virtual void updateMeasurements();
+
+    bool isMetric() const { return m_metric; }
 
     int mode = Mode_None;
     Point2 pointA;
     Point2 pointB;
     Shape *shape = nullptr;
     int segment = -1;
+
+protected slots:
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void on_MeasureToolDialog_finished(int result);
+    void on_pbUnits_clicked();
+
+private:
+    QString length(double mm) const;
+    QString point(Point2 p) const;
+    QString angle(Point2 direction) const;
+    void measureShape();
+    void measureSegment();
+
+    std::unique_ptr<Ui::MeasureToolDialog> ui;
+    Prefs *m_prefs;
+    bool m_metric = true;
+    int m_decimals = 2;
+    Shape *m_lastMeasured = nullptr;
+    bool m_firstShow = true;
 };

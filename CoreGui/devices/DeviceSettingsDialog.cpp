@@ -756,10 +756,10 @@ bool DeviceSettingsDialog::editEntry(ScanOffset &entry)
     ReverseIntervalItemEntry editor(this);
     editor.speed = entry.Speed;
     editor.lineShift = entry.LineShift;
-    editor.startAdjust = entry.StartAdjust;
+    editor.startOffset = entry.StartAdjust;
     if (editor.exec() != QDialog::Accepted)
         return false;
-    entry = {editor.speed, editor.lineShift, editor.startAdjust};
+    entry = {editor.speed, editor.lineShift, editor.startOffset};
     return confirmLargeOffset(entry);
 }
 

@@ -1,17 +1,16 @@
 #include "BooleanHelper.h"
 #include "ui_BooleanHelper.h"
 
+#include "HelpPage.h"
 #include "KeyboardModifiers.h"
 #include "Prefs.h"
 #include "Shape.h"
 #include "ShapeList.h"
 #include "UndoManager.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QUrl>
 #include <QtDebug>
 
 BooleanHelper::BooleanHelper(Context context, QWidget *parent)
@@ -164,11 +163,7 @@ void BooleanHelper::keyPressEvent(QKeyEvent *event)
         QDialog::keyPressEvent(event);
         return;
     }
-    QString base = m_context.prefs ? m_context.prefs->helpBaseUrl : QString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (!base.isEmpty())
-        QDesktopServices::openUrl(QUrl(base + helpPage()));
+    openEditingHelpPage(m_context.prefs, helpPage());
 }
 
 void BooleanHelper::showEvent(QShowEvent *event)

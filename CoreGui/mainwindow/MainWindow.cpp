@@ -34,6 +34,7 @@
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
 #include "DialogCommands.h"
+#include "DialogCommands_Window.h"
 #include "NestHost_Window.h"
 #include "CanvasContextMenu.h"
 #include "DevicesDialog.h"
@@ -66,6 +67,8 @@
 #include "Heartbeat.h"
 #include "WindowPollHost.h"
 #include "ModelessDialogs.h"
+#include "OptimizationSettingsDialog2.h"
+#include "ShapePropertiesWidget.h"
 #include "MoveLegacyBackups.h"
 #include "OriginWidget.h"
 #include "Prefs.h"
@@ -185,6 +188,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildStateServices();
     buildEventRouter();
     setMaterialLibraryDock(m_libraryDock);
+    setShapePropertiesDock(m_shapeProperties);
     // 18-19
     setTool(currentToolId);
     MoveLegacyBackups();
@@ -379,7 +383,10 @@ void MainWindow::buildDocks()
     m_filesDock->uploadMachineFile = [this] { m_laser->sendMachineFile(true); };
     auto *files = m_filesDock;
     auto *variableText = new StandInDock(QStringLiteral("dwVariableText"), tr("Variable Text"), {}, this);
-    auto *properties = new StandInDock(QStringLiteral("dwShapeProperties"), tr("Shape Properties"), {}, this);
+    // Its object name is the one the window state, the context menu and the help know.
+    m_shapeProperties = new ShapePropertiesWidget(this);
+    m_shapeProperties->setObjectName(QStringLiteral("dwShapeProperties"));
+    auto *properties = m_shapeProperties;
     auto *camera = new StandInDock(QStringLiteral("dwCamera"), tr("Camera Control"), {}, this);
     for (QDockWidget *dock : QList<QDockWidget *>{move, console, files, camera, variableText, properties})
         tabifyDockWidget(ui->dwCuts, dock);
@@ -1028,6 +1035,8 @@ void MainWindow::retranslateWindow()
         m_moveDock->retranslate();
     if (m_filesDock)
         m_filesDock->retranslate();
+    if (m_shapeProperties)
+        m_shapeProperties->retranslate();
     if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))
         status->updateStatus();
 
@@ -1305,6 +1314,9 @@ void MainWindow::fillDialogFactory()
         dialog->setAutomatic(in.flag);
         dialog->setUpdateServer(m_prefs->updateServerUrl);
         return dialog;
+    });
+    d.add(QStringLiteral("OptimizationSettingsDialog2"), [this](const DialogLauncher::Inputs &in) {
+        return new OptimizationSettingsDialog2(m_document ? &m_document->options : nullptr, m_prefs.get(), in.parent);
     });
     d.add(QStringLiteral("SettingsDialog"), [this](const DialogLauncher::Inputs &in) {
         SettingsDialog::WindowActions window;

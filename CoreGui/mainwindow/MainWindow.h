@@ -49,6 +49,8 @@ class QDialog;
 class OutputModes;
 class ModelessDialogs;
 class NestHost_Window;
+class DialogCommands_Window;
+class ShapePropertiesWidget;
 class Prefs;
 class PrintCutCommands;
 class ProjectCommands;
@@ -826,6 +828,8 @@ private:
     std::unique_ptr<ArrangeCommands> m_arrange;
     std::unique_ptr<ConvertCommands> m_convert;
     std::unique_ptr<CleanupCommands> m_cleanup;
+    std::unique_ptr<DialogCommands_Window> m_dialogWindow;
+    ShapePropertiesWidget *m_shapeProperties = nullptr;
     std::unique_ptr<DialogCommands> m_dialogCommands;
     std::unique_ptr<PrintCutCommands> m_printCut;
     PrintCutTarget m_printCutTargets[2];

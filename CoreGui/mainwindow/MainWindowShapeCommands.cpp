@@ -7,6 +7,8 @@
 #include "ConvertToBitmapDialog.h"
 #include "DeviceProfile.h"
 #include "DialogCommands.h"
+#include "DialogCommands_Window.h"
+#include "OffsetDialog.h"
 #include "EditWindow.h"
 #include "DeviceSession.h"
 #include "KeyboardModifiers.h"
@@ -83,6 +85,8 @@ void MainWindow::buildShapeCommands()
     cleanup.mirrorY = [this] { return m_prefs->mirrorY; };
     m_cleanup = std::make_unique<CleanupCommands>(std::move(cleanup));
     DialogCommands::Context dialogs;
+    m_dialogWindow = std::make_unique<DialogCommands_Window>(this);
+    dialogs.dialogs = m_dialogWindow.get();
     dialogs.undo = &GlobalUndoManager;
     dialogs.selection = m_selection.get();
     dialogs.pauseAutoSave = [this](bool pause) { pause ? stopAutoSaveTimer() : restartAutoSaveTimer(); };
@@ -138,7 +142,7 @@ PnCDialog *MainWindow::createPrintCutWizard()
 
 void MainWindow::disableActionsAwaitingDialogs()
 {
-    for (QAction *a : {ui->actionTrace_Image, ui->actionAdjust_Image, ui->actionCopy_Along_Path})
+    for (QAction *a : {ui->actionTrace_Image, ui->actionAdjust_Image})
         a->setEnabled(false);
 }
 
@@ -276,19 +280,31 @@ void MainWindow::on_actionRemove_Backup_Path_triggered() { m_cleanup->removeBack
 void MainWindow::on_actionFlatten_Array_triggered() { m_cleanup->flattenArray(); }
 void MainWindow::on_actionNest_Selected_triggered() { m_cleanup->nestSelected(); }
 
-// Until the offset dialog arrives only Ctrl+Offset, with the stored settings, does anything.
+// Ctrl+Offset applies the stored settings at once; otherwise the dialog previews them first.
 void MainWindow::on_actionOffset_triggered()
 {
-    if (KeyboardModifiers::ctrlHeld())
+    if (KeyboardModifiers::ctrlHeld()) {
         FinalizeOffset();
+        return;
+    }
+    if (m_modeless->raiseOpen())
+        return;
+    // The canvas can still be panned and zoomed over the preview.
+    m_modeless->beginTool(10, true);
+    if (!openModeless(new OffsetDialog(m_prefs.get(), this), &MainWindow::actionOffset_closed,
+                      QList<QWidget *>{centralWidget()}))
+        m_modeless->endTool();
 }
 
 void MainWindow::actionOffset_closed(int value)
 {
-    const bool recorded = m_modeless->dialog() != nullptr;
+    auto *dialog = qobject_cast<OffsetDialog *>(m_modeless->dialog());
     m_modeless->endTool();
-    if (recorded && value != 0)
+    if (dialog && value != 0) {
+        // The previews leave the document before the offset is built from the stored choices.
+        dialog->saveSettings();
         FinalizeOffset();
+    }
 }
 
 void MainWindow::FinalizeOffset()
@@ -297,7 +313,7 @@ void MainWindow::FinalizeOffset()
     restartAutoSaveTimer();
 }
 
-// The image, path and text dialogs answer through DialogCommands::Dialogs once they exist.
+// The image, path and text dialogs answer through DialogCommands::Dialogs.
 void MainWindow::on_actionTrace_Image_triggered() { m_dialogCommands->traceSelectedImage(); }
 void MainWindow::on_actionAdjust_Image_triggered() { m_dialogCommands->adjustImage(); }
 void MainWindow::on_actionCopy_Along_Path_triggered() { m_dialogCommands->copyAlongPath(); }

@@ -39,6 +39,8 @@
 #include "MessageBoxes.h"
 #include "PrefsFile.h"
 #include "DebugLog.h"
+#include "DialogCommands.h"
+#include "MeasureTool.h"
 #include "FileDialogs.h"
 #include "HotKeyEditor.h"
 #include "KeyboardModifiers.h"
@@ -555,7 +557,21 @@ void MainWindow::actionCenter_Finder_closed(int value)
     m_modeless->endTool();
 }
 
-void MainWindow::action_measureToolClosed(int value) { Q_UNUSED(value); }
+// The user closed the measure dialog while its tool is chosen: the tool lets go of the dialog,
+// which is deleted next, and the Selection tool returns once the dialog is forgotten. Choosing
+// another tool has let go of it already.
+void MainWindow::action_measureToolClosed(int value)
+{
+    Q_UNUSED(value);
+    auto *measure = dynamic_cast<MeasureTool *>(ui->ewEdit->tool());
+    if (!measure || !measure->dialog())
+        return;
+    measure->setDialog(nullptr);
+    QTimer::singleShot(0, this, [this] {
+        if (currentToolId == 20)
+            setTool(1);
+    });
+}
 
 void MainWindow::on_actionMove_Laser_to_Selection_Center_triggered() { moveLaserToSelection(0, 0, false); }
 

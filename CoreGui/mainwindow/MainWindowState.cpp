@@ -28,6 +28,7 @@
 #include "LayerCutSettings.h"
 #include "MeasureTool.h"
 #include "MeasureToolDialog.h"
+#include "ShapePropertiesWidget.h"
 #include "MessageBoxes.h"
 #include "ModelessDialogs.h"
 #include "OriginWidget.h"
@@ -543,6 +544,9 @@ void MainWindow::updateUnitLabels()
     ui->lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
     syncHeightSpinBoxes();
     updatingUi = held;
+    // Its length rows show the display unit.
+    if (m_shapeProperties)
+        m_shapeProperties->rebuild();
 }
 
 void MainWindow::syncHeightSpinBoxes()

@@ -18,9 +18,13 @@ bool prefUseSelectedOrigin()
 
 OptimizeSettings OptimizeSettings::fromPrefs()
 {
-    OptimizeSettings o;
     Prefs fallback;
-    Prefs &p = GlobalPrefs ? *GlobalPrefs : fallback;
+    return fromPrefs(GlobalPrefs ? *GlobalPrefs : fallback);
+}
+
+OptimizeSettings OptimizeSettings::fromPrefs(Prefs &p)
+{
+    OptimizeSettings o;
     o.byLayer = p.optimizeByLayer;
     o.byGroup = p.optimizeByGroup;
     o.byPriority = p.optimizeByPriority;

@@ -1,5 +1,7 @@
 #pragma once
 
+class Prefs;
+
 // A project's job optimisation and job origin options. The two selection options are shared
 // with the preferences: either side being set counts as set.
 class OptimizeSettings
@@ -9,6 +11,8 @@ public:
     OptimizeSettings(const OptimizeSettings &other) = default;
 
     static OptimizeSettings fromPrefs();
+    // The same from the given preferences rather than the global ones.
+    static OptimizeSettings fromPrefs(Prefs &prefs);
 
     OptimizeSettings &operator=(const OptimizeSettings &other);
     // Whether assigning other would leave this unchanged.

@@ -3,6 +3,7 @@
 #include "PathShape.h"
 
 #include "CubicBezier.h"
+#include "CubicBezierLength.h"
 #include "DebugLog.h"
 #include "LineHelpers.h"
 
@@ -758,27 +759,7 @@ double PathShape::length(const Transform2 *m) const
             sum += double((world.map(verts.at(p.end).pos) - world.map(verts.at(p.start).pos)).length());
             continue;
         }
-        const CubicBezier c = cubicOf(p, world);
-        float step = 1.0f / 3.0f;
-        Point2 twice = CubicBezierPoint(c, 2.0f * step);
-        Point2 at = CubicBezierPoint(c, step);
-        // A step this small always passes; the bound only guards a degenerate curve.
-        while (step > 1e-6f && PointLineDistance(at, c.p0, twice) >= 0.001f) {
-            step *= 0.5f;
-            twice = at;
-            at = CubicBezierPoint(c, step);
-        }
-        float piece = 0.0f;
-        Point2 previous = c.p0;
-        for (float t = step;; t += step) {
-            const float u = std::min(t, 1.0f);
-            const Point2 q = CubicBezierPoint(c, u);
-            piece += (q - previous).length();
-            previous = q;
-            if (u >= 1.0f)
-                break;
-        }
-        sum += double(piece);
+        sum += CubicBezierLength(cubicOf(p, world));
     }
     return sum;
 }

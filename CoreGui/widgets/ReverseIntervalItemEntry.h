@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
-class QLabel;
+#include <memory>
+
+namespace Ui {
+class ReverseIntervalItemEntry;
+}
 
 // Modal editor of one scanning offset. The values are mm/s and mm; the boxes show them in the
 // current display units.
@@ -12,22 +15,22 @@ class ReverseIntervalItemEntry : public QDialog
     Q_OBJECT
 public:
     explicit ReverseIntervalItemEntry(QWidget *parent = nullptr);
+    ~ReverseIntervalItemEntry() override;
 
     float speed = 100.0f;
     float lineShift = 0.0f;
-    float startAdjust = 0.0f;
+    float startOffset = 0.0f;
+
+protected slots:
+    void showEvent(QShowEvent *event) override;
+    void on_buttonBox_accepted();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
 private:
-    QDoubleSpinBox *sbSpeed = nullptr;
-    QDoubleSpinBox *sbLineShift = nullptr;
-    QDoubleSpinBox *sbStartAdjust = nullptr;
-    QLabel *lblSpeedUnits = nullptr;
-    QLabel *lblLineShiftUnits = nullptr;
-    QLabel *lblStartAdjustUnits = nullptr;
+    std::unique_ptr<Ui::ReverseIntervalItemEntry> ui;
     // What each box was filled with, so an untouched value comes back exactly.
     double m_shown[3] = {0, 0, 0};
+    bool m_takenBack = false;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
 // Fakes shared by the device settings dialog tests: a protocol whose capability answers come from
-// a list, and a helper that acts on the next modal dialog once its event loop runs.
+// a list, and a helper that shows the dialog on a profile; onNextModal acts on the next modal dialog.
 
 #include "DeviceSettingsDialog.h"
+#include "NextModal.h"
 #include "Protocol_Dummy.h"
 
 #include <QApplication>
@@ -89,9 +90,6 @@ public:
     QVector<ScanOffsetEntry> written;
 };
 
-// Runs `act` on the first modal dialog of type D once it is open (polling, since exec() only
-// returns to the event loop after showing it). Gives up after a generous while so a test fails
-// instead of hanging.
 // A dialog shown on the profile, as the window opens it; the caller keeps both alive.
 inline std::unique_ptr<DeviceSettingsDialog> openDeviceSettings(DeviceProfile &p, Protocol &protocol)
 {
@@ -103,21 +101,3 @@ inline std::unique_ptr<DeviceSettingsDialog> openDeviceSettings(DeviceProfile &p
     return d;
 }
 
-template <class D> void onNextModal(std::function<void(D *)> act)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        if (D *d = qobject_cast<D *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        } else if (++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-        }
-    });
-    timer->start(10);
-}

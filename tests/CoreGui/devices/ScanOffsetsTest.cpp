@@ -65,7 +65,7 @@ protected:
         onNextModal<ReverseIntervalItemEntry>([=](ReverseIntervalItemEntry *e) {
             e->findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"))->setValue(speed);
             e->findChild<QDoubleSpinBox *>(QStringLiteral("sbLineShift"))->setValue(shift);
-            e->findChild<QDoubleSpinBox *>(QStringLiteral("sbStartAdjust"))->setValue(adjust);
+            e->findChild<QDoubleSpinBox *>(QStringLiteral("sbStartOffset"))->setValue(adjust);
             e->accept();
         });
     }

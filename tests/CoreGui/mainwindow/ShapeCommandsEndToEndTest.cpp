@@ -1,6 +1,7 @@
 // As a new user would: two rectangles dragged out on the canvas, selected, converted to
 // paths, aligned and grouped from the menu actions, then undone step by step to the drawing;
 // a rectangle repeated and edited as a virtual array, repeated about a centre; a slot resized.
+#include "CanvasDrag.h"
 #include "EditWindow.h"
 #include "LayerWindowFixture.h"
 
@@ -27,20 +28,6 @@
 
 namespace {
 
-void drag(EditWindow *canvas, Point2 from, Point2 to)
-{
-    const Point2 a = canvas->worldToScreen(from);
-    const Point2 b = canvas->worldToScreen(to);
-    const QPoint pa(qRound(a.x), qRound(a.y)), pb(qRound(b.x), qRound(b.y));
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pa);
-    for (int k = 1; k <= 4; ++k) {
-        const QPoint p = pa + (pb - pa) * k / 4;
-        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &move);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pb);
-}
-
 // Shows the window, drags a rectangle out on its canvas and selects it, as each road starts.
 void drawAndSelectRectangle(MainWindow &window, Point2 from, Point2 to)
 {
@@ -50,7 +37,7 @@ void drawAndSelectRectangle(MainWindow &window, Point2 from, Point2 to)
     auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
     ASSERT_NE(canvas, nullptr);
     window.findChild<QAction *>(QStringLiteral("actionRectangle"))->trigger();
-    drag(canvas, from, to);
+    dragOnCanvas(canvas, from, to);
     window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
     window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
     ASSERT_EQ(CurrentSelection->count(), 1);
@@ -70,9 +57,9 @@ TEST_F(LayerWindowTest, DrawConvertAlignGroupAndUndoToTheDrawing)
         action->trigger();
     };
     trigger("actionRectangle");
-    drag(canvas, Point2(20, 20), Point2(40, 30));
+    dragOnCanvas(canvas, Point2(20, 20), Point2(40, 30));
     trigger("actionRectangle");
-    drag(canvas, Point2(60, 50), Point2(90, 80));
+    dragOnCanvas(canvas, Point2(60, 50), Point2(90, 80));
     ASSERT_EQ(CurrentDocument->shapeCount(), 2);
     trigger("actionSelect");
     trigger("actionSelect_All");

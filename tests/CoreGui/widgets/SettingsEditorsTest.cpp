@@ -5,7 +5,9 @@
 #include "DisplayUnits.h"
 #include "ReverseIntervalItemEntry.h"
 
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -58,23 +60,78 @@ TEST(ReverseIntervalItemEntry, ShowsDisplayUnitsAndTakesBackMillimetres)
         EXPECT_NEAR(speed->value(), 10.0, 1e-6);
         EXPECT_NEAR(shift->value(), 0.00394, 1e-9); // 0.1 / 25.4 at 5 decimals
         EXPECT_NEAR(shift->maximum(), 30 / 25.4, 1e-4);
-        EXPECT_EQ(e.findChild<QLabel *>(QStringLiteral("lblLineShiftUnits"))->text(), DistanceUnitLabel);
-        e.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartAdjust"))->setValue(0.01);
+        EXPECT_EQ(e.findChild<QLabel *>(QStringLiteral("lblShiftUnits"))->text(), DistanceUnitLabel);
+        EXPECT_EQ(e.findChild<QLabel *>(QStringLiteral("lblStartOffsetUnits"))->text(), DistanceUnitLabel);
+        e.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartOffset"))->setValue(0.01);
         e.accept();
     });
     ASSERT_EQ(e.exec(), QDialog::Accepted);
     EXPECT_EQ(e.speed, 254.0f);
     EXPECT_EQ(e.lineShift, 0.1f);
-    EXPECT_NEAR(e.startAdjust, 0.254f, 1e-6);
+    EXPECT_NEAR(e.startOffset, 0.254f, 1e-6);
 
     // Cancel leaves the values.
     QTimer::singleShot(0, &e, [&e] {
         e.findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"))->setValue(1);
         e.reject();
     });
-    e.exec();
+    EXPECT_EQ(e.exec(), QDialog::Rejected);
     EXPECT_EQ(e.speed, 254.0f);
     SetDisplayUnits(0);
+}
+
+TEST(ReverseIntervalItemEntry, ANewEntryInTheFormsTexts)
+{
+    SetDisplayUnits(0);
+    ReverseIntervalItemEntry e;
+    e.show();
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Scan Offset Entry"));
+    EXPECT_EQ(e.findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"))->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(e.findChild<QDoubleSpinBox *>(QStringLiteral("sbLineShift"))->text(), QStringLiteral("0.000"));
+    EXPECT_EQ(e.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartOffset"))->text(), QStringLiteral("0.000"));
+    EXPECT_EQ(e.findChild<QLabel *>(QStringLiteral("lblSpeedUnits"))->text(), QStringLiteral("mm/sec"));
+    EXPECT_EQ(e.findChild<QLabel *>(QStringLiteral("lblStartOffset"))->text(), QStringLiteral("Initial Offset"));
+    EXPECT_EQ(e.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartOffset"))->toolTip(),
+              QStringLiteral("How much to shift the whole scan"));
+    EXPECT_TRUE(e.findChild<QLabel *>(QStringLiteral("label"))->text().startsWith(QStringLiteral("NOTE: If you")));
+}
+
+// In inches per minute the speed box has no decimals: 100 mm/s shows as 236. Accepted untouched
+// the caller's 100 comes back, not the 99.9 that 236 stands for; typed over it converts.
+TEST(ReverseIntervalItemEntry, AnUntouchedRoundedSpeedComesBackExactly)
+{
+    SetDisplayUnits(3);
+    ReverseIntervalItemEntry e;
+    QTimer::singleShot(0, &e, [&e] {
+        auto *speed = e.findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"));
+        EXPECT_EQ(speed->decimals(), 0);
+        EXPECT_EQ(speed->text(), QStringLiteral("236"));
+        e.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_EQ(e.exec(), QDialog::Accepted);
+    EXPECT_EQ(e.speed, 100.0f);
+
+    QTimer::singleShot(0, &e, [&e] {
+        e.findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"))->setValue(472);
+        e.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_EQ(e.exec(), QDialog::Accepted);
+    EXPECT_NEAR(e.speed, 472 / (60 / 25.4), 1e-3);
+    SetDisplayUnits(0);
+}
+
+TEST(ReverseIntervalItemEntry, ShiftsBeyondThirtyMillimetresAreClamped)
+{
+    SetDisplayUnits(0);
+    ReverseIntervalItemEntry e;
+    QTimer::singleShot(0, &e, [&e] {
+        e.findChild<QDoubleSpinBox *>(QStringLiteral("sbLineShift"))->setValue(31);
+        e.findChild<QDoubleSpinBox *>(QStringLiteral("sbStartOffset"))->setValue(-31);
+        e.accept();
+    });
+    ASSERT_EQ(e.exec(), QDialog::Accepted);
+    EXPECT_EQ(e.lineShift, 30.0f);
+    EXPECT_EQ(e.startOffset, -30.0f);
 }
 
 TEST(ChecklistEditDialog, ChangedOnlyWhenTheTextDiffers)

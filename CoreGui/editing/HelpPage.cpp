@@ -1,0 +1,15 @@
+#include "HelpPage.h"
+
+#include "Prefs.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+void openEditingHelpPage(const Prefs *prefs, const QString &page)
+{
+    QString base = prefs ? prefs->helpBaseUrl : QString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (!base.isEmpty())
+        QDesktopServices::openUrl(QUrl(base + page));
+}
