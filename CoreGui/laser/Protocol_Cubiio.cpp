@@ -207,7 +207,7 @@ bool Protocol_Cubiio::StopJog(char, float) { return false; }
 bool Protocol_Cubiio::FocusZ(float) { return false; }
 bool Protocol_Cubiio::SendRawCommand(const QByteArray &, bool) { return false; }
 
-bool Protocol_Cubiio::SetUserOrigin()
+bool Protocol_Cubiio::StoreHeadPosition(bool asFinish)
 {
     float x = 0.0f;
     float y = 0.0f;
@@ -215,43 +215,27 @@ bool Protocol_Cubiio::SetUserOrigin()
     float u = 0.0f;
     if (!GetPosition(x, y, z, u))
         return false;
-    userOriginX = x;
-    userOriginY = y;
+    (asFinish ? userFinishX : userOriginX) = x;
+    (asFinish ? userFinishY : userOriginY) = y;
+    if (asFinish)
+        enableUserFinish = true;
     if (profile != nullptr) {
-        profile->SetFloat("UserOriginX", x);
-        profile->SetFloat("UserOriginY", y);
+        if (asFinish)
+            profile->SetBool("EnableUserFinish", true);
+        profile->SetFloat(asFinish ? "UserFinishX" : "UserOriginX", x);
+        profile->SetFloat(asFinish ? "UserFinishY" : "UserOriginY", y);
     }
     return true;
 }
 
-bool Protocol_Cubiio::ClearUserOrigin()
+bool Protocol_Cubiio::SetUserOrigin()
 {
-    userOriginX = 0.0f;
-    userOriginY = 0.0f;
-    if (profile != nullptr) {
-        profile->SetFloat("UserOriginX", 0.0f);
-        profile->SetFloat("UserOriginY", 0.0f);
-    }
-    return true;
+    return StoreHeadPosition(false);
 }
 
 bool Protocol_Cubiio::SetUserFinish()
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float u = 0.0f;
-    if (!GetPosition(x, y, z, u))
-        return false;
-    userFinishX = x;
-    userFinishY = y;
-    enableUserFinish = true;
-    if (profile != nullptr) {
-        profile->SetBool("EnableUserFinish", true);
-        profile->SetFloat("UserFinishX", x);
-        profile->SetFloat("UserFinishY", y);
-    }
-    return true;
+    return StoreHeadPosition(true);
 }
 
 // A frame from the user origin needs the head position of a command stream; the machine only

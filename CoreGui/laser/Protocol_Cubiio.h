@@ -56,7 +56,6 @@ public:
     bool FocusZ(float value) override;
     bool SendRawCommand(const QByteArray &command, bool waitForReply) override;
     bool SetUserOrigin() override;
-    bool ClearUserOrigin() override;
     bool SetUserFinish() override;
     bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct,
                    bool keepLaserOn, bool wait) override;
@@ -105,4 +104,6 @@ private:
     // Stores the file and, with run, starts it; the transfer result.
     int StoreFile(const QByteArray &filename, const QByteArray &data, bool run);
     bool ExecuteStored(const QByteArray &name);
+    // The head position as the user origin or, with asFinish, as the finish position.
+    bool StoreHeadPosition(bool asFinish);
 };

@@ -54,6 +54,18 @@ bool Protocol_GCode_Thread_XTool::ParseReply(const QByteArray &reply, float posi
     return false;
 }
 
+bool Protocol_GCode_Thread_XTool::ParseModelLine(const QByteArray &line, QByteArray &model)
+{
+    if (!line.startsWith("M100 "))
+        return false;
+    model = line.mid(5);
+    if (model.startsWith('"'))
+        model.remove(0, 1);
+    if (model.endsWith('"'))
+        model.chop(1);
+    return true;
+}
+
 void Protocol_GCode_Thread_XTool::ParseStatusReport(QByteArray line)
 {
     ParseReply(line, protocol->position);

@@ -16,4 +16,7 @@ public:
     // Reads the position of one status report into position (x, y, z, a); parts that are not
     // numbers leave their value as it was. False when the report holds no position field.
     static bool ParseReply(const QByteArray &line, float position[4]);
+    // The model of the machine's answer to M100: the rest of a line that begins "M100 ",
+    // without surrounding double quotes. False for any other line.
+    static bool ParseModelLine(const QByteArray &line, QByteArray &model);
 };

@@ -7,7 +7,6 @@
 #include "Protocol_GCode_Thread_XTool.h"
 #include "Rect2.h"
 
-#include <QJsonValue>
 #include <QThread>
 
 #include <cmath>
@@ -48,30 +47,12 @@ void Protocol_XTool::SetConnection(Connection *newConnection)
     AttachTextTransport(newConnection, true);
 }
 
-// The classic settings without clustering and the axis options: the firmware takes neither.
+// The classic settings, but neither clustering nor the axis options: the firmware takes neither.
 void Protocol_XTool::LoadDeviceSettings()
 {
-    SetAxisMapping(false, false);
-    if (profile == nullptr)
-        return;
-    profile->GetFloat("UserOriginX", userOriginX);
-    profile->GetFloat("UserOriginY", userOriginY);
-    profile->GetBool("EnableUserFinish", enableUserFinish);
-    profile->GetFloat("UserFinishX", userFinishX);
-    profile->GetFloat("UserFinishY", userFinishY);
-    skipWhite = ProfileBoolSetting("SkipWhiteFlag");
-    const QJsonValue skipSpeed = profile->Settings.value(QStringLiteral("SkipWhiteSpeed"));
-    skipWhiteSpeed = skipSpeed.isDouble() ? float(skipSpeed.toDouble()) : 0.0f;
-    skipWhiteNoSpeed = skipWhite && skipWhiteSpeed == 0.0f;
-    useG0ForOverscan = ProfileBoolSetting("UseG0ForOverscan");
-    profile->GetBool("EnableGrblJCommand", enableGrblJCommand);
-    profile->GetBool("ForceSValueOutput", forceSValueOutput);
-    optimizeZ = false;
-    profile->GetBool("OptimizeZ", optimizeZ);
-    homeOnConnect = profile->HomeOnStartup;
-    const QJsonValue mode = profile->Settings.value(QStringLiteral("TransferMode"));
-    transferMode = (mode.isDouble() && int(mode.toDouble()) != 0) ? 1 : 0;
+    LoadClassicSettings();
     clustering = false;
+    SetAxisMapping(false, false);
 }
 
 bool Protocol_XTool::IsXTool() { return true; }
@@ -139,22 +120,10 @@ char Protocol_XTool::SecondAxisLetter() const
     return rotaryOn ? rotaryLetter : 'Y';
 }
 
-bool Protocol_XTool::SendXToolCommand(const QByteArray &command)
+void Protocol_XTool::AppendXYMoveLine(bool withX, float x, bool withY, float y, float speed,
+                                      float power, QByteArray &out)
 {
-    LogCommand(command);
-    return SendJob(command, 0, true) == TransferDone;
-}
-
-bool Protocol_XTool::MoveAxes(bool withX, float x, bool withY, float y, float speed,
-                              float powerPct, bool absolute)
-{
-    if (!CanSendMove())
-        return false;
-    const float power = MovePower(powerPct);
     const float ds = DistanceScale;
-    QByteArray out("M17 S1\nM106 S1\n");
-    AppendUnitsLine(out);
-    out += absolute ? "G90\n" : "G91\n";
     out += speed != 0.0f ? "G1 " : "G0 ";
     if (withX) {
         out += " X";
@@ -170,8 +139,20 @@ bool Protocol_XTool::MoveAxes(bool withX, float x, bool withY, float y, float sp
         out += " S";
         AppendSValue(power, out);
     }
-    out += "\nG90\nM18\n";
-    return SendXToolCommand(out);
+    out += '\n';
+}
+
+bool Protocol_XTool::MoveAxes(bool withX, float x, bool withY, float y, float speed,
+                              float powerPct, bool absolute)
+{
+    if (!CanSendMove())
+        return false;
+    QByteArray out("M17 S1\nM106 S1\n");
+    AppendUnitsLine(out);
+    out += absolute ? "G90\n" : "G91\n";
+    AppendXYMoveLine(withX, x, withY, y, speed, MovePower(powerPct), out);
+    out += "G90\nM18\n";
+    return SendMoveCommand(out);
 }
 
 bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float speedXY, float speedZ,
@@ -179,33 +160,20 @@ bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float speedXY, float s
 {
     if (!CanSendMove())
         return false;
-    const float power = MovePower(powerPct);
-    const float ds = DistanceScale;
     QByteArray out("M17 S1\nM106 S1\n");
     AppendUnitsLine(out);
     out += "G54\n";
     out += absolute ? "G90\n" : "G91\n";
-    out += speedXY != 0.0f ? "G1 " : "G0 ";
-    out += " X";
-    FormatNumber(x * ds, coordinateDecimals, out);
-    out += " Y";
-    FormatNumber(y * ds, coordinateDecimals, out);
-    if (speedXY != 0.0f) {
-        out += " F";
-        AppendFeed(speedXY, out);
-        out += " S";
-        AppendSValue(power, out);
-    }
-    out += '\n';
+    AppendXYMoveLine(true, x, true, y, speedXY, MovePower(powerPct), out);
     out += speedZ != 0.0f ? "G1 " : "G0 ";
     out += " Z";
-    FormatNumber(z * ds, coordinateDecimals, out);
+    FormatNumber(z * DistanceScale, coordinateDecimals, out);
     if (speedZ != 0.0f) {
         out += " F";
         AppendFeed(speedZ, out);
     }
     out += "\nG90\nM2\n";
-    return SendXToolCommand(out);
+    return SendMoveCommand(out);
 }
 
 bool Protocol_XTool::MoveZ(float z, float speed, float powerPct, bool absolute)
@@ -230,7 +198,7 @@ bool Protocol_XTool::MoveZ(float z, float speed, float powerPct, bool absolute)
     out += "\nG90\n";
     if (power > 0.0f)
         out += FireCommand(power);
-    return SendXToolCommand(out);
+    return SendMoveCommand(out);
 }
 
 bool Protocol_XTool::MoveU(float u, float speed, float powerPct, bool absolute)
@@ -254,7 +222,7 @@ bool Protocol_XTool::MoveU(float u, float speed, float powerPct, bool absolute)
     out += "\nG90\n";
     if (power > 0.0f)
         out += FireCommand(power);
-    return SendXToolCommand(out);
+    return SendMoveCommand(out);
 }
 
 QByteArray Protocol_XTool::FireCommand(float powerPct)

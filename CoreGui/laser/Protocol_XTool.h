@@ -70,5 +70,7 @@ private:
     void AppendRotaryOffset(float sign, QByteArray &out);
     bool TraceXToolFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
                          float powerPct, bool keepLaserOn, bool wait, bool tight);
-    bool SendXToolCommand(const QByteArray &command);
+    // One move line of X and Y: a cut with feed and power when speed is not 0, else a rapid.
+    void AppendXYMoveLine(bool withX, float x, bool withY, float y, float speed, float power,
+                          QByteArray &out);
 };

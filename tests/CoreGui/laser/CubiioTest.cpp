@@ -1,5 +1,8 @@
 #include "Connection_HTTP_Sync.h"
 #include "CreateProtocol.h"
+#include "CutBuilder.h"
+#include "DisplayUnits.h"
+#include "HandMadePlan.h"
 #include "DeviceProfile.h"
 #include "JobParameters.h"
 #include "ProtocolCubiioWorker.h"
@@ -315,6 +318,23 @@ TEST_F(CubiioLink, SendJobUploadsThenRunsTheFile)
             runAt = i;
     }
     EXPECT_LT(uploadAt, runAt);
+}
+
+// A new user's first job: a drawn rectangle, sent as a G-code file with power as S of 255.
+TEST_F(CubiioLink, DrawnRectangleIsStoredAndRun)
+{
+    peer.setReply("upload", R"({"success":true})");
+    peer.setReply("g-v", R"({"success":true})");
+    start();
+    SetDisplayUnits(0);
+    const QByteArray job = squareJob(*protocol, 2);
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_TRUE(job.contains("\nG1 X60S127.5F600\n"));
+    ASSERT_EQ(protocol->SendJob(job, 0, false), Protocol::TransferDone);
+    const QList<HttpPeer::Request> uploads = peer.receivedFor("upload");
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_TRUE(uploads.first().body.contains("\r\n\r\n" + job + "\r\n"));
+    EXPECT_EQ(count("g-v"), 1);
 }
 
 TEST_F(CubiioLink, UploadStoresUnderTheJobName)

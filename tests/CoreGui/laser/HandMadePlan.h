@@ -1,7 +1,10 @@
 #pragma once
 
+#include "CutBuilder.h"
 #include "CutSetting.h"
+#include "JobParameters.h"
 #include "PathShape.h"
+#include "Protocol.h"
 #include "SubLayer.h"
 
 #include <QByteArrayList>
@@ -95,4 +98,21 @@ inline QByteArrayList linesFrom(const QByteArray &text, const QByteArray &from)
     const QByteArrayList all = linesOf(text);
     const int at = all.indexOf(from);
     return at < 0 ? QByteArrayList() : all.mid(at);
+}
+
+// The job of a drawn 50 mm square at (10, 10) on a 10 mm/s, 50 % cut layer; empty when the
+// protocol could not build it.
+inline QByteArray squareJob(Protocol &protocol, int originMode)
+{
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    plan.path(cut, {{10, 10}, {60, 10}, {60, 60}, {10, 60}}, true);
+    CutBuilder builder;
+    builder.output = plan.shapes;
+    JobParameters params;
+    params.originMode = originMode;
+    QByteArray job;
+    const bool built = protocol.GenerateCuts(&builder, params, job, false);
+    builder.output.clear(); // the plan owns the shapes
+    return built ? job : QByteArray();
 }

@@ -306,6 +306,8 @@ TEST_F(XToolLink, MovesInTheDialect)
     EXPECT_TRUE(protocol.MoveU(90.0f, 0.0f, 0.0f, false));
     EXPECT_EQ(take(), lines({"G21", "G54", "G91", "G0  A90", "G90"}));
     EXPECT_TRUE(protocol.FocusZ(0.0f));
+    // Handed over as one command, which is done at its first answer.
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() >= 5; }));
     EXPECT_EQ(take(), lines({"G91", "G21", "G0 X-21.5 Y12.5", "G90", "M368"}));
     // No model yet: the generic homing command.
     EXPECT_TRUE(protocol.Home(0.0f));
@@ -328,6 +330,29 @@ TEST_F(XToolLink, WorkingStatusMakesItBusy)
     EXPECT_FALSE(protocol.streamThread->pauseRequested);
     EXPECT_TRUE(protocol.Stop());
     EXPECT_TRUE(protocol.streamThread->abortRequested);
+}
+
+TEST(XToolReplies, ModelLine)
+{
+    struct Case
+    {
+        const char *line;
+        bool read;
+        const char *model;
+    };
+    const Case cases[] = {
+        {"M100 \"xTool S1\"", true, "xTool S1"},
+        {"M100 xTool D1", true, "xTool D1"},
+        {"M100 \"", true, ""},
+        {"M1000 \"x\"", false, "kept"},
+        {"M100", false, "kept"},
+        {"ok", false, "kept"},
+    };
+    for (const Case &c : cases) {
+        QByteArray model = "kept";
+        EXPECT_EQ(Protocol_GCode_Thread_XTool::ParseModelLine(c.line, model), c.read) << c.line;
+        EXPECT_EQ(model, QByteArray(c.model)) << c.line;
+    }
 }
 
 TEST(XToolReplies, StatusWordsOfTheOkReplies)
@@ -404,16 +429,8 @@ TEST_F(XToolLink, DrawnRectangleIsSentAsTheAbsoluteJob)
 {
     connectWith({}, kXToolBanner);
     SetDisplayUnits(0);
-    Plan plan;
-    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
-    plan.path(cut, {{10, 10}, {60, 10}, {60, 60}, {10, 60}}, true);
-    CutBuilder builder;
-    builder.output = plan.shapes;
-    JobParameters params;
-    params.originMode = 2;
-    QByteArray job;
-    ASSERT_TRUE(protocol.GenerateCuts(&builder, params, job, false));
-    builder.output.clear();
+    const QByteArray job = squareJob(protocol, 2);
+    ASSERT_FALSE(job.isEmpty());
     ASSERT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
     ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy() && protocol.transferDone; }));
     QList<QByteArray> expected;
