@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QThread>
 
+#include <cmath>
+
 Protocol_Cubiio::Protocol_Cubiio()
 {
     sScale = 255.0f;
@@ -164,8 +166,11 @@ bool Protocol_Cubiio::Stop()
     return worker->stopDone.wait(RequestWaitMs) && worker->commandOk;
 }
 
+// Without a machine that answers, a request would go nowhere and report success.
 bool Protocol_Cubiio::Home(float)
 {
+    if (!IsConnected())
+        return false;
     emit homeMachine();
     return true;
 }
@@ -188,7 +193,11 @@ bool Protocol_Cubiio::GetPosition(float &x, float &y, float &, float &)
 
 bool Protocol_Cubiio::MoveTo(float x, float y, float speed, float powerPct, bool absolute)
 {
-    emit moveNeeded(x, y, speed, powerPct, absolute);
+    // The machine takes the numbers as written: no number, or a negative speed, is no move.
+    if (!IsConnected() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(speed)
+        || speed < 0.0f)
+        return false;
+    emit moveNeeded(x, y, speed, MovePower(powerPct), absolute);
     return true;
 }
 
@@ -203,7 +212,7 @@ bool Protocol_Cubiio::MoveZ(float, float, float, bool) { return false; }
 bool Protocol_Cubiio::MoveU(float, float, float, bool) { return false; }
 bool Protocol_Cubiio::MoveToXYZ(float, float, float, float, float, float, bool) { return false; }
 bool Protocol_Cubiio::Jog(char, float, float) { return false; }
-bool Protocol_Cubiio::StopJog(char, float) { return false; }
+bool Protocol_Cubiio::StopJog(char, float) { return true; } // no jog is ever running
 bool Protocol_Cubiio::FocusZ(float) { return false; }
 bool Protocol_Cubiio::SendRawCommand(const QByteArray &, bool) { return false; }
 

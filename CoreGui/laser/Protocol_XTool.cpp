@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -21,6 +22,15 @@ constexpr double kXToolMinStep = 0.005;
 bool xtoolSame(double a, double b)
 {
     return std::fabs(a - b) < kXToolSame;
+}
+
+// A move whose target or feed is no number is refused, not sent as a move to 0.
+bool xtoolFinite(std::initializer_list<float> values)
+{
+    for (const float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -124,7 +134,7 @@ void Protocol_XTool::AppendXYMoveLine(bool withX, float x, bool withY, float y, 
                                       float power, QByteArray &out)
 {
     const float ds = DistanceScale;
-    out += speed != 0.0f ? "G1 " : "G0 ";
+    out += speed > 0.0f ? "G1 " : "G0 ";
     if (withX) {
         out += " X";
         FormatNumber(x * ds, coordinateDecimals, out);
@@ -133,7 +143,7 @@ void Protocol_XTool::AppendXYMoveLine(bool withX, float x, bool withY, float y, 
         out += " Y";
         FormatNumber(y * ds, coordinateDecimals, out);
     }
-    if (speed != 0.0f) {
+    if (speed > 0.0f) {
         out += " F";
         AppendFeed(speed, out);
         out += " S";
@@ -145,7 +155,7 @@ void Protocol_XTool::AppendXYMoveLine(bool withX, float x, bool withY, float y, 
 bool Protocol_XTool::MoveAxes(bool withX, float x, bool withY, float y, float speed,
                               float powerPct, bool absolute)
 {
-    if (!CanSendMove())
+    if (!CanSendMove() || !xtoolFinite({withX ? x : 0.0f, withY ? y : 0.0f, speed}))
         return false;
     QByteArray out("M17 S1\nM106 S1\n");
     AppendUnitsLine(out);
@@ -158,17 +168,17 @@ bool Protocol_XTool::MoveAxes(bool withX, float x, bool withY, float y, float sp
 bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float speedXY, float speedZ,
                                float powerPct, bool absolute)
 {
-    if (!CanSendMove())
+    if (!CanSendMove() || !xtoolFinite({x, y, z, speedXY, speedZ}))
         return false;
     QByteArray out("M17 S1\nM106 S1\n");
     AppendUnitsLine(out);
     out += "G54\n";
     out += absolute ? "G90\n" : "G91\n";
     AppendXYMoveLine(true, x, true, y, speedXY, MovePower(powerPct), out);
-    out += speedZ != 0.0f ? "G1 " : "G0 ";
+    out += speedZ > 0.0f ? "G1 " : "G0 ";
     out += " Z";
     FormatNumber(z * DistanceScale, coordinateDecimals, out);
-    if (speedZ != 0.0f) {
+    if (speedZ > 0.0f) {
         out += " F";
         AppendFeed(speedZ, out);
     }
@@ -178,18 +188,18 @@ bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float speedXY, float s
 
 bool Protocol_XTool::MoveZ(float z, float speed, float powerPct, bool absolute)
 {
-    if (!CanSendMove())
+    if (!CanSendMove() || !xtoolFinite({z, speed}))
         return false;
     const float power = MovePower(powerPct);
     QByteArray out;
     AppendUnitsLine(out);
     out += "G54\n";
     out += absolute ? "G90\n" : "G91\n";
-    out += speed != 0.0f ? "G1 " : "G0 ";
+    out += speed > 0.0f ? "G1 " : "G0 ";
     out += "Z ";
     FormatNumber((ProfileBoolSetting("NegativeZ") ? -z : z) * DistanceScale, coordinateDecimals,
                  out);
-    if (speed != 0.0f) {
+    if (speed > 0.0f) {
         out += 'F';
         AppendFeed(speed, out);
         out += " S";
@@ -203,17 +213,17 @@ bool Protocol_XTool::MoveZ(float z, float speed, float powerPct, bool absolute)
 
 bool Protocol_XTool::MoveU(float u, float speed, float powerPct, bool absolute)
 {
-    if (!CanSendMove())
+    if (!CanSendMove() || !xtoolFinite({u, speed}))
         return false;
     const float power = MovePower(powerPct);
     QByteArray out("G21\n");
     coordinateDecimals = 3;
     out += "G54\n";
     out += absolute ? "G90\n" : "G91\n";
-    out += speed != 0.0f ? "G1 " : "G0 ";
+    out += speed > 0.0f ? "G1 " : "G0 ";
     out += " A";
     FormatNumber(u, coordinateDecimals, out);
-    if (speed != 0.0f) {
+    if (speed > 0.0f) {
         out += 'F';
         AppendFeed(speed, out);
         out += " S";

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -129,6 +130,8 @@ TEST(CubiioProtocol, AnswersBeforeStartAndWithoutAStream)
     EXPECT_FLOAT_EQ(p.JobElapsedTime(), -1.0f);
     EXPECT_FALSE(p.Pause());
     EXPECT_FALSE(p.Stop());
+    EXPECT_FALSE(p.Home(0.0f));
+    EXPECT_FALSE(p.MoveTo(1.0f, 2.0f, 10.0f, 0.0f, true));
     QVector<Protocol::FileEntry> files = {{"kept", {}}};
     EXPECT_FALSE(p.ListFiles(files, false));
     EXPECT_EQ(files.size(), 1);
@@ -246,6 +249,23 @@ TEST_F(CubiioLink, MoveFromTheOriginSendsNegatedCoordinatesInKeyOrder)
     EXPECT_EQ(peer.receivedFor("motor-move").first().query, "p=0.0&s=10.0&x=-1.00&y=0.00");
     EXPECT_TRUE(protocol->Home(0.0f));
     ASSERT_TRUE(waitUntil([&] { return count("motor-init") == 1; }));
+}
+
+// What reaches the machine is a number in its range: power is a percentage, and a target or
+// speed that is no number (or a negative speed) is no move at all.
+TEST_F(CubiioLink, MoveValuesAreCheckedBeforeTheyGoOut)
+{
+    start();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(protocol->MoveTo(nan, 1.0f, 10.0f, 0.0f, true));
+    EXPECT_FALSE(protocol->MoveTo(1.0f, std::numeric_limits<float>::infinity(), 10.0f, 0.0f, true));
+    EXPECT_FALSE(protocol->MoveTo(1.0f, 1.0f, nan, 0.0f, true));
+    EXPECT_FALSE(protocol->MoveTo(1.0f, 1.0f, -5.0f, 0.0f, true));
+    EXPECT_TRUE(protocol->MoveTo(1.0f, 1.0f, 10.0f, 150.0f, true));
+    EXPECT_TRUE(protocol->MoveTo(2.0f, 1.0f, 10.0f, nan, true));
+    ASSERT_TRUE(waitUntil([&] { return count("motor-moveto") == 2; }));
+    EXPECT_EQ(peer.receivedFor("motor-moveto").at(0).query, "p=100.0&s=10.0&x=-1.00&y=-1.00");
+    EXPECT_EQ(peer.receivedFor("motor-moveto").at(1).query, "p=0.0&s=10.0&x=-2.00&y=-1.00");
 }
 
 TEST_F(CubiioLink, PauseResumeAndStopFollowTheMachineState)

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -265,6 +266,37 @@ TEST_F(XToolJob, ScanLinesAreRelativeWithTravelsAtS0)
                               "M18"}));
 }
 
+// On a rotary axis other than Y the process offset is travelled before the body and back after
+// it; an absolute job stays absolute in between.
+TEST_F(XToolJob, RotaryJobOnTheAAxis)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+    plan.path(cut, {{0, 0}, {10, 0}, {10, 10}}, false);
+    job.originMode = 2;
+    job.rotaryMode = true;
+    job.rotaryAxis = 3;
+    job.rotarySteps = 360.0f;
+    job.rotaryDiameter = 100.0f;
+    profile.ProcessOffsetX = 5.0f;
+    profile.ProcessOffsetY = 2.0f;
+    profile.SetBool("EnableUserFinish", false);
+    const QByteArray text = generate();
+    const QByteArrayList out = linesOf(text);
+    const QByteArrayList start = linesFrom(text, "M28");
+    ASSERT_GE(start.size(), 8);
+    EXPECT_EQ(start.mid(0, 8), (QByteArrayList{"M28", "G90", "", "G91", "G0 X5 Y2", "G90",
+                                                "; Cut @ 10 mm/sec, 50.0% power", "M15 S4"}));
+    // 10 mm of surface on a 100 mm cylinder of 360 steps a turn: 11.459 steps.
+    EXPECT_TRUE(out.contains("G0 X0A0"));
+    EXPECT_TRUE(out.contains("G1 X10S500F600"));
+    const int turn = out.indexOf("; Layer Cut") + 2;
+    ASSERT_LT(turn, out.size());
+    EXPECT_TRUE(out.at(turn).startsWith("G1 A11.459F")) << out.at(turn).constData();
+    EXPECT_EQ(out.mid(out.size() - 10),
+              (QByteArrayList{"M15 S0", "", "G91", "G0 X-5 Y-2", "G90", "G1 S0", "M5", "M9 S0 N0",
+                              "G90", "M18"}));
+}
+
 using XToolLink = MachineLink<TestXTool>;
 
 TEST_F(XToolLink, HandshakeReadsTheModelAndHomesByIt)
@@ -309,6 +341,13 @@ TEST_F(XToolLink, MovesInTheDialect)
     // Handed over as one command, which is done at its first answer.
     ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() >= 5; }));
     EXPECT_EQ(take(), lines({"G91", "G21", "G0 X-21.5 Y12.5", "G90", "M368"}));
+    // A target that is no number is refused; a negative speed is no feed.
+    EXPECT_FALSE(protocol.MoveTo(std::nanf(""), 1.0f, 10.0f, 0.0f, true));
+    EXPECT_FALSE(protocol.MoveZ(std::numeric_limits<float>::infinity(), 10.0f, 0.0f, true));
+    EXPECT_TRUE(protocol.MoveTo(1.0f, 2.0f, -10.0f, 50.0f, true));
+    EXPECT_EQ(take(), lines({"M17 S1", "M106 S1", "G21", "G90", "G0  X1 Y2", "G90", "M18"}));
+    EXPECT_TRUE(protocol.MoveZ(-2.0f, 5.0f, 0.0f, false));
+    EXPECT_EQ(take(), lines({"G21", "G54", "G91", "G1 Z -2F300 S0", "G90"}));
     // No model yet: the generic homing command.
     EXPECT_TRUE(protocol.Home(0.0f));
     EXPECT_EQ(take(), lines({"M28"}));
