@@ -186,19 +186,15 @@ bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float speedXY, float s
     return SendMoveCommand(out);
 }
 
-bool Protocol_XTool::MoveZ(float z, float speed, float powerPct, bool absolute)
+bool Protocol_XTool::SendAxisMove(QByteArray out, const char *axisWord, float value, float speed,
+                                  float powerPct, bool absolute)
 {
-    if (!CanSendMove() || !xtoolFinite({z, speed}))
-        return false;
     const float power = MovePower(powerPct);
-    QByteArray out;
-    AppendUnitsLine(out);
     out += "G54\n";
     out += absolute ? "G90\n" : "G91\n";
     out += speed > 0.0f ? "G1 " : "G0 ";
-    out += "Z ";
-    FormatNumber((ProfileBoolSetting("NegativeZ") ? -z : z) * DistanceScale, coordinateDecimals,
-                 out);
+    out += axisWord;
+    FormatNumber(value, coordinateDecimals, out);
     if (speed > 0.0f) {
         out += 'F';
         AppendFeed(speed, out);
@@ -206,33 +202,29 @@ bool Protocol_XTool::MoveZ(float z, float speed, float powerPct, bool absolute)
         AppendSValue(power, out);
     }
     out += "\nG90\n";
+    // With power the laser stays on after the move.
     if (power > 0.0f)
         out += FireCommand(power);
     return SendMoveCommand(out);
 }
 
+bool Protocol_XTool::MoveZ(float z, float speed, float powerPct, bool absolute)
+{
+    if (!CanSendMove() || !xtoolFinite({z, speed}))
+        return false;
+    QByteArray out;
+    AppendUnitsLine(out);
+    const float target = (ProfileBoolSetting("NegativeZ") ? -z : z) * DistanceScale;
+    return SendAxisMove(out, "Z ", target, speed, powerPct, absolute);
+}
+
+// The rotary axis moves in its own units, always with 3 decimals.
 bool Protocol_XTool::MoveU(float u, float speed, float powerPct, bool absolute)
 {
     if (!CanSendMove() || !xtoolFinite({u, speed}))
         return false;
-    const float power = MovePower(powerPct);
-    QByteArray out("G21\n");
     coordinateDecimals = 3;
-    out += "G54\n";
-    out += absolute ? "G90\n" : "G91\n";
-    out += speed > 0.0f ? "G1 " : "G0 ";
-    out += " A";
-    FormatNumber(u, coordinateDecimals, out);
-    if (speed > 0.0f) {
-        out += 'F';
-        AppendFeed(speed, out);
-        out += " S";
-        AppendSValue(power, out);
-    }
-    out += "\nG90\n";
-    if (power > 0.0f)
-        out += FireCommand(power);
-    return SendMoveCommand(out);
+    return SendAxisMove("G21\n", " A", u, speed, powerPct, absolute);
 }
 
 QByteArray Protocol_XTool::FireCommand(float powerPct)

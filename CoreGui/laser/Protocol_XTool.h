@@ -68,6 +68,10 @@ private:
     char SecondAxisLetter() const;
     // The move of the rotary axis by the process offset around the job body.
     void AppendRotaryOffset(float sign, QByteArray &out);
+    // The single-axis move after the units line in out: axis word and value, feed and power of a
+    // cut, then absolute mode again and, with power, the fire command.
+    bool SendAxisMove(QByteArray out, const char *axisWord, float value, float speed,
+                      float powerPct, bool absolute);
     bool TraceXToolFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
                          float powerPct, bool keepLaserOn, bool wait, bool tight);
     // One move line of X and Y: a cut with feed and power when speed is not 0, else a rapid.
