@@ -348,6 +348,11 @@ TEST_F(XToolLink, MovesInTheDialect)
     EXPECT_EQ(take(), lines({"M17 S1", "M106 S1", "G21", "G90", "G0  X1 Y2", "G90", "M18"}));
     EXPECT_TRUE(protocol.MoveZ(-2.0f, 5.0f, 0.0f, false));
     EXPECT_EQ(take(), lines({"G21", "G54", "G91", "G1 Z -2F300 S0", "G90"}));
+    // A Z axis that counts downwards gets the target negated; with power the laser fires on.
+    profile.SetBool("NegativeZ", true);
+    EXPECT_TRUE(protocol.MoveZ(3.0f, 0.0f, 20.0f, true));
+    EXPECT_EQ(take(), lines({"G21", "G54", "G90", "G0 Z -3", "G90", "M3", "G1 F100 S200"}));
+    profile.SetBool("NegativeZ", false);
     // No model yet: the generic homing command.
     EXPECT_TRUE(protocol.Home(0.0f));
     EXPECT_EQ(take(), lines({"M28"}));
