@@ -5,6 +5,7 @@
 #include "DebugLog.h"
 #include "LaserEvent.h"
 #include "Protocol_GCode_Base.h"
+#include "Protocol_GCode_Thread_XTool.h"
 #include "ProtocolMsgCallback.h"
 #include "SystemPower.h"
 
@@ -529,13 +530,9 @@ void Protocol_GCode_Thread::PollReplies()
             continue;
 
         if (!bannerSeen) {
-            if (xToolDevice && line.startsWith("M100 ")) {
+            QByteArray name;
+            if (xToolDevice && Protocol_GCode_Thread_XTool::ParseModelLine(line, name)) {
                 bannerSeen = true;
-                QByteArray name = line.mid(5);
-                if (name.startsWith('"'))
-                    name.remove(0, 1);
-                if (name.endsWith('"'))
-                    name.chop(1);
                 protocol->firmwareName = QString::fromLatin1(name);
                 if (name.endsWith("S1")) {
                     protocol->SetPendingData("$I\n");

@@ -3,6 +3,7 @@
 #include "ConnectionLog.h"
 
 #include <QDebug>
+#include <QNetworkReply>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -119,6 +120,22 @@ QNetworkReply *Connection_HTTP_Sync::DeleteRequest(const QUrl &url)
         return nullptr;
     emit internalDelete(url);
     return waitForReply();
+}
+
+bool Connection_HTTP_Sync::ReadBody(QNetworkReply *reply, QByteArray &body)
+{
+    body.clear();
+    if (reply == nullptr || reply->error() != QNetworkReply::NoError)
+        return false;
+    // A body is only ever read whole here, so the size already received is the size to refuse.
+    if (reply->bytesAvailable() > MaxBodyBytes)
+        return false;
+    body = reply->read(MaxBodyBytes + 1);
+    if (body.size() > MaxBodyBytes) {
+        body.clear();
+        return false;
+    }
+    return true;
 }
 
 void Connection_HTTP_Sync::abort()

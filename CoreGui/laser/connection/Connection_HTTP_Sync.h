@@ -44,6 +44,11 @@ public:
     QNetworkReply *PostJson(const QUrl &url, const QJsonObject &body);
     QNetworkReply *DeleteRequest(const QUrl &url);
 
+    // The body of a finished reply when the request succeeded (no network or HTTP error) and the
+    // body is within the reply size limit; false otherwise, with body empty.
+    static bool ReadBody(QNetworkReply *reply, QByteArray &body);
+    static constexpr qint64 MaxBodyBytes = Connection_HTTP_Sync_Private::MaxBodyBytes;
+
     QHostAddress address;
     QByteArray baseUrl;
 

@@ -65,6 +65,10 @@ void Connection_HTTP_Sync_Private::makeCurrent(QNetworkReply *newReply)
         previous->deleteLater();
     }
     connect(newReply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
+    connect(newReply, &QNetworkReply::downloadProgress, this, [newReply](qint64 received, qint64 total) {
+        if (received > MaxBodyBytes || total > MaxBodyBytes)
+            newReply->abort();
+    });
     connect(newReply, &QNetworkReply::finished, this, [this, newReply] {
         std::lock_guard<std::mutex> lock(mutex);
         if (reply == newReply)

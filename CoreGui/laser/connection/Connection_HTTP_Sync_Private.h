@@ -26,6 +26,8 @@ public:
     bool hasReply();
 
     static constexpr int TransferTimeoutMs = 1000;
+    // Controller replies are small; a longer body is cut off, never held whole.
+    static constexpr qint64 MaxBodyBytes = 1024 * 1024;
 
 public slots:
     void getRequest(const QUrl &url);

@@ -346,7 +346,7 @@ TEST(GCodeFamily, TextTransportsTakeTheProfileLineSettings)
         const char *type;
         bool takesDTR;
     };
-    const Case cases[] = {{"GRBL", true}, {"Marlin", true}, {"CanCam", false}, {"xTool", false}};
+    const Case cases[] = {{"GRBL", true}, {"Marlin", true}, {"CanCam", false}, {"xTool", true}};
     DeviceProfile profile;
     profile.SetInt("BaudRate", 57600);
     profile.SetBool("EnableDTR", true);

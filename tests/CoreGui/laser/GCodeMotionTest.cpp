@@ -242,7 +242,9 @@ TEST(GCodeMotion, EveryGCodeTypeAnswersMovesConnectedOrNot)
         EXPECT_FALSE(p->MoveZ(1.0f, 0.0f, 0.0f, true)) << d->name.toStdString();
         float x = 0, y = 0, z = 0, u = 0;
         EXPECT_FALSE(p->GetPosition(x, y, z, u)) << d->name.toStdString();
-        EXPECT_TRUE(p->Jog('X', 1.0f, 10.0f)) << d->name.toStdString();
+        // The Cubiio has no command stream to jog on: it refuses.
+        EXPECT_EQ(p->Jog('X', 1.0f, 10.0f), d->name != QLatin1String("Cubiio 2"))
+            << d->name.toStdString();
         EXPECT_TRUE(p->StopJog('X', 1.0f)) << d->name.toStdString();
     }
     EXPECT_GT(tried, 5);

@@ -82,6 +82,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         silentPrefix = prefix;
     }
+    // xTool firmware: the acknowledgement of a line that equals line exactly, in place of "ok"
+    // (it carries the machine's status word, as in "ok:WORKING_ONLINE").
+    void setOkText(const QByteArray &line, const QByteArray &ok)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        okTexts.insert(line, ok);
+    }
     // Nanoseconds on the steady clock when the last real-time byte arrived.
     long long lastRealtimeNanos() const { return realtimeAt.load(); }
     void resetJob()
@@ -250,7 +257,12 @@ private:
         } else if (alarmed) {
             reply("error:9\r\n"); // locked until unlocked
         } else {
-            reply("ok\r\n");
+            QByteArray ok = "ok";
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ok = okTexts.value(line, ok);
+            }
+            reply(ok + "\r\n");
         }
     }
 
@@ -285,6 +297,7 @@ private:
     QList<QByteArray> job;
     QByteArray realtime;
     QMap<QByteArray, QByteArray> replies;
+    QMap<QByteArray, QByteArray> okTexts;
     // A controller in laser mode; tests of the maximum S value set their own.
     QList<QByteArray> settings = {"$32=1"};
     QByteArray statusReport;

@@ -43,8 +43,8 @@ struct Dialect
     const char *zStep;      // the Z move of the second pass
 };
 
-// Powers: 50 % of the S value for 100 % (GRBL 1000, GRBL-M3 and Marlin 255, 1 for the rest but
-// xTool's 1000); pulses: 80 % of it. A Smoothie pulse is a 0.01 mm lift and back in 250 ms:
+// Powers: 50 % of the S value for 100 % (GRBL 1000, GRBL-M3, Marlin and Cubiio 255, 1 for the
+// rest but xTool's 1000); pulses: 80 % of it. A Smoothie pulse is a 0.01 mm lift and back in 250 ms:
 // 0.02 mm / 0.25 s = 0.08 mm/s = F4.8.
 const Dialect kDialects[] = {
     {"GRBL", "", "G4 P0.25", "G4 P0.5", "G1 F100 S800", "S500", "G0 Z-0.5"},
@@ -63,7 +63,7 @@ const Dialect kDialects[] = {
     {"Kivlaser Pro", "", "G4 P250", "G4 P500", "", "S0.5", "G0 Z-0.5"},
     {"FabKit", "", "G4 P250", "G4 P500", "", "S0.5", "G0 Z-0.5"},
     {"xTool", "", "G4 P250", "G4 P500", "", "S500", "G0 Z-0.5"},
-    {"Cubiio 2", "", "G4 P250", "G4 P500", "", "S0.5", "G0 Z-0.5"},
+    {"Cubiio 2", "", "G4 P250", "G4 P500", "", "S127.5", "G0 Z-0.5"},
     {"Custom GCode", "grbl", "G4 P0.25", "G4 P0.5", "G1 F100 S800", "S500", "G0 Z-0.5"},
     {"Custom GCode", "grbl_m3", "G4 P0.25", "G4 P0.5", "", "S127.5", "G0 Z-0.5"},
     {"Custom GCode", "gerbil_stm", "G4 P250", "G4 P500", "", "S500", "G0 Z-0.5"},
@@ -154,6 +154,7 @@ struct Trace
         static const QRegularExpression word(QStringLiteral("([GXYF])(-?[0-9]*\\.?[0-9]+)"));
         bool relative = false;
         bool moving = false; // motion words are modal
+        bool cutting = false; // G1 last, not G0: a rapid's feed (xTool's "G0 F3000") is no cut's
         double x = 0, y = 0;
         for (const QByteArray &line : codeLines(job)) {
             const QString text = QString::fromLatin1(line);
@@ -170,7 +171,7 @@ struct Trace
                     else if (value == 91)
                         relative = true;
                     else if (value == 0 || value == 1)
-                        motion = true;
+                        motion = true, cutting = value == 1;
                     else
                         motion = false; // G4, G21, G54 and the like carry no move
                     moving = moving || motion;
@@ -178,7 +179,7 @@ struct Trace
                     hasX = true, nx = value;
                 } else if (letter == QLatin1Char('Y')) {
                     hasY = true, ny = value;
-                } else if (letter == QLatin1Char('F') && motion) {
+                } else if (letter == QLatin1Char('F') && motion && cutting) {
                     feeds.insert(value);
                 }
             }

@@ -1,5 +1,5 @@
 #include "Connection_HTTP_Sync.h"
-#include "LoopbackPeer.h"
+#include "HttpPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,75 +12,6 @@
 #include <thread>
 
 namespace {
-
-// Answers each request on the loopback listener with a canned reply, or never, and keeps what
-// it was sent.
-class HttpPeer
-{
-public:
-    explicit HttpPeer(bool answer) : answer(answer)
-    {
-        ok = server.listenTcp();
-        worker = std::thread([this] { serve(); });
-    }
-    ~HttpPeer()
-    {
-        stop = true;
-        worker.join();
-    }
-    QByteArray lastRequest()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return requests.isEmpty() ? QByteArray() : requests.last();
-    }
-    QList<QByteArray> all()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return requests;
-    }
-
-    bool ok = false;
-    LoopbackPeer server;
-
-private:
-    void serve()
-    {
-        while (!stop) {
-            if (!server.accept(50))
-                continue;
-            QByteArray got;
-            while (!stop) {
-                got += server.receive(1, 20);
-                const int end = got.indexOf("\r\n\r\n");
-                if (end < 0)
-                    continue;
-                int length = 0;
-                for (const QByteArray &line : got.left(end).split('\n'))
-                    if (line.toLower().startsWith("content-length:"))
-                        length = line.mid(15).trimmed().toInt();
-                while (!stop && got.size() < end + 4 + length)
-                    got += server.receive(end + 4 + length - got.size(), 20);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    requests.append(got);
-                }
-                if (answer)
-                    server.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
-                else
-                    while (!stop)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                server.closePeer();
-                break;
-            }
-        }
-    }
-
-    bool answer;
-    std::atomic<bool> stop{false};
-    std::thread worker;
-    std::mutex mutex;
-    QList<QByteArray> requests;
-};
 
 TEST(HttpUrls, BaseSlashPathAndSortedQuery)
 {
@@ -223,3 +154,40 @@ TEST(HttpLoopback, DestroyingWithAHangingRequestReturns)
 }
 
 }
+
+namespace {
+
+// Replies of a controller are small: a body over the limit is refused, one at it is read whole,
+// and an error status is no body to parse.
+TEST(HttpLoopback, ReadBodyRefusesOversizedAndFailedReplies)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        qint64 size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"small", 200, 17, true},
+        {"exactly the limit", 200, Connection_HTTP_Sync::MaxBodyBytes, true},
+        {"one byte over", 200, Connection_HTTP_Sync::MaxBodyBytes + 1, false},
+        {"not found", 404, 9, false},
+        {"server error", 500, 9, false},
+    };
+    for (const Case &c : cases) {
+        HttpPeer peer;
+        ASSERT_TRUE(peer.ok);
+        peer.setReply("status", QByteArray(int(c.size), 'x'), c.status);
+        Connection_HTTP_Sync http;
+        http.SetHost(peer.host());
+        QByteArray body("stale");
+        EXPECT_EQ(Connection_HTTP_Sync::ReadBody(http.Get("status"), body), c.accepted) << c.name;
+        EXPECT_EQ(body.size(), c.accepted ? c.size : 0) << c.name;
+    }
+    QByteArray body("stale");
+    EXPECT_FALSE(Connection_HTTP_Sync::ReadBody(nullptr, body));
+    EXPECT_TRUE(body.isEmpty());
+}
+
+} // namespace
