@@ -80,6 +80,7 @@
 #include "ShapeList.h"
 #include "SidePanels.h"
 #include "StandInDock.h"
+#include "VariableTextWidget.h"
 #include "StatusLabel.h"
 #include "MoveLaserWidget.h"
 #include "LaserFilesWidget.h"
@@ -372,7 +373,9 @@ void MainWindow::buildDocks()
     m_filesDock->showStatus = [this](const QString &text) { messageLabel->setText(text); };
     m_filesDock->uploadMachineFile = [this] { m_laser->sendMachineFile(true); };
     auto *files = m_filesDock;
-    auto *variableText = new StandInDock(QStringLiteral("dwVariableText"), tr("Variable Text"), {}, this);
+    m_variableTextDock = new VariableTextWidget(this);
+    m_variableTextDock->refresh();
+    auto *variableText = m_variableTextDock;
     auto *properties = new StandInDock(QStringLiteral("dwShapeProperties"), tr("Shape Properties"), {}, this);
     auto *camera = new StandInDock(QStringLiteral("dwCamera"), tr("Camera Control"), {}, this);
     for (QDockWidget *dock : QList<QDockWidget *>{move, console, files, camera, variableText, properties})
@@ -812,7 +815,11 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
         ui->ewEdit->finishToolEdit();
         updateUndoRedoTexts();
     });
-    r.setHandler(LE_ProjectChanged, [this](QEvent *) { showProject(); });
+    r.setHandler(LE_ProjectChanged, [this](QEvent *) {
+        showProject();
+        if (m_variableTextDock)
+            m_variableTextDock->refresh();
+    });
     r.setHandler(LE_DocumentModified, [this](QEvent *) {
         documentChanged(false);
         updateJobButtons();

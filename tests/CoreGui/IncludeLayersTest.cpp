@@ -47,7 +47,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/laser", {"CoreGui/laser/connection", "CoreGui/geometry/plan"}},
         {"CoreGui/laser/dsp", {"CoreGui/laser", "CoreGui/codec"}},
         {"CoreGui/widgets", {"CoreGui", "CoreGui/prefs"}},
-        {"CoreGui/text", {"CoreGui/model", "CoreGui/widgets"}},
+        {"CoreGui/text", {"CoreGui/model/file", "CoreGui/widgets"}},
         {"CoreGui/editing", {"CoreGui/geometry", "CoreGui/widgets"}},
         {"CoreGui/canvas", {"CoreGui/geometry", "CoreGui/text"}},
         {"CoreGui/devices", {"CoreGui/laser/dsp", "CoreGui/widgets"}},
