@@ -423,6 +423,24 @@ void mainWindowPictures(const QString &dir)
         a.lineTo(90, 74);
         p.drawPath(a);
     });
+    // Variable text dock: Test shows the design on a screen, Bake turns it into plain letters.
+    strokes(icons + QStringLiteral("desktop-2-128.png"), 128, [&](QPainter &p) {
+        p.setPen(QPen(ink, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(12, 18, 104, 70), 6, 6);
+        p.drawLine(64, 88, 64, 106);
+        p.drawLine(40, 110, 88, 110);
+    });
+    strokes(icons + QStringLiteral("letter-a-128.png"), 128, [&](QPainter &p) {
+        p.setPen(QPen(ink, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath a;
+        a.moveTo(24, 112);
+        a.lineTo(64, 16);
+        a.lineTo(104, 112);
+        a.moveTo(40, 76);
+        a.lineTo(88, 76);
+        p.drawPath(a);
+    });
     strokes(icons + QStringLiteral("menu-header-16.png"), 16, [&](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xf0, 0xf0, 0xf0));
