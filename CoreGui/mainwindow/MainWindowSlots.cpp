@@ -250,7 +250,7 @@ void MainWindow::ShowEditTextDialog()
     auto *dialog = new EditTextDialog(this);
     m_dialogCommands->beginTextEdit(text);
     dialog->setTextShape(text);
-    if (!openModeless(dialog, &MainWindow::Edit_Text_closed_callback, centralWidget())) {
+    if (!openModeless(dialog, &MainWindow::Edit_Text_closed_callback, QList<QWidget *>{centralWidget()})) {
         m_dialogCommands->endTextEdit(0);
         m_modeless->endTool();
         return;

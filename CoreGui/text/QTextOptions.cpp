@@ -22,6 +22,8 @@
 #include <QLocale>
 #include <QSpinBox>
 
+#include <type_traits>
+
 namespace {
 
 // The bits of a text that a layout change makes stale.
@@ -416,7 +418,8 @@ void QTextOptions::hideVariableTextControls(bool hide)
     sbVariableOffset->setHidden(hide);
 }
 
-void QTextOptions::applyFloat(float value, int code)
+template <typename T>
+void QTextOptions::applyValue(T value, int code)
 {
     if (targets.isEmpty())
         return;
@@ -424,34 +427,14 @@ void QTextOptions::applyFloat(float value, int code)
         GlobalUndoManager.addUndo(new UndoChangeTextProperty(QList<TextShape *>(targets.cbegin(), targets.cend()), value, code));
         return;
     }
-    for (TextShape *t : qAsConst(targets))
-        writeTextField(t, code, value, 0, false);
-    refreshShapes();
-}
-
-void QTextOptions::applyInt(int value, int code)
-{
-    if (targets.isEmpty())
-        return;
-    if (undoable) {
-        GlobalUndoManager.addUndo(new UndoChangeTextProperty(QList<TextShape *>(targets.cbegin(), targets.cend()), value, code));
-        return;
+    for (TextShape *t : qAsConst(targets)) {
+        if constexpr (std::is_same_v<T, float>)
+            writeTextField(t, code, value, 0, false);
+        else if constexpr (std::is_same_v<T, bool>)
+            writeTextField(t, code, 0.0f, 0, value);
+        else
+            writeTextField(t, code, 0.0f, value, false);
     }
-    for (TextShape *t : qAsConst(targets))
-        writeTextField(t, code, 0.0f, value, false);
-    refreshShapes();
-}
-
-void QTextOptions::applyBool(bool value, int code)
-{
-    if (targets.isEmpty())
-        return;
-    if (undoable) {
-        GlobalUndoManager.addUndo(new UndoChangeTextProperty(QList<TextShape *>(targets.cbegin(), targets.cend()), value, code));
-        return;
-    }
-    for (TextShape *t : qAsConst(targets))
-        writeTextField(t, code, 0.0f, 0, value);
     refreshShapes();
 }
 
@@ -478,7 +461,7 @@ void QTextOptions::on_sbHeight_editingFinished()
         return;
     const float v = sbHeight->valueInUnits(QNumEntry::Units_Millimetres);
     if (numberChanged(sbHeight, v, height, targets, UndoChangeTextProperty::Code_Height))
-        applyFloat(v, UndoChangeTextProperty::Code_Height);
+        applyValue(v, UndoChangeTextProperty::Code_Height);
 }
 
 void QTextOptions::on_sbLetterSpacing_editingFinished()
@@ -487,7 +470,7 @@ void QTextOptions::on_sbLetterSpacing_editingFinished()
         return;
     const float v = sbLetterSpacing->value();
     if (numberChanged(sbLetterSpacing, v, letterSpacing, targets, UndoChangeTextProperty::Code_LetterSpacing))
-        applyFloat(v, UndoChangeTextProperty::Code_LetterSpacing);
+        applyValue(v, UndoChangeTextProperty::Code_LetterSpacing);
 }
 
 void QTextOptions::on_sbLineSpacing_editingFinished()
@@ -496,7 +479,7 @@ void QTextOptions::on_sbLineSpacing_editingFinished()
         return;
     const float v = sbLineSpacing->value();
     if (numberChanged(sbLineSpacing, v, lineSpacing, targets, UndoChangeTextProperty::Code_LineSpacing))
-        applyFloat(v, UndoChangeTextProperty::Code_LineSpacing);
+        applyValue(v, UndoChangeTextProperty::Code_LineSpacing);
 }
 
 void QTextOptions::on_cbHAlign_currentIndexChanged(int index)
@@ -504,7 +487,7 @@ void QTextOptions::on_cbHAlign_currentIndexChanged(int index)
     if (updating)
         return;
     hAlign = index;
-    applyInt(index, UndoChangeTextProperty::Code_HAlign);
+    applyValue(index, UndoChangeTextProperty::Code_HAlign);
 }
 
 void QTextOptions::on_cbVAlign_currentIndexChanged(int index)
@@ -512,7 +495,7 @@ void QTextOptions::on_cbVAlign_currentIndexChanged(int index)
     if (updating)
         return;
     vAlign = index;
-    applyInt(index, UndoChangeTextProperty::Code_VAlign);
+    applyValue(index, UndoChangeTextProperty::Code_VAlign);
 }
 
 void QTextOptions::on_cbEvalType_currentIndexChanged(int index)
@@ -520,7 +503,7 @@ void QTextOptions::on_cbEvalType_currentIndexChanged(int index)
     if (updating)
         return;
     evalType = index;
-    applyInt(index, UndoChangeTextProperty::Code_EvalType);
+    applyValue(index, UndoChangeTextProperty::Code_EvalType);
 }
 
 void QTextOptions::on_sbVariableOffset_valueChanged(int arg1)
@@ -528,7 +511,7 @@ void QTextOptions::on_sbVariableOffset_valueChanged(int arg1)
     if (updating)
         return;
     variableOffset = arg1;
-    applyInt(arg1, UndoChangeTextProperty::Code_VariableOffset);
+    applyValue(arg1, UndoChangeTextProperty::Code_VariableOffset);
 }
 
 void QTextOptions::on_cbBold_clicked(bool checked)
@@ -536,7 +519,7 @@ void QTextOptions::on_cbBold_clicked(bool checked)
     if (updating)
         return;
     bold = checked;
-    applyBool(checked, UndoChangeTextProperty::Code_Bold);
+    applyValue(checked, UndoChangeTextProperty::Code_Bold);
 }
 
 void QTextOptions::on_cbItalic_clicked(bool checked)
@@ -544,7 +527,7 @@ void QTextOptions::on_cbItalic_clicked(bool checked)
     if (updating)
         return;
     italic = checked;
-    applyBool(checked, UndoChangeTextProperty::Code_Italic);
+    applyValue(checked, UndoChangeTextProperty::Code_Italic);
 }
 
 void QTextOptions::on_cbWeld_clicked(bool checked)
@@ -552,7 +535,7 @@ void QTextOptions::on_cbWeld_clicked(bool checked)
     if (updating)
         return;
     weld = checked;
-    applyBool(checked, UndoChangeTextProperty::Code_Weld);
+    applyValue(checked, UndoChangeTextProperty::Code_Weld);
 }
 
 void QTextOptions::on_cbDistort_clicked(bool checked)
@@ -560,7 +543,7 @@ void QTextOptions::on_cbDistort_clicked(bool checked)
     if (updating)
         return;
     distort = checked;
-    applyBool(checked, UndoChangeTextProperty::Code_BendDistort);
+    applyValue(checked, UndoChangeTextProperty::Code_BendDistort);
 }
 
 void QTextOptions::on_cbRTL_clicked(bool checked)
@@ -568,7 +551,7 @@ void QTextOptions::on_cbRTL_clicked(bool checked)
     if (updating)
         return;
     rightToLeft = checked;
-    applyBool(checked, UndoChangeTextProperty::Code_RightToLeft);
+    applyValue(checked, UndoChangeTextProperty::Code_RightToLeft);
 }
 
 void QTextOptions::on_cbForceUpperCase_clicked(bool checked)
@@ -576,7 +559,7 @@ void QTextOptions::on_cbForceUpperCase_clicked(bool checked)
     if (updating)
         return;
     upperCase = checked;
-    applyBool(checked, UndoChangeTextProperty::Code_ForceUpperCase);
+    applyValue(checked, UndoChangeTextProperty::Code_ForceUpperCase);
 }
 
 QList<TextShape *> QTextOptions::textsWithOtherFont(const ZTFont &f) const

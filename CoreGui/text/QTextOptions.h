@@ -100,10 +100,10 @@ public slots:
 private:
     void buildForm();
     void copyFrom(const TextShape *text);
-    // A float value: an undo step of that code, or the fields written directly.
-    void applyFloat(float value, int code);
-    void applyInt(int value, int code);
-    void applyBool(bool value, int code);
+    // A value of a property code (float, int or bool as the code takes): an undo step, or the
+    // field of every bound text written directly.
+    template <typename T>
+    void applyValue(T value, int code);
     // The bound texts whose font differs from f in kind or name.
     QList<TextShape *> textsWithOtherFont(const ZTFont &f) const;
 

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -110,7 +111,12 @@ VariableTextWidget::VariableTextWidget(QWidget *parent) : QDockWidget(parent)
     file->addWidget(pbClear);
     layout->addWidget(groupBox);
     layout->addStretch();
-    setWidget(body);
+    // The dock shares its area with taller docks: it scrolls rather than raise their minimum.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    setWidget(scroll);
 
     setTabOrder(sbCurrent, sbStart);
     setTabOrder(sbStart, sbEnd);
