@@ -24,6 +24,7 @@
 #include "ProjectDocument.h"
 #include "ProgressReporter_Dialog.h"
 #include "ProtocolPrompter_Dialogs.h"
+#include "QZTFontComboBox.h"
 #include "Resources.h"
 #include "Prefs.h"
 #include "ShxFontList.h"
@@ -59,25 +60,14 @@ void logLine(const char *text)
         qDebug() << text;
 }
 
-bool isHiddenFont(const ZTFont &font)
-{
-    if (!GlobalPrefs)
-        return false;
-    for (const PrefsFontEntry &e : qAsConst(GlobalPrefs->fontsHidden)) {
-        if (e.isShx() == font.isShx() && e.name.compare(font.name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 // The fonts texts are set in: the system's, then the SHX fonts of the preferences' folder.
 // False when that folder is set but missing.
 bool registerFonts(QString *shxFolder)
 {
     FontRegistry &fonts = FontRegistry::instance();
-    fonts.fillSystemFonts(QFontDatabase::Any, isHiddenFont);
+    fonts.fillSystemFonts(QFontDatabase::Any, &QZTFontComboBox::isHiddenFont);
     *shxFolder = GlobalPrefs ? GlobalPrefs->shxPath : QString();
-    const bool found = fonts.reloadShxFonts(*shxFolder, ShxFontList::instance(), isHiddenFont);
+    const bool found = fonts.reloadShxFonts(*shxFolder, ShxFontList::instance(), &QZTFontComboBox::isHiddenFont);
     fonts.sort();
     return found;
 }

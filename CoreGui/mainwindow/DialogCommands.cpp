@@ -223,6 +223,9 @@ void DialogCommands::endTextEdit(int result)
     if (result == 1) {
         TextShape edited;
         edited.copyFrom(*text);
+        // An emptied editor keeps the string the text had: the step must not redo it empty.
+        if (edited.text.isEmpty())
+            edited.setText(before->text);
         text->copyFrom(*before);
         text->invalidate();
         m_context.undo->addUndo(new UndoEditTextShape(text, &edited));

@@ -89,6 +89,7 @@
 #include "ShapeList.h"
 #include "SidePanels.h"
 #include "StandInDock.h"
+#include "VariableTextWidget.h"
 #include "StatusLabel.h"
 #include "MoveLaserWidget.h"
 #include "LaserFilesWidget.h"
@@ -382,7 +383,9 @@ void MainWindow::buildDocks()
     m_filesDock->showStatus = [this](const QString &text) { messageLabel->setText(text); };
     m_filesDock->uploadMachineFile = [this] { m_laser->sendMachineFile(true); };
     auto *files = m_filesDock;
-    auto *variableText = new StandInDock(QStringLiteral("dwVariableText"), tr("Variable Text"), {}, this);
+    m_variableTextDock = new VariableTextWidget(this);
+    m_variableTextDock->refresh();
+    auto *variableText = m_variableTextDock;
     // Its object name is the one the window state, the context menu and the help know.
     m_shapeProperties = new ShapePropertiesWidget(this);
     m_shapeProperties->setObjectName(QStringLiteral("dwShapeProperties"));
@@ -829,7 +832,11 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
         ui->ewEdit->finishToolEdit();
         updateUndoRedoTexts();
     });
-    r.setHandler(LE_ProjectChanged, [this](QEvent *) { showProject(); });
+    r.setHandler(LE_ProjectChanged, [this](QEvent *) {
+        showProject();
+        if (m_variableTextDock)
+            m_variableTextDock->refresh();
+    });
     r.setHandler(LE_DocumentModified, [this](QEvent *) {
         documentChanged(false);
         updateJobButtons();

@@ -818,6 +818,7 @@ private:
     QList<QDockWidget *> m_docks;
     class MoveLaserWidget *m_moveDock = nullptr;
     class LaserFilesWidget *m_filesDock = nullptr;
+    class VariableTextWidget *m_variableTextDock = nullptr;
     class CutLibraryWidget *m_libraryDock = nullptr;
     ConsoleWidget *m_console = nullptr; // the console dock's contents
 

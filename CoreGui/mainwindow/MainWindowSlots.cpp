@@ -10,6 +10,9 @@
 #include "BarCodeCreation.h"
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
+#include "EditTextDialog.h"
+#include "TextShape.h"
+#include "ToolFactory.h"
 #include "GridArrayCommand.h"
 #include "AlignToolsHelper.h"
 #include "BooleanHelper.h"
@@ -238,7 +241,27 @@ void MainWindow::DockPadding_Clicked(const QString &text)
 
 void MainWindow::EnableRedLight_StateChanged(int value) { Q_UNUSED(value); }
 
-void MainWindow::ShowEditTextDialog() { }
+// The text dialog edits the first selected text live; the canvas pans meanwhile and takes no
+// keys but its zoom keys, and the closing callback turns the edit into one step or undoes it.
+void MainWindow::ShowEditTextDialog()
+{
+    if (!CurrentSelection || CurrentSelection->count() == 0 || m_modeless->raiseOpen())
+        return;
+    Shape *first = CurrentSelection->shapes.first();
+    if (first->type() != Shape::Kind_Text)
+        return;
+    auto *text = static_cast<TextShape *>(first);
+    m_modeless->beginTool(ToolId_ViewDrag, true);
+    auto *dialog = new EditTextDialog(this);
+    m_dialogCommands->beginTextEdit(text);
+    dialog->setTextShape(text);
+    if (!openModeless(dialog, &MainWindow::Edit_Text_closed_callback, QList<QWidget *>{centralWidget()})) {
+        m_dialogCommands->endTextEdit(0);
+        m_modeless->endTool();
+        return;
+    }
+    dialog->show();
+}
 
 void MainWindow::on_actionEditText_triggered()
 {
@@ -418,7 +441,7 @@ void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
 
 void MainWindow::on_actionConvert_to_Bitmap_triggered() { m_convert->convertToBitmap(); }
 
-void MainWindow::on_actionEdit_Text_triggered() { }
+void MainWindow::on_actionEdit_Text_triggered() { ShowEditTextDialog(); }
 
 void MainWindow::on_actionCrop_Image_triggered() { }
 

@@ -107,6 +107,7 @@ void Prefs::copyFrom(const Prefs &other)
     moveDockX = other.moveDockX;
     moveDockY = other.moveDockY;
     showSystemFonts = other.showSystemFonts;
+    fontsShowHidden = other.fontsShowHidden;
 
     materialLibraries = other.materialLibraries;
     recentFiles = other.recentFiles;
@@ -211,18 +212,84 @@ void Prefs::addRecentFile(const QString &path)
         recentFiles.removeLast();
 }
 
+namespace {
+
+// One font: the same name and the same SHX bit; the other kind bits do not count.
+bool sameFontEntry(const PrefsFontEntry &a, const PrefsFontEntry &b)
+{
+    return a.name == b.name && a.isShx() == b.isShx();
+}
+
+bool fontListHolds(const QVector<PrefsFontEntry> &list, const PrefsFontEntry &font)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const PrefsFontEntry &e) { return sameFontEntry(e, font); });
+}
+
+void addSortedFont(QVector<PrefsFontEntry> &list, const PrefsFontEntry &font)
+{
+    if (!fontListHolds(list, font))
+        list.append(PrefsFontEntry{font.kind, font.name});
+    std::stable_sort(list.begin(), list.end(), [](const PrefsFontEntry &a, const PrefsFontEntry &b) {
+        return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
+    });
+}
+
+void removeFontEntries(QVector<PrefsFontEntry> &list, const PrefsFontEntry &font)
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const PrefsFontEntry &e) { return sameFontEntry(e, font); }),
+               list.end());
+}
+
+void fontListsChanged()
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        emit app->fontDatabaseChanged();
+}
+
+} // namespace
+
 void Prefs::addRecentFont(const PrefsFontEntry &font)
 {
-    // One font: the same name and the same SHX bit; the other kind bits do not count.
-    const bool known = std::any_of(fontRecents.cbegin(), fontRecents.cend(), [&](const PrefsFontEntry &e) {
-        return e.name == font.name && e.isShx() == font.isShx();
-    });
-    if (!known)
+    if (!fontListHolds(fontRecents, font))
         fontRecents.prepend(font);
     while (fontRecents.size() > 3)
         fontRecents.removeAt(3);
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        emit app->fontDatabaseChanged();
+    fontListsChanged();
+}
+
+void Prefs::addFavoriteFont(const PrefsFontEntry &font)
+{
+    addSortedFont(fontFavorites, font);
+    fontListsChanged();
+}
+
+void Prefs::removeFavoriteFont(const PrefsFontEntry &font)
+{
+    removeFontEntries(fontFavorites, font);
+    fontListsChanged();
+}
+
+void Prefs::addHiddenFont(const PrefsFontEntry &font)
+{
+    addSortedFont(fontsHidden, font);
+    fontListsChanged();
+}
+
+void Prefs::removeHiddenFont(const PrefsFontEntry &font)
+{
+    removeFontEntries(fontsHidden, font);
+    fontListsChanged();
+}
+
+bool Prefs::isFavoriteFont(const PrefsFontEntry &font) const
+{
+    return fontListHolds(fontFavorites, font);
+}
+
+// A plain walk: the list read from a hand-edited file need not be sorted, and it is short.
+bool Prefs::isHiddenFont(const PrefsFontEntry &font) const
+{
+    return fontListHolds(fontsHidden, font);
 }
 
 bool Prefs::recentFile(int n, QString &out) const

@@ -237,6 +237,7 @@ public:
     bool fontsShowTTF = true;
     bool fontsShowSHX = true;
     bool showSystemFonts = false; // run-time
+    bool fontsShowHidden = false; // run-time: off at every start
     QString calibrationAxis = QStringLiteral("X"); // run-time
     QMap<QString, double> calibrationDistances;    // run-time
     int projectSaveVersion = 1;
@@ -302,6 +303,14 @@ public:
     // Puts a font at the front of the recent fonts (one already there keeps its place), keeps
     // three and tells the font lists to rebuild.
     void addRecentFont(const PrefsFontEntry &font);
+    // The favourite and hidden lists stay sorted by name without regard to letter case; a font
+    // already there is not added twice. Each change tells the font lists to rebuild.
+    void addFavoriteFont(const PrefsFontEntry &font);
+    void removeFavoriteFont(const PrefsFontEntry &font);
+    void addHiddenFont(const PrefsFontEntry &font);
+    void removeHiddenFont(const PrefsFontEntry &font);
+    bool isFavoriteFont(const PrefsFontEntry &font) const;
+    bool isHiddenFont(const PrefsFontEntry &font) const;
 
     // The device list. Deletes every profile; defaultDevice keeps its value.
     void clearDeviceList();

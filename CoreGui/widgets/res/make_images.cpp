@@ -411,6 +411,46 @@ void mainWindowPictures(const QString &dir)
                   "<line x1=\"64\" y1=\"30\" x2=\"64\" y2=\"98\" stroke=\"#d64545\" stroke-width=\"8\"/>\n"
                   "<line x1=\"30\" y1=\"64\" x2=\"98\" y2=\"64\" stroke=\"#d64545\" stroke-width=\"8\"/>"));
 
+    // Font chooser rows: an SHX shape font is drawn of strokes, a header marks a section.
+    strokes(icons + QStringLiteral("shx-16.png"), 16, [&](QPainter &p) {
+        p.setPen(QPen(QColor(0x2f, 0x80, 0xed), 14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath a;
+        a.moveTo(20, 112);
+        a.lineTo(64, 16);
+        a.lineTo(108, 112);
+        a.moveTo(38, 74);
+        a.lineTo(90, 74);
+        p.drawPath(a);
+    });
+    // Variable text dock: Test shows the design on a screen, Bake turns it into plain letters.
+    strokes(icons + QStringLiteral("desktop-2-128.png"), 128, [&](QPainter &p) {
+        p.setPen(QPen(ink, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(12, 18, 104, 70), 6, 6);
+        p.drawLine(64, 88, 64, 106);
+        p.drawLine(40, 110, 88, 110);
+    });
+    strokes(icons + QStringLiteral("letter-a-128.png"), 128, [&](QPainter &p) {
+        p.setPen(QPen(ink, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath a;
+        a.moveTo(24, 112);
+        a.lineTo(64, 16);
+        a.lineTo(104, 112);
+        a.moveTo(40, 76);
+        a.lineTo(88, 76);
+        p.drawPath(a);
+    });
+    strokes(icons + QStringLiteral("menu-header-16.png"), 16, [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xf0, 0xf0, 0xf0));
+        QPainterPath t;
+        t.moveTo(24, 28);
+        t.lineTo(104, 64);
+        t.lineTo(24, 100);
+        t.closeSubpath();
+        p.drawPath(t);
+    });
 }
 
 } // namespace

@@ -28,6 +28,8 @@ protected:
         CanvasTest::SetUp();
         prefs.defaultFontName = QStringLiteral("DejaVu Sans");
         prefs.defaultFontHeight = 10;
+        textHost.bar.setFontByName(prefs.defaultFontName);
+        textHost.bar.height = prefs.defaultFontHeight;
         textHost.canvas = canvas.get();
         canvas->setHost(&textHost);
         canvas->setTool(ToolId_Text);

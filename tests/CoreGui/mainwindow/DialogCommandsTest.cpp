@@ -308,6 +308,28 @@ TEST_F(DialogCommandsTest, ACancelledTextDialogRestoresTheTextExactly)
     EXPECT_EQ(state(), before);
 }
 
+// An editor emptied before OK: the step keeps the text's old string, so redoing it never
+// empties the text.
+TEST_F(DialogCommandsTest, AnEmptiedTextDialogMakesAStepThatKeepsTheString)
+{
+    std::unique_ptr<TextShape> owned = makeText(QStringLiteral("AB"), 10, basicShxZTFont());
+    TextShape *text = owned.release();
+    text->cutSetting = &layer.setting;
+    doc.addShape(text, true);
+    commands->beginTextEdit(text);
+    text->setText(QString());
+    text->height = 20;
+    text->invalidate();
+    commands->endTextEdit(1);
+    EXPECT_EQ(text->text, QStringLiteral("AB"));
+    EXPECT_FLOAT_EQ(text->height, 20);
+    GlobalUndoManager.undo();
+    EXPECT_FLOAT_EQ(text->height, 10);
+    GlobalUndoManager.redo();
+    EXPECT_EQ(text->text, QStringLiteral("AB"));
+    EXPECT_FLOAT_EQ(text->height, 20);
+}
+
 } // namespace
 
 // The alignment tools work on the service's selection and undo history; only the seven align

@@ -291,7 +291,7 @@ TEST_F(MainWindowState, TheRadiusEntryShowsWithTheRoundCornerTool)
 // enabled, and otherwise it follows the selected texts.
 TEST_F(MainWindowState, TextOptionsBarFollowsTheToolAndTheSelectedTexts)
 {
-    auto *bar = child<QTextOptions>("TextOptions");
+    auto *bar = child<QTextOptions>("QTextOptions");
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->parentWidget(), child<QToolBar>("tbText"));
     EXPECT_EQ(child<EditWindow>("ewEdit")->host()->textOptions(), bar);

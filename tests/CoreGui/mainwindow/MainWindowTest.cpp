@@ -241,13 +241,14 @@ TEST(MainWindowPrefs, TheStoredPlaceReturnsAtTheFirstShow)
     clearPrefsFolder();
     {
         MainWindow window;
-        window.resize(1250, 900);
+        // Above the smallest size the docks and tool bars allow (the text bar has two rows).
+        window.resize(1250, 940);
         EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
     }
     MainWindow again;
-    EXPECT_NE(again.size(), QSize(1250, 900));
+    EXPECT_NE(again.size(), QSize(1250, 940));
     again.show();
-    EXPECT_EQ(again.size(), QSize(1250, 900));
+    EXPECT_EQ(again.size(), QSize(1250, 940));
     again.resize(1300, 960);
     again.hide();
     again.show();

@@ -207,6 +207,65 @@ TEST(PrefsRecord, RecentFontsAreNewestFirstAndKeepThree)
     EXPECT_EQ(names(prefs), QStringLiteral("0:Courier 0:courier 2:arial"));
 }
 
+namespace {
+
+QString fontEntries(const QVector<PrefsFontEntry> &list)
+{
+    QStringList out;
+    for (const PrefsFontEntry &e : list)
+        out << QStringLiteral("%1:%2").arg(e.kind).arg(e.name);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Favourites and hidden fonts share one behaviour: sorted without regard to case, no doubles.
+TEST(PrefsRecord, FavoriteAndHiddenFontsStaySortedAndSingle)
+{
+    struct List
+    {
+        const char *name;
+        void (Prefs::*add)(const PrefsFontEntry &);
+        void (Prefs::*remove)(const PrefsFontEntry &);
+        bool (Prefs::*holds)(const PrefsFontEntry &) const;
+        QVector<PrefsFontEntry> Prefs::*list;
+    } const lists[] = {
+        {"favourites", &Prefs::addFavoriteFont, &Prefs::removeFavoriteFont, &Prefs::isFavoriteFont, &Prefs::fontFavorites},
+        {"hidden", &Prefs::addHiddenFont, &Prefs::removeHiddenFont, &Prefs::isHiddenFont, &Prefs::fontsHidden},
+    };
+    for (const List &l : lists) {
+        SCOPED_TRACE(l.name);
+        Prefs prefs;
+        (prefs.*l.add)({0, QStringLiteral("Verdana")});
+        (prefs.*l.add)({2, QStringLiteral("romans")});
+        (prefs.*l.add)({0, QStringLiteral("arial")});
+        (prefs.*l.add)({0x80, QStringLiteral("Verdana")}); // the same font: not added again
+        (prefs.*l.add)({2, QStringLiteral("Arial")});
+        EXPECT_EQ(fontEntries(prefs.*l.list), QStringLiteral("0:arial 2:Arial 2:romans 0:Verdana"));
+
+        EXPECT_TRUE((prefs.*l.holds)({0, QStringLiteral("arial")}));
+        EXPECT_FALSE((prefs.*l.holds)({2, QStringLiteral("arial")}));  // the SHX bit counts
+        EXPECT_FALSE((prefs.*l.holds)({0, QStringLiteral("Romans")})); // and the letter case
+        EXPECT_TRUE((prefs.*l.holds)({0x82, QStringLiteral("romans")}));
+
+        (prefs.*l.remove)({0x80, QStringLiteral("arial")});
+        EXPECT_EQ(fontEntries(prefs.*l.list), QStringLiteral("2:Arial 2:romans 0:Verdana"));
+        (prefs.*l.remove)({0, QStringLiteral("absent")});
+        EXPECT_EQ((prefs.*l.list).size(), 3);
+    }
+}
+
+// The hidden list read from a hand-edited file need not be sorted.
+TEST(PrefsRecord, HiddenFontsAreFoundInAnUnsortedList)
+{
+    Prefs prefs;
+    prefs.fontsHidden = {{0, QStringLiteral("Zapf")}, {0, QStringLiteral("Arial")}, {2, QStringLiteral("M")}};
+    EXPECT_TRUE(prefs.isHiddenFont({0, QStringLiteral("Arial")}));
+    EXPECT_TRUE(prefs.isHiddenFont({2, QStringLiteral("M")}));
+    EXPECT_FALSE(prefs.isHiddenFont({0, QStringLiteral("M")}));
+    EXPECT_FALSE(Prefs().isHiddenFont({0, QStringLiteral("Arial")}));
+}
+
 TEST(PrefsRecord, AssignmentKeepsHandleSwitchesUnlessTheSourceSavesThem)
 {
     Prefs source;

@@ -639,19 +639,14 @@ TEST_F(SettingsDialogTest, PerDeviceValuesReadTheDeviceAndWriteBoth)
 }
 
 // The default font: a known name is selected in any letter case; an unknown one leaves "Arial".
+// The font chooser lists the font database's families (fonts-dejavu-core, and "Arial" for its
+// metric-compatible face).
 TEST_F(SettingsDialogTest, DefaultFont)
 {
-    FontRegistry &registry = FontRegistry::instance();
-    for (const char *family : {"Arial", "Testface"}) {
-        ZTFont f;
-        f.family = QLatin1String(family);
-        f.name = f.family;
-        registry.addFont(f);
-    }
-    prefs.defaultFontName = QStringLiteral("testface");
-    EXPECT_EQ(open()->fcFont->currentText(), QStringLiteral("Testface"));
+    prefs.defaultFontName = QStringLiteral("dejavu serif");
+    EXPECT_EQ(open()->fcFont->currentText(), QStringLiteral("DejaVu Serif"));
     ok();
-    EXPECT_EQ(prefs.defaultFontName, QStringLiteral("Testface"));
+    EXPECT_EQ(prefs.defaultFontName, QStringLiteral("DejaVu Serif"));
 
     prefs.defaultFontName = QStringLiteral("No Such Font");
     EXPECT_EQ(open()->fcFont->currentText(), QStringLiteral("Arial"));

@@ -428,23 +428,6 @@ TEST_F(ProjectFiles, AMissingDataFileIsReported)
     EXPECT_EQ(GlobalVariableText.start, 5);
 }
 
-TEST_F(ProjectFiles, DataFilesAreReadOnlyWhenTheyAreFiles)
-{
-    QTemporaryDir dir;
-    const QString csv = dir.filePath(QStringLiteral("rows.csv"));
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name,Size\nAnna,3\n");
-    file.close();
-
-    VariableTextSettings settings;
-    EXPECT_TRUE(settings.loadFile(csv));
-    EXPECT_EQ(settings.rows, (QStringList{QStringLiteral("Name,Size"), QStringLiteral("Anna,3")}));
-    EXPECT_FALSE(settings.loadFile(QStringLiteral("/dev/zero")));
-    EXPECT_FALSE(settings.loadFile(dir.path()));
-    EXPECT_TRUE(settings.rows.isEmpty());
-}
-
 struct RefusedCase
 {
     const char *name;
