@@ -195,6 +195,9 @@ QByteArray Protocol_Kivlaser3::ProposedJobName(const QByteArray &remembered, con
 
 int Protocol_Kivlaser3::UploadFile(const QByteArray &data, bool, bool runAfter)
 {
+    // Nothing to ask the user about while the machine cannot take the file.
+    if (!IsConnected() || IsBusy())
+        return TransferFailed;
     QByteArray name = ProposedJobName(controllerFileName, projectPath);
     bool overwrite = true;
     if (!AskTargetFilename(kivlaser3Text("Enter a name for the target file"), kivlaser3Text("Filename: "), 32, name,

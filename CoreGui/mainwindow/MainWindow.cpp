@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "EditGenericNumberDialog.h"
+#include "Kivlaser2CalibrateWizard.h"
 #include "KivlaserCommands.h"
 #include "AppFolders.h"
 #include "CutLayerList.h"
@@ -1264,6 +1265,32 @@ void MainWindow::fillDialogFactory()
         window.reloadShxFonts = [this] { return reloadShxFonts(); };
         return new SettingsDialog(m_prefs.get(), in.parent, std::move(window));
     });
+    // The Kivlaser dialogs.
+    d.add(QStringLiteral("Kivlaser2CalibrateWizard"), [this](const DialogLauncher::Inputs &in) {
+        auto *wizard = new Kivlaser2CalibrateWizard(in.parent);
+        wizard->setDevice(in.device);
+        wizard->machinePresent = [this] { return activeConnectionOpen(); };
+        wizard->sendRawJob = [this](const QByteArray &bytes, int flag, bool upload) { sendRawJob(bytes, flag, upload); };
+        return wizard;
+    });
+}
+
+void MainWindow::sendRawJob(const QByteArray &bytes, int flag, bool upload)
+{
+    Protocol *protocol = m_laser ? m_laser->device().protocol() : nullptr;
+    if (bytes.isEmpty() || protocol == nullptr)
+        return;
+    // A refused job is the protocol's to report; nothing more is said here.
+    if (upload)
+        protocol->UploadFile(bytes, flag != 0, false);
+    else
+        protocol->SendJob(bytes, flag, false);
+}
+
+bool MainWindow::activeConnectionOpen() const
+{
+    Connection *connection = m_laser ? m_laser->device().connection() : nullptr;
+    return connection != nullptr && connection->IsOpen();
 }
 
 int MainWindow::runToolDialog(const char *name)
