@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 #include "EditGenericNumberDialog.h"
 #include "Kivlaser2CalibrateWizard.h"
+#include "Kivlaser2TestFire.h"
+#include "KivlaserChooserDialog.h"
 #include "KivlaserCommands.h"
 #include "AppFolders.h"
 #include "CutLayerList.h"
@@ -1273,6 +1275,14 @@ void MainWindow::fillDialogFactory()
         wizard->sendRawJob = [this](const QByteArray &bytes, int flag, bool upload) { sendRawJob(bytes, flag, upload); };
         return wizard;
     });
+    d.add(QStringLiteral("Kivlaser2TestFire"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new Kivlaser2TestFire(in.parent);
+        dialog->setProtocol(in.protocol);
+        dialog->setDevice(in.device);
+        return dialog;
+    });
+    d.add(QStringLiteral("KivlaserChooserDialog"),
+          [](const DialogLauncher::Inputs &in) { return new KivlaserChooserDialog(in.parent); });
 }
 
 void MainWindow::sendRawJob(const QByteArray &bytes, int flag, bool upload)

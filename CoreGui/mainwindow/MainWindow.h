@@ -715,6 +715,8 @@ private:
     void updateGalvoPoll();
     void fillDialogFactory();
     bool activeConnectionOpen() const;
+    // The first-run Kivlaser choice: a profile of the chosen model, the only and selected one.
+    void kivlaserQuickSetup();
     void openHelpPage(const QString &page);
     void runHelpDialog(int tab);
     // The update check's dialog, kept until it finishes.
