@@ -90,8 +90,6 @@ Kivlaser2CalibrateWizard::Kivlaser2CalibrateWizard(QWidget *parent) : QWizard(pa
 
     QMetaObject::connectSlotsByName(this);
 
-    m_detected = true;
-    m_statusShown = false;
     m_timer = startTimer(250, Qt::CoarseTimer);
     button(QWizard::NextButton)->setEnabled(false);
 }
@@ -104,19 +102,18 @@ void Kivlaser2CalibrateWizard::timerEvent(QTimerEvent *event)
     }
     if (currentId() != 0)
         return;
-    const bool present = machinePresent && machinePresent();
-    if (present) {
-        if (!(m_detected && m_statusShown)) {
-            m_detected = true;
-            button(QWizard::NextButton)->setEnabled(true);
-            m_status->setText(tr("Kivlaser detected. You are ready to start the calibration process."));
-        }
-    } else if (m_detected || !m_statusShown) {
-        m_detected = false;
+    switch (m_presence.tick(machinePresent && machinePresent())) {
+    case KivlaserPresence::NowPresent:
+        button(QWizard::NextButton)->setEnabled(true);
+        m_status->setText(tr("Kivlaser detected. You are ready to start the calibration process."));
+        break;
+    case KivlaserPresence::NowAbsent:
         m_status->setText(tr("Kivlaser not detected. Ensure it is turned on and connected via USB."));
         button(QWizard::NextButton)->setEnabled(false);
+        break;
+    case KivlaserPresence::Unchanged:
+        break;
     }
-    m_statusShown = true;
 }
 
 QByteArray Kivlaser2CalibrateWizard::RaiseZ(const QByteArray &text, int offset)

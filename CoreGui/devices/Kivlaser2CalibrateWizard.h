@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KivlaserPresence.h"
+
 #include <QByteArray>
 #include <QWizard>
 
@@ -52,7 +54,6 @@ private:
     QLabel *m_status = nullptr;
     QComboBox *m_support = nullptr;
     KivlaserEnterCalibratePage *m_values = nullptr;
-    bool m_detected = true;
-    bool m_statusShown = false;
+    KivlaserPresence m_presence;
     int m_timer = 0;
 };

@@ -133,7 +133,7 @@ QByteArray Protocol_Kivlaser2::AbortCommand()
 
 QByteArray Protocol_Kivlaser2::ToolCommand(bool on, bool)
 {
-    return on ? "M3\n" : "M5\n";
+    return KivlaserCommon::ToolCommand(on);
 }
 
 QByteArray Protocol_Kivlaser2::AirAssistCommand(bool on, const CutSetting *setting)
@@ -166,17 +166,17 @@ QByteArray Protocol_Kivlaser2::JobEndCommand(int originMode)
 
 QByteArray Protocol_Kivlaser2::FireCommand(float powerPct)
 {
-    return "fire " + Number(powerPct, 2) + '\n';
+    return KivlaserCommon::FireCommand(*this, powerPct);
 }
 
 QByteArray Protocol_Kivlaser2::FireOffCommand()
 {
-    return "fire 0\n";
+    return KivlaserCommon::FireOffCommand();
 }
 
 QByteArray Protocol_Kivlaser2::PositionQueryCommand()
 {
-    return "G21\n?\n";
+    return KivlaserCommon::PositionQueryCommand();
 }
 
 bool Protocol_Kivlaser2::DwellInMilliseconds()

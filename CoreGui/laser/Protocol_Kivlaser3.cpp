@@ -76,7 +76,7 @@ QByteArray Protocol_Kivlaser3::AbortCommand()
 
 QByteArray Protocol_Kivlaser3::ToolCommand(bool on, bool)
 {
-    return on ? "M3\n" : "M5\n";
+    return KivlaserCommon::ToolCommand(on);
 }
 
 QByteArray Protocol_Kivlaser3::AirAssistCommand(bool on, const CutSetting *setting)
@@ -102,17 +102,17 @@ QByteArray Protocol_Kivlaser3::JobEndCommand(int originMode)
 
 QByteArray Protocol_Kivlaser3::FireCommand(float powerPct)
 {
-    return "fire " + Number(powerPct, 2) + '\n';
+    return KivlaserCommon::FireCommand(*this, powerPct);
 }
 
 QByteArray Protocol_Kivlaser3::FireOffCommand()
 {
-    return "fire 0\n";
+    return KivlaserCommon::FireOffCommand();
 }
 
 QByteArray Protocol_Kivlaser3::PositionQueryCommand()
 {
-    return "G21\n?\n";
+    return KivlaserCommon::PositionQueryCommand();
 }
 
 bool Protocol_Kivlaser3::DwellInMilliseconds()

@@ -63,6 +63,26 @@ QByteArray AirCommand(Protocol_GCode_Base &protocol, bool on, const CutSetting *
     return out;
 }
 
+QByteArray ToolCommand(bool on)
+{
+    return on ? "M3\n" : "M5\n";
+}
+
+QByteArray FireCommand(Protocol_GCode_Base &protocol, float powerPct)
+{
+    return "fire " + protocol.Number(powerPct, 2) + '\n';
+}
+
+QByteArray FireOffCommand()
+{
+    return "fire 0\n";
+}
+
+QByteArray PositionQueryCommand()
+{
+    return "G21\n?\n";
+}
+
 QByteArray JobEnd(Protocol_GCode_Base &protocol, int originMode)
 {
     QByteArray out = "G1 S0\n" + protocol.ToolCommand(false, true) + "M2\n";

@@ -19,6 +19,13 @@ void Dynamics(MachineDynamics &dynamics);
 QByteArray HomeEnd();
 // "M08" with the blower power of the layer (percent times scale), or "M09".
 QByteArray AirCommand(Protocol_GCode_Base &protocol, bool on, const CutSetting *setting, float scale);
+// "M3" or "M5": the laser switched by the tool command alone.
+QByteArray ToolCommand(bool on);
+// "fire " and the power in percent (2 decimals), and its off form.
+QByteArray FireCommand(Protocol_GCode_Base &protocol, float powerPct);
+QByteArray FireOffCommand();
+// Millimetres, then the status query.
+QByteArray PositionQueryCommand();
 // The job end without the beeps: laser off, program end, Z to the top and the finish position.
 QByteArray JobEnd(Protocol_GCode_Base &protocol, int originMode);
 

@@ -3,6 +3,9 @@
 #include "Kivlaser2CalibrateWizard.h"
 #include "Kivlaser2TestFire.h"
 #include "KivlaserChooserDialog.h"
+#include "KivlaserLensCleanWizard.h"
+#include "KivlaserLensCleanWizard2.h"
+#include "KivlaserWirelessWizard.h"
 #include "KivlaserCommands.h"
 #include "AppFolders.h"
 #include "CutLayerList.h"
@@ -1283,6 +1286,16 @@ void MainWindow::fillDialogFactory()
     });
     d.add(QStringLiteral("KivlaserChooserDialog"),
           [](const DialogLauncher::Inputs &in) { return new KivlaserChooserDialog(in.parent); });
+    d.add(QStringLiteral("KivlaserLensCleanWizard"), [this](const DialogLauncher::Inputs &in) {
+        auto *wizard = new KivlaserLensCleanWizard(in.parent);
+        wizard->machinePresent = [this] { return activeConnectionOpen(); };
+        wizard->sendRawJob = [this](const QByteArray &bytes, int flag, bool upload) { sendRawJob(bytes, flag, upload); };
+        return wizard;
+    });
+    d.add(QStringLiteral("KivlaserLensCleanWizard2"),
+          [](const DialogLauncher::Inputs &in) { return new KivlaserLensCleanWizard2(in.parent); });
+    d.add(QStringLiteral("KivlaserWirelessWizard"),
+          [](const DialogLauncher::Inputs &in) { return new KivlaserWirelessWizard(in.parent); });
 }
 
 void MainWindow::sendRawJob(const QByteArray &bytes, int flag, bool upload)

@@ -6,6 +6,7 @@
 #include "KivlaserPeer.h"
 #include "ProtocolPrompter.h"
 #include "Protocol_GCode_Thread.h"
+#include "Protocol_GCode_Thread_Kivlaser3.h"
 #include "Protocol_GRBL_Tivane.h"
 #include "Protocol_Kivlaser2.h"
 #include "Protocol_Kivlaser3.h"
@@ -458,6 +459,22 @@ TEST_F(Pro, PauseAndResumeAreAnsweredCommands)
     EXPECT_FALSE(unconnected.Resume());
     QVector<Protocol::FileEntry> files;
     EXPECT_FALSE(unconnected.ListFiles(files, false));
+}
+
+TEST_F(Pro, StatusReportsOfThePeerReachTheProtocol)
+{
+    peer->setStatusReport("<Idle|MPOS:1.000,2.000,3.000|LTMP:31.5|MSTA:Idle|MTYP:K3>");
+    float x = 0, y = 0, z = 0, u = 0;
+    ASSERT_TRUE(protocol.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_FLOAT_EQ(y, 2.0f);
+    EXPECT_FLOAT_EQ(z, 3.0f);
+    auto *thread = qobject_cast<Protocol_GCode_Thread_Kivlaser3 *>(protocol.streamThread);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_FLOAT_EQ(thread->laserTemperature, 31.5f);
+    EXPECT_EQ(thread->MachineStateText(), QByteArray("Idle"));
+    EXPECT_EQ(thread->MachineType(), QByteArray("K3"));
+    EXPECT_EQ(take().first(), QByteArray("G21"));
 }
 
 // The same firmware on a TCP port of the loopback address.

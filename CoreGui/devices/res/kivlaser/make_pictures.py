@@ -1,4 +1,7 @@
 # Draws the plain line pictures of the Kivlaser wizards. Run in this folder: python3 make_pictures.py
+# The lens cleaning pictures named .jpg are written here as <name>.png; convert each to JPEG with
+# any image tool (for example a QImage loaded from the PNG and saved with the format "JPG") and
+# delete the PNG.
 import struct
 import zlib
 
@@ -40,3 +43,26 @@ def bulb(x, y):
 
 
 png('umbrix_bulb_blur.png', 400, 300, bulb)
+
+
+def lens_art(step, generation):
+    # A lens seen from the side (an outline of two arcs) above a housing; squares count the step.
+    w, h = 320, 200
+    ink, paper = (50, 60, 80), (250, 250, 246)
+    def pixel(x, y):
+        cx, cy = 160, 80
+        dx, dy = (x - cx) / 70.0, (y - cy) / 22.0
+        r = dx * dx + dy * dy
+        lens = 0.85 <= r <= 1.0
+        housing = 110 <= x <= 210 and y in (120, 121, 180, 181) or (x in (110, 111, 209, 210) and 120 <= y <= 181)
+        marks = 188 <= y <= 194 and any(10 + 12 * i <= x <= 18 + 12 * i for i in range(step))
+        tag = generation == 2 and 290 <= x <= 306 and 10 <= y <= 26
+        return ink if lens or housing or marks or tag else paper
+    return w, h, pixel
+
+
+png('000_Title.png', *lens_art(0, 1))
+for step in range(2, 12):
+    png('%03d_Step_%02d.png' % (step, step), *lens_art(step, 1))
+for step in (1, 2, 3, 5):
+    png('k2_cleanG2_%d.png' % step, *lens_art(step, 2))
