@@ -4,6 +4,7 @@
 #include "Connection_TCP.h"
 #include "DeviceProfile.h"
 #include "KivlaserPeer.h"
+#include "MachineLink.h"
 #include "ProtocolPrompter.h"
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GCode_Thread_Kivlaser3.h"
@@ -511,6 +512,39 @@ TEST(KivlaserTcp, FocusOffsetOverTheNetwork)
     protocol.StopThread();
     peer.stop();
     tcp.Close();
+}
+
+using TivaneLens = MachineLink<Testable<Protocol_GRBL_Tivane>>;
+
+TEST_F(TivaneLens, CameraValuesFromAndToTheMachine)
+{
+    connectWith();
+    protocol.msgCallback = nullptr;
+    QByteArray info = "INFO:NM:T1";
+    for (int i = 0; i < 16; ++i)
+        info += ",CM:" + QByteArray::number(i + 1);
+    // Sixteen values: nothing restored, and still a success.
+    responder->setReply("", info + "\r\n");
+    ASSERT_TRUE(protocol.ReadLensData());
+    EXPECT_FALSE(profile.Settings.contains(QStringLiteral("cameraMatrix")));
+    responder->setReply("", info + ",CM:1.25\r\n");
+    ASSERT_TRUE(protocol.ReadLensData());
+    EXPECT_EQ(profile.Settings.value(QStringLiteral("cameraMatrix")).toArray(), (QJsonArray{1, 0, 0, 0, 2, 0, 3, 4, 1}));
+    EXPECT_EQ(profile.Settings.value(QStringLiteral("mapScale")).toDouble(), 1.25);
+    EXPECT_FALSE(profile.Settings.contains(QStringLiteral("cameraSizeX")));
+    take();
+
+    ASSERT_TRUE(protocol.WriteLensData());
+    const QList<QByteArray> lines = take();
+    ASSERT_EQ(lines.size(), 1);
+    const QList<QByteArray> values = lines.first().mid(15).split(',');
+    EXPECT_TRUE(lines.first().startsWith("SetCameraValue:"));
+    ASSERT_EQ(values.size(), 17);
+    EXPECT_EQ(values.at(16), QByteArray("1.2500000000"));
+
+    Protocol_GRBL_Tivane unconnected;
+    EXPECT_FALSE(unconnected.ReadLensData());
+    EXPECT_FALSE(unconnected.WriteLensData());
 }
 
 } // namespace
