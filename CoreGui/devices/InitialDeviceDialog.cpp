@@ -28,3 +28,8 @@ void InitialDeviceDialog::on_pbQuit_clicked()
 {
     done(Quit);
 }
+
+void InitialDeviceDialog::on_pbKivlaserQuickSetup_clicked()
+{
+    done(KivlaserSetup);
+}

@@ -1075,6 +1075,16 @@ bool Protocol::WriteFocusOffset(float)
     return false;
 }
 
+bool Protocol::ReadLensData()
+{
+    return false;
+}
+
+bool Protocol::WriteLensData()
+{
+    return false;
+}
+
 quint16 Protocol::ReadInputPort()
 {
     return 0;

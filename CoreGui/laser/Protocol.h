@@ -358,6 +358,10 @@ public:
     // The focus offset kept on the machine's own storage; false where the machine keeps none.
     virtual bool ReadFocusOffset(float &offset);
     virtual bool WriteFocusOffset(float offset);
+    // The camera's lens calibration kept on the machine, restored into the profile's settings or
+    // written from them; false where the machine keeps none or the transfer failed.
+    virtual bool ReadLensData();
+    virtual bool WriteLensData();
     virtual quint16 ReadInputPort();
     virtual bool DoorOpen();
 

@@ -1,6 +1,10 @@
 #include "Protocol_GRBL_Tivane.h"
 
+#include "DeviceProfile.h"
+#include "ProtocolMsgCallback.h"
 #include "Protocol_GCode_Thread.h"
+
+#include <QJsonArray>
 
 Protocol_GRBL_Tivane::Protocol_GRBL_Tivane()
 {
@@ -160,5 +164,92 @@ QVector<int32_t> Protocol_GRBL_Tivane::ParseSensorReadings(const QByteArray &rep
 
 bool Protocol_GRBL_Tivane::OffersFocusButton()
 {
+    return true;
+}
+
+bool Protocol_GRBL_Tivane::RestoreCameraValues(const QVector<float> &values, QJsonObject &settings)
+{
+    if (values.size() < 17)
+        return false;
+    auto at = [&values](int i) { return double(values.at(i)); };
+    settings.insert(QStringLiteral("cameraMatrix"),
+                    QJsonArray{at(0), 0.0, 0.0, 0.0, at(1), 0.0, at(2), at(3), 1.0});
+    QJsonArray distortion;
+    for (int i = 4; i < 8; ++i)
+        distortion.append(at(i));
+    settings.insert(QStringLiteral("distortionMatrix"), distortion);
+    QJsonArray perspective;
+    for (int i = 8; i < 16; ++i)
+        perspective.append(at(i));
+    settings.insert(QStringLiteral("inversePerspective"), perspective);
+    settings.insert(QStringLiteral("mapScale"), at(16));
+    settings.insert(QStringLiteral("cameraIsFisheye"), true);
+    if (values.size() >= 19) {
+        settings.insert(QStringLiteral("cameraSizeX"), at(17));
+        settings.insert(QStringLiteral("cameraSizeY"), at(18));
+    }
+    return true;
+}
+
+QByteArray Protocol_GRBL_Tivane::CameraValueCommand(const QJsonObject &settings)
+{
+    double values[19] = {};
+    auto list = [&settings](const char *key) { return settings.value(QLatin1String(key)).toArray(); };
+    const QJsonArray matrix = list("cameraMatrix");
+    if (matrix.size() == 9) {
+        const int from[4] = {0, 4, 6, 7};
+        for (int i = 0; i < 4; ++i)
+            values[i] = matrix.at(from[i]).toDouble();
+    }
+    const QJsonArray distortion = list("distortionMatrix");
+    if (distortion.size() == 4) {
+        for (int i = 0; i < 4; ++i)
+            values[4 + i] = distortion.at(i).toDouble();
+    }
+    const QJsonArray perspective = list("inversePerspective");
+    if (perspective.size() == 8) {
+        for (int i = 0; i < 8; ++i)
+            values[8 + i] = perspective.at(i).toDouble();
+    }
+    values[16] = settings.value(QStringLiteral("mapScale")).toDouble(1.0);
+    values[17] = settings.value(QStringLiteral("cameraSizeX")).toDouble(0.0);
+    values[18] = settings.value(QStringLiteral("cameraSizeY")).toDouble(0.0);
+    // Whether the machine takes the image size after these is not known: it is not sent.
+    QByteArray command = "SetCameraValue:";
+    for (int i = 0; i < 17; ++i) {
+        if (i > 0)
+            command += ',';
+        command += QByteArray::number(values[i], 'f', 10);
+    }
+    command += '\n';
+    return command;
+}
+
+bool Protocol_GRBL_Tivane::ReadLensData()
+{
+    PostMessage(QStringLiteral("attempting restore from device"), ProtocolMsgCallback::MsgNormal);
+    if (!IsConnected() || IsBusy() || profile == nullptr) {
+        PostMessage(QStringLiteral("laser is busy"), ProtocolMsgCallback::MsgNormal);
+        return false;
+    }
+    ReadDeviceData();
+    if (!RestoreCameraValues(deviceInfo.cameraValues, profile->Settings)) {
+        PostMessage(QStringLiteral("-- no camera data read"), ProtocolMsgCallback::MsgNormal);
+        return true;
+    }
+    PostMessage(QStringLiteral("-- Success!"), ProtocolMsgCallback::MsgNormal);
+    return true;
+}
+
+bool Protocol_GRBL_Tivane::WriteLensData()
+{
+    PostMessage(QStringLiteral("attempting write to device"), ProtocolMsgCallback::MsgNormal);
+    if (!IsConnected() || IsBusy() || profile == nullptr) {
+        PostMessage(QStringLiteral("laser is busy"), ProtocolMsgCallback::MsgNormal);
+        return false;
+    }
+    if (!SendRawCommand(CameraValueCommand(profile->Settings), false))
+        return false;
+    PostMessage(QStringLiteral("-- Success!"), ProtocolMsgCallback::MsgNormal);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "Protocol_GRBL.h"
 #include "TivaneDeviceData.h"
 
+#include <QJsonObject>
 #include <QVector>
 
 #include <cstdint>
@@ -34,6 +35,13 @@ public:
     // Asks the machine for its device data (byte 0xB2): keeps the reply lines and reads the
     // "INFO:" line into deviceInfo.
     bool ReadDeviceData() override;
+    // The camera calibration as the machine keeps it: 17 numbers (19 with the image size).
+    bool ReadLensData() override;
+    bool WriteLensData() override;
+    // The camera values into the profile's settings; false with fewer than 17.
+    static bool RestoreCameraValues(const QVector<float> &values, QJsonObject &settings);
+    // The "SetCameraValue:" line of the profile's settings.
+    static QByteArray CameraValueCommand(const QJsonObject &settings);
     // Asks for the sensor readings (byte 0xB1); with at least four, the temperatures follow
     // from readings 0, 3 and 2. A reply without them leaves the temperatures as they were.
     bool ReadTemperatures() override;

@@ -10,6 +10,10 @@ class Protocol_Kivlaser : public Protocol_GRBL
 public:
     Protocol_Kivlaser();
 
+    // A serial port the user named is kept as it is; without one the board is found by its
+    // USB ids. The profile's baud rate and DTR line are not applied.
+    void SetConnection(Connection *newConnection) override;
+
     bool SupportsRotaryAxis(int axis) override;
     bool SupportsAutoFocus() override;
     bool SupportsClustering() override;

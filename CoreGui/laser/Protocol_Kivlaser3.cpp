@@ -1,8 +1,242 @@
 #include "Protocol_Kivlaser3.h"
 
-#include "Protocol_GCode_Thread_Smoothie.h"
+#include "MachineDynamics.h"
+#include "ProtocolMsgCallback.h"
+#include "Protocol_GCode_Thread.h"
+#include "Protocol_GCode_Thread_Kivlaser3.h"
+#include "Protocol_KivlaserCommon.h"
 
-Protocol_Kivlaser3::Protocol_Kivlaser3() = default;
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString kivlaser3Text(const char *text)
+{
+    return QCoreApplication::translate("Protocol_Kivlaser3", text);
+}
+
+} // namespace
+
+Protocol_Kivlaser3::Protocol_Kivlaser3()
+{
+    sScale = 100.0f;
+    powerDecimals = 1;
+    targetBufferSize = 248;
+    dropLeadingZeros = true;
+    userFinishX = 0.0f;
+    userFinishY = 320.0f;
+}
+
+void Protocol_Kivlaser3::LoadDeviceSettings()
+{
+    Protocol_GCode::LoadDeviceSettings();
+    // The Pro takes power in percent, whatever the profile holds.
+    sScale = 100.0f;
+}
+
+bool Protocol_Kivlaser3::ReadMachineDynamics(MachineDynamics &dynamics)
+{
+    KivlaserCommon::Dynamics(dynamics);
+    return true;
+}
+
+bool Protocol_Kivlaser3::SendRawCommand(const QByteArray &command, bool waitForReply)
+{
+    return Protocol_GCode::SendRawCommand(command + '\n', waitForReply);
+}
+
+bool Protocol_Kivlaser3::Pause()
+{
+    if (!IsConnected())
+        return false;
+    return SendCommand(PauseCommand(), true);
+}
+
+bool Protocol_Kivlaser3::Resume()
+{
+    if (!IsConnected())
+        return false;
+    return SendCommand(ResumeCommand(), true);
+}
+
+QByteArray Protocol_Kivlaser3::HomeCommand()
+{
+    return "G21 G90 ; mm, absolute\n"
+           "G28.2Z  ; Home Z\n"
+           "G28.2XY ; Home XY\n"
+        + KivlaserCommon::HomeEnd();
+}
+
+// Stop adds the line feed to a text abort.
+QByteArray Protocol_Kivlaser3::AbortCommand()
+{
+    return "M25";
+}
+
+QByteArray Protocol_Kivlaser3::ToolCommand(bool on, bool)
+{
+    return KivlaserCommon::ToolCommand(on);
+}
+
+QByteArray Protocol_Kivlaser3::AirAssistCommand(bool on, const CutSetting *setting)
+{
+    // The Pro's blower takes percent.
+    return KivlaserCommon::AirCommand(*this, on, setting, 1.0f);
+}
+
+QByteArray Protocol_Kivlaser3::PauseCommand()
+{
+    return "M600\n";
+}
+
+QByteArray Protocol_Kivlaser3::ResumeCommand()
+{
+    return "M601\n";
+}
+
+QByteArray Protocol_Kivlaser3::JobEndCommand(int originMode)
+{
+    return KivlaserCommon::JobEnd(*this, originMode);
+}
+
+QByteArray Protocol_Kivlaser3::FireCommand(float powerPct)
+{
+    return KivlaserCommon::FireCommand(*this, powerPct);
+}
+
+QByteArray Protocol_Kivlaser3::FireOffCommand()
+{
+    return KivlaserCommon::FireOffCommand();
+}
+
+QByteArray Protocol_Kivlaser3::PositionQueryCommand()
+{
+    return KivlaserCommon::PositionQueryCommand();
+}
+
+bool Protocol_Kivlaser3::DwellInMilliseconds()
+{
+    return true;
+}
+
+bool Protocol_Kivlaser3::ReadLensData()
+{
+    return storage.ReadLensData("system/lensdata.txt");
+}
+
+bool Protocol_Kivlaser3::WriteLensData()
+{
+    return storage.WriteLensData("system/lensdata.txt");
+}
+
+bool Protocol_Kivlaser3::ReadDeviceFile(const QByteArray &name, QByteArray &out)
+{
+    return storage.ReadDeviceFile(name, out);
+}
+
+bool Protocol_Kivlaser3::UploadDeviceFile(const QByteArray &name, const QByteArray &data)
+{
+    return storage.UploadDeviceFile(name, data);
+}
+
+bool Protocol_Kivlaser3::ListFiles(QVector<FileEntry> &files, bool)
+{
+    return storage.ListJobs(files);
+}
+
+bool Protocol_Kivlaser3::RunFileByName(const QByteArray &name)
+{
+    return storage.RunJob(name);
+}
+
+bool Protocol_Kivlaser3::RunFileByIndex(int index)
+{
+    QVector<FileEntry> files;
+    if (!ListFiles(files, false) || index < 0 || index >= files.size())
+        return false;
+    return RunFileByName(files.at(index).first);
+}
+
+bool Protocol_Kivlaser3::DeleteFileByName(const QByteArray &name)
+{
+    return storage.DeleteJob(name);
+}
+
+bool Protocol_Kivlaser3::DeleteFileByIndex(int index)
+{
+    QVector<FileEntry> files;
+    if (!ListFiles(files, false) || index < 0 || index >= files.size())
+        return false;
+    return DeleteFileByName(files.at(index).first);
+}
+
+bool Protocol_Kivlaser3::DeleteAllFiles()
+{
+    QVector<FileEntry> files;
+    if (!ListFiles(files, false))
+        return false;
+    for (const FileEntry &file : files) {
+        if (!DeleteFileByName(file.first))
+            return false;
+    }
+    return true;
+}
+
+QByteArray Protocol_Kivlaser3::ProposedJobName(const QByteArray &remembered, const QString &projectPath)
+{
+    QByteArray name = remembered;
+    if (name.isEmpty() && !projectPath.isEmpty())
+        name = QFileInfo(projectPath).completeBaseName().toLocal8Bit();
+    if (name.isEmpty() || name == "<Untitled>")
+        name = "job1";
+    return name.left(32);
+}
+
+int Protocol_Kivlaser3::UploadFile(const QByteArray &data, bool, bool runAfter)
+{
+    // Nothing to ask the user about while the machine cannot take the file.
+    if (!IsConnected() || IsBusy())
+        return TransferFailed;
+    QByteArray name = ProposedJobName(controllerFileName, projectPath);
+    bool overwrite = true;
+    if (!AskTargetFilename(kivlaser3Text("Enter a name for the target file"), kivlaser3Text("Filename: "), 32, name,
+                           overwrite, false))
+        return TransferDeclined;
+    name = name.left(32);
+    if (!Protocol_KivlaserStorage::IsTypedNameAllowed(name)) {
+        PostMessage(kivlaser3Text("The name \"%1\" was refused: use letters, digits, blanks, '_', '.' and '-' only")
+                        .arg(QString::fromLatin1(name.toPercentEncoding(" "))),
+                    ProtocolMsgCallback::MsgError);
+        return TransferFailed;
+    }
+    // 0x1A ends the upload: a job holding it would run its rest as commands.
+    if (data.contains('\x1A')) {
+        PostMessage(kivlaser3Text("ZT: Upload failed"), ProtocolMsgCallback::MsgError);
+        return TransferFailed;
+    }
+    controllerFileName = name;
+    name += ".gcode";
+    SendRawCommand("mkdir /jobs", true);
+    const bool sent = SendCommand("upload /jobs/" + name + '\n' + data + "\x1A\n", true);
+    if (!sent) {
+        while (streamThread != nullptr && streamThread->progress < 1.0f && !transferDone && IsConnected())
+            storage.Settle(100);
+        if (transferDone && !transferOk) {
+            PostMessage(kivlaser3Text("ZT: Upload failed"), ProtocolMsgCallback::MsgError);
+            return TransferFailed;
+        }
+    }
+    storage.Settle(storage.settleMs);
+    // An answer that came during the pause still counts; none at all is no success.
+    if (!sent && !(transferDone && transferOk)) {
+        PostMessage(kivlaser3Text("ZT: Upload failed"), ProtocolMsgCallback::MsgError);
+        return TransferFailed;
+    }
+    if (runAfter && !SendRawCommand("M23 /jobs/" + name, false))
+        return TransferFailed;
+    return TransferDone;
+}
 
 QString Protocol_Kivlaser3::DeviceTypeName()
 {
@@ -73,27 +307,49 @@ bool Protocol_Kivlaser3::HasFileStorage()
 
 Protocol_GCode_Thread *Protocol_Kivlaser3::CreateThread()
 {
-    return new Protocol_GCode_Thread_Smoothie(this);
+    return new Protocol_GCode_Thread_Kivlaser3(this);
 }
 
 void Protocol_Kivlaser3::SetConnection(Connection *newConnection)
 {
-    OpenTransport(newConnection);
+    KivlaserCommon::SerialSetUp(*this, newConnection);
 }
 
-bool Protocol_Kivlaser3::ReadFocusOffset(float &)
+bool Protocol_Kivlaser3::ReadFocusOffset(float &offset)
 {
-    return false;
+    return storage.ReadFocusOffset("system/focusdata.txt", offset);
 }
 
-bool Protocol_Kivlaser3::WriteFocusOffset(float)
+bool Protocol_Kivlaser3::WriteFocusOffset(float offset)
 {
-    return false;
+    return storage.WriteFocusOffset("system/focusdata.txt", offset);
 }
 
-bool Protocol_Kivlaser3::UpdateFirmware(const QByteArray &, const QByteArray &)
+bool Protocol_Kivlaser3::UpdateFirmware(const QByteArray &image, const QByteArray &path)
 {
-    return false;
+    auto alert = [this](const QString &text) { PostMessage(text, ProtocolMsgCallback::MsgError); };
+    alert(QStringLiteral("\n\n\n\n-------------------------\nStarting firmware update\n"
+                         "Do not power off your Kivlaser Pro or disconnect\n"));
+    // The machine stores the image by name in its own folder: the chosen file's base name.
+    const QByteArray name = QFileInfo(QString::fromLocal8Bit(path)).completeBaseName().toLocal8Bit();
+    QString why;
+    if (!Protocol_KivlaserStorage::CheckJobName(name, why)) {
+        alert(kivlaser3Text("The file name \"%1\" was refused: %2").arg(QString::fromLocal8Bit(name), why));
+        return false;
+    }
+    bool errorReply = false;
+    if (!storage.UploadPayload("upbin /system/" + name + ".umx\n", image, errorReply))
+        return false;
+    if (!SendRawCommand("mv /system/" + name + ".umx /system/" + name + ".bin", false)) {
+        alert(kivlaser3Text("Rename/move of firmware failed"));
+        return false;
+    }
+    if (!SendRawCommand("reset", false)) {
+        alert(kivlaser3Text("Reset command failed"));
+        return false;
+    }
+    alert(kivlaser3Text("Firmware update successful"));
+    return true;
 }
 
 bool Protocol_Kivlaser3::StoresFocusOffset()

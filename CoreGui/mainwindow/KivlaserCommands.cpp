@@ -16,13 +16,34 @@
 
 namespace {
 
-// A companion file beside the image, whole, or nothing.
-QByteArray readBeside(const QString &image, const char *name)
+// The chosen file and its companions are outside input: their sizes are checked before they
+// are read, and a file that grows meanwhile is still read no further than its limit.
+constexpr qint64 kivlaserMaxImageBytes = 16 * 1024 * 1024;
+constexpr qint64 kivlaserMaxCompanionBytes = 1024 * 1024;
+
+enum class KivlaserRead { Read, Missing, TooLarge, Failed };
+
+KivlaserRead readBounded(const QString &path, qint64 limit, QByteArray &out)
 {
-    QFile file(QFileInfo(image).absoluteDir().filePath(QLatin1String(name)));
+    out.clear();
+    QFile file(path);
+    if (!file.exists())
+        return KivlaserRead::Missing;
+    if (file.size() > limit)
+        return KivlaserRead::TooLarge;
     if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+        return KivlaserRead::Failed;
+    out = file.read(limit + 1);
+    if (out.size() > limit) {
+        out.clear();
+        return KivlaserRead::TooLarge;
+    }
+    return KivlaserRead::Read;
+}
+
+QString besidePath(const QString &image, const char *name)
+{
+    return QFileInfo(image).absoluteDir().filePath(QLatin1String(name));
 }
 
 } // namespace
@@ -140,15 +161,40 @@ void KivlaserCommands::updateFirmware() const
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     const QString path = chosen.first();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The image goes to the machine and is never run here; only an image file is taken.
+    if (!path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
+        ShowCriticalMessage(tr("Open failed"), tr("'%1' is not a firmware file (*.bin)").arg(path), false, true,
+                            m_ctx.parent);
+        return;
+    }
+    QByteArray image;
+    switch (readBounded(path, kivlaserMaxImageBytes, image)) {
+    case KivlaserRead::Read:
+        break;
+    case KivlaserRead::TooLarge:
+        ShowCriticalMessage(tr("Open failed"), tr("'%1' is larger than %2 MiB: it is no firmware image").arg(path).arg(16),
+                            false, true, m_ctx.parent);
+        return;
+    case KivlaserRead::Missing:
+    case KivlaserRead::Failed:
         ShowCriticalMessage(tr("Open failed"), tr("There was an error opening '%1'").arg(path), false, true, m_ctx.parent);
         return;
     }
-    const QByteArray image = file.readAll();
     if (kind == Kivlaser2) {
+        QByteArray companions[2];
+        const char *names[2] = {"on_boot.gcode", "config"};
+        for (int i = 0; i < 2; ++i) {
+            const QString beside = besidePath(path, names[i]);
+            const KivlaserRead result = readBounded(beside, kivlaserMaxCompanionBytes, companions[i]);
+            if (result == KivlaserRead::TooLarge) {
+                ShowCriticalMessage(tr("Open failed"),
+                                    tr("'%1' is larger than %2 MiB: it is not the machine's file").arg(beside).arg(1),
+                                    false, true, m_ctx.parent);
+                return;
+            }
+        }
         if (m_ctx.machine.updateFirmware2)
-            m_ctx.machine.updateFirmware2(p, image, readBeside(path, "on_boot.gcode"), readBeside(path, "config"));
+            m_ctx.machine.updateFirmware2(p, image, companions[0], companions[1]);
     } else if (m_ctx.machine.updateFirmwarePro) {
         m_ctx.machine.updateFirmwarePro(p, image, path.toUtf8());
     }

@@ -1,5 +1,11 @@
 #include "MainWindow.h"
 #include "EditGenericNumberDialog.h"
+#include "Kivlaser2CalibrateWizard.h"
+#include "Kivlaser2TestFire.h"
+#include "KivlaserChooserDialog.h"
+#include "KivlaserLensCleanWizard.h"
+#include "KivlaserLensCleanWizard2.h"
+#include "KivlaserWirelessWizard.h"
 #include "KivlaserCommands.h"
 #include "AppFolders.h"
 #include "CutLayerList.h"
@@ -1332,6 +1338,50 @@ void MainWindow::fillDialogFactory()
         window.reloadShxFonts = [this] { return reloadShxFonts(); };
         return new SettingsDialog(m_prefs.get(), in.parent, std::move(window));
     });
+    // The Kivlaser dialogs.
+    d.add(QStringLiteral("Kivlaser2CalibrateWizard"), [this](const DialogLauncher::Inputs &in) {
+        auto *wizard = new Kivlaser2CalibrateWizard(in.parent);
+        wizard->setDevice(in.device);
+        wizard->machinePresent = [this] { return activeConnectionOpen(); };
+        wizard->sendRawJob = [this](const QByteArray &bytes, int flag, bool upload) { sendRawJob(bytes, flag, upload); };
+        return wizard;
+    });
+    d.add(QStringLiteral("Kivlaser2TestFire"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new Kivlaser2TestFire(in.parent);
+        dialog->setProtocol(in.protocol);
+        dialog->setDevice(in.device);
+        return dialog;
+    });
+    d.add(QStringLiteral("KivlaserChooserDialog"),
+          [](const DialogLauncher::Inputs &in) { return new KivlaserChooserDialog(in.parent); });
+    d.add(QStringLiteral("KivlaserLensCleanWizard"), [this](const DialogLauncher::Inputs &in) {
+        auto *wizard = new KivlaserLensCleanWizard(in.parent);
+        wizard->machinePresent = [this] { return activeConnectionOpen(); };
+        wizard->sendRawJob = [this](const QByteArray &bytes, int flag, bool upload) { sendRawJob(bytes, flag, upload); };
+        return wizard;
+    });
+    d.add(QStringLiteral("KivlaserLensCleanWizard2"),
+          [](const DialogLauncher::Inputs &in) { return new KivlaserLensCleanWizard2(in.parent); });
+    d.add(QStringLiteral("KivlaserWirelessWizard"),
+          [](const DialogLauncher::Inputs &in) { return new KivlaserWirelessWizard(in.parent); });
+}
+
+void MainWindow::sendRawJob(const QByteArray &bytes, int flag, bool upload)
+{
+    Protocol *protocol = m_laser ? m_laser->device().protocol() : nullptr;
+    if (bytes.isEmpty() || protocol == nullptr)
+        return;
+    // A refused job is the protocol's to report; nothing more is said here.
+    if (upload)
+        protocol->UploadFile(bytes, flag != 0, false);
+    else
+        protocol->SendJob(bytes, flag, false);
+}
+
+bool MainWindow::activeConnectionOpen() const
+{
+    Connection *connection = m_laser ? m_laser->device().connection() : nullptr;
+    return connection != nullptr && connection->IsOpen();
 }
 
 int MainWindow::runToolDialog(const char *name)

@@ -250,6 +250,8 @@ public slots:
     void main_first_shown();
     void start_auto_update_check();
     void promptForDeviceCreate();
+    // Starts bytes on the active protocol as a job, or uploads them; empty bytes do nothing.
+    void sendRawJob(const QByteArray &bytes, int flag, bool upload);
     // Rebuilds the Profiles menu from the profile file.
     void updateProfilesMenu();
     // Runs another part's dialog on the active device; -1 when the program has none of that name.
@@ -714,6 +716,9 @@ private:
     void buildHeartbeat();
     void updateGalvoPoll();
     void fillDialogFactory();
+    bool activeConnectionOpen() const;
+    // The first-run Kivlaser choice: a profile of the chosen model, the only and selected one.
+    void kivlaserQuickSetup();
     void openHelpPage(const QString &page);
     void runHelpDialog(int tab);
     // The update check's dialog, kept until it finishes.

@@ -5,7 +5,9 @@
 #include "DeviceProfile.h"
 #include "DeviceSession.h"
 #include "DevicesDialog.h"
+#include "DialogLauncher.h"
 #include "InitialDeviceDialog.h"
+#include "KivlaserChooserDialog.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "LayerLists.h"
@@ -64,10 +66,47 @@ void MainWindow::deviceChoiceMade(int result)
             panel->deviceChosen(false);
         }
         break;
+    case InitialDeviceDialog::KivlaserSetup:
+        kivlaserQuickSetup();
+        break;
     default:
         QCoreApplication::exit(0);
         break;
     }
+}
+
+void MainWindow::kivlaserQuickSetup()
+{
+    QString chosen;
+    DialogLauncher::Inputs in;
+    in.parent = this;
+    const int answer = m_dialogs ? m_dialogs->run(QStringLiteral("KivlaserChooserDialog"), in,
+                                                  [&chosen](QDialog *dialog, int) {
+                                                      if (auto *chooser = qobject_cast<KivlaserChooserDialog *>(dialog))
+                                                          chosen = chooser->chosenDevice();
+                                                  })
+                                 : -1;
+    const ProtocolDescriptor *type = chosen.isEmpty() ? nullptr : ProtocolDescriptor::Find(chosen);
+    if (answer != QDialog::Accepted || type == nullptr || !m_prefs) {
+        // Still no device: the first-run prompt comes back.
+        QTimer::singleShot(0, this, [this] { promptForDeviceCreate(); });
+        return;
+    }
+    auto *profile = new DeviceProfile(DeviceProfile::FromDescriptor(*type));
+    profile->Name = profile->DisplayName = chosen;
+    profile->connectionKind = 0;
+    profile->SetFloat("UserFinishX", type->finishX);
+    profile->SetFloat("UserFinishY", type->finishY);
+    profile->GUID = m_prefs->newDeviceGuid();
+    m_prefs->deviceList.append(profile);
+    CurrentDevice = profile;
+    m_prefs->simpleMode = true;
+    m_prefs->setUnits(1);
+    SetDisplayUnits(m_prefs->units());
+    SendLaserEvent(LE_DeviceChanged);
+    SendLaserEvent(LE_DeviceListChanged);
+    if (LaserPanel *panel = laserPanel())
+        panel->deviceChosen(false);
 }
 
 void MainWindow::promptNewUserForDevice(MainWindow *window)

@@ -370,7 +370,7 @@ TEST(GCodeFamily, TextTransportsTakeTheProfileLineSettings)
     }
 }
 
-TEST(GCodeFamily, KivlaserMachinesFixTheirZAxisAndOpenTheTransportAsItIs)
+TEST(GCodeFamily, KivlaserMachinesFixTheirZAxisAndSetUpTheirTransport)
 {
     for (const char *type : {"Kivlaser 2 / Core", "Kivlaser Pro"}) {
         SCOPED_TRACE(type);
@@ -391,10 +391,10 @@ TEST(GCodeFamily, KivlaserMachinesFixTheirZAxisAndOpenTheTransportAsItIs)
         EXPECT_EQ(p->connection, nullptr);
         Connection_Serial_Async serial;
         serial.SetPortName(QStringLiteral("/dev/pts/98765"));
-        const bool textBefore = serial.IsTextBased;
         p->SetConnection(&serial);
         EXPECT_EQ(p->connection, &serial);
-        EXPECT_EQ(serial.IsTextBased, textBefore);
+        EXPECT_TRUE(serial.IsTextBased);
+        EXPECT_EQ(serial.BaudRate, 250000);
         p->SetConnection(nullptr);
         serial.Close();
     }

@@ -24,7 +24,8 @@ public:
         : fd(masterFd), bufferSize(bufferSize)
     {
     }
-    ~GrblResponder() { stop(); }
+    // A subclass stops the worker in its own destructor, before its members go.
+    virtual ~GrblResponder() { stop(); }
 
     void start()
     {
@@ -115,7 +116,12 @@ public:
     QByteArray delayPrefix = "$J=";
     QByteArray banner = "Grbl 1.1h ['$' for help]";
 
-private:
+protected:
+    // Hooks of a subclass that plays a firmware with more commands: a byte taken first (true: it
+    // is consumed), and a line after it was recorded (true: answered, nothing more is sent).
+    virtual bool takeByte(unsigned char) { return false; }
+    virtual bool answerLine(const QByteArray &) { return false; }
+
     void reply(const QByteArray &bytes)
     {
         int done = 0;
@@ -128,6 +134,7 @@ private:
         }
     }
 
+private:
     static long long nanosBetween(std::chrono::steady_clock::time_point from,
                                   std::chrono::steady_clock::time_point to)
     {
@@ -141,6 +148,8 @@ private:
 
     void take(unsigned char c)
     {
+        if (takeByte(c))
+            return;
         if (isRealtime(c)) {
             realtimeAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
@@ -242,6 +251,8 @@ private:
             silent = !silentPrefix.isEmpty() && line.startsWith(silentPrefix);
         }
         if (silent)
+            return;
+        if (answerLine(line))
             return;
         if (lineMicros > 0)
             usleep(useconds_t(lineMicros.load()));

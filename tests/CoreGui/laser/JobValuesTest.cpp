@@ -59,8 +59,9 @@ const Dialect kDialects[] = {
     {"SnapMaker", "", "G4 P250", "G4 P500", "", "M03 P50 S127.5", "G0 Z-0.5"},
     {"LinuxCNC", "", "G4 P0.25", "G4 P0.5", "", "M67 E0 Q0.5", "G0 Z-0.5"},
     {"CanCam", "", "G4 P250", "G4 P500", "", "", "G0 Z-0.5"},
-    {"Kivlaser 2 / Core", "", "G4 P250", "G4 P500", "", "S0.5", "G0 Z-0.5"},
-    {"Kivlaser Pro", "", "G4 P250", "G4 P500", "", "S0.5", "G0 Z-0.5"},
+    // No leading zeros; the Pro takes power in percent.
+    {"Kivlaser 2 / Core", "", "G4 P250", "G4 P500", "", "S.5", "G0 Z-.5"},
+    {"Kivlaser Pro", "", "G4 P250", "G4 P500", "", "S50", "G0 Z-.5"},
     {"FabKit", "", "G4 P250", "G4 P500", "", "S0.5", "G0 Z-0.5"},
     {"xTool", "", "G4 P250", "G4 P500", "", "S500", "G0 Z-0.5"},
     {"Cubiio 2", "", "G4 P250", "G4 P500", "", "S127.5", "G0 Z-0.5"},

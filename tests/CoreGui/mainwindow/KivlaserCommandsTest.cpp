@@ -211,3 +211,59 @@ TEST(KivlaserCommands, FirmwareThatCannotBeOpenedIsReportedAndCancelDoesNothing)
     EXPECT_EQ(last.title, QStringLiteral("Open failed"));
     EXPECT_EQ(last.text, QStringLiteral("There was an error opening '%1'").arg(missing));
 }
+
+TEST(KivlaserCommands, FirmwareFilesAreCheckedBeforeTheyAreRead)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("fw.bin"));
+    const QString other = dir.filePath(QStringLiteral("fw.sh"));
+    const QString big = dir.filePath(QStringLiteral("big.bin"));
+    writeFile(image, "IMG");
+    writeFile(other, "#!/bin/sh\n");
+    // Sparse: the size is what counts, the disk holds almost nothing.
+    QFile bigFile(big);
+    ASSERT_TRUE(bigFile.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(bigFile.resize(16 * 1024 * 1024 + 1));
+    bigFile.close();
+    const struct {
+        const char *type;
+        QString path;
+        QString text; // the message shown, empty: the update goes ahead
+    } rows[] = {
+        {"Kivlaser 2 / Core", other, QStringLiteral("'%1' is not a firmware file (*.bin)").arg(other)},
+        {"Kivlaser Pro", other, QStringLiteral("'%1' is not a firmware file (*.bin)").arg(other)},
+        {"Kivlaser Pro", big, QStringLiteral("'%1' is larger than 16 MiB: it is no firmware image").arg(big)},
+        {"Kivlaser 2 / Core", image, QString()},
+    };
+    for (const auto &r : rows) {
+        KivlaserRig rig;
+        rig.device.type = QLatin1String(r.type);
+        rig.script.answerFiles({r.path});
+        rig.make().updateFirmware();
+        EXPECT_EQ(rig.calls.isEmpty(), !r.text.isEmpty()) << r.type << ' ' << r.path.toStdString();
+        if (!r.text.isEmpty()) {
+            ASSERT_FALSE(rig.script.questions().isEmpty());
+            EXPECT_EQ(rig.script.questions().last().text, r.text);
+        }
+    }
+
+    // A companion file above 1 MiB stops the update; one of exactly 1 MiB goes.
+    QFile config(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(config.resize(1024 * 1024 + 1));
+    config.close();
+    KivlaserRig rig;
+    rig.device.type = QStringLiteral("Kivlaser 2 / Core");
+    rig.script.answerFiles({image});
+    rig.make().updateFirmware();
+    EXPECT_TRUE(rig.calls.isEmpty());
+    ASSERT_FALSE(rig.script.questions().isEmpty());
+    EXPECT_EQ(rig.script.questions().last().text,
+              QStringLiteral("'%1' is larger than 1 MiB: it is not the machine's file").arg(config.fileName()));
+    ASSERT_TRUE(config.resize(1024 * 1024));
+    KivlaserRig fits;
+    fits.device.type = QStringLiteral("Kivlaser 2 / Core");
+    fits.script.answerFiles({image});
+    fits.make().updateFirmware();
+    EXPECT_EQ(fits.calls.size(), 1);
+}
