@@ -816,7 +816,11 @@ bool LaserPanel::runGalvoRotary(CutBuilder &, const QVector<Shape *> &)
 
 bool LaserPanel::advanceVariableText()
 {
-    return JobRoad::advanceVariableText(m_ctx.document ? m_ctx.document() : nullptr, GlobalVariableText);
+    const bool advanced =
+        JobRoad::advanceVariableText(m_ctx.document ? m_ctx.document() : nullptr, GlobalVariableText);
+    if (advanced && m_ctx.variableTextAdvanced)
+        m_ctx.variableTextAdvanced();
+    return advanced;
 }
 
 void LaserPanel::releaseFire()

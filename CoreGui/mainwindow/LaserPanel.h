@@ -55,6 +55,8 @@ public:
         std::function<void()> deviceSettings;
         // After the active device changed and the controls were fitted to it.
         std::function<void()> deviceChanged;
+        // After a job moved the variable text on to its next record or serial number.
+        std::function<void()> variableTextAdvanced;
         // The print-and-cut and rotary mirror of the output; identity when null.
         const Transform2 *outputTransform = nullptr;
     };

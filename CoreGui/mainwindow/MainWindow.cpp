@@ -111,7 +111,6 @@
 #include "BarCodeWidget.h"
 #include "PrintCutCommands.h"
 #include "Core_MachineControl.h"
-#include "QTextOptions.h"
 #include "UndoChangeTextProperty.h"
 #include "ZTFont.h"
 #include "WorkArea.h"
@@ -718,6 +717,10 @@ void MainWindow::buildLaserPanel()
         ui->ewEdit->zoomToRect(Point2(0, 0), Point2(WorkArea::instance().width, WorkArea::instance().height));
     };
     laser.setBusy = [this](bool on) { m_canvasHost->busy = on; };
+    laser.variableTextAdvanced = [this] {
+        if (m_variableTextDock)
+            m_variableTextDock->refresh();
+    };
     laser.monitorAsleep = [this] { return m_monitorAsleep; };
     laser.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
     laser.showHiddenSidePanels = [this] {
@@ -1050,6 +1053,10 @@ void MainWindow::retranslateWindow()
         m_filesDock->retranslate();
     if (m_shapeProperties)
         m_shapeProperties->retranslate();
+    if (m_variableTextDock)
+        m_variableTextDock->retranslate();
+    if (textOptions)
+        textOptions->retranslate();
     if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))
         status->updateStatus();
 

@@ -6,12 +6,15 @@
 #include "DeviceSession.h"
 #include "DialogScript.h"
 #include "DisplayUnits.h"
+#include "DocumentFixtures.h"
 #include "FocusTest.h"
 #include "LaserPanel.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "SerialPortInfo.h"
+#include "TextShape.h"
+#include "VariableTextSettings.h"
 #include "WorkArea.h"
 #include "connection/PtyPair.h"
 
@@ -65,6 +68,7 @@ protected:
         c.window = &window;
         c.prefs = &prefs;
         c.document = [this] { return &doc; };
+        c.variableTextAdvanced = [this] { ++variableTextAdvances; };
         panel = std::make_unique<LaserPanel>(std::move(c));
     }
     void TearDown() override
@@ -109,9 +113,35 @@ protected:
     QCheckBox *selectionOrigin = nullptr;
     std::unique_ptr<LaserPanel> panel;
     DialogScript script;
+    int variableTextAdvances = 0;
 };
 
 } // namespace
+
+// The window's variable text dock is told when a job moved the serial number on, and only then.
+TEST_F(LaserPanelTest, AnAdvancedSerialNumberIsReported)
+{
+    TestLayer layer{0};
+    layer.setting.doOutput = true;
+    auto *text = new TextShape;
+    text->setText(QStringLiteral("No. %1"));
+    text->cutSetting = &layer.setting;
+    doc.addShape(text, false);
+    const VariableTextSettings saved = GlobalVariableText;
+    GlobalVariableText = VariableTextSettings();
+    GlobalVariableText.start = 1;
+    GlobalVariableText.end = 10;
+    GlobalVariableText.current = 3;
+    GlobalVariableText.autoAdvance = true;
+    text->evalType = 0;
+    EXPECT_FALSE(panel->advanceVariableText());
+    EXPECT_EQ(variableTextAdvances, 0);
+    text->evalType = 3;
+    EXPECT_TRUE(panel->advanceVariableText());
+    EXPECT_EQ(GlobalVariableText.current, 4);
+    EXPECT_EQ(variableTextAdvances, 1);
+    GlobalVariableText = saved;
+}
 
 TEST_F(LaserPanelTest, StoredPortIsChosenAndConnected)
 {

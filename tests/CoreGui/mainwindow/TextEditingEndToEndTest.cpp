@@ -8,6 +8,7 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "QNumEntry.h"
 #include "QTextOptions.h"
 #include "QZTFontComboBox.h"
 #include "TestFiles.h"
@@ -73,8 +74,14 @@ TEST(TextEditingEndToEnd, DrawChooseAFavouriteEditUndoAndPreviewACsvRow)
     QTest::keyClick(dialog->textEdit, Qt::Key_Return);
     QTest::keyClicks(dialog->textEdit, QStringLiteral("two"));
     EXPECT_EQ(text->text, QStringLiteral("one\ntwo"));
+    // The dialog's own bar sets the height; once closed, the window's bar shows it too.
+    ASSERT_TRUE(dialog->txtOptions);
+    dialog->txtOptions->sbHeight->setValueInUnits(12.5f, QNumEntry::Units_Millimetres);
+    emit dialog->txtOptions->sbHeight->editingFinished();
     dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(text->text, QStringLiteral("one\ntwo"));
+    EXPECT_FLOAT_EQ(text->height, 12.5f);
+    EXPECT_FLOAT_EQ(bar->sbHeight->valueInUnits(QNumEntry::Units_Millimetres), 12.5f);
     EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit Text Shape"));
     GlobalUndoManager.undo();
     EXPECT_EQ(text->text, QStringLiteral("Hi"));
