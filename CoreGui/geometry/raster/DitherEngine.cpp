@@ -135,23 +135,30 @@ QImage diffuseRows(const DitherEngine &engine, const QImage &image, int t, int r
     return target;
 }
 
+// The wide kernels (Stucki, Jarvis) share their shape: a to the next pixel and below, b one
+// further out, c two out below and one out two rows down, d at the far corners.
+inline void wideSpread(int x, const ErrorRows &rows, int a, int b, int c, int d)
+{
+    qint16 *cur = rows.row(0), *n = rows.row(1), *r = rows.row(2);
+    cur[x + 1] = add16(cur[x + 1], a);
+    cur[x + 2] = add16(cur[x + 2], b);
+    n[x - 2] = add16(n[x - 2], c);
+    n[x - 1] = add16(n[x - 1], b);
+    n[x] = add16(n[x], a);
+    n[x + 1] = add16(n[x + 1], b);
+    n[x + 2] = add16(n[x + 2], c);
+    r[x - 2] = add16(r[x - 2], d);
+    r[x - 1] = add16(r[x - 1], c);
+    r[x] = add16(r[x], b);
+    r[x + 1] = add16(r[x + 1], c);
+    r[x + 2] = add16(r[x + 2], d);
+}
+
 // The Stucki weights: 8, 4, 2, 1 over 42, as shifts of one share.
 inline void stuckiSpread(int value, int x, const ErrorRows &rows)
 {
-    const int f = value * 8 / 42, hf = f >> 1, q = f >> 2, e = f >> 3;
-    qint16 *c = rows.row(0), *n = rows.row(1), *r = rows.row(2);
-    c[x + 1] = add16(c[x + 1], f);
-    c[x + 2] = add16(c[x + 2], hf);
-    n[x - 2] = add16(n[x - 2], q);
-    n[x - 1] = add16(n[x - 1], hf);
-    n[x] = add16(n[x], f);
-    n[x + 1] = add16(n[x + 1], hf);
-    n[x + 2] = add16(n[x + 2], q);
-    r[x - 2] = add16(r[x - 2], e);
-    r[x - 1] = add16(r[x - 1], q);
-    r[x] = add16(r[x], hf);
-    r[x + 1] = add16(r[x + 1], q);
-    r[x + 2] = add16(r[x + 2], e);
+    const int f = value * 8 / 42;
+    wideSpread(x, rows, f, f >> 1, f >> 2, f >> 3);
 }
 
 float dotCoverage(int i)
@@ -370,20 +377,7 @@ QImage DitherEngine::stucki(const QImage &source, int t) const
 QImage DitherEngine::jarvis(const QImage &source, int t) const
 {
     return diffuseRows(*this, source, t, 3, 2, 2, [](int value, int x, const ErrorRows &rows) {
-        const int s7 = value * 7 / 48, s5 = value * 5 / 48, s3 = value / 16, s1 = value / 48;
-        qint16 *c = rows.row(0), *n = rows.row(1), *r = rows.row(2);
-        c[x + 1] = add16(c[x + 1], s7);
-        c[x + 2] = add16(c[x + 2], s5);
-        n[x - 2] = add16(n[x - 2], s3);
-        n[x - 1] = add16(n[x - 1], s5);
-        n[x] = add16(n[x], s7);
-        n[x + 1] = add16(n[x + 1], s5);
-        n[x + 2] = add16(n[x + 2], s3);
-        r[x - 2] = add16(r[x - 2], s1);
-        r[x - 1] = add16(r[x - 1], s3);
-        r[x] = add16(r[x], s5);
-        r[x + 1] = add16(r[x + 1], s3);
-        r[x + 2] = add16(r[x + 2], s1);
+        wideSpread(x, rows, value * 7 / 48, value * 5 / 48, value / 16, value / 48);
     });
 }
 
