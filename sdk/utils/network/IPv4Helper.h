@@ -7,7 +7,7 @@
 
 namespace utils {
 
-// One bit per special-purpose IPv4 block, in the order the blocks are tried.
+// One bit per reserved IPv4 range, in the order the ranges are tried.
 enum IPAddrType : std::uint16_t {
     IPAddrType_None = 0,
     IPAddrType_ThisNetwork = 0x0001,
@@ -59,7 +59,7 @@ UTILS_API IPAddrCategory getAddressCategory(unsigned int address, unsigned int m
 UTILS_API IPAddrCategory getAddressCategory(const char *address);
 UTILS_API bool isPrivateIPAddress(unsigned int address);
 UTILS_API bool isPrivateIPAddress(const char *address);
-// Outside every special-purpose block: an address a host on the internet can have.
+// Outside every reserved range: an address a host on the internet can have.
 UTILS_API bool isPublicIPAddress(unsigned int address);
 UTILS_API bool isPublicIPAddress(const char *address);
 
