@@ -479,6 +479,36 @@ int main(int argc, char **argv)
             }
         });
     }
+    // Rotary set-up: a work piece held in a chuck, and one resting on two rollers.
+    strokes(dir + QStringLiteral("/graphics/ChuckRotary.png"), 192, [&](QPainter &p) {
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 3));
+        p.setBrush(QColor(0x9a, 0x9a, 0x9a));
+        p.drawRect(QRectF(8, 34, 26, 60));
+        p.drawRect(QRectF(34, 40, 10, 12));
+        p.drawRect(QRectF(34, 76, 10, 12));
+        p.setBrush(QColor(0xd8, 0xc0, 0x90));
+        p.drawRect(QRectF(44, 50, 72, 28));
+        p.drawEllipse(QRectF(110, 50, 12, 28));
+        p.setPen(QPen(QColor(0xd6, 0x45, 0x45), 4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(62, 24, 36, 20), 20 * 16, 140 * 16);
+        p.drawLine(QPointF(64, 31), QPointF(60, 24));
+        p.drawLine(QPointF(64, 31), QPointF(71, 30));
+    });
+    strokes(dir + QStringLiteral("/graphics/RollerRotary.png"), 192, [&](QPainter &p) {
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 3));
+        p.setBrush(QColor(0x9a, 0x9a, 0x9a));
+        p.drawRect(QRectF(10, 104, 108, 12));
+        p.drawEllipse(QRectF(22, 80, 24, 24));
+        p.drawEllipse(QRectF(82, 80, 24, 24));
+        p.setBrush(QColor(0xd8, 0xc0, 0x90));
+        p.drawEllipse(QRectF(32, 30, 64, 64));
+        p.setPen(QPen(QColor(0xd6, 0x45, 0x45), 4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(44, 42, 40, 40), 30 * 16, 120 * 16);
+        p.drawLine(QPointF(47, 52), QPointF(45, 44));
+        p.drawLine(QPointF(47, 52), QPointF(55, 50));
+    });
     mainWindowPictures(dir);
     pictureFiles(dir, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/usr/share/icons/breeze"));
     return 0;

@@ -101,6 +101,13 @@ TEST(RotarySetupDialog, TheCircumferenceFollowsTheDiameterAndBack)
     EXPECT_NEAR(d->diameterValue(), 50.0f, 0.001f); // 157.08 / pi
     EXPECT_EQ(w<QDoubleSpinBox>(*d, "sbDiameter")->text(), QStringLiteral("50.000 mm"));
     EXPECT_TRUE(w<QLabel>(*d, "lblDiameter_2")->isHidden()) << "a chuck has no object diameter";
+    // Each kind shows its picture.
+    const QImage chuck = w<QLabel>(*d, "lblRotaryImage")->pixmap(Qt::ReturnByValue).toImage();
+    EXPECT_FALSE(chuck.isNull());
+    w<QRadioButton>(*d, "rbRollerRotary")->click();
+    const QImage roller = w<QLabel>(*d, "lblRotaryImage")->pixmap(Qt::ReturnByValue).toImage();
+    EXPECT_FALSE(roller.isNull());
+    EXPECT_NE(chuck, roller);
 }
 
 TEST(RotarySetupDialog, ARollerCalculatesFromTheObjectNotTheRoller)
