@@ -113,7 +113,7 @@ void TextTool::mouseUp(Point2 world)
     Point2 p = world;
     updateGuides(KeyboardModifiers::altHeld(), false, nullptr, p);
     anchor = p;
-    TextShape *text = options()->createTextShape(canvasPrefs());
+    TextShape *text = options()->createTextShape();
     text->setText(QString());
     text->cutSetting = currentLayerCutSetting(false);
     text->translate(p);

@@ -104,9 +104,9 @@ void MainWindow::buildFileServices()
     clip.viewCentre = [this] { return ui->ewEdit->viewCentre(); };
     clip.imports = m_imports.get();
     clip.openProject = [this](const QString &path) { m_projects->openProject(path, true, true, false); };
-    clip.createText = [this] {
+    clip.createText = [] {
         QTextOptions options;
-        return options.createTextShape(*m_prefs);
+        return options.createTextShape();
     };
     clip.offerTextToTool = [this](const QString &text) {
         return currentToolId == 6 && ui->ewEdit->forwardInputMethodEvent(text);

@@ -286,11 +286,6 @@ TextShape *QTextOptions::createTextShape()
     return text;
 }
 
-TextShape *QTextOptions::createTextShape(const Prefs &)
-{
-    return createTextShape();
-}
-
 void QTextOptions::copyFrom(const TextShape *t)
 {
     font = withKerning(t->font);

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QVector>
 
-class Prefs;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -28,8 +27,6 @@ public:
 
     // A new text with the bar's values, evaluation type always normal; the caller owns it.
     TextShape *createTextShape();
-    // The same; the bar holds the preferences' defaults since its construction.
-    TextShape *createTextShape(const Prefs &prefs);
     // Binds one text, or none (a text that keeps a backup outline counts as none).
     void setTextShape(TextShape *shape, bool undoable);
     // Binds the texts among a selection.

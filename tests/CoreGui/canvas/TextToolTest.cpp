@@ -166,7 +166,7 @@ TEST_F(TextToolTest, ALockedTextOrOneInAMissingFontIsNotEdited)
 {
     for (bool locked : {true, false}) {
         SCOPED_TRACE(locked ? "locked" : "font missing");
-        TextShape *other = textHost.bar.createTextShape(prefs);
+        TextShape *other = textHost.bar.createTextShape();
         other->setText(QStringLiteral("Existing"));
         other->translate(Point2(100, 100));
         other->setUser(Shape::locked, locked);
@@ -191,7 +191,7 @@ protected:
     void SetUp() override
     {
         TextToolTest::SetUp();
-        text = textHost.bar.createTextShape(prefs);
+        text = textHost.bar.createTextShape();
         text->setText(QStringLiteral("abc"));
         text->translate(Point2(100, 100));
         doc.addShape(text, true);
