@@ -34,6 +34,7 @@ public:
                                          m_end(m_pos + m_bytes.size()) {}
 
     bool atEnd() const { return m_pos >= m_end; }
+    int count(char c) const { return int(std::count(m_pos, m_end, c)); }
     char peek() const { return atEnd() ? '\0' : *m_pos; }
     char take() { return atEnd() ? '\0' : *m_pos++; }
     void skipOneSpace()
@@ -43,7 +44,7 @@ public:
     }
 
     // The token up to a terminator; false (token consumed) when it is longer than the format
-    // allows or holds a character that is no part of a number.
+    // allows.
     template<typename IsEnd>
     bool token(const char *&first, const char *&last, IsEnd isEnd)
     {
@@ -53,10 +54,8 @@ public:
         last = m_pos;
         if (last - first > maxTokenLength)
             return false;
-        for (const char *c = first; c < last; ++c) {
-            if (static_cast<unsigned char>(*c) > 0x7f)
-                return false;
-        }
+        // A byte that is no part of a number stops from_chars short of last, which the
+        // callers refuse: no separate pass over the token is needed.
         if (first < last && *first == '+')
             ++first;
         return true;
@@ -190,9 +189,9 @@ QString primList(const QVector<PathPrim> &prims, int vertexCount)
 
 void parseVertList(QStringView text, QVector<PathVertex> &out)
 {
-    // One vertex per 'V': sized once instead of grown vertex by vertex.
-    out.reserve(out.size() + int(std::count(text.begin(), text.end(), QLatin1Char('V'))));
     Scanner s(text);
+    // One vertex per 'V': sized once instead of grown vertex by vertex.
+    out.reserve(out.size() + s.count('V'));
     PathVertex v;
     bool open = false;
     while (!s.atEnd()) {
