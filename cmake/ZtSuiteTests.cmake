@@ -2,8 +2,8 @@
 # registers its suites with CTest a few to a test, so that hundreds of short suites do not each
 # pay for starting a sanitized Qt program (about half a second of processor time each, a large
 # share of a run on a two-core machine). Neighbouring suites share a run, in the program's own
-# order, so a failure still names its suite in the test's name. PER_CASE programs (those that run the program's own start-up, which a
-# process does once) get a test per case.
+# order, so a failure still names its suite in the test's name. PER_CASE programs (those that
+# run the program's own start-up, which a process does once) get a test per case.
 set(ZT_SUITES_PER_TEST 6)
 
 function(zt_suite_tests PROGRAM NAME WORKDIR SOURCE_DIR PER_CASE)
