@@ -11,6 +11,9 @@
 #include <exception>
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace utils {
 
 wo_mmfile::wo_mmfile() : m_map(nullptr) {}
@@ -36,6 +39,14 @@ SdkError wo_mmfile::open(const path &p, std::uint64_t size)
     assert(p.getImpl() && "m_impl");
     if (size == 0 && !p.isExist())
         return SdkError_InvalidArgument;
+    if (size > 0) {
+        // The mapping creates a missing file with mode 0700; made here first it gets the usual
+        // 0666 less the umask, like any other file the program writes. A failure is left to the
+        // mapping, which reports it.
+        const int fd = ::open(p.getPathA().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::close(fd);
+    }
     boost::iostreams::mapped_file_sink *map = nullptr;
     const SdkError rc = mmfileMap("wo_mmfile::open", map, [&](boost::iostreams::mapped_file_sink &m) {
         boost::iostreams::mapped_file_params params(p.getPathA());

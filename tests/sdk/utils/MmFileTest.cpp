@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using MmFileTest = CapturedLogTest;
@@ -154,6 +156,21 @@ TEST_F(MmFileTest, WritingWithinTheMapping)
     }
     EXPECT_EQ(ScratchFolder::read(dir.file("big")), std::string(16, '\0'));
     EXPECT_TRUE(capturedTexts().empty());
+}
+
+TEST_F(MmFileTest, NewFileTakesTheUsualMode)
+{
+    ScratchFolder dir;
+    const std::string name = dir.file("fresh");
+    const mode_t old = ::umask(022);
+    {
+        utils::wo_mmfile map(utils::path(name), 4);
+        EXPECT_TRUE(map.isOpen());
+    }
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(MmFileTest, FailedWriteMaps)
