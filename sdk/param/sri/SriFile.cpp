@@ -96,14 +96,15 @@ void SriFile::SetPos(int pos, bool absolute)
     if (absolute)
         m_pos = static_cast<std::int64_t>(sriHeaderBytes) + pos;
     else
-        m_pos += pos;
+        RCurSeek(pos);
 }
 
 std::size_t SriFile::GetPos()
 {
     if (m_state != State_Reading)
         return std::numeric_limits<std::size_t>::max();
-    return static_cast<std::size_t>(m_pos - static_cast<std::int64_t>(sriHeaderBytes));
+    // Unsigned, so a position far outside the stream cannot overflow.
+    return static_cast<std::size_t>(m_pos) - sriHeaderBytes;
 }
 
 void SriFile::RCurSeek(long long delta)

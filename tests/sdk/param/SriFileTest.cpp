@@ -256,6 +256,7 @@ TEST(SriFilePosition, OutsideTheStreamTheNextReadFails)
         {"seek far past the end", [](SriFile &f) { f.RCurSeek(LLONG_MAX); }},
         {"seek overflowing", [](SriFile &f) { f.RCurSeek(LLONG_MAX); f.RCurSeek(LLONG_MAX); }},
         {"seek far before the start", [](SriFile &f) { f.RCurSeek(LLONG_MIN); }},
+        {"relative move past the largest position", [](SriFile &f) { f.RCurSeek(LLONG_MAX - 256); f.SetPos(INT_MAX, false); }},
     };
     using Read = void (*)(SriFile &);
     const Read reads[] = {
@@ -273,6 +274,16 @@ TEST(SriFilePosition, OutsideTheStreamTheNextReadFails)
             EXPECT_FALSE(s.file.IsOk()) << c.what;
         }
     }
+}
+
+TEST(SriFilePosition, FarPositionsAreReportedWithoutOverflow)
+{
+    AttachedStream s(SriStreamBuilder(3).bytes());
+    s.file.RCurSeek(-256);
+    s.file.RCurSeek(LLONG_MIN);
+    // The position is -2^63; less the header it wraps to 2^63 - 256.
+    EXPECT_EQ(s.file.GetPos(), std::size_t(0x7FFFFFFFFFFFFF00u));
+    EXPECT_TRUE(s.file.IsOk());
 }
 
 TEST(SriFilePosition, SetPosIsIgnoredOnceFailed)
