@@ -11,7 +11,7 @@ constexpr std::size_t wcharAdapterInitialBytes = 512;
 constexpr std::size_t wcharAdapterFailed = std::numeric_limits<std::size_t>::max();
 
 // The 2-byte side is little-endian, as the files hold it; the 4-byte side is the host's wchar_t.
-void narrowChars(const unsigned char *src, std::size_t count, unsigned char *dst)
+void wcharNarrow(const unsigned char *src, std::size_t count, unsigned char *dst)
 {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t c;
@@ -21,12 +21,27 @@ void narrowChars(const unsigned char *src, std::size_t count, unsigned char *dst
     }
 }
 
-void widenChars(const unsigned char *src, std::size_t count, unsigned char *dst)
+void wcharWiden(const unsigned char *src, std::size_t count, unsigned char *dst)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t c = std::uint32_t(src[2 * i]) | std::uint32_t(src[2 * i + 1]) << 8;
         std::memcpy(dst + 4 * i, &c, 4);
     }
+}
+
+using WcharConvert = void (*)(const unsigned char *, std::size_t, unsigned char *);
+
+// Into the caller's buffer, outUnit bytes per character.
+std::size_t wcharConvertInto(const void *src, std::size_t count, void *dst, std::size_t dstSize, std::size_t outUnit,
+                        WcharConvert convert)
+{
+    if (!src || !dst || count > std::numeric_limits<std::size_t>::max() / 4)
+        return wcharAdapterFailed;
+    std::memset(dst, 0, dstSize);
+    if (dstSize < count * outUnit)
+        return wcharAdapterFailed;
+    convert(static_cast<const unsigned char *>(src), count, static_cast<unsigned char *>(dst));
+    return count * outUnit;
 }
 
 } // namespace
@@ -60,7 +75,7 @@ const char *WcharAdapter::Linux2Win(const void *src, std::size_t count)
 {
     if (!src || count > std::numeric_limits<std::size_t>::max() / 4 || !prepare(count * 2))
         return nullptr;
-    narrowChars(static_cast<const unsigned char *>(src), count, reinterpret_cast<unsigned char *>(m_buffer.data()));
+    wcharNarrow(static_cast<const unsigned char *>(src), count, reinterpret_cast<unsigned char *>(m_buffer.data()));
     return m_buffer.data();
 }
 
@@ -68,28 +83,16 @@ const char *WcharAdapter::Win2Linux(const void *src, std::size_t count)
 {
     if (!src || count > std::numeric_limits<std::size_t>::max() / 4 || !prepare(count * 4))
         return nullptr;
-    widenChars(static_cast<const unsigned char *>(src), count, reinterpret_cast<unsigned char *>(m_buffer.data()));
+    wcharWiden(static_cast<const unsigned char *>(src), count, reinterpret_cast<unsigned char *>(m_buffer.data()));
     return m_buffer.data();
 }
 
 std::size_t WcharAdapter::Linux2Win(const void *src, std::size_t count, void *dst, std::size_t dstSize)
 {
-    if (!src || !dst || count > std::numeric_limits<std::size_t>::max() / 4)
-        return wcharAdapterFailed;
-    std::memset(dst, 0, dstSize);
-    if (dstSize < count * 2)
-        return wcharAdapterFailed;
-    narrowChars(static_cast<const unsigned char *>(src), count, static_cast<unsigned char *>(dst));
-    return count * 2;
+    return wcharConvertInto(src, count, dst, dstSize, 2, wcharNarrow);
 }
 
 std::size_t WcharAdapter::Win2Linux(const void *src, std::size_t count, void *dst, std::size_t dstSize)
 {
-    if (!src || !dst || count > std::numeric_limits<std::size_t>::max() / 4)
-        return wcharAdapterFailed;
-    std::memset(dst, 0, dstSize);
-    if (dstSize < count * 4)
-        return wcharAdapterFailed;
-    widenChars(static_cast<const unsigned char *>(src), count, static_cast<unsigned char *>(dst));
-    return count * 4;
+    return wcharConvertInto(src, count, dst, dstSize, 4, wcharWiden);
 }
