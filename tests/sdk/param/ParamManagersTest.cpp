@@ -110,6 +110,36 @@ TEST_F(ParamStartup, MissingDefaultsFileStillStartsWithAnEmptyDocument)
     EXPECT_EQ(probe.name, "built-in");
 }
 
+TEST_F(ParamStartup, UnreadableDefaultsFileIsLoggedAndKeepsWhatTheReadLeft)
+{
+    struct Case
+    {
+        const char *what;
+        std::string bytes;
+        const char *code;
+        int value; // the probe's value afterwards
+    };
+    const std::string noHeader =
+        std::string(8, '\0') + utils::algorithm::base64::encode(R"({"struct DefaultsProbe":{"value":5}})");
+    const Case cases[] = {
+        {"empty file", "", "0x00230004", 1},
+        {"shorter than the option word", "abcde", "0x00270001", 1},
+        {"payload no JSON", std::string(8, '\0') + "!!!!", "0x00270001", 1},
+        // The records are there although the header is not.
+        {"no header", noHeader, "0x00230003", 5},
+    };
+    for (const Case &c : cases) {
+        const std::string path = m_folder.write("defaults.json", c.bytes);
+        captureRecord().clear();
+        EXPECT_EQ(param::load(startupWith(path)), SdkError_Ok) << c.what;
+        EXPECT_EQ(countMatching("load default param from " + path + " failed, " + c.code), 1) << c.what;
+        ASSERT_NE(DefaultParamMgr::instance(), nullptr) << c.what;
+        EXPECT_NE(ColorMgr::instance(), nullptr) << c.what;
+        EXPECT_EQ(DefaultsProbe().value, c.value) << c.what;
+        param::unload();
+    }
+}
+
 TEST_F(ParamStartup, RecordsTakeTheirEntryFromTheDefaultsFile)
 {
     struct Case
