@@ -1,6 +1,7 @@
 #include "JsonSame.h"
 #include "AnswerByCode.h"
 #include "ParamTestSupport.h"
+#include "RecordText.h"
 #include "SeriObjectPeer.h"
 
 #include "axis/ExtAxisParArray.h"
@@ -23,13 +24,7 @@ static_assert(std::is_polymorphic<ExtAxisPar>::value && !std::has_virtual_destru
               "load and save, no destructor");
 static_assert(!std::has_virtual_destructor<ExtAxisParArray>::value, "load and save, no destructor");
 
-struct AxisKey
-{
-    const char *key;
-    const char *json;
-};
-
-const AxisKey kSettingKeys[] = {
+const KeyJson kSettingKeys[] = {
     {"axisId", "0"},
     {"axisEnable", "true"},
     {"bRevRot", "false"},
@@ -59,33 +54,16 @@ const AxisKey kSettingKeys[] = {
     {"gapCompensate", "0"},
 };
 
-const AxisKey kRunDataKeys[] = {
+const KeyJson kRunDataKeys[] = {
     {"startSpeed", "2"},
     {"runSpeed", "10"},
     {"accSpeed", "10"},
     {"bPreciseZero", "true"},
 };
 
-template <std::size_t N>
-std::string axisObjectOf(const AxisKey (&keys)[N])
-{
-    std::string text = "{";
-    for (std::size_t i = 0; i < N; ++i)
-        text += std::string(i ? ", \"" : "\"") + keys[i].key + "\": " + keys[i].json;
-    return text + "}";
-}
-
-template <typename Record>
-std::string axisSaved(const Record &record)
-{
-    SeriObject obj(utils::JsonSave{});
-    EXPECT_EQ(record.save(obj), SdkError_Ok);
-    return obj.stringfy();
-}
-
 std::string defaultAxisText()
 {
-    return "{\"setting\": " + axisObjectOf(kSettingKeys) + ", \"runData\": " + axisObjectOf(kRunDataKeys) + "}";
+    return "{\"setting\": " + objectText(kSettingKeys) + ", \"runData\": " + objectText(kRunDataKeys) + "}";
 }
 
 class AxisParamJson : public CapturedLogTest
@@ -94,10 +72,10 @@ class AxisParamJson : public CapturedLogTest
 
 TEST_F(AxisParamJson, DefaultRecordsSaveTheirKeysInOrderWithTheirDefaults)
 {
-    EXPECT_TRUE(jsonSame(axisSaved(AxisSetting()), axisObjectOf(kSettingKeys)));
-    EXPECT_TRUE(jsonSame(axisSaved(AxisRunData()), axisObjectOf(kRunDataKeys)));
-    EXPECT_TRUE(jsonSame(axisSaved(ExtAxisPar()), defaultAxisText()));
-    EXPECT_TRUE(jsonSame(axisSaved(ExtAxisParArray(1)), "{\"params\": [" + defaultAxisText() + "]}"));
+    EXPECT_TRUE(jsonSame(savedText(AxisSetting()), objectText(kSettingKeys)));
+    EXPECT_TRUE(jsonSame(savedText(AxisRunData()), objectText(kRunDataKeys)));
+    EXPECT_TRUE(jsonSame(savedText(ExtAxisPar()), defaultAxisText()));
+    EXPECT_TRUE(jsonSame(savedText(ExtAxisParArray(1)), "{\"params\": [" + defaultAxisText() + "]}"));
 }
 
 TEST_F(AxisParamJson, SaveLoadSaveGivesTheSameText)
@@ -113,13 +91,13 @@ TEST_F(AxisParamJson, SaveLoadSaveGivesTheSameText)
     axis.runData.bPreciseZero = false;
     ExtAxisParArray array(axis);
     array.push_back(ExtAxisPar());
-    const std::string first = axisSaved(array);
+    const std::string first = savedText(array);
 
     ExtAxisParArray back(0);
     SeriObjectPeer obj(first);
     ASSERT_EQ(back.load(obj), SdkError_Ok);
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(axisSaved(back), first);
+    EXPECT_EQ(savedText(back), first);
     EXPECT_EQ(back[0].setting.limitLeftPosition, -120.25f);
 }
 
@@ -129,20 +107,16 @@ TEST_F(AxisParamJson, EachSettingKeyIsReadIntoItsOwnMember)
     // changes, so a key read into the wrong member shows.
     HandlerLog goOn;
         answerEveryError(utils::ErrorResponseType_Skip, goOn);
-    const std::string defaults = axisSaved(AxisSetting());
-    for (const AxisKey &k : kSettingKeys) {
+    int index = 0;
+    for (const KeyJson &k : kSettingKeys) {
         const std::string value = std::string(k.json) == "true" ? "false"
             : std::string(k.json) == "false"                    ? "true"
                                                                 : std::string("7");
         AxisSetting setting;
         SeriObjectPeer obj(std::string("{\"") + k.key + "\": " + value + "}");
         ASSERT_EQ(setting.load(obj), SdkError_Ok) << k.key;
-        std::string expected = "{";
-        for (const AxisKey &other : kSettingKeys) {
-            expected += std::string(expected.size() > 1 ? ", \"" : "\"") + other.key
-                + "\": " + (&other == &k ? value.c_str() : other.json);
-        }
-        EXPECT_TRUE(jsonSame(axisSaved(setting), expected + "}")) << k.key;
+        EXPECT_TRUE(jsonSame(savedText(setting), objectText(kSettingKeys, index, value))) << k.key;
+        ++index;
     }
 }
 
@@ -159,7 +133,7 @@ TEST_F(AxisParamJson, MoveModeIsCopiedButNotStored)
     EXPECT_EQ(assigned.moveMode, 1);
 
     ExtAxisPar loaded;
-    SeriObjectPeer obj(axisSaved(axis));
+    SeriObjectPeer obj(savedText(axis));
     ASSERT_EQ(loaded.load(obj), SdkError_Ok);
     EXPECT_EQ(loaded.moveMode, 0);
     EXPECT_EQ(loaded.id(), 5);

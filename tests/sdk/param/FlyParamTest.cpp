@@ -1,6 +1,7 @@
 #include "JsonSame.h"
 #include "AnswerByCode.h"
 #include "ParamTestSupport.h"
+#include "RecordText.h"
 #include "SeriObjectPeer.h"
 
 #include "card/FlyParam.h"
@@ -13,14 +14,8 @@
 
 namespace {
 
-struct FlyKey
-{
-    const char *key;
-    const char *json;
-};
-
 // The 25 keys in their stored order: the last three go time, count, largest distance.
-const FlyKey kFlyKeys[] = {
+const KeyJson kFlyKeys[] = {
     {"bufferCount", "1"},
     {"sortMode", "0"},
     {"startPosMode", "0"},
@@ -48,35 +43,20 @@ const FlyKey kFlyKeys[] = {
     {"pipeMaxDistance", "0"},
 };
 
-std::string flyDefaults()
-{
-    std::string text = "{";
-    for (const FlyKey &k : kFlyKeys)
-        text += std::string(text.size() > 1 ? ", \"" : "\"") + k.key + "\": " + k.json;
-    return text + "}";
-}
-
-std::string flySaved(const FlyParam &p)
-{
-    SeriObject obj(utils::JsonSave{});
-    EXPECT_EQ(p.save(obj), SdkError_Ok);
-    return obj.stringfy();
-}
-
 class FlyParamJson : public CapturedLogTest
 {
 };
 
 TEST_F(FlyParamJson, DefaultRecordSavesTheKeysInOrderAndLoadsBackUnchanged)
 {
-    const std::string text = flySaved(FlyParam());
-    EXPECT_TRUE(jsonSame(text, flyDefaults()));
+    const std::string text = savedText(FlyParam());
+    EXPECT_TRUE(jsonSame(text, objectText(kFlyKeys)));
     FlyParam back;
     back.bufferCount = 9;
     back.encodePusleLen[1] = 1.0f;
     SeriObjectPeer obj(text);
     ASSERT_EQ(back.load(obj), SdkError_Ok);
-    EXPECT_EQ(flySaved(back), text);
+    EXPECT_EQ(savedText(back), text);
 }
 
 TEST_F(FlyParamJson, SaveLoadSaveGivesTheSameText)
@@ -96,11 +76,11 @@ TEST_F(FlyParamJson, SaveLoadSaveGivesTheSameText)
     p.pipeTime = 4000000000u;
     p.pipeMarkCount = 65535;
     p.pipeMaxDistance = 250.0f;
-    const std::string first = flySaved(p);
+    const std::string first = savedText(p);
     FlyParam back;
     SeriObjectPeer obj(first);
     ASSERT_EQ(back.load(obj), SdkError_Ok);
-    EXPECT_EQ(flySaved(back), first);
+    EXPECT_EQ(savedText(back), first);
     EXPECT_TRUE(back.encodeRevert[0]);
     EXPECT_FALSE(back.encodeRevert[1]);
     EXPECT_EQ(back.pipeTime, 4000000000u);
@@ -112,7 +92,7 @@ TEST_F(FlyParamJson, FlagPairsAreStoredAsOneAndZero)
     FlyParam p;
     p.encodeRevert[0] = true;
     p.encodeRevert[1] = false;
-    SeriObjectPeer obj(flySaved(p));
+    SeriObjectPeer obj(savedText(p));
     SeriArray pair(utils::JsonLoad{});
     ASSERT_EQ(obj.getSeriArray("encodeRevert", pair), SdkError_Ok);
     ASSERT_EQ(pair.size(), 2u);

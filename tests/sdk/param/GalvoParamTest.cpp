@@ -1,5 +1,6 @@
 #include "JsonSame.h"
 #include "ParamTestSupport.h"
+#include "RecordText.h"
 #include "SeriObjectPeer.h"
 
 #include "card/GalvoParam.h"
@@ -13,14 +14,8 @@
 
 namespace {
 
-struct KeyDefault
-{
-    const char *key;
-    const char *json;
-};
-
 // The thirteen keys in the order they are loaded and saved, with their defaults.
-const KeyDefault kGalvoKeys[] = {
+const KeyJson kGalvoKeys[] = {
     {"galvoSize", "120"},
     {"workSize", R"({"x": 110, "y": 110})"},
     {"nResolution", "65535"},
@@ -38,22 +33,6 @@ const KeyDefault kGalvoKeys[] = {
     {"szCorFile", R"("")"},
 };
 
-template <std::size_t N>
-std::string objectOf(const KeyDefault (&keys)[N])
-{
-    std::string text = "{";
-    for (std::size_t i = 0; i < N; ++i)
-        text += std::string(i ? ", \"" : "\"") + keys[i].key + "\": " + keys[i].json;
-    return text + "}";
-}
-
-std::string savedText(const GalvoParam &p)
-{
-    SeriObject obj(utils::JsonSave{});
-    EXPECT_EQ(p.save(obj), SdkError_Ok);
-    return obj.stringfy();
-}
-
 class GalvoParamJson : public CapturedLogTest
 {
 };
@@ -64,7 +43,7 @@ TEST_F(GalvoParamJson, DefaultRecordSavesTheThirteenKeysWithTheirDefaults)
     EXPECT_EQ(p.centre, 32768);
     EXPECT_EQ(p.centreSquared, 1073741824.0);
     EXPECT_EQ(p.bitsPerMm, 546.125);
-    EXPECT_TRUE(jsonSame(savedText(p), objectOf(kGalvoKeys)));
+    EXPECT_TRUE(jsonSame(savedText(p), objectText(kGalvoKeys)));
 }
 
 TEST_F(GalvoParamJson, SaveLoadSaveGivesTheSameText)
