@@ -5,10 +5,12 @@
 #include "SeriObjectPeer.h"
 
 #include "axis/ExtAxisParArray.h"
+#include "SeriArray.h"
 #include "SeriObject.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -272,6 +274,24 @@ TEST_F(AxisParamJson, ArrayLoadStopsAtABadEntry)
         ASSERT_FALSE(answer.codes.empty()) << c.name;
         EXPECT_EQ(answer.codes.back(), c.result) << c.name;
     }
+}
+
+TEST_F(AxisParamJson, AnAxisThatFailsToSaveEndsTheArrayThere)
+{
+    // A NaN is refused by the container; the default handler stops that axis's save.
+    ExtAxisParArray array(3);
+    array[1].setting.screwPitch = std::numeric_limits<float>::quiet_NaN();
+    SeriObject obj(utils::JsonSave::instance);
+    EXPECT_EQ(array.save(obj), SdkError_Ok);
+    SeriArray params(utils::JsonLoad::instance);
+    ASSERT_EQ(obj.getSeriArray("params", params), SdkError_Ok);
+    ASSERT_EQ(params.size(), 1u);
+    SeriObject first(utils::JsonLoad::instance);
+    ASSERT_EQ(params.getSeriObject(0, first), SdkError_Ok);
+    ExtAxisPar back;
+    back.setting.axisId = 9;
+    ASSERT_EQ(back.load(first), SdkError_Ok);
+    EXPECT_EQ(back.id(), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -140,6 +141,30 @@ TEST_F(GalvoParamJson, LoadingTheResolutionDerivesFromTheSizeReadBeforeIt)
     EXPECT_EQ(p.centre, 2048);
     EXPECT_EQ(p.centreSquared, 4194304.0);
     EXPECT_DOUBLE_EQ(p.bitsPerMm, 40.95);
+}
+
+TEST_F(GalvoParamJson, ARefusedValueStopsTheSaveOrIsLeftOut)
+{
+    GalvoParam p;
+    p.boxCorPar.trapeX = std::numeric_limits<double>::infinity();
+    {
+        SeriObject obj(utils::JsonSave::instance);
+        EXPECT_EQ(p.save(obj), SdkError_InvalidArgument);
+        EXPECT_FALSE(obj.exist("boxCorPar"));
+        EXPECT_FALSE(obj.exist("equiCorPar"));
+        EXPECT_TRUE(obj.exist("rotateCenter"));
+    }
+    HandlerLog goOn;
+    answerEveryError(utils::ErrorResponseType_Skip, goOn);
+    // Going on, the box is stored without the refused factor.
+    SeriObject obj(utils::JsonSave::instance);
+    EXPECT_EQ(p.save(obj), SdkError_Ok);
+    SeriObject box(utils::JsonLoad::instance);
+    ASSERT_EQ(obj.getSeriObject("boxCorPar", box), SdkError_Ok);
+    EXPECT_FALSE(box.exist("trapeX"));
+    EXPECT_TRUE(box.exist("trapeY"));
+    EXPECT_TRUE(obj.exist("szCorFile"));
+    EXPECT_EQ(goOn.codes, std::vector<SdkError>{SdkError_InvalidArgument});
 }
 
 TEST(GalvoParamResolution, DerivesCentreAndUnitsPerMillimetre)
