@@ -4,12 +4,15 @@
 #include "ScratchFolder.h"
 #include "SeriObjectPeer.h"
 
+#include "SeriArray.h"
 #include "SeriDocument.h"
 #include "SeriInfo.h"
 #include "SeriObject.h"
 #include "SeriOption.h"
 #include "algorithm/Base64.h"
 #include "filesystem/Path.h"
+#include "string/JsonArray.h"
+#include "string/JsonObject.h"
 
 #include <gtest/gtest.h>
 
@@ -354,4 +357,38 @@ TEST(SeriInfoDefaults, AreTheSdkBuildAndWindows64)
     EXPECT_EQ(info.extension, "");
     EXPECT_EQ(SeriInfo(".json").extension, ".json");
     EXPECT_EQ(SeriInfo(".json").os, "Windows");
+}
+
+// The option word is stored as it stands: its fields must sit at the bits the file format names.
+TEST(SeriOptionWord, FieldsSitAtTheirBits)
+{
+    struct Case
+    {
+        std::uint64_t word;
+        unsigned encoding;
+        unsigned aesIndex;
+        unsigned keyIndex;
+    };
+    const Case cases[] = {
+        {0x0, 0, 0, 0},  {0xF, 15, 0, 0}, {0x10, 0, 1, 0}, {0x30, 0, 3, 0},
+        {0x40, 0, 0, 1}, {0xC0, 0, 0, 3}, {0xD7, 7, 1, 3}, {0xFFFFFFFFFFFFFF00ull, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SeriOption option;
+        option.value = c.word;
+        EXPECT_EQ(option.detail.encoding, c.encoding) << std::hex << c.word;
+        EXPECT_EQ(option.detail.aesIndex, c.aesIndex) << std::hex << c.word;
+        EXPECT_EQ(option.detail.keyIndex, c.keyIndex) << std::hex << c.word;
+        EXPECT_EQ(optionOf(c.encoding, c.aesIndex, c.keyIndex).value, c.word & 0xFF) << std::hex << c.word;
+    }
+    EXPECT_EQ(SeriOption().value, 0u);
+}
+
+// Other SDK libraries build these containers on their own stack: the JSON handle, then the
+// header pointer; a document adds its header.
+TEST(SeriLayout, ContainersAddOnlyTheirHeader)
+{
+    EXPECT_EQ(sizeof(SeriObject), sizeof(utils::JsonObject) + sizeof(void *));
+    EXPECT_EQ(sizeof(SeriArray), sizeof(utils::JsonArray) + sizeof(void *));
+    EXPECT_EQ(sizeof(SeriDocument), sizeof(SeriObject) + sizeof(SeriInfo));
 }
