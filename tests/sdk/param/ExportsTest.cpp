@@ -83,16 +83,5 @@ TEST_F(ParamExports, DynamicSectionNeedsUtilsAndNoQt)
 
 TEST_F(ParamExports, DefinedNamesMatchTheCommittedList)
 {
-    const std::set<std::string> defined = sdkexports::definedNames(ZT_SDK_PARAM_FILE);
-    ASSERT_FALSE(defined.empty());
-    const std::set<std::string> committed = sdkexports::committedNames(ZT_SDK_PARAM_EXPORTS);
-    ASSERT_FALSE(committed.empty()) << ZT_SDK_PARAM_EXPORTS;
-    std::vector<std::string> missing;
-    std::vector<std::string> unexpected;
-    std::set_difference(committed.begin(), committed.end(), defined.begin(), defined.end(), std::back_inserter(missing));
-    std::set_difference(defined.begin(), defined.end(), committed.begin(), committed.end(), std::back_inserter(unexpected));
-    for (const std::string &name : missing)
-        ADD_FAILURE() << "listed but not exported: " << name;
-    for (const std::string &name : unexpected)
-        ADD_FAILURE() << "exported but not listed: " << name;
+    sdkexports::expectDefinedNamesMatchList(ZT_SDK_PARAM_FILE, ZT_SDK_PARAM_EXPORTS);
 }

@@ -2,8 +2,12 @@
 
 // What an SDK library's exports test needs: the names a built library defines, less those it
 // defines only because it uses the standard library or Boost, and the committed list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -91,6 +95,24 @@ inline std::set<std::string> committedNames(const std::string &listFile)
             committed.insert(line);
     }
     return committed;
+}
+
+// One failure for each name the list has and the library does not define, and for each the
+// other way round.
+inline void expectDefinedNamesMatchList(const std::string &library, const std::string &listFile)
+{
+    const std::set<std::string> defined = definedNames(library);
+    ASSERT_FALSE(defined.empty()) << library;
+    const std::set<std::string> committed = committedNames(listFile);
+    ASSERT_FALSE(committed.empty()) << listFile;
+    std::vector<std::string> missing;
+    std::vector<std::string> unexpected;
+    std::set_difference(committed.begin(), committed.end(), defined.begin(), defined.end(), std::back_inserter(missing));
+    std::set_difference(defined.begin(), defined.end(), committed.begin(), committed.end(), std::back_inserter(unexpected));
+    for (const std::string &name : missing)
+        ADD_FAILURE() << "listed but not exported: " << name;
+    for (const std::string &name : unexpected)
+        ADD_FAILURE() << "exported but not listed: " << name;
 }
 
 } // namespace sdkexports

@@ -1,75 +1,20 @@
 // libutils.so as the program meets it: loaded by file name from the program's folder, with
 // exactly the committed interface visible. This program does not link the library.
+#include "SdkExports.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string runCommand(const std::string &command)
-{
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Names the library defines only because it uses the standard library or Boost (their
-// templates' instances, and the function-type typeinfo the sanitizer build adds) are no part
-// of its interface.
-bool isForeignName(const std::string &name)
-{
-    static const char *const prefixes[] = {"typeinfo name for ", "typeinfo for ", "vtable for ", "VTT for ",
-                                           "guard variable for "};
-    std::string rest = name;
-    bool typeInfo = false;
-    for (const char *prefix : prefixes) {
-        const std::string p = prefix;
-        if (rest.compare(0, p.size(), p) == 0) {
-            typeInfo = p.compare(0, 8, "typeinfo") == 0;
-            rest = rest.substr(p.size());
-            break;
-        }
-    }
-    if (typeInfo && rest.find('(') != std::string::npos)
-        return true;
-    // The qualified name is the last word before the arguments; a return type may precede it.
-    const std::string head = rest.substr(0, rest.find_first_of("(<"));
-    const std::string entity = head.substr(head.find_last_of(' ') == std::string::npos ? 0 : head.find_last_of(' ') + 1);
-    // asio gives its C-linkage thread entry and its customisation objects default visibility.
-    for (const char *ns : {"std::", "boost::", "__gnu_cxx::", "boost_asio_"}) {
-        if (entity.compare(0, std::string(ns).size(), ns) == 0)
-            return true;
-    }
-    return false;
-}
+using sdkexports::isForeignName;
+using sdkexports::runCommand;
 
 class UtilsExports : public testing::Test
 {
@@ -172,32 +117,7 @@ TEST_F(UtilsExports, DynamicSectionNamesNoQt)
 
 TEST_F(UtilsExports, DefinedNamesMatchTheCommittedList)
 {
-    std::set<std::string> defined;
-    // nm prints "<address> <kind> <name>".
-    const std::regex row(R"([0-9a-f]+ [A-Za-z] (.+))");
-    for (const std::string &line : splitLines(runCommand("nm -DC --defined-only '" ZT_SDK_UTILS_FILE "'"))) {
-        std::smatch m;
-        if (std::regex_match(line, m, row) && !isForeignName(m[1]))
-            defined.insert(m[1]);
-    }
-    ASSERT_FALSE(defined.empty());
-
-    std::set<std::string> committed;
-    std::ifstream list(ZT_SDK_UTILS_EXPORTS);
-    ASSERT_TRUE(list) << ZT_SDK_UTILS_EXPORTS;
-    std::string line;
-    while (std::getline(list, line)) {
-        if (!line.empty() && line[0] != '#')
-            committed.insert(line);
-    }
-    std::vector<std::string> missing;
-    std::vector<std::string> unexpected;
-    std::set_difference(committed.begin(), committed.end(), defined.begin(), defined.end(), std::back_inserter(missing));
-    std::set_difference(defined.begin(), defined.end(), committed.begin(), committed.end(), std::back_inserter(unexpected));
-    for (const std::string &name : missing)
-        ADD_FAILURE() << "listed but not exported: " << name;
-    for (const std::string &name : unexpected)
-        ADD_FAILURE() << "exported but not listed: " << name;
+    sdkexports::expectDefinedNamesMatchList(ZT_SDK_UTILS_FILE, ZT_SDK_UTILS_EXPORTS);
 }
 
 TEST(ForeignNames, AreToldApart)
