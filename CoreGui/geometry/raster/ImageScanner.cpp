@@ -40,6 +40,13 @@ void ImageScanner::setProgress(ProgressReporter *reporter, int base, int range)
     progressRange = range;
 }
 
+bool ImageScanner::withinPixelBudget(float cols, float rows)
+{
+    if (!(cols <= maxPixels && rows <= maxPixels))
+        return false;
+    return double(int(cols)) * double(int(rows)) <= maxCanvasPixels;
+}
+
 void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
 {
     if (!bitmap || !(p > 0.0f))
@@ -56,6 +63,11 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         const float rows = B.height / p;
         if (!(cols <= maxPixels && rows <= maxPixels) || int(cols) < 1 || int(rows) < 1)
             return;
+        if (!withinPixelBudget(cols, rows)) {
+            if (DebugLogging())
+                qDebug() << "Bad alloc in ImageScanner::GenerateTargetImage";
+            return;
+        }
 
         const CutSetting *layer = bitmap->cutSetting;
         const int mode = layer ? layer->ditherMode : DitherEngine::Mode_Threshold;

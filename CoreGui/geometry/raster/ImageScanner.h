@@ -75,4 +75,8 @@ public:
 
     // Wider or taller renders are refused: QPainter cannot draw them.
     static constexpr float maxPixels = 32767.0f;
+    // Larger canvases are refused before allocation: with overcommit a failing allocation is
+    // no bad_alloc but the system killing the program once the pages are touched.
+    static constexpr double maxCanvasPixels = 268435456.0;   // 2^28 ARGB pixels, 1 GiB
+    static bool withinPixelBudget(float cols, float rows);
 };

@@ -206,6 +206,36 @@ TEST_F(ImageScannerTest, BitmapsWithoutAnImageOrTooLargeForTheResolutionAddNothi
     EXPECT_FALSE(none.output);
 }
 
+TEST_F(ImageScannerTest, ACanvasOverThePixelBudgetIsRefusedBeforeItIsAllocated)
+{
+    // 1 mm at 0.05 um is 20000 x 20000 pixels: each side fits, the 4e8 pixels do not.
+    auto fine = bitmapAt(&layer.setting, 0, 0, {"#"});
+    ImageScanner scanner;
+    scanner.GenerateTargetImage(fine.get(), 1.0f / 20000.0f);
+    EXPECT_TRUE(scanner.targetImages.isEmpty());
+}
+
+TEST(ImageScannerBudget, CountsWholeCanvasPixelsAgainst2To28)
+{
+    struct Row
+    {
+        float cols, rows;
+        bool fits;
+    };
+    const Row rows[] = {
+        {16384, 16384, true},       // exactly 2^28
+        {16384, 16385, false},
+        {32767, 8192, true},        // 268427264
+        {32767, 8193, false},
+        {32768, 1, false},          // a side over the painter's limit
+        {16384.9f, 16384.9f, true}, // the canvas is the truncated size
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.cols << " x " << r.rows);
+        EXPECT_EQ(ImageScanner::withinPixelBudget(r.cols, r.rows), r.fits);
+    }
+}
+
 TEST(ImageScannerSpans, SubtractAndAddKeepTheCoveredListSortedAndDisjoint)
 {
     using Span = ImageScanner::Span;
