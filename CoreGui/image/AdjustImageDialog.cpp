@@ -25,23 +25,23 @@
 
 namespace {
 
-constexpr int boxDelayMs = 200;
-constexpr float galvoMinInterval = 0.003f;
-constexpr float minInterval = 0.02f;
+constexpr int adjustBoxDelayMs = 200;
+constexpr float adjustGalvoMinInterval = 0.003f;
+constexpr float adjustMinInterval = 0.02f;
 
-float &mainInterval(CutSetting *layer)
+float &adjustMainInterval(CutSetting *layer)
 {
     return layer->subLayers.first().interval;
 }
 
-void setBlocked(QAbstractSlider *slider, int value)
+void setSliderBlocked(QAbstractSlider *slider, int value)
 {
     const QSignalBlocker block(slider);
     slider->setValue(value);
 }
 
 template <typename Box, typename V>
-void showBlocked(Box *box, V value)
+void showBoxBlocked(Box *box, V value)
 {
     const QSignalBlocker block(box);
     box->setValue(value);
@@ -90,7 +90,7 @@ int AdjustImageDialog::sliderFromGamma(float g)
 
 float AdjustImageDialog::minimumInterval() const
 {
-    return galvo ? galvoMinInterval : minInterval;
+    return galvo ? adjustGalvoMinInterval : adjustMinInterval;
 }
 
 void AdjustImageDialog::setBitmapShape(BitmapShape *bitmap)
@@ -99,7 +99,7 @@ void AdjustImageDialog::setBitmapShape(BitmapShape *bitmap)
     layer = bitmap ? bitmap->cutSetting : nullptr;
     if (!shape || !layer)
         return;
-    imgInterval = mainInterval(layer);
+    imgInterval = adjustMainInterval(layer);
     dpi = layer->dpi;
     halftoneAngle = layer->halftoneAngle;
     cellsPerInch = layer->cellsPerInch;
@@ -117,7 +117,7 @@ void AdjustImageDialog::setBitmapShape(BitmapShape *bitmap)
             ui->cbImgMode->addItem(tr("3D Sliced", "image sliced into planes"));
         if (ui->cbImgMode->count() == 11)
             ui->cbImgMode->addItem(tr("Dot Mode", "per-pixel dot firing"));
-        ui->sbImgInterval->setRange(galvoMinInterval, 5.0);
+        ui->sbImgInterval->setRange(adjustGalvoMinInterval, 5.0);
         ui->sbImgDPI->setRange(5.0, 8467.0);
         ui->sbHalftoneCells->setRange(10.0, 500.0);
     }
@@ -168,7 +168,7 @@ void AdjustImageDialog::loadControls()
     ui->sbImgInterval->setValue(interval);
     ui->sbImgDPI->setValue(25.4 / interval);
     if (own) {
-        mainInterval(layer) = interval;
+        adjustMainInterval(layer) = interval;
         layer->dpi = 25.4f / interval;
     }
 
@@ -296,7 +296,7 @@ void AdjustImageDialog::restoreOriginalValues()
     if (layer) {
         layer->ditherMode = imgMode;
         layer->negative = negative;
-        mainInterval(layer) = imgInterval;
+        adjustMainInterval(layer) = imgInterval;
         layer->dpi = dpi;
         layer->cellsPerInch = cellsPerInch;
         layer->halftoneAngle = halftoneAngle;
@@ -357,9 +357,9 @@ void AdjustImageDialog::on_sbImgInterval_valueChanged(double arg)
 {
     if (loading || !layer || !(arg > 0.0))
         return;
-    mainInterval(layer) = float(arg);
+    adjustMainInterval(layer) = float(arg);
     layer->dpi = 25.4f / float(arg);
-    showBlocked(ui->sbImgDPI, 25.4 / arg);
+    showBoxBlocked(ui->sbImgDPI, 25.4 / arg);
     updatePreview(false, true, false);
 }
 
@@ -368,8 +368,8 @@ void AdjustImageDialog::on_sbImgDPI_valueChanged(double arg)
     if (loading || !layer || !(arg > 0.0))
         return;
     layer->dpi = float(arg);
-    mainInterval(layer) = 25.4f / float(arg);
-    showBlocked(ui->sbImgInterval, 25.4 / arg);
+    adjustMainInterval(layer) = 25.4f / float(arg);
+    showBoxBlocked(ui->sbImgInterval, 25.4 / arg);
     updatePreview(false, true, false);
 }
 
@@ -380,7 +380,7 @@ void AdjustImageDialog::on_hsContrast_valueChanged(int value)
     if (loading || !shape)
         return;
     shape->setFloatProperty(4, float(value));
-    showBlocked(ui->sbContrast, value);
+    showBoxBlocked(ui->sbContrast, value);
     updatePreview(false, true, false);
 }
 
@@ -389,7 +389,7 @@ void AdjustImageDialog::on_hsBrightness_valueChanged(int value)
     if (loading || !shape)
         return;
     shape->setFloatProperty(5, float(value));
-    showBlocked(ui->sbBrightness, value);
+    showBoxBlocked(ui->sbBrightness, value);
     updatePreview(false, true, false);
 }
 
@@ -399,7 +399,7 @@ void AdjustImageDialog::on_hsGamma_valueChanged(int value)
         return;
     const float g = gammaFromSlider(value);
     shape->setFloatProperty(3, g);
-    showBlocked(ui->sbGamma, double(g));
+    showBoxBlocked(ui->sbGamma, double(g));
     updatePreview(false, true, false);
 }
 
@@ -408,7 +408,7 @@ void AdjustImageDialog::on_hsEnhanceRadius_valueChanged(int value)
     if (loading || !shape)
         return;
     shape->setIntProperty(6, value);
-    showBlocked(ui->sbEnhanceRadius, value);
+    showBoxBlocked(ui->sbEnhanceRadius, value);
     updatePreview(false, true, false);
 }
 
@@ -417,7 +417,7 @@ void AdjustImageDialog::on_hsEnhanceAmount_valueChanged(int value)
     if (loading || !shape)
         return;
     shape->setFloatProperty(7, float(value * 10));
-    showBlocked(ui->sbEnhanceAmount, value * 10);
+    showBoxBlocked(ui->sbEnhanceAmount, value * 10);
     updatePreview(false, true, false);
 }
 
@@ -427,7 +427,7 @@ void AdjustImageDialog::restartTimer(int &id)
         return;
     if (id)
         killTimer(id);
-    id = startTimer(boxDelayMs, Qt::CoarseTimer);
+    id = startTimer(adjustBoxDelayMs, Qt::CoarseTimer);
 }
 
 void AdjustImageDialog::on_sbContrast_valueChanged(int) { restartTimer(contrastTimer); }
@@ -469,15 +469,15 @@ void AdjustImageDialog::applyPendingBoxes()
     // Only the sliders move: the values are read from them right after, and the shape is about
     // to get its originals back.
     if (contrastTimer)
-        setBlocked(ui->hsContrast, ui->sbContrast->value());
+        setSliderBlocked(ui->hsContrast, ui->sbContrast->value());
     if (brightnessTimer)
-        setBlocked(ui->hsBrightness, ui->sbBrightness->value());
+        setSliderBlocked(ui->hsBrightness, ui->sbBrightness->value());
     if (gammaTimer)
-        setBlocked(ui->hsGamma, sliderFromGamma(float(ui->sbGamma->value())));
+        setSliderBlocked(ui->hsGamma, sliderFromGamma(float(ui->sbGamma->value())));
     if (enhanceRadiusTimer)
-        setBlocked(ui->hsEnhanceRadius, ui->sbEnhanceRadius->value());
+        setSliderBlocked(ui->hsEnhanceRadius, ui->sbEnhanceRadius->value());
     if (enhanceAmountTimer)
-        setBlocked(ui->hsEnhanceAmount, (ui->sbEnhanceAmount->value() + 5) / 10);
+        setSliderBlocked(ui->hsEnhanceAmount, (ui->sbEnhanceAmount->value() + 5) / 10);
     for (int *id : {&contrastTimer, &brightnessTimer, &gammaTimer, &enhanceRadiusTimer, &enhanceAmountTimer}) {
         if (*id)
             killTimer(*id);
@@ -489,57 +489,27 @@ void AdjustImageDialog::applyPendingBoxes()
 
 namespace {
 
-void centreAt(BitmapInteractionWidget *view, Point2 relative)
+// The other view takes the centre (relative to its own area) and the zoom it is given, and
+// emits nothing back.
+void followOtherView(BitmapInteractionWidget *view, const Point2 *relative, const float *zoom)
 {
-    view->centre = Point2(float(view->viewRect.x() + relative.x * view->viewRect.width()),
-                          float(view->viewRect.y() + relative.y * view->viewRect.height()));
-}
-
-void refit(BitmapInteractionWidget *view)
-{
+    if (relative)
+        view->centre = Point2(float(view->viewRect.x() + relative->x * view->viewRect.width()),
+                              float(view->viewRect.y() + relative->y * view->viewRect.height()));
+    if (zoom)
+        view->zoomLevel = *zoom;
     view->updateTransform();
     view->update();
 }
 
 } // namespace
 
-void AdjustImageDialog::orig_viewCenterChanged(Point2 c)
-{
-    centreAt(ui->bmMapProcessed, c);
-    refit(ui->bmMapProcessed);
-}
-
-void AdjustImageDialog::orig_viewScaleChanged(float s)
-{
-    ui->bmMapProcessed->zoomLevel = s;
-    refit(ui->bmMapProcessed);
-}
-
-void AdjustImageDialog::orig_viewCenterAndScaleChanged(Point2 c, float s)
-{
-    centreAt(ui->bmMapProcessed, c);
-    ui->bmMapProcessed->zoomLevel = s;
-    refit(ui->bmMapProcessed);
-}
-
-void AdjustImageDialog::proc_viewCenterChanged(Point2 c)
-{
-    centreAt(ui->bmMapOriginal, c);
-    refit(ui->bmMapOriginal);
-}
-
-void AdjustImageDialog::proc_viewScaleChanged(float s)
-{
-    ui->bmMapOriginal->zoomLevel = s;
-    refit(ui->bmMapOriginal);
-}
-
-void AdjustImageDialog::proc_viewCenterAndScaleChanged(Point2 c, float s)
-{
-    centreAt(ui->bmMapOriginal, c);
-    ui->bmMapOriginal->zoomLevel = s;
-    refit(ui->bmMapOriginal);
-}
+void AdjustImageDialog::orig_viewCenterChanged(Point2 c) { followOtherView(ui->bmMapProcessed, &c, nullptr); }
+void AdjustImageDialog::orig_viewScaleChanged(float s) { followOtherView(ui->bmMapProcessed, nullptr, &s); }
+void AdjustImageDialog::orig_viewCenterAndScaleChanged(Point2 c, float s) { followOtherView(ui->bmMapProcessed, &c, &s); }
+void AdjustImageDialog::proc_viewCenterChanged(Point2 c) { followOtherView(ui->bmMapOriginal, &c, nullptr); }
+void AdjustImageDialog::proc_viewScaleChanged(float s) { followOtherView(ui->bmMapOriginal, nullptr, &s); }
+void AdjustImageDialog::proc_viewCenterAndScaleChanged(Point2 c, float s) { followOtherView(ui->bmMapOriginal, &c, &s); }
 
 void AdjustImageDialog::on_cbInvertDisplay_stateChanged(int arg1)
 {

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr float initialZoom = 0.92f;
+constexpr float bitmapViewInitialZoom = 0.92f;
 
-float nonZeroOr1(double v)
+float bitmapViewNonZero(double v)
 {
     return v != 0.0 ? float(v) : 1.0f;
 }
@@ -48,7 +48,7 @@ void BitmapInteractionWidget::setImage(const QImage &picture)
     viewRect = QRectF(0, -h, w, h);
     fitSize = QSizeF(w, h);
     centre = Point2(float(viewRect.center().x()), float(viewRect.center().y()));
-    zoomLevel = initialZoom;
+    zoomLevel = bitmapViewInitialZoom;
     updateTransform();
 }
 
@@ -67,13 +67,13 @@ void BitmapInteractionWidget::setPixmap(const QImage &picture)
 void BitmapInteractionWidget::setViewArea(float w, float h, bool reset)
 {
     const float oldX = float(viewRect.x()), oldY = float(viewRect.y());
-    const float oldW = nonZeroOr1(viewRect.width()), oldH = nonZeroOr1(viewRect.height());
+    const float oldW = bitmapViewNonZero(viewRect.width()), oldH = bitmapViewNonZero(viewRect.height());
     viewArea = QSizeF(w, h);
     fitSize = QSizeF(w, h);
     viewAreaSet = true;
     viewRect = QRectF(0, -h, w, h);
     if (reset) {
-        zoomLevel = initialZoom;
+        zoomLevel = bitmapViewInitialZoom;
         centre = Point2(w / 2, -h / 2);
         updateTransform();
         return;
@@ -104,7 +104,7 @@ void BitmapInteractionWidget::zoom(float factor)
 void BitmapInteractionWidget::updateTransform()
 {
     const float w = float(width()), h = float(height());
-    viewScale = std::min(w / nonZeroOr1(fitSize.width()) * zoomLevel, h / nonZeroOr1(fitSize.height()) * zoomLevel);
+    viewScale = std::min(w / bitmapViewNonZero(fitSize.width()) * zoomLevel, h / bitmapViewNonZero(fitSize.height()) * zoomLevel);
     if (pixelSnap && !pixmap.isNull() && pixmap.width() > 0) {
         const float areaW = viewAreaSet ? float(viewArea.width()) : float(pixmap.width());
         const float o = viewScale * areaW / float(pixmap.width());
@@ -123,8 +123,8 @@ void BitmapInteractionWidget::updateTransform()
 
 Point2 BitmapInteractionWidget::relativeCentre() const
 {
-    return Point2(float((centre.x - viewRect.x()) / nonZeroOr1(viewRect.width())),
-                  float((centre.y - viewRect.y()) / nonZeroOr1(viewRect.height())));
+    return Point2(float((centre.x - viewRect.x()) / bitmapViewNonZero(viewRect.width())),
+                  float((centre.y - viewRect.y()) / bitmapViewNonZero(viewRect.height())));
 }
 
 void BitmapInteractionWidget::mousePressEvent(QMouseEvent *event)
@@ -160,7 +160,7 @@ void BitmapInteractionWidget::mouseMoveEvent(QMouseEvent *event)
 void BitmapInteractionWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::MiddleButton && panZoomEnabled) {
-        zoomLevel = initialZoom;
+        zoomLevel = bitmapViewInitialZoom;
         centre = Point2(float(viewRect.center().x()), float(viewRect.center().y()));
         updateTransform();
         update();
