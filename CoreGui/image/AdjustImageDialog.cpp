@@ -229,6 +229,7 @@ void AdjustImageDialog::updatePreview(bool showOriginal, bool showProcessed, boo
     QImage preview;
     {
         ImageScanner scanner;
+        scanner.canvasCache = &previewCanvas;
         const float interval = layer->effectiveSetting()->subLayers.first().interval;
         scanner.GenerateTargetImage(shape, interval);
         const auto it = scanner.targetImages.constFind(shape);
@@ -568,6 +569,11 @@ void AdjustImageDialog::on_AdjustImageDialog_finished(int)
 void AdjustImageDialog::on_pbReset_clicked()
 {
     restoreOriginalValues();
+    // The original link comes back with the rest.
+    if (layer && unlinked) {
+        unlinked = false;
+        updateLinkDisplay(!layer->resolveLibraryLink());
+    }
     loadControls();
     updatePreview(false, true, false);
 }

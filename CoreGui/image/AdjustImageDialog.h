@@ -4,6 +4,7 @@
 #include "Point2.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -144,4 +145,5 @@ private:
     bool firstShow = true;
     bool loading = false;
     bool unlinked = false;      // the user pressed Unlink
+    QImage previewCanvas;       // the scanner's canvas, kept from one preview to the next
 };

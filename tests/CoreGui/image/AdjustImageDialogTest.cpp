@@ -391,6 +391,27 @@ TEST_F(AdjustImageDialogTest, ALinkedLayerIsReadOnlyUntilUnlinked)
     }
 }
 
+TEST_F(AdjustImageDialogTest, ResetAllBringsAnUnlinkedLinkBack)
+{
+    CutLibraryEntry entry;
+    entry.material = QStringLiteral("oak");
+    entry.thickness = 3.0f;
+    entry.description = QStringLiteral("photo");
+    entry.setting = layer;
+    adjustLibraryEntry = &entry;
+    FindCutLibraryEntry = findAdjustLibraryEntry;
+    layer.LinkPath = QStringLiteral("oak/3.0000/photo");
+    auto d = open();
+    child<QPushButton>(*d, "pbUnlink")->click();
+    ASSERT_TRUE(child<QGroupBox>(*d, "gbLayerSettings")->isEnabled());
+    child<QPushButton>(*d, "pbReset")->click();
+    EXPECT_TRUE(d->linked);
+    EXPECT_FALSE(child<QLabel>(*d, "lblLinkPath")->isHidden());
+    EXPECT_FALSE(child<QGroupBox>(*d, "gbLayerSettings")->isEnabled());
+    d->done(QDialog::Accepted);
+    EXPECT_EQ(d->linkPath, QStringLiteral("oak/3.0000/photo"));
+}
+
 TEST_F(AdjustImageDialogTest, ALinkTheLibraryCannotResolveIsKept)
 {
     layer.LinkPath = QStringLiteral("gone/1.0000/entry");
