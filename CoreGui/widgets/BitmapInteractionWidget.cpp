@@ -54,14 +54,66 @@ void BitmapInteractionWidget::setImage(const QImage &picture)
 
 void BitmapInteractionWidget::setPixmap(const QImage &picture)
 {
+    // Dropped first, so that the buffers they share are written in place, not copied.
+    pixmap = QPixmap();
+    halfPixmap = QPixmap();
+    if (setGreyPixmap(picture))
+        return;
     QImage copy = picture.copy();
     if (invertPixels && !copy.isNull())
         copy.invertPixels();
     pixmap = QPixmap::fromImage(copy);
-    halfPixmap = QPixmap();
     if (pixelSnap && !pixmap.isNull())
         halfPixmap = pixmap.scaled(pixmap.width() / 2, pixmap.height() / 2, Qt::IgnoreAspectRatio,
                                    Qt::SmoothTransformation);
+}
+
+bool BitmapInteractionWidget::setGreyPixmap(const QImage &picture)
+{
+    const QImage::Format f = picture.format();
+    const bool lsb = f == QImage::Format_MonoLSB;
+    const bool mono = lsb || f == QImage::Format_Mono;
+    if (!(mono || f == QImage::Format_Grayscale8) || picture.isNull())
+        return false;
+    const int w = picture.width(), h = picture.height();
+    if (m_fullBuffer.size() != picture.size())
+        m_fullBuffer = QImage(w, h, QImage::Format_RGB32);
+    if (m_fullBuffer.isNull())
+        return false;
+    uchar grey[256];
+    for (int i = 0; i < 256; ++i)
+        grey[i] = uchar(invertPixels ? 255 - i : i);
+    uchar bitGrey[2] = {grey[0], grey[255]};
+    for (int k = 0; mono && k < 2 && k < picture.colorCount(); ++k)
+        bitGrey[k] = grey[qGray(picture.color(k))];
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = picture.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(m_fullBuffer.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint v = mono ? bitGrey[(in[x >> 3] >> (lsb ? (x & 7) : 7 - (x & 7))) & 1] : grey[in[x]];
+            out[x] = 0xFF000000u | (v * 0x010101u);
+        }
+    }
+    pixmap = QPixmap::fromImage(m_fullBuffer);
+    if (!pixelSnap || w < 2 || h < 2)
+        return true;
+    // The half-size copy averages each square of four pixels.
+    const int hw = w / 2, hh = h / 2;
+    if (m_halfBuffer.size() != QSize(hw, hh))
+        m_halfBuffer = QImage(hw, hh, QImage::Format_RGB32);
+    if (m_halfBuffer.isNull())
+        return true;
+    for (int y = 0; y < hh; ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(m_fullBuffer.constScanLine(2 * y));
+        const auto *b = reinterpret_cast<const QRgb *>(m_fullBuffer.constScanLine(2 * y + 1));
+        auto *out = reinterpret_cast<QRgb *>(m_halfBuffer.scanLine(y));
+        for (int x = 0; x < hw; ++x) {
+            const uint v = ((a[2 * x] & 0xFF) + (a[2 * x + 1] & 0xFF) + (b[2 * x] & 0xFF) + (b[2 * x + 1] & 0xFF) + 2) / 4;
+            out[x] = 0xFF000000u | (v * 0x010101u);
+        }
+    }
+    halfPixmap = QPixmap::fromImage(m_halfBuffer);
+    return true;
 }
 
 void BitmapInteractionWidget::setViewArea(float w, float h, bool reset)

@@ -80,6 +80,9 @@ private:
     Point2 relativeCentre() const;
     void paintPicture(QPainter &painter);
     void paintMarks(QPainter &painter);
+    // One-bit and grey pictures (the burn previews) go through buffers kept from one picture
+    // to the next: a fresh 48 MB pixmap a slider step costs more in page faults than in work.
+    bool setGreyPixmap(const QImage &picture);
 
     QTransform imageTransform;
     QTransform imageTransformInverse;
@@ -87,6 +90,8 @@ private:
     QTransform screenToView;
     QPixmap pixmap;
     QPixmap halfPixmap;
+    QImage m_fullBuffer;
+    QImage m_halfBuffer;
 };
 
 Q_DECLARE_METATYPE(Point2)

@@ -89,7 +89,12 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         QTransform M = QImage::trueMatrix(Q, source.width(), source.height());
         M.translate(-(M.dx() - std::trunc(M.dx())), -(M.dy() - std::trunc(M.dy())));
 
-        QImage canvas(int(cols), int(rows), QImage::Format_ARGB32);
+        QImage canvas;
+        const QSize canvasSize{int(cols), int(rows)};
+        if (canvasCache && canvasCache->size() == canvasSize && canvasCache->format() == QImage::Format_ARGB32)
+            std::swap(canvas, *canvasCache);
+        else
+            canvas = QImage(canvasSize, QImage::Format_ARGB32);
         if (canvas.isNull())
             return;
         canvas.fill(negative ? QColor(0, 0, 0, 0) : QColor(255, 255, 255, 0));
@@ -164,6 +169,8 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
                 }
             }
         }
+        if (canvasCache)
+            *canvasCache = canvas;
         TargetImage target{bitmap, result, mask, B};
         target.subColumns = subColumns;
         targetImages.insert(bitmap, target);

@@ -70,6 +70,9 @@ public:
     QVector<QVector<ScanSegment>> lines;
     QVector<float> lineY;
     ProgressReporter *progress = nullptr;
+    // A canvas the caller keeps from one call to the next (a preview recomputed on every
+    // change): reused when its size fits, so a step writes into pages already mapped.
+    QImage *canvasCache = nullptr;
     int progressBase = 0;
     int progressRange = 1;
 

@@ -257,4 +257,59 @@ TEST_F(BitmapViewTest, PaintsTheInvertedPictureAndRedMarks)
     EXPECT_LT(QColor(shot.pixel(arm)).green(), 64);
 }
 
+TEST_F(BitmapViewTest, OneBitAndGreyPicturesShowAsTheyAreOrInverted)
+{
+    QImage mono(640, 480, QImage::Format_MonoLSB);
+    mono.setColorCount(2);
+    mono.setColor(0, qRgb(0, 0, 0));
+    mono.setColor(1, qRgb(255, 255, 255));
+    mono.fill(0);
+    for (int x = 320; x < 640; ++x)
+        for (int y = 0; y < 480; ++y)
+            mono.setPixel(x, y, 1);
+    QImage grey(640, 480, QImage::Format_Grayscale8);
+    grey.fill(200);
+    struct Row
+    {
+        const char *name;
+        QImage picture;
+        bool invert;
+        int left, right;    // grey shown at a quarter and at three quarters of the width
+    };
+    const Row rows[] = {
+        {"one bit", mono, false, 0, 255},
+        {"one bit inverted", mono, true, 255, 0},
+        {"grey", grey, false, 200, 200},
+        {"grey inverted", grey, true, 55, 55},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        BitmapInteractionWidget view;
+        view.invertPixels = r.invert;
+        // A first picture of the same size, so that the second one reuses its buffer.
+        view.setImage(QImage(r.picture).convertToFormat(QImage::Format_Grayscale8));
+        view.setPixmap(r.picture);
+        const QImage shot = view.grab().toImage();
+        const QPointF left = (view.imageTransformValue() * view.viewToScreenValue()).map(QPointF(160, 240));
+        const QPointF right = (view.imageTransformValue() * view.viewToScreenValue()).map(QPointF(480, 240));
+        EXPECT_EQ(qGray(shot.pixel(left.toPoint())), r.left);
+        EXPECT_EQ(qGray(shot.pixel(right.toPoint())), r.right);
+    }
+}
+
+TEST_F(BitmapViewTest, AtSmallScalesTheSnappedViewDrawsTheAveragedHalfCopy)
+{
+    // Alternate black and white columns: averaged, they are mid grey.
+    QImage stripes(640, 480, QImage::Format_Grayscale8);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            stripes.scanLine(y)[x] = x % 2 ? 255 : 0;
+    BitmapInteractionWidget view;
+    view.pixelSnap = true;
+    view.setImage(stripes);
+    ASSERT_LT(view.viewScale, 0.75f);
+    const QImage shot = view.grab().toImage();
+    EXPECT_NEAR(qGray(shot.pixel(200, 150)), 128, 8);
+}
+
 } // namespace

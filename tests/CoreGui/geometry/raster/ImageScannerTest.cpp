@@ -215,6 +215,28 @@ TEST_F(ImageScannerTest, ACanvasOverThePixelBudgetIsRefusedBeforeItIsAllocated)
     EXPECT_TRUE(scanner.targetImages.isEmpty());
 }
 
+TEST_F(ImageScannerTest, AKeptCanvasGivesTheSameTargetAsAFreshOne)
+{
+    auto first = bitmapAt(&layer.setting, 0, 0, {"#.#.", " ## "});
+    auto other = bitmapAt(&layer.setting, 0, 0, {".##.", "#  #"});
+    // A kept canvas of the wrong size is replaced; one of the right size but stale content is
+    // filled afresh.
+    QImage kept(3, 3, QImage::Format_ARGB32);
+    kept.fill(Qt::black);
+    for (BitmapShape *b : {first.get(), other.get(), first.get()}) {
+        ImageScanner fresh;
+        fresh.GenerateTargetImage(b, 0.5f);
+        ImageScanner reusing;
+        reusing.canvasCache = &kept;
+        reusing.GenerateTargetImage(b, 0.5f);
+        ASSERT_TRUE(fresh.targetImages.contains(b));
+        ASSERT_TRUE(reusing.targetImages.contains(b));
+        EXPECT_EQ(reusing.targetImages.value(b).image, fresh.targetImages.value(b).image);
+        EXPECT_EQ(reusing.targetImages.value(b).mask, fresh.targetImages.value(b).mask);
+        EXPECT_EQ(kept.size(), QSize(8, 4));
+    }
+}
+
 TEST(ImageScannerBudget, CountsWholeCanvasPixelsAgainst2To28)
 {
     struct Row
