@@ -445,23 +445,35 @@ void AdjustImageDialog::on_sbContrast_editingFinished()
 void AdjustImageDialog::timerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
-    int *timers[] = {&contrastTimer, &brightnessTimer, &gammaTimer, &enhanceRadiusTimer, &enhanceAmountTimer};
-    for (int *t : timers) {
-        if (*t == 0 || *t != id)
-            continue;
-        killTimer(id);
-        *t = 0;
-        if (t == &contrastTimer)
-            ui->hsContrast->setValue(ui->sbContrast->value());
-        else if (t == &brightnessTimer)
-            ui->hsBrightness->setValue(ui->sbBrightness->value());
-        else if (t == &gammaTimer)
-            ui->hsGamma->setValue(sliderFromGamma(float(ui->sbGamma->value())));
-        else if (t == &enhanceRadiusTimer)
-            ui->hsEnhanceRadius->setValue(ui->sbEnhanceRadius->value());
-        else
-            ui->hsEnhanceAmount->setValue((ui->sbEnhanceAmount->value() + 5) / 10);
+    if (id == 0)
         return;
+    // The slider takes the box's value within its range and applies it; the box then shows what
+    // was applied, also when the slider did not move.
+    if (id == contrastTimer) {
+        killTimer(id);
+        contrastTimer = 0;
+        ui->hsContrast->setValue(ui->sbContrast->value());
+        showBoxBlocked(ui->sbContrast, ui->hsContrast->value());
+    } else if (id == brightnessTimer) {
+        killTimer(id);
+        brightnessTimer = 0;
+        ui->hsBrightness->setValue(ui->sbBrightness->value());
+        showBoxBlocked(ui->sbBrightness, ui->hsBrightness->value());
+    } else if (id == gammaTimer) {
+        killTimer(id);
+        gammaTimer = 0;
+        ui->hsGamma->setValue(sliderFromGamma(float(ui->sbGamma->value())));
+        showBoxBlocked(ui->sbGamma, double(gammaFromSlider(ui->hsGamma->value())));
+    } else if (id == enhanceRadiusTimer) {
+        killTimer(id);
+        enhanceRadiusTimer = 0;
+        ui->hsEnhanceRadius->setValue(ui->sbEnhanceRadius->value());
+        showBoxBlocked(ui->sbEnhanceRadius, ui->hsEnhanceRadius->value());
+    } else if (id == enhanceAmountTimer) {
+        killTimer(id);
+        enhanceAmountTimer = 0;
+        ui->hsEnhanceAmount->setValue((ui->sbEnhanceAmount->value() + 5) / 10);
+        showBoxBlocked(ui->sbEnhanceAmount, ui->hsEnhanceAmount->value() * 10);
     }
 }
 

@@ -237,6 +237,20 @@ TEST_F(AdjustImageDialogTest, TypedValuesMoveTheSliderAfterTheDelay)
     }
 }
 
+TEST_F(AdjustImageDialogTest, ABoxShowsTheAppliedValueAlsoWhenItsSliderStaysPut)
+{
+    auto d = open();
+    child<QSlider>(*d, "hsContrast")->setValue(70);
+    child<QSpinBox>(*d, "sbContrast")->setValue(90);
+    child<QSlider>(*d, "hsGamma")->setValue(44);
+    child<QDoubleSpinBox>(*d, "sbGamma")->setValue(1.23);
+    ASSERT_TRUE(waitFor([&] { return child<QSpinBox>(*d, "sbContrast")->value() == 70; }));
+    ASSERT_TRUE(waitFor([&] { return child<QDoubleSpinBox>(*d, "sbGamma")->value() == 1.2; }));
+    EXPECT_FLOAT_EQ(bitmap.contrast, 0.7f);
+    EXPECT_FLOAT_EQ(bitmap.gamma, 1.2f);
+    d->done(QDialog::Rejected);
+}
+
 TEST_F(AdjustImageDialogTest, FinishingContrastEditingAppliesItAtOnce)
 {
     auto d = open();
