@@ -61,8 +61,11 @@ const Entry entries[] = {
     {{"actionApply_Crop_Path_to_Image", "actionCrop_Image"},
      [](const ActionStates::Inputs &in) { return in.canApplyCropPath && in.idle; }},
     {{"actionCopy_Along_Path"}, [](const ActionStates::Inputs &in) { return in.selection.lastHasPath && in.idle; }},
-    {{"actionRefresh_Image", "actionReplace_Image", "actionReplace_Image_To_Fit"},
+    {{"actionRefresh_Image"},
      [](const ActionStates::Inputs &in) { return in.selection.anySelected && allBitmaps(in) && in.idle; }},
+    // One file replaces one picture.
+    {{"actionReplace_Image", "actionReplace_Image_To_Fit"},
+     [](const ActionStates::Inputs &in) { return exactlyOne(in) && allBitmaps(in) && in.idle; }},
     {{"sizeControl", "positionControl", "scaleControl", "rotateEdit"},
      [](const ActionStates::Inputs &in) { return movable(in) && in.idle; }},
     {{"actionFrame_Selection"}, [](const ActionStates::Inputs &) { return true; }},

@@ -113,6 +113,7 @@ DialogCommands::Dialogs::ImageValues DialogCommands::imageValues(const BitmapSha
     Dialogs::ImageValues v;
     if (const CutSetting *layer = bitmap->cutSetting) {
         v.ditherMode = layer->ditherMode;
+        v.negative = layer->negative;
         v.dpi = layer->dpi;
         v.linkDpiToInterval = layer->linkDPItoInterval;
         v.cellsPerInch = layer->cellsPerInch;
@@ -148,13 +149,15 @@ void DialogCommands::adjustImage()
         UndoManager *undo = m_context.undo;
         undo->beginGroup();
         undo->setGroupName(tr("Adjust Image"));
-        const bool layerDiffers = v.ditherMode != shown.ditherMode || v.dpi != shown.dpi
+        const bool layerDiffers = v.ditherMode != shown.ditherMode || v.negative != shown.negative
+                                  || v.linkPath != shown.linkPath || v.dpi != shown.dpi
                                   || v.linkDpiToInterval != shown.linkDpiToInterval
                                   || v.cellsPerInch != shown.cellsPerInch || v.halftoneAngle != shown.halftoneAngle
                                   || v.interval != shown.interval;
         if (layer && layerDiffers) {
             CutSetting copy(*layer);
             copy.ditherMode = v.ditherMode;
+            copy.negative = v.negative;
             copy.dpi = v.dpi;
             copy.linkDPItoInterval = v.linkDpiToInterval;
             copy.cellsPerInch = v.cellsPerInch;
@@ -184,6 +187,21 @@ void DialogCommands::adjustImage()
         undo->endGroup();
     }
     pause(false);
+}
+
+void DialogCommands::replaceImage(bool fit)
+{
+    ShapeList *selection = m_context.selection;
+    if (!selection || selection->count() != 1 || selection->shapes.first()->type() != Shape::Kind_Bitmap
+        || !m_context.dialogs)
+        return;
+    auto *bitmap = static_cast<BitmapShape *>(selection->shapes.first());
+    const QString path = m_context.dialogs->imageFileName();
+    if (path.isEmpty())
+        return;
+    if (!bitmap->replaceFromFile(path, true, fit))
+        ShowWarningMessage(tr("Replace Image"),
+                           tr("The image file '%1' could not be read as a picture.").arg(path));
 }
 
 void DialogCommands::copyAlongPath()

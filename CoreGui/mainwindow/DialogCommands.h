@@ -40,6 +40,7 @@ public:
         struct ImageValues
         {
             int ditherMode = 0;
+            bool negative = false;
             float dpi = 0;
             bool linkDpiToInterval = false;
             float cellsPerInch = 0;
@@ -61,6 +62,9 @@ public:
 
         // The accepted copies (the caller takes them), or none.
         virtual QVector<Shape *> copyAlongPath(Shape *object, PathShape *path) = 0;
+
+        // The picture file a replacement loads, or an empty string for Cancel.
+        virtual QString imageFileName() { return QString(); }
     };
 
     struct Context
@@ -87,6 +91,9 @@ public:
     void traceSelectedImage();
     void traceImage(Shape *bitmap);
     void adjustImage();
+    // Loads a chosen file into the one selected bitmap as one undo step; fit sizes the new
+    // picture into the old extent, otherwise it takes its own size at the old scale.
+    void replaceImage(bool fit);
     void copyAlongPath();
     // The alignment tools dialog over the selection; its buttons run the window's align commands.
     void alignTools();

@@ -2,10 +2,13 @@
 
 #include "DialogCommands.h"
 
+#include <functional>
+
+class AdjustImageDialog;
 class QWidget;
 
-// The editing commands' dialogs as the window runs them, modally over the window. The image
-// dialogs are not in the program yet: they answer as cancelled.
+// The editing commands' dialogs as the window runs them, modally over the window. The trace
+// dialog is not in the program yet: it answers as cancelled.
 class DialogCommands_Window : public DialogCommands::Dialogs
 {
 public:
@@ -14,6 +17,13 @@ public:
     Trace traceImage(BitmapShape *bitmap) override;
     Adjust adjustImage(BitmapShape *bitmap) override;
     QVector<Shape *> copyAlongPath(Shape *object, PathShape *path) override;
+    QString imageFileName() override;
+
+    // The Adjust Image dialog's results as the commands take them.
+    static ImageValues adjustedValues(const AdjustImageDialog &dialog, const BitmapShape *bitmap);
+
+    // Runs the loaded Adjust Image dialog; exec() unless a test drives it.
+    std::function<void(AdjustImageDialog &)> runAdjust;
 
 private:
     QWidget *m_window;

@@ -1239,9 +1239,9 @@ void MainWindow::on_actionSave_Processed_Bitmap_triggered() { }
 
 void MainWindow::on_actionRefresh_Image_triggered() { }
 
-void MainWindow::on_actionReplace_Image_triggered() { }
+void MainWindow::on_actionReplace_Image_triggered() { m_dialogCommands->replaceImage(false); }
 
-void MainWindow::on_actionReplace_Image_To_Fit_triggered() { }
+void MainWindow::on_actionReplace_Image_To_Fit_triggered() { m_dialogCommands->replaceImage(true); }
 
 void MainWindow::on_actionEdit_Hotkeys_triggered()
 {

@@ -755,20 +755,33 @@ void BitmapShape::applyAdjustments()
     cachedGamma = gamma;
     cachedEnhanceAmount = -1.0f;
 
-    adjustedImage = sourceImage->copy();
+    // The last result is overwritten in place when nothing else holds it: a fresh copy of a
+    // large picture on every slider step costs more in page faults than the table does.
+    processedImage = QImage();
+    const QImage &source = *sourceImage;
+    if (adjustedImage.size() != source.size() || adjustedImage.format() != source.format()
+        || !adjustedImage.isDetached())
+        adjustedImage = QImage(source.size(), source.format());
+    if (adjustedImage.isNull())
+        return;
+    adjustedImage.setDotsPerMeterX(source.dotsPerMeterX());
+    adjustedImage.setDotsPerMeterY(source.dotsPerMeterY());
     const int w = adjustedImage.width();
     const bool four = isFourBytePixel(adjustedImage);
     for (int y = 0; y < adjustedImage.height(); ++y) {
+        const uchar *in = source.constScanLine(y);
         uchar *line = adjustedImage.scanLine(y);
         if (four) {
             for (int x = 0; x < w; ++x) {
+                const uchar *src = in + x * 4;
                 uchar *px = line + x * 4;
-                const uchar v = table[px[0]];
+                const uchar v = table[src[0]];
                 px[0] = px[1] = px[2] = v;
+                px[3] = src[3];
             }
         } else {
             for (int x = 0; x < w; ++x)
-                line[x] = table[line[x]];
+                line[x] = table[in[x]];
         }
     }
 }

@@ -40,6 +40,13 @@ void ImageScanner::setProgress(ProgressReporter *reporter, int base, int range)
     progressRange = range;
 }
 
+bool ImageScanner::withinPixelBudget(float cols, float rows)
+{
+    if (!(cols <= maxPixels && rows <= maxPixels))
+        return false;
+    return double(int(cols)) * double(int(rows)) <= maxCanvasPixels;
+}
+
 void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
 {
     if (!bitmap || !(p > 0.0f))
@@ -56,6 +63,11 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         const float rows = B.height / p;
         if (!(cols <= maxPixels && rows <= maxPixels) || int(cols) < 1 || int(rows) < 1)
             return;
+        if (!withinPixelBudget(cols, rows)) {
+            if (DebugLogging())
+                qDebug() << "Bad alloc in ImageScanner::GenerateTargetImage";
+            return;
+        }
 
         const CutSetting *layer = bitmap->cutSetting;
         const int mode = layer ? layer->ditherMode : DitherEngine::Mode_Threshold;
@@ -77,7 +89,12 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         QTransform M = QImage::trueMatrix(Q, source.width(), source.height());
         M.translate(-(M.dx() - std::trunc(M.dx())), -(M.dy() - std::trunc(M.dy())));
 
-        QImage canvas(int(cols), int(rows), QImage::Format_ARGB32);
+        QImage canvas;
+        const QSize canvasSize{int(cols), int(rows)};
+        if (canvasCache && canvasCache->size() == canvasSize && canvasCache->format() == QImage::Format_ARGB32)
+            std::swap(canvas, *canvasCache);
+        else
+            canvas = QImage(canvasSize, QImage::Format_ARGB32);
         if (canvas.isNull())
             return;
         canvas.fill(negative ? QColor(0, 0, 0, 0) : QColor(255, 255, 255, 0));
@@ -152,6 +169,8 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
                 }
             }
         }
+        if (canvasCache)
+            *canvasCache = canvas;
         TargetImage target{bitmap, result, mask, B};
         target.subColumns = subColumns;
         targetImages.insert(bitmap, target);

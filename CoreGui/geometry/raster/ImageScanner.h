@@ -70,9 +70,16 @@ public:
     QVector<QVector<ScanSegment>> lines;
     QVector<float> lineY;
     ProgressReporter *progress = nullptr;
+    // A canvas the caller keeps from one call to the next (a preview recomputed on every
+    // change): reused when its size fits, so a step writes into pages already mapped.
+    QImage *canvasCache = nullptr;
     int progressBase = 0;
     int progressRange = 1;
 
     // Wider or taller renders are refused: QPainter cannot draw them.
     static constexpr float maxPixels = 32767.0f;
+    // Larger canvases are refused before allocation: with overcommit a failing allocation is
+    // no bad_alloc but the system killing the program once the pages are touched.
+    static constexpr double maxCanvasPixels = 268435456.0;   // 2^28 ARGB pixels, 1 GiB
+    static bool withinPixelBudget(float cols, float rows);
 };

@@ -2,10 +2,12 @@
 // from real selections so that the state's fields meet the rules they stand for.
 #include "ActionStates.h"
 #include "ArrayShape.h"
+#include "BitmapShape.h"
 #include "DocumentFixtures.h"
 #include "PolylineFixtures.h"
 #include "ShapeList.h"
 
+#include <QImage>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,30 @@ TEST_F(ActionStatesTest, MirrorAcrossAShortStraightLastLine)
     };
     for (const auto &r : rows)
         EXPECT_EQ(ActionStates::enabled(rowsFor(r.shapes, true), "actionMirror_Across_Line"), r.enabled) << r.what;
+}
+
+TEST_F(ActionStatesTest, ReplaceImageWantsOneBitmapRefreshAnyNumber)
+{
+    auto bitmap = [this] {
+        auto *b = own(new BitmapShape);
+        QImage image(4, 4, QImage::Format_Grayscale8);
+        image.fill(90);
+        b->setImage(image, false, false, false);
+        return static_cast<Shape *>(b);
+    };
+    Shape *one = bitmap(), *two = bitmap();
+    const struct { const char *what; QVector<Shape *> shapes; bool replace, refresh; } rows[] = {
+        {"one bitmap", {one}, true, true},
+        {"two bitmaps", {one, two}, false, true},
+        {"a bitmap and a rectangle", {one, rect()}, false, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        const QVector<ActionStates::Row> states = rowsFor(r.shapes, true);
+        EXPECT_EQ(ActionStates::enabled(states, "actionReplace_Image"), r.replace);
+        EXPECT_EQ(ActionStates::enabled(states, "actionReplace_Image_To_Fit"), r.replace);
+        EXPECT_EQ(ActionStates::enabled(states, "actionRefresh_Image"), r.refresh);
+    }
 }
 
 TEST(ActionStatesClipboard, WhatPasteCanTake)

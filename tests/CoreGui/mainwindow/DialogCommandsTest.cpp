@@ -2,7 +2,10 @@
 // camera capture that is never deleted, the pass-through message, the "Adjust Image" steps
 // in property order, copies along a path and the text dialog's close.
 #include "BitmapShape.h"
+#include "AdjustImageDialog.h"
 #include "DialogCommands.h"
+#include "DialogCommands_Window.h"
+#include "NamedChild.h"
 #include "DialogScript.h"
 #include "GroupShape.h"
 #include "PathShape.h"
@@ -11,7 +14,12 @@
 #include "TextShapeFixtures.h"
 #include "UndoGroup.h"
 
+#include <QCheckBox>
+#include <QFile>
+#include <QSlider>
+#include <QSpinBox>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
@@ -47,8 +55,16 @@ public:
         return out;
     }
 
+    QString imageFileName() override
+    {
+        ++fileAsks;
+        return imageFile;
+    }
+
     Trace trace;
     BitmapShape *traced = nullptr;
+    QString imageFile;
+    int fileAsks = 0;
     bool adjustAccepted = true;
     std::function<void(ImageValues &)> change;
     int adjustRuns = 0;
@@ -264,6 +280,154 @@ TEST_F(DialogCommandsTest, AdjustRejectedOrUnchangedRecordsNothing)
     commands->adjustImage();
     EXPECT_FALSE(GlobalUndoManager.canUndo());
     EXPECT_EQ(pauses, (QVector<bool>{true, false, true, false}));
+}
+
+TEST_F(DialogCommandsTest, AcceptedNegativeAndUnlinkChangesReplaceTheLayerSetting)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(DialogCommands::Dialogs::ImageValues &)> change;
+        std::function<bool()> changed;
+    };
+    layer.setting.LinkPath = QStringLiteral("oak/3.0000/photo");
+    const Row rows[] = {
+        {"negative", [](DialogCommands::Dialogs::ImageValues &v) { v.negative = !v.negative; },
+         [this] { return layer.setting.negative; }},
+        {"unlinked", [](DialogCommands::Dialogs::ImageValues &v) { v.linkPath.clear(); },
+         [this] { return layer.setting.LinkPath.isEmpty(); }},
+    };
+    BitmapShape *b = bitmap();
+    selection.assign({b});
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_FALSE(r.changed());
+        dialogs.change = r.change;
+        // The one step of the group stands alone.
+        expectEntry([&] { commands->adjustImage(); }, QStringLiteral("Change cut settings"));
+        EXPECT_TRUE(r.changed());
+        GlobalUndoManager.undo();
+        EXPECT_FALSE(r.changed());
+        GlobalUndoManager.clear();
+    }
+}
+
+TEST_F(DialogCommandsTest, ReplaceImageLoadsTheChosenFileAsOneStep)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Row
+    {
+        const char *name;
+        bool fit;
+        float m11;
+        int grey;
+    };
+    // A 20 x 10 mm bitmap takes a 40 x 10 mm picture: unfitted it keeps its scale 1 and grows;
+    // fitted into the old 20 mm width it is scaled by 0.5.
+    for (const Row &r : {Row{"replace", false, 1.0f, 60}, Row{"replace to fit", true, 0.5f, 70}}) {
+        SCOPED_TRACE(r.name);
+        QImage old(20, 10, QImage::Format_Grayscale8);
+        old.fill(r.grey + 100);
+        old.setDotsPerMeterX(1000);
+        old.setDotsPerMeterY(1000);
+        auto *b = new BitmapShape;
+        ASSERT_TRUE(b->setImage(old, false, false, false));
+        b->cutSetting = &layer.setting;
+        b->setTransform(Transform2(1, 0, 0, 1, 100, 50));
+        doc.addShape(b, true);
+        QImage picture(40, 10, QImage::Format_Grayscale8);
+        picture.fill(r.grey);
+        picture.setDotsPerMeterX(1000);
+        picture.setDotsPerMeterY(1000);
+        const QString file = dir.filePath(QStringLiteral("logo%1.png").arg(r.grey));
+        ASSERT_TRUE(picture.save(file));
+        selection.assign({b});
+        dialogs.imageFile = file;
+        expectEntry([&] { commands->replaceImage(r.fit); }, QStringLiteral("Replace Image"));
+        EXPECT_EQ(b->fileName, file);
+        EXPECT_EQ(b->sourceImage->size(), QSize(40, 10));
+        EXPECT_FLOAT_EQ(b->width, 40.0f);
+        EXPECT_FLOAT_EQ(b->transform.m11, r.m11);
+        GlobalUndoManager.undo();
+        EXPECT_EQ(b->sourceImage->size(), QSize(20, 10));
+        GlobalUndoManager.clear();
+    }
+}
+
+TEST_F(DialogCommandsTest, ReplaceImageCancelledUnreadableOrNotOneBitmapChangesNothing)
+{
+    BitmapShape *b = bitmap();
+    const QString name = b->fileName;
+    selection.assign({b});
+    dialogs.imageFile.clear();
+    commands->replaceImage(false);
+    EXPECT_EQ(dialogs.fileAsks, 1);
+
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath(QStringLiteral("broken.png"));
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    dialogs.imageFile = garbage;
+    commands->replaceImage(true);
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_TRUE(script.questions().first().text.contains(garbage));
+
+    selection.assign({b, bitmap()});
+    commands->replaceImage(false);
+    selection.clear();
+    commands->replaceImage(false);
+    EXPECT_EQ(dialogs.fileAsks, 2);
+    EXPECT_FALSE(GlobalUndoManager.canUndo());
+    EXPECT_EQ(b->fileName, name);
+    EXPECT_EQ(b->sourceImage->size(), QSize(20, 10));
+}
+
+TEST_F(DialogCommandsTest, TheRealAdjustDialogRecordsOnlyWhatTheUserChanged)
+{
+    DialogCommands_Window window(nullptr);
+    DialogCommands::Context c;
+    c.undo = &GlobalUndoManager;
+    c.selection = &selection;
+    c.dialogs = &window;
+    DialogCommands real(std::move(c));
+    BitmapShape *b = bitmap();
+    b->setFloatProperty(4, 12.3f);     // the slider shows 12
+    selection.assign({b});
+    auto expectUnchanged = [&] {
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+        EXPECT_FLOAT_EQ(b->gamma, 1.0f);
+        EXPECT_FLOAT_EQ(b->contrast, 0.123f);
+        EXPECT_FALSE(layer.setting.negative);
+    };
+
+    window.runAdjust = [](AdjustImageDialog &d) { d.done(QDialog::Accepted); };
+    real.adjustImage();
+    expectUnchanged();
+
+    window.runAdjust = [](AdjustImageDialog &d) {
+        namedChild<QSlider>(&d, "hsGamma")->setValue(60);
+        namedChild<QCheckBox>(&d, "cbNegative")->setChecked(true);
+        d.done(QDialog::Rejected);
+    };
+    real.adjustImage();
+    expectUnchanged();
+
+    window.runAdjust = [](AdjustImageDialog &d) {
+        namedChild<QSlider>(&d, "hsGamma")->setValue(60);
+        namedChild<QCheckBox>(&d, "cbNegative")->setChecked(true);
+        namedChild<QSpinBox>(&d, "sbBrightness")->setValue(-30);   // typed just before OK
+        d.done(QDialog::Accepted);
+    };
+    expectEntry([&] { real.adjustImage(); }, QStringLiteral("Adjust Image"));
+    EXPECT_FLOAT_EQ(b->gamma, 2.0f);
+    EXPECT_FLOAT_EQ(b->brightness, -0.3f);
+    EXPECT_FLOAT_EQ(b->contrast, 0.123f);
+    EXPECT_TRUE(layer.setting.negative);
+    GlobalUndoManager.undo();
+    expectUnchanged();
 }
 
 TEST_F(DialogCommandsTest, CopyAlongPathWithOneShapeUsesItAsObjectAndPath)

@@ -152,6 +152,43 @@ TEST(BitmapShapeAdjustments, PropertiesChangeTheOutputLazily)
     EXPECT_EQ(greyAt(dark, 0, 0), 0);
 }
 
+TEST(BitmapShapeAdjustments, RepeatedStepsReuseTheBufferButNeverAHeldResult)
+{
+    struct Row
+    {
+        const char *name;
+        bool alpha;
+    };
+    for (const Row &r : {Row{"grey", false}, Row{"grey with alpha", true}}) {
+        SCOPED_TRACE(r.name);
+        QImage img = rampImage(64, 4, 3000);
+        if (r.alpha) {
+            img = img.convertToFormat(QImage::Format_ARGB32);
+            img.setPixel(5, 1, qRgba(80, 80, 80, 40));
+        }
+        auto b = std::make_unique<BitmapShape>();
+        ASSERT_TRUE(b->setImage(img, false, false, r.alpha));
+        auto fresh = std::make_unique<BitmapShape>();
+        ASSERT_TRUE(fresh->setImage(img, false, false, r.alpha));
+        ASSERT_TRUE(fresh->setFloatProperty(3, 2.0f));
+        const QByteArray wanted = pixelBytes(fresh->outputImage());
+
+        ASSERT_TRUE(b->setFloatProperty(3, 1.5f));
+        const QImage held = b->outputImage();
+        const QByteArray heldBytes = pixelBytes(held);
+        ASSERT_TRUE(b->setFloatProperty(3, 3.0f));
+        b->outputImage();
+        ASSERT_TRUE(b->setFloatProperty(3, 2.0f));
+        const QImage last = b->outputImage();
+        // The same pixels as a bitmap adjusted once, alpha kept; the earlier result untouched.
+        EXPECT_EQ(pixelBytes(last), wanted);
+        EXPECT_EQ(pixelBytes(held), heldBytes);
+        EXPECT_EQ(last.dotsPerMeterX(), 3000);
+        if (r.alpha)
+            EXPECT_EQ(qAlpha(last.pixel(5, 1)), 40);
+    }
+}
+
 TEST(BitmapShapeAdjustments, ContrastOutOfRangeDoesNotBreakTheTable)
 {
     auto b = bitmapOf(rampImage(16, 16, 3000));

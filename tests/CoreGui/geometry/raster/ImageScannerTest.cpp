@@ -206,6 +206,58 @@ TEST_F(ImageScannerTest, BitmapsWithoutAnImageOrTooLargeForTheResolutionAddNothi
     EXPECT_FALSE(none.output);
 }
 
+TEST_F(ImageScannerTest, ACanvasOverThePixelBudgetIsRefusedBeforeItIsAllocated)
+{
+    // 1 mm at 0.05 um is 20000 x 20000 pixels: each side fits, the 4e8 pixels do not.
+    auto fine = bitmapAt(&layer.setting, 0, 0, {"#"});
+    ImageScanner scanner;
+    scanner.GenerateTargetImage(fine.get(), 1.0f / 20000.0f);
+    EXPECT_TRUE(scanner.targetImages.isEmpty());
+}
+
+TEST_F(ImageScannerTest, AKeptCanvasGivesTheSameTargetAsAFreshOne)
+{
+    auto first = bitmapAt(&layer.setting, 0, 0, {"#.#.", " ## "});
+    auto other = bitmapAt(&layer.setting, 0, 0, {".##.", "#  #"});
+    // A kept canvas of the wrong size is replaced; one of the right size but stale content is
+    // filled afresh.
+    QImage kept(3, 3, QImage::Format_ARGB32);
+    kept.fill(Qt::black);
+    for (BitmapShape *b : {first.get(), other.get(), first.get()}) {
+        ImageScanner fresh;
+        fresh.GenerateTargetImage(b, 0.5f);
+        ImageScanner reusing;
+        reusing.canvasCache = &kept;
+        reusing.GenerateTargetImage(b, 0.5f);
+        ASSERT_TRUE(fresh.targetImages.contains(b));
+        ASSERT_TRUE(reusing.targetImages.contains(b));
+        EXPECT_EQ(reusing.targetImages.value(b).image, fresh.targetImages.value(b).image);
+        EXPECT_EQ(reusing.targetImages.value(b).mask, fresh.targetImages.value(b).mask);
+        EXPECT_EQ(kept.size(), QSize(8, 4));
+    }
+}
+
+TEST(ImageScannerBudget, CountsWholeCanvasPixelsAgainst2To28)
+{
+    struct Row
+    {
+        float cols, rows;
+        bool fits;
+    };
+    const Row rows[] = {
+        {16384, 16384, true},       // exactly 2^28
+        {16384, 16385, false},
+        {32767, 8192, true},        // 268427264
+        {32767, 8193, false},
+        {32768, 1, false},          // a side over the painter's limit
+        {16384.9f, 16384.9f, true}, // the canvas is the truncated size
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.cols << " x " << r.rows);
+        EXPECT_EQ(ImageScanner::withinPixelBudget(r.cols, r.rows), r.fits);
+    }
+}
+
 TEST(ImageScannerSpans, SubtractAndAddKeepTheCoveredListSortedAndDisjoint)
 {
     using Span = ImageScanner::Span;
