@@ -649,9 +649,9 @@ bool CameraCap::event(QEvent *ev)
     if (ev->type() != QEvent::Type(LE_CaptureReady))
         return QObject::event(ev);
     if (libraryLoaded && libContext) {
-        const QImage frame = m_library->CAP_HandleCaptureEvent(libContext, static_cast<LaserEvent_Arg *>(ev)->arg);
+        QImage frame = m_library->CAP_HandleCaptureEvent(libContext, static_cast<LaserEvent_Arg *>(ev)->arg);
         if (!frame.isNull() && view && device.load())
-            showInLabel(frame, false);
+            showInLabel(std::move(frame), false);
     }
     return true;
 }
@@ -700,7 +700,7 @@ void CameraCap::librarySample(const unsigned char *bytes, int count, void *conte
     emit cap->processCapturedImage(cap->requestCounter.fetch_add(1), image);
 }
 
-void CameraCap::showInLabel(const QImage &picture, bool fitToLabel)
+void CameraCap::showInLabel(QImage picture, bool fitToLabel)
 {
     if (!view)
         return;
@@ -713,7 +713,7 @@ void CameraCap::showInLabel(const QImage &picture, bool fitToLabel)
     if (fitToLabel)
         label->setPixmap(QPixmap::fromImage(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
     else
-        label->setPixmap(QPixmap::fromImage(picture));
+        label->setPixmap(QPixmap::fromImage(std::move(picture)));
 }
 
 void CameraCap::slot_preview_timer()

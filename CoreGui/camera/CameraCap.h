@@ -133,7 +133,7 @@ private:
     void readStreamList();
     // Caps a reply's body and its time; past either it aborts as an error.
     void boundReply(QNetworkReply *reply, qint64 limit, int timeoutMs);
-    void showInLabel(const QImage &picture, bool fitToLabel);
+    void showInLabel(QImage picture, bool fitToLabel);
     bool controlRange(int record, int &minimum, int &maximum, int &value, bool &manual) const;
     bool setControl(int record, int value, bool manual, const char *what);
 

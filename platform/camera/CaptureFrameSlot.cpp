@@ -1,6 +1,7 @@
 #include "CaptureFrameSlot.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 void *CaptureFrameSlot::putEncoded(const QByteArray &bytes)
 {
@@ -52,5 +53,11 @@ QImage CaptureFrameSlot::fromBgr(const cv::Mat &bgr)
 {
     if (bgr.empty() || bgr.type() != CV_8UC3)
         return QImage();
-    return QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888).copy();
+    // Straight into the screen's pixel format, in one pass: the label then shows it unconverted.
+    QImage picture(bgr.cols, bgr.rows, QImage::Format_RGB32);
+    if (picture.isNull())
+        return QImage();
+    cv::Mat target(bgr.rows, bgr.cols, CV_8UC4, picture.bits(), size_t(picture.bytesPerLine()));
+    cv::cvtColor(bgr, target, cv::COLOR_BGR2BGRA);
+    return picture;
 }
