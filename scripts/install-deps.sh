@@ -21,6 +21,7 @@ PKGS="
  qt5-image-formats-plugins qpdf librsvg2-bin poppler-utils breeze-icon-theme
  fontconfig fonts-dejavu-core fonts-liberation2
  python3-ezdxf
+ libopencv-videoio-dev linux-libc-dev
  unixodbc-dev odbcinst libsqliteodbc python3-openpyxl python3-xlwt
 "
 missing=""

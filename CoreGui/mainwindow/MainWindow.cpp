@@ -56,6 +56,8 @@
 #include "EditCommands.h"
 #include "EditWindow.h"
 #include "FirstShow.h"
+#include "CameraCap.h"
+#include "CameraChooser.h"
 #include "GlobalTables.h"
 #include "ImportCommands.h"
 #include "InstanceFlag.h"
@@ -199,6 +201,10 @@ MainWindow::MainWindow(QWidget *parent)
     setTool(currentToolId);
     MoveLegacyBackups();
     applyPreferences(false);
+    // The camera system the preferences chose; a change takes effect at the next start.
+    CameraCap::instance().setUseCaptureLibrary(!m_prefs->useDefaultCameraCapture);
+    CameraCap::instance().shutdown();
+    CameraCap::instance().init(this);
     m_laser->selectStartupDevice();
     // 20: an empty untitled document.
     m_projects->createNewProject();
@@ -244,6 +250,7 @@ MainWindow::~MainWindow()
         statusTimerId = 0;
     }
     storeUiStateInPrefs();
+    CameraCap::instance().shutdown();
     // The protocol's threads report to the window: the device goes first.
     m_heartbeat.reset();
     m_laser.reset();
@@ -1333,6 +1340,11 @@ void MainWindow::fillDialogFactory()
         auto *dialog = new CheckForUpdatesDialog(in.parent);
         dialog->setAutomatic(in.flag);
         dialog->setUpdateServer(m_prefs->updateServerUrl);
+        return dialog;
+    });
+    d.add(QStringLiteral("CameraChooser"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new CameraChooser(in.parent);
+        dialog->device = in.device;
         return dialog;
     });
     d.add(QStringLiteral("OptimizationSettingsDialog2"), [this](const DialogLauncher::Inputs &in) {

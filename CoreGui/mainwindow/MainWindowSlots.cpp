@@ -51,6 +51,7 @@
 #include "EditCommands.h"
 #include "EditWindow.h"
 #include "FirstShow.h"
+#include "CameraTypeChooser.h"
 #include "HelpData.h"
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
@@ -1159,7 +1160,15 @@ void MainWindow::setFirstTargetChecked(bool checked)
 
 void MainWindow::on_actionCalibrate_Camera_triggered() { }
 
-void MainWindow::on_actionCalibrate_Camera_Alignment_triggered() { }
+void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
+{
+    // The wizards themselves come with the camera dock; they are found by name.
+    const int choice = CameraTypeChooser::chooseMounting(this, m_laser->protocolIsGalvo());
+    if (choice == 1)
+        runToolDialog("CameraAlignmentWizard");
+    else if (choice == 2)
+        runToolDialog("HeadCameraAlignmentWizard");
+}
 
 void MainWindow::on_actionCamera_Chooser_triggered()
 {

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "CameraCap.h"
 #include "MoveLaserWidget.h"
 #include "CutLibrary.h"
 #include "CutLibraryWidget.h"
@@ -349,6 +350,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    CameraCap::instance().closeCamera();
     event->accept();
 }
 

@@ -30,6 +30,7 @@ const QVector<LayerRow> &layerTable()
         {"platform", {}},
         {"platform/devices", {}},
         {"platform/propertybrowser", {}},
+        {"platform/camera", {}},
         {"CoreGui", {"platform"}},
         {"CoreGui/codec", {}},
         {"CoreGui/model/cutsettings", {}},
@@ -56,11 +57,13 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/machinecontrol", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/cutsettings", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/settings", {"CoreGui/text", "CoreGui/widgets"}},
+        {"CoreGui/camera", {"CoreGui", "CoreGui/laser/profile", "platform/camera"}},
         {"CoreGui/mainwindow/form", {}},
         {"CoreGui/mainwindow",
          {"CoreGui/model/file", "CoreGui/image", "CoreGui/formats", "CoreGui/geometry/nest", "CoreGui/editing",
           "CoreGui/canvas", "CoreGui/devices", "CoreGui/machine", "CoreGui/machinecontrol", "CoreGui/cutsettings",
-          "CoreGui/settings"}},
+          "CoreGui/settings",
+          "CoreGui/camera"}},
         {"CoreGui/app", {"CoreGui/mainwindow"}},
     };
     return rows;
