@@ -56,10 +56,12 @@ function(zt_suite_tests PROGRAM NAME WORKDIR SOURCE_DIR PER_CASE)
     endif()
 endfunction()
 
+# ZT_CAMERA_LISTEN=0 keeps every program a test starts, the real one included, from joining the
+# camera announcement group on the machine's network.
 macro(zt_register_test TEST FILTER)
     add_test("${TEST}" "${PROGRAM}" "--gtest_filter=${FILTER}")
     set_tests_properties("${TEST}" PROPERTIES
         WORKING_DIRECTORY "${WORKDIR}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZT_TEST_SOURCE_DIR=${SOURCE_DIR}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZT_TEST_SOURCE_DIR=${SOURCE_DIR};ZT_CAMERA_LISTEN=0"
         TIMEOUT 300)
 endmacro()

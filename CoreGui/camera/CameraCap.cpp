@@ -87,6 +87,14 @@ void CameraCap::setLibrary(std::unique_ptr<CaptureLibrary> library)
     m_library = std::move(library);
 }
 
+CameraCap::NetworkSettings CameraCap::startSettings()
+{
+    NetworkSettings settings;
+    if (qEnvironmentVariable("ZT_CAMERA_LISTEN") == QLatin1String("0"))
+        settings.listensOn = nullptr;
+    return settings;
+}
+
 bool CameraCap::wiredInterface(const QNetworkInterface &iface)
 {
     const auto flags = iface.flags();

@@ -54,6 +54,10 @@ public:
     };
 
     static CameraCap &instance();
+    // The settings a new object starts with. ZT_CAMERA_LISTEN=0 in the environment leaves out the
+    // announcement listeners, so that tests can run the real program without joining a
+    // multicast group on the machine's network.
+    static NetworkSettings startSettings();
 
     CameraCap();
     ~CameraCap() override;
@@ -172,5 +176,5 @@ private:
 
     SystemResume *resume = nullptr;
     std::unique_ptr<CaptureLibrary> m_library;
-    NetworkSettings m_net;
+    NetworkSettings m_net = startSettings();
 };

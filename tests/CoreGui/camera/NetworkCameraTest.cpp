@@ -139,6 +139,27 @@ TEST(NetworkCameras, OnlyWiredInterfacesGetListeners)
     }
 }
 
+// The app tests run the real program with ZT_CAMERA_LISTEN=0, which must keep it off every
+// interface; anything else leaves the listeners as they are.
+TEST(NetworkCameras, EnvironmentCanLeaveOutTheListeners)
+{
+    const QByteArray old = qgetenv("ZT_CAMERA_LISTEN");
+    const bool had = qEnvironmentVariableIsSet("ZT_CAMERA_LISTEN");
+    struct Case
+    {
+        const char *value;
+        bool listens;
+    };
+    for (const Case &c : {Case{"0", false}, Case{"1", true}, Case{"", true}}) {
+        qputenv("ZT_CAMERA_LISTEN", c.value);
+        EXPECT_EQ(bool(CameraCap::startSettings().listensOn), c.listens) << c.value;
+    }
+    qunsetenv("ZT_CAMERA_LISTEN");
+    EXPECT_TRUE(bool(CameraCap::startSettings().listensOn));
+    if (had)
+        qputenv("ZT_CAMERA_LISTEN", old);
+}
+
 TEST(NetworkCameras, OpeningReadsTheStreamList)
 {
     struct Case
