@@ -67,7 +67,19 @@ ArtBrowser::ArtBrowser(QWidget *parent) : QDockWidget(parent), ui(std::make_uniq
     setIconSizeLabel();
 }
 
-ArtBrowser::~ArtBrowser() = default;
+ArtBrowser::~ArtBrowser()
+{
+    // The window's import goes with the window.
+    if (m_context.importFile)
+        ArtLibrary::setFileImporter(nullptr);
+}
+
+void ArtBrowser::setContext(Context context)
+{
+    m_context = std::move(context);
+    if (m_context.importFile)
+        ArtLibrary::setFileImporter(m_context.importFile);
+}
 
 void ArtBrowser::reloadLibraries()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArtLibrary.h"
+
 #include <QDockWidget>
 #include <QString>
 #include <QVector>
@@ -7,8 +9,6 @@
 #include <functional>
 #include <memory>
 
-class ArtEntry;
-class ArtLibrary;
 class QListWidgetItem;
 class QMimeData;
 class Shape;
@@ -33,12 +33,14 @@ public:
         std::function<QString()> projectPath;
         // Pastes a shapes document centred on the canvas view as one paste step.
         std::function<void(const QByteArray &)> placeDesign;
+        // The window's file import, which the libraries use while the dock is there.
+        ArtLibrary::FileImporter importFile;
     };
 
     explicit ArtBrowser(QWidget *parent = nullptr);
     ~ArtBrowser() override;
 
-    void setContext(Context context) { m_context = std::move(context); }
+    void setContext(Context context);
 
     void reloadLibraries();
     void refreshContent();

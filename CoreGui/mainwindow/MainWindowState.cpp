@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "ArtBrowser.h"
 #include "MoveLaserWidget.h"
 #include "CutLibrary.h"
 #include "CutLibraryWidget.h"
@@ -408,6 +409,8 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
         showSizeBox->setChecked(prefs.showScaleHandles);
         showShearBox->setChecked(prefs.showShearHandles);
     }
+    if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
+        art->reloadLibraries();
     DebugLine("Preferences loaded");
 }
 
@@ -658,6 +661,8 @@ void MainWindow::updateSelectionActions()
     ui->actionLock_Aspect->setEnabled(any && idle);
     editOriginWidget->setEnabled(any && idle);
     ui->actionOptimize_selected_shapes->setEnabled(any && idle);
+    if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
+        art->updateAddButton(any);
 }
 
 void MainWindow::updateActionStates()
