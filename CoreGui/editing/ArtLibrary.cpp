@@ -14,7 +14,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -229,28 +228,30 @@ bool ArtLibrary::load(const QString &path)
     const auto inBlobArea = [blobEnd](quint32 offset, quint32 size) {
         return offset >= 8 && quint64(offset) + size <= blobEnd;
     };
-    QDataStream in(index);
-    in.setByteOrder(QDataStream::BigEndian);
-    in.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    m_entries.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        QString name;
-        bool ended = false;
-        for (int u = 0; u < NameUnits; ++u) {
-            quint16 unit = 0;
-            in >> unit;
-            if (unit == 0)
-                ended = true;
-            if (!ended)
-                name.append(QChar(unit));
-        }
-        quint32 thumbOffset = 0, thumbSize = 0, designOffset = 0, designSize = 0;
-        double width = 0, height = 0;
-        in >> thumbOffset >> thumbSize >> designOffset >> designSize >> width >> height;
+        const char *record = index.constData() + qint64(i) * RecordSize;
+        int length = 0;
+        while (length < NameUnits && qFromBigEndian<quint16>(record + 2 * length) != 0)
+            ++length;
+        QString name(length, Qt::Uninitialized);
+        for (int u = 0; u < length; ++u)
+            name[u] = QChar(qFromBigEndian<quint16>(record + 2 * u));
+        const char *numbers = record + 2 * NameUnits;
+        const quint32 thumbOffset = qFromBigEndian<quint32>(numbers);
+        const quint32 thumbSize = qFromBigEndian<quint32>(numbers + 4);
+        const quint32 designOffset = qFromBigEndian<quint32>(numbers + 8);
+        const quint32 designSize = qFromBigEndian<quint32>(numbers + 12);
+        const double width = qFromBigEndian<double>(numbers + 16);
+        const double height = qFromBigEndian<double>(numbers + 24);
         if (!inBlobArea(thumbOffset, thumbSize) || !inBlobArea(designOffset, designSize)) {
             qDebug() << "Art library" << path << "entry" << name << "points outside the file; dropped";
             continue;
         }
-        const int at = indexOf(name);
+        // Files are written in name order: most records go after the last one read.
+        int at = ~int(m_entries.size());
+        if (m_entries.empty() || NaturalCompare(m_entries.back().name, name, false) >= 0)
+            at = indexOf(name);
         if (at >= 0) {
             qDebug() << "Duplicate entry?  This shouldn't happen";
             continue;
@@ -311,11 +312,16 @@ bool ArtLibrary::save()
     if (out.write(header, 8) != 8)
         return fail(artTr("The library file could not be written"));
 
+    // Unchanged graphics lie end to end in the old file: they are copied as runs of bytes.
     QByteArray buffer(int(ArtCopyBufferSize), Qt::Uninitialized);
-    const auto copyBlob = [&](qint32 from, qint32 size) {
-        if (!old.seek(from))
+    qint64 runFrom = 0, runSize = 0;
+    const auto flushRun = [&]() {
+        if (runSize == 0)
+            return true;
+        if (!old.seek(runFrom))
             return false;
-        qint64 left = size;
+        qint64 left = runSize;
+        runSize = 0;
         while (left > 0) {
             const qint64 ask = qMin(left, ArtCopyBufferSize);
             const qint64 got = old.read(buffer.data(), ask);
@@ -325,6 +331,17 @@ bool ArtLibrary::save()
         }
         return true;
     };
+    const auto copyBlob = [&](qint64 from, qint64 size) {
+        if (runSize > 0 && runFrom + runSize == from) {
+            runSize += size;
+            return true;
+        }
+        if (!flushRun())
+            return false;
+        runFrom = from;
+        runSize = size;
+        return true;
+    };
     std::vector<ArtEntry> work = m_entries;
     qint64 position = 8;
     for (ArtEntry &e : work) {
@@ -332,10 +349,10 @@ bool ArtLibrary::save()
         bool written = false;
         if (p >= 0) {
             const PendingArtEntry &pending = m_pending.at(size_t(p));
-            written = out.write(pending.thumbnail) == pending.thumbnail.size()
+            written = flushRun() && out.write(pending.thumbnail) == pending.thumbnail.size()
                       && out.write(pending.design) == pending.design.size();
         } else {
-            // Copied blob by blob, so a design that does not follow its thumbnail still comes along.
+            // Blob by blob, so a design that does not follow its thumbnail still comes along.
             written = copyBlob(e.thumbOffset, e.thumbSize) && copyBlob(e.designOffset, e.designSize);
         }
         if (!written)
@@ -344,19 +361,22 @@ bool ArtLibrary::save()
         e.designOffset = qint32(position + e.thumbSize);
         position += qint64(e.thumbSize) + e.designSize;
     }
+    if (!flushRun())
+        return fail(artTr("The graphics could not be copied; the library was left as it was"));
 
-    QByteArray index;
-    index.reserve(int(work.size()) * RecordSize);
-    {
-        QDataStream w(&index, QIODevice::WriteOnly);
-        w.setByteOrder(QDataStream::BigEndian);
-        w.setFloatingPointPrecision(QDataStream::DoublePrecision);
-        for (const ArtEntry &e : work) {
-            for (int u = 0; u < NameUnits; ++u)
-                w << quint16(u < e.name.size() ? e.name.at(u).unicode() : 0);
-            w << e.thumbOffset << e.thumbSize << e.designOffset << e.designSize << double(e.width)
-              << double(e.height);
-        }
+    QByteArray index(int(work.size()) * RecordSize, Qt::Uninitialized);
+    char *record = index.data();
+    for (const ArtEntry &e : work) {
+        for (int u = 0; u < NameUnits; ++u)
+            qToBigEndian<quint16>(u < e.name.size() ? e.name.at(u).unicode() : 0, record + 2 * u);
+        char *numbers = record + 2 * NameUnits;
+        qToBigEndian<qint32>(e.thumbOffset, numbers);
+        qToBigEndian<qint32>(e.thumbSize, numbers + 4);
+        qToBigEndian<qint32>(e.designOffset, numbers + 8);
+        qToBigEndian<qint32>(e.designSize, numbers + 12);
+        qToBigEndian<double>(double(e.width), numbers + 16);
+        qToBigEndian<double>(double(e.height), numbers + 24);
+        record += RecordSize;
     }
     if (out.write(index) != index.size())
         return fail(artTr("The library file could not be written"));

@@ -3,6 +3,7 @@
 #include "ArtContentList.h"
 #include "ArtLibraryFixtures.h"
 
+#include "BitmapShape.h"
 #include "DialogScript.h"
 #include "KeyboardModifiers.h"
 #include "NamedChild.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
@@ -433,6 +435,33 @@ TEST_F(ArtBrowserEditing, ImportedFilesAreAddedAndAReplaceKeepsTheListInStep)
     EXPECT_EQ(rows(), artEntryNames(*library()));
     EXPECT_EQ(rows(), QStringList({"alpha", "Beta", "delta", "gamma", "one", "three"}));
     EXPECT_EQ(onDisk(), rows());
+}
+
+TEST_F(ArtBrowserEditing, ABulkImportSavesOnceMoreThanSixteenMegabytesArePending)
+{
+    // Two pictures whose stored bytes do not compress: together they pass 16 MiB.
+    QByteArray noise(9 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(74);
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QVector<int> savedWhenAsked;
+    ArtLibrary::setFileImporter([&](const QString &path) -> Shape * {
+        ArtLibrary onDisk;
+        EXPECT_TRUE(onDisk.load(file("lib.ztart")));
+        savedWhenAsked.append(onDisk.entryCount());
+        if (!path.contains("big"))
+            return new RectShape(1, 1);
+        auto *bitmap = new BitmapShape;
+        QImage small(4, 4, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        bitmap->setImage(small, false, false, false);
+        bitmap->sourceBytes = noise;
+        bitmap->sourceBytesValid = true;
+        return bitmap;
+    });
+    browser->importFiles({file("big1.png"), file("big2.png"), file("small.svg")});
+    EXPECT_EQ(savedWhenAsked, QVector<int>({4, 4, 6}));
+    EXPECT_EQ(onDisk(), QStringList({"alpha", "beta", "big1", "big2", "delta", "gamma", "small"}));
+    EXPECT_EQ(library()->pendingBytes(), 0);
 }
 
 TEST_F(ArtBrowserEditing, LibraryFilesDroppedOnTheTreeLoadAndDesignFilesOnTheListImport)
