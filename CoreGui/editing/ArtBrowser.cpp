@@ -15,7 +15,7 @@
 #include "TranslatorDescriptor.h"
 
 #include <QApplication>
-#include <QDataStream>
+#include <QtEndian>
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -158,15 +158,63 @@ bool ArtBrowser::designFromMimeData(const QMimeData *mime, QByteArray &design) c
 
 bool ArtBrowser::designFromDragBytes(const ArtLibrary *library, const QByteArray &bytes, QByteArray &design)
 {
-    QDataStream stream(bytes);
-    while (!stream.atEnd()) {
-        int row = 0, column = 0;
-        QMap<int, QVariant> roles;
-        stream >> row >> column >> roles;
-        // Data cut short or not of this kind: nothing after it can be trusted.
-        if (stream.status() != QDataStream::Ok)
-            break;
-        if (library && library->readDesign(row, design))
+    // Read by hand rather than through QVariant: the role maps may claim any type and any
+    // count, and Qt's reader allocates what they claim before it reads.
+    const char *data = bytes.constData();
+    const qint64 size = bytes.size();
+    qint64 at = 0;
+    const auto take = [&](qint64 n) {
+        if (n < 0 || n > size - at)
+            return false;
+        at += n;
+        return true;
+    };
+    const auto readU32 = [&](quint32 &v) {
+        if (!take(4))
+            return false;
+        v = qFromBigEndian<quint32>(data + at - 4);
+        return true;
+    };
+    // The value of one role: only the plain types a list item holds are understood.
+    const auto skipValue = [&](quint32 type) {
+        switch (type) {
+        case QMetaType::UnknownType:
+            return true;
+        case QMetaType::Bool:
+            return take(1);
+        case QMetaType::QChar:
+            return take(2);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Float:
+            return take(4);
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::QSize:
+            return take(8);
+        case QMetaType::QString:
+        case QMetaType::QByteArray: {
+            quint32 length = 0;
+            if (!readU32(length))
+                return false;
+            return length == 0xffffffffu || take(length);
+        }
+        default:
+            return false;
+        }
+    };
+    while (at < size) {
+        quint32 row = 0, column = 0, roles = 0;
+        if (!readU32(row) || !readU32(column) || !readU32(roles))
+            return false;
+        for (quint32 r = 0; r < roles; ++r) {
+            quint32 role = 0, type = 0;
+            // Each role is its number, its type and a null flag before the value.
+            if (!readU32(role) || !readU32(type) || !take(1) || !skipValue(type))
+                return false;
+        }
+        if (library && library->readDesign(int(row), design))
             return true;
     }
     return false;

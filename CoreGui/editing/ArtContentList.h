@@ -4,9 +4,9 @@
 
 #include <functional>
 
-// The art library's graphics list. Its drag data is the list's own item data, to which the dock
-// adds the dragged graphic's shapes document so that any drop target that takes shapes can
-// paste it.
+// The art library's graphics list. Its drag data is the item-model format with each dragged
+// row and its name; the dock adds the dragged graphic's shapes document so that any drop target
+// that takes shapes can paste it.
 class ArtContentList : public QListWidget
 {
     Q_OBJECT

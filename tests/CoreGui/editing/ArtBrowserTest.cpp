@@ -528,6 +528,14 @@ TEST_F(ArtBrowserEditing, DragDataGivesTheDesignOfTheFirstReadableRow)
     ASSERT_TRUE(browser->designFromMimeData(&data, design));
     EXPECT_EQ(design, rowTwo);
 
+    // Row 0 with one role of a type no list item holds, claiming two billion points: Qt's own
+    // reader would reserve them all before reading any.
+    QByteArray hugeClaim;
+    {
+        QDataStream w(&hugeClaim, QIODevice::WriteOnly);
+        w << 0 << 0 << quint32(1) << int(Qt::DisplayRole) << quint32(QMetaType::QPolygon) << qint8(0)
+          << quint32(0x7fffffff);
+    }
     const struct
     {
         const char *what;
@@ -536,6 +544,8 @@ TEST_F(ArtBrowserEditing, DragDataGivesTheDesignOfTheFirstReadableRow)
         {"no rows", QByteArray()},
         {"only rows past the end", dragBytes({4, 40})},
         {"a record cut short before a good one", dragBytes({7}).left(6) + dragBytes({1})},
+        {"a role of another type before a good row", hugeClaim + dragBytes({1})},
+        {"a string longer than the data", dragBytes({1}).left(30)},
     };
     for (const auto &n : nothing) {
         QMimeData d;
