@@ -142,7 +142,7 @@ PnCDialog *MainWindow::createPrintCutWizard()
 
 void MainWindow::disableActionsAwaitingDialogs()
 {
-    for (QAction *a : {ui->actionTrace_Image, ui->actionAdjust_Image})
+    for (QAction *a : {ui->actionAdjust_Image})
         a->setEnabled(false);
 }
 
