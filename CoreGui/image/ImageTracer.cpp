@@ -114,6 +114,8 @@ bool ImageTracer::ImageToPotrace()
 {
     DitherEngine engine;
     engine.init(1.0f);
+    // The threshold sets the bits of the ink; the sketch, as a target image, clears the bits
+    // of the lines it would burn, so its cleared bits are the ink.
     const QImage bits = sketchTrace ? engine.sketch(m_prepared, threshold)
                                     : engine.threshold(m_prepared, cutoff, threshold);
     const int w = bits.isNull() ? 0 : bits.width();
@@ -147,7 +149,7 @@ bool ImageTracer::ImageToPotrace()
         const uchar *row = bits.constScanLine(y);
         potrace_word *line = m_words.data() + size_t(y) * size_t(m_wordsPerLine);
         for (int k = firstByte; k <= lastByte; ++k) {
-            uchar b = row[k];
+            uchar b = sketchTrace ? uchar(~row[k]) : row[k];
             if (k == firstByte)
                 b &= firstMask;
             if (k == lastByte)

@@ -12,8 +12,8 @@ class PathShape;
 struct potrace_param_s;
 struct potrace_state_s;
 
-// Traces a picture into closed paths: a one-bit map of its ink by the dither engine's threshold
-// or sketch conversion, handed to potrace, each curve made a path of lines and cubics in the
+// Traces a picture into closed paths: a one-bit map of its ink (the grey band, or the lines the
+// dither engine's sketch conversion would burn), handed to potrace, each curve made a path of lines and cubics in the
 // picture's pixel units (x right, y down the rows). Works on the calling thread.
 class ImageTracer
 {

@@ -282,8 +282,9 @@ TEST(ImageTracer, CropBoundsRoundHalfAwayFromZero)
     EXPECT_NEAR(box.top(), 10, 1e-4);
 }
 
-// Sketch mode hands potrace the adaptive conversion's set bits, whatever the cutoff.
-TEST(ImageTracer, SketchMapIsTheAdaptiveConversion)
+// Sketch mode traces the lines the adaptive conversion would burn (its cleared bits), whatever
+// the cutoff: on a page that darkens across, a thin stroke and no outline of the page.
+TEST(ImageTracer, SketchTracesTheLinesNotThePage)
 {
     QImage page(90, 60, QImage::Format_Grayscale8);
     for (int y = 0; y < page.height(); ++y)
@@ -303,17 +304,27 @@ TEST(ImageTracer, SketchMapIsTheAdaptiveConversion)
     engine.init(1.0f);
     const QImage bits = engine.sketch(page, 40);
     const unsigned long *words = tracer.bitmapWords();
-    int differing = 0, set = 0;
+    int differing = 0, ink = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
-            const bool expected = bits.constScanLine(y)[x >> 3] & (1 << (x & 7));
+            const bool burnt = !(bits.constScanLine(y)[x >> 3] & (1 << (x & 7)));
             const bool got = words[y * tracer.wordsPerLine() + x / 64] & (1ul << (63 - x % 64));
-            differing += expected != got;
-            set += got;
+            differing += burnt != got;
+            ink += got;
         }
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(set, 0);
-    EXPECT_LT(set, page.width() * page.height());
+    EXPECT_GT(ink, 0);
+    // The bits past the picture's width stay clear.
+    for (int y = 0; y < page.height(); ++y)
+        EXPECT_EQ(words[y * 2 + 1] & ((1ul << (128 - 90)) - 1), 0ul) << "line " << y;
+
+    ASSERT_TRUE(tracer.trace());
+    ASSERT_FALSE(tracer.results.isEmpty());
+    for (PathShape *p : tracer.results) {
+        const Rect2 box = p->boundingBox();
+        EXPECT_GE(box.y, 20) << "no path reaches the page's edge";
+        EXPECT_LE(box.top(), 40);
+    }
 }
 
 // The words potrace reads: (w + 63) / 64 to a line, the first pixel in the most significant bit.
