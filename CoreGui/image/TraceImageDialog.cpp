@@ -41,32 +41,21 @@ void TraceImageDialog::scheduleTrace()
     QTimer::singleShot(0, this, &TraceImageDialog::DoTrace);
 }
 
-void TraceImageDialog::thresholdChanged(int v)
+void TraceImageDialog::boundChanged(bool threshold, int v)
 {
     if (syncGuard)
         return;
     syncGuard = true;
-    ui->sbThreshold->setValue(v);
-    ui->hsThreshold->setValue(v);
-    // The cutoff never exceeds the threshold.
-    if (v < ui->sbCutoff->value()) {
-        ui->sbCutoff->setValue(v);
-        ui->hsCutoff->setValue(v);
-    }
-    syncGuard = false;
-    scheduleTrace();
-}
-
-void TraceImageDialog::cutoffChanged(int v)
-{
-    if (syncGuard)
-        return;
-    syncGuard = true;
-    ui->sbCutoff->setValue(v);
-    ui->hsCutoff->setValue(v);
-    if (ui->sbThreshold->value() < v) {
-        ui->sbThreshold->setValue(v);
-        ui->hsThreshold->setValue(v);
+    QSpinBox *box = threshold ? ui->sbThreshold : ui->sbCutoff;
+    QSlider *slider = threshold ? ui->hsThreshold : ui->hsCutoff;
+    QSpinBox *otherBox = threshold ? ui->sbCutoff : ui->sbThreshold;
+    QSlider *otherSlider = threshold ? ui->hsCutoff : ui->hsThreshold;
+    box->setValue(v);
+    slider->setValue(v);
+    // The cutoff never exceeds the threshold: the other pair follows when they would cross.
+    if (threshold ? v < otherBox->value() : otherBox->value() < v) {
+        otherBox->setValue(v);
+        otherSlider->setValue(v);
     }
     syncGuard = false;
     scheduleTrace();
@@ -74,22 +63,22 @@ void TraceImageDialog::cutoffChanged(int v)
 
 void TraceImageDialog::on_sbThreshold_valueChanged(int arg1)
 {
-    thresholdChanged(arg1);
+    boundChanged(true, arg1);
 }
 
 void TraceImageDialog::on_hsThreshold_valueChanged(int value)
 {
-    thresholdChanged(value);
+    boundChanged(true, value);
 }
 
 void TraceImageDialog::on_sbCutoff_valueChanged(int arg1)
 {
-    cutoffChanged(arg1);
+    boundChanged(false, arg1);
 }
 
 void TraceImageDialog::on_hsCutoff_valueChanged(int value)
 {
-    cutoffChanged(value);
+    boundChanged(false, value);
 }
 
 void TraceImageDialog::on_sbTurdSize_valueChanged(int)

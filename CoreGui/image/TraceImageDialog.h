@@ -58,8 +58,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void thresholdChanged(int v);
-    void cutoffChanged(int v);
+    // A threshold or cutoff widget moved to v.
+    void boundChanged(bool threshold, int v);
     void scheduleTrace();
     void makePreviewBitmap();
 
