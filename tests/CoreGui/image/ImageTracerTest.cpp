@@ -52,6 +52,121 @@ std::vector<float> sortedAreas(const QList<PathShape *> &paths)
     return areas;
 }
 
+// The areas of the subpaths of the potrace command's SVG paths ("M", "m", "c", "l", "z"; the
+// relative forms are the ones it writes), curves flattened in 64 steps, times the area scale.
+std::vector<float> svgSubpathAreas(const QString &svg)
+{
+    std::vector<float> areas;
+    const QRegularExpressionMatch scale =
+            QRegularExpression(QStringLiteral("scale\\(([-0-9.]+),([-0-9.]+)\\)")).match(svg);
+    const double areaScale = scale.hasMatch() ? std::fabs(scale.captured(1).toDouble() * scale.captured(2).toDouble()) : 1.0;
+    QRegularExpressionMatchIterator paths = QRegularExpression(QStringLiteral("d=\"([^\"]*)\"")).globalMatch(svg);
+    const QRegularExpression token(QStringLiteral("[MmcClLzZ]|-?[0-9.]+"));
+    while (paths.hasNext()) {
+        QStringList tokens;
+        QRegularExpressionMatchIterator t = token.globalMatch(paths.next().captured(1));
+        while (t.hasNext())
+            tokens << t.next().captured(0);
+        double cx = 0, cy = 0, twice = 0;
+        bool open = false;
+        QChar command;
+        auto close = [&] {
+            if (open)
+                areas.push_back(float(std::fabs(twice) / 2 * areaScale));
+            twice = 0;
+            open = false;
+        };
+        auto lineTo = [&](double x, double y) {
+            twice += cx * y - x * cy;
+            cx = x;
+            cy = y;
+        };
+        int i = 0;
+        auto number = [&] { return tokens.at(i++).toDouble(); };
+        double sx = 0, sy = 0;
+        while (i < tokens.size()) {
+            if (tokens.at(i).at(0).isLetter())
+                command = tokens.at(i++).at(0);
+            if (command == QLatin1Char('z') || command == QLatin1Char('Z')) {
+                lineTo(sx, sy);
+                close();
+                continue;
+            }
+            if (command == QLatin1Char('M') || command == QLatin1Char('m')) {
+                close();
+                const double x = number(), y = number();
+                cx = command == QLatin1Char('M') ? x : cx + x;
+                cy = command == QLatin1Char('M') ? y : cy + y;
+                sx = cx;
+                sy = cy;
+                open = true;
+                command = command == QLatin1Char('M') ? QLatin1Char('L') : QLatin1Char('l');
+            } else if (command == QLatin1Char('l')) {
+                const double x = number(), y = number();
+                lineTo(cx + x, cy + y);
+            } else if (command == QLatin1Char('c')) {
+                const double x0 = cx, y0 = cy;
+                const double x1 = x0 + number(), y1 = y0 + number();
+                const double x2 = x0 + number(), y2 = y0 + number();
+                const double x3 = x0 + number(), y3 = y0 + number();
+                for (int k = 1; k <= 64; ++k) {
+                    const double u = k / 64.0, v = 1 - u;
+                    lineTo(v * v * v * x0 + 3 * v * v * u * x1 + 3 * v * u * u * x2 + u * u * u * x3,
+                           v * v * v * y0 + 3 * v * v * u * y1 + 3 * v * u * u * y2 + u * u * u * y3);
+                }
+            } else {
+                ADD_FAILURE() << "unexpected SVG command " << command.toLatin1();
+                return areas;
+            }
+        }
+        close();
+    }
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
+// The potrace command's paths for a one-bit picture (a set bit is ink) with the tracer's
+// options: their areas, ascending. Empty with a failure when the command fails.
+std::vector<float> commandAreas(const QString &potrace, const QImage &mono, const ImageTracer &t)
+{
+    QTemporaryDir dir;
+    const QString pbm = dir.filePath(QStringLiteral("ink.pbm"));
+    if (!dir.isValid() || !mono.save(pbm, "PBM")) {
+        ADD_FAILURE() << "no PBM";
+        return {};
+    }
+    QStringList args = {QStringLiteral("-b"), QStringLiteral("svg"), QStringLiteral("-u"), QStringLiteral("100"),
+                        QStringLiteral("-t"), QString::number(t.turdSize), QStringLiteral("-a"),
+                        QString::number(double(t.cornerSmooth))};
+    if (t.curveOpt > 0)
+        args << QStringLiteral("-O") << QString::number(double(t.curveOpt));
+    else
+        args << QStringLiteral("-n");
+    args << QStringLiteral("-o") << QStringLiteral("-") << pbm;
+    QProcess run;
+    run.start(potrace, args);
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+        ADD_FAILURE() << "potrace: " << run.readAllStandardError().constData();
+        return {};
+    }
+    return svgSubpathAreas(QString::fromUtf8(run.readAllStandardOutput()));
+}
+
+// The map the tracer handed potrace, as a one-bit picture.
+QImage tracerMap(const ImageTracer &t)
+{
+    QImage mono(t.bitmapWidth(), t.bitmapHeight(), QImage::Format_Mono);
+    mono.setColorCount(2);
+    mono.setColor(0, qRgb(255, 255, 255));
+    mono.setColor(1, qRgb(0, 0, 0));
+    mono.fill(0);
+    for (int y = 0; y < t.bitmapHeight(); ++y)
+        for (int x = 0; x < t.bitmapWidth(); ++x)
+            if (t.bitmapWords()[y * t.wordsPerLine() + x / 64] & (1ul << (63 - x % 64)))
+                mono.setPixel(x, y, 1);
+    return mono;
+}
+
 struct TraceCase
 {
     const char *name;
@@ -138,6 +253,15 @@ TEST_P(ImageTracerCases, TracesTheInk)
     ASSERT_EQ(areas.size(), c.areas.size());
     for (size_t i = 0; i < areas.size(); ++i)
         EXPECT_NEAR(areas[i], c.areas[i], c.areas[i] * c.tolerance) << "path " << i;
+
+    // The command, given the same map and options, finds the same paths.
+    const QString potrace = QStandardPaths::findExecutable(QStringLiteral("potrace"));
+    if (potrace.isEmpty() || !tracer.bitmapWords())
+        return;
+    const std::vector<float> expected = commandAreas(potrace, tracerMap(tracer), tracer);
+    ASSERT_EQ(areas.size(), expected.size());
+    for (size_t i = 0; i < areas.size(); ++i)
+        EXPECT_NEAR(areas[i], expected[i], expected[i] * 0.01f) << "path " << i << " against the command";
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageTracer, ImageTracerCases,
@@ -356,87 +480,13 @@ TEST(ImageTracer, MapFollowsPotraceWordLayout)
     EXPECT_EQ(tracer.bitmapWords()[3], 0ul);
 }
 
-// The areas of the subpaths of the potrace command's SVG paths ("M", "m", "c", "l", "z"; the
-// relative forms are the ones it writes), curves flattened in 64 steps, times the area scale.
-std::vector<float> svgSubpathAreas(const QString &svg)
-{
-    std::vector<float> areas;
-    const QRegularExpressionMatch scale =
-            QRegularExpression(QStringLiteral("scale\\(([-0-9.]+),([-0-9.]+)\\)")).match(svg);
-    const double areaScale = scale.hasMatch() ? std::fabs(scale.captured(1).toDouble() * scale.captured(2).toDouble()) : 1.0;
-    QRegularExpressionMatchIterator paths = QRegularExpression(QStringLiteral("d=\"([^\"]*)\"")).globalMatch(svg);
-    const QRegularExpression token(QStringLiteral("[MmcClLzZ]|-?[0-9.]+"));
-    while (paths.hasNext()) {
-        QStringList tokens;
-        QRegularExpressionMatchIterator t = token.globalMatch(paths.next().captured(1));
-        while (t.hasNext())
-            tokens << t.next().captured(0);
-        double cx = 0, cy = 0, twice = 0;
-        bool open = false;
-        QChar command;
-        auto close = [&] {
-            if (open)
-                areas.push_back(float(std::fabs(twice) / 2 * areaScale));
-            twice = 0;
-            open = false;
-        };
-        auto lineTo = [&](double x, double y) {
-            twice += cx * y - x * cy;
-            cx = x;
-            cy = y;
-        };
-        int i = 0;
-        auto number = [&] { return tokens.at(i++).toDouble(); };
-        double sx = 0, sy = 0;
-        while (i < tokens.size()) {
-            if (tokens.at(i).at(0).isLetter())
-                command = tokens.at(i++).at(0);
-            if (command == QLatin1Char('z') || command == QLatin1Char('Z')) {
-                lineTo(sx, sy);
-                close();
-                continue;
-            }
-            if (command == QLatin1Char('M') || command == QLatin1Char('m')) {
-                close();
-                const double x = number(), y = number();
-                cx = command == QLatin1Char('M') ? x : cx + x;
-                cy = command == QLatin1Char('M') ? y : cy + y;
-                sx = cx;
-                sy = cy;
-                open = true;
-                command = command == QLatin1Char('M') ? QLatin1Char('L') : QLatin1Char('l');
-            } else if (command == QLatin1Char('l')) {
-                const double x = number(), y = number();
-                lineTo(cx + x, cy + y);
-            } else if (command == QLatin1Char('c')) {
-                const double x0 = cx, y0 = cy;
-                const double x1 = x0 + number(), y1 = y0 + number();
-                const double x2 = x0 + number(), y2 = y0 + number();
-                const double x3 = x0 + number(), y3 = y0 + number();
-                for (int k = 1; k <= 64; ++k) {
-                    const double u = k / 64.0, v = 1 - u;
-                    lineTo(v * v * v * x0 + 3 * v * v * u * x1 + 3 * v * u * u * x2 + u * u * u * x3,
-                           v * v * v * y0 + 3 * v * v * u * y1 + 3 * v * u * u * y2 + u * u * u * y3);
-                }
-            } else {
-                ADD_FAILURE() << "unexpected SVG command " << command.toLatin1();
-                return areas;
-            }
-        }
-        close();
-    }
-    std::sort(areas.begin(), areas.end());
-    return areas;
-}
-
-// The potrace command on the same fixtures: the same number of paths, areas within 1 %.
+// The potrace command on a logo's ink made apart from the tracer: the same number of paths,
+// areas within 1 %.
 TEST(ImageTracer, AgreesWithThePotraceCommand)
 {
     const QString potrace = QStandardPaths::findExecutable(QStringLiteral("potrace"));
     if (potrace.isEmpty())
         GTEST_SKIP() << "the potrace command is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QImage logo = tracerPicture(300, 200, [](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::black, 12));
@@ -464,15 +514,7 @@ TEST(ImageTracer, AgreesWithThePotraceCommand)
     for (int y = 0; y < grey.height(); ++y)
         for (int x = 0; x < grey.width(); ++x)
             mono.setPixel(x, y, grey.constScanLine(y)[x] <= 128 ? 1 : 0);
-    const QString pbm = dir.filePath(QStringLiteral("logo.pbm"));
-    ASSERT_TRUE(mono.save(pbm, "PBM"));
-    QProcess run;
-    run.start(potrace, {QStringLiteral("-b"), QStringLiteral("svg"), QStringLiteral("-u"), QStringLiteral("100"),
-                        QStringLiteral("-t"), QStringLiteral("5"), QStringLiteral("-a"), QStringLiteral("1"),
-                        QStringLiteral("-O"), QStringLiteral("1"), QStringLiteral("-o"), QStringLiteral("-"), pbm});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().constData();
-    const std::vector<float> expected = svgSubpathAreas(QString::fromUtf8(run.readAllStandardOutput()));
+    const std::vector<float> expected = commandAreas(potrace, mono, tracer);
     ASSERT_GT(expected.size(), 4u);
     const std::vector<float> areas = sortedAreas(tracer.results);
     ASSERT_EQ(areas.size(), expected.size());
