@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// The editing commands' dialogs as the window runs them, modally over the window. The image
-// dialogs are not in the program yet: they answer as cancelled.
+// The editing commands' dialogs as the window runs them, modally over the window. Adjust Image
+// is not in the program yet: it answers as cancelled.
 class DialogCommands_Window : public DialogCommands::Dialogs
 {
 public:

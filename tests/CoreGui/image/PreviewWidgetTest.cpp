@@ -3,7 +3,6 @@
 // button drags, panning and the wheel.
 #include "RasterFixture.h"
 
-#include "BitmapShape.h"
 #include "PreviewWidget.h"
 
 #include <QSignalSpy>
@@ -169,18 +168,10 @@ TEST_F(PreviewWidgetTest, TheTimerCarriesTheDrawingOnAndAResizeRestartsIt)
 
 TEST_F(PreviewWidgetTest, ALoneBitmapIsDrawnAfreshOnEveryPaint)
 {
-    auto *b = keep(new BitmapShape);
     QImage picture(20, 10, QImage::Format_Grayscale8);
     picture.fill(0);
-    ASSERT_TRUE(b->setImage(picture, false, false, false));
-    b->width = 20;
-    b->height = 10;
-    b->halfWidth = 10;
-    b->halfHeight = 5;
-    b->cutSetting = &image.setting;
     // Placed over the picture's pixels, as the trace dialog places its copy.
-    b->setTransform(Transform2(1, 0, 0, 1, 10, 5));
-    b->invalidate();
+    BitmapShape *b = placedBitmap(picture, 20, 10, Point2(10, 5), &image);
     list = {b};
     widget.drawBitmapsUntransformed = true;
     widget.setShapes(&list, true);

@@ -3,7 +3,6 @@
 // the preview, the fit of the first trace, OK and the F1 help page.
 #include "RasterFixture.h"
 
-#include "BitmapShape.h"
 #include "PreviewWidget.h"
 #include "TraceImageDialog.h"
 #include "mainwindow/UrlRecorder.h"
@@ -33,15 +32,7 @@ protected:
                 picture.scanLine(y)[8 + x] = 0;
                 picture.scanLine(y)[40 + x] = 0;
             }
-        bitmap = keep(new BitmapShape);
-        EXPECT_TRUE(bitmap->setImage(picture, false, false, false));
-        bitmap->width = 32;
-        bitmap->height = 16;
-        bitmap->halfWidth = 16;
-        bitmap->halfHeight = 8;
-        bitmap->cutSetting = &image.setting;
-        bitmap->setTransform(Transform2(1, 0, 0, 1, 100, 100));
-        bitmap->invalidate();
+        bitmap = placedBitmap(picture, 32, 16, Point2(100, 100), &image);
         dialog = std::make_unique<TraceImageDialog>();
         dialog->sourceBitmap = bitmap;
         dialog->resize(820, 640);
