@@ -3,15 +3,17 @@
 # (its port a pseudo-terminal made by socat), opens a sample project and saves two pictures of the
 # screen, so a reviewer can look at the window: the window itself, then with the Edit menu open.
 #   scripts/screenshot.sh [build folder] [output.png] [project]
-# The second picture goes beside the first, named <output>-menu.png.
+# The second picture goes beside the first, named <output>-menu.png. A third run imports a logo
+# picture, selects it and opens Trace Image (Alt+T): trace.png beside the first.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build/asan}"
 OUT="${2:-$ROOT/build/screenshot.png}"
 MENU_OUT="${OUT%.png}-menu.png"
+TRACE_OUT="$(dirname "$OUT")/trace.png"
 PROJECT="${3:-$ROOT/scripts/data/sample.ztrl2}"
 PROGRAM="$BUILD/CoreGui/app/Zentrel"
-for tool in xvfb-run import xdotool socat; do
+for tool in xvfb-run import convert xdotool socat; do
     command -v "$tool" >/dev/null || { echo "screenshot.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 [ -x "$PROGRAM" ] || { echo "screenshot.sh: no program at $PROGRAM" >&2; exit 1; }
@@ -75,3 +77,43 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$INNER"
 echo "screenshot: $OUT"
 [ -f "$MENU_OUT" ] && echo "screenshot with a menu open: $MENU_OUT"
+
+# The Trace Image dialog over a logo: rings, bars and a triangle, black on white.
+LOGO="$PREFS/logo.png"
+convert -size 480x320 xc:white -fill black \
+    -draw "circle 120,160 120,60" -fill white -draw "circle 120,160 120,95" -fill black \
+    -draw "rectangle 260,60 300,260" -draw "polygon 320,260 380,60 440,260" \
+    -fill white -draw "polygon 350,230 380,130 410,230" "$LOGO"
+TRACE_INNER=$(cat <<'TRACE_EOF'
+set -u
+"$PROGRAM" --forcenew --prefsdir "$PREFS" "$LOGO" >"$PREFS/trace-run.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 120); do
+    xdotool search --onlyvisible --class "Zentrel" >/dev/null 2>&1 && break
+    sleep 0.5
+done
+sleep 3
+win=$(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null | head -1)
+if [ -n "$win" ]; then
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool key ctrl+a 2>/dev/null || true
+    sleep 0.5
+    xdotool key alt+t 2>/dev/null || true
+    for _ in $(seq 1 40); do
+        xdotool search --onlyvisible --name "^Trace Image$" >/dev/null 2>&1 && break
+        sleep 0.5
+    done
+    sleep 2
+    import -window root "$TRACE_OUT"
+    dialog=$(xdotool search --onlyvisible --name "^Trace Image$" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && xdotool key --window "$dialog" Escape 2>/dev/null || true
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit 0
+TRACE_EOF
+)
+export LOGO TRACE_OUT
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$TRACE_INNER"
+[ -f "$TRACE_OUT" ] && echo "screenshot of Trace Image: $TRACE_OUT"

@@ -81,10 +81,9 @@ void DialogCommands::traceImage(Shape *shape)
         }
         group->childrenChanged();
         // The outlines are in pixels of the image that was traced, from its corner: scaled
-        // along the bitmap's own axes to its size, then placed as the bitmap is.
-        const QImage &traced = !bitmap->processedImage.isNull()
-                                       ? bitmap->processedImage
-                                       : (bitmap->sourceImage ? *bitmap->sourceImage : QImage());
+        // along the bitmap's own axes to its size, then placed as the bitmap is. The tracer
+        // traces the source picture; the processed one may be cropped by a mask.
+        const QImage traced = bitmap->sourceImage ? *bitmap->sourceImage : QImage();
         const float w = traced.width() > 0 ? float(traced.width()) : bitmap->width;
         const float h = traced.height() > 0 ? float(traced.height()) : bitmap->height;
         const Transform2 &t = bitmap->transform;

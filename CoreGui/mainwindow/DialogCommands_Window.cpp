@@ -6,10 +6,20 @@
 #include "ImageFileChooser.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
+#include "TraceImageDialog.h"
 
-DialogCommands::Dialogs::Trace DialogCommands_Window::traceImage(BitmapShape *)
+DialogCommands::Dialogs::Trace DialogCommands_Window::traceImage(BitmapShape *bitmap)
 {
-    return Trace();
+    TraceImageDialog dialog(m_window);
+    dialog.setWindowFlags(Qt::Window);
+    dialog.sourceBitmap = bitmap;
+    Trace trace;
+    trace.accepted = dialog.exec() == QDialog::Accepted;
+    if (trace.accepted) {
+        trace.shapes = dialog.tracedShapes.toVector();
+        trace.deleteAfterTrace = dialog.deleteImageAfterTrace;
+    }
+    return trace;
 }
 
 DialogCommands::Dialogs::ImageValues DialogCommands_Window::adjustedValues(const AdjustImageDialog &dialog,

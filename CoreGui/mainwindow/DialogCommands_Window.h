@@ -7,8 +7,7 @@
 class AdjustImageDialog;
 class QWidget;
 
-// The editing commands' dialogs as the window runs them, modally over the window. The trace
-// dialog is not in the program yet: it answers as cancelled.
+// The editing commands' dialogs as the window runs them, modally over the window.
 class DialogCommands_Window : public DialogCommands::Dialogs
 {
 public:

@@ -709,8 +709,6 @@ private:
     void buildFileServices();
     void buildStateServices();
     void buildShapeCommands();
-    // The commands whose dialogs are not built yet stay disabled.
-    void disableActionsAwaitingDialogs();
     void buildLanguageMenu();
 
     void buildHeartbeat();

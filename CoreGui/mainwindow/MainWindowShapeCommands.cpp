@@ -140,12 +140,6 @@ PnCDialog *MainWindow::createPrintCutWizard()
     return new PnCDialog(this, std::move(c));
 }
 
-void MainWindow::disableActionsAwaitingDialogs()
-{
-    for (QAction *a : {ui->actionTrace_Image})
-        a->setEnabled(false);
-}
-
 void MainWindow::runActionMenu(const QList<QAction *> &actions)
 {
     QMenu menu(this);

@@ -703,7 +703,6 @@ void MainWindow::updateActionStates()
         else if (QObject *target = m_actionTargets.value(QString(name)))
             static_cast<QAction *>(target)->setEnabled(row.enabled);
     }
-    disableActionsAwaitingDialogs();
 }
 
 // ---- Selection, tool and shape-state commands

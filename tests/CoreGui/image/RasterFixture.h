@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BitmapShape.h"
 #include "DocumentFixtures.h"
 #include "PolylineFixtures.h"
 #include "Prefs.h"
@@ -69,6 +70,21 @@ protected:
         PathShape *p = makePolyline(points);
         p->cutSetting = on ? &on->setting : nullptr;
         return keep(p);
+    }
+
+    // A bitmap of the picture, w x h mm, centred on at.
+    BitmapShape *placedBitmap(const QImage &picture, float w, float h, Point2 at, TestLayer *on)
+    {
+        auto *b = keep(new BitmapShape);
+        EXPECT_TRUE(b->setImage(picture, false, false, false));
+        b->width = w;
+        b->height = h;
+        b->halfWidth = w / 2;
+        b->halfHeight = h / 2;
+        b->cutSetting = on ? &on->setting : nullptr;
+        b->setTransform(Transform2(1, 0, 0, 1, at.x, at.y));
+        b->invalidate();
+        return b;
     }
 
     static int alphaAt(const QImage &img, int x, int y) { return qAlpha(img.pixel(x, y)); }

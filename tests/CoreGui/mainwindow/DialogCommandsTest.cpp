@@ -8,6 +8,7 @@
 #include "NamedChild.h"
 #include "DialogScript.h"
 #include "GroupShape.h"
+#include "ImageTracer.h"
 #include "PathShape.h"
 #include "PolylineFixtures.h"
 #include "ShapeStepFixture.h"
@@ -210,6 +211,64 @@ TEST_F(DialogCommandsTest, TheCameraCaptureIsNeverDeletedAndARejectedTraceChange
     commands->traceSelectedImage();
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(GlobalUndoManager.canUndo());
+}
+
+TEST_F(DialogCommandsTest, TheTracedPicturesSizeScalesTheOutlinesNotTheProcessedOnes)
+{
+    BitmapShape *b = bitmap();
+    // A mask crops the processed picture to half the source; the tracer traced the source.
+    b->processedImage = QImage(10, 5, QImage::Format_Grayscale8);
+    selection.assign({b});
+    dialogs.trace.accepted = true;
+    dialogs.trace.shapes = {makeSquare(0, 0, 10)};
+    commands->traceSelectedImage();
+    const Rect2 r = selection.shapes.at(0)->boundingBox();
+    EXPECT_NEAR(r.x, 80, 1e-3);
+    EXPECT_NEAR(r.width, 20, 1e-3);
+    EXPECT_NEAR(r.height, 10, 1e-3);
+}
+
+// A black picture traced for real: its outline's corners land on the corners of a turned,
+// unevenly scaled bitmap.
+TEST_F(DialogCommandsTest, ATracedPictureLandsOnTheBitmapsWorldCorners)
+{
+    BitmapShape *b = bitmap();
+    QImage black(40, 24, QImage::Format_Grayscale8);
+    black.fill(0);
+    ASSERT_TRUE(b->setImage(black, false, false, false));
+    b->width = 30;
+    b->height = 12;
+    b->halfWidth = 15;
+    b->halfHeight = 6;
+    const float a = 0.5f;   // radians
+    b->setTransform(Transform2(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 70, 40));
+    b->invalidate();
+    selection.assign({b});
+    ImageTracer tracer;
+    tracer.setImage(black);
+    ASSERT_TRUE(tracer.trace());
+    ASSERT_EQ(tracer.results.size(), 1);
+    dialogs.trace.accepted = true;
+    dialogs.trace.shapes = {tracer.results.takeFirst()};
+    commands->traceSelectedImage();
+    auto *group = static_cast<GroupShape *>(selection.shapes.at(0));
+    auto *traced = static_cast<PathShape *>(group->firstChild());
+    const Transform2 world = traced->worldTransform();
+    const Transform2 bitmapWorld = b->worldTransform();
+    QVector<Point2> corners;
+    for (const PathVertex &v : b->toPath()->verts.items())
+        corners << bitmapWorld.map(v.pos);
+    ASSERT_EQ(corners.size(), 4);
+    // Half a picture pixel: 0.375 mm across, 0.25 mm up.
+    const float tolerance = 0.5f * std::min(30.0f / 40, 12.0f / 24);
+    int matched = 0;
+    for (Point2 corner : corners) {
+        bool near = false;
+        for (const PathVertex &v : traced->verts.items())
+            near = near || (world.map(v.pos) - corner).length() <= tolerance;
+        matched += near;
+    }
+    EXPECT_EQ(matched, 4);
 }
 
 TEST_F(DialogCommandsTest, TraceNeedsABitmapFirst)
