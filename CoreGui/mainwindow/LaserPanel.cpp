@@ -1,6 +1,7 @@
 #include "LaserPanel.h"
 #include "LaserFilesWidget.h"
 #include "MoveLaserWidget.h"
+#include "PreviewDialog.h"
 
 #include "ConnectionKinds.h"
 #include "Connection_Serial.h"
@@ -800,11 +801,19 @@ void LaserPanel::beginOutput()
         m_ctx.finishToolEdit();
 }
 
-JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &, Point2)
+JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
 {
-    // The preview dialog arrives with the planner's preview; until then there is nothing to show.
-    ShowInfoMessage(tr("Preview"), tr("The job preview is not available yet."), false, true, m_ctx.window);
-    return JobRoad::PreviewAnswer();
+    // A top-level window of its own, so it can be moved off the main window.
+    PreviewDialog dialog(nullptr);
+    dialog.setCutPlan(&plan, origin);
+    JobRoad::PreviewAnswer answer;
+    if (dialog.exec() == QDialog::Accepted && dialog.fromHereRequested) {
+        answer.requested = true;
+        answer.mode = dialog.fromHereMode;
+        for (int k = 0; k < 3; ++k)
+            answer.start[k] = dialog.moveId[k];
+    }
+    return answer;
 }
 
 bool LaserPanel::runGalvoRotary(CutBuilder &, const QVector<Shape *> &)
