@@ -18,6 +18,7 @@ PKGS="
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  libmagick++-6.q16-dev
  xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool
+ potrace
  qt5-image-formats-plugins qpdf librsvg2-bin poppler-utils breeze-icon-theme
  fontconfig fonts-dejavu-core fonts-liberation2
  python3-ezdxf

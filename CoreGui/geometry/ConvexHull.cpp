@@ -12,6 +12,21 @@
 
 ConvexHull::ConvexHull() = default;
 
+int comparePointsDescending(const Point2 *a, const Point2 *b)
+{
+    // Only ordered answers decide, so a NaN coordinate compares equal and the next one
+    // decides; the answers stay consistent both ways, as qsort needs.
+    if (a->x < b->x)
+        return 1;
+    if (b->x < a->x)
+        return -1;
+    if (a->y < b->y)
+        return 1;
+    if (b->y < a->y)
+        return -1;
+    return 0;
+}
+
 void ConvexHull::addPoints(const QVector<PathVertex> &vertices)
 {
     points.reserve(points.size() + vertices.size());
@@ -60,16 +75,9 @@ void ConvexHull::collectShape(Shape *shape)
 
 namespace {
 
-// Descending by x, then by y.
-int compareDescending(const void *a, const void *b)
+int comparePointsDescendingVoid(const void *a, const void *b)
 {
-    const auto *p = static_cast<const Point2 *>(a);
-    const auto *q = static_cast<const Point2 *>(b);
-    if (p->x != q->x)
-        return p->x < q->x ? 1 : -1;
-    if (p->y != q->y)
-        return p->y < q->y ? 1 : -1;
-    return 0;
+    return comparePointsDescending(static_cast<const Point2 *>(a), static_cast<const Point2 *>(b));
 }
 
 // Positive when c lies left of the line from a to b.
@@ -86,7 +94,7 @@ void ConvexHull::compute()
     const int n = points.size();
     if (n == 0)
         return;
-    std::qsort(points.data(), size_t(n), sizeof(Point2), compareDescending);
+    std::qsort(points.data(), size_t(n), sizeof(Point2), comparePointsDescendingVoid);
     const QVector<Point2> &p = points;
     const int minmin = 0;
     int minmax = 0;

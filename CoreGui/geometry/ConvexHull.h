@@ -8,6 +8,10 @@
 
 class Shape;
 
+// The order the hull sorts its points by: descending x, then descending y; negative when a
+// comes first, 0 for equal points.
+int comparePointsDescending(const Point2 *a, const Point2 *b);
+
 // The convex hull of collected points, as a closed polygon: the rubber-band outline and the
 // framing around a selection use it.
 class ConvexHull

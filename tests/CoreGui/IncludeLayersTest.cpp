@@ -37,7 +37,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/prefs", {"CoreGui", "CoreGui/model/cutsettings", "CoreGui/laser/profile"}},
         {"CoreGui/model", {"CoreGui", "CoreGui/model/cutsettings", "CoreGui/prefs"}},
         {"CoreGui/model/file", {"CoreGui/model"}},
-        {"CoreGui/image", {"CoreGui/model", "CoreGui/widgets"}},
+        {"CoreGui/image", {"CoreGui/model", "CoreGui/widgets", "CoreGui/geometry/raster"}},
         {"CoreGui/geometry", {"CoreGui/model"}},
         {"CoreGui/geometry/raster", {"CoreGui/geometry"}},
         {"CoreGui/geometry/plan", {"CoreGui/geometry", "CoreGui/geometry/raster", "CoreGui/laser/profile"}},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -14,6 +16,36 @@ QVector<PathVertex> vertices(std::initializer_list<Point2> points)
     for (Point2 p : points)
         out.append(PathVertex(p));
     return out;
+}
+
+TEST(ConvexHull, PointsSortByDescendingXThenY)
+{
+    QVector<Point2> points = {{3, 1}, {5, 0}, {3, 4}};
+    std::qsort(points.data(), size_t(points.size()), sizeof(Point2), [](const void *a, const void *b) {
+        return comparePointsDescending(static_cast<const Point2 *>(a), static_cast<const Point2 *>(b));
+    });
+    EXPECT_EQ(points, (QVector<Point2>{{5, 0}, {3, 4}, {3, 1}}));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        Point2 a, b;
+        int expected;   // of (a, b); (b, a) gives its negation
+    };
+    const Case cases[] = {
+        {"larger x first", {5, 0}, {3, 9}, -1},
+        {"equal x: larger y first", {3, 4}, {3, 1}, -1},
+        {"equal points", {2, 2}, {2, 2}, 0},
+        {"NaN x falls through to y", {nan, 4}, {3, 1}, -1},
+        {"NaN x and equal y are equal", {nan, 1}, {3, 1}, 0},
+        {"NaN y after equal x is equal", {3, nan}, {3, 1}, 0},
+        {"NaN y after a larger x still orders by x", {5, nan}, {3, 1}, -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(comparePointsDescending(&c.a, &c.b), c.expected) << c.name;
+        EXPECT_EQ(comparePointsDescending(&c.b, &c.a), -c.expected) << c.name << ", swapped";
+    }
 }
 
 TEST(ConvexHull, HullOfPointSets)
