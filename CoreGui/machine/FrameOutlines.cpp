@@ -8,6 +8,7 @@
 #include "CylinderWarp.h"
 #include "DeviceProfile.h"
 #include "GroupShape.h"
+#include "ImageTracer.h"
 #include "PathShape.h"
 #include "PathTree.h"
 #include "ProgramPointers.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr float FrameCurveTolerance = 0.25f;
 constexpr int CutTypeTool = 5;
+// Grey below which a bitmap pixel is content (light content on a negative layer).
+constexpr int ContentThreshold = 224;
 
 Point2 frameVertex(const PathShape *path, int i)
 {
@@ -106,9 +109,31 @@ void FrameOutlines::appendPath(PathShape *path)
         framedPaths.append(path);
 }
 
-bool FrameOutlines::traceBitmap(BitmapShape *, QVector<PathShape *> &) const
+bool FrameOutlines::traceBitmap(BitmapShape *bitmap, QVector<PathShape *> &out) const
 {
-    return false;
+    const bool negative = bitmap->cutSetting && bitmap->cutSetting->negative;
+    // The mask is black over the content and white around it; the tracer outlines the black.
+    const QImage mask = bitmap->contentMask(ContentThreshold, negative);
+    if (mask.isNull() || mask.width() <= 0 || mask.height() <= 0)
+        return false;
+    ImageTracer tracer;
+    tracer.setImage(mask);
+    if (!tracer.trace() || tracer.results.isEmpty())
+        return false;
+    // Picture pixels (y down the rows) onto the bitmap's local extent (y up), then its placement.
+    const float sx = 2.0f * bitmap->halfWidth / float(mask.width());
+    const float sy = 2.0f * bitmap->halfHeight / float(mask.height());
+    const Transform2 place =
+        Transform2(sx, 0.0f, 0.0f, -sy, -bitmap->halfWidth, bitmap->halfHeight) * bitmap->worldTransform();
+    for (PathShape *traced : qAsConst(tracer.results)) {
+        traced->transform = place;
+        traced->invalidate();
+        if (PathShape *path = traced->makePath(FrameCurveTolerance, Transform2())) {
+            path->cutSetting = bitmap->cutSetting;
+            out.append(path);
+        }
+    }
+    return !out.isEmpty();
 }
 
 void FrameOutlines::collectPaths(Shape *shape)

@@ -1,5 +1,6 @@
 #include "FrameOutlines.h"
 
+#include "BitmapShape.h"
 #include "CutSetting.h"
 #include "GroupShape.h"
 #include "PathShape.h"
@@ -252,4 +253,46 @@ TEST(FrameOutlines, AJobWiderThanTheCylinderIsClippedToTheValidSpanThenWarped)
     EXPECT_GT(b.x, 0.0f);
     EXPECT_LT(b.right(), 100.0f);
     EXPECT_GT(b.width, 0.0f);
+}
+
+TEST(FrameOutlines, ANegativeBitmapWithImageBoundsIsOutlinedRoundItsLightContent)
+{
+    // 100 x 60 px at 1 px per mm, placed over (0, 0)-(100, 60): black with a white block over
+    // the pixel columns 20 to 59 and rows 10 to 29, which on the page is x 20-60, y 30-50.
+    QImage img(100, 60, QImage::Format_Grayscale8);
+    img.fill(0);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 60; ++x)
+            img.scanLine(y)[x] = 255;
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    const struct
+    {
+        const char *name;
+        bool negative, imageBounds;
+        Rect2 framed;
+    } rows[] = {
+        {"negative, image bounds: the light block", true, true, Rect2(20, 30, 40, 20)},
+        {"image bounds off: the rectangle", true, false, Rect2(0, 0, 100, 60)},
+        {"not negative: the dark surround spans the picture", false, true, Rect2(0, 0, 100, 60)},
+    };
+    for (const auto &row : rows) {
+        Design d;
+        CutSetting *layer = d.layer(4);
+        layer->negative = row.negative;
+        auto *bitmap = new BitmapShape;
+        ASSERT_TRUE(bitmap->setImage(img, false, false, false));
+        bitmap->transform = Transform2::fromTranslation(Point2(50, 30));
+        bitmap->invalidate();
+        d.own(bitmap, layer);
+        FrameOutlines outlines;
+        outlines.imageBounds = row.imageBounds;
+        outlines.setShapes({bitmap}, {}, nullptr, nullptr, Point2());
+        ASSERT_FALSE(outlines.framedPaths.isEmpty()) << row.name;
+        const Rect2 b = outlines.unionBounds;
+        EXPECT_NEAR(b.x, row.framed.x, 0.6f) << row.name;
+        EXPECT_NEAR(b.y, row.framed.y, 0.6f) << row.name;
+        EXPECT_NEAR(b.width, row.framed.width, 1.2f) << row.name;
+        EXPECT_NEAR(b.height, row.framed.height, 1.2f) << row.name;
+    }
 }
