@@ -3,6 +3,7 @@
 #include "Point2.h"
 #include "Protocol.h"
 #include "Rect2.h"
+#include "RotarySettings.h"
 
 #include <QQueue>
 #include <QStringList>
@@ -26,6 +27,10 @@ public:
     bool acceptsStop = true;
     bool rotaryRead = true;
     bool rotaryOn = false;
+    int rotaryAxis = 1;
+    float rotarySteps = 360.0f;
+    float rotaryDiameter = 50.0f;
+    float rotaryOutputCenter = -1.0f;
     bool cylinderOn = false;
     int cylinderAxis = 0;
     float cylinderDiameter = 50.0f;
@@ -131,6 +136,21 @@ public:
     bool GetRotaryEnabled(bool &enabled) override
     {
         enabled = rotaryOn;
+        return rotaryRead;
+    }
+    bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override
+    {
+        enabled = rotaryOn;
+        axis = rotaryAxis;
+        steps = rotarySteps;
+        diameter = rotaryDiameter;
+        return rotaryRead;
+    }
+    bool GetGalvoRotarySettings(RotarySettings &settings) override
+    {
+        settings.axis = rotaryAxis;
+        settings.stepsPerRotation = rotarySteps;
+        settings.outputCenter = rotaryOutputCenter;
         return rotaryRead;
     }
     bool GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus, bool &convex) override
