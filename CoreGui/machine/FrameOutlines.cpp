@@ -185,27 +185,39 @@ void FrameOutlines::collectPaths(Shape *shape)
 
 void FrameOutlines::orderPaths()
 {
+    // Each path's ends once, so the quadratic search compares plain points.
+    struct Ends
+    {
+        Point2 start, end;
+        bool valid;
+    };
+    QVector<Ends> ends;
+    ends.reserve(framedPaths.size());
+    for (PathShape *p : qAsConst(framedPaths)) {
+        Ends e{};
+        e.valid = frameEnds(p, e.start, e.end);
+        ends.append(e);
+    }
     Point2 current(0.0f, 0.0f);
     for (int i = 0; i < framedPaths.size(); ++i) {
         int best = -1;
         float bestDistance = 0.0f;
-        Point2 bestEnd;
         for (int j = i; j < framedPaths.size(); ++j) {
-            Point2 start, end;
-            if (!frameEnds(framedPaths.at(j), start, end))
+            const Ends &e = ends.at(j);
+            if (!e.valid)
                 continue;
-            const Point2 d = start - current;
+            const Point2 d = e.start - current;
             const float distance = d.x * d.x + d.y * d.y;
             if (best < 0 || distance < bestDistance) {
                 best = j;
                 bestDistance = distance;
-                bestEnd = end;
             }
         }
         if (best < 0)
             continue;
         std::swap(framedPaths[i], framedPaths[best]);
-        current = bestEnd;
+        std::swap(ends[i], ends[best]);
+        current = ends.at(i).end;
     }
 }
 
@@ -264,7 +276,9 @@ void FrameOutlines::computeOutlines(Point2 moveOffset, ProgressReporter *progres
     tree.logTiming = false;
     tree.build(QVector<Shape *>(framedPaths.begin(), framedPaths.end()), false, false, true, progress, 0, 1000);
 
-    ConvexHull jobHull;
+    // The job hull's points are gathered first and added at once: adding them path by path
+    // reallocates the hull's list every time.
+    QVector<PathVertex> jobPoints;
     for (int i = 0; i < framedPaths.size(); ++i) {
         PathShape *path = framedPaths.at(i);
         if (path->verts.isEmpty())
@@ -285,7 +299,7 @@ void FrameOutlines::computeOutlines(Point2 moveOffset, ProgressReporter *progres
             world.reserve(path->verts.size());
             for (int k = 0; k < path->verts.size(); ++k)
                 world.append(PathVertex(frameVertex(path, k)));
-            jobHull.addPoints(world);
+            jobPoints += world;
             ConvexHull own;
             own.addPoints(world);
             own.compute();
@@ -306,6 +320,8 @@ void FrameOutlines::computeOutlines(Point2 moveOffset, ProgressReporter *progres
         const auto c = unionBounds.corners();
         boundsOutline << c[0] << c[1] << c[2] << c[3];
     }
+    ConvexHull jobHull;
+    jobHull.addPoints(jobPoints);
     jobHull.compute();
     jobHullOutline += jobHull.hull;
 
