@@ -220,7 +220,8 @@ void FrameAdvanced::showCounter()
 void FrameAdvanced::setShapes(const QVector<Shape *> &shapes, const QSet<Shape *> &temporary)
 {
     m_outlines.imageBounds = cbImageBounds->isChecked();
-    m_outlines.setShapes(shapes, temporary, protocol, protocol ? protocol->profile : nullptr, moveOffset);
+    m_outlines.setShapes(shapes, temporary, protocol, protocol ? protocol->profile : nullptr,
+                         m_applyToShapes ? moveOffset : Point2());
     m_lastComputedScale = scale;
     m_lastComputedAngle = angle;
     m_lastSent = nullptr;
@@ -238,7 +239,8 @@ void FrameAdvanced::computeOutlines()
     o.minimumWidth = 300;
     o.cancellable = false;
     std::unique_ptr<ProgressReporter> progress = ProgressReporter::create(o);
-    m_outlines.computeOutlines(moveOffset, progress.get());
+    // Shapes moved by the pending steps carry the offset; without them only the sent outline moves.
+    m_outlines.computeOutlines(m_applyToShapes ? moveOffset : Point2(), progress.get());
     m_lastComputedScale = scale;
     m_lastComputedAngle = angle;
     m_lastSent = nullptr;

@@ -326,6 +326,8 @@ void FrameOutlines::computeOutlines(Point2 moveOffset, ProgressReporter *progres
     jobHullOutline += jobHull.hull;
 
     const Point2 back = -moveOffset;
+    unionBounds.x += back.x;
+    unionBounds.y += back.y;
     for (QVector<Point2> *list : {&boundsOutline, &boxesOutline, &jobHullOutline, &hullsOutline, &outerContours,
                                   &allContours, &toolContours})
         shiftOutline(*list, back);

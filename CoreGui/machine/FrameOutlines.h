@@ -40,7 +40,8 @@ public:
     // Stores the shapes, sets up cylinder correction from the protocol and computes.
     void setShapes(const QVector<Shape *> &shapes, const QSet<Shape *> &temporary, Protocol *protocol,
                    const DeviceProfile *profile, Point2 moveOffset, ProgressReporter *progress = nullptr);
-    // Rebuilds every list; each is shifted by minus the move offset, which the sender adds back.
+    // Rebuilds every list; each, and the union bounds, is shifted by minus the move offset the
+    // shapes already carry, which the sender adds back.
     void computeOutlines(Point2 moveOffset, ProgressReporter *progress = nullptr);
     void collectPaths(Shape *shape);
     void orderPaths();

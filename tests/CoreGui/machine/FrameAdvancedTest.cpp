@@ -555,3 +555,24 @@ TEST(FrameAdvanced, PlansAreBuiltAgainWhenTheJobChangesFromRunToRun)
         EXPECT_EQ(r.host.builds, changes ? 2 : 1);
     }
 }
+
+TEST(FrameAdvanced, TheFieldCheckAfterARecomputeCountsTheOffsetOnce)
+{
+    // Three Shift nudges put the square at x 70-90; Page Up scales it about its centre to
+    // 69.5-90.5 and recomputes the outlines from the moved shapes. Another 5 mm right ends at
+    // 95.5, inside the 100 mm field; 10 mm more would not.
+    Rig r;
+    FrameAdvanced &d = r.open();
+    for (int k = 0; k < 3; ++k)
+        press(&d, Qt::Key_Right, Qt::ShiftModifier);
+    press(&d, Qt::Key_PageUp);
+    ASSERT_FLOAT_EQ(d.scale, 1.05f);
+    EXPECT_TRUE(d.applyTransformStep(Point2(5, 0), d.scale, d.angle));
+    EXPECT_EQ(d.moveOffset, Point2(65, 0));
+    EXPECT_FALSE(d.applyTransformStep(Point2(10, 0), d.scale, d.angle));
+    // The sent box is where the shapes are.
+    d.tick();
+    const QVector<Point2> box = r.device.redLightShapes.last().first();
+    EXPECT_NEAR(box.first().x, r.squareBox().x, 1e-3f);
+    EXPECT_NEAR(box.first().y, r.squareBox().y, 1e-3f);
+}
