@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -186,9 +187,19 @@ bool SimulationWidget::drawWholeMoves(QPainter &painter, Pens &pens, bool budget
     QElapsedTimer budget;
     budget.start();
     m_estimator->targetTime = float(m_progress) / TicksPerSecond;
-    painter.setPen(pens.cut);
     int drawn = 0;
     const bool checkBudget = budgeted && !(GlobalPrefs && GlobalPrefs->reduceMotion);
+    // Runs of moves with one pen go out in one drawLines call, in the order they were made.
+    QVector<QLineF> run;
+    run.reserve(256);
+    const QPen *runPen = &pens.cut;
+    auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        painter.setPen(*runPen);
+        painter.drawLines(run);
+        run.clear();
+    };
     for (;;) {
         Point2 a, b;
         float power = 0.0f, fraction = 0.0f;
@@ -199,25 +210,41 @@ bool SimulationWidget::drawWholeMoves(QPainter &painter, Pens &pens, bool budget
         m_partialFraction = fraction;
         if (!whole) {
             m_caughtUp = true;
+            flush();
             return true;
         }
-        const QPointF pa = m_view.map(QPointF(a.x, a.y));
-        const QPointF pb = m_view.map(QPointF(b.x, b.y));
+        const QLineF line(m_view.map(QPointF(a.x, a.y)), m_view.map(QPointF(b.x, b.y)));
         if (power < 0.0f) {
             if (m_showTraversals) {
-                painter.setPen(pens.rapid);
-                painter.drawLine(pa, pb);
-                painter.setPen(pens.cut);
+                if (runPen != &pens.rapid) {
+                    flush();
+                    runPen = &pens.rapid;
+                }
+                run.append(line);
             }
         } else {
             const int before = pens.lastGrey;
-            selectCutPen(pens, power);
-            if (pens.lastGrey != before)
-                painter.setPen(pens.cut);
-            painter.drawLine(pa, pb);
+            if (runPen != &pens.cut) {
+                flush();
+                runPen = &pens.cut;
+            }
+            if (m_shadeByPower) {
+                // The grey pen changes only when the level does; the lines before keep theirs.
+                const QPen previous = pens.cut;
+                selectCutPen(pens, power);
+                if (pens.lastGrey != before && !run.isEmpty()) {
+                    const QPen next = pens.cut;
+                    pens.cut = previous;
+                    flush();
+                    pens.cut = next;
+                }
+            }
+            run.append(line);
         }
-        if (checkBudget && ++drawn % MovesPerBudgetCheck == 0 && budget.elapsed() > BudgetMs)
+        if (checkBudget && ++drawn % MovesPerBudgetCheck == 0 && budget.elapsed() > BudgetMs) {
+            flush();
             return false;
+        }
     }
 }
 
