@@ -1,16 +1,19 @@
 #!/bin/bash
 # Starts the built program under Xvfb with a fresh preferences folder holding one GRBL device
 # (its port a pseudo-terminal made by socat), opens a sample project and saves two pictures of the
-# screen, so a reviewer can look at the window: the window itself, then with the Edit menu open.
+# screen, so a reviewer can look at the window: the window itself, then with the Edit menu open,
+# then the job preview of the project.
 #   scripts/screenshot.sh [build folder] [output.png] [project]
-# The second picture goes beside the first, named <output>-menu.png. A third run imports a logo
-# picture, selects it and opens Trace Image (Alt+T): trace.png beside the first.
+# The second picture goes beside the first, named <output>-menu.png; the third is preview.png. A
+# fourth run imports a logo picture, selects it and opens Trace Image (Alt+T): trace.png beside
+# the first.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build/asan}"
 OUT="${2:-$ROOT/build/screenshot.png}"
 MENU_OUT="${OUT%.png}-menu.png"
 TRACE_OUT="$(dirname "$OUT")/trace.png"
+PREVIEW_OUT="$(dirname "$OUT")/preview.png"
 PROJECT="${3:-$ROOT/scripts/data/sample.ztrl2}"
 PROGRAM="$BUILD/CoreGui/app/Zentrel"
 for tool in xvfb-run import convert xdotool socat; do
@@ -66,17 +69,34 @@ if [ -n "$win" ]; then
     sleep 1.5
     import -window root "$MENU_OUT"
     xdotool key --window "$win" Escape 2>/dev/null || true
+    # The job preview of the sample project: Alt+P, then a picture of its window.
+    sleep 0.5
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool key alt+p 2>/dev/null || true
+    for _ in $(seq 1 40); do
+        preview=$(xdotool search --onlyvisible --name "^Preview$" 2>/dev/null | head -1)
+        [ -n "$preview" ] && break
+        sleep 0.25
+    done
+    if [ -n "${preview:-}" ]; then
+        sleep 2
+        import -window root "$PREVIEW_OUT"
+        xdotool key --window "$preview" Escape 2>/dev/null || true
+    else
+        echo "screenshot.sh: the preview window did not appear" >&2
+    fi
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
 INNER_EOF
 )
-export PROGRAM PREFS PROJECT OUT MENU_OUT XDG_RUNTIME_DIR="$RUNTIME"
+export PROGRAM PREFS PROJECT OUT MENU_OUT PREVIEW_OUT XDG_RUNTIME_DIR="$RUNTIME"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$INNER"
 echo "screenshot: $OUT"
 [ -f "$MENU_OUT" ] && echo "screenshot with a menu open: $MENU_OUT"
+[ -f "$PREVIEW_OUT" ] && echo "the job preview of the project: $PREVIEW_OUT"
 
 # The Trace Image dialog over a logo: rings, bars and a triangle, black on white.
 LOGO="$PREFS/logo.png"

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <array>
+#include <atomic>
 
 class Connection;
 class CutBuilder;
@@ -266,6 +267,11 @@ public:
     virtual void StartRedLightLoop();
     virtual void StopRedLightLoop();
     virtual void SetRedLightAlways(bool on);
+    // The live framing's red light: forgets any stored path and position and takes the field's
+    // centre as the offset.
+    virtual void BeginRedLightPreview() {}
+    // True while the machine's StopMark input is at its active level.
+    virtual bool IsStopMarkInputActive() { return false; }
 
     // Motion.
     virtual bool GetPosition(float &x, float &y, float &z, float &u) = 0;
@@ -371,3 +377,8 @@ public:
     Connection *connection = nullptr;        // not owned
     int cylinderCorrectionOn = 0;
 };
+
+// Set while a dialog runs a sequence of galvo jobs: the galvo protocol then ends each job
+// without the done-mark pulse and without posting the job-completed event, which the sequence
+// signals once itself. GUI thread writes, protocol thread reads.
+inline std::atomic<bool> JobSequenceActive{false};

@@ -5,6 +5,7 @@
 #include "CutSetting.h"
 #include "DeviceFlags.h"
 #include "DeviceProfile.h"
+#include "FrameContinuous.h"
 #include "GroupShape.h"
 #include "JobParameters.h"
 #include "KeyboardModifiers.h"
@@ -116,6 +117,22 @@ bool FrameCommands::frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, 
     JobParameters params;
     m_ctx.road->jobParameters(params, panel, origin, 0.0f, jobBounds);
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
+    DeviceProfile *device = m_ctx.device ? m_ctx.device() : nullptr;
+    bool continuous = false;
+    if (device && device->GetBool("ContinuousFrame", continuous) && continuous && p->SupportsContinuousFrame()) {
+        // Traced again whenever the head comes to rest, until the user closes the dialog.
+        FrameContinuous dialog(m_ctx.parent);
+        dialog.protocol = p;
+        const auto corners = frameRect.corners();
+        dialog.framePoints = QVector<Point2>(corners.begin(), corners.end());
+        dialog.frameSettings = &params;
+        dialog.speed = frameSpeed(speed);
+        dialog.power = framePower(powerPct, panel.modifiers);
+        dialog.laserOn = fire;
+        dialog.exec();
+        refire(p, keepFire);
+        return true;
+    }
     const bool sent = p->ShowFrame(frameRect, params, frameSpeed(speed), framePower(powerPct, panel.modifiers), fire,
                                    false);
     refire(p, keepFire);

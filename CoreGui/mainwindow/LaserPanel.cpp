@@ -1,6 +1,7 @@
 #include "LaserPanel.h"
 #include "LaserFilesWidget.h"
 #include "MoveLaserWidget.h"
+#include "PreviewDialog.h"
 
 #include "ConnectionKinds.h"
 #include "Connection_Serial.h"
@@ -11,6 +12,9 @@
 #include "DeviceSession.h"
 #include "AppFolders.h"
 #include "DisplayUnits.h"
+#include "DebugLog.h"
+#include "FrameAdvanced.h"
+#include "JobParameters.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "MachineFiles.h"
@@ -29,6 +33,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -537,11 +543,66 @@ void LaserPanel::deviceSettings()
         m_ctx.deviceSettings();
 }
 
-FrameCommands::Host::AdvancedAnswer LaserPanel::showAdvancedFrame(const QVector<Shape *> &, const QSet<Shape *> &, int,
-                                                                  int, int, int)
+namespace {
+
+// The job road as the live framing dialog builds and runs the framed job through it.
+class LaserPanelFrameHost : public FrameAdvanced::Host
 {
-    ShowInfoMessage(tr("Frame"), tr("The galvo framing dialog is not available yet."), false, true, m_ctx.window);
-    return AdvancedAnswer();
+public:
+    LaserPanelFrameHost(JobRoad &road, JobRoad::Panel panel, ProjectDocument *document, Protocol *protocol)
+        : m_road(road), m_panel(panel), m_document(document), m_protocol(protocol)
+    {
+    }
+    void buildPlan(CutBuilder &plan) override
+    {
+        if (!m_road.runJob(JobRoad::Mode_Plan, m_panel, &plan) && !plan.cancelled)
+            plan.cancelled = true; // a build that stopped at a check is an aborted build
+    }
+    bool generateCuts(CutBuilder &plan) override
+    {
+        if (!m_protocol)
+            return false;
+        JobParameters params;
+        m_road.jobParameters(params, m_panel, m_road.lastOrigin, m_road.lastZStart, m_road.lastJobBounds);
+        QByteArray bytes;
+        QElapsedTimer clock;
+        clock.start();
+        const bool made = m_protocol->GenerateCuts(&plan, params, bytes, false);
+        if (DebugLogging())
+            qDebug() << "Protocol::GenerateCuts time:" << clock.elapsed();
+        return made;
+    }
+    bool advanceLayerIncrements() override { return JobRoad::advanceLayerIncrements(m_document); }
+    bool planChangesAfterRun() override
+    {
+        return GlobalVariableText.autoAdvance && m_document && m_document->hasVariableContent();
+    }
+
+private:
+    JobRoad &m_road;
+    JobRoad::Panel m_panel;
+    ProjectDocument *m_document;
+    Protocol *m_protocol;
+};
+
+} // namespace
+
+FrameCommands::Host::AdvancedAnswer LaserPanel::showAdvancedFrame(const QVector<Shape *> &shapes,
+                                                                  const QSet<Shape *> &instances, int a, int b, int c,
+                                                                  int d)
+{
+    Protocol *p = m_device->protocol();
+    LaserPanelFrameHost frameHost(*m_road, panelState(), m_ctx.document ? m_ctx.document() : nullptr, p);
+    FrameAdvanced dialog(m_ctx.window);
+    dialog.protocol = p;
+    dialog.host = &frameHost;
+    dialog.setShapes(shapes, instances);
+    dialog.configure(a != 0, b != 0, c != 0, true, d != 0);
+    dialog.start();
+    AdvancedAnswer answer;
+    answer.result = dialog.exec() == QDialog::Accepted;
+    answer.startAfter = dialog.startMainJobAfterClose || dialog.startRequested;
+    return answer;
 }
 
 void LaserPanel::queueStart()
@@ -800,11 +861,19 @@ void LaserPanel::beginOutput()
         m_ctx.finishToolEdit();
 }
 
-JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &, Point2)
+JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
 {
-    // The preview dialog arrives with the planner's preview; until then there is nothing to show.
-    ShowInfoMessage(tr("Preview"), tr("The job preview is not available yet."), false, true, m_ctx.window);
-    return JobRoad::PreviewAnswer();
+    // A top-level window of its own, so it can be moved off the main window.
+    PreviewDialog dialog(nullptr);
+    dialog.setCutPlan(&plan, origin);
+    JobRoad::PreviewAnswer answer;
+    if (dialog.exec() == QDialog::Accepted && dialog.fromHereRequested) {
+        answer.requested = true;
+        answer.mode = dialog.fromHereMode;
+        for (int k = 0; k < 3; ++k)
+            answer.start[k] = dialog.moveId[k];
+    }
+    return answer;
 }
 
 bool LaserPanel::runGalvoRotary(CutBuilder &, const QVector<Shape *> &)

@@ -4,6 +4,9 @@
 #include "DialogScript.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
+#include "NextModal.h"
+#include "PreviewDialog.h"
+#include "SimulationWidget.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol.h"
@@ -16,7 +19,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QAction>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,4 +244,87 @@ TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
     EXPECT_EQ(streamed.count("G4 P0.5"), 1) << streamed.join('\n').toStdString();
     for (const QByteArray &line : streamed)
         EXPECT_FALSE(line.startsWith("G4 P250") || line.startsWith("G4 P500")) << line.toStdString();
+}
+
+namespace {
+
+// The targets of a streamed job's cutting moves, in order, without their power and speed words
+// (the first move after a resume carries them again).
+QList<QByteArray> cutsOf(const QList<QByteArray> &lines)
+{
+    static const QRegularExpression axisWord(QStringLiteral("[XY]-?[0-9.]+"));
+    QList<QByteArray> cuts;
+    for (const QByteArray &l : lines) {
+        if (!l.startsWith("G1 "))
+            continue;
+        QByteArray target;
+        for (auto it = axisWord.globalMatch(QString::fromLatin1(l)); it.hasNext();)
+            target += it.next().captured().toLatin1();
+        if (!target.isEmpty())
+            cuts << target;
+    }
+    return cuts;
+}
+
+} // namespace
+
+// A new user previews the square, plays it, stops half-way and starts the job from there: the
+// controller receives the rest of the job only, from the move the preview showed.
+TEST(InProcessJob, PreviewStartHereSendsTheJobFromTheChosenMove)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> whole, resumed;
+    bool previewed = false;
+    int fromMove = -1;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            auto streamOf = [&](const std::function<void()> &go) {
+                grbl.resetJob();
+                go();
+                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << asked(script);
+                return grbl.jobLines();
+            };
+            whole = streamOf([&] { clickShown(window, "pbStart"); });
+
+            resumed = streamOf([&] {
+                onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+                    previewed = true;
+                    auto *progress = d->findChild<QSlider *>(QStringLiteral("hsProgress"));
+                    d->findChild<QSlider *>(QStringLiteral("hsPlaySpeed"))->setValue(5);
+                    auto *play = d->findChild<QPushButton *>(QStringLiteral("pbPlay"));
+                    QTest::mouseClick(play, Qt::LeftButton);
+                    waitFor([&] { return progress->value() > 0; });
+                    QTest::mouseClick(play, Qt::LeftButton);
+                    progress->setValue(progress->maximum() / 2);
+                    d->view()->repaint();
+                    d->findChild<QAction *>(QStringLiteral("actionStartFromHere"))->trigger();
+                    fromMove = d->moveId[2];
+                });
+                window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+            });
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_TRUE(previewed);
+    const QList<QByteArray> all = cutsOf(whole);
+    const QList<QByteArray> rest = cutsOf(resumed);
+    ASSERT_EQ(all, (QList<QByteArray>{"X10", "Y60", "X60", "Y10"})) << whole.join('\n').toStdString();
+    // Half-way in time the head is past the first side: the job resumes at the move shown.
+    EXPECT_GT(fromMove, 0);
+    EXPECT_LT(fromMove, 4);
+    EXPECT_EQ(rest, all.mid(fromMove)) << resumed.join('\n').toStdString();
 }

@@ -52,6 +52,7 @@ public:
     QString JobFileType() override { return QStringLiteral("GCode"); }
     QStringList JobFileFilters() override { return {QStringLiteral("gc"), QStringLiteral("nc")}; }
     bool CanSend() override { return canSend; }
+    bool SupportsContinuousFrame() override { return continuousFrame; }
     bool IsGalvo() override { return galvo; }
     bool SupportsFeeder() override { return true; }
     bool SupportsMaterialHeight() override { return true; }
@@ -167,6 +168,7 @@ public:
     bool userOriginKnown = true;
     std::function<void()> onPositionRead; // runs before each XY read answers
     bool canSend = true;
+    bool continuousFrame = false;
     bool galvo = false;
     bool rotary = false;
     bool relativeZ = false;

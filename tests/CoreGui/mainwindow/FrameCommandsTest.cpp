@@ -6,7 +6,10 @@
 #include "EllipseShape.h"
 #include "FakeJobProtocol.h"
 #include "FrameCommands.h"
+#include "FrameContinuous.h"
 #include "MessageBoxes.h"
+#include "NextModal.h"
+#include "WaitFor.h"
 #include "JobRoad.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -432,4 +435,36 @@ TEST_F(FrameCommandsTest, VirtualArraysFrameByTheirCopies)
     EXPECT_NEAR(rightmost(), 240.0f, 1e-3f);
     EXPECT_FALSE(array->selectedOnly) << "the array outputs all its copies again";
     EXPECT_TRUE(script.questions().isEmpty());
+}
+
+TEST_F(FrameCommandsTest, ContinuousFramingWhenTheDeviceAsksForItAndCanDoIt)
+{
+    add(rectOn(&layer, 10, 10, 50, 50));
+    const struct
+    {
+        bool setting, supported, continuous;
+    } rows[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto &row : rows) {
+        protocol.calls.clear();
+        protocol.device.SetBool("ContinuousFrame", row.setting);
+        protocol.continuousFrame = row.supported;
+        bool opened = false;
+        if (row.continuous)
+            onNextModal<FrameContinuous>([&](FrameContinuous *d) {
+                opened = true;
+                // The head stands still, so the frame is traced again; then OK.
+                waitFor([&] { return protocol.calls.filter(QStringLiteral("ShowTightFrame")).size() >= 2; });
+                d->accept();
+            });
+        frames->frame();
+        EXPECT_EQ(opened, row.continuous);
+        if (row.continuous) {
+            const QStringList traced = protocol.calls.filter(QStringLiteral("ShowTightFrame"));
+            ASSERT_GE(traced.size(), 2);
+            EXPECT_EQ(traced.first(), QStringLiteral("ShowTightFrame 4 points speed=25 power=0 keep=0"));
+            EXPECT_TRUE(protocol.calls.filter(QStringLiteral("ShowFrame")).isEmpty());
+        } else {
+            EXPECT_EQ(frameCalls(), QStringList{QStringLiteral("ShowFrame 10,10 50x50 speed=25 power=0 keep=0")});
+        }
+    }
 }

@@ -8,12 +8,15 @@
 #include "DisplayUnits.h"
 #include "DocumentFixtures.h"
 #include "FocusTest.h"
+#include "FrameAdvanced.h"
 #include "LaserPanel.h"
+#include "NextModal.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "SerialPortInfo.h"
 #include "TextShape.h"
+#include "UndoManager.h"
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
 #include "connection/PtyPair.h"
@@ -28,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -440,4 +444,38 @@ TEST_F(LaserPanelTest, TestPatternsSwitchTheJobCheckBoxesAndGiveBackTheirState)
     EXPECT_TRUE(optimize->isChecked());
     EXPECT_FALSE(host.setCutSelected(true));
     EXPECT_TRUE(cutSelected->isChecked());
+}
+
+// Galvo framing from the panel: the dialog gets the four options, moves the shapes it frames as
+// one undo group, and answers how it closed.
+TEST_F(LaserPanelTest, GalvoFramingRunsTheLiveFramingDialog)
+{
+    WorkArea::instance().bedWidth = 600.0f;
+    WorkArea::instance().bedHeight = 400.0f;
+    TestLayer layer{0};
+    Shape *square = rectOn(&layer, 20, 20, 10, 10);
+    doc.addShape(square, false);
+    const Rect2 before = square->boundingBox();
+    GlobalUndoManager.clear();
+    bool shown = false;
+    onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+        shown = true;
+        // Move only and no advanced controls: scale keys do nothing, Repeat is hidden.
+        EXPECT_FALSE(d->findChild<QCheckBox *>(QStringLiteral("cbRepeat"))->isVisible());
+        QTest::keyClick(d, Qt::Key_PageUp);
+        EXPECT_FLOAT_EQ(d->scale, 1.0f);
+        QTest::keyClick(d, Qt::Key_Right);
+        EXPECT_EQ(d->moveOffset, Point2(5, 0));
+        d->reject();
+    });
+    const FrameCommands::Host::AdvancedAnswer answer = panel->showAdvancedFrame({square}, {}, 1, 0, 0, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(answer.result);
+    EXPECT_FALSE(answer.startAfter);
+    EXPECT_FALSE(JobSequenceActive);
+    EXPECT_NEAR(square->boundingBox().x, before.x + 5.0f, 1e-4f);
+    ASSERT_TRUE(GlobalUndoManager.canUndo());
+    GlobalUndoManager.undo();
+    EXPECT_NEAR(square->boundingBox().x, before.x, 1e-4f);
+    GlobalUndoManager.clear();
 }

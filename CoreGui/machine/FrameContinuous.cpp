@@ -1,0 +1,69 @@
+#include "FrameContinuous.h"
+
+#include "DebugLog.h"
+#include "JobParameters.h"
+#include "Protocol.h"
+
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+FrameContinuous::FrameContinuous(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrameContinuous"));
+    setWindowTitle(tr("Framing"));
+    resize(337, 106);
+    auto *hint = new QLabel(tr("Press OK when finished"), this);
+    hint->setObjectName(QStringLiteral("label"));
+    hint->setAlignment(Qt::AlignCenter);
+    auto *title = new QLabel(tr("Framing"), this);
+    title->setObjectName(QStringLiteral("label_2"));
+    title->setAlignment(Qt::AlignCenter);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(hint);
+    layout->addWidget(buttons);
+    m_timerId = startTimer(0);
+}
+
+FrameContinuous::~FrameContinuous()
+{
+    // A pass being traced runs to its end.
+    killTimer(m_timerId);
+}
+
+void FrameContinuous::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_timerId)
+        tick();
+    else
+        QDialog::timerEvent(event);
+}
+
+void FrameContinuous::tick()
+{
+    if (!protocol || !protocol->CanSend()) {
+        close();
+        return;
+    }
+    Point2 at;
+    if (!protocol->GetPositionXY(at.x, at.y))
+        return;
+    if (DebugLogging())
+        qDebug() << "continuous frame position" << at.x << at.y;
+    if (m_havePosition && (at - m_previous).length() < RestDistanceMm) {
+        m_previous = at;
+        const JobParameters fallback;
+        protocol->ShowTightFrame(framePoints, frameSettings ? *frameSettings : fallback, speed, power, laserOn,
+                                 false);
+        return;
+    }
+    m_previous = at;
+    m_havePosition = true;
+}

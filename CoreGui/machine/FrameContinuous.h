@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Point2.h"
+
+#include <QDialog>
+#include <QVector>
+
+class Protocol;
+struct JobParameters;
+
+// "Framing": traces the job's outline with the head again each time the head has come to rest,
+// until the user presses OK or the device can no longer take commands.
+class FrameContinuous : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Two readings closer than this (mm) mean the head is at rest.
+    static constexpr float RestDistanceMm = 0.1f;
+
+    explicit FrameContinuous(QWidget *parent = nullptr);
+    ~FrameContinuous() override;
+
+    // One poll of the head, as the timer runs it.
+    void tick();
+
+    Protocol *protocol = nullptr;               // not owned
+    QVector<Point2> framePoints;
+    const JobParameters *frameSettings = nullptr; // not owned; the main window's
+    float speed = 0.0f;                         // mm/s
+    float power = 0.0f;                         // percent
+    bool laserOn = false;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int m_timerId = 0;
+    bool m_havePosition = false;
+    Point2 m_previous;
+};
