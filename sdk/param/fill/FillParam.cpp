@@ -12,7 +12,7 @@
 namespace param {
 
 // The layers are an array of their objects: as many as the array has are loaded (the first
-// failing one ends the key), and all three are saved.
+// failing one ends the key), and all three are saved or none.
 template <>
 struct SeriValue<FillLayerParam[3]>
 {
@@ -33,15 +33,19 @@ struct SeriValue<FillLayerParam[3]>
         }
         return SdkError_Ok;
     }
-    // A layer that cannot be written ends the array there; its own save has asked the handler.
+    // A layer that cannot be written fails the key and nothing is stored: fewer than three
+    // layers would read back with the missing ones at their old values without a word.
     static SdkError save(SeriObject &obj, const char *key, const FillLayerParam (&layers)[3])
     {
         SeriArray array(utils::JsonSave::instance);
         array.reserve(3);
         for (const FillLayerParam &layer : layers) {
             SeriObject entry(utils::JsonSave::instance);
-            if (layer.save(entry) != SdkError_Ok || array.addSeriObject(std::move(entry)) != SdkError_Ok)
-                break;
+            SdkError code = layer.save(entry);
+            if (code == SdkError_Ok)
+                code = array.addSeriObject(std::move(entry));
+            if (code != SdkError_Ok)
+                return code;
         }
         return obj.setSeriArray(key, std::move(array));
     }

@@ -33,16 +33,19 @@ struct SeriValue<std::vector<GpoPar>>
         out = std::move(list);
         return SdkError_Ok;
     }
-    // An element that cannot be written ends the array there; its own save has asked the
-    // handler already.
+    // An element that cannot be written fails the key and nothing is stored: a list cut short
+    // would read back as a shorter one without a word.
     static SdkError save(SeriObject &obj, const char *key, const std::vector<GpoPar> &list)
     {
         SeriArray array(utils::JsonSave::instance);
         array.reserve(list.size());
         for (const GpoPar &port : list) {
             SeriObject entry(utils::JsonSave::instance);
-            if (port.save(entry) != SdkError_Ok || array.addSeriObject(std::move(entry)) != SdkError_Ok)
-                break;
+            SdkError code = port.save(entry);
+            if (code == SdkError_Ok)
+                code = array.addSeriObject(std::move(entry));
+            if (code != SdkError_Ok)
+                return code;
         }
         return obj.setSeriArray(key, std::move(array));
     }

@@ -60,9 +60,33 @@ DataRecordParam::DataRecordParam()
 }
 
 DataRecordParam::DataRecordParam(const DataRecordParam &other) = default;
-DataRecordParam::DataRecordParam(DataRecordParam &&other) noexcept = default;
+// A moved TimeDate holds nothing and could not be saved or compared again; the time is copied
+// so that a moved-from record stays a record. Only the text moves.
+DataRecordParam::DataRecordParam(DataRecordParam &&other)
+    : writeToFile(other.writeToFile), enableDupCheck(other.enableDupCheck), writeTimeToFile(other.writeTimeToFile),
+      writeAfterMark(other.writeAfterMark), overwrite(other.overwrite), timedReset(other.timedReset),
+      resetTime(other.resetTime), filePath(std::move(other.filePath))
+{
+    other.filePath.clear();
+}
+
 DataRecordParam &DataRecordParam::operator=(const DataRecordParam &other) = default;
-DataRecordParam &DataRecordParam::operator=(DataRecordParam &&other) noexcept = default;
+
+DataRecordParam &DataRecordParam::operator=(DataRecordParam &&other)
+{
+    if (this != &other) {
+        writeToFile = other.writeToFile;
+        enableDupCheck = other.enableDupCheck;
+        writeTimeToFile = other.writeTimeToFile;
+        writeAfterMark = other.writeAfterMark;
+        overwrite = other.overwrite;
+        timedReset = other.timedReset;
+        resetTime = other.resetTime;
+        filePath = std::move(other.filePath);
+        other.filePath.clear();
+    }
+    return *this;
+}
 DataRecordParam::~DataRecordParam() = default;
 
 SdkError DataRecordParam::load(const SeriObject &obj) { return param::loadFields(obj, *this, kDataRecordFields); }

@@ -14,9 +14,9 @@ struct PARAM_API DataRecordParam
 {
     DataRecordParam();
     DataRecordParam(const DataRecordParam &other);
-    DataRecordParam(DataRecordParam &&other) noexcept;
+    DataRecordParam(DataRecordParam &&other);
     DataRecordParam &operator=(const DataRecordParam &other);
-    DataRecordParam &operator=(DataRecordParam &&other) noexcept;
+    DataRecordParam &operator=(DataRecordParam &&other);
     ~DataRecordParam();
 
     // "resetTime" is the ISO text of the time: an empty text keeps it, one that does not parse

@@ -148,6 +148,12 @@ TEST_F(DataRecordJson, CopiesAreDeepAndMovesEmptyTheSourceText)
     target = std::move(moved);
     EXPECT_EQ(target.resetTime.toISOString().substr(8), "T090000");
     EXPECT_TRUE(moved.filePath.empty());
+    // A moved-from record keeps its time and can be saved and compared again.
+    EXPECT_TRUE(moved.resetTime == target.resetTime);
+    DataRecordParam back;
+    SeriObjectPeer obj(savedText(copy));
+    ASSERT_EQ(back.load(obj), SdkError_Ok);
+    EXPECT_TRUE(back.isSameEffect(copy));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,29 @@ TEST_F(FillRecordJson, SaveLoadSaveGivesTheSameText)
     SeriObjectPeer anchorObj(savedText(anchor));
     ASSERT_EQ(anchorBack.load(anchorObj), SdkError_Ok);
     EXPECT_TRUE(anchorBack == anchor);
+}
+
+TEST_F(FillRecordJson, ALayerThatCannotBeSavedFailsTheLayersKey)
+{
+    // Fewer than three stored layers would read back with the others at their old values.
+    FillParam fill;
+    fill.layer[1].fillAngle = std::numeric_limits<double>::infinity();
+    HandlerLog asked;
+    answerEveryError(utils::ErrorResponseType_Stop, asked);
+    SeriObject saved(utils::JsonSave::instance);
+    EXPECT_EQ(fill.save(saved), SdkError_InvalidArgument);
+    EXPECT_TRUE(saved.keys().empty());
+    // Asked by the layer about its key, then by the fill about "layer".
+    EXPECT_EQ(asked.codes, (std::vector<SdkError>{SdkError_InvalidArgument, SdkError_InvalidArgument}));
+
+    // Skipping the bad key inside the layer still stores all three layers.
+    HandlerLog goOn;
+    answerEveryError(utils::ErrorResponseType_Skip, goOn);
+    SeriObject skipped(utils::JsonSave::instance);
+    EXPECT_EQ(fill.save(skipped), SdkError_Ok);
+    SeriArray layers(utils::JsonLoad::instance);
+    ASSERT_EQ(skipped.getSeriArray("layer", layers), SdkError_Ok);
+    EXPECT_EQ(layers.size(), 3u);
 }
 
 TEST_F(FillRecordJson, LayersLoadAsFarAsTheArrayGoes)

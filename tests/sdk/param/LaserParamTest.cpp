@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +167,25 @@ TEST_F(LaserParamJson, MapsAndPinStatesTakeTheEntriesTheyHave)
     SeriArray pinArray(utils::JsonLoad::instance);
     ASSERT_EQ(savedCheck.getSeriArray("pinState", pinArray), SdkError_Ok);
     EXPECT_EQ(pinArray.size(), 6u);
+}
+
+TEST_F(LaserParamJson, AMapWithANonFiniteEntryIsNotStoredCutShort)
+{
+    LaserParamCO2 co2;
+    co2.powerMap[4] = std::numeric_limits<float>::quiet_NaN();
+    SeriObject stopped(utils::JsonSave::instance);
+    EXPECT_EQ(co2.save(stopped), SdkError_InvalidArgument);
+    EXPECT_EQ(stopped.keys(), (std::vector<std::string>{"pwmEnable", "preionEnable", "preionPw", "preionFreq",
+                                                         "fpsEnable", "fpsStartPower", "fpsPowerStep"}));
+
+    HandlerLog goOn;
+    answerEveryError(utils::ErrorResponseType_Skip, goOn);
+    SeriObject skipped(utils::JsonSave::instance);
+    EXPECT_EQ(co2.save(skipped), SdkError_Ok);
+    const std::vector<std::string> keys = skipped.keys();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "powerMap"), 0);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "daPowerMap"), 1);
+    EXPECT_EQ(goOn.codes, std::vector<SdkError>{SdkError_InvalidArgument});
 }
 
 TEST_F(LaserParamJson, AnUnknownLaserTypeIsKept)
