@@ -3,6 +3,7 @@
 #include "SeriArray.h"
 #include "SeriFields.h"
 #include "SeriObject.h"
+#include "SeriRecordList.h"
 #include "string/JsonTag.h"
 
 #include <cstddef>
@@ -19,35 +20,14 @@ struct SeriValue<FillLayerParam[3]>
     static SdkError load(const SeriObject &obj, const char *key, FillLayerParam (&out)[3])
     {
         SeriArray array(utils::JsonLoad::instance);
-        SdkError code = obj.getSeriArray(key, array);
+        const SdkError code = obj.getSeriArray(key, array);
         if (code != SdkError_Ok)
             return code;
-        const std::size_t count = array.size() < 3 ? array.size() : 3;
-        for (std::size_t i = 0; i < count; ++i) {
-            SeriObject entry(utils::JsonLoad::instance);
-            code = array.getSeriObject(i, entry);
-            if (code == SdkError_Ok)
-                code = out[i].load(entry);
-            if (code != SdkError_Ok)
-                return code;
-        }
-        return SdkError_Ok;
+        return loadRecordList(array, out, array.size() < 3 ? array.size() : 3);
     }
-    // A layer that cannot be written fails the key and nothing is stored: fewer than three
-    // layers would read back with the missing ones at their old values without a word.
     static SdkError save(SeriObject &obj, const char *key, const FillLayerParam (&layers)[3])
     {
-        SeriArray array(utils::JsonSave::instance);
-        array.reserve(3);
-        for (const FillLayerParam &layer : layers) {
-            SeriObject entry(utils::JsonSave::instance);
-            SdkError code = layer.save(entry);
-            if (code == SdkError_Ok)
-                code = array.addSeriObject(std::move(entry));
-            if (code != SdkError_Ok)
-                return code;
-        }
-        return obj.setSeriArray(key, std::move(array));
+        return saveRecordList(obj, key, layers, 3);
     }
 };
 

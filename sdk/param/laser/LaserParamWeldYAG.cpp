@@ -3,6 +3,7 @@
 #include "SeriArray.h"
 #include "SeriFields.h"
 #include "SeriObject.h"
+#include "SeriRecordList.h"
 #include "string/JsonTag.h"
 
 #include <cstddef>
@@ -11,10 +12,10 @@
 
 namespace param {
 
-// A list of output ports is an array of their objects.
 template <>
 struct SeriValue<std::vector<GpoPar>>
 {
+    // A new list of as many ports as the array has replaces the old one only when all loaded.
     static SdkError load(const SeriObject &obj, const char *key, std::vector<GpoPar> &out)
     {
         SeriArray array(utils::JsonLoad::instance);
@@ -22,32 +23,15 @@ struct SeriValue<std::vector<GpoPar>>
         if (code != SdkError_Ok)
             return code;
         std::vector<GpoPar> list(array.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            SeriObject entry(utils::JsonLoad::instance);
-            code = array.getSeriObject(i, entry);
-            if (code == SdkError_Ok)
-                code = list[i].load(entry);
-            if (code != SdkError_Ok)
-                return code;
-        }
+        code = loadRecordList(array, list.data(), list.size());
+        if (code != SdkError_Ok)
+            return code;
         out = std::move(list);
         return SdkError_Ok;
     }
-    // An element that cannot be written fails the key and nothing is stored: a list cut short
-    // would read back as a shorter one without a word.
     static SdkError save(SeriObject &obj, const char *key, const std::vector<GpoPar> &list)
     {
-        SeriArray array(utils::JsonSave::instance);
-        array.reserve(list.size());
-        for (const GpoPar &port : list) {
-            SeriObject entry(utils::JsonSave::instance);
-            SdkError code = port.save(entry);
-            if (code == SdkError_Ok)
-                code = array.addSeriObject(std::move(entry));
-            if (code != SdkError_Ok)
-                return code;
-        }
-        return obj.setSeriArray(key, std::move(array));
+        return saveRecordList(obj, key, list.data(), list.size());
     }
 };
 
