@@ -21,8 +21,11 @@ LmcParam::LmcParam(const LmcParam &other) = default;
 LmcParam::LmcParam(LmcParam &&other) noexcept = default;
 LmcParam &LmcParam::operator=(const LmcParam &other) = default;
 
+// A vector moved onto itself comes out empty: a card assigned to itself keeps its axes.
 LmcParam &LmcParam::operator=(LmcParam &&other)
 {
+    if (this == &other)
+        return *this;
     laserParam = std::move(other.laserParam);
     galvoParam = std::move(other.galvoParam);
     markParam = other.markParam;

@@ -50,4 +50,11 @@ static_assert(offsetof(LmcParam, laserParam) == 0 && offsetof(LaserParam, laserT
 static_assert(sizeof(ExtParamProxy) == sizeof(void *) &&
                   offsetof(LmcParam, extParam) + sizeof(ExtParamProxy) == sizeof(LmcParam),
               "the extension holder is the last member, one pointer");
+static_assert(offsetof(LmcParam, laserParam) < offsetof(LmcParam, galvoParam) &&
+                  offsetof(LmcParam, galvoParam) < offsetof(LmcParam, markParam) &&
+                  offsetof(LmcParam, markParam) < offsetof(LmcParam, redParam) &&
+                  offsetof(LmcParam, redParam) < offsetof(LmcParam, ioParam) &&
+                  offsetof(LmcParam, ioParam) < offsetof(LmcParam, axParArray) &&
+                  offsetof(LmcParam, axParArray) < offsetof(LmcParam, flyParam),
+              "the members keep their order");
 #pragma GCC diagnostic pop

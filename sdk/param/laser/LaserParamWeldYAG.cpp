@@ -50,7 +50,10 @@ LaserParamWeldYAG::LaserParamWeldYAG(LaserParamWeldYAG &&other) noexcept = defau
 LaserParamWeldYAG &LaserParamWeldYAG::operator=(const LaserParamWeldYAG &other) = default;
 LaserParamWeldYAG &LaserParamWeldYAG::operator=(LaserParamWeldYAG &&other) noexcept
 {
-    // A moved-from record is left with an empty list whatever the vector's move leaves.
+    // A moved-from record is left with an empty list whatever the vector's move leaves; one
+    // moved onto itself keeps its list.
+    if (this == &other)
+        return *this;
     laserEnable = other.laserEnable;
     vWaveSelGpo = std::move(other.vWaveSelGpo);
     other.vWaveSelGpo.clear();

@@ -289,6 +289,21 @@ TEST(LmcParamValue, CopiesOwnTheirExtensionAndMoveAssignmentClones)
     EXPECT_EQ(CardExt::live, 0);
 }
 
+TEST(LmcParamValue, MovingACardOntoItselfKeepsItsAxesAndPorts)
+{
+    LmcParam card;
+    card.laserParam.weldYagPar.vWaveSelGpo.resize(3);
+    card.extParam.setExtParam(CardExt(4));
+    LmcParam &same = card;
+    card = std::move(same);
+    EXPECT_EQ(card.axParArray.size(), 2u);
+    EXPECT_EQ(card.laserParam.weldYagPar.vWaveSelGpo.size(), 3u);
+    EXPECT_EQ(extValue(card), 4);
+    LaserParamWeldYAG &weld = card.laserParam.weldYagPar;
+    weld = std::move(card.laserParam.weldYagPar);
+    EXPECT_EQ(weld.vWaveSelGpo.size(), 3u);
+}
+
 TEST(LmcParamValue, CopiesTheAxesAndTheWeldingPortsDeeply)
 {
     LmcParam source;
