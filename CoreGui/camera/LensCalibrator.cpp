@@ -537,7 +537,10 @@ void LensCalibrator::UndistortImage(const cv::Mat &source, QImage &out, bool col
     }
     const int width = std::min(mapSize.width, pixels.cols);
     const int height = std::min(mapSize.height, pixels.rows);
-    out = QImage(width, height, colour ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
+    const QImage::Format format = colour ? QImage::Format_ARGB32 : QImage::Format_Grayscale8;
+    // Live previews call this per frame: keep the picture's buffer when it already fits.
+    if (out.size() != QSize(width, height) || out.format() != format || !out.isDetached())
+        out = QImage(width, height, format);
     const size_t bytes = size_t(width) * (colour ? 4 : 1);
     for (int y = 0; y < height; ++y)
         memcpy(out.scanLine(y), pixels.ptr(y), bytes);
