@@ -163,10 +163,17 @@ bool CameraCalibrationFile::write(const DeviceProfile &profile, const QString &p
             *error = QObject::tr("The camera is not calibrated.");
         return false;
     }
+    // A value the import would refuse (and the calibrator ignores) is left out, so that every
+    // file written here can be read back.
     QJsonObject object;
     for (const QString &key : keys())
-        if (s.contains(key))
+        if (s.contains(key) && keyValid(s, key))
             object.insert(key, s.value(key));
+    if (!object.contains(QLatin1String("cameraMatrix")) || !object.contains(QLatin1String("distortionMatrix"))) {
+        if (error)
+            *error = QObject::tr("The camera calibration is not usable.");
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

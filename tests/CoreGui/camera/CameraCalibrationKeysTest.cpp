@@ -168,6 +168,19 @@ TEST(CameraCalibrationFile, ExportNeedsTheLensKeys)
     ASSERT_TRUE(CameraCalibrationFile::read(q, path, nullptr));
     EXPECT_EQ(q.Settings.value("cameraMatrix").toArray(), kMatrix);
     EXPECT_EQ(q.Settings.value("backgroundAdjust").toArray(), numbers({9, 9, 9, 9}));
+
+    // A profile value the import would refuse stays out of the file; a bad lens key writes none.
+    p.Settings.insert("mapScale", 0.0);
+    p.Settings.insert("cameraSizeX", 640); // without cameraSizeY
+    ASSERT_TRUE(CameraCalibrationFile::write(p, path, nullptr));
+    DeviceProfile r;
+    ASSERT_TRUE(CameraCalibrationFile::read(r, path, nullptr));
+    EXPECT_FALSE(r.Settings.contains("mapScale"));
+    EXPECT_FALSE(r.Settings.contains("cameraSizeX"));
+    p.Settings.insert("cameraMatrix", numbers({0, 0, 0, 0, 990, 0, 640, 480, 1}));
+    const QString other = dir.filePath("other.ztcm");
+    EXPECT_FALSE(CameraCalibrationFile::write(p, other, nullptr));
+    EXPECT_FALSE(QFile::exists(other));
 }
 
 TEST(CameraCalibrationFile, ImportCopiesTheThirteenKeys)
