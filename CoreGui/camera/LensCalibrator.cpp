@@ -542,8 +542,13 @@ void LensCalibrator::UndistortImage(const cv::Mat &source, QImage &out, bool col
     if (out.size() != QSize(width, height) || out.format() != format || !out.isDetached())
         out = QImage(width, height, format);
     const size_t bytes = size_t(width) * (colour ? 4 : 1);
-    for (int y = 0; y < height; ++y)
-        memcpy(out.scanLine(y), pixels.ptr(y), bytes);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    // The copy runs on the same workers as the remap, so a preview frame costs little more than it.
+    cv::parallel_for_(cv::Range(0, height), [&](const cv::Range &rows) {
+        for (int y = rows.start; y < rows.end; ++y)
+            memcpy(bits + y * stride, pixels.ptr(y), bytes);
+    });
 }
 
 void LensCalibrator::UndistortImage(const QImage &source, QImage &out, bool colour, bool rotate90)
