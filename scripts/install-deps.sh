@@ -23,6 +23,7 @@ PKGS="
  fontconfig fonts-dejavu-core fonts-liberation2
  python3-ezdxf
  libopencv-videoio-dev linux-libc-dev
+ libopencv-calib3d-dev libopencv-features2d-dev libopencv-contrib-dev
  unixodbc-dev odbcinst libsqliteodbc python3-openpyxl python3-xlwt
 "
 missing=""
