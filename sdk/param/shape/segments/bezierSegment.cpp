@@ -4,6 +4,7 @@
 #include "SeriError.h"
 #include "SeriFields.h"
 #include "SeriObject.h"
+#include "shape/MapPoint.h"
 #include "string/JsonTag.h"
 
 #include <cassert>
@@ -121,10 +122,8 @@ void BezierSegment::reverse()
 BezierSegment &BezierSegment::postTransform(const Matrix2d &m)
 {
     const std::size_t top = static_cast<std::size_t>(bezierClamped(degree));
-    for (std::size_t i = 0; i <= top; ++i) {
-        const Point p = points[i];
-        points[i] = Point{m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
-    }
+    for (std::size_t i = 0; i <= top; ++i)
+        mapPoint(m, points[i]);
     return *this;
 }
 
