@@ -19,6 +19,8 @@
 #include "FeederOptions.h"
 #include "FocusTest.h"
 #include "HelpDialog.h"
+#include "ArtBrowser.h"
+#include "ArtLibrary.h"
 #include "HotKeyEditor.h"
 #include "IntervalTest.h"
 #include "LaunchCommands.h"
@@ -406,7 +408,23 @@ void MainWindow::buildDocks()
     for (QDockWidget *dock : QList<QDockWidget *>{move, console, files, camera, variableText, properties})
         tabifyDockWidget(ui->dwCuts, dock);
     properties->hide();
-    auto *art = new StandInDock(QStringLiteral("dwArtBrowser"), tr("Art Library"), {}, this);
+    // Its object name is the one the window state and the dock lists know.
+    auto *art = new ArtBrowser(this);
+    art->setObjectName(QStringLiteral("dwArtBrowser"));
+    {
+        ArtBrowser::Context c;
+        c.selectedShapes = [this] { return m_selection ? m_selection->shapes : QVector<Shape *>(); };
+        c.projectPath = [this] { return m_document ? m_document->filePath : QString(); };
+        c.placeDesign = [this](const QByteArray &design) {
+            Point2 offset(0, 0);
+            if (m_clipboard)
+                m_clipboard->shapesFromProjectBytes(design, true, false, offset, Point2());
+        };
+        c.importFile = [this](const QString &path) -> Shape * {
+            return m_imports ? m_imports->importFile(path, Point2(), false) : nullptr;
+        };
+        art->setContext(std::move(c));
+    }
     addDockWidget(Qt::LeftDockWidgetArea, art);
     art->hide();
     ui->owJobOrigin->setCompactMode();
@@ -1006,6 +1024,12 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::onWindowActivated()
 {
+    if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser"))) {
+        statusBar()->showMessage(tr("Checking for modified art libraries..."));
+        if (ArtLibrary::anyChangedOnDisk())
+            art->refreshContent();
+        statusBar()->clearMessage();
+    }
     if (!m_prefs->useSystemClipboard)
         return;
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -1062,6 +1086,8 @@ void MainWindow::retranslateWindow()
         m_shapeProperties->retranslate();
     if (m_variableTextDock)
         m_variableTextDock->retranslate();
+    if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
+        art->retranslate();
     if (textOptions)
         textOptions->retranslate();
     if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "CameraCap.h"
+#include "ArtBrowser.h"
 #include "MoveLaserWidget.h"
 #include "CutLibrary.h"
 #include "CutLibraryWidget.h"
@@ -410,6 +411,8 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
         showSizeBox->setChecked(prefs.showScaleHandles);
         showShearBox->setChecked(prefs.showShearHandles);
     }
+    if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
+        art->reloadLibraries();
     DebugLine("Preferences loaded");
 }
 
@@ -660,6 +663,8 @@ void MainWindow::updateSelectionActions()
     ui->actionLock_Aspect->setEnabled(any && idle);
     editOriginWidget->setEnabled(any && idle);
     ui->actionOptimize_selected_shapes->setEnabled(any && idle);
+    if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
+        art->updateAddButton(any);
 }
 
 void MainWindow::updateActionStates()

@@ -50,7 +50,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/laser/dsp", {"CoreGui/laser", "CoreGui/codec"}},
         {"CoreGui/widgets", {"CoreGui", "CoreGui/prefs"}},
         {"CoreGui/text", {"CoreGui/model/file", "CoreGui/widgets"}},
-        {"CoreGui/editing", {"CoreGui/geometry", "CoreGui/widgets"}},
+        {"CoreGui/editing", {"CoreGui/geometry", "CoreGui/widgets", "CoreGui/model/file", "CoreGui/machine", "CoreGui/formats"}},
         {"CoreGui/canvas", {"CoreGui/geometry", "CoreGui/text"}},
         {"CoreGui/devices", {"CoreGui/laser/dsp", "CoreGui/widgets"}},
         {"CoreGui/machine", {"CoreGui/laser", "CoreGui/widgets", "platform/propertybrowser"}},
