@@ -118,3 +118,25 @@ QPixmap BundleDeviceIcon(const QString &base64, bool *present)
         return QPixmap();
     return QPixmap::fromImage(image.scaledToHeight(32, Qt::SmoothTransformation));
 }
+
+QString MergeBundleSettings(const QJsonObject &current, QJsonObject bundle, QJsonObject *merged)
+{
+    // A bundle's device list or library paths would replace the user's own; its server addresses
+    // would redirect the update check and the help links.
+    for (auto it = bundle.begin(); it != bundle.end();) {
+        if (BundleStrippedPrefKeys().contains(it.key()) || it.key().endsWith(QLatin1String("Url")))
+            it = bundle.erase(it);
+        else
+            ++it;
+    }
+    bool differs = false;
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
+        if (!bundle.contains(it.key()))
+            bundle.insert(it.key(), it.value());
+        else if (bundle.value(it.key()) != it.value())
+            differs = true;
+    }
+    if (merged)
+        *merged = bundle;
+    return differs ? QStringLiteral("merge") : QStringLiteral("done");
+}

@@ -22,3 +22,7 @@ QString StoreUniqueDocumentFile(const QString &subfolder, const QString &fileNam
 // A device icon from a bundle (Base64 PNG) at 32 pixels high. Null for an empty or oversized
 // text; an empty pixmap for one that does not decode or claims more than 1024 x 1024 pixels.
 QPixmap BundleDeviceIcon(const QString &base64, bool *present = nullptr);
+// The preferences an import would install: the bundle's values over the current ones, except the
+// keys an export strips and the server addresses (every key ending in "Url"), which stay the
+// user's own. Gives "done" when no shared key differs, else "merge".
+QString MergeBundleSettings(const QJsonObject &current, QJsonObject bundle, QJsonObject *merged);

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -173,4 +174,34 @@ TEST(BundleDevices, ExportFormEmbedsCorrectionAndVendorIcon)
     const QJsonObject m = DeviceExportJson(missing, false, QString()).value("Settings").toObject();
     EXPECT_EQ(m.value("CorrectionFile").toString(), dir.filePath("gone.cor"));
     EXPECT_FALSE(m.contains("CorrectionData"));
+}
+
+TEST(BundleSettings, ImportKeepsTheUsersOwnKeys)
+{
+    const QJsonObject current{{"Units", 0}, {"DeviceList", QJsonArray{"mine"}}, {"UpdateServerUrl", "https://a"},
+                              {"ArtLibraries", QJsonArray{"/home/me/lib.ztart"}}, {"Language", "en"}};
+    const struct
+    {
+        const char *what;
+        QJsonObject bundle;
+        const char *status;
+        QJsonObject merged;
+    } cases[] = {
+        {"equal values", QJsonObject{{"Units", 0}}, "done", current},
+        {"a changed value",
+         QJsonObject{{"Units", 1}, {"Extra", true}},
+         "merge",
+         QJsonObject{{"Units", 1}, {"Extra", true}, {"DeviceList", QJsonArray{"mine"}}, {"UpdateServerUrl", "https://a"},
+                     {"ArtLibraries", QJsonArray{"/home/me/lib.ztart"}}, {"Language", "en"}}},
+        {"protected keys only",
+         QJsonObject{{"DeviceList", QJsonArray{}}, {"UpdateServerUrl", "https://evil"}, {"HelpBaseUrl", "https://evil"},
+                     {"ArtLibraries", QJsonArray{"/tmp/x"}}, {"WindowPosX", 5}},
+         "done", current},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject merged;
+        EXPECT_EQ(MergeBundleSettings(current, c.bundle, &merged), c.status);
+        EXPECT_EQ(merged, c.merged);
+    }
 }
