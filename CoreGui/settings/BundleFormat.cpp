@@ -1,9 +1,11 @@
 #include "BundleFormat.h"
 
 #include "ZipReader.h"
+#include "ZipWriter.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -73,6 +75,46 @@ bool IsPlainBundleFileName(const QString &name)
             return false;
     }
     return true;
+}
+
+ZipAction *makeDataAction(const QString &name, const QString &memberName, const QString &description,
+                          const QByteArray &bytes)
+{
+    auto *node = new ZipAction;
+    node->properties = {{QStringLiteral("id"), QStringLiteral("data:") + name},
+                        {QStringLiteral("class"), QStringLiteral("writer")},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("source"), memberName},
+                        {QStringLiteral("filename"), memberName},
+                        {QStringLiteral("size"), int(bytes.size())},
+                        {QStringLiteral("desc"), description},
+                        {QStringLiteral("checkable"), true},
+                        {QStringLiteral("checked"), true}};
+    node->writer = [bytes](ZipWriter &writer, const QMap<QString, QVariant> &p) {
+        return writer.addData(p.value(QStringLiteral("filename")).toString(), bytes);
+    };
+    return node;
+}
+
+ZipAction *makeFileAction(const QString &path, const QString &description)
+{
+    const QFileInfo info(path);
+    auto *node = new ZipAction;
+    node->properties = {{QStringLiteral("id"), QStringLiteral("file:") + path},
+                        {QStringLiteral("class"), QStringLiteral("writer")},
+                        {QStringLiteral("name"), info.baseName()},
+                        {QStringLiteral("source"), info.fileName()},
+                        {QStringLiteral("filename"), info.fileName()},
+                        {QStringLiteral("size"), qint64(info.size())},
+                        {QStringLiteral("modified"), info.lastModified()},
+                        {QStringLiteral("path"), path},
+                        {QStringLiteral("desc"), description},
+                        {QStringLiteral("checkable"), true},
+                        {QStringLiteral("checked"), true}};
+    node->writer = [path](ZipWriter &writer, const QMap<QString, QVariant> &p) {
+        return writer.addFile(p.value(QStringLiteral("filename")).toString(), path);
+    };
+    return node;
 }
 
 QString BundleNumberedName(const QString &name, int n)
@@ -189,6 +231,44 @@ QString BundleToken()
         return plain;
     const int start = int(QRandomGenerator::global()->bounded(quint32(plain.size() - 10)));
     return plain.mid(start, 10);
+}
+
+bool WriteBundleArchive(ZipAction &root, const QString &path, const QString &vendorJsonPath, const QString &appVersion,
+                        const std::function<void(int)> &progress, QString *problem)
+{
+    ResolveBundleLinks(root, MakeUniqueMemberNames(root));
+    quint64 total = 0;
+    root.forEach([&](ZipAction *node) {
+        if (BundleEntryChecked(node))
+            total += node->properties.value(QStringLiteral("size")).toULongLong();
+    });
+    ZipWriter writer(path);
+    quint64 done = 0;
+    root.forEach([&](ZipAction *node) {
+        if (!BundleEntryChecked(node))
+            return;
+        if (node->writer && node->properties.value(QStringLiteral("class")).toString() == QLatin1String("writer"))
+            node->writer(writer, node->properties);
+        done += node->properties.value(QStringLiteral("size")).toULongLong();
+        if (progress && total > 0)
+            progress(int(qBound(0.0, double(done) / double(total), 1.0) * 1000));
+    });
+    if (!vendorJsonPath.isEmpty() && QFileInfo(vendorJsonPath).isFile())
+        writer.addFile(QString::fromLatin1(BundleVendorName), vendorJsonPath);
+    writer.addData(QString::fromLatin1(BundleManifestName), BundleManifestDocument(root, appVersion, BundleToken()));
+    QString trouble;
+    if (!writer.isOpen())
+        trouble = writer.errorText();
+    else if (!writer.failedMembers().isEmpty())
+        trouble = writer.failedMembers().join(QStringLiteral(", "));
+    if (!trouble.isEmpty()) {
+        writer.discard();
+    } else if (!writer.close()) {
+        trouble = writer.errorText();
+    }
+    if (problem)
+        *problem = trouble;
+    return trouble.isEmpty();
 }
 
 BundleVersionCheck CheckBundleVersionValue(const QJsonValue &version, const QString &appVersion)

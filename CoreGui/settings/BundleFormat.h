@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the writer and the reader of a bundle agree on.
 
 inline constexpr char BundleManifestName[] = "ZentrelSoftware.json";
@@ -33,6 +35,11 @@ QJsonObject DeviceExportJson(QJsonObject device, bool vendorBundle, const QStrin
 // part, no "..", no NUL or other control character.
 bool IsPlainBundleFileName(const QString &name);
 
+// Export entries: one whose member is the given bytes, one whose member is a copy of a file.
+ZipAction *makeDataAction(const QString &name, const QString &memberName, const QString &description,
+                          const QByteArray &bytes);
+ZipAction *makeFileAction(const QString &path, const QString &description);
+
 // base_n.suffix, split at the first dot: a.b.czt and 1 give a_1.b.czt.
 QString BundleNumberedName(const QString &name, int n);
 // Gives every checked copied entry a member name of its own; returns the entries by source path.
@@ -44,6 +51,13 @@ void ResolveBundleLinks(ZipAction &root, const QMap<QString, ZipAction *> &byPat
 QByteArray BundleManifestDocument(const ZipAction &root, const QString &appVersion, const QString &token);
 // A random token of up to 10 letters and digits.
 QString BundleToken();
+
+// Writes the checked writer entries, then vendorJsonPath when it is a file, then the manifest,
+// reporting progress from 0 to 1000. Writes nothing and returns false, with the members that
+// failed or the archive's error in *problem, when a member cannot be added or the archive
+// cannot be created or closed: a bundle must never list a member it lacks.
+bool WriteBundleArchive(ZipAction &root, const QString &path, const QString &vendorJsonPath, const QString &appVersion,
+                        const std::function<void(int)> &progress, QString *problem);
 
 enum class BundleVersionCheck { Refused, Accepted, Newer };
 BundleVersionCheck CheckBundleVersionValue(const QJsonValue &version, const QString &appVersion);

@@ -92,3 +92,12 @@ bool ZipWriter::close()
     qDebug() << "zip file" << fileName << "failed to close";
     return false;
 }
+
+void ZipWriter::discard()
+{
+    if (state == 1)
+        zip_discard(archive);
+    archive = nullptr;
+    state = 0;
+    buffers.clear();
+}

@@ -22,6 +22,8 @@ public:
     bool addFile(const QString &memberName, const QString &sourcePath);
     // Writes the archive; false when it could not be written (nothing is left at the path then).
     bool close();
+    // Drops the archive unwritten.
+    void discard();
     // Members that could not be added, in the order they were tried.
     QStringList failedMembers() const { return failed; }
     QString errorText() const { return error; }

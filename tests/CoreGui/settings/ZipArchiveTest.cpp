@@ -1,4 +1,5 @@
 #include "BundleFormat.h"
+#include "ZipActionModel.h"
 #include "ZipReader.h"
 #include "ZipWriter.h"
 
@@ -293,4 +294,55 @@ TEST(BundleManifestRead, HostileManifests)
         }
         EXPECT_EQ(statuses, c.statuses);
     }
+}
+
+TEST(BundleWrite, ExportReadsBackAndFailuresLeaveNoBundle)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("a"));
+    QDir().mkpath(dir.filePath("b"));
+    writeFileBytes(dir.filePath("a/Mat.czt"), "first");
+    writeFileBytes(dir.filePath("b/Mat.czt"), "second");
+    writeFileBytes(dir.filePath("vendor.json"), "{}");
+    ZipActionModel model;
+    model.addToGroup(makeDataAction("Settings", "settings.ztprefs", "prefs", "{\"Units\":1}"), "Application");
+    model.addToGroup(makeFileAction(dir.filePath("a/Mat.czt"), "a"), "Material Libraries");
+    model.addToGroup(makeFileAction(dir.filePath("b/Mat.czt"), "b"), "Material Libraries");
+    QVector<int> steps;
+    QString problem;
+    const QString path = dir.filePath("out.ztvendor");
+    ASSERT_TRUE(WriteBundleArchive(model.rootAction, path, dir.filePath("vendor.json"), "1.7.00",
+                                   [&](int v) { steps << v; }, &problem)) << qPrintable(problem);
+    // 11 + 5 + 6 bytes in all.
+    EXPECT_EQ(steps, (QVector<int>{500, 727, 1000}));
+    ZipReader r(path);
+    QVector<ZipAction *> entries;
+    ASSERT_TRUE(ReadBundleManifest(r, "1.7.00", entries));
+    QStringList files;
+    for (ZipAction *e : entries) {
+        files << e->properties.value("filename").toString();
+        delete e;
+    }
+    EXPECT_EQ(files, (QStringList{"settings.ztprefs", "Mat.czt", "Mat_1.czt"}));
+    EXPECT_EQ(r.readMember("Mat_1.czt", 100), "second");
+    EXPECT_EQ(r.readMember("vendor.json", 100), "{}");
+
+    // A library that vanished since the tree was built: no bundle, and the failure is named.
+    ASSERT_TRUE(QFile::remove(dir.filePath("b/Mat.czt")));
+    const QString failed = dir.filePath("failed.ztzip");
+    EXPECT_FALSE(WriteBundleArchive(model.rootAction, failed, QString(), "1.7.00", {}, &problem));
+    EXPECT_EQ(problem, "Mat_1.czt");
+    EXPECT_FALSE(QFile::exists(failed));
+    EXPECT_FALSE(WriteBundleArchive(model.rootAction, dir.filePath("nowhere/x.ztzip"), QString(), "1.7.00", {}, &problem));
+    EXPECT_FALSE(problem.isEmpty());
+
+    // Everything unchecked: only the manifest.
+    model.rootAction.forEach([](ZipAction *n) { n->properties.insert("checked", false); });
+    const QString empty = dir.filePath("empty.ztzip");
+    ASSERT_TRUE(WriteBundleArchive(model.rootAction, empty, QString(), "1.7.00", {}, &problem));
+    zip_t *za = zip_open(empty.toUtf8().constData(), ZIP_RDONLY, nullptr);
+    ASSERT_TRUE(za);
+    EXPECT_EQ(zip_get_num_entries(za, 0), 1);
+    EXPECT_STREQ(zip_get_name(za, 0, 0), "ZentrelSoftware.json");
+    zip_discard(za);
 }
