@@ -2,6 +2,8 @@
 #include "BundleImport.h"
 #include "ZipActionModel.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QBuffer>
 #include <QFile>
@@ -14,13 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QJsonObject jsonOf(const char *text)
 {
@@ -66,9 +61,9 @@ TEST(BundleTargets, ReservationsKeepOneBundlesTargetsApart)
     ZipActionModel model;
     EXPECT_EQ(model.uniqueTargetPath(folder, "lib.ztart"), folder + "lib.ztart");
     EXPECT_EQ(model.uniqueTargetPath(folder, "lib.ztart"), folder + "lib_1.ztart");
-    putFile(folder + "lib_2.ztart", "taken");
+    writeFileBytes(folder + "lib_2.ztart", "taken");
     EXPECT_EQ(model.uniqueTargetPath(folder, "lib.ztart"), folder + "lib_3.ztart");
-    putFile(folder + "a.b.czt", "on disk");
+    writeFileBytes(folder + "a.b.czt", "on disk");
     EXPECT_EQ(model.uniqueTargetPath(folder, "a.b.czt"), folder + "a_1.b.czt");
     // A dangling link counts as taken: writing there would follow it.
     ASSERT_TRUE(QFile::link(dir.path() + "/nowhere", folder + "x.czt"));
@@ -148,7 +143,7 @@ TEST(BundleDevices, ExportFormEmbedsCorrectionAndVendorIcon)
 {
     QTemporaryDir dir;
     const QString cor = dir.filePath("grid.cor");
-    putFile(cor, "CORR");
+    writeFileBytes(cor, "CORR");
     const QJsonObject device{{"GUID", "g1"}, {"LastDevLibraryPath", dir.filePath("Mat.czt")},
                              {"Settings", QJsonObject{{"CorrectionFile", cor}}}};
     const QJsonObject plain = DeviceExportJson(device, false, pngBase64(200, 100));

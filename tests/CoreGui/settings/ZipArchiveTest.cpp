@@ -3,6 +3,8 @@
 #include "ZipReader.h"
 #include "ZipWriter.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,19 +18,6 @@
 #include <zip.h>
 
 namespace {
-
-QByteArray readAllOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A zip written straight through libzip (level -1 stores the member unpacked), for members the
 // program's writer would never make.
@@ -85,7 +74,7 @@ TEST(ZipArchive, WrittenMembersReadBackCaseBlind)
 
     const QString target = dir.filePath("copy.czt");
     EXPECT_TRUE(r.extractTo("Mat.czt", target, BundleFileLimit));
-    EXPECT_EQ(readAllOf(target), QByteArray(5000, 'm'));
+    EXPECT_EQ(readFileBytes(target), QByteArray(5000, 'm'));
     // Deflate at the highest level, as the format asks.
     zip_t *za = zip_open(path.toUtf8().constData(), ZIP_RDONLY, nullptr);
     ASSERT_TRUE(za);
@@ -133,7 +122,7 @@ TEST(ZipArchive, BadArchivesOpenAsNothing)
     QTemporaryDir dir;
     const QString good = handMadeZip(dir.filePath("good.zip"), {{"a.txt", QByteArray(20000, 'a')}});
     ASSERT_FALSE(good.isEmpty());
-    const QByteArray bytes = readAllOf(good);
+    const QByteArray bytes = readFileBytes(good);
     const struct
     {
         const char *what;
@@ -163,7 +152,7 @@ TEST(ZipArchive, CorruptMemberDataFailsAndKeepsTheOldFile)
     QTemporaryDir dir;
     const QByteArray payload = QByteArray(30000, 'q') + QByteArray("tail-of-member");
     const QString good = handMadeZip(dir.filePath("good.zip"), {{"m.bin", payload}}, -1);
-    QByteArray bytes = readAllOf(good);
+    QByteArray bytes = readFileBytes(good);
     // Flip a byte inside the stored data so only the checksum shows it.
     const int at = bytes.indexOf("tail-of-member");
     ASSERT_GT(at, 0);
@@ -176,7 +165,7 @@ TEST(ZipArchive, CorruptMemberDataFailsAndKeepsTheOldFile)
     const QString target = dir.filePath("keep.bin");
     writeFileBytes(target, "old content");
     EXPECT_FALSE(r.extractTo("m.bin", target, BundleFileLimit));
-    EXPECT_EQ(readAllOf(target), "old content");
+    EXPECT_EQ(readFileBytes(target), "old content");
 }
 
 TEST(ZipArchive, LimitsCountInflatedBytes)
@@ -204,7 +193,7 @@ TEST(ZipArchive, ExtractNeverWritesThroughASymlink)
     ASSERT_TRUE(QFile::link(victim, link));
     ZipReader r(path);
     EXPECT_FALSE(r.extractTo("hotkeys.json", link, BundleFileLimit));
-    EXPECT_EQ(readAllOf(victim), "precious");
+    EXPECT_EQ(readFileBytes(victim), "precious");
     // A dangling link is refused too.
     ASSERT_TRUE(QFile::remove(victim));
     EXPECT_FALSE(r.extractTo("hotkeys.json", link, BundleFileLimit));
