@@ -15,6 +15,7 @@
 #include "DeviceSession.h"
 #include "DeviceSettingsDialog.h"
 #include "CheckForUpdatesDialog.h"
+#include "BundleExportDialog.h"
 #include "DialogLauncher.h"
 #include "FeederOptions.h"
 #include "FocusTest.h"
@@ -1361,6 +1362,9 @@ void MainWindow::fillDialogFactory()
         else if (in.tab == 2)
             dialog->showAboutPage();
         return dialog;
+    });
+    d.add(QStringLiteral("BundleExportDialog"), [](const DialogLauncher::Inputs &in) {
+        return new BundleExportDialog(in.parent, in.flag);
     });
     d.add(QStringLiteral("CheckForUpdatesDialog"), [this](const DialogLauncher::Inputs &in) {
         auto *dialog = new CheckForUpdatesDialog(in.parent);

@@ -240,3 +240,30 @@ TEST_F(WindowOwnDialogs, CheckForUpdatesAsksTheConfiguredServerAndEndsWithItsDia
     EXPECT_TRUE(dialog.isNull()) << "the window deletes the finished dialog";
     EXPECT_TRUE(urls.opened.isEmpty());
 }
+
+TEST_F(WindowOwnDialogs, ExportBundleCommandsOpenTheBundleDialog)
+{
+    const struct Row {
+        void (MainWindow::*command)();
+        const char *title;
+    } rows[] = {
+        {&MainWindow::on_actionExport_Bundle_triggered, "Export Bundle"},
+        {&MainWindow::on_actionExport_Vendor_Bundle_triggered, "Export Vendor Bundle"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.title);
+        QString shownClass, shownTitle;
+        QTimer::singleShot(0, &window, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            shownClass = QLatin1String(modal->metaObject()->className());
+            shownTitle = modal->windowTitle();
+            if (auto *box = modal->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+                box->button(QDialogButtonBox::Cancel)->click();
+        });
+        (window.*r.command)();
+        EXPECT_EQ(shownClass, QStringLiteral("BundleExportDialog"));
+        EXPECT_EQ(shownTitle, QLatin1String(r.title));
+    }
+}

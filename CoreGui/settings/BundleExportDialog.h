@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QVector>
+
+struct ZipAction;
+class ZipActionModel;
+namespace Ui { class BundleExportDialog; }
+
+// "Export Bundle" and "Export Vendor Bundle": the entries that can go into a bundle, with check
+// boxes, written to a file the user chooses.
+class BundleExportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit BundleExportDialog(QWidget *parent = nullptr, bool vendorBundle = false);
+    ~BundleExportDialog() override;
+
+    void populate();
+    void updateLinks(ZipAction *entry);
+    QString chooseBundlePath();
+    // False, after telling the user which members failed, when no bundle was written.
+    bool writeBundle(const QString &path);
+    void setAllChecked(bool checked);
+
+    ZipActionModel *model() const { return m_model; }
+
+    bool vendorBundle = false;
+    QJsonObject vendorInfo;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void addApplicationSettings(QVector<QModelIndex> &added);
+    void addFileEntry(QVector<QModelIndex> &added, const QString &path, const QString &name, const QString &group,
+                      const QString &action, const QString &icon, bool checked);
+    void addDevices(QVector<QModelIndex> &added);
+    void addMaterialLibraries(QVector<QModelIndex> &added);
+
+    Ui::BundleExportDialog *ui;
+    ZipActionModel *m_model;
+};
