@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ParamExport.h"
+#include "debug/SdkError.h"
+#include "laser/LaserType.h"
+
+#include <cstdint>
+
+class SeriObject;
+
+// A MOPA source: the same settings as a fiber source, a type of its own.
+struct PARAM_API LaserParamMopa
+{
+    LaserParamMopa();
+
+    SdkError load(const SeriObject &obj);
+    SdkError save(SeriObject &obj) const;
+
+    float powerMap[kLaserMapSize] = ZT_LASER_IDENTITY_MAP;
+    std::int32_t leakType = 0;
+    std::int32_t moOnTime = 8000;
+    std::int32_t moOffTime = 0;
+};
