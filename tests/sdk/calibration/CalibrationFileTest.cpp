@@ -576,3 +576,65 @@ TEST_F(CalibrationFile, EqualPointsFillNoMoreThanTheCallerHolds)
 }
 
 } // namespace
+
+namespace {
+
+// The fuzzer's starting files, made by data/make_fixtures.py, as the loader takes them.
+TEST(CalibrationFixtures, CorpusFilesLoadAsWritten)
+{
+    struct Case
+    {
+        const char *file;
+        bool loaded;
+        std::function<void(const tagLenPar &)> check;
+    };
+    const Case cases[] = {
+        {"binary_plain.ucf", true,
+         [](const tagLenPar &p) {
+             EXPECT_EQ(p.calPar.lineCount, 2);
+             EXPECT_EQ(p.lineXT[1], 50.0);
+             EXPECT_EQ(p.calPar.pt9.points[8].actualX, 40.0f * 1.01f);
+         }},
+        {"binary_grid.ucf", true,
+         [](const tagLenPar &p) {
+             ASSERT_EQ(p.calPar.grids.size(), 2u);
+             EXPECT_EQ(p.calPar.grids[1].gridSize, 3);
+             EXPECT_EQ(p.calPar.grids[1].flag, 0);
+             EXPECT_EQ(p.xyFlip, 1);
+             EXPECT_EQ(p.calPar.lenXYFlip, 1);
+             EXPECT_EQ(p.calPar.lenYInvert, 1);
+             EXPECT_EQ(p.yInvert, 0);
+         }},
+        {"binary_version3.ucf", false, nullptr},
+        {"binary_header_only.ucf", true, [](const tagLenPar &p) { EXPECT_EQ(p.calPar.pt9.axisXL, 50.0); }},
+        {"text_nine.txt", true,
+         [](const tagLenPar &p) {
+             EXPECT_EQ(p.valSize, 80.0);
+             EXPECT_EQ(p.xInvert, 1);
+             EXPECT_DOUBLE_EQ(p.calPar.pt9.axisXR, 40.0f * 1.01f);
+         }},
+        {"text_grid5.txt", true,
+         [](const tagLenPar &p) {
+             ASSERT_EQ(p.calPar.grids.size(), 1u);
+             EXPECT_EQ(p.calPar.grids[0].flag, 1); // 5 is within order 5
+         }},
+        {"text_lines.txt", true,
+         [](const tagLenPar &p) {
+             EXPECT_EQ(p.calPar.grid, 1);
+             EXPECT_EQ(p.calPar.lineCount, 3);
+             EXPECT_EQ(p.lineXT[1], 0.5);
+             EXPECT_FLOAT_EQ(p.lineXR[2], 1.1f);
+         }},
+        {"text_crlf.txt", true, [](const tagLenPar &p) { EXPECT_EQ(p.calPar.lenXYFlip, 1); }},
+    };
+    MvkCal cal;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        tagLenPar par;
+        EXPECT_EQ(cal.loadUcf((std::string(ZT_UCF_CORPUS) + "/" + c.file).c_str(), par), c.loaded);
+        if (c.loaded && c.check)
+            c.check(par);
+    }
+}
+
+} // namespace
