@@ -31,23 +31,6 @@ double tableFactor(int n, double u, const mvkcal::TableView &pos, const mvkcal::
     return 1.0;
 }
 
-// Undoes (or applies: negation is its own inverse) a set of axis flags. The swap flag only
-// decides which invert flag acts on which coordinate.
-void calibFlagSigns(int swap, int xInvert, int yInvert, double &x, double &y)
-{
-    if (!swap) {
-        if (xInvert)
-            x = -x;
-        if (yInvert)
-            y = -y;
-    } else {
-        if (xInvert)
-            y = -y;
-        if (yInvert)
-            x = -x;
-    }
-}
-
 // A non-finite output is no device position: it goes to the centre. Then the field's range.
 float centreAndClamp(double v, const mvkcal::ModelView &par)
 {
@@ -192,6 +175,21 @@ double lineAngle(const CalData &a1, const CalData &a2, const CalData &b1, const 
 
 } // namespace
 
+void mvkcal::axisFlagSigns(int swap, int xInvert, int yInvert, double &x, double &y)
+{
+    if (!swap) {
+        if (xInvert)
+            x = -x;
+        if (yInvert)
+            y = -y;
+    } else {
+        if (xInvert)
+            y = -y;
+        if (yInvert)
+            x = -x;
+    }
+}
+
 bool mvkcal::calibBox(const ModelView &par, const tagTolPointF &in, tagTolPointF &out)
 {
     const double k = static_cast<double>(par.resolution) / par.fieldSize;
@@ -207,7 +205,7 @@ bool mvkcal::calibBox(const ModelView &par, const tagTolPointF &in, tagTolPointF
     double oy = static_cast<float>(Y + (par.bucketY - 1.0) * Y * X * X / par.barrelNorm);
     if (par.equiScaleOn == 1) {
         double u = in.x, v = in.y;
-        calibFlagSigns(par.xyFlip, par.xInvert, par.yInvert, u, v);
+        mvkcal::axisFlagSigns(par.xyFlip, par.xInvert, par.yInvert, u, v);
         ox *= tableFactor(par.equiCorNum, u, par.setValX, par.fsrX);
         oy *= tableFactor(par.equiCorNum, v, par.setValY, par.fsrY);
     }
@@ -230,7 +228,7 @@ bool mvkcal::calib9Pt(const ModelView &par, const tagTolPointF &in, tagTolPointF
     double oy = static_cast<float>(ry * k + p.kValues[3] * rx * rx * ry);
 
     double ux = x, uy = y;
-    calibFlagSigns(par.lenXYFlip, par.lenXInvert, par.lenYInvert, ux, uy);
+    mvkcal::axisFlagSigns(par.lenXYFlip, par.lenXInvert, par.lenYInvert, ux, uy);
     double sx = 0.0, sy = 0.0;
     for (std::size_t i = 0; i < par.gridCount; ++i) {
         double dx = 0.0, dy = 0.0;
@@ -238,7 +236,7 @@ bool mvkcal::calib9Pt(const ModelView &par, const tagTolPointF &in, tagTolPointF
         sx += dx;
         sy += dy;
     }
-    calibFlagSigns(par.lenXYFlip, par.lenXInvert, par.lenYInvert, sx, sy);
+    mvkcal::axisFlagSigns(par.lenXYFlip, par.lenXInvert, par.lenYInvert, sx, sy);
     const double gx = par.lenXYFlip ? p.gainY : p.gainX;
     const double gy = par.lenXYFlip ? p.gainX : p.gainY;
     if (std::fabs(sx) <= 0.001)

@@ -8,6 +8,10 @@ struct tagLenPar;
 
 namespace mvkcal {
 
+// Gives a point the signs of a set of axis flags, or takes them back: the swap flag only
+// decides which invert flag acts on which coordinate.
+MVKCAL_API void axisFlagSigns(int swap, int xInvert, int yInvert, double &x, double &y);
+
 // The box model: scale, parallelogram, trapezoid, barrel and the equal-scale tables. The
 // caller has applied the box axis flags to `in`.
 MVKCAL_API bool calibBox(const ModelView &par, const tagTolPointF &in, tagTolPointF &out);

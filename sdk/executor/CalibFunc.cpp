@@ -20,21 +20,6 @@ namespace {
 // The library's one calibration object; it holds no state, so every card thread shares it.
 MvkCal g_mvkCal;
 
-void applyAxisFlags(bool swap, bool xInvert, bool yInvert, double &u, double &v)
-{
-    if (!swap) {
-        if (xInvert)
-            u = -u;
-        if (yInvert)
-            v = -v;
-    } else {
-        if (xInvert)
-            v = -v;
-        if (yInvert)
-            u = -u;
-    }
-}
-
 // A device coordinate in range; only then does it become an integer. A value that is no number
 // goes to the centre.
 int toDevice(double v, const GalvoParam &galvo)
@@ -183,7 +168,7 @@ bool CalibFunc::logicPtToDevPt(Point2dConcept<double> point, Point2dConcept<int>
 {
     double u = point.x, v = point.y;
     const GalvoCalPar &cal = galvo.calPar;
-    applyAxisFlags(cal.lenXYFlip != 0, cal.lenXInvert != 0, cal.lenYInvert != 0, u, v);
+    mvkcal::axisFlagSigns(cal.lenXYFlip, cal.lenXInvert, cal.lenYInvert, u, v);
     device.x = toDevice(mvkcal::round(u * galvo.bitsPerMm) + galvo.centre, galvo);
     device.y = toDevice(mvkcal::round(v * galvo.bitsPerMm) + galvo.centre, galvo);
     return true;
@@ -207,9 +192,9 @@ bool CalibFunc::calibPoint(const GalvoParam &galvo, Point2dConcept<double> point
     const bool nine = galvo.bUseCorFile;
     double u = point.x, v = point.y;
     if (nine)
-        applyAxisFlags(galvo.calPar.lenXYFlip != 0, galvo.calPar.lenXInvert != 0, galvo.calPar.lenYInvert != 0, u, v);
+        mvkcal::axisFlagSigns(galvo.calPar.lenXYFlip, galvo.calPar.lenXInvert, galvo.calPar.lenYInvert, u, v);
     else
-        applyAxisFlags(galvo.bXYFlip, galvo.bXInvert, galvo.bYInvert, u, v);
+        mvkcal::axisFlagSigns(galvo.bXYFlip, galvo.bXInvert, galvo.bYInvert, u, v);
     const mvkcal::ModelView view = modelView(galvo);
     const tagTolPointF in{static_cast<float>(u), static_cast<float>(v)};
     tagTolPointF out{0.0f, 0.0f};

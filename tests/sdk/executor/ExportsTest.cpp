@@ -1,16 +1,13 @@
 // libexecutor.so as the board API meets it: loaded by file name from the program's folder,
 // with exactly the committed interface visible.
+#include "ExportsListMatch.h"
 #include "SdkExports.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <algorithm>
-#include <iterator>
-#include <set>
 #include <string>
-#include <vector>
 
 TEST(ExecutorExports, CalibrationFrontResolves)
 {
@@ -40,16 +37,5 @@ TEST(ExecutorExports, DynamicSectionNeedsTheCalibrationLibraryAndNoQt)
 
 TEST(ExecutorExports, DefinedNamesMatchTheCommittedList)
 {
-    const std::set<std::string> defined = sdkexports::definedNames(ZT_SDK_EXECUTOR_FILE);
-    ASSERT_FALSE(defined.empty());
-    const std::set<std::string> committed = sdkexports::committedNames(ZT_SDK_EXECUTOR_EXPORTS);
-    ASSERT_FALSE(committed.empty()) << ZT_SDK_EXECUTOR_EXPORTS;
-    std::vector<std::string> missing;
-    std::vector<std::string> unexpected;
-    std::set_difference(committed.begin(), committed.end(), defined.begin(), defined.end(), std::back_inserter(missing));
-    std::set_difference(defined.begin(), defined.end(), committed.begin(), committed.end(), std::back_inserter(unexpected));
-    for (const std::string &name : missing)
-        ADD_FAILURE() << "listed but not exported: " << name;
-    for (const std::string &name : unexpected)
-        ADD_FAILURE() << "exported but not listed: " << name;
+    expectExportsMatchList(ZT_SDK_EXECUTOR_FILE, ZT_SDK_EXECUTOR_EXPORTS);
 }
