@@ -92,7 +92,7 @@ bool MvkCal::getCalibPnts(const char *path, int index, int &size, tagCalData *po
     loadUcfInto(path, par);
     const int n = size;
     // The caller's buffer holds n × n points; never more than the stored table is copied.
-    const std::size_t room = n >= 1 ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0;
+    const std::size_t room = n >= 1 && points ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0;
     if (index >= 0) {
         if (static_cast<std::size_t>(index) >= par.calPar.grids.size())
             return false;
@@ -150,7 +150,7 @@ bool MvkCal::getEqualPnts(const char *path, int axis, int &count, tagTolPointF *
 {
     tagLenPar par;
     loadUcfInto(path, par);
-    const int room = count;
+    const int room = points ? count : 0;
     const bool lines = par.useCorFile == 1;
     count = lines ? par.calPar.lineCount : par.equiCorNum;
     const double *set = lines ? (axis == 0 ? par.lineXT : par.lineYT) : (axis == 0 ? par.setValX : par.setValY);
@@ -169,7 +169,7 @@ bool MvkCal::setEqualPnts(const char *path, int axis, int count, tagTolPointF *p
     double *set = lines ? (axis == 0 ? par.lineXT : par.lineYT) : (axis == 0 ? par.setValX : par.setValY);
     double *actual = lines ? (axis == 0 ? par.lineXA : par.lineYA) : (axis == 0 ? par.actualValX : par.actualValY);
     double *factor = lines ? (axis == 0 ? par.lineXR : par.lineYR) : (axis == 0 ? par.fsrX : par.fsrY);
-    const int n = std::min(count, tagLenPar::kTableSize);
+    const int n = points ? std::min(count, tagLenPar::kTableSize) : 0;
     for (int i = 0; i < n; ++i) {
         set[i] = points[i].x;
         actual[i] = points[i].y;

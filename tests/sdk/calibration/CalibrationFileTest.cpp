@@ -570,6 +570,13 @@ TEST_F(CalibrationFile, EqualPointsFillNoMoreThanTheCallerHolds)
     EXPECT_EQ(buffer[1].x, 0.0f);
     EXPECT_EQ(buffer[2].x, -1.0f);
 
+    // No buffer at all is no room.
+    count = 5;
+    EXPECT_TRUE(m_cal.getEqualPnts(m_dir.file("none").c_str(), 1, count, nullptr));
+    int size = 3;
+    EXPECT_TRUE(m_cal.getCalibPnts(m_dir.file("none").c_str(), -1, size, nullptr));
+    EXPECT_TRUE(m_cal.setEqualPnts(m_dir.file("none").c_str(), 0, 5, nullptr));
+
     std::vector<tagTolPointF> points(200, tagTolPointF{1, 2});
     EXPECT_TRUE(m_cal.setEqualPnts(m_dir.file("none").c_str(), 1, 200, points.data()));
     EXPECT_FALSE(std::ifstream(m_dir.file("none")).good()) << "nothing is written";
