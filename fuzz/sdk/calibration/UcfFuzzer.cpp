@@ -14,17 +14,26 @@
 
 namespace {
 
-const std::string &scratchPath()
+// One file for the whole run, removed when the process ends.
+struct ScratchFile
 {
-    static const std::string path = [] {
+    ScratchFile()
+    {
         char name[] = "/tmp/zt-fuzz-ucf-XXXXXX";
         const int fd = mkstemp(name);
         if (fd < 0)
             std::abort();
         close(fd);
-        return std::string(name);
-    }();
-    return path;
+        path = name;
+    }
+    ~ScratchFile() { unlink(path.c_str()); }
+    std::string path;
+};
+
+const std::string &scratchPath()
+{
+    static const ScratchFile file;
+    return file.path;
 }
 
 } // namespace
