@@ -1,10 +1,11 @@
 #pragma once
 
 // The sequences of the segments under a key, read whole: every entry must read, or the member
-// stays as it was.
+// stays as it was. Lists of numbers come from the card records' list of doubles.
 #include "SeriArray.h"
 #include "SeriFields.h"
 #include "SeriObject.h"
+#include "card/DoubleListValue.h"
 #include "shape/PathConcept.h"
 #include "shape/Point2dConcept.h"
 #include "shape/segments/WeightedPoint2d.h"
@@ -15,37 +16,6 @@
 #include <vector>
 
 namespace param {
-
-template <>
-struct SeriValue<std::vector<double>>
-{
-    static SdkError load(const SeriObject &obj, const char *key, std::vector<double> &out)
-    {
-        SeriArray array(utils::JsonLoad::instance);
-        SdkError code = obj.getSeriArray(key, array);
-        if (code != SdkError_Ok)
-            return code;
-        std::vector<double> values(array.size());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            code = array.get(i, values[i]);
-            if (code != SdkError_Ok)
-                return code;
-        }
-        out = std::move(values);
-        return SdkError_Ok;
-    }
-    static SdkError save(SeriObject &obj, const char *key, const std::vector<double> &values)
-    {
-        SeriArray array(utils::JsonSave::instance);
-        array.reserve(values.size());
-        for (double value : values) {
-            const SdkError code = array.add(value);
-            if (code != SdkError_Ok)
-                return code;
-        }
-        return obj.setSeriArray(key, std::move(array));
-    }
-};
 
 // A polyline as an array of point objects; a path read becomes kind 1, and a weighted point
 // read gets weight 1.0 (weights are not stored).
