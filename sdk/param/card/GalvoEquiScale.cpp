@@ -1,7 +1,7 @@
 #include "card/GalvoEquiScale.h"
 
 #include "SeriFields.h"
-#include "card/DoubleListValue.h"
+#include "NumberListValue.h"
 
 #include <tuple>
 

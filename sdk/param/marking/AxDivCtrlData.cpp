@@ -3,7 +3,7 @@
 #include "SeriFields.h"
 
 #include <tuple>
-#include "marking/FloatList.h"
+#include "NumberListValue.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // libMvkCal.so as the executor meets it: loaded by file name from the program's folder, with
 // exactly the committed interface visible and no global round.
-#include "ExportsListMatch.h"
 #include "SdkExports.h"
 
 #include <gtest/gtest.h>
@@ -69,5 +68,5 @@ TEST_F(MvkCalExports, DynamicSectionNeedsParamAndNoQt)
 
 TEST_F(MvkCalExports, DefinedNamesMatchTheCommittedList)
 {
-    expectExportsMatchList(ZT_SDK_MVKCAL_FILE, ZT_SDK_MVKCAL_EXPORTS);
+    sdkexports::expectDefinedNamesMatchList(ZT_SDK_MVKCAL_FILE, ZT_SDK_MVKCAL_EXPORTS);
 }

@@ -1,6 +1,5 @@
 // libexecutor.so as the board API meets it: loaded by file name from the program's folder,
 // with exactly the committed interface visible.
-#include "ExportsListMatch.h"
 #include "SdkExports.h"
 
 #include <gtest/gtest.h>
@@ -37,5 +36,5 @@ TEST(ExecutorExports, DynamicSectionNeedsTheCalibrationLibraryAndNoQt)
 
 TEST(ExecutorExports, DefinedNamesMatchTheCommittedList)
 {
-    expectExportsMatchList(ZT_SDK_EXECUTOR_FILE, ZT_SDK_EXECUTOR_EXPORTS);
+    sdkexports::expectDefinedNamesMatchList(ZT_SDK_EXECUTOR_FILE, ZT_SDK_EXECUTOR_EXPORTS);
 }

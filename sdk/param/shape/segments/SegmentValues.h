@@ -5,7 +5,7 @@
 #include "SeriArray.h"
 #include "SeriFields.h"
 #include "SeriObject.h"
-#include "card/DoubleListValue.h"
+#include "NumberListValue.h"
 #include "shape/PathConcept.h"
 #include "shape/Point2dConcept.h"
 #include "shape/segments/WeightedPoint2d.h"
