@@ -163,7 +163,7 @@ void BooleanHelper::keyPressEvent(QKeyEvent *event)
         QDialog::keyPressEvent(event);
         return;
     }
-    openEditingHelpPage(m_context.prefs, helpPage());
+    openHelpPage(m_context.prefs, helpPage());
 }
 
 void BooleanHelper::showEvent(QShowEvent *event)

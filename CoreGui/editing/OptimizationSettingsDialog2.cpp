@@ -227,5 +227,5 @@ void OptimizationSettingsDialog2::keyPressEvent(QKeyEvent *event)
         QDialog::keyPressEvent(event);
         return;
     }
-    openEditingHelpPage(m_prefs, helpPage());
+    openHelpPage(m_prefs, helpPage());
 }

@@ -2,15 +2,14 @@
 #include "ui_TraceImageDialog.h"
 
 #include "BitmapShape.h"
+#include "HelpPage.h"
 #include "Palette.h"
 #include "PathShape.h"
 #include "Prefs.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QTimer>
-#include <QUrl>
 
 TraceImageDialog::TraceImageDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TraceImageDialog>())
@@ -207,9 +206,5 @@ void TraceImageDialog::keyPressEvent(QKeyEvent *event)
         QDialog::keyPressEvent(event);
         return;
     }
-    QString base = GlobalPrefs ? GlobalPrefs->helpBaseUrl : QString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (!base.isEmpty())
-        QDesktopServices::openUrl(QUrl(base + QStringLiteral("/Tools/TracingImages.html")));
+    openHelpPage(GlobalPrefs, QStringLiteral("/Tools/TracingImages.html"));
 }

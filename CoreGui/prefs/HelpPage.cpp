@@ -5,7 +5,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void openEditingHelpPage(const Prefs *prefs, const QString &page)
+void openHelpPage(const Prefs *prefs, const QString &page)
 {
     QString base = prefs ? prefs->helpBaseUrl : QString();
     while (base.endsWith(QLatin1Char('/')))

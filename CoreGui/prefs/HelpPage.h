@@ -5,4 +5,4 @@ class QString;
 
 // Opens page (starting with "/") below the documentation site that prefs names; nothing without
 // prefs or an address.
-void openEditingHelpPage(const Prefs *prefs, const QString &page);
+void openHelpPage(const Prefs *prefs, const QString &page);
