@@ -221,6 +221,43 @@ TEST_F(ExecutorTest, CacheWaitNeedsTwiceTheChunkPlusMargin)
     EXPECT_EQ(board->count(0x0101), 3);
 }
 
+namespace {
+
+// A board whose state read reports a free cache in whole KiB, which protocol 0 itself only
+// reports in steps of 4 KiB.
+class CacheBoard : public Executor5Peer
+{
+public:
+    bool getDevState(DevBaseState &st, bool) override
+    {
+        ++reads;
+        baseState.freeCacheKiB = freeKiB;
+        baseState.stateValid = true;
+        st = baseState;
+        return true;
+    }
+    std::uint32_t freeKiB = 0;
+    int reads = 0;
+};
+
+} // namespace
+
+TEST_F(ExecutorTest, CacheWaitInWholeKiB)
+{
+    ScriptedTransfer t;
+    CacheBoard e;
+    e.setTransfer(&t);
+    e.stopRunFlag() = false;
+    // 11 KiB = 11264 bytes, at least 1000 + 10000.
+    e.freeKiB = 11;
+    EXPECT_TRUE(e.waitForEnoughCache(1000));
+    EXPECT_EQ(e.reads, 1);
+    // 10 KiB = 10240 bytes falls short: the wait polls every 10 ms until its limit.
+    e.freeKiB = 10;
+    EXPECT_FALSE(e.waitForEnoughCache(1000));
+    EXPECT_EQ(e.reads, 1 + 1 + static_cast<int>(Executor::kCacheWaitLimitMs / 10));
+}
+
 TEST_F(ExecutorTest, CacheWaitIsBounded)
 {
     start();
