@@ -437,4 +437,14 @@ TEST_F(ExecutorTest, RelativeGotoSendsTheDeviceDifference)
     EXPECT_EQ(cmds[0][1], 0x41);
     EXPECT_EQ(cmds[0][4] << 8 | cmds[0][5], from.x);
     EXPECT_EQ(cmds[1], (Bytes{0x02, 0x42, 0x00, 0x05, 0x02, 0x22, 0x00, 0x00, 0, 0, 0x00, 0x06}));
+
+    // Marks take the same road with the laser on; back by 1 mm gives the negative difference.
+    exec->clearCmdList();
+    EXPECT_EQ(exec->linetoPositionRel(lmc, {-1, 0}, 1, 0, mcd), 1u);
+    EXPECT_EQ(exec->linetoPositionAbs(lmc, {10, 10}, 1, 0, mcd), 1u);
+    const std::vector<Bytes> marks = listCommands();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(Bytes(marks[0].begin(), marks[0].begin() + 8), (Bytes{0x02, 0x44, 0x00, 0x01, 0xFD, 0xDE, 0x00, 0x00}));
+    EXPECT_EQ(marks[1][1], 0x43);
+    EXPECT_EQ(marks[1][4] << 8 | marks[1][5], from.x);
 }
