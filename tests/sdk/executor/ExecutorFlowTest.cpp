@@ -205,6 +205,16 @@ TEST_F(ExecutorTest, CommandLongerThanAChunkIsRefused)
     exec->sendMoveToAbs({1, 1}, 1, 0);
     EXPECT_TRUE(exec->exeCurCmd(false));
     EXPECT_EQ(board->chunks().size(), 1u);
+
+    // One queued before the chunk size was known is reported, not sent as empty chunks.
+    exec->setChunkLimit(0);
+    auto *early = new QrxCmd(0x0113, true);
+    early->resize(600, false);
+    EXPECT_TRUE(exec->addCmd(early));
+    exec->setChunkLimit(500);
+    EXPECT_FALSE(exec->exeCurCmd(false));
+    EXPECT_EQ(countMatching(".*Executor::exeCurCmd command longer than the chunk size"), 1);
+    EXPECT_EQ(board->chunks().size(), 1u);
 }
 
 TEST_F(ExecutorTest, CacheWaitNeedsTwiceTheChunkPlusMargin)
