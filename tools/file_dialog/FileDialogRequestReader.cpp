@@ -1,6 +1,7 @@
 #include "FileDialogRequestReader.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <climits>
 #include <cstdlib>
@@ -50,6 +51,16 @@ QString cutUtf8(const QString &value, int max)
         i += len - 1;
     }
     return out;
+}
+
+// The patterns a description shows in its closing parentheses, as Qt reads a name filter.
+QStringList shownPatterns(const QString &description)
+{
+    const QString text = description.trimmed();
+    const int open = text.lastIndexOf(QLatin1Char('('));
+    if (!text.endsWith(QLatin1Char(')')) || open < 0)
+        return {};
+    return text.mid(open + 1, text.size() - open - 2).split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -129,7 +140,7 @@ QStringList QtNameFilters(const QStringList &filterParts)
                 patterns.append(t);
         }
         const QString list = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-        if (description.trimmed().endsWith(list))
+        if (shownPatterns(description) == patterns)
             out.append(description);
         else if (description.isEmpty())
             out.append(list);

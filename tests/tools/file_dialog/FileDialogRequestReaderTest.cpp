@@ -130,6 +130,8 @@ TEST(FileDialogRequestReader, FiltersBecomeQtNameFilters)
         {"Text (*.txt)|*.txt|All (*)|*", {"Text (*.txt)", "All (*)"}},
         {"Zentrel Files (*.ztrl *.ztrl2)|*.ztrl;*.ztrl2", {"Zentrel Files (*.ztrl *.ztrl2)"}},
         {"Pictures|*.png;*.jpg", {"Pictures (*.png *.jpg)"}},
+        // The main program's own project filter ends its list with a blank.
+        {"Zentrel Files (*.ztrl2 *.ztrl *.qmon )|*.ztrl2;*.ztrl;*.qmon;", {"Zentrel Files (*.ztrl2 *.ztrl *.qmon )"}},
         {"Pictures (*.png)|*.png;*.jpg", {"Pictures (*.png) (*.png *.jpg)"}},
         {"|*.svg", {"(*.svg)"}},
         {"A|*.a|B", {"A (*.a)"}},
