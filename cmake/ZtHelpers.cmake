@@ -137,11 +137,11 @@ function(zt_register_suites NAME PER_CASE)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# The folder of the Zentrel program: the SDK libraries go beside it, where the program and the
-# libraries that load each other find them by file name.
+# The folder of the Zentrel program: the SDK libraries and the helper programs go beside it, where
+# the program and the libraries that load each other find them by file name.
 function(zt_sdk_program_dir OUT)
     if(NOT TARGET Zentrel)
-        message(FATAL_ERROR "the SDK is added after the program, whose folder it shares")
+        message(FATAL_ERROR "the SDK and the helper programs are added after the program, whose folder they share")
     endif()
     get_target_property(dir Zentrel RUNTIME_OUTPUT_DIRECTORY)
     if(NOT dir)

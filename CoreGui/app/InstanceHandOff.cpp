@@ -2,7 +2,6 @@
 
 #include "DebugLog.h"
 #include "LocalCommandPort.h"
-#include "NamedMutex.h"
 
 #include <QDebug>
 #include <QDir>
@@ -108,12 +107,6 @@ bool bindAnswerPort(int fd, quint16 port, int waitMs)
 
 } // namespace
 
-QByteArray HandOffDatagram(const QString &file)
-{
-    const QString absolute = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-    return QByteArrayLiteral("LOADFILE:") + absolute.toUtf8();
-}
-
 HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &options, QString *why)
 {
     if (argc < 2)
@@ -121,7 +114,7 @@ HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &op
     const char *first = argv[1];
     if (std::strcmp(first, "-l") == 0 || std::strcmp(first, "-p") == 0 || std::strcmp(first, "-d") == 0)
         return HandOff::NotHandedOver;
-    if (!NamedMutex::exists(QStringLiteral("ZentrelMutex"), options.mutexFolder))
+    if (!RunningInstanceExists(options.mutexFolder))
         return HandOff::NotHandedOver;
 
     const QString file = QString::fromLocal8Bit(argv[argc - 1]);

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QByteArray>
+#include "SingleInstance.h"
+
 #include <QString>
 
 // Handing a file to an instance of the program that already runs.
-
-// "LOADFILE:" and the file's absolute path in UTF-8; the running instance has another
-// working folder, so a relative argument is resolved here.
-QByteArray HandOffDatagram(const QString &file);
 
 enum class HandOff {
     // Nothing was handed over: start as an instance of its own, which opens the file.

@@ -28,6 +28,7 @@
 #include "Resources.h"
 #include "Prefs.h"
 #include "ShxFontList.h"
+#include "SingleInstance.h"
 #include "SplashPicture.h"
 #include "SupportData.h"
 #include "SystemPower.h"
@@ -51,7 +52,6 @@
 
 namespace {
 
-const char MutexName[] = "ZentrelMutex";
 constexpr qint64 SplashMinimumNs = 1250000000;
 
 void logLine(const char *text)
@@ -113,7 +113,7 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
     });
 
     if (!forceNew) {
-        SetFirstInstance(!NamedMutex::exists(QLatin1String(MutexName)));
+        SetFirstInstance(!RunningInstanceExists());
         QString why;
         const HandOff handOff = HandOffToRunningInstance(argc, argv, HandOffOptions(), &why);
         if (!why.isEmpty())
@@ -126,7 +126,7 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
             return 1;
     }
     logLine("No 2nd instance detected");
-    NamedMutex mutex{QLatin1String(MutexName)};
+    NamedMutex mutex{QLatin1String(SingleInstanceMutexName)};
     if (mutex.create())
         logLine("Mutex created");
     else if (DebugLogging())

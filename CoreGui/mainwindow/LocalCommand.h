@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalCommandPort.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,7 +12,7 @@ struct LocalCommand
     enum Kind { Empty, Unknown, LoadFile, ForceLoad, Close, ForceClose, Import, Start, Status, Ping };
 
     // Longer datagrams are not commands of this port.
-    static constexpr int MaxDatagramBytes = 4096;
+    static constexpr int MaxDatagramBytes = LocalCommandMaxBytes;
 
     static LocalCommand parse(const QByteArray &datagram);
     // The reply to a command the port cannot take.

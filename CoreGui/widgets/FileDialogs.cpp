@@ -87,15 +87,20 @@ HelperResult runHelper(QWidget *parent, const QString &caption, const QStringLis
     if (!answer.open(QIODevice::ReadOnly))
         return HelperResult::Nothing;
     QStringList paths;
-    while (!answer.atEnd()) {
+    for (bool first = true; !answer.atEnd(); first = false) {
         QByteArray line = answer.readLine();
-        if (line.startsWith("\xEF\xBB\xBF"))
+        if (first && line.startsWith("\xEF\xBB\xBF"))
             line.remove(0, 3);
-        const QString text = QString::fromUtf8(line).trimmed();
+        // Only the line end goes: blanks at either end belong to the file's name.
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString text = QString::fromUtf8(line);
+        if (first && text.trimmed() == QLatin1String("ZTDLG"))
+            return HelperResult::Fallback;
         if (text.isEmpty())
             continue;
-        if (text == QLatin1String("ZTDLG"))
-            return HelperResult::Fallback;
         // '\' is a name character here: no separator conversion.
         paths.append(text);
     }

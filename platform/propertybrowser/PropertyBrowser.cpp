@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -41,7 +44,40 @@ QVariant initialValue(int type)
     }
 }
 
+constexpr int SwitchSide = 16;
+
+// Scaled once and kept for the run; a null pixmap when the picture is missing.
+const QPixmap &switchPicture(bool value)
+{
+    static const QPixmap pictures[2] = {
+        QPixmap(QStringLiteral(":/res/icons/switch-off-128-r.png"))
+            .scaled(SwitchSide, SwitchSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+        QPixmap(QStringLiteral(":/res/icons/switch-on-128-g.png"))
+            .scaled(SwitchSide, SwitchSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+    };
+    return pictures[value ? 1 : 0];
+}
+
+// The check box's own indicator gives way to the switch picture; a click anywhere on the
+// box still toggles it.
+void showSwitch(QCheckBox *box)
+{
+    box->setIcon(drawSwitchIcon(box->isChecked()));
+}
+
 } // namespace
+
+QIcon drawSwitchIcon(bool value)
+{
+    QPixmap pixmap(SwitchSide, SwitchSide);
+    pixmap.fill(Qt::transparent);
+    const QPixmap &picture = switchPicture(value);
+    if (!picture.isNull()) {
+        QPainter painter(&pixmap);
+        painter.drawPixmap(0, 0, SwitchSide, SwitchSide, picture);
+    }
+    return QIcon(pixmap);
+}
 
 QtProperty::~QtProperty() = default;
 
@@ -169,8 +205,12 @@ QWidget *QtVariantEditorFactory::createEditor(QtVariantProperty *property, QWidg
     switch (property->propertyType()) {
     case QVariant::Bool: {
         auto *box = new QCheckBox(parent);
-        connect(box, &QCheckBox::toggled, manager,
-                [manager, property](bool on) { manager->setValue(property, on); });
+        box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 0px; height: 0px; }"));
+        box->setIconSize(QSize(SwitchSide, SwitchSide));
+        connect(box, &QCheckBox::toggled, manager, [manager, property, box](bool on) {
+            showSwitch(box);
+            manager->setValue(property, on);
+        });
         editor = box;
         break;
     }
@@ -220,6 +260,7 @@ void QtVariantEditorFactory::updateEditor(QWidget *editor, QtVariantProperty *pr
     const QVariant v = property->value();
     if (auto *box = qobject_cast<QCheckBox *>(editor)) {
         box->setChecked(v.toBool());
+        showSwitch(box);
     } else if (auto *box = qobject_cast<QSpinBox *>(editor)) {
         const QVariant lo = property->attributeValue(QStringLiteral("minimum"));
         const QVariant hi = property->attributeValue(QStringLiteral("maximum"));

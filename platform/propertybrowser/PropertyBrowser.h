@@ -11,10 +11,15 @@
 #include <QVariant>
 #include <QWidget>
 
+class QIcon;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QtBrowserItem;
 class QtVariantPropertyManager;
+
+// A boolean value's picture: the program's green switch for true, its red one for false, 16 x 16
+// pixels on transparent ground; wholly transparent when the program's pictures are not there.
+QIcon drawSwitchIcon(bool value);
 
 class QtProperty
 {
@@ -91,7 +96,7 @@ private:
     QList<QtVariantProperty *> m_properties;
 };
 
-// Makes the editor of a property: a check box, spin boxes, a choice box or a line edit.
+// Makes the editor of a property: a check box showing the switch, spin boxes, a choice box or a line edit.
 class QtVariantEditorFactory : public QObject
 {
     Q_OBJECT

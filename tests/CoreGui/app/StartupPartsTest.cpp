@@ -13,14 +13,6 @@
 
 namespace {
 
-TEST(HandOffDatagram, IsAbsoluteUtf8Path)
-{
-    EXPECT_EQ(HandOffDatagram(QStringLiteral("/p/Schild \u00e4.ztrl2")), QByteArray("LOADFILE:/p/Schild \xc3\xa4.ztrl2"));
-    EXPECT_EQ(HandOffDatagram(QStringLiteral("/p/./a/../b.ztrl")), QByteArray("LOADFILE:/p/b.ztrl"));
-    const QByteArray relative = HandOffDatagram(QStringLiteral("job.ztrl"));
-    EXPECT_EQ(relative, "LOADFILE:" + QDir::current().filePath(QStringLiteral("job.ztrl")).toUtf8());
-}
-
 TEST(HandOff, NothingToHandOverWithoutFileOrWithSwitchFirst)
 {
     char prog[] = "Zentrel", d[] = "-d", l[] = "-l", p[] = "-p", file[] = "/x.ztrl";

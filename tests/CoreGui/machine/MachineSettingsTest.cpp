@@ -10,6 +10,7 @@
 #include "Prefs.h"
 #include "PropertyBrowser.h"
 #include "Protocol_Dummy.h"
+#include "Resources.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -156,7 +158,41 @@ struct Fixture
     std::unique_ptr<TableProtocol> protocol;
 };
 
+// The switch pictures are scaled once, at the first boolean row: the program's pictures are
+// there before any test makes one.
+const bool switchPicturesRegistered = RegisterResources();
+
 } // namespace
+
+TEST(MachineSettings, BooleanRowsShowTheProgramsSwitches)
+{
+    ASSERT_TRUE(switchPicturesRegistered);
+    Fixture f;
+    auto d = f.open();
+    auto *homing = Fixture::editor<QCheckBox>(*d, "Homing");
+    auto *direction = Fixture::editor<QCheckBox>(*d, "X Homing Direction");
+    ASSERT_NE(homing, nullptr);
+    ASSERT_NE(direction, nullptr);
+    auto shown = [](QCheckBox *box) {
+        return box->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    // The switch's lever, left of the knob when on, right of it when off; the knob is white.
+    auto green = [](QRgb p) { return qAlpha(p) == 255 && qGreen(p) > qRed(p) + 80; };
+    auto red = [](QRgb p) { return qAlpha(p) == 255 && qRed(p) > qGreen(p) + 80; };
+    auto white = [](QRgb p) { return qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) > 240; };
+    const QImage on = shown(homing);
+    ASSERT_EQ(on.size(), QSize(16, 16));
+    EXPECT_TRUE(green(on.pixel(4, 8)));
+    EXPECT_TRUE(white(on.pixel(12, 8)));
+    EXPECT_EQ(qAlpha(on.pixel(0, 0)), 0) << "transparent round the switch";
+    const QImage off = shown(direction);
+    EXPECT_TRUE(red(off.pixel(12, 8)));
+    EXPECT_TRUE(white(off.pixel(4, 8)));
+    EXPECT_EQ(qAlpha(off.pixel(15, 0)), 0);
+
+    direction->setChecked(true);
+    EXPECT_TRUE(green(shown(direction).pixel(4, 8))) << "the switch follows the value";
+}
 
 TEST(MachineSettings, OpeningReadsAndLaysTheTableOut)
 {

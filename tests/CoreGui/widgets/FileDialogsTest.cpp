@@ -5,6 +5,7 @@
 #include "DialogScript.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,6 +53,9 @@ TEST(FileDialogHelper, AnswersFallBackAndCancel)
     const HelperCase rows[] = {
         {"three files", "printf '\\357\\273\\277/d/a.ztrl\\n/d/b c.svg\\n\\n/d/back\\\\slash.ztrl\\n' > \"$1\"\nexit 2\n",
          {QStringLiteral("/d/a.ztrl"), QStringLiteral("/d/b c.svg"), QStringLiteral("/d/back\\slash.ztrl")}, 2, false},
+        // Blanks at either end of a name are part of it; only the line end goes.
+        {"blanks kept", "printf '\\357\\273\\277/d/ lead.ztrl\\r\\n/d/trail.ztrl \\n' > \"$1\"\nexit 0\n",
+         {QStringLiteral("/d/ lead.ztrl"), QStringLiteral("/d/trail.ztrl ")}, 0, false},
         {"unanswered", "exit 0\n", {}, 1, true},
         {"cancelled", "exit 255\n", {}, 1, false},
     };
@@ -180,5 +184,87 @@ TEST(FileDialogs, AppendFilterExtensionTakesTheFirstPattern)
         AppendFilterExtension(name, extension, QString::fromLatin1(r.filter));
         EXPECT_EQ(name, QString::fromLatin1(r.expectedName)) << r.filter;
         EXPECT_EQ(extension, QString::fromLatin1(r.expectedExtension)) << r.filter;
+    }
+}
+
+namespace {
+
+// The real helper program, built beside the test's program, with its script of what to choose.
+struct RealHelper
+{
+    RealHelper()
+    {
+        SetFileDialogHelperPath(QStringLiteral(ZTFILEDIALOG_PROGRAM));
+        SetFileDialogSettingsSource([] {
+            FileDialogSettings s;
+            s.havePrefs = true;
+            s.useExternalFileDialog = true;
+            return s;
+        });
+        qputenv("ZT_FILEDIALOG_SCRIPT", QFile::encodeName(script()));
+        for (const char *name : {"a.ztrl", " lead and trail .ztrl", "b.svg"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    ~RealHelper()
+    {
+        qunsetenv("ZT_FILEDIALOG_SCRIPT");
+        SetFileDialogHelperPath(QString());
+        SetFileDialogSettingsSource(nullptr);
+    }
+    QString script() const { return dir.filePath(QStringLiteral("script.txt")); }
+    void choose(const QStringList &lines)
+    {
+        QFile f(script());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+    // The helper's dialog set-up, "key=value" lines.
+    QStringList setUp() const
+    {
+        QFile f(script());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
+    QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(FileDialogHelper, TheRealHelperAnswersTheLauncher)
+{
+    RealHelper h;
+    const QStringList filters{QStringLiteral("Zentrel Files (*.ztrl *.ztrl2)"), QStringLiteral("SVG (*.svg)")};
+    const struct {
+        const char *what;
+        int mode;
+        const char *defaultName;
+        const char *defaultExtension;
+        QStringList script;
+        QStringList expected;
+        QStringList setUp;
+    } rows[] = {
+        {"one file", FileDialog_Open, "", "", {"select " + h.file("a.ztrl")}, {h.file("a.ztrl")},
+         {"mode=open", "files=one", "title=Open Project", "filter=Zentrel Files (*.ztrl *.ztrl2)", "filter=SVG (*.svg)",
+          "folder=" + h.dir.path()}},
+        {"blanks round a name", FileDialog_Open, "", "", {"select " + h.file(" lead and trail .ztrl")},
+         {h.file(" lead and trail .ztrl")}, {}},
+        {"several files", FileDialog_OpenMany, "", "", {"select " + h.file("a.ztrl"), "select " + h.file(" lead and trail .ztrl")},
+         {h.file("a.ztrl"), h.file(" lead and trail .ztrl")}, {"files=many"}},
+        {"save with its suffix", FileDialog_Save, "job", "ztrl", {"select " + h.file("new")}, {h.file("new.ztrl")},
+         {"mode=save", "confirm-overwrite=yes", "name=job", "suffix=ztrl"}},
+        {"cancelled", FileDialog_Open, "", "", {"cancel"}, {}, {"mode=open"}},
+    };
+    for (const auto &r : rows) {
+        h.choose(r.script);
+        const QStringList got = showFileDialog(nullptr, QStringLiteral("Open Project"), filters, h.dir.path(), r.mode,
+                                               QString::fromLatin1(r.defaultName), QString::fromLatin1(r.defaultExtension));
+        EXPECT_EQ(got, r.expected) << r.what;
+        const QStringList setUp = h.setUp();
+        for (const QString &line : r.setUp)
+            EXPECT_TRUE(setUp.contains(line)) << r.what << ": " << line.toStdString() << " in "
+                                              << setUp.join(QStringLiteral(" | ")).toStdString();
     }
 }

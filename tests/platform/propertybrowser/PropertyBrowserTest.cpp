@@ -2,8 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -97,4 +102,49 @@ TEST(PropertyBrowser, OnlyTheUserExpandingARowIsSignalled)
     browser.treeWidget()->topLevelItem(0)->setExpanded(true);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.first().first().value<QtBrowserItem *>(), item);
+}
+
+// This program links none of the main program's pictures, so the switch pictures are missing.
+TEST(SwitchIcon, AMissingPictureGivesAWhollyTransparentIcon)
+{
+    for (bool value : {true, false}) {
+        const QIcon icon = drawSwitchIcon(value);
+        ASSERT_FALSE(icon.isNull()) << value;
+        const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(16, 16)) << value;
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                opaque += qAlpha(image.pixel(x, y)) != 0;
+        EXPECT_EQ(opaque, 0) << value;
+    }
+}
+
+TEST(SwitchIcon, TheBoolEditorShowsTheSwitchAndStillToggles)
+{
+    QtVariantPropertyManager m;
+    QtVariantEditorFactory factory;
+    QtTreePropertyBrowser browser;
+    browser.setFactoryForManager(&m, &factory);
+    QtVariantProperty *flag = m.addProperty(QVariant::Bool, QStringLiteral("Enabled"));
+    auto *check = qobject_cast<QCheckBox *>(browser.editorOf(browser.addProperty(flag)));
+    ASSERT_NE(check, nullptr);
+    browser.resize(300, 200);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    EXPECT_FALSE(check->icon().isNull());
+    EXPECT_EQ(check->iconSize(), QSize(16, 16));
+    QStyleOptionButton option;
+    option.initFrom(check);
+    EXPECT_EQ(check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).width(), 0)
+        << "the check box's own indicator is not drawn";
+
+    // A click on the switch toggles the value, and a value set elsewhere shows.
+    const QPoint onSwitch(check->contentsRect().left() + 8, check->height() / 2);
+    QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, onSwitch);
+    EXPECT_TRUE(flag->value().toBool());
+    QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, onSwitch);
+    EXPECT_FALSE(flag->value().toBool());
+    flag->setValue(true);
+    EXPECT_TRUE(check->isChecked());
 }
