@@ -83,10 +83,30 @@ QString UserImagePresetsPath()
     return PresetsDir() + QStringLiteral("/image_presets.") + QStringLiteral("ztimg");
 }
 
-ImagePresets::ImagePresets(ImagePresetHost *host, QComboBox *cmbPreset, QWidget *dialogParent)
-    : QObject(dialogParent), m_host(host), m_list(cmbPreset), m_parent(dialogParent)
+namespace {
+
+PresetCollection::Texts imagePresetTexts()
 {
-    runDialog = [](QDialog &d) { return d.exec(); };
+    initImagePresetResources();
+    PresetCollection::Texts t;
+    t.builtInPath = ImagePresets::builtInPath();
+    t.userPath = UserImagePresetsPath();
+    t.exportTitle = presetText("Export Image Presets");
+    t.importTitle = presetText("Import Image Presets");
+    t.deleteTitle = presetText("Delete Image Preset");
+    t.deleteQuestion = presetText("Are you sure you want to delete the preset \"%1\"?");
+    t.fileFilter = ImagePresets::fileFilter();
+    t.invalidImport = presetText("Image preset import data is invalid.");
+    return t;
+}
+
+} // namespace
+
+ImagePresets::ImagePresets(ImagePresetHost *host, QComboBox *cmbPreset, QWidget *dialogParent)
+    : QObject(dialogParent), PresetCollection(imagePresetTexts(), cmbPreset, dialogParent), m_host(host),
+      m_list(cmbPreset), m_parent(dialogParent)
+{
+    clock = [this] { return m_host ? m_host->presetClock() : QDateTime::currentDateTime(); };
 }
 
 QString ImagePresets::builtInPath()
@@ -97,45 +117,6 @@ QString ImagePresets::builtInPath()
 QString ImagePresets::fileFilter()
 {
     return QStringLiteral("%1 Image Presets (%2)").arg(QStringLiteral("Zentrel"), QStringLiteral("*.ztimg"));
-}
-
-bool ImagePresets::loadPresets()
-{
-    initImagePresetResources();
-    builtInFile = JsonVariantFile(builtInPath());
-    if (builtInFile.root().userType() == QMetaType::QVariantMap) {
-        builtInPresets = builtInFile.root().toMap();
-    } else {
-        qDebug() << "Failed to load Image Presets.";
-        qDebug().noquote() << builtInFile.errorText();
-    }
-    userFile = JsonVariantFile(UserImagePresetsPath());
-    if (userFile.root().userType() != QMetaType::QVariantMap)
-        userFile.setRoot(QVariantMap());
-    userPresets = userFile.root().toMap();
-    return !userPresets.isEmpty();
-}
-
-void ImagePresets::refreshPresetList()
-{
-    loadPresets();
-    if (!m_list)
-        return;
-    m_list->clear();
-    m_list->addItem(QString());
-    m_list->addItem(presetText("-----Built-In Presets-----"), false);
-    for (auto it = builtInPresets.constBegin(); it != builtInPresets.constEnd(); ++it)
-        m_list->addItem(it.key(), true);
-    m_list->addItem(presetText("-------User Presets-------"), false);
-    for (auto it = userPresets.constBegin(); it != userPresets.constEnd(); ++it)
-        m_list->addItem(it.key(), it.key());
-    m_list->setCurrentIndex(0);
-}
-
-bool ImagePresets::saveUserPresets()
-{
-    userFile.setRoot(userPresets);
-    return userFile.save();
 }
 
 QList<ImagePresets::Field> ImagePresets::fieldsOfPreset(const QVariantMap &preset)
@@ -232,22 +213,9 @@ QVariantMap ImagePresets::presetFromValues(const QList<Field> &fields, const Cut
 
 void ImagePresets::applyPreset(int index)
 {
-    if (!m_list || index < 0 || index >= m_list->count())
-        return;
-    const QVariant data = m_list->itemData(index);
-    const QString name = m_list->itemText(index);
     QVariantMap preset;
-    if (data.userType() == QMetaType::Bool && data.toBool()) {
-        if (!builtInPresets.contains(name))
-            return;
-        preset = builtInPresets.value(name).toMap();
-    } else if (data.userType() == QMetaType::QString) {
-        if (!userPresets.contains(data.toString()))
-            return;
-        preset = userPresets.value(data.toString()).toMap();
-    } else {
+    if (!presetAt(index, preset))
         return;
-    }
     CutSetting *layer = m_host ? m_host->presetLayer() : nullptr;
     BitmapShape *bitmap = m_host ? m_host->presetBitmap() : nullptr;
     if (!layer || !bitmap)
@@ -262,14 +230,6 @@ void ImagePresets::applyPreset(int index)
     m_host->updatePreview(false, true, false);
 }
 
-QString ImagePresets::currentUserName() const
-{
-    if (!m_list)
-        return QString();
-    const QVariant data = m_list->currentData();
-    return data.userType() == QMetaType::QString ? data.toString() : QString();
-}
-
 void ImagePresets::savePreset()
 {
     CutSetting *layer = m_host ? m_host->presetLayer() : nullptr;
@@ -277,132 +237,14 @@ void ImagePresets::savePreset()
     if (!layer || !bitmap || !m_list)
         return;
     SaveImagePresetDialog dialog(m_parent);
-    QString name;
+    const QString name = suggestedName(presetText(" (copy)"));
     QVariantMap proposal;
-    const QVariant data = m_list->currentData();
-    if (data.userType() == QMetaType::QString) {
-        name = data.toString();
-        proposal = userPresets.value(name).toMap();
-    } else if (data.userType() == QMetaType::Bool && data.toBool()) {
-        const QString builtIn = m_list->currentText();
-        name = builtIn + presetText(" (copy)");
-        proposal = builtInPresets.value(builtIn).toMap();
-    }
+    presetAt(m_list->currentIndex(), proposal);
     QList<Field> fields = fieldsOfPreset(proposal);
     if (fields.isEmpty())
         fields = dialog.allFields();
     dialog.setup(name, fields, builtInPresets.keys(), userPresets.keys());
     if (runDialog(dialog) != QDialog::Accepted)
         return;
-    const QString chosen = dialog.presetName;
-    userPresets.insert(chosen, presetFromValues(dialog.selectedFields, layer, bitmap));
-    saveUserPresets();
-    refreshPresetList();
-    for (int i = 0; i < m_list->count(); ++i) {
-        const QVariant d = m_list->itemData(i);
-        if (d.userType() == QMetaType::QString && d.toString() == chosen) {
-            m_list->setCurrentIndex(i);
-            break;
-        }
-    }
-}
-
-void ImagePresets::deletePreset()
-{
-    const QString name = currentUserName();
-    if (name.isNull() || !userPresets.contains(name))
-        return;
-    if (!ShowWarningMessage(presetText("Delete Image Preset"),
-                            presetText("Are you sure you want to delete the preset \"%1\"?").arg(name), true,
-                            false, m_parent))
-        return;
-    userPresets.remove(name);
-    saveUserPresets();
-    refreshPresetList();
-}
-
-void ImagePresets::exportPresets()
-{
-    if (userPresets.isEmpty())
-        return;
-    const QString title = presetText("Export Image Presets");
-    const QString current = currentUserName();
-    PresetExportChooserDialog chooser(title, userPresets.keys(), true,
-                                      current.isNull() ? QStringList() : QStringList{current}, m_parent);
-    if (runDialog(chooser) != QDialog::Accepted)
-        return;
-    QString folder = GlobalPrefs ? GlobalPrefs->lastExportPath : QString();
-    if (folder.isEmpty())
-        folder = DocumentsDir();
-    int filterIndex = 0;
-    const QStringList paths =
-            RunFileDialog(m_parent, title, {fileFilter()}, filterIndex, folder, FileDialog_Save);
-    if (paths.isEmpty() || paths.first().isEmpty())
-        return;
-    const QString path = paths.first();
-    if (GlobalPrefs)
-        GlobalPrefs->lastExportPath = QFileInfo(path).absolutePath();
-    QVariantMap exported;
-    for (const QString &name : qAsConst(chooser.selectedNames))
-        if (userPresets.contains(name))
-            exported.insert(name, userPresets.value(name));
-    JsonVariantFile file{QVariant(exported)};
-    if (!file.save(path))
-        ShowCriticalMessage(presetText("Error exporting presets"), file.errorText(), false, true, m_parent);
-}
-
-void ImagePresets::importPresets()
-{
-    const QString title = presetText("Import Image Presets");
-    QString folder = GlobalPrefs ? GlobalPrefs->lastExportPath : QString();
-    if (folder.isEmpty())
-        folder = DocumentsDir();
-    int filterIndex = 0;
-    const QStringList paths =
-            RunFileDialog(m_parent, title, {fileFilter()}, filterIndex, folder, FileDialog_Open);
-    if (paths.isEmpty() || paths.first().isEmpty())
-        return;
-    const QString path = paths.first();
-    if (GlobalPrefs)
-        GlobalPrefs->lastExportPath = QFileInfo(path).absolutePath();
-    const QString errorTitle = presetText("Error importing presets");
-    // Presets are small; a huge file is no preset file and would only hold the program up.
-    if (QFileInfo(path).size() > maxImportBytes) {
-        ShowCriticalMessage(errorTitle, presetText("The preset file is too large to import."), false, true,
-                            m_parent);
-        return;
-    }
-    const JsonVariantFile file(path);
-    const QVariant data = file.root();
-    if (!data.isValid() || data.isNull()) {
-        ShowCriticalMessage(errorTitle, file.errorText(), false, true, m_parent);
-        return;
-    }
-    if (data.userType() != QMetaType::QVariantMap) {
-        ShowCriticalMessage(errorTitle, presetText("Image preset import data is invalid."), false, true,
-                            m_parent);
-        return;
-    }
-    const QVariantMap imported = data.toMap();
-    if (imported.isEmpty()) {
-        ShowCriticalMessage(errorTitle, presetText("No data found in preset import file."), false, true,
-                            m_parent);
-        return;
-    }
-    QStringList names = imported.keys();
-    if (names.size() >= 2) {
-        PresetExportChooserDialog chooser(title, names, false, names, m_parent);
-        names = runDialog(chooser) == QDialog::Accepted ? chooser.selectedNames : QStringList();
-    }
-    if (names.isEmpty())
-        return;
-    const QDateTime now = m_host ? m_host->presetClock() : QDateTime::currentDateTime();
-    for (const QString &name : qAsConst(names)) {
-        const QString stored = userPresets.contains(name)
-                ? QStringLiteral("%1 (%2)").arg(name, QLocale::system().toString(now, QStringLiteral("MMM d, hh:mm:ss")))
-                : name;
-        userPresets.insert(stored, imported.value(name));
-    }
-    saveUserPresets();
-    refreshPresetList();
+    storeUser(dialog.presetName, presetFromValues(dialog.selectedFields, layer, bitmap));
 }

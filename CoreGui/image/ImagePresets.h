@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonVariantFile.h"
+#include "PresetCollection.h"
 #include "SaveImagePresetDialog.h"
 
 #include <QObject>
@@ -21,7 +21,7 @@ QString UserImagePresetsPath();
 // Named sets of image settings for the Adjust Image and Trace Image dialogs: the built-in
 // resource and the user's file, the preset list's rows, and the apply, save, delete, export
 // and import commands that the dialog's preset row forwards here.
-class ImagePresets : public QObject
+class ImagePresets : public QObject, public PresetCollection
 {
     Q_OBJECT
 public:
@@ -31,19 +31,14 @@ public:
 
     static QString builtInPath();
     static QString fileFilter();
-    // Larger import files are refused before they are read.
-    static constexpr qint64 maxImportBytes = 16 * 1024 * 1024;
+    static constexpr qint64 maxImportBytes = MaxImportBytes;
 
-    bool loadPresets();
-    void refreshPresetList();
-    bool saveUserPresets();
+    void refreshPresetList() { refreshList(); }
 
-    // The preset row's commands.
+    // The preset row's commands; export and import are the collection's.
     void applyPreset(int index);
     void savePreset();
-    void deletePreset();
-    void exportPresets();
-    void importPresets();
+    void deletePreset() { deleteCurrent(); }
 
     // Writes a preset's values into the layer (unless it is linked to a library entry) and the
     // bitmap's stored adjustments, each first clamped to the dialog controls' range.
@@ -55,18 +50,7 @@ public:
     // The fields named by a preset's keys, ascending; keys that name no field are skipped.
     static QList<Field> fieldsOfPreset(const QVariantMap &preset);
 
-    JsonVariantFile builtInFile;
-    JsonVariantFile userFile;
-    QVariantMap builtInPresets;
-    QVariantMap userPresets;
-
-    // Runs the presets' own dialogs modally; a test answers them here.
-    std::function<int(QDialog &)> runDialog;
-
 private:
-    // The user preset's name of the current list item, or a null string.
-    QString currentUserName() const;
-
     ImagePresetHost *m_host = nullptr;
     QComboBox *m_list = nullptr;
     QWidget *m_parent = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QVector>
 
+class Point2;
+class QWidget;
 class Rect2;
 class Shape;
 
@@ -20,4 +22,16 @@ public:
     // The "Cut Selected Graphics" and Optimize check boxes; each returns its previous state.
     virtual bool setCutSelected(bool on) = 0;
     virtual bool setOptimizeChecked(bool on) = 0;
+    // The galvo framing dialog over the shapes, which the user may move; afterwards whether a
+    // start was asked for and by how much the frame moved. An empty list does nothing.
+    virtual void frameShapesAdvanced(QWidget *parent, const QVector<Shape *> &shapes, bool *startRequested,
+                                     Point2 *offset)
+    {
+        (void)parent;
+        (void)shapes;
+        (void)startRequested;
+        (void)offset;
+    }
+    // The window's start-from mode; 2 (absolute coordinates) when it has none.
+    virtual int startFromMode() const { return 2; }
 };

@@ -605,6 +605,27 @@ FrameCommands::Host::AdvancedAnswer LaserPanel::showAdvancedFrame(const QVector<
     return answer;
 }
 
+void LaserPanel::frameShapesAdvanced(QWidget *parent, const QVector<Shape *> &shapes, bool *startRequested,
+                                     Point2 *offset)
+{
+    if (shapes.isEmpty())
+        return;
+    Protocol *p = m_device->protocol();
+    LaserPanelFrameHost frameHost(*m_road, panelState(), m_ctx.document ? m_ctx.document() : nullptr, p);
+    FrameAdvanced dialog(parent ? parent : m_ctx.window);
+    dialog.protocol = p;
+    dialog.host = &frameHost;
+    // The test's own shapes: the dialog moves the frame, never them.
+    dialog.setShapes(shapes, QSet<Shape *>());
+    dialog.configure(true, false, false, false, false);
+    dialog.start();
+    dialog.exec();
+    if (startRequested)
+        *startRequested = dialog.startMainJobAfterClose || dialog.startRequested;
+    if (offset)
+        *offset = dialog.moveOffset;
+}
+
 void LaserPanel::queueStart()
 {
     // Once the dialog has closed and its event loop has unwound.

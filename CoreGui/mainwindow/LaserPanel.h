@@ -103,7 +103,7 @@ public:
     Core_MachineControl *machineControl() const { return m_machineControl.get(); }
     // The laser panel as it is now.
     JobRoad::Panel panelState() const;
-    int startFromMode() const;
+    int startFromMode() const override;
     bool protocolIsGalvo() const;
     bool outputBounds(Rect2 *bounds);
 
@@ -124,6 +124,8 @@ public:
                      bool fireAfterwards) override;
     bool setCutSelected(bool on) override;
     bool setOptimizeChecked(bool on) override;
+    void frameShapesAdvanced(QWidget *parent, const QVector<Shape *> &shapes, bool *startRequested,
+                             Point2 *offset) override;
 
     // JobButtons::Host
     void frame() override;

@@ -24,6 +24,7 @@
 #include "ArtLibrary.h"
 #include "HotKeyEditor.h"
 #include "IntervalTest.h"
+#include "MaterialTest_Galvo.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
 #include "RotarySetupDialog.h"
@@ -1347,6 +1348,16 @@ void MainWindow::fillDialogFactory()
         dialog->setDevice(in.device);
         dialog->setHost(m_laser.get());
         dialog->setPrefs(m_prefs.get());
+        return dialog;
+    });
+    d.add(QStringLiteral("MaterialTest_Galvo"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new MaterialTest_Galvo(in.parent);
+        dialog->setProtocol(in.protocol);
+        dialog->setDevice(in.device);
+        dialog->setHost(m_laser.get());
+        dialog->setPrefs(m_prefs.get());
+        const QVector<CutSetting *> &bases = m_launch->galvoTestSettings();
+        dialog->setBaseSettings(bases.value(0), bases.value(1), bases.value(2));
         return dialog;
     });
     d.add(QStringLiteral("FeederOptions"), [](const DialogLauncher::Inputs &in) {

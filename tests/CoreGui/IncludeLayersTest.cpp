@@ -53,7 +53,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/editing", {"CoreGui/geometry", "CoreGui/widgets", "CoreGui/model/file", "CoreGui/machine", "CoreGui/formats"}},
         {"CoreGui/canvas", {"CoreGui/geometry", "CoreGui/text"}},
         {"CoreGui/devices", {"CoreGui/laser/dsp", "CoreGui/widgets"}},
-        {"CoreGui/machine", {"CoreGui/laser", "CoreGui/widgets", "platform/propertybrowser", "CoreGui/image"}},
+        {"CoreGui/machine", {"CoreGui/laser", "CoreGui/widgets", "platform/propertybrowser", "CoreGui/image", "CoreGui/cutsettings"}},
         {"CoreGui/machinecontrol", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/cutsettings", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/settings", {"CoreGui/text", "CoreGui/widgets"}},

@@ -4,6 +4,7 @@
 #include "DialogScript.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
+#include "MaterialTest_Galvo.h"
 #include "NextModal.h"
 #include "PreviewDialog.h"
 #include "SimulationWidget.h"
@@ -20,6 +21,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -327,4 +330,69 @@ TEST(InProcessJob, PreviewStartHereSendsTheJobFromTheChosenMove)
     EXPECT_GT(fromMove, 0);
     EXPECT_LT(fromMove, 4);
     EXPECT_EQ(rest, all.mid(fromMove)) << resumed.join('\n').toStdString();
+}
+
+// Laser Tools > Material Test with the built-in "Diode - Cut test": Start sends every cell at its
+// row's speed (2 to 20 mm/s) and its column's power (10 to 100 %).
+TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> job;
+    bool opened = false;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            grbl.resetJob();
+            onNextModal<MaterialTest_Galvo>([&](MaterialTest_Galvo *d) {
+                opened = true;
+                auto *presets = d->findChild<QComboBox *>(QStringLiteral("cmbPreset"));
+                const int diode = presets->findText(QStringLiteral("Diode - Cut test"));
+                presets->setCurrentIndex(diode);
+                QMetaObject::invokeMethod(d, "on_cmbPreset_activated", Q_ARG(int, diode));
+                // The cells alone: no labels, no border.
+                d->findChild<QCheckBox *>(QStringLiteral("cbEnableText"))->setChecked(false);
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 120000))
+                    << asked(script);
+                d->reject();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionMaterial_Test_Galvo"))->trigger();
+            job = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_TRUE(opened);
+    static const QRegularExpression feed(QStringLiteral("F([0-9.]+)"));
+    static const QRegularExpression power(QStringLiteral("S([0-9.]+)"));
+    QList<int> feeds;
+    QList<int> powers;
+    for (const QByteArray &l : job) {
+        const QString line = QString::fromLatin1(l);
+        const QRegularExpressionMatch f = feed.match(line);
+        if (f.hasMatch() && !feeds.contains(qRound(f.captured(1).toDouble())))
+            feeds << qRound(f.captured(1).toDouble());
+        const QRegularExpressionMatch p = power.match(line);
+        if (p.hasMatch() && p.captured(1).toDouble() > 0 && !powers.contains(qRound(p.captured(1).toDouble())))
+            powers << qRound(p.captured(1).toDouble());
+    }
+    const QByteArray text = job.join('\n');
+    // Rows of 2, 4 ... 20 mm/s burn fastest first; the laser's S range is 0-1000.
+    EXPECT_EQ(feeds, (QList<int>{1200, 1080, 960, 840, 720, 600, 480, 360, 240, 120})) << text.left(3000).toStdString();
+    std::sort(powers.begin(), powers.end());
+    EXPECT_EQ(powers, (QList<int>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000})) << text.left(3000).toStdString();
+    int cuts = 0;
+    for (const QByteArray &l : job)
+        cuts += l.startsWith("G1 ") ? 1 : 0;
+    EXPECT_GE(cuts, 400) << "four sides of each of the 100 cells";
 }

@@ -371,10 +371,11 @@ TEST_F(ImagePresetsTest, ImportRenamesClashesAndReportsBadFiles)
     EXPECT_EQ(presets.userPresets.keys(), (QStringList{"Basic", "Basic (Dec 14, 22:45:10)"}));
     EXPECT_EQ(presets.userPresets.value("Basic (Dec 14, 22:45:10)").toMap().value("Gamma").toDouble(), 2.0);
     EXPECT_NO_FATAL_FAILURE(rowOf("Basic (Dec 14, 22:45:10)", true));
-    // The same second again overwrites that copy.
+    // The same second again keeps that copy and numbers the new one.
     script.answerFiles({one});
     presets.importPresets();
-    EXPECT_EQ(presets.userPresets.size(), 2);
+    EXPECT_EQ(presets.userPresets.keys(),
+              (QStringList{"Basic", "Basic (Dec 14, 22:45:10)", "Basic (Dec 14, 22:45:10) 2"}));
 
     struct Case
     {
@@ -399,7 +400,7 @@ TEST_F(ImagePresetsTest, ImportRenamesClashesAndReportsBadFiles)
             EXPECT_EQ(script.questions().last().text, c.message);
         else
             EXPECT_FALSE(script.questions().last().text.isEmpty());
-        EXPECT_EQ(presets.userPresets.size(), 2);
+        EXPECT_EQ(presets.userPresets.size(), 3);
     }
     script.answerFiles({dir.filePath("missing.ztimg")});
     presets.importPresets();
@@ -415,7 +416,7 @@ TEST_F(ImagePresetsTest, ImportRenamesClashesAndReportsBadFiles)
     script.answerFiles({huge});
     presets.importPresets();
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Error importing presets"));
-    EXPECT_EQ(presets.userPresets.size(), 2);
+    EXPECT_EQ(presets.userPresets.size(), 3);
 }
 
 TEST_F(ImagePresetsTest, SeveralPresetsAreChosenBeforeImport)

@@ -4,6 +4,7 @@
 #include "DialogScript.h"
 #include "DisplayUnits.h"
 #include "PatternOutputHost.h"
+#include "Point2.h"
 #include "Prefs.h"
 #include "Rect2.h"
 #include "WorkArea.h"
@@ -72,9 +73,22 @@ public:
         optimizeChecked = on;
         return was;
     }
+    void frameShapesAdvanced(QWidget *, const QVector<Shape *> &shapes, bool *startRequested,
+                             Point2 *offset) override
+    {
+        advancedFrames.append(shapes.size());
+        *startRequested = advancedStart;
+        *offset = advancedOffset;
+    }
+    int startFromMode() const override { return startMode; }
 
     QVector<Output> outputs;
     QVector<Frame> frames;
+    // The galvo framing dialog: shape counts it was given, and its answer.
+    QVector<int> advancedFrames;
+    bool advancedStart = false;
+    Point2 advancedOffset{0.0f, 0.0f};
+    int startMode = 2;
     bool cutSelected = true;
     bool optimizeChecked = true;
     int cutSelectedCalls = 0;

@@ -1,4 +1,4 @@
-// The Focus Test, Interval Test and Feeder Setup commands open the real dialogs on the window,
+// The Focus Test, Interval Test, Material Test and Feeder Setup commands open the real dialogs on the window,
 // also with no device selected, and the feeder notification reaches the status line.
 #include "MainWindow.h"
 
@@ -57,9 +57,10 @@ struct MachineTestCommands : ::testing::Test
 
 TEST_F(MachineTestCommands, CommandsOpenTheRealDialogs)
 {
-    for (const char *name : {"FocusTest", "IntervalTest", "FeederOptions"})
+    for (const char *name : {"FocusTest", "IntervalTest", "FeederOptions", "MaterialTest_Galvo"})
         EXPECT_TRUE(window.dialogLauncher().has(QLatin1String(name))) << name;
     EXPECT_EQ(run("on_actionInterval_Test_triggered"), QStringLiteral("IntervalTest"));
+    EXPECT_EQ(run("on_actionMaterial_Test_Galvo_triggered"), QStringLiteral("MaterialTest_Galvo"));
     EXPECT_EQ(run("on_actionFeeder_Setup_triggered"), QStringLiteral("FeederOptions"));
     EXPECT_TRUE(script.questions().isEmpty());
 }
