@@ -1,5 +1,5 @@
 // libexecutor.so as the board API meets it: loaded by file name from the program's folder,
-// with exactly the committed interface visible.
+// with exactly the committed interface visible and no transfer library needed.
 #include "SdkExports.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,20 @@ TEST(ExecutorExports, CalibrationFrontResolves)
     dlclose(handle);
 }
 
+TEST(ExecutorExports, ExecutorFactoryResolves)
+{
+    void *handle = dlopen("libexecutor.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    const char *const names[] = {
+        "_ZN8Executor6createE10BOARD_TYPE14BOARD_PROTOCOL",         // Executor::create(BOARD_TYPE, BOARD_PROTOCOL)
+        "_ZN8Executor11getProtocolEP8TransferR14BOARD_PROTOCOL",    // Executor::getProtocol(Transfer*, BOARD_PROTOCOL&)
+        "_ZTV9Executor5",                                           // vtable for Executor5
+    };
+    for (const char *name : names)
+        EXPECT_NE(dlsym(handle, name), nullptr) << name;
+    dlclose(handle);
+}
+
 TEST(ExecutorExports, DynamicSectionNeedsTheCalibrationLibraryAndNoQt)
 {
     const std::string dynamic = sdkexports::runCommand("readelf -d '" ZT_SDK_EXECUTOR_FILE "'");
@@ -31,6 +45,8 @@ TEST(ExecutorExports, DynamicSectionNeedsTheCalibrationLibraryAndNoQt)
     EXPECT_NE(dynamic.find("Shared library: [libMvkCal.so]"), std::string::npos) << dynamic;
     EXPECT_NE(dynamic.find("Shared library: [libparam.so]"), std::string::npos) << dynamic;
     EXPECT_NE(dynamic.find("Library soname: [libexecutor.so]"), std::string::npos) << dynamic;
+    // The card's transport is borrowed through its table.
+    EXPECT_EQ(dynamic.find("libtransfer"), std::string::npos) << dynamic;
     EXPECT_NE(dynamic.find("Library runpath: [$ORIGIN]"), std::string::npos) << dynamic;
 }
 
