@@ -173,6 +173,10 @@ std::vector<std::vector<std::uint8_t>> SimGalvoBoard::handle(const std::uint8_t 
         --m_knobs.dropNext;
         return {};
     }
+    if (channel == Channel::Data && m_knobs.dropDataNext > 0) {
+        --m_knobs.dropDataNext;
+        return {};
+    }
     if (packet.framed && packet.payload.size() >= 2 && packet.payload[0] == 0xF0 &&
         (packet.payload[1] == SearchCode || packet.payload[1] == BindCode || packet.payload[1] == AddressCode))
         return answerManagement(packet);

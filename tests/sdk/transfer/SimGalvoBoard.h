@@ -61,6 +61,8 @@ public:
         int protocol = 0;
         // Ignore the next N packets of either channel (no answer, not taken).
         int dropNext = 0;
+        // Ignore the next N packets of the data channel only.
+        int dropDataNext = 0;
         bool badCheckByte = false;
         bool wrongSequence = false;
         // Command answers echo another code.
