@@ -73,12 +73,34 @@ SdkError openBound(UdpSocket &socket, const std::string &localIp, std::uint16_t 
     return socket.bind(SocketAddr(localIp.c_str(), localPort));
 }
 
+bool openSearchSocket(UdpSocket &socket, const std::string &localIp, std::uint16_t localPort)
+{
+    const SdkError bound = openBound(socket, localIp, localPort);
+    if (bound == SdkError_Ok)
+        return true;
+    Logger(LogLevel_Error, Module, "UdpTransfer::getDeviceList bind fail, ip=%s err=%x syserrs=%s", localIp.c_str(),
+           static_cast<unsigned>(bound), socket.getLastErr().c_str());
+    return false;
+}
+
 SdkError sendPackage(UdpSocket &socket, const TransferPackage &package, const std::string &destination,
                      std::uint16_t port)
 {
     int length = package.getPackageLen();
     const std::shared_ptr<NetEnv> env = NetEnv::current();
     return socket.sendto(package.getDataPtr(), length, SocketAddr(env->route(destination).c_str(), port));
+}
+
+using ReplyBuffer = std::array<std::uint8_t, SearchReplyCapacity>;
+
+// One reply of a search or bind, waiting the search time-out; the buffer is zeroed first, so
+// nothing of an earlier reply can show through a shorter one.
+bool receiveReply(UdpSocket &socket, ReplyBuffer &buffer, int &length)
+{
+    buffer.fill(0);
+    length = SearchReplyCapacity;
+    SocketAddr from;
+    return socket.recvfrom(buffer.data(), length, from, static_cast<int>(s_dwSearchCardTimeout.load())) == SdkError_Ok;
 }
 
 void takeSearchReply(const std::uint8_t *reply, int length, const std::string &hostIp,
@@ -96,12 +118,8 @@ bool searchFrom(const std::string &localIp, const std::string &target, std::map<
     const std::shared_ptr<NetEnv> env = NetEnv::current();
     Logger(LogLevel_Debug, Module, "UdpTransfer::getDeviceList getNetworkInterfaces ip=%s", localIp.c_str());
     UdpSocket socket;
-    const SdkError bound = openBound(socket, localIp, localPort);
-    if (bound != SdkError_Ok) {
-        Logger(LogLevel_Error, Module, "UdpTransfer::getDeviceList bind fail, ip=%s err=%x syserrs=%s", localIp.c_str(),
-               static_cast<unsigned>(bound), socket.getLastErr().c_str());
+    if (!openSearchSocket(socket, localIp, localPort))
         return false;
-    }
     TransferPackage request;
     buildSearchRequest(request, true);
     socket.setBroadcast(true);
@@ -111,12 +129,10 @@ bool searchFrom(const std::string &localIp, const std::string &target, std::map<
                static_cast<unsigned>(sent), utils::getSystemLastError());
         return false;
     }
+    ReplyBuffer buffer;
+    int length = 0;
     for (int i = 0; i < MaxRepliesPerWait; ++i) {
-        // Zeroed for every reply, so nothing of an earlier card can show through a shorter one.
-        std::array<std::uint8_t, SearchReplyCapacity> buffer{};
-        int length = SearchReplyCapacity;
-        SocketAddr from;
-        if (socket.recvfrom(buffer.data(), length, from, static_cast<int>(s_dwSearchCardTimeout.load())) != SdkError_Ok)
+        if (!receiveReply(socket, buffer, length))
             break;
         Logger(LogLevel_Debug, Module, "UdpTransfer::getDeviceList recvfrom ok");
         takeSearchReply(buffer.data(), length, localIp, list);
@@ -139,7 +155,7 @@ void buildBindRequest(TransferPackage &package, const DevPar &card, bool bind)
     buildRequest(package, payload, card.protocol == BOARD_PROTOCOL_1 ? 14 : 18, true);
 }
 
-// Refuses what needs no sending; false with `decided` set when the answer is known.
+// True, with the answer in result, when the request need not be sent.
 bool bindNeedsNoRequest(const char *function, const DevPar &card, bool bind, bool &result)
 {
     if (bind && boundByMe(card)) {
@@ -153,6 +169,23 @@ bool bindNeedsNoRequest(const char *function, const DevPar &card, bool bind, boo
         return true;
     }
     return false;
+}
+
+// The request and its socket when a bind or unbind must be sent; otherwise false with result the answer.
+bool prepareBind(const char *function, const DevPar &card, bool bind, std::uint16_t localPort,
+                 TransferPackage &request, UdpSocket &socket, bool &result)
+{
+    if (bindNeedsNoRequest(function, card, bind, result))
+        return false;
+    buildBindRequest(request, card, bind);
+    const SdkError bound = openBound(socket, card.hostIp, localPort);
+    if (bound != SdkError_Ok) {
+        Logger(LogLevel_Error, Module, "%s socket bind fail, ip=%s code=%x", function, card.hostIp.c_str(),
+               static_cast<unsigned>(bound));
+        result = false;
+        return false;
+    }
+    return true;
 }
 
 struct AddressRequest
@@ -356,12 +389,8 @@ int UdpTransfer::getDeviceListByIP(const std::vector<std::string> &addresses, st
     for (const std::string &localIp : interfaces) {
         Logger(LogLevel_Debug, Module, "UdpTransfer::getDeviceList getNetworkInterfaces ip=%s", localIp.c_str());
         UdpSocket socket;
-        const SdkError bound = openBound(socket, localIp, localPort);
-        if (bound != SdkError_Ok) {
-            Logger(LogLevel_Error, Module, "UdpTransfer::getDeviceList bind fail, ip=%s err=%x syserrs=%s",
-                   localIp.c_str(), static_cast<unsigned>(bound), socket.getLastErr().c_str());
+        if (!openSearchSocket(socket, localIp, localPort))
             continue;
-        }
         for (const std::string &address : addresses) {
             const SdkError sent = sendPackage(socket, request, address, env->cardPort());
             if (sent != SdkError_Ok) {
@@ -369,11 +398,9 @@ int UdpTransfer::getDeviceListByIP(const std::vector<std::string> &addresses, st
                        localIp.c_str(), static_cast<unsigned>(sent), utils::getSystemLastError());
                 continue;
             }
-            std::array<std::uint8_t, SearchReplyCapacity> buffer{};
-            int length = SearchReplyCapacity;
-            SocketAddr from;
-            if (socket.recvfrom(buffer.data(), length, from, static_cast<int>(s_dwSearchCardTimeout.load())) ==
-                SdkError_Ok)
+            ReplyBuffer buffer;
+            int length = 0;
+            if (receiveReply(socket, buffer, length))
                 takeSearchReply(buffer.data(), length, localIp, list);
         }
     }
@@ -438,26 +465,18 @@ bool UdpTransfer::isBindReplyOK(const std::uint8_t *reply, int length)
 bool UdpTransfer::setBindByBroadcast(DevPar &card, bool bind, std::uint16_t localPort)
 {
     bool result = false;
-    if (bindNeedsNoRequest("UdpTransfer::setBindByBroadcast", card, bind, result))
-        return result;
     TransferPackage request;
-    buildBindRequest(request, card, bind);
     UdpSocket socket;
-    const SdkError bound = openBound(socket, card.hostIp, localPort);
-    if (bound != SdkError_Ok) {
-        Logger(LogLevel_Error, Module, "UdpTransfer::setBindByBroadcast socket bind fail, ip=%s code=%x",
-               card.hostIp.c_str(), static_cast<unsigned>(bound));
-        return false;
-    }
+    if (!prepareBind("UdpTransfer::setBindByBroadcast", card, bind, localPort, request, socket, result))
+        return result;
     const std::shared_ptr<NetEnv> env = NetEnv::current();
     socket.setBroadcast(true);
     if (sendPackage(socket, request, env->broadcastAddress(), env->cardPort()) != SdkError_Ok)
         return false;
+    ReplyBuffer buffer;
+    int length = 0;
     for (int i = 0; i < MaxRepliesPerWait; ++i) {
-        std::array<std::uint8_t, SearchReplyCapacity> buffer{};
-        int length = SearchReplyCapacity;
-        SocketAddr from;
-        if (socket.recvfrom(buffer.data(), length, from, static_cast<int>(s_dwSearchCardTimeout.load())) != SdkError_Ok)
+        if (!receiveReply(socket, buffer, length))
             return false;
         if (!isBindReplyOK(buffer.data(), length))
             continue;
@@ -473,17 +492,10 @@ bool UdpTransfer::setBindByBroadcast(DevPar &card, bool bind, std::uint16_t loca
 bool UdpTransfer::setBind(DevPar &card, const std::string &target, bool bind, std::uint16_t localPort)
 {
     bool result = false;
-    if (bindNeedsNoRequest("UdpTransfer::setBind", card, bind, result))
-        return result;
     TransferPackage request;
-    buildBindRequest(request, card, bind);
     UdpSocket socket;
-    const SdkError bound = openBound(socket, card.hostIp, localPort);
-    if (bound != SdkError_Ok) {
-        Logger(LogLevel_Error, Module, "UdpTransfer::setBind socket bind fail, ip=%s code=%x", card.hostIp.c_str(),
-               static_cast<unsigned>(bound));
-        return false;
-    }
+    if (!prepareBind("UdpTransfer::setBind", card, bind, localPort, request, socket, result))
+        return result;
     const bool sent = sendPackage(socket, request, target, NetEnv::current()->cardPort()) == SdkError_Ok;
     socket.close();
     return sent;

@@ -29,19 +29,14 @@ TEST_F(TransferTest, TcpExchangesFramedPackagesWithTheBoard)
     auto transfer = tcpTransfer(board.tcpPort(), BOARD_PROTOCOL_1);
     ASSERT_TRUE(transfer->openDev());
     EXPECT_EQ(transfer->getDevPath(), "127.0.0.1");
-    Bytes state = {0xAA, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::uint8_t reply[256] = {};
-    int replyLen = 256;
-    ASSERT_TRUE(transfer->writeAndReadCmd(state.data(), int(state.size()), reply, replyLen, true));
+    Bytes reply;
+    ASSERT_TRUE(exchangeCmd(*transfer, 0xAA05, reply));
     EXPECT_EQ(reply[0], 0xAA);
-    Bytes chunk = {0x02, 0x05, 4, 0};
-    replyLen = 256;
-    ASSERT_TRUE(transfer->writeAndReadData(chunk.data(), int(chunk.size()), reply, replyLen, false));
+    ASSERT_TRUE(exchangeData(*transfer, {0x02, 0x05, 4, 0}));
     EXPECT_EQ(board.executedCount(), 1);
     // Reopening drops the earlier connection and makes a new one.
     ASSERT_TRUE(transfer->openDev());
-    replyLen = 256;
-    EXPECT_TRUE(transfer->writeAndReadCmd(state.data(), int(state.size()), reply, replyLen, true));
+    EXPECT_TRUE(exchangeCmd(*transfer, 0xAA05, reply));
     transfer->closeDev();
     EXPECT_FALSE(transfer->isOpen());
 }
@@ -79,10 +74,8 @@ TEST_F(TransferTest, TcpPortWithoutListenerFails)
     listener.stop();
     auto transfer = tcpTransfer(port, BOARD_PROTOCOL_0, 0);
     EXPECT_FALSE(transfer->openDev());
-    std::uint8_t cmd[12] = {0x01, 0x01};
-    std::uint8_t reply[256];
-    int replyLen = 256;
-    EXPECT_FALSE(transfer->writeAndReadCmd(cmd, 12, reply, replyLen, true));
+    Bytes reply;
+    EXPECT_FALSE(exchangeCmd(*transfer, 0x0101, reply));
 }
 
 TEST_F(TransferTest, TcpManagementStaticsDoNothing)

@@ -31,6 +31,31 @@ std::vector<std::uint8_t> frameOf(const std::vector<std::uint8_t> &payload, std:
     return out;
 }
 
+std::vector<std::uint8_t> command(std::uint16_t code)
+{
+    std::vector<std::uint8_t> cmd(12, 0);
+    cmd[0] = std::uint8_t(code >> 8);
+    cmd[1] = std::uint8_t(code);
+    return cmd;
+}
+
+bool exchangeCmd(Transfer &transfer, std::uint16_t code, std::vector<std::uint8_t> &reply, bool checkCode)
+{
+    std::vector<std::uint8_t> cmd = command(code);
+    reply.assign(256, 0);
+    int replyLen = 256;
+    const bool ok = transfer.writeAndReadCmd(cmd.data(), int(cmd.size()), reply.data(), replyLen, checkCode);
+    reply.resize(std::size_t(ok ? replyLen : 0));
+    return ok;
+}
+
+bool exchangeData(Transfer &transfer, std::vector<std::uint8_t> chunk)
+{
+    std::uint8_t reply[256];
+    int replyLen = 256;
+    return transfer.writeAndReadData(chunk.data(), int(chunk.size()), reply, replyLen, false);
+}
+
 std::uint32_t hostOrder(const char *dotted)
 {
     in_addr address{};

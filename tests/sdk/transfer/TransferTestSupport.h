@@ -35,5 +35,12 @@ protected:
 std::vector<std::uint8_t> frameOf(const std::vector<std::uint8_t> &payload, std::uint8_t seqByte = 0x80,
                                   std::uint8_t flagByte = 0);
 
+// A protocol command of 12 bytes with no parameters.
+std::vector<std::uint8_t> command(std::uint16_t code);
+// One command exchange with a 256-byte reply buffer; the reply holds what came, empty on failure.
+bool exchangeCmd(Transfer &transfer, std::uint16_t code, std::vector<std::uint8_t> &reply, bool checkCode = true);
+// One data exchange, unchecked code, as the executor sends list data.
+bool exchangeData(Transfer &transfer, std::vector<std::uint8_t> chunk);
+
 // Dotted text to the host-order integer the control records hold.
 std::uint32_t hostOrder(const char *dotted);

@@ -11,14 +11,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes command(std::uint16_t code)
-{
-    Bytes cmd(12, 0);
-    cmd[0] = std::uint8_t(code >> 8);
-    cmd[1] = std::uint8_t(code);
-    return cmd;
-}
-
 // Three protocol 0 list commands back to back, as the executor sends a chunk.
 Bytes listChunk()
 {
@@ -28,23 +20,6 @@ Bytes listChunk()
         chunk.insert(chunk.end(), one.begin(), one.end());
     }
     return chunk;
-}
-
-bool exchangeCmd(Transfer &transfer, std::uint16_t code, Bytes &reply, bool checkCode = true)
-{
-    Bytes cmd = command(code);
-    reply.assign(256, 0);
-    int replyLen = 256;
-    const bool ok = transfer.writeAndReadCmd(cmd.data(), int(cmd.size()), reply.data(), replyLen, checkCode);
-    reply.resize(std::size_t(ok ? replyLen : 0));
-    return ok;
-}
-
-bool exchangeData(Transfer &transfer, Bytes chunk)
-{
-    std::uint8_t reply[256];
-    int replyLen = 256;
-    return transfer.writeAndReadData(chunk.data(), int(chunk.size()), reply, replyLen, false);
 }
 
 TEST_F(TransferTest, UdpStateQueryReachesTheBoardAndComesBack)

@@ -120,17 +120,13 @@ TEST_F(TransferTest, UsbProtocol0ExchangesRawBytes)
     installBackend({entry(&board)});
     auto transfer = usbTransfer(0, BOARD_PROTOCOL_0);
     ASSERT_TRUE(transfer->openDev());
-    Bytes probe = {0x01, 0x23, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::uint8_t reply[256] = {};
-    int replyLen = 256;
-    ASSERT_TRUE(transfer->writeAndReadCmd(probe.data(), int(probe.size()), reply, replyLen, false));
-    EXPECT_EQ(replyLen, 12);
-    EXPECT_EQ(reply[0], 0x01);
-    EXPECT_EQ(reply[1], 0x23);
+    Bytes reply;
+    ASSERT_TRUE(exchangeCmd(*transfer, 0x0123, reply, false));
+    EXPECT_EQ(reply, command(0x0123));
     const auto received = board.received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_FALSE(received[0].framed);
-    EXPECT_EQ(received[0].wire, probe);
+    EXPECT_EQ(received[0].wire, command(0x0123));
 }
 
 TEST_F(TransferTest, UsbProtocol1FramesCommandsAndData)
@@ -139,15 +135,12 @@ TEST_F(TransferTest, UsbProtocol1FramesCommandsAndData)
     installBackend({entry(&board)});
     auto transfer = usbTransfer(0, BOARD_PROTOCOL_1);
     ASSERT_TRUE(transfer->openDev());
-    Bytes state = {0xAA, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::uint8_t reply[256] = {};
-    int replyLen = 256;
-    ASSERT_TRUE(transfer->writeAndReadCmd(state.data(), int(state.size()), reply, replyLen, true));
+    Bytes reply;
+    ASSERT_TRUE(exchangeCmd(*transfer, 0xAA05, reply));
+    ASSERT_GE(reply.size(), 13u);
     EXPECT_EQ(reply[12] & 1, 1);
     // Two length-prefixed list commands: 4 and 8 bytes.
-    Bytes chunk = {0x02, 0x05, 4, 0, 0x02, 0x28, 8, 0, 1, 0, 0, 0};
-    replyLen = 256;
-    ASSERT_TRUE(transfer->writeAndReadData(chunk.data(), int(chunk.size()), reply, replyLen, false));
+    ASSERT_TRUE(exchangeData(*transfer, {0x02, 0x05, 4, 0, 0x02, 0x28, 8, 0, 1, 0, 0, 0}));
     EXPECT_EQ(board.executedCount(), 2);
     const auto received = board.received();
     ASSERT_EQ(received.size(), 2u);
@@ -162,10 +155,8 @@ TEST_F(TransferTest, UsbReadWithoutAnswerAbortsAndFails)
     installBackend({entry(&board)});
     auto transfer = usbTransfer(0, BOARD_PROTOCOL_0);
     ASSERT_TRUE(transfer->openDev());
-    Bytes cmd = {0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::uint8_t reply[256] = {};
-    int replyLen = 256;
-    EXPECT_FALSE(transfer->writeAndReadCmd(cmd.data(), int(cmd.size()), reply, replyLen, true));
+    Bytes reply;
+    EXPECT_FALSE(exchangeCmd(*transfer, 0x0101, reply));
     EXPECT_EQ(board.received().size(), 2u);
     EXPECT_EQ(countMatching(".*USBERROR \\[UsbTransfer::readPort 0 WaitForXfer WaitForSingleObject\\].*"), 2);
 }
@@ -178,11 +169,9 @@ TEST_F(TransferTest, VirtualUsbTransferNeverTouchesTheBackend)
     ASSERT_TRUE(transfer->openDev());
     EXPECT_TRUE(transfer->isOpen());
     EXPECT_EQ(transfer->getUsbSpeedType(), Transfer::USB_SPEED_HIGH);
-    Bytes cmd = {0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::uint8_t reply[256] = {};
-    int replyLen = 256;
-    EXPECT_TRUE(transfer->writeAndReadCmd(cmd.data(), int(cmd.size()), reply, replyLen, true));
-    EXPECT_TRUE(transfer->writeAndReadData(cmd.data(), int(cmd.size()), reply, replyLen, false));
+    Bytes reply;
+    EXPECT_TRUE(exchangeCmd(*transfer, 0x0101, reply));
+    EXPECT_TRUE(exchangeData(*transfer, command(0x0241)));
     transfer->closeDev();
     EXPECT_EQ(backend->calls(), 0);
     EXPECT_EQ(countMatching(".*UsbTransfer::OpenDev visual index=0.*"), 1);
