@@ -288,6 +288,19 @@ TEST_F(TransferTest, ReadPortNeverCopiesMoreThanTheCallerHolds)
     EXPECT_EQ(dst[8], 0);
 }
 
+TEST_F(TransferTest, LoggedDataShowsEveryPackageAsRawBytes)
+{
+    CoreScriptTransfer transfer;
+    transfer.setLogData(true);
+    transfer.script.push_back(stateReply());
+    Bytes cmd = StateCmd;
+    std::uint8_t reply[256];
+    int replyLen = 256;
+    ASSERT_TRUE(transfer.writeAndReadCmd(cmd.data(), int(cmd.size()), reply, replyLen, true));
+    EXPECT_EQ(countMatching(".*Transfer::writeCmd:FE FF 00 14 80 00 01 01 00 00 00 00 00 00 00 00 00 00 00 02.*"), 1);
+    EXPECT_EQ(countMatching(".*Transfer::readPort:FE FF 00 14 80 00 01 01 20 00 00 00 00 00 00 00 00 00 00 02.*"), 1);
+}
+
 struct CreateCase
 {
     const char *name;
