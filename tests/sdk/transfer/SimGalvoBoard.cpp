@@ -301,6 +301,18 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
             reply[15] = std::uint8_t(kib);
             reply[28] = std::uint8_t(m_knobs.markCounter >> 8);
             reply[29] = std::uint8_t(m_knobs.markCounter);
+        } else if (code == 0xAA01 && packet.payload.size() >= 6) {
+            // The heartbeat answers the counter sent plus one, low byte first.
+            const std::uint16_t counter = std::uint16_t((packet.payload[4] | packet.payload[5] << 8) + 1);
+            reply[4] = std::uint8_t(counter);
+            reply[5] = std::uint8_t(counter >> 8);
+        } else if (code == 0xAA07) {
+            reply.resize(44, 0);
+        } else if (code == 0xAAA2) {
+            // 8 MiB of offline memory.
+            reply[4] = 0x00;
+            reply[5] = 0x80;
+            reply[6] = reply[7] = 0;
         } else if (code == 0xF0F0) {
             reply.resize(52, 0);
         }

@@ -139,6 +139,15 @@ TEST_F(TransferTest, UsbProtocol1FramesCommandsAndData)
     ASSERT_TRUE(exchangeCmd(*transfer, 0xAA05, reply));
     ASSERT_GE(reply.size(), 13u);
     EXPECT_EQ(reply[12] & 1, 1);
+    // The heartbeat with counter 0x1234 comes back as 0x1235, low byte first.
+    Bytes heartbeat = command(0xAA01);
+    heartbeat[4] = 0x34;
+    heartbeat[5] = 0x12;
+    std::uint8_t answer[256] = {};
+    int answerLen = 256;
+    ASSERT_TRUE(transfer->writeAndReadCmd(heartbeat.data(), 12, answer, answerLen, true));
+    EXPECT_EQ(answer[4], 0x35);
+    EXPECT_EQ(answer[5], 0x12);
     // Two length-prefixed list commands: 4 and 8 bytes.
     ASSERT_TRUE(exchangeData(*transfer, {0x02, 0x05, 4, 0, 0x02, 0x28, 8, 0, 1, 0, 0, 0}));
     EXPECT_EQ(board.executedCount(), 2);
