@@ -152,10 +152,11 @@ TEST_F(TransferTest, UsbProtocol1FramesCommandsAndData)
     ASSERT_TRUE(exchangeData(*transfer, {0x02, 0x05, 4, 0, 0x02, 0x28, 8, 0, 1, 0, 0, 0}));
     EXPECT_EQ(board.executedCount(), 2);
     const auto received = board.received();
-    ASSERT_EQ(received.size(), 2u);
+    ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0].channel, SimGalvoBoard::Channel::Cmd);
-    EXPECT_EQ(received[1].channel, SimGalvoBoard::Channel::Data);
-    EXPECT_EQ(received[1].seqByte, 0x01);
+    EXPECT_EQ(received[1].channel, SimGalvoBoard::Channel::Cmd);
+    EXPECT_EQ(received[2].channel, SimGalvoBoard::Channel::Data);
+    EXPECT_EQ(received[2].seqByte, 0x01);
 }
 
 TEST_F(TransferTest, UsbReadWithoutAnswerAbortsAndFails)
