@@ -1,0 +1,189 @@
+#pragma once
+
+// A galvo board as the transfer library meets it, for this library's tests and every later
+// galvo one: a board core that answers packets as a card would, reached over a loopback UDP
+// socket, a TCP listener on 127.0.0.1, or a fake USB backend. It answers the card search, bind
+// and address requests, the protocol probe, the immediate board commands and list data, and
+// records and decodes everything it receives. Knobs make it misbehave on purpose.
+#include "UsbBackend.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SimGalvoBoard
+{
+public:
+    enum class Channel { Cmd, Data };
+
+    // One card of the search answers.
+    struct Card
+    {
+        std::string ip = "127.0.0.1";
+        std::string mask = "255.0.0.0";
+        std::string gateway = "0.0.0.0";
+        std::uint8_t mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+        // 1 or 3 bound; 0 or 1 board protocol 1, 2 or 3 board protocol 0.
+        std::uint8_t state = 2;
+        std::string bindIp = "0.0.0.0";
+    };
+
+    // One packet as it arrived.
+    struct Received
+    {
+        Channel channel = Channel::Cmd;
+        bool framed = false;
+        std::uint8_t seqByte = 0;
+        std::uint8_t flagByte = 0;
+        // The payload of a framed packet (padding included), or the raw bytes.
+        std::vector<std::uint8_t> payload;
+        std::vector<std::uint8_t> wire;
+        int retry() const { return seqByte >> 4 & 7; }
+        int sequence() const { return seqByte & 15; }
+        std::uint16_t code() const { return payload.size() >= 2 ? std::uint16_t(payload[0] << 8 | payload[1]) : 0; }
+    };
+
+    // One board command: an immediate one or one decoded from list data.
+    struct Command
+    {
+        std::uint16_t code = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    // What the board does, and how it misbehaves.
+    struct Knobs
+    {
+        int protocol = 0;
+        // Ignore the next N packets of either channel (no answer, not taken).
+        int dropNext = 0;
+        // Ignore the next N packets of the data channel only.
+        int dropDataNext = 0;
+        bool badCheckByte = false;
+        bool wrongSequence = false;
+        // Command answers echo another code.
+        bool wrongCode = false;
+        // The board's network error code in the flag byte of every answer (0 to 7).
+        int netErr = 0;
+        // Free list cache reported by the state answer.
+        int cacheKiB = 1000;
+        bool ready = true;
+        bool running = false;
+        // Application mode; false answers as a board stuck in boot mode.
+        bool appMode = true;
+        // Answer the next N data packets with a resend request.
+        int askResend = 0;
+        // Before each answer a second socket on 127.0.0.2 sends a forged one, every byte after the
+        // code 0xEE (UDP only).
+        bool impostor = false;
+        std::uint8_t fpga[4] = {5, 5, 75, 12};
+        std::uint16_t markCounter = 0;
+        std::uint16_t outputs = 0;
+        std::uint8_t inputs = 0;
+        // The result byte of bind answers; no answer at all when negative.
+        int bindResult = 0;
+    };
+
+    SimGalvoBoard();
+    ~SimGalvoBoard();
+    SimGalvoBoard(const SimGalvoBoard &) = delete;
+    SimGalvoBoard &operator=(const SimGalvoBoard &) = delete;
+
+    // The board core: one packet in, the answers out (each one datagram, transfer or segment).
+    std::vector<std::vector<std::uint8_t>> handle(const std::uint8_t *data, int length, Channel channel);
+
+    // A UDP socket on ip with a port the system chose; false when it cannot be bound.
+    bool startUdp(const std::string &ip = "127.0.0.1");
+    std::uint16_t udpPort() const { return m_udpPort; }
+    // A TCP listener on 127.0.0.1 that serves one connection at a time.
+    bool startTcp();
+    std::uint16_t tcpPort() const { return m_tcpPort; }
+    void stop();
+
+    template <class F>
+    void configure(F change)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        change(m_knobs);
+    }
+    void setCards(const std::vector<Card> &cards);
+    std::vector<Card> cards();
+
+    std::vector<Received> received();
+    std::vector<Command> commands();
+    std::vector<Command> listCommands();
+    // List commands of data chunks the board took, each chunk once however often it came.
+    int executedCount();
+    // Packets of a kind: search requests, bind requests, address requests.
+    int countManagement(std::uint8_t requestCode);
+    void clearRecords();
+
+private:
+    std::vector<std::vector<std::uint8_t>> answerManagement(const Received &packet);
+    std::vector<std::uint8_t> answerCommand(const Received &packet);
+    std::vector<std::uint8_t> answerData(const Received &packet);
+    std::vector<std::uint8_t> frame(const std::vector<std::uint8_t> &payload, std::uint8_t seqByte, bool management);
+    void decodeList(const std::vector<std::uint8_t> &payload);
+    void udpLoop();
+    void tcpLoop();
+
+    std::mutex m_lock;
+    Knobs m_knobs;
+    std::vector<Card> m_cards;
+    std::vector<Received> m_received;
+    std::vector<Command> m_commands;
+    std::vector<Command> m_listCommands;
+    int m_executed = 0;
+    int m_lastDataSeq = -1;
+
+    std::atomic<bool> m_stop{false};
+    int m_udpFd = -1;
+    int m_impostorFd = -1;
+    std::uint16_t m_udpPort = 0;
+    std::thread m_udpThread;
+    int m_tcpFd = -1;
+    std::uint16_t m_tcpPort = 0;
+    std::thread m_tcpThread;
+};
+
+// Boards behind a fake USB backend: a write on 0x06 or 0x02 queues the board's answer on 0x88 or
+// 0x84. Each entry has its own ids, speed and path; counts tell whether anything touched it.
+class SimUsbBackend : public UsbBackend, public std::enable_shared_from_this<SimUsbBackend>
+{
+public:
+    struct Entry
+    {
+        SimGalvoBoard *board = nullptr;
+        std::uint16_t vendorId = 0x04B4;
+        std::uint16_t productId = 0x1004;
+        bool highSpeed = true;
+        std::string path = "usb:1-1";
+        bool opens = true;
+        // False: opened, but its interface is held elsewhere.
+        bool valid = true;
+        bool allEndpoints = true;
+    };
+
+    explicit SimUsbBackend(std::vector<Entry> entries = {});
+
+    int deviceCount() override;
+    std::unique_ptr<UsbDevice> open(int index) override;
+
+    int calls() const { return m_calls; }
+    int opened() const { return m_opened; }
+    // The transfer size last set on the data out endpoint of any device.
+    int dataOutSize() const { return m_dataOutSize; }
+    int clearHalts() const { return m_clearHalts; }
+
+private:
+    friend class SimUsbDevice;
+    std::vector<Entry> m_entries;
+    std::atomic<int> m_calls{0};
+    std::atomic<int> m_opened{0};
+    std::atomic<int> m_dataOutSize{0};
+    std::atomic<int> m_clearHalts{0};
+};
