@@ -29,11 +29,7 @@ const char *const SingleLineFontPath = ":/res/fonts/SingleLine.SHX";
 // Gives a stand-alone setting its own layer record, so each step plans as a layer of its own.
 void ownLayer(CutSetting *setting, int index)
 {
-    CutLayer *record = new CutLayer();
-    record->index = index;
-    record->kind = 1;
-    record->refCount = 1;
-    setting->setLayer(record);
+    setting->setOwnLayer(index);
     setting->priority = index;
 }
 

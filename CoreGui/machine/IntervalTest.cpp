@@ -32,11 +32,7 @@ CutSetting *newCell(int index, int priority, int type, float powerPct, float spe
     pass.maxPower = powerPct;
     pass.speed = speed;
     pass.interval = interval;
-    auto *record = new CutLayer();
-    record->index = index;
-    record->kind = 1;
-    record->refCount = 1;
-    setting->setLayer(record);
+    setting->setOwnLayer(index);
     setting->priority = priority;
     return setting;
 }

@@ -1,6 +1,5 @@
 #include "MaterialTestGenerator.h"
 
-#include "CutLayer.h"
 #include "CutSetting.h"
 #include "DisplayUnits.h"
 #include "FontRegistry.h"
@@ -28,11 +27,7 @@ CutSetting *newTestLayer(const CutSetting &source, int n)
     auto *setting = new CutSetting();
     setting->copy(source, -1);
     setting->name = source.name;
-    auto *record = new CutLayer();
-    record->index = n;
-    record->kind = 1;
-    record->refCount = 1;
-    setting->setLayer(record);
+    setting->setOwnLayer(n);
     setting->priority = n;
     return setting;
 }

@@ -83,6 +83,15 @@ void CutSetting::setLayer(CutLayer *record)
     layer = record;
 }
 
+void CutSetting::setOwnLayer(int index)
+{
+    auto *record = new CutLayer();
+    record->index = index;
+    record->kind = 1;
+    record->refCount = 1;
+    setLayer(record);
+}
+
 void CutSetting::copy(const CutSetting &other, int subLayer)
 {
     // other may be this very setting: take what is read before anything is cleared.

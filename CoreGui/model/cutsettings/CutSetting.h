@@ -37,6 +37,8 @@ public:
     void takeLayerFrom(const CutSetting &other);
     // Points at a shared record; an owned record held before is deleted.
     void setLayer(CutLayer *record);
+    // A record of its own at the palette slot, for a setting outside the document's lists.
+    void setOwnLayer(int index);
 
     QString typeKeyword() const;
 
