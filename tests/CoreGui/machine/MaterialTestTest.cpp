@@ -2,6 +2,7 @@
 // output on a recording device, and the presets with their files.
 #include "MaterialTest_Galvo.h"
 
+#include "AppFolders.h"
 #include "CutLayer.h"
 #include "CutSettingEditBase.h"
 #include "CutSetting.h"
@@ -755,4 +756,22 @@ TEST(MaterialTestPresetFiles, ImportFilesAreBoundedOutsideInput)
         QString error;
         EXPECT_EQ(PresetCollection::readImportFile(path, presets, error), c.ok) << error.toStdString();
     }
+}
+
+TEST_F(MaterialTestDialog, UserPresetsLiveInThePresetsFolderAndSavesOfferACopyName)
+{
+    EXPECT_EQ(MaterialTestPresets::userFilePath(), PresetsDir() + QStringLiteral("material_test_presets.ztmt"));
+    QComboBox list;
+    PresetCollection presets(PresetCollection::Texts{}, &list, nullptr);
+    presets.builtInPresets = {{"Built", QVariantMap{}}};
+    list.addItem(QString());
+    list.addItem(QStringLiteral("Built"), true);
+    list.addItem(QStringLiteral("Mine"), QStringLiteral("Mine"));
+    const char *suffix = " (copy)";
+    const QString none = presets.suggestedName(QLatin1String(suffix));
+    EXPECT_TRUE(none.isEmpty()) << "the empty row offers nothing";
+    list.setCurrentIndex(1);
+    EXPECT_EQ(presets.suggestedName(QLatin1String(suffix)), QStringLiteral("Built (copy)"));
+    list.setCurrentIndex(2);
+    EXPECT_EQ(presets.suggestedName(QLatin1String(suffix)), QStringLiteral("Mine"));
 }
