@@ -367,6 +367,10 @@ QString EzCadConfigImport::summaryValueText(const QVariant &value, const ConfigK
     }
     if (k == QLatin1String("EnableCorFile"))
         return QString();
+    // These rows name the file's units (percent, milliseconds), so they show the file's value.
+    if (k == QLatin1String("Galvo_1_Scale") || k == QLatin1String("Galvo_2_Scale")
+        || k == QLatin1String("Laser_OpenMODelay"))
+        return QString::number(value.toDouble(), 'g', 6);
     if (k == QLatin1String("Galvo_1_Sign") || k == QLatin1String("Galvo_2_Sign"))
         return device.toDouble() < 0 ? importTr("Yes") : importTr("No");
     if (k.endsWith(QLatin1String("BitHigh")))
