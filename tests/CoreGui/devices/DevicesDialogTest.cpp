@@ -444,7 +444,7 @@ TEST_F(Manager, ANewUserImportsAGalvoConfiguration)
     };
     for (const Case &c : cases) {
         const QStringList before = prefsFolderFiles();
-        prefs.deviceList.clear();
+        prefs.clearDeviceList();
         DevicesDialog d(&prefs);
         d.runWizard = [&](NewDeviceWizard &w) {
             w.show();

@@ -164,6 +164,27 @@ TEST_F(EzCadImport, OnlyWhatTheFileHoldsIsWritten)
     EXPECT_TRUE(run.page.contains(QStringLiteral("<li><b>Field Angle</b>: 0.5 \u00B0</li>")));
 }
 
+TEST_F(EzCadImport, SummaryInDisplayOrderThenTheOtherRowsByKey)
+{
+    ImportRun run = import("MARKOUTPORT=2\nREDLIGHTOUTPORT=1\nLASERTYPE=3\nFIELDSIZE=110\n", "[Default]\nJUMPSPEED=3000\n");
+    const QStringList labels = {"<b>Laser Type</b>", "<b>Field Size</b>", "<b>Red Light Port</b>", "<b>Jump Speed</b>",
+                                "<b>Laser On Delay uS</b>", "<b>Laser Busy Port</b>"};
+    int at = -1;
+    for (const QString &label : labels) {
+        const int next = run.page.indexOf(label);
+        EXPECT_GT(next, at) << qPrintable(label);
+        at = next;
+    }
+    // A header in the last line: only the default pen is listed.
+    const QString config = dir.filePath(QStringLiteral("EZCad/plug/markcfg7"));
+    writeFileBytes(config, "LASERTYPE=3\n[LMC_CFG]");
+    EzCadConfigImport importer;
+    run = runImport(importer, config);
+    ASSERT_TRUE(run.valid);
+    EXPECT_EQ(run.page.count(QLatin1String("<li>")), 8);
+    EXPECT_EQ(run.device.settings.size(), 8);
+}
+
 TEST(EzCadImportTables, EveryRowNamesAGalvoDeviceKey)
 {
     EzCadConfigImport ezcad;
