@@ -355,15 +355,17 @@ QString EzCadConfigImport::summaryValueText(const QVariant &value, const ConfigK
     if (k == QLatin1String("CorrectionFile")) {
         if (!correctionEnabled)
             return QString();
+        // The path is the file's text: shown as text, never as markup the page would load.
         if (correctionValid)
-            return correctionFileName;
+            return correctionFileName.toHtmlEscaped();
+        const QString source = correctionSourcePath.toHtmlEscaped();
         if (correctionCorrupt)
-            correctionError += importTr("Data in specified COR file appears to be corrupt:<br/>%1<br/>").arg(correctionSourcePath);
+            correctionError += importTr("Data in specified COR file appears to be corrupt:<br/>%1<br/>").arg(source);
         else
             correctionError += importTr("Unable to locate specified COR file: %1<br/>You will have to manually load your COR "
-                                  "file in Device Settings.<br/>")
-                                   .arg(correctionSourcePath);
-        return importSpan("color:red;", QStringLiteral("Invalid COR file: %1").arg(correctionSourcePath));
+                                        "file in Device Settings.<br/>")
+                                   .arg(source);
+        return importSpan("color:red;", QStringLiteral("Invalid COR file: %1").arg(source));
     }
     if (k == QLatin1String("EnableCorFile"))
         return QString();
@@ -441,7 +443,10 @@ void EzCadConfigImport::applyValue(const QVariant &value, const ConfigKey &key, 
     if (k == QLatin1String("Laser_FiberType")) {
         device.settings.insert(k, valueAsInt(convertValue(value, key)));
     } else if (k == workAreaKey) {
-        device.width = device.height = workAreaSize(value);
+        // A size of 0 or less would leave a device without a work area: the type's own stays.
+        const float size = workAreaSize(value);
+        if (size > 0.0f)
+            device.width = device.height = size;
     } else if (k == QLatin1String("CorrectionFile")) {
         if (correctionValid)
             device.settings.insert(k, correctionCopyPath);

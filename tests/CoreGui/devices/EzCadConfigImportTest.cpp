@@ -185,6 +185,16 @@ TEST_F(EzCadImport, SummaryInDisplayOrderThenTheOtherRowsByKey)
     EXPECT_EQ(run.device.settings.size(), 8);
 }
 
+TEST_F(EzCadImport, AFieldSizeOfZeroOrLessKeepsTheWorkArea)
+{
+    for (const char *size : {"0", "-110"}) {
+        const ImportRun run = import(QByteArray("FIELDSIZE=") + size + "\n");
+        ASSERT_TRUE(run.applied) << size;
+        EXPECT_EQ(run.device.width, 0.0f) << size << ": the record's own, untouched";
+        EXPECT_EQ(run.device.height, 0.0f) << size;
+    }
+}
+
 TEST(EzCadImportTables, EveryRowNamesAGalvoDeviceKey)
 {
     EzCadConfigImport ezcad;
@@ -290,16 +300,20 @@ TEST_F(EzCadCorrection, UnusableFilesAreReportedAndNeverCopiedOutside)
         {"names a parent", dir.path() + QStringLiteral("/.."), missing, 0},
         {"names a folder", dir.path() + QStringLiteral("/"), missing, 0},
         {"names itself", QStringLiteral("C:\\Lens\\."), missing, 0},
+        // Shown as text, not as markup the page would act on.
+        {"markup", QStringLiteral("<b>lens</b> &amp; <i>.cor"), missing, 0},
     };
     for (const Case &c : cases) {
         const QStringList before = prefsFolderFiles();
         const ImportRun run = importCor(c.corfile);
         ASSERT_TRUE(run.applied) << c.name << ": a correction file never blocks the import";
+        const QString shown = c.corfile.toHtmlEscaped();
         EXPECT_TRUE(run.page.startsWith(QStringLiteral("<p style='color:red; font-size:1.5em'><b>%1</b></p>\n")
-                                            .arg(c.headline.arg(c.corfile))))
+                                            .arg(c.headline.arg(shown))))
             << c.name << ": " << qPrintable(run.page);
-        EXPECT_TRUE(run.page.contains(QStringLiteral("<span style='color:red;'>Invalid COR file: %1</span>").arg(c.corfile)))
+        EXPECT_TRUE(run.page.contains(QStringLiteral("<span style='color:red;'>Invalid COR file: %1</span>").arg(shown)))
             << c.name;
+        EXPECT_FALSE(run.page.contains(QLatin1String("<i>"))) << c.name;
         EXPECT_FALSE(run.device.settings.contains(QStringLiteral("CorrectionFile"))) << c.name;
         EXPECT_EQ(run.device.width, 110.0f) << c.name;
         EXPECT_EQ(newFiles(before).size(), c.copies) << c.name;
