@@ -45,6 +45,7 @@ const PenKey penKeys[] = {
     {"m_dJumpLengthLimit", "Default_MaxJumpDistance", false, 10},
 };
 
+// The labels of the key tables, marked for translation where they are listed.
 QString importTr(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
@@ -331,7 +332,7 @@ QString EzCadConfigImport::summaryValueText(const QVariant &value, const ConfigK
     if (k == QLatin1String("Laser_Type")) {
         const int kind = valueAsInt(device);
         if (kind < 0 || kind > 2) {
-            laserError += importTr("No valid laser type found.<br/>");
+            laserError += QObject::tr("No valid laser type found.<br/>");
             return invalidLaserType();
         }
         laserCO2 = kind == 0;
@@ -343,13 +344,13 @@ QString EzCadConfigImport::summaryValueText(const QVariant &value, const ConfigK
             return QString();
         const int source = valueAsInt(device);
         if (!LaserSourceNames.contains(source) || !LaserSourceOffered.contains(source)) {
-            laserError += importTr("No valid laser type found.<br/>");
+            laserError += QObject::tr("No valid laser type found.<br/>");
             return invalidLaserType();
         }
         const QString name = LaserSourceNames.value(source);
         if (LaserSourceOffered.value(source))
             return importSpan("color:blue;", QStringLiteral("<b>%1</b>").arg(name));
-        laserError += importTr("Laser type %1 is not currently supported.<br/>").arg(name);
+        laserError += QObject::tr("Laser type %1 is not currently supported.<br/>").arg(name);
         return importSpan("color:red;", QStringLiteral("%1 (Unsupported)").arg(name));
     }
     if (k == QLatin1String("CorrectionFile")) {
@@ -360,9 +361,9 @@ QString EzCadConfigImport::summaryValueText(const QVariant &value, const ConfigK
             return correctionFileName.toHtmlEscaped();
         const QString source = correctionSourcePath.toHtmlEscaped();
         if (correctionCorrupt)
-            correctionError += importTr("Data in specified COR file appears to be corrupt:<br/>%1<br/>").arg(source);
+            correctionError += QObject::tr("Data in specified COR file appears to be corrupt:<br/>%1<br/>").arg(source);
         else
-            correctionError += importTr("Unable to locate specified COR file: %1<br/>You will have to manually load your COR "
+            correctionError += QObject::tr("Unable to locate specified COR file: %1<br/>You will have to manually load your COR "
                                         "file in Device Settings.<br/>")
                                    .arg(source);
         return importSpan("color:red;", QStringLiteral("Invalid COR file: %1").arg(source));
@@ -374,18 +375,18 @@ QString EzCadConfigImport::summaryValueText(const QVariant &value, const ConfigK
         || k == QLatin1String("Laser_OpenMODelay"))
         return QString::number(value.toDouble(), 'g', 6);
     if (k == QLatin1String("Galvo_1_Sign") || k == QLatin1String("Galvo_2_Sign"))
-        return device.toDouble() < 0 ? importTr("Yes") : importTr("No");
+        return device.toDouble() < 0 ? QObject::tr("Yes") : QObject::tr("No");
     if (k.endsWith(QLatin1String("BitHigh")))
-        return valueAsBool(device) ? importTr("High") : importTr("Low");
+        return valueAsBool(device) ? QObject::tr("High") : QObject::tr("Low");
     static const QStringList co2Only = {QStringLiteral("Laser_CO2FPKStart"), QStringLiteral("Laser_CO2FPKIncrement"),
                                         QStringLiteral("Laser_CO2FPKEnable"), QStringLiteral("Laser_TickleEnable"),
                                         QStringLiteral("Laser_TickleFreq"), QStringLiteral("Laser_TicklePulse")};
     if (!laserCO2 && co2Only.contains(k))
         return QString();
     if (k.endsWith(QLatin1String("PortBit")))
-        return device.toDouble() == -1.0 ? importTr("None") : QString::number(valueAsInt(device));
+        return device.toDouble() == -1.0 ? QObject::tr("None") : QString::number(valueAsInt(device));
     switch (key.kind) {
-    case ConfigKeyKind::Bool: return valueAsBool(device) ? importTr("Yes") : importTr("No");
+    case ConfigKeyKind::Bool: return valueAsBool(device) ? QObject::tr("Yes") : QObject::tr("No");
     case ConfigKeyKind::Float: return QString::number(device.toDouble(), 'g', 6);
     case ConfigKeyKind::Int: return QString::number(valueAsInt(device));
     case ConfigKeyKind::Text: return device.toString();
@@ -407,7 +408,7 @@ QString EzCadConfigImport::summaryHtml()
 {
     laserError.clear();
     correctionError.clear();
-    QString page = importTr("<h4>%1 Config Summary:</h4> Click Next if settings are correct.<br/>Otherwise import another "
+    QString page = QObject::tr("<h4>%1 Config Summary:</h4> Click Next if settings are correct.<br/>Otherwise import another "
                       "config or cancel.<ul>")
                        .arg(vendor);
     for (const QString &configKey : summaryOrder()) {
