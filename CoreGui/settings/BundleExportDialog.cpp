@@ -265,10 +265,14 @@ void BundleExportDialog::done(int result)
 
 void BundleExportDialog::clearVendorPanel()
 {
-    for (QWidget *w : ui->wVendorContents->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        delete w;
-    for (QWidget *w : ui->fVendorTools->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        delete w;
+    // The panel's own buttons empty it from their click handlers: they go once the click is over.
+    for (QWidget *parent : {ui->wVendorContents, static_cast<QWidget *>(ui->fVendorTools)}) {
+        for (QWidget *w : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+    }
     for (QLayout *layout : {static_cast<QLayout *>(ui->verticalLayout_2), static_cast<QLayout *>(ui->horizontalLayout_2)}) {
         while (QLayoutItem *item = layout->takeAt(0))
             delete item;
