@@ -11,7 +11,9 @@
 #include "DocumentFixtures.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -388,4 +390,55 @@ TEST(BundleImportDialog, VendorAreaShowsTheBundlesVendorAsText)
     const QLabel *bannerLabel = d.findChild<QLabel *>("lVendorBanner");
     ASSERT_TRUE(bannerLabel);
     EXPECT_EQ(bannerLabel->pixmap(Qt::ReturnByValue).size(), QSize(170, 128));
+}
+
+TEST(BundleImportDialog, AnIdenticalArtLibraryInPlaceIsLoadedNotCopied)
+{
+    BundleProfile p;
+    const QString inPlace = BundleProfile::documents("ArtLibraries/lib.ztart");
+    QDir().mkpath(BundleProfile::documents("ArtLibraries"));
+    writeFileBytes(inPlace, emptyArtLibraryBytes());
+    const QDateTime written = QFileInfo(inPlace).lastModified();
+    const QString path = p.bundle({entry("import-artlib", "Lib", "lib.ztart", "Art Libraries")},
+                                  {{"lib.ztart", emptyArtLibraryBytes()}});
+    ArtBrowser browser;
+    BundleImportHost host;
+    host.artBrowser = &browser;
+    {
+        BundleImportDialog d(path, nullptr, nullptr, host);
+        ZipAction *lib = entryNamed(d.model(), "Lib");
+        EXPECT_EQ(prop(lib, "status"), "merge");
+        EXPECT_TRUE(lib->properties.value("skip-file").toBool());
+        EXPECT_EQ(prop(lib, "path"), inPlace);
+        pressImport(d);
+    }
+    EXPECT_EQ(QDir(BundleProfile::documents("ArtLibraries")).entryList(QDir::Files), QStringList{"lib.ztart"});
+    EXPECT_EQ(QFileInfo(inPlace).lastModified(), written);
+    EXPECT_EQ(ArtLibrary::indexOfPath(inPlace), 0);
+    EXPECT_EQ(browser.findChild<QTreeWidget *>("twLibs")->topLevelItemCount(), 1);
+    // Loaded now, so the same bundle has nothing left to do.
+    BundleImportDialog again(path, nullptr, nullptr, host);
+    EXPECT_EQ(prop(entryNamed(again.model(), "Lib"), "status"), "done");
+}
+
+TEST(BundleProgress, FractionOfTheCheckedSizes)
+{
+    QProgressDialog progress;
+    SetupProgressDialog(progress, "Importing Bundle");
+    EXPECT_EQ(progress.maximum(), 1000);
+    EXPECT_EQ(progress.minimumDuration(), 300);
+    EXPECT_EQ(progress.labelText(), "Importing Bundle");
+    // Left at the end, so that the last value can be read.
+    progress.setAutoReset(false);
+    const struct
+    {
+        quint64 done, total;
+        int value;
+    } cases[] = {{0, 0, 0}, {5, 0, 0}, {1, 3, 333}, {2, 3, 666}, {3, 3, 1000}, {7, 3, 1000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.done);
+        progress.setValue(0);
+        SetProgressFraction(progress, c.done, c.total);
+        EXPECT_EQ(progress.value(), c.value);
+    }
 }
