@@ -257,7 +257,7 @@ bool BundleImportDialog::importPresetFile(ZipAction *entry)
     if (path.isEmpty() || !QDir().mkpath(presets) || !BundleTargetInFolder(presets, path))
         return false;
     const QVariant merged = entry->properties.value(QStringLiteral("merge-json"));
-    if (merged.canConvert<QJsonObject>() && merged.userType() == QMetaType::QJsonObject) {
+    if (merged.userType() == QMetaType::QJsonObject) {
         const QByteArray bytes = QJsonDocument(merged.toJsonObject()).toJson(QJsonDocument::Indented);
         QSaveFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
