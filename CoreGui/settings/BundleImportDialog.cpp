@@ -126,7 +126,7 @@ void BundleImportDialog::fillVendorPanel(const QJsonObject &info)
     QWidget *panel = ui->wVendorContents;
     // The bundle's banner is always decoded; a missing or broken one leaves the label empty.
     ui->verticalLayout_2->addWidget(MakeVendorBannerLabel(PngBase64ToImage(VendorText(info, "banner_png")), false, panel));
-    ui->verticalLayout_2->addWidget(centredRow(panel, MakeVendorTextLabel(info, nullptr)));
+    ui->verticalLayout_2->addWidget(centredRow(panel, MakeVendorTextLabel(info, nullptr, "BundleImportDialog")));
     ui->verticalLayout_2->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }
 

@@ -127,8 +127,9 @@ QWidget *centredRow(QWidget *parent, QWidget *widget)
     return row;
 }
 
-QString VendorDescriptionHtml(const QJsonObject &info)
+QString VendorDescriptionHtml(const QJsonObject &info, const char *context)
 {
+    const auto tr = [context](const char *text) { return QCoreApplication::translate(context, text); };
     const QString email = VendorText(info, "support_email");
     QString rows = descriptionRowHtml(tr("Vendor"), VendorText(info, "vendor_name"), VendorPlaceholderHtml(tr("no vendor name")));
     rows += descriptionRowHtml(tr("About"), VendorText(info, "vendor_about"), VendorPlaceholderHtml(tr("no vendor about")));
@@ -139,12 +140,12 @@ QString VendorDescriptionHtml(const QJsonObject &info)
     return descriptionTableHtml(rows);
 }
 
-QLabel *MakeVendorTextLabel(const QJsonObject &info, QWidget *parent)
+QLabel *MakeVendorTextLabel(const QJsonObject &info, QWidget *parent, const char *context)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("lVendorDescription"));
     label->setTextFormat(Qt::RichText);
-    label->setText(VendorDescriptionHtml(info));
+    label->setText(VendorDescriptionHtml(info, context));
     label->setOpenExternalLinks(true);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -34,10 +34,11 @@ QString linkRowHtml(const QString &label, const QString &url, const QString &pla
 QString descriptionTableHtml(const QString &rows);
 QWidget *centredRow(QWidget *parent, QWidget *widget);
 
-// The five text rows of the read-only view, wrapped as one table document.
-QString VendorDescriptionHtml(const QJsonObject &info);
+// The five text rows of the read-only view, wrapped as one table document; the labels are
+// translated in the context of the dialog that shows them.
+QString VendorDescriptionHtml(const QJsonObject &info, const char *context = "BundleExportDialog");
 // The rich-text label of that document: links open in the browser, text can be selected.
-QLabel *MakeVendorTextLabel(const QJsonObject &info, QWidget *parent);
+QLabel *MakeVendorTextLabel(const QJsonObject &info, QWidget *parent, const char *context = "BundleExportDialog");
 // The banner label of the read-only view; null banner gives an empty label, or the placeholder
 // when withPlaceholder is set.
 QLabel *MakeVendorBannerLabel(const QImage &banner, bool withPlaceholder, QWidget *parent);
