@@ -220,8 +220,13 @@ void ClipboardCommands::openDroppedFiles(const QMimeData *data, Point2 point)
                 m_ctx.openProject(path);
             return;
         }
-        // Device profiles and settings bundles plug in here with their own imports.
-        if (suffix == QLatin1String("ztdev") || suffix == QLatin1String("ztzip") || suffix == QLatin1String("ztvendor"))
+        if (suffix == QLatin1String("ztzip") || suffix == QLatin1String("ztvendor")) {
+            if (m_ctx.openSettingsFile)
+                m_ctx.openSettingsFile(path);
+            return;
+        }
+        // Device profiles plug in here with their own import.
+        if (suffix == QLatin1String("ztdev"))
             return;
         if (TranslatorDescriptor::canImport(suffix) && m_ctx.imports)
             m_ctx.imports->openOrImportProject(path, point, true, false);

@@ -32,6 +32,8 @@ public:
         ImportCommands *imports = nullptr;
         // Opens a dropped project (added to the recent list, notes shown, device asked).
         std::function<void(const QString &)> openProject;
+        // Opens a dropped settings or vendor bundle.
+        std::function<void(const QString &)> openSettingsFile;
         // A new text in the text bar's font and layout; the caller owns it.
         std::function<TextShape *()> createText;
         // Offers clipboard text to a text being typed on the canvas; true when it took it.

@@ -21,6 +21,7 @@
 #include <memory>
 
 class ArrangeCommands;
+struct BundleImportHost;
 class ArrayShape;
 class AutoSave;
 class BarCodeCreation;
@@ -109,8 +110,11 @@ public:
     void applyUiFontSize(float pixels);
     void setToolbarIconSize(int step);
     void fixToolButtonSizes(QToolBar *bar, int iconSize);
-    // A preferences file replaces the current one only when it reads as preferences.
+    // A preferences file replaces the current one only when it reads as preferences; a settings
+    // or vendor bundle opens the bundle import.
     void importSettingsFile(const QString &path);
+    // What the bundle import reaches of this window.
+    BundleImportHost bundleImportHost();
     // The refreshes that follow loading the preferences: title, docking options, unit labels.
     void postStartSetup();
     // The SHX fonts of the preferences' folder; false, with the fonts kept, when it is missing.

@@ -104,6 +104,7 @@ void MainWindow::buildFileServices()
     clip.viewCentre = [this] { return ui->ewEdit->viewCentre(); };
     clip.imports = m_imports.get();
     clip.openProject = [this](const QString &path) { m_projects->openProject(path, true, true, false); };
+    clip.openSettingsFile = [this](const QString &path) { importSettingsFile(path); };
     clip.createText = [] {
         QTextOptions options;
         return options.createTextShape();

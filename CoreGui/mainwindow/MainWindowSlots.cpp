@@ -32,6 +32,8 @@
 
 #include "AppFolders.h"
 #include "BackupBrowser.h"
+#include "BundleImportDialog.h"
+#include "FileDialogs.h"
 #include "ChoosePrefsImportFile.h"
 #include "Core_MachineControl.h"
 #include "FrameCommands.h"
@@ -385,7 +387,16 @@ void MainWindow::on_actionExport_Bundle_triggered()
     m_launch->runSimple("BundleExportDialog", false);
 }
 
-void MainWindow::on_actionImport_Bundle_triggered() { }
+void MainWindow::on_actionImport_Bundle_triggered()
+{
+    int filterIndex = 0;
+    const QStringList chosen =
+        RunFileDialog(this, tr("Import Bundle"),
+                      {tr("%1 Bundle (*.%2 *.%3)").arg(QStringLiteral("Zentrel"), QStringLiteral("ztzip"), QStringLiteral("ztvendor"))},
+                      filterIndex, DocumentsDir(), FileDialog_Open);
+    if (!chosen.isEmpty() && !chosen.first().isEmpty())
+        OpenBundle(m_prefs.get(), chosen.first(), this, bundleImportHost());
+}
 
 void MainWindow::on_actionUndo_triggered()
 {

@@ -7,6 +7,8 @@
 
 #include "ActionStates.h"
 #include "AppFolders.h"
+#include "BundleImportDialog.h"
+#include "HotKeyManager.h"
 #include "BooleanOp.h"
 #include "CloseSequence.h"
 #include "Connection_Serial.h"
@@ -449,7 +451,7 @@ void MainWindow::applyUiFontSize(float pixels)
 void MainWindow::importSettingsFile(const QString &path)
 {
     if (path.endsWith(QLatin1String("ztzip")) || path.endsWith(QLatin1String("ztvendor"))) {
-        // The settings bundle import arrives with the bundles.
+        OpenBundle(m_prefs.get(), path, this, bundleImportHost());
         return;
     }
     storeUiStateInPrefs();
@@ -461,6 +463,22 @@ void MainWindow::importSettingsFile(const QString &path)
     applyPreferences(false);
     reloadShxFonts();
     postStartSetup();
+}
+
+BundleImportHost MainWindow::bundleImportHost()
+{
+    BundleImportHost host;
+    host.storeUiState = [this] { storeUiStateInPrefs(); };
+    host.reloadHotKeys = [](const QString &path) {
+        HotKeyManager::instance().resetAll();
+        HotKeyManager::instance().loadFile(path);
+    };
+    host.materialLibrariesChanged = [this] {
+        if (m_libraryDock)
+            m_libraryDock->on_cmbLibraryChoice_customContextMenuRequested(QPoint());
+    };
+    host.artBrowser = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser"));
+    return host;
 }
 
 bool MainWindow::reloadShxFonts()

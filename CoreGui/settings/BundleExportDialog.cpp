@@ -2,29 +2,40 @@
 #include "ui_BundleExportDialog.h"
 
 #include "AppFolders.h"
+#include "ArtLibrary.h"
 #include "BundleFormat.h"
 #include "CutLibrary.h"
 #include "DeviceProfile.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
+#include "VendorInfo.h"
 #include "Version.h"
 #include "ZipActionModel.h"
 
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 
 BundleExportDialog::BundleExportDialog(QWidget *parent, bool vendorBundle)
     : QDialog(parent), vendorBundle(vendorBundle), ui(new Ui::BundleExportDialog)
 {
     ui->setupUi(this);
     if (vendorBundle) {
-        QFile file(CachedPrefsDir() + QStringLiteral("/vendor.json"));
-        if (file.open(QIODevice::ReadOnly) && file.size() <= BundleParsedLimit)
-            vendorInfo = QJsonDocument::fromJson(file.readAll()).object();
+        auto *splitter = new QSplitter(Qt::Vertical, this);
+        splitter->addWidget(ui->saVendorInfo);
+        splitter->addWidget(ui->fVendorTools);
+        splitter->addWidget(ui->tvBundle);
+        splitter->setCollapsible(1, false);
+        ui->verticalLayout->insertWidget(0, splitter, 0);
+        loadVendorInfo();
     } else {
         ui->saVendorInfo->hide();
         ui->fVendorTools->hide();
@@ -73,6 +84,8 @@ void BundleExportDialog::populate()
     }
     addDevices(added);
     addMaterialLibraries(added);
+    if (!vendorBundle)
+        addArtLibraries(added);
     m_model->rootAction.forEach([this](ZipAction *node) {
         const QString link = node->properties.value(QStringLiteral("link-filename")).toString();
         if (link.isEmpty())
@@ -129,8 +142,22 @@ void BundleExportDialog::addDevices(QVector<QModelIndex> &added)
         e->properties.insert(QStringLiteral("action"), QStringLiteral("import-device"));
         e->properties.insert(QStringLiteral("icon"), QStringLiteral("protocol:") + profile->Name);
         e->properties.insert(QStringLiteral("checked"), !vendorBundle);
-        if (!profile->LastDevLibraryPath.isEmpty())
+        const QFileInfo library(profile->LastDevLibraryPath);
+        if (!profile->LastDevLibraryPath.isEmpty() && library.isFile()) {
             e->properties.insert(QStringLiteral("link-path"), profile->LastDevLibraryPath);
+            e->properties.insert(QStringLiteral("link-filename"), library.fileName());
+            CutLibrary linked;
+            e->properties.insert(QStringLiteral("link-name"),
+                                 linked.load(profile->LastDevLibraryPath) ? linked.name() : library.completeBaseName());
+        }
+        QString icon;
+        profile->GetString("DeviceIcon", icon);
+        if (icon.isEmpty())
+            icon = device.value(QStringLiteral("Settings")).toObject().value(QStringLiteral("DeviceIcon")).toString();
+        const QImage picture = PngBase64ToImage(icon);
+        if (!picture.isNull())
+            e->properties.insert(QStringLiteral("icon-pixmap"),
+                                 QPixmap::fromImage(picture.scaledToHeight(32, Qt::SmoothTransformation)));
         added.append(m_model->addToGroup(e, QStringLiteral("Devices")));
     }
 }
@@ -145,6 +172,17 @@ void BundleExportDialog::addMaterialLibraries(QVector<QModelIndex> &added)
             continue;
         addFileEntry(added, path, library.name(), QStringLiteral("Material Libraries"), QStringLiteral("import-cutlib"),
                      QStringLiteral("filetype:material-library"), !vendorBundle);
+    }
+}
+
+void BundleExportDialog::addArtLibraries(QVector<QModelIndex> &added)
+{
+    for (int i = 0; i < ArtLibrary::libraryCount(); ++i) {
+        const ArtLibrary *library = ArtLibrary::libraryAt(i);
+        if (!library || !QFileInfo(library->path()).isFile())
+            continue;
+        addFileEntry(added, library->path(), library->name(), QStringLiteral("Art Libraries"),
+                     QStringLiteral("import-artlib"), QStringLiteral("filetype:art-library"), true);
     }
 }
 
@@ -188,14 +226,7 @@ QString BundleExportDialog::chooseBundlePath()
 bool BundleExportDialog::writeBundle(const QString &path)
 {
     QProgressDialog progress(parentWidget());
-    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    progress.setRange(0, 1000);
-    progress.setMinimumWidth(300);
-    progress.setMinimumDuration(300);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setValue(0);
-    progress.setLabelText(tr("Exporting Bundle"));
-    progress.setCancelButton(nullptr);
+    SetupProgressDialog(progress, tr("Exporting Bundle"));
     QString problem;
     const QString vendorJson = vendorBundle ? CachedPrefsDir() + QStringLiteral("/vendor.json") : QString();
     const bool written = WriteBundleArchive(m_model->rootAction, path, vendorJson, QString::fromLatin1(AppVersion),
@@ -230,4 +261,171 @@ void BundleExportDialog::done(int result)
         GlobalPrefs->lastExportPath = QFileInfo(path).absolutePath();
     if (writeBundle(path))
         QDialog::done(QDialog::Accepted);
+}
+
+void BundleExportDialog::clearVendorPanel()
+{
+    // The panel's own buttons empty it from their click handlers: they go once the click is over.
+    for (QWidget *parent : {ui->wVendorContents, static_cast<QWidget *>(ui->fVendorTools)}) {
+        for (QWidget *w : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+    }
+    for (QLayout *layout : {static_cast<QLayout *>(ui->verticalLayout_2), static_cast<QLayout *>(ui->horizontalLayout_2)}) {
+        while (QLayoutItem *item = layout->takeAt(0))
+            delete item;
+    }
+    m_vendorName = nullptr;
+    m_vendorAbout = nullptr;
+    m_vendorUrl = nullptr;
+    m_supportUrl = nullptr;
+    m_supportEmail = nullptr;
+    m_bannerLabel = nullptr;
+    m_iconLabel = nullptr;
+}
+
+void BundleExportDialog::fitVendorPanel()
+{
+    const QSize hint = ui->saVendorInfo->sizeHint();
+    ui->saVendorInfo->resize(ui->saVendorInfo->width(), hint.height());
+    ui->saVendorInfo->setMinimumSize(hint.width(), qMax(240, hint.height()));
+}
+
+void BundleExportDialog::loadVendorInfo()
+{
+    const QString path = CachedPrefsDir() + QLatin1Char('/') + QLatin1String(VendorInfoFileName);
+    QFile file(path);
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() <= BundleParsedLimit) {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.read(BundleParsedLimit));
+        if (doc.isObject())
+            vendorInfo = doc.object();
+    }
+    showVendorInfo(vendorInfo);
+}
+
+void BundleExportDialog::showVendorInfo(const QJsonObject &info)
+{
+    clearVendorPanel();
+    const QString banner = VendorText(info, "banner_png");
+    if (!banner.isEmpty())
+        bannerImage = PngBase64ToImage(banner);
+    ui->verticalLayout_2->addWidget(MakeVendorBannerLabel(banner.isEmpty() ? QImage() : bannerImage, true,
+                                                          ui->wVendorContents));
+    ui->verticalLayout_2->addWidget(centredRow(ui->wVendorContents, MakeVendorTextLabel(info, nullptr)));
+    ui->verticalLayout_2->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    ui->saVendorInfo->setMinimumSize(0, 0);
+    ui->horizontalLayout_2->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto *edit = new QPushButton(tr("Edit Vendor Info"), ui->fVendorTools);
+    edit->setObjectName(QStringLiteral("pbEditVendorInfo"));
+    ui->horizontalLayout_2->addWidget(edit);
+    const QJsonObject shown = info;
+    connect(edit, &QPushButton::clicked, this, [this, shown] { showVendorEditor(shown); });
+    fitVendorPanel();
+}
+
+void BundleExportDialog::showVendorEditor(const QJsonObject &info)
+{
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+    clearVendorPanel();
+    auto *frame = new QFrame(ui->wVendorContents);
+    frame->setObjectName(QStringLiteral("fVendorEditor"));
+    auto *form = new QFormLayout(frame);
+    form->setLabelAlignment(Qt::AlignRight);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    const auto label = [](const QString &text) { return QStringLiteral("<b>") + text + QStringLiteral(":</b>"); };
+    const auto lineEdit = [frame](const char *name, const QString &text) {
+        auto *edit = new QLineEdit(text, frame);
+        edit->setObjectName(QLatin1String(name));
+        return edit;
+    };
+    m_vendorName = lineEdit("leVendorName", VendorText(info, "vendor_name"));
+    form->addRow(label(tr("Vendor Name")), m_vendorName);
+    m_vendorAbout = new QPlainTextEdit(VendorText(info, "vendor_about"), frame);
+    m_vendorAbout->setObjectName(QStringLiteral("pteVendorAbout"));
+    form->addRow(label(tr("About Text")), m_vendorAbout);
+    m_vendorUrl = lineEdit("leVendorUrl", VendorText(info, "vendor_url"));
+    form->addRow(label(tr("WebSite URL")), m_vendorUrl);
+    m_supportUrl = lineEdit("leSupportUrl", VendorText(info, "support_url"));
+    form->addRow(label(tr("Resources URL")), m_supportUrl);
+    m_supportEmail = lineEdit("leSupportEmail", VendorText(info, "support_email"));
+    form->addRow(label(tr("Support Email")), m_supportEmail);
+
+    bannerImage = PngBase64ToImage(VendorText(info, "banner_png"));
+    deviceImage = PngBase64ToImage(VendorText(info, "device_png"));
+    auto *bannerButton = new QPushButton(tr("Choose 256x256 to 1024x512 PNG File") + QStringLiteral("..."), frame);
+    bannerButton->setObjectName(QStringLiteral("pbChooseBanner"));
+    form->addRow(label(tr("Banner Image PNG")), bannerButton);
+    m_bannerLabel = new QLabel(frame);
+    m_bannerLabel->setObjectName(QStringLiteral("lBannerImage"));
+    m_bannerLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_bannerLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_bannerLabel->setMinimumWidth(100);
+    if (!bannerImage.isNull())
+        m_bannerLabel->setPixmap(QPixmap::fromImage(bannerImage));
+    form->addRow(QString(), m_bannerLabel);
+    auto *iconButton = new QPushButton(tr("Choose 128x128 to 512x512 Square PNG File") + QStringLiteral("..."), frame);
+    iconButton->setObjectName(QStringLiteral("pbChooseDeviceIcon"));
+    form->addRow(label(tr("Device Icon PNG")), iconButton);
+    m_iconLabel = new QLabel(frame);
+    m_iconLabel->setObjectName(QStringLiteral("lDeviceIcon"));
+    if (!deviceImage.isNull())
+        m_iconLabel->setPixmap(QPixmap::fromImage(deviceImage));
+    form->addRow(QString(), m_iconLabel);
+    connect(bannerButton, &QPushButton::clicked, this, &BundleExportDialog::chooseBannerImage);
+    connect(iconButton, &QPushButton::clicked, this, &BundleExportDialog::chooseDeviceIcon);
+
+    ui->verticalLayout_2->addWidget(frame);
+    ui->horizontalLayout_2->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto *save = new QPushButton(tr("Save Vendor Info"), ui->fVendorTools);
+    save->setObjectName(QStringLiteral("pbSaveVendorInfo"));
+    ui->horizontalLayout_2->addWidget(save);
+    connect(save, &QPushButton::clicked, this, [this] { saveVendorInfo(); });
+    fitVendorPanel();
+}
+
+void BundleExportDialog::chooseBannerImage()
+{
+    const QString path = ChoosePngFile(this);
+    if (path.isEmpty() || !m_bannerLabel)
+        return;
+    QImage fitted;
+    if (!FitBannerImage(QImage(path), &fitted)) {
+        m_bannerLabel->setText(tr("Image Too Small"));
+        return;
+    }
+    bannerImage = fitted;
+    m_bannerLabel->setPixmap(QPixmap::fromImage(bannerImage));
+}
+
+void BundleExportDialog::chooseDeviceIcon()
+{
+    const QString path = ChoosePngFile(this);
+    if (!path.isEmpty() && m_iconLabel)
+        deviceImage = LoadSquareImage(path, 128, 512, deviceImage, m_iconLabel);
+}
+
+bool BundleExportDialog::saveVendorInfo()
+{
+    if (!m_vendorName)
+        return false;
+    QJsonObject info;
+    info.insert(QStringLiteral("vendor_name"), m_vendorName->text());
+    info.insert(QStringLiteral("vendor_about"), m_vendorAbout->toPlainText());
+    info.insert(QStringLiteral("vendor_url"), m_vendorUrl->text());
+    info.insert(QStringLiteral("support_url"), m_supportUrl->text());
+    info.insert(QStringLiteral("support_email"), m_supportEmail->text());
+    info.insert(QStringLiteral("banner_png"), ImageToPngBase64(bannerImage));
+    info.insert(QStringLiteral("device_png"), ImageToPngBase64(deviceImage));
+    if (!SaveVendorInfoFile(CachedPrefsDir() + QLatin1Char('/') + QLatin1String(VendorInfoFileName), info)) {
+        // Leaving the editor would lose what was typed and export an older file.
+        ShowWarningMessage(tr("Save Vendor Info"), tr("Unable to save the vendor information"), false, true, this);
+        return false;
+    }
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    vendorInfo = info;
+    loadVendorInfo();
+    populate();
+    return true;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QJsonObject>
 #include <QVector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 
 struct ZipAction;
 class ZipActionModel;
@@ -26,8 +31,21 @@ public:
 
     ZipActionModel *model() const { return m_model; }
 
+    // The vendor panel of a vendor bundle.
+    void loadVendorInfo();
+    void showVendorInfo(const QJsonObject &info);
+    void showVendorEditor(const QJsonObject &info);
+    void chooseBannerImage();
+    void chooseDeviceIcon();
+    // False, with the editor left open, when "vendor.json" could not be written.
+    bool saveVendorInfo();
+    void clearVendorPanel();
+    void fitVendorPanel();
+
     bool vendorBundle = false;
     QJsonObject vendorInfo;
+    QImage bannerImage;
+    QImage deviceImage;
 
 public slots:
     void done(int result) override;
@@ -41,7 +59,16 @@ private:
                       const QString &action, const QString &icon, bool checked);
     void addDevices(QVector<QModelIndex> &added);
     void addMaterialLibraries(QVector<QModelIndex> &added);
+    void addArtLibraries(QVector<QModelIndex> &added);
 
     Ui::BundleExportDialog *ui;
     ZipActionModel *m_model;
+    // The editor's fields while it is open.
+    QLineEdit *m_vendorName = nullptr;
+    QPlainTextEdit *m_vendorAbout = nullptr;
+    QLineEdit *m_vendorUrl = nullptr;
+    QLineEdit *m_supportUrl = nullptr;
+    QLineEdit *m_supportEmail = nullptr;
+    QLabel *m_bannerLabel = nullptr;
+    QLabel *m_iconLabel = nullptr;
 };

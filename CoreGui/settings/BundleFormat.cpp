@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -348,4 +349,23 @@ bool ReadBundleManifest(const ZipReader &reader, const QString &appVersion, QVec
         entries.append(entry);
     }
     return true;
+}
+
+void SetupProgressDialog(QProgressDialog &progress, const QString &label)
+{
+    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    progress.setRange(0, 1000);
+    progress.setMinimumWidth(300);
+    progress.setMinimumDuration(300);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setValue(0);
+    progress.setLabelText(label);
+    progress.setCancelButton(nullptr);
+}
+
+void SetProgressFraction(QProgressDialog &progress, quint64 done, quint64 total)
+{
+    if (total == 0)
+        return;
+    progress.setValue(int(qBound(0.0, double(done) / double(total), 1.0) * 1000));
 }

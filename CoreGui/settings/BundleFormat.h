@@ -65,6 +65,13 @@ BundleVersionCheck CheckBundleVersionValue(const QJsonValue &version, const QStr
 // A reader entry from one manifest object.
 ZipAction *ZipActionFromManifestEntry(const QJsonObject &entry);
 
+// The progress dialogs of bundle reading, export and import: 0 to 1000, no cancel button, shown
+// after 300 ms, at least 300 pixels wide.
+class QProgressDialog;
+void SetupProgressDialog(QProgressDialog &progress, const QString &label);
+// done / total of the range; a total of 0 leaves the bar where it is.
+void SetProgressFraction(QProgressDialog &progress, quint64 done, quint64 total);
+
 class ZipReader;
 // Reads and checks the manifest of an opened bundle into new reader entries (owned by the
 // caller). False, with no entries, for a missing, oversized, malformed or refused manifest or

@@ -1,12 +1,21 @@
 #include "BundleImport.h"
 
+#include "AppFolders.h"
+#include "ArtLibrary.h"
 #include "BundleFormat.h"
+#include "DeviceProfile.h"
+#include "Prefs.h"
+#include "ZipAction.h"
+#include "ZipActionModel.h"
+#include "ZipReader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -139,4 +148,193 @@ QString MergeBundleSettings(const QJsonObject &current, QJsonObject bundle, QJso
     if (merged)
         *merged = bundle;
     return differs ? QStringLiteral("merge") : QStringLiteral("done");
+}
+
+namespace {
+
+QString Text(const ZipAction *entry, const char *key)
+{
+    return entry->properties.value(QLatin1String(key)).toString();
+}
+
+void SetTarget(ZipAction *entry, const QString &path)
+{
+    entry->properties.insert(QStringLiteral("path"), path);
+    entry->properties.insert(QStringLiteral("desc"), path);
+}
+
+QJsonObject ReadMemberObject(const ZipReader &reader, const QString &member, bool *ok)
+{
+    bool read = false;
+    const QByteArray bytes = reader.readMember(member, BundleParsedLimit, &read);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    *ok = read && error.error == QJsonParseError::NoError && doc.isObject();
+    return doc.object();
+}
+
+} // namespace
+
+QJsonValue DeviceFromDocument(const QJsonDocument &document)
+{
+    const QJsonValue list = document.object().value(QStringLiteral("DeviceList"));
+    if (!list.isArray() || list.toArray().size() != 1 || !list.toArray().at(0).isObject())
+        return QJsonValue(QJsonValue::Undefined);
+    return list.toArray().at(0);
+}
+
+QJsonObject DeviceListDocument(const QJsonObject &device)
+{
+    return QJsonObject{{QStringLiteral("DeviceList"), QJsonArray{device}}};
+}
+
+QString CheckSettingsImport(const ZipReader &reader, ZipAction *entry, const Prefs *prefs)
+{
+    bool ok = false;
+    const QJsonObject bundle = ReadMemberObject(reader, Text(entry, "filename"), &ok);
+    if (!ok)
+        return QStringLiteral("error");
+    QJsonObject current;
+    if (prefs)
+        prefs->toJson(current);
+    QJsonObject merged;
+    const QString status = MergeBundleSettings(current, bundle, &merged);
+    entry->properties.insert(QStringLiteral("import-json"), merged);
+    return status;
+}
+
+QString CheckHotKeysImport(const ZipReader &reader, ZipAction *entry)
+{
+    const QString target = CachedPrefsDir() + QStringLiteral("/hotkeys.json");
+    SetTarget(entry, target);
+    if (!reader.hasMember(Text(entry, "filename")))
+        return QStringLiteral("error");
+    return reader.sameContent(Text(entry, "filename"), target) ? QStringLiteral("done") : QStringLiteral("merge");
+}
+
+QString CheckPresetMerge(const ZipReader &reader, ZipAction *entry, const QString &memberName, const QString &target)
+{
+    SetTarget(entry, target);
+    if (!reader.hasMember(memberName))
+        return QStringLiteral("error");
+    if (!QFileInfo(target).isFile())
+        return QStringLiteral("merge");
+    QFile file(target);
+    QJsonObject existing;
+    if (file.open(QIODevice::ReadOnly))
+        existing = QJsonDocument::fromJson(file.readAll()).object();
+    bool ok = false;
+    const QJsonObject bundle = ReadMemberObject(reader, memberName, &ok);
+    if (!ok)
+        return QStringLiteral("error");
+    QJsonObject merged;
+    const QString status = MergePresetObjects(existing, bundle, &merged);
+    if (status == QLatin1String("merge"))
+        entry->properties.insert(QStringLiteral("merge-json"), merged);
+    return status;
+}
+
+QString CheckDeviceImport(const ZipReader &reader, ZipAction *entry, const Prefs *prefs)
+{
+    bool read = false;
+    const QByteArray bytes = reader.readMember(Text(entry, "filename"), BundleParsedLimit, &read);
+    const QJsonValue found = DeviceFromDocument(QJsonDocument::fromJson(bytes));
+    if (!read || !found.isObject() || !found.toObject().value(QStringLiteral("GUID")).isString())
+        return QStringLiteral("error");
+    QJsonObject device = found.toObject();
+    const QJsonObject settings = device.value(QStringLiteral("Settings")).toObject();
+    // The correction file's name becomes a file in the documents folder.
+    if (!settings.value(QStringLiteral("CorrectionData")).toString().isEmpty()
+        && !IsPlainBundleFileName(settings.value(QStringLiteral("CorrectionFile")).toString()))
+        return QStringLiteral("error");
+    bool present = false;
+    const QPixmap icon = BundleDeviceIcon(settings.value(QStringLiteral("DeviceIcon")).toString(), &present);
+    if (present)
+        entry->properties.insert(QStringLiteral("icon-pixmap"), icon);
+    const QString guid = device.value(QStringLiteral("GUID")).toString();
+    const DeviceProfile *same = nullptr;
+    if (prefs) {
+        for (const DeviceProfile *profile : prefs->deviceList) {
+            if (profile && profile->GUID == guid) {
+                same = profile;
+                break;
+            }
+        }
+    }
+    if (!same) {
+        entry->properties.insert(QStringLiteral("import-json"), device);
+        return QStringLiteral("merge");
+    }
+    const QJsonArray own = Prefs::deviceListToJson({const_cast<DeviceProfile *>(same)});
+    const QJsonObject exported = own.size() == 1 ? DeviceExportJson(own.at(0).toObject(), false, QString()) : QJsonObject();
+    const QJsonValue library = exported.value(QStringLiteral("LastDevLibraryPath"));
+    if (library.isString())
+        device.insert(QStringLiteral("LastDevLibraryPath"), library);
+    entry->properties.insert(QStringLiteral("import-json"), device);
+    return device == exported ? QStringLiteral("clone") : QStringLiteral("merge");
+}
+
+QString CheckLibraryFile(const ZipReader &reader, ZipActionModel &model, ZipAction *entry, const QString &folder)
+{
+    QString source = Text(entry, "source");
+    if (source.isEmpty())
+        source = Text(entry, "filename");
+    if (!IsPlainBundleFileName(source) || folder.isEmpty() || !reader.hasMember(Text(entry, "filename")))
+        return QStringLiteral("error");
+    const QString plain = folder + source;
+    if (QFileInfo(plain).isFile() && !QFileInfo(plain).isSymLink() && reader.sameContent(Text(entry, "filename"), plain)) {
+        SetTarget(entry, plain);
+        return QStringLiteral("done");
+    }
+    SetTarget(entry, model.uniqueTargetPath(folder, source));
+    return QStringLiteral("merge");
+}
+
+QString CheckArtLibraryImport(const ZipReader &reader, ZipActionModel &model, ZipAction *entry)
+{
+    const QString status = CheckLibraryFile(reader, model, entry, DocumentsSubfolder(QStringLiteral("ArtLibraries")));
+    if (status != QLatin1String("done"))
+        return status;
+    if (ArtLibrary::indexOfPath(Text(entry, "path")) >= 0)
+        return status;
+    entry->properties.insert(QStringLiteral("skip-file"), true);
+    return QStringLiteral("merge");
+}
+
+QString CheckMaterialLibraryImport(const ZipReader &reader, ZipActionModel &model, ZipAction *entry,
+                                   const Prefs *prefs)
+{
+    const QString status =
+        CheckLibraryFile(reader, model, entry, DocumentsSubfolder(QStringLiteral("MaterialLibraries")));
+    if (status != QLatin1String("done"))
+        return status;
+    if (prefs && prefs->materialLibraries.contains(Text(entry, "path")))
+        return status;
+    entry->properties.insert(QStringLiteral("skip-file"), true);
+    return QStringLiteral("merge");
+}
+
+QString CheckBundleAction(const ZipReader &reader, ZipActionModel &model, ZipAction *entry, const Prefs *prefs)
+{
+    // The manifest check already refused a member name that is no plain file name.
+    if (Text(entry, "status") == QLatin1String("error"))
+        return QStringLiteral("error");
+    const QString action = Text(entry, "action");
+    const QString presets = CachedPrefsDir() + QStringLiteral("/presets/");
+    if (action == QLatin1String("import-settings"))
+        return CheckSettingsImport(reader, entry, prefs);
+    if (action == QLatin1String("import-hotkeys"))
+        return CheckHotKeysImport(reader, entry);
+    if (action == QLatin1String("import-imagepresets"))
+        return CheckPresetMerge(reader, entry, Text(entry, "filename"), presets + QStringLiteral("image_presets.ztimg"));
+    if (action == QLatin1String("import-materialtestpresets"))
+        return CheckPresetMerge(reader, entry, Text(entry, "filename"),
+                                presets + QStringLiteral("material_test_presets.ztmt"));
+    if (action == QLatin1String("import-device"))
+        return CheckDeviceImport(reader, entry, prefs);
+    if (action == QLatin1String("import-artlib"))
+        return CheckArtLibraryImport(reader, model, entry);
+    if (action == QLatin1String("import-cutlib"))
+        return CheckMaterialLibraryImport(reader, model, entry, prefs);
+    return QStringLiteral("error");
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QPixmap>
 #include <QString>
 
@@ -26,3 +27,25 @@ QPixmap BundleDeviceIcon(const QString &base64, bool *present = nullptr);
 // keys an export strips and the server addresses (every key ending in "Url"), which stay the
 // user's own. Gives "done" when no shared key differs, else "merge".
 QString MergeBundleSettings(const QJsonObject &current, QJsonObject bundle, QJsonObject *merged);
+
+// The import checks: each gives an entry its status ("done", "merge", "clone" or "error") and
+// the keys its import needs, before the user chooses anything.
+struct ZipAction;
+class ZipActionModel;
+class ZipReader;
+class Prefs;
+class QJsonDocument;
+
+// The one device object of a {"DeviceList": [device]} document, else undefined.
+QJsonValue DeviceFromDocument(const QJsonDocument &document);
+QJsonObject DeviceListDocument(const QJsonObject &device);
+
+QString CheckSettingsImport(const ZipReader &reader, ZipAction *entry, const Prefs *prefs);
+QString CheckHotKeysImport(const ZipReader &reader, ZipAction *entry);
+QString CheckPresetMerge(const ZipReader &reader, ZipAction *entry, const QString &memberName, const QString &target);
+QString CheckDeviceImport(const ZipReader &reader, ZipAction *entry, const Prefs *prefs);
+QString CheckLibraryFile(const ZipReader &reader, ZipActionModel &model, ZipAction *entry, const QString &folder);
+QString CheckArtLibraryImport(const ZipReader &reader, ZipActionModel &model, ZipAction *entry);
+QString CheckMaterialLibraryImport(const ZipReader &reader, ZipActionModel &model, ZipAction *entry,
+                                   const Prefs *prefs);
+QString CheckBundleAction(const ZipReader &reader, ZipActionModel &model, ZipAction *entry, const Prefs *prefs);

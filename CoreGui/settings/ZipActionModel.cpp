@@ -1,6 +1,7 @@
 #include "ZipActionModel.h"
 
 #include "BundleFormat.h"
+#include "ProtocolDescriptor.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -37,6 +38,13 @@ void ZipActionModel::loadIcons()
         if (!pixmap.isNull())
             pixmap = pixmap.scaledToHeight(32, Qt::SmoothTransformation);
         icons.insert(QString::fromLatin1(row[0]), pixmap);
+    }
+    // Device rows show their device type's icon.
+    for (const ProtocolDescriptor *d = ProtocolDescriptor::First(); d; d = d->Next()) {
+        QPixmap pixmap(d->iconPath);
+        if (!pixmap.isNull())
+            pixmap = pixmap.scaledToHeight(32, Qt::SmoothTransformation);
+        icons.insert(QStringLiteral("protocol:") + d->name, pixmap);
     }
 }
 

@@ -57,7 +57,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/machine", {"CoreGui/laser", "CoreGui/widgets", "platform/propertybrowser", "CoreGui/image", "CoreGui/cutsettings"}},
         {"CoreGui/machinecontrol", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/cutsettings", {"CoreGui/laser", "CoreGui/widgets"}},
-        {"CoreGui/settings", {"CoreGui/text", "CoreGui/widgets"}},
+        {"CoreGui/settings", {"CoreGui/text", "CoreGui/widgets", "CoreGui/editing"}},
         {"CoreGui/camera", {"CoreGui", "CoreGui/laser/profile", "platform/camera"}},
         {"CoreGui/mainwindow/form", {}},
         {"CoreGui/mainwindow",

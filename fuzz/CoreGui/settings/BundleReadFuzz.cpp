@@ -1,9 +1,12 @@
 // Bundles come from other machines and vendors: the archive, its manifest and every member name
 // it offers are outside input.
 #include "BundleFormat.h"
+#include "BundleImport.h"
+#include "VendorInfo.h"
 #include "ZipReader.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 continue;
             if (!IsPlainBundleFileName(name))
                 __builtin_trap();
-            reader.readMember(name, 65536);
+            // A device document, as the import check reads it.
+            DeviceFromDocument(QJsonDocument::fromJson(reader.readMember(name, 65536)));
         }
     }
     // Members named by the input itself, through the same case-blind lookup.
     reader.readMember(QStringLiteral("settings.ztprefs"), 65536);
+    // The vendor panel's texts and pictures.
+    const QJsonObject vendor = QJsonDocument::fromJson(reader.readMember(QString::fromLatin1(BundleVendorName), 65536)).object();
+    VendorDescriptionHtml(vendor);
+    PngBase64ToImage(VendorText(vendor, "banner_png"));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AutoSave.h"
+#include "BundleImportDialog.h"
 #include "ClipboardCommands.h"
 #include "CommandPort.h"
 #include "AITranslator.h"
@@ -12,6 +13,7 @@
 #include "ImportCommands.h"
 #include "KeyboardModifiers.h"
 #include "LocalCommand.h"
+#include "NextModal.h"
 #include "NumericEntryDialog.h"
 #include "PathShape.h"
 #include "Prefs.h"
@@ -1256,6 +1258,22 @@ TEST_F(FileCommands, ForeignClipboardContentPastesAsItsKind)
     rig.data->setData(QStringLiteral("Zentrel/shapeList"), "<ZentrelShapes><Shape Type=\"Rect\" W=");
     rig.commands->pasteShapes(true, Point2(), false);
     EXPECT_EQ(topLevelCount(doc()), 0);
+}
+
+TEST_F(FileCommands, ADroppedBundleOpensTheBundleImport)
+{
+    const QString bundle = path(QStringLiteral("vendor.ztvendor"));
+    ASSERT_TRUE(writeFile(bundle, "not a zip"));
+    QString opened;
+    onNextModal<BundleImportDialog>([&](BundleImportDialog *d) {
+        opened = d->windowTitle();
+        d->reject();
+    });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(bundle)});
+    window.clipboardCommands()->openDroppedFiles(&data, Point2(50, 50));
+    EXPECT_EQ(opened, QStringLiteral("Bundle Import"));
+    QCoreApplication::processEvents();
 }
 
 TEST_F(FileCommands, ADroppedProjectOpensAndTheOtherFilesAreLeft)

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "BundleImportDialog.h"
 #include "DeviceProfile.h"
 #include "CanvasHost.h"
 #include "DisplayUnits.h"
@@ -11,6 +12,7 @@
 #include "LaserEvent.h"
 #include "MeasureToolDialog.h"
 #include "NamedChild.h"
+#include "NextModal.h"
 #include "PanelMode.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -249,6 +251,32 @@ TEST_F(MainWindowState, ImportRefusesAFileThatIsNotPreferences)
     QFile current(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
     ASSERT_TRUE(current.open(QIODevice::ReadOnly));
     EXPECT_TRUE(current.readAll().startsWith('{'));
+}
+
+// Import Bundle and a bundle handed to the settings import both open the bundle import dialog.
+TEST_F(MainWindowState, BundlesOpenTheBundleImport)
+{
+    QTemporaryDir dir;
+    QStringList opened;
+    const auto record = [&] {
+        onNextModal<BundleImportDialog>([&](BundleImportDialog *d) {
+            opened << d->windowTitle() + (d->parentWidget() == &window ? " of the window" : " elsewhere");
+            d->reject();
+        });
+    };
+    const QString chosen = dir.filePath(QStringLiteral("chosen.ztvendor"));
+    script.answerFiles({chosen});
+    record();
+    window.findChild<QAction *>(QStringLiteral("actionImport_Bundle"))->trigger();
+    EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("Zentrel Bundle (*.ztzip *.ztvendor)")});
+    record();
+    window.importSettingsFile(dir.filePath(QStringLiteral("handed.ztzip")));
+    EXPECT_EQ(opened, QStringList({QStringLiteral("Bundle Import of the window"), QStringLiteral("Bundle Import of the window")}));
+    // Cancelling the file dialog opens nothing.
+    script.answerFiles({});
+    window.findChild<QAction *>(QStringLiteral("actionImport_Bundle"))->trigger();
+    EXPECT_EQ(opened.size(), 2);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(MainWindowState, TheMeasureDialogLivesWithItsTool)

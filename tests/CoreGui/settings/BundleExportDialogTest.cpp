@@ -2,16 +2,15 @@
 
 #include "AppFolders.h"
 #include "BundleFormat.h"
-#include "ConnectionKind.h"
 #include "DeviceProfile.h"
 #include "Prefs.h"
 #include "ZipActionModel.h"
 #include "ZipReader.h"
 
-#include "NextModal.h"
+#include "BundleFixture.h"
+#include "CutLibrary.h"
 #include "TestFiles.h"
 
-#include <QMessageBox>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,34 +22,16 @@
 
 namespace {
 
-// Global preferences with two devices, one linked to an open material library.
-struct ExportFixture
+// Global preferences with two devices, one linked to a material library.
+struct ExportFixture : BundleProfile
 {
     ExportFixture()
     {
         library = dir.filePath("Wood.czt");
-        GlobalPrefs = &prefs;
-        // A profile is written only with a known connection kind.
-        if (!connectionKindEntry(2))
-            addConnectionKind({QStringLiteral("UDP"), QStringLiteral("UDP"), QString(), 2, nullptr});
-        auto *linked = new DeviceProfile;
-        linked->connectionKind = 2;
-        linked->DisplayName = "Cutter";
-        linked->GUID = "guid-cutter";
-        linked->LastDevLibraryPath = library;
-        auto *plain = new DeviceProfile;
-        plain->connectionKind = 2;
-        plain->DisplayName = "Engraver";
-        plain->GUID = "guid-engraver";
-        prefs.deviceList = {linked, plain};
+        addDevice("Cutter", "guid-cutter", library);
+        addDevice("Engraver", "guid-engraver");
     }
-    ~ExportFixture()
-    {
-        GlobalPrefs = nullptr;
-    }
-    QTemporaryDir dir;
     QString library;
-    Prefs prefs;
 };
 
 ZipAction *entryNamed(BundleExportDialog &d, const QString &name)
@@ -113,13 +94,10 @@ TEST(BundleExportDialog, VendorBundleStartsUncheckedAndNeedsVendorInfo)
     ASSERT_TRUE(cutter);
     EXPECT_FALSE(cutter->properties.value("checked").toBool());
     // The required vendor keys are missing, so accepting keeps the dialog open.
-    QString shown;
-    onNextModal<QMessageBox>([&](QMessageBox *box) {
-        shown = box->windowTitle() + ": " + box->text();
-        box->accept();
-    });
     d.done(QDialog::Accepted);
-    EXPECT_EQ(shown, "Vendor Info: Some vendor information fields are still empty");
+    ASSERT_EQ(f.script.questions().size(), 1);
+    EXPECT_EQ(f.script.questions().at(0).title + ": " + f.script.questions().at(0).text,
+              "Vendor Info: Some vendor information fields are still empty");
     EXPECT_EQ(d.result(), 0);
 }
 
@@ -129,12 +107,48 @@ TEST(BundleExportDialog, FailedWriteIsReportedAndLeavesNoFile)
     BundleExportDialog d(nullptr, false);
     d.populate();
     const QString path = f.dir.filePath("missing/out.ztzip");
-    QString shown;
-    onNextModal<QMessageBox>([&](QMessageBox *box) {
-        shown = box->text();
-        box->accept();
-    });
-    EXPECT_FALSE(d.writeBundle(path));
-    EXPECT_TRUE(shown.contains("no file was saved")) << qPrintable(shown);
+    d.show();
+    f.script.answerFiles({path});
+    d.done(QDialog::Accepted);
+    ASSERT_EQ(f.script.questions().size(), 2);
+    EXPECT_TRUE(f.script.questions().at(1).text.contains("no file was saved")) << qPrintable(f.script.questions().at(1).text);
     EXPECT_FALSE(QFile::exists(path));
+    // The dialog stays open for another try.
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+}
+
+TEST(BundleExportDialog, ArtLibrariesAndLinkedMaterialLibraries)
+{
+    ExportFixture f;
+    {
+        CutLibrary wood;
+        ASSERT_TRUE(wood.save(f.library));
+    }
+    f.prefs.materialLibraries = QStringList{f.library};
+    const QString art = f.dir.filePath("Shapes.ztart");
+    writeFileBytes(art, emptyArtLibraryBytes());
+    ASSERT_TRUE(ArtLibrary::loadLibrary(art));
+    BundleExportDialog d(nullptr, false);
+    d.populate();
+    ZipAction *shapes = entryNamed(d, "Shapes");
+    ASSERT_TRUE(shapes);
+    EXPECT_EQ(prop(shapes, "group"), "Art Libraries");
+    EXPECT_EQ(prop(shapes, "action"), "import-artlib");
+    EXPECT_EQ(prop(shapes, "icon"), "filetype:art-library");
+    EXPECT_EQ(prop(shapes->parent, "name"), "Art Libraries");
+    EXPECT_EQ(d.model()->rootAction.children.last(), shapes->parent);
+
+    // The device names its library in the notes, greyed while the library is left out.
+    ZipAction *cutter = entryNamed(d, "Cutter");
+    ZipAction *wood = d.model()->rootAction.find("path", f.library);
+    ASSERT_TRUE(cutter && wood);
+    const QModelIndex note = d.model()->indexOf(cutter).siblingAtColumn(3);
+    EXPECT_EQ(d.model()->data(note).toString(), "Wood");
+    EXPECT_TRUE(d.model()->flags(note) & Qt::ItemIsEnabled);
+    d.model()->setData(d.model()->indexOf(wood), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_FALSE(d.model()->flags(note) & Qt::ItemIsEnabled);
+    d.findChild<QPushButton *>("pbSelectAll")->click();
+    EXPECT_TRUE(d.model()->flags(note) & Qt::ItemIsEnabled);
+    EXPECT_EQ(prop(cutter, "link-filename"), "Wood.czt");
 }

@@ -1,4 +1,5 @@
 #include "ZipActionModel.h"
+#include "ProtocolDescriptor.h"
 
 #include <QPixmap>
 #include <QSignalSpy>
@@ -181,4 +182,18 @@ TEST(ZipActionModelView, IconTableIsDrawnAt32Pixels)
     }
     const QModelIndex plain = model.addToGroup(modelEntry("data:x", "x"), "G");
     EXPECT_FALSE(model.data(plain, Qt::DecorationRole).value<QPixmap>().isNull());
+}
+
+TEST(ZipActionModelView, DeviceRowsShowTheirTypesIcon)
+{
+    const ProtocolDescriptor type("Bundle Test Type", ":/res/icons/filetype-hotkeys-256.png", 2, nullptr);
+    ZipActionModel model;
+    model.loadIcons();
+    EXPECT_EQ(model.icons.value("protocol:Bundle Test Type").value<QPixmap>().height(), 32);
+    ZipAction *known = modelEntry("data:a", "a");
+    known->properties.insert("icon", "protocol:Bundle Test Type");
+    ZipAction *unknown = modelEntry("data:b", "b");
+    unknown->properties.insert("icon", "protocol:No Such Type");
+    EXPECT_FALSE(model.data(model.addToGroup(known, "Devices"), Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_FALSE(model.data(model.addToGroup(unknown, "Devices"), Qt::DecorationRole).isValid());
 }
