@@ -288,46 +288,50 @@ Point2dConcept<int> toDevice(const LmcParam &lmc, Point2dConcept<double> pt, con
 
 } // namespace
 
-std::uint32_t Executor::gotoPositionAbs(const LmcParam &lmc, Point2dConcept<double> pt, std::uint16_t steps,
-                                        std::uint16_t delay, const MarkCtrlData &mcd)
+std::uint32_t Executor::moveLogical(const LmcParam &lmc, Point2dConcept<double> pt, bool relative, bool laserOn,
+                                    std::uint16_t steps, std::uint16_t delay, const MarkCtrlData &mcd)
 {
+    if (relative)
+        pt = {lastLogical.x + pt.x, lastLogical.y + pt.y};
     const Point2dConcept<int> dev = toDevice(lmc, pt, mcd);
-    sendMoveToAbs(dev, steps, delay);
+    if (relative) {
+        const Point2dConcept<int> d{dev.x - lastDevice.x, dev.y - lastDevice.y};
+        if (laserOn)
+            sendLineToRel(d, steps, delay);
+        else
+            sendMoveToRel(d, steps, delay);
+    } else if (laserOn) {
+        sendLineToAbs(dev, steps, delay);
+    } else {
+        sendMoveToAbs(dev, steps, delay);
+    }
     lastLogical = pt;
     lastDevice = dev;
     return static_cast<std::uint32_t>(steps) + delay;
+}
+
+std::uint32_t Executor::gotoPositionAbs(const LmcParam &lmc, Point2dConcept<double> pt, std::uint16_t steps,
+                                        std::uint16_t delay, const MarkCtrlData &mcd)
+{
+    return moveLogical(lmc, pt, false, false, steps, delay, mcd);
 }
 
 std::uint32_t Executor::linetoPositionAbs(const LmcParam &lmc, Point2dConcept<double> pt, std::uint16_t steps,
                                           std::uint16_t delay, const MarkCtrlData &mcd)
 {
-    const Point2dConcept<int> dev = toDevice(lmc, pt, mcd);
-    sendLineToAbs(dev, steps, delay);
-    lastLogical = pt;
-    lastDevice = dev;
-    return static_cast<std::uint32_t>(steps) + delay;
+    return moveLogical(lmc, pt, false, true, steps, delay, mcd);
 }
 
 std::uint32_t Executor::gotoPositionRel(const LmcParam &lmc, Point2dConcept<double> d, std::uint16_t steps,
                                         std::uint16_t delay, const MarkCtrlData &mcd)
 {
-    const Point2dConcept<double> pt{lastLogical.x + d.x, lastLogical.y + d.y};
-    const Point2dConcept<int> dev = toDevice(lmc, pt, mcd);
-    sendMoveToRel({dev.x - lastDevice.x, dev.y - lastDevice.y}, steps, delay);
-    lastLogical = pt;
-    lastDevice = dev;
-    return static_cast<std::uint32_t>(steps) + delay;
+    return moveLogical(lmc, d, true, false, steps, delay, mcd);
 }
 
 std::uint32_t Executor::linetoPositionRel(const LmcParam &lmc, Point2dConcept<double> d, std::uint16_t steps,
                                           std::uint16_t delay, const MarkCtrlData &mcd)
 {
-    const Point2dConcept<double> pt{lastLogical.x + d.x, lastLogical.y + d.y};
-    const Point2dConcept<int> dev = toDevice(lmc, pt, mcd);
-    sendLineToRel({dev.x - lastDevice.x, dev.y - lastDevice.y}, steps, delay);
-    lastLogical = pt;
-    lastDevice = dev;
-    return static_cast<std::uint32_t>(steps) + delay;
+    return moveLogical(lmc, d, true, true, steps, delay, mcd);
 }
 
 bool Executor::sendMoveToCenter(std::uint16_t steps, std::uint16_t delay)

@@ -265,6 +265,9 @@ protected:
     std::function<bool(unsigned, unsigned)> addressInUse;
 
 private:
+    // Converts a logical point (relative: to the last one) and queues the jump or mark to it.
+    std::uint32_t moveLogical(const LmcParam &lmc, Point2dConcept<double> pt, bool relative, bool laserOn,
+                              std::uint16_t steps, std::uint16_t delay, const MarkCtrlData &mcd);
     // Polls until the board's flash is free or stops answering; false once the limit passed.
     bool waitForFlashFree();
     // Sends a network configuration packet; false unsent when a text in it does not parse.

@@ -92,6 +92,30 @@ TEST_F(ExecutorNetwork, BindRefusals)
     EXPECT_FALSE(exec->card().bound);
 }
 
+TEST_F(ExecutorNetwork, UnboundCardSendsNoList)
+{
+    exec->stopRunFlag() = false;
+    exec->setBufferSize(2880);
+    exec->sendMoveToAbs({1, 1}, 1, 0);
+    EXPECT_FALSE(exec->exeCurCmd(false));
+    EXPECT_EQ(countMatching(".*Executor::exeCurCmd not bind"), 1);
+    EXPECT_TRUE(udp->chunks().empty());
+    EXPECT_EQ(exec->queued().count(), 1);
+}
+
+TEST_F(ExecutorNetwork, UnInitReleasesTheBindingAndCloses)
+{
+    ASSERT_TRUE(exec->setBind(true));
+    EXPECT_TRUE(exec->unInit());
+    ASSERT_EQ(udp->commands().size(), 2u);
+    EXPECT_EQ(udp->commands()[1][2], 0x00);
+    EXPECT_EQ(udp->closes(), 1);
+    EXPECT_FALSE(exec->isEnable());
+    // Nothing is queued on an executor that was shut down.
+    exec->sendMoveToAbs({1, 1}, 1, 0);
+    EXPECT_EQ(exec->queued().count(), 0);
+}
+
 TEST_F(ExecutorNetwork, UsbAndTcpNeedNoBinding)
 {
     for (CommType type : {COMM_USB, COMM_TCP}) {

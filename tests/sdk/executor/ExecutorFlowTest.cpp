@@ -205,6 +205,16 @@ TEST_F(ExecutorTest, CommandLongerThanAChunkIsRefused)
     exec->sendMoveToAbs({1, 1}, 1, 0);
     EXPECT_TRUE(exec->exeCurCmd(false));
     EXPECT_EQ(board->chunks().size(), 1u);
+
+    // One queued before the chunk size was known is reported, not sent as empty chunks.
+    exec->setChunkLimit(0);
+    auto *early = new QrxCmd(0x0113, true);
+    early->resize(600, false);
+    EXPECT_TRUE(exec->addCmd(early));
+    exec->setChunkLimit(500);
+    EXPECT_FALSE(exec->exeCurCmd(false));
+    EXPECT_EQ(countMatching(".*Executor::exeCurCmd command longer than the chunk size"), 1);
+    EXPECT_EQ(board->chunks().size(), 1u);
 }
 
 TEST_F(ExecutorTest, CacheWaitNeedsTwiceTheChunkPlusMargin)
@@ -219,6 +229,43 @@ TEST_F(ExecutorTest, CacheWaitNeedsTwiceTheChunkPlusMargin)
     EXPECT_TRUE(exec->waitForEnoughCache(2289));
     EXPECT_EQ(exec->slept, 10u);
     EXPECT_EQ(board->count(0x0101), 3);
+}
+
+namespace {
+
+// A board whose state read reports a free cache in whole KiB, which protocol 0 itself only
+// reports in steps of 4 KiB.
+class CacheBoard : public Executor5Peer
+{
+public:
+    bool getDevState(DevBaseState &st, bool) override
+    {
+        ++reads;
+        baseState.freeCacheKiB = freeKiB;
+        baseState.stateValid = true;
+        st = baseState;
+        return true;
+    }
+    std::uint32_t freeKiB = 0;
+    int reads = 0;
+};
+
+} // namespace
+
+TEST_F(ExecutorTest, CacheWaitInWholeKiB)
+{
+    ScriptedTransfer t;
+    CacheBoard e;
+    e.setTransfer(&t);
+    e.stopRunFlag() = false;
+    // 11 KiB = 11264 bytes, at least 1000 + 10000.
+    e.freeKiB = 11;
+    EXPECT_TRUE(e.waitForEnoughCache(1000));
+    EXPECT_EQ(e.reads, 1);
+    // 10 KiB = 10240 bytes falls short: the wait polls every 10 ms until its limit.
+    e.freeKiB = 10;
+    EXPECT_FALSE(e.waitForEnoughCache(1000));
+    EXPECT_EQ(e.reads, 1 + 1 + static_cast<int>(Executor::kCacheWaitLimitMs / 10));
 }
 
 TEST_F(ExecutorTest, CacheWaitIsBounded)
@@ -400,4 +447,14 @@ TEST_F(ExecutorTest, RelativeGotoSendsTheDeviceDifference)
     EXPECT_EQ(cmds[0][1], 0x41);
     EXPECT_EQ(cmds[0][4] << 8 | cmds[0][5], from.x);
     EXPECT_EQ(cmds[1], (Bytes{0x02, 0x42, 0x00, 0x05, 0x02, 0x22, 0x00, 0x00, 0, 0, 0x00, 0x06}));
+
+    // Marks take the same road with the laser on; back by 1 mm gives the negative difference.
+    exec->clearCmdList();
+    EXPECT_EQ(exec->linetoPositionRel(lmc, {-1, 0}, 1, 0, mcd), 1u);
+    EXPECT_EQ(exec->linetoPositionAbs(lmc, {10, 10}, 1, 0, mcd), 1u);
+    const std::vector<Bytes> marks = listCommands();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(Bytes(marks[0].begin(), marks[0].begin() + 8), (Bytes{0x02, 0x44, 0x00, 0x01, 0xFD, 0xDE, 0x00, 0x00}));
+    EXPECT_EQ(marks[1][1], 0x43);
+    EXPECT_EQ(marks[1][4] << 8 | marks[1][5], from.x);
 }

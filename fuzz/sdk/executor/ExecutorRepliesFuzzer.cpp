@@ -1,0 +1,119 @@
+// Board answers are outside input: the protocol 0 queries get fuzzed replies, each one the
+// echoed command code followed by up to 255 bytes of the input. Nothing may read past a reply
+// or write past the caller's buffer, and decoded values stay within what the fields can hold.
+#include "Executor5.h"
+#include "ScriptedTransfer.h"
+#include "axis/AxisSetting.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class FuzzExecutor : public Executor5
+{
+public:
+    FuzzExecutor()
+    {
+        sleeper = [](std::uint32_t) {};
+        addressInUse = [](unsigned, unsigned) { return false; };
+    }
+    using Executor5::getDevType;
+};
+
+// Hands out the input as one reply per command; once it is used up the board stops answering.
+struct ReplyFeed
+{
+    const std::uint8_t *data;
+    std::size_t size;
+
+    bool next(std::uint16_t code, ScriptedTransfer::Bytes &reply)
+    {
+        if (size == 0)
+            return false;
+        std::size_t n = data[0];
+        ++data;
+        --size;
+        if (n > size)
+            n = size;
+        reply = {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)};
+        reply.insert(reply.end(), data, data + n);
+        data += n;
+        size -= n;
+        return true;
+    }
+};
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    ReplyFeed feed{data, size};
+    ScriptedTransfer board;
+    board.onCommand([&](std::uint16_t code) {
+        ScriptedTransfer::Bytes reply;
+        if (feed.next(code, reply))
+            board.answerOnce(code, reply);
+        else
+            board.withhold(code, 1);
+    });
+    FuzzExecutor exec;
+    exec.setTransfer(&board);
+
+    DevBaseState state;
+    if (exec.getDevState(state, true))
+        check(state.freeCacheKiB <= 255u * 4u && state.inputs <= 255u && state.runState <= 3);
+    DevExtState ext;
+    if (exec.getDevExtState(ext, true))
+        check(ext.laserState <= 15);
+    const BoardMode mode = exec.getBoardMode();
+    check(mode >= BoardMode_NoAnswer && mode <= BoardMode_App);
+    BOARD_TYPE type = static_cast<BOARD_TYPE>(0);
+    BOARD_TYPE_SUB sub = static_cast<BOARD_TYPE_SUB>(-1);
+    DevSysInfo info;
+    exec.getDevType(type, sub, info);
+    check(static_cast<int>(sub) >= -1 && static_cast<int>(sub) <= 18);
+
+    std::vector<AxisSetting> axes(4);
+    for (int i = 0; i < 4; ++i)
+        axes[static_cast<std::size_t>(i)].axisId = i;
+    axes[1].bRevRot = true;
+    std::vector<AxisState> states;
+    exec.getAxisStates(axes, states, true);
+    check(states.size() <= 4);
+
+    std::uint32_t levels = 0;
+    if (exec.getOutPortState(levels, true))
+        check(levels < 0xFFFF);
+    exec.setResetCount();
+    std::uint32_t count = 0;
+    exec.getMarkCount(true, count);
+    exec.setSoftTiggerMark();
+
+    // A buffer with guard bytes behind what was asked for.
+    std::uint8_t buffer[64 + 16];
+    for (std::uint8_t &b : buffer)
+        b = 0xEE;
+    const std::uint16_t want = size > 0 ? static_cast<std::uint16_t>(data[0] % 64) : 8;
+    exec.getEepromData(32, buffer, want);
+    for (std::size_t i = want; i < sizeof buffer; ++i)
+        check(buffer[i] == 0xEE);
+
+    std::uint32_t base = 0, ramSize = 0, userSize = 0;
+    exec.getUserRamInfo(base, ramSize);
+    exec.getUserDataSize(userSize);
+    std::uint8_t user[16];
+    exec.readUserData(user, sizeof user);
+
+    BOARD_PROTOCOL protocol = BOARD_PROTOCOL_1;
+    Executor::getProtocol(&board, protocol);
+    return 0;
+}
