@@ -43,6 +43,7 @@ public:
         , m_handle(handle)
     {
         libusb_get_device_descriptor(device, &m_descriptor);
+        libusb_set_auto_detach_kernel_driver(m_handle, 1);
         m_claimed = libusb_claim_interface(m_handle, BoardInterface) == 0;
     }
 
@@ -146,7 +147,10 @@ public:
     {
         if (m_transfer == nullptr)
             return;
-        if (!m_completed && libusb_cancel_transfer(m_transfer) == 0) {
+        if (!m_completed) {
+            // Cancelled, or already finishing: either way its callback is still to come, and
+            // the buffer must not go before it has.
+            libusb_cancel_transfer(m_transfer);
             while (!m_completed) {
                 if (libusb_handle_events_completed(m_context, &m_completed) != 0)
                     break;

@@ -59,7 +59,7 @@ bool UsbTransfer::openBoard()
     if (m_sDevIndex >= backend->deviceCount())
         return false;
     m_pDevice = backend->open(m_sDevIndex);
-    if (!m_pDevice) {
+    if (!m_pDevice || !m_pDevice->isValid()) {
         Logger(LogLevel_Error, Module, "UsbTransfer::OpenDev fail");
         setDevPath(std::string());
         return false;

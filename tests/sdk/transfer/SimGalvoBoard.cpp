@@ -461,7 +461,7 @@ public:
     {
     }
 
-    bool isValid() const override { return true; }
+    bool isValid() const override { return m_entry.valid; }
     std::uint16_t vendorId() const override { return m_entry.vendorId; }
     std::uint16_t productId() const override { return m_entry.productId; }
     bool isHighSpeed() const override { return m_entry.highSpeed; }

@@ -163,6 +163,8 @@ public:
         bool highSpeed = true;
         std::string path = "usb:1-1";
         bool opens = true;
+        // False: opened, but its interface is held elsewhere.
+        bool valid = true;
         bool allEndpoints = true;
     };
 

@@ -412,24 +412,53 @@ TEST_F(TransferTest, DirectBindSendsOnceAndWaitsForNothing)
     EXPECT_EQ(board.received()[0].wire.size(), 22u);
 }
 
-TEST_F(TransferTest, AddressRequestCarriesTheNewAddressMaskAndGateway)
+struct AddressCase
+{
+    const char *name;
+    std::function<bool(DevPar &)> send;
+    Bytes addresses; // new address, mask and gateway as sent
+};
+
+class AddressRequest : public TransferTest, public testing::WithParamInterface<AddressCase>
+{
+};
+
+TEST_P(AddressRequest, CarriesTheCardsMacAndTheAddresses)
 {
     startUdpBoard();
     DevPar card = foundCard(BOARD_PROTOCOL_0);
     card.bound = true;
     card.mask = "255.255.255.0";
     card.gateway = "127.0.0.254";
-    ASSERT_TRUE(UdpTransfer::setIPAddrByBroadcast(card, "127.0.0.3", 0));
+    ASSERT_TRUE(GetParam().send(card));
     ASSERT_TRUE(waitUntil([&] { return board.received().size() == 1; }));
-    const Bytes expectedPayload = {0xF0, 0x10, 0x01, 0x00, 0x02, 0, 0, 0, 0, 0x01, 127, 0, 0, 3,
-                                   255,  255,  255,  0,    127,  0, 0, 254};
-    EXPECT_EQ(board.received()[0].payload, expectedPayload);
-    EXPECT_EQ(board.received()[0].wire.size(), 30u);
+    Bytes expected = {0xF0, 0x10, 0x01, 0x00, 0x02, 0, 0, 0, 0, 0x01};
+    expected.insert(expected.end(), GetParam().addresses.begin(), GetParam().addresses.end());
+    const auto received = board.received();
+    EXPECT_EQ(received[0].payload, expected);
+    EXPECT_EQ(received[0].wire.size(), 30u);
+    EXPECT_EQ(received[0].flagByte, 0x10);
     EXPECT_EQ(card.ip, "127.0.0.1"); // the record is not changed
-    ASSERT_TRUE(UdpTransfer::setIPAddrAll(card, "127.0.0.1", "127.0.0.4", "255.0.0.0", "0.0.0.0", 0));
-    ASSERT_TRUE(waitUntil([&] { return board.received().size() == 2; }));
-    EXPECT_EQ(board.received()[1].payload[13], 4);
-    EXPECT_EQ(board.received()[1].payload[15], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Discovery, AddressRequest,
+    testing::Values(
+        AddressCase{"ToTarget",
+                    [](DevPar &c) { return UdpTransfer::setIPAddr(c, "127.0.0.1", "127.0.0.3", 0); },
+                    {127, 0, 0, 3, 255, 255, 255, 0, 127, 0, 0, 254}},
+        AddressCase{"ByBroadcast", [](DevPar &c) { return UdpTransfer::setIPAddrByBroadcast(c, "127.0.0.3", 0); },
+                    {127, 0, 0, 3, 255, 255, 255, 0, 127, 0, 0, 254}},
+        AddressCase{"AllToTarget",
+                    [](DevPar &c) {
+                        return UdpTransfer::setIPAddrAll(c, "127.0.0.1", "127.0.0.4", "255.0.0.0", "127.0.0.9", 0);
+                    },
+                    {127, 0, 0, 4, 255, 0, 0, 0, 127, 0, 0, 9}},
+        AddressCase{"AllByBroadcast",
+                    [](DevPar &c) {
+                        return UdpTransfer::setIPAddrAllByBroadcast(c, "127.0.0.4", "255.0.0.0", "127.0.0.9", 0);
+                    },
+                    {127, 0, 0, 4, 255, 0, 0, 0, 127, 0, 0, 9}}),
+    [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
 
 } // namespace

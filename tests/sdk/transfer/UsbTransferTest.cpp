@@ -90,7 +90,9 @@ TEST_F(TransferTest, UsbOpenFailuresClearTheIndex)
 {
     SimUsbBackend::Entry noEndpoint = entry(&board);
     noEndpoint.allEndpoints = false;
-    installBackend({entry(&board, 0x1005), noEndpoint});
+    SimUsbBackend::Entry heldElsewhere = entry(&board);
+    heldElsewhere.valid = false;
+    installBackend({entry(&board, 0x1005), noEndpoint, heldElsewhere});
     auto wrongIds = usbTransfer(0, BOARD_PROTOCOL_0);
     EXPECT_FALSE(wrongIds->openDev());
     EXPECT_EQ(countMatching(".*UsbTransfer::OpenDev fail vid=4B4,pid=1005.*"), 1);
@@ -98,7 +100,10 @@ TEST_F(TransferTest, UsbOpenFailuresClearTheIndex)
     auto missingEndpoint = usbTransfer(1, BOARD_PROTOCOL_0);
     EXPECT_FALSE(missingEndpoint->openDev());
     EXPECT_FALSE(missingEndpoint->isOpen());
-    auto beyond = usbTransfer(2, BOARD_PROTOCOL_0);
+    auto held = usbTransfer(2, BOARD_PROTOCOL_0);
+    EXPECT_FALSE(held->openDev());
+    EXPECT_FALSE(held->isOpen());
+    auto beyond = usbTransfer(3, BOARD_PROTOCOL_0);
     EXPECT_FALSE(beyond->openDev());
 }
 
@@ -152,10 +157,11 @@ TEST_F(TransferTest, UsbProtocol1FramesCommandsAndData)
     ASSERT_TRUE(exchangeData(*transfer, {0x02, 0x05, 4, 0, 0x02, 0x28, 8, 0, 1, 0, 0, 0}));
     EXPECT_EQ(board.executedCount(), 2);
     const auto received = board.received();
-    ASSERT_EQ(received.size(), 2u);
+    ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0].channel, SimGalvoBoard::Channel::Cmd);
-    EXPECT_EQ(received[1].channel, SimGalvoBoard::Channel::Data);
-    EXPECT_EQ(received[1].seqByte, 0x01);
+    EXPECT_EQ(received[1].channel, SimGalvoBoard::Channel::Cmd);
+    EXPECT_EQ(received[2].channel, SimGalvoBoard::Channel::Data);
+    EXPECT_EQ(received[2].seqByte, 0x01);
 }
 
 TEST_F(TransferTest, UsbReadWithoutAnswerAbortsAndFails)
