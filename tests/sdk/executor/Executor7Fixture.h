@@ -53,9 +53,10 @@ public:
 // A protocol 1 board that answers every command with its echo and status 0 in 12 bytes.
 class Executor7Test : public CapturedLogTest
 {
-protected:
+public:
     using Bytes = ScriptedTransfer::Bytes;
 
+protected:
     void SetUp() override
     {
         CapturedLogTest::SetUp();
@@ -90,6 +91,7 @@ protected:
         return queuedCommands();
     }
 
+public:
     // A list command as its table gives it: code, total length, 0, then the parameters from
     // offset 4 and zeros up to the length.
     static Bytes listBytes(std::uint16_t code, std::size_t length, Bytes params = {})
@@ -113,6 +115,7 @@ protected:
         return ScriptedTransfer::reply(code, std::move(from2), length);
     }
 
+protected:
     std::unique_ptr<ScriptedTransfer> board;
     std::unique_ptr<Executor7Peer> exec;
 };
