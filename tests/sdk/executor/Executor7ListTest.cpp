@@ -62,6 +62,11 @@ TEST_F(Executor7List, DelaysJumpsAndMarks)
         // 1 mm at 546 units per mm is 0x222; a negative distance is no wait.
         {"distance wait", [](Executor7Peer &e) { e.sendDelayDistanceWait(1.0f, -2.0f); },
          {listBytes(0x022B, 12, {0x00, 0x00, 0x02, 0x22, 0, 0, 0, 0})}},
+        {"distance wait not finite",
+         [](Executor7Peer &e) {
+             e.sendDelayDistanceWait(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN());
+         },
+         {listBytes(0x022B, 12, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})}},
         {"distance clear", [](Executor7Peer &e) { e.sendDelayDistanceClear(); }, {listBytes(0x022A, 6)}},
         {"time wait in microseconds", [](Executor7Peer &e) { e.sendDelayTimeWait(5); },
          {listBytes(0x022D, 8, {0x00, 0x00, 0x13, 0x88})}},
@@ -271,6 +276,13 @@ TEST_F(Executor7List, BitmapLightAndFlyMarking)
     second.flowLineType = 0;
     FlyParam unknownEncoder = fly;
     unknownEncoder.flyEncoderID = 5;
+    FlyParam broken;
+    broken.encodePusleLen[0] = std::numeric_limits<float>::quiet_NaN();
+    broken.flowFixSpeed = std::numeric_limits<float>::infinity();
+    broken.triggerIntervalMode = 1;
+    broken.triggerIntervalDistance = std::numeric_limits<float>::infinity();
+    broken.triggerDelayMode = 2;
+    broken.triggerDelayTime = std::numeric_limits<float>::quiet_NaN();
     FlyParam trigger;
     trigger.triggerIntervalMode = 2;
     trigger.triggerIntervalTime = 1.5f;
@@ -298,7 +310,11 @@ TEST_F(Executor7List, BitmapLightAndFlyMarking)
          {listBytes(0x0222, 16, {0x00, 0x0A, 0xEB, 0x85, 0x02, 0x00, 0x06, 0x00, 0x00, 0x05, 0xD3})}},
         {"unknown encoder is the first", [&](Executor7Peer &e) { e.sendEncoderParam(unknownEncoder); },
          {listBytes(0x0222, 16, {0x00, 0x08, 0x30, 0xA4, 0x01, 0x00, 0x01, 0x00, 0x00, 0x05, 0xD3})}},
+        {"encoder values not finite", [&](Executor7Peer &e) { e.sendEncoderParam(broken); },
+         {listBytes(0x0222, 16, {0, 0, 0, 0, 0x01, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})}},
         {"no trigger", [&](Executor7Peer &e) { e.sendTriggerParam(fly); }, {listBytes(0x0223, 16)}},
+        {"trigger values not finite", [&](Executor7Peer &e) { e.sendTriggerParam(broken); },
+         {listBytes(0x0223, 16, {0x0D, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})}},
         // 1.5 ms = 1500 us = 0x5DC; 2 mm = 1092 = 0x444; 0.5 mm = 273 = 0x111.
         {"trigger by time and distance", [&](Executor7Peer &e) { e.sendTriggerParam(trigger); },
          {listBytes(0x0223, 16, {0x17, 0x00, 0x05, 0xDC, 0x00, 0x00, 0x04, 0x44, 0x00, 0x00, 0x01, 0x11})}},
