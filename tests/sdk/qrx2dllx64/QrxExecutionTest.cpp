@@ -1,6 +1,8 @@
 // Execution control, the status words and the settings that take effect at once.
 #include "QrxTestSupport.h"
 
+#include "Executor.h"
+
 #include <algorithm>
 
 namespace {
@@ -134,6 +136,18 @@ TEST_F(QrxExecutionTest, PortsAndCountersReachTheBoard)
     EXPECT_EQ(write_io_port(1), 0x230000);
 }
 
+TEST_F(QrxExecutionTest, AxisStatusPacksTheFlagsOfBothAxes)
+{
+    // The board reports no axis signal, so every flag is set, and raw counters of 0, which lie
+    // 0x40000000 below the counters' zero.
+    int bits = 0, pos0 = 1, pos1 = 1;
+    ASSERT_EQ(get_axis_status(&bits, &pos0, &pos1), 0);
+    EXPECT_EQ(bits, 0x0F0F);
+    EXPECT_EQ(pos0, 0x40000000);
+    EXPECT_EQ(pos1, 0x40000000);
+    EXPECT_EQ(get_axis_status(nullptr, &pos0, &pos1), 0x210001);
+}
+
 TEST_F(QrxExecutionTest, StubsAndSecondNamesAnswerAsTheirCode)
 {
     EXPECT_EQ(execute_list_1(), 0x210001);
@@ -152,6 +166,33 @@ TEST_F(QrxExecutionTest, StubsAndSecondNamesAnswerAsTheirCode)
     boards[0].clearRecords();
     ASSERT_EQ(execute_list_2(), 0);
     EXPECT_TRUE(waitUntil([this] { return engine().lists[0].items.empty() && listCommands().size() == 1; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QrxTest, AProtocolOneBoardCostsEighteenBytesAndReportsItsCacheInKiB)
+{
+    attachUsbBoards(1);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) {
+        k.protocol = 1;
+        k.cacheKiB = 2000;
+    });
+    ASSERT_EQ(init_dll(), 0);
+    ASSERT_NE(qrx::boardOf(0), nullptr);
+    EXPECT_EQ(qrx::boardOf(0)->getProtVer(), 7);
+    int state = 0, progress = 0;
+    ASSERT_EQ(get_status(&state, &progress), 0);
+    // 2000 / 4 is 500, of which the status word keeps the low eight bits.
+    EXPECT_EQ(static_cast<unsigned>(state) >> 24, 244u);
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(long_delay(5), 0);
+    EXPECT_EQ(get_input_pointer(), 18);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    runList1();
+    EXPECT_FALSE(listCommands().empty());
 }
 
 } // namespace
