@@ -4,6 +4,7 @@
 #include "SdkExports.h"
 #include "SimGalvoBoard.h"
 #include "UsbBackend.h"
+#include "WorkingFolder.h"
 
 #include "Qrx2dllx64.h"
 
@@ -12,12 +13,8 @@
 #include <dlfcn.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,26 +39,8 @@ std::vector<std::string> tableNames()
 class QrxExports : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char cwd[4096] = {};
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        char pattern[] = "/tmp/zt_qrx_exports_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        ASSERT_EQ(chdir(folder.c_str()), 0);
-    }
-    void TearDown() override
-    {
-        UsbBackend::install(nullptr);
-        if (chdir(previous.c_str()) != 0)
-            ADD_FAILURE() << previous;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string previous;
-    std::string folder;
+    void TearDown() override { UsbBackend::install(nullptr); }
+    WorkingFolder folder;
 };
 
 template <typename F>

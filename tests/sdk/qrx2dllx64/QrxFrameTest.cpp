@@ -54,7 +54,7 @@ TEST_F(QrxTest, StartsOnceAndEnumeratesAgainAfterAStop)
     EXPECT_EQ(init_dll(), 0x240000);
     EXPECT_EQ(count_cards(), 1);
     // The log goes to ./logs/ under the working folder.
-    EXPECT_TRUE(std::filesystem::is_directory(folder + "/logs"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder->path() + "/logs"));
     ASSERT_EQ(free_dll(), 0);
     EXPECT_EQ(free_dll(), 0x230000);
     attachUsbBoards(2);

@@ -5,36 +5,10 @@
 
 #include "network/IPv4Helper.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
-
-namespace {
-
-// Installed before the first test, so no test reaches a real interface or device.
-class LoopbackOnly : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        NetEnv::install(std::make_shared<LoopbackNetEnv>());
-        UsbBackend::install(std::make_shared<SimUsbBackend>());
-    }
-};
-
-const testing::Environment *const s_loopbackOnly = testing::AddGlobalTestEnvironment(new LoopbackOnly);
-
-} // namespace
 
 void QrxTest::SetUp()
 {
-    char cwd[4096] = {};
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previousFolder = cwd;
-    char pattern[] = "/tmp/zt_qrx_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    folder = std::make_unique<WorkingFolder>();
     env = std::make_shared<LoopbackNetEnv>();
     env->setInterfaces({"127.0.0.1"});
     NetEnv::install(env);
@@ -51,10 +25,7 @@ void QrxTest::TearDown()
     NetEnv::install(std::make_shared<LoopbackNetEnv>());
     for (SimGalvoBoard &b : boards)
         b.stop();
-    if (chdir(previousFolder.c_str()) != 0)
-        ADD_FAILURE() << previousFolder;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    folder.reset();
 }
 
 void QrxTest::attachUsbBoards(int count, bool opens)

@@ -5,6 +5,7 @@
 // and its current card reset after each test.
 #include "LoopbackNetEnv.h"
 #include "SimGalvoBoard.h"
+#include "WorkingFolder.h"
 
 #include "CardMarker.h"
 #include "Qrx2dllx64.h"
@@ -39,8 +40,7 @@ protected:
 
     std::shared_ptr<LoopbackNetEnv> env;
     SimGalvoBoard boards[2];
-    std::string folder;
-    std::string previousFolder;
+    std::unique_ptr<WorkingFolder> folder;
 };
 
 // Polls until done() holds; false only when the bound, far beyond any run, passed.
