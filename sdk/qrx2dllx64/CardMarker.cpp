@@ -86,7 +86,7 @@ void CardMarker::requestStop()
 
 std::shared_ptr<Executor> CardMarker::executor()
 {
-    std::lock_guard<std::recursive_mutex> guard(boardLock);
+    std::lock_guard<std::mutex> guard(m_executorLock);
     return m_executor;
 }
 
@@ -94,7 +94,7 @@ void CardMarker::setExecutor(std::shared_ptr<Executor> executor)
 {
     std::shared_ptr<Executor> old;
     {
-        std::lock_guard<std::recursive_mutex> guard(boardLock);
+        std::lock_guard<std::mutex> guard(m_executorLock);
         old = std::move(m_executor);
         m_executor = std::move(executor);
     }

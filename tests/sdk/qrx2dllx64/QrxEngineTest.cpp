@@ -245,3 +245,38 @@ TEST_F(QrxEngineTest, ClosingACardDuringARunKeepsItsExecutorUntilTheRunEnds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QrxEngineTest, ASubListLoadedDuringARunIsReadWholeByItsCalls)
+{
+    ASSERT_EQ(load_sub(1), 0);
+    ASSERT_EQ(long_delay(1), 0);
+    ASSERT_EQ(list_return(), 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(sub_call(1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    ASSERT_EQ(execute_list(1), 0);
+    // The host fills the sub-list again and again while the worker copies it for each call.
+    std::thread loader([] {
+        for (int round = 0; round < 100; ++round) {
+            load_sub(1);
+            for (int i = 0; i < 4; ++i)
+                long_delay(1 + round % 2);
+            list_return();
+        }
+    });
+    loader.join();
+    EXPECT_TRUE(waitUntil([] {
+        int bits = 0;
+        read_status(&bits);
+        return (bits & 0x100) == 0;
+    }));
+    // Each call played the sub-list as one loading left it: one, or four, delays.
+    const auto delays = only(listCommands(), kDelay);
+    EXPECT_GE(delays.size(), 1000u);
+    EXPECT_LE(delays.size(), 4u * 1000u);
+}
+
+} // namespace
