@@ -384,8 +384,8 @@ void CardMarker::expand(RunState &run, const ListItem &item)
     const int depth = run.depth[pos] + 1;
     std::vector<ListItem> buffer;
     if (depth > kMaxExpansionDepth) {
-        qrxlog::debug() << "expansion deeper than " << kMaxExpansionDepth << " levels stopped at item type "
-                        << item.type;
+        qrxlog::Line(LogLevel_Warning) << "CardMarker expansion deeper than " << kMaxExpansionDepth
+                                       << " levels stopped at item type " << item.type;
     } else {
         std::lock_guard<std::recursive_mutex> tables(tableLock);
         if (item.type == ItemSubCall) {

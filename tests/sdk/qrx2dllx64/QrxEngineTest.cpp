@@ -4,6 +4,10 @@
 // delay; steps in bytes 2-3, delay in bytes 10-11.
 #include "QrxTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr std::uint16_t kJump = 0x0241;
@@ -192,6 +196,13 @@ TEST_F(QrxEngineTest, ASubListCallPlaysItsItemsAndAListCallingItselfStops)
     expected.insert(expected.end(), CardMarker::kMaxExpansionDepth, 6);
     EXPECT_EQ(delays, expected);
     EXPECT_EQ(engine().subLists[4].items.size(), 1u);
+    // The log under the working folder tells of the stop.
+    std::string log;
+    for (const auto &file : std::filesystem::recursive_directory_iterator(folder->path() + "/logs")) {
+        std::ifstream in(file.path());
+        log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(log.find("CardMarker expansion deeper than 16 levels stopped at item type 5"), std::string::npos) << log;
 }
 
 TEST_F(QrxEngineTest, AnAbsoluteTextMarksEachCharacterWhereTheLastEnded)
