@@ -225,6 +225,8 @@ void CardMarker::run()
             std::lock_guard<std::recursive_mutex> tables(tableLock);
             currentList->executing = false;
         }
+        // A stop that came during the run has ended it; it does not start another pass.
+        m_stopWake = false;
         // The Executor goes here when the card was closed during the run.
     }
 }

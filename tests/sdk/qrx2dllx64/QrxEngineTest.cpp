@@ -219,6 +219,36 @@ TEST_F(QrxEngineTest, AnAbsoluteTextMarksEachCharacterWhereTheLastEnded)
     EXPECT_EQ(engine().lastPoint.y, 10);
 }
 
+TEST_F(QrxEngineTest, AnAutoChangeHandsOverToTheOtherListOrRunsTheSameAgain)
+{
+    ASSERT_EQ(long_delay(5), 0);
+    ASSERT_EQ(auto_change(), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    ASSERT_EQ(set_start_list(2), 0);
+    ASSERT_EQ(long_delay(7), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    runList1();
+    std::vector<std::uint16_t> delays;
+    for (const auto &m : only(listCommands(), kDelay))
+        delays.push_back(field(m, 10));
+    EXPECT_EQ(delays, (std::vector<std::uint16_t>{4, 6}));
+    EXPECT_TRUE(engine().lists[1].items.empty());
+    EXPECT_EQ(engine().lists[0].autoChangePos, -1);
+    int bits = 0;
+    ASSERT_EQ(read_status(&bits), 0);
+    EXPECT_EQ(bits & 0x300, 0);
+
+    // With the other list empty, the same list runs again from the position: here its end.
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(long_delay(5), 0);
+    ASSERT_EQ(auto_change_pos(1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    runList1();
+    EXPECT_EQ(only(listCommands(), kDelay).size(), 1u);
+}
+
 TEST_F(QrxEngineTest, AStopWhilePausedEndsTheRunAtOnce)
 {
     // A jump to itself: the list runs until it is stopped.
