@@ -224,6 +224,14 @@ protected:
 
     // Every pause of the executor; tests replace it.
     void sleepMs(std::uint32_t ms);
+    // The EEPROM's user area, alike on both protocols; addresses never pass 65535. A read longer
+    // than firstRead bytes (0: any length) is made in two requests.
+    bool readUserRecord(std::uint32_t addr, std::uint8_t record[32]);
+    bool userRamInfo(std::uint32_t &start, std::uint32_t &size);
+    bool loadUserDataSize(std::uint32_t &size);
+    bool storeUserDataSize(std::uint32_t size, std::uint32_t check);
+    bool storeUserData(const std::uint8_t *data, std::uint32_t len);
+    bool loadUserData(std::uint8_t *buf, std::uint32_t len, std::uint32_t firstRead);
     // An immediate exchange through the transfer: true only when the board answered with at
     // least `need` bytes (a shorter answer would make the decoders read past it).
     bool exchangeCmd(std::uint8_t *cmd, int size, std::uint8_t *reply, int &replyLen, bool checkEcho, int need);

@@ -487,73 +487,11 @@ bool Executor5::getEepromData(std::uint16_t addr, std::uint8_t *buf, std::uint16
     return true;
 }
 
-bool Executor5::readUserRecord(std::uint32_t addr, std::uint8_t record[32])
-{
-    // The EEPROM has 16-bit addresses; a base the board reported past them reads nothing.
-    if (addr + 32 > 0xFFFF)
-        return false;
-    return getEepromData(static_cast<std::uint16_t>(addr), record, 32);
-}
-
-bool Executor5::getUserRamInfo(std::uint32_t &base, std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(0, record))
-        return false;
-    userDataBase = readU32(record);
-    base = userDataBase + 64;
-    size = readU32(record + 4);
-    eepromLimit = size + 1;
-    return true;
-}
-
-bool Executor5::setEepromDataSize(std::uint32_t size, std::uint32_t check)
-{
-    const std::uint32_t addr = userDataBase + 32;
-    if (addr + 32 > 0xFFFF)
-        return false;
-    std::uint8_t record[32] = {};
-    for (int i = 0; i < 4; ++i) {
-        record[i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
-        record[4 + i] = static_cast<std::uint8_t>(check >> (24 - 8 * i));
-    }
-    return setEepromData(static_cast<std::uint16_t>(addr), record, sizeof record);
-}
-
-bool Executor5::writeUserData(const std::uint8_t *data, std::uint32_t len)
-{
-    const std::uint32_t addr = userDataBase + 64;
-    if (addr + len > 0xFFFF)
-        return false;
-    if (!setEepromData(static_cast<std::uint16_t>(addr), data, static_cast<std::uint16_t>(len)))
-        return false;
-    return setEepromDataSize(len, 0);
-}
-
-bool Executor5::getUserDataSize(std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(userDataBase + 32, record))
-        return false;
-    userDataSize = readU32(record);
-    userDataCrc = readU32(record + 4);
-    size = userDataSize;
-    return true;
-}
-
-bool Executor5::readUserData(std::uint8_t *buf, std::uint32_t len)
-{
-    const std::uint32_t addr = userDataBase + 64;
-    if (addr + len > 0xFFFF ||
-        !getEepromData(static_cast<std::uint16_t>(addr), buf, static_cast<std::uint16_t>(len)))
-        return false;
-    if (userDataCrc == 0) {
-        Logger(LogLevel_Info, executorlog::kModule).write("EEPROM read data crc OK");
-        return true;
-    }
-    executorlog::error("EEPROM read data crc fail");
-    return false;
-}
+bool Executor5::getUserRamInfo(std::uint32_t &base, std::uint32_t &size) { return userRamInfo(base, size); }
+bool Executor5::getUserDataSize(std::uint32_t &size) { return loadUserDataSize(size); }
+bool Executor5::setEepromDataSize(std::uint32_t size, std::uint32_t check) { return storeUserDataSize(size, check); }
+bool Executor5::writeUserData(const std::uint8_t *data, std::uint32_t len) { return storeUserData(data, len); }
+bool Executor5::readUserData(std::uint8_t *buf, std::uint32_t len) { return loadUserData(buf, len, 0); }
 
 // The offline memory.
 

@@ -38,12 +38,6 @@ std::uint32_t reverse32(std::uint32_t v)
     return v >> 24 | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | v << 24;
 }
 
-// Addresses of the EEPROM are 16 bits; nothing reaches past them.
-bool fitsEeprom(std::uint32_t addr, std::uint32_t len)
-{
-    return static_cast<std::uint64_t>(addr) + len <= 0x10000u;
-}
-
 } // namespace
 
 // Mode and identity.
@@ -62,15 +56,13 @@ BoardMode Executor7::getBoardMode()
 bool Executor7::setBootMode()
 {
     QrxCmd cmd(0xFFF2, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setAppMode()
 {
     QrxCmd cmd(0xFFF3, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::getDevType(BOARD_TYPE &type, BOARD_TYPE_SUB &, DevSysInfo &info)
@@ -192,8 +184,7 @@ bool Executor7::setLedStatus(std::uint8_t v)
 {
     QrxCmd cmd(0xAAC5, true);
     cmd.setField(4, v, 1);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 // Run control.
@@ -201,8 +192,7 @@ bool Executor7::setLedStatus(std::uint8_t v)
 bool Executor7::setResetCount()
 {
     QrxCmd cmd(0xAA34, true);
-    std::uint8_t reply[256];
-    exchange(cmd, reply, 0, false);
+    delivered(cmd);
     baseState.markCount = 0;
     return true;
 }
@@ -212,8 +202,7 @@ bool Executor7::setClearCache()
     if (offlineMode || reMark)
         return true;
     QrxCmd cmd(0xAA18, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 0, false);
+    return delivered(cmd);
 }
 
 bool Executor7::setReset()
@@ -248,16 +237,14 @@ bool Executor7::setDevOnline() { return exchangeValue(0xAAA6, 0); }
 bool Executor7::setSoftTiggerMark()
 {
     QrxCmd cmd(0xAA30, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setSwitchSweepChannel(bool on)
 {
     QrxCmd cmd(0xAAB8, true);
     cmd.setField(4, on ? 1 : 0, 1);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 // Ports.
@@ -276,8 +263,7 @@ bool Executor7::setGpoPar(GpoPar gpo)
     QrxCmd cmd(0xAA23, true);
     cmd.resize(12, false);
     fillGpo(cmd, gpo);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 0, false);
+    return delivered(cmd);
 }
 
 void Executor7::sendGpoPar(GpoPar gpo)
@@ -297,8 +283,7 @@ bool Executor7::setOutPortStateAll(std::uint32_t mask, std::uint32_t levels)
     QrxCmd cmd(0xAA22, true);
     putLowFirst(cmd, 4, mask);
     putLowFirst(cmd, 8, levels);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 0, false);
+    return delivered(cmd);
 }
 
 void Executor7::sendOutPortStateAll(std::uint32_t mask, std::uint32_t levels)
@@ -362,8 +347,7 @@ bool Executor7::setGpiFilter(std::uint32_t port, std::uint32_t value)
     QrxCmd cmd(0xAA20, true);
     putLowFirst(cmd, 4, portBit(port));
     cmd.setField(8, value, 4);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 void Executor7::sendMarkInport(std::uint32_t a, std::uint32_t b, std::uint16_t c, bool flag)
@@ -505,78 +489,13 @@ bool Executor7::getEepromData(std::uint16_t addr, std::uint8_t *buf, std::uint16
     return true;
 }
 
-bool Executor7::readUserRecord(std::uint32_t addr, std::uint8_t record[32])
-{
-    if (!fitsEeprom(addr, 32))
-        return false;
-    return getEepromData(static_cast<std::uint16_t>(addr), record, 32);
-}
+bool Executor7::getUserRamInfo(std::uint32_t &start, std::uint32_t &size) { return userRamInfo(start, size); }
+bool Executor7::getUserDataSize(std::uint32_t &size) { return loadUserDataSize(size); }
+bool Executor7::setEepromDataSize(std::uint32_t size, std::uint32_t check) { return storeUserDataSize(size, check); }
+bool Executor7::writeUserData(const std::uint8_t *data, std::uint32_t len) { return storeUserData(data, len); }
 
-bool Executor7::getUserRamInfo(std::uint32_t &start, std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(0, record))
-        return false;
-    userDataBase = readBig32(record);
-    start = userDataBase + 64;
-    size = readBig32(record + 4);
-    eepromLimit = size + 1;
-    return true;
-}
-
-bool Executor7::getUserDataSize(std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(userDataBase + 32, record))
-        return false;
-    userDataSize = readBig32(record);
-    userDataCrc = readBig32(record + 4);
-    size = userDataSize;
-    return true;
-}
-
-bool Executor7::setEepromDataSize(std::uint32_t size, std::uint32_t check)
-{
-    const std::uint32_t addr = userDataBase + 32;
-    if (!fitsEeprom(addr, 32))
-        return false;
-    std::uint8_t record[32] = {};
-    for (int i = 0; i < 4; ++i) {
-        record[i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
-        record[4 + i] = static_cast<std::uint8_t>(check >> (24 - 8 * i));
-    }
-    return setEepromData(static_cast<std::uint16_t>(addr), record, sizeof record);
-}
-
-bool Executor7::writeUserData(const std::uint8_t *data, std::uint32_t len)
-{
-    // Addresses past 65535 would wrap onto the area's own header at address 0.
-    const std::uint32_t addr = userDataBase + 64;
-    if (!fitsEeprom(addr, len))
-        return false;
-    if (!setEepromData(static_cast<std::uint16_t>(addr), data, static_cast<std::uint16_t>(len)))
-        return false;
-    return setEepromDataSize(len, 0);
-}
-
-bool Executor7::readUserData(std::uint8_t *buf, std::uint32_t len)
-{
-    const std::uint32_t addr = userDataBase + 64;
-    if (!fitsEeprom(addr, len))
-        return false;
-    const std::uint32_t first = std::min<std::uint32_t>(len, 4096);
-    if (!getEepromData(static_cast<std::uint16_t>(addr), buf, static_cast<std::uint16_t>(first)))
-        return false;
-    if (len > first &&
-        !getEepromData(static_cast<std::uint16_t>(addr + 4096), buf + 4096, static_cast<std::uint16_t>(len - first)))
-        return false;
-    if (userDataCrc == 0) {
-        Logger(LogLevel_Info, executorlog::kModule).write("EEPROM read data crc OK");
-        return true;
-    }
-    executorlog::error("EEPROM read data crc fail");
-    return false;
-}
+// The board reads at most 4096 bytes of user data at once.
+bool Executor7::readUserData(std::uint8_t *buf, std::uint32_t len) { return loadUserData(buf, len, 4096); }
 
 // The offline memory.
 
@@ -661,8 +580,7 @@ bool Executor7::setOfflineClearFile(std::uint32_t addr)
     QrxCmd cmd(0xAAA4, true);
     cmd.setField(4, 0x20, 1);
     cmd.setField(5, addr, 3);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setOfflineWriteOnePage(std::uint16_t pages, std::uint16_t page, std::uint32_t addr,
