@@ -385,106 +385,20 @@ bool Executor5::setSPIMode(std::uint8_t mode)
 
 // The EEPROM.
 
+namespace {
+
+const EepromWire kEeprom5 = {0x0183, 0x0181, 0x0182, 2, 4, 6, false, 2, 4};
+
+} // namespace
+
 bool Executor5::setEepromData(std::uint16_t addr, const std::uint8_t *data, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM write range too big");
-        return false;
-    }
-    if (!data && len)
-        return false;
-    int failures = 0;
-    bool ok = true;
-    for (std::uint32_t offset = 0; offset < len;) {
-        const std::uint32_t block = std::min<std::uint32_t>(32, len - offset);
-        QrxCmd cmd(0x0183, true);
-        cmd.resize(34, false);
-        cmd.setField(2, addr + offset, 2);
-        cmd.setField(4, block - 1, 1);
-        cmd.setBytes(2, data + offset, static_cast<int>(block), true);
-        std::uint8_t reply[256];
-        if (!exchangeCmd(cmd, reply, 3)) {
-            executorlog::error("EEPROM write transfer fail");
-            ok = false;
-            break;
-        }
-        if (reply[2] & 1) {
-            if (++failures > 101) {
-                executorlog::error("EEPROM write fail too many count");
-                ok = false;
-                break;
-            }
-        } else {
-            offset += block;
-        }
-        sleepMs(18);
-    }
-    Logger(LogLevel_Info, executorlog::kModule).printf("EEPROM write fail count:%d", failures);
-    return ok;
+    return writeEeprom(kEeprom5, addr, data, len);
 }
 
 bool Executor5::getEepromData(std::uint16_t addr, std::uint8_t *buf, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM read range too max");
-        return false;
-    }
-    std::uint8_t reply[256];
-    bool ready = false;
-    for (int i = 0; i < 3 && !ready; ++i) {
-        if (i > 0)
-            sleepMs(10);
-        QrxCmd request(0x0181, true);
-        request.setField(2, addr, 2);
-        request.setField(4, static_cast<std::uint16_t>(len - 1), 2);
-        if (!exchangeCmd(request, reply, 3)) {
-            executorlog::error("EEPROM pre read transfer fail");
-            return false;
-        }
-        ready = !(reply[2] & 1);
-    }
-    if (!ready) {
-        executorlog::error("EEPROM pre read fail");
-        return false;
-    }
-    if (len == 0 || !buf)
-        return false;
-    sleepMs(18);
-    std::uint32_t got = 0;
-    int empty = 0;
-    int errors = 0;
-    while (got < len) {
-        QrxCmd cmd(0x0182, true);
-        std::memset(reply, 0, sizeof reply);
-        int replyLen = sizeof reply;
-        if (!exchangeCmd(cmd.data(), cmd.size(), reply, replyLen, true, 3)) {
-            if (++errors > 4) {
-                executorlog::error("EEPROM read transfer err too many");
-                return false;
-            }
-            sleepMs(18);
-            continue;
-        }
-        const std::uint32_t n = reply[2];
-        if (n == 0) {
-            if (++empty > 101) {
-                executorlog::error("EEPROM read fail too many");
-                return false;
-            }
-            sleepMs(10);
-            continue;
-        }
-        if (n + 4 > static_cast<std::uint32_t>(replyLen)) {
-            executorlog::error("EEPROM return data size too max");
-            return false;
-        }
-        // A board that answers more than was asked for must not write past the caller's buffer.
-        const std::uint32_t take = std::min(n, len - got);
-        std::memcpy(buf + got, reply + 4, take);
-        got += take;
-        sleepMs(18);
-    }
-    return true;
+    return readEeprom(kEeprom5, addr, buf, len);
 }
 
 bool Executor5::getUserRamInfo(std::uint32_t &base, std::uint32_t &size) { return userRamInfo(base, size); }

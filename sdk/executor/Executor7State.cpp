@@ -22,8 +22,6 @@ constexpr int kHeartAnswer = 6;
 constexpr int kStateAnswer = 32;
 constexpr int kExtStateAnswer = 44;
 constexpr int kRamSizeAnswer = 8;
-// The status and the busy or count byte behind it.
-constexpr int kEepromAnswer = 5;
 
 constexpr std::uint16_t kSwapPortsA = 0x1579;
 constexpr std::uint16_t kSwapPortsB = 0x1700;
@@ -387,106 +385,20 @@ int Executor7::setDataTransmit(std::uint8_t *data, std::uint16_t len, bool flag,
 
 // The EEPROM.
 
+namespace {
+
+const EepromWire kEeprom7 = {0xAAD3, 0xAAD1, 0xAAD2, 4, 6, 8, true, 4, 6};
+
+} // namespace
+
 bool Executor7::setEepromData(std::uint16_t addr, const std::uint8_t *data, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM write range too big");
-        return false;
-    }
-    if (!data && len)
-        return false;
-    int busy = 0;
-    bool ok = true;
-    for (std::uint32_t offset = 0; offset < len;) {
-        const std::uint32_t n = std::min<std::uint32_t>(32, len - offset);
-        QrxCmd cmd(0xAAD3, true);
-        cmd.resize(36, false);
-        cmd.setField(4, addr + offset, 2);
-        cmd.setField(6, n - 1, 1);
-        cmd.setBytes(4, data + offset, static_cast<int>(n), true);
-        std::uint8_t reply[256];
-        if (!exchange(cmd, reply, kEepromAnswer, true)) {
-            executorlog::error("EEPROM write transfer fail");
-            ok = false;
-            break;
-        }
-        if (reply[4] & 1) {
-            if (++busy > 101) {
-                executorlog::error("EEPROM write fail too many count");
-                ok = false;
-                break;
-            }
-        } else {
-            offset += n;
-        }
-        sleepMs(18);
-    }
-    Logger(LogLevel_Info, executorlog::kModule).printf("EEPROM write fail count:%d", busy);
-    return ok;
+    return writeEeprom(kEeprom7, addr, data, len);
 }
 
 bool Executor7::getEepromData(std::uint16_t addr, std::uint8_t *buf, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM read range too max");
-        return false;
-    }
-    if (len == 0 || !buf)
-        return false;
-    std::uint8_t reply[256];
-    bool announced = false;
-    for (int attempt = 0; attempt < 3 && !announced; ++attempt) {
-        QrxCmd request(0xAAD1, true);
-        request.setField(4, addr, 2);
-        request.setField(6, static_cast<std::uint16_t>(len - 1), 2);
-        if (!exchange(request, reply, kEepromAnswer, false)) {
-            executorlog::error("EEPROM pre read transfer fail");
-            return false;
-        }
-        announced = reply[2] == 0 && !(reply[4] & 1);
-        if (!announced)
-            sleepMs(10);
-    }
-    if (!announced) {
-        executorlog::error("EEPROM pre read fail");
-        return false;
-    }
-    sleepMs(18);
-    std::uint32_t got = 0;
-    int empty = 0;
-    int errors = 0;
-    while (got < len) {
-        QrxCmd cmd(0xAAD2, true);
-        std::memset(reply, 0, sizeof reply);
-        int replyLen = sizeof reply;
-        if (!exchangeCmd(cmd.data(), cmd.size(), reply, replyLen, true, kEepromAnswer) || reply[2] != 0) {
-            if (++errors >= 5) {
-                executorlog::error("EEPROM read transfer err too many");
-                return false;
-            }
-            sleepMs(18);
-            continue;
-        }
-        const std::uint32_t n = reply[4];
-        if (n == 0) {
-            if (++empty > 101) {
-                executorlog::error("EEPROM read fail too many");
-                return false;
-            }
-            sleepMs(10);
-            continue;
-        }
-        if (n + 6 > static_cast<std::uint32_t>(replyLen)) {
-            executorlog::error("EEPROM return data size too max");
-            return false;
-        }
-        // A board that answers more than was asked for must not write past the caller's buffer.
-        const std::uint32_t take = std::min(n, len - got);
-        std::memcpy(buf + got, reply + 6, take);
-        got += take;
-        sleepMs(18);
-    }
-    return true;
+    return readEeprom(kEeprom7, addr, buf, len);
 }
 
 bool Executor7::getUserRamInfo(std::uint32_t &start, std::uint32_t &size) { return userRamInfo(start, size); }
