@@ -5,9 +5,6 @@
 #include "axis/AxisSetting.h"
 #include "ExecutorLog.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
 std::uint32_t readU32(const std::uint8_t *p)

@@ -3,11 +3,11 @@
 #include "Executor7.h"
 
 #include "Executor7Wire.h"
-#include "ExecutorLog.h"
 #include "card/FlyParam.h"
 #include "card/LmcParam.h"
 #include "pen/PenParam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

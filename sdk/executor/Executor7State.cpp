@@ -3,7 +3,6 @@
 #include "Executor7.h"
 
 #include "Executor7Wire.h"
-#include "ExecutorLog.h"
 #include "card/GpoPar.h"
 #include "string/StringUtils.h"
 
