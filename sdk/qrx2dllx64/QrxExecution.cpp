@@ -40,12 +40,8 @@ namespace impl {
 
 int execute_list_pos(int cardNo, int list, int pos)
 {
-    if (list == 0)
-        return SdkError_InvalidArgument;
-    if (!assigned(cardNo))
-        return SdkError_OutOfRange;
-    if (list < 0 || list > 2)
-        return SdkError_OutOfRange;
+    if (const int refused = checkListNumber(cardNo, list))
+        return refused;
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
