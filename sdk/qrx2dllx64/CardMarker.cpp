@@ -143,7 +143,7 @@ SdkError CardMarker::executeList(ItemList &l, std::uint32_t pos)
         return SdkError_NotPrepared;
     DevBaseState state;
     {
-        std::lock_guard<std::recursive_mutex> board(boardLock);
+        std::lock_guard<std::recursive_timed_mutex> board(boardLock);
         ex->getDevState(state, true);
     }
     if (!state.stateValid)
@@ -184,7 +184,7 @@ void CardMarker::run()
         RunState run;
         run.itemCost = itemCostOf(ex.get());
         if (ex) {
-            std::lock_guard<std::recursive_mutex> board(boardLock);
+            std::lock_guard<std::recursive_timed_mutex> board(boardLock);
             ex->setStartMark();
         }
         {
@@ -212,7 +212,7 @@ void CardMarker::run()
             listPos = executeItem(run, ex.get());
         }
         if (ex) {
-            std::lock_guard<std::recursive_mutex> board(boardLock);
+            std::lock_guard<std::recursive_timed_mutex> board(boardLock);
             if (!loopMode && homeAtEnd) {
                 if (ex->isStopRun())
                     ex->setStartMark();
@@ -237,7 +237,7 @@ std::uint32_t CardMarker::executeItem(RunState &run, Executor *ex)
     const std::uint32_t next = pos + 1;
     ListItem &item = run.items[pos];
     const std::int32_t cost = static_cast<std::int32_t>(run.itemCost);
-    std::lock_guard<std::recursive_mutex> board(boardLock);
+    std::lock_guard<std::recursive_timed_mutex> board(boardLock);
     if (!ex) {
         // No board: only the flow items mean anything.
         if (item.type != ItemListJumpAbs && item.type != ItemListJumpRel && item.type != ItemRepeat &&

@@ -98,7 +98,7 @@ public:
     std::recursive_mutex tableLock;
     // Calls into the Executor from host threads and from the worker, one at a time; taken
     // before tableLock where both are held.
-    std::recursive_mutex boardLock;
+    std::recursive_timed_mutex boardLock;
 
 private:
     struct RunState;

@@ -153,7 +153,7 @@ SdkError openCard(int card)
         delete transfer;
     });
     engine->setExecutor(board);
-    std::lock_guard<std::recursive_mutex> guard(engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(engine->boardLock);
     executor->setTransfer(transfer);
     return executor->init(device, true, false, true);
 }
@@ -288,7 +288,7 @@ int get_serial_number(int cardNo, char *buffer, int length)
         return SdkError_InvalidArgument;
     std::string id;
     {
-        std::lock_guard<std::recursive_mutex> guard(engineOf(cardNo)->boardLock);
+        std::lock_guard<std::recursive_timed_mutex> guard(engineOf(cardNo)->boardLock);
         id = board->getDevID();
     }
     const std::size_t n = std::min(id.size(), static_cast<std::size_t>(length - 1));
