@@ -22,7 +22,6 @@
 
 namespace {
 
-const char *const kKivlaser2Type = "Kivlaser 2 / Core";
 // The Kivlaser 2's own camera and position pictures carry the machine's short form.
 const char *const kKivlaserShort = "K2";
 const int kLastPosition = 8;
@@ -129,7 +128,7 @@ void LensCalibrationWizard::showEvent(QShowEvent *event)
     if (shownOnce)
         return;
     shownOnce = true;
-    kivlaserMode = protocol && protocol->DeviceTypeName() == QLatin1String(kKivlaser2Type);
+    kivlaserMode = protocol && protocol->MakerHeadCommands() == Protocol::MakerHead::Kivlaser2;
     fillCameraList();
     updatePagePictures();
 }
@@ -420,13 +419,10 @@ void LensCalibrationWizard::on_LensCalibrationWizard_accepted()
 {
     if (profile) {
         calibrator.saveCalibration(profile);
-        if (protocol) {
-            const QString type = protocol->DeviceTypeName();
-            // Only these machines keep a copy of the lens data; the result is not used.
-            if (type == QLatin1String(kKivlaser2Type) || type == QLatin1String("Kivlaser Pro")
-                || type == QLatin1String("Tivane"))
-                protocol->WriteLensData();
-        }
+        // Machines that keep a copy of the lens data write it; the others answer false. The
+        // result is not used.
+        if (protocol)
+            protocol->WriteLensData();
     }
     try {
         releaseCamera();

@@ -61,6 +61,7 @@
 #include "FirstShow.h"
 #include "CameraCap.h"
 #include "CameraChooser.h"
+#include "LensCalibrationWizard.h"
 #include "GlobalTables.h"
 #include "ImportCommands.h"
 #include "InstanceFlag.h"
@@ -707,6 +708,7 @@ void MainWindow::buildLaunchCommands()
             m_moveDock->deviceActivated();
     };
     launch.applyPanelMode = [this] { m_laser->fitControls(); };
+    launch.startCameraAlignment = [this](const QString &cameraId) { startCameraAlignment(cameraId); };
     m_launch = std::make_unique<LaunchCommands>(std::move(launch));
 }
 
@@ -1371,6 +1373,13 @@ void MainWindow::fillDialogFactory()
         dialog->setAutomatic(in.flag);
         dialog->setUpdateServer(m_prefs->updateServerUrl);
         return dialog;
+    });
+    d.add(QStringLiteral("LensCalibrationWizard"), [this](const DialogLauncher::Inputs &in) {
+        auto *wizard = new LensCalibrationWizard(in.parent);
+        wizard->protocol = in.protocol;
+        wizard->profile = in.device;
+        wizard->initialCameraId = calibrationCameraId();
+        return wizard;
     });
     d.add(QStringLiteral("CameraChooser"), [](const DialogLauncher::Inputs &in) {
         auto *dialog = new CameraChooser(in.parent);

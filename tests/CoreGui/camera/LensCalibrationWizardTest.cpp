@@ -41,19 +41,22 @@ struct EventRecorder : QObject
     }
 };
 
-// A machine of a given type that counts its lens-data writes.
+// A machine that keeps a copy of the lens data and counts its writes.
 class LensProtocol : public Protocol_Dummy
 {
 public:
-    explicit LensProtocol(const QString &typeName) : type(typeName) {}
-    QString DeviceTypeName() override { return type; }
     bool WriteLensData() override
     {
         ++writes;
         return true;
     }
-    QString type;
     int writes = 0;
+};
+
+class Kivlaser2Head : public Protocol_Dummy
+{
+public:
+    MakerHead MakerHeadCommands() override { return MakerHead::Kivlaser2; }
 };
 
 struct LensWizard : ::testing::Test
@@ -82,10 +85,11 @@ struct LensWizard : ::testing::Test
 
     // A wizard over one scripted camera of the given size, shown and previewing.
     void open(int width, int height, Protocol *protocol = nullptr,
-              const QString &initialId = QStringLiteral("/dev/video7"))
+              const QString &initialId = QStringLiteral("/dev/video7"),
+              const QString &cameraName = QStringLiteral("Bench Camera"))
     {
         CaptureLibrary_Source::Device d;
-        d.name = QStringLiteral("Bench Camera");
+        d.name = cameraName;
         d.path = QStringLiteral("/dev/video7");
         // Photos at the full size; the camera object previews a type of at most 2.3 megapixels.
         d.types = {captureType(width, height), captureType(width / 4, height / 4)};
@@ -261,23 +265,17 @@ TEST_F(LensWizard, NoCameraKeepsNextDisabled)
     EXPECT_TRUE(CameraCap::instance().currentCameraId().isEmpty());
 }
 
-// Finish stores the preset, writes the machine copy on the machines that keep one and tells the
-// window to save the preferences (1003) and refresh the camera dock (1033).
-TEST_F(LensWizard, FinishSavesAndWritesTheMachineCopyByType)
+// Finish stores the preset, asks the machine to write its copy and tells the window to save the
+// preferences (1003) and refresh the camera dock (1033).
+TEST_F(LensWizard, FinishSavesAndWritesTheMachineCopy)
 {
-    struct Case
-    {
-        const char *type; // null: no protocol
-        int writes;
-    };
-    const Case cases[] = {{"Kivlaser 2 / Core", 1}, {"Kivlaser Pro", 1}, {"Tivane", 1}, {"GRBL", 0}, {nullptr, 0}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.type ? c.type : "none");
+    for (const bool withProtocol : {true, false}) {
+        SCOPED_TRACE(withProtocol);
         profile.Settings = QJsonObject{{"cameraIsFisheye", true}, {"inversePerspective", numbers({1, 0, 0, 0, 1, 0, 0, 0, 1})}};
         events.types.clear();
         std::unique_ptr<LensProtocol> protocol;
-        if (c.type)
-            protocol = std::make_unique<LensProtocol>(QLatin1String(c.type));
+        if (withProtocol)
+            protocol = std::make_unique<LensProtocol>();
         open(2592, 1944, protocol.get());
         choosePreset(1); // precalibrated camera
         button("pbNext")->click();
@@ -295,7 +293,7 @@ TEST_F(LensWizard, FinishSavesAndWritesTheMachineCopyByType)
         EXPECT_EQ(profile.Settings.value("cameraSizeY").toInt(), 1944);
         EXPECT_TRUE(profile.Settings.contains("inversePerspective")) << "the lens save leaves the alignment";
         if (protocol)
-            EXPECT_EQ(protocol->writes, c.writes);
+            EXPECT_EQ(protocol->writes, 1);
         EXPECT_EQ(events.types, (QVector<int>{1003, 1033}));
         EXPECT_TRUE(CameraCap::instance().currentCameraId().isEmpty()) << "the camera is released";
         wizard.reset();
@@ -459,4 +457,23 @@ TEST_F(LensWizard, BackWalksThePositionsToTheFirstPage)
     EXPECT_EQ(page(), 0);
     EXPECT_FALSE(button("pbBack")->isEnabled());
     EXPECT_TRUE(button("pbNext")->isEnabled()) << "the camera still previews";
+}
+
+// On a Kivlaser 2 the machine's own camera is chosen without the dock's, and the positions are
+// shown with the machine's own pictures.
+TEST_F(LensWizard, AKivlaser2UsesItsOwnCameraAndPictures)
+{
+    Kivlaser2Head protocol;
+    open(1296, 972, &protocol, QString(), QStringLiteral("K2 Camera"));
+    ASSERT_TRUE(waitFor([this] { return button("pbNext")->isEnabled(); }));
+    EXPECT_EQ(w<QListWidget>("lvCameras")->currentRow(), 1);
+    choosePreset(0);
+    button("pbNext")->click();
+    ASSERT_EQ(page(), 1);
+    const QPixmap shown = w<QLabel>("lblTicTac")->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shown.isNull());
+    const QImage own = QPixmap(QStringLiteral(":/res/kivlaser/K2_tictac_1.jpg"))
+                           .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .toImage();
+    EXPECT_EQ(shown.toImage(), own);
 }
