@@ -7,6 +7,7 @@
 #include "LensBoardFiles.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "UrlRecorder.h"
 #include "Protocol_Dummy.h"
 #include "WaitFor.h"
 #include "laser/profile/DeviceProfile.h"
@@ -476,4 +477,29 @@ TEST_F(LensWizard, AKivlaser2UsesItsOwnCameraAndPictures)
                            .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                            .toImage();
     EXPECT_EQ(shown.toImage(), own);
+}
+
+// The pattern's download link points into the help pages the preferences name.
+TEST_F(LensWizard, ThePatternLinkOpensTheHelpPage)
+{
+    prefs.helpBaseUrl = QStringLiteral("https://help.example.org/docs");
+    open(1296, 972);
+    auto *link = w<QLabel>("label_8");
+    EXPECT_TRUE(link->text().contains(QStringLiteral("Click here to download the calibration pattern")));
+    UrlRecorder urls;
+    ASSERT_TRUE(link->text().contains(QStringLiteral("href=\"https://help.example.org/docs/camera\"")))
+        << link->text().toStdString();
+    emit link->linkActivated(QStringLiteral("https://help.example.org/docs/camera"));
+    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl(QStringLiteral("https://help.example.org/docs/camera"))});
+}
+
+// The chosen camera's picture reaches the wizard's camera view.
+TEST_F(LensWizard, TheCameraViewShowsTheChosenCamera)
+{
+    source->frameOnPreview = true;
+    open(1296, 972);
+    auto *view = w<QStackedWidget>("swPreview");
+    auto *label = w<QLabel>("lblImage");
+    ASSERT_TRUE(waitFor([&] { return !label->pixmap(Qt::ReturnByValue).isNull(); }));
+    EXPECT_EQ(view->currentIndex(), 1);
 }
