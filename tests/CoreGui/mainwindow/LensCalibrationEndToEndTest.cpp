@@ -7,21 +7,18 @@
 #include "CameraCap.h"
 #include "CameraTestRig.h"
 #include "CameraTypeChooser.h"
-#include "Connection_Serial_Async.h"
 #include "DeviceProfile.h"
 #include "DialogLauncher.h"
 #include "InitialDeviceDialog.h"
-#include "KivlaserPeer.h"
+#include "KivlaserPtyLink.h"
 #include "LaunchCommands.h"
 #include "LensBoardFiles.h"
 #include "LensCalibrationWizard.h"
 #include "NextModal.h"
 #include "ProgramPointers.h"
 #include "Protocol_Dummy.h"
-#include "Protocol_GCode_Thread.h"
 #include "Protocol_Kivlaser2.h"
 #include "WaitFor.h"
-#include "connection/PtyPair.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -276,39 +273,17 @@ TEST(LensCalibrationCommand, KivlaserHeadsParkAndAlignmentFollowsTheWizard)
 // The parking move reaches a Kivlaser 2 / Core as one line on its port.
 TEST(LensCalibrationCommand, TheParkingMoveOnTheWire)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    KivlaserPeer peer(pty.master, 248);
-    peer.banner = "Smoothie";
-    peer.start();
-    DeviceProfile profile;
-    profile.HomeOnStartup = false;
-    Connection_Serial_Async serial;
-    TestKivlaser2 protocol;
-    protocol.SetDeviceProfile(&profile);
-    serial.SetPortName(pty.path);
-    protocol.SetConnection(&serial);
-    // The protocol looks for its boards by USB id; the test's port has none.
-    serial.Close();
-    serial.AllowedIds.clear();
-    serial.OpenPort();
-    ASSERT_TRUE(protocol.Start());
-    ASSERT_TRUE(waitUntil([&] {
-        return protocol.IsConnected() && !protocol.IsBusy() && protocol.streamThread->connectProbeStage == 2
-            && protocol.transferDone;
-    }));
-    peer.resetJob();
+    KivlaserPtyLink<TestKivlaser2> link;
+    ASSERT_TRUE(link.connect());
+    TestKivlaser2 &protocol = link.protocol;
+    KivlaserPeer &peer = *link.peer;
 
     DialogLauncher none;
     LaunchCommands::Context ctx;
     ctx.dialogs = &none;
     ctx.protocol = [&] { return static_cast<Protocol *>(&protocol); };
-    ctx.device = [&] { return &profile; };
+    ctx.device = [&] { return &link.profile; };
     LaunchCommands(std::move(ctx)).calibrateCameraLens();
     EXPECT_TRUE(waitUntil([&] { return peer.jobLines().contains("G0 X500 Y100 Z50 F3000"); }))
         << peer.jobLines().join('|').toStdString();
-
-    protocol.StopThread();
-    peer.stop();
-    serial.Close();
 }
