@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,13 @@ TEST_F(LensWizard, TurnedCamerasGetNoPresetsAndASwappedSize)
     EXPECT_EQ(QSize(wizard->lens().cameraSizeX, wizard->lens().cameraSizeY), QSize(1944, 2592));
     // Next goes to the captures: no preset applies.
     button("pbNext")->click();
-    EXPECT_EQ(page(), 1);
+    ASSERT_EQ(page(), 1);
+    // The picture is turned before the search: the board is found and the sizes read turned.
+    deliver(1, lensboards::circlePictures().at(0));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Image 1 (972 x 1296) Pattern found - Score: ")))
+        << status().toStdString();
+    EXPECT_EQ(w<QLabel>("lblCapResult")->pixmap(Qt::ReturnByValue).size(), QSize(300, 400));
+    EXPECT_EQ(QSize(wizard->lens().cameraSizeX, wizard->lens().cameraSizeY), QSize(972, 1296));
 }
 
 // Without the dock's camera the list starts on "None"; choosing it again closes the camera.
@@ -502,4 +509,44 @@ TEST_F(LensWizard, TheCameraViewShowsTheChosenCamera)
     auto *label = w<QLabel>("lblImage");
     ASSERT_TRUE(waitFor([&] { return !label->pixmap(Qt::ReturnByValue).isNull(); }));
     EXPECT_EQ(view->currentIndex(), 1);
+}
+
+// A refused photo leaves the button as it was; a photo kept on disk by the camera is removed.
+TEST_F(LensWizard, RefusedCapturesAndSavedPhotos)
+{
+    open(1296, 972);
+    startFullCalibration();
+    CameraCap::instance().closeCamera();
+    button("pbCapture")->setEnabled(true);
+    button("pbCapture")->click();
+    EXPECT_EQ(button("pbCapture")->text(), QStringLiteral("Capture"));
+    EXPECT_TRUE(button("pbCapture")->isEnabled());
+
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("capture.jpg"));
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    emit CameraCap::instance().imageSaved(3, photo);
+    EXPECT_FALSE(QFile::exists(photo));
+}
+
+// On the AprilTag board the status counts the markers.
+TEST_F(LensWizard, AprilTagCapturesCountTheMarkers)
+{
+    open(1296, 972);
+    w<QComboBox>("cbCalibrationPattern")->setCurrentIndex(1);
+    w<QRadioButton>("rbStandardLens")->setChecked(true);
+    button("pbNext")->click();
+    ASSERT_EQ(page(), 1);
+    const lensboards::Lens lens = lensboards::standardLens();
+    cv::Mat rvec, tvec;
+    lensboards::pose(0, cv::Point2d(87, 132), 462, rvec, tvec);
+    deliver(1, lensboards::render(lensboards::flatTags(), lensboards::idealPlaces(lens), lens, rvec, tvec));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Image 1 (1296 x 972) 54 Markers found - Score: ")))
+        << status().toStdString();
+    EXPECT_TRUE(button("pbNext")->isEnabled());
+    deliver(2, blankPicture());
+    EXPECT_EQ(status(), QStringLiteral("Image 0 (1296 x 972) Pattern NOT found - try again"));
 }

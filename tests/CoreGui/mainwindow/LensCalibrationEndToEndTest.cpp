@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -171,6 +172,12 @@ TEST_F(LensEndToEnd, NineCapturesFromTheMenuCalibrateTheDevice)
     EXPECT_EQ(device->Settings.value(QStringLiteral("cameraSizeX")).toInt(), 1296);
     EXPECT_EQ(device->Settings.value(QStringLiteral("cameraSizeY")).toInt(), 972);
     EXPECT_TRUE(CameraCap::instance().currentCameraId().isEmpty()) << "the wizard released the camera";
+    // Finish had the window save the preferences: the calibration is kept over a restart.
+    QFile saved(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("\"cameraMatrix\"")) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains("\"distortionMatrix\""));
 }
 
 // The wizard starts on the camera the dock answers, else on the device's last camera; "Align
