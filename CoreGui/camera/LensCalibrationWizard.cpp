@@ -62,7 +62,7 @@ bool LensCalibrationWizard::readPresetFile(const QString &path, LensCalibrator &
     if (preset.contains(QLatin1String("cameraIsFisheye")))
         lens.isFisheye = preset.value(QLatin1String("cameraIsFisheye")).toBool();
     const QJsonArray m = preset.value(QLatin1String("cameraMatrix")).toArray();
-    // Column-major; a short list leaves the identity rather than reading past its end.
+    // Column-major; a short list leaves the identity rather than a singular matrix.
     if (m.size() >= 9)
         for (int i = 0; i < 9; ++i)
             matrix.at<double>(i % 3, i / 3) = m.at(i).toDouble();
@@ -233,7 +233,8 @@ bool LensCalibrationWizard::applyPreset()
 void LensCalibrationWizard::on_pbNext_clicked()
 {
     if (onPage(Page_Setup)) {
-        if (!ui->cbCameraPreset->isHidden() && ui->cbCameraPreset->currentIndex() > 0 && applyPreset()) {
+        presetApplied = !ui->cbCameraPreset->isHidden() && ui->cbCameraPreset->currentIndex() > 0 && applyPreset();
+        if (presetApplied) {
             goToPage(Page_Finish);
             ui->pbNext->setText(tr("Finish"));
         } else {
@@ -418,6 +419,10 @@ void LensCalibrationWizard::processCapturedImage(int requestId, QImage picture)
 void LensCalibrationWizard::on_LensCalibrationWizard_accepted()
 {
     if (profile) {
+        // A last capture rejected as an outlier leaves the matrices of the run that held it: the
+        // kept sets are calibrated again, so that what is stored belongs to them.
+        if (!presetApplied && !calibrator.isCalibrated && !calibrator.imagePointSets.empty())
+            calibrator.tryCalibrate();
         calibrator.saveCalibration(profile);
         // Machines that keep a copy of the lens data write it; the others answer false. The
         // result is not used.

@@ -81,4 +81,5 @@ private:
     bool kivlaserMode = false;
     int lastRequestId = INT_MAX;
     bool honeycombCheck = true;
+    bool presetApplied = false;
 };

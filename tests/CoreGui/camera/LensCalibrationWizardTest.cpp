@@ -207,6 +207,26 @@ TEST(LensPresets, OurFilesMatchTheTable)
     EXPECT_FALSE(LensCalibrationWizard::readPresetFile(QStringLiteral(":/res/misc/absent.ztcm"), lens));
 }
 
+// A preset with short lists: the matrix stays the identity rather than turning singular,
+// and the missing fisheye coefficients are 0.
+TEST(LensPresets, ShortListsLeaveAUsableMatrix)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.ztcm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"cameraIsFisheye": true, "cameraMatrix": [700, 0, 0], "distortionMatrix": [0.1, 0.2]})");
+    file.close();
+    LensCalibrator lens;
+    ASSERT_TRUE(LensCalibrationWizard::readPresetFile(path, lens));
+    EXPECT_TRUE(lens.isFisheye);
+    EXPECT_EQ(cv::countNonZero(lens.cameraMatrix != cv::Mat::eye(3, 3, CV_64F)), 0);
+    ASSERT_EQ(lens.distCoeffs.rows, 4);
+    EXPECT_EQ(lens.distCoeffs.at<double>(0), 0.1);
+    EXPECT_EQ(lens.distCoeffs.at<double>(1), 0.2);
+    EXPECT_EQ(lens.distCoeffs.at<double>(3), 0.0);
+}
+
 TEST_F(LensWizard, PresetsAreOfferedByTheCameraSize)
 {
     struct Case
@@ -549,4 +569,38 @@ TEST_F(LensWizard, AprilTagCapturesCountTheMarkers)
     EXPECT_TRUE(button("pbNext")->isEnabled());
     deliver(2, blankPicture());
     EXPECT_EQ(status(), QStringLiteral("Image 0 (1296 x 972) Pattern NOT found - try again"));
+}
+
+// A last capture rejected as an outlier leaves the calibrator uncalibrated with the matrices of
+// the run that held it; Finish stores the calibration of the sets that were kept.
+TEST_F(LensWizard, FinishAfterARejectedCaptureStoresTheKeptSets)
+{
+    open(1296, 972);
+    startFullCalibration();
+    const QVector<QImage> &good = lensboards::circlePictures();
+    for (int index = 0; index < 8; ++index) {
+        deliver(index + 1, good.at(index));
+        button("pbNext")->click();
+    }
+    ASSERT_EQ(wizard->lens().captureIndex, 8);
+    ASSERT_EQ(button("pbNext")->text(), QStringLiteral("Skip"));
+    // The same board through another lens: its points do not fit the others. (Rendered sharp, so
+    // the honeycomb check is off.)
+    w<QCheckBox>("cbHoneycombCheck")->setChecked(false);
+    const lensboards::Lens other = lensboards::fisheyeLens();
+    cv::Mat rvec, tvec;
+    lensboards::pose(8, cv::Point2d(76, 109), 300, rvec, tvec);
+    deliver(20, lensboards::render(lensboards::flatCircles(), lensboards::idealPlaces(other), other, rvec, tvec));
+    ASSERT_EQ(wizard->lens().lastSetError, 8888.0f) << status().toStdString();
+    ASSERT_FALSE(wizard->lens().isCalibrated);
+    ASSERT_TRUE(button("pbNext")->isEnabled());
+    button("pbNext")->click();
+    ASSERT_EQ(page(), 2);
+    button("pbNext")->click();
+    const QJsonArray matrix = profile.Settings.value("cameraMatrix").toArray();
+    ASSERT_EQ(matrix.size(), 9);
+    EXPECT_NEAR(matrix.at(0).toDouble(), 1100.0, 11.0);
+    EXPECT_NEAR(matrix.at(4).toDouble(), 1090.0, 10.9);
+    EXPECT_NEAR(matrix.at(6).toDouble(), 650.0, 6.5);
+    EXPECT_NEAR(matrix.at(7).toDouble(), 480.0, 4.8);
 }
