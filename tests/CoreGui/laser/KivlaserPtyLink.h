@@ -33,7 +33,7 @@ template <class Proto> struct KivlaserPtyLink
             return false;
         const bool ready = waitUntil([&] {
             return protocol.IsConnected() && !protocol.IsBusy() && protocol.streamThread->connectProbeStage == 2
-                && protocol.transferDone;
+                && protocol.streamThread->state == Protocol_GCode_Thread::Ready && protocol.transferDone;
         });
         peer->resetJob();
         return ready;
