@@ -100,6 +100,25 @@ echo "screenshot: $OUT"
 [ -f "$MENU_OUT" ] && echo "screenshot with a menu open: $MENU_OUT"
 [ -f "$PREVIEW_OUT" ] && echo "the job preview of the project: $PREVIEW_OUT"
 
+# Inside a server, before a stage's steps: starts the program on the given arguments, its output
+# in $PREFS/<log>.log, and waits until its window is mapped; sets pid and win.
+START_PROGRAM=$(cat <<'START_EOF'
+set -u
+start_program() {
+    local log=$1
+    shift
+    "$PROGRAM" --forcenew --prefsdir "$PREFS" "$@" >"$PREFS/$log.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 120); do
+        xdotool search --onlyvisible --class "Zentrel" >/dev/null 2>&1 && break
+        sleep 0.5
+    done
+    sleep 3
+    win=$(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null | head -1)
+}
+START_EOF
+)
+
 # The Trace Image dialog over a logo: rings, bars and a triangle, black on white.
 LOGO="$PREFS/logo.png"
 convert -size 480x320 xc:white -fill black \
@@ -107,15 +126,7 @@ convert -size 480x320 xc:white -fill black \
     -draw "rectangle 260,60 300,260" -draw "polygon 320,260 380,60 440,260" \
     -fill white -draw "polygon 350,230 380,130 410,230" "$LOGO"
 TRACE_INNER=$(cat <<'TRACE_EOF'
-set -u
-"$PROGRAM" --forcenew --prefsdir "$PREFS" "$LOGO" >"$PREFS/trace-run.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 120); do
-    xdotool search --onlyvisible --class "Zentrel" >/dev/null 2>&1 && break
-    sleep 0.5
-done
-sleep 3
-win=$(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null | head -1)
+start_program trace-run "$LOGO"
 if [ -n "$win" ]; then
     xdotool windowfocus --sync "$win" 2>/dev/null || true
     xdotool key ctrl+a 2>/dev/null || true
@@ -137,7 +148,8 @@ TRACE_EOF
 )
 export LOGO TRACE_OUT
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$TRACE_INNER"
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$START_PROGRAM
+$TRACE_INNER"
 [ -f "$TRACE_OUT" ] && echo "screenshot of Trace Image: $TRACE_OUT"
 
 # The lens calibration wizard over the scripted camera.
@@ -161,15 +173,7 @@ done
 # Inside the server. No window manager runs here: the wizard opens at a fixed place and its
 # buttons are clicked at their places in the wizard (950 x 600).
 LENS_INNER=$(cat <<'LENS_EOF'
-set -u
-"$PROGRAM" --forcenew --prefsdir "$PREFS" >"$PREFS/lens-run.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 120); do
-    xdotool search --onlyvisible --class "Zentrel" >/dev/null 2>&1 && break
-    sleep 0.5
-done
-sleep 3
-win=$(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null | head -1)
+start_program lens-run
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 # The Laser Tools menu; its second entry is Calibrate Camera Lens.
 xdotool mousemove 234 9 click 1
@@ -205,6 +209,7 @@ SETUP_OUT="$(dirname "$OUT")/lens-setup.png"
 CAPTURE_OUT="$(dirname "$OUT")/lens-capture.png"
 export SETUP_OUT CAPTURE_OUT
 ZT_CAMERA_SOURCE="$PREFS/frames/%02d.png" ZT_CAMERA_LISTEN=0 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$LENS_INNER"
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$START_PROGRAM
+$LENS_INNER"
 [ -f "$SETUP_OUT" ] && echo "the lens wizard's camera page: $SETUP_OUT"
 [ -f "$CAPTURE_OUT" ] && echo "the lens wizard after a capture: $CAPTURE_OUT"
