@@ -6,7 +6,9 @@
 #   scripts/screenshot.sh [build folder] [output.png] [project]
 # The second picture goes beside the first, named <output>-menu.png; the third is preview.png. A
 # fourth run imports a logo picture, selects it and opens Trace Image (Alt+T): trace.png beside
-# the first.
+# the first. A fifth runs with the scripted camera (ZT_CAMERA_SOURCE) playing drawn circle-grid
+# pictures and opens Laser Tools > Calibrate Camera Lens: lens-setup.png (the camera page with the
+# scripted camera chosen) and lens-capture.png (the capture page after one capture) beside the first.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build/asan}"
@@ -98,6 +100,25 @@ echo "screenshot: $OUT"
 [ -f "$MENU_OUT" ] && echo "screenshot with a menu open: $MENU_OUT"
 [ -f "$PREVIEW_OUT" ] && echo "the job preview of the project: $PREVIEW_OUT"
 
+# Inside a server, before a stage's steps: starts the program on the given arguments, its output
+# in $PREFS/<log>.log, and waits until its window is mapped; sets pid and win.
+START_PROGRAM=$(cat <<'START_EOF'
+set -u
+start_program() {
+    local log=$1
+    shift
+    "$PROGRAM" --forcenew --prefsdir "$PREFS" "$@" >"$PREFS/$log.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 120); do
+        xdotool search --onlyvisible --class "Zentrel" >/dev/null 2>&1 && break
+        sleep 0.5
+    done
+    sleep 3
+    win=$(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null | head -1)
+}
+START_EOF
+)
+
 # The Trace Image dialog over a logo: rings, bars and a triangle, black on white.
 LOGO="$PREFS/logo.png"
 convert -size 480x320 xc:white -fill black \
@@ -105,15 +126,7 @@ convert -size 480x320 xc:white -fill black \
     -draw "rectangle 260,60 300,260" -draw "polygon 320,260 380,60 440,260" \
     -fill white -draw "polygon 350,230 380,130 410,230" "$LOGO"
 TRACE_INNER=$(cat <<'TRACE_EOF'
-set -u
-"$PROGRAM" --forcenew --prefsdir "$PREFS" "$LOGO" >"$PREFS/trace-run.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 120); do
-    xdotool search --onlyvisible --class "Zentrel" >/dev/null 2>&1 && break
-    sleep 0.5
-done
-sleep 3
-win=$(xdotool search --onlyvisible --class "Zentrel" 2>/dev/null | head -1)
+start_program trace-run "$LOGO"
 if [ -n "$win" ]; then
     xdotool windowfocus --sync "$win" 2>/dev/null || true
     xdotool key ctrl+a 2>/dev/null || true
@@ -135,5 +148,68 @@ TRACE_EOF
 )
 export LOGO TRACE_OUT
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$TRACE_INNER"
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$START_PROGRAM
+$TRACE_INNER"
 [ -f "$TRACE_OUT" ] && echo "screenshot of Trace Image: $TRACE_OUT"
+
+# The lens calibration wizard over the scripted camera.
+mkdir -p "$PREFS/frames"
+# Nine pictures of the 4 x 11 asymmetric circle grid at the nine places of the capture positions.
+for k in 0 1 2 3 4 5 6 7 8; do
+    ox=$((300 + (k % 3) * 150))
+    oy=$((120 + (k / 3) * 60))
+    draw=""
+    for i in $(seq 0 10); do
+        for j in 0 1 2 3; do
+            x=$((ox + (2 * j + i % 2) * 55))
+            y=$((oy + i * 55))
+            draw="$draw circle $x,$y $((x + 18)),$y"
+        done
+    done
+    convert -size 1296x972 xc:'#e8e8e4' -fill '#202020' -draw "$draw" -blur 0x1.2 -colorspace Gray -depth 8 \
+        "$(printf "%s/frames/%02d.png" "$PREFS" "$k")"
+done
+
+# Inside the server. No window manager runs here: the wizard opens at a fixed place and its
+# buttons are clicked at their places in the wizard (950 x 600).
+LENS_INNER=$(cat <<'LENS_EOF'
+start_program lens-run
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+# The Laser Tools menu; its second entry is Calibrate Camera Lens.
+xdotool mousemove 234 9 click 1
+sleep 1
+xdotool key Down Down Return
+for _ in $(seq 1 40); do
+    wiz=$(xdotool search --onlyvisible --name "^Lens Calibration Wizard" 2>/dev/null | head -1)
+    [ -n "$wiz" ] && break
+    sleep 0.25
+done
+if [ -z "${wiz:-}" ]; then
+    echo "screenshot.sh: the lens wizard did not appear" >&2
+    kill "$pid"; wait "$pid" 2>/dev/null; exit 0
+fi
+sleep 2
+xdotool windowfocus --sync "$wiz" 2>/dev/null || true
+xdotool key Down   # from "None" to the scripted camera
+sleep 4
+import -window root "$SETUP_OUT"
+xdotool mousemove --window "$wiz" 27 392 click 1    # Standard Lens
+sleep 0.5
+xdotool mousemove --window "$wiz" 898 576 click 1   # Next
+sleep 2
+xdotool mousemove --window "$wiz" 124 306 click 1   # Capture
+sleep 6
+import -window root "$CAPTURE_OUT"
+kill "$pid"
+wait "$pid" 2>/dev/null
+exit 0
+LENS_EOF
+)
+SETUP_OUT="$(dirname "$OUT")/lens-setup.png"
+CAPTURE_OUT="$(dirname "$OUT")/lens-capture.png"
+export SETUP_OUT CAPTURE_OUT
+ZT_CAMERA_SOURCE="$PREFS/frames/%02d.png" ZT_CAMERA_LISTEN=0 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$START_PROGRAM
+$LENS_INNER"
+[ -f "$SETUP_OUT" ] && echo "the lens wizard's camera page: $SETUP_OUT"
+[ -f "$CAPTURE_OUT" ] && echo "the lens wizard after a capture: $CAPTURE_OUT"

@@ -3,6 +3,7 @@
 #include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "LayerLists.h"
+#include "LensCalibrationWizard.h"
 #include "LaserEvent.h"
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
@@ -94,6 +95,30 @@ void LaunchCommands::deviceSettings() const
     p->LoadDeviceSettings();
     if (m_ctx.applyFireSettings)
         m_ctx.applyFireSettings();
+}
+
+void LaunchCommands::calibrateCameraLens() const
+{
+    Protocol *p = protocol();
+    // The Kivlaser heads park out of the camera's view first.
+    if (p && p->MakerHeadCommands() != Protocol::MakerHead::None)
+        p->SendRawCommand("G0 X500 Y100 Z50 F3000", false);
+    if (!m_ctx.dialogs)
+        return;
+    DialogLauncher::Inputs in;
+    in.parent = m_ctx.parent;
+    in.protocol = p;
+    in.device = device();
+    QString chosenCamera;
+    bool alignNext = false;
+    m_ctx.dialogs->run(QStringLiteral("LensCalibrationWizard"), in, [&](QDialog *dialog, int) {
+        if (auto *wizard = qobject_cast<LensCalibrationWizard *>(dialog)) {
+            chosenCamera = wizard->chosenCameraId;
+            alignNext = wizard->alignNext;
+        }
+    });
+    if (alignNext && m_ctx.startCameraAlignment)
+        m_ctx.startCameraAlignment(chosenCamera);
 }
 
 void LaunchCommands::intervalTest() const

@@ -2,6 +2,7 @@
 
 #include "DialogLauncher.h"
 
+#include <QString>
 #include <QVector>
 
 #include <functional>
@@ -32,6 +33,8 @@ public:
         std::function<void(int low, int high)> setFrequencyRange;
         std::function<void()> applyFireSettings;
         std::function<void()> applyPanelMode;
+        // Runs the camera alignment with the camera the lens calibration chose.
+        std::function<void(const QString &cameraId)> startCameraAlignment;
     };
 
     explicit LaunchCommands(Context context);
@@ -41,6 +44,9 @@ public:
     int runSimple(const char *name, bool flag = false) const;
     void deviceSettings() const;
     void intervalTest() const;
+    // "Calibrate Camera Lens": parks a Kivlaser head out of the camera's view, runs the lens
+    // calibration wizard and goes on to the alignment when the wizard asks for it.
+    void calibrateCameraLens() const;
     // The galvo material test on the three test settings.
     void galvoMaterialTest();
     // The three settings the galvo material test runs with, kept while these commands live (the

@@ -62,6 +62,7 @@
 #include "FirstShow.h"
 #include "CameraCap.h"
 #include "CameraChooser.h"
+#include "LensCalibrationWizard.h"
 #include "GlobalTables.h"
 #include "ImportCommands.h"
 #include "InstanceFlag.h"
@@ -708,6 +709,7 @@ void MainWindow::buildLaunchCommands()
             m_moveDock->deviceActivated();
     };
     launch.applyPanelMode = [this] { m_laser->fitControls(); };
+    launch.startCameraAlignment = [this](const QString &cameraId) { startCameraAlignment(cameraId); };
     m_launch = std::make_unique<LaunchCommands>(std::move(launch));
 }
 
@@ -1382,6 +1384,13 @@ void MainWindow::fillDialogFactory()
         dialog->setAutomatic(in.flag);
         dialog->setUpdateServer(m_prefs->updateServerUrl);
         return dialog;
+    });
+    d.add(QStringLiteral("LensCalibrationWizard"), [this](const DialogLauncher::Inputs &in) {
+        auto *wizard = new LensCalibrationWizard(in.parent);
+        wizard->protocol = in.protocol;
+        wizard->profile = in.device;
+        wizard->initialCameraId = calibrationCameraId();
+        return wizard;
     });
     d.add(QStringLiteral("CameraChooser"), [](const DialogLauncher::Inputs &in) {
         auto *dialog = new CameraChooser(in.parent);

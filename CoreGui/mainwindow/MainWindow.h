@@ -192,6 +192,11 @@ public:
     LaserPanel *laserPanel() const { return m_laser.get(); }
     // The factory of the menu commands' dialogs (tests put fakes in it).
     class DialogLauncher &dialogLauncher() const { return *m_dialogs; }
+    // Who answers which camera the calibration commands start with (the camera dock); without
+    // one, or when it answers empty, the device's last camera.
+    void setCameraIdProvider(std::function<QString()> provider);
+    // The camera alignment after the lens calibration, with the camera chosen there.
+    void startCameraAlignment(const QString &cameraId);
     // The running update check's dialog, until it finishes.
     QDialog *currentUpdateDialog() const;
     // Opens a modeless tool dialog; the window's other children are disabled until it closes.
@@ -675,6 +680,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QString calibrationCameraId() const;
     // The construction groups, in their order.
     void buildWindowIcon();
     void buildToolBarsAndActions();
@@ -770,6 +776,7 @@ private:
     std::unique_ptr<LaserPanel> m_laser;
     std::unique_ptr<OutputModes> m_outputModes;
     std::unique_ptr<class DialogLauncher> m_dialogs;
+    std::function<QString()> m_cameraIdProvider;
     std::unique_ptr<class LaunchCommands> m_launch;
     std::unique_ptr<class KivlaserCommands> m_kivlaser;
     std::unique_ptr<class PreferencesApply> m_prefsApply;

@@ -54,6 +54,7 @@
 #include "EditWindow.h"
 #include "FirstShow.h"
 #include "CameraTypeChooser.h"
+#include "DeviceProfile.h"
 #include "HelpData.h"
 #include "LanguageSwitcher.h"
 #include "LaserEvent.h"
@@ -1169,7 +1170,30 @@ void MainWindow::setFirstTargetChecked(bool checked)
     ui->actionSet_First_Target_Position->setChecked(checked);
 }
 
-void MainWindow::on_actionCalibrate_Camera_triggered() { }
+void MainWindow::on_actionCalibrate_Camera_triggered()
+{
+    m_launch->calibrateCameraLens();
+}
+
+void MainWindow::setCameraIdProvider(std::function<QString()> provider)
+{
+    m_cameraIdProvider = std::move(provider);
+}
+
+QString MainWindow::calibrationCameraId() const
+{
+    const QString id = m_cameraIdProvider ? m_cameraIdProvider() : QString();
+    if (!id.isEmpty())
+        return id;
+    const DeviceProfile *profile = m_laser ? m_laser->device().profile() : nullptr;
+    return profile ? profile->LastCamera : QString();
+}
+
+void MainWindow::startCameraAlignment(const QString &cameraId)
+{
+    Q_UNUSED(cameraId);
+    on_actionCalibrate_Camera_Alignment_triggered();
+}
 
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 {

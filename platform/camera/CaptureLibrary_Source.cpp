@@ -4,10 +4,36 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 CaptureLibrary_Source::CaptureLibrary_Source() : m_thread([this] { run(); }) {}
+
+std::unique_ptr<CaptureLibrary_Source> CaptureLibrary_Source::playing(const QString &pattern)
+{
+    auto source = std::make_unique<CaptureLibrary_Source>();
+    source->picturePattern = pattern;
+    source->frameOnPreview = true;
+    cv::VideoCapture images(QFile::encodeName(pattern).toStdString(), cv::CAP_IMAGES);
+    cv::Mat first;
+    images.read(first);
+    Device camera;
+    camera.name = QStringLiteral("Scripted Camera");
+    camera.path = QStringLiteral("source:") + pattern;
+    CaptureType photo;
+    photo.width = first.empty() ? source->generatedWidth : first.cols;
+    photo.height = first.empty() ? source->generatedHeight : first.rows;
+    photo.fps = 30;
+    // A preview type as small cameras offer one; the photo keeps the pictures' own size.
+    CaptureType preview = photo;
+    preview.width = std::max(1, photo.width / 2);
+    preview.height = std::max(1, photo.height / 2);
+    camera.types = {photo, preview};
+    source->devices = {camera};
+    return source;
+}
 
 CaptureLibrary_Source::~CaptureLibrary_Source()
 {
@@ -230,6 +256,8 @@ bool CaptureLibrary_Source::CAP_StartPreview(void *)
         return false;
     m_previewing = true;
     sendEvent(1);
+    if (frameOnPreview)
+        deliverFrame();
     return true;
 }
 

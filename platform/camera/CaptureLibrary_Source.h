@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,10 @@ public:
     CaptureLibrary_Source();
     ~CaptureLibrary_Source() override;
 
+    // One camera, "Scripted Camera", playing the pictures of an image sequence pattern; it photographs
+    // at the first picture's size and shows a picture when its preview starts.
+    static std::unique_ptr<CaptureLibrary_Source> playing(const QString &pattern);
+
     // Script, set before use.
     bool loads = true;
     bool initSucceeds = true;
@@ -41,6 +46,8 @@ public:
     QString picturePattern;
     int generatedWidth = 64;
     int generatedHeight = 48;
+    // The preview's start sends a frame too.
+    bool frameOnPreview = false;
 
     // What the program asked, read after sync().
     int usedType = -1;

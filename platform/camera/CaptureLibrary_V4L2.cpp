@@ -1,6 +1,7 @@
 #include "CaptureLibrary_V4L2.h"
 
 #include "CaptureFrameSlot.h"
+#include "CaptureLibrary_Source.h"
 
 #include <QCollator>
 #include <QDir>
@@ -508,6 +509,11 @@ QImage CaptureLibrary_V4L2::CAP_HandleCaptureEvent(void *lib, void *data)
 
 std::unique_ptr<CaptureLibrary> CaptureLibrary::createSystem()
 {
+    // ZT_CAMERA_SOURCE=<picture pattern> puts a scripted camera in place of the system's, so that
+    // the program can be run and photographed on a machine without a camera.
+    const QString pattern = qEnvironmentVariable("ZT_CAMERA_SOURCE");
+    if (!pattern.isEmpty())
+        return CaptureLibrary_Source::playing(pattern);
     return std::make_unique<CaptureLibrary_V4L2>();
 }
 

@@ -58,7 +58,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/machinecontrol", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/cutsettings", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/settings", {"CoreGui/text", "CoreGui/widgets", "CoreGui/editing"}},
-        {"CoreGui/camera", {"CoreGui", "CoreGui/laser/profile", "platform/camera"}},
+        {"CoreGui/camera", {"CoreGui/laser", "platform/camera"}},
         {"CoreGui/mainwindow/form", {}},
         {"CoreGui/mainwindow",
          {"CoreGui/model/file", "CoreGui/image", "CoreGui/formats", "CoreGui/geometry/nest", "CoreGui/editing",

@@ -1,4 +1,5 @@
 #include "CameraCalibrationFile.h"
+#include "JsonNumbers.h"
 #include "LensCalibrator.h"
 
 #include "laser/profile/DeviceProfile.h"
@@ -13,14 +14,6 @@
 #include <limits>
 
 namespace {
-
-QJsonArray numbers(std::initializer_list<double> values)
-{
-    QJsonArray a;
-    for (double v : values)
-        a.append(v);
-    return a;
-}
 
 const QJsonArray kMatrix = numbers({1000, 0, 0, 3, 990, 0, 640, 480, 1});
 

@@ -4,6 +4,7 @@
 #include "Connection_TCP.h"
 #include "DeviceProfile.h"
 #include "KivlaserPeer.h"
+#include "KivlaserPtyLink.h"
 #include "MachineLink.h"
 #include "ProtocolPrompter.h"
 #include "Protocol_GCode_Thread.h"
@@ -69,36 +70,13 @@ class KivlaserLink : public ::testing::Test
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(pty.valid());
-        peer = std::make_unique<KivlaserPeer>(pty.master, 248);
-        peer->banner = "Smoothie";
-        peer->start();
-        profile.HomeOnStartup = false;
         profile.Width = 500.0f;
         profile.Height = 300.0f;
         protocol.msgCallback = &messages;
-        protocol.SetDeviceProfile(&profile);
-        serial.SetPortName(pty.path);
-        protocol.SetConnection(&serial);
-        // The protocol looks for its boards by USB id; the test's port has none.
-        serial.Close();
-        serial.AllowedIds.clear();
-        serial.OpenPort();
-        ASSERT_TRUE(protocol.Start());
-        ASSERT_TRUE(waitUntil([&] {
-            return protocol.IsConnected() && !protocol.IsBusy() && protocol.streamThread->connectProbeStage == 2
-                && protocol.streamThread->state == Protocol_GCode_Thread::Ready && protocol.transferDone;
-        })) << protocol.IsConnected() << protocol.IsBusy() << protocol.streamThread->connectProbeStage
-            << protocol.streamThread->state << protocol.transferDone << " lines " << peer->jobLines().size();
+        ASSERT_TRUE(link.connect()) << protocol.IsConnected() << protocol.IsBusy() << protocol.transferDone
+                                    << " lines " << (peer ? peer->jobLines().size() : -1);
         // Uploads pause for the machine; a shorter pause keeps the tests quick.
         protocol.storage.settleMs = 200;
-        peer->resetJob();
-    }
-    void TearDown() override
-    {
-        protocol.StopThread();
-        peer->stop();
-        serial.Close();
     }
     // The lines the peer saw once the last command was answered, then forgotten.
     QList<QByteArray> take()
@@ -118,12 +96,11 @@ public:
         return false;
     }
 
-    PtyPair pty;
-    std::unique_ptr<KivlaserPeer> peer;
-    DeviceProfile profile;
     RecordedMessages messages;
-    Testable<Proto> protocol;
-    Connection_Serial_Async serial;
+    KivlaserPtyLink<Testable<Proto>> link;
+    DeviceProfile &profile = link.profile;
+    Testable<Proto> &protocol = link.protocol;
+    std::unique_ptr<KivlaserPeer> &peer = link.peer;
 };
 
 using Core = KivlaserLink<Protocol_Kivlaser2>;

@@ -201,3 +201,33 @@ TEST(CalibrateSingleAxisDialog, AdjustsByRequestedOverMeasured)
     w<QDoubleSpinBox>(d, "sbMeasured")->setValue(0.0);
     EXPECT_EQ(d.adjustedValue(), 0.0);
 }
+
+// The value the galvo settings hand over: the proposal is requested / measured x current, shown
+// with two decimals, and 0 while nothing is measured. The measured length starts at 100.
+TEST(CalibrateSingleAxisDialog, SetCurrentValueProposesTheCorrection)
+{
+    struct Case
+    {
+        const char *name;
+        double measured;
+        double current;
+        double adjusted;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"98 of 100 measured", 98.0, 50.0, 5000.0 / 98.0, "51.02"}, // 51.0204...
+        {"nothing measured yet", 0.0, 50.0, 0.0, "0.00"},
+        {"as requested", 100.0, 50.0, 50.0, "50.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibrateSingleAxisDialog d;
+        EXPECT_EQ(w<QDoubleSpinBox>(d, "sbRequested")->value(), 100.0);
+        EXPECT_EQ(w<QDoubleSpinBox>(d, "sbMeasured")->value(), 100.0);
+        w<QDoubleSpinBox>(d, "sbMeasured")->setValue(c.measured);
+        d.setCurrentValue(c.current);
+        EXPECT_EQ(w<QDoubleSpinBox>(d, "sbCurrent")->text(), QStringLiteral("50.00"));
+        EXPECT_NEAR(d.adjustedValue(), c.adjusted, 1e-12);
+        EXPECT_EQ(w<QDoubleSpinBox>(d, "sbAdjusted")->text(), QLatin1String(c.shown));
+    }
+}

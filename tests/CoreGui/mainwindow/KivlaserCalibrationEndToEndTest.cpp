@@ -1,16 +1,12 @@
 // A new Kivlaser 2 / Core owner calibrates the focus: the calibration command, the wizard and the
 // protocol, against a firmware peer on a pseudo-terminal that keeps the card's files.
-#include "Connection_Serial_Async.h"
 #include "DeviceProfile.h"
 #include "DialogLauncher.h"
 #include "DialogScript.h"
 #include "Kivlaser2CalibrateWizard.h"
 #include "KivlaserCommands.h"
-#include "KivlaserPeer.h"
-#include "Protocol_GCode_Thread.h"
+#include "KivlaserPtyLink.h"
 #include "Protocol_Kivlaser2.h"
-#include "WaitFor.h"
-#include "connection/PtyPair.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,30 +30,14 @@ public:
 
 TEST(KivlaserCalibrationEndToEnd, MetalTrayCardAndTheOffsetOnTheCard)
 {
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    KivlaserPeer peer(pty.master, 248);
-    peer.banner = "Smoothie";
-    peer.start();
-    DeviceProfile profile;
-    profile.HomeOnStartup = false;
-    Connection_Serial_Async serial;
-    TestKivlaser2 protocol;
-    protocol.SetDeviceProfile(&profile);
-    serial.SetPortName(pty.path);
-    protocol.SetConnection(&serial);
-    // The protocol looks for its boards by USB id; the test's port has none.
-    serial.Close();
-    serial.AllowedIds.clear();
-    serial.OpenPort();
-    ASSERT_TRUE(protocol.Start());
-    ASSERT_TRUE(waitUntil([&] {
-        return protocol.IsConnected() && !protocol.IsBusy() && protocol.streamThread->connectProbeStage == 2
-            && protocol.transferDone;
-    }));
+    KivlaserPtyLink<TestKivlaser2> link;
+    ASSERT_TRUE(link.connect());
+    TestKivlaser2 &protocol = link.protocol;
+    KivlaserPeer &peer = *link.peer;
+    DeviceProfile &profile = link.profile;
+    Connection_Serial_Async &serial = link.serial;
     protocol.storage.settleMs = 200;
-    // A new machine: no focus file on its card yet.
-    peer.resetJob();
+    // A new machine: no focus file on its card yet (connect reset the peer's job).
 
     DialogLauncher launcher;
     bool jobSeen = false;
@@ -112,8 +92,4 @@ TEST(KivlaserCalibrationEndToEnd, MetalTrayCardAndTheOffsetOnTheCard)
     float stored = 0.0f;
     EXPECT_TRUE(profile.GetFloat("CalibrationZOffset", stored));
     EXPECT_FLOAT_EQ(stored, 3.5f);
-
-    protocol.StopThread();
-    peer.stop();
-    serial.Close();
 }

@@ -113,6 +113,32 @@ TEST(CaptureLibrary_Source, PicturesFromAnImageSequence)
     EXPECT_EQ(c.size(), QSize(10, 8)) << "the sequence starts over";
 }
 
+// The camera the program runs with when ZT_CAMERA_SOURCE names a picture sequence.
+TEST(CaptureLibrary_Source, PlayingASequenceIsOneCameraOfItsSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage frame(40, 30, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    ASSERT_TRUE(frame.save(dir.filePath(QStringLiteral("shot0.png"))));
+    const QString pattern = dir.filePath(QStringLiteral("shot%d.png"));
+    qputenv("ZT_CAMERA_SOURCE", pattern.toLocal8Bit());
+    const std::unique_ptr<CaptureLibrary> system = CaptureLibrary::createSystem();
+    qunsetenv("ZT_CAMERA_SOURCE");
+    auto *source = dynamic_cast<CaptureLibrary_Source *>(system.get());
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->devices.size(), 1);
+    EXPECT_EQ(source->devices.at(0).name, QStringLiteral("Scripted Camera"));
+    ASSERT_EQ(source->devices.at(0).types.size(), 2);
+    EXPECT_EQ(source->devices.at(0).types.at(0).width, 40);
+    EXPECT_EQ(source->devices.at(0).types.at(0).height, 30);
+    EXPECT_EQ(source->devices.at(0).types.at(1).width, 20);
+    EXPECT_EQ(source->picturePattern, pattern);
+    EXPECT_TRUE(source->frameOnPreview);
+    EXPECT_EQ(dynamic_cast<CaptureLibrary_Source *>(CaptureLibrary::createSystem().get()), nullptr)
+        << "without the variable the system's library";
+}
+
 TEST(SystemResume, OnlyTheWakeSignalCounts)
 {
     SystemResume resume;
