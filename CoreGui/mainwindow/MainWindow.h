@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ArrangeCommands;
@@ -158,6 +159,9 @@ public:
     float filletRadius() const;
     void setFilletRadiusVisible(bool visible);
     void setCaptureCameraImageEnabled(bool enabled);
+    // Selects a start-from mode of the origin box (2: absolute coordinates); nothing when current.
+    void setStartFrom(int mode, bool ask);
+    class CameraControlWidget *cameraDock() const { return m_cameraDock; }
     bool closing = false;
     void stopAutoSaveTimer();
     void restartAutoSaveTimer();
@@ -239,6 +243,11 @@ public:
     static DevicePrompt firstStartDevicePrompt;
     // The prompt a new user gets: the device manager, then the first-run choice.
     static void promptNewUserForDevice(MainWindow *window);
+
+    // Where the lens calibration asks for the camera dock's current camera.
+    void setCameraIdProvider(std::function<QString()> provider);
+    // Runs the camera alignment (mounting choice, then the matching wizard) with that camera.
+    void startCameraAlignment(const QString &cameraId);
 
 public slots:
     bool event(QEvent *event) override;
@@ -677,6 +686,8 @@ private:
     void buildLaserDockOptions();
     void buildShortcuts();
     void buildDocks();
+    class CameraControlWidget *buildCameraDock();
+    void registerCameraWizards(class DialogLauncher &d);
     // The nine Move Laser to ... of Selection commands; edge keeps the head's other coordinate.
     void moveLaserToSelection(int fx, int fy, bool edge);
     // Through the jog panel: clamped to the bed, at the Move dock's speed.
@@ -823,6 +834,9 @@ private:
     class LaserFilesWidget *m_filesDock = nullptr;
     class VariableTextWidget *m_variableTextDock = nullptr;
     class CutLibraryWidget *m_libraryDock = nullptr;
+    class CameraControlWidget *m_cameraDock = nullptr;
+    std::unique_ptr<class CameraWizardHost_Window> m_cameraWizardHost;
+    std::function<QString()> m_cameraIdProvider;
     ConsoleWidget *m_console = nullptr; // the console dock's contents
 
     std::unique_ptr<ShapeList> m_selection;

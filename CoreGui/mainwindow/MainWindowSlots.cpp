@@ -51,6 +51,7 @@
 #include "EditCommands.h"
 #include "EditWindow.h"
 #include "FirstShow.h"
+#include "CameraControlWidget.h"
 #include "CameraTypeChooser.h"
 #include "HelpData.h"
 #include "LanguageSwitcher.h"
@@ -1162,12 +1163,7 @@ void MainWindow::on_actionCalibrate_Camera_triggered() { }
 
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 {
-    // The wizards themselves come with the camera dock; they are found by name.
-    const int choice = CameraTypeChooser::chooseMounting(this, m_laser->protocolIsGalvo());
-    if (choice == 1)
-        runToolDialog("CameraAlignmentWizard");
-    else if (choice == 2)
-        runToolDialog("HeadCameraAlignmentWizard");
+    startCameraAlignment(m_cameraDock ? m_cameraDock->currentCameraId() : QString());
 }
 
 void MainWindow::on_actionCamera_Chooser_triggered()
@@ -1175,7 +1171,11 @@ void MainWindow::on_actionCamera_Chooser_triggered()
     runToolDialog("CameraChooser");
 }
 
-void MainWindow::on_actionCapture_Camera_Image_triggered() { }
+void MainWindow::on_actionCapture_Camera_Image_triggered()
+{
+    if (m_cameraDock)
+        m_cameraDock->on_pbUpdateOverlay_clicked();
+}
 
 void MainWindow::on_actionScan_for_WIFI_Kivlaser_2_devices_triggered()
 {
