@@ -675,11 +675,12 @@ void CameraAlignmentWizard::prepareTarget()
 
 void CameraAlignmentWizard::on_pbFrame_clicked()
 {
-    prepareTarget();
     if (!m_host)
         return;
-    const bool cutSelected = m_host->cutSelected();
+    // The user's own start-from mode comes back, not the one the target placement chose.
     const int origin = m_host->startFrom();
+    prepareTarget();
+    const bool cutSelected = m_host->cutSelected();
     m_host->setCutSelected(false);
     m_host->setStartFrom(2, false);
     m_host->frame();
@@ -689,9 +690,10 @@ void CameraAlignmentWizard::on_pbFrame_clicked()
 
 void CameraAlignmentWizard::on_pbStart_clicked()
 {
-    prepareTarget();
     if (!m_host)
         return;
+    const int userOrigin = m_host->startFrom();
+    prepareTarget();
     Prefs *prefs = GlobalPrefs;
     ProjectDocument *doc = CurrentDocument;
     struct Saved
@@ -716,7 +718,7 @@ void CameraAlignmentWizard::on_pbStart_clicked()
     saved.supportBox = m_host->supportHeightBox();
     saved.cutSelected = m_host->cutSelected();
     saved.optimize = m_host->optimize();
-    saved.origin = m_host->startFrom();
+    saved.origin = userOrigin;
 
     bool rotary = false;
     if (protocol && protocol->SupportsRotary() && protocol->GetRotaryEnabled(rotary) && rotary) {
