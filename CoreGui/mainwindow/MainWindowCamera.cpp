@@ -10,6 +10,7 @@
 #include "DeviceSession.h"
 #include "DialogCommands.h"
 #include "DialogLauncher.h"
+#include "HeadCameraAlignmentWizard.h"
 #include "LaserPanel.h"
 #include "ShapeList.h"
 
@@ -82,6 +83,11 @@ void MainWindow::registerCameraWizards(DialogLauncher &d)
         auto *wizard = new CameraAlignmentWizard(in.parent, host);
         wizard->deviceProfile = in.device;
         wizard->protocol = in.protocol;
+        return wizard;
+    });
+    d.add(QStringLiteral("HeadCameraAlignmentWizard"), [host](const DialogLauncher::Inputs &in) {
+        auto *wizard = new HeadCameraAlignmentWizard(in.parent, host);
+        wizard->deviceProfile = in.device;
         return wizard;
     });
 }
