@@ -93,6 +93,10 @@ CameraControlWidget::CameraControlWidget(QWidget *parent, CameraDockContext cont
 
 CameraControlWidget::~CameraControlWidget()
 {
+    // The window that gave the callbacks may be half gone: only the camera is still needed.
+    CameraCap *cap = &camera();
+    m_context = CameraDockContext();
+    m_context.camera = cap;
     if (m_cameraConnected)
         closeCamera();
     delete progress;
