@@ -728,7 +728,16 @@ void CameraControlWidget::processCapturedImage(int requestId, QImage img)
         lastRequestId = requestId;
         const bool turned = prefOn(&Prefs::cameraRotate90);
         const bool colour = prefOn(&Prefs::colorCameraView) || isHeadCamera;
-        lens.UndistortImage(img, capturedMat, colour, turned);
+        const bool direct = colour && !turned
+                            && (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32);
+        if (direct) {
+            // A 32-bit picture is read in place; its alpha byte is made opaque by the overlay's format.
+            const cv::Mat pixels(img.height(), img.width(), CV_8UC4, const_cast<uchar *>(img.constBits()),
+                                 size_t(img.bytesPerLine()));
+            lens.UndistortMat(pixels, capturedMat);
+        } else {
+            lens.UndistortImage(img, capturedMat, colour, turned);
+        }
         capturedSize = turned ? img.size().transposed() : img.size();
         if (!isHeadCamera)
             buildOverheadOverlay(capturedSize);
@@ -774,20 +783,39 @@ void CameraControlWidget::buildOverheadOverlay(QSize pictureSize)
         lblStatus->setText(why);
         return;
     }
-    cv::Mat out;
-    if (plan.warp) {
-        qDebug() << "workspace size:" << plan.workWidthPx << "," << plan.workHeightPx;
-        const int grey = prefOn(&Prefs::darkBackground) ? 72 : 248;
-        cv::warpPerspective(capturedMat, out, plan.homography, cv::Size(plan.outWidth, plan.outHeight),
-                            cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(grey, grey, grey, 255));
-    } else {
-        out = capturedMat;
-    }
-    QImage picture;
-    MatToQImage(out, picture, colour);
     const int dpm = int(plan.dotsPerMetre);
+    // The bitmap keeps its rows flipped for the canvas (and its columns with a mirrored X): the
+    // flip goes into the warp, so the picture is made once, straight into the stored form.
+    const bool mx = mirrorXOn();
+    const bool my = mirrorYOn();
+    const cv::Mat flip = (cv::Mat_<double>(3, 3) << (mx ? -1 : 1), 0, (mx ? plan.outWidth - 1 : 0), 0, (my ? 1 : -1),
+                          (my ? 0 : plan.outHeight - 1), 0, 0, 1);
+    const int grey = prefOn(&Prefs::darkBackground) ? 72 : 248;
+    if (plan.warp)
+        qDebug() << "workspace size:" << plan.workWidthPx << "," << plan.workHeightPx;
+    auto straighten = [&](cv::Mat &into) {
+        const cv::Size size(plan.outWidth, plan.outHeight);
+        if (plan.warp)
+            cv::warpPerspective(capturedMat, into, flip * plan.homography, size, cv::INTER_LINEAR,
+                                cv::BORDER_CONSTANT, cv::Scalar(grey, grey, grey, 255));
+        else
+            cv::warpAffine(capturedMat, into, flip(cv::Rect(0, 0, 3, 2)), size, cv::INTER_NEAREST);
+    };
+    QImage picture;
+    if (colour && capturedMat.type() == CV_8UC4) {
+        picture = QImage(plan.outWidth, plan.outHeight, QImage::Format_RGB32);
+        cv::Mat into(picture.height(), picture.width(), CV_8UC4, picture.bits(), size_t(picture.bytesPerLine()));
+        straighten(into);
+    } else {
+        cv::Mat out;
+        straighten(out);
+        MatToQImage(out, picture, colour);
+        if (colour)
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+    }
     picture.setDotsPerMeterX(dpm);
     picture.setDotsPerMeterY(dpm);
+    // Equal margins: the same crop of the flipped picture.
     const QRect crop = OverlayBedCrop(picture.size(), dpm, dpm, w, h);
     if (crop.size() != picture.size()) {
         picture = picture.copy(crop);
@@ -802,7 +830,9 @@ void CameraControlWidget::buildOverheadOverlay(QSize pictureSize)
     bitmap->setPrivateImage(true, true);
     // A cleared size makes the bitmap take the new picture's own.
     bitmap->halfWidth = bitmap->halfHeight = 0.0f;
-    bitmap->setImage(picture, true, colour, false);
+    // Already in the stored form; an opaque colour picture loses nothing by keeping its alpha,
+    // which spares the bitmap its scaled previews (the canvas draws the picture itself).
+    bitmap->setImage(picture, false, colour, colour);
     bitmap->setTransform(backgroundTransform);
     if (fresh && m_context.canvas)
         m_context.canvas->setBackgroundCapture(bitmap);

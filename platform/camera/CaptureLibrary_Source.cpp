@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <chrono>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -31,8 +33,22 @@ void CaptureLibrary_Source::post(std::function<void()> job)
 void CaptureLibrary_Source::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const auto due = [this] { return m_stop || !m_jobs.empty(); };
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (previewIntervalMs > 0) {
+            // A live preview of its own: a frame each interval while nothing else is asked.
+            if (!m_wake.wait_for(lock, std::chrono::milliseconds(previewIntervalMs), due)) {
+                if (m_previewing && m_open && m_callback) {
+                    lock.unlock();
+                    const QByteArray jpeg = nextPictureJpeg();
+                    m_callback(3, m_slot.putEncoded(jpeg), m_context);
+                    lock.lock();
+                }
+                continue;
+            }
+        } else {
+            m_wake.wait(lock, due);
+        }
         if (m_jobs.empty())
             return;
         std::function<void()> job = std::move(m_jobs.front());

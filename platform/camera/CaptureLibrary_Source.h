@@ -41,6 +41,8 @@ public:
     QString picturePattern;
     int generatedWidth = 64;
     int generatedHeight = 48;
+    // Above 0: while previewing, a frame every so many milliseconds from the library thread.
+    int previewIntervalMs = 0;
 
     // What the program asked, read after sync().
     int usedType = -1;

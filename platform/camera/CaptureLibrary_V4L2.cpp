@@ -1,6 +1,7 @@
 #include "CaptureLibrary_V4L2.h"
 
 #include "CaptureFrameSlot.h"
+#include "CaptureLibrary_Source.h"
 
 #include <QCollator>
 #include <QDir>
@@ -508,6 +509,24 @@ QImage CaptureLibrary_V4L2::CAP_HandleCaptureEvent(void *lib, void *data)
 
 std::unique_ptr<CaptureLibrary> CaptureLibrary::createSystem()
 {
+    // ZT_CAMERA_SOURCE names pictures (an OpenCV image sequence such as "shots/%02d.png") that a
+    // scripted camera plays in place of the system's cameras, for demonstrations without hardware.
+    const QString pictures = qEnvironmentVariable("ZT_CAMERA_SOURCE");
+    if (!pictures.isEmpty()) {
+        auto source = std::make_unique<CaptureLibrary_Source>();
+        CaptureLibrary_Source::Device device;
+        device.name = QStringLiteral("Source Camera");
+        device.path = QStringLiteral("source:0");
+        CaptureType type;
+        type.width = 1296;
+        type.height = 972;
+        type.fps = 5;
+        device.types = {type};
+        source->devices = {device};
+        source->picturePattern = pictures;
+        source->previewIntervalMs = 200;
+        return source;
+    }
     return std::make_unique<CaptureLibrary_V4L2>();
 }
 

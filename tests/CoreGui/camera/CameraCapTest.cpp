@@ -317,3 +317,27 @@ TEST(CameraCap, LibraryLifeFollowsTheWindowContract)
     rig.cap.handleNativeEvent(0x12, 0);
     EXPECT_EQ(rig.source->powerMessages, 1);
 }
+
+TEST(CameraCap, AScriptedCameraWithAPreviewIntervalShowsFramesByItself)
+{
+    CameraTestRig rig;
+    rig.source->devices = {sourceDevice({captureType(640, 480)})};
+    rig.source->previewIntervalMs = 20;
+    ASSERT_TRUE(openSourceCamera(rig));
+    ASSERT_TRUE(rig.cap.startPreview());
+    EXPECT_TRUE(waitFor([&] { return rig.view.showsPicture(); })) << "no deliverFrame was asked";
+}
+
+TEST(CameraCap, TheSystemLibraryCanBeAScriptedCamera)
+{
+    qputenv("ZT_CAMERA_SOURCE", "/nonexistent/%02d.png");
+    std::unique_ptr<CaptureLibrary> system = CaptureLibrary::createSystem();
+    qunsetenv("ZT_CAMERA_SOURCE");
+    auto *source = dynamic_cast<CaptureLibrary_Source *>(system.get());
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->devices.size(), 1);
+    EXPECT_EQ(source->devices.first().name, QStringLiteral("Source Camera"));
+    EXPECT_GT(source->previewIntervalMs, 0);
+    EXPECT_EQ(dynamic_cast<CaptureLibrary_Source *>(CaptureLibrary::createSystem().get()), nullptr)
+        << "without the variable, the system's cameras";
+}

@@ -3,6 +3,8 @@
 #include "AppFolders.h"
 #include "CameraCap.h"
 #include "CameraChooser.h"
+#include "CameraControlWidget.h"
+#include "QDynamicComboBox.h"
 #include "CameraTypeChooser.h"
 #include "DeviceProfile.h"
 #include "DialogLauncher.h"
@@ -12,6 +14,9 @@
 #include "ProgramPointers.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -120,4 +125,30 @@ TEST_F(CameraCommands, TheWindowStartsTheCameraObject)
     EXPECT_GE(cap.refreshCameraList(), 0);
     window->close();
     EXPECT_TRUE(cap.currentCameraId().isEmpty());
+}
+
+TEST_F(CameraCommands, TheCameraDockAndItsCommands)
+{
+    CameraControlWidget *dock = window->cameraDock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(window->findChild<QDockWidget *>(QStringLiteral("dwCamera")), dock);
+    EXPECT_EQ(dock->windowTitle(), QStringLiteral("Camera Control"));
+    EXPECT_FALSE(action("actionCapture_Camera_Image")->isEnabled()) << "no camera is live";
+    EXPECT_EQ(dock->cbCamera->itemText(0), QStringLiteral("None")) << "the list is built at start-up";
+
+    // Capture Camera Image is the dock's Update Overlay: without an alignment it says what is missing.
+    QMetaObject::invokeMethod(window.get(), "on_actionCapture_Camera_Image_triggered");
+    EXPECT_EQ(dock->lblStatus->text(), QStringLiteral("Use the 'Camera Alignment Wizard' to compute the projection first"));
+
+    auto *origin = window->findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+    ASSERT_NE(origin, nullptr);
+    ASSERT_GE(origin->count(), 1);
+    for (int i = origin->count() - 1; i >= 0; --i) {
+        const int mode = origin->itemData(i).toInt();
+        window->setStartFrom(mode, false);
+        EXPECT_EQ(origin->currentData().toInt(), mode);
+    }
+    const int before = origin->currentIndex();
+    window->setStartFrom(99, false);
+    EXPECT_EQ(origin->currentIndex(), before) << "a mode the box lacks changes nothing";
 }
