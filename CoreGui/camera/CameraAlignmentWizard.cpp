@@ -68,7 +68,7 @@ float CameraAlignmentWizard::AlignmentPatternScale = 1.0f;
 bool CameraAlignmentWizard::alignmentPatternScaleSet = false;
 
 CameraAlignmentWizard::CameraAlignmentWizard(QWidget *parent, CameraWizardHost *host, CameraCap *camera)
-    : QDialog(parent), m_host(host), m_camera(camera)
+    : CameraWizardDialog(parent, host, camera)
 {
     initCameraTargets();
     buildUi();
@@ -85,29 +85,10 @@ CameraAlignmentWizard::~CameraAlignmentWizard()
     closeCamera();
 }
 
-CameraCap &CameraAlignmentWizard::camera() const
-{
-    return m_camera ? *m_camera : CameraCap::instance();
-}
-
-float CameraAlignmentWizard::bedWidth() const
-{
-    return deviceProfile ? deviceProfile->Width : 0.0f;
-}
-
-float CameraAlignmentWizard::bedHeight() const
-{
-    return deviceProfile ? deviceProfile->Height : 0.0f;
-}
-
 void CameraAlignmentWizard::buildUi()
 {
     setObjectName(QStringLiteral("CameraAlignmentWizard"));
     setWindowTitle(tr("Camera Alignment Wizard"));
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     auto *root = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;
     root->addLayout(body, 1);
@@ -485,8 +466,7 @@ void CameraAlignmentWizard::on_lvCameras_itemSelectionChanged()
         return;
     }
     const ZTCamInfo info = data.value<ZTCamInfo>();
-    m_cameraOpen = camera().openCamera(info.id, swPreview);
-    camera().startPreview();
+    borrowCamera(info.id, swPreview);
 }
 
 void CameraAlignmentWizard::closeCamera()
@@ -498,9 +478,7 @@ void CameraAlignmentWizard::closeCamera()
     if (pbCapture)
         pbCapture->setEnabled(false);
     cameraReady = false;
-    if (m_cameraOpen)
-        camera().closeCamera();
-    m_cameraOpen = false;
+    releaseCamera();
 }
 
 void CameraAlignmentWizard::requestPhoto()
@@ -533,8 +511,7 @@ void CameraAlignmentWizard::on_pbCapture_clicked()
 
 void CameraAlignmentWizard::imageSaved(int, QString filename)
 {
-    if (!filename.isEmpty() && QFileInfo(filename).isFile())
-        QFile::remove(filename);
+    discardSavedPicture(filename);
 }
 
 void CameraAlignmentWizard::processCapturedImage(int requestId, QImage img)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LensCalibrator.h"
+#include "CameraWizardDialog.h"
 #include "Point2.h"
 
 #include <QDialog>
@@ -27,7 +27,7 @@ class QStackedWidget;
 // Aligns a camera fixed over the work area: the machine burns a target of four numbered marks
 // 180 mm apart (at 100 %), the user marks them on an undistorted picture, and the perspective
 // that straightens them and the picture's scale go into the device profile.
-class CameraAlignmentWizard : public QDialog
+class CameraAlignmentWizard : public CameraWizardDialog
 {
     Q_OBJECT
 public:
@@ -50,11 +50,7 @@ public:
     // The pattern scale that fits the bed: round(min(W, H) / 220 x 100) / 100.
     static float fittingScale(float bedWidth, float bedHeight);
 
-    DeviceProfile *deviceProfile = nullptr;
     Protocol *protocol = nullptr;
-    QString cameraId;
-    LensCalibrator calibrator;
-    QImage capturedImage;
     bool shownOnce = false;
     bool targetLoaded = false;
     bool autoCapture = false;
@@ -110,7 +106,6 @@ public:
     void prepareTarget();
     void moveToBedPoint(float fx, float fy);
     void closeCamera();
-    CameraCap &camera() const;
 
     QStackedWidget *stackedWidget = nullptr;
     QListWidget *lvCameras = nullptr;
@@ -149,11 +144,6 @@ private:
     void buildUi();
     void setNextEnabled(bool on, const char *why = nullptr);
     void requestPhoto();
-    float bedWidth() const;
-    float bedHeight() const;
 
-    CameraWizardHost *m_host = nullptr;
-    CameraCap *m_camera = nullptr;
-    bool m_cameraOpen = false;
     Result m_result;
 };

@@ -31,40 +31,42 @@ std::vector<cv::Point2f> MapImageCorners(const cv::Mat &homography, cv::Size siz
     return mapped;
 }
 
-std::vector<cv::Point2f> ClipPolygonX(const std::vector<cv::Point2f> &points, float x, bool keepLeft)
+namespace {
+
+// One Sutherland-Hodgman pass against the line where the coordinate (x for axis 0, y for 1)
+// equals value; inside is the side at or below it with keepLow, else above it.
+std::vector<cv::Point2f> clipPolygon(const std::vector<cv::Point2f> &points, float value, bool keepLow, int axis)
 {
     std::vector<cv::Point2f> out;
     if (points.empty())
         return out;
-    auto inside = [x, keepLeft](const cv::Point2f &p) { return keepLeft ? p.x <= x : p.x > x; };
+    auto along = [axis](const cv::Point2f &p) { return axis == 0 ? p.x : p.y; };
+    auto across = [axis](const cv::Point2f &p) { return axis == 0 ? p.y : p.x; };
+    auto inside = [&](const cv::Point2f &p) { return keepLow ? along(p) <= value : along(p) > value; };
     cv::Point2f prev = points.front();
     for (size_t i = 1; i <= points.size(); ++i) {
         const cv::Point2f next = points[i % points.size()];
         if (inside(prev))
             out.push_back(prev);
-        if (inside(prev) != inside(next))
-            out.emplace_back(x, prev.y + (x - prev.x) / (next.x - prev.x) * (next.y - prev.y));
+        if (inside(prev) != inside(next)) {
+            const float t = across(prev) + (value - along(prev)) / (along(next) - along(prev)) * (across(next) - across(prev));
+            out.push_back(axis == 0 ? cv::Point2f(value, t) : cv::Point2f(t, value));
+        }
         prev = next;
     }
     return out;
 }
 
+} // namespace
+
+std::vector<cv::Point2f> ClipPolygonX(const std::vector<cv::Point2f> &points, float x, bool keepLeft)
+{
+    return clipPolygon(points, x, keepLeft, 0);
+}
+
 std::vector<cv::Point2f> ClipPolygonY(const std::vector<cv::Point2f> &points, float y, bool keepAbove)
 {
-    std::vector<cv::Point2f> out;
-    if (points.empty())
-        return out;
-    auto inside = [y, keepAbove](const cv::Point2f &p) { return keepAbove ? p.y <= y : p.y > y; };
-    cv::Point2f prev = points.front();
-    for (size_t i = 1; i <= points.size(); ++i) {
-        const cv::Point2f next = points[i % points.size()];
-        if (inside(prev))
-            out.push_back(prev);
-        if (inside(prev) != inside(next))
-            out.emplace_back(prev.x + (y - prev.y) / (next.y - prev.y) * (next.x - prev.x), y);
-        prev = next;
-    }
-    return out;
+    return clipPolygon(points, y, keepAbove, 1);
 }
 
 Rect2 VisibleViewBounds(const cv::Mat &homography, cv::Size size, const Rect2 &view)

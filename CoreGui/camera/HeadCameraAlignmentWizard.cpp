@@ -69,7 +69,7 @@ const char *const StepTexts[] = {
 } // namespace
 
 HeadCameraAlignmentWizard::HeadCameraAlignmentWizard(QWidget *parent, CameraWizardHost *host, CameraCap *camera)
-    : QDialog(parent), m_host(host), m_camera(camera)
+    : CameraWizardDialog(parent, host, camera)
 {
     buildUi();
     swPages->setCurrentIndex(0);
@@ -91,29 +91,10 @@ HeadCameraAlignmentWizard::~HeadCameraAlignmentWizard()
     clearTargetPattern();
 }
 
-CameraCap &HeadCameraAlignmentWizard::camera() const
-{
-    return m_camera ? *m_camera : CameraCap::instance();
-}
-
-float HeadCameraAlignmentWizard::bedWidth() const
-{
-    return deviceProfile ? deviceProfile->Width : 0.0f;
-}
-
-float HeadCameraAlignmentWizard::bedHeight() const
-{
-    return deviceProfile ? deviceProfile->Height : 0.0f;
-}
-
 void HeadCameraAlignmentWizard::buildUi()
 {
     setObjectName(QStringLiteral("HeadCameraAlignmentWizard"));
     setWindowTitle(tr("Head-Mounted Camera Alignment"));
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
     auto *root = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;
     root->addLayout(body, 1);
@@ -699,8 +680,7 @@ void HeadCameraAlignmentWizard::on_cbCameras_currentIndexChanged(int index)
         return;
     }
     const ZTCamInfo info = data.value<ZTCamInfo>();
-    m_cameraOpen = camera().openCamera(info.id, swPreviewStack);
-    camera().startPreview();
+    borrowCamera(info.id, swPreviewStack);
     firstCapture = true;
 }
 
@@ -711,9 +691,7 @@ void HeadCameraAlignmentWizard::closeCamera()
         qDebug() << "NEXT: Disabled (ReadyForCapture)";
     }
     cameraReady = false;
-    if (m_cameraOpen)
-        camera().closeCamera();
-    m_cameraOpen = false;
+    releaseCamera();
 }
 
 void HeadCameraAlignmentWizard::readyForCapture(bool ready)
@@ -743,8 +721,7 @@ void HeadCameraAlignmentWizard::doCapture_timer()
 
 void HeadCameraAlignmentWizard::imageSaved(int, QString filename)
 {
-    if (!filename.isEmpty() && QFileInfo(filename).isFile())
-        QFile::remove(filename);
+    discardSavedPicture(filename);
 }
 
 void HeadCameraAlignmentWizard::processCapturedImage(int requestId, QImage img)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LensCalibrator.h"
+#include "CameraWizardDialog.h"
 #include "Rect2.h"
 
 #include <QDialog>
@@ -27,7 +27,7 @@ class Shape;
 // Aligns a camera that rides on the laser head: the machine engraves a 50 mm grid with rings
 // and labels at the bed's centre, and eight steps of double-clicks on the live picture measure
 // the picture's scale, the camera's offset from the laser, its rotation and a perspective.
-class HeadCameraAlignmentWizard : public QDialog
+class HeadCameraAlignmentWizard : public CameraWizardDialog
 {
     Q_OBJECT
 public:
@@ -41,10 +41,6 @@ public:
     // by rotation and centred, lie in the picture; false, with hw and hh kept, when none fits.
     static bool fitRectangle(float pixelsPerMm, float rotationDeg, QSize picture, float &hw, float &hh);
 
-    DeviceProfile *deviceProfile = nullptr;
-    QString cameraId;
-    LensCalibrator calibrator;
-    QImage capturedImage;
     QVector<Shape *> patternShapes;
     QVector<CutSetting *> patternSettings;
     Rect2 targetRect;
@@ -94,7 +90,6 @@ public:
     void fillCameraList();
     bool enterAlignStep();
     void closeCamera();
-    CameraCap &camera() const;
 
     QStackedWidget *swPages = nullptr;
     QPushButton *pbStartAlign = nullptr;
@@ -132,11 +127,6 @@ private:
     bool measurePerspective();
     void jog(float dx, float dy);
     QPointF firstMarker() const;
-    float bedWidth() const;
-    float bedHeight() const;
 
-    CameraWizardHost *m_host = nullptr;
-    CameraCap *m_camera = nullptr;
-    bool m_cameraOpen = false;
     int m_timer = 0;
 };

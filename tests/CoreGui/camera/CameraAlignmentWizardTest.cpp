@@ -15,6 +15,8 @@
 #include "WaitFor.h"
 
 #include <QFile>
+#include "JsonNumbers.h"
+
 #include <QJsonArray>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,14 +27,6 @@
 #include <memory>
 
 namespace {
-
-QJsonArray lensNumbers(std::initializer_list<double> values)
-{
-    QJsonArray a;
-    for (double v : values)
-        a.append(v);
-    return a;
-}
 
 // Records what the wizard asks of the window; opens the target as the window would.
 class RecordingWizardHost : public CameraWizardHost
@@ -101,8 +95,8 @@ struct WizardRig
     explicit WizardRig(float w = 600, float h = 400, bool calibrated = true) : dock(w, h)
     {
         if (calibrated) {
-            dock.device.Settings.insert("cameraMatrix", lensNumbers({1000, 0, 0, 0, 1000, 0, 648, 486, 1}));
-            dock.device.Settings.insert("distortionMatrix", lensNumbers({0, 0, 0, 0, 0}));
+            dock.device.Settings.insert("cameraMatrix", jsonNumbers({1000, 0, 0, 0, 1000, 0, 648, 486, 1}));
+            dock.device.Settings.insert("distortionMatrix", jsonNumbers({0, 0, 0, 0, 0}));
         }
         wizard = std::make_unique<CameraAlignmentWizard>(nullptr, &host, &dock.rig.cap);
         wizard->deviceProfile = &dock.device;

@@ -4,6 +4,8 @@
 #include "laser/profile/DeviceProfile.h"
 
 #include <QFile>
+#include "JsonNumbers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -14,15 +16,7 @@
 
 namespace {
 
-QJsonArray numbers(std::initializer_list<double> values)
-{
-    QJsonArray a;
-    for (double v : values)
-        a.append(v);
-    return a;
-}
-
-const QJsonArray kMatrix = numbers({1000, 0, 0, 3, 990, 0, 640, 480, 1});
+const QJsonArray kMatrix = jsonNumbers({1000, 0, 0, 3, 990, 0, 640, 480, 1});
 
 } // namespace
 
@@ -32,8 +26,8 @@ TEST(CameraCalibrationKeys, LoadReadsColumnMajorMatrices)
     p.Settings.insert("cameraSizeX", 1280);
     p.Settings.insert("cameraSizeY", 960);
     p.Settings.insert("cameraMatrix", kMatrix);
-    p.Settings.insert("distortionMatrix", numbers({-0.1, 0.02, 0.001, 0.002, 0.003}));
-    p.Settings.insert("inversePerspective", numbers({1, 0, 0.001, 0, 1, 0, 15, -7, 1}));
+    p.Settings.insert("distortionMatrix", jsonNumbers({-0.1, 0.02, 0.001, 0.002, 0.003}));
+    p.Settings.insert("inversePerspective", jsonNumbers({1, 0, 0.001, 0, 1, 0, 15, -7, 1}));
     p.Settings.insert("mapScale", 1.25);
     LensCalibrator cal;
     cal.loadCalibration(&p);
@@ -55,18 +49,18 @@ TEST(CameraCalibrationKeys, LoadReadsColumnMajorMatrices)
 TEST(CameraCalibrationKeys, LoadTakesOnlyUsableLists)
 {
     struct Case { const char *name; bool fisheye; QJsonValue matrix; QJsonValue distortion; bool calibrated; int rows; };
-    const QJsonArray eight = numbers({1, 2, 3, 4, 5, 6, 7, 8});
+    const QJsonArray eight = jsonNumbers({1, 2, 3, 4, 5, 6, 7, 8});
     const Case cases[] = {
         {"standard, eight numbers load as five", false, kMatrix, eight, true, 5},
-        {"standard, four numbers load as four", false, kMatrix, numbers({1, 2, 3, 4}), true, 4},
-        {"fisheye, five numbers load as four", true, kMatrix, numbers({1, 2, 3, 4, 5}), true, 4},
-        {"three numbers are too few", false, kMatrix, numbers({1, 2, 3}), false, 0},
-        {"matrix of eight", false, numbers({1000, 0, 0, 0, 990, 0, 640, 480}), eight, false, 5},
-        {"matrix of ten", false, numbers({1000, 0, 0, 0, 990, 0, 640, 480, 1, 1}), eight, false, 5},
+        {"standard, four numbers load as four", false, kMatrix, jsonNumbers({1, 2, 3, 4}), true, 4},
+        {"fisheye, five numbers load as four", true, kMatrix, jsonNumbers({1, 2, 3, 4, 5}), true, 4},
+        {"three numbers are too few", false, kMatrix, jsonNumbers({1, 2, 3}), false, 0},
+        {"matrix of eight", false, jsonNumbers({1000, 0, 0, 0, 990, 0, 640, 480}), eight, false, 5},
+        {"matrix of ten", false, jsonNumbers({1000, 0, 0, 0, 990, 0, 640, 480, 1, 1}), eight, false, 5},
         {"no distortion", false, kMatrix, QJsonValue(), false, 0},
         {"distortion of text", false, kMatrix, QJsonValue("0.1,0.2,0.3,0.4"), false, 0},
-        {"fx of zero is unusable", false, numbers({0, 0, 0, 0, 990, 0, 640, 480, 1}), eight, false, 5},
-        {"infinite coefficient", false, kMatrix, numbers({1, 2, 3, std::numeric_limits<double>::infinity()}), false, 0},
+        {"fx of zero is unusable", false, jsonNumbers({0, 0, 0, 0, 990, 0, 640, 480, 1}), eight, false, 5},
+        {"infinite coefficient", false, kMatrix, jsonNumbers({1, 2, 3, std::numeric_limits<double>::infinity()}), false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +116,8 @@ TEST(CameraCalibrationKeys, SaveWritesLensKeysOnly)
     cal.mapScale = 3.0f;
     cal.saveCalibration(&p); // size 0: the earlier size keys stay
     EXPECT_EQ(p.Settings.value("cameraSizeX").toInt(), 640);
-    EXPECT_EQ(p.Settings.value("cameraMatrix").toArray(), numbers({700, 0, 0, 1, 710, 0, 320, 240, 1}));
-    EXPECT_EQ(p.Settings.value("distortionMatrix").toArray(), numbers({0.1, 0.2, 0.3, 0.4}));
+    EXPECT_EQ(p.Settings.value("cameraMatrix").toArray(), jsonNumbers({700, 0, 0, 1, 710, 0, 320, 240, 1}));
+    EXPECT_EQ(p.Settings.value("distortionMatrix").toArray(), jsonNumbers({0.1, 0.2, 0.3, 0.4}));
     EXPECT_TRUE(p.Settings.value("cameraIsFisheye").toBool());
     EXPECT_FALSE(p.Settings.contains("inversePerspective"));
     EXPECT_EQ(p.Settings.value("mapScale").toDouble(), 2.0);
@@ -151,8 +145,8 @@ TEST(CameraCalibrationFile, ExportNeedsTheLensKeys)
     EXPECT_FALSE(CameraCalibrationFile::write(p, path, nullptr));
     EXPECT_FALSE(QFile::exists(path));
 
-    p.Settings.insert("distortionMatrix", numbers({0.1, 0.2, 0.3, 0.4, 0.5}));
-    p.Settings.insert("backgroundAdjust", numbers({1, 2, 3, 4}));
+    p.Settings.insert("distortionMatrix", jsonNumbers({0.1, 0.2, 0.3, 0.4, 0.5}));
+    p.Settings.insert("backgroundAdjust", jsonNumbers({1, 2, 3, 4}));
     p.Settings.insert("camResX", 640);
     ASSERT_TRUE(CameraCalibrationFile::write(p, path, nullptr));
     QFile f(path);
@@ -164,10 +158,10 @@ TEST(CameraCalibrationFile, ExportNeedsTheLensKeys)
 
     // What we write is always read back.
     DeviceProfile q;
-    q.Settings.insert("backgroundAdjust", numbers({9, 9, 9, 9}));
+    q.Settings.insert("backgroundAdjust", jsonNumbers({9, 9, 9, 9}));
     ASSERT_TRUE(CameraCalibrationFile::read(q, path, nullptr));
     EXPECT_EQ(q.Settings.value("cameraMatrix").toArray(), kMatrix);
-    EXPECT_EQ(q.Settings.value("backgroundAdjust").toArray(), numbers({9, 9, 9, 9}));
+    EXPECT_EQ(q.Settings.value("backgroundAdjust").toArray(), jsonNumbers({9, 9, 9, 9}));
 
     // A profile value the import would refuse stays out of the file; a bad lens key writes none.
     p.Settings.insert("mapScale", 0.0);
@@ -177,7 +171,7 @@ TEST(CameraCalibrationFile, ExportNeedsTheLensKeys)
     ASSERT_TRUE(CameraCalibrationFile::read(r, path, nullptr));
     EXPECT_FALSE(r.Settings.contains("mapScale"));
     EXPECT_FALSE(r.Settings.contains("cameraSizeX"));
-    p.Settings.insert("cameraMatrix", numbers({0, 0, 0, 0, 990, 0, 640, 480, 1}));
+    p.Settings.insert("cameraMatrix", jsonNumbers({0, 0, 0, 0, 990, 0, 640, 480, 1}));
     const QString other = dir.filePath("other.ztcm");
     EXPECT_FALSE(CameraCalibrationFile::write(p, other, nullptr));
     EXPECT_FALSE(QFile::exists(other));
@@ -188,8 +182,8 @@ TEST(CameraCalibrationFile, ImportCopiesTheThirteenKeys)
     QJsonObject o;
     o.insert("cameraIsFisheye", true);
     o.insert("cameraMatrix", kMatrix);
-    o.insert("distortionMatrix", numbers({0.1, 0.2, 0.3, 0.4}));
-    o.insert("inversePerspective", numbers({1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    o.insert("distortionMatrix", jsonNumbers({0.1, 0.2, 0.3, 0.4}));
+    o.insert("inversePerspective", jsonNumbers({1, 0, 0, 0, 1, 0, 0, 0, 1}));
     o.insert("mapScale", 0.5);
     o.insert("cameraSizeX", 1296);
     o.insert("cameraSizeY", 972);
@@ -199,7 +193,7 @@ TEST(CameraCalibrationFile, ImportCopiesTheThirteenKeys)
     o.insert("cameraOffsetY", 240);
     o.insert("cameraResolutionX", 640);
     o.insert("cameraResolutionY", 480);
-    o.insert("backgroundAdjust", numbers({1, 2, 3, 4}));
+    o.insert("backgroundAdjust", jsonNumbers({1, 2, 3, 4}));
     o.insert("camResX", 1);
     o.insert("somethingElse", 1);
     QJsonObject accepted;
@@ -216,13 +210,13 @@ TEST(CameraCalibrationFile, ImportRefusesUnusableValues)
 {
     struct Case { const char *key; QJsonValue value; const char *pairKey; };
     const Case cases[] = {
-        {"cameraMatrix", numbers({0, 0, 0, 0, 990, 0, 640, 480, 1}), nullptr},
-        {"cameraMatrix", numbers({1000, 0, 0, 0, -5, 0, 640, 480, 1}), nullptr},
-        {"cameraMatrix", numbers({1000, 0, 0, 0, 990, 0, 640, 480}), nullptr},
+        {"cameraMatrix", jsonNumbers({0, 0, 0, 0, 990, 0, 640, 480, 1}), nullptr},
+        {"cameraMatrix", jsonNumbers({1000, 0, 0, 0, -5, 0, 640, 480, 1}), nullptr},
+        {"cameraMatrix", jsonNumbers({1000, 0, 0, 0, 990, 0, 640, 480}), nullptr},
         {"cameraMatrix", "1000", nullptr},
-        {"distortionMatrix", numbers({1, 2, 3}), nullptr},
-        {"distortionMatrix", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}), nullptr},
-        {"inversePerspective", numbers({1, 0, 0, 0, 1, 0, 0, 0}), nullptr},
+        {"distortionMatrix", jsonNumbers({1, 2, 3}), nullptr},
+        {"distortionMatrix", jsonNumbers({1, 2, 3, 4, 5, 6, 7, 8, 9}), nullptr},
+        {"inversePerspective", jsonNumbers({1, 0, 0, 0, 1, 0, 0, 0}), nullptr},
         {"mapScale", 0, nullptr},
         {"mapScale", 100.5, nullptr},
         {"cameraScale", -1, nullptr},

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include "JsonNumbers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
@@ -21,19 +23,11 @@
 
 namespace {
 
-QJsonArray numbers(std::initializer_list<double> values)
-{
-    QJsonArray a;
-    for (double v : values)
-        a.append(v);
-    return a;
-}
-
 void calibrate(DeviceProfile &d)
 {
     d.Settings.insert("cameraIsFisheye", false);
-    d.Settings.insert("cameraMatrix", numbers({1000, 0, 0, 0, 1000, 0, 648, 486, 1}));
-    d.Settings.insert("distortionMatrix", numbers({0, 0, 0, 0, 0}));
+    d.Settings.insert("cameraMatrix", jsonNumbers({1000, 0, 0, 0, 1000, 0, 648, 486, 1}));
+    d.Settings.insert("distortionMatrix", jsonNumbers({0, 0, 0, 0, 0}));
 }
 
 QStringList itemTexts(QComboBox *box)
@@ -211,9 +205,9 @@ TEST(CameraDock, ExportNeedsTheLensAndTheFileComesBack)
         {"two keys", {"cameraMatrix", "mapScale"}, false, false},
     };
     const QJsonObject all{{"cameraIsFisheye", false},
-                          {"cameraMatrix", numbers({1000, 0, 0, 0, 1000, 0, 648, 486, 1})},
-                          {"distortionMatrix", numbers({0, 0, 0, 0, 0})},
-                          {"inversePerspective", numbers({1, 0, 0, 0, 1, 0, 0, 0, 1})},
+                          {"cameraMatrix", jsonNumbers({1000, 0, 0, 0, 1000, 0, 648, 486, 1})},
+                          {"distortionMatrix", jsonNumbers({0, 0, 0, 0, 0})},
+                          {"inversePerspective", jsonNumbers({1, 0, 0, 0, 1, 0, 0, 0, 1})},
                           {"mapScale", 1.5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
