@@ -288,7 +288,7 @@ void CameraAlignmentWizard::showEvent(QShowEvent *event)
         SetupSpeedSpinBox(speed, 0.1f, galvo ? 5000.0f : 500.0f, 5.0f, 1);
         speed->setValue((galvo ? 500.0 : 50.0) * SpeedScale);
     }
-    autoCapture = protocol && protocol->DeviceTypeName() == QLatin1String("Kivlaser 2 / Core");
+    autoCapture = protocol && protocol->CapturesCameraAlignmentItself();
     pbCapture->setEnabled(false);
     fillCameraList();
     QVector<double> distortion, matrix;
@@ -931,10 +931,7 @@ void CameraAlignmentWizard::on_CameraAlignmentWizard_accepted()
     deviceProfile->SetFloat("mapScale", m_result.mapScale);
     SendLaserEvent(LE_DeviceChanged);
     SendLaserEvent(LE_CameraCalibrationChanged);
-    if (protocol) {
-        const QString type = protocol->DeviceTypeName();
-        if (type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro")
-            || type == QLatin1String("Tivane"))
-            protocol->WriteLensData();
-    }
+    // A machine that keeps the calibration itself gets the new alignment; others answer false.
+    if (protocol)
+        protocol->WriteLensData();
 }

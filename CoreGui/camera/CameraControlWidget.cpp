@@ -60,16 +60,6 @@ bool mirrorYOn()
     return GlobalPrefs ? GlobalPrefs->mirrorY : (CurrentDevice && CurrentDevice->MirrorY);
 }
 
-QString deviceTypeName()
-{
-    return CurrentProtocol ? CurrentProtocol->DeviceTypeName() : QString();
-}
-
-bool isKivlaser(const QString &type)
-{
-    return type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro");
-}
-
 // Sleeps in short steps while the window goes on painting; the head camera's waits are made of these.
 void pauseProcessing(int ms)
 {
@@ -469,8 +459,8 @@ void CameraControlWidget::loadCameraSettings()
     DeviceProfile *device = CurrentDevice;
     if (!device)
         return;
-    const QString type = deviceTypeName();
-    if (CurrentProtocol && (isKivlaser(type) || type == QLatin1String("Tivane")))
+    // A machine that keeps the calibration itself has the newest copy; others answer false.
+    if (CurrentProtocol)
         CurrentProtocol->ReadLensData();
     lens.loadCalibration(device);
     QVector<double> adjust;
@@ -500,7 +490,7 @@ void CameraControlWidget::on_pbSave_clicked()
     device->SetFloatList("backgroundAdjust", {double(float(sbWidth->value())), double(float(sbHeight->value())),
                                               double(float(sbXShift->value())), double(float(sbYShift->value()))});
     SendLaserEvent(LE_DeviceChanged);
-    if (CurrentProtocol && isKivlaser(deviceTypeName()))
+    if (CurrentProtocol)
         CurrentProtocol->WriteLensData();
 }
 
@@ -865,7 +855,7 @@ void CameraControlWidget::moveToCameraFocus()
     if (!zEnabled || zRelativeOnly)
         return;
     float offset = 0.0f;
-    if (isKivlaser(deviceTypeName()))
+    if (p->StoresFocusOffset())
         p->ReadFocusOffset(offset);
     else
         device->GetFloat("CalibrationZOffset", offset);
