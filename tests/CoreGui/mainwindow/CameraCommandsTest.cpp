@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "BitmapShape.h"
 #include "CameraCap.h"
 #include "CameraChooser.h"
 #include "CameraControlWidget.h"
@@ -9,6 +10,7 @@
 #include "DeviceProfile.h"
 #include "DialogLauncher.h"
 #include "DialogScript.h"
+#include "EditWindow.h"
 #include "InitialDeviceDialog.h"
 #include "NextModal.h"
 #include "ProgramPointers.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -151,4 +154,32 @@ TEST_F(CameraCommands, TheCameraDockAndItsCommands)
     const int before = origin->currentIndex();
     window->setStartFrom(99, false);
     EXPECT_EQ(origin->currentIndex(), before) << "a mode the box lacks changes nothing";
+}
+
+TEST_F(CameraCommands, SaveBackgroundCaptureWritesThePictureAsTheCameraSawIt)
+{
+    auto *canvas = window->findChild<EditWindow *>(QStringLiteral("ewEdit"));
+    ASSERT_NE(canvas, nullptr);
+    QAction *save = action("actionSave_Background_Capture");
+    // The top row red, the rest blue, stored for the canvas as the overlay stores it.
+    QImage seen(8, 6, QImage::Format_RGB32);
+    seen.fill(Qt::blue);
+    for (int x = 0; x < 8; ++x)
+        seen.setPixel(x, 0, qRgb(255, 0, 0));
+    auto *bitmap = new BitmapShape;
+    bitmap->setPrivateImage(true, true);
+    bitmap->setImage(seen, true, true, false);
+    canvas->setBackgroundCapture(bitmap);
+    EXPECT_TRUE(save->isEnabled());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.png"));
+    script.answerFiles({path});
+    save->trigger();
+    const QImage written(path);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QSize(8, 6));
+    EXPECT_EQ(QColor(written.pixel(3, 0)), QColor(Qt::red)) << "the top row stays on top";
+    EXPECT_EQ(QColor(written.pixel(3, 5)), QColor(Qt::blue));
+    canvas->clearBackgroundCapture();
+    EXPECT_FALSE(save->isEnabled());
 }
