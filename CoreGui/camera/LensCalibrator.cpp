@@ -564,6 +564,16 @@ void LensCalibrator::UndistortImage(const QImage &source, QImage &out, bool colo
     UndistortImage(work, out, colour);
 }
 
+void LensCalibrator::UndistortMat(const cv::Mat &source, cv::Mat &out)
+{
+    lastImageSize = source.size();
+    if (isCalibrated)
+        remapInto(source, "UndistortImage.1 cv::remap Exception ");
+    else
+        undistorted = source.clone();
+    out = undistorted;
+}
+
 void LensCalibrator::UndistortImage(const QImage &source, cv::Mat &out, bool colour, bool rotate90)
 {
     cv::Mat work;

@@ -52,6 +52,8 @@ public:
     void UndistortImage(const cv::Mat &source, QImage &out, bool colour);
     void UndistortImage(const QImage &source, QImage &out, bool colour, bool rotate90);
     void UndistortImage(const QImage &source, cv::Mat &out, bool colour, bool rotate90);
+    // The matrix form without a picture in between: out shares the calibrator's buffer.
+    void UndistortMat(const cv::Mat &source, cv::Mat &out);
     cv::Mat scaledCameraMatrix(QSize size);
     cv::Mat scaledInversePerspective(QSize size) const;
 

@@ -1,6 +1,6 @@
 #include "EditWindow.h"
 
-#include "BackgroundCapture.h"
+#include "BitmapShape.h"
 #include "CanvasViewState.h"
 #include "CanvasHost.h"
 #include "CanvasPrefs.h"
@@ -204,8 +204,10 @@ void EditWindow::setShowLaserPosition(bool show)
     update();
 }
 
-void EditWindow::setBackgroundCapture(BackgroundCapture *capture)
+void EditWindow::setBackgroundCapture(BitmapShape *capture)
 {
+    if (capture == m_backgroundCapture.get())
+        return;
     m_backgroundCapture.reset(capture);
     if (m_host)
         m_host->setBackgroundCaptureSaveEnabled(true);
@@ -217,6 +219,7 @@ void EditWindow::clearBackgroundCapture()
     m_backgroundCapture.reset();
     if (m_host)
         m_host->setBackgroundCaptureSaveEnabled(false);
+    update();
 }
 
 void EditWindow::finishToolEdit()
@@ -1056,19 +1059,19 @@ void EditWindow::printPage(QPainter &painter, QSizeF pagePixels, QSizeF pageMm, 
 
 void EditWindow::paintCapture(QPainter &painter)
 {
-    BackgroundCapture *capture = m_backgroundCapture.get();
-    if (!capture || captureOpacity == 0.0f || (capture->pixmap.isNull() && capture->image.isNull()))
+    BitmapShape *capture = m_backgroundCapture.get();
+    if (!capture || captureOpacity == 0.0f || !capture->sourceImage || capture->sourceImage->isNull())
+        return;
+    const QRectF local(-capture->width * 0.5, -capture->height * 0.5, capture->width, capture->height);
+    if (!(local.width() > 0.0) || !(local.height() > 0.0))
         return;
     painter.save();
     painter.setOpacity(captureOpacity);
-    QTransform t;
-    t.translate(-capture->offset.x, -capture->offset.y);
-    painter.setTransform(t * capture->transform * m_worldToScreen);
-    const QRectF target(0, 0, capture->displayWidth, capture->displayHeight);
-    if (!capture->pixmap.isNull())
-        painter.drawPixmap(target, capture->pixmap, QRectF(capture->pixmap.rect()));
-    else
-        painter.drawImage(target, capture->image, QRectF(capture->image.rect()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The bitmap keeps its rows flipped for the world's upward y: row 0 lies at the bottom.
+    painter.setTransform(capture->transform * m_worldToScreen);
+    const QImage &image = *capture->sourceImage;
+    painter.drawImage(local, image, QRectF(image.rect()));
     painter.restore();
 }
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class BackgroundCapture;
+class BitmapShape;
 class CanvasHost;
 class Prefs;
 class QKeyEvent;
@@ -61,10 +61,11 @@ public:
 
     void setLaserPosition(Point2 p);
     void setShowLaserPosition(bool show);
-    // Takes ownership of the capture.
-    void setBackgroundCapture(BackgroundCapture *capture);
+    // The camera picture under the design: the canvas owns the bitmap and draws it at its own
+    // transform with captureOpacity.
+    void setBackgroundCapture(BitmapShape *capture);
     void clearBackgroundCapture();
-    BackgroundCapture *backgroundCapture() const { return m_backgroundCapture.get(); }
+    BitmapShape *backgroundCapture() const { return m_backgroundCapture.get(); }
 
     void finishToolEdit();
     void replayToolDrag();
@@ -173,7 +174,7 @@ private:
     UITool *m_tool = nullptr;
     bool m_textEntryActive = false;
     QCursor m_savedCursor;
-    std::unique_ptr<BackgroundCapture> m_backgroundCapture;
+    std::unique_ptr<BitmapShape> m_backgroundCapture;
     bool m_viewLocked = false;
     bool m_printing = false;
     CanvasHost *m_host = nullptr;

@@ -1085,6 +1085,11 @@ bool Protocol::WriteLensData()
     return false;
 }
 
+bool Protocol::CapturesCameraAlignmentItself()
+{
+    return false;
+}
+
 quint16 Protocol::ReadInputPort()
 {
     return 0;

@@ -368,6 +368,9 @@ public:
     // written from them; false where the machine keeps none or the transfer failed.
     virtual bool ReadLensData();
     virtual bool WriteLensData();
+    // The overhead camera's alignment moves the head out of the camera's view and takes its
+    // picture without the user (the machine's own camera).
+    virtual bool CapturesCameraAlignmentItself();
     virtual quint16 ReadInputPort();
     virtual bool DoorOpen();
 

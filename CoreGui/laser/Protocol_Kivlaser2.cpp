@@ -256,6 +256,11 @@ bool Protocol_Kivlaser2::UpdateFirmware(const QByteArray &image, const QByteArra
     return true;
 }
 
+bool Protocol_Kivlaser2::CapturesCameraAlignmentItself()
+{
+    return true;
+}
+
 bool Protocol_Kivlaser2::StoresFocusOffset()
 {
     return true;

@@ -56,6 +56,7 @@ public:
     // The image always; the start-up G-code and the configuration only when not empty.
     bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override;
     bool StoresFocusOffset() override;
+    bool CapturesCameraAlignmentItself() override;
     bool NegatesQueriedZ() override;
     MakerHead MakerHeadCommands() override;
     bool OffersMakerHelpLinks() override;

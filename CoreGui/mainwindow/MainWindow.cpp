@@ -63,6 +63,8 @@
 #include "CameraCap.h"
 #include "CameraChooser.h"
 #include "LensCalibrationWizard.h"
+#include "CameraControlWidget.h"
+#include "CameraWizardHost_Window.h"
 #include "GlobalTables.h"
 #include "ImportCommands.h"
 #include "InstanceFlag.h"
@@ -101,7 +103,6 @@
 #include "SelectionReadouts.h"
 #include "ShapeList.h"
 #include "SidePanels.h"
-#include "StandInDock.h"
 #include "VariableTextWidget.h"
 #include "StatusLabel.h"
 #include "MoveLaserWidget.h"
@@ -210,6 +211,7 @@ MainWindow::MainWindow(QWidget *parent)
     CameraCap::instance().setUseCaptureLibrary(!m_prefs->useDefaultCameraCapture);
     CameraCap::instance().shutdown();
     CameraCap::instance().init(this);
+    m_cameraDock->on_cbCamera_popupShown();
     m_laser->selectStartupDevice();
     // 20: an empty untitled document.
     m_projects->createNewProject();
@@ -407,7 +409,7 @@ void MainWindow::buildDocks()
     m_shapeProperties = new ShapePropertiesWidget(this);
     m_shapeProperties->setObjectName(QStringLiteral("dwShapeProperties"));
     auto *properties = m_shapeProperties;
-    auto *camera = new StandInDock(QStringLiteral("dwCamera"), tr("Camera Control"), {}, this);
+    auto *camera = buildCameraDock();
     for (QDockWidget *dock : QList<QDockWidget *>{move, console, files, camera, variableText, properties})
         tabifyDockWidget(ui->dwCuts, dock);
     properties->hide();
@@ -768,6 +770,8 @@ void MainWindow::buildLaserPanel()
         // Each device keeps its own console macros.
         if (m_console)
             m_console->refreshMacroButtons();
+        if (m_cameraDock && CurrentDevice)
+            m_cameraDock->setCamera(CurrentDevice->LastCamera);
     };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
 }
@@ -997,7 +1001,9 @@ void MainWindow::routeWindowEvents(LaserEventRouter &r)
         refreshPaletteActions();
         reloadShxFonts();
         postStartSetup();
+        m_cameraDock->on_cbCamera_popupShown();
     });
+    r.setHandler(LE_CameraCalibrationChanged, [this](QEvent *) { m_cameraDock->updateCameraStatus(); });
 }
 
 void MainWindow::setMaterialLibraryDock(QObject *dock)
@@ -1090,6 +1096,8 @@ void MainWindow::retranslateWindow()
         m_shapeProperties->retranslate();
     if (m_variableTextDock)
         m_variableTextDock->retranslate();
+    if (m_cameraDock)
+        m_cameraDock->retranslate();
     if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
         art->retranslate();
     if (textOptions)
@@ -1392,6 +1400,7 @@ void MainWindow::fillDialogFactory()
         wizard->initialCameraId = calibrationCameraId();
         return wizard;
     });
+    registerCameraWizards(d);
     d.add(QStringLiteral("CameraChooser"), [](const DialogLauncher::Inputs &in) {
         auto *dialog = new CameraChooser(in.parent);
         dialog->device = in.device;

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ArrangeCommands;
@@ -162,6 +163,9 @@ public:
     float filletRadius() const;
     void setFilletRadiusVisible(bool visible);
     void setCaptureCameraImageEnabled(bool enabled);
+    // Selects a start-from mode of the origin box (2: absolute coordinates); nothing when current.
+    void setStartFrom(int mode, bool ask);
+    class CameraControlWidget *cameraDock() const { return m_cameraDock; }
     bool closing = false;
     void stopAutoSaveTimer();
     void restartAutoSaveTimer();
@@ -195,7 +199,8 @@ public:
     // Who answers which camera the calibration commands start with (the camera dock); without
     // one, or when it answers empty, the device's last camera.
     void setCameraIdProvider(std::function<QString()> provider);
-    // The camera alignment after the lens calibration, with the camera chosen there.
+    // The camera alignment (mounting choice, then the matching wizard) with that camera; also
+    // after the lens calibration, with the camera chosen there.
     void startCameraAlignment(const QString &cameraId);
     // The running update check's dialog, until it finishes.
     QDialog *currentUpdateDialog() const;
@@ -687,6 +692,8 @@ private:
     void buildLaserDockOptions();
     void buildShortcuts();
     void buildDocks();
+    class CameraControlWidget *buildCameraDock();
+    void registerCameraWizards(class DialogLauncher &d);
     // The nine Move Laser to ... of Selection commands; edge keeps the head's other coordinate.
     void moveLaserToSelection(int fx, int fy, bool edge);
     // Through the jog panel: clamped to the bed, at the Move dock's speed.
@@ -834,6 +841,8 @@ private:
     class LaserFilesWidget *m_filesDock = nullptr;
     class VariableTextWidget *m_variableTextDock = nullptr;
     class CutLibraryWidget *m_libraryDock = nullptr;
+    class CameraControlWidget *m_cameraDock = nullptr;
+    std::unique_ptr<class CameraWizardHost_Window> m_cameraWizardHost;
     ConsoleWidget *m_console = nullptr; // the console dock's contents
 
     std::unique_ptr<ShapeList> m_selection;

@@ -4,7 +4,7 @@
 
 #include "AppFolders.h"
 #include "AutoSave.h"
-#include "BackgroundCapture.h"
+#include "BitmapShape.h"
 #include "ClipboardCommands.h"
 #include "CutLibrary.h"
 #include "DebugLog.h"
@@ -208,6 +208,10 @@ void MainWindow::on_actionPaste_in_place_triggered()
 
 void MainWindow::on_actionSave_Background_Capture_triggered()
 {
-    if (BackgroundCapture *capture = ui->ewEdit->backgroundCapture(); capture && !capture->image.isNull())
-        m_imports->saveBitmap(capture->image, QString());
+    BitmapShape *capture = ui->ewEdit->backgroundCapture();
+    if (!capture || !capture->sourceImage || capture->sourceImage->isNull())
+        return;
+    // The bitmap holds its rows flipped for the canvas; the file gets the picture as seen.
+    const QImage seen = capture->sourceImage->mirrored(m_prefs->mirrorX, !m_prefs->mirrorY);
+    m_imports->saveBitmap(seen, QString());
 }

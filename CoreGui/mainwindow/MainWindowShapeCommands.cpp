@@ -105,6 +105,8 @@ void MainWindow::buildShapeCommands()
         AlignToolsHelper dialog(std::move(c), this);
         dialog.exec();
     };
+    // The camera's background bitmap belongs to the canvas: a trace never deletes it.
+    dialogs.cameraCapture = [this]() -> Shape * { return ui->ewEdit->backgroundCapture(); };
     m_dialogCommands = std::make_unique<DialogCommands>(std::move(dialogs));
     PrintCutCommands::Context printCut;
     printCut.selection = m_selection.get();

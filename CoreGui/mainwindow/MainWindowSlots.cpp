@@ -53,6 +53,7 @@
 #include "EditCommands.h"
 #include "EditWindow.h"
 #include "FirstShow.h"
+#include "CameraControlWidget.h"
 #include "CameraTypeChooser.h"
 #include "DeviceProfile.h"
 #include "HelpData.h"
@@ -1172,12 +1173,12 @@ void MainWindow::setFirstTargetChecked(bool checked)
 
 void MainWindow::on_actionCalibrate_Camera_triggered()
 {
+    // The wizard captures through the same camera object the dock keeps open.
+    if (m_cameraDock)
+        m_cameraDock->closeCamera();
     m_launch->calibrateCameraLens();
-}
-
-void MainWindow::setCameraIdProvider(std::function<QString()> provider)
-{
-    m_cameraIdProvider = std::move(provider);
+    if (m_cameraDock)
+        m_cameraDock->reopenCamera();
 }
 
 QString MainWindow::calibrationCameraId() const
@@ -1189,20 +1190,9 @@ QString MainWindow::calibrationCameraId() const
     return profile ? profile->LastCamera : QString();
 }
 
-void MainWindow::startCameraAlignment(const QString &cameraId)
-{
-    Q_UNUSED(cameraId);
-    on_actionCalibrate_Camera_Alignment_triggered();
-}
-
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 {
-    // The wizards themselves come with the camera dock; they are found by name.
-    const int choice = CameraTypeChooser::chooseMounting(this, m_laser->protocolIsGalvo());
-    if (choice == 1)
-        runToolDialog("CameraAlignmentWizard");
-    else if (choice == 2)
-        runToolDialog("HeadCameraAlignmentWizard");
+    startCameraAlignment(m_cameraDock ? m_cameraDock->currentCameraId() : QString());
 }
 
 void MainWindow::on_actionCamera_Chooser_triggered()
@@ -1210,7 +1200,11 @@ void MainWindow::on_actionCamera_Chooser_triggered()
     runToolDialog("CameraChooser");
 }
 
-void MainWindow::on_actionCapture_Camera_Image_triggered() { }
+void MainWindow::on_actionCapture_Camera_Image_triggered()
+{
+    if (m_cameraDock)
+        m_cameraDock->on_pbUpdateOverlay_clicked();
+}
 
 void MainWindow::on_actionScan_for_WIFI_Kivlaser_2_devices_triggered()
 {

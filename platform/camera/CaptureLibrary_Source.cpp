@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
@@ -16,6 +17,8 @@ std::unique_ptr<CaptureLibrary_Source> CaptureLibrary_Source::playing(const QStr
     auto source = std::make_unique<CaptureLibrary_Source>();
     source->picturePattern = pattern;
     source->frameOnPreview = true;
+    // A live preview of its own, as a camera streams.
+    source->previewIntervalMs = 200;
     cv::VideoCapture images(QFile::encodeName(pattern).toStdString(), cv::CAP_IMAGES);
     cv::Mat first;
     images.read(first);
@@ -57,8 +60,22 @@ void CaptureLibrary_Source::post(std::function<void()> job)
 void CaptureLibrary_Source::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const auto due = [this] { return m_stop || !m_jobs.empty(); };
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (previewIntervalMs > 0) {
+            // A live preview of its own: a frame each interval while nothing else is asked.
+            if (!m_wake.wait_for(lock, std::chrono::milliseconds(previewIntervalMs), due)) {
+                if (m_previewing && m_open && m_callback) {
+                    lock.unlock();
+                    const QByteArray jpeg = nextPictureJpeg();
+                    m_callback(3, m_slot.putEncoded(jpeg), m_context);
+                    lock.lock();
+                }
+                continue;
+            }
+        } else {
+            m_wake.wait(lock, due);
+        }
         if (m_jobs.empty())
             return;
         std::function<void()> job = std::move(m_jobs.front());

@@ -32,7 +32,7 @@ public:
     ~CaptureLibrary_Source() override;
 
     // One camera, "Scripted Camera", playing the pictures of an image sequence pattern; it photographs
-    // at the first picture's size and shows a picture when its preview starts.
+    // at the first picture's size, shows a picture when its preview starts and a new one every 200 ms.
     static std::unique_ptr<CaptureLibrary_Source> playing(const QString &pattern);
 
     // Script, set before use.
@@ -48,6 +48,8 @@ public:
     int generatedHeight = 48;
     // The preview's start sends a frame too.
     bool frameOnPreview = false;
+    // Above 0: while previewing, a frame every so many milliseconds from the library thread.
+    int previewIntervalMs = 0;
 
     // What the program asked, read after sync().
     int usedType = -1;

@@ -5,6 +5,8 @@
 #include "laser/profile/DeviceProfile.h"
 
 #include <QFile>
+#include "JsonNumbers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>

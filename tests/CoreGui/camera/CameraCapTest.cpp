@@ -317,3 +317,13 @@ TEST(CameraCap, LibraryLifeFollowsTheWindowContract)
     rig.cap.handleNativeEvent(0x12, 0);
     EXPECT_EQ(rig.source->powerMessages, 1);
 }
+
+TEST(CameraCap, AScriptedCameraWithAPreviewIntervalShowsFramesByItself)
+{
+    CameraTestRig rig;
+    rig.source->devices = {sourceDevice({captureType(640, 480)})};
+    rig.source->previewIntervalMs = 20;
+    ASSERT_TRUE(openSourceCamera(rig));
+    ASSERT_TRUE(rig.cap.startPreview());
+    EXPECT_TRUE(waitFor([&] { return rig.view.showsPicture(); })) << "no deliverFrame was asked";
+}

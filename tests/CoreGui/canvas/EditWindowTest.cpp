@@ -3,7 +3,7 @@
 #include "RecordingTool.h"
 #include "ToolFactory.h"
 #include "UndoMoveShapes.h"
-#include "BackgroundCapture.h"
+#include "BitmapShape.h"
 
 #include <QInputMethodEvent>
 
@@ -801,7 +801,7 @@ TEST_F(CanvasTest, SelectionAnimationRunsOnlyForASelectionInTheActiveWindow)
 
 TEST_F(CanvasTest, BackgroundCaptureTogglesItsSaveAction)
 {
-    canvas->setBackgroundCapture(new BackgroundCapture());
+    canvas->setBackgroundCapture(new BitmapShape());
     EXPECT_NE(canvas->backgroundCapture(), nullptr);
     canvas->clearBackgroundCapture();
     EXPECT_EQ(canvas->backgroundCapture(), nullptr);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -145,4 +146,35 @@ TEST(KivlaserWireless, ScanAgainRestartsWithoutASecondTimerAndPingsStayBounded)
     rig.button("pbRescan")->click();
     EXPECT_EQ(rig.wizard->scanTimerId(), timer);
     // The destructor ends the sleeping pings.
+}
+
+TEST(KivlaserWireless, RescanAndReturningToTheScanPageStartOverAtHostZero)
+{
+    WirelessRig rig;
+    rig.wizard->next();
+    const int timer = rig.wizard->scanTimerId();
+    rig.tick();
+    rig.tick();
+    ASSERT_EQ(rig.pinged.last(), QStringLiteral("127.0.0.19")) << "ten hosts a tick";
+    struct Case
+    {
+        const char *name;
+        std::function<void()> restart;
+    };
+    const Case cases[] = {
+        {"Rescan", [&rig] { rig.button("pbRescan")->click(); }},
+        {"back to the scanning page", [&rig] {
+             rig.wizard->back();
+             rig.wizard->next();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.restart();
+        EXPECT_EQ(rig.wizard->scanTimerId(), timer) << "no second timer";
+        rig.pinged.clear();
+        rig.tick();
+        ASSERT_FALSE(rig.pinged.isEmpty());
+        EXPECT_EQ(rig.pinged.first(), QStringLiteral("127.0.0.0"));
+    }
 }

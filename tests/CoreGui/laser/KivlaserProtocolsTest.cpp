@@ -472,3 +472,13 @@ TEST(TivaneLensData, TheWriteSendsSeventeenValues)
     EXPECT_EQ(next.mid(0, 4), (QList<QByteArray>{"1.0000000000", "2.0000000000", "3.0000000000", "4.0000000000"}));
     EXPECT_EQ(next.at(16), QByteArray("1.0000000000")) << "mapScale 1 when missing";
 }
+
+TEST(KivlaserProtocols, OnlyTheKivlaser2TakesItsCameraAlignmentPictureItself)
+{
+    for (const char *type : {k2, pro, "Tivane", "GRBL"}) {
+        SCOPED_TRACE(type);
+        auto p = createAs<Protocol_GCode>(type);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->CapturesCameraAlignmentItself(), QLatin1String(type) == QLatin1String(k2));
+    }
+}

@@ -1,21 +1,29 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "BitmapShape.h"
 #include "CameraCap.h"
 #include "CameraChooser.h"
+#include "CameraControlWidget.h"
+#include "QDynamicComboBox.h"
 #include "CameraTypeChooser.h"
 #include "DeviceProfile.h"
 #include "DialogLauncher.h"
 #include "DialogScript.h"
+#include "EditWindow.h"
 #include "InitialDeviceDialog.h"
 #include "NextModal.h"
 #include "ProgramPointers.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -120,4 +128,58 @@ TEST_F(CameraCommands, TheWindowStartsTheCameraObject)
     EXPECT_GE(cap.refreshCameraList(), 0);
     window->close();
     EXPECT_TRUE(cap.currentCameraId().isEmpty());
+}
+
+TEST_F(CameraCommands, TheCameraDockAndItsCommands)
+{
+    CameraControlWidget *dock = window->cameraDock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(window->findChild<QDockWidget *>(QStringLiteral("dwCamera")), dock);
+    EXPECT_EQ(dock->windowTitle(), QStringLiteral("Camera Control"));
+    EXPECT_FALSE(action("actionCapture_Camera_Image")->isEnabled()) << "no camera is live";
+    EXPECT_EQ(dock->cbCamera->itemText(0), QStringLiteral("None")) << "the list is built at start-up";
+
+    // Capture Camera Image is the dock's Update Overlay: without an alignment it says what is missing.
+    QMetaObject::invokeMethod(window.get(), "on_actionCapture_Camera_Image_triggered");
+    EXPECT_EQ(dock->lblStatus->text(), QStringLiteral("Use the 'Camera Alignment Wizard' to compute the projection first"));
+
+    auto *origin = window->findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+    ASSERT_NE(origin, nullptr);
+    ASSERT_GE(origin->count(), 1);
+    for (int i = origin->count() - 1; i >= 0; --i) {
+        const int mode = origin->itemData(i).toInt();
+        window->setStartFrom(mode, false);
+        EXPECT_EQ(origin->currentData().toInt(), mode);
+    }
+    const int before = origin->currentIndex();
+    window->setStartFrom(99, false);
+    EXPECT_EQ(origin->currentIndex(), before) << "a mode the box lacks changes nothing";
+}
+
+TEST_F(CameraCommands, SaveBackgroundCaptureWritesThePictureAsTheCameraSawIt)
+{
+    auto *canvas = window->findChild<EditWindow *>(QStringLiteral("ewEdit"));
+    ASSERT_NE(canvas, nullptr);
+    QAction *save = action("actionSave_Background_Capture");
+    // The top row red, the rest blue, stored for the canvas as the overlay stores it.
+    QImage seen(8, 6, QImage::Format_RGB32);
+    seen.fill(Qt::blue);
+    for (int x = 0; x < 8; ++x)
+        seen.setPixel(x, 0, qRgb(255, 0, 0));
+    auto *bitmap = new BitmapShape;
+    bitmap->setPrivateImage(true, true);
+    bitmap->setImage(seen, true, true, false);
+    canvas->setBackgroundCapture(bitmap);
+    EXPECT_TRUE(save->isEnabled());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.png"));
+    script.answerFiles({path});
+    save->trigger();
+    const QImage written(path);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QSize(8, 6));
+    EXPECT_EQ(QColor(written.pixel(3, 0)), QColor(Qt::red)) << "the top row stays on top";
+    EXPECT_EQ(QColor(written.pixel(3, 5)), QColor(Qt::blue));
+    canvas->clearBackgroundCapture();
+    EXPECT_FALSE(save->isEnabled());
 }

@@ -135,6 +135,7 @@ TEST(CaptureLibrary_Source, PlayingASequenceIsOneCameraOfItsSize)
     EXPECT_EQ(source->devices.at(0).types.at(1).width, 20);
     EXPECT_EQ(source->picturePattern, pattern);
     EXPECT_TRUE(source->frameOnPreview);
+    EXPECT_GT(source->previewIntervalMs, 0);
     EXPECT_EQ(dynamic_cast<CaptureLibrary_Source *>(CaptureLibrary::createSystem().get()), nullptr)
         << "without the variable the system's library";
 }
