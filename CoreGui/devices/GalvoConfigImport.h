@@ -24,8 +24,8 @@ public:
     virtual QString errorText() const = 0;
     virtual void applyToDevice(NewDeviceRecord &device) = 0;
 
-    // The importer of a device type ("JCZFiber", "MvkFiber"); null while the program has none
-    // for it.
+    // The importer of a device type: EZCad for "JCZFiber", Tolvex for "MvkFiber", null for any
+    // other. Tests may put another factory in its place.
     using Factory = std::function<std::unique_ptr<GalvoConfigImport>(const QString &typeName)>;
     static Factory &factory();
     static std::unique_ptr<GalvoConfigImport> create(const QString &typeName);

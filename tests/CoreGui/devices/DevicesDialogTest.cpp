@@ -5,6 +5,7 @@
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "DisplayUnits.h"
+#include "GalvoImportSupport.h"
 #include "LaserEvent.h"
 #include "NewDeviceWizard.h"
 #include "ui_NewDeviceWizard.h"
@@ -396,6 +397,104 @@ TEST_F(Manager, ANewUserCreatesAGrblMachine)
     box.reload(&prefs, nullptr);
     ASSERT_EQ(box.count(), 1);
     EXPECT_EQ(box.currentText(), QStringLiteral("GRBL"));
+}
+
+// As a new user would: Add New, a galvo type, its configuration import page, the other program's
+// file through the file dialog, its summary, Next to Finish, OK. The device holds what the file
+// says; an EZCad correction file is copied into the preferences folder.
+TEST_F(Manager, ANewUserImportsAGalvoConfiguration)
+{
+    // The markcfg names the correction file by the path of this run's fixture.
+    QByteArray markcfg = readFileBytes(galvoFixture("EZCad/plug/markcfg7"));
+    markcfg.replace("@COR@", galvoFixture("lens/format2.cor").toUtf8());
+    const QString ezcad = dir.filePath(QStringLiteral("EZCad/plug/markcfg7"));
+    writeFileBytes(ezcad, markcfg);
+    writeFileBytes(dir.filePath(QStringLiteral("EZCad/PARAM/MarkParam.lib")),
+                   readFileBytes(galvoFixture("EZCad/PARAM/MarkParam.lib")));
+
+    struct Expect
+    {
+        const char *key;
+        QJsonValue value;
+    };
+    struct Case
+    {
+        const char *type;
+        QString file;
+        const char *caption;
+        const char *filter;
+        const char *heading;
+        float field;
+        bool correctionFile;
+        QVector<Expect> written;
+    };
+    const Case cases[] = {
+        {"JCZFiber", ezcad, "Import EZCad Device Config", "EZCad markcfg (markcfg*)", "EZCad Config Summary:", 175.0f, true,
+         {{"Laser_Type", 1}, {"Laser_FiberType", 1}, {"Galvo_1_is_X", true}, {"Galvo_1_Scale", double(0.995f)},
+          {"Galvo_1_Sign", -1.0}, {"Laser_OpenMODelay", 8000.0}, {"Laser_MaxFreq", 20.0}, {"Laser_MinFreq", 1.0},
+          {"DoorProtectPortBit", -1}, {"DoorProtectBitHigh", false}, {"StartMarkBitHigh", false},
+          {"RedDotOffsetY", -0.5}, {"Default_JumpSpeed", 3500.0}, {"Default_MaxJumpDistance", 13},
+          {"Default_MinJumpDelay", 120}}},
+        {"MvkFiber", galvoFixture("Tolvex/config/MvkCAD.cfg"), "Import Tolvex Device Config", "Tolvex config (*.cfg)",
+         "Tolvex Config Summary:", 150.0f, false,
+         {{"Laser_Type", 1}, {"Laser_FiberType", 1}, {"Galvo_1_is_X", false}, {"Galvo_1_Sign", 1.0},
+          {"Galvo_2_Sign", -1.0}, {"Galvo_1_Scale", double(0.98f)}, {"Galvo_2_Scale", 1.0},
+          {"Laser_OpenMODelay", 8000.0}, {"Laser_MaxFreq", 60.0}, {"DoorProtectPortBit", 5.0},
+          {"DoorProtectBitHigh", false}, {"Default_LaserOn_TC", 120}, {"Default_MaxJumpDistance", 12}}},
+    };
+    for (const Case &c : cases) {
+        const QStringList before = prefsFolderFiles();
+        prefs.clearDeviceList();
+        DevicesDialog d(&prefs);
+        d.runWizard = [&](NewDeviceWizard &w) {
+            w.show();
+            Ui_NewDeviceWizard *ui = w.form();
+            for (int i = 0; i < ui->lwDevices->count(); ++i) {
+                if (ui->lwDevices->item(i)->data(Qt::UserRole).toString() == QLatin1String(c.type))
+                    ui->lwDevices->item(i)->setSelected(true);
+            }
+            w.button(QWizard::NextButton)->click();
+            EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_ConfigImport)) << c.type;
+            EXPECT_TRUE(ui->pbImportConfig->isEnabled()) << c.type;
+            script.answerFiles({c.file});
+            ui->pbImportConfig->click();
+            EXPECT_EQ(script.questions().last().title, QLatin1String(c.caption));
+            EXPECT_EQ(script.lastFilters, QStringList{QLatin1String(c.filter)});
+            EXPECT_TRUE(ui->textEZCadSummary->toPlainText().startsWith(QLatin1String(c.heading)))
+                << qPrintable(ui->textEZCadSummary->toPlainText());
+            EXPECT_TRUE(w.button(QWizard::NextButton)->isEnabled());
+            w.button(QWizard::NextButton)->click();
+            EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Name)) << c.type;
+            w.button(QWizard::NextButton)->click();
+            EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Summary)) << c.type;
+            w.button(QWizard::FinishButton)->click();
+            return w.result();
+        };
+        d.form()->pbAddNew->click();
+        ASSERT_EQ(d.form()->lvDevices->count(), 1) << c.type;
+        d.form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+
+        ASSERT_EQ(prefs.deviceList.size(), 1) << c.type;
+        const DeviceProfile *p = prefs.deviceList.first();
+        EXPECT_EQ(p->Name, QLatin1String(c.type));
+        EXPECT_NEAR(p->Width, c.field, 1e-3) << c.type;
+        EXPECT_NEAR(p->Height, c.field, 1e-3) << c.type;
+        for (const Expect &e : c.written)
+            EXPECT_EQ(p->Settings.value(QLatin1String(e.key)), e.value) << c.type << ": " << e.key;
+        QString correction;
+        EXPECT_EQ(p->GetString("CorrectionFile", correction), c.correctionFile) << c.type;
+        QStringList added = prefsFolderFiles();
+        for (const QString &f : before)
+            added.removeOne(f);
+        if (c.correctionFile) {
+            EXPECT_EQ(QFileInfo(correction).absolutePath(), QDir(CachedPrefsDir()).absolutePath());
+            EXPECT_TRUE(correction.endsWith(QLatin1String("_format2.cor"))) << qPrintable(correction);
+            EXPECT_EQ(readFileBytes(correction), readFileBytes(galvoFixture("lens/format2.cor")));
+            EXPECT_EQ(added, QStringList{QFileInfo(correction).fileName()});
+        } else {
+            EXPECT_EQ(added, QStringList());
+        }
+    }
 }
 
 // The published preferences hold another list: the manager and the selector show and change

@@ -359,6 +359,7 @@ TEST_F(Wizard, GalvoImportAppliesOnlyTheLastUsableFile)
     w.record.settings.insert(QStringLiteral("Earlier"), 1);
 
     // No importer in the program: the button says so and Next skips the page.
+    const GalvoConfigImport::Factory builtIn = GalvoConfigImport::factory();
     GalvoConfigImport::factory() = nullptr;
     w.show();
     w.initImportPage();
@@ -402,7 +403,7 @@ TEST_F(Wizard, GalvoImportAppliesOnlyTheLastUsableFile)
     EXPECT_FALSE(nextEnabled(w));
     EXPECT_EQ(w.record.settings.keys(), QStringList{QStringLiteral("second.cfg")});
     EXPECT_TRUE(w.form()->textEZCadSummary->toPlainText().contains(QStringLiteral("no_laser.cfg")));
-    GalvoConfigImport::factory() = nullptr;
+    GalvoConfigImport::factory() = builtIn;
 }
 
 TEST_F(Wizard, ResetRestoresTheFlavourDefaults)
