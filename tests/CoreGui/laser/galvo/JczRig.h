@@ -6,10 +6,12 @@
 #include "ProtocolMsgCallback.h"
 #include "Protocol_JCZFiber.h"
 #include "Protocol_JCZFiber_Thread.h"
+#include "WaitFor.h"
 
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 // Messages the protocol posts, collected across threads.
@@ -64,10 +66,19 @@ struct JczRig
         }
         return *protocol->thread();
     }
+    // Starts the board thread with the job-completed notification counted.
     bool start()
     {
         protocol->firmwareFolder = firmwareFolder;
-        return protocol->Start();
+        if (!protocol->prepareThread())
+            return false;
+        protocol->thread()->jobCompleted = [this] { ++jobsCompleted; };
+        protocol->thread()->start();
+        return true;
+    }
+    bool startAndConnect()
+    {
+        return start() && waitUntil([this] { return protocol->IsConnected() && !protocol->IsBusy(); });
     }
     void openPort()
     {
@@ -78,6 +89,7 @@ struct JczRig
     std::unique_ptr<Connection_LibUSB> connection;
     DeviceProfile profile;
     CollectedMessages messages;
+    std::atomic<int> jobsCompleted{0};
     std::unique_ptr<Protocol_JCZFiber> protocol;
     QString firmwareFolder = QStringLiteral("/nonexistent-zentrel-folder");
 };
@@ -116,5 +128,23 @@ inline QVector<int> opcodes(const QVector<FakeJczBoard::Event> &events)
     QVector<int> out;
     for (const FakeJczBoard::Event &e : events)
         out.append(e.opcode);
+    return out;
+}
+
+// The events from the first one with this opcode on; empty when there is none.
+inline QVector<FakeJczBoard::Event> eventsFrom(const QVector<FakeJczBoard::Event> &events, int opcode, int p1 = -1)
+{
+    for (int i = 0; i < events.size(); ++i)
+        if (events[i].opcode == opcode && (p1 < 0 || events[i].p[0] == p1))
+            return events.mid(i);
+    return {};
+}
+
+inline QVector<QByteArray> packetsOf(const QVector<FakeJczBoard::Event> &events)
+{
+    QVector<QByteArray> out;
+    for (const FakeJczBoard::Event &e : events)
+        if (e.opcode == 0)
+            out.append(e.packet);
     return out;
 }
