@@ -285,9 +285,7 @@ void Protocol_JCZFiber::buildCorrectionTables()
     tablesChanged = true;
     if (boardThread) {
         handSettingsToThread();
-        // Never over a pending stop or start; the upload does not hold the window busy.
-        int expected = Protocol_JCZFiber_Thread::NoRequest;
-        boardThread->request.compare_exchange_strong(expected, Protocol_JCZFiber_Thread::UploadParams);
+        boardThread->uploadPending = true;
     }
 }
 

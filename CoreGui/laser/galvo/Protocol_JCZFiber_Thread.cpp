@@ -654,6 +654,7 @@ void Protocol_JCZFiber_Thread::sendCorrectionTable()
         sendQuery(0x0015, 0);
     }
     sendQuery(0x0004);
+    uploadPending = false;
     int expected = UploadParams;
     request.compare_exchange_strong(expected, NoRequest);
 }
@@ -778,7 +779,9 @@ void Protocol_JCZFiber_Thread::sendShutdownSequence()
 {
     takeSettings();
     logLine(QStringLiteral("Sending shutdown sequence"));
-    while (!errorFlag && connection && connection->IsOpen()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!errorFlag && connection && connection->IsOpen() && waited.elapsed() < ShutdownWaitMs) {
         readInputs();
         queryStatus();
         if (!busy)
@@ -794,9 +797,7 @@ void Protocol_JCZFiber_Thread::sendShutdownSequence()
     sendQuery(0x0019, 1);
     sendQuery(0x0005);
     sendQuery(0x0016, 1);
-    do
-        queryStatus();
-    while (busy && !errorFlag && connection && connection->IsOpen());
+    waitWhileBusy(ShutdownWaitMs);
     const int kind = boardKind;
     if (kind == 1) {
         sendQuery(0x0021, 32);
@@ -1001,6 +1002,15 @@ void Protocol_JCZFiber_Thread::waitForJobEnd()
     } while (busy && request != StopJob && !stopFlag && !errorFlag);
 }
 
+void Protocol_JCZFiber_Thread::waitWhileBusy(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do
+        queryStatus();
+    while (busy && !errorFlag && connection && connection->IsOpen() && waited.elapsed() < timeoutMs);
+}
+
 void Protocol_JCZFiber_Thread::endJob()
 {
     logLine(QStringLiteral("Ending job"));
@@ -1064,9 +1074,7 @@ void Protocol_JCZFiber_Thread::terminateJob()
     sendQuery(0x0019, 1);
     sendQuery(0x0005);
     sendQuery(0x0016, 1);
-    do
-        queryStatus();
-    while (busy && !errorFlag && !stopFlag);
+    waitWhileBusy(stopFlag ? ShutdownWaitMs : TerminateWaitMs);
     sendQuery(0x0021, 0x0100);
     sendTickle(cfg.tickleEnable);
     setRedLightOutput(false);
@@ -1113,7 +1121,7 @@ void Protocol_JCZFiber_Thread::moveExternalAxis()
 void Protocol_JCZFiber_Thread::idlePass()
 {
     const int code = request;
-    if (code == UploadParams) {
+    if (code == UploadParams || uploadPending) {
         sendKindParams();
     } else if (code == StopJob) {
         terminateJob();

@@ -73,6 +73,8 @@ public:
     static constexpr int PacketBytes = 3072;
     static constexpr int CacheMarker = 0x7F7F7F7F;
     static constexpr quint32 NoAxisPosition = 0x80000000u;
+    static constexpr int ShutdownWaitMs = 5000;
+    static constexpr int TerminateWaitMs = 30000;
     enum Request { NoRequest = 0, UploadParams = 1, StartJob = 2, PauseJob = 3, ResumeJob = 4, StopJob = 5,
                    AxisMove = 7, AxisRead = 8 };
 
@@ -167,6 +169,9 @@ public:
     std::atomic<bool> started{false};
     std::atomic<int> boardKind{0};
     std::atomic<int> request{0};
+    // The parameters and tables are to be uploaded again; kept apart from the request code so
+    // that a settings reload never swallows a job start or a stop.
+    std::atomic<bool> uploadPending{false};
     std::atomic<bool> markJob{false};
     std::atomic<bool> redLightJob{false};
     std::atomic<bool> executionStarted{false};
@@ -213,6 +218,9 @@ private:
     void takeSettings();
     void connectPass();
     void waitForJobEnd();
+    // Status queries while the board is busy, for at most the given time: a board that never
+    // finishes must not hold the thread (and the program's exit) for ever.
+    void waitWhileBusy(int timeoutMs);
     bool fiberCheck() const;
     void kindSequence();
     void lmc2Reads(int passes);

@@ -37,7 +37,7 @@ public:
     quint16 inputs = 0;                 // the input lines, 1 = on (the board sends them inverted)
     quint16 positionX = 0x8000, positionY = 0x8000;
     int axisPosition = 0;
-    int busyPollsAfterStart = 0;        // status replies that read busy after 0x0005
+    int busyPollsAfterStart = 0;        // status replies that read busy after 0x0005, until a stop
     bool holdReadyLow = false;
     bool axisMoving = false;
     int shortWrites = 0;                // the next writes transfer one byte less
@@ -180,8 +180,10 @@ private:
             paused = false;
             break;
         case 0x001F:
+            // A stopped list is over; the short list that follows runs at once.
             paused = false;
             busyPolls = 0;
+            busyPollsAfterStart = 0;
             break;
         case 0x0020:
             paused = true;
