@@ -183,14 +183,19 @@ void Protocol_JCZFiber_Thread::parseStatus(const QByteArray &reply)
     }
 }
 
-bool Protocol_JCZFiber_Thread::readPosition(int &x, int &y)
+bool Protocol_JCZFiber_Thread::decodePosition(const QByteArray &reply, int &x, int &y)
 {
-    QByteArray reply;
-    if (!sendQuery(reply, 0x000C))
+    if (reply.size() < 8)
         return false;
     x = word(reply, 2);
     y = word(reply, 4);
     return true;
+}
+
+bool Protocol_JCZFiber_Thread::readPosition(int &x, int &y)
+{
+    QByteArray reply;
+    return sendQuery(reply, 0x000C) && decodePosition(reply, x, y);
 }
 
 bool Protocol_JCZFiber_Thread::decodeAxisPosition(const QByteArray &reply, int &position)
@@ -594,6 +599,27 @@ void Protocol_JCZFiber_Thread::kindSequence()
     sendKindParams();
 }
 
+int Protocol_JCZFiber_Thread::signatureKind(const QByteArray &identity, const QByteArray &signature)
+{
+    if (signature.size() < 8)
+        return -1;
+    const quint8 b2 = quint8(signature[2]);
+    const quint8 b3 = quint8(signature[3]);
+    if (b2 == 0x08 && b3 == 0x84)
+        return 1;
+    if (b2 == 0x20 && b3 == 0x8C)
+        return 2;
+    if ((b2 == 0x21 || b2 == 0x02) && b3 == 0x84)
+        return 3;
+    if (b2 == 0x01 && b3 == 0x23)
+        return 6;
+    if (b2 == 0x02 && b3 == 0x4C)
+        return identity.size() > 4 && quint8(identity[4]) == 0x0C ? 5 : 4;
+    if (b2 == 0x02 && b3 == 0x23)
+        return 4;
+    return 0;
+}
+
 bool Protocol_JCZFiber_Thread::runStartupSequence()
 {
     takeSettings();
@@ -602,23 +628,9 @@ bool Protocol_JCZFiber_Thread::runStartupSequence()
     sendQuery(identity, 0x0009);
     sendQuery(signature, 0x0007, 1);
     boardKind = 0;
-    if (signature.size() < 8)
+    int kind = signatureKind(identity, signature);
+    if (kind < 0)
         return false;
-    const quint8 b2 = quint8(signature[2]);
-    const quint8 b3 = quint8(signature[3]);
-    int kind = 0;
-    if (b2 == 0x08 && b3 == 0x84)
-        kind = 1;
-    else if (b2 == 0x20 && b3 == 0x8C)
-        kind = 2;
-    else if ((b2 == 0x21 || b2 == 0x02) && b3 == 0x84)
-        kind = 3;
-    else if (b2 == 0x01 && b3 == 0x23)
-        kind = 6;
-    else if (b2 == 0x02 && b3 == 0x4C)
-        kind = identity.size() > 4 && quint8(identity[4]) == 0x0C ? 5 : 4;
-    else if (b2 == 0x02 && b3 == 0x23)
-        kind = 4;
     bool announce = true;
     if (kind == 0) {
         if (!message)

@@ -103,6 +103,11 @@ public:
     void readInputs();
     void parseInputs(const QByteArray &reply);
     static bool decodeAxisPosition(const QByteArray &reply, int &position);
+    // Board words 1 and 2 of a complete reply; x and y untouched otherwise.
+    static bool decodePosition(const QByteArray &reply, int &x, int &y);
+    // The board kind of the 0x0009 and 0x0007(1) replies; 0 for an unknown signature, -1 when
+    // the signature reply is short.
+    static int signatureKind(const QByteArray &identity, const QByteArray &signature);
 
     // List commands (GUI thread builders).
     void addListCommand(int opcode, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
