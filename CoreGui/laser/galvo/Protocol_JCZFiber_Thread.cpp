@@ -299,22 +299,23 @@ void Protocol_JCZFiber_Thread::listDelay(int microseconds)
     }
 }
 
-void Protocol_JCZFiber_Thread::listJumpSpeed(float mmPerS)
+void Protocol_JCZFiber_Thread::listSpeed(int opcode, int &cache, float mmPerS)
 {
     const int v = int(std::lround(mmPerS * gui.speedFactor()));
-    if (v != cacheJumpSpeed) {
-        cacheJumpSpeed = v;
-        addListCommand(0x8006, v);
+    if (v != cache) {
+        cache = v;
+        addListCommand(opcode, v);
     }
+}
+
+void Protocol_JCZFiber_Thread::listJumpSpeed(float mmPerS)
+{
+    listSpeed(0x8006, cacheJumpSpeed, mmPerS);
 }
 
 void Protocol_JCZFiber_Thread::listMarkSpeed(float mmPerS)
 {
-    const int v = int(std::lround(mmPerS * gui.speedFactor()));
-    if (v != cacheMarkSpeed) {
-        cacheMarkSpeed = v;
-        addListCommand(0x800C, v);
-    }
+    listSpeed(0x800C, cacheMarkSpeed, mmPerS);
 }
 
 void Protocol_JCZFiber_Thread::listPower(float value)
@@ -412,20 +413,22 @@ void Protocol_JCZFiber_Thread::listMarkTo(QPointF p)
     lastYWord = yw;
 }
 
+void Protocol_JCZFiber_Thread::listSignedDelay(int opcode, int &cache, int us)
+{
+    if (us != cache) {
+        cache = us;
+        addListCommand(opcode, std::min(std::abs(us), 0x7FFF), us < 0 ? 0x8000 : 0);
+    }
+}
+
 void Protocol_JCZFiber_Thread::listLaserOnDelay(int us)
 {
-    if (us != cacheLaserOn) {
-        cacheLaserOn = us;
-        addListCommand(0x8007, std::min(std::abs(us), 0x7FFF), us < 0 ? 0x8000 : 0);
-    }
+    listSignedDelay(0x8007, cacheLaserOn, us);
 }
 
 void Protocol_JCZFiber_Thread::listLaserOffDelay(int us)
 {
-    if (us != cacheLaserOff) {
-        cacheLaserOff = us;
-        addListCommand(0x8008, std::min(std::abs(us), 0x7FFF), us < 0 ? 0x8000 : 0);
-    }
+    listSignedDelay(0x8008, cacheLaserOff, us);
 }
 
 void Protocol_JCZFiber_Thread::listPolygonDelay(int us)

@@ -233,6 +233,9 @@ private:
     void writePacketBytes(const QByteArray &bytes);
     QByteArray finalPacket(int jumpSpeed, int jumpDelay);
     Connection_LibUSB *usb() const;
+    void listSpeed(int opcode, int &cache, float mmPerS);
+    // A delay in us that may be negative: magnitude and a sign word.
+    void listSignedDelay(int opcode, int &cache, int us);
     static void appendCommand(QByteArray &to, int opcode, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
 
     JczThreadSettings gui;
