@@ -719,11 +719,8 @@ void Protocol_JCZFiber_Thread::sendKindParams()
     takeSettings();
     const int kind = boardKind;
     sendSharedParams();
-    const auto readyBusy = [this] {
-        setReadyOutput(true);
-        setBusyOutput(false);
-    };
-    if (kind == 1 || kind == 2) {
+    const bool lmc2 = kind == 1 || kind == 2;
+    if (lmc2) {
         logLine(QStringLiteral("Sending startup params (LMC2_Lite)"));
         sendQuery(0x0021, 0);
         sendQuery(0x003A, 0);
@@ -732,37 +729,27 @@ void Protocol_JCZFiber_Thread::sendKindParams()
             sendQuery(0x0031, 1);
         }
         sendQuery(0x003A, 0);
-        queryStatus();
-        readInputs();
-        writePortWord();
-        readyBusy();
-        setRedLightOutput(false);
-        queryStatus();
-        goToRest();
     } else if (kind == 4 || kind == 5) {
         logLine(QStringLiteral("Sending startup params (LMC4)"));
         sendQuery(0x003A, 0);
         sendQuery(0x0022, 2047);
         sendQuery(0x003A, 0);
-        queryStatus();
-        writePortWord();
-        readyBusy();
-        setRedLightOutput(false);
-        queryStatus();
-        goToRest();
     } else {
         logLine(QStringLiteral("Sending startup params (USB_Lite)"));
         sendQuery(0x003A, 0);
         sendQuery(0x0021, 0);
         sendQuery(0x003A, 0);
         sendQuery(0x0022, 3275);
-        queryStatus();
-        writePortWord();
-        readyBusy();
-        setRedLightOutput(false);
-        queryStatus();
-        goToRest();
     }
+    queryStatus();
+    if (lmc2)
+        readInputs();
+    writePortWord();
+    setReadyOutput(true);
+    setBusyOutput(false);
+    setRedLightOutput(false);
+    queryStatus();
+    goToRest();
     lastRedLightAlways = cfg.redLightAlways;
 }
 
