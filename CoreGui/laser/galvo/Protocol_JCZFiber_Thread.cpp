@@ -783,7 +783,7 @@ void Protocol_JCZFiber_Thread::sendShutdownSequence()
     logLine(QStringLiteral("Sending shutdown sequence"));
     QElapsedTimer waited;
     waited.start();
-    while (!errorFlag && connection && connection->IsOpen() && waited.elapsed() < ShutdownWaitMs) {
+    while (!errorFlag && connection && connection->IsOpen() && waited.elapsed() < shutdownWaitMs) {
         readInputs();
         queryStatus();
         if (!busy)
@@ -799,7 +799,7 @@ void Protocol_JCZFiber_Thread::sendShutdownSequence()
     sendQuery(0x0019, 1);
     sendQuery(0x0005);
     sendQuery(0x0016, 1);
-    waitWhileBusy(ShutdownWaitMs);
+    waitWhileBusy(shutdownWaitMs);
     const int kind = boardKind;
     if (kind == 1) {
         sendQuery(0x0021, 32);
@@ -1021,6 +1021,15 @@ void Protocol_JCZFiber_Thread::endJob()
         terminateJob();
         return;
     }
+    // A lost board or the program's exit ended the wait, not the job: it is not reported done.
+    if (errorFlag || stopFlag) {
+        resetJob();
+        executionStarted = false;
+        AllowSystemSleep(true);
+        state = 3;
+        idleAcknowledged = true;
+        return;
+    }
     setRedLightOutput(false);
     setBusyOutput(false);
     setReadyOutput(true);
@@ -1076,7 +1085,7 @@ void Protocol_JCZFiber_Thread::terminateJob()
     sendQuery(0x0019, 1);
     sendQuery(0x0005);
     sendQuery(0x0016, 1);
-    waitWhileBusy(stopFlag ? ShutdownWaitMs : TerminateWaitMs);
+    waitWhileBusy(stopFlag ? shutdownWaitMs : TerminateWaitMs);
     sendQuery(0x0021, 0x0100);
     sendTickle(cfg.tickleEnable);
     setRedLightOutput(false);
