@@ -791,9 +791,10 @@ Protocol_GCode_Thread::SendStep Protocol_GCode_Thread::SendNextLine(BufferedStre
 void Protocol_GCode_Thread::TopUpStream()
 {
     // A reply has just been stored: take it and refill the controller's buffer on the thread
-    // that read it. The stream thread holds the state only for its short rounds.
-    std::unique_lock<std::mutex> lock(streamMutex);
-    if (!activeStream)
+    // that read it. While the stream thread holds the state it is in a round, which takes the
+    // reply itself; waiting for it could hold up the port's thread behind a full send buffer.
+    std::unique_lock<std::mutex> lock(streamMutex, std::try_to_lock);
+    if (!lock.owns_lock() || !activeStream)
         return;
     BufferedStream &s = *activeStream;
     ReadStreamReplies(s.replyLine, s.lengths, s.inFlight, s.replyCount, s.okCount);
