@@ -724,31 +724,102 @@ void Protocol_GCode_Thread::BeginStream()
     estimatedSeconds = protocol->estimatedJobTime;
 }
 
-void Protocol_GCode_Thread::StreamBuffered()
+// The state of a buffered stream, shared by the stream thread and the port's input listener
+// under streamMutex.
+struct Protocol_GCode_Thread::BufferedStream
 {
-    BeginStream();
-
-    const QByteArray pauseText = protocol->PauseCommand();
-    const QByteArray resumeText = protocol->ResumeCommand();
-    const QByteArray laserOff = protocol->ToolCommand(false, true);
-    const QByteArray laserOn = protocol->ToolCommand(true, true);
-    const int reserve = pauseText.size() + resumeText.size() + laserOff.size() + laserOn.size();
-    const bool fireUnacknowledged = FireLinesUnacknowledged();
-    bool laserIsOn = false;
-    bool paused = false;
-    const int b = targetBufferSize;
+    QByteArray job;
+    int length = 0;
+    int pos = 0;
+    int bufferSize = 0;
     int inFlight = 0;
     QList<int> lengths;
     int linesSent = 0;
     int countedLines = 0;
     int okCount = 0;
     int replyCount = 0;
-    float elapsedBeforePause = 0.0f;
-    const QByteArray job = protocol->PendingData();
-    const int length = job.size();
-    int pos = 0;
+    bool fireUnacknowledged = false;
+    bool laserIsOn = false;
+    bool paused = false;
+    QByteArray laserOff;
+    QByteArray laserOn;
     QByteArray replyLine;
-    replyLine.reserve(64);
+};
+
+Protocol_GCode_Thread::SendStep Protocol_GCode_Thread::SendNextLine(BufferedStream &s)
+{
+    const QByteArray &job = s.job;
+    while (s.pos < s.length && isSpace(job.at(s.pos)))
+        ++s.pos;
+    const int end = lineEnd(job, s.pos);
+    const int L = end - s.pos + 1;
+    const bool isComment = L > 1 && job.at(s.pos) == ';';
+    const bool isSetting = L > 1 && job.at(s.pos) == '$';
+    if (isComment) {
+        const QByteArray text = job.mid(s.pos, end - s.pos);
+        if (L > 8 && text.startsWith("; Layer "))
+            Post(QString::fromLatin1(text.mid(2)), ProtocolMsgCallback::MsgStatus);
+        s.pos = end;
+        return SendStep_Comment;
+    }
+    // Settings lines go out only into an empty buffer: the controller does not take them by
+    // character counting.
+    if (!(L > 1 && s.inFlight + L < s.bufferSize && (!isSetting || s.inFlight == 0)))
+        return SendStep_Blocked;
+    QByteArray text = job.mid(s.pos, end - s.pos);
+    const bool counted = !isUncountedLine(text, s.fireUnacknowledged);
+    text.append('\n');
+    Write(text, true);
+    if (s.laserOff.isEmpty() || text.contains(s.laserOff))
+        s.laserIsOn = false;
+    else if (s.laserOn.isEmpty() || text.contains(s.laserOn))
+        s.laserIsOn = true;
+    if (counted) {
+        s.lengths.append(L);
+        s.inFlight += L;
+        ++s.countedLines;
+    }
+    ++s.linesSent;
+    if (DebugLogging())
+        qDebug().noquote() << "S:" << L << "TB:" << s.inFlight << "LC:" << s.linesSent << "OK:" << s.okCount
+                           << "RC:" << s.replyCount;
+    progress = s.length > 0 ? float(end) / float(s.length) : 1.0f;
+    s.pos = end;
+    return SendStep_Sent;
+}
+
+void Protocol_GCode_Thread::TopUpStream()
+{
+    // A reply has just been stored: take it and refill the controller's buffer on the thread
+    // that read it. While the stream thread holds the state it is in a round, which takes the
+    // reply itself; waiting for it could hold up the port's thread behind a full send buffer.
+    std::unique_lock<std::mutex> lock(streamMutex, std::try_to_lock);
+    if (!lock.owns_lock() || !activeStream)
+        return;
+    BufferedStream &s = *activeStream;
+    ReadStreamReplies(s.replyLine, s.lengths, s.inFlight, s.replyCount, s.okCount);
+    while (!pauseRequested && !s.paused && !stopRequested && !haltedByError && !abortRequested
+           && s.countedLines >= s.replyCount && s.pos < s.length && SendNextLine(s) != SendStep_Blocked) {
+    }
+}
+
+void Protocol_GCode_Thread::StreamBuffered()
+{
+    BeginStream();
+
+    const QByteArray pauseText = protocol->PauseCommand();
+    const QByteArray resumeText = protocol->ResumeCommand();
+    BufferedStream s;
+    s.laserOff = protocol->ToolCommand(false, true);
+    s.laserOn = protocol->ToolCommand(true, true);
+    const int reserve = pauseText.size() + resumeText.size() + s.laserOff.size() + s.laserOn.size();
+    s.fireUnacknowledged = FireLinesUnacknowledged();
+    const int b = targetBufferSize;
+    s.bufferSize = b;
+    float elapsedBeforePause = 0.0f;
+    s.job = protocol->PendingData();
+    s.length = s.job.size();
+    s.replyLine.reserve(64);
 
     auto finish = [&](bool ok) {
         AllowSystemSleep(true);
@@ -765,7 +836,7 @@ void Protocol_GCode_Thread::StreamBuffered()
     // A counted line as long as the controller's buffer could never be sent: the stream would
     // wait for room for ever. Refuse the job before anything goes out.
     QByteArray oversized;
-    const int badLine = FindOversizedLine(job, b, oversized);
+    const int badLine = FindOversizedLine(s.job, b, oversized);
     if (badLine > 0) {
         Post(threadText("Line %1 is longer than the controller's buffer of %2 bytes: %3")
                  .arg(badLine)
@@ -783,13 +854,20 @@ void Protocol_GCode_Thread::StreamBuffered()
     timer.start();
     elapsedSeconds = 0.0f;
     bool lost = false;
+    {
+        std::lock_guard<std::mutex> lock(streamMutex);
+        activeStream = &s;
+    }
+    // With a listener a reply is acted on by the thread that reads it, this one or the port's.
+    connection->SetInputListener([this] { TopUpStream(); });
 
-    while (!stopRequested && !haltedByError && !abortRequested && (pos < length || inFlight > 0)) {
+    std::unique_lock<std::mutex> lock(streamMutex);
+    while (!stopRequested && !haltedByError && !abortRequested && (s.pos < s.length || s.inFlight > 0)) {
         if (!connection->IsOpen()) {
             lost = true;
             break;
         }
-        if (!pauseRequested && !paused) {
+        if (!pauseRequested && !s.paused) {
             elapsedSeconds = float(timer.elapsed()) / 1000.0f + elapsedBeforePause;
             if (estimatedSeconds != 0.0f)
                 remainingSeconds = estimatedSeconds - elapsedSeconds;
@@ -806,93 +884,65 @@ void Protocol_GCode_Thread::StreamBuffered()
         }
 
         // Waiting for room in the controller's buffer ends as soon as a reply arrives, so the
-        // buffer is topped up at once instead of after a fixed rest.
-        if (pauseRequested || inFlight >= b) {
-            connection->WaitForInput(1);
-        } else {
-            while (pos < length && isSpace(job.at(pos)))
-                ++pos;
-            const int end = lineEnd(job, pos);
-            const int L = end - pos + 1;
-            const bool isComment = L > 1 && job.at(pos) == ';';
-            const bool isSetting = L > 1 && job.at(pos) == '$';
-            // Settings lines go out only into an empty buffer: the controller does not take
-            // them by character counting.
-            const bool canSend = L > 1 && inFlight + L < b && (!isSetting || inFlight == 0);
-            if (isComment) {
-                const QByteArray text = job.mid(pos, end - pos);
-                if (L > 8 && text.startsWith("; Layer "))
-                    Post(QString::fromLatin1(text.mid(2)), ProtocolMsgCallback::MsgStatus);
-                pos = end;
-            } else if (canSend) {
-                QByteArray text = job.mid(pos, end - pos);
-                const bool counted = !isUncountedLine(text, fireUnacknowledged);
-                text.append('\n');
-                Write(text, true);
-                if (laserOff.isEmpty() || text.contains(laserOff))
-                    laserIsOn = false;
-                else if (laserOn.isEmpty() || text.contains(laserOn))
-                    laserIsOn = true;
-                if (counted) {
-                    lengths.append(L);
-                    inFlight += L;
-                    ++countedLines;
-                }
-                ++linesSent;
-                if (DebugLogging())
-                    qDebug().noquote() << "S:" << L << "TB:" << inFlight << "LC:" << linesSent
-                                       << "OK:" << okCount << "RC:" << replyCount;
-                progress = length > 0 ? float(end) / float(length) : 1.0f;
-                pos = end;
-            } else {
-                connection->WaitForInput(1);
-            }
-        }
+        // buffer is topped up at once instead of after a fixed rest. No job line goes out while
+        // paused, nor after a resume before the laser is back on.
+        const bool wait = pauseRequested || s.paused || s.inFlight >= b || SendNextLine(s) == SendStep_Blocked;
 
-        if (pauseRequested && !paused && inFlight + reserve < b) {
-            if (!laserOff.isEmpty() && laserIsOn && pauseText.isEmpty()) {
-                Write(laserOff, true);
-                lengths.append(laserOff.size());
-                inFlight += laserOff.size();
-                ++linesSent;
-                ++countedLines;
+        if (pauseRequested && !s.paused && s.inFlight + reserve < b) {
+            if (!s.laserOff.isEmpty() && s.laserIsOn && pauseText.isEmpty()) {
+                Write(s.laserOff, true);
+                s.lengths.append(s.laserOff.size());
+                s.inFlight += s.laserOff.size();
+                ++s.linesSent;
+                ++s.countedLines;
             }
             if (!pauseText.isEmpty())
                 Write(pauseText, true);
-            paused = true;
+            s.paused = true;
             elapsedBeforePause = elapsedSeconds;
         }
-        if (!pauseRequested && paused) {
+        if (!pauseRequested && s.paused) {
             if (!resumeText.isEmpty())
                 Write(resumeText, true);
-            if (!laserOn.isEmpty() && laserIsOn && resumeText.isEmpty()) {
-                Write(laserOn, true);
-                lengths.append(laserOn.size());
-                inFlight += laserOn.size();
-                ++linesSent;
-                ++countedLines;
+            if (!s.laserOn.isEmpty() && s.laserIsOn && resumeText.isEmpty()) {
+                Write(s.laserOn, true);
+                s.lengths.append(s.laserOn.size());
+                s.inFlight += s.laserOn.size();
+                ++s.linesSent;
+                ++s.countedLines;
             }
-            paused = false;
+            s.paused = false;
             timer.restart();
         }
 
-        ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
-        if (countedLines < replyCount)
+        ReadStreamReplies(s.replyLine, s.lengths, s.inFlight, s.replyCount, s.okCount);
+        if (s.countedLines < s.replyCount)
             break;
+        if (wait && (s.pos < s.length || s.inFlight > 0)) {
+            lock.unlock();
+            connection->WaitForInput(1);
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    connection->SetInputListener({});
+    {
+        std::lock_guard<std::mutex> guard(streamMutex);
+        activeStream = nullptr;
     }
 
     const float seconds = float(timer.elapsed()) / 1000.0f;
     if (DebugLogging()) {
         if (!haltedByError && !abortRequested && seconds > 0.0f)
-            qDebug().noquote() << length << "bytes in" << seconds << "seconds,"
-                               << float(length) / seconds << "avg bytes per second";
-        qDebug().noquote() << linesSent << "lines @" << (seconds > 0.0f ? linesSent / seconds : 0.0f)
+            qDebug().noquote() << s.length << "bytes in" << seconds << "seconds,"
+                               << float(s.length) / seconds << "avg bytes per second";
+        qDebug().noquote() << s.linesSent << "lines @" << (seconds > 0.0f ? s.linesSent / seconds : 0.0f)
                            << "avg lines per second";
     }
 
-    while ((deviceWorking || inFlight > 0) && connection->IsOpen() && !abortRequested
+    while ((deviceWorking || s.inFlight > 0) && connection->IsOpen() && !abortRequested
            && !haltedByError && !stopRequested) {
-        ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
+        ReadStreamReplies(s.replyLine, s.lengths, s.inFlight, s.replyCount, s.okCount);
         connection->WaitForInput(1);
     }
     // After a halt the lines already in flight still get their answers; taken here, they
@@ -900,16 +950,16 @@ void Protocol_GCode_Thread::StreamBuffered()
     if (haltedByError && !stopRequested) {
         QElapsedTimer settle;
         settle.start();
-        while (inFlight > 0 && connection->IsOpen() && settle.elapsed() < 1000) {
-            ReadStreamReplies(replyLine, lengths, inFlight, replyCount, okCount);
+        while (s.inFlight > 0 && connection->IsOpen() && settle.elapsed() < 1000) {
+            ReadStreamReplies(s.replyLine, s.lengths, s.inFlight, s.replyCount, s.okCount);
             connection->WaitForInput(1);
         }
     }
-    if (!connection->IsOpen() && (pos < length || inFlight > 0))
+    if (!connection->IsOpen() && (s.pos < s.length || s.inFlight > 0))
         lost = true;
 
     elapsedSeconds = float(timer.elapsed()) / 1000.0f + elapsedBeforePause;
-    const StreamEnd end = ClassifyStreamEnd(pos >= length && inFlight == 0 && countedLines == okCount,
+    const StreamEnd end = ClassifyStreamEnd(s.pos >= s.length && s.inFlight == 0 && s.countedLines == s.okCount,
                                             abortRequested || stopRequested, haltedByError, lost);
     ReportStreamEnd(end, elapsedSeconds, false);
     finish(end == StreamEnd_Completed);

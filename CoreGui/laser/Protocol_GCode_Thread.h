@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class Connection;
 class Protocol_GCode_Base;
@@ -121,4 +122,15 @@ private:
     // A job line the buffered sender can never fit into the controller's buffer; -1 when none.
     int FindOversizedLine(const QByteArray &job, int bufferSize, QByteArray &line);
     void StepRun(const QByteArray &wakeText);
+
+    struct BufferedStream;
+    enum SendStep { SendStep_Sent, SendStep_Comment, SendStep_Blocked };
+    // Sends the stream's next line if the controller's buffer has room for it, or passes over
+    // a comment.
+    SendStep SendNextLine(BufferedStream &stream);
+    // The input listener of a buffered stream, on the thread that read the reply.
+    void TopUpStream();
+    // Held by the stream thread except while it waits between rounds, and by the listener.
+    std::mutex streamMutex;
+    BufferedStream *activeStream = nullptr; // guarded by streamMutex
 };

@@ -44,6 +44,9 @@ SimulationWidget::SimulationWidget(QWidget *parent)
     : QWidget(parent), m_estimator(std::make_unique<CutTimeEstimator>()),
       m_headPen(QColor(255, 64, 64, 255), 2)
 {
+    // Every rewind replays the plan: keep the estimate's moves rather than plan them again.
+    m_estimator->recordMoves = true;
+    m_run.reserve(1024);
     setObjectName(QStringLiteral("widget"));
     resetPlayback();
     m_timerId = startTimer(100);
@@ -169,13 +172,17 @@ void SimulationWidget::updateViewTransform()
     m_unitsPerPixel = float(std::abs(m_inverse.m11()));
 }
 
+int SimulationWidget::greyOf(float power) const
+{
+    const int g = int(quint8(int(power * 255.0f)));
+    return m_inverted ? g : 255 - g;
+}
+
 void SimulationWidget::selectCutPen(Pens &pens, float power) const
 {
     if (!m_shadeByPower)
         return;
-    int g = int(quint8(int(power * 255.0f)));
-    if (!m_inverted)
-        g = 255 - g;
+    const int g = greyOf(power);
     if (g != pens.lastGrey) {
         pens.cut = QPen(QColor(g, g, g), 1);
         pens.lastGrey = g;
@@ -189,14 +196,20 @@ bool SimulationWidget::drawWholeMoves(QPainter &painter, Pens &pens, bool budget
     m_estimator->targetTime = float(m_progress) / TicksPerSecond;
     int drawn = 0;
     const bool checkBudget = budgeted && !(GlobalPrefs && GlobalPrefs->reduceMotion);
+    // The view only scales and moves: map inline rather than through QTransform's general case.
+    const double sx = m_view.m11(), sy = m_view.m22(), dx = m_view.dx(), dy = m_view.dy();
+    const bool simpleView = m_view.type() <= QTransform::TxScale;
+    auto map = [&](Point2 p) {
+        return simpleView ? QPointF(sx * p.x + dx, sy * p.y + dy) : m_view.map(QPointF(p.x, p.y));
+    };
     // Runs of moves with one pen go out in one drawLines call, in the order they were made.
-    QVector<QLineF> run;
-    run.reserve(256);
-    const QPen *runPen = &pens.cut;
+    QVector<QLineF> &run = m_run;
+    run.clear();
+    enum { None, Rapid, Cut } runKind = None;
     auto flush = [&] {
         if (run.isEmpty())
             return;
-        painter.setPen(*runPen);
+        painter.setPen(runKind == Rapid ? pens.rapid : pens.cut);
         painter.drawLines(run);
         run.clear();
     };
@@ -213,33 +226,25 @@ bool SimulationWidget::drawWholeMoves(QPainter &painter, Pens &pens, bool budget
             flush();
             return true;
         }
-        const QLineF line(m_view.map(QPointF(a.x, a.y)), m_view.map(QPointF(b.x, b.y)));
         if (power < 0.0f) {
             if (m_showTraversals) {
-                if (runPen != &pens.rapid) {
+                if (runKind != Rapid) {
                     flush();
-                    runPen = &pens.rapid;
+                    runKind = Rapid;
                 }
-                run.append(line);
+                run.append(QLineF(map(a), map(b)));
             }
         } else {
-            const int before = pens.lastGrey;
-            if (runPen != &pens.cut) {
+            if (runKind != Cut) {
                 flush();
-                runPen = &pens.cut;
+                runKind = Cut;
             }
-            if (m_shadeByPower) {
-                // The grey pen changes only when the level does; the lines before keep theirs.
-                const QPen previous = pens.cut;
+            // The grey pen changes only when the level does; the lines before keep theirs.
+            if (m_shadeByPower && greyOf(power) != pens.lastGrey) {
+                flush();
                 selectCutPen(pens, power);
-                if (pens.lastGrey != before && !run.isEmpty()) {
-                    const QPen next = pens.cut;
-                    pens.cut = previous;
-                    flush();
-                    pens.cut = next;
-                }
             }
-            run.append(line);
+            run.append(QLineF(map(a), map(b)));
         }
         if (checkBudget && ++drawn % MovesPerBudgetCheck == 0 && budget.elapsed() > BudgetMs) {
             flush();

@@ -4,8 +4,10 @@
 #include "Rect2.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPen>
 #include <QTransform>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -82,6 +84,7 @@ private:
     // Draws the whole moves up to the target time; false when the budget ran out first.
     bool drawWholeMoves(QPainter &painter, Pens &pens, bool budgeted);
     void drawPartialMove(QPainter &painter, Pens &pens, bool crossHair);
+    int greyOf(float power) const;
     void selectCutPen(Pens &pens, float power) const;
     void clampZoom();
 
@@ -107,6 +110,8 @@ private:
     std::unique_ptr<CutTimeEstimator> m_estimator;
     QImage m_picture;
     QPen m_headPen;
+    // The lines of one pen waiting for drawLines, kept to reuse its memory.
+    QVector<QLineF> m_run;
     // The move in progress as the last whole-move walk left it, in world millimetres.
     Point2 m_partialStart;
     Point2 m_partialEnd;

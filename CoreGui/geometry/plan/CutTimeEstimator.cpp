@@ -48,6 +48,56 @@ bool isHorizontal(float degrees)
     return a < 1e-5f || std::fabs(a - 180.0f) < 1e-5f;
 }
 
+// The speeds of one move's trapezoidal profile, squared, with its acceleration and length.
+struct MoveProfile
+{
+    float entrySpeedSq;
+    float exitSpeedSq;
+    float nominalSpeedSq;
+    float acceleration;
+    float length;
+};
+
+// The distance covered tau seconds into a move.
+float distanceAlong(const MoveProfile &m, float tau)
+{
+    const float vnom = std::sqrt(m.nominalSpeedSq);
+    const float vin = std::sqrt(m.entrySpeedSq);
+    const float vout = std::sqrt(m.exitSpeedSq);
+    const float a = m.acceleration;
+    const float L = m.length;
+    auto ramp = [a](float v0, float t, float sign) { return v0 * t + sign * a * t * t / 2.0f; };
+    const float tAcc = (vnom - vin) / a;
+    const float tDec = (vnom - vout) / a;
+    const float d = (vin + a * tAcc / 2.0f) * tAcc + (vnom - a * tDec / 2.0f) * tDec;
+    if (L >= d) {
+        const float cruise = vnom > 0.0f ? (L - d) / vnom : 0.0f;
+        if (tau <= tAcc)
+            return ramp(vin, tau, 1.0f);
+        const float sAcc = ramp(vin, tAcc, 1.0f);
+        if (tau <= tAcc + cruise)
+            return sAcc + vnom * (tau - tAcc);
+        return sAcc + vnom * cruise + ramp(vnom, std::min(tau - tAcc - cruise, tDec), -1.0f);
+    }
+    // No cruise: up from vin to the peak, then down to vout.
+    const float peak = std::sqrt(std::max(vin * vin, (2.0f * a * L + vin * vin + vout * vout) / 2.0f));
+    const float tUp = (peak - vin) / a;
+    if (tau <= tUp)
+        return ramp(vin, tau, 1.0f);
+    const float tDown = (peak - vout) / a;
+    return ramp(vin, tUp, 1.0f) + ramp(peak, std::min(tau - tUp, tDown), -1.0f);
+}
+
+// The share of a move of the given time covered tau seconds into it.
+float fractionAlong(const MoveProfile &m, float time, float tau)
+{
+    if (tau >= time)
+        return 1.0f;
+    if (m.entrySpeedSq == m.nominalSpeedSq && m.exitSpeedSq == m.nominalSpeedSq)
+        return time > 0.0f ? std::max(0.0f, tau) / time : 1.0f;
+    return m.length > 0.0f ? std::max(0.0f, distanceAlong(m, std::max(0.0f, tau))) / m.length : 1.0f;
+}
+
 } // namespace
 
 CutTimeEstimator::CutTimeEstimator() : moves(new SimMove[RingSize])
@@ -479,32 +529,7 @@ float CutTimeEstimator::moveTime(int index) const
 float CutTimeEstimator::distanceAt(int index, float tau) const
 {
     const SimMove &m = moves[index];
-    const float exitSq = exitSpeedSq(index);
-    const float vnom = std::sqrt(m.nominalSpeedSq);
-    const float vin = std::sqrt(m.entrySpeedSq);
-    const float vout = std::sqrt(exitSq);
-    const float a = m.acceleration;
-    const float L = m.length;
-    auto ramp = [a](float v0, float t, float sign) { return v0 * t + sign * a * t * t / 2.0f; };
-    const float tAcc = (vnom - vin) / a;
-    const float tDec = (vnom - vout) / a;
-    const float d = (vin + a * tAcc / 2.0f) * tAcc + (vnom - a * tDec / 2.0f) * tDec;
-    if (L >= d) {
-        const float cruise = vnom > 0.0f ? (L - d) / vnom : 0.0f;
-        if (tau <= tAcc)
-            return ramp(vin, tau, 1.0f);
-        const float sAcc = ramp(vin, tAcc, 1.0f);
-        if (tau <= tAcc + cruise)
-            return sAcc + vnom * (tau - tAcc);
-        return sAcc + vnom * cruise + ramp(vnom, std::min(tau - tAcc - cruise, tDec), -1.0f);
-    }
-    // No cruise: up from vin to the peak, then down to vout.
-    const float peak = std::sqrt(std::max(vin * vin, (2.0f * a * L + vin * vin + vout * vout) / 2.0f));
-    const float tUp = (peak - vin) / a;
-    if (tau <= tUp)
-        return ramp(vin, tau, 1.0f);
-    const float tDown = (peak - vout) / a;
-    return ramp(vin, tUp, 1.0f) + ramp(peak, std::min(tau - tUp, tDown), -1.0f);
+    return distanceAlong({m.entrySpeedSq, exitSpeedSq(index), m.nominalSpeedSq, m.acceleration, m.length}, tau);
 }
 
 void CutTimeEstimator::advanceRead()
@@ -520,11 +545,24 @@ float CutTimeEstimator::estimate()
     cutTime = travelTime = 0.0f;
     elapsed = 0.0f;
     segmentCount = 0;
+    m_replaying = false;
+    m_recordValid = false;
+    m_recorded.clear();
+    bool record = recordMoves;
     resetTraversal();
     fillRing();
     while (!ringEmpty()) {
         const float t = moveTime(readIndex);
         const SimMove &m = moves[readIndex];
+        if (record) {
+            if (m_recorded.size() < size_t(MaxRecordedMoves)) {
+                m_recorded.push_back({m.start, m.end, m.power, t, m.entrySpeedSq, exitSpeedSq(readIndex),
+                                      m.nominalSpeedSq, m.acceleration, m.item, m.pass, m.primitive});
+            } else {
+                record = false;
+                m_recorded.clear();
+            }
+        }
         ++segmentCount;
         elapsed += t;
         totalDistance += m.length;
@@ -538,6 +576,10 @@ float CutTimeEstimator::estimate()
         advanceRead();
         fillRing();
     }
+    m_recordValid = record;
+    // A record of an earlier, larger plan gives its memory back.
+    if (m_recorded.capacity() > 4 * m_recorded.size() + 4096)
+        m_recorded.shrink_to_fit();
     averageSpeed = elapsed > 0.0f ? totalDistance / elapsed : 0.0f;
     if (DebugLogging())
         qDebug().noquote() << "total time:" << formatTime(elapsed) << "distance:" << totalDistance
@@ -565,10 +607,14 @@ void CutTimeEstimator::restart(bool resetTotals)
     elapsed = 0.0f;
     resetTraversal();
     fillRing();
+    m_replaying = recordMoves && m_recordValid;
+    m_replayIndex = 0;
 }
 
 bool CutTimeEstimator::stepTo(Point2 &start, Point2 &end, float &power, float &fraction)
 {
+    if (m_replaying)
+        return stepRecorded(start, end, power, fraction);
     if (ringEmpty()) {
         start = end = lastPoint;
         power = -1.0f;
@@ -581,13 +627,8 @@ bool CutTimeEstimator::stepTo(Point2 &start, Point2 &end, float &power, float &f
     start = m.start;
     end = m.end;
     power = m.power;
-    const float tau = targetTime - elapsed;
-    if (tau >= currentMoveTime)
-        fraction = 1.0f;
-    else if (m.entrySpeedSq == m.nominalSpeedSq && exitSpeedSq(readIndex) == m.nominalSpeedSq)
-        fraction = currentMoveTime > 0.0f ? std::max(0.0f, tau) / currentMoveTime : 1.0f;
-    else
-        fraction = m.length > 0.0f ? std::max(0.0f, distanceAt(readIndex, std::max(0.0f, tau))) / m.length : 1.0f;
+    fraction = fractionAlong({m.entrySpeedSq, exitSpeedSq(readIndex), m.nominalSpeedSq, m.acceleration, m.length},
+                             currentMoveTime, targetTime - elapsed);
     if (targetTime > elapsed + currentMoveTime) {
         elapsed += currentMoveTime;
         currentMoveTime = 0.0f;
@@ -598,8 +639,46 @@ bool CutTimeEstimator::stepTo(Point2 &start, Point2 &end, float &power, float &f
     return false;
 }
 
+bool CutTimeEstimator::stepRecorded(Point2 &start, Point2 &end, float &power, float &fraction)
+{
+    if (m_replayIndex >= m_recorded.size()) {
+        start = end = m_recorded.empty() ? startPoint : m_recorded.back().end;
+        power = -1.0f;
+        fraction = 0.0f;
+        return false;
+    }
+    const TimedMove &m = m_recorded[m_replayIndex];
+    currentMoveTime = m.time;
+    start = m.start;
+    end = m.end;
+    power = m.power;
+    const float tau = targetTime - elapsed;
+    // The length, measured as addMove measured it, only matters inside the move.
+    fraction = tau >= m.time ? 1.0f
+                             : fractionAlong({m.entrySpeedSq, m.exitSpeedSq, m.nominalSpeedSq, m.acceleration,
+                                              (m.end - m.start).length()},
+                                             m.time, tau);
+    if (targetTime > elapsed + currentMoveTime) {
+        elapsed += currentMoveTime;
+        currentMoveTime = 0.0f;
+        ++m_replayIndex;
+        ++completedMoves;
+        return true;
+    }
+    return false;
+}
+
 bool CutTimeEstimator::currentSegmentInfo(int &item, int &pass, int &primitive) const
 {
+    if (m_replaying) {
+        if (m_replayIndex >= m_recorded.size())
+            return false;
+        const TimedMove &m = m_recorded[m_replayIndex];
+        item = m.item;
+        pass = m.pass;
+        primitive = m.primitive;
+        return true;
+    }
     if (ringEmpty())
         return false;
     const SimMove &m = moves[readIndex];

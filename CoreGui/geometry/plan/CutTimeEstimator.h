@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class CutSetting;
 class DeviceProfile;
@@ -23,6 +24,25 @@ class CutTimeEstimator
 {
 public:
     static constexpr int RingSize = 64;
+    // Beyond this many moves the estimate keeps no record (about 56 bytes a move) and a replay
+    // plans the motion again.
+    static constexpr int MaxRecordedMoves = 1 << 21;
+
+    // One move as the estimate timed it, with the speeds its profile needs.
+    struct TimedMove
+    {
+        Point2 start;
+        Point2 end;
+        float power;
+        float time;
+        float entrySpeedSq;
+        float exitSpeedSq;
+        float nominalSpeedSq;
+        float acceleration;
+        int item;
+        int pass;
+        int primitive;
+    };
 
     CutTimeEstimator();
     CutTimeEstimator(const CutTimeEstimator &) = delete;
@@ -77,6 +97,9 @@ public:
     int vertexSide = 0;
     float currentMoveTime = 0.0f;
     float targetTime = 0.0f;
+    // When set, estimate() records its moves and a replay (restart(false), stepTo) reads them
+    // back instead of planning again; the record stands for the items and settings estimated.
+    bool recordMoves = false;
 
 private:
     void resetTraversal();
@@ -102,4 +125,10 @@ private:
     float exitSpeedSq(int index) const;
     float moveTime(int index) const;
     float distanceAt(int index, float tau) const;
+    bool stepRecorded(Point2 &start, Point2 &end, float &power, float &fraction);
+
+    std::vector<TimedMove> m_recorded;
+    bool m_recordValid = false;
+    bool m_replaying = false;
+    size_t m_replayIndex = 0;
 };

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
+
 // The byte transport between a protocol and its machine. The protocol writes bytes and reads
 // bytes or lines without knowing which transport it has; every operation answers by its result.
 class Connection : public QObject
@@ -31,6 +33,15 @@ public:
     // Rests up to ms milliseconds, ending early when received bytes are waiting to be read;
     // true when there may be some. A transport that cannot tell just rests.
     virtual bool WaitForInput(int ms);
+    // A transport with a thread of its own calls the listener on that thread each time it has
+    // stored received bytes, so a reply can be acted on without waking the reader's thread,
+    // and answers true. The listener must be quick; an empty one ends the calls, and once this
+    // returns no call is still running. Others answer false and never call it.
+    virtual bool SetInputListener(std::function<void()> listener)
+    {
+        Q_UNUSED(listener)
+        return false;
+    }
 
     // The network worker gave up reaching its host (bridge only).
     virtual bool ConnectFailed() { return false; }

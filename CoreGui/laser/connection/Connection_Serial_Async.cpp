@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <poll.h>
+
 Connection_Serial_Async::Connection_Serial_Async(QObject *parent) : Connection_Serial(parent) {}
 
 Connection_Serial_Async::~Connection_Serial_Async()
@@ -179,5 +181,32 @@ bool Connection_Serial_Async::ReadLineTimeout(QByteArray &line, int ms)
 
 bool Connection_Serial_Async::WaitForInput(int ms)
 {
-    return input.WaitForData(ms);
+    // While a listener acts on replies, this thread waits on the port as well: whichever of the
+    // two wakes first takes the reply. A reply the port's thread took is the listener's.
+    const int fd = listening && thread && ms > 0 && !input.WaitForData(0) ? thread->DirectReadFd() : -1;
+    if (fd < 0)
+        return input.WaitForData(ms);
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, ms);
+    if (ready > 0 && (p.revents & POLLIN) && thread->ReadDirect()) {
+        NotifyInput();
+        return true;
+    }
+    // The port's thread has the bytes, or a hang-up to deal with: wait for it.
+    return input.WaitForData(ready > 0 ? ms : 0);
+}
+
+bool Connection_Serial_Async::SetInputListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    inputListener = std::move(listener);
+    listening = bool(inputListener);
+    return true;
+}
+
+void Connection_Serial_Async::NotifyInput()
+{
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    if (inputListener)
+        inputListener();
 }

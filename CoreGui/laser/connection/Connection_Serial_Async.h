@@ -4,7 +4,10 @@
 #include "Connection_Serial.h"
 #include "PortWaiter.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class SerialThread;
 
@@ -32,6 +35,9 @@ public:
     bool ReadLine(QByteArray &line) override;
     bool ReadLineTimeout(QByteArray &line, int ms) override;
     bool WaitForInput(int ms) override;
+    bool SetInputListener(std::function<void()> listener) override;
+    // Called by the port's thread after it stored received bytes.
+    void NotifyInput();
     void ReleasePort() override;
     // Bytes that went from Write straight to the open port, past the send ring.
     qint64 BytesWrittenDirectly() const;
@@ -46,4 +52,7 @@ private:
 
     PortWaiter waiter;
     std::unique_ptr<SerialThread> thread;
+    std::mutex listenerMutex;
+    std::function<void()> inputListener; // guarded by listenerMutex
+    std::atomic<bool> listening{false};
 };

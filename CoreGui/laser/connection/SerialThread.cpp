@@ -95,12 +95,40 @@ int SerialThread::WriteDirect(const char *bytes, int n)
     return int(written);
 }
 
+int SerialThread::DirectReadFd()
+{
+    std::lock_guard<std::mutex> lock(writeMutex);
+    return directReadFd;
+}
+
+bool SerialThread::ReadDirect()
+{
+    char chunk[1024];
+    std::lock_guard<std::mutex> lock(writeMutex);
+    const int room = qMin(input->Free(), int(sizeof chunk));
+    if (directReadFd < 0 || room <= 0)
+        return false;
+    ssize_t got;
+    do
+        got = ::read(directReadFd, chunk, size_t(room));
+    while (got < 0 && errno == EINTR);
+    // Nothing, an end or an error: this thread's own read finds out which.
+    if (got <= 0)
+        return false;
+    input->Put(chunk, int(got));
+    ++directReads;
+    if (ConnectionLog::enabled())
+        ConnectionLog::traffic("  I:", QByteArray(chunk, int(got)), owner->IsTextBased);
+    return true;
+}
+
 void SerialThread::disconnectPort()
 {
     CONNECTION_DEBUG() << "Entering serial port disconnect";
     {
         std::lock_guard<std::mutex> lock(writeMutex);
         directFd = -1;
+        directReadFd = -1;
     }
     if (port) {
         CONNECTION_DEBUG() << "Serial non null";
@@ -153,8 +181,21 @@ int SerialThread::ReadAvailable(int waitMs)
     }
     // The port's own wait cannot be cut short, so the wait is on its descriptor and the waiter's
     // wake-up together; the port then takes what arrived without waiting again.
-    const bool ready = port->bytesAvailable() > 0 || waiter->Wait(int(port->handle()), waitMs);
+    const unsigned directBefore = directReads.load();
+    bool ready = port->bytesAvailable() > 0;
+    if (!ready) {
+        {
+            std::lock_guard<std::mutex> lock(writeMutex);
+            directReadFd = port->error() == QSerialPort::NoError ? int(port->handle()) : -1;
+        }
+        ready = waiter->Wait(int(port->handle()), waitMs);
+        std::lock_guard<std::mutex> lock(writeMutex);
+        directReadFd = -1;
+    }
     if (port->bytesAvailable() == 0 && !(ready && port->waitForReadyRead(0))) {
+        // The caller's thread took what woke this one: no hang-up.
+        if (directReads.load() != directBefore)
+            return 0;
         // A descriptor that signals without giving bytes (hung up) must not make the loop spin.
         if (ready)
             msleep(1);
@@ -194,6 +235,8 @@ int SerialThread::ReadAvailable(int waitMs)
     }
     if (ConnectionLog::enabled())
         ConnectionLog::traffic("  I:", QByteArray(chunk, int(got)), owner->IsTextBased);
+    if (stored > 0)
+        owner->NotifyInput();
     return stored;
 }
 

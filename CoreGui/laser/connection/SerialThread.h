@@ -36,6 +36,13 @@ public:
     // port is closed, busy or would block: the rest then goes through the send ring).
     int WriteDirect(const char *bytes, int n);
     std::atomic<qint64> directBytes{0}; // what WriteDirect put on the port
+    // While this thread rests in its wait for input, the caller's thread may take what arrived
+    // itself: a reply is then acted on by whichever of the two threads runs first. The
+    // descriptor to wait on, or -1 while this thread uses the port.
+    int DirectReadFd();
+    // Moves what the port has into the input ring; false when nothing came or this thread is
+    // using the port.
+    bool ReadDirect();
 
 protected:
     void run() override;
@@ -59,9 +66,12 @@ private:
     std::unique_ptr<QSerialPort> port;
     std::unique_ptr<SerialPortInfo> portInfo;
     int writeChunkSize;
-    // Guards directFd and orders this thread's writes with WriteDirect's.
+    // Guards directFd and directReadFd, and orders this thread's writes with WriteDirect's and
+    // its reads with ReadDirect's.
     std::mutex writeMutex;
     int directFd = -1;
+    int directReadFd = -1;
+    std::atomic<unsigned> directReads{0};
     // When the device node was last looked for, to notice an unplugged adapter.
     qint64 lastNodeCheckMs = -1;
 };

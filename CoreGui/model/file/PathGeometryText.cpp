@@ -1,5 +1,7 @@
 #include "PathGeometryText.h"
 
+#include "ShapeFileNumbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -25,53 +27,37 @@ void appendInt(QString &out, int value)
     out.append(QLatin1String(buf, int(r.ptr - buf)));
 }
 
-// A scanner over one compact text, as Latin-1 bytes (a character outside Latin-1 becomes '?',
-// which no number holds); tokens end at the characters the caller names.
+// A scanner over one compact text, straight on its UTF-16 units; tokens end at the characters
+// the caller names. A character outside ASCII is no part of any number.
 class Scanner
 {
 public:
-    explicit Scanner(QStringView text) : m_bytes(latin1Bytes(text)), m_pos(m_bytes.constData()),
-                                         m_end(m_pos + m_bytes.size()) {}
+    explicit Scanner(QStringView text) : m_pos(text.utf16()), m_end(m_pos + text.size()) {}
 
     bool atEnd() const { return m_pos >= m_end; }
-    int count(char c) const { return int(std::count(m_pos, m_end, c)); }
-    char peek() const { return atEnd() ? '\0' : *m_pos; }
-    char take() { return atEnd() ? '\0' : *m_pos++; }
+    int count(char c) const { return int(std::count(m_pos, m_end, char16_t(c))); }
+    char peek() const { return atEnd() ? '\0' : narrow(*m_pos); }
+    char take() { return atEnd() ? '\0' : narrow(*m_pos++); }
     void skipOneSpace()
     {
-        if (peek() == ' ')
+        if (!atEnd() && *m_pos == u' ')
             ++m_pos;
-    }
-
-    // The token up to a terminator; false (token consumed) when it is longer than the format
-    // allows.
-    template<typename IsEnd>
-    bool token(const char *&first, const char *&last, IsEnd isEnd)
-    {
-        first = m_pos;
-        while (m_pos < m_end && !isEnd(*m_pos))
-            ++m_pos;
-        last = m_pos;
-        if (last - first > maxTokenLength)
-            return false;
-        // A byte that is no part of a number stops from_chars short of last, which the
-        // callers refuse: no separate pass over the token is needed.
-        if (first < last && *first == '+')
-            ++first;
-        return true;
     }
 
     template<typename IsEnd>
     float real(IsEnd isEnd)
     {
-        const char *first = nullptr;
-        const char *last = nullptr;
-        if (!token(first, last, isEnd))
-            return 0.0f;
         float v = 0.0f;
-        const auto r = std::from_chars(first, last, v);
-        if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-            return 0.0f;
+        if (!shortDecimal(isEnd, v)) {
+            char buf[maxTokenLength];
+            const char *first = nullptr;
+            const char *last = nullptr;
+            if (!token(buf, first, last, isEnd))
+                return 0.0f;
+            const auto r = std::from_chars(first, last, v);
+            if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
+                return 0.0f;
+        }
         // Zero handles are left out when writing, so a negative zero would come back positive
         // and change the array's key between two saves.
         return v == 0.0f ? 0.0f : v;
@@ -80,11 +66,14 @@ public:
     template<typename IsEnd>
     int integer(IsEnd isEnd)
     {
+        int v = 0;
+        if (shortInteger(isEnd, v))
+            return v;
+        char buf[maxTokenLength];
         const char *first = nullptr;
         const char *last = nullptr;
-        if (!token(first, last, isEnd))
+        if (!token(buf, first, last, isEnd))
             return 0;
-        int v = 0;
         const auto r = std::from_chars(first, last, v);
         if (r.ec != std::errc() || r.ptr != last)
             return 0;
@@ -92,23 +81,70 @@ public:
     }
 
 private:
-    // The text as bytes in an array kept between scans (one scanner at a time per thread): a
-    // load scans thousands of lists, and a fresh array for each was a good part of its time.
-    static const QByteArray &latin1Bytes(QStringView text)
+    // Bytes for the units the tests below look at; anything else becomes '?', which no number
+    // or terminator holds.
+    static char narrow(char16_t u) { return u < 0x80 ? char(u) : '?'; }
+    static bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+
+    // The token up to a terminator, as bytes in buf; false (token consumed) when it is longer
+    // than the format allows.
+    template<typename IsEnd>
+    bool token(char *buf, const char *&first, const char *&last, IsEnd isEnd)
     {
-        thread_local QByteArray bytes;
-        if (bytes.capacity() < int(text.size()))
-            bytes.reserve(int(text.size()));
-        bytes.resize(int(text.size()));
-        char *out = bytes.data();
-        for (const QChar c : text)
-            *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
-        return bytes;
+        const char16_t *from = m_pos;
+        while (m_pos < m_end && !isEnd(narrow(*m_pos)))
+            ++m_pos;
+        if (m_pos - from > maxTokenLength)
+            return false;
+        char *out = buf;
+        for (const char16_t *p = from; p < m_pos; ++p)
+            *out++ = narrow(*p);
+        first = buf;
+        last = out;
+        // A byte that is no part of a number stops from_chars short of last, which the
+        // callers refuse: no separate pass over the token is needed.
+        if (first < last && *first == '+')
+            ++first;
+        return true;
     }
 
-    const QByteArray &m_bytes;
-    const char *m_pos;
-    const char *m_end;
+    // The common token, [-]digits[.digits] of at most 15 digits, in one pass; false, with
+    // nothing consumed, for any other token.
+    template<typename IsEnd>
+    bool shortDecimal(IsEnd isEnd, float &out)
+    {
+        const char16_t *p = m_pos;
+        if (!ShapeFileNumbers::readShortDecimal(p, m_end, out) || (p < m_end && !isEnd(narrow(*p))))
+            return false;
+        m_pos = p;
+        return true;
+    }
+
+    // [-]digits of at most 9 digits, which an int holds; false, with nothing consumed, for any
+    // other token.
+    template<typename IsEnd>
+    bool shortInteger(IsEnd isEnd, int &out)
+    {
+        const char16_t *p = m_pos;
+        const bool negative = p < m_end && *p == u'-';
+        if (negative)
+            ++p;
+        int value = 0;
+        int digits = 0;
+        while (p < m_end && isDigit(*p) && digits < 9) {
+            value = value * 10 + int(*p++ - u'0');
+            ++digits;
+        }
+        // A tenth digit is left to from_chars, as is anything else.
+        if (digits == 0 || (p < m_end && !isEnd(narrow(*p))))
+            return false;
+        m_pos = p;
+        out = negative ? -value : value;
+        return true;
+    }
+
+    const char16_t *m_pos;
+    const char16_t *m_end;
 };
 
 // Function objects rather than functions, so that the scanner's loop gets them inlined.

@@ -544,13 +544,16 @@ void ShapeElementReader::readGroupChildren(QXmlStreamReader &r, GroupShape *grou
 
 void ShapeElementReader::readTransform(QXmlStreamReader &r, Shape *s)
 {
-    const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+    // Every shape has one: read from the shared buffer, split without a list of parts.
+    const QStringView text = elementText(r);
     float m[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-    int i = 0;
-    for (const QStringRef &part : text.splitRef(QLatin1Char(' '))) {
-        if (i >= 6)
+    qsizetype from = 0;
+    for (int i = 0; i < 6; ++i) {
+        const qsizetype space = text.indexOf(QLatin1Char(' '), from);
+        m[i] = toReal(space < 0 ? text.mid(from) : text.mid(from, space - from));
+        if (space < 0)
             break;
-        m[i++] = toReal(part);
+        from = space + 1;
     }
     s->setTransform(Transform2(m[0], m[1], m[2], m[3], m[4], m[5]));
 }

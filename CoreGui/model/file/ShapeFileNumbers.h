@@ -18,4 +18,9 @@ int toInt(QStringView text);
 bool parseReal(QStringView text, float &out);
 bool parseInt(QStringView text, int &out);
 
+// Reads [-]digits[.digits] of at most 15 digits from p on, to the float from_chars makes of it,
+// and moves p past it; false, with p where it was, for any other start. What follows is the
+// caller's to judge.
+bool readShortDecimal(const char16_t *&p, const char16_t *end, float &out);
+
 } // namespace ShapeFileNumbers

@@ -229,17 +229,9 @@ private:
             bannerSent = true;
             reply(banner + "\r\n");
         }
+        // The line is recorded before any reply to it goes out: a test that acts on the reply
+        // must find the line already taken.
         QByteArray before;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (line == "$$") {
-                for (const QByteArray &s : settings)
-                    before += s + "\r\n";
-            }
-            before += replies.value(line);
-        }
-        if (!before.isEmpty())
-            reply(before);
         int number = 0;
         bool silent = false;
         {
@@ -249,7 +241,14 @@ private:
                 number = job.size();
             }
             silent = !silentPrefix.isEmpty() && line.startsWith(silentPrefix);
+            if (line == "$$") {
+                for (const QByteArray &s : settings)
+                    before += s + "\r\n";
+            }
+            before += replies.value(line);
         }
+        if (!before.isEmpty())
+            reply(before);
         if (silent)
             return;
         if (answerLine(line))

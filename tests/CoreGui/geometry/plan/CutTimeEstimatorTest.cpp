@@ -205,6 +205,103 @@ TEST(CutTimeEstimator, SteppingReplaysTheEstimate)
     EXPECT_EQ(power, -1.0f);
 }
 
+namespace {
+
+// What one replay step reports.
+struct Step
+{
+    bool whole;
+    Point2 start, end;
+    float power, fraction, elapsed;
+    bool hasSegment;
+    int item, pass, primitive;
+};
+
+// Replays the estimate to each target time in turn, from the start, without rewinding between.
+std::vector<Step> replaySteps(CutTimeEstimator &est, const std::vector<float> &targets)
+{
+    std::vector<Step> steps;
+    est.restart(false);
+    for (float target : targets) {
+        est.targetTime = target;
+        for (;;) {
+            Step s{};
+            s.whole = est.stepTo(s.start, s.end, s.power, s.fraction);
+            s.elapsed = est.elapsed;
+            s.hasSegment = est.currentSegmentInfo(s.item, s.pass, s.primitive);
+            steps.push_back(s);
+            if (!s.whole)
+                break;
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+TEST(CutTimeEstimator, RecordedReplayMatchesPlanningAgain)
+{
+    // Two passes over an open path, a square and a slow line: corners, ramps that never reach
+    // cruise, travel between items, a reversed pass on the G-code kind.
+    DeviceProfile gcode;
+    gcode.isGCode = true;
+    LineLayer twoPasses(100.0f, 2);
+    LineLayer fast(2000.0f);
+    std::unique_ptr<PathShape> open(makePolyline({{0, 0}, {3, 0}, {3, 2}}));
+    std::unique_ptr<PathShape> square(makeSquare(10, 10, 20));
+    std::unique_ptr<PathShape> line(makePolyline({{50, 0}, {50, 0.5f}}));
+    auto fill = [&](CutTimeEstimator &est) {
+        est.loadSettings(&gcode);
+        est.items.append({open.get(), &twoPasses.setting});
+        est.items.append({square.get(), &fast.setting});
+        est.items.append({line.get(), &twoPasses.setting});
+    };
+    CutTimeEstimator planned;
+    fill(planned);
+    const float total = planned.estimate();
+    CutTimeEstimator recorded;
+    recorded.recordMoves = true;
+    fill(recorded);
+    ASSERT_EQ(recorded.estimate(), total);
+
+    // Inside moves, on the start, past the end; and once more after a rewind.
+    const std::vector<float> targets{0.0f, 0.013f, 0.05f, total * 0.5f, total * 0.77f, total + 1.0f};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Step> a = replaySteps(planned, targets);
+        const std::vector<Step> b = replaySteps(recorded, targets);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_GT(a.size(), size_t(10));
+        for (size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(a[i].whole, b[i].whole);
+            EXPECT_EQ(a[i].start, b[i].start);
+            EXPECT_EQ(a[i].end, b[i].end);
+            EXPECT_EQ(a[i].power, b[i].power);
+            EXPECT_EQ(a[i].fraction, b[i].fraction);
+            EXPECT_EQ(a[i].elapsed, b[i].elapsed);
+            EXPECT_EQ(a[i].hasSegment, b[i].hasSegment);
+            if (a[i].hasSegment && b[i].hasSegment) {
+                EXPECT_EQ(a[i].item, b[i].item);
+                EXPECT_EQ(a[i].pass, b[i].pass);
+                EXPECT_EQ(a[i].primitive, b[i].primitive);
+            }
+        }
+        EXPECT_EQ(planned.completedMoves, recorded.completedMoves);
+    }
+
+    // A new estimate replaces the record: the replay shows the line alone.
+    recorded.items.clear();
+    recorded.items.append({line.get(), &twoPasses.setting});
+    recorded.estimate();
+    recorded.restart(false);
+    recorded.targetTime = 1e6f;
+    Point2 a, b;
+    float power = 0.0f, fraction = 0.0f;
+    ASSERT_TRUE(recorded.stepTo(a, b, power, fraction));
+    EXPECT_EQ(b, Point2(50, 0));
+}
+
 TEST(CutTimeEstimator, DspScanLinesGetOverscan)
 {
     PlanLayer layer(1);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <atomic>
 #include <thread>
 
 #include <unistd.h>
@@ -389,6 +390,43 @@ TEST_F(AsyncSerial, AReplyEndsTheWaitForInput)
     ASSERT_TRUE(serial.ReadLineTimeout(line, 1000));
     EXPECT_EQ(line, QByteArray("<Idle>\r\n"));
     EXPECT_FALSE(serial.WaitForInput(0));
+}
+
+// With a listener the waiting thread reads the port itself when it wakes first; either way
+// every byte arrives once, in order, and the listener hears of it. Once the listener is taken
+// away it is not called again.
+TEST_F(AsyncSerial, AListenedWaitReadsThePortAlongsideItsThreadInOrder)
+{
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(serial.SetInputListener([&] { ++calls; }));
+    QByteArray replies;
+    for (int i = 0; i < 3000; ++i)
+        replies += "ok " + QByteArray::number(i) + "\r\n";
+    std::thread controller([&] {
+        for (int at = 0; at < replies.size(); at += 70) {
+            pty.send(replies.mid(at, 70));
+            if (at % 700 == 0)
+                QThread::usleep(200);
+        }
+    });
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    while (received.size() < replies.size() && timer.elapsed() < 20000) {
+        serial.WaitForInput(1);
+        serial.Read(received);
+    }
+    controller.join();
+    EXPECT_EQ(received, replies);
+    EXPECT_GT(calls.load(), 0);
+
+    ASSERT_TRUE(serial.SetInputListener({}));
+    const int before = calls.load();
+    pty.send("ok\r\n");
+    QByteArray line;
+    ASSERT_TRUE(serial.ReadLineTimeout(line, 5000));
+    EXPECT_EQ(line, QByteArray("ok\r\n"));
+    EXPECT_EQ(calls.load(), before);
 }
 
 TEST_F(AsyncSerial, CloseAfterDrainLetsPendingOutputOut)

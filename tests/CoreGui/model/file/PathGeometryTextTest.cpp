@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -14,6 +20,13 @@ PathVertex vert(float x, float y, Point2 c0 = {1, 0}, Point2 c1 = {1, 0}, quint8
 PathPrim prim(int kind, int a, int b)
 {
     return PathPrim{kind, a, b};
+}
+
+quint32 bitsOf(float f)
+{
+    quint32 bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
 }
 
 } // namespace
@@ -165,3 +178,76 @@ INSTANTIATE_TEST_SUITE_P(
                 PrimParseCase{"unreadableIndexIsZero", u"L1 99999999999999", 2, {prim(0, 1, 0)}},
                 PrimParseCase{"garbageBetween", u"L0 1 x B1 0", 2, {prim(0, 0, 1), prim(1, 1, 0)}}),
         [](const testing::TestParamInfo<PrimParseCase> &info) { return info.param.name; });
+
+// The vertex reader takes short decimals without from_chars; every token must still read as
+// from_chars reads it, to the last bit, ties between two floats included.
+TEST(PathGeometryText, VertListNumbersReadAsFromCharsReadsThem)
+{
+    std::vector<std::string> tokens = {
+            "16777217",          // half way between two floats: ties to even, 16777216
+            "16777219",          // half way: up to 16777220
+            "16777217.000001",   // just past half way
+            "16777217.0",        // half way, written with a decimal
+            "0.50000002980232",  // just below half way between 0.5 and the next float
+            "0.50000002980233",  // just above
+            "0.1", "0.7", "123.456", "-2.5", "1.", "007.50", "99999999", "4294967297.5",
+            "123456789012345",   // fifteen digits
+            "1234567890123456",  // sixteen: past the short form
+            "3.4028235e38", "-0", "0.0000000000000000000001", "1e-45"};
+    // Random [-]digits[.digits] of one to seventeen digits, both sides of the fifteen-digit limit.
+    std::mt19937 random(64);
+    auto digitString = [&](int n) {
+        std::string d;
+        for (int k = 0; k < n; ++k)
+            d += char('0' + random() % 10);
+        return d;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int whole = 1 + int(random() % 12);
+        const int decimals = int(random() % 6);
+        std::string t = random() % 4 == 0 ? "-" : "";
+        t += digitString(whole);
+        if (decimals > 0)
+            t += "." + digitString(decimals);
+        tokens.push_back(t);
+        tokens.push_back("0." + digitString(1 + int(random() % 16)));
+    }
+    for (const std::string &t : tokens) {
+        float expected = 0.0f;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), expected);
+        ASSERT_EQ(r.ptr, t.data() + t.size()) << t;
+        if (r.ec != std::errc() || !std::isfinite(expected))
+            expected = 0.0f;
+        if (expected == 0.0f)
+            expected = 0.0f;
+        QVector<PathVertex> out;
+        PathGeometryText::parseVertList(QString::fromStdString("V" + t + " 1c0x" + t), out);
+        ASSERT_EQ(out.size(), 1) << t;
+        EXPECT_EQ(bitsOf(out[0].pos.x), bitsOf(expected)) << t;
+        EXPECT_EQ(bitsOf(out[0].cp1.x), bitsOf(expected)) << t;
+        EXPECT_EQ(out[0].pos.y, 1.0f) << t;
+    }
+}
+
+TEST(PathGeometryText, PrimListIndicesOfEveryLength)
+{
+    const struct
+    {
+        const char16_t *text;
+        QVector<PathPrim> expected;
+    } rows[] = {
+            {u"L123456789 0", {prim(0, 123456789, 0)}},      // nine digits
+            {u"L1234567890 0", {prim(0, 1234567890, 0)}},    // ten
+            {u"L2147483646 0", {prim(0, 2147483646, 0)}},    // the largest index below the count
+            {u"L2147483648 1", {prim(0, 0, 1)}},             // one more reads as 0
+            {u"L+7 0", {prim(0, 7, 0)}},
+            {u"L-0 1", {prim(0, 0, 1)}},
+            {u"L1x 2", {prim(0, 0, 2)}},
+            {u"L3 4\u00e9", {prim(0, 3, 0)}},
+    };
+    for (const auto &row : rows) {
+        QVector<PathPrim> out;
+        PathGeometryText::parsePrimList(row.text, std::numeric_limits<int>::max(), out);
+        EXPECT_EQ(out, row.expected) << QString::fromUtf16(row.text).toStdString();
+    }
+}
