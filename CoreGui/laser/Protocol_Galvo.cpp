@@ -87,3 +87,5 @@ bool Protocol_Galvo::Start()
 {
     return false;
 }
+
+void Protocol_Galvo::ResetGalvoCorrection() {}
