@@ -9,7 +9,7 @@
 #include "PatternOutputPrefs.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
-#include "Protocol_Galvo.h"
+#include "Protocol.h"
 #include "Rect2.h"
 #include "Shape.h"
 #include "WorkArea.h"
@@ -61,8 +61,8 @@ GalvoCorrectionWizard::GalvoCorrectionWizard(Protocol *protocol, DeviceProfile *
     on_sbBoxSize_valueChanged(ui->sbBoxSize->value());
 
     // Only a galvo protocol has a neutral correction to mark the pattern with.
-    if (auto *galvo = qobject_cast<Protocol_Galvo *>(m_protocol))
-        galvo->ResetGalvoCorrection();
+    if (m_protocol && m_protocol->IsGalvo())
+        m_protocol->ResetGalvoCorrection();
     setOrientationIcons();
 }
 

@@ -87,5 +87,3 @@ bool Protocol_Galvo::Start()
 {
     return false;
 }
-
-void Protocol_Galvo::ResetGalvoCorrection() {}

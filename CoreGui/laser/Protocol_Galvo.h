@@ -29,7 +29,4 @@ public:
                       bool scramble) override;
     void SetConnection(Connection *newConnection) override;
     bool Start() override;
-    // Marks with no lens correction and a field of 100 units until the settings are loaded
-    // again (the lens calibration's pattern spans the whole galvo range). Nothing by default.
-    virtual void ResetGalvoCorrection();
 };

@@ -30,7 +30,11 @@ public:
     }
     bool SupportsSecondLaserOption() override { return secondLaser; }
     void LoadDeviceSettings() override { ++reloads; }
-    void ResetGalvoCorrection() override { ++resets; }
+    int ResetGalvoCorrection() override
+    {
+        ++resets;
+        return 0;
+    }
     bool Stop() override
     {
         ++stops;
