@@ -472,3 +472,17 @@ TEST_F(GalvoSettings, CalibrationButtonsNeedTheCalibrationDialog)
     EXPECT_DOUBLE_EQ(current, 100.0);
     EXPECT_DOUBLE_EQ(value(d.get(), "sbG1_Scale"), 101.5);
 }
+
+TEST_F(GalvoSettings, ANonGalvoProtocolGetsOnlyTheChecklistAndSimulation)
+{
+    protocol.galvo = false;
+    auto d = open();
+    child<QCheckBox>(d.get(), "cbChecklist")->setChecked(true);
+    d->accept();
+    bool checklist = false;
+    profile.GetBool("Checklist", checklist);
+    EXPECT_TRUE(checklist);
+    EXPECT_TRUE(profile.HasSetting("Sim_MaxSpeedX"));
+    EXPECT_FALSE(profile.HasSetting("FrameSpeed"));
+    EXPECT_FALSE(profile.HasSetting("Galvo_1_Scale"));
+}

@@ -179,10 +179,14 @@ TEST_F(Wizard, CancelWritesNothingAndRestoresTheCorrection)
 
 TEST_F(Wizard, WithoutAGalvoProtocolNothingIsReset)
 {
-    FakeGalvoProtocol *none = nullptr;
-    GalvoCorrectionWizard w(none, &device);
-    EXPECT_EQ(child<QSpinBox>(&w, "sbFieldSize")->value(), 300);
-    EXPECT_EQ(protocol.resets, 0);
+    {
+        FakeGalvoProtocol *none = nullptr;
+        GalvoCorrectionWizard w(none, &device);
+        EXPECT_EQ(child<QSpinBox>(&w, "sbFieldSize")->value(), 300);
+    }
+    protocol.galvo = false;
+    auto w = make();
+    EXPECT_EQ(protocol.resets, 0) << "only a galvo protocol has a neutral correction";
 }
 
 TEST_F(Wizard, StartSendsThePatternInAHundredUnitField)

@@ -23,6 +23,7 @@ public:
     bool MoveY(float, float, float, bool) override { return true; }
     bool MoveZ(float, float, float, bool) override { return true; }
     bool IsConnected() override { return connected; }
+    bool IsGalvo() override { return galvo; }
     quint16 ReadInputPort() override
     {
         ++inputReads;
@@ -42,6 +43,7 @@ public:
     }
 
     QString type = QStringLiteral("JCZFiber");
+    bool galvo = true;
     bool connected = false;
     quint16 inputWord = 0;
     bool secondLaser = false;
