@@ -299,22 +299,23 @@ void Protocol_JCZFiber_Thread::listDelay(int microseconds)
     }
 }
 
-void Protocol_JCZFiber_Thread::listJumpSpeed(float mmPerS)
+void Protocol_JCZFiber_Thread::listSpeed(int opcode, int &cache, float mmPerS)
 {
     const int v = int(std::lround(mmPerS * gui.speedFactor()));
-    if (v != cacheJumpSpeed) {
-        cacheJumpSpeed = v;
-        addListCommand(0x8006, v);
+    if (v != cache) {
+        cache = v;
+        addListCommand(opcode, v);
     }
+}
+
+void Protocol_JCZFiber_Thread::listJumpSpeed(float mmPerS)
+{
+    listSpeed(0x8006, cacheJumpSpeed, mmPerS);
 }
 
 void Protocol_JCZFiber_Thread::listMarkSpeed(float mmPerS)
 {
-    const int v = int(std::lround(mmPerS * gui.speedFactor()));
-    if (v != cacheMarkSpeed) {
-        cacheMarkSpeed = v;
-        addListCommand(0x800C, v);
-    }
+    listSpeed(0x800C, cacheMarkSpeed, mmPerS);
 }
 
 void Protocol_JCZFiber_Thread::listPower(float value)
@@ -412,20 +413,22 @@ void Protocol_JCZFiber_Thread::listMarkTo(QPointF p)
     lastYWord = yw;
 }
 
+void Protocol_JCZFiber_Thread::listSignedDelay(int opcode, int &cache, int us)
+{
+    if (us != cache) {
+        cache = us;
+        addListCommand(opcode, std::min(std::abs(us), 0x7FFF), us < 0 ? 0x8000 : 0);
+    }
+}
+
 void Protocol_JCZFiber_Thread::listLaserOnDelay(int us)
 {
-    if (us != cacheLaserOn) {
-        cacheLaserOn = us;
-        addListCommand(0x8007, std::min(std::abs(us), 0x7FFF), us < 0 ? 0x8000 : 0);
-    }
+    listSignedDelay(0x8007, cacheLaserOn, us);
 }
 
 void Protocol_JCZFiber_Thread::listLaserOffDelay(int us)
 {
-    if (us != cacheLaserOff) {
-        cacheLaserOff = us;
-        addListCommand(0x8008, std::min(std::abs(us), 0x7FFF), us < 0 ? 0x8000 : 0);
-    }
+    listSignedDelay(0x8008, cacheLaserOff, us);
 }
 
 void Protocol_JCZFiber_Thread::listPolygonDelay(int us)
@@ -716,11 +719,8 @@ void Protocol_JCZFiber_Thread::sendKindParams()
     takeSettings();
     const int kind = boardKind;
     sendSharedParams();
-    const auto readyBusy = [this] {
-        setReadyOutput(true);
-        setBusyOutput(false);
-    };
-    if (kind == 1 || kind == 2) {
+    const bool lmc2 = kind == 1 || kind == 2;
+    if (lmc2) {
         logLine(QStringLiteral("Sending startup params (LMC2_Lite)"));
         sendQuery(0x0021, 0);
         sendQuery(0x003A, 0);
@@ -729,37 +729,27 @@ void Protocol_JCZFiber_Thread::sendKindParams()
             sendQuery(0x0031, 1);
         }
         sendQuery(0x003A, 0);
-        queryStatus();
-        readInputs();
-        writePortWord();
-        readyBusy();
-        setRedLightOutput(false);
-        queryStatus();
-        goToRest();
     } else if (kind == 4 || kind == 5) {
         logLine(QStringLiteral("Sending startup params (LMC4)"));
         sendQuery(0x003A, 0);
         sendQuery(0x0022, 2047);
         sendQuery(0x003A, 0);
-        queryStatus();
-        writePortWord();
-        readyBusy();
-        setRedLightOutput(false);
-        queryStatus();
-        goToRest();
     } else {
         logLine(QStringLiteral("Sending startup params (USB_Lite)"));
         sendQuery(0x003A, 0);
         sendQuery(0x0021, 0);
         sendQuery(0x003A, 0);
         sendQuery(0x0022, 3275);
-        queryStatus();
-        writePortWord();
-        readyBusy();
-        setRedLightOutput(false);
-        queryStatus();
-        goToRest();
     }
+    queryStatus();
+    if (lmc2)
+        readInputs();
+    writePortWord();
+    setReadyOutput(true);
+    setBusyOutput(false);
+    setRedLightOutput(false);
+    queryStatus();
+    goToRest();
     lastRedLightAlways = cfg.redLightAlways;
 }
 
@@ -793,7 +783,7 @@ void Protocol_JCZFiber_Thread::sendShutdownSequence()
     logLine(QStringLiteral("Sending shutdown sequence"));
     QElapsedTimer waited;
     waited.start();
-    while (!errorFlag && connection && connection->IsOpen() && waited.elapsed() < ShutdownWaitMs) {
+    while (!errorFlag && connection && connection->IsOpen() && waited.elapsed() < shutdownWaitMs) {
         readInputs();
         queryStatus();
         if (!busy)
@@ -809,7 +799,7 @@ void Protocol_JCZFiber_Thread::sendShutdownSequence()
     sendQuery(0x0019, 1);
     sendQuery(0x0005);
     sendQuery(0x0016, 1);
-    waitWhileBusy(ShutdownWaitMs);
+    waitWhileBusy(shutdownWaitMs);
     const int kind = boardKind;
     if (kind == 1) {
         sendQuery(0x0021, 32);
@@ -1031,6 +1021,15 @@ void Protocol_JCZFiber_Thread::endJob()
         terminateJob();
         return;
     }
+    // A lost board or the program's exit ended the wait, not the job: it is not reported done.
+    if (errorFlag || stopFlag) {
+        resetJob();
+        executionStarted = false;
+        AllowSystemSleep(true);
+        state = 3;
+        idleAcknowledged = true;
+        return;
+    }
     setRedLightOutput(false);
     setBusyOutput(false);
     setReadyOutput(true);
@@ -1086,7 +1085,7 @@ void Protocol_JCZFiber_Thread::terminateJob()
     sendQuery(0x0019, 1);
     sendQuery(0x0005);
     sendQuery(0x0016, 1);
-    waitWhileBusy(stopFlag ? ShutdownWaitMs : TerminateWaitMs);
+    waitWhileBusy(stopFlag ? shutdownWaitMs : TerminateWaitMs);
     sendQuery(0x0021, 0x0100);
     sendTickle(cfg.tickleEnable);
     setRedLightOutput(false);

@@ -73,7 +73,6 @@ public:
     static constexpr int PacketBytes = 3072;
     static constexpr int CacheMarker = 0x7F7F7F7F;
     static constexpr quint32 NoAxisPosition = 0x80000000u;
-    static constexpr int ShutdownWaitMs = 5000;
     static constexpr int TerminateWaitMs = 30000;
     enum Request { NoRequest = 0, UploadParams = 1, StartJob = 2, PauseJob = 3, ResumeJob = 4, StopJob = 5,
                    AxisMove = 7, AxisRead = 8 };
@@ -189,6 +188,8 @@ public:
     bool lastRedLightAlways = false;
     quint16 portWord = 0;
     bool firmwareMessageShown = false;
+    // How long the shut-down waits for a busy board.
+    int shutdownWaitMs = 5000;
 
     // External axis request.
     int axisNumber = 0, axisMinSpeed = 0, axisMaxSpeed = 0, axisAccelTime = 0, axisTarget = 0;
@@ -233,6 +234,9 @@ private:
     void writePacketBytes(const QByteArray &bytes);
     QByteArray finalPacket(int jumpSpeed, int jumpDelay);
     Connection_LibUSB *usb() const;
+    void listSpeed(int opcode, int &cache, float mmPerS);
+    // A delay in us that may be negative: magnitude and a sign word.
+    void listSignedDelay(int opcode, int &cache, int us);
     static void appendCommand(QByteArray &to, int opcode, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
 
     JczThreadSettings gui;

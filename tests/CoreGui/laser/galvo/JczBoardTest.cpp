@@ -98,6 +98,23 @@ TEST(JczStartUp, CorrectionTableUpload)
     EXPECT_EQ(again[1].opcode, 0x0004);
 }
 
+TEST(JczStartUp, ALostBoardDuringAJobIsNoCompletedJob)
+{
+    JczRig rig;
+    ASSERT_TRUE(rig.startAndConnect());
+    rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
+    CutBuilder builder;
+    QByteArray out;
+    ASSERT_TRUE(rig.protocol->GenerateCuts(&builder, JobParameters(), out, false));
+    ASSERT_TRUE(waitUntil([&] { return !eventsFrom(rig.board.events(), 0x0016, 1).isEmpty(); }));
+    rig.board.set([](FakeJczBoard &b) { b.emptyReads = 1; });
+    ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(QStringLiteral("Error encountered - Disconnected")); }));
+    ASSERT_TRUE(waitUntil([&] { return rig.protocol->IsConnected(); }));
+    EXPECT_EQ(rig.jobsCompleted, 0);
+    EXPECT_FALSE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    rig.protocol->thread()->shutdownWaitMs = 100; // the board stays busy
+}
+
 TEST(JczStartUp, TwoShortWritesDisconnectAndReconnect)
 {
     JczRig rig;
@@ -133,6 +150,22 @@ TEST(JczStartUp, ShutDownPacketOnStop)
     const QVector<int> tail = opcodes(eventsFrom(events, 0x0021, 0));
     EXPECT_EQ(tail.mid(tail.size() - 4), (QVector<int>{0x0021, 0x001D, 0x0033, 0x0022}));
     EXPECT_EQ(events.last().p[0], 409);
+}
+
+TEST(JczStartUp, ABoardThatStaysBusyDoesNotHoldTheShutDown)
+{
+    JczRig rig;
+    ASSERT_TRUE(rig.startAndConnect());
+    rig.protocol->thread()->shutdownWaitMs = 100;
+    rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
+    CutBuilder builder;
+    QByteArray out;
+    ASSERT_TRUE(rig.protocol->GenerateCuts(&builder, JobParameters(), out, false));
+    ASSERT_TRUE(waitUntil([&] { return !eventsFrom(rig.board.events(), 0x0016, 1).isEmpty(); }));
+    rig.protocol.reset(); // joins: the thread gives up waiting and finishes
+    EXPECT_FALSE(packetsOf(rig.board.events()).isEmpty());
+    EXPECT_EQ(rig.jobsCompleted, 0) << "an interrupted job is not reported done";
+    EXPECT_FALSE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
 }
 
 // ---- firmware of a blank board ----

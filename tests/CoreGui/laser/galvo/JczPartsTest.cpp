@@ -232,3 +232,29 @@ TEST(JczFirmwareImage, FileLimits)
 }
 
 } // namespace
+
+namespace {
+
+// ---- tables from a correction file ----
+
+TEST(JczCorrectionFile, TablesComeFromAValidFileAndItsScaleRule)
+{
+    JczRig rig;
+    rig.profile.SetString("CorrectionFile", QStringLiteral(ZT_GALVO_TEST_DATA "/lens/format1.cor"));
+    rig.profile.SetFloat("Galvo_1_Skew", 1.01f); // the file wins over the factors
+    rig.profile.SetFloat("Galvo_1_Scale", 2.0f);
+    Protocol_JCZFiber_Thread &t = rig.idleThread();
+    ASSERT_TRUE(rig.protocol->correctionFileInUse);
+    EXPECT_TRUE(rig.protocol->correctionTablePresent);
+    ASSERT_EQ(rig.protocol->table1.size(), 4225);
+    EXPECT_EQ(rig.protocol->table1[0], 0x8156); // the fixture's first point, -342
+    EXPECT_EQ(t.cfg.table1, rig.protocol->table1);
+    // A file in use without the override: the transform takes scale 1, the speed factor the key's 2.
+    EXPECT_NEAR(rig.protocol->toBoard(Point2(10, 0)).x(), 6553.5, 0.01);
+    EXPECT_NEAR(t.cfg.speedFactor(), 2 * 0.8375373, 1e-6);
+    rig.profile.SetBool("CorScaleOverride", true);
+    rig.protocol->LoadDeviceSettings();
+    EXPECT_NEAR(rig.protocol->toBoard(Point2(10, 0)).x(), 13107.0, 0.01);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// A new user's galvo road, in-process: a JCZFiber device on an in-test JCZ board at the USB
+// seam, a drawn 20 mm square, Start: the board gets the layer set-up, one jump and four marks
+// and the window reports the job's time.
+#include "DialogScript.h"
+#include "FakeJczBoard.h"
+#include "MainWindow.h"
+#include "ProgramPointers.h"
+#include "ProgramSandbox.h"
+#include "Protocol.h"
+#include "Startup.h"
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace jcz_inprocess {
+
+const QByteArray JczPrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+    {"Name": "JCZFiber", "Type": "LibUSB", "DisplayName": "Shop fiber", "Width": 110, "Height": 110,
+     "HomeOnStartup": false, "isGalvo": true,
+     "Settings": {"RequireFrameBeforeStart": false}}]})";
+
+// A 20 x 20 mm square round the field centre on layer C00.
+const QByteArray JczSquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+
+// Every text the window shows or has shown in its message views.
+QString jczShownTexts(MainWindow &window)
+{
+    QStringList texts;
+    for (QLabel *l : window.findChildren<QLabel *>())
+        texts << l->text();
+    for (QPlainTextEdit *e : window.findChildren<QPlainTextEdit *>())
+        texts << e->toPlainText();
+    for (QTextEdit *e : window.findChildren<QTextEdit *>())
+        texts << e->toPlainText();
+    for (QStatusBar *s : window.findChildren<QStatusBar *>())
+        texts << s->currentMessage();
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace jcz_inprocess
+using namespace jcz_inprocess;
+
+TEST(InProcessJcz, StartMarksTheSquareOnTheBoard)
+{
+    ProgramSandbox box;
+    FakeJczBoard board;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), JczPrefs));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), JczSquareProject));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Square.ztrl2"))});
+    QVector<QByteArray> packets;
+    QString shown;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            EXPECT_EQ(CurrentProtocol->BoardType(), 4);
+            board.clear();
+            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+            ASSERT_NE(start, nullptr);
+            ASSERT_TRUE(start->isEnabled());
+            QTest::mouseClick(start, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); }))
+                << jczShownTexts(window).toStdString();
+            for (const auto &e : board.events())
+                if (e.opcode == 0)
+                    packets.append(e.packet);
+            shown = jczShownTexts(window);
+        }();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    ASSERT_EQ(packets.size(), 1);
+    QVector<int> ops;
+    QVector<QVector<int>> moves;
+    for (int at = 0; at + 12 <= packets[0].size(); at += 12) {
+        const int op = FakeJczBoard::word(packets[0], at);
+        if (op == 0x8002)
+            continue;
+        ops.append(op);
+        if (op == 0x8001 || op == 0x8005)
+            moves.append({op, FakeJczBoard::word(packets[0], at + 2), FakeJczBoard::word(packets[0], at + 4)});
+    }
+    ASSERT_FALSE(ops.isEmpty());
+    EXPECT_EQ(ops.first(), 0x8051);
+    // Fiber layer set-up: open-MO wait, the Q-switch period, power, speeds and delays.
+    for (int op : {0x801B, 0x8012, 0x8006, 0x800C, 0x8007, 0x8008, 0x800F})
+        EXPECT_TRUE(ops.contains(op)) << std::hex << op;
+    // One jump, four marks round +-10 mm (6553.5 units on a 110 mm field: 595.77 per mm), back to the centre.
+    ASSERT_EQ(moves.size(), 6);
+    EXPECT_EQ(moves[0][0], 0x8001);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(moves[i][0], 0x8005) << i;
+    EXPECT_EQ(moves[5], (QVector<int>{0x8001, 0x8000, 0x8000}));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(std::abs(moves[i][1] - 0x8000), 5958) << i; // round(10 x 65535 / 110)
+        EXPECT_EQ(std::abs(moves[i][2] - 0x8000), 5958) << i;
+    }
+}
