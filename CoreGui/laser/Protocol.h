@@ -383,6 +383,9 @@ public:
     virtual bool CapturesCameraAlignmentItself();
     virtual quint16 ReadInputPort();
     virtual bool DoorOpen();
+    // A galvo takes its field without any lens correction (size 100, no offsets, angle or
+    // factors) until its settings are loaded again; the profile keeps its keys. 0 on success.
+    virtual int ResetGalvoCorrection() { return 0; }
 
     bool jogActive = false;
     DeviceProfile *profile = nullptr;        // not owned

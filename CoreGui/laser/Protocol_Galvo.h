@@ -29,7 +29,4 @@ public:
                       bool scramble) override;
     void SetConnection(Connection *newConnection) override;
     bool Start() override;
-    // Takes the field without any lens correction (size 100 mm, no offsets, angle or factors),
-    // in the protocol only; the profile keeps its keys. 0 on success.
-    virtual int ResetGalvoCorrection() { return 0; }
 };

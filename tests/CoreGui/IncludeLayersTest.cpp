@@ -55,6 +55,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/canvas", {"CoreGui/geometry", "CoreGui/text"}},
         {"CoreGui/devices", {"CoreGui/laser/dsp", "CoreGui/widgets", "CoreGui/laser/galvo"}},
         {"CoreGui/machine", {"CoreGui/laser", "CoreGui/widgets", "platform/propertybrowser", "CoreGui/image", "CoreGui/cutsettings"}},
+        {"CoreGui/galvo", {"CoreGui/machine", "CoreGui/laser/galvo", "CoreGui/model/file"}},
         {"CoreGui/machinecontrol", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/cutsettings", {"CoreGui/laser", "CoreGui/widgets"}},
         {"CoreGui/settings", {"CoreGui/text", "CoreGui/widgets", "CoreGui/editing"}},
@@ -64,7 +65,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/mainwindow",
          {"CoreGui/model/file", "CoreGui/image", "CoreGui/formats", "CoreGui/geometry/nest", "CoreGui/editing",
           "CoreGui/canvas", "CoreGui/devices", "CoreGui/machine", "CoreGui/machinecontrol", "CoreGui/cutsettings",
-          "CoreGui/settings",
+          "CoreGui/settings", "CoreGui/galvo",
           "CoreGui/camera"}},
         {"CoreGui/app", {"CoreGui/mainwindow"}},
     };
