@@ -47,7 +47,7 @@ const QVector<LayerRow> &layerTable()
         {"CoreGui/formats", {"CoreGui/geometry", "CoreGui/model/file", "CoreGui/codec"}},
         {"CoreGui/laser/galvo", {"CoreGui"}},
         {"CoreGui/laser/connection", {"CoreGui", "CoreGui/laser/profile", "CoreGui/prefs", "platform/devices"}},
-        {"CoreGui/laser", {"CoreGui/laser/connection", "CoreGui/geometry/plan"}},
+        {"CoreGui/laser", {"CoreGui/laser/connection", "CoreGui/geometry/plan", "CoreGui/laser/galvo"}},
         {"CoreGui/laser/dsp", {"CoreGui/laser", "CoreGui/codec"}},
         {"CoreGui/widgets", {"CoreGui", "CoreGui/prefs"}},
         {"CoreGui/text", {"CoreGui/model/file", "CoreGui/widgets"}},
