@@ -660,6 +660,9 @@ bool Protocol_MvkFiber::Stop()
 {
     if (!ensureConnected() || !jobActive())
         return false;
+    // A list not yet started is withdrawn: started after the stop, it would run unstopped.
+    if (thread->cancelPending())
+        return true;
     bool idle = false, paused = false;
     if (readCardState(idle, paused) && paused)
         sdk(&QrxApi::restart_list);

@@ -29,6 +29,20 @@ float Protocol_MvkFiber_Thread::rawProgress(int length, int baseline, int boardS
     return float(double(quint32(done)) / double(quint32(length)));
 }
 
+bool Protocol_MvkFiber_Thread::cancelPending()
+{
+    {
+        std::lock_guard<std::mutex> lock(startMutex);
+        if (state != Idle || !startRequest)
+            return false;
+        startRequest = false;
+        std::lock_guard<std::mutex> timerLock(timerMutex);
+        jobTimer.start();
+    }
+    finishJob();
+    return true;
+}
+
 void Protocol_MvkFiber_Thread::run()
 {
     while (!stopRequest) {
@@ -40,6 +54,9 @@ void Protocol_MvkFiber_Thread::run()
             progress = -1.0f;
             state = Idle;
         } else if (startRequest) {
+            std::lock_guard<std::mutex> lock(startMutex);
+            if (!startRequest)
+                continue;
             state = Running;
             progress = 0.0f;
             {

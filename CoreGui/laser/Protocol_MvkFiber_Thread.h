@@ -24,6 +24,9 @@ public:
     // Arms the thread for a list of the given length in bytes; the thread starts it.
     void requestStart(int bytes);
     qint64 elapsedMs() const;
+    // Withdraws a start the thread has not taken yet and ends that job as completed; false when
+    // there was none (the list runs, or no job is pending).
+    bool cancelPending();
 
     std::atomic<bool> stopRequest{false};
     std::atomic<int> state{Idle};
@@ -44,5 +47,6 @@ private:
     void finishJob();
     Protocol_MvkFiber *protocol;
     mutable std::mutex timerMutex;
+    std::mutex startMutex; // a start is either taken or withdrawn, never both
     QElapsedTimer jobTimer;
 };
