@@ -2,6 +2,7 @@
 
 #include "CalibFunc.h"
 #include "Executor5.h"
+#include "Executor7.h"
 #include "FieldValue.h"
 #include "QrxCmd.h"
 #include "axis/ExtAxisParArray.h"
@@ -34,9 +35,10 @@ std::uint32_t sizeOfChunks(Transfer &t, int protVer)
 
 Executor *Executor::create(BOARD_TYPE, BOARD_PROTOCOL protocol)
 {
-    // The protocol 1 executor is not part of this library yet.
     if (protocol == BOARD_PROTOCOL_0)
         return new Executor5();
+    if (protocol == BOARD_PROTOCOL_1)
+        return new Executor7();
     return nullptr;
 }
 

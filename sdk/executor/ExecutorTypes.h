@@ -101,9 +101,10 @@ struct AxisState
     std::int32_t position = 0;
 };
 
-// One offline document: its flag and byte address in the board's offline memory.
+// One offline document: its parameter and byte address in the board's offline memory.
+// Protocol 0 sends the parameter's low byte, protocol 1 all 32 bits.
 struct OfflineParam
 {
-    std::uint8_t flag = 0;
+    std::uint32_t flag = 0;
     std::uint32_t address = 0;
 };

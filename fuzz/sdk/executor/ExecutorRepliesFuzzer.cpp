@@ -1,7 +1,9 @@
-// Board answers are outside input: the protocol 0 queries get fuzzed replies, each one the
-// echoed command code followed by up to 255 bytes of the input. Nothing may read past a reply
-// or write past the caller's buffer, and decoded values stay within what the fields can hold.
+// Board answers are outside input: the queries of both protocols get fuzzed replies, each one
+// the echoed command code followed by up to 255 bytes of the input (each protocol reads the
+// input from its start). Nothing may read past a reply or write past the caller's buffer, and
+// decoded values stay within what the fields can hold.
 #include "Executor5.h"
+#include "Executor7.h"
 #include "ScriptedTransfer.h"
 #include "axis/AxisSetting.h"
 
@@ -21,6 +23,17 @@ public:
         addressInUse = [](unsigned, unsigned) { return false; };
     }
     using Executor5::getDevType;
+};
+
+class FuzzExecutor7 : public Executor7
+{
+public:
+    FuzzExecutor7()
+    {
+        sleeper = [](std::uint32_t) {};
+        addressInUse = [](unsigned, unsigned) { return false; };
+    }
+    using Executor7::getDevType;
 };
 
 // Hands out the input as one reply per command; once it is used up the board stops answering.
@@ -52,19 +65,104 @@ void check(bool ok)
         std::abort();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+// Every command the board gets is answered from the feed.
+void answerFrom(ScriptedTransfer &board, ReplyFeed &feed)
 {
-    ReplyFeed feed{data, size};
-    ScriptedTransfer board;
-    board.onCommand([&](std::uint16_t code) {
+    board.onCommand([&board, &feed](std::uint16_t code) {
         ScriptedTransfer::Bytes reply;
         if (feed.next(code, reply))
             board.answerOnce(code, reply);
         else
             board.withhold(code, 1);
     });
+}
+
+// A buffer with guard bytes behind what was asked for.
+struct Guarded
+{
+    std::uint8_t bytes[64 + 16];
+    Guarded()
+    {
+        for (std::uint8_t &b : bytes)
+            b = 0xEE;
+    }
+    void checkFrom(std::size_t n) const
+    {
+        for (std::size_t i = n; i < sizeof bytes; ++i)
+            check(bytes[i] == 0xEE);
+    }
+};
+
+void protocol1(const std::uint8_t *data, std::size_t size)
+{
+    ReplyFeed feed{data, size};
+    ScriptedTransfer board;
+    answerFrom(board, feed);
+    FuzzExecutor7 exec;
+    exec.setTransfer(&board);
+
+    BOARD_TYPE type = static_cast<BOARD_TYPE>(0);
+    BOARD_TYPE_SUB sub = static_cast<BOARD_TYPE_SUB>(-1);
+    DevSysInfo info;
+    exec.getDevType(type, sub, info);
+    check(static_cast<int>(sub) == -1);
+    const BoardMode mode = exec.getBoardMode();
+    check(mode >= BoardMode_NoAnswer && mode <= BoardMode_App);
+    std::uint16_t counter = 0x1234;
+    bool alive = false;
+    exec.getDevHeartState(counter, alive);
+
+    DevBaseState state;
+    if (exec.getDevState(state, true))
+        check(state.freeCacheKiB <= 0xFFFFFFu && state.runState <= 255 && state.markCount <= 0xFFFFu);
+    DevExtState ext;
+    if (exec.getDevExtState(ext, true)) {
+        check(ext.laserState <= 63 && ext.extByte45 <= 3);
+        for (std::uint8_t busy : ext.axisBusy)
+            check(busy <= 15);
+    }
+
+    std::vector<AxisSetting> axes(9);
+    for (int i = 0; i < 9; ++i)
+        axes[static_cast<std::size_t>(i)].axisId = i;
+    axes[2].bRevRot = true;
+    std::vector<AxisState> states;
+    if (exec.getAxisStates(axes, states, true))
+        check(states.size() <= 2);
+    if (exec.getAxisStatesEx(axes, states, true))
+        check(states.size() == 8);
+
+    std::uint32_t ramSize = 0;
+    exec.getOfflineRamSize(ramSize);
+    exec.setResetCount();
+    exec.setSoftTiggerMark();
+
+    Guarded eeprom;
+    const std::uint16_t want = size > 0 ? static_cast<std::uint16_t>(data[0] % 64) : 8;
+    exec.getEepromData(32, eeprom.bytes, want);
+    eeprom.checkFrom(want);
+    std::uint32_t base = 0, userRam = 0, userSize = 0;
+    exec.getUserRamInfo(base, userRam);
+    exec.getUserDataSize(userSize);
+    std::uint8_t user[16];
+    exec.readUserData(user, sizeof user);
+
+    std::uint8_t sent[4] = {1, 2, 3, 4};
+    Guarded raw;
+    const int got = exec.setDataTransmit(sent, sizeof sent, true, raw.bytes, want);
+    check(got >= -1 && got <= want);
+    raw.checkFrom(want);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    protocol1(data, size);
+
+    ReplyFeed feed{data, size};
+    ScriptedTransfer board;
+    answerFrom(board, feed);
     FuzzExecutor exec;
     exec.setTransfer(&board);
 
@@ -98,14 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     exec.getMarkCount(true, count);
     exec.setSoftTiggerMark();
 
-    // A buffer with guard bytes behind what was asked for.
-    std::uint8_t buffer[64 + 16];
-    for (std::uint8_t &b : buffer)
-        b = 0xEE;
+    Guarded buffer;
     const std::uint16_t want = size > 0 ? static_cast<std::uint16_t>(data[0] % 64) : 8;
-    exec.getEepromData(32, buffer, want);
-    for (std::size_t i = want; i < sizeof buffer; ++i)
-        check(buffer[i] == 0xEE);
+    exec.getEepromData(32, buffer.bytes, want);
+    buffer.checkFrom(want);
 
     std::uint32_t base = 0, ramSize = 0, userSize = 0;
     exec.getUserRamInfo(base, ramSize);

@@ -21,6 +21,10 @@ TEST(ExecutorCreate, ProtocolPicksTheExecutor)
     EXPECT_EQ(zero->getProtVer(), 5);
     EXPECT_TRUE(zero->isStopRun());
     EXPECT_FALSE(zero->isEnable());
+    std::unique_ptr<Executor> one(Executor::create(BOARD_TYPE_PROTOCOL0, BOARD_PROTOCOL_1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->getProtVer(), 7);
+    EXPECT_TRUE(one->isStopRun());
     EXPECT_EQ(Executor::create(BOARD_TYPE_PROTOCOL0, static_cast<BOARD_PROTOCOL>(2)), nullptr);
 }
 

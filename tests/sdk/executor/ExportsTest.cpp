@@ -32,6 +32,7 @@ TEST(ExecutorExports, ExecutorFactoryResolves)
         "_ZN8Executor6createE10BOARD_TYPE14BOARD_PROTOCOL",         // Executor::create(BOARD_TYPE, BOARD_PROTOCOL)
         "_ZN8Executor11getProtocolEP8TransferR14BOARD_PROTOCOL",    // Executor::getProtocol(Transfer*, BOARD_PROTOCOL&)
         "_ZTV9Executor5",                                           // vtable for Executor5
+        "_ZTV9Executor7",                                           // vtable for Executor7
     };
     for (const char *name : names)
         EXPECT_NE(dlsym(handle, name), nullptr) << name;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CardMarker.h"
+
+#include "Transfer.h"
+#include "debug/SdkError.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class Executor;
+
+// The one object behind the board API: the card table, the device lists of the last searches,
+// one engine per card number ever assigned, and the end of the last jump or mark queued on any
+// card. init_dll makes it and free_dll deletes it.
+class QrxMark
+{
+public:
+    QrxMark() = default;
+    virtual ~QrxMark() = default;
+    QrxMark(const QrxMark &) = delete;
+    QrxMark &operator=(const QrxMark &) = delete;
+
+    std::map<std::uint32_t, DevPar> cards;
+    std::map<std::string, DevPar> netDevices;
+    std::map<std::string, DevPar> usbDevices;
+    std::map<std::uint32_t, std::shared_ptr<CardMarker>> markers;
+    double lastX = 0;
+    double lastY = 0;
+};
+
+namespace qrx {
+
+// Null while the library is not started.
+QrxMark *mark();
+// The current card, -1 until one is selected; it outlives free_dll.
+int currentCard();
+void setCurrentCard(int card);
+
+// Board API result codes beyond the shared ones.
+constexpr SdkError kStateNotRead = static_cast<SdkError>(0x300002);
+
+bool assigned(int card);
+// The card's engine; null for a number never assigned.
+CardMarker *engineOf(int card);
+// The open card's Executor; null when the card has no engine or is closed.
+std::shared_ptr<Executor> boardOf(int card);
+// Copies the device into the card table and makes the card's engine; the number must be free.
+void enterCard(const DevPar &device, int card);
+// Opens an assigned card: its transport and Executor.
+SdkError openCard(int card);
+// Closes an assigned card; 0x230000 when it is not open.
+SdkError closeCard(int card);
+
+} // namespace qrx

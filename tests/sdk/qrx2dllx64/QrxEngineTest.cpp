@@ -1,0 +1,247 @@
+// The card list engine and its conversions: lists loaded through the exports, run by the worker
+// through the protocol 0 Executor to the simulated board, whose decoded list commands are
+// compared. Moves: code 0x0241 jump, 0x0243 mark, 0x0242 and 0x0244 zero moves carrying a
+// delay; steps in bytes 2-3, delay in bytes 10-11.
+#include "QrxTestSupport.h"
+
+namespace {
+
+constexpr std::uint16_t kJump = 0x0241;
+constexpr std::uint16_t kMark = 0x0243;
+constexpr std::uint16_t kDelay = 0x0242;
+constexpr std::uint16_t kDwell = 0x0244;
+
+class QrxEngineTest : public QrxTest
+{
+protected:
+    void SetUp() override
+    {
+        QrxTest::SetUp();
+        attachUsbBoards(1);
+        ASSERT_EQ(init_dll(), 0);
+        ASSERT_EQ(set_start_list(1), 0);
+    }
+    // Closes list 1, runs it and answers the moves the board took.
+    std::vector<SimGalvoBoard::Command> run()
+    {
+        EXPECT_EQ(set_end_of_list(), 0);
+        boards[0].clearRecords();
+        runList1();
+        return listCommands();
+    }
+    static std::vector<SimGalvoBoard::Command> only(const std::vector<SimGalvoBoard::Command> &all,
+                                                    std::uint16_t code)
+    {
+        std::vector<SimGalvoBoard::Command> out;
+        for (const auto &c : all)
+            if (c.code == code)
+                out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(QrxEngineTest, JumpStepsAndDelayFollowTheDistance)
+{
+    struct Case
+    {
+        double x;
+        std::uint16_t steps, delay;
+    };
+    // Jump speed 4000, delays 100 to 500 over 20 units, from the engine's start at (0, 0).
+    const Case cases[] = {
+        {10, 2500, 300}, // 10e6 / 4000; 400 * 10 / 20 + 100
+        {40, 7500, 500}, // 30 units: beyond the distance, the longest delay
+        {40, 1, 100},    // length 0: one step, the shortest delay
+    };
+    for (const Case &c : cases)
+        ASSERT_EQ(jump_abs(c.x, 0), 0);
+    const auto jumps = only(run(), kJump);
+    ASSERT_EQ(jumps.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(field(jumps[i], 2), cases[i].steps) << i;
+        EXPECT_EQ(field(jumps[i], 10), cases[i].delay) << i;
+    }
+}
+
+TEST_F(QrxEngineTest, AMarkIsCutAtTheSegmentLimitWithCornerDelays)
+{
+    struct Case
+    {
+        bool changeCorner;
+        std::uint16_t innerDelay;
+    };
+    for (const Case &c : {Case{true, 0}, Case{false, 80}}) {
+        engine().currentPen().bChangeCornerDelay = c.changeCorner;
+        ASSERT_EQ(jump_abs(0, 0), 0);
+        ASSERT_EQ(mark_abs(5, 0), 0);
+        const auto moves = run();
+        ASSERT_EQ(codesOf(moves), (std::vector<std::uint16_t>{kJump, kMark, kMark, kMark})) << c.changeCorner;
+        // 5 / 3 units at 2000: 833 µs each; the last mark ends with the laser-off delay.
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(field(moves[i], 2), 833) << i;
+        EXPECT_EQ(field(moves[1], 10), c.innerDelay);
+        EXPECT_EQ(field(moves[2], 10), c.innerDelay);
+        EXPECT_EQ(field(moves[3], 10), 100);
+        ASSERT_EQ(set_start_list(1), 0);
+    }
+}
+
+TEST_F(QrxEngineTest, CornerDelayGrowsWithTheTurn)
+{
+    struct Case
+    {
+        double x, y;
+        std::uint16_t delay;
+    };
+    // From (0, 0) to (1, 0), then on to the point: a right angle, a reversal, straight on.
+    for (const Case &c : {Case{1, 1, 80}, Case{0, 0, 160}, Case{2, 0, 0}}) {
+        ASSERT_EQ(jump_abs(0, 0), 0);
+        ASSERT_EQ(mark_abs(1, 0), 0);
+        ASSERT_EQ(mark_abs(c.x, c.y), 0);
+        const auto marks = only(run(), kMark);
+        ASSERT_EQ(marks.size(), 2u);
+        EXPECT_EQ(field(marks[0], 10), c.delay) << c.x << "," << c.y;
+        ASSERT_EQ(set_start_list(1), 0);
+    }
+}
+
+TEST_F(QrxEngineTest, ASpeedOfZeroIsTheSlowestSpeedAndStepsStopAtTheFieldLimit)
+{
+    engine().currentPen().jumpSpeed = 0;
+    ASSERT_EQ(jump_abs(10, 0), 0);
+    const auto jumps = only(run(), kJump);
+    ASSERT_EQ(jumps.size(), 1u);
+    // 10 units at 0.1 per second would be 10^8 µs.
+    EXPECT_EQ(field(jumps[0], 2), 65535);
+}
+
+TEST_F(QrxEngineTest, ALongLaserDwellIsSentInPartsOfFiftyMilliseconds)
+{
+    struct Case
+    {
+        int time;
+        std::vector<std::uint16_t> dwells;
+    };
+    for (const Case &c : {Case{120000, {50000, 50000, 20000}}, Case{50000, {50000}}, Case{0, {}}}) {
+        ASSERT_EQ(laser_on_list(c.time), 0);
+        std::vector<std::uint16_t> dwells;
+        for (const auto &m : only(run(), kDwell)) {
+            EXPECT_EQ(field(m, 2), 0);
+            dwells.push_back(field(m, 10));
+        }
+        EXPECT_EQ(dwells, c.dwells) << c.time;
+        ASSERT_EQ(set_start_list(1), 0);
+    }
+}
+
+TEST_F(QrxEngineTest, RepeatRunsItsBlockOnceMoreThanTheCount)
+{
+    for (int count : {2, 0}) {
+        ASSERT_EQ(list_repeat(), 0);
+        ASSERT_EQ(long_delay(5), 0);
+        ASSERT_EQ(list_until(count), 0);
+        ASSERT_EQ(long_delay(9), 0);
+        std::vector<std::uint16_t> delays;
+        for (const auto &m : only(run(), kDelay))
+            delays.push_back(field(m, 10));
+        std::vector<std::uint16_t> expected(static_cast<std::size_t>(count + 1), 4);
+        expected.push_back(8);
+        EXPECT_EQ(delays, expected) << count;
+        ASSERT_EQ(set_start_list(1), 0);
+    }
+}
+
+TEST_F(QrxEngineTest, AnAnalogueItemWithAnUnknownIndexSendsNothingButCounts)
+{
+    ASSERT_EQ(write_da_x_list(3, 100), 0);
+    ASSERT_EQ(write_da_1_list(100), 0);
+    const auto moves = run();
+    EXPECT_EQ(codesOf(moves), (std::vector<std::uint16_t>{0x0207}));
+    int state = 0, progress = 0;
+    ASSERT_EQ(get_status(&state, &progress), 0);
+    EXPECT_EQ(progress, 24);
+}
+
+TEST_F(QrxEngineTest, AFinishedListIsEmptyAndRunsNothingAgain)
+{
+    ASSERT_EQ(long_delay(5), 0);
+    EXPECT_EQ(only(run(), kDelay).size(), 1u);
+    EXPECT_TRUE(engine().lists[0].items.empty());
+    boards[0].clearRecords();
+    runList1();
+    EXPECT_TRUE(listCommands().empty());
+}
+
+TEST_F(QrxEngineTest, ASubListCallPlaysItsItemsAndAListCallingItselfStops)
+{
+    ASSERT_EQ(load_sub(4), 0);
+    ASSERT_EQ(long_delay(3), 0);
+    ASSERT_EQ(list_return(), 0);
+    ASSERT_EQ(load_sub(5), 0);
+    ASSERT_EQ(long_delay(7), 0);
+    ASSERT_EQ(sub_call(5), 0);
+    ASSERT_EQ(list_return(), 0);
+    ASSERT_EQ(sub_call(4), 0);
+    ASSERT_EQ(sub_call(4), 0);
+    ASSERT_EQ(sub_call(5), 0);
+    std::vector<std::uint16_t> delays;
+    for (const auto &m : only(run(), kDelay))
+        delays.push_back(field(m, 10));
+    std::vector<std::uint16_t> expected = {2, 2};
+    // The self call expands sixteen levels deep, then is dropped.
+    expected.insert(expected.end(), CardMarker::kMaxExpansionDepth, 6);
+    EXPECT_EQ(delays, expected);
+    EXPECT_EQ(engine().subLists[4].items.size(), 1u);
+}
+
+TEST_F(QrxEngineTest, AnAbsoluteTextMarksEachCharacterWhereTheLastEnded)
+{
+    ASSERT_EQ(load_char('A'), 0);
+    ASSERT_EQ(jump_abs(0, 0), 0);
+    ASSERT_EQ(mark_abs(2, 0), 0);
+    ASSERT_EQ(list_return(), 0);
+    ASSERT_EQ(jump_abs(10, 10), 0);
+    ASSERT_EQ(mark_text_abs("AAB"), 0);
+    run();
+    // Two characters of one mark each, the unknown one marks nothing: the engine ends at (14, 10).
+    EXPECT_EQ(engine().lastPoint.x, 14);
+    EXPECT_EQ(engine().lastPoint.y, 10);
+}
+
+TEST_F(QrxEngineTest, AStopWhilePausedEndsTheRunAtOnce)
+{
+    // A jump to itself: the list runs until it is stopped.
+    ASSERT_EQ(list_jump_rel(-1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    ASSERT_EQ(execute_list(1), 0);
+    ASSERT_EQ(pause_list(), 0);
+    int bits = 0;
+    ASSERT_EQ(read_status(&bits), 0);
+    EXPECT_EQ(bits & 0x110, 0x110);
+    ASSERT_EQ(stop_execution(), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        read_status(&bits);
+        return (bits & 0x100) == 0;
+    }));
+    EXPECT_EQ(bits & 0x18, 0);
+    // A stopped engine takes the next list.
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(long_delay(5), 0);
+    EXPECT_EQ(only(run(), kDelay).size(), 1u);
+}
+
+TEST_F(QrxEngineTest, ClosingACardDuringARunKeepsItsExecutorUntilTheRunEnds)
+{
+    ASSERT_EQ(list_jump_rel(-1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    ASSERT_EQ(execute_list(1), 0);
+    std::weak_ptr<Executor> running = qrx::boardOf(0);
+    ASSERT_EQ(release_card(0), 0);
+    EXPECT_EQ(qrx::boardOf(0), nullptr);
+    EXPECT_FALSE(running.expired());
+    ASSERT_EQ(acquire_card(0), 0);
+    ASSERT_EQ(stop_execution(), 0);
+    EXPECT_TRUE(waitUntil([&] { return running.expired(); }));
+}
+
+} // namespace

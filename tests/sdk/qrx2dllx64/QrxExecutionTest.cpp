@@ -1,0 +1,198 @@
+// Execution control, the status words and the settings that take effect at once.
+#include "QrxTestSupport.h"
+
+#include "Executor.h"
+
+#include <algorithm>
+
+namespace {
+
+class QrxExecutionTest : public QrxTest
+{
+protected:
+    void SetUp() override
+    {
+        QrxTest::SetUp();
+        attachUsbBoards(1);
+        ASSERT_EQ(init_dll(), 0);
+    }
+};
+
+TEST_F(QrxExecutionTest, StatusShowsTheRunningListBesideTheOneLoading)
+{
+    ASSERT_EQ(load_list(2, 0), 0);
+    ASSERT_EQ(list_jump_rel(-1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    ASSERT_EQ(execute_list(2), 0);
+    ASSERT_EQ(load_list(1, 0), 0);
+    int bits = -1;
+    ASSERT_EQ(read_status(&bits), 0);
+    EXPECT_EQ(bits, 0x201);
+    // A list that runs cannot be opened for loading.
+    EXPECT_EQ(load_list(2, 0), 0x220007);
+    ASSERT_EQ(start_loop(), 0);
+    ASSERT_EQ(read_status(&bits), 0);
+    EXPECT_EQ(bits, 0x209);
+    ASSERT_EQ(stop_execution(), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        read_status(&bits);
+        return bits == 1;
+    })) << bits;
+    EXPECT_EQ(read_status(nullptr), 0x210001);
+}
+
+TEST_F(QrxExecutionTest, StatusWordCarriesTheFreeCacheInUnitsOfFourKiB)
+{
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+    int state = 0, progress = -1;
+    ASSERT_EQ(get_status(&state, &progress), 0);
+    EXPECT_EQ(static_cast<unsigned>(state) >> 24, 250u);
+    EXPECT_EQ(state & 0xFFFFFF, 3);
+    EXPECT_EQ(progress, 0);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.ready = false; });
+    ASSERT_EQ(get_status(&state, &progress), 0);
+    EXPECT_EQ(state & 3, 2);
+    // A board that is not ready takes no list.
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    EXPECT_EQ(execute_list(1), 0x220007);
+    EXPECT_EQ(get_status(nullptr, &progress), 0x210001);
+}
+
+TEST_F(QrxExecutionTest, StandbyReadsBackThePeriodFromTheStoredFrequency)
+{
+    ASSERT_EQ(set_standby(3, 10), 0);
+    int period = 0, length = 0;
+    ASSERT_EQ(get_standby(&period, &length), 0);
+    EXPECT_EQ(period, 3);
+    EXPECT_EQ(length, 10);
+    // A period of 0 changes nothing.
+    EXPECT_EQ(set_standby(0, 99), 0x210001);
+    EXPECT_EQ(set_laser_pulses_ctrl(0, 5, 1), 0x210001);
+    ASSERT_EQ(get_standby(&period, &length), 0);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(engine().currentPen().laserFreq, 30.0f);
+    EXPECT_EQ(get_standby(nullptr, &length), 0x210001);
+}
+
+TEST_F(QrxExecutionTest, ImmediateSettingsKeepTheirValues)
+{
+    ASSERT_EQ(set_angle(0, 12.5), 0);
+    EXPECT_EQ(engine().lmcParam.galvoParam.rotateAngle, 12.5f);
+    ASSERT_EQ(set_offset(0, 1.5, -2.5), 0);
+    EXPECT_EQ(engine().lmcParam.galvoParam.offset.y, -2.5);
+    ASSERT_EQ(set_delay_mode(0, 10, 20, 3.5), 0);
+    EXPECT_FALSE(engine().currentPen().bChangeCornerDelay);
+    EXPECT_EQ(engine().currentPen().jumpMaxDist, 3.5f);
+    ASSERT_EQ(set_laser_pulses_ctrl(40, 7, 3), 0);
+    EXPECT_EQ(engine().currentPen().laserFreq, 25.0f);
+    EXPECT_EQ(engine().currentPen().pulseWidth, 7.0f);
+    ASSERT_EQ(set_manual_correction_params(1, 2, 3, 4, 5, 6, 7, 8), 0);
+    EXPECT_EQ(engine().lmcParam.galvoParam.boxCorPar.trapeY, 8);
+    ASSERT_EQ(set_scanahead_params(150, 1, 0, 1, 30, 1, 2), 0);
+    EXPECT_EQ(engine().lmcParam.galvoParam.galvoSize, 150);
+    EXPECT_EQ(engine().lmcParam.galvoParam.calPar.lenYInvert, 1);
+    ASSERT_EQ(home_position(3, 4), 0);
+    EXPECT_TRUE(engine().homeAtEnd);
+    EXPECT_EQ(select_cor_table(1), 0);
+    EXPECT_EQ(n_select_cor_table(6, 1), 0x230000);
+    EXPECT_EQ(n_get_axis_status(6, nullptr, nullptr, nullptr), 0x230000);
+}
+
+TEST_F(QrxExecutionTest, AListEndsWithTheHomeJumpOutsideLoopMode)
+{
+    ASSERT_EQ(home_position(0, 0), 0);
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(jump_abs(10, 0), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    runList1();
+    const auto moves = listCommands();
+    ASSERT_GE(moves.size(), 3u);
+    // The home jump of 10 units, then the delay of one µs.
+    EXPECT_EQ(moves[moves.size() - 2].code, 0x0241);
+    EXPECT_EQ(field(moves[moves.size() - 2], 2), 2500);
+    EXPECT_EQ(moves.back().code, 0x0242);
+    EXPECT_EQ(engine().lastPoint.x, 0);
+}
+
+TEST_F(QrxExecutionTest, PortsAndCountersReachTheBoard)
+{
+    boards[0].configure([](SimGalvoBoard::Knobs &k) {
+        k.inputs = 0x5A;
+        k.outputs = 0x0102;
+    });
+    EXPECT_EQ(read_io_port(), 0x5A);
+    EXPECT_EQ(get_io_status(), 0x0102);
+    EXPECT_EQ(n_read_io_port(8), 0xFFFF);
+    EXPECT_EQ(n_get_io_status(8), 0);
+    boards[0].clearRecords();
+    ASSERT_EQ(write_io_port_mask(0x3, 0x5), 0);
+    std::vector<std::uint16_t> codes = codesOf(boards[0].commands());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0111), 2);
+    ASSERT_EQ(release_card(0), 0);
+    EXPECT_EQ(read_io_port(), 0xFFFF);
+    EXPECT_EQ(get_io_status(), 0);
+    EXPECT_EQ(write_io_port(1), 0x230000);
+}
+
+TEST_F(QrxExecutionTest, AxisStatusPacksTheFlagsOfBothAxes)
+{
+    // The board reports no axis signal, so every flag is set, and raw counters of 0, which lie
+    // 0x40000000 below the counters' zero.
+    int bits = 0, pos0 = 1, pos1 = 1;
+    ASSERT_EQ(get_axis_status(&bits, &pos0, &pos1), 0);
+    EXPECT_EQ(bits, 0x0F0F);
+    EXPECT_EQ(pos0, 0x40000000);
+    EXPECT_EQ(pos1, 0x40000000);
+    EXPECT_EQ(get_axis_status(nullptr, &pos0, &pos1), 0x210001);
+}
+
+TEST_F(QrxExecutionTest, StubsAndSecondNamesAnswerAsTheirCode)
+{
+    EXPECT_EQ(execute_list_1(), 0x210001);
+    EXPECT_EQ(n_execute_list_1(0), 0x210001);
+    EXPECT_EQ(list_continue(), 0);
+    ASSERT_EQ(stop_list(), 0);
+    EXPECT_TRUE(engine().paused);
+    ASSERT_EQ(restart_list(), 0);
+    EXPECT_FALSE(engine().paused);
+    ASSERT_EQ(set_start_list(2), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    // execute_list_2 runs the first list.
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(long_delay(5), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    ASSERT_EQ(execute_list_2(), 0);
+    EXPECT_TRUE(waitUntil([this] { return engine().lists[0].items.empty() && listCommands().size() == 1; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QrxTest, AProtocolOneBoardCostsEighteenBytesAndReportsItsCacheInKiB)
+{
+    attachUsbBoards(1);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) {
+        k.protocol = 1;
+        k.cacheKiB = 2000;
+    });
+    ASSERT_EQ(init_dll(), 0);
+    ASSERT_NE(qrx::boardOf(0), nullptr);
+    EXPECT_EQ(qrx::boardOf(0)->getProtVer(), 7);
+    int state = 0, progress = 0;
+    ASSERT_EQ(get_status(&state, &progress), 0);
+    // 2000 / 4 is 500, of which the status word keeps the low eight bits.
+    EXPECT_EQ(static_cast<unsigned>(state) >> 24, 244u);
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(long_delay(5), 0);
+    EXPECT_EQ(get_input_pointer(), 18);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    runList1();
+    EXPECT_FALSE(listCommands().empty());
+}
+
+} // namespace
