@@ -310,6 +310,27 @@ TEST(QrxLoader, MissingLibraryIsRetriedAndFakeLoadsOnce)
     EXPECT_EQ(QrxApi::entryCount(), 190);
 }
 
+TEST(QrxLoader, TheBuiltLibraryFillsEveryEntryButTheMissingPair)
+{
+    setQrxFakeLibrary(nullptr);
+    setQrxLibraryPath(QStringLiteral(ZT_QRX_LIBRARY));
+    ASSERT_EQ(loadQrxLibrary(), 0);
+    EXPECT_EQ(qrxApi().setEntryCount(), 188);
+    EXPECT_EQ(qrxApi().write_da_x, nullptr);
+    EXPECT_EQ(qrxApi().n_write_da_x, nullptr);
+    EXPECT_NE(qrxApi().write_da_x_list, nullptr);
+    EXPECT_NE(qrxApi().n_eth_get_static_ip, nullptr);
+    // Not started: the library answers without a card.
+    EXPECT_EQ(qrxApi().read_io_port(), 0xFFFF);
+    EXPECT_EQ(loadQrxLibrary(), -2);
+    unloadQrxLibrary();
+    EXPECT_FALSE(qrxApi().loaded);
+    ASSERT_EQ(loadQrxLibrary(), 0) << "loaded anew";
+    EXPECT_EQ(qrxApi().setEntryCount(), 188);
+    unloadQrxLibrary();
+    setQrxLibraryPath(QString());
+}
+
 TEST_F(MvkFiber, StartWithoutTheLibraryFailsAndMakesNoThread)
 {
     setQrxFakeLibrary(nullptr);
