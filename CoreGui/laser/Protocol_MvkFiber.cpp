@@ -262,6 +262,16 @@ void Protocol_MvkFiber::disconnectCards()
     cardAcquired = false;
 }
 
+bool Protocol_MvkFiber::readListStatus(int &list)
+{
+    const int r = sdk(&QrxApi::read_status, &list);
+    if (r == 0)
+        return true;
+    if (isCardLost(r))
+        disconnectCards();
+    return false;
+}
+
 bool Protocol_MvkFiber::readCardState(bool &idle, bool &paused)
 {
     if (!ensureConnected()) {
@@ -270,15 +280,11 @@ bool Protocol_MvkFiber::readCardState(bool &idle, bool &paused)
         return false;
     }
     int list = 0;
-    int r = sdk(&QrxApi::read_status, &list);
-    if (r != 0) {
-        if (isCardLost(r))
-            disconnectCards();
+    if (!readListStatus(list))
         return false;
-    }
     paused = (list & 0x10) != 0;
     int state = 0, executed = 0;
-    r = sdk(&QrxApi::get_status, &state, &executed);
+    const int r = sdk(&QrxApi::get_status, &state, &executed);
     if (r != 0) {
         if (isCardLost(r)) {
             sdkInitialised = false;
@@ -584,16 +590,12 @@ bool Protocol_MvkFiber::IsBusy()
     if (!connectCard())
         return false;
     int list = 0;
-    int r = sdk(&QrxApi::read_status, &list);
-    if (r != 0) {
-        if (isCardLost(r))
-            disconnectCards();
+    if (!readListStatus(list))
         return false;
-    }
     if ((list & (0x1 | 0x100 | 0x200)) != 0)
         return true;
     int state = 0, executed = 0;
-    r = sdk(&QrxApi::get_status, &state, &executed);
+    const int r = sdk(&QrxApi::get_status, &state, &executed);
     if (r != 0) {
         if (isCardLost(r))
             disconnectCards();

@@ -102,6 +102,8 @@ public:
     bool ensureConnected();
     void disconnectCards();
     bool readCardState(bool &idle, bool &paused);
+    // read_status; a lost card is let go. False on any failure.
+    bool readListStatus(int &list);
     void applyDeviceSettings(bool laserOn, bool redLight);
     void writeOutputs(bool on, int bit, bool activeHigh);
     void writeOutputsList(bool on, int bit, bool activeHigh);

@@ -1,6 +1,7 @@
 // A new user's galvo road, in-process: an Mvk fiber device chosen at start-up, the built board
 // library beside the program, and a simulated board behind the fake USB backend. Start marks a
 // drawn square on the board and the window reports the job.
+#include "ClickShown.h"
 #include "DialogScript.h"
 #include "MainWindow.h"
 #include "ProgramPointers.h"
@@ -71,15 +72,6 @@ struct MvkRig
     ProgramSandbox box;
     QString previousDir;
 };
-
-void clickShown(MainWindow &window, const char *name)
-{
-    auto *button = window.findChild<QPushButton *>(QLatin1String(name));
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isVisible()) << name;
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 QString statusOf(MainWindow &window)
 {
