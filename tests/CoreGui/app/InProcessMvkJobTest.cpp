@@ -1,12 +1,14 @@
 // A new user's galvo road, in-process: an Mvk fiber device chosen at start-up, the built board
 // library beside the program, and a simulated board behind the fake USB backend. Start marks a
-// drawn square on the board and the window reports the job.
+// drawn square on the board and the window reports the job; the red-light preview traces a frame.
 #include "ClickShown.h"
 #include "DialogScript.h"
 #include "MainWindow.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol.h"
+#include "DeviceProfile.h"
+#include "Protocol_MvkFiber.h"
 #include "SimGalvoBoard.h"
 #include "Startup.h"
 #include "UsbBackend.h"
@@ -114,4 +116,43 @@ TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
     // One mark a side, each 20 mm side cut by the library into ten marks of its longest, 2 mm.
     EXPECT_EQ(marks, 40);
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
+
+// Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board
+// as one jump and the four sides until the preview stops.
+TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
+{
+    MvkRig rig;
+    int argc = 1;
+    char name[] = "test_app_mvk";
+    char *args[] = {name, nullptr};
+    QCoreApplication app(argc, args);
+    DeviceProfile profile;
+    profile.Width = profile.Height = 110.0f;
+    Protocol_MvkFiber mvk;
+    mvk.SetDeviceProfile(&profile);
+    ASSERT_TRUE(mvk.Start()) << "the library beside the program, the board behind USB";
+    mvk.BeginRedLightPreview();
+    // A 20 x 10 mm frame at (45, 45), closed.
+    mvk.SetRedLightShapes({{{45, 45}, {65, 45}, {65, 55}, {45, 55}, {45, 45}}}, 0, 0, true);
+    rig.board.clearRecords();
+    mvk.StartRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return rig.count(MoveTo) >= 3; }));
+    mvk.StopRedLightLoop();
+    // Between two rounds' jumps: the four sides, 20 + 10 + 20 + 10 mm in marks of 2 mm.
+    std::vector<int> marksPerRound;
+    int marks = -1;
+    for (const SimGalvoBoard::Command &c : rig.board.listCommands()) {
+        if (c.code == MoveTo) {
+            if (marks >= 0)
+                marksPerRound.push_back(marks);
+            marks = 0;
+        } else if (c.code == LineTo && marks >= 0) {
+            ++marks;
+        }
+    }
+    ASSERT_GE(marksPerRound.size(), 2u);
+    EXPECT_EQ(marksPerRound.at(0), 30);
+    EXPECT_EQ(marksPerRound.at(1), 30);
+    EXPECT_FALSE(mvk.IsBusy()) << "the preview stopped";
 }
