@@ -35,6 +35,23 @@ enum : std::uint32_t {
     ExecutorError_OpenFailed = 0x500006,
 };
 
+// Where one protocol's EEPROM commands hold their fields (buffer positions): the address, the
+// byte count less one (a write's chunk, a read's whole length), the written data; whether
+// answer offset 2 is a status that must be 0; where an answer's busy bit 0, or a fetch's
+// count, stands; and where the fetched bytes begin.
+struct EepromWire
+{
+    std::uint16_t writeCode;
+    std::uint16_t announceCode;
+    std::uint16_t fetchCode;
+    int addrAt;
+    int countAt;
+    int dataAt;
+    bool status;
+    int busyAt;
+    int fetchedAt;
+};
+
 // The per-card board command builder: turns marking requests into board commands, queues the
 // list commands and sends them through the card's transport in chunks that fit the board's
 // receive buffer and free cache. The transport is borrowed, never owned. The order of the
@@ -224,6 +241,18 @@ protected:
 
     // Every pause of the executor; tests replace it.
     void sleepMs(std::uint32_t ms);
+    // Writes in chunks of 32 bytes, sent again while the board is busy; reads after announcing
+    // the range.
+    bool writeEeprom(const EepromWire &w, std::uint16_t addr, const std::uint8_t *data, std::uint16_t len);
+    bool readEeprom(const EepromWire &w, std::uint16_t addr, std::uint8_t *buf, std::uint16_t len);
+    // The EEPROM's user area, alike on both protocols; addresses never pass 65535. A read longer
+    // than firstRead bytes (0: any length) is made in two requests.
+    bool readUserRecord(std::uint32_t addr, std::uint8_t record[32]);
+    bool userRamInfo(std::uint32_t &start, std::uint32_t &size);
+    bool loadUserDataSize(std::uint32_t &size);
+    bool storeUserDataSize(std::uint32_t size, std::uint32_t check);
+    bool storeUserData(const std::uint8_t *data, std::uint32_t len);
+    bool loadUserData(std::uint8_t *buf, std::uint32_t len, std::uint32_t firstRead);
     // An immediate exchange through the transfer: true only when the board answered with at
     // least `need` bytes (a shorter answer would make the decoders read past it).
     bool exchangeCmd(std::uint8_t *cmd, int size, std::uint8_t *reply, int &replyLen, bool checkEcho, int need);
@@ -265,6 +294,7 @@ protected:
     std::function<bool(unsigned, unsigned)> addressInUse;
 
 private:
+    bool eepromExchange(const EepromWire &w, QrxCmd &cmd, std::uint8_t reply[256], int &replyLen);
     // Converts a logical point (relative: to the last one) and queues the jump or mark to it.
     std::uint32_t moveLogical(const LmcParam &lmc, Point2dConcept<double> pt, bool relative, bool laserOn,
                               std::uint16_t steps, std::uint16_t delay, const MarkCtrlData &mcd);

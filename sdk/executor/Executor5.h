@@ -116,5 +116,4 @@ private:
     void axisSpeed(std::uint16_t code, ExtAxisPar pair[2], bool homing);
     void preciseHoming(ExtAxisPar pair[2], const double dist[2], const bool reverse[2], bool pairB, bool both,
                        int axisIndex);
-    bool readUserRecord(std::uint32_t addr, std::uint8_t record[32]);
 };

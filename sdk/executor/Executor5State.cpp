@@ -5,9 +5,6 @@
 #include "axis/AxisSetting.h"
 #include "ExecutorLog.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
 std::uint32_t readU32(const std::uint8_t *p)
@@ -385,175 +382,27 @@ bool Executor5::setSPIMode(std::uint8_t mode)
 
 // The EEPROM.
 
+namespace {
+
+const EepromWire kEeprom5 = {0x0183, 0x0181, 0x0182, 2, 4, 6, false, 2, 4};
+
+} // namespace
+
 bool Executor5::setEepromData(std::uint16_t addr, const std::uint8_t *data, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM write range too big");
-        return false;
-    }
-    if (!data && len)
-        return false;
-    int failures = 0;
-    bool ok = true;
-    for (std::uint32_t offset = 0; offset < len;) {
-        const std::uint32_t block = std::min<std::uint32_t>(32, len - offset);
-        QrxCmd cmd(0x0183, true);
-        cmd.resize(34, false);
-        cmd.setField(2, addr + offset, 2);
-        cmd.setField(4, block - 1, 1);
-        cmd.setBytes(2, data + offset, static_cast<int>(block), true);
-        std::uint8_t reply[256];
-        if (!exchangeCmd(cmd, reply, 3)) {
-            executorlog::error("EEPROM write transfer fail");
-            ok = false;
-            break;
-        }
-        if (reply[2] & 1) {
-            if (++failures > 101) {
-                executorlog::error("EEPROM write fail too many count");
-                ok = false;
-                break;
-            }
-        } else {
-            offset += block;
-        }
-        sleepMs(18);
-    }
-    Logger(LogLevel_Info, executorlog::kModule).printf("EEPROM write fail count:%d", failures);
-    return ok;
+    return writeEeprom(kEeprom5, addr, data, len);
 }
 
 bool Executor5::getEepromData(std::uint16_t addr, std::uint8_t *buf, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM read range too max");
-        return false;
-    }
-    std::uint8_t reply[256];
-    bool ready = false;
-    for (int i = 0; i < 3 && !ready; ++i) {
-        if (i > 0)
-            sleepMs(10);
-        QrxCmd request(0x0181, true);
-        request.setField(2, addr, 2);
-        request.setField(4, static_cast<std::uint16_t>(len - 1), 2);
-        if (!exchangeCmd(request, reply, 3)) {
-            executorlog::error("EEPROM pre read transfer fail");
-            return false;
-        }
-        ready = !(reply[2] & 1);
-    }
-    if (!ready) {
-        executorlog::error("EEPROM pre read fail");
-        return false;
-    }
-    if (len == 0 || !buf)
-        return false;
-    sleepMs(18);
-    std::uint32_t got = 0;
-    int empty = 0;
-    int errors = 0;
-    while (got < len) {
-        QrxCmd cmd(0x0182, true);
-        std::memset(reply, 0, sizeof reply);
-        int replyLen = sizeof reply;
-        if (!exchangeCmd(cmd.data(), cmd.size(), reply, replyLen, true, 3)) {
-            if (++errors > 4) {
-                executorlog::error("EEPROM read transfer err too many");
-                return false;
-            }
-            sleepMs(18);
-            continue;
-        }
-        const std::uint32_t n = reply[2];
-        if (n == 0) {
-            if (++empty > 101) {
-                executorlog::error("EEPROM read fail too many");
-                return false;
-            }
-            sleepMs(10);
-            continue;
-        }
-        if (n + 4 > static_cast<std::uint32_t>(replyLen)) {
-            executorlog::error("EEPROM return data size too max");
-            return false;
-        }
-        // A board that answers more than was asked for must not write past the caller's buffer.
-        const std::uint32_t take = std::min(n, len - got);
-        std::memcpy(buf + got, reply + 4, take);
-        got += take;
-        sleepMs(18);
-    }
-    return true;
+    return readEeprom(kEeprom5, addr, buf, len);
 }
 
-bool Executor5::readUserRecord(std::uint32_t addr, std::uint8_t record[32])
-{
-    // The EEPROM has 16-bit addresses; a base the board reported past them reads nothing.
-    if (addr + 32 > 0xFFFF)
-        return false;
-    return getEepromData(static_cast<std::uint16_t>(addr), record, 32);
-}
-
-bool Executor5::getUserRamInfo(std::uint32_t &base, std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(0, record))
-        return false;
-    userDataBase = readU32(record);
-    base = userDataBase + 64;
-    size = readU32(record + 4);
-    eepromLimit = size + 1;
-    return true;
-}
-
-bool Executor5::setEepromDataSize(std::uint32_t size, std::uint32_t check)
-{
-    const std::uint32_t addr = userDataBase + 32;
-    if (addr + 32 > 0xFFFF)
-        return false;
-    std::uint8_t record[32] = {};
-    for (int i = 0; i < 4; ++i) {
-        record[i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
-        record[4 + i] = static_cast<std::uint8_t>(check >> (24 - 8 * i));
-    }
-    return setEepromData(static_cast<std::uint16_t>(addr), record, sizeof record);
-}
-
-bool Executor5::writeUserData(const std::uint8_t *data, std::uint32_t len)
-{
-    const std::uint32_t addr = userDataBase + 64;
-    if (addr + len > 0xFFFF)
-        return false;
-    if (!setEepromData(static_cast<std::uint16_t>(addr), data, static_cast<std::uint16_t>(len)))
-        return false;
-    return setEepromDataSize(len, 0);
-}
-
-bool Executor5::getUserDataSize(std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(userDataBase + 32, record))
-        return false;
-    userDataSize = readU32(record);
-    userDataCrc = readU32(record + 4);
-    size = userDataSize;
-    return true;
-}
-
-bool Executor5::readUserData(std::uint8_t *buf, std::uint32_t len)
-{
-    const std::uint32_t addr = userDataBase + 64;
-    if (addr + len > 0xFFFF ||
-        !getEepromData(static_cast<std::uint16_t>(addr), buf, static_cast<std::uint16_t>(len)))
-        return false;
-    if (userDataCrc == 0) {
-        Logger(LogLevel_Info, executorlog::kModule).write("EEPROM read data crc OK");
-        return true;
-    }
-    executorlog::error("EEPROM read data crc fail");
-    return false;
-}
+bool Executor5::getUserRamInfo(std::uint32_t &base, std::uint32_t &size) { return userRamInfo(base, size); }
+bool Executor5::getUserDataSize(std::uint32_t &size) { return loadUserDataSize(size); }
+bool Executor5::setEepromDataSize(std::uint32_t size, std::uint32_t check) { return storeUserDataSize(size, check); }
+bool Executor5::writeUserData(const std::uint8_t *data, std::uint32_t len) { return storeUserData(data, len); }
+bool Executor5::readUserData(std::uint8_t *buf, std::uint32_t len) { return loadUserData(buf, len, 0); }
 
 // The offline memory.
 

@@ -3,11 +3,11 @@
 #include "Executor7.h"
 
 #include "Executor7Wire.h"
-#include "ExecutorLog.h"
 #include "card/FlyParam.h"
 #include "card/LmcParam.h"
 #include "pen/PenParam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -51,8 +51,7 @@ bool Executor7::setRedSignal(bool on)
 {
     QrxCmd cmd(0xAA2E, true);
     cmd.setField(2, on ? 0x0100 : 0, 2);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 void Executor7::sendLenPara(const LmcParam &lmc, bool, MarkType markType)
@@ -281,8 +280,7 @@ bool Executor7::setWatchDog(bool on, std::uint16_t time)
     QrxCmd cmd(0xAA24, true);
     cmd.setField(2, on ? 0x0100 : 0, 2);
     cmd.setField(6, time, 2);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 0, false);
+    return delivered(cmd);
 }
 
 // Delays, jumps and marks.
@@ -584,12 +582,23 @@ bool Executor7::exchange(QrxCmd &cmd, std::uint8_t reply[256], int need, bool ch
     return !checkStatus || reply[2] == 0;
 }
 
+bool Executor7::accepted(QrxCmd &cmd)
+{
+    std::uint8_t reply[256];
+    return exchange(cmd, reply, 3, true);
+}
+
+bool Executor7::delivered(QrxCmd &cmd)
+{
+    std::uint8_t reply[256];
+    return exchange(cmd, reply, 0, false);
+}
+
 bool Executor7::exchangeValue(std::uint16_t code, std::uint16_t value)
 {
     QrxCmd cmd(code, true);
     cmd.setField(2, value, 2);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 std::uint16_t Executor7::boardCode() const

@@ -182,6 +182,10 @@ protected:
     // The immediate exchange: true when the board answered with at least `need` bytes and,
     // with `checkStatus`, accepted the command (status byte 0).
     bool exchange(QrxCmd &cmd, std::uint8_t reply[256], int need, bool checkStatus);
+    // A command answered by its status only: accepted by the board, or sent and answered
+    // whatever the status.
+    bool accepted(QrxCmd &cmd);
+    bool delivered(QrxCmd &cmd);
     bool exchangeValue(std::uint16_t code, std::uint16_t value);
     // The board type code from the identity bytes; 0x1579 and 0x1700 swap port value halves.
     std::uint16_t boardCode() const;
@@ -202,6 +206,5 @@ private:
     void sendLinkageToZero(std::uint16_t code, const AxisMoveZeroParam group[4]);
     // Runs the three extra homing passes on the slots selected in `which`.
     bool preciseHoming(ExtAxisPar slots[2], double pulses[2], bool reverse[2], const bool which[2]);
-    bool readUserRecord(std::uint32_t addr, std::uint8_t record[32]);
     void fillGpo(QrxCmd &cmd, const GpoPar &gpo) const;
 };

@@ -404,8 +404,7 @@ bool Executor7::setClearAxisPulse(AxisClearParam p)
 {
     QrxCmd cmd(0xAA46, true);
     cmd.setField(4, flagByte(p.clearAxis), 1);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setHandwheelParam(bool on, std::uint32_t value)
@@ -413,8 +412,7 @@ bool Executor7::setHandwheelParam(bool on, std::uint32_t value)
     QrxCmd cmd(0xAA50, true);
     cmd.setField(4, on ? 1 : 0, 1);
     cmd.setField(5, value, 4);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setAxisLinkageStopParam(AxisStopParam p)
@@ -423,15 +421,13 @@ bool Executor7::setAxisLinkageStopParam(AxisStopParam p)
     cmd.resize(18, false);
     for (int i = 0; i < 8; ++i)
         cmd.setField(6 + 2 * i, p.stopValue[i], 2);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setAxisLinkageStop()
 {
     QrxCmd cmd(0xAA48, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setAxisConfig(AxisConfigParam p)
@@ -439,8 +435,7 @@ bool Executor7::setAxisConfig(AxisConfigParam p)
     QrxCmd cmd(0xAA49, true);
     for (int k = 0; k < 4; ++k)
         cmd.setField(4 + k, flagByte(p.configBits[k]), 1);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setEnableAxis(AxisEnableParam p)
@@ -448,8 +443,7 @@ bool Executor7::setEnableAxis(AxisEnableParam p)
     QrxCmd cmd(0xAA4A, true);
     cmd.setField(4, flagByte(p.enableSet1), 1);
     cmd.setField(6, flagByte(p.enableSet2), 1);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 // Axis states.

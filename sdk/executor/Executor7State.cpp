@@ -3,7 +3,6 @@
 #include "Executor7.h"
 
 #include "Executor7Wire.h"
-#include "ExecutorLog.h"
 #include "card/GpoPar.h"
 #include "string/StringUtils.h"
 
@@ -22,8 +21,6 @@ constexpr int kHeartAnswer = 6;
 constexpr int kStateAnswer = 32;
 constexpr int kExtStateAnswer = 44;
 constexpr int kRamSizeAnswer = 8;
-// The status and the busy or count byte behind it.
-constexpr int kEepromAnswer = 5;
 
 constexpr std::uint16_t kSwapPortsA = 0x1579;
 constexpr std::uint16_t kSwapPortsB = 0x1700;
@@ -36,12 +33,6 @@ std::uint32_t swapHalves(std::uint32_t v)
 std::uint32_t reverse32(std::uint32_t v)
 {
     return v >> 24 | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | v << 24;
-}
-
-// Addresses of the EEPROM are 16 bits; nothing reaches past them.
-bool fitsEeprom(std::uint32_t addr, std::uint32_t len)
-{
-    return static_cast<std::uint64_t>(addr) + len <= 0x10000u;
 }
 
 } // namespace
@@ -62,15 +53,13 @@ BoardMode Executor7::getBoardMode()
 bool Executor7::setBootMode()
 {
     QrxCmd cmd(0xFFF2, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setAppMode()
 {
     QrxCmd cmd(0xFFF3, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::getDevType(BOARD_TYPE &type, BOARD_TYPE_SUB &, DevSysInfo &info)
@@ -192,8 +181,7 @@ bool Executor7::setLedStatus(std::uint8_t v)
 {
     QrxCmd cmd(0xAAC5, true);
     cmd.setField(4, v, 1);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 // Run control.
@@ -201,8 +189,7 @@ bool Executor7::setLedStatus(std::uint8_t v)
 bool Executor7::setResetCount()
 {
     QrxCmd cmd(0xAA34, true);
-    std::uint8_t reply[256];
-    exchange(cmd, reply, 0, false);
+    delivered(cmd);
     baseState.markCount = 0;
     return true;
 }
@@ -212,8 +199,7 @@ bool Executor7::setClearCache()
     if (offlineMode || reMark)
         return true;
     QrxCmd cmd(0xAA18, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 0, false);
+    return delivered(cmd);
 }
 
 bool Executor7::setReset()
@@ -248,16 +234,14 @@ bool Executor7::setDevOnline() { return exchangeValue(0xAAA6, 0); }
 bool Executor7::setSoftTiggerMark()
 {
     QrxCmd cmd(0xAA30, true);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setSwitchSweepChannel(bool on)
 {
     QrxCmd cmd(0xAAB8, true);
     cmd.setField(4, on ? 1 : 0, 1);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 // Ports.
@@ -276,8 +260,7 @@ bool Executor7::setGpoPar(GpoPar gpo)
     QrxCmd cmd(0xAA23, true);
     cmd.resize(12, false);
     fillGpo(cmd, gpo);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 0, false);
+    return delivered(cmd);
 }
 
 void Executor7::sendGpoPar(GpoPar gpo)
@@ -297,8 +280,7 @@ bool Executor7::setOutPortStateAll(std::uint32_t mask, std::uint32_t levels)
     QrxCmd cmd(0xAA22, true);
     putLowFirst(cmd, 4, mask);
     putLowFirst(cmd, 8, levels);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 0, false);
+    return delivered(cmd);
 }
 
 void Executor7::sendOutPortStateAll(std::uint32_t mask, std::uint32_t levels)
@@ -362,8 +344,7 @@ bool Executor7::setGpiFilter(std::uint32_t port, std::uint32_t value)
     QrxCmd cmd(0xAA20, true);
     putLowFirst(cmd, 4, portBit(port));
     cmd.setField(8, value, 4);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 void Executor7::sendMarkInport(std::uint32_t a, std::uint32_t b, std::uint16_t c, bool flag)
@@ -403,180 +384,29 @@ int Executor7::setDataTransmit(std::uint8_t *data, std::uint16_t len, bool flag,
 
 // The EEPROM.
 
+namespace {
+
+const EepromWire kEeprom7 = {0xAAD3, 0xAAD1, 0xAAD2, 4, 6, 8, true, 4, 6};
+
+} // namespace
+
 bool Executor7::setEepromData(std::uint16_t addr, const std::uint8_t *data, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM write range too big");
-        return false;
-    }
-    if (!data && len)
-        return false;
-    int busy = 0;
-    bool ok = true;
-    for (std::uint32_t offset = 0; offset < len;) {
-        const std::uint32_t n = std::min<std::uint32_t>(32, len - offset);
-        QrxCmd cmd(0xAAD3, true);
-        cmd.resize(36, false);
-        cmd.setField(4, addr + offset, 2);
-        cmd.setField(6, n - 1, 1);
-        cmd.setBytes(4, data + offset, static_cast<int>(n), true);
-        std::uint8_t reply[256];
-        if (!exchange(cmd, reply, kEepromAnswer, true)) {
-            executorlog::error("EEPROM write transfer fail");
-            ok = false;
-            break;
-        }
-        if (reply[4] & 1) {
-            if (++busy > 101) {
-                executorlog::error("EEPROM write fail too many count");
-                ok = false;
-                break;
-            }
-        } else {
-            offset += n;
-        }
-        sleepMs(18);
-    }
-    Logger(LogLevel_Info, executorlog::kModule).printf("EEPROM write fail count:%d", busy);
-    return ok;
+    return writeEeprom(kEeprom7, addr, data, len);
 }
 
 bool Executor7::getEepromData(std::uint16_t addr, std::uint8_t *buf, std::uint16_t len)
 {
-    if (static_cast<std::uint32_t>(addr) + len > eepromLimit) {
-        executorlog::error("EEPROM read range too max");
-        return false;
-    }
-    if (len == 0 || !buf)
-        return false;
-    std::uint8_t reply[256];
-    bool announced = false;
-    for (int attempt = 0; attempt < 3 && !announced; ++attempt) {
-        QrxCmd request(0xAAD1, true);
-        request.setField(4, addr, 2);
-        request.setField(6, static_cast<std::uint16_t>(len - 1), 2);
-        if (!exchange(request, reply, kEepromAnswer, false)) {
-            executorlog::error("EEPROM pre read transfer fail");
-            return false;
-        }
-        announced = reply[2] == 0 && !(reply[4] & 1);
-        if (!announced)
-            sleepMs(10);
-    }
-    if (!announced) {
-        executorlog::error("EEPROM pre read fail");
-        return false;
-    }
-    sleepMs(18);
-    std::uint32_t got = 0;
-    int empty = 0;
-    int errors = 0;
-    while (got < len) {
-        QrxCmd cmd(0xAAD2, true);
-        std::memset(reply, 0, sizeof reply);
-        int replyLen = sizeof reply;
-        if (!exchangeCmd(cmd.data(), cmd.size(), reply, replyLen, true, kEepromAnswer) || reply[2] != 0) {
-            if (++errors >= 5) {
-                executorlog::error("EEPROM read transfer err too many");
-                return false;
-            }
-            sleepMs(18);
-            continue;
-        }
-        const std::uint32_t n = reply[4];
-        if (n == 0) {
-            if (++empty > 101) {
-                executorlog::error("EEPROM read fail too many");
-                return false;
-            }
-            sleepMs(10);
-            continue;
-        }
-        if (n + 6 > static_cast<std::uint32_t>(replyLen)) {
-            executorlog::error("EEPROM return data size too max");
-            return false;
-        }
-        // A board that answers more than was asked for must not write past the caller's buffer.
-        const std::uint32_t take = std::min(n, len - got);
-        std::memcpy(buf + got, reply + 6, take);
-        got += take;
-        sleepMs(18);
-    }
-    return true;
+    return readEeprom(kEeprom7, addr, buf, len);
 }
 
-bool Executor7::readUserRecord(std::uint32_t addr, std::uint8_t record[32])
-{
-    if (!fitsEeprom(addr, 32))
-        return false;
-    return getEepromData(static_cast<std::uint16_t>(addr), record, 32);
-}
+bool Executor7::getUserRamInfo(std::uint32_t &start, std::uint32_t &size) { return userRamInfo(start, size); }
+bool Executor7::getUserDataSize(std::uint32_t &size) { return loadUserDataSize(size); }
+bool Executor7::setEepromDataSize(std::uint32_t size, std::uint32_t check) { return storeUserDataSize(size, check); }
+bool Executor7::writeUserData(const std::uint8_t *data, std::uint32_t len) { return storeUserData(data, len); }
 
-bool Executor7::getUserRamInfo(std::uint32_t &start, std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(0, record))
-        return false;
-    userDataBase = readBig32(record);
-    start = userDataBase + 64;
-    size = readBig32(record + 4);
-    eepromLimit = size + 1;
-    return true;
-}
-
-bool Executor7::getUserDataSize(std::uint32_t &size)
-{
-    std::uint8_t record[32];
-    if (!readUserRecord(userDataBase + 32, record))
-        return false;
-    userDataSize = readBig32(record);
-    userDataCrc = readBig32(record + 4);
-    size = userDataSize;
-    return true;
-}
-
-bool Executor7::setEepromDataSize(std::uint32_t size, std::uint32_t check)
-{
-    const std::uint32_t addr = userDataBase + 32;
-    if (!fitsEeprom(addr, 32))
-        return false;
-    std::uint8_t record[32] = {};
-    for (int i = 0; i < 4; ++i) {
-        record[i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
-        record[4 + i] = static_cast<std::uint8_t>(check >> (24 - 8 * i));
-    }
-    return setEepromData(static_cast<std::uint16_t>(addr), record, sizeof record);
-}
-
-bool Executor7::writeUserData(const std::uint8_t *data, std::uint32_t len)
-{
-    // Addresses past 65535 would wrap onto the area's own header at address 0.
-    const std::uint32_t addr = userDataBase + 64;
-    if (!fitsEeprom(addr, len))
-        return false;
-    if (!setEepromData(static_cast<std::uint16_t>(addr), data, static_cast<std::uint16_t>(len)))
-        return false;
-    return setEepromDataSize(len, 0);
-}
-
-bool Executor7::readUserData(std::uint8_t *buf, std::uint32_t len)
-{
-    const std::uint32_t addr = userDataBase + 64;
-    if (!fitsEeprom(addr, len))
-        return false;
-    const std::uint32_t first = std::min<std::uint32_t>(len, 4096);
-    if (!getEepromData(static_cast<std::uint16_t>(addr), buf, static_cast<std::uint16_t>(first)))
-        return false;
-    if (len > first &&
-        !getEepromData(static_cast<std::uint16_t>(addr + 4096), buf + 4096, static_cast<std::uint16_t>(len - first)))
-        return false;
-    if (userDataCrc == 0) {
-        Logger(LogLevel_Info, executorlog::kModule).write("EEPROM read data crc OK");
-        return true;
-    }
-    executorlog::error("EEPROM read data crc fail");
-    return false;
-}
+// The board reads at most 4096 bytes of user data at once.
+bool Executor7::readUserData(std::uint8_t *buf, std::uint32_t len) { return loadUserData(buf, len, 4096); }
 
 // The offline memory.
 
@@ -661,8 +491,7 @@ bool Executor7::setOfflineClearFile(std::uint32_t addr)
     QrxCmd cmd(0xAAA4, true);
     cmd.setField(4, 0x20, 1);
     cmd.setField(5, addr, 3);
-    std::uint8_t reply[256];
-    return exchange(cmd, reply, 3, true);
+    return accepted(cmd);
 }
 
 bool Executor7::setOfflineWriteOnePage(std::uint16_t pages, std::uint16_t page, std::uint32_t addr,

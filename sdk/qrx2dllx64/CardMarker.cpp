@@ -86,7 +86,7 @@ void CardMarker::requestStop()
 
 std::shared_ptr<Executor> CardMarker::executor()
 {
-    std::lock_guard<std::recursive_mutex> guard(boardLock);
+    std::lock_guard<std::mutex> guard(m_executorLock);
     return m_executor;
 }
 
@@ -94,7 +94,7 @@ void CardMarker::setExecutor(std::shared_ptr<Executor> executor)
 {
     std::shared_ptr<Executor> old;
     {
-        std::lock_guard<std::recursive_mutex> guard(boardLock);
+        std::lock_guard<std::mutex> guard(m_executorLock);
         old = std::move(m_executor);
         m_executor = std::move(executor);
     }
@@ -143,7 +143,7 @@ SdkError CardMarker::executeList(ItemList &l, std::uint32_t pos)
         return SdkError_NotPrepared;
     DevBaseState state;
     {
-        std::lock_guard<std::recursive_mutex> board(boardLock);
+        std::lock_guard<std::recursive_timed_mutex> board(boardLock);
         ex->getDevState(state, true);
     }
     if (!state.stateValid)
@@ -184,7 +184,7 @@ void CardMarker::run()
         RunState run;
         run.itemCost = itemCostOf(ex.get());
         if (ex) {
-            std::lock_guard<std::recursive_mutex> board(boardLock);
+            std::lock_guard<std::recursive_timed_mutex> board(boardLock);
             ex->setStartMark();
         }
         {
@@ -212,7 +212,7 @@ void CardMarker::run()
             listPos = executeItem(run, ex.get());
         }
         if (ex) {
-            std::lock_guard<std::recursive_mutex> board(boardLock);
+            std::lock_guard<std::recursive_timed_mutex> board(boardLock);
             if (!loopMode && homeAtEnd) {
                 if (ex->isStopRun())
                     ex->setStartMark();
@@ -225,6 +225,8 @@ void CardMarker::run()
             std::lock_guard<std::recursive_mutex> tables(tableLock);
             currentList->executing = false;
         }
+        // A stop that came during the run has ended it; it does not start another pass.
+        m_stopWake = false;
         // The Executor goes here when the card was closed during the run.
     }
 }
@@ -235,7 +237,7 @@ std::uint32_t CardMarker::executeItem(RunState &run, Executor *ex)
     const std::uint32_t next = pos + 1;
     ListItem &item = run.items[pos];
     const std::int32_t cost = static_cast<std::int32_t>(run.itemCost);
-    std::lock_guard<std::recursive_mutex> board(boardLock);
+    std::lock_guard<std::recursive_timed_mutex> board(boardLock);
     if (!ex) {
         // No board: only the flow items mean anything.
         if (item.type != ItemListJumpAbs && item.type != ItemListJumpRel && item.type != ItemRepeat &&
@@ -384,8 +386,8 @@ void CardMarker::expand(RunState &run, const ListItem &item)
     const int depth = run.depth[pos] + 1;
     std::vector<ListItem> buffer;
     if (depth > kMaxExpansionDepth) {
-        qrxlog::debug() << "expansion deeper than " << kMaxExpansionDepth << " levels stopped at item type "
-                        << item.type;
+        qrxlog::Line(LogLevel_Warning) << "CardMarker expansion deeper than " << kMaxExpansionDepth
+                                       << " levels stopped at item type " << item.type;
     } else {
         std::lock_guard<std::recursive_mutex> tables(tableLock);
         if (item.type == ItemSubCall) {

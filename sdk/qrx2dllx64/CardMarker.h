@@ -96,8 +96,9 @@ public:
     std::mutex runMutex;
     // The list tables and the loading state, shared by the loaders and the worker.
     std::recursive_mutex tableLock;
-    // Calls into the Executor from host threads and from the worker, one at a time.
-    std::recursive_mutex boardLock;
+    // Calls into the Executor from host threads and from the worker, one at a time; taken
+    // before tableLock where both are held.
+    std::recursive_timed_mutex boardLock;
 
 private:
     struct RunState;
@@ -110,6 +111,8 @@ private:
     double jumpSpeed();
     Point2dConcept<int> devicePoint(Point2dConcept<double> p);
 
+    // Guards the pointer only; taken last, under any other lock.
+    std::mutex m_executorLock;
     std::shared_ptr<Executor> m_executor;
     // Handed over with the list, under runMutex.
     std::shared_ptr<Executor> m_runExecutor;

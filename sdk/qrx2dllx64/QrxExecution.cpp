@@ -6,7 +6,9 @@
 
 #include "axis/AxisSetting.h"
 
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace qrx {
@@ -40,12 +42,8 @@ namespace impl {
 
 int execute_list_pos(int cardNo, int list, int pos)
 {
-    if (list == 0)
-        return SdkError_InvalidArgument;
-    if (!assigned(cardNo))
-        return SdkError_OutOfRange;
-    if (list < 0 || list > 2)
-        return SdkError_OutOfRange;
+    if (const int refused = checkListNumber(cardNo, list))
+        return refused;
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
@@ -124,7 +122,13 @@ int stop_execution(int cardNo)
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
-    c.board->setStopMark();
+    {
+        // The stop clears the Executor's queue, so it waits for an item the worker is queuing; a
+        // worker that waits on the board instead is ended by the stop itself.
+        std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
+        board.try_lock_for(std::chrono::milliseconds(200));
+        c.board->setStopMark();
+    }
     c.engine->paused = false;
     c.engine->loopMode = false;
     c.engine->requestStop();
@@ -161,7 +165,7 @@ int get_status(int cardNo, int *state, int *progress)
         return SdkError_InvalidArgument;
     DevBaseState s;
     {
-        std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+        std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
         c.board->getDevState(s, true);
     }
     const std::uint32_t cache = (s.freeCacheKiB / 4u) & 0xFFu;
@@ -176,7 +180,7 @@ int write_io_port_mask(int cardNo, int value, int mask)
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->setOutPortStateAll(static_cast<std::uint32_t>(mask), static_cast<std::uint32_t>(value));
     return SdkError_Ok;
 }
@@ -189,7 +193,7 @@ int read_io_port(int cardNo)
     if (c.refused)
         return 0xFFFF;
     std::uint32_t bits = 0xFFFF;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->getInPortState(bits, true);
     return static_cast<int>(bits);
 }
@@ -200,7 +204,7 @@ int get_io_status(int cardNo)
     if (c.refused)
         return 0;
     std::uint32_t bits = 0;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->getOutPortState(bits, true);
     return static_cast<int>(bits);
 }
@@ -214,7 +218,7 @@ int set_standby(int cardNo, unsigned period, int pulseLength)
     if (period == 0)
         return SdkError_InvalidArgument;
     const float frequency = static_cast<float>(1000u / period);
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.engine->setStandby(c.board.get(), frequency, static_cast<std::uint32_t>(pulseLength));
     return SdkError_Ok;
 }
@@ -243,7 +247,7 @@ int set_laser_pulses_ctrl(int cardNo, unsigned period, unsigned pulseLength, uns
     if (period == 0)
         return SdkError_InvalidArgument;
     c.engine->currentPen().mopaPulse = mopaPulse;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.engine->setLaserPulses(c.board.get(), static_cast<float>(1000u / period), pulseLength, mopaPulse);
     return SdkError_Ok;
 }
@@ -254,7 +258,7 @@ int set_firstpulse_killer(int cardNo, int length)
     if (c.refused)
         return c.refused;
     c.engine->setFirstPulseKiller(length);
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->sendPreionFPS(c.engine->lmcParam.laserParam);
     c.board->exeCurCmd(false);
     return SdkError_Ok;
@@ -267,7 +271,7 @@ int set_qswitch_delay(int cardNo, int delay)
         return c.refused;
     PenParam &pen = c.engine->currentPen();
     pen.openBehind = delay;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->sendLightOnDelay(pen);
     c.board->exeCurCmd(false);
     return SdkError_Ok;
@@ -283,7 +287,7 @@ int set_laser_mode(int cardNo, int mode, unsigned char redLight)
     CardMarker &e = *c.engine;
     e.lmcParam.laserParam.laserType = mode;
     e.markCtrlData.bRedLightMark = redLight != 0;
-    std::lock_guard<std::recursive_mutex> guard(e.boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(e.boardLock);
     c.board->sendMarkPara(e.lmcParam, redLight != 0, e.markCtrlData.markType);
     return SdkError_Ok;
 }
@@ -293,7 +297,7 @@ int set_laser_control(int cardNo, unsigned char on)
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     if (on)
         c.board->setStartMark();
     else
@@ -317,7 +321,7 @@ int goto_xy(int cardNo, double x, double y)
     if (c.refused)
         return c.refused;
     std::lock_guard<std::mutex> run(c.engine->runMutex);
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     if (c.board->isStopRun())
         c.board->setStartMark();
     c.engine->jumpTo(c.board.get(), Point2dConcept<double>{x, y});
@@ -427,7 +431,7 @@ int clear_mark_count(int cardNo)
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->setResetCount();
     return SdkError_Ok;
 }
@@ -438,7 +442,7 @@ int get_mark_count(int cardNo)
     if (c.refused)
         return c.refused;
     std::uint32_t count = 0;
-    std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->getMarkCount(true, count);
     return static_cast<int>(count);
 }
@@ -457,7 +461,7 @@ int get_axis_status(int cardNo, int *bits, int *pos0, int *pos1)
     settings[1].axisId = 1;
     std::vector<AxisState> states;
     {
-        std::lock_guard<std::recursive_mutex> guard(c.engine->boardLock);
+        std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
         if (!c.board->getAxisStates(settings, states, true))
             return SdkError_Failed;
     }

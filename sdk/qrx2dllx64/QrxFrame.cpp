@@ -67,6 +67,17 @@ bool assigned(int card)
     return s_mark && s_mark->cards.count(key(card)) != 0;
 }
 
+int checkListNumber(int card, int list)
+{
+    if (list == 0)
+        return SdkError_InvalidArgument;
+    if (!assigned(card))
+        return SdkError_OutOfRange;
+    if (list < 0 || list > 2)
+        return SdkError_OutOfRange;
+    return SdkError_Ok;
+}
+
 CardMarker *engineOf(int card)
 {
     if (!s_mark)
@@ -89,6 +100,12 @@ void enterCard(const DevPar &device, int card)
         engine->startWorker(engine);
         s_mark->markers[key(card)] = engine;
     }
+}
+
+SdkError assignAndOpen(const DevPar &device, int card)
+{
+    enterCard(device, card);
+    return openCard(card);
 }
 
 SdkError openCard(int card)
@@ -136,7 +153,7 @@ SdkError openCard(int card)
         delete transfer;
     });
     engine->setExecutor(board);
-    std::lock_guard<std::recursive_mutex> guard(engine->boardLock);
+    std::lock_guard<std::recursive_timed_mutex> guard(engine->boardLock);
     executor->setTransfer(transfer);
     return executor->init(device, true, false, true);
 }
@@ -227,8 +244,7 @@ int assign_card(int index, int card)
         return SdkError_OutOfRange;
     auto it = s_mark->usbDevices.begin();
     std::advance(it, index);
-    enterCard(it->second, card);
-    openCard(card);
+    assignAndOpen(it->second, card);
     return SdkError_Ok;
 }
 
@@ -272,7 +288,7 @@ int get_serial_number(int cardNo, char *buffer, int length)
         return SdkError_InvalidArgument;
     std::string id;
     {
-        std::lock_guard<std::recursive_mutex> guard(engineOf(cardNo)->boardLock);
+        std::lock_guard<std::recursive_timed_mutex> guard(engineOf(cardNo)->boardLock);
         id = board->getDevID();
     }
     const std::size_t n = std::min(id.size(), static_cast<std::size_t>(length - 1));

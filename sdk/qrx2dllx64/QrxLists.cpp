@@ -63,18 +63,6 @@ void openAt(CardMarker &e, std::uint32_t index, std::uint32_t pos)
     e.loadListNo = static_cast<std::int32_t>(index);
 }
 
-// list: 1 or 2 at the interface. The checks in their order; 0 to go on.
-int checkList(int card, int list)
-{
-    if (list == 0)
-        return SdkError_InvalidArgument;
-    if (!assigned(card))
-        return SdkError_OutOfRange;
-    if (list < 0 || list > 2)
-        return SdkError_OutOfRange;
-    return SdkError_Ok;
-}
-
 // Opens a sub-list or a character list for loading.
 int openNamed(int card, bool character, std::uint32_t number)
 {
@@ -154,7 +142,7 @@ namespace impl {
 
 int set_start_list_pos(int cardNo, int list, int pos)
 {
-    if (const int refused = checkList(cardNo, list))
+    if (const int refused = checkListNumber(cardNo, list))
         return refused;
     if (!boardOf(cardNo))
         return SdkError_NotPrepared;
@@ -180,7 +168,7 @@ int set_input_pointer(int cardNo, int pos)
 
 int load_list(int cardNo, int list, int pos)
 {
-    if (const int refused = checkList(cardNo, list))
+    if (const int refused = checkListNumber(cardNo, list))
         return refused;
     if (pos < 0)
         return SdkError_InvalidArgument;

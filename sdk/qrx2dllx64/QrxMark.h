@@ -43,12 +43,17 @@ void setCurrentCard(int card);
 constexpr SdkError kStateNotRead = static_cast<SdkError>(0x300002);
 
 bool assigned(int card);
+// The checks of a list number (1 or 2) in their order: 0 first, then the card, then the range;
+// 0 to go on.
+int checkListNumber(int card, int list);
 // The card's engine; null for a number never assigned.
 CardMarker *engineOf(int card);
 // The open card's Executor; null when the card has no engine or is closed.
 std::shared_ptr<Executor> boardOf(int card);
 // Copies the device into the card table and makes the card's engine; the number must be free.
 void enterCard(const DevPar &device, int card);
+// enterCard, then openCard: the opening's result.
+SdkError assignAndOpen(const DevPar &device, int card);
 // Opens an assigned card: its transport and Executor.
 SdkError openCard(int card);
 // Closes an assigned card; 0x230000 when it is not open.

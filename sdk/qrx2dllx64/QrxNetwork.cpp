@@ -146,8 +146,8 @@ int eth_assign_card_ip(unsigned ip, int card)
             continue;
         if (!bindListed(entry.second))
             return SdkError_Failed;
-        enterCard(entry.second, card);
-        openCard(card);
+        // The opening's result is not this export's.
+        assignAndOpen(entry.second, card);
         return SdkError_Ok;
     }
     return SdkError_OutOfRange;
@@ -164,8 +164,7 @@ int eth_assign_card(int index, int card)
     std::advance(it, index);
     if (!bindListed(it->second))
         return SdkError_Failed;
-    enterCard(it->second, card);
-    return openCard(card);
+    return assignAndOpen(it->second, card);
 }
 
 int eth_remove_card(int card)

@@ -93,6 +93,21 @@ struct Guarded
     }
 };
 
+// The EEPROM and its user area, read alike on both protocols; returns how many bytes it asked for.
+std::uint16_t readUserArea(Executor &exec, const std::uint8_t *data, std::size_t size)
+{
+    Guarded eeprom;
+    const std::uint16_t want = size > 0 ? static_cast<std::uint16_t>(data[0] % 64) : 8;
+    exec.getEepromData(32, eeprom.bytes, want);
+    eeprom.checkFrom(want);
+    std::uint32_t base = 0, ramSize = 0, userSize = 0;
+    exec.getUserRamInfo(base, ramSize);
+    exec.getUserDataSize(userSize);
+    std::uint8_t user[16];
+    exec.readUserData(user, sizeof user);
+    return want;
+}
+
 void protocol1(const std::uint8_t *data, std::size_t size)
 {
     ReplyFeed feed{data, size};
@@ -137,15 +152,7 @@ void protocol1(const std::uint8_t *data, std::size_t size)
     exec.setResetCount();
     exec.setSoftTiggerMark();
 
-    Guarded eeprom;
-    const std::uint16_t want = size > 0 ? static_cast<std::uint16_t>(data[0] % 64) : 8;
-    exec.getEepromData(32, eeprom.bytes, want);
-    eeprom.checkFrom(want);
-    std::uint32_t base = 0, userRam = 0, userSize = 0;
-    exec.getUserRamInfo(base, userRam);
-    exec.getUserDataSize(userSize);
-    std::uint8_t user[16];
-    exec.readUserData(user, sizeof user);
+    const std::uint16_t want = readUserArea(exec, data, size);
 
     std::uint8_t sent[4] = {1, 2, 3, 4};
     Guarded raw;
@@ -196,16 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     exec.getMarkCount(true, count);
     exec.setSoftTiggerMark();
 
-    Guarded buffer;
-    const std::uint16_t want = size > 0 ? static_cast<std::uint16_t>(data[0] % 64) : 8;
-    exec.getEepromData(32, buffer.bytes, want);
-    buffer.checkFrom(want);
-
-    std::uint32_t base = 0, ramSize = 0, userSize = 0;
-    exec.getUserRamInfo(base, ramSize);
-    exec.getUserDataSize(userSize);
-    std::uint8_t user[16];
-    exec.readUserData(user, sizeof user);
+    readUserArea(exec, data, size);
 
     BOARD_PROTOCOL protocol = BOARD_PROTOCOL_1;
     Executor::getProtocol(&board, protocol);

@@ -29,8 +29,6 @@ public:
     using Executor7::getDevType;
     using Executor7::getOfflineCmdSize;
     using Executor7::modifyOfflineAddr;
-    using Executor7::sendAxis_03A0;
-    using Executor7::setEepromDataSize;
     using Executor7::setOfflineWriteOnePage;
 
     std::uint64_t slept = 0;
@@ -41,9 +39,7 @@ public:
     std::optional<std::array<std::uint8_t, 9>> &identity() { return boardIdentity; }
     DevSysInfo &info() { return sysInfo; }
     DevBaseState &state() { return baseState; }
-    DevExtState &ext() { return extState; }
     QrxCmdList &queued() { return pending; }
-    QrxCmdList &offlineQueued() { return offlineList; }
     std::uint16_t lastPulse() const { return lastMopaPulse; }
     std::uint32_t &eeprom() { return eepromLimit; }
     std::uint32_t &userBase() { return userDataBase; }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -448,4 +450,74 @@ TEST_F(Executor7EquiScale, DeviceValuesStayInTheField)
     // 49000 + 32768 is past 65535; -49000 + 32768 is below 0.
     EXPECT_EQ(send(), (std::vector<ScriptedTransfer::Bytes>{start(0x02A0), entry(0x02A0, 0xFFFF, 0), end(0x02A0),
                                                             start(0x02A1), end(0x02A1)}));
+}
+
+namespace {
+
+// The table slot of a virtual operation: the Itanium C++ ABI keeps one plus the slot's byte
+// offset in the first word of a pointer to a virtual member.
+template <typename F>
+std::ptrdiff_t slotOf(F f)
+{
+    static_assert(sizeof(F) == 2 * sizeof(std::ptrdiff_t), "a pointer to member is two words");
+    std::ptrdiff_t word = 0;
+    std::memcpy(&word, &f, sizeof word);
+    return (word - 1) / static_cast<std::ptrdiff_t>(sizeof(void *));
+}
+
+} // namespace
+
+// The board API calls through the table: the operations of protocol 1 follow the shared ones,
+// in the order of the interface.
+TEST(Executor7Table, AppendedOperationsFollowTheSharedTableInOrder)
+{
+    const std::vector<std::ptrdiff_t> slots = {
+        slotOf(&Executor::waitForFinish),
+        slotOf(&Executor7::sendDA1SISD),
+        slotOf(&Executor7::sendDA2SISD),
+        slotOf(&Executor7::sendPWM1SISD),
+        slotOf(&Executor7::sendPWM2SISD),
+        slotOf(&Executor7::sendPowerSISD),
+        slotOf(&Executor7::sendStartFlyMark),
+        slotOf(&Executor7::sendBoundaryLength),
+        slotOf(&Executor7::sendEncoderParam),
+        slotOf(&Executor7::sendTriggerParam),
+        slotOf(&Executor7::setWatchDog),
+        slotOf(&Executor7::sendGalvoBoxParam),
+        slotOf(&Executor7::sendGalvoEquiScaleParam),
+        slotOf(&Executor7::sendDelayDistanceClear),
+        slotOf(&Executor7::sendDelayDistanceWait),
+        slotOf(&Executor7::sendDelayTimeClear),
+        slotOf(&Executor7::sendDelayTimeWait),
+        slotOf(&Executor7::sendBitmapMode),
+        slotOf(&Executor7::sendBitmapLight),
+        slotOf(&Executor7::sendMotionAxisSetPar),
+        slotOf(&Executor7::sendMotionAxisJoinMove),
+        slotOf(&Executor7::sendMotionAxisAloneMove),
+        slotOf(&Executor7::sendMotionAxisRcvFlag),
+        slotOf(&Executor7::sendMotionAxisJoinEnergy),
+        slotOf(&Executor7::sendMotionAxisRunFlag),
+        slotOf(&Executor7::sendAxisLinkageXYZR),
+        slotOf(&Executor7::sendAxisLinkageABCD),
+        slotOf(&Executor7::sendAxisLinkageParam),
+        slotOf(&Executor7::getAxisStatesEx),
+        slotOf(&Executor7::setClearAxisPulse),
+        slotOf(&Executor7::setHandwheelParam),
+        slotOf(&Executor7::sendAxisLinkageXYZRToZero),
+        slotOf(&Executor7::sendAxisLinkageABCDToZero),
+        slotOf(&Executor7::sendAxisLinkageToZeroTime),
+        slotOf(&Executor7::setAxisLinkageStopParam),
+        slotOf(&Executor7::setAxisLinkageStop),
+        slotOf(&Executor7::setAxisConfig),
+        slotOf(&Executor7::setEnableAxis),
+        slotOf(&Executor7::sendEnableAxis),
+        slotOf(&Executor7::setSwitchSweepChannel),
+        slotOf(&Executor7::setDataTransmit),
+    };
+    for (std::size_t i = 1; i < slots.size(); ++i)
+        EXPECT_EQ(slots[i], slots[i - 1] + 1) << i;
+    // The protected pulse move of two axes stands between the raw exchange and the follower.
+    EXPECT_EQ(slotOf(&Executor7::sendAxis_03B1), slots.back() + 2);
+    EXPECT_EQ(slotOf(&Executor7::setLedStatus), slots.back() + 3);
+    EXPECT_EQ(slotOf(&Executor7::setGpiFilter), slots.back() + 4);
 }

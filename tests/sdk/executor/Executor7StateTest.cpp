@@ -757,3 +757,40 @@ TEST_F(Executor7State, RawDataExchange)
     board->withhold(0xAAC0, 1);
     EXPECT_EQ(exec->setDataTransmit(data, 3, false, out, 16), -1);
 }
+
+TEST_F(Executor7State, AJobRunsOnABoardThatAnswersTheProbeWithProtocol1)
+{
+    // The probe's answer does not echo 0x0123: protocol 1, framed with head, tail and enlarged payloads.
+    board->answer(0x0123, Bytes{0xAA, 0x55, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    BOARD_PROTOCOL protocol = BOARD_PROTOCOL_0;
+    ASSERT_TRUE(Executor::getProtocol(board.get(), protocol));
+    EXPECT_EQ(protocol, BOARD_PROTOCOL_1);
+    EXPECT_TRUE(board->isHeadTail());
+    EXPECT_TRUE(board->isEnlarge());
+
+    board->answer(0xFFF1, answer(0xFFF1, {0x04}));
+    board->answer(0xAA05, idleState());
+    ASSERT_EQ(exec->init(DevPar(), false, false, false), SdkError_Ok);
+    ASSERT_TRUE(exec->setStartMark());
+    EXPECT_FALSE(exec->isStopRun());
+    board->clearRecord();
+
+    // Thirty jumps of 18 bytes: chunks on USB hold at most 500 bytes, so 27 commands (486
+    // bytes) go as soon as the 28th would pass the limit, the last three at the end.
+    std::vector<Bytes> jumps;
+    for (int i = 0; i < 30; ++i) {
+        exec->sendMoveToAbs({i, 2 * i}, 10, 0);
+        jumps.push_back(listBytes(0x0241, 18,
+                                  {0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(i), 0x00, 0x00,
+                                   static_cast<std::uint8_t>(2 * i)}));
+    }
+    ASSERT_TRUE(exec->exeCurCmd(true));
+    Bytes first, second;
+    for (int i = 0; i < 27; ++i)
+        first.insert(first.end(), jumps[static_cast<std::size_t>(i)].begin(), jumps[static_cast<std::size_t>(i)].end());
+    for (int i = 27; i < 30; ++i)
+        second.insert(second.end(), jumps[static_cast<std::size_t>(i)].begin(), jumps[static_cast<std::size_t>(i)].end());
+    EXPECT_EQ(board->chunks(), (std::vector<Bytes>{first, second}));
+    // Before each chunk the board's free cache was read; the wait at the end read it again.
+    EXPECT_GE(board->count(0xAA05), 3);
+}

@@ -4,6 +4,10 @@
 // delay; steps in bytes 2-3, delay in bytes 10-11.
 #include "QrxTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr std::uint16_t kJump = 0x0241;
@@ -192,6 +196,13 @@ TEST_F(QrxEngineTest, ASubListCallPlaysItsItemsAndAListCallingItselfStops)
     expected.insert(expected.end(), CardMarker::kMaxExpansionDepth, 6);
     EXPECT_EQ(delays, expected);
     EXPECT_EQ(engine().subLists[4].items.size(), 1u);
+    // The log under the working folder tells of the stop.
+    std::string log;
+    for (const auto &file : std::filesystem::recursive_directory_iterator(folder->path() + "/logs")) {
+        std::ifstream in(file.path());
+        log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(log.find("CardMarker expansion deeper than 16 levels stopped at item type 5"), std::string::npos) << log;
 }
 
 TEST_F(QrxEngineTest, AnAbsoluteTextMarksEachCharacterWhereTheLastEnded)
@@ -206,6 +217,36 @@ TEST_F(QrxEngineTest, AnAbsoluteTextMarksEachCharacterWhereTheLastEnded)
     // Two characters of one mark each, the unknown one marks nothing: the engine ends at (14, 10).
     EXPECT_EQ(engine().lastPoint.x, 14);
     EXPECT_EQ(engine().lastPoint.y, 10);
+}
+
+TEST_F(QrxEngineTest, AnAutoChangeHandsOverToTheOtherListOrRunsTheSameAgain)
+{
+    ASSERT_EQ(long_delay(5), 0);
+    ASSERT_EQ(auto_change(), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    ASSERT_EQ(set_start_list(2), 0);
+    ASSERT_EQ(long_delay(7), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    runList1();
+    std::vector<std::uint16_t> delays;
+    for (const auto &m : only(listCommands(), kDelay))
+        delays.push_back(field(m, 10));
+    EXPECT_EQ(delays, (std::vector<std::uint16_t>{4, 6}));
+    EXPECT_TRUE(engine().lists[1].items.empty());
+    EXPECT_EQ(engine().lists[0].autoChangePos, -1);
+    int bits = 0;
+    ASSERT_EQ(read_status(&bits), 0);
+    EXPECT_EQ(bits & 0x300, 0);
+
+    // With the other list empty, the same list runs again from the position: here its end.
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(long_delay(5), 0);
+    ASSERT_EQ(auto_change_pos(1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    runList1();
+    EXPECT_EQ(only(listCommands(), kDelay).size(), 1u);
 }
 
 TEST_F(QrxEngineTest, AStopWhilePausedEndsTheRunAtOnce)
@@ -242,6 +283,41 @@ TEST_F(QrxEngineTest, ClosingACardDuringARunKeepsItsExecutorUntilTheRunEnds)
     ASSERT_EQ(acquire_card(0), 0);
     ASSERT_EQ(stop_execution(), 0);
     EXPECT_TRUE(waitUntil([&] { return running.expired(); }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QrxEngineTest, ASubListLoadedDuringARunIsReadWholeByItsCalls)
+{
+    ASSERT_EQ(load_sub(1), 0);
+    ASSERT_EQ(long_delay(1), 0);
+    ASSERT_EQ(list_return(), 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(sub_call(1), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    ASSERT_EQ(execute_list(1), 0);
+    // The host fills the sub-list again and again while the worker copies it for each call.
+    std::thread loader([] {
+        for (int round = 0; round < 100; ++round) {
+            load_sub(1);
+            for (int i = 0; i < 4; ++i)
+                long_delay(1 + round % 2);
+            list_return();
+        }
+    });
+    loader.join();
+    EXPECT_TRUE(waitUntil([] {
+        int bits = 0;
+        read_status(&bits);
+        return (bits & 0x100) == 0;
+    }));
+    // Each call played the sub-list as one loading left it: one, or four, delays.
+    const auto delays = only(listCommands(), kDelay);
+    EXPECT_GE(delays.size(), 1000u);
+    EXPECT_LE(delays.size(), 4u * 1000u);
 }
 
 } // namespace
