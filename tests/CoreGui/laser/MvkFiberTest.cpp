@@ -3,6 +3,7 @@
 #include "DeviceProfile.h"
 #include "ExternalAxisSettings.h"
 #include "FakeQrxLibrary.h"
+#include "GalvoDeviceKeys.h"
 #include "HandMadePlan.h"
 #include "Protocol_MvkFiber.h"
 #include "Protocol_MvkFiber_Thread.h"
@@ -375,6 +376,54 @@ TEST_F(MvkFiber, EmptyProfileLoadsTheConstructionValues)
     p.LoadDeviceSettings();
     EXPECT_FALSE(p.RedLightBlanking);
     EXPECT_EQ(p.BusyPortBit, 4);
+}
+
+TEST(MvkSettings, ConstructionValuesAreTheKeyDefaults)
+{
+    Protocol_MvkFiber p;
+    std::vector<std::pair<const char *, double>> rows;
+    auto row = [&](const char *key, double value) { rows.emplace_back(key, value); };
+    row("FrameSpeed", p.FrameSpeed);
+    row("MaxSpeed", p.MaxSpeed);
+    row("Default_LaserOn_TC", p.Default_LaserOn_TC);
+    row("Default_LaserOff_TC", p.Default_LaserOff_TC);
+    row("Default_End_TC", p.Default_End_TC);
+    row("Default_Polygon_TC", p.Default_Polygon_TC);
+    row("Default_JumpSpeed", p.Default_JumpSpeed);
+    row("Default_MinJumpDelay", p.Default_MinJumpDelay);
+    row("Default_MaxJumpDelay", p.Default_MaxJumpDelay);
+    row("Default_MaxJumpDistance", p.Default_MaxJumpDistance);
+    row("Galvo_1_is_X", p.Galvo_1_is_X);
+    row("FieldOffsetX", p.FieldOffsetX);
+    row("FieldAngle", p.FieldAngle);
+    row("Galvo_2_Sign", p.Galvo_2_Sign);
+    row("Galvo_1_Scale", p.Galvo_1_Scale);
+    row("Galvo_2_Trapezoid", p.Galvo_2_Trapezoid);
+    row("Laser_Type", p.Laser_Type);
+    row("Laser_FiberType", p.Laser_FiberType);
+    row("Laser_OpenMODelay", p.Laser_OpenMODelay);
+    row("Laser_QPulseWidthEnabled", p.Laser_QPulseWidthEnabled);
+    row("ReadyPortBit", p.ReadyPortBit);
+    row("BusyPortBit", p.BusyPortBit);
+    row("RedLightPortBit", p.RedLightPortBit);
+    row("StartFramePortBit", p.StartFramePortBit);
+    row("StartMarkPortBit", p.StartMarkPortBit);
+    row("StopMarkPortBit", p.StopMarkPortBit);
+    row("DoorProtectPortBit", p.DoorProtectPortBit);
+    row("ChooseLaser2PortBit", p.ChooseLaser2PortBit);
+    row("ReadyBitHigh", p.ReadyBitHigh);
+    row("DoorProtectBitHigh", p.DoorProtectBitHigh);
+    row("ChooseLaser2BitHigh", p.ChooseLaser2BitHigh);
+    row("RedLightAlways", p.RedLightAlways);
+    row("RedLightJumpDelay", p.RedLightJumpDelay);
+    row("RedDotOffsetY", p.RedDotOffsetY);
+    row("RedDotScaleX", p.RedDotScaleX);
+    row("RedDotRestY", p.RedDotRestY);
+    for (const auto &r : rows)
+        EXPECT_EQ(galvoKeyDefault(QLatin1String(r.first)).toVariant().toDouble(), r.second) << r.first;
+    // The one Mvk difference from the table: blanking is on unless the profile says otherwise.
+    EXPECT_FALSE(galvoKeyDefault(QStringLiteral("RedLightBlanking")).toBool());
+    EXPECT_TRUE(p.RedLightBlanking);
 }
 
 TEST_F(MvkFiber, ConnectionBringsUpTheLibraryAndCardZero)
@@ -901,6 +950,7 @@ TEST_F(MvkFiber, FrameCentresOnTheJobCentreAndGivesUpOnABoardThatStaysBusy)
 
 TEST_F(MvkFiber, PreviewTracesEachContourFromAJump)
 {
+    profile.Height = 60.0f; // the preview centres where jobs do, on the field width
     profile.SetInt("RedLightPortBit", 4);
     Protocol_MvkFiber &p = start();
     p.BeginRedLightPreview();
