@@ -635,6 +635,49 @@ bool Protocol::SetRotaryEnabled(bool /*enabled*/)
     return false;
 }
 
+bool Protocol::readProfileRotary(bool &enabled, int &axis, float &steps, float &diameter) const
+{
+    if (profile == nullptr)
+        return false;
+    enabled = false;
+    axis = 1;
+    steps = 360.0f;
+    diameter = 50.0f;
+    profile->GetBool("rotaryMode", enabled);
+    profile->GetInt("rotaryAxis", axis);
+    profile->GetFloat("rotarySteps", steps);
+    profile->GetFloat("rotaryDiameter", diameter);
+    return true;
+}
+
+bool Protocol::writeProfileRotary(bool enabled, int axis, float steps, float diameter)
+{
+    if (profile == nullptr)
+        return false;
+    profile->SetBool("rotaryMode", enabled);
+    profile->SetInt("rotaryAxis", axis);
+    profile->SetFloat("rotarySteps", steps);
+    profile->SetFloat("rotaryDiameter", diameter);
+    return true;
+}
+
+bool Protocol::readProfileRotaryEnabled(bool &enabled) const
+{
+    if (profile == nullptr)
+        return false;
+    enabled = false;
+    profile->GetBool("rotaryMode", enabled);
+    return true;
+}
+
+bool Protocol::writeProfileRotaryEnabled(bool enabled)
+{
+    if (profile == nullptr)
+        return false;
+    profile->SetBool("rotaryMode", enabled);
+    return true;
+}
+
 bool Protocol::GetGalvoRotarySettings(RotarySettings & /*settings*/)
 {
     return false;
@@ -645,13 +688,13 @@ bool Protocol::SetGalvoRotarySettings(const RotarySettings & /*settings*/)
     return false;
 }
 
-bool Protocol::MoveExternalAxis(int /*index*/, float /*distance*/, float /*speed*/,
-                                bool /*absolute*/)
+bool Protocol::MoveExternalAxis(int /*axis*/, int /*minSpeed*/, int /*maxSpeed*/,
+                                int /*accelTime*/, int /*target*/, bool /*relative*/)
 {
     return false;
 }
 
-bool Protocol::GetExternalAxisPosition(int /*index*/, int & /*position*/)
+bool Protocol::GetExternalAxisPosition(int /*axis*/, int /*timeoutMs*/, int & /*position*/)
 {
     return false;
 }

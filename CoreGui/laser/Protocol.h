@@ -223,18 +223,13 @@ public:
     virtual bool SetRotaryEnabled(bool enabled);
     virtual bool GetGalvoRotarySettings(RotarySettings &settings);
     virtual bool SetGalvoRotarySettings(const RotarySettings &settings);
-    virtual bool MoveExternalAxis(int index, float distance, float speed, bool absolute);
-    virtual bool GetExternalAxisPosition(int index, int &position);
-    // A galvo board's external axis: speeds and target in the board's steps, the acceleration
-    // time in its own unit; relative moves by target. Callers wait while it moves.
-    virtual bool MoveExternalAxis(int /*axis*/, int /*minSpeed*/, int /*maxSpeed*/, int /*accelTime*/,
-                                  int /*target*/, bool /*relative*/)
-    {
-        return false;
-    }
-    // Asks the board and waits at most timeout ms for the answer.
-    virtual bool GetExternalAxisPosition(int /*axis*/, int /*timeout*/, int & /*position*/) { return false; }
+    // Moves the axis to target (or by it when relative), in the units the axis driver takes.
+    virtual bool MoveExternalAxis(int axis, int minSpeed, int maxSpeed, int accelTime, int target,
+                                  bool relative);
+    // The position the protocol last commanded; the time-out bounds any wait for the machine.
+    virtual bool GetExternalAxisPosition(int axis, int timeoutMs, int &position);
     virtual bool IsExternalAxisMoving(int /*axis*/) { return false; }
+    // True while the external axes stand still; false where the machine has none.
     virtual bool ExternalAxisReady();
     virtual bool GetExternalAxisSettings(ExternalAxisSettings &settings, int index);
     virtual bool SetExternalAxisSettings(const ExternalAxisSettings &settings, int index);
@@ -392,6 +387,15 @@ public:
     ProtocolMsgCallback *msgCallback = nullptr; // not owned
     Connection *connection = nullptr;        // not owned
     int cylinderCorrectionOn = 0;
+
+protected:
+    // The rotary set-up of the devices that keep it in their profile: "rotaryMode", "rotaryAxis",
+    // "rotarySteps" and "rotaryDiameter" over the defaults off, 1, 360 and 50. False without a
+    // profile.
+    bool readProfileRotary(bool &enabled, int &axis, float &steps, float &diameter) const;
+    bool writeProfileRotary(bool enabled, int axis, float steps, float diameter);
+    bool readProfileRotaryEnabled(bool &enabled) const;
+    bool writeProfileRotaryEnabled(bool enabled);
 };
 
 // Set while a dialog runs a sequence of galvo jobs: the galvo protocol then ends each job

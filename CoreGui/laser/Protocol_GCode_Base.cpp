@@ -175,45 +175,22 @@ bool Protocol_GCode_Base::SetUserFinish()
 bool Protocol_GCode_Base::GetRotarySettings(bool &enabled, int &axis, float &steps,
                                             float &diameter)
 {
-    if (profile == nullptr)
-        return false;
-    enabled = false;
-    axis = 1;
-    steps = 360.0f;
-    diameter = 50.0f;
-    profile->GetBool("rotaryMode", enabled);
-    profile->GetInt("rotaryAxis", axis);
-    profile->GetFloat("rotarySteps", steps);
-    profile->GetFloat("rotaryDiameter", diameter);
-    return true;
+    return readProfileRotary(enabled, axis, steps, diameter);
 }
 
 bool Protocol_GCode_Base::SetRotarySettings(bool enabled, int axis, float steps, float diameter)
 {
-    if (profile == nullptr)
-        return false;
-    profile->SetBool("rotaryMode", enabled);
-    profile->SetInt("rotaryAxis", axis);
-    profile->SetFloat("rotarySteps", steps);
-    profile->SetFloat("rotaryDiameter", diameter);
-    return true;
+    return writeProfileRotary(enabled, axis, steps, diameter);
 }
 
 bool Protocol_GCode_Base::GetRotaryEnabled(bool &enabled)
 {
-    if (profile == nullptr)
-        return false;
-    enabled = false;
-    profile->GetBool("rotaryMode", enabled);
-    return true;
+    return readProfileRotaryEnabled(enabled);
 }
 
 bool Protocol_GCode_Base::SetRotaryEnabled(bool enabled)
 {
-    if (profile == nullptr)
-        return false;
-    profile->SetBool("rotaryMode", enabled);
-    return true;
+    return writeProfileRotaryEnabled(enabled);
 }
 
 bool Protocol_GCode_Base::GetUserOrigin(float &x, float &y)

@@ -1,10 +1,166 @@
 #include "Protocol_MvkFiber.h"
 
+#include "CutBuilder.h"
+#include "CutSetting.h"
+#include "DebugLog.h"
+#include "DeviceProfile.h"
+#include "JobParameters.h"
+#include "PathShape.h"
+#include "PathWalker.h"
+#include "ProgressReporter.h"
+#include "Protocol_MvkFiber_Thread.h"
+#include "Rect2.h"
+#include "SubLayer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using uchar8 = unsigned char;
+
+constexpr int kAlreadyInitialised = 0x240000;
+
+// A list time in microseconds from milliseconds, never negative.
+int delayUs(float ms)
+{
+    return int(std::max(0.0f, ms) * 1000.0f);
+}
+
+} // namespace
+
 Protocol_MvkFiber::Protocol_MvkFiber() = default;
+
+Protocol_MvkFiber::~Protocol_MvkFiber()
+{
+    if (thread) {
+        // Joined, never terminated: a killed thread could die holding the library lock.
+        thread->stopRequest = true;
+        thread->wait();
+        thread.reset();
+    }
+    if (cardAcquired) {
+        sdk(&QrxApi::release_card, 0);
+        cardAcquired = false;
+    }
+    if (sdkInitialised) {
+        sdk(&QrxApi::free_dll);
+        sdkInitialised = false;
+    }
+    if (libraryLoaded) {
+        unloadQrxLibrary();
+        libraryLoaded = false;
+    }
+}
 
 QString Protocol_MvkFiber::DeviceTypeName()
 {
     return QStringLiteral("MvkFiber");
+}
+
+bool Protocol_MvkFiber::isCardLost(int result)
+{
+    switch (result) {
+    case 1:
+    case 0x200001:
+    case 0x220003:
+    case 0x220004:
+    case 0x220008:
+    case 0x230004: return true;
+    default: return false;
+    }
+}
+
+QString Protocol_MvkFiber::jobCompletedText(qint64 elapsedMs)
+{
+    const qint64 s = qint64(std::lround(double(elapsedMs) / 1000.0));
+    const qint64 h = s / 3600;
+    const qint64 m = s / 60 - 60 * h;
+    const qint64 sec = s % 60;
+    if (h > 0)
+        return QCoreApplication::translate("jcz_thread", "Job completed in %1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(sec, 2, 10, QLatin1Char('0'));
+    return QCoreApplication::translate("jcz_thread", "Job completed in %1:%2")
+        .arg(m)
+        .arg(sec, 2, 10, QLatin1Char('0'));
+}
+
+void Protocol_MvkFiber::LoadDeviceSettings()
+{
+    if (profile == nullptr)
+        return;
+    DeviceProfile &p = *profile;
+    p.GetFloat("FrameSpeed", FrameSpeed);
+    p.GetFloat("MaxSpeed", MaxSpeed);
+    p.GetInt("Default_LaserOn_TC", Default_LaserOn_TC);
+    p.GetInt("Default_LaserOff_TC", Default_LaserOff_TC);
+    p.GetInt("Default_End_TC", Default_End_TC);
+    p.GetInt("Default_Polygon_TC", Default_Polygon_TC);
+    p.GetFloat("Default_JumpSpeed", Default_JumpSpeed);
+    p.GetInt("Default_MinJumpDelay", Default_MinJumpDelay);
+    p.GetInt("Default_MaxJumpDelay", Default_MaxJumpDelay);
+    p.GetFloat("Default_MaxJumpDistance", Default_MaxJumpDistance);
+    p.GetInt("Laser_Type", Laser_Type);
+    p.GetInt("Laser_FiberType", Laser_FiberType);
+    p.GetFloat("Laser_OpenMODelay", Laser_OpenMODelay);
+    p.GetBool("Laser_QPulseWidthEnabled", Laser_QPulseWidthEnabled);
+    p.GetInt("ReadyPortBit", ReadyPortBit);
+    p.GetBool("ReadyBitHigh", ReadyBitHigh);
+    p.GetInt("BusyPortBit", BusyPortBit);
+    p.GetBool("BusyBitHigh", BusyBitHigh);
+    p.GetInt("RedLightPortBit", RedLightPortBit);
+    p.GetBool("RedLightBitHigh", RedLightBitHigh);
+    p.GetInt("StartFramePortBit", StartFramePortBit);
+    p.GetBool("StartFrameBitHigh", StartFrameBitHigh);
+    p.GetInt("StartMarkPortBit", StartMarkPortBit);
+    p.GetBool("StartMarkBitHigh", StartMarkBitHigh);
+    p.GetInt("StopMarkPortBit", StopMarkPortBit);
+    p.GetBool("StopMarkBitHigh", StopMarkBitHigh);
+    p.GetInt("DoorProtectPortBit", DoorProtectPortBit);
+    p.GetBool("DoorProtectBitHigh", DoorProtectBitHigh);
+    p.GetBool("RedLightAlways", RedLightAlways);
+    p.GetBool("RedLightBlanking", RedLightBlanking);
+    p.GetInt("RedLightJumpDelay", RedLightJumpDelay);
+    p.GetFloat("RedDotOffsetX", RedDotOffsetX);
+    p.GetFloat("RedDotOffsetY", RedDotOffsetY);
+    p.GetFloat("RedDotScaleX", RedDotScaleX);
+    p.GetFloat("RedDotScaleY", RedDotScaleY);
+    p.GetFloat("RedDotRestX", RedDotRestX);
+    p.GetFloat("RedDotRestY", RedDotRestY);
+    p.GetInt("ChooseLaser2PortBit", ChooseLaser2PortBit);
+    p.GetBool("ChooseLaser2BitHigh", ChooseLaser2BitHigh);
+    loadFieldSettings();
+}
+
+bool Protocol_MvkFiber::Start()
+{
+    if (DebugLogging())
+        qDebug() << "Mvk Fiber Init";
+    if (loadQrxLibrary() != 0)
+        return false;
+    libraryLoaded = true;
+    if (DebugLogging())
+        qDebug() << "Mvk Fiber library loaded!";
+    thread = std::make_unique<Protocol_MvkFiber_Thread>(this);
+    thread->start(QThread::InheritPriority);
+    return ensureConnected();
+}
+
+bool Protocol_MvkFiber::IsConnected()
+{
+    return ensureConnected();
+}
+
+bool Protocol_MvkFiber::GetUSBIds(QVector<int> &)
+{
+    return false;
 }
 
 bool Protocol_MvkFiber::GetPosition(float &, float &, float &, float &)
@@ -27,7 +183,721 @@ bool Protocol_MvkFiber::MoveZ(float, float, float, bool)
     return false;
 }
 
+bool Protocol_MvkFiber::MoveTo(float, float, float, float, bool)
+{
+    return false;
+}
+
+bool Protocol_MvkFiber::SupportsPulseWidth()
+{
+    if (Laser_Type == 2)
+        return true;
+    return Laser_Type == 1 && (Laser_FiberType == 1 || Laser_FiberType == 3) && Laser_QPulseWidthEnabled;
+}
+
 bool Protocol_MvkFiber::SupportsSecondLaserOption()
 {
+    return true;
+}
+
+bool Protocol_MvkFiber::HasSecondLaser()
+{
+    return ChooseLaser2PortBit != -1;
+}
+
+// Connection.
+
+bool Protocol_MvkFiber::connectCard()
+{
+    if (!libraryLoaded)
+        return false;
+    if (!sdkInitialised) {
+        const int r = sdk(&QrxApi::init_dll);
+        if (DebugLogging())
+            qDebug() << "qrx_init_dll: " << r;
+        if (r != 0 && r != kAlreadyInitialised)
+            return false;
+        sdkInitialised = true;
+        cardAcquired = false;
+    }
+    if (!cardAcquired) {
+        if (sdk(&QrxApi::count_cards) == 0) {
+            const int n = sdk(&QrxApi::search_cards);
+            for (int i = 0; i < n; ++i)
+                sdk(&QrxApi::assign_card, i, i);
+        }
+        if (sdk(&QrxApi::count_cards) <= 0)
+            return false;
+        if (sdk(&QrxApi::acquire_card, 0) != 0)
+            return false;
+        sdk(&QrxApi::select_card, 0);
+        cardAcquired = true;
+        sdk(&QrxApi::goto_xy, double(RedDotRestX), double(RedDotRestY));
+    }
+    return sdkInitialised && cardAcquired;
+}
+
+bool Protocol_MvkFiber::ensureConnected()
+{
+    if (!connectCard())
+        return false;
+    int state = 0, executed = 0;
+    const int r = sdk(&QrxApi::get_status, &state, &executed);
+    if (r == 0) {
+        if (cacheBaseline == 0)
+            cacheBaseline = int((unsigned(state) >> 24) & 0xFF) * 4096;
+        return sdkInitialised && cardAcquired;
+    }
+    if (isCardLost(r))
+        disconnectCards();
+    return false;
+}
+
+void Protocol_MvkFiber::disconnectCards()
+{
+    sdk(&QrxApi::release_card, 0);
+    const int n = sdk(&QrxApi::count_cards);
+    for (int i = 0; i < n; ++i)
+        sdk(&QrxApi::remove_card, i);
+    cardAcquired = false;
+}
+
+bool Protocol_MvkFiber::readListStatus(int &list)
+{
+    const int r = sdk(&QrxApi::read_status, &list);
+    if (r == 0)
+        return true;
+    if (isCardLost(r))
+        disconnectCards();
+    return false;
+}
+
+bool Protocol_MvkFiber::readCardState(bool &idle, bool &paused)
+{
+    if (!ensureConnected()) {
+        idle = false;
+        paused = false;
+        return false;
+    }
+    int list = 0;
+    if (!readListStatus(list))
+        return false;
+    paused = (list & 0x10) != 0;
+    int state = 0, executed = 0;
+    const int r = sdk(&QrxApi::get_status, &state, &executed);
+    if (r != 0) {
+        if (isCardLost(r)) {
+            sdkInitialised = false;
+            cardAcquired = false;
+        }
+        return false;
+    }
+    if ((state & 0x2) == 0) {
+        disconnectCards();
+        return false;
+    }
+    idle = (list & 0x1) == 0 && (state & 0x1) != 0 && !jobActive();
+    return true;
+}
+
+bool Protocol_MvkFiber::jobActive() const
+{
+    return thread && thread->jobActive();
+}
+
+void Protocol_MvkFiber::applyDeviceSettings(bool laserOn, bool redLight)
+{
+    if (jobActive() || !ensureConnected())
+        return;
+    const double width = profile ? double(profile->Width) : double(fieldSize);
+    sdk(&QrxApi::set_scanahead_params, width, uchar8(!Galvo_1_is_X), uchar8(Galvo_1_Sign == -1.0f),
+        uchar8(Galvo_2_Sign == -1.0f), double(FieldAngle), double(FieldOffsetX), double(FieldOffsetY));
+    const bool xIs1 = Galvo_1_is_X;
+    const double xScale = xIs1 ? Galvo_1_Scale : Galvo_2_Scale;
+    const double yScale = xIs1 ? Galvo_2_Scale : Galvo_1_Scale;
+    sdk(&QrxApi::set_manual_correction_params, xScale * 100.0, yScale * 100.0,
+        double(xIs1 ? Galvo_1_Bulge : Galvo_2_Bulge), double(xIs1 ? Galvo_2_Bulge : Galvo_1_Bulge),
+        double(xIs1 ? Galvo_1_Skew : Galvo_2_Skew), double(xIs1 ? Galvo_2_Skew : Galvo_1_Skew),
+        double(xIs1 ? Galvo_1_Trapezoid : Galvo_2_Trapezoid),
+        double(xIs1 ? Galvo_2_Trapezoid : Galvo_1_Trapezoid));
+    sdk(&QrxApi::set_laser_control, uchar8(laserOn));
+    int type = 1;
+    if (profile) {
+        profile->GetInt("Laser_Type", type);
+        profile->GetInt("Laser_FiberType", Laser_FiberType);
+    }
+    Laser_Type = type;
+    const uchar8 red = uchar8(redLight);
+    switch (Laser_Type) {
+    case 0: sdk(&QrxApi::set_laser_mode, 0, red); break;
+    case 1:
+        if (Laser_FiberType == 1 || Laser_FiberType == 3) {
+            sdk(&QrxApi::set_laser_mode, 3, red);
+            sdk(&QrxApi::set_qswitch_delay, int(std::lround(Laser_OpenMODelay)));
+        } else {
+            sdk(&QrxApi::set_laser_mode, 2, red);
+        }
+        break;
+    case 2: sdk(&QrxApi::set_laser_mode, 4, red); break;
+    default: sdk(&QrxApi::set_laser_mode, 2, red); break;
+    }
+    sdk(&QrxApi::set_jump_speed, double(Default_JumpSpeed));
+    sdk(&QrxApi::set_mark_speed, double(Default_JumpSpeed));
+    sdk(&QrxApi::home_position, 0.0, 0.0);
+}
+
+void Protocol_MvkFiber::writeOutputs(bool on, int bit, bool activeHigh)
+{
+    if (bit < 0 || bit > 15)
+        return;
+    const int mask = 1 << bit;
+    const int value = int(activeHigh ? on : !on) << bit;
+    sdk(&QrxApi::write_io_port_mask, value, mask);
+}
+
+void Protocol_MvkFiber::writeOutputsList(bool on, int bit, bool activeHigh)
+{
+    if (bit < 0 || bit > 15)
+        return;
+    const int mask = 1 << bit;
+    const int value = int(activeHigh ? on : !on) << bit;
+    sdk(&QrxApi::write_io_port_mask_list, value, mask);
+}
+
+bool Protocol_MvkFiber::readInputBit(int bit, bool activeHigh)
+{
+    if (!sdkInitialised || !cardAcquired || bit < 0 || bit > 15)
+        return false;
+    const bool v = ((sdk(&QrxApi::read_io_port) >> bit) & 1) != 0;
+    return activeHigh ? v : !v;
+}
+
+// Jobs.
+
+void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
+{
+    const bool own = l.OverrideGalvoTimings;
+    sdk(&QrxApi::set_jump_speed, double(own ? l.JumpSpeed : Default_JumpSpeed));
+    sdk(&QrxApi::set_delay_mode, uchar8(1), own ? l.MinJumpDelay : Default_MinJumpDelay,
+        own ? l.MaxJumpDelay : Default_MaxJumpDelay, double(own ? l.JumpDistLimit : Default_MaxJumpDistance));
+    sdk(&QrxApi::set_scanner_delays, own ? l.End_TC : Default_End_TC, own ? l.Polygon_TC : Default_Polygon_TC);
+    sdk(&QrxApi::set_laser_delays, own ? l.LaserOn_TC : Default_LaserOn_TC, own ? l.LaserOff_TC : Default_LaserOff_TC);
+    sdk(&QrxApi::set_mark_speed, double(std::min(l.speed, MaxSpeed)));
+    // Power is a percentage on the wire; the pulse period needs a frequency above 0.
+    const float power = std::clamp(l.maxPower, 0.0f, 100.0f);
+    const int powerRounded = int(std::lround(power));
+    if (l.frequency > 0) {
+        const double period = 1000000.0 / double(l.frequency);
+        const unsigned periodUs = unsigned(period);
+        const int onUs = int(double(power) * period / 100.0);
+        const auto qpw = static_cast<unsigned short>(std::clamp(l.QPulseWidth, 0.0f, 65535.0f));
+        switch (Laser_Type) {
+        case 1:
+            sdk(&QrxApi::set_laser_power, uchar8(int(power)));
+            sdk(&QrxApi::set_laser_pulses, periodUs, onUs, qpw);
+            break;
+        case 0:
+            sdk(&QrxApi::write_da_x_list, 1, powerRounded);
+            sdk(&QrxApi::set_laser_pulses, periodUs, onUs, static_cast<unsigned short>(0));
+            break;
+        case 2: sdk(&QrxApi::set_laser_pulses, periodUs, int(qpw), static_cast<unsigned short>(0)); break;
+        default: break;
+        }
+    } else if (DebugLogging()) {
+        qDebug() << "Mvk layer without a pulse frequency: pulses unchanged";
+    }
+    if (ChooseLaser2PortBit != -1) {
+        if (Laser_Type != 0)
+            sdk(&QrxApi::write_da_x_list, 1, l.useAltSource ? powerRounded : 0);
+        writeOutputsList(l.useAltSource, ChooseLaser2PortBit, ChooseLaser2BitHigh);
+    }
+}
+
+namespace {
+
+// The progress dialog of one build: refreshed at most every 500 ms.
+class BuildProgress
+{
+public:
+    explicit BuildProgress(qint64 total) : total(total)
+    {
+        ProgressReporter::Options o;
+        o.label = QCoreApplication::translate("RuidaProtocol", "Building job...");
+        o.minimum = 0;
+        o.maximum = kMaximum;
+        o.minimumDurationMs = 100;
+        o.minimumWidth = 300;
+        o.cancellable = false;
+        reporter = ProgressReporter::create(o);
+        if (reporter)
+            reporter->setValue(0);
+        timer.start();
+    }
+    void step()
+    {
+        ++emitted;
+        if (!reporter || timer.elapsed() <= 500)
+            return;
+        if (total > 0) {
+            const qint64 v = emitted * kMaximum / total;
+            if (v <= kMaximum)
+                reporter->setValue(int(v));
+        }
+        timer.restart();
+    }
+    void finish()
+    {
+        if (reporter)
+            reporter->setValue(kMaximum);
+        reporter.reset();
+    }
+
+private:
+    static constexpr int kMaximum = 10000;
+    std::unique_ptr<ProgressReporter> reporter;
+    QElapsedTimer timer;
+    qint64 total;
+    qint64 emitted = 0;
+};
+
+} // namespace
+
+bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &, bool,
+                                 const Point2 &c)
+{
+    if (!ensureConnected())
+        return false;
+    const QVector<Shape *> shapes = plan ? plan->output : QVector<Shape *>();
+    const bool from = params.resume;
+    auto startPrim = [&](int i, int pass) { return from && i == params.resumeShape && pass == params.resumePass ? params.resumePrim : 0; };
+
+    qint64 total = 0;
+    for (int i = from ? params.resumeShape : 0; i < shapes.size(); ++i) {
+        Shape *s = shapes.at(i);
+        if (!s || s->type() != Shape::Kind_Path || !s->cutSetting)
+            continue;
+        const int passes = s->cutSetting->mainSubLayer().numPasses;
+        for (int j = 0; j < passes; ++j)
+            total += s->toPath()->prims.size() - 1 - startPrim(i, j);
+    }
+    BuildProgress progress(total);
+
+    writeOutputs(true, BusyPortBit, BusyBitHigh);
+    writeOutputs(false, ReadyPortBit, ReadyBitHigh);
+    applyDeviceSettings(true, false);
+    sdk(&QrxApi::set_start_list, 1);
+    sdk(&QrxApi::jump_abs, 0.0, 0.0);
+    sdk(&QrxApi::enable_laser);
+
+    auto jump = [&](Point2 p) { sdk(&QrxApi::jump_abs, double(p.x - c.x), double(p.y - c.y)); };
+    auto mark = [&](Point2 p) { sdk(&QrxApi::mark_abs, double(p.x - c.x), double(p.y - c.y)); };
+
+    const CutSetting *previous = nullptr;
+    for (int i = from ? params.resumeShape : 0; i < shapes.size(); ++i) {
+        Shape *shape = shapes.at(i);
+        if (!shape)
+            continue;
+        if (shape->type() != Shape::Kind_Path) {
+            if (DebugLogging())
+                qDebug() << "hit a non-path shape during output";
+            continue;
+        }
+        PathShape *path = shape->toPath();
+        if (path->prims.size() == 0 || path->verts.size() == 0 || !shape->cutSetting)
+            continue;
+        const SubLayer layer = shape->cutSetting->mainSubLayer();
+        if (shape->cutSetting != previous) {
+            sendLayerSettings(layer);
+            previous = shape->cutSetting;
+        }
+        const bool dots = layer.dotMode && shape->cutSetting->hasLine();
+        const int dotTicks = std::max(1, int(std::lround(layer.dotTime * 100.0f)));
+        const int count = path->prims.size();
+        const int nVerts = path->verts.size();
+        auto vertex = [&](int index) { return path->verts.at(std::clamp(index, 0, nVerts - 1)).pos; };
+        int last = -1;
+        for (int pass = 0; pass < layer.numPasses; ++pass) {
+            if (from && i == params.resumeShape && pass < params.resumePass)
+                continue;
+            const int s = std::max(0, startPrim(i, pass));
+            if (layer.startDelay > 0.0f)
+                sdk(&QrxApi::long_delay, delayUs(layer.startDelay));
+            if (dots) {
+                for (int k = s; k < count; ++k) {
+                    const PathPrim &prim = path->prims.at(k);
+                    if (prim.start != last)
+                        jump(vertex(prim.start));
+                    sdk(&QrxApi::laser_on_list, dotTicks);
+                    last = prim.start;
+                    progress.step();
+                }
+            } else if (layer.wobbleEnable && layer.wobbleStep > 0.0f) {
+                const double r = double(layer.wobbleSize) / 2.0;
+                int m = 4;
+                if (r > 0.025) {
+                    const double a = std::acos((r - 0.025) / r);
+                    m = std::max(4, int(std::ceil(2.0 * M_PI / (2.0 * a))));
+                }
+                const int n = 4 * (m / 4) + 4;
+                PathWalker walker;
+                walker.start(shape);
+                do {
+                    const Point2 p = walker.point();
+                    for (int j = 0; j <= n; ++j) {
+                        const double t = j * 2.0 * M_PI / n;
+                        const double qx = p.x + r * std::sin(t) - c.x;
+                        const double qy = p.y + r * std::cos(t) - c.y;
+                        if (j == 0 && walker.newSubpath)
+                            sdk(&QrxApi::jump_abs, qx, qy);
+                        else
+                            sdk(&QrxApi::mark_abs, qx, qy);
+                    }
+                } while (walker.advanceBy(layer.wobbleStep));
+            } else {
+                for (int k = s; k < count; ++k) {
+                    const PathPrim &prim = path->prims.at(k);
+                    if (prim.start != last)
+                        jump(vertex(prim.start));
+                    mark(vertex(prim.end));
+                    last = prim.end;
+                    progress.step();
+                }
+            }
+            if (layer.endDelay > 0.0f)
+                sdk(&QrxApi::long_delay, delayUs(layer.endDelay));
+        }
+    }
+    if (ChooseLaser2PortBit != -1 || Laser_Type == 0) {
+        sdk(&QrxApi::write_da_x_list, 1, 0);
+        writeOutputsList(false, ChooseLaser2PortBit, ChooseLaser2BitHigh);
+    }
+    progress.finish();
+    sdk(&QrxApi::disable_laser);
+    sdk(&QrxApi::jump_abs, double(RedDotRestX), double(RedDotRestY));
+    const int length = sdk(&QrxApi::get_input_pointer);
+    sdk(&QrxApi::set_end_of_list);
+    if (thread)
+        thread->requestStart(length);
+    return true;
+}
+
+// Job state and control.
+
+bool Protocol_MvkFiber::IsBusy()
+{
+    if (jobActive())
+        return true;
+    if (!connectCard())
+        return false;
+    int list = 0;
+    if (!readListStatus(list))
+        return false;
+    if ((list & (0x1 | 0x100 | 0x200)) != 0)
+        return true;
+    int state = 0, executed = 0;
+    const int r = sdk(&QrxApi::get_status, &state, &executed);
+    if (r != 0) {
+        if (isCardLost(r))
+            disconnectCards();
+        return false;
+    }
+    if ((state & 0x2) == 0) {
+        disconnectCards();
+        return false;
+    }
+    return (state & 0x1) == 0;
+}
+
+bool Protocol_MvkFiber::CanSend()
+{
+    if (DebugLogging())
+        qDebug() << "canSend check";
+    bool idle = false, paused = false;
+    return readCardState(idle, paused) && !idle && jobActive();
+}
+
+float Protocol_MvkFiber::JobProgress()
+{
+    if (!jobActive() || thread->state != Protocol_MvkFiber_Thread::Running)
+        return -1.0f;
+    return thread->progress;
+}
+
+float Protocol_MvkFiber::JobElapsedTime()
+{
+    if (!jobActive())
+        return -1.0f;
+    // Between the start request and the list start no timer runs for this job yet.
+    if (thread->state != Protocol_MvkFiber_Thread::Running)
+        return 0.0f;
+    return float(thread->elapsedMs()) / 1000.0f;
+}
+
+bool Protocol_MvkFiber::MachineState()
+{
+    bool idle = false, paused = false;
+    return readCardState(idle, paused) && paused;
+}
+
+bool Protocol_MvkFiber::Pause()
+{
+    if (!jobActive())
+        return false;
+    bool idle = false, paused = false;
+    if (!readCardState(idle, paused) || paused)
+        return false;
+    sdk(&QrxApi::pause_list);
+    return true;
+}
+
+bool Protocol_MvkFiber::Resume()
+{
+    if (!ensureConnected() || !jobActive())
+        return false;
+    sdk(&QrxApi::restart_list);
+    return true;
+}
+
+bool Protocol_MvkFiber::Stop()
+{
+    if (!ensureConnected() || !jobActive())
+        return false;
+    // A list not yet started is withdrawn: started after the stop, it would run unstopped.
+    if (thread->cancelPending())
+        return true;
+    bool idle = false, paused = false;
+    if (readCardState(idle, paused) && paused)
+        sdk(&QrxApi::restart_list);
+    sdk(&QrxApi::stop_execution);
+    return true;
+}
+
+// Framing and the red light.
+
+bool Protocol_MvkFiber::waitWhileBusy(int stepMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (IsBusy()) {
+        if (waited.elapsed() >= boardWaitMs) {
+            sdk(&QrxApi::stop_execution);
+            return false;
+        }
+        QThread::msleep(stepMs);
+    }
+    return true;
+}
+
+bool Protocol_MvkFiber::ShowFrame(const Rect2 &r, const JobParameters &params, float speed, float powerPct,
+                                  bool keepLaserOn, bool wait)
+{
+    if (!ensureConnected() || jobActive())
+        return false;
+    const auto corners = r.corners();
+    const QVector<Point2> outline = {corners[0], corners[1], corners[2], corners[3]};
+    return ShowTightFrame(outline, params, speed, powerPct, keepLaserOn, wait);
+}
+
+bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const JobParameters &, float, float, bool,
+                                       bool)
+{
+    if (!ensureConnected() || jobActive())
+        return false;
+    int r = sdk(&QrxApi::set_laser_control, uchar8(1));
+    if (DebugLogging())
+        qDebug() << "setlasercontrol::ret: " << r;
+    r = sdk(&QrxApi::set_laser_mode, 2, uchar8(1));
+    if (DebugLogging())
+        qDebug() << "setlasermode::ret: " << r;
+    // The frame goes where the job goes: around the job's field centre.
+    const Point2 h = fieldCentre();
+    sdk(&QrxApi::set_start_list, 1);
+    writeOutputsList(true, RedLightPortBit, RedLightBitHigh);
+    sdk(&QrxApi::set_delay_mode, uchar8(0), 0, 0, 10.0);
+    sdk(&QrxApi::set_scanner_delays, 0, 0);
+    sdk(&QrxApi::set_laser_delays, 0, 0);
+    sdk(&QrxApi::set_jump_speed, 4000.0);
+    sdk(&QrxApi::set_mark_speed, 4000.0);
+    QElapsedTimer traced;
+    traced.start();
+    do {
+        for (int i = 0; i < outline.size(); ++i) {
+            const Point2 q = outline.at(i) - h;
+            if (i == 0)
+                sdk(&QrxApi::jump_abs, double(q.x), double(q.y));
+            else
+                sdk(&QrxApi::mark_abs, double(q.x), double(q.y));
+        }
+        sdk(&QrxApi::set_end_of_list);
+        sdk(&QrxApi::execute_list, 1);
+        sdk(&QrxApi::set_start_list, 1);
+    } while (traced.elapsed() < frameTraceMs);
+    writeOutputsList(false, RedLightPortBit, RedLightBitHigh);
+    sdk(&QrxApi::set_end_of_list);
+    sdk(&QrxApi::execute_list, 1);
+    const bool finished = waitWhileBusy(20);
+    r = sdk(&QrxApi::set_laser_control, uchar8(0));
+    if (DebugLogging())
+        qDebug() << "setlasercontrol::ret: " << r;
+    return finished;
+}
+
+void Protocol_MvkFiber::BeginRedLightPreview()
+{
+    if (!ensureConnected() || jobActive())
+        return;
+    const Point2 c = fieldCentre();
+    previewOffset = Point2(RedDotOffsetX - c.x, RedDotOffsetY - c.y);
+    previewContours.clear();
+    previewRunning = false;
+}
+
+float Protocol_MvkFiber::SetRedLightShapes(const QVector<QVector<Point2>> &outlines, float, float, bool)
+{
+    if (previewRunning)
+        StopRedLightLoop();
+    previewContours = outlines;
+    const Point2 c = fieldCentre();
+    previewOffset = Point2(RedDotOffsetX - c.x, RedDotOffsetY - c.y);
+    return 0.0f;
+}
+
+void Protocol_MvkFiber::StartRedLightLoop()
+{
+    if (previewRunning || previewContours.isEmpty() || !ensureConnected())
+        return;
+    writeOutputs(true, BusyPortBit, BusyBitHigh);
+    writeOutputs(false, ReadyPortBit, ReadyBitHigh);
+    applyDeviceSettings(true, true);
+    writeOutputs(true, RedLightPortBit, RedLightBitHigh);
+    sdk(&QrxApi::set_start_list, 1);
+    sdk(&QrxApi::start_loop);
+    sdk(&QrxApi::auto_change);
+    sdk(&QrxApi::set_jump_speed, double(FrameSpeed));
+    sdk(&QrxApi::set_mark_speed, double(FrameSpeed));
+    const bool blank = RedLightBlanking && RedLightPortBit != -1;
+    bool first = true;
+    for (const QVector<Point2> &contour : previewContours) {
+        for (int i = 0; i < contour.size(); ++i) {
+            const Point2 p = contour.at(i);
+            const double x = double((p.x + previewOffset.x) * RedDotScaleX);
+            const double y = double((p.y + previewOffset.y) * RedDotScaleY);
+            if (i > 0) {
+                sdk(&QrxApi::mark_abs, x, y);
+                continue;
+            }
+            // Every contour starts with a jump; the light is off across it, except to the first.
+            const bool dark = blank && !first;
+            if (dark) {
+                sdk(&QrxApi::long_delay, RedLightJumpDelay);
+                writeOutputsList(false, RedLightPortBit, RedLightBitHigh);
+            }
+            sdk(&QrxApi::jump_abs, x, y);
+            if (dark) {
+                sdk(&QrxApi::long_delay, RedLightJumpDelay);
+                writeOutputsList(true, RedLightPortBit, RedLightBitHigh);
+            }
+            first = false;
+        }
+    }
+    sdk(&QrxApi::set_end_of_list);
+    sdk(&QrxApi::execute_list, 1);
+    previewRunning = true;
+}
+
+void Protocol_MvkFiber::StopRedLightLoop()
+{
+    previewRunning = false;
+    previewContours.clear();
+    if (!ensureConnected())
+        return;
+    sdk(&QrxApi::quit_loop);
+    sdk(&QrxApi::stop_execution);
+    QThread::msleep(10);
+    waitWhileBusy(10);
+    sdk(&QrxApi::goto_xy, double(RedDotRestX), double(RedDotRestY));
+    writeOutputs(RedLightAlways, RedLightPortBit, RedLightBitHigh);
+    QThread::msleep(10);
+    sdk(&QrxApi::set_laser_control, uchar8(0));
+    writeOutputs(false, BusyPortBit, BusyBitHigh);
+    writeOutputs(true, ReadyPortBit, ReadyBitHigh);
+}
+
+void Protocol_MvkFiber::SetRedLightAlways(bool on)
+{
+    if (!ensureConnected())
+        return;
+    RedLightAlways = on;
+    if (profile)
+        profile->SetBool("RedLightAlways", on);
+}
+
+// Inputs.
+
+bool Protocol_MvkFiber::ExternalFrameActive()
+{
+    return readInputBit(StartFramePortBit, StartFrameBitHigh);
+}
+
+bool Protocol_MvkFiber::ExternalStartActive()
+{
+    return readInputBit(StartMarkPortBit, StartMarkBitHigh);
+}
+
+bool Protocol_MvkFiber::IsStopMarkInputActive()
+{
+    return readInputBit(StopMarkPortBit, StopMarkBitHigh);
+}
+
+bool Protocol_MvkFiber::DoorOpen()
+{
+    return readInputBit(DoorProtectPortBit, DoorProtectBitHigh);
+}
+
+quint16 Protocol_MvkFiber::ReadInputPort()
+{
+    if (!sdkInitialised || !cardAcquired)
+        return 0;
+    return quint16(sdk(&QrxApi::read_io_port));
+}
+
+// External axes.
+
+bool Protocol_MvkFiber::MoveExternalAxis(int axis, int minSpeed, int maxSpeed, int accelTime, int target,
+                                         bool relative)
+{
+    if (axis != 0 && axis != 1)
+        return false;
+    if (!ensureConnected() || !thread || jobActive())
+        return false;
+    double &p = axisPositions[axis];
+    const double delta = relative ? double(target) : double(target) - p;
+    p = relative ? p + target : double(target);
+    sdk(&QrxApi::set_start_list, 1);
+    sdk(&QrxApi::set_axis_move, axis, std::fabs(delta), uchar8(delta < 0), double(maxSpeed), double(minSpeed),
+        static_cast<unsigned short>(std::clamp(accelTime, 0, 65535)));
+    sdk(&QrxApi::set_end_of_list);
+    sdk(&QrxApi::execute_list, 1);
+    return true;
+}
+
+bool Protocol_MvkFiber::GetExternalAxisPosition(int axis, int, int &position)
+{
+    if ((axis != 0 && axis != 1) || !ensureConnected())
+        return false;
+    position = int(axisPositions[axis]);
+    return true;
+}
+
+bool Protocol_MvkFiber::ExternalAxisReady()
+{
+    if (!connectCard())
+        return true;
+    int a = 0, b = 0, c = 0;
+    const int r = sdk(&QrxApi::get_axis_status, &a, &b, &c);
+    if (r == 0)
+        return (a & 0x1) != 0;
+    if (isCardLost(r))
+        disconnectCards();
     return true;
 }

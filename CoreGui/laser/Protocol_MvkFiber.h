@@ -1,19 +1,168 @@
 #pragma once
 
+#include "Point2.h"
 #include "Protocol_Galvo.h"
+#include "QrxApi.h"
 
-// Fiber lasers on Mvk boards, driven through the board SDK.
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class Protocol_MvkFiber_Thread;
+class SubLayer;
+
+// Fiber lasers on Mvk boards, driven through the board library loaded at run time. Always card
+// 0, through the current-card calls. Every library call goes through sdk(), under one lock
+// shared with the job thread: the library takes no lock of its own.
 class Protocol_MvkFiber : public Protocol_Galvo
 {
     Q_OBJECT
 
 public:
     Protocol_MvkFiber();
+    ~Protocol_MvkFiber() override;
 
     QString DeviceTypeName() override;
+    void LoadDeviceSettings() override;
+    bool Start() override;
+    bool IsConnected() override;
+    bool GetUSBIds(QVector<int> &ids) override;
     bool GetPosition(float &x, float &y, float &z, float &u) override;
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
+    bool SupportsPulseWidth() override;
     bool SupportsSecondLaserOption() override;
+    bool HasSecondLaser() override;
+
+    using Protocol_Galvo::BuildJob;
+    bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
+                  const Point2 &centre) override;
+
+    // Job state and control.
+    bool IsBusy() override;
+    bool CanSend() override;
+    // 0 to 1 while the job runs, -1 otherwise.
+    float JobProgress() override;
+    float JobElapsedTime() override;
+    bool MachineState() override;
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+
+    // Framing and the red light.
+    bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct,
+                   bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
+                        float powerPct, bool keepLaserOn, bool wait) override;
+    void BeginRedLightPreview() override;
+    // Each contour is traced from a jump to its first point; nothing runs until StartRedLightLoop.
+    float SetRedLightShapes(const QVector<QVector<Point2>> &outlines, float speed, float powerPct,
+                            bool restart) override;
+    void StartRedLightLoop() override;
+    void StopRedLightLoop() override;
+    void SetRedLightAlways(bool on) override;
+
+    // Inputs.
+    bool ExternalFrameActive() override;
+    bool ExternalStartActive() override;
+    bool IsStopMarkInputActive() override;
+    bool DoorOpen() override;
+    quint16 ReadInputPort() override;
+
+    // The external axes 0 and 1.
+    bool MoveExternalAxis(int axis, int minSpeed, int maxSpeed, int accelTime, int target,
+                          bool relative) override;
+    bool GetExternalAxisPosition(int axis, int timeoutMs, int &position) override;
+    bool ExternalAxisReady() override;
+
+    // The library results that mean the card is gone.
+    static bool isCardLost(int result);
+    // "Job completed in m:ss", or h:mm:ss from an hour on; ms rounded to whole seconds.
+    static QString jobCompletedText(qint64 elapsedMs);
+    // How long ShowTightFrame and the preview stop wait for the board before giving up.
+    int boardWaitMs = 10000;
+    // How long ShowTightFrame traces the outline.
+    int frameTraceMs = 2000;
+
+    // Calls one library entry under the lock; -1 when the entry is missing.
+    template <typename Fn, typename... Args>
+    int sdk(Fn QrxApi::*entry, Args... args)
+    {
+        std::lock_guard<std::recursive_mutex> lock(sdkMutex);
+        const Fn fn = qrxApi().*entry;
+        return fn ? fn(args...) : -1;
+    }
+
+    // Connection (the job thread uses these too).
+    bool connectCard();
+    bool ensureConnected();
+    void disconnectCards();
+    bool readCardState(bool &idle, bool &paused);
+    // read_status; a lost card is let go. False on any failure.
+    bool readListStatus(int &list);
+    void applyDeviceSettings(bool laserOn, bool redLight);
+    void writeOutputs(bool on, int bit, bool activeHigh);
+    void writeOutputsList(bool on, int bit, bool activeHigh);
+    bool readInputBit(int bit, bool activeHigh);
+    bool jobActive() const;
+    // Until the board is idle or boardWaitMs has passed; false on the time-out.
+    bool waitWhileBusy(int stepMs);
+
+    bool libraryLoaded = false;
+    bool sdkInitialised = false;
+    bool cardAcquired = false;
+    std::atomic<int> cacheBaseline{0}; // bytes of free board cache when first read
+
+    float FrameSpeed = 4000.0f;
+    float MaxSpeed = 7000.0f;
+    int Default_LaserOn_TC = 100;
+    int Default_LaserOff_TC = 100;
+    int Default_End_TC = 100;
+    int Default_Polygon_TC = 100;
+    float Default_JumpSpeed = 4000.0f;
+    int Default_MinJumpDelay = 200;
+    int Default_MaxJumpDelay = 400;
+    float Default_MaxJumpDistance = 10.0f;
+    int Laser_FiberType = 0;
+    float Laser_OpenMODelay = 8000.0f; // us
+    bool Laser_QPulseWidthEnabled = false;
+    int ReadyPortBit = -1;
+    int BusyPortBit = -1;
+    int RedLightPortBit = -1;
+    int StartFramePortBit = -1;
+    int StartMarkPortBit = -1;
+    int StopMarkPortBit = -1;
+    int DoorProtectPortBit = -1;
+    bool ReadyBitHigh = true;
+    bool BusyBitHigh = true;
+    bool RedLightBitHigh = true;
+    bool StartFrameBitHigh = true;
+    bool StartMarkBitHigh = true;
+    bool StopMarkBitHigh = true;
+    bool DoorProtectBitHigh = true;
+    bool RedLightAlways = false;
+    bool RedLightBlanking = true;
+    int RedLightJumpDelay = 100;
+    float RedDotOffsetX = 0.0f;
+    float RedDotOffsetY = 0.0f;
+    float RedDotScaleX = 1.0f;
+    float RedDotScaleY = 1.0f;
+    float RedDotRestX = 0.0f;
+    float RedDotRestY = 0.0f;
+    int ChooseLaser2PortBit = -1;
+    bool ChooseLaser2BitHigh = true;
+
+    bool previewRunning = false;
+    Point2 previewOffset;
+    QVector<QVector<Point2>> previewContours;
+    double axisPositions[2] = {0.0, 0.0};
+    std::unique_ptr<Protocol_MvkFiber_Thread> thread;
+
+private:
+    void sendLayerSettings(const SubLayer &layer);
+    std::recursive_mutex sdkMutex;
 };

@@ -1,6 +1,7 @@
 // The user's main road, in-process: a GRBL device chosen at start-up on a pseudo-terminal, a
 // project from the command line, Save writes the machine file and Start streams the same job
 // to an in-test GRBL controller.
+#include "ClickShown.h"
 #include "DialogScript.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
@@ -76,15 +77,6 @@ std::string asked(const DialogScript &script)
     for (const DialogScript::Question &q : script.questions())
         text += q.kind.toStdString() + ": " + q.title.toStdString() + " / " + q.text.toStdString() + "\n";
     return text;
-}
-
-void clickShown(MainWindow &window, const char *name)
-{
-    auto *button = window.findChild<QPushButton *>(QLatin1String(name));
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isVisible()) << name;
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 } // namespace

@@ -1,0 +1,112 @@
+#include "Protocol_MvkFiber_Thread.h"
+
+#include "Protocol_MvkFiber.h"
+#include "ProtocolMsgCallback.h"
+
+#include <algorithm>
+
+Protocol_MvkFiber_Thread::Protocol_MvkFiber_Thread(Protocol_MvkFiber *owner) : protocol(owner) {}
+
+void Protocol_MvkFiber_Thread::requestStart(int bytes)
+{
+    listLength = bytes;
+    startRequest = true;
+}
+
+qint64 Protocol_MvkFiber_Thread::elapsedMs() const
+{
+    std::lock_guard<std::mutex> lock(timerMutex);
+    return jobTimer.isValid() ? jobTimer.elapsed() : 0;
+}
+
+float Protocol_MvkFiber_Thread::rawProgress(int length, int baseline, int boardState, int executed)
+{
+    if (length <= 0)
+        return 0.0f;
+    // The bytes still waiting on the board: the free cache at the start less the free cache now.
+    const qint64 buffered = qint64(baseline) - qint64((unsigned(boardState) >> 24) & 0xFF) * 4096;
+    const qint64 done = executed >= buffered ? executed - buffered : 0;
+    return float(double(quint32(done)) / double(quint32(length)));
+}
+
+bool Protocol_MvkFiber_Thread::cancelPending()
+{
+    {
+        std::lock_guard<std::mutex> lock(startMutex);
+        if (state != Idle || !startRequest)
+            return false;
+        startRequest = false;
+        std::lock_guard<std::mutex> timerLock(timerMutex);
+        jobTimer.start();
+    }
+    finishJob();
+    return true;
+}
+
+void Protocol_MvkFiber_Thread::run()
+{
+    while (!stopRequest) {
+        const int s = state;
+        if (s == Running) {
+            pollJob();
+        } else if (s == Ended) {
+            startRequest = false;
+            progress = -1.0f;
+            state = Idle;
+        } else if (startRequest) {
+            std::lock_guard<std::mutex> lock(startMutex);
+            if (!startRequest)
+                continue;
+            state = Running;
+            progress = 0.0f;
+            {
+                std::lock_guard<std::mutex> lock(timerMutex);
+                jobTimer.start();
+            }
+            protocol->sdk(&QrxApi::execute_list, 1);
+            startRequest = false;
+        }
+        msleep(20);
+    }
+}
+
+void Protocol_MvkFiber_Thread::pollJob()
+{
+    int list = 0;
+    int r = protocol->sdk(&QrxApi::read_status, &list);
+    if (r != 0) {
+        if (Protocol_MvkFiber::isCardLost(r))
+            state = Ended;
+        return;
+    }
+    int board = 0, executed = 0;
+    r = protocol->sdk(&QrxApi::get_status, &board, &executed);
+    if (r != 0) {
+        if (Protocol_MvkFiber::isCardLost(r))
+            state = Ended;
+        return;
+    }
+    if ((board & 0x2) == 0) {
+        state = Ended;
+        return;
+    }
+    // Shown as a fraction: the board's executed count can run ahead of the list length.
+    progress = std::clamp(rawProgress(listLength, protocol->cacheBaseline, board, executed), 0.0f, 1.0f);
+    if ((list & 0x100) != 0 || (board & 0x1) == 0) {
+        msleep(50);
+        return;
+    }
+    finishJob();
+}
+
+void Protocol_MvkFiber_Thread::finishJob()
+{
+    protocol->sdk(&QrxApi::set_laser_control, static_cast<unsigned char>(0));
+    if (protocol->msgCallback)
+        protocol->msgCallback->PostMessage(Protocol_MvkFiber::jobCompletedText(elapsedMs()),
+                                           ProtocolMsgCallback::MsgNormal);
+    protocol->writeOutputs(false, protocol->BusyPortBit, protocol->BusyBitHigh);
+    protocol->writeOutputs(true, protocol->ReadyPortBit, protocol->ReadyBitHigh);
+    progress = -1.0f;
+    state = Idle;
+}

@@ -1,0 +1,158 @@
+// A new user's galvo road, in-process: an Mvk fiber device chosen at start-up, the built board
+// library beside the program, and a simulated board behind the fake USB backend. Start marks a
+// drawn square on the board and the window reports the job; the red-light preview traces a frame.
+#include "ClickShown.h"
+#include "DialogScript.h"
+#include "MainWindow.h"
+#include "ProgramPointers.h"
+#include "ProgramSandbox.h"
+#include "Protocol.h"
+#include "DeviceProfile.h"
+#include "Protocol_MvkFiber.h"
+#include "SimGalvoBoard.h"
+#include "Startup.h"
+#include "UsbBackend.h"
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint16_t MoveTo = 0x0241; // a jump
+constexpr std::uint16_t LineTo = 0x0243; // a mark
+
+// One Mvk device on a 110 mm field that starts without framing first.
+const QByteArray MvkPrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+    {"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo", "Width": 110, "Height": 110,
+     "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false}}]})";
+
+// A 20 x 20 mm square with its corner at (45, 45) on layer C00.
+const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+
+// The board, the library's working folder and the program's sandbox.
+struct MvkRig
+{
+    MvkRig()
+    {
+        SimUsbBackend::Entry entry;
+        entry.board = &board;
+        UsbBackend::install(std::make_shared<SimUsbBackend>(std::vector<SimUsbBackend::Entry>{entry}));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), MvkPrefs));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
+        // The library logs into ./logs/ of the working folder.
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(box.home.path());
+    }
+    ~MvkRig()
+    {
+        QDir::setCurrent(previousDir);
+        UsbBackend::install(nullptr);
+    }
+    char **argv()
+    {
+        return box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs")),
+                         box.path(QStringLiteral("Square.ztrl2"))});
+    }
+    int count(std::uint16_t code)
+    {
+        int n = 0;
+        for (const SimGalvoBoard::Command &c : board.listCommands())
+            n += c.code == code;
+        return n;
+    }
+
+    SimGalvoBoard board;
+    ProgramSandbox box;
+    QString previousDir;
+};
+
+QString statusOf(MainWindow &window)
+{
+    auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
+{
+    MvkRig rig;
+    int jumps = -1, marks = -1, listed = -1;
+    QString status;
+    bool idle = false;
+    char **argv = rig.argv();
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }))
+                << window.windowTitle().toStdString() << " / " << statusOf(window).toStdString();
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            rig.board.clearRecords();
+            clickShown(window, "pbStart");
+            ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+                << statusOf(window).toStdString();
+            status = statusOf(window);
+            idle = !CurrentProtocol->IsBusy();
+            listed = int(rig.board.listCommands().size());
+            jumps = rig.count(MoveTo);
+            marks = rig.count(LineTo);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(idle);
+    EXPECT_GT(listed, 0);
+    // The jumps: to the centre at the list start, to the square's corner, to the rest position
+    // at its end, and home once the list has run.
+    EXPECT_EQ(jumps, 4);
+    // One mark a side, each 20 mm side cut by the library into ten marks of its longest, 2 mm.
+    EXPECT_EQ(marks, 40);
+    EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
+
+// Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board
+// as one jump and the four sides until the preview stops.
+TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
+{
+    MvkRig rig;
+    int argc = 1;
+    char name[] = "test_app_mvk";
+    char *args[] = {name, nullptr};
+    QCoreApplication app(argc, args);
+    DeviceProfile profile;
+    profile.Width = profile.Height = 110.0f;
+    Protocol_MvkFiber mvk;
+    mvk.SetDeviceProfile(&profile);
+    ASSERT_TRUE(mvk.Start()) << "the library beside the program, the board behind USB";
+    mvk.BeginRedLightPreview();
+    // A 20 x 10 mm frame at (45, 45), closed.
+    mvk.SetRedLightShapes({{{45, 45}, {65, 45}, {65, 55}, {45, 55}, {45, 45}}}, 0, 0, true);
+    rig.board.clearRecords();
+    mvk.StartRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return rig.count(MoveTo) >= 3; }));
+    mvk.StopRedLightLoop();
+    // Between two rounds' jumps: the four sides, 20 + 10 + 20 + 10 mm in marks of 2 mm.
+    std::vector<int> marksPerRound;
+    int marks = -1;
+    for (const SimGalvoBoard::Command &c : rig.board.listCommands()) {
+        if (c.code == MoveTo) {
+            if (marks >= 0)
+                marksPerRound.push_back(marks);
+            marks = 0;
+        } else if (c.code == LineTo && marks >= 0) {
+            ++marks;
+        }
+    }
+    ASSERT_GE(marksPerRound.size(), 2u);
+    EXPECT_EQ(marksPerRound.at(0), 30);
+    EXPECT_EQ(marksPerRound.at(1), 30);
+    EXPECT_FALSE(mvk.IsBusy()) << "the preview stopped";
+}
