@@ -225,6 +225,16 @@ public:
     virtual bool SetGalvoRotarySettings(const RotarySettings &settings);
     virtual bool MoveExternalAxis(int index, float distance, float speed, bool absolute);
     virtual bool GetExternalAxisPosition(int index, int &position);
+    // A galvo board's external axis: speeds and target in the board's steps, the acceleration
+    // time in its own unit; relative moves by target. Callers wait while it moves.
+    virtual bool MoveExternalAxis(int /*axis*/, int /*minSpeed*/, int /*maxSpeed*/, int /*accelTime*/,
+                                  int /*target*/, bool /*relative*/)
+    {
+        return false;
+    }
+    // Asks the board and waits at most timeout ms for the answer.
+    virtual bool GetExternalAxisPosition(int /*axis*/, int /*timeout*/, int & /*position*/) { return false; }
+    virtual bool IsExternalAxisMoving(int /*axis*/) { return false; }
     virtual bool ExternalAxisReady();
     virtual bool GetExternalAxisSettings(ExternalAxisSettings &settings, int index);
     virtual bool SetExternalAxisSettings(const ExternalAxisSettings &settings, int index);
@@ -370,6 +380,9 @@ public:
     virtual bool WriteLensData();
     virtual quint16 ReadInputPort();
     virtual bool DoorOpen();
+    // A galvo takes its field without any lens correction (size 100, no offsets, angle or
+    // factors) until its settings are loaded again; the profile keeps its keys. 0 on success.
+    virtual int ResetGalvoCorrection() { return 0; }
 
     bool jogActive = false;
     DeviceProfile *profile = nullptr;        // not owned

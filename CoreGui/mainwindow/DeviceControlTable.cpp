@@ -50,7 +50,7 @@ ControlStates DeviceControlTable::noDevice()
                              "sbFrequency", "rbLaser1", "rbLaser2", "cbLaserEnabled", "actionMachine_Settings",
                              "actionRotary_Setup", "actionGet_Controller_Info",
                              "actionVisit_the_Umbrix_Labs_Community", "actionVisit_the_Umbrix_Labs_Help_Center",
-                             "menuKivlaser2", "menuTivane", "cbRedLight"})
+                             "menuKivlaser2", "menuTivane", "cbRedLight", "menuCalibrate_Galvo_Lens"})
         rows << shown(name, false);
     rows << state("dwConsole", false, false) << state("dwLaserFiles", false, false);
     return rows;
@@ -107,6 +107,7 @@ ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile,
     rows << supportLabel;
     rows << enabledOnly("menuPrint_and_Cut", !galvo) << shown("actionCenter_Finder", !galvo)
          << shown("actionInterval_Test", !galvo) << state("actionRepeat_Marking", galvo, galvo)
+         << state("menuCalibrate_Galvo_Lens", galvo, galvo)
          << shown("lblFrequency", galvo) << shown("sbFrequency", galvo)
          << shown("lblQPulseWidth", galvo && p.SupportsPulseWidth())
          << shown("sbQPulseWidth", galvo && p.SupportsPulseWidth());

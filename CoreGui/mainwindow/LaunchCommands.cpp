@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 LaunchCommands::LaunchCommands(Context context) : m_ctx(std::move(context)) {}
@@ -58,6 +60,14 @@ void LaunchCommands::applyProfileToWorkArea(const DeviceProfile &profile, Prefs 
     prefs.mirrorY = profile.MirrorY;
 }
 
+void LaunchCommands::galvoFrequencyRange(float minKHz, float maxKHz, int &low, int &high)
+{
+    // The whole kHz field stays inside the source's range: the lower bound up, the upper down.
+    low = std::isfinite(minKHz) ? int(std::max(1.0f, std::min(std::ceil(minKHz), 1e6f))) : 1;
+    high = std::isfinite(maxKHz) ? int(std::max(1.0f, std::min(std::floor(maxKHz), 1e6f))) : low;
+    high = std::max(high, low);
+}
+
 void LaunchCommands::deviceSettings() const
 {
     Protocol *p = protocol();
@@ -75,9 +85,11 @@ void LaunchCommands::deviceSettings() const
     send(LE_DeviceChanged);
     send(LE_Repaint);
     if (galvo) {
-        int low = 20, high = 80;
-        profile->GetInt("Laser_MinFreq", low);
-        profile->GetInt("Laser_MaxFreq", high);
+        float minFreq = 20.0f, maxFreq = 80.0f;
+        profile->GetFloat("Laser_MinFreq", minFreq);
+        profile->GetFloat("Laser_MaxFreq", maxFreq);
+        int low = 1, high = 1;
+        galvoFrequencyRange(minFreq, maxFreq, low, high);
         if (m_ctx.setFrequencyRange)
             m_ctx.setFrequencyRange(low, high);
         p->LoadDeviceSettings();

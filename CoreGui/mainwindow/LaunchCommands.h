@@ -54,6 +54,9 @@ public:
                                     bool relativeZOnly);
     // A support height shown in one distance unit, shown in another: the same length.
     static double convertShownLength(double shown, double oldFactor, double newFactor);
+    // The main window's whole-kHz frequency field for a galvo source of minKHz to maxKHz: the lower
+    // bound rounded up (at least 1), the upper rounded down and never below the lower.
+    static void galvoFrequencyRange(float minKHz, float maxKHz, int &low, int &high);
     // The bed size and the mirror flags of the profile become the window's.
     static void applyProfileToWorkArea(const DeviceProfile &profile, Prefs &prefs);
 

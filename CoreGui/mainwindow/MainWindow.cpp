@@ -14,6 +14,7 @@
 #include "Protocol.h"
 #include "DeviceSession.h"
 #include "DeviceSettingsDialog.h"
+#include "DeviceSettingsDialog_Galvo.h"
 #include "CheckForUpdatesDialog.h"
 #include "BundleExportDialog.h"
 #include "DialogLauncher.h"
@@ -25,6 +26,9 @@
 #include "HotKeyEditor.h"
 #include "IntervalTest.h"
 #include "MaterialTest_Galvo.h"
+#include "CalibrateSingleAxisDialog.h"
+#include "GalvoCorrectionTest.h"
+#include "GalvoCorrectionWizard.h"
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
 #include "RotarySetupDialog.h"
@@ -1291,6 +1295,40 @@ void MainWindow::fillDialogFactory()
         dialog->prefs = m_prefs.get();
         return dialog;
     });
+    d.add(QStringLiteral("DeviceSettingsDialog_Galvo"), [this](const DialogLauncher::Inputs &in) {
+        auto *dialog = new DeviceSettingsDialog_Galvo(in.parent);
+        dialog->profile = in.device;
+        dialog->protocol = in.protocol;
+        // The scale calibration runs only where the window has its dialog.
+        if (m_dialogs->has(QStringLiteral("CalibrateSingleAxisDialog"))) {
+            dialog->calibrateScale = [this](QWidget *parent, const QString &heading, double current) {
+                DialogLauncher::Inputs calibrate;
+                calibrate.parent = parent;
+                double proposed = 0;
+                m_dialogs->run(
+                    QStringLiteral("CalibrateSingleAxisDialog"), calibrate,
+                    [&](QDialog *d, int result) {
+                        if (result == QDialog::Accepted)
+                            proposed = static_cast<CalibrateSingleAxisDialog *>(d)->adjustedValue();
+                    },
+                    [&](QDialog *d) {
+                        auto *axis = static_cast<CalibrateSingleAxisDialog *>(d);
+                        axis->setAxisLabel(heading);
+                        axis->setCurrentValue(current);
+                    });
+                return proposed;
+            };
+        }
+        return dialog;
+    });
+    d.add(QStringLiteral("GalvoCorrectionWizard"), [this](const DialogLauncher::Inputs &in) {
+        auto *wizard = new GalvoCorrectionWizard(in.protocol, in.device, in.parent);
+        wizard->setHost(m_laser.get());
+        wizard->setPrefs(m_prefs.get());
+        return wizard;
+    });
+    d.add(QStringLiteral("GalvoCorrectionTest"),
+          [](const DialogLauncher::Inputs &in) { return new GalvoCorrectionTest(in.parent); });
     d.add(QStringLiteral("EditGenericNumberDialog"),
           [](const DialogLauncher::Inputs &in) { return new EditGenericNumberDialog(in.parent); });
     d.add(QStringLiteral("HotKeyEditor"), [](const DialogLauncher::Inputs &in) { return new HotKeyEditor(in.parent); });

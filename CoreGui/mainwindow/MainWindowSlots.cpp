@@ -1253,7 +1253,14 @@ void MainWindow::on_actionTaper_Warp_triggered()
     });
 }
 
-void MainWindow::on_action9_Point_Correction_triggered() { }
+void MainWindow::on_action9_Point_Correction_triggered()
+{
+    // The calibration marks through a galvo protocol's neutral correction; others have none.
+    Protocol *p = m_laser ? m_laser->device().protocol() : nullptr;
+    if (!p || !p->IsGalvo())
+        return;
+    runToolDialog("GalvoCorrectionWizard");
+}
 
 void MainWindow::on_actionSave_Processed_Bitmap_triggered() { }
 

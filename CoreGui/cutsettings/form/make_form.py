@@ -284,15 +284,17 @@ class Writer:
             self.line("<tabstop>%s</tabstop>" % name)
         self.close("tabstops")
         self.line("<resources/>")
-        self.open("<connections>")
-        for signal, slot in (("accepted()", "accept()"), ("rejected()", "reject()")):
-            self.open("<connection>")
-            self.line("<sender>buttonBox</sender>")
-            self.line("<signal>%s</signal>" % signal)
-            self.line("<receiver>%s</receiver>" % dialog.name)
-            self.line("<slot>%s</slot>" % slot)
-            self.close("connection")
-        self.close("connections")
+        # A wizard has no button box of its own.
+        if any(n.name == "buttonBox" for n in nodes):
+            self.open("<connections>")
+            for signal, slot in (("accepted()", "accept()"), ("rejected()", "reject()")):
+                self.open("<connection>")
+                self.line("<sender>buttonBox</sender>")
+                self.line("<signal>%s</signal>" % signal)
+                self.line("<receiver>%s</receiver>" % dialog.name)
+                self.line("<slot>%s</slot>" % slot)
+                self.close("connection")
+            self.close("connections")
         if self.groups:
             self.open("<buttongroups>")
             for group in self.groups:

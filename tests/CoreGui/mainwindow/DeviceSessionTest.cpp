@@ -265,6 +265,12 @@ TEST(DeviceControlTable, ControlsFollowTheDevice)
          "dwMove", -1, 0, nullptr},
         {"frequency for galvo", [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) { p.galvo = true; },
          "sbFrequency", 1, -1, nullptr},
+        {"lens calibration for galvo", [](PanelProtocol &p, DeviceProfile &, DeviceControlTable::Options &) {
+             p.galvo = true;
+         },
+         "menuCalibrate_Galvo_Lens", 1, 1, nullptr},
+        {"no lens calibration otherwise", [](PanelProtocol &, DeviceProfile &, DeviceControlTable::Options &) {},
+         "menuCalibrate_Galvo_Lens", 0, 0, nullptr},
         {"rotary box asked for", [](PanelProtocol &, DeviceProfile &, DeviceControlTable::Options &o) {
              o.showRotaryOnMain = true;
          },
@@ -341,7 +347,8 @@ TEST(DeviceControlTable, SecondLaserOnlyWithTwoInTheMask)
 TEST(DeviceControlTable, NoDeviceHidesTheDeviceControls)
 {
     const ControlStates rows = DeviceControlTable::noDevice();
-    for (const char *name : {"pbSetOrigin", "sbMaterialHeight", "actionMachine_Settings", "rbLaser2"})
+    for (const char *name :
+         {"pbSetOrigin", "sbMaterialHeight", "actionMachine_Settings", "rbLaser2", "menuCalibrate_Galvo_Lens"})
         EXPECT_EQ(findControlState(rows, QLatin1String(name))->visible, 0) << name;
     EXPECT_EQ(findControlState(rows, QStringLiteral("dwConsole"))->enabled, 0);
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // A device whose Z and material-height answers are set by the test and which counts reloads.
@@ -124,12 +126,18 @@ TEST_F(LaunchFixture, AcceptedDeviceSettingsReachTheWindow)
     EXPECT_EQ(frequency, qMakePair(20, 60));
     EXPECT_EQ(panelFits, 1);
 
+    // The keys are kHz floats: 0.5 kHz is not a lower bound of 0.
+    device.device.SetFloat("Laser_MinFreq", 0.5f);
+    device.device.SetFloat("Laser_MaxFreq", 79.6f);
+    make().deviceSettings();
+    EXPECT_EQ(frequency, qMakePair(1, 79));
+
     // Cancelled: nothing changes.
     events.clear();
     dialogs.result = QDialog::Rejected;
     make().deviceSettings();
     EXPECT_TRUE(events.isEmpty());
-    EXPECT_EQ(device.reloads, 2);
+    EXPECT_EQ(device.reloads, 3);
 }
 
 TEST(LaunchCommands, MaterialHeightControlsOnlyForAbsoluteZ)
@@ -149,6 +157,23 @@ TEST(LaunchCommands, MaterialHeightControlsOnlyForAbsoluteZ)
         EXPECT_EQ(LaunchCommands::materialHeightShown(r.uses, r.enableZ, r.supportsZ, r.relativeProtocol, r.relativeOnly),
                   r.shown)
             << r.uses << r.enableZ << r.supportsZ << r.relativeProtocol << r.relativeOnly;
+}
+
+TEST(LaunchCommands, GalvoFrequencyRangeStaysInsideTheSource)
+{
+    const struct {
+        float minKHz, maxKHz;
+        int low, high;
+    } rows[] = {
+        {20.0f, 80.0f, 20, 80}, {0.5f, 80.0f, 1, 80}, {0.01f, 1.5f, 1, 1}, {19.2f, 60.9f, 20, 60},
+        {30.5f, 30.7f, 31, 31}, {-5.0f, 0.0f, 1, 1}, {std::nanf(""), 50.0f, 1, 50},
+    };
+    for (const auto &r : rows) {
+        int low = -1, high = -1;
+        LaunchCommands::galvoFrequencyRange(r.minKHz, r.maxKHz, low, high);
+        EXPECT_EQ(low, r.low) << r.minKHz;
+        EXPECT_EQ(high, r.high) << r.maxKHz;
+    }
 }
 
 TEST(LaunchCommands, ShownLengthKeepsItsSizeAcrossUnits)

@@ -65,6 +65,16 @@ TEST_F(MachineTestCommands, CommandsOpenTheRealDialogs)
     EXPECT_TRUE(script.questions().isEmpty());
 }
 
+TEST_F(MachineTestCommands, GalvoLensCommandsOpenTheirDialogs)
+{
+    for (const char *name : {"DeviceSettingsDialog_Galvo", "GalvoCorrectionWizard", "GalvoCorrectionTest"})
+        EXPECT_TRUE(window.dialogLauncher().has(QLatin1String(name))) << name;
+    // The hidden test action needs no device; the calibration wizard needs a galvo one.
+    EXPECT_EQ(run("on_actionLens_Correction_Test_triggered"), QStringLiteral("GalvoCorrectionTest"));
+    EXPECT_EQ(run("on_action9_Point_Correction_triggered"), QString());
+    EXPECT_TRUE(script.questions().isEmpty());
+}
+
 TEST_F(MachineTestCommands, FocusTestWithoutADeviceSaysZIsOffAndCloses)
 {
     run("on_actionFocus_Test_triggered");

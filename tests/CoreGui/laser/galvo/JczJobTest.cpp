@@ -1,0 +1,417 @@
+#include "../HandMadePlan.h"
+#include "JczRig.h"
+#include "Protocol.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Builds the plan's shapes as the window would hand them over.
+bool build(Protocol_JCZFiber &p, Plan &plan, const JobParameters &params = JobParameters())
+{
+    CutBuilder builder;
+    builder.output = plan.shapes;
+    QByteArray out;
+    const bool ok = p.GenerateCuts(&builder, params, out, false);
+    builder.output.clear();
+    return ok;
+}
+
+QVector<ListCommand> queuedCommands(Protocol_JCZFiber_Thread &t)
+{
+    QVector<ListCommand> out;
+    for (const JczListPacket &p : t.packetQueue)
+        out += listCommands(p.bytes);
+    return out;
+}
+
+const ListCommand *find(const QVector<ListCommand> &list, int opcode)
+{
+    for (const ListCommand &c : list)
+        if (c.opcode == opcode)
+            return &c;
+    return nullptr;
+}
+
+class JczBuild : public testing::Test
+{
+protected:
+    JczBuild() : thread(rig.idleThread()) {}
+    JczRig rig;
+    Protocol_JCZFiber_Thread &thread;
+};
+
+TEST_F(JczBuild, EmptyPlanIsOneLastPacket)
+{
+    Plan plan;
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_EQ(thread.packetQueue.size(), 1);
+    EXPECT_TRUE(thread.packetQueue[0].last);
+    const QVector<ListCommand> all = listCommands(thread.packetQueue[0].bytes, true);
+    ASSERT_EQ(all.size(), 256);
+    EXPECT_EQ(opcodes(all.mid(0, 4)), (QVector<int>{0x8051, 0x8006, 0x800D, 0x8001}));
+    EXPECT_EQ(all[1].p[0], 3350); // 4000 mm/s
+    EXPECT_EQ(all[2].p[0], 40);   // 400 us
+    EXPECT_EQ((QVector<int>{all[3].p[0], all[3].p[1]}), (QVector<int>{0x8000, 0x8000}));
+    for (int i = 4; i < 256; ++i)
+        ASSERT_EQ(all[i].opcode, 0x8002) << i;
+    EXPECT_TRUE(thread.markJob);
+    EXPECT_EQ(thread.request, Protocol_JCZFiber_Thread::StartJob);
+}
+
+TEST_F(JczBuild, LayerSetUpByLaserKind)
+{
+    struct Case
+    {
+        const char *name;
+        int laserType;
+        QVector<QVector<int>> wanted; // commands that must be there
+        QVector<int> absent;
+    };
+    const QVector<Case> cases = {
+        {"fiber 20 kHz", 1, {{0x8004, 800}, {0x801B, 1000}, {0x8012, 2048}}, {0x800A, 0x801E}},
+        // CO2 period 500 x 100 ns = 50000 ns; first pulse killer 10 % of it / 50 = 100.
+        {"CO2 20 kHz", 0, {{0x800A, 500}, {0x801E, 100, 100, 0, 0}, {0x800B, 500}}, {0x801B, 0x8012}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.profile.SetInt("Laser_Type", c.laserType);
+        rig.protocol->LoadDeviceSettings();
+        Plan plan;
+        CutSetting *cut = plan.setting("Cut", 0, 10.0f, 50.0f);
+        cut->subLayers.first().frequency = 20000;
+        plan.path(cut, {{40, 40}, {60, 40}, {60, 60}, {40, 60}}, true);
+        plan.path(cut, {{45, 45}, {55, 55}}, false);
+        ASSERT_TRUE(build(*rig.protocol, plan));
+        const QVector<ListCommand> list = queuedCommands(thread);
+        for (const QVector<int> &w : c.wanted) {
+            const ListCommand *got = find(list, w[0]);
+            ASSERT_TRUE(got) << std::hex << w[0];
+            for (int k = 1; k < w.size(); ++k)
+                EXPECT_EQ(got->p[k - 1], w[k]) << std::hex << w[0];
+        }
+        for (int op : c.absent)
+            EXPECT_FALSE(find(list, op)) << std::hex << op;
+        // One layer: speeds and delays once for both shapes.
+        EXPECT_EQ(opcodes(list).count(0x800C), 1);
+        EXPECT_EQ(opcodes(list).count(0x8007), 1);
+        EXPECT_EQ(opcodes(list).count(0x8005), 5);
+    }
+}
+
+TEST_F(JczBuild, SquareIsOneJumpAndFourMarks)
+{
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    plan.path(cut, {{40, 40}, {60, 40}, {60, 60}, {40, 60}}, true);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    QVector<ListCommand> moves;
+    for (const ListCommand &c : queuedCommands(thread))
+        if (c.opcode == 0x8001 || c.opcode == 0x8005)
+            moves.append(c);
+    // Corners at +-10 mm from the centre: 6553.5 units, rounded away from zero.
+    const QVector<QVector<int>> expected = {{0x8001, 0x8000 - 6554, 0x8000 - 6554}, {0x8005, 0x8000 + 6554, 0x8000 - 6554},
+                                            {0x8005, 0x8000 + 6554, 0x8000 + 6554}, {0x8005, 0x8000 - 6554, 0x8000 + 6554},
+                                            {0x8005, 0x8000 - 6554, 0x8000 - 6554}, {0x8001, 0x8000, 0x8000}};
+    ASSERT_EQ(moves.size(), expected.size());
+    for (int i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(moves[i].opcode, expected[i][0]) << i;
+        EXPECT_EQ(moves[i].p[0], expected[i][1]) << i;
+        EXPECT_EQ(moves[i].p[1], expected[i][2]) << i;
+    }
+    EXPECT_EQ(moves[1].p[2], 0) << "the first mark after a jump";
+    EXPECT_EQ(moves[2].p[2], 0x8000) << "a right angle";
+}
+
+TEST_F(JczBuild, DotDwellFromTheFraction)
+{
+    Plan plan;
+    CutSetting *image = plan.setting("Image", 4, 100.0f, 80.0f);
+    image->ditherMode = 11;
+    image->subLayers.first().startDelay = 0.1f;
+    image->subLayers.first().endDelay = 0.3f;
+    PathShape *dots = plan.raw(image, {{50, 50}, {51, 50}}, {{0, 0}, {1, 1}}, {0.5f, 0.5f});
+    QVector<PathVertex> verts;
+    for (int i = 0; i < dots->verts.size(); ++i)
+        verts.append(dots->verts[i]);
+    verts[0].smooth = 1; // a line starts here
+    dots->verts = verts;
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    const QVector<ListCommand> list = queuedCommands(thread);
+    QVector<int> dwells;
+    for (const ListCommand &c : list)
+        if (c.opcode == 0x8003)
+            dwells.append(c.p[0]);
+    // 100 + (300 - 100) x 0.5 = 200 us
+    EXPECT_EQ(dwells, (QVector<int>{20, 20}));
+}
+
+TEST_F(JczBuild, StartFromSkipsShapesPassesAndPrimitives)
+{
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f, 2);
+    plan.path(cut, {{10, 10}, {20, 10}}, false);
+    plan.path(cut, {{10, 20}, {20, 20}}, false);
+    plan.path(cut, {{30, 30}, {31, 30}, {32, 30}, {33, 30}, {34, 30}, {35, 30}, {36, 30}, {37, 30}}, false);
+    plan.path(cut, {{70, 70}, {80, 70}}, false);
+    JobParameters params;
+    params.resume = true;
+    params.resumeShape = 2;
+    params.resumePass = 1;
+    params.resumePrim = 5;
+    ASSERT_TRUE(build(*rig.protocol, plan, params));
+    int marks = 0;
+    for (const ListCommand &c : queuedCommands(thread))
+        marks += c.opcode == 0x8005;
+    // Shape 2, pass 1, primitives 5 and 6; then shape 3, two passes of one.
+    EXPECT_EQ(marks, 2 + 2);
+}
+
+// ---- streaming and control on the running board ----
+
+class JczRun : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(rig.startAndConnect()); }
+
+    // A job of about this many packets of marks.
+    void buildJob(int packets)
+    {
+        Plan plan;
+        CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+        std::vector<Point2> points;
+        for (int i = 0; i < packets * 250; ++i)
+            points.push_back(Point2(40.0f + (i % 2) * 20.0f, 40.0f + float(i % 200) * 0.1f));
+        plan.path(cut, points, false);
+        ASSERT_TRUE(build(*rig.protocol, plan));
+    }
+    QVector<int> afterFirstPacket() { return opcodes(eventsFrom(rig.board.events(), 0)); }
+
+    JczRig rig;
+};
+
+TEST_F(JczRun, OnePacketJob)
+{
+    rig.board.clear();
+    Plan plan;
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_TRUE(waitUntil([&] { return rig.jobsCompleted == 1 && !rig.protocol->IsBusy(); }));
+    const auto events = rig.board.events();
+    EXPECT_EQ(packetsOf(events).size(), 1);
+    EXPECT_EQ(opcodes(eventsFrom(events, 0x0012)).mid(0, 4), (QVector<int>{0x0012, 0x000C, 0x000D, 0x0033}));
+    const QVector<int> tail = afterFirstPacket();
+    EXPECT_EQ(tail.mid(0, 4), (QVector<int>{0, 0x0019, 0x0005, 0x0016}));
+    EXPECT_TRUE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    EXPECT_EQ(opcodes(eventsFrom(events, 0x0041)).mid(0, 2), (QVector<int>{0x0041, 0x0041}));
+}
+
+TEST_F(JczRun, TwoPacketJobStartsAfterTheSecond)
+{
+    rig.board.clear();
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    std::vector<Point2> points;
+    for (int i = 0; i < 300; ++i)
+        points.push_back(Point2(40.0f + (i % 2) * 20.0f, 40.0f + float(i) * 0.05f));
+    plan.path(cut, points, false);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_TRUE(waitUntil([&] { return rig.jobsCompleted == 1 && !rig.protocol->IsBusy(); }));
+    QVector<int> tail;
+    for (int op : afterFirstPacket())
+        if (op == 0 || op == 0x0019 || op == 0x0005 || op == 0x0016)
+            tail.append(op);
+    EXPECT_EQ(tail.mid(0, 6), (QVector<int>{0, 0x0019, 0, 0x0019, 0x0005, 0x0016}));
+}
+
+TEST_F(JczRun, StopInTheLastWaitTerminates)
+{
+    rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
+    rig.board.clear();
+    Plan plan;
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_TRUE(waitUntil([&] { return !eventsFrom(rig.board.events(), 0x0016, 1).isEmpty(); }));
+    EXPECT_TRUE(rig.protocol->IsBusy());
+    EXPECT_GE(rig.protocol->JobElapsedTime(), 0.0f);
+    EXPECT_TRUE(rig.protocol->Stop());
+    ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+    EXPECT_EQ(rig.jobsCompleted, 0) << "a stopped job is no completed job";
+    const auto stop = eventsFrom(rig.board.events(), 0x001F);
+    ASSERT_FALSE(stop.isEmpty());
+    const QVector<QByteArray> finals = packetsOf(stop);
+    ASSERT_EQ(finals.size(), 1);
+    const QVector<ListCommand> list = listCommands(finals[0]);
+    EXPECT_EQ(opcodes(list), (QVector<int>{0x8051, 0x8006, 0x800D, 0x8001}));
+    EXPECT_EQ(list[1].p[0], 3350);
+    EXPECT_EQ(list[2].p[0], 32);
+    EXPECT_TRUE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+}
+
+TEST_F(JczRun, DoorPausesAndStopInputStops)
+{
+    rig.profile.SetInt("DoorProtectPortBit", 2);
+    rig.profile.SetInt("StopMarkPortBit", 4);
+    rig.protocol->LoadDeviceSettings();
+    ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+    rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
+    Plan plan;
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_TRUE(waitUntil([&] { return rig.protocol->thread()->executionStarted.load(); }));
+    rig.board.set([](FakeJczBoard &b) { b.inputs = 1 << 2; });
+    ASSERT_TRUE(waitUntil([&] { return rig.protocol->MachineState(); }));
+    EXPECT_FALSE(eventsFrom(rig.board.events(), 0x0020).isEmpty());
+    rig.board.set([](FakeJczBoard &b) { b.inputs = 0; });
+    // The door reports open until it has been closed for more than 40 ms.
+    ASSERT_TRUE(waitUntil([&] { return rig.protocol->thread()->doorDetector.stage() == 0; }));
+    EXPECT_TRUE(rig.protocol->Resume());
+    ASSERT_TRUE(waitUntil([&] { return !eventsFrom(rig.board.events(), 0x0013).isEmpty(); }));
+    rig.board.set([](FakeJczBoard &b) { b.inputs = 1 << 4; });
+    ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(QStringLiteral("External stop triggered")); }));
+    ASSERT_TRUE(waitUntil([&] { return !eventsFrom(rig.board.events(), 0x001F).isEmpty(); }));
+    rig.board.set([](FakeJczBoard &b) { b.inputs = 0; });
+    ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+    EXPECT_EQ(rig.jobsCompleted, 0);
+}
+
+TEST_F(JczRun, SequenceFlagSkipsDonePulseAndEvent)
+{
+    rig.profile.SetInt("DoneMarkPortBit", 6);
+    rig.profile.SetInt("DoneMarkDuration", 0);
+    rig.protocol->LoadDeviceSettings();
+    ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+    const auto donePulses = [&] {
+        int n = 0;
+        for (const auto &e : rig.board.events())
+            n += e.opcode == 0x0021 && (e.p[0] & 0x40);
+        return n;
+    };
+    JobSequenceActive = true;
+    Plan plan;
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(QStringLiteral("Job completed in 0:00")) && !rig.protocol->IsBusy(); }));
+    JobSequenceActive = false;
+    EXPECT_EQ(rig.jobsCompleted, 0);
+    EXPECT_EQ(donePulses(), 0);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_TRUE(waitUntil([&] { return rig.jobsCompleted == 1 && !rig.protocol->IsBusy(); }));
+    EXPECT_EQ(donePulses(), 1);
+}
+
+TEST_F(JczRun, ExternalAxisMove)
+{
+    rig.board.clear();
+    ASSERT_TRUE(rig.protocol->MoveExternalAxis(0, 100, 500, 50, -70000, false));
+    ASSERT_TRUE(waitUntil([&] { return !eventsFrom(rig.board.events(), 0x0029).isEmpty(); }));
+    const auto move = eventsFrom(rig.board.events(), 0x0026);
+    ASSERT_GE(move.size(), 4);
+    EXPECT_EQ((QVector<int>{move[0].p[0], move[0].p[1]}), (QVector<int>{100, 500}));
+    EXPECT_EQ(move[1].opcode, 0x0027);
+    EXPECT_EQ(move[1].p[0], 50);
+    const auto axis = eventsFrom(move, 0x0029);
+    EXPECT_EQ((QVector<int>{axis[0].p[0], axis[0].p[1]}), (QVector<int>{0x1170, 0x8001}));
+    rig.board.set([](FakeJczBoard &b) { b.axisPosition = -1234; });
+    int position = 0;
+    ASSERT_TRUE(rig.protocol->GetExternalAxisPosition(0, 2000, position));
+    EXPECT_EQ(position, -1234);
+}
+
+// ---- progress, termination and frames, step by step ----
+
+class JczSteps : public testing::Test
+{
+protected:
+    JczSteps() : thread(rig.idleThread())
+    {
+        rig.openPort();
+        thread.boardKind = 4;
+        thread.state = 3;
+    }
+    JczRig rig;
+    Protocol_JCZFiber_Thread &thread;
+};
+
+TEST_F(JczSteps, ProgressCountsWrittenPackets)
+{
+    EXPECT_EQ(rig.protocol->JobProgress(), -1.0f);
+    rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    std::vector<Point2> points;
+    for (int i = 0; i < 1100; ++i)
+        points.push_back(Point2(40.0f + (i % 2) * 20.0f, 40.0f + float(i % 100) * 0.1f));
+    plan.path(cut, points, false);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    ASSERT_EQ(thread.queuedCount, 5);
+    thread.beginJobExecution();
+    for (int i = 0; i < 3; ++i)
+        thread.sendNextPacket();
+    EXPECT_TRUE(thread.busy);
+    EXPECT_FLOAT_EQ(rig.protocol->JobProgress(), 0.6f);
+}
+
+TEST_F(JczSteps, TerminationWithoutAJumpSpeedSendsTheDevicesOwn)
+{
+    thread.resetJob();
+    rig.board.clear();
+    thread.terminateJob();
+    const QVector<QByteArray> packets = packetsOf(rig.board.events());
+    ASSERT_EQ(packets.size(), 1);
+    const QVector<ListCommand> list = listCommands(packets[0]);
+    ASSERT_EQ(list[1].opcode, 0x8006);
+    EXPECT_EQ(list[1].p[0], 3350) << "not 0x7F7F, the cache marker";
+}
+
+TEST_F(JczSteps, TightFrameRefusesWhileBusyOrTooShort)
+{
+    rig.protocol->frameTraceMs = 0;
+    JobParameters params;
+    EXPECT_FALSE(rig.protocol->ShowTightFrame({Point2(1, 1)}, params, 0, 0, false, false));
+    thread.busy = true;
+    EXPECT_FALSE(rig.protocol->ShowTightFrame({Point2(1, 1), Point2(2, 2)}, params, 0, 0, false, false));
+    EXPECT_TRUE(thread.packetQueue.isEmpty());
+    thread.busy = false;
+    EXPECT_TRUE(rig.protocol->ShowTightFrame({Point2(1, 1), Point2(2, 2)}, params, 0, 0, false, false));
+    EXPECT_FALSE(thread.markJob);
+    EXPECT_TRUE(thread.redLightJob);
+    EXPECT_EQ(thread.request, Protocol_JCZFiber_Thread::StopJob);
+    const QVector<ListCommand> list = listCommands(thread.currentPacket);
+    EXPECT_EQ(opcodes(list).mid(0, 7), (QVector<int>{0x8051, 0x8006, 0x800C, 0x8007, 0x8008, 0x800F, 0x800D}));
+}
+
+TEST_F(JczSteps, PreviewBlanksTheRedLightAroundContourJumps)
+{
+    rig.profile.SetInt("RedLightPortBit", 3);
+    rig.profile.SetBool("RedLightBitHigh", false);
+    rig.profile.SetBool("RedLightBlanking", true);
+    rig.protocol->LoadDeviceSettings();
+    thread.setRequest(0);
+    rig.protocol->BeginRedLightPreview();
+    rig.protocol->SetRedLightShapes({{Point2(40, 40), Point2(60, 40), Point2(60, 60)}}, 0, 0, false);
+    rig.protocol->StartRedLightLoop();
+    EXPECT_EQ(thread.queuedPackets(), 4) << "the outline repeats until four packets wait";
+    const QVector<ListCommand> list = listCommands(thread.packetQueue[0].bytes);
+    // Set-up, then: wait, light off, jump, wait, light on, two jumps.
+    const QVector<ListCommand> first = list.mid(7, 7);
+    EXPECT_EQ(opcodes(first), (QVector<int>{0x8004, 0x8011, 0x8001, 0x8004, 0x8011, 0x8001, 0x8001}));
+    EXPECT_EQ(first[0].p[0], 10);
+    EXPECT_EQ(first[1].p[0], 0x0008);
+    EXPECT_EQ(first[4].p[0], 0x0000);
+    rig.protocol->StopRedLightLoop();
+    EXPECT_EQ(thread.request, Protocol_JCZFiber_Thread::StopJob);
+}
+
+TEST_F(JczSteps, InputsNeedTheirPortBit)
+{
+    thread.doorDetector.update(true);
+    QThread::msleep(50);
+    thread.doorDetector.update(true);
+    EXPECT_FALSE(rig.protocol->DoorOpen()) << "DoorProtectPortBit -1";
+    rig.profile.SetInt("DoorProtectPortBit", 1);
+    rig.protocol->LoadDeviceSettings();
+    EXPECT_TRUE(rig.protocol->DoorOpen());
+    EXPECT_TRUE(rig.protocol->DoorOpen()) << "the door keeps reporting until it closes";
+    rig.board.set([](FakeJczBoard &b) { b.inputs = 0x8001; });
+    thread.readInputs();
+    EXPECT_EQ(rig.protocol->ReadInputPort(), 0x8001);
+}
+
+} // namespace
