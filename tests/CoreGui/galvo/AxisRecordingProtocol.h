@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ExternalAxisSettings.h"
+#include "RecordingGalvoProtocol.h"
+
+#include <QHash>
+
+// The recording galvo device with external motors: moves are recorded with their arguments,
+// settings reads and writes go to two stored records, and the axes stand still once a move's
+// polls have run out.
+class AxisRecordingProtocol : public RecordingGalvoProtocol
+{
+public:
+    struct Move
+    {
+        int axis, minSpeed, maxSpeed, accelTime, target;
+        bool relative;
+    };
+    QVector<Move> moves;
+    bool acceptsMoves = true;
+    // ExternalAxisReady answers false this many times after each move.
+    int movingPollsPerMove = 2;
+    int movingPolls = 0;
+    bool neverReady = false;
+    QHash<int, ExternalAxisSettings> stored;  // what the profile holds, by motor
+    QHash<int, ExternalAxisSettings> written;
+    int position = 0;
+    bool positionRead = true;
+
+    bool MoveExternalAxis(int axis, int minSpeed, int maxSpeed, int accelTime, int target,
+                          bool relative) override
+    {
+        calls << QStringLiteral("MoveExternalAxis(%1, %2, %3)").arg(axis).arg(target).arg(relative ? "rel" : "abs");
+        if (!acceptsMoves)
+            return false;
+        moves.append({axis, minSpeed, maxSpeed, accelTime, target, relative});
+        position = relative ? position + target : target;
+        movingPolls = movingPollsPerMove;
+        return true;
+    }
+    bool GetExternalAxisPosition(int, int, int &p) override
+    {
+        p = position;
+        return positionRead;
+    }
+    bool ExternalAxisReady() override
+    {
+        if (neverReady)
+            return false;
+        if (movingPolls > 0) {
+            --movingPolls;
+            return false;
+        }
+        return true;
+    }
+    bool GetExternalAxisSettings(ExternalAxisSettings &s, int index) override
+    {
+        if (!stored.contains(index))
+            return false;
+        s = stored.value(index);
+        return true;
+    }
+    bool SetExternalAxisSettings(const ExternalAxisSettings &s, int index) override
+    {
+        written[index] = s;
+        return true;
+    }
+};
