@@ -1,14 +1,12 @@
 #include "ExternalAxisSetup_Galvo.h"
 #include "ui_ExternalAxisSetup_Galvo.h"
 
+#include "ExternalAxisTest.h"
 #include "Protocol.h"
 
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 ExternalAxisSetup_Galvo::ExternalAxisSetup_Galvo(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui_ExternalAxisSetup_Galvo>())
@@ -38,18 +36,17 @@ ExternalAxisSettings ExternalAxisSetup_Galvo::defaultMotor()
     return m;
 }
 
-int ExternalAxisSetup_Galvo::testMoveSteps(const ExternalAxisSettings &motor)
+ExternalAxisTestMove ExternalAxisSetup_Galvo::testMove(const ExternalAxisSettings &motor, int index)
 {
-    const float distance = motor.steps * (motor.isRotary ? 1.0f : 50.0f);
-    const int d = int(distance);
-    return motor.reverse ? -d : d;
-}
-
-int ExternalAxisSetup_Galvo::testWaitLimitMs(const ExternalAxisSettings &motor)
-{
-    const float distance = motor.steps * (motor.isRotary ? 1.0f : 50.0f);
-    const float speed = motor.maxSpeed > 0 ? float(motor.maxSpeed) : 1.0f;
-    return int(distance / speed * 1000.0f + float(2 * motor.accelTime)) + 250;
+    ExternalAxisTestMove move;
+    // The selected motor moves, not always the first.
+    move.axis = index;
+    move.minSpeed = motor.minSpeed;
+    move.maxSpeed = motor.maxSpeed;
+    move.accelTime = motor.accelTime;
+    move.distance = motor.steps * (motor.isRotary ? 1.0f : 50.0f);
+    move.reverse = motor.reverse;
+    return move;
 }
 
 void ExternalAxisSetup_Galvo::showEvent(QShowEvent * /*event*/)
@@ -152,47 +149,16 @@ void ExternalAxisSetup_Galvo::reject()
     QDialog::reject();
 }
 
-void ExternalAxisSetup_Galvo::waitFor(int ms, const std::function<bool()> &done)
-{
-    QPointer<ExternalAxisSetup_Galvo> self(this);
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    auto check = [&] {
-        if (!self || clock.elapsed() >= ms || (done && done()))
-            loop.quit();
-    };
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
-    check();
-    if (!self || clock.elapsed() >= ms || (done && done()))
-        return;
-    poll.start();
-    loop.exec();
-}
-
 void ExternalAxisSetup_Galvo::on_pbTest_clicked()
 {
     if (!profile || !protocol || testing)
         return;
     readForm();
-    const ExternalAxisSettings m = working;
-    const int d = testMoveSteps(m);
-    // The selected motor moves, not always the first.
-    const int axis = motor;
-    if (!protocol->MoveExternalAxis(axis, m.minSpeed, m.maxSpeed, m.accelTime, d, true))
-        return;
+    QPointer<ExternalAxisSetup_Galvo> self(this);
     testing = true;
     ui->pbTest->setEnabled(false);
     ui->buttonBox->setEnabled(false);
-    // The window keeps repainting while the motor runs.
-    Protocol *p = protocol;
-    QPointer<ExternalAxisSetup_Galvo> self(this);
-    waitFor(testWaitLimitMs(m), [p] { return p->ExternalAxisReady() && !p->IsBusy(); });
-    if (self)
-        waitFor(testPauseMs, nullptr);
-    p->MoveExternalAxis(axis, m.minSpeed, m.maxSpeed, m.accelTime, -d, true);
+    runExternalAxisTest(protocol, testMove(working, motor), testPauseMs);
     if (!self)
         return;
     testing = false;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ExternalAxisSettings.h"
+#include "ExternalAxisTest.h"
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class DeviceProfile;
@@ -23,10 +23,8 @@ public:
 
     // The defaults of a motor with no keys stored.
     static ExternalAxisSettings defaultMotor();
-    // Test's outward move in steps: a turn or 50 mm, negated for a reversed motor.
-    static int testMoveSteps(const ExternalAxisSettings &motor);
-    // The longest Test waits for the outward move to end, in ms.
-    static int testWaitLimitMs(const ExternalAxisSettings &motor);
+    // Test's move of motor index: a turn or 50 mm out and back.
+    static ExternalAxisTestMove testMove(const ExternalAxisSettings &motor, int index);
 
     Protocol *protocol = nullptr;     // not owned; set before the dialog runs
     DeviceProfile *profile = nullptr; // not owned
@@ -54,8 +52,6 @@ private:
     void fillForm();
     void readForm();
     void selectMotor(int index);
-    // Runs the event loop for ms, or until done() holds when it is given.
-    void waitFor(int ms, const std::function<bool()> &done);
 
     std::unique_ptr<Ui_ExternalAxisSetup_Galvo> ui;
     bool loaded = false;

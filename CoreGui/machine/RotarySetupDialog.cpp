@@ -22,6 +22,8 @@ namespace {
 
 constexpr float kRotaryPi = 3.1415927f;
 
+} // namespace
+
 QString rotarySwitchStyle()
 {
     return QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; }"
@@ -30,6 +32,8 @@ QString rotarySwitchStyle()
                           "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover, "
                           "QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }");
 }
+
+namespace {
 
 template <class T>
 T *rotaryChild(QWidget *parent, const char *name, const QString &text = QString())

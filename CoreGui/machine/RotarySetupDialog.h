@@ -13,6 +13,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+// The on/off switch look of the rotary set-up dialogs' check boxes.
+QString rotarySwitchStyle();
+
 // "Rotary Setup" for line lasers: the rotary's type, its axis, the axis travel for one turn and
 // the diameter, with a circumference calculator; read from the machine and written on OK.
 class RotarySetupDialog : public QDialog

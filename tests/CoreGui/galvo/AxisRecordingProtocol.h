@@ -26,6 +26,33 @@ public:
     QHash<int, ExternalAxisSettings> written;
     int position = 0;
     bool positionRead = true;
+    // The galvo rotary record and the enable flag as the profile holds them.
+    RotarySettings rotary;
+    bool rotaryWritten = false;
+    bool acceptsRotaryWrite = true;
+    int enableWrites = 0;
+
+    bool GetGalvoRotarySettings(RotarySettings &s) override
+    {
+        s = rotary;
+        return rotaryRead;
+    }
+    bool SetGalvoRotarySettings(const RotarySettings &s) override
+    {
+        calls << QStringLiteral("SetGalvoRotarySettings");
+        if (!acceptsRotaryWrite)
+            return false;
+        rotary = s;
+        rotaryWritten = true;
+        return true;
+    }
+    bool SetRotaryEnabled(bool on) override
+    {
+        ++enableWrites;
+        rotaryOn = on;
+        return true;
+    }
+    int RotaryAxisUnits(int) override { return 2; }
 
     bool MoveExternalAxis(int axis, int minSpeed, int maxSpeed, int accelTime, int target,
                           bool relative) override

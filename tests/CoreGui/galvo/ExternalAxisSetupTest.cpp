@@ -4,6 +4,7 @@
 
 #include "AxisRecordingProtocol.h"
 #include "DeviceProfile.h"
+#include "NamedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,13 @@
 
 namespace {
 
-template <typename T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-struct Rig
+struct AxisRig
 {
     AxisRecordingProtocol protocol;
     DeviceProfile profile;
     ExternalAxisSetup_Galvo dialog;
 
-    Rig()
+    AxisRig()
     {
         dialog.protocol = &protocol;
         dialog.profile = &profile;
@@ -47,30 +40,30 @@ struct Rig
 
 TEST(ExternalAxisSetup, NoKeysShowsTheDefaults)
 {
-    Rig rig;
+    AxisRig rig;
     rig.show();
     QWidget &d = rig.dialog;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("External Axis Setup"));
-    EXPECT_TRUE(child<QRadioButton>(d, "rbMotor1")->isChecked());
-    EXPECT_TRUE(child<QRadioButton>(d, "rbRotating")->isChecked());
-    EXPECT_EQ(child<QLabel>(d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per rotation"));
-    EXPECT_EQ(child<QDoubleSpinBox>(d, "sbStepsPerUnit")->value(), 5000.0);
-    EXPECT_EQ(child<QSpinBox>(d, "sbMinSpeed")->value(), 500);
-    EXPECT_EQ(child<QSpinBox>(d, "sbMaxSpeed")->value(), 3000);
-    EXPECT_EQ(child<QSpinBox>(d, "sbAccelTime")->value(), 100);
-    EXPECT_TRUE(child<QCheckBox>(d, "cbReturnToStart")->isChecked());
-    EXPECT_EQ(child<QSpinBox>(d, "sbReturnSpeed")->value(), 3000);
-    EXPECT_TRUE(child<QSpinBox>(d, "sbReturnSpeed")->isEnabled());
-    EXPECT_FALSE(child<QCheckBox>(d, "cbHomeAxis")->isChecked());
-    EXPECT_EQ(child<QSpinBox>(d, "sbHomeSpeed")->value(), 500);
-    EXPECT_EQ(child<QSpinBox>(d, "sbHomeTimeout")->value(), 10);
-    EXPECT_FALSE(child<QSpinBox>(d, "sbHomeSpeed")->isEnabled());
-    EXPECT_FALSE(child<QSpinBox>(d, "sbHomeTimeout")->isEnabled());
+    EXPECT_TRUE(namedChild<QRadioButton>(&d, "rbMotor1")->isChecked());
+    EXPECT_TRUE(namedChild<QRadioButton>(&d, "rbRotating")->isChecked());
+    EXPECT_EQ(namedChild<QLabel>(&d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per rotation"));
+    EXPECT_EQ(namedChild<QDoubleSpinBox>(&d, "sbStepsPerUnit")->value(), 5000.0);
+    EXPECT_EQ(namedChild<QSpinBox>(&d, "sbMinSpeed")->value(), 500);
+    EXPECT_EQ(namedChild<QSpinBox>(&d, "sbMaxSpeed")->value(), 3000);
+    EXPECT_EQ(namedChild<QSpinBox>(&d, "sbAccelTime")->value(), 100);
+    EXPECT_TRUE(namedChild<QCheckBox>(&d, "cbReturnToStart")->isChecked());
+    EXPECT_EQ(namedChild<QSpinBox>(&d, "sbReturnSpeed")->value(), 3000);
+    EXPECT_TRUE(namedChild<QSpinBox>(&d, "sbReturnSpeed")->isEnabled());
+    EXPECT_FALSE(namedChild<QCheckBox>(&d, "cbHomeAxis")->isChecked());
+    EXPECT_EQ(namedChild<QSpinBox>(&d, "sbHomeSpeed")->value(), 500);
+    EXPECT_EQ(namedChild<QSpinBox>(&d, "sbHomeTimeout")->value(), 10);
+    EXPECT_FALSE(namedChild<QSpinBox>(&d, "sbHomeSpeed")->isEnabled());
+    EXPECT_FALSE(namedChild<QSpinBox>(&d, "sbHomeTimeout")->isEnabled());
 
-    child<QRadioButton>(d, "rbLinear")->click();
-    EXPECT_EQ(child<QLabel>(d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per mm"));
-    child<QRadioButton>(d, "rbRotating")->click();
-    EXPECT_EQ(child<QLabel>(d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per rotation"));
+    namedChild<QRadioButton>(&d, "rbLinear")->click();
+    EXPECT_EQ(namedChild<QLabel>(&d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per mm"));
+    namedChild<QRadioButton>(&d, "rbRotating")->click();
+    EXPECT_EQ(namedChild<QLabel>(&d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per rotation"));
 }
 
 TEST(ExternalAxisSetup, TestMovesByCase)
@@ -91,17 +84,17 @@ TEST(ExternalAxisSetup, TestMovesByCase)
         {"motor 2", false, false, true, 5000, 2116},
     };
     for (const Case &c : cases) {
-        Rig rig;
+        AxisRig rig;
         rig.show();
         QWidget &d = rig.dialog;
         if (c.motor2) {
-            child<QRadioButton>(d, "rbMotor2")->click();
-            child<QSpinBox>(d, "sbMinSpeed")->setValue(700);
+            namedChild<QRadioButton>(&d, "rbMotor2")->click();
+            namedChild<QSpinBox>(&d, "sbMinSpeed")->setValue(700);
         }
         if (c.linear)
-            child<QRadioButton>(d, "rbLinear")->click();
-        child<QCheckBox>(d, "cbReverseAxis")->setChecked(c.reverse);
-        child<QPushButton>(d, "pbTest")->click();
+            namedChild<QRadioButton>(&d, "rbLinear")->click();
+        namedChild<QCheckBox>(&d, "cbReverseAxis")->setChecked(c.reverse);
+        namedChild<QPushButton>(&d, "pbTest")->click();
 
         ASSERT_EQ(rig.protocol.moves.size(), 2) << c.name;
         const auto &go = rig.protocol.moves[0];
@@ -115,7 +108,9 @@ TEST(ExternalAxisSetup, TestMovesByCase)
         EXPECT_EQ(go.minSpeed, c.motor2 ? 700 : 500) << c.name;
         EXPECT_EQ(go.maxSpeed, 3000) << c.name;
         EXPECT_EQ(go.accelTime, 100) << c.name;
-        EXPECT_EQ(ExternalAxisSetup_Galvo::testWaitLimitMs(rig.dialog.motorRecord(c.motor2 ? 1 : 0)), c.limit)
+        const int motor = c.motor2 ? 1 : 0;
+        EXPECT_EQ(externalAxisWaitLimitMs(ExternalAxisSetup_Galvo::testMove(rig.dialog.motorRecord(motor), motor)),
+                  c.limit)
             << c.name;
         // Test writes no key.
         EXPECT_TRUE(rig.protocol.written.isEmpty()) << c.name;
@@ -125,12 +120,12 @@ TEST(ExternalAxisSetup, TestMovesByCase)
 TEST(ExternalAxisSetup, TestWaitsForTheMotorWithoutBlockingTheWindow)
 {
     // A motor that never reports the end: the wait ends at the limit, and timers run meanwhile.
-    Rig rig;
+    AxisRig rig;
     rig.protocol.neverReady = true;
     rig.dialog.testPauseMs = 1000;
     rig.show();
-    child<QSpinBox>(rig.dialog, "sbAccelTime")->setValue(1);
-    child<QDoubleSpinBox>(rig.dialog, "sbStepsPerUnit")->setValue(3);  // limit 1 + 2 + 250 ms
+    namedChild<QSpinBox>(&rig.dialog, "sbAccelTime")->setValue(1);
+    namedChild<QDoubleSpinBox>(&rig.dialog, "sbStepsPerUnit")->setValue(3);  // limit 1 + 2 + 250 ms
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -141,7 +136,7 @@ TEST(ExternalAxisSetup, TestWaitsForTheMotorWithoutBlockingTheWindow)
     tick.start(20);
     QElapsedTimer clock;
     clock.start();
-    child<QPushButton>(rig.dialog, "pbTest")->click();
+    namedChild<QPushButton>(&rig.dialog, "pbTest")->click();
     EXPECT_GE(clock.elapsed(), 1253);
     EXPECT_GT(ticks, 0);
     EXPECT_TRUE(rig.dialog.isVisible());
@@ -151,24 +146,24 @@ TEST(ExternalAxisSetup, TestWaitsForTheMotorWithoutBlockingTheWindow)
 
 TEST(ExternalAxisSetup, RefusedMoveEndsTheTest)
 {
-    Rig rig;
+    AxisRig rig;
     rig.protocol.acceptsMoves = false;
     rig.show();
-    child<QPushButton>(rig.dialog, "pbTest")->click();
+    namedChild<QPushButton>(&rig.dialog, "pbTest")->click();
     EXPECT_EQ(rig.protocol.count("MoveExternalAxis"), 1);
     EXPECT_TRUE(rig.dialog.findChild<QPushButton *>("pbTest")->isEnabled());
 
     // No profile: nothing moves.
-    Rig bare;
+    AxisRig bare;
     bare.dialog.profile = nullptr;
     bare.show();
-    child<QPushButton>(bare.dialog, "pbTest")->click();
+    namedChild<QPushButton>(&bare.dialog, "pbTest")->click();
     EXPECT_TRUE(bare.protocol.calls.isEmpty());
 }
 
 TEST(ExternalAxisSetup, MotorSwitchKeepsEachMotorsRecord)
 {
-    Rig rig;
+    AxisRig rig;
     ExternalAxisSettings m2 = ExternalAxisSetup_Galvo::defaultMotor();
     m2.axis = 3;
     m2.maxSpeed = 1200;
@@ -176,25 +171,25 @@ TEST(ExternalAxisSetup, MotorSwitchKeepsEachMotorsRecord)
     rig.protocol.stored[1] = m2;
     rig.show();
     QWidget &d = rig.dialog;
-    auto *maxSpeed = child<QSpinBox>(d, "sbMaxSpeed");
+    auto *maxSpeed = namedChild<QSpinBox>(&d, "sbMaxSpeed");
 
     // An edit not applied by Test is dropped on switching.
     maxSpeed->setValue(2500);
-    child<QRadioButton>(d, "rbMotor2")->click();
+    namedChild<QRadioButton>(&d, "rbMotor2")->click();
     EXPECT_EQ(maxSpeed->value(), 1200);
-    EXPECT_EQ(child<QLabel>(d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per mm"));
-    child<QRadioButton>(d, "rbMotor1")->click();
+    EXPECT_EQ(namedChild<QLabel>(&d, "lblStepsPerUnit")->text(), QStringLiteral("Steps per mm"));
+    namedChild<QRadioButton>(&d, "rbMotor1")->click();
     EXPECT_EQ(maxSpeed->value(), 3000);
 
     // Test applies it.
     maxSpeed->setValue(2500);
-    child<QPushButton>(d, "pbTest")->click();
-    child<QRadioButton>(d, "rbMotor2")->click();
-    child<QRadioButton>(d, "rbMotor1")->click();
+    namedChild<QPushButton>(&d, "pbTest")->click();
+    namedChild<QRadioButton>(&d, "rbMotor2")->click();
+    namedChild<QRadioButton>(&d, "rbMotor1")->click();
     EXPECT_EQ(maxSpeed->value(), 2500);
 
     // OK writes both motors, the stored axis numbers kept.
-    child<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    namedChild<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     ASSERT_EQ(rig.protocol.written.size(), 2);
     EXPECT_EQ(rig.protocol.written[0].maxSpeed, 2500);
     EXPECT_EQ(rig.protocol.written[0].axis, 0);
@@ -205,14 +200,14 @@ TEST(ExternalAxisSetup, MotorSwitchKeepsEachMotorsRecord)
 
 TEST(ExternalAxisSetup, CancelAfterTestWritesNothing)
 {
-    Rig rig;
+    AxisRig rig;
     rig.dialog.motor = 1;
     rig.show();
-    EXPECT_TRUE(child<QRadioButton>(rig.dialog, "rbMotor2")->isChecked());
-    child<QPushButton>(rig.dialog, "pbTest")->click();
+    EXPECT_TRUE(namedChild<QRadioButton>(&rig.dialog, "rbMotor2")->isChecked());
+    namedChild<QPushButton>(&rig.dialog, "pbTest")->click();
     EXPECT_EQ(rig.protocol.moves.size(), 2);
     EXPECT_EQ(rig.protocol.position, 0);
-    child<QDialogButtonBox>(rig.dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    namedChild<QDialogButtonBox>(&rig.dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
     EXPECT_TRUE(rig.protocol.written.isEmpty());
     EXPECT_FALSE(rig.dialog.isVisible());
 }
