@@ -3,6 +3,7 @@
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
 #include "ExternalAxisTest.h"
+#include "NamedWidget.h"
 #include "Protocol.h"
 #include "RotarySettings.h"
 #include "RotarySetupDialog.h"
@@ -22,14 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T>
-T *named(QWidget *parent, const char *name, const QString &text = QString())
-{
-    auto *w = new T(text, parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QDoubleSpinBox *spin(QWidget *parent, const char *name, int decimals, double lo, double hi, double step,
                      double value)
@@ -58,17 +51,17 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
     auto *gbRotaryType = new QGroupBox(tr("Rotary Type"), this);
     gbRotaryType->setObjectName(QStringLiteral("gbRotaryType"));
     auto *typeLayout = new QVBoxLayout(gbRotaryType);
-    rbChuckRotary = named<QRadioButton>(gbRotaryType, "rbChuckRotary", tr("Chuck"));
-    rbRollerRotary = named<QRadioButton>(gbRotaryType, "rbRollerRotary", tr("Roller"));
+    rbChuckRotary = namedWidget<QRadioButton>(gbRotaryType, "rbChuckRotary", tr("Chuck"));
+    rbRollerRotary = namedWidget<QRadioButton>(gbRotaryType, "rbRollerRotary", tr("Roller"));
     rbChuckRotary->setChecked(true);
     typeLayout->addWidget(rbChuckRotary);
     typeLayout->addWidget(rbRollerRotary);
     left->addWidget(gbRotaryType);
-    cbEnableRotary = named<QCheckBox>(this, "cbEnableRotary", tr("Enable Rotary"));
-    cbReverseDirection = named<QCheckBox>(this, "cbReverseDirection", tr("Reverse Rotary Direction"));
+    cbEnableRotary = namedWidget<QCheckBox>(this, "cbEnableRotary", tr("Enable Rotary"));
+    cbReverseDirection = namedWidget<QCheckBox>(this, "cbReverseDirection", tr("Reverse Rotary Direction"));
     cbReverseDirection->setToolTip(tr("When enabled, vertically flips all output to the rotary.\nReverses the "
                                       "output without re-wiring, or turning the machine."));
-    cbReturnToStart = named<QCheckBox>(this, "cbReturnToStart", tr("Return to starting point"));
+    cbReturnToStart = namedWidget<QCheckBox>(this, "cbReturnToStart", tr("Return to starting point"));
     cbReturnToStart->setToolTip(
             tr("When rotary marking is complete, reset the rotary to the starting position"));
     cbReturnToStart->setChecked(true);
@@ -76,7 +69,7 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
         c->setStyleSheet(rotarySwitchStyle());
         left->addWidget(c);
     }
-    lblRotaryImage = named<QLabel>(this, "lblRotaryImage");
+    lblRotaryImage = namedWidget<QLabel>(this, "lblRotaryImage");
     lblRotaryImage->setMaximumHeight(192);
     lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
     left->addWidget(lblRotaryImage);
@@ -87,22 +80,22 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
     // Slices are sized in millimetres whatever the display unit.
     sbSplitSize = spin(groupBox, "sbSplitSize", 3, 0.0, 100.0, 2.5, 5.0);
     sbOverlap = spin(groupBox, "sbOverlap", 3, 0.0, 5.0, 0.1, 0.1);
-    splitGrid->addWidget(named<QLabel>(groupBox, "lblSplitSize", tr("Split size (mm)")), 0, 0);
+    splitGrid->addWidget(namedWidget<QLabel>(groupBox, "lblSplitSize", tr("Split size (mm)")), 0, 0);
     splitGrid->addWidget(sbSplitSize, 0, 1);
-    splitGrid->addWidget(named<QLabel>(groupBox, "lblOverlap", tr("Overlap (mm)")), 1, 0);
+    splitGrid->addWidget(namedWidget<QLabel>(groupBox, "lblOverlap", tr("Overlap (mm)")), 1, 0);
     splitGrid->addWidget(sbOverlap, 1, 1);
     left->addWidget(groupBox);
 
     auto *gbRotaryAxis = new QGroupBox(tr("Rotary Axis"), this);
     gbRotaryAxis->setObjectName(QStringLiteral("gbRotaryAxis"));
     auto *axisLayout = new QHBoxLayout(gbRotaryAxis);
-    rb_AxisX = named<QRadioButton>(gbRotaryAxis, "rb_AxisX", tr("X Axis"));
+    rb_AxisX = namedWidget<QRadioButton>(gbRotaryAxis, "rb_AxisX", tr("X Axis"));
     rb_AxisX->setToolTip(tr("X Axis is wrapped around the object"));
-    rb_AxisY = named<QRadioButton>(gbRotaryAxis, "rb_AxisY", tr("Y Axis"));
+    rb_AxisY = namedWidget<QRadioButton>(gbRotaryAxis, "rb_AxisY", tr("Y Axis"));
     rb_AxisY->setToolTip(tr("Y Axis is wrapped around the object"));
     rb_AxisY->setChecked(true);
-    lblAxisIcon = named<QLabel>(gbRotaryAxis, "lblAxisIcon");
-    pbTest = named<QPushButton>(gbRotaryAxis, "pbTest", tr("Test"));
+    lblAxisIcon = namedWidget<QLabel>(gbRotaryAxis, "lblAxisIcon");
+    pbTest = namedWidget<QPushButton>(gbRotaryAxis, "pbTest", tr("Test"));
     pbTest->setAutoDefault(false);
     auto *axisButtons = new QVBoxLayout;
     axisButtons->addWidget(rb_AxisX);
@@ -114,25 +107,25 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
     columns->addLayout(left);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(named<QLabel>(this, "label_2", tr("Rotary settings:")), 0, 0, 1, 2);
-    lblStepsPerRot = named<QLabel>(this, "lblStepsPerRot", tr("Steps per Rotation"));
+    grid->addWidget(namedWidget<QLabel>(this, "label_2", tr("Rotary settings:")), 0, 0, 1, 2);
+    lblStepsPerRot = namedWidget<QLabel>(this, "lblStepsPerRot", tr("Steps per Rotation"));
     sbStepsPerRotation = spin(this, "sbStepsPerRotation", 2, 0.0, 1000000.0, 20.0, 100.0);
     grid->addWidget(lblStepsPerRot, 1, 0);
     grid->addWidget(sbStepsPerRotation, 1, 1);
-    lblDiameter = named<QLabel>(this, "lblDiameter", tr("Roller or Object Diameter"));
+    lblDiameter = namedWidget<QLabel>(this, "lblDiameter", tr("Roller or Object Diameter"));
     sbDiameter = spin(this, "sbDiameter", 3, 0.0, 500.0, 5.0, 50.0);
     grid->addWidget(lblDiameter, 2, 0);
     grid->addWidget(sbDiameter, 2, 1);
-    lblRollerDisclaimer = named<QLabel>(this, "lblRollerDisclaimer",
+    lblRollerDisclaimer = namedWidget<QLabel>(this, "lblRollerDisclaimer",
                                         tr("With a roller rotary, the next two values are not used.\nThis is "
                                            "provided as a helpful calculator."));
     grid->addWidget(lblRollerDisclaimer, 3, 0, 1, 2);
-    lblDiameter_2 = named<QLabel>(this, "lblDiameter_2", tr("Object Diameter"));
+    lblDiameter_2 = namedWidget<QLabel>(this, "lblDiameter_2", tr("Object Diameter"));
     sbDiameter_2 = spin(this, "sbDiameter_2", 3, 0.0, 500.0, 5.0, 50.0);
     grid->addWidget(lblDiameter_2, 4, 0);
     grid->addWidget(sbDiameter_2, 4, 1);
     sbCircumference = spin(this, "sbCircumference", 3, 0.0, 3142.0, 5.0, 0.0);
-    grid->addWidget(named<QLabel>(this, "lblCircumference", tr("Circumference")), 5, 0);
+    grid->addWidget(namedWidget<QLabel>(this, "lblCircumference", tr("Circumference")), 5, 0);
     grid->addWidget(sbCircumference, 5, 1);
     SetupDistanceSpinBox(sbDiameter, 0.0f, 500.0f, 5.0f, 3);
     SetupDistanceSpinBox(sbDiameter_2, 0.0f, 500.0f, 5.0f, 3);
@@ -141,7 +134,7 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
         b->setSuffix(QLatin1Char(' ') + DistanceUnitLabel);
     sbDiameter->setValue(50.0 * DistanceScale);
     sbDiameter_2->setValue(50.0 * DistanceScale);
-    grid->addWidget(named<QLabel>(this, "label", tr("Motor speed settings:")), 6, 0, 1, 2);
+    grid->addWidget(namedWidget<QLabel>(this, "label", tr("Motor speed settings:")), 6, 0, 1, 2);
     sbMinSpeed = spin(this, "sbMinSpeed", 0, 0.0, 100000.0, 20.0, 100.0);
     sbMaxSpeed = spin(this, "sbMaxSpeed", 0, 0.0, 100000.0, 20.0, 3000.0);
     sbAccelTime = spin(this, "sbAccelTime", 0, 0.0, 100000.0, 20.0, 100.0);
@@ -151,7 +144,7 @@ RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(pare
                                   tr("Acceleration time (ms)"), tr("Return speed (pulses/sec)")};
     QDoubleSpinBox *speedBoxes[] = {sbMinSpeed, sbMaxSpeed, sbAccelTime, sbReturnSpeed};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(named<QLabel>(this, speedLabels[i], speedTexts[i]), 7 + i, 0);
+        grid->addWidget(namedWidget<QLabel>(this, speedLabels[i], speedTexts[i]), 7 + i, 0);
         grid->addWidget(speedBoxes[i], 7 + i, 1);
     }
     grid->setRowStretch(11, 1);

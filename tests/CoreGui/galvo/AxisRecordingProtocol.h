@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ExternalAxisSettings.h"
+#include "CutBuilder.h"
+#include "JobParameters.h"
 #include "RecordingGalvoProtocol.h"
 
 #include <QHash>
@@ -53,6 +55,26 @@ public:
         return true;
     }
     int RotaryAxisUnits(int) override { return 2; }
+
+    // Every job: its centre, its shape count, whether it was a slice and the sequence flag.
+    struct Job
+    {
+        Point2 centre;
+        int shapes;
+        bool rotary;
+        bool sequence;
+    };
+    QVector<Job> jobs;
+    // Every job then runs until the test sets stuckBusy false.
+    bool holdJobs = false;
+    bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
+                  const Point2 &centre) override
+    {
+        if (holdJobs)
+            stuckBusy = true;
+        jobs.append({centre, plan ? int(plan->output.size()) : 0, params.rotaryMode, JobSequenceActive.load()});
+        return Protocol::BuildJob(plan, params, out, scramble, centre);
+    }
 
     bool MoveExternalAxis(int axis, int minSpeed, int maxSpeed, int accelTime, int target,
                           bool relative) override
