@@ -10,7 +10,9 @@
 #include "NamedWidget.h"
 #include "Protocol.h"
 #include "Rect2.h"
+#include "RotaryRunner_Frame.h"
 #include "RotarySetupDialog_Galvo.h"
+#include "Shape.h"
 #include "WorkArea.h"
 
 #include <QCheckBox>
@@ -146,7 +148,6 @@ RotaryRunner_Galvo::RotaryRunner_Galvo(QWidget *parent) : QDialog(parent)
                           "configuration."));
     pbFrame = namedWidget<QPushButton>(this, "pbFrame", tr("Frame"));
     pbFrame->setIcon(QIcon(QStringLiteral(":/res/icons/square-dashed-rounded-128.png")));
-    pbFrame->setEnabled(false);
     pbStart = namedWidget<QPushButton>(this, "pbStart", tr("Start"));
     pbStart->setIcon(QIcon(QStringLiteral(":/res/icons/play-128.png")));
     pbStart->setShortcut(QKeySequence(Qt::Key_F2));
@@ -368,6 +369,42 @@ void RotaryRunner_Galvo::on_pbShowCenter_clicked()
     const float far = WorkArea::instance().width - 10.0f;
     const Rect2 line = settings.axis == 1 ? Rect2::fromCorners(10.0f, c, far, c) : Rect2::fromCorners(c, 10.0f, c, far);
     protocol->ShowFrame(line, defaultJob(), 3000.0f, 0.0f, false, false);
+}
+
+void RotaryRunner_Galvo::on_pbFrame_clicked()
+{
+    if (!plan || !protocol || runState != 0)
+        return;
+    readForm();
+    if (!geometryUsable()) {
+        ShowWarningMessage(tr("Rotary Marking"),
+                           tr("Set the steps per rotation and the diameter in Rotary Setup first."), false, true,
+                           this);
+        return;
+    }
+    if (!planValid) {
+        if (!rebuildPlan || !rebuildPlan()) {
+            pbStart->setEnabled(true);
+            return;
+        }
+        planValid = true;
+    }
+    protocol->SetGalvoRotarySettings(settings);
+    QVector<Shape *> paths;
+    for (Shape *shape : qAsConst(plan->output))
+        if (shape && shape->type() == Shape::Kind_Path)
+            paths.append(shape);
+    RotarySlicing frame;
+    frame.settings = settings;
+    frame.bedWidth = deviceProfile ? deviceProfile->Width : 0.0f;
+    frame.bedHeight = deviceProfile ? deviceProfile->Height : 0.0f;
+    frame.jogSteps = jogSteps;
+    frame.computeParameters(paths);
+    RotaryRunner_Frame dialog(this);
+    dialog.protocol = protocol;
+    dialog.settings = settings;
+    dialog.setSegments(frame.buildFrameSegments(paths, outputCentre()));
+    dialog.exec();
 }
 
 void RotaryRunner_Galvo::on_pbSanityCheck_clicked()

@@ -48,6 +48,7 @@ public slots:
     void on_pbSetup_clicked();
     void on_pbPause_clicked();
     void on_pbStop_clicked();
+    void on_pbFrame_clicked();
     void on_pbShowCenter_clicked();
     void on_RotaryRunner_Galvo_finished(int result);
     void on_pbJogPos_clicked();

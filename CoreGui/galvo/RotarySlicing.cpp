@@ -1,6 +1,8 @@
 #include "RotarySlicing.h"
 
 #include "ClipShapesToSpan.h"
+#include "ConvexHull.h"
+#include "PathShape.h"
 #include "Rect2.h"
 #include "Shape.h"
 
@@ -198,4 +200,51 @@ Point2 RotarySlicing::sliceJobCentre(const RotarySlice &slice, float outputCentr
     else
         centre.x = along;
     return centre;
+}
+
+int RotarySlicing::frameSegmentsPerTurn(float diameter)
+{
+    const float r = diameter * 0.5f;
+    if (!(r > 1.5f))
+        return 3;
+    const float a = std::acos((r - 1.5f) / r);
+    return std::max(3, int(std::ceil(6.2831855f / (2.0f * a))));
+}
+
+float RotarySlicing::frameSegmentLength() const
+{
+    return std::max(settings.splitSizeMm, circumference / float(frameSegmentsPerTurn(settings.diameterMm)));
+}
+
+QVector<RotaryFrameSegment> RotarySlicing::buildFrameSegments(const QVector<Shape *> &paths,
+                                                              float outputCentre) const
+{
+    QVector<RotaryFrameSegment> segments;
+    const float length = frameSegmentLength();
+    if (!(length > 0.0f))
+        return segments;
+    const int axis = settings.axis == 1 ? 1 : 0;
+    const int count = int(std::ceil(designLength / length));
+    for (int i = 0; i < count; ++i) {
+        RotaryFrameSegment segment;
+        segment.from = designStart + float(i) * length - halfWorkArea;
+        segment.to = segment.from + length;
+        computeSlicePosition(segment);
+        QVector<Shape *> clipped;
+        clipShapesToSpan(paths, halfWorkArea + segment.from + segment.offset,
+                         halfWorkArea + segment.to + segment.offset, axis == 0, clipped);
+        ConvexHull hull;
+        for (Shape *shape : clipped)
+            if (auto *path = dynamic_cast<PathShape *>(shape))
+                hull.addPoints(path->verts.items());
+        qDeleteAll(clipped);
+        hull.compute();
+        const float shift = segment.centre + segment.offset - (outputCentre - halfWorkArea);
+        for (Point2 p : qAsConst(hull.hull)) {
+            (axis == 0 ? p.x : p.y) -= shift;
+            segment.hull.append(p);
+        }
+        segments.append(segment);
+    }
+    return segments;
 }

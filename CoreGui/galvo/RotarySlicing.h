@@ -24,6 +24,12 @@ struct RotarySlice
     void release();
 };
 
+// A part of the job's outline framed with the rotary turned to it; hull in machine coordinates.
+struct RotaryFrameSegment : RotarySlice
+{
+    QVector<Point2> hull;
+};
+
 // Turns a job's planned output into the ordered slices of a rotary run. No machine calls.
 struct RotarySlicing
 {
@@ -47,6 +53,13 @@ struct RotarySlicing
     // The design point the field centre takes when the slice is marked; outputCentre in mm
     // along the wrap axis (the stored -1 already resolved).
     Point2 sliceJobCentre(const RotarySlice &slice, float outputCentre) const;
+
+    // Framing segments round the object: each chord stays within 1.5 mm of the surface, and none
+    // is shorter than the split size.
+    static int frameSegmentsPerTurn(float diameter);
+    float frameSegmentLength() const;
+    // Segments over paths (design coordinates), after computeParameters on them.
+    QVector<RotaryFrameSegment> buildFrameSegments(const QVector<Shape *> &paths, float outputCentre) const;
 
 private:
     void sliceByShapes(const QVector<Shape *> &group, QVector<RotarySlice> &out) const;
