@@ -5,6 +5,7 @@
 #include "DeviceProfile.h"
 #include "NamedChild.h"
 #include "DisplayUnits.h"
+#include "ExternalAxisTest.h"
 
 #include <gtest/gtest.h>
 
