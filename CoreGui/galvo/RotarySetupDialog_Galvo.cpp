@@ -7,7 +7,6 @@
 #include "Protocol.h"
 #include "RotarySettings.h"
 #include "RotarySetupDialog.h"
-#include "RotarySlicing.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -248,26 +247,13 @@ void RotarySetupDialog_Galvo::recompute()
     isChuck = rbChuckRotary->isChecked();
     updating = true;
     stepsPerRotation = float(sbStepsPerRotation->value());
-    if (diameterEditedLast) {
-        diameter = float(sbDiameter->value()) / DistanceScale;
-        if (isChuck) {
-            sbCircumference->setValue(double(diameter * RotaryPi * DistanceScale));
-        } else {
-            objectDiameter = float(sbDiameter_2->value()) / DistanceScale;
-            sbCircumference->setValue(double(objectDiameter * RotaryPi * DistanceScale));
-        }
-    } else {
-        const float d = float(sbCircumference->value()) / DistanceScale / RotaryPi;
-        if (isChuck) {
-            diameter = d;
-            sbDiameter->setValue(double(d * DistanceScale));
-        } else {
-            diameter = float(sbDiameter->value()) / DistanceScale;
-            sbDiameter_2->setValue(double(d * DistanceScale));
-            objectDiameter = d;
-        }
-    }
+    recomputeRotaryDiameters(calculatorForm(), isChuck, diameterEditedLast, diameter, objectDiameter);
     updating = false;
+}
+
+RotaryCalculatorForm RotarySetupDialog_Galvo::calculatorForm() const
+{
+    return {lblDiameter, sbDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, sbCircumference, lblRotaryImage};
 }
 
 void RotarySetupDialog_Galvo::applyAxisUnits(int axisId)
@@ -338,27 +324,10 @@ void RotarySetupDialog_Galvo::on_sbMaxSpeed_editingFinished()
 
 void RotarySetupDialog_Galvo::on_rbChuckRotary_clicked()
 {
-    lblDiameter->setText(tr("Object Diameter"));
-    lblRollerDisclaimer->hide();
-    lblDiameter_2->setText(tr("-- unused --"));
-    sbDiameter_2->hide();
-    lblDiameter_2->hide();
-    const bool held = updating;
-    updating = true;
-    sbDiameter_2->setValue(objectDiameter * DistanceScale);
-    updating = held;
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
+    showChuckRotary(calculatorForm(), objectDiameter, updating);
 }
 
-void RotarySetupDialog_Galvo::on_rbRollerRotary_clicked()
-{
-    lblDiameter->setText(tr("Roller Diameter"));
-    lblRollerDisclaimer->show();
-    lblDiameter_2->setText(tr("Object Diameter"));
-    sbDiameter_2->show();
-    lblDiameter_2->show();
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/RollerRotary.png")));
-}
+void RotarySetupDialog_Galvo::on_rbRollerRotary_clicked() { showRollerRotary(calculatorForm()); }
 
 void RotarySetupDialog_Galvo::readSpeeds()
 {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+struct RotaryCalculatorForm;
 class DeviceProfile;
 class Protocol;
 class QCheckBox;
@@ -45,6 +46,7 @@ public slots:
 
 private:
     void recompute();
+    RotaryCalculatorForm calculatorForm() const;
     void applyAxisUnits(int axisId);
     void readSpeeds();
 
