@@ -3,6 +3,7 @@
 #include "DeviceProfile.h"
 #include "ExternalAxisSetup_Galvo.h"
 #include "MessageBoxes.h"
+#include "GalvoSequenceControl.h"
 #include "NamedWidget.h"
 #include "Protocol.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -267,11 +267,8 @@ void RepeatMarking_Galvo::on_pbStart_clicked()
 {
     if (!protocol || !protocol->IsConnected() || runState != 0)
         return;
-    if (protocol->DoorOpen()) {
-        ShowCriticalMessage(tr("Cannot start with door open"),
-                            tr("Please close door / check the door switch and try again"), false, true, this);
+    if (refuseWithDoorOpen(protocol, this))
         return;
-    }
     readForm();
     if (!(axisConfig.steps > 0.0f)) {
         ShowWarningMessage(tr("Repeat Marking"), tr("Set the steps of the motor in Setup first."), false, true,
@@ -320,19 +317,10 @@ void RepeatMarking_Galvo::on_pbPause_clicked()
         pauseRequested = true;
         return;
     }
-    if (protocol->DoorOpen()) {
-        ShowCriticalMessage(tr("Cannot start with door open"),
-                            tr("Please close door / check the door switch and try again"), false, true, this);
+    if (refuseWithDoorOpen(protocol, this))
         return;
-    }
-    if (protocol->MachineState()) {
-        if (!protocol->Resume())
-            return;
-        QElapsedTimer wait;
-        wait.start();
-        while (protocol->MachineState() && wait.elapsed() < 250)
-            QThread::msleep(10);
-    }
+    if (!resumeMachine(protocol))
+        return;
     paused = false;
     pbPause->setText(tr("Pause"));
 }

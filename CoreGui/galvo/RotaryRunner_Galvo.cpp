@@ -7,6 +7,7 @@
 #include "DisplayUnitsSpinBox.h"
 #include "JobParameters.h"
 #include "MessageBoxes.h"
+#include "GalvoSequenceControl.h"
 #include "NamedWidget.h"
 #include "Protocol.h"
 #include "Rect2.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QThread>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -458,11 +458,8 @@ void RotaryRunner_Galvo::on_pbStart_clicked()
 {
     if (!protocol || runState != 0)
         return;
-    if (protocol->DoorOpen()) {
-        ShowCriticalMessage(tr("Cannot start with door open"),
-                            tr("Please close door / check the door switch and try again"), false, true, this);
+    if (refuseWithDoorOpen(protocol, this))
         return;
-    }
     readForm();
     // Zero steps or diameter would divide by zero and wrap without end.
     if (!geometryUsable()) {
@@ -508,22 +505,11 @@ void RotaryRunner_Galvo::on_pbPause_clicked()
         pauseRequested = true;
         return;
     }
-    if (protocol->DoorOpen()) {
-        ShowCriticalMessage(tr("Cannot start with door open"),
-                            tr("Please close door / check the door switch and try again"), false, true, this);
+    if (refuseWithDoorOpen(protocol, this))
         return;
-    }
-    if (protocol->MachineState()) {
-        if (!protocol->Resume())
-            return;
-        elapsed.restart();
-        QElapsedTimer wait;
-        wait.start();
-        while (protocol->MachineState() && wait.elapsed() < 250)
-            QThread::msleep(10);
-    } else {
-        elapsed.restart();
-    }
+    if (!resumeMachine(protocol))
+        return;
+    elapsed.restart();
     paused = false;
     pbPause->setText(tr("Pause"));
 }
