@@ -156,6 +156,13 @@ TEST(RotaryRunner, StartRefusalsByCase)
                       QStringLiteral("Set the steps per rotation and the diameter in Rotary Setup first."));
         EXPECT_TRUE(rig.protocol.jobs.isEmpty()) << c.name;
         EXPECT_TRUE(rig.protocol.moves.isEmpty()) << c.name;
+        if (c.door)
+            continue;
+        // Framing refuses the same geometry.
+        namedChild<QPushButton>(rig.runner.get(), "pbFrame")->click();
+        ASSERT_EQ(rig.script.questions().size(), 2) << c.name;
+        EXPECT_EQ(rig.script.questions()[1].text, rig.script.questions()[0].text) << c.name;
+        EXPECT_TRUE(rig.protocol.moves.isEmpty()) << c.name;
     }
 }
 
