@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 bool refuseWithDoorOpen(Protocol *protocol, QWidget *parent)
 {
@@ -29,4 +32,22 @@ bool resumeMachine(Protocol *protocol)
     while (protocol->MachineState() && wait.elapsed() < 250)
         QThread::msleep(10);
     return true;
+}
+
+void pollRunInputs(Protocol *protocol, QPushButton *stop, QPushButton *frame, QPushButton *start)
+{
+    QPushButton *pressed = nullptr;
+    if (protocol->IsStopMarkInputActive() && stop->isEnabled())
+        pressed = stop;
+    else if (protocol->ExternalFrameActive() && frame->isEnabled())
+        pressed = frame;
+    else if (protocol->ExternalStartActive() && start->isEnabled())
+        pressed = start;
+    if (!pressed)
+        return;
+    QPointer<QPushButton> button(pressed);
+    QTimer::singleShot(0, pressed, [button] {
+        if (button)
+            button->click();
+    });
 }

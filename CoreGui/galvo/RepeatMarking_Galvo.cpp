@@ -368,12 +368,7 @@ void RepeatMarking_Galvo::timerEvent(QTimerEvent *event)
     }
     if (event->timerId() != inputTimerId || !protocol)
         return;
-    if (protocol->IsStopMarkInputActive() && pbStop->isEnabled())
-        QTimer::singleShot(0, this, &RepeatMarking_Galvo::on_pbStop_clicked);
-    else if (protocol->ExternalFrameActive() && pbFrame->isEnabled())
-        QTimer::singleShot(0, this, &RepeatMarking_Galvo::on_pbFrame_clicked);
-    else if (protocol->ExternalStartActive() && pbStart->isEnabled())
-        QTimer::singleShot(0, this, &RepeatMarking_Galvo::on_pbStart_clicked);
+    pollRunInputs(protocol, pbStop, pbFrame, pbStart);
 }
 
 void RepeatMarking_Galvo::runStep()

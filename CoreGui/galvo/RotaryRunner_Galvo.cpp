@@ -570,12 +570,7 @@ void RotaryRunner_Galvo::timerEvent(QTimerEvent *event)
     }
     if (event->timerId() != inputTimerId || !protocol)
         return;
-    if (protocol->IsStopMarkInputActive() && pbStop->isEnabled())
-        QTimer::singleShot(0, this, &RotaryRunner_Galvo::on_pbStop_clicked);
-    else if (protocol->ExternalFrameActive() && pbFrame->isEnabled())
-        QTimer::singleShot(0, this, [this] { pbFrame->click(); });
-    else if (protocol->ExternalStartActive() && pbStart->isEnabled())
-        QTimer::singleShot(0, this, &RotaryRunner_Galvo::on_pbStart_clicked);
+    pollRunInputs(protocol, pbStop, pbFrame, pbStart);
 }
 
 void RotaryRunner_Galvo::runStep()

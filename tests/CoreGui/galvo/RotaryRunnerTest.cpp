@@ -225,3 +225,22 @@ TEST(RotaryRunner, PauseRequestWaitsForTheSliceJob)
     ASSERT_TRUE(rig.finish());
     EXPECT_EQ(rig.protocol.jobs.size(), 4);
 }
+
+TEST(RotaryRunner, StartInputStartsOnceAndStopInputWins)
+{
+    RunnerRig rig;
+    rig.addLine(50.0f, 62.0f);
+    // The stop input is read first: with both held, the start is not taken.
+    rig.protocol.stopMarkInput = true;
+    rig.protocol.startInput = true;
+    rig.protocol.startInputLatched = false;
+    rig.runner->show();
+    QTest::qWait(200);
+    EXPECT_TRUE(rig.protocol.jobs.isEmpty());
+    rig.protocol.stopMarkInput = false;
+    ASSERT_TRUE(waitFor([&] { return !rig.protocol.jobs.isEmpty(); }));
+    // A held start input does not start the run again while it runs.
+    rig.protocol.startInput = false;
+    ASSERT_TRUE(rig.finish());
+    EXPECT_EQ(rig.protocol.jobs.size(), 4);
+}
