@@ -964,6 +964,12 @@ bool Protocol::BuildJob(CutBuilder *plan, const JobParameters &params, QByteArra
     return GenerateCuts(plan, params, out, scramble);
 }
 
+bool Protocol::BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
+                        const Point2 & /*centre*/)
+{
+    return BuildJob(plan, params, out, scramble);
+}
+
 bool Protocol::HasScanOffsetTable()
 {
     return false;

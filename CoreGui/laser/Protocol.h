@@ -314,6 +314,10 @@ public:
     virtual int SendJob(const QByteArray &job, int option, bool asCommands) = 0;
     virtual bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                           bool scramble);
+    // A galvo job whose field centre takes the design point centre (a rotary slice); devices
+    // without a field build as usual.
+    virtual bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out,
+                          bool scramble, const Point2 &centre);
     virtual bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,
                               bool scramble) = 0;
     virtual bool HasScanOffsetTable();

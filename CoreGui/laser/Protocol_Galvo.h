@@ -44,8 +44,8 @@ public:
                       bool scramble) override;
     using Protocol::BuildJob;
     // The job with every point taken relative to centre, mm.
-    virtual bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out,
-                          bool scramble, const Point2 &centre);
+    bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
+                  const Point2 &centre) override;
     void SetConnection(Connection *newConnection) override;
     bool Start() override;
 

@@ -82,6 +82,11 @@ public:
     using Protocol::BuildJob;
     // Turns the plan into list packets and posts the start; the board thread streams them.
     bool BuildJob(CutBuilder *plan, const JobParameters &params, Point2 fieldCentre);
+    bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &, bool,
+                  const Point2 &centre) override
+    {
+        return BuildJob(plan, params, centre);
+    }
 
     void buildCorrectionTables();
     void loadCorrectionFileTables();

@@ -22,6 +22,8 @@ namespace {
 
 constexpr float kRotaryPi = 3.1415927f;
 
+} // namespace
+
 QString rotarySwitchStyle()
 {
     return QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; }"
@@ -30,6 +32,8 @@ QString rotarySwitchStyle()
                           "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover, "
                           "QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }");
 }
+
+namespace {
 
 template <class T>
 T *rotaryChild(QWidget *parent, const char *name, const QString &text = QString())
@@ -227,6 +231,59 @@ void RotarySetupDialog::on_pbReadSettings_clicked()
         QTimer::singleShot(0, this, &RotarySetupDialog::on_rbRollerRotary_clicked);
 }
 
+RotaryCalculatorForm RotarySetupDialog::calculatorForm() const
+{
+    return {lblDiameter, sbDiameter, lblRollerDisclaimer, lblDiameter_2, sbDiameter_2, sbCircumference, lblRotaryImage};
+}
+
+void recomputeRotaryDiameters(const RotaryCalculatorForm &form, bool isChuck, bool diameterEditedLast,
+                              float &diameter, float &objectDiameter)
+{
+    if (diameterEditedLast) {
+        diameter = float(form.sbDiameter->value()) / DistanceScale;
+        if (isChuck) {
+            form.sbCircumference->setValue(double(diameter * kRotaryPi * DistanceScale));
+        } else {
+            objectDiameter = float(form.sbDiameter_2->value()) / DistanceScale;
+            form.sbCircumference->setValue(double(objectDiameter * kRotaryPi * DistanceScale));
+        }
+    } else {
+        const float d = float(form.sbCircumference->value()) / DistanceScale / kRotaryPi;
+        if (isChuck) {
+            diameter = d;
+            form.sbDiameter->setValue(double(d * DistanceScale));
+        } else {
+            diameter = float(form.sbDiameter->value()) / DistanceScale;
+            form.sbDiameter_2->setValue(double(d * DistanceScale));
+            objectDiameter = d;
+        }
+    }
+}
+
+void showChuckRotary(const RotaryCalculatorForm &form, float objectDiameter, bool &holdUpdates)
+{
+    form.lblDiameter->setText(RotarySetupDialog::tr("Object Diameter"));
+    form.lblRollerDisclaimer->hide();
+    form.lblDiameter_2->setText(RotarySetupDialog::tr("-- unused --"));
+    form.sbDiameter_2->hide();
+    form.lblDiameter_2->hide();
+    const bool held = holdUpdates;
+    holdUpdates = true;
+    form.sbDiameter_2->setValue(objectDiameter * DistanceScale);
+    holdUpdates = held;
+    form.lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
+}
+
+void showRollerRotary(const RotaryCalculatorForm &form)
+{
+    form.lblDiameter->setText(RotarySetupDialog::tr("Roller Diameter"));
+    form.lblRollerDisclaimer->show();
+    form.lblDiameter_2->setText(RotarySetupDialog::tr("Object Diameter"));
+    form.sbDiameter_2->show();
+    form.lblDiameter_2->show();
+    form.lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/RollerRotary.png")));
+}
+
 void RotarySetupDialog::recompute()
 {
     if (updating)
@@ -236,25 +293,7 @@ void RotarySetupDialog::recompute()
     stepsPerRotation = float(sbStepsPerRotation->value());
     if (degreesAxis(axisFromButtons()))
         stepsPerRotation = 360.0f;
-    if (diameterEditedLast) {
-        diameter = float(sbDiameter->value()) / DistanceScale;
-        if (isChuck) {
-            sbCircumference->setValue(double(diameter * kRotaryPi * DistanceScale));
-        } else {
-            objectDiameter = float(sbDiameter_2->value()) / DistanceScale;
-            sbCircumference->setValue(double(objectDiameter * kRotaryPi * DistanceScale));
-        }
-    } else {
-        const float d = float(sbCircumference->value()) / DistanceScale / kRotaryPi;
-        if (isChuck) {
-            diameter = d;
-            sbDiameter->setValue(double(d * DistanceScale));
-        } else {
-            diameter = float(sbDiameter->value()) / DistanceScale;
-            sbDiameter_2->setValue(double(d * DistanceScale));
-            objectDiameter = d;
-        }
-    }
+    recomputeRotaryDiameters(calculatorForm(), isChuck, diameterEditedLast, diameter, objectDiameter);
     updating = false;
 }
 
@@ -312,27 +351,13 @@ void RotarySetupDialog::on_sbStepsPerRotation_valueChanged(double value)
 
 void RotarySetupDialog::on_rbChuckRotary_clicked()
 {
-    lblDiameter->setText(tr("Object Diameter"));
-    lblRollerDisclaimer->hide();
-    lblDiameter_2->setText(tr("-- unused --"));
-    sbDiameter_2->hide();
-    lblDiameter_2->hide();
-    const bool held = updating;
-    updating = true;
-    sbDiameter_2->setValue(objectDiameter * DistanceScale);
-    updating = held;
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
+    showChuckRotary(calculatorForm(), objectDiameter, updating);
     update();
 }
 
 void RotarySetupDialog::on_rbRollerRotary_clicked()
 {
-    lblDiameter->setText(tr("Roller Diameter"));
-    lblRollerDisclaimer->show();
-    lblDiameter_2->setText(tr("Object Diameter"));
-    sbDiameter_2->show();
-    lblDiameter_2->show();
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/RollerRotary.png")));
+    showRollerRotary(calculatorForm());
     update();
 }
 

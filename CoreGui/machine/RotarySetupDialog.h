@@ -13,6 +13,28 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+// The on/off switch look of the rotary set-up dialogs' check boxes.
+QString rotarySwitchStyle();
+
+// The diameter and circumference calculator and the chuck or roller presentation that both
+// rotary set-up dialogs show; lengths in mm, boxes in display units.
+struct RotaryCalculatorForm
+{
+    QLabel *lblDiameter;
+    QDoubleSpinBox *sbDiameter;
+    QLabel *lblRollerDisclaimer;
+    QLabel *lblDiameter_2;
+    QDoubleSpinBox *sbDiameter_2;
+    QDoubleSpinBox *sbCircumference;
+    QLabel *lblRotaryImage;
+};
+// From the box edited last: the circumference from the diameter, or the diameter from it.
+void recomputeRotaryDiameters(const RotaryCalculatorForm &form, bool isChuck, bool diameterEditedLast,
+                              float &diameter, float &objectDiameter);
+// holdUpdates is raised while the hidden object diameter is set.
+void showChuckRotary(const RotaryCalculatorForm &form, float objectDiameter, bool &holdUpdates);
+void showRollerRotary(const RotaryCalculatorForm &form);
+
 // "Rotary Setup" for line lasers: the rotary's type, its axis, the axis travel for one turn and
 // the diameter, with a circumference calculator; read from the machine and written on OK.
 class RotarySetupDialog : public QDialog
@@ -53,6 +75,7 @@ public slots:
 
 private:
     void recompute();
+    RotaryCalculatorForm calculatorForm() const;
     void applyAxisUnits(int axisId);
     int axisFromButtons() const;
     bool degreesAxis(int axisId) const;

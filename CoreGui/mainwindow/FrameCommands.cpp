@@ -333,7 +333,7 @@ void FrameCommands::outlineFrame()
         frameOutline(outline, params, 0.0f, 0.0f, true);
 }
 
-bool FrameCommands::runAdvancedFrame(int a, int b, int c, int d)
+bool FrameCommands::runAdvancedFrame(int a, int b, int c, int d, bool *startAfter)
 {
     Protocol *p = m_ctx.protocol ? m_ctx.protocol() : nullptr;
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
@@ -391,7 +391,9 @@ bool FrameCommands::runAdvancedFrame(int a, int b, int c, int d)
     if (m_ctx.host)
         m_ctx.host->setOutputRendering(false);
     if (framed) {
-        if (answer.startAfter && m_ctx.host)
+        if (answer.startAfter && startAfter)
+            *startAfter = true;
+        else if (answer.startAfter && m_ctx.host)
             m_ctx.host->queueStart();
         return answer.result;
     }

@@ -73,7 +73,8 @@ public:
     void frame();
     void outlineFrame();
     // Galvo framing: the shapes in the field go to the framing dialog; the dialog's result.
-    bool runAdvancedFrame(int a, int b, int c, int d);
+    // With startAfter, the dialog's request to start the job is handed back instead of queued.
+    bool runAdvancedFrame(int a, int b, int c, int d, bool *startAfter = nullptr);
     // speed 0 takes the jog speed; power 0 may fire at the Move dock's power.
     bool frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct, bool keepFire);
     bool frameOutline(const QVector<Point2> &outline, const JobParameters &params, float speed, float powerPct,

@@ -556,6 +556,7 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
     lastZStart = zStart;
 
     const bool customRun = hasCustomStart;
+    bool rotaryRun = false;
     bool success = false;
     if (mode == Mode_Start || mode == Mode_Send || mode == Mode_Save) {
         if (p->IsGalvo() && params.rotaryMode) {
@@ -568,6 +569,7 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
                 return false;
             }
             success = m_ctx.host && m_ctx.host->runGalvoRotary(plan, shapes);
+            rotaryRun = true;
             if (success && mode == Mode_Start && m_ctx.prefs && m_ctx.prefs->saveJobLog)
                 writeJobLog(QString());
         } else {
@@ -598,7 +600,8 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
     }
 
     if (!customRun && mode != Mode_Preview && success) {
-        if (m_ctx.host)
+        // The rotary runner advances the variable text once per finished run itself.
+        if (m_ctx.host && !rotaryRun)
             m_ctx.host->advanceVariableText();
         if (p->IsGalvo() && advanceLayerIncrements(m_ctx.document ? m_ctx.document() : nullptr))
             SendLaserEvent(LE_LayersChanged);

@@ -20,6 +20,7 @@
 #include "MachineFiles.h"
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
+#include "RotaryRunner_Galvo.h"
 #include "PanelMode.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -897,11 +898,25 @@ JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
     return answer;
 }
 
-bool LaserPanel::runGalvoRotary(CutBuilder &, const QVector<Shape *> &)
+bool LaserPanel::runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes)
 {
-    ShowWarningMessage(tr("Rotary job"), tr("Rotary jobs on a galvo head are not supported yet."), false, true,
-                       m_ctx.window);
-    return false;
+    Protocol *p = m_device->protocol();
+    RotaryRunner_Galvo runner(m_ctx.window);
+    runner.protocol = p;
+    runner.deviceProfile = m_device->profile();
+    runner.plan = &plan;
+    const Point2 origin = m_road->lastOrigin;
+    const Transform2 transform = m_ctx.outputTransform ? *m_ctx.outputTransform : Transform2();
+    runner.rebuildPlan = [this, &plan, shapes, origin, transform, p] {
+        if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr)
+            doc->updateVariableContent();
+        plan.clear();
+        plan.build(shapes, origin, p, transform);
+        return !plan.cancelled;
+    };
+    runner.advanceVariableText = [this] { return advanceVariableText(); };
+    runner.exec();
+    return true;
 }
 
 bool LaserPanel::advanceVariableText()

@@ -32,6 +32,7 @@
 #include "LaunchCommands.h"
 #include "MachineSettings.h"
 #include "RotarySetupDialog.h"
+#include "RotarySetupDialog_Galvo.h"
 #include "ProjectionSetupDialog.h"
 #include "TaperWarpDialog.h"
 #include "CylinderCorrectionCheck.h"
@@ -1359,6 +1360,12 @@ void MainWindow::fillDialogFactory()
         dialog->protocol = in.protocol;
         dialog->profile = in.device;
         dialog->setRotaryOutputMirror = [this](bool on) { m_outputModes->setRotaryOutputMirror(on); };
+        return dialog;
+    });
+    d.add(QStringLiteral("RotarySetupDialog_Galvo"), [](const DialogLauncher::Inputs &in) {
+        auto *dialog = new RotarySetupDialog_Galvo(in.parent);
+        dialog->protocol = in.protocol;
+        dialog->profile = in.device;
         return dialog;
     });
     d.add(QStringLiteral("ProjectionSetupDialog"), [this](const DialogLauncher::Inputs &in) {

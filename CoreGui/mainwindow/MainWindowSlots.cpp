@@ -42,6 +42,7 @@
 #include "Protocol.h"
 #include "ExportPrefsFile.h"
 #include "MessageBoxes.h"
+#include "RepeatMarking_Galvo.h"
 #include "PrefsFile.h"
 #include "DebugLog.h"
 #include "DialogCommands.h"
@@ -1256,7 +1257,30 @@ void MainWindow::on_actionMaterial_Test_Galvo_triggered()
     m_launch->galvoMaterialTest();
 }
 
-void MainWindow::on_actionRepeat_Marking_triggered() { }
+void MainWindow::on_actionRepeat_Marking_triggered()
+{
+    Protocol *p = m_laser->device().protocol();
+    if (!p)
+        return;
+    bool rotary = false;
+    if (p->GetRotaryEnabled(rotary) && rotary) {
+        ShowWarningMessage(tr("Rotary mode enabled"),
+                           tr("You currently have rotary mode enabled.\nPlease disable rotary mode to use Repeat "
+                              "Marking."),
+                           false, true, this);
+        return;
+    }
+    RepeatMarking_Galvo dialog(this);
+    dialog.protocol = p;
+    dialog.deviceProfile = m_laser->device().profile();
+    dialog.runJob = [this] { m_laser->runJob(JobRoad::Mode_Start); };
+    dialog.runAdvancedFrame = [this] {
+        bool start = false;
+        m_laser->frames().runAdvancedFrame(1, 1, 1, 0, &start);
+        return start;
+    };
+    dialog.exec();
+}
 
 void MainWindow::on_actionTaper_Warp_triggered()
 {

@@ -630,7 +630,7 @@ TEST_F(JobRoadTest, FeederValuesComeFromTheDeviceUnlessTheProjectChangedThem)
 }
 
 // A galvo rotary job runs in its dialog: there are no bytes to save, and only a run that ends
-// well is logged and advances variable text.
+// well is logged; the runner, not the road, advances variable text.
 TEST_F(JobRoadTest, GalvoRotaryJobRunsInItsDialog)
 {
     protocol.galvo = true;
@@ -653,7 +653,8 @@ TEST_F(JobRoadTest, GalvoRotaryJobRunsInItsDialog)
     host.rotaryRuns = true;
     host.calls.clear();
     EXPECT_TRUE(road->runJob(JobRoad::Mode_Start, JobRoad::Panel()));
-    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("runGalvoRotary"), QStringLiteral("advance")}));
+    // The runner advances the variable text once per finished run; the road does not again.
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("runGalvoRotary")});
     EXPECT_EQ(jobLog().size(), 2);
     EXPECT_FALSE(protocol.calls.contains(QStringLiteral("GenerateCuts")));
 }

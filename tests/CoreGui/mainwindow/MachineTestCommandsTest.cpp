@@ -75,6 +75,13 @@ TEST_F(MachineTestCommands, GalvoLensCommandsOpenTheirDialogs)
     EXPECT_TRUE(script.questions().isEmpty());
 }
 
+// The galvo rotary command asks the launcher for its own set-up dialog, which is registered.
+TEST_F(MachineTestCommands, GalvoRotarySetupIsRegistered)
+{
+    EXPECT_TRUE(window.dialogLauncher().has(QStringLiteral("RotarySetupDialog_Galvo")));
+    EXPECT_TRUE(window.dialogLauncher().has(QStringLiteral("RotarySetupDialog")));
+}
+
 TEST_F(MachineTestCommands, FocusTestWithoutADeviceSaysZIsOffAndCloses)
 {
     run("on_actionFocus_Test_triggered");

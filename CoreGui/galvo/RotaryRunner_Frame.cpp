@@ -1,0 +1,127 @@
+#include "RotaryRunner_Frame.h"
+
+#include "ArrowKeyHandler.h"
+#include "ExternalAxisTest.h"
+#include "NamedWidget.h"
+#include "Protocol.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+RotaryRunner_Frame::RotaryRunner_Frame(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RotaryRunner_Frame"));
+    setWindowTitle(tr("Rotary Framing"));
+    auto *layout = new QVBoxLayout(this);
+    auto *buttons = new QHBoxLayout;
+    auto *prev = namedWidget<QPushButton>(this, "pbPrevSlice", tr("Previous Slice"));
+    auto *next = namedWidget<QPushButton>(this, "pbNextSlice", tr("Next Slice"));
+    buttons->addWidget(prev);
+    buttons->addWidget(next);
+    layout->addLayout(buttons);
+    lblStatus = namedWidget<QLabel>(this, "lblStatus", tr("Framing slice 1 of 5"));
+    layout->addWidget(lblStatus);
+    keyHandler = new ArrowKeyHandler(this);
+    keyHandler->setParent(this);
+    prev->installEventFilter(keyHandler);
+    next->installEventFilter(keyHandler);
+    QMetaObject::connectSlotsByName(this);
+}
+
+RotaryRunner_Frame::~RotaryRunner_Frame() { stopLight(); }
+
+void RotaryRunner_Frame::stopLight()
+{
+    if (!previewTimerId)
+        return;
+    killTimer(previewTimerId);
+    previewTimerId = 0;
+    if (protocol)
+        protocol->StopRedLightLoop();
+}
+
+void RotaryRunner_Frame::setSegments(const QVector<RotaryFrameSegment> &list)
+{
+    segments = list;
+    for (int i = 0; i < segments.size() && segments.size() > 1;) {
+        if (segments.at(i).hull.isEmpty())
+            segments.removeAt(i);
+        else
+            ++i;
+    }
+    segmentCount = segments.size();
+}
+
+void RotaryRunner_Frame::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!firstShow)
+        return;
+    firstShow = false;
+    showSegment(0);
+}
+
+void RotaryRunner_Frame::on_pbPrevSlice_clicked() { showSegment(-1); }
+void RotaryRunner_Frame::on_pbNextSlice_clicked() { showSegment(1); }
+
+void RotaryRunner_Frame::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        showSegment(-1);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+        showSegment(1);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void RotaryRunner_Frame::showSegment(int delta)
+{
+    stopLight();
+    if (segmentCount < 1 || !protocol)
+        return;
+    currentSegment += delta;
+    while (currentSegment < 0)
+        currentSegment += segmentCount;
+    currentSegment %= segmentCount;
+    const RotaryFrameSegment &segment = segments.at(currentSegment);
+    Protocol *p = protocol;
+    const int limit = 50 * pollMs;
+    if (segment.steps != axisSteps) {
+        // The window keeps painting while the machine finishes and the rotary turns.
+        waitInEventLoop(limit, [p] { return !p->IsBusy(); });
+        if (p->MoveExternalAxis(0, settings.minSpeed, settings.maxSpeed, settings.accelTime, segment.steps,
+                                false)) {
+            axisSteps = segment.steps;
+            lblStatus->setText(tr("Framing segment %0 of %1").arg(currentSegment + 1).arg(segmentCount));
+            waitInEventLoop(limit, [p] { return p->ExternalAxisReady() && !p->IsBusy(); });
+        }
+    }
+    shownSegment = -1;
+    previewTimerId = startTimer(50, Qt::CoarseTimer);
+    p->BeginRedLightPreview();
+}
+
+void RotaryRunner_Frame::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != previewTimerId || !protocol || !protocol->IsConnected())
+        return;
+    if (currentSegment != shownSegment) {
+        protocol->SetRedLightShapes({segments.at(currentSegment).hull}, 0.0f, 0.0f, true);
+        protocol->StartRedLightLoop();
+        shownSegment = currentSegment;
+    }
+    if (protocol->IsStopMarkInputActive())
+        reject();
+}
