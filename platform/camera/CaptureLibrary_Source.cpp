@@ -65,11 +65,18 @@ void CaptureLibrary_Source::run()
         if (previewIntervalMs > 0) {
             // A live preview of its own: a frame each interval while nothing else is asked.
             if (!m_wake.wait_for(lock, std::chrono::milliseconds(previewIntervalMs), due)) {
-                if (m_previewing && m_open && m_callback) {
+                // Delivered as a job is: busy, so that closing the device (which syncs first)
+                // waits for it, and with the callback as it was when the frame began.
+                const CaptureEventCallback callback = m_callback;
+                void *const context = m_context;
+                if (m_previewing && m_open && callback) {
+                    m_busy = true;
                     lock.unlock();
                     const QByteArray jpeg = nextPictureJpeg();
-                    m_callback(3, m_slot.putEncoded(jpeg), m_context);
+                    callback(3, m_slot.putEncoded(jpeg), context);
                     lock.lock();
+                    m_busy = false;
+                    m_idle.notify_all();
                 }
                 continue;
             }
@@ -155,6 +162,8 @@ void *CaptureLibrary_Source::CAP_InitCaptureLib(quintptr, CaptureEventCallback c
 
 void CaptureLibrary_Source::CAP_DeinitCaptureLib(void *)
 {
+    // No timed frame starts once previewing is off; sync waits for one under way.
+    m_previewing = false;
     sync();
     m_callback = nullptr;
     m_open = nullptr;
@@ -255,10 +264,10 @@ bool CaptureLibrary_Source::CAP_InitCaptureDevice(void *, void *device, quintptr
 void CaptureLibrary_Source::CAP_DeinitCaptureDevice(void *)
 {
     // Frames already announced are gone with the device.
+    m_previewing = false;
     sync();
     ++deinitCount;
     m_open = nullptr;
-    m_previewing = false;
     m_slot.clear();
 }
 

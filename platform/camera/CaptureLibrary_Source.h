@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -111,7 +112,8 @@ private:
     CaptureEventCallback m_callback = nullptr;
     void *m_context = nullptr;
     Device *m_open = nullptr;
-    bool m_previewing = false;
+    // Read by the library thread's timed preview frames, written by the caller's.
+    std::atomic<bool> m_previewing{false};
     int m_picture = 0;
     CaptureFrameSlot m_slot;
 

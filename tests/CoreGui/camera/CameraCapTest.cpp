@@ -327,3 +327,20 @@ TEST(CameraCap, AScriptedCameraWithAPreviewIntervalShowsFramesByItself)
     ASSERT_TRUE(rig.cap.startPreview());
     EXPECT_TRUE(waitFor([&] { return rig.view.showsPicture(); })) << "no deliverFrame was asked";
 }
+
+// Closing waits for a timed frame under way: it once called the callback just cleared.
+TEST(CameraCap, ClosingAPreviewingScriptedCameraWaitsForItsTimedFrame)
+{
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        CameraTestRig rig;
+        rig.source->devices = {sourceDevice({captureType(1600, 1200)})};
+        // A large picture keeps the frame in its encoding while the camera closes.
+        rig.source->generatedWidth = 1600;
+        rig.source->generatedHeight = 1200;
+        rig.source->previewIntervalMs = 1;
+        ASSERT_TRUE(openSourceCamera(rig));
+        ASSERT_TRUE(rig.cap.startPreview());
+        ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture(); }));
+    }
+}
