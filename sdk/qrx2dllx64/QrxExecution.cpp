@@ -135,6 +135,9 @@ int stop_execution(int cardNo)
     return SdkError_Ok;
 }
 
+// How long a status read waits for the worker to let go of the board.
+constexpr int StatusWaitMs = 100;
+
 int read_status(int cardNo, int *bits)
 {
     const OpenCard c = openCardOf(cardNo);
@@ -164,9 +167,15 @@ int get_status(int cardNo, int *state, int *progress)
     if (!state || !progress)
         return SdkError_InvalidArgument;
     DevBaseState s;
-    {
-        std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
+    std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
+    if (board.try_lock_for(std::chrono::milliseconds(StatusWaitMs))) {
         c.board->getDevState(s, true);
+    } else {
+        // The worker holds the board while it waits for room in the board's cache (up to a
+        // minute): the card is there and busy, with no room, and the caller need not wait.
+        s.stateValid = true;
+        s.ready = false;
+        s.freeCacheKiB = 0;
     }
     const std::uint32_t cache = (s.freeCacheKiB / 4u) & 0xFFu;
     *state = static_cast<int>((s.ready ? 1u : 0u) | (s.stateValid ? 2u : 0u) | cache << 24);

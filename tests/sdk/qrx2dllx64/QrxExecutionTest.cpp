@@ -4,6 +4,7 @@
 #include "Executor.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -57,6 +58,39 @@ TEST_F(QrxExecutionTest, StatusWordCarriesTheFreeCacheInUnitsOfFourKiB)
     ASSERT_EQ(set_end_of_list(), 0);
     EXPECT_EQ(execute_list(1), 0x220007);
     EXPECT_EQ(get_status(nullptr, &progress), 0x210001);
+}
+
+// A board without room keeps the worker waiting up to a minute with the board held; the status
+// read must not wait with it (the window polls it).
+TEST_F(QrxExecutionTest, StatusOfABoardWithoutRoomAnswersBusyAtOnce)
+{
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 0; });
+    ASSERT_EQ(load_list(1, 0), 0);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    const auto stateQueries = [&] {
+        int n = 0;
+        for (const SimGalvoBoard::Command &c : boards[0].commands())
+            n += c.code == 0x0101 ? 1 : 0;
+        return n;
+    };
+    const int before = stateQueries();
+    ASSERT_EQ(execute_list(1), 0);
+    // The worker asks the board for room again and again.
+    ASSERT_TRUE(waitUntil([&] { return stateQueries() >= before + 5; }));
+    int state = 0, progress = -1;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(get_status(&state, &progress), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(state & 3, 2) << "present and busy";
+    EXPECT_EQ(static_cast<unsigned>(state) >> 24, 0u) << "no room";
+    ASSERT_EQ(stop_execution(), 0);
+    int bits = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        read_status(&bits);
+        return (bits & 0x100) == 0;
+    })) << bits;
 }
 
 TEST_F(QrxExecutionTest, StandbyReadsBackThePeriodFromTheStoredFrequency)
