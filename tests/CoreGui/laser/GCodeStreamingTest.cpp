@@ -797,8 +797,9 @@ TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
     EXPECT_FLOAT_EQ(y, -3.25f);
     EXPECT_FLOAT_EQ(z, 4.0f);
     responder->setStatusReport("<Run|WPos:1.000,2.000,3.000|F:600>");
-    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
-    EXPECT_FLOAT_EQ(x, 1.0f);
+    // This test reads the report's forms; a late second answer to a query resent on a loaded
+    // machine is the next test's matter, so the read waits for the new report.
+    ASSERT_TRUE(waitFor([&] { return smoothie.GetPosition(x, y, z, u) && x == 1.0f; }));
     EXPECT_FLOAT_EQ(y, 2.0f);
     // A garbled report leaves the position as it was.
     responder->setStatusReport("<Idle,MPos:abc,>");
