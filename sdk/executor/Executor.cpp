@@ -394,7 +394,7 @@ bool Executor::addCmd(QrxCmd *cmd)
 
 bool Executor::exeCurCmd(bool wait)
 {
-    if (offlineMode || waitsCancelled() || !transfer || !isEnable())
+    if (offlineMode || stopRun || !transfer || !isEnable())
         return true;
     if (!isBindByMe()) {
         executorlog::error("Executor::exeCurCmd not bind");
@@ -423,7 +423,7 @@ bool Executor::exeCurCmd(bool wait)
             executorlog::error("Executor::exeCurCmd waitForEnoughCache fail");
             return false;
         }
-        if (waitsCancelled())
+        if (stopRun)
             continue;
         std::uint8_t reply[256] = {};
         int replyLen = sizeof reply;
@@ -443,7 +443,7 @@ void Executor::clearCmdList()
 
 bool Executor::waitForEnoughCache(std::uint32_t bytes)
 {
-    if (isVirtual() || waitsCancelled())
+    if (isVirtual() || stopRun)
         return true;
     for (std::uint32_t waited = 0;; waited += 10) {
         if (!isEnable())
@@ -454,7 +454,7 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
         }
         if (baseState.freeCacheKiB * 1024u >= bytes + 10000u)
             return true;
-        if (waitsCancelled())
+        if (stopRun)
             return true;
         if (waited >= kCacheWaitLimitMs) {
             Logger(LogLevel_Error, executorlog::kModule)
@@ -463,7 +463,7 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
             return false;
         }
         sleepMs(10);
-        if (waitsCancelled())
+        if (stopRun)
             return true;
     }
 }
@@ -481,7 +481,7 @@ bool Executor::waitForMoveFinish(std::uint8_t axis)
         return false;
     }
     int failedReads = 0;
-    for (std::uint32_t waited = 0; !waitsCancelled(); waited += 20) {
+    for (std::uint32_t waited = 0; !stopRun; waited += 20) {
         if (!isEnable())
             break;
         if (getDevExtState(extState, true)) {
@@ -512,7 +512,7 @@ bool Executor::waitForFinish()
     }
     if (offlineMode || reMark)
         return true;
-    for (std::uint32_t waited = 0; !waitsCancelled(); waited += 5) {
+    for (std::uint32_t waited = 0; !stopRun; waited += 5) {
         if (!isEnable())
             break;
         const bool answered = getDevState(baseState, true);

@@ -9,7 +9,6 @@
 #include "marking/MarkCtrlData.h"
 #include "shape/Point2dConcept.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -223,11 +222,6 @@ public:
     virtual bool waitForEnoughCache(std::uint32_t bytes);
     virtual bool waitForMoveFinish(std::uint8_t axis);
     virtual bool waitForFinish();
-    // While set, the waits for room, for axes and for the list's end give up at once and queued
-    // commands are dropped, as after a reset: a stop from another thread ends a run that waits
-    // on a full board. The next run clears it.
-    void cancelWaits(bool on) { m_cancelWaits = on; }
-    bool waitsCancelled() const { return stopRun || m_cancelWaits; }
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -265,7 +259,6 @@ protected:
     bool exchangeCmd(QrxCmd &cmd, std::uint8_t *reply, int need, bool checkEcho = true);
 
     bool stopRun = true;
-    std::atomic<bool> m_cancelWaits{false};
     bool valid = false;
     bool enable = false;
     bool offlineMode = false;

@@ -141,8 +141,6 @@ SdkError CardMarker::executeList(ItemList &l, std::uint32_t pos)
     const std::shared_ptr<Executor> ex = executor();
     if (!ex)
         return SdkError_NotPrepared;
-    // A stop that came as the last run ended leaves no cancelled waits to this one.
-    ex->cancelWaits(false);
     DevBaseState state;
     {
         std::lock_guard<std::recursive_timed_mutex> board(boardLock);
@@ -215,11 +213,6 @@ void CardMarker::run()
         }
         if (ex) {
             std::lock_guard<std::recursive_timed_mutex> board(boardLock);
-            if (ex->waitsCancelled() && stopRequested) {
-                // The stop cut the waits short: nothing of this run stays queued for the next.
-                ex->clearCmdList();
-                ex->cancelWaits(false);
-            }
             if (!loopMode && homeAtEnd) {
                 if (ex->isStopRun())
                     ex->setStartMark();

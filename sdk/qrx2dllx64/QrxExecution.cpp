@@ -122,15 +122,6 @@ int stop_execution(int cardNo)
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
-    // A worker waiting for room on the board lets go of it at once; it clears the flag again
-    // when its run has ended.
-    bool running = false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(c.engine->tableLock);
-        running = c.engine->list(0).executing || c.engine->list(1).executing;
-    }
-    if (running)
-        c.board->cancelWaits(true);
     {
         // The stop clears the Executor's queue, so it waits for an item the worker is queuing; a
         // worker that waits on the board instead is ended by the stop itself.

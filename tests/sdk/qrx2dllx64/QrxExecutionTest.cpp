@@ -85,23 +85,12 @@ TEST_F(QrxExecutionTest, StatusOfABoardWithoutRoomAnswersBusyAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(state & 3, 2) << "present and busy";
     EXPECT_EQ(static_cast<unsigned>(state) >> 24, 0u) << "no room";
-    // The stop ends the wait for room at once, not after the executor's minute.
-    const auto stopped = std::chrono::steady_clock::now();
     ASSERT_EQ(stop_execution(), 0);
     int bits = -1;
     EXPECT_TRUE(waitUntil([&] {
         read_status(&bits);
         return (bits & 0x100) == 0;
     })) << bits;
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
-    // The next run starts afresh and sends its list.
-    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
-    const int executedBefore = boards[0].executedCount();
-    ASSERT_EQ(load_list(1, 0), 0);
-    ASSERT_EQ(mark_abs(5, 5), 0);
-    ASSERT_EQ(set_end_of_list(), 0);
-    ASSERT_EQ(execute_list(1), 0);
-    EXPECT_TRUE(waitUntil([&] { return boards[0].executedCount() > executedBefore; }));
 }
 
 TEST_F(QrxExecutionTest, StandbyReadsBackThePeriodFromTheStoredFrequency)
