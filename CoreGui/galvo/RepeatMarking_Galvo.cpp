@@ -3,12 +3,9 @@
 #include "DeviceProfile.h"
 #include "ExternalAxisSetup_Galvo.h"
 #include "MessageBoxes.h"
-#include "GalvoSequenceControl.h"
 #include "NamedWidget.h"
 #include "Protocol.h"
 
-#include <QDebug>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,8 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -25,7 +20,7 @@
 
 int RepeatMarking_Galvo::motorIndex = 0;
 
-RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent) : QDialog(parent)
+RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent) : GalvoRunDialog(parent)
 {
     setObjectName(QStringLiteral("RepeatMarking_Galvo"));
     setWindowTitle(tr("Repeat Marking"));
@@ -91,46 +86,19 @@ RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent) : QDialog(parent)
 
     auto *run = new QHBoxLayout;
     auto *setup = namedWidget<QPushButton>(this, "pbSetup", tr("Setup"));
-    pbFrame = namedWidget<QPushButton>(this, "pbFrame", tr("Frame"));
-    pbFrame->setIcon(QIcon(QStringLiteral(":/res/icons/frame-all-128.png")));
-    pbStart = namedWidget<QPushButton>(this, "pbStart", tr("Start"));
-    pbStart->setIcon(QIcon(QStringLiteral(":/res/icons/play-128.png")));
-    pbStart->setShortcut(QKeySequence(Qt::Key_F2));
-    pbPause = namedWidget<QPushButton>(this, "pbPause", tr("Pause"));
-    pbPause->setIcon(QIcon(QStringLiteral(":/res/icons/pause-128.png")));
-    pbStop = namedWidget<QPushButton>(this, "pbStop", tr("Stop"));
-    pbStop->setIcon(QIcon(QStringLiteral(":/res/icons/stop-128.png")));
-    for (QPushButton *b : {setup, pbFrame, pbStart, pbPause, pbStop}) {
-        b->setAutoDefault(false);
-        run->addWidget(b);
-    }
+    setup->setAutoDefault(false);
+    run->addWidget(setup);
+    addRunButtons(run, QStringLiteral(":/res/icons/frame-all-128.png"));
     layout->addLayout(run);
-    lblStatus = namedWidget<QLabel>(this, "lblStatus");
-    layout->addWidget(lblStatus);
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttonBox);
+    addStatusLabel(layout);
+    addCloseButton(layout);
     QMetaObject::connectSlotsByName(this);
 }
 
-RepeatMarking_Galvo::~RepeatMarking_Galvo()
-{
-    if (runTimerId)
-        killTimer(runTimerId);
-    if (inputTimerId)
-        killTimer(inputTimerId);
-    // A dialog gone mid-sequence must not leave later jobs without their end signals.
-    if (runState != 0)
-        JobSequenceActive = false;
-}
+RepeatMarking_Galvo::~RepeatMarking_Galvo() = default;
 
-void RepeatMarking_Galvo::showEvent(QShowEvent *event)
+void RepeatMarking_Galvo::firstShown()
 {
-    QDialog::showEvent(event);
-    if (!firstShow)
-        return;
-    firstShow = false;
     if (deviceProfile) {
         deviceProfile->GetInt("RepeatMark_Motor", motorIndex);
         deviceProfile->GetInt("RepeatMark_Count", repeatCount);
@@ -141,7 +109,6 @@ void RepeatMarking_Galvo::showEvent(QShowEvent *event)
     if (motorIndex != 0 && motorIndex != 1)
         motorIndex = 0;
     loadAxisSettings();
-    inputTimerId = startTimer(50, Qt::CoarseTimer);
 }
 
 void RepeatMarking_Galvo::loadAxisSettings()
@@ -188,14 +155,6 @@ void RepeatMarking_Galvo::on_RepeatMarking_Galvo_finished(int)
     deviceProfile->SetFloat("RepeatMark_Increment", increment);
     deviceProfile->SetInt("RepeatMark_Delay", pauseAfterMove);
     deviceProfile->SetBool("RepeatMark_Return", returnFlag);
-}
-
-void RepeatMarking_Galvo::reject()
-{
-    // Closing mid-sequence would leave the sequence flag set for every later job.
-    if (runState != 0)
-        return;
-    QDialog::reject();
 }
 
 void RepeatMarking_Galvo::on_pbSetup_clicked()
@@ -267,7 +226,7 @@ void RepeatMarking_Galvo::on_pbStart_clicked()
 {
     if (!protocol || !protocol->IsConnected() || runState != 0)
         return;
-    if (refuseWithDoorOpen(protocol, this))
+    if (refuseWithDoorOpen())
         return;
     readForm();
     if (!(axisConfig.steps > 0.0f)) {
@@ -276,11 +235,7 @@ void RepeatMarking_Galvo::on_pbStart_clicked()
         return;
     }
     pbStart->setEnabled(false);
-    stopPending = pauseRequested = false;
-    runTimerId = startTimer(1, Qt::CoarseTimer);
-    runState = 1;
-    if (QPushButton *close = buttonBox->button(QDialogButtonBox::Close))
-        close->setEnabled(false);
+    beginRun(1);
 }
 
 int RepeatMarking_Galvo::targetOf(int run) const
@@ -309,75 +264,13 @@ int RepeatMarking_Galvo::returnMove() const
     return delta >= 0 ? a - s : s - a;
 }
 
-void RepeatMarking_Galvo::on_pbPause_clicked()
-{
-    if (runState == 0 || !protocol)
-        return;
-    if (!paused) {
-        pauseRequested = true;
-        return;
-    }
-    if (refuseWithDoorOpen(protocol, this))
-        return;
-    if (!resumeMachine(protocol))
-        return;
-    paused = false;
-    pbPause->setText(tr("Pause"));
-}
-
-void RepeatMarking_Galvo::on_pbStop_clicked()
-{
-    if (paused && protocol) {
-        if (protocol->Stop())
-            runState = 0;
-        else
-            stopPending = true;
-        paused = false;
-        pbPause->setText(tr("Pause"));
-        return;
-    }
-    stopPending = true;
-}
-
-void RepeatMarking_Galvo::markPaused()
-{
-    pauseRequested = false;
-    paused = true;
-    pbPause->setText(tr("Resume"));
-}
-
-void RepeatMarking_Galvo::finishRun()
-{
-    if (QPushButton *close = buttonBox->button(QDialogButtonBox::Close))
-        close->setEnabled(true);
-    if (runTimerId) {
-        killTimer(runTimerId);
-        runTimerId = 0;
-    }
-    pauseRequested = false;
-    lblStatus->clear();
-    pbStart->setEnabled(true);
-    JobSequenceActive = false;
-}
-
-void RepeatMarking_Galvo::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == runTimerId) {
-        runStep();
-        return;
-    }
-    if (event->timerId() != inputTimerId || !protocol)
-        return;
-    pollRunInputs(protocol, pbStop, pbFrame, pbStart);
-}
-
 void RepeatMarking_Galvo::runStep()
 {
     if (!protocol)
         runState = 0;
     switch (runState) {
     case 0:
-        finishRun();
+        endRun();
         return;
     case 1:
         runIndex = 0;
@@ -385,13 +278,8 @@ void RepeatMarking_Galvo::runStep()
         runState = 2;
         return;
     case 2: {
-        if (protocol->IsBusy())
+        if (protocol->IsBusy() || takePendingStop())
             return;
-        if (stopPending) {
-            stopPending = false;
-            runState = 0;
-            return;
-        }
         const int target = targetOf(runIndex);
         if (target == axisSteps) {
             runState = 7;
@@ -408,39 +296,28 @@ void RepeatMarking_Galvo::runStep()
         return;
     }
     case 3:
-        if (!protocol->ExternalAxisReady() || protocol->IsBusy())
+        if (machineMoving())
             return;
         moveTimer.start();
         runState = 6;
         return;
     case 6:
-        if (stopPending) {
-            stopPending = false;
-            runState = 0;
+        if (takePendingStop())
             return;
-        }
         if (moveTimer.elapsed() <= pauseAfterMove)
             return;
         runState = 7;
         return;
     case 7:
         if (pauseRequested) {
-            if (protocol->MachineState() || protocol->IsBusy()) {
-                if (protocol->Pause())
-                    markPaused();
-                else
-                    qDebug() << "pause request failed";
-            } else {
+            // An idle machine has nothing to pause: the dialog only holds the next run.
+            if (protocol->MachineState() || protocol->IsBusy())
+                pauseMachine();
+            else
                 markPaused();
-            }
         }
-        if (paused || protocol->IsBusy())
+        if (paused || protocol->IsBusy() || takePendingStop())
             return;
-        if (stopPending) {
-            stopPending = false;
-            runState = 0;
-            return;
-        }
         if (runIndex == repeatCount - 1)
             JobSequenceActive = false;
         if (runJob)
@@ -448,25 +325,8 @@ void RepeatMarking_Galvo::runStep()
         runState = 8;
         return;
     case 8:
-        if (protocol->IsBusy() || paused) {
-            if (pauseRequested) {
-                if (protocol->Pause())
-                    markPaused();
-                else
-                    qDebug() << "pause request failed";
-            } else if (stopPending) {
-                if (protocol->Stop()) {
-                    stopPending = false;
-                    runState = 0;
-                } else {
-                    qDebug() << "stop request failed";
-                }
-            } else if (!paused && protocol->MachineState()) {
-                paused = true;
-                pbPause->setText(tr("Resume"));
-            }
+        if (superviseRunningJob())
             return;
-        }
         sbCompleted->setValue(sbCompleted->value() + 1);
         ++runIndex;
         runState = runIndex >= repeatCount ? 4 : 2;
@@ -485,7 +345,7 @@ void RepeatMarking_Galvo::runStep()
         runState = 5;
         return;
     case 5:
-        if (!protocol->ExternalAxisReady() || protocol->IsBusy())
+        if (machineMoving())
             return;
         runState = 0;
         runIndex = 0;

@@ -7,7 +7,6 @@
 #include "DisplayUnitsSpinBox.h"
 #include "JobParameters.h"
 #include "MessageBoxes.h"
-#include "GalvoSequenceControl.h"
 #include "NamedWidget.h"
 #include "Protocol.h"
 #include "Rect2.h"
@@ -26,8 +25,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -79,7 +76,7 @@ bool buildBorrowedJob(Protocol *protocol, CutBuilder *source, const QVector<Shap
 
 } // namespace
 
-RotaryRunner_Galvo::RotaryRunner_Galvo(QWidget *parent) : QDialog(parent)
+RotaryRunner_Galvo::RotaryRunner_Galvo(QWidget *parent) : GalvoRunDialog(parent)
 {
     setObjectName(QStringLiteral("RotaryRunner_Galvo"));
     setWindowTitle(tr("Rotary Marking"));
@@ -146,42 +143,23 @@ RotaryRunner_Galvo::RotaryRunner_Galvo(QWidget *parent) : QDialog(parent)
     auto *sanity = namedWidget<QPushButton>(this, "pbSanityCheck", tr("Sanity Check"));
     sanity->setToolTip(tr("Check your cut settings for things that might be problems with the current rotary "
                           "configuration."));
-    pbFrame = namedWidget<QPushButton>(this, "pbFrame", tr("Frame"));
-    pbFrame->setIcon(QIcon(QStringLiteral(":/res/icons/square-dashed-rounded-128.png")));
-    pbStart = namedWidget<QPushButton>(this, "pbStart", tr("Start"));
-    pbStart->setIcon(QIcon(QStringLiteral(":/res/icons/play-128.png")));
-    pbStart->setShortcut(QKeySequence(Qt::Key_F2));
-    pbPause = namedWidget<QPushButton>(this, "pbPause", tr("Pause"));
-    pbPause->setIcon(QIcon(QStringLiteral(":/res/icons/pause-128.png")));
-    pbStop = namedWidget<QPushButton>(this, "pbStop", tr("Stop"));
-    pbStop->setIcon(QIcon(QStringLiteral(":/res/icons/stop-128.png")));
+    sanity->setAutoDefault(false);
+    run->addWidget(sanity);
+    addRunButtons(run, QStringLiteral(":/res/icons/square-dashed-rounded-128.png"));
     pbSetup = namedWidget<QPushButton>(this, "pbSetup", tr("Setup"));
-    for (QPushButton *b : {sanity, pbFrame, pbStart, pbPause, pbStop, pbSetup}) {
-        b->setAutoDefault(false);
-        run->addWidget(b);
-    }
+    pbSetup->setAutoDefault(false);
+    run->addWidget(pbSetup);
     layout->addLayout(run);
-    lblStatus = namedWidget<QLabel>(this, "lblStatus");
+    addStatusLabel(layout);
     lblTime = namedWidget<QLabel>(this, "lblTime");
-    layout->addWidget(lblStatus);
     layout->addWidget(lblTime);
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttonBox);
+    addCloseButton(layout);
     QMetaObject::connectSlotsByName(this);
 }
 
 RotaryRunner_Galvo::~RotaryRunner_Galvo()
 {
-    if (runTimerId)
-        killTimer(runTimerId);
-    if (inputTimerId)
-        killTimer(inputTimerId);
     clearSlices();
-    // A dialog closed mid-run must not leave later jobs without their end signals.
-    if (runState != 0)
-        JobSequenceActive = false;
 }
 
 QString RotaryRunner_Galvo::elapsedText(int seconds)
@@ -211,15 +189,10 @@ bool RotaryRunner_Galvo::geometryUsable() const
     return settings.stepsPerRotation > 0.0f && settings.diameterMm > 0.0f;
 }
 
-void RotaryRunner_Galvo::showEvent(QShowEvent *event)
+void RotaryRunner_Galvo::firstShown()
 {
-    QDialog::showEvent(event);
-    if (!firstShow)
-        return;
-    firstShow = false;
     loadRotarySettings();
     on_pbSanityCheck_clicked();
-    inputTimerId = startTimer(50, Qt::CoarseTimer);
 }
 
 void RotaryRunner_Galvo::loadRotarySettings()
@@ -312,14 +285,6 @@ void RotaryRunner_Galvo::on_pbSetup_clicked()
 
 void RotaryRunner_Galvo::on_RotaryRunner_Galvo_finished(int) { storeRotarySettings(); }
 
-void RotaryRunner_Galvo::reject()
-{
-    // Closing mid-run would leave the axis and the job-sequence flag where the run had them.
-    if (runState != 0)
-        return;
-    QDialog::reject();
-}
-
 void RotaryRunner_Galvo::on_cbRunWholeShapes_stateChanged(int arg1) { sbMaxShapeSize->setEnabled(arg1 != 0); }
 
 void RotaryRunner_Galvo::on_sbSplitSize_valueChanged(double arg1)
@@ -376,19 +341,8 @@ void RotaryRunner_Galvo::on_pbFrame_clicked()
     if (!plan || !protocol || runState != 0)
         return;
     readForm();
-    if (!geometryUsable()) {
-        ShowWarningMessage(tr("Rotary Marking"),
-                           tr("Set the steps per rotation and the diameter in Rotary Setup first."), false, true,
-                           this);
+    if (refuseUnusableGeometry() || !ensurePlan())
         return;
-    }
-    if (!planValid) {
-        if (!rebuildPlan || !rebuildPlan()) {
-            pbStart->setEnabled(true);
-            return;
-        }
-        planValid = true;
-    }
     protocol->SetGalvoRotarySettings(settings);
     QVector<Shape *> paths;
     for (Shape *shape : qAsConst(plan->output))
@@ -448,34 +402,40 @@ void RotaryRunner_Galvo::on_pbSanityCheck_clicked()
         ShowWarningMessage(tr("Possible issues found"), found, false, true, this);
 }
 
-void RotaryRunner_Galvo::setRunning(bool on)
+bool RotaryRunner_Galvo::refuseUnusableGeometry()
 {
-    if (QPushButton *close = buttonBox->button(QDialogButtonBox::Close))
-        close->setEnabled(!on);
+    // Zero steps or diameter would divide by zero and wrap without end.
+    if (geometryUsable())
+        return false;
+    ShowWarningMessage(tr("Rotary Marking"), tr("Set the steps per rotation and the diameter in Rotary Setup first."),
+                       false, true, this);
+    return true;
+}
+
+bool RotaryRunner_Galvo::ensurePlan()
+{
+    if (planValid)
+        return true;
+    if (!rebuildPlan || !rebuildPlan()) {
+        pbStart->setEnabled(true);
+        return false;
+    }
+    planValid = true;
+    return true;
 }
 
 void RotaryRunner_Galvo::on_pbStart_clicked()
 {
     if (!protocol || runState != 0)
         return;
-    if (refuseWithDoorOpen(protocol, this))
+    if (refuseWithDoorOpen())
         return;
     readForm();
-    // Zero steps or diameter would divide by zero and wrap without end.
-    if (!geometryUsable()) {
-        ShowWarningMessage(tr("Rotary Marking"),
-                           tr("Set the steps per rotation and the diameter in Rotary Setup first."), false, true,
-                           this);
+    if (refuseUnusableGeometry())
         return;
-    }
     pbStart->setEnabled(false);
-    if (!planValid) {
-        if (!rebuildPlan || !rebuildPlan()) {
-            pbStart->setEnabled(true);
-            return;
-        }
-        planValid = true;
-    }
+    if (!ensurePlan())
+        return;
     JobSequenceActive = true;
     circumference = settings.diameterMm * RotaryPi;
     protocol->SetGalvoRotarySettings(settings);
@@ -490,44 +450,17 @@ void RotaryRunner_Galvo::on_pbStart_clicked()
     sliceCount = slices.size();
     currentSlice = 0;
     axisSteps = jogSteps;
-    stopRequested = stopPending = pauseRequested = false;
-    runTimerId = startTimer(1, Qt::CoarseTimer);
+    stopRequested = false;
     // Nothing to mark: the run ends at once.
-    runState = slices.isEmpty() ? 0 : 1;
-    setRunning(true);
+    beginRun(slices.isEmpty() ? 0 : 1);
 }
 
-void RotaryRunner_Galvo::on_pbPause_clicked()
-{
-    if (runState == 0 || !protocol)
-        return;
-    if (!paused) {
-        pauseRequested = true;
-        return;
-    }
-    if (refuseWithDoorOpen(protocol, this))
-        return;
-    if (!resumeMachine(protocol))
-        return;
-    elapsed.restart();
-    paused = false;
-    pbPause->setText(tr("Pause"));
-}
+void RotaryRunner_Galvo::onPaused() { elapsedBase = elapsedSeconds; }
 
-void RotaryRunner_Galvo::on_pbStop_clicked()
-{
-    stopRequested = true;
-    if (paused && protocol) {
-        if (protocol->Stop())
-            runState = 0;
-        else
-            stopPending = true;
-        paused = false;
-        pbPause->setText(tr("Pause"));
-        return;
-    }
-    stopPending = true;
-}
+void RotaryRunner_Galvo::onResumed() { elapsed.restart(); }
+
+// A stopped run leaves the variable text where it was.
+void RotaryRunner_Galvo::onStopPressed() { stopRequested = true; }
 
 void RotaryRunner_Galvo::clearSlices()
 {
@@ -544,15 +477,7 @@ void RotaryRunner_Galvo::finishRun()
         const bool stepped = anyLayerHasRunStep && anyLayerHasRunStep();
         planValid = !(advanced || stepped);
     }
-    setRunning(false);
-    if (runTimerId) {
-        killTimer(runTimerId);
-        runTimerId = 0;
-    }
-    pauseRequested = false;
-    lblStatus->clear();
-    pbStart->setEnabled(true);
-    JobSequenceActive = false;
+    endRun();
 }
 
 bool RotaryRunner_Galvo::markSlice(const RotarySlice &slice)
@@ -560,17 +485,6 @@ bool RotaryRunner_Galvo::markSlice(const RotarySlice &slice)
     JobParameters job = defaultJob();
     job.rotaryMode = true;
     return buildBorrowedJob(protocol, plan, slice.shapes, job, slicing.sliceJobCentre(slice, outputCentre()));
-}
-
-void RotaryRunner_Galvo::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == runTimerId) {
-        runStep();
-        return;
-    }
-    if (event->timerId() != inputTimerId || !protocol)
-        return;
-    pollRunInputs(protocol, pbStop, pbFrame, pbStart);
 }
 
 void RotaryRunner_Galvo::runStep()
@@ -591,13 +505,8 @@ void RotaryRunner_Galvo::runStep()
         return;
     case 2: {
         updateElapsedTime();
-        if (protocol->IsBusy())
+        if (protocol->IsBusy() || takePendingStop())
             return;
-        if (stopPending) {
-            stopPending = false;
-            runState = 0;
-            return;
-        }
         const RotarySlice &slice = slices.at(currentSlice);
         if (slice.steps == axisSteps) {
             runState = 6;
@@ -613,19 +522,14 @@ void RotaryRunner_Galvo::runStep()
     }
     case 3:
         updateElapsedTime();
-        if (!protocol->ExternalAxisReady() || protocol->IsBusy())
+        if (machineMoving())
             return;
         runState = 6;
         return;
     case 6: {
         updateElapsedTime();
-        if (protocol->IsBusy())
+        if (protocol->IsBusy() || takePendingStop())
             return;
-        if (stopPending) {
-            stopPending = false;
-            runState = 0;
-            return;
-        }
         RotarySlice &slice = slices[currentSlice];
         if (!slice.shapes.isEmpty())
             markSlice(slice);
@@ -637,30 +541,8 @@ void RotaryRunner_Galvo::runStep()
     }
     case 7:
         updateElapsedTime();
-        if (protocol->IsBusy() || paused) {
-            if (pauseRequested) {
-                if (protocol->Pause()) {
-                    pauseRequested = false;
-                    paused = true;
-                    pbPause->setText(tr("Resume"));
-                    elapsedBase = elapsedSeconds;
-                } else {
-                    qDebug() << "pause request failed";
-                }
-            } else if (stopPending) {
-                if (protocol->Stop()) {
-                    stopPending = false;
-                    runState = 0;
-                } else {
-                    qDebug() << "stop request failed";
-                }
-            } else if (!paused && protocol->MachineState()) {
-                elapsedBase = elapsedSeconds;
-                paused = true;
-                pbPause->setText(tr("Resume"));
-            }
+        if (superviseRunningJob())
             return;
-        }
         ++currentSlice;
         if (currentSlice < sliceCount) {
             runState = 2;
@@ -684,7 +566,7 @@ void RotaryRunner_Galvo::runStep()
         runState = 5;
         return;
     case 5:
-        if (!protocol->ExternalAxisReady() || protocol->IsBusy())
+        if (machineMoving())
             return;
         runState = 0;
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "GalvoRunDialog.h"
 #include "RotarySlicing.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QVector>
 
@@ -10,8 +10,6 @@
 
 class CutBuilder;
 class DeviceProfile;
-class Protocol;
-class QDialogButtonBox;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -20,7 +18,7 @@ class QRadioButton;
 
 // "Rotary Marking": marks a planned job on a round object slice by slice, turning the rotary
 // (external motor 0) so that each slice lies under the galvo head.
-class RotaryRunner_Galvo : public QDialog
+class RotaryRunner_Galvo : public GalvoRunDialog
 {
     Q_OBJECT
 
@@ -28,7 +26,6 @@ public:
     explicit RotaryRunner_Galvo(QWidget *parent = nullptr);
     ~RotaryRunner_Galvo() override;
 
-    Protocol *protocol = nullptr;         // not owned
     DeviceProfile *deviceProfile = nullptr;
     CutBuilder *plan = nullptr;           // the window's plan of the job; not owned
     // Rebuilds plan from the job's shapes with variable text as for output; false on an error.
@@ -38,16 +35,12 @@ public:
     // True when a layer changes with every run.
     std::function<bool()> anyLayerHasRunStep;
 
-    int state() const { return runState; }
     const QVector<RotarySlice> &sliceList() const { return slices; }
     static QString elapsedText(int seconds);
 
 public slots:
-    void reject() override;
     void on_pbStart_clicked();
     void on_pbSetup_clicked();
-    void on_pbPause_clicked();
-    void on_pbStop_clicked();
     void on_pbFrame_clicked();
     void on_pbShowCenter_clicked();
     void on_RotaryRunner_Galvo_finished(int result);
@@ -61,8 +54,11 @@ public slots:
     void on_pbSanityCheck_clicked();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    void firstShown() override;
+    void runStep() override;
+    void onPaused() override;
+    void onResumed() override;
+    void onStopPressed() override;
 
 private:
     void loadRotarySettings();
@@ -71,7 +67,6 @@ private:
     void checkSplitSize();
     void showPosition(float mm);
     void updateElapsedTime();
-    void runStep();
     void jogTo(float position);
     void clearSlices();
     void finishRun();
@@ -79,24 +74,19 @@ private:
     float outputCentre() const;
     float halfBed() const;
     bool geometryUsable() const;
-    void setRunning(bool on);
+    bool refuseUnusableGeometry();
+    // Rebuilds a stale plan; false, with Start enabled again, when the build fails.
+    bool ensurePlan();
 
     RotarySettings settings;
     bool settingsLoaded = false;
-    int runTimerId = 0;
-    int inputTimerId = 0;
-    int runState = 0;
     int sliceCount = 0;
     int currentSlice = 0;
     float circumference = 0.0f;
     float shownPosition = 0.0f;
     int jogSteps = 0;
     int axisSteps = 0;
-    bool pauseRequested = false;
-    bool paused = false;
-    bool stopPending = false;
     bool stopRequested = false;
-    bool firstShow = true;
     bool planValid = true;
     QElapsedTimer elapsed;
     float elapsedSeconds = 0.0f;
@@ -116,12 +106,6 @@ private:
     QDoubleSpinBox *sbOutputCenter;
     QLabel *lblPosition;
     QDoubleSpinBox *sbJogDist;
-    QPushButton *pbFrame;
-    QPushButton *pbStart;
-    QPushButton *pbPause;
-    QPushButton *pbStop;
     QPushButton *pbSetup;
-    QLabel *lblStatus;
     QLabel *lblTime;
-    QDialogButtonBox *buttonBox;
 };
