@@ -1,0 +1,306 @@
+// Rotary and repeat marking as a new user meets them, in-process: an Mvk fiber device, the built
+// board library beside the program and a simulated board behind the fake USB backend. What is
+// checked is what the board took: its decoded list, the external axis moves among the jobs.
+#include "DialogScript.h"
+#include "EditWindow.h"
+#include "MainWindow.h"
+#include "NextModal.h"
+#include "ProgramPointers.h"
+#include "ProgramSandbox.h"
+#include "Protocol.h"
+#include "RepeatMarking_Galvo.h"
+#include "RotaryRunner_Galvo.h"
+#include "RotarySetupDialog_Galvo.h"
+#include "SimGalvoBoard.h"
+#include "Startup.h"
+#include "UsbBackend.h"
+#include "WaitFor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint16_t AxisDistance = 0x0230; // pulses of axes 0 and 1, their directions
+constexpr std::uint16_t MoveTo = 0x0241;       // a jump
+constexpr std::uint16_t LineTo = 0x0243;       // a mark
+
+// One Mvk device on a 110 mm field that starts without framing first.
+const QByteArray MvkPrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+    {"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo", "Width": 110, "Height": 110,
+     "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false}}]})";
+
+// A 20 x 20 mm square with its corner at (45, 45) on layer C00.
+const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+
+quint32 bigEndian32(const std::vector<std::uint8_t> &b, std::size_t at)
+{
+    return quint32(b[at]) << 24 | quint32(b[at + 1]) << 16 | quint32(b[at + 2]) << 8 | quint32(b[at + 3]);
+}
+quint16 bigEndian16(const std::vector<std::uint8_t> &b, std::size_t at) { return quint16(b[at] << 8 | b[at + 1]); }
+
+// The board's list read back: the jobs it marked and every move of external axis 0, signed.
+// A job's list starts with a jump to the field centre; its points are the x of every later jump
+// and mark, up to the next axis move. A list that marks nothing (a closing job) is no job.
+struct BoardRun
+{
+    struct Job
+    {
+        int axisSteps = 0; // where axis 0 stood: the sum of the moves before
+        int centreX = -1;
+        int marks = 0;
+        std::vector<int> x;
+    };
+    std::vector<Job> jobs;
+    std::vector<int> axisMoves;
+    int axisSteps = 0;
+
+    explicit BoardRun(const std::vector<SimGalvoBoard::Command> &list)
+    {
+        Job job;
+        auto close = [&] {
+            if (job.marks > 0)
+                jobs.push_back(job);
+            job = Job();
+        };
+        for (const SimGalvoBoard::Command &c : list) {
+            if (c.bytes.size() < 12)
+                continue;
+            if (c.code == AxisDistance) {
+                close();
+                const int pulses = int(bigEndian32(c.bytes, 2));
+                const int move = (c.bytes[10] & 0x1) ? -pulses : pulses;
+                axisMoves.push_back(move);
+                axisSteps += move;
+            } else if (c.code == MoveTo || c.code == LineTo) {
+                const int x = bigEndian16(c.bytes, 4);
+                if (job.centreX < 0) {
+                    job.axisSteps = axisSteps;
+                    job.centreX = x;
+                    continue;
+                }
+                job.x.push_back(x);
+                job.marks += c.code == LineTo;
+            }
+        }
+        close();
+    }
+};
+
+// Board units a millimetre: the 16-bit field spans the 110 mm lens field.
+constexpr double UnitsPerMm = 65536.0 / 110.0;
+
+// The board behind the fake USB backend, the library's working folder and the program's sandbox.
+struct MvkRig
+{
+    MvkRig()
+    {
+        SimUsbBackend::Entry entry;
+        entry.board = &board;
+        UsbBackend::install(std::make_shared<SimUsbBackend>(std::vector<SimUsbBackend::Entry>{entry}));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), MvkPrefs));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
+        // The library logs into ./logs/ of the working folder.
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(box.home.path());
+    }
+    ~MvkRig()
+    {
+        QDir::setCurrent(previousDir);
+        UsbBackend::install(nullptr);
+    }
+    char **argv(bool withSquare)
+    {
+        QStringList args{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))};
+        if (withSquare)
+            args << box.path(QStringLiteral("Square.ztrl2"));
+        return box.argv(args);
+    }
+
+    SimGalvoBoard board;
+    ProgramSandbox box;
+    QString previousDir;
+};
+
+void failOnUnexpected(DialogScript &script)
+{
+    script.onUnexpected = [](const DialogScript::Question &q) {
+        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+    };
+}
+
+bool connected()
+{
+    return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy();
+}
+
+template <class D> bool runFinished(D *d)
+{
+    auto *start = d->template findChild<QPushButton *>(QStringLiteral("pbStart"));
+    return d->state() == 0 && start && start->isEnabled();
+}
+
+void pressClose(QDialog *d)
+{
+    auto *box = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    QPushButton *close = box->button(QDialogButtonBox::Close);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+}
+
+} // namespace
+
+// Laser Tools › Repeat Marking on the square: the default rotating motor of 5000 steps a turn,
+// 90° four times. Each run is the window's Start, so the board marks the square four times, with
+// the axis at 0, 1250, 2500 and 3750 steps, and then turns on 1250 to complete the turn.
+TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
+{
+    MvkRig rig;
+    bool opened = false, finished = false;
+    int completed = -1;
+    std::vector<SimGalvoBoard::Command> list;
+    char **argv = rig.argv(true);
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpected(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor(connected));
+            rig.board.clearRecords();
+            onNextModal<RepeatMarking_Galvo>([&](RepeatMarking_Galvo *d) {
+                opened = d->windowTitle() == QLatin1String("Repeat Marking");
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+                finished = waitFor([&] { return runFinished(d); }, 120000);
+                completed = d->findChild<QSpinBox *>(QStringLiteral("sbCompleted"))->value();
+                list = rig.board.listCommands();
+                pressClose(d);
+            });
+            QAction *repeat = window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"));
+            ASSERT_NE(repeat, nullptr);
+            ASSERT_TRUE(repeat->isEnabled());
+            repeat->trigger();
+        }();
+        QCoreApplication::quit();
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(completed, 4);
+    const BoardRun run(list);
+    ASSERT_EQ(run.jobs.size(), 4u);
+    std::vector<int> at;
+    for (const BoardRun::Job &job : run.jobs) {
+        at.push_back(job.axisSteps);
+        // One mark a side, each 20 mm side cut by the library into ten marks of 2 mm.
+        EXPECT_EQ(job.marks, 40);
+    }
+    EXPECT_EQ(at, (std::vector<int>{0, 1250, 2500, 3750}));
+    // Three quarter turns between the jobs, then one more forward instead of 3750 back.
+    EXPECT_EQ(run.axisMoves, (std::vector<int>{1250, 1250, 1250, 1250}));
+    EXPECT_EQ(run.axisSteps, 5000);
+}
+
+// Rotary Setup, rotary on, a line drawn, Start: the "Rotary Marking" runner opens; its Start
+// turns the rotary to each 5 mm slice of the 12 mm line and marks the slice there, centred on
+// the field, and the run ends with the rotary back at its start.
+TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
+{
+    MvkRig rig;
+    bool setupOpened = false, runnerOpened = false, finished = false, closed = false;
+    bool rotaryOn = false;
+    QString title;
+    std::vector<SimGalvoBoard::Command> list;
+    char **argv = rig.argv(false);
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpected(script);
+        [&] {
+            ASSERT_TRUE(waitFor(connected));
+            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
+                auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary"));
+                setupOpened = enable && enable->isVisible();
+                if (enable)
+                    enable->setChecked(true);
+                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
+            ASSERT_TRUE(setupOpened);
+            ASSERT_TRUE(CurrentProtocol->GetRotaryEnabled(rotaryOn));
+            ASSERT_TRUE(rotaryOn);
+
+            // A 12 mm line across the bed's middle with the line tool: two clicks and Escape.
+            auto *canvas = window.findChild<EditWindow *>();
+            ASSERT_NE(canvas, nullptr);
+            window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
+            auto screen = [&](Point2 world) {
+                const Point2 s = canvas->worldToScreen(world);
+                return QPoint(qRound(s.x), qRound(s.y));
+            };
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(49.0f, 55.0f)));
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(61.0f, 55.0f)));
+            QTest::keyClick(canvas, Qt::Key_Escape);
+
+            rig.board.clearRecords();
+            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+                runnerOpened = true;
+                title = d->windowTitle();
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+                finished = waitFor([&] { return runFinished(d); }, 120000);
+                list = rig.board.listCommands();
+                pressClose(d);
+                closed = !d->isVisible();
+            });
+            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+            ASSERT_NE(start, nullptr);
+            ASSERT_TRUE(start->isVisible() && start->isEnabled());
+            QTest::mouseClick(start, Qt::LeftButton);
+        }();
+        QCoreApplication::quit();
+    });
+    ASSERT_TRUE(runnerOpened);
+    EXPECT_EQ(title, QStringLiteral("Rotary Marking"));
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(closed);
+    const BoardRun run(list);
+    // 12 mm in slices of 5 mm: three slice jobs, then the closing job, which marks nothing.
+    ASSERT_EQ(run.jobs.size(), 3u);
+    // One move to each slice and one back to where the run started.
+    ASSERT_EQ(run.axisMoves.size(), 4u);
+    EXPECT_EQ(run.axisSteps, 0);
+    // The line spans 48.975 to 61.025 with its margins, 6.025 mm before the bed's middle to 6.025
+    // after. Slice centres, half a 5.1 mm slice past each 5 mm start: -3.475, 1.525 and 6.525 mm,
+    // of 157.08 mm a turn of 5000 steps, cut toward zero: -110.6, 48.5, 207.7.
+    std::vector<int> at;
+    for (const BoardRun::Job &job : run.jobs)
+        at.push_back(job.axisSteps);
+    EXPECT_EQ(at, (std::vector<int>{-110, 48, 207}));
+    EXPECT_EQ(run.axisMoves, (std::vector<int>{-110, 158, 159, -207}));
+
+    // Each slice is marked round the field centre, where the head meets the turned object: the
+    // middle slice, 5 mm and the 0.1 mm overlap of the line, stands evenly about it, and no
+    // point of any slice lies further from it than half of that.
+    const BoardRun::Job &middle = run.jobs[1];
+    ASSERT_FALSE(middle.x.empty());
+    const auto [lo, hi] = std::minmax_element(middle.x.begin(), middle.x.end());
+    EXPECT_NEAR((*hi - *lo) / UnitsPerMm, 5.1, 0.02);
+    EXPECT_NEAR((*lo + *hi) / 2.0, middle.centreX, 0.03 * UnitsPerMm);
+    for (const BoardRun::Job &job : run.jobs) {
+        EXPECT_EQ(job.centreX, middle.centreX);
+        for (int x : job.x)
+            EXPECT_LE(std::abs(x - job.centreX) / UnitsPerMm, 2.57) << "a point off its slice at " << job.axisSteps;
+    }
+}
