@@ -4,23 +4,20 @@
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "MainWindow.h"
+#include "MvkBoardSandbox.h"
 #include "NextModal.h"
 #include "ProgramPointers.h"
-#include "ProgramSandbox.h"
 #include "Protocol.h"
 #include "RepeatMarking_Galvo.h"
 #include "RotaryRunner_Galvo.h"
 #include "RotarySetupDialog_Galvo.h"
-#include "SimGalvoBoard.h"
 #include "Startup.h"
-#include "UsbBackend.h"
 #include "WaitFor.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -29,22 +26,13 @@
 
 #include <algorithm>
 
+using mvk_sandbox::MvkRig;
+
 namespace {
 
 constexpr std::uint16_t AxisDistance = 0x0230; // pulses of axes 0 and 1, their directions
 constexpr std::uint16_t MoveTo = 0x0241;       // a jump
 constexpr std::uint16_t LineTo = 0x0243;       // a mark
-
-// One Mvk device on a 110 mm field that starts without framing first.
-const QByteArray MvkPrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
-    {"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo", "Width": 110, "Height": 110,
-     "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false}}]})";
-
-// A 20 x 20 mm square with its corner at (45, 45) on layer C00.
-const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
-                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
-                                 "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
 
 quint32 bigEndian32(const std::vector<std::uint8_t> &b, std::size_t at)
 {
@@ -103,38 +91,6 @@ struct BoardRun
 // Board units a millimetre: the 16-bit field spans the 110 mm lens field.
 constexpr double UnitsPerMm = 65536.0 / 110.0;
 
-// The board behind the fake USB backend, the library's working folder and the program's sandbox.
-struct MvkRig
-{
-    MvkRig()
-    {
-        SimUsbBackend::Entry entry;
-        entry.board = &board;
-        UsbBackend::install(std::make_shared<SimUsbBackend>(std::vector<SimUsbBackend::Entry>{entry}));
-        EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), MvkPrefs));
-        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
-        // The library logs into ./logs/ of the working folder.
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(box.home.path());
-    }
-    ~MvkRig()
-    {
-        QDir::setCurrent(previousDir);
-        UsbBackend::install(nullptr);
-    }
-    char **argv(bool withSquare)
-    {
-        QStringList args{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))};
-        if (withSquare)
-            args << box.path(QStringLiteral("Square.ztrl2"));
-        return box.argv(args);
-    }
-
-    SimGalvoBoard board;
-    ProgramSandbox box;
-    QString previousDir;
-};
-
 void failOnUnexpected(DialogScript &script)
 {
     script.onUnexpected = [](const DialogScript::Question &q) {
@@ -174,7 +130,7 @@ TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
     bool opened = false, finished = false;
     int completed = -1;
     std::vector<SimGalvoBoard::Command> list;
-    char **argv = rig.argv(true);
+    char **argv = rig.argv();
     RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
         failOnUnexpected(script);

@@ -1,0 +1,71 @@
+#pragma once
+
+// The Mvk fiber road in-process: one Mvk device on a 110 mm field in a private sandbox, the built
+// board library beside the program (it logs into ./logs/ of the working folder, the sandbox's
+// home while the rig lives) and a simulated board behind the fake USB backend.
+#include "ProgramSandbox.h"
+#include "SimGalvoBoard.h"
+#include "UsbBackend.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mvk_sandbox {
+
+// One Mvk device on a 110 mm field that starts without framing first.
+inline const QByteArray MvkPrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+    {"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo", "Width": 110, "Height": 110,
+     "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false}}]})";
+
+// A 20 x 20 mm square with its corner at (45, 45) on layer C00.
+inline const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                        "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                        "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                                        "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+
+struct MvkRig
+{
+    MvkRig()
+    {
+        SimUsbBackend::Entry entry;
+        entry.board = &board;
+        UsbBackend::install(std::make_shared<SimUsbBackend>(std::vector<SimUsbBackend::Entry>{entry}));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), MvkPrefs));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(box.home.path());
+    }
+    ~MvkRig()
+    {
+        QDir::setCurrent(previousDir);
+        UsbBackend::install(nullptr);
+    }
+    // The program's arguments, opening the square unless told not to.
+    char **argv(bool withSquare = true)
+    {
+        QStringList args{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))};
+        if (withSquare)
+            args << box.path(QStringLiteral("Square.ztrl2"));
+        return box.argv(args);
+    }
+    // Board commands of one code in the list the board took.
+    int count(std::uint16_t code)
+    {
+        int n = 0;
+        for (const SimGalvoBoard::Command &c : board.listCommands())
+            n += c.code == code;
+        return n;
+    }
+
+    SimGalvoBoard board;
+    ProgramSandbox box;
+    QString previousDir;
+};
+
+} // namespace mvk_sandbox
