@@ -15,12 +15,14 @@
 #include "WaitFor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -170,14 +172,15 @@ TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
     EXPECT_EQ(run.axisSteps, 5000);
 }
 
-// Rotary Setup, rotary on, a line drawn, Start: the "Rotary Marking" runner opens; its Start
-// turns the rotary to each 5 mm slice of the 12 mm line and marks the slice there, centred on
-// the field, and the run ends with the rotary back at its start.
+// Rotary Setup, rotary on (Repeat Marking now refuses), a line drawn, Start: the "Rotary
+// Marking" runner opens; its Start turns the rotary to each 5 mm slice of the 12 mm line and
+// marks the slice there, centred on the field, and the run ends with the rotary back at its start.
 TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
 {
     MvkRig rig;
     bool setupOpened = false, runnerOpened = false, finished = false, closed = false;
-    bool rotaryOn = false;
+    bool rotaryOn = false, repeatOpened = false;
+    QString refusal;
     QString title;
     std::vector<SimGalvoBoard::Command> list;
     char **argv = rig.argv(false);
@@ -197,6 +200,17 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
             ASSERT_TRUE(setupOpened);
             ASSERT_TRUE(CurrentProtocol->GetRotaryEnabled(rotaryOn));
             ASSERT_TRUE(rotaryOn);
+
+            // With rotary mode on, Repeat Marking refuses to open.
+            QTimer::singleShot(500, [&] {
+                if (auto *d = qobject_cast<RepeatMarking_Galvo *>(QApplication::activeModalWidget())) {
+                    repeatOpened = true;
+                    d->reject();
+                }
+            });
+            window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"))->trigger();
+            ASSERT_FALSE(script.questions().isEmpty());
+            refusal = script.questions().last().title + QLatin1Char('/') + script.questions().last().text;
 
             // A 12 mm line across the bed's middle with the line tool: two clicks and Escape.
             auto *canvas = window.findChild<EditWindow *>();
@@ -227,6 +241,9 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
         }();
         QCoreApplication::quit();
     });
+    EXPECT_FALSE(repeatOpened);
+    EXPECT_EQ(refusal, QStringLiteral("Rotary mode enabled/You currently have rotary mode enabled.\nPlease disable "
+                                      "rotary mode to use Repeat Marking."));
     ASSERT_TRUE(runnerOpened);
     EXPECT_EQ(title, QStringLiteral("Rotary Marking"));
     ASSERT_TRUE(finished);
