@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
