@@ -679,18 +679,35 @@ bool JobRoad::advanceVariableText(ProjectDocument *document, VariableTextSetting
     return true;
 }
 
-bool JobRoad::advanceLayerIncrements(ProjectDocument *document)
+namespace {
+
+QSet<CutSetting *> layersInUse(ProjectDocument *document)
 {
-    if (!document)
-        return false;
     QSet<CutSetting *> layers;
+    if (!document)
+        return layers;
     for (ShapeIterator it(document->firstShape()); it.current(); it.next(true))
         if (CutSetting *cs = it.current()->cutSetting)
             layers.insert(cs);
+    return layers;
+}
+
+} // namespace
+
+bool JobRoad::advanceLayerIncrements(ProjectDocument *document)
+{
     bool changed = false;
-    for (CutSetting *cs : qAsConst(layers))
+    for (CutSetting *cs : layersInUse(document))
         changed = cs->advanceAutoRotateAngles() || changed;
     return changed;
+}
+
+bool JobRoad::anyLayerHasRunStep(ProjectDocument *document)
+{
+    for (CutSetting *cs : layersInUse(document))
+        if (cs->hasAutoRotatingScan())
+            return true;
+    return false;
 }
 
 bool JobRoad::writeJobLog(const QString &sentFile)

@@ -126,6 +126,9 @@ public:
     // After a galvo job: the auto-rotating fills of the design's output layers turn by their
     // passes times their angle per pass; true when any layer changed.
     static bool advanceLayerIncrements(ProjectDocument *document);
+    // Whether an output layer of the design turns its fill from run to run, so that a plan kept
+    // for the next run would mark the old angle.
+    static bool anyLayerHasRunStep(ProjectDocument *document);
 
     // What the last plan was built around: its origin, job rectangle and Z start (mm).
     Point2 lastOrigin;

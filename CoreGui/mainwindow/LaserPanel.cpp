@@ -576,7 +576,8 @@ public:
     bool advanceLayerIncrements() override { return JobRoad::advanceLayerIncrements(m_document); }
     bool planChangesAfterRun() override
     {
-        return GlobalVariableText.autoAdvance && m_document && m_document->hasVariableContent();
+        return JobRoad::anyLayerHasRunStep(m_document)
+            || (GlobalVariableText.autoAdvance && m_document && m_document->hasVariableContent());
     }
 
 private:
@@ -915,6 +916,9 @@ bool LaserPanel::runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes
         return !plan.cancelled;
     };
     runner.advanceVariableText = [this] { return advanceVariableText(); };
+    runner.anyLayerHasRunStep = [this] {
+        return JobRoad::anyLayerHasRunStep(m_ctx.document ? m_ctx.document() : nullptr);
+    };
     runner.exec();
     return true;
 }

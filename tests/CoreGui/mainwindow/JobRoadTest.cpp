@@ -761,4 +761,39 @@ TEST(JobRoadVariableText, AdvancesOnlyWithVariableOutputAndAutoAdvance)
     EXPECT_FALSE(JobRoad::advanceVariableText(nullptr, variables));
 }
 
+// A kept plan is stale after a run only when a layer the design uses turns its fill each run.
+TEST(JobRoadRunStep, OnlyAnAutoRotatingFillOnAnOutputLayerInUse)
+{
+    struct Row
+    {
+        const char *name;
+        int type;
+        bool autoRotate;
+        float anglePerPass;
+        bool output;
+        bool used;
+        bool has;
+    } rows[] = {
+        {"an auto-rotating fill", 1, true, 15.0f, true, true, true},
+        {"auto-rotation off", 1, false, 15.0f, true, true, false},
+        {"no angle per pass", 1, true, 0.0f, true, true, false},
+        {"a line layer", 0, true, 15.0f, true, true, false},
+        {"a layer that is not output", 1, true, 15.0f, false, true, false},
+        {"a layer no shape uses", 1, true, 15.0f, true, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TestLayer plain{0};
+        TestLayer layer{1, row.type};
+        SubLayer &fill = layer.setting.subLayers.first();
+        fill.autoRotate = row.autoRotate;
+        fill.anglePerPass = row.anglePerPass;
+        layer.setting.doOutput = row.output;
+        ProjectDocument doc;
+        doc.addShape(rectOn(row.used ? &layer : &plain, 0, 0), false);
+        EXPECT_EQ(JobRoad::anyLayerHasRunStep(&doc), row.has);
+    }
+    EXPECT_FALSE(JobRoad::anyLayerHasRunStep(nullptr));
+}
+
 } // namespace
