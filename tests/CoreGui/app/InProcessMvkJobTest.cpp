@@ -66,6 +66,17 @@ struct MvkRig
         QDir::setCurrent(previousDir);
         UsbBackend::install(nullptr);
     }
+    // Runs the program on the sandbox; the body works in its window, then the program quits.
+    template <class Body>
+    void run(Body body)
+    {
+        char **args = argv();
+        RunZentrel(box.argc(), args, [&](MainWindow &window) {
+            DialogScript script;
+            body(window);
+            QCoreApplication::quit();
+        });
+    }
     char **argv()
     {
         return box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs")),
@@ -98,6 +109,14 @@ QString statusOf(MainWindow &window)
     return label ? label->text() : QString();
 }
 
+// Until the window has opened the project and the device is connected.
+void awaitConnected(MainWindow &window)
+{
+    ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }))
+        << window.windowTitle().toStdString() << " / " << statusOf(window).toStdString();
+    ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+}
+
 } // namespace
 
 TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
@@ -106,24 +125,17 @@ TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
     int jumps = -1, marks = -1, listed = -1;
     QString status;
     bool idle = false;
-    char **argv = rig.argv();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }))
-                << window.windowTitle().toStdString() << " / " << statusOf(window).toStdString();
-            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
-            rig.board.clearRecords();
-            clickShown(window, "pbStart");
-            ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
-                << statusOf(window).toStdString();
-            status = statusOf(window);
-            idle = !CurrentProtocol->IsBusy();
-            listed = int(rig.board.listCommands().size());
-            jumps = rig.count(MoveTo);
-            marks = rig.count(LineTo);
-        }();
-        QCoreApplication::quit();
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        idle = !CurrentProtocol->IsBusy();
+        listed = int(rig.board.listCommands().size());
+        jumps = rig.count(MoveTo);
+        marks = rig.count(LineTo);
     });
     EXPECT_TRUE(idle);
     EXPECT_GT(listed, 0);
@@ -145,44 +157,37 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     qint64 stopMs = -1;
     bool idleAfterStop = false;
     int marksBeforeStop = -1, marksAfterRestart = -1;
-    char **argv = rig.argv();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }))
-                << window.windowTitle().toStdString() << " / " << statusOf(window).toStdString();
-            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
-            rig.board.clearRecords();
-            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
-            clickShown(window, "pbStart");
-            // Marking: the first chunk is on the board and the worker asks for room again and again.
-            ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
-            const int reads = rig.stateReads();
-            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-            ASSERT_TRUE(CurrentProtocol->IsBusy());
-            ASSERT_GE(CurrentProtocol->JobProgress(), 0.0f);
-            ASSERT_FALSE(statusOf(window).startsWith(QLatin1String("Job completed")));
-            marksBeforeStop = rig.count(LineTo);
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+        clickShown(window, "pbStart");
+        // Marking: the first chunk is on the board and the worker asks for room again and again.
+        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        ASSERT_TRUE(CurrentProtocol->IsBusy());
+        ASSERT_GE(CurrentProtocol->JobProgress(), 0.0f);
+        ASSERT_FALSE(statusOf(window).startsWith(QLatin1String("Job completed")));
+        marksBeforeStop = rig.count(LineTo);
 
-            QElapsedTimer stopping;
-            stopping.start();
-            clickShown(window, "pbStop");
-            ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
-                << statusOf(window).toStdString();
-            stopMs = stopping.elapsed();
-            stoppedStatus = statusOf(window);
-            idleAfterStop = !CurrentProtocol->IsBusy();
+        QElapsedTimer stopping;
+        stopping.start();
+        clickShown(window, "pbStop");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        stopMs = stopping.elapsed();
+        stoppedStatus = statusOf(window);
+        idleAfterStop = !CurrentProtocol->IsBusy();
 
-            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
-            rig.board.clearRecords();
-            clickShown(window, "pbStart");
-            ASSERT_TRUE(waitFor([&] {
-                return rig.count(LineTo) == 4000 && !CurrentProtocol->IsBusy()
-                    && statusOf(window).startsWith(QLatin1String("Job completed in 0:0"));
-            })) << rig.count(LineTo) << " / " << statusOf(window).toStdString();
-            marksAfterRestart = rig.count(LineTo);
-        }();
-        QCoreApplication::quit();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] {
+            return rig.count(LineTo) == 4000 && !CurrentProtocol->IsBusy()
+                && statusOf(window).startsWith(QLatin1String("Job completed in 0:0"));
+        })) << rig.count(LineTo) << " / " << statusOf(window).toStdString();
+        marksAfterRestart = rig.count(LineTo);
     });
     // The first chunk: 23040 / 12 = 1920 commands, fewer marks than the 4000 of the job.
     EXPECT_GT(marksBeforeStop, 0);
