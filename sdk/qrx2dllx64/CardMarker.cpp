@@ -124,8 +124,9 @@ void CardMarker::stop(Executor &board)
         board.setStopMark();
         loopMode = false;
     }
-    --m_stopsSending;
+    // Set before the run may end: the run this stop ends takes the wake-up with it.
     m_stopWake = true;
+    --m_stopsSending;
     wakeUp.notify_all();
 }
 
