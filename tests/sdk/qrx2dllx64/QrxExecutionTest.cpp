@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -154,6 +155,21 @@ TEST_F(QrxExecutionTest, StopOnAFullBoardEndsTheRunAndTheNextRunReachesTheBoard)
     const std::vector<std::uint16_t> codes = codesOf(listCommands());
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0241), 2) << ::testing::PrintToString(codes);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0243), 1) << ::testing::PrintToString(codes);
+}
+
+// A host call waiting for room on a full board holds the board; a stop from another thread ends
+// that wait instead of queuing behind it.
+TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)
+{
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 0; });
+    const int before = stateQueriesOf(boards[0]);
+    std::thread mover([] { goto_xy(5, 5); });
+    const bool waiting = waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; });
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(stop_execution(), 0);
+    mover.join();
+    EXPECT_TRUE(waiting);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
 }
 
 // Closing the library while a run waits for room on a full board does not wait for the board.
