@@ -392,6 +392,16 @@ bool Executor::addCmd(QrxCmd *cmd)
     return true;
 }
 
+namespace {
+
+// The free cache of a state read holds bytes and the margin the board keeps.
+bool hasRoom(const DevBaseState &state, std::uint32_t bytes)
+{
+    return state.freeCacheKiB * 1024u >= bytes + 10000u;
+}
+
+} // namespace
+
 bool Executor::exeCurCmd(bool wait)
 {
     if (offlineMode || stopRun || !transfer || !isEnable())
@@ -425,6 +435,13 @@ bool Executor::exeCurCmd(bool wait)
         }
         if (stopRun)
             continue;
+        if (stopUnderWay() && !isVirtual() && !hasRoom(baseState, 2 * len)) {
+            // The wait gave up for a stop on a board without room: the rest goes with the stop.
+            pending.clear();
+            if (wait)
+                waitForFinish();
+            return true;
+        }
         std::uint8_t reply[256] = {};
         int replyLen = sizeof reply;
         if (!transfer->writeAndReadData(chunk.get(), static_cast<int>(len), reply, replyLen, false)) {
@@ -452,9 +469,9 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
             executorlog::error("Executor::waitForEnoughCache getDevState fail");
             return false;
         }
-        if (baseState.freeCacheKiB * 1024u >= bytes + 10000u)
+        if (hasRoom(baseState, bytes))
             return true;
-        if (stopRun)
+        if (stopRun || stopUnderWay())
             return true;
         if (waited >= kCacheWaitLimitMs) {
             Logger(LogLevel_Error, executorlog::kModule)
@@ -463,9 +480,24 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
             return false;
         }
         sleepMs(10);
-        if (stopRun)
+        if (stopRun || stopUnderWay())
             return true;
     }
+}
+
+void Executor::beginStop()
+{
+    ++stopsUnderWay;
+}
+
+void Executor::endStop()
+{
+    --stopsUnderWay;
+}
+
+bool Executor::stopUnderWay() const
+{
+    return stopsUnderWay.load() > 0;
 }
 
 bool Executor::waitForMoveFinish(std::uint8_t axis)
@@ -481,7 +513,7 @@ bool Executor::waitForMoveFinish(std::uint8_t axis)
         return false;
     }
     int failedReads = 0;
-    for (std::uint32_t waited = 0; !stopRun; waited += 20) {
+    for (std::uint32_t waited = 0; !stopRun && !stopUnderWay(); waited += 20) {
         if (!isEnable())
             break;
         if (getDevExtState(extState, true)) {
@@ -512,7 +544,7 @@ bool Executor::waitForFinish()
     }
     if (offlineMode || reMark)
         return true;
-    for (std::uint32_t waited = 0; !stopRun; waited += 5) {
+    for (std::uint32_t waited = 0; !stopRun && !stopUnderWay(); waited += 5) {
         if (!isEnable())
             break;
         const bool answered = getDevState(baseState, true);

@@ -9,6 +9,7 @@
 #include "marking/MarkCtrlData.h"
 #include "shape/Point2dConcept.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -222,6 +223,13 @@ public:
     virtual bool waitForEnoughCache(std::uint32_t bytes);
     virtual bool waitForMoveFinish(std::uint8_t axis);
     virtual bool waitForFinish();
+    // While a stop is under way, from any thread, the waits for room, for an axis and for the
+    // list's end give up at once, and a flush without room drops its queue: nothing a stopped run
+    // sends has to wait for a full or busy board. Calls pair up and may overlap; the next run is
+    // not touched once the last stop has ended.
+    void beginStop();
+    void endStop();
+    bool stopUnderWay() const;
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -259,6 +267,7 @@ protected:
     bool exchangeCmd(QrxCmd &cmd, std::uint8_t *reply, int need, bool checkEcho = true);
 
     bool stopRun = true;
+    std::atomic<int> stopsUnderWay{0};
     bool valid = false;
     bool enable = false;
     bool offlineMode = false;

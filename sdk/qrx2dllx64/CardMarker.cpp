@@ -27,6 +27,27 @@ double distanceOf(Point2dConcept<double> a, Point2dConcept<double> b)
     return utils::_impl::distance(b.x - a.x, b.y - a.y);
 }
 
+// A stop under way on an Executor (none: nothing) for the life of the scope.
+class StopScope
+{
+public:
+    explicit StopScope(Executor *ex) : m_ex(ex)
+    {
+        if (m_ex)
+            m_ex->beginStop();
+    }
+    ~StopScope()
+    {
+        if (m_ex)
+            m_ex->endStop();
+    }
+    StopScope(const StopScope &) = delete;
+    StopScope &operator=(const StopScope &) = delete;
+
+private:
+    Executor *m_ex;
+};
+
 } // namespace
 
 // A run's own items, with the expansion depth each came from.
@@ -71,16 +92,41 @@ void CardMarker::shutdown()
     std::shared_ptr<utils::ThreadMaker<void>> thread = std::move(worker);
     if (!thread)
         return;
+    std::shared_ptr<Executor> running;
+    {
+        std::lock_guard<std::mutex> guard(m_executorLock);
+        running = m_runningExecutor;
+    }
+    // A run waiting on a full board lets go at once.
+    const StopScope stopping(running.get());
     wakeUp.notify_all();
     thread->join();
     // The thread's body holds the marker: it goes with the thread object, outside the worker.
     thread.reset();
 }
 
-void CardMarker::requestStop()
+void CardMarker::stop(Executor &board)
 {
+    ++m_stopsSending;
+    // The flags first: the worker takes no further item while the stop waits for the board.
     stopRequested = true;
+    paused = false;
+    std::shared_ptr<Executor> running;
+    {
+        std::lock_guard<std::mutex> guard(m_executorLock);
+        running = m_runningExecutor;
+    }
+    {
+        // The worker's waits on the board give up, so it lets go of boardLock within an item.
+        const StopScope onCard(&board);
+        const StopScope onRun(running.get() == &board ? nullptr : running.get());
+        std::lock_guard<std::recursive_timed_mutex> guard(boardLock);
+        board.setStopMark();
+        loopMode = false;
+    }
+    // Set before the run may end: the run this stop ends takes the wake-up with it.
     m_stopWake = true;
+    --m_stopsSending;
     wakeUp.notify_all();
 }
 
@@ -181,6 +227,10 @@ void CardMarker::run()
         // A stop's wake-up runs with the card's present Executor.
         const std::shared_ptr<Executor> ex = m_runExecutor ? std::move(m_runExecutor) : executor();
         m_runExecutor.reset();
+        {
+            std::lock_guard<std::mutex> guard(m_executorLock);
+            m_runningExecutor = ex;
+        }
         RunState run;
         run.itemCost = itemCostOf(ex.get());
         if (ex) {
@@ -196,7 +246,7 @@ void CardMarker::run()
         progress = 0;
         listPos = startPos;
         while (listPos < run.items.size()) {
-            if (stopRequested) {
+            if (stopRequested || m_quit) {
                 run.items.clear();
                 clearAutoChange();
                 break;
@@ -212,7 +262,11 @@ void CardMarker::run()
             listPos = executeItem(run, ex.get());
         }
         if (ex) {
+            // The end-of-run steps follow a stop's mark; on a stopped board they wait for nothing.
+            while (m_stopsSending > 0)
+                utils::Thread::sleep(1);
             std::lock_guard<std::recursive_timed_mutex> board(boardLock);
+            const StopScope stopped(stopRequested || m_quit ? ex.get() : nullptr);
             if (!loopMode && homeAtEnd) {
                 if (ex->isStopRun())
                     ex->setStartMark();
@@ -220,6 +274,10 @@ void CardMarker::run()
                 ex->sendDelayTime(1);
             }
             ex->exeCurCmd(true);
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_executorLock);
+            m_runningExecutor.reset();
         }
         {
             std::lock_guard<std::recursive_mutex> tables(tableLock);

@@ -40,8 +40,10 @@ public:
     void shutdown();
 
     SdkError executeList(ItemList &list, std::uint32_t pos);
-    // Sets the stop request and wakes the worker.
-    void requestStop();
+    // Stops the board and the run in progress, and wakes the worker: it takes no further item, its
+    // waits on the board give up so that the stop mark goes out under boardLock at once, and the
+    // end-of-run steps that follow give up on a board without room as well.
+    void stop(Executor &board);
     void run();
 
     // Table lookups that create missing entries; callers hold tableLock.
@@ -119,5 +121,10 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_handedOver{false};
     std::atomic<bool> m_stopWake{false};
+    // Stops that have not yet sent their stop mark: a stopped run's end-of-run steps follow it.
+    std::atomic<int> m_stopsSending{0};
+    // The Executor of the run in progress, for a stop or shutdown to end its waits; under
+    // m_executorLock.
+    std::shared_ptr<Executor> m_runningExecutor;
     std::int64_t m_repeatMark = -1;
 };

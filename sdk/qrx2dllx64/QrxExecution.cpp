@@ -122,16 +122,7 @@ int stop_execution(int cardNo)
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
-    {
-        // The stop clears the Executor's queue, so it waits for an item the worker is queuing; a
-        // worker that waits on the board instead is ended by the stop itself.
-        std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
-        board.try_lock_for(std::chrono::milliseconds(200));
-        c.board->setStopMark();
-    }
-    c.engine->paused = false;
-    c.engine->loopMode = false;
-    c.engine->requestStop();
+    c.engine->stop(*c.board);
     return SdkError_Ok;
 }
 

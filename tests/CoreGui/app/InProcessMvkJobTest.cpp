@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -38,16 +39,24 @@ const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject Forma
                                  "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
                                  "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
 
+// The same square marked in 100 passes: some 4100 moves of 12 bytes, three chunks of the board's
+// 23040 bytes.
+const QByteArray LongSquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                     "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                                     "<numPasses Value=\"100\"/></CutSetting>"
+                                     "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                                     "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+
 // The board, the library's working folder and the program's sandbox.
 struct MvkRig
 {
-    MvkRig()
+    explicit MvkRig(const QByteArray &project = SquareProject)
     {
         SimUsbBackend::Entry entry;
         entry.board = &board;
         UsbBackend::install(std::make_shared<SimUsbBackend>(std::vector<SimUsbBackend::Entry>{entry}));
         EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), MvkPrefs));
-        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), project));
         // The library logs into ./logs/ of the working folder.
         previousDir = QDir::currentPath();
         QDir::setCurrent(box.home.path());
@@ -56,6 +65,17 @@ struct MvkRig
     {
         QDir::setCurrent(previousDir);
         UsbBackend::install(nullptr);
+    }
+    // Runs the program on the sandbox; the body works in its window, then the program quits.
+    template <class Body>
+    void run(Body body)
+    {
+        char **args = argv();
+        RunZentrel(box.argc(), args, [&](MainWindow &window) {
+            DialogScript script;
+            body(window);
+            QCoreApplication::quit();
+        });
     }
     char **argv()
     {
@@ -67,6 +87,14 @@ struct MvkRig
         int n = 0;
         for (const SimGalvoBoard::Command &c : board.listCommands())
             n += c.code == code;
+        return n;
+    }
+    // The board's state reads: a worker waiting for room asks again and again.
+    int stateReads()
+    {
+        int n = 0;
+        for (const SimGalvoBoard::Command &c : board.commands())
+            n += c.code == 0x0101;
         return n;
     }
 
@@ -81,6 +109,14 @@ QString statusOf(MainWindow &window)
     return label ? label->text() : QString();
 }
 
+// Until the window has opened the project and the device is connected.
+void awaitConnected(MainWindow &window)
+{
+    ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }))
+        << window.windowTitle().toStdString() << " / " << statusOf(window).toStdString();
+    ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+}
+
 } // namespace
 
 TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
@@ -89,24 +125,17 @@ TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
     int jumps = -1, marks = -1, listed = -1;
     QString status;
     bool idle = false;
-    char **argv = rig.argv();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }))
-                << window.windowTitle().toStdString() << " / " << statusOf(window).toStdString();
-            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
-            rig.board.clearRecords();
-            clickShown(window, "pbStart");
-            ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
-                << statusOf(window).toStdString();
-            status = statusOf(window);
-            idle = !CurrentProtocol->IsBusy();
-            listed = int(rig.board.listCommands().size());
-            jumps = rig.count(MoveTo);
-            marks = rig.count(LineTo);
-        }();
-        QCoreApplication::quit();
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        idle = !CurrentProtocol->IsBusy();
+        listed = int(rig.board.listCommands().size());
+        jumps = rig.count(MoveTo);
+        marks = rig.count(LineTo);
     });
     EXPECT_TRUE(idle);
     EXPECT_GT(listed, 0);
@@ -116,6 +145,59 @@ TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
     // One mark a side, each 20 mm side cut by the library into ten marks of its longest, 2 mm.
     EXPECT_EQ(marks, 40);
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
+
+// A board that marks slower than the list arrives: its cache is full once it has taken the job's
+// first chunk, and the job waits for room. Stop ends it in seconds through the same report as a
+// normal end, the board still full; once it has room again the next Start marks every pass.
+TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
+{
+    MvkRig rig(LongSquareProject);
+    QString stoppedStatus;
+    qint64 stopMs = -1;
+    bool idleAfterStop = false;
+    int marksBeforeStop = -1, marksAfterRestart = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+        clickShown(window, "pbStart");
+        // Marking: the first chunk is on the board and the worker asks for room again and again.
+        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        ASSERT_TRUE(CurrentProtocol->IsBusy());
+        ASSERT_GE(CurrentProtocol->JobProgress(), 0.0f);
+        ASSERT_FALSE(statusOf(window).startsWith(QLatin1String("Job completed")));
+        marksBeforeStop = rig.count(LineTo);
+
+        QElapsedTimer stopping;
+        stopping.start();
+        clickShown(window, "pbStop");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        stopMs = stopping.elapsed();
+        stoppedStatus = statusOf(window);
+        idleAfterStop = !CurrentProtocol->IsBusy();
+
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] {
+            return rig.count(LineTo) == 4000 && !CurrentProtocol->IsBusy()
+                && statusOf(window).startsWith(QLatin1String("Job completed in 0:0"));
+        })) << rig.count(LineTo) << " / " << statusOf(window).toStdString();
+        marksAfterRestart = rig.count(LineTo);
+    });
+    // The first chunk: 23040 / 12 = 1920 commands, fewer marks than the 4000 of the job.
+    EXPECT_GT(marksBeforeStop, 0);
+    EXPECT_LT(marksBeforeStop, 1920);
+    EXPECT_TRUE(stoppedStatus.startsWith(QLatin1String("Job completed in 0:0"))) << stoppedStatus.toStdString();
+    EXPECT_TRUE(idleAfterStop);
+    EXPECT_GE(stopMs, 0);
+    EXPECT_LT(stopMs, 20000) << "each of the executor's waits for room lasts a minute";
+    // 100 passes of four sides, each side ten marks of 2 mm.
+    EXPECT_EQ(marksAfterRestart, 4000);
 }
 
 // Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board

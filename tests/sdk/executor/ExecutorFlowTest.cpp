@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -375,6 +376,89 @@ TEST_F(ExecutorTest, AxisWaitIsBounded)
     EXPECT_FALSE(exec->Executor::waitForMoveFinish(3));
     EXPECT_EQ(exec->slept, Executor::kMoveWaitLimitMs);
     EXPECT_EQ(countMatching(".*Executor::waitForMoveFinish axis 3 still moving after 600000 ms"), 1);
+}
+
+// A stop under way ends each wait at its next poll, as a stop from another thread does while the
+// worker waits on the board; overlapping stops hold until the last ends, and after that the waits
+// poll to their limits again.
+TEST_F(ExecutorTest, StopUnderWayEndsEveryWait)
+{
+    start();
+    struct Case
+    {
+        const char *name;
+        std::uint16_t polled;
+        std::function<void()> stuck;
+        std::function<bool()> wait;
+        std::uint64_t limit;
+    };
+    const Case cases[] = {
+        {"room on a full board", 0x0101, [&] { board->answer(0x0101, stateReply(0x28, 0)); },
+         [&] { return exec->waitForEnoughCache(1000); }, Executor::kCacheWaitLimitMs},
+        {"the end of a list on a busy board", 0x0101, [&] { board->answer(0x0101, stateReply(0x08)); },
+         [&] { return exec->waitForFinish(); }, Executor::kFinishWaitLimitMs},
+        {"an axis that keeps moving", 0x0103, [&] { exec->ext().axisBusy[3] = 1; },
+         [&] { return exec->Executor::waitForMoveFinish(3); }, Executor::kMoveWaitLimitMs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stuck();
+        int polls = 0;
+        board->onCommand([&](std::uint16_t code) {
+            if (code == c.polled && ++polls == 3)
+                exec->beginStop();
+        });
+        exec->slept = 0;
+        EXPECT_TRUE(c.wait());
+        EXPECT_EQ(polls, 3);
+        board->onCommand(nullptr);
+
+        // A second stop overlaps the first: the waits still give up when the first has ended.
+        exec->beginStop();
+        exec->endStop();
+        EXPECT_TRUE(exec->stopUnderWay());
+        const int before = board->count(c.polled);
+        EXPECT_TRUE(c.wait());
+        EXPECT_LE(board->count(c.polled) - before, 1);
+        exec->endStop();
+        EXPECT_FALSE(exec->stopUnderWay());
+
+        // Nothing of the stops stays behind for the waits that follow.
+        exec->slept = 0;
+        EXPECT_FALSE(c.wait());
+        EXPECT_EQ(exec->slept, c.limit);
+    }
+}
+
+// A flush during a stop drops what has no room on the board at once and sends what has (a home
+// jump on a board the stop has emptied); the flush after the stop waits for room again.
+TEST_F(ExecutorTest, FlushDuringAStopSendsOnlyWhatFits)
+{
+    start();
+    board->answer(0x0101, stateReply(0x28, 0));
+    exec->beginStop();
+    exec->sendMoveToAbs({1, 1}, 1, 0);
+    exec->sendMoveToAbs({2, 2}, 1, 0);
+    EXPECT_TRUE(exec->exeCurCmd(true));
+    EXPECT_TRUE(board->chunks().empty());
+    EXPECT_EQ(exec->queued().count(), 0);
+    EXPECT_EQ(exec->slept, 0u);
+
+    board->answer(0x0101, stateReply(0x28));
+    exec->sendMoveToAbs({3, 3}, 1, 0);
+    EXPECT_TRUE(exec->exeCurCmd(true));
+    ASSERT_EQ(board->chunks().size(), 1u);
+    EXPECT_EQ(board->chunks()[0].size(), 12u) << "the one command queued after the drop";
+    exec->endStop();
+
+    board->answer(0x0101, stateReply(0x28, 0));
+    exec->sendMoveToAbs({4, 4}, 1, 0);
+    EXPECT_FALSE(exec->exeCurCmd(false));
+    EXPECT_EQ(exec->slept, 3 * Executor::kCacheWaitLimitMs);
+    board->answer(0x0101, stateReply(0x28));
+    exec->sendMoveToAbs({5, 5}, 1, 0);
+    EXPECT_TRUE(exec->exeCurCmd(false));
+    EXPECT_EQ(board->chunks().size(), 2u);
 }
 
 TEST_F(ExecutorTest, PowerMap)

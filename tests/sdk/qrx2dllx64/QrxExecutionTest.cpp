@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -91,6 +92,97 @@ TEST_F(QrxExecutionTest, StatusOfABoardWithoutRoomAnswersBusyAtOnce)
         read_status(&bits);
         return (bits & 0x100) == 0;
     })) << bits;
+}
+
+namespace {
+
+int stateQueriesOf(SimGalvoBoard &board)
+{
+    int n = 0;
+    for (const SimGalvoBoard::Command &c : board.commands())
+        n += c.code == 0x0101 ? 1 : 0;
+    return n;
+}
+
+bool listRunning()
+{
+    int bits = -1;
+    read_status(&bits);
+    return (bits & 0x100) != 0;
+}
+
+// Loads list 1 with enough marks to fill a few chunks and starts it.
+void startLongList()
+{
+    ASSERT_EQ(load_list(1, 0), 0);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    ASSERT_EQ(execute_list(1), 0);
+}
+
+} // namespace
+
+// A stop while the worker waits for room on a full board ends the run at once, its end-of-run
+// home jump included (the board stays full), and each run after such a stop reaches the board
+// once it has room again.
+TEST_F(QrxExecutionTest, StopOnAFullBoardEndsTheRunAndTheNextRunReachesTheBoard)
+{
+    ASSERT_EQ(home_position(0, 0), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 0; });
+        const int before = stateQueriesOf(boards[0]);
+        startLongList();
+        ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; }));
+        ASSERT_TRUE(listRunning());
+        const auto stopped = std::chrono::steady_clock::now();
+        ASSERT_EQ(stop_execution(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+        // Far below the minute the worker would wait for room.
+        ASSERT_TRUE(waitUntil([] { return !listRunning(); }, std::chrono::seconds(10)));
+        std::lock_guard<std::mutex> idle(engine().runMutex);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
+    }
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+    boards[0].clearRecords();
+    ASSERT_EQ(load_list(1, 0), 0);
+    ASSERT_EQ(jump_abs(5, 5), 0);
+    ASSERT_EQ(mark_abs(7, 5), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    runList1();
+    // The jump and the mark of the list, then the home jump.
+    const std::vector<std::uint16_t> codes = codesOf(listCommands());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0241), 2) << ::testing::PrintToString(codes);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0243), 1) << ::testing::PrintToString(codes);
+}
+
+// A host call waiting for room on a full board holds the board; a stop from another thread ends
+// that wait instead of queuing behind it.
+TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)
+{
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 0; });
+    const int before = stateQueriesOf(boards[0]);
+    std::thread mover([] { goto_xy(5, 5); });
+    const bool waiting = waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; });
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(stop_execution(), 0);
+    mover.join();
+    EXPECT_TRUE(waiting);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
+}
+
+// Closing the library while a run waits for room on a full board does not wait for the board.
+TEST_F(QrxExecutionTest, FreeDllDuringARunOnAFullBoardEndsAtOnce)
+{
+    ASSERT_EQ(home_position(0, 0), 0);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 0; });
+    const int before = stateQueriesOf(boards[0]);
+    startLongList();
+    ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; }));
+    const auto closing = std::chrono::steady_clock::now();
+    ASSERT_EQ(free_dll(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(10));
 }
 
 TEST_F(QrxExecutionTest, StandbyReadsBackThePeriodFromTheStoredFrequency)

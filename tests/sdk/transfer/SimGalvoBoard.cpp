@@ -136,6 +136,13 @@ void SimGalvoBoard::clearRecords()
     m_lastDataSeq = -1;
 }
 
+int SimGalvoBoard::freeCacheKiB() const
+{
+    if (m_knobs.fullAfterCommands >= 0 && m_executed >= m_knobs.fullAfterCommands)
+        return 0;
+    return m_knobs.cacheKiB;
+}
+
 std::vector<std::uint8_t> SimGalvoBoard::frame(const std::vector<std::uint8_t> &payload, std::uint8_t seqByte,
                                                bool management)
 {
@@ -260,7 +267,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
                 state |= 0x08;
             reply[2] = state;
             reply[5] = m_knobs.inputs;
-            reply[6] = std::uint8_t(std::clamp(m_knobs.cacheKiB / 4, 0, 255));
+            reply[6] = std::uint8_t(std::clamp(freeCacheKiB() / 4, 0, 255));
             reply[9] = std::uint8_t(m_knobs.markCounter >> 8);
             reply[10] = std::uint8_t(m_knobs.markCounter);
             break;
@@ -295,7 +302,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
         } else if (code == 0xAA05) {
             reply.resize(32, 0);
             reply[12] = m_knobs.ready ? 1 : 0;
-            const int kib = std::max(m_knobs.cacheKiB, 0);
+            const int kib = std::max(freeCacheKiB(), 0);
             reply[13] = std::uint8_t(kib >> 16);
             reply[14] = std::uint8_t(kib >> 8);
             reply[15] = std::uint8_t(kib);

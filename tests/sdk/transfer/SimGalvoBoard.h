@@ -71,6 +71,9 @@ public:
         int netErr = 0;
         // Free list cache reported by the state answer.
         int cacheKiB = 1000;
+        // Once the board has taken this many list commands it reports no free cache, as a board
+        // that marks slower than the list arrives; negative: never.
+        int fullAfterCommands = -1;
         bool ready = true;
         bool running = false;
         // Application mode; false answers as a board stuck in boot mode.
@@ -124,6 +127,7 @@ public:
 
 private:
     std::vector<std::vector<std::uint8_t>> answerManagement(const Received &packet);
+    int freeCacheKiB() const;
     std::vector<std::uint8_t> answerCommand(const Received &packet);
     std::vector<std::uint8_t> answerData(const Received &packet);
     std::vector<std::uint8_t> frame(const std::vector<std::uint8_t> &payload, std::uint8_t seqByte, bool management);
