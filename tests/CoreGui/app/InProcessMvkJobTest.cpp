@@ -4,6 +4,7 @@
 #include "ClickShown.h"
 #include "DialogScript.h"
 #include "MainWindow.h"
+#include "MvkBoardSandbox.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol.h"
@@ -28,17 +29,6 @@ namespace {
 constexpr std::uint16_t MoveTo = 0x0241; // a jump
 constexpr std::uint16_t LineTo = 0x0243; // a mark
 
-// One Mvk device on a 110 mm field that starts without framing first.
-const QByteArray MvkPrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
-    {"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo", "Width": 110, "Height": 110,
-     "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false}}]})";
-
-// A 20 x 20 mm square with its corner at (45, 45) on layer C00.
-const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
-                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
-                                 "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
-
 // The same square marked in 100 passes: some 4100 moves of 12 bytes, three chunks of the board's
 // 23040 bytes.
 const QByteArray LongSquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
@@ -47,26 +37,10 @@ const QByteArray LongSquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject F
                                      "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
                                      "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
 
-// The board, the library's working folder and the program's sandbox.
-struct MvkRig
+// The Mvk rig of the other window tests, with a run that quits the program after its body.
+struct MvkRig : mvk_sandbox::MvkRig
 {
-    explicit MvkRig(const QByteArray &project = SquareProject)
-    {
-        SimUsbBackend::Entry entry;
-        entry.board = &board;
-        UsbBackend::install(std::make_shared<SimUsbBackend>(std::vector<SimUsbBackend::Entry>{entry}));
-        EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), MvkPrefs));
-        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), project));
-        // The library logs into ./logs/ of the working folder.
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(box.home.path());
-    }
-    ~MvkRig()
-    {
-        QDir::setCurrent(previousDir);
-        UsbBackend::install(nullptr);
-    }
-    // Runs the program on the sandbox; the body works in its window, then the program quits.
+    using mvk_sandbox::MvkRig::MvkRig;
     template <class Body>
     void run(Body body)
     {
@@ -77,30 +51,6 @@ struct MvkRig
             QCoreApplication::quit();
         });
     }
-    char **argv()
-    {
-        return box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs")),
-                         box.path(QStringLiteral("Square.ztrl2"))});
-    }
-    int count(std::uint16_t code)
-    {
-        int n = 0;
-        for (const SimGalvoBoard::Command &c : board.listCommands())
-            n += c.code == code;
-        return n;
-    }
-    // The board's state reads: a worker waiting for room asks again and again.
-    int stateReads()
-    {
-        int n = 0;
-        for (const SimGalvoBoard::Command &c : board.commands())
-            n += c.code == 0x0101;
-        return n;
-    }
-
-    SimGalvoBoard board;
-    ProgramSandbox box;
-    QString previousDir;
 };
 
 QString statusOf(MainWindow &window)

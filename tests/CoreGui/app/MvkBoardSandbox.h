@@ -31,13 +31,13 @@ inline const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProjec
 
 struct MvkRig
 {
-    MvkRig()
+    explicit MvkRig(const QByteArray &project = SquareProject)
     {
         SimUsbBackend::Entry entry;
         entry.board = &board;
         UsbBackend::install(std::make_shared<SimUsbBackend>(std::vector<SimUsbBackend::Entry>{entry}));
         EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), MvkPrefs));
-        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), SquareProject));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), project));
         previousDir = QDir::currentPath();
         QDir::setCurrent(box.home.path());
     }
@@ -60,6 +60,14 @@ struct MvkRig
         int n = 0;
         for (const SimGalvoBoard::Command &c : board.listCommands())
             n += c.code == code;
+        return n;
+    }
+    // The board's state reads: a worker waiting for room asks again and again.
+    int stateReads()
+    {
+        int n = 0;
+        for (const SimGalvoBoard::Command &c : board.commands())
+            n += c.code == 0x0101;
         return n;
     }
 
