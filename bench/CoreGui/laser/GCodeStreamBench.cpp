@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <chrono>
+
 namespace {
 
 class BenchGrbl : public Protocol_GRBL
@@ -48,6 +50,13 @@ QByteArray jobOf(int lines, int length)
     return job;
 }
 
+long long steadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Streams to a controller that spends lineMicros on each line; lines per second.
 void streamTo(benchmark::State &state, int length, int lineMicros)
 {
@@ -69,30 +78,50 @@ void streamTo(benchmark::State &state, int length, int lineMicros)
         state.SkipWithError("controller did not connect");
         return;
     }
+    // The first job of a connection reads the controller's settings first: a one-time
+    // round trip of the set-up, not part of streaming.
+    if (!grbl.SendRawCommand("$$\n", true)) {
+        state.SkipWithError("controller did not answer the settings query");
+        return;
+    }
     const QByteArray job = jobOf(lines, length);
-    responder.busyNanos = 0;
-    responder.lineNanos = 0;
+    double busy = 0.0;
+    double lineTime = 0.0;
+    double span = 0.0;
+    double startDelay = 0.0;
     QElapsedTimer wall;
     wall.start();
     for (auto _ : state) {
+        responder.busyNanos = 0;
+        responder.lineNanos = 0;
+        responder.firstLineAt = 0;
+        responder.lastLineEndAt = 0;
+        const long long sent = steadyNanos();
         if (grbl.SendJob(job, 0, false) != 0
             || !waitFor([&] { return grbl.transferDone && !grbl.IsBusy(); }, 120000)) {
             state.SkipWithError("stream did not finish");
             break;
         }
+        busy += double(responder.busyNanos.load());
+        lineTime += double(responder.lineNanos.load());
+        span += double(responder.lastLineEndAt.load() - responder.firstLineAt.load());
+        startDelay += double(responder.firstLineAt.load() - sent);
     }
     state.SetItemsProcessed(state.iterations() * lines);
     state.SetBytesProcessed(state.iterations() * job.size());
-    const double busy = double(responder.busyNanos.load());
-    if (lineMicros > 0 && busy > 0.0) {
-        // The controller's own rate in this run, and the share of it the sender reached.
+    if (lineMicros > 0 && busy > 0.0 && span > 0.0) {
+        // The controller's own rate in this run, and the share of it the sender reached while
+        // the job streamed: from the first line's start at the controller to the last line's
+        // end. The time before the first line is the job's start, reported on its own; the
+        // time after the last is this bench noticing the end.
         state.counters["controller_lines_per_second"] =
                 double(state.iterations()) * lines * 1e9 / busy;
-        state.counters["share_of_controller_rate"] = busy / double(wall.nsecsElapsed());
-        // The line processing alone over the wall time: below the share by the controller's
-        // own port handling between lines, which no sender can remove.
-        state.counters["share_of_processing_time"] =
-                double(responder.lineNanos.load()) / double(wall.nsecsElapsed());
+        state.counters["share_of_controller_rate"] = busy / span;
+        // The line processing alone over the span: below the share by the controller's own
+        // port handling between lines, which no sender can remove.
+        state.counters["share_of_processing_time"] = lineTime / span;
+        state.counters["share_of_wall_time"] = busy / double(wall.nsecsElapsed());
+        state.counters["job_start_ms"] = startDelay / 1e6 / double(state.iterations());
     }
     grbl.StopThread();
     responder.stop();
