@@ -3,6 +3,7 @@
 #include "GrblResponder.h"
 #include "Protocol_GCode_Thread.h"
 #include "Protocol_GRBL.h"
+#include "ThreadLatency.h"
 #include "connection/PtyPair.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,11 @@
 #include <QThread>
 
 #include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +134,80 @@ void streamTo(benchmark::State &state, int length, int lineMicros)
     serial.Close();
 }
 
+// Streams a job on the raw descriptor from one thread that asks for the same short time slice as
+// the protocol's threads, waits in poll for each reply and counts characters as the protocol does;
+// empty, or what went wrong.
+const char *streamRaw(int fd, const QByteArray &job, int length)
+{
+    RequestShortTimeSlice();
+    QList<int> inFlight;
+    int bytesInFlight = 0;
+    int pos = 0;
+    QByteArray replies;
+    while (pos < job.size() || !inFlight.isEmpty()) {
+        while (pos < job.size() && bytesInFlight + length < 128) {
+            if (::write(fd, job.constData() + pos, size_t(length)) != length)
+                return "write failed";
+            pos += length;
+            inFlight.append(length);
+            bytesInFlight += length;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return "no reply";
+        char buf[512];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            replies.append(buf, int(n));
+        for (int end = replies.indexOf('\n'); end >= 0; end = replies.indexOf('\n')) {
+            if (replies.startsWith("ok") && !inFlight.isEmpty())
+                bytesInFlight -= inFlight.takeFirst();
+            replies.remove(0, end + 1);
+        }
+    }
+    return "";
+}
+
+// The link's own limit, for comparison with StreamToBusyResponder: nothing but a poll sits between
+// a reply and the next line, so what this loses to the busy controller is the pseudo-terminal's
+// and the scheduler's, which no sender removes.
+void RawSenderToBusyResponder(benchmark::State &state)
+{
+    const int length = int(state.range(0));
+    const int lines = 5000;
+    PtyPair pty;
+    GrblResponder responder(pty.master, 128);
+    responder.lineMicros = int(state.range(1));
+    responder.start();
+    const int fd = ::open(pty.path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+        state.SkipWithError("port did not open");
+        return;
+    }
+    const QByteArray job = jobOf(lines, length);
+    double busy = 0.0;
+    double span = 0.0;
+    for (auto _ : state) {
+        responder.busyNanos = 0;
+        responder.firstLineAt = 0;
+        responder.lastLineEndAt = 0;
+        const char *failure = "";
+        std::thread sender([&] { failure = streamRaw(fd, job, length); });
+        sender.join();
+        if (*failure != '\0') {
+            state.SkipWithError(failure);
+            break;
+        }
+        busy += double(responder.busyNanos.load());
+        span += double(responder.lastLineEndAt.load() - responder.firstLineAt.load());
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    if (busy > 0.0 && span > 0.0)
+        state.counters["share_of_controller_rate"] = busy / span;
+    ::close(fd);
+    responder.stop();
+}
+
 // Lines per second to a controller that answers at once; the sender should keep its buffer
 // full, so the rate is the responder's, not the sender's polling.
 void StreamToInstantResponder(benchmark::State &state)
@@ -148,6 +228,11 @@ void StreamToBusyResponder(benchmark::State &state)
 
 BENCHMARK(StreamToInstantResponder)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StreamToBusyResponder)
+    ->Args({10, 100})
+    ->Args({40, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RawSenderToBusyResponder)
     ->Args({10, 100})
     ->Args({40, 100})
     ->Unit(benchmark::kMillisecond)
