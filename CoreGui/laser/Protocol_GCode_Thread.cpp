@@ -8,6 +8,7 @@
 #include "Protocol_GCode_Thread_XTool.h"
 #include "ProtocolMsgCallback.h"
 #include "SystemPower.h"
+#include "ThreadLatency.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -145,6 +146,8 @@ void Protocol_GCode_Thread::Trace(const char *text) const
 
 void Protocol_GCode_Thread::run()
 {
+    // Whichever of this thread and the port's wakes first for a reply sends the next line.
+    RequestShortTimeSlice();
     connected = false;
     portFailureReported = false;
     progress = 1.0f;

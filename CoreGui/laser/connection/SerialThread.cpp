@@ -4,6 +4,7 @@
 #include "ConnectionLog.h"
 #include "Connection_Serial_Async.h"
 #include "PortWaiter.h"
+#include "ThreadLatency.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -242,6 +243,9 @@ int SerialThread::ReadAvailable(int waitMs)
 
 void SerialThread::run()
 {
+    // A reply read here may refill the controller's buffer at once (the input listener); on a
+    // busy machine that must not wait for another thread's time slice to run out.
+    RequestShortTimeSlice();
     std::vector<char> chunk(size_t(qMax(input->Capacity(), output->Capacity())));
     while (!stopRequested.load()) {
         if (!port) {

@@ -12,6 +12,7 @@
 #include "Protocol_Gerbil_STM.h"
 #include "Protocol_Smoothie.h"
 #include "connection/PtyPair.h"
+#include "connection/ThreadSlices.h"
 #include "RecordedMessages.h"
 #include "StoppableProtocols.h"
 #include "WaitFor.h"
@@ -132,6 +133,20 @@ TEST_F(GrblStream, TenThousandLinesArriveOnceInOrderWithinTheBuffer)
     EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgError, "Job halted"));
     EXPECT_FLOAT_EQ(protocol.JobProgress(), 1.0f);
     EXPECT_FLOAT_EQ(protocol.JobElapsedTime(), -1.0f);
+}
+
+// Both threads that may act on a reply, the stream's and the port's, run as soon as it wakes
+// them, so a small controller buffer is refilled in time on a busy machine.
+TEST_F(GrblStream, TheThreadsThatAnswerRepliesRunWithAShortTimeSlice)
+{
+    if (!slicesOfChoice())
+        GTEST_SKIP() << "the kernel grants no time slice of choice";
+    for (const QByteArray &name : {QByteArray("Protocol_GCode_Thread"), QByteArray("SerialThread")}) {
+        const QList<std::int64_t> slices = threadSlicesNamed(name);
+        ASSERT_FALSE(slices.isEmpty()) << name.constData();
+        for (const std::int64_t slice : slices)
+            EXPECT_EQ(slice, 100000) << name.constData();
+    }
 }
 
 TEST_F(GrblStream, SettingLinesAreCountedAndWaitForAnEmptyBuffer)

@@ -107,6 +107,10 @@ public:
     // further line already waited in its buffer (that time is the controller's, not the sender's).
     std::atomic<long long> busyNanos{0};
     std::atomic<long long> lineNanos{0}; // time spent on lines alone, replies included
+    // On the steady clock: the start of the first line and the end of the last line processed
+    // since the busy time was last reset (zero: none yet), the span the controller worked in.
+    std::atomic<long long> firstLineAt{0};
+    std::atomic<long long> lastLineEndAt{0};
     std::atomic<int> maxBuffered{0};
     std::atomic<int> overflows{0};
     std::atomic<int> settingsIntoBusyBuffer{0};
@@ -141,6 +145,11 @@ private:
         return std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
     }
 
+    static long long sinceEpoch(std::chrono::steady_clock::time_point t)
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    }
+
     static bool isRealtime(unsigned char c)
     {
         return c == '?' || c == '!' || c == '~' || c == 0x18 || c >= 0x80;
@@ -151,9 +160,7 @@ private:
         if (takeByte(c))
             return;
         if (isRealtime(c)) {
-            realtimeAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
+            realtimeAt = sinceEpoch(std::chrono::steady_clock::now());
             QByteArray status;
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -208,6 +215,9 @@ private:
                 const long long n = nanosBetween(start, end);
                 r.lineNanos += n;
                 r.busyNanos += n;
+                long long none = 0;
+                r.firstLineAt.compare_exchange_strong(none, sinceEpoch(start));
+                r.lastLineEndAt = sinceEpoch(end);
                 r.fedSince = r.rx.contains('\n') ? end : std::chrono::steady_clock::time_point{};
             }
         } busy{*this};

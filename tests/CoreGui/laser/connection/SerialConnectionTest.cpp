@@ -1,6 +1,7 @@
 #include "Connection_Serial_Async.h"
 #include "Connection_Serial_Sync.h"
 #include "PtyPair.h"
+#include "ThreadSlices.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,18 @@ TEST_F(AsyncSerial, StreamsInOrderThroughTheRings)
     EXPECT_EQ(line, QByteArray("ok\r\n"));
     ASSERT_TRUE(serial.ReadLineTimeout(line, 1000));
     EXPECT_EQ(line, QByteArray("ok\n"));
+}
+
+// The port's thread acts on replies (the input listener): on a busy machine it must run as soon
+// as a reply wakes it, not after another thread's time slice.
+TEST_F(AsyncSerial, ThePortsThreadRunsWithAShortTimeSlice)
+{
+    if (!slicesOfChoice())
+        GTEST_SKIP() << "the kernel grants no time slice of choice";
+    const QList<std::int64_t> slices = threadSlicesNamed("SerialThread");
+    ASSERT_FALSE(slices.isEmpty());
+    for (const std::int64_t slice : slices)
+        EXPECT_EQ(slice, 100000);
 }
 
 // A line written to an idle port goes out from the writer's own thread, without waiting for
