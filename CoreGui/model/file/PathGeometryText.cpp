@@ -42,13 +42,20 @@ void skipOneSpace(const char16_t *&p, const char16_t *end)
         ++p;
 }
 
-// How often u occurs: the vertices of a list are counted before they are read, so that the
-// vector is sized once.
-int countOf(const char16_t *p, const char16_t *end, char16_t u)
+// How many units are one of units: the vertices and primitives of a list are counted before
+// they are read, so that the vector is sized once. Sixteen-bit counts over blocks too short to
+// overflow them let the loop work on twice as many units per step.
+template<typename... Units>
+int countOf(const char16_t *p, const char16_t *end, Units... units)
 {
     int n = 0;
-    for (; p < end; ++p)
-        n += *p == u;
+    while (p < end) {
+        const char16_t *const blockEnd = end - p > 0xffff ? p + 0xffff : end;
+        quint16 block = 0;
+        for (; p < blockEnd; ++p)
+            block += ((*p == units) + ...);
+        n += block;
+    }
     return n;
 }
 
@@ -238,7 +245,14 @@ void parseVertList(QStringView text, QVector<PathVertex> &out)
                 continue;
             float &axis = *p++ == u'x' ? cp.x : cp.y;
             skipOneSpace(p, end);
-            axis = readReal(p, end, endsVertToken);
+            // One digit alone: the filler handle "1" of every vertex that only lines use.
+            const unsigned digit = p < end ? unsigned(*p) - u'0' : 10u;
+            if (digit < 10u && (p + 1 == end || endsVertToken(p[1]))) {
+                ++p;
+                axis = float(digit);
+            } else {
+                axis = readReal(p, end, endsVertToken);
+            }
         } else if (c == u'S' && v) {
             v->smooth = 1;
         }
@@ -259,7 +273,7 @@ void parsePrimList(QStringView text, int vertexCount, QVector<PathPrim> &out)
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
     // At most one primitive per 'L' or 'B'; those naming missing vertices are dropped after.
-    const int count = countOf(p, end, u'L') + countOf(p, end, u'B');
+    const int count = countOf(p, end, u'L', u'B');
     if (count == 0)
         return;
     const int first = out.size();
