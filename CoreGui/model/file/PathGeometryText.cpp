@@ -114,16 +114,13 @@ int readInt(const char16_t *&p, const char16_t *end, IsEnd isEnd)
     const bool negative = q < end && *q == u'-';
     if (negative)
         ++q;
-    const char16_t *const digits = q;
-    int value = 0;
-    while (q < end && unsigned(*q) - u'0' < 10u && q - digits < 9) {
-        value = value * 10 + int(unsigned(*q) - u'0');
-        ++q;
-    }
+    quint64 value = 0;
+    const char16_t *const digitsEnd = ShapeFileNumbers::Detail::scanDigits(q, end, value);
+    const qptrdiff digits = digitsEnd - q;
     // A tenth digit is left to from_chars, as is anything else.
-    if (q > digits && (q == end || isEnd(*q))) {
-        p = q;
-        return negative ? -value : value;
+    if (digits > 0 && digits <= 9 && (digitsEnd == end || isEnd(*digitsEnd))) {
+        p = digitsEnd;
+        return negative ? -int(value) : int(value);
     }
     return readToken<int>(p, end, isEnd);
 }
