@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace PathGeometryText {
 
@@ -27,136 +28,119 @@ void appendInt(QString &out, int value)
     out.append(QLatin1String(buf, int(r.ptr - buf)));
 }
 
-// A scanner over one compact text, straight on its UTF-16 units; tokens end at the characters
-// the caller names. A character outside ASCII is no part of any number.
-class Scanner
+// Readers straight on the UTF-16 units of one compact text, moving p past what they read;
+// tokens end at the units isEnd names. A unit outside ASCII is no part of any number.
+
+char narrow(char16_t u)
 {
-public:
-    explicit Scanner(QStringView text) : m_pos(text.utf16()), m_end(m_pos + text.size()) {}
+    return u < 0x80 ? char(u) : '?';
+}
 
-    bool atEnd() const { return m_pos >= m_end; }
-    int count(char c) const { return int(std::count(m_pos, m_end, char16_t(c))); }
-    char peek() const { return atEnd() ? '\0' : narrow(*m_pos); }
-    char take() { return atEnd() ? '\0' : narrow(*m_pos++); }
-    void skipOneSpace()
-    {
-        if (!atEnd() && *m_pos == u' ')
-            ++m_pos;
+void skipOneSpace(const char16_t *&p, const char16_t *end)
+{
+    if (p < end && *p == u' ')
+        ++p;
+}
+
+// How many units are one of units: the vertices and primitives of a list are counted before
+// they are read, so that the vector is sized once. Sixteen-bit counts over blocks too short to
+// overflow them let the loop work on twice as many units per step.
+template<typename... Units>
+int countOf(const char16_t *p, const char16_t *end, Units... units)
+{
+    int n = 0;
+    while (p < end) {
+        const char16_t *const blockEnd = end - p > 0xffff ? p + 0xffff : end;
+        quint16 block = 0;
+        for (; p < blockEnd; ++p)
+            block += ((*p == units) + ...);
+        n += block;
     }
+    return n;
+}
 
-    template<typename IsEnd>
-    float real(IsEnd isEnd)
-    {
-        float v = 0.0f;
-        if (!shortDecimal(isEnd, v)) {
-            char buf[maxTokenLength];
-            const char *first = nullptr;
-            const char *last = nullptr;
-            if (!token(buf, first, last, isEnd))
-                return 0.0f;
-            const auto r = std::from_chars(first, last, v);
-            if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-                return 0.0f;
-        }
-        // Zero handles are left out when writing, so a negative zero would come back positive
-        // and change the array's key between two saves.
-        return v == 0.0f ? 0.0f : v;
+// The token up to a terminator through from_chars; 0 for a token longer than the format allows
+// (it is consumed), one that does not read whole or, for a real, one that is not finite. Out of
+// line: the common forms never come here.
+template<typename T, typename IsEnd>
+Q_NEVER_INLINE T readToken(const char16_t *&p, const char16_t *end, IsEnd isEnd)
+{
+    const char16_t *from = p;
+    while (p < end && !isEnd(*p))
+        ++p;
+    if (p - from > maxTokenLength)
+        return T(0);
+    char buf[maxTokenLength];
+    char *last = buf;
+    for (const char16_t *q = from; q < p; ++q)
+        *last++ = narrow(*q);
+    // A byte that is no part of a number stops from_chars short of last, which is refused: no
+    // separate pass over the token is needed.
+    const char *first = buf;
+    if (first < last && *first == '+')
+        ++first;
+    T v = T(0);
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last)
+        return T(0);
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(v))
+            return T(0);
     }
+    return v;
+}
 
-    template<typename IsEnd>
-    int integer(IsEnd isEnd)
-    {
-        int v = 0;
-        if (shortInteger(isEnd, v))
-            return v;
-        char buf[maxTokenLength];
-        const char *first = nullptr;
-        const char *last = nullptr;
-        if (!token(buf, first, last, isEnd))
-            return 0;
-        const auto r = std::from_chars(first, last, v);
-        if (r.ec != std::errc() || r.ptr != last)
-            return 0;
-        return v;
+// The common [-]digits[.digits] form in one pass, anything else through from_chars.
+template<typename IsEnd>
+float readReal(const char16_t *&p, const char16_t *end, IsEnd isEnd)
+{
+    float v = 0.0f;
+    const char16_t *q = p;
+    if (ShapeFileNumbers::readShortDecimal(q, end, v) && (q == end || isEnd(*q)))
+        p = q;
+    else
+        v = readToken<float>(p, end, isEnd);
+    // Zero handles are left out when writing, so a negative zero would come back positive
+    // and change the array's key between two saves.
+    return v == 0.0f ? 0.0f : v;
+}
+
+// [-]digits of at most nine digits, which an int holds, in one pass; anything else through
+// from_chars.
+template<typename IsEnd>
+int readInt(const char16_t *&p, const char16_t *end, IsEnd isEnd)
+{
+    const char16_t *q = p;
+    const bool negative = q < end && *q == u'-';
+    if (negative)
+        ++q;
+    quint64 value = 0;
+    const char16_t *const digitsEnd = ShapeFileNumbers::Detail::scanDigits(q, end, value);
+    const qptrdiff digits = digitsEnd - q;
+    // A tenth digit is left to from_chars, as is anything else.
+    if (digits > 0 && digits <= 9 && (digitsEnd == end || isEnd(*digitsEnd))) {
+        p = digitsEnd;
+        return negative ? -int(value) : int(value);
     }
+    return readToken<int>(p, end, isEnd);
+}
 
-private:
-    // Bytes for the units the tests below look at; anything else becomes '?', which no number
-    // or terminator holds.
-    static char narrow(char16_t u) { return u < 0x80 ? char(u) : '?'; }
-    static bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
-
-    // The token up to a terminator, as bytes in buf; false (token consumed) when it is longer
-    // than the format allows.
-    template<typename IsEnd>
-    bool token(char *buf, const char *&first, const char *&last, IsEnd isEnd)
-    {
-        const char16_t *from = m_pos;
-        while (m_pos < m_end && !isEnd(narrow(*m_pos)))
-            ++m_pos;
-        if (m_pos - from > maxTokenLength)
-            return false;
-        char *out = buf;
-        for (const char16_t *p = from; p < m_pos; ++p)
-            *out++ = narrow(*p);
-        first = buf;
-        last = out;
-        // A byte that is no part of a number stops from_chars short of last, which the
-        // callers refuse: no separate pass over the token is needed.
-        if (first < last && *first == '+')
-            ++first;
-        return true;
-    }
-
-    // The common token, [-]digits[.digits] of at most 15 digits, in one pass; false, with
-    // nothing consumed, for any other token.
-    template<typename IsEnd>
-    bool shortDecimal(IsEnd isEnd, float &out)
-    {
-        const char16_t *p = m_pos;
-        if (!ShapeFileNumbers::readShortDecimal(p, m_end, out) || (p < m_end && !isEnd(narrow(*p))))
-            return false;
-        m_pos = p;
-        return true;
-    }
-
-    // [-]digits of at most 9 digits, which an int holds; false, with nothing consumed, for any
-    // other token.
-    template<typename IsEnd>
-    bool shortInteger(IsEnd isEnd, int &out)
-    {
-        const char16_t *p = m_pos;
-        const bool negative = p < m_end && *p == u'-';
-        if (negative)
-            ++p;
-        int value = 0;
-        int digits = 0;
-        while (p < m_end && isDigit(*p) && digits < 9) {
-            value = value * 10 + int(*p++ - u'0');
-            ++digits;
-        }
-        // A tenth digit is left to from_chars, as is anything else.
-        if (digits == 0 || (p < m_end && !isEnd(narrow(*p))))
-            return false;
-        m_pos = p;
-        out = negative ? -value : value;
-        return true;
-    }
-
-    const char16_t *m_pos;
-    const char16_t *m_end;
-};
-
-// Function objects rather than functions, so that the scanner's loop gets them inlined.
+// Function objects rather than functions, so that the readers' loops get them inlined.
 struct EndsVertToken
 {
-    bool operator()(char u) const { return u == ' ' || u == 'V' || u == 'c' || u == 'S' || u == 'T'; }
+    bool operator()(char16_t u) const
+    {
+        return u == u' ' || u == u'V' || u == u'c' || u == u'S' || u == u'T';
+    }
 };
 constexpr EndsVertToken endsVertToken;
 
 struct EndsPrimToken
 {
-    bool operator()(char u) const { return u == ' ' || u == 'L' || u == 'B' || u == 'N' || u == 'V'; }
+    bool operator()(char16_t u) const
+    {
+        return u == u' ' || u == u'L' || u == u'B' || u == u'N' || u == u'V';
+    }
 };
 constexpr EndsPrimToken endsPrimToken;
 
@@ -225,40 +209,51 @@ QString primList(const QVector<PathPrim> &prims, int vertexCount)
 
 void parseVertList(QStringView text, QVector<PathVertex> &out)
 {
-    Scanner s(text);
-    // One vertex per 'V': sized once instead of grown vertex by vertex.
-    out.reserve(out.size() + s.count('V'));
-    PathVertex v;
-    bool open = false;
-    while (!s.atEnd()) {
-        const char c = s.take();
-        if (c == 'V') {
-            if (open)
-                out.append(v);
-            v = PathVertex(Point2(), Point2(0.0f, 0.0f), Point2(0.0f, 0.0f));
-            open = true;
-            s.skipOneSpace();
-            v.pos.x = s.real(endsVertToken);
-            s.skipOneSpace();
-            v.pos.y = s.real(endsVertToken);
-        } else if (c == 'c' && open) {
-            const char which = s.peek();
-            if (which != '0' && which != '1')
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    // Every 'V' reaches the loop below and starts one vertex: no number or handle reads past
+    // one. The vertices are then written in place instead of appended one by one.
+    const int count = countOf(p, end, u'V');
+    if (count == 0)
+        return;
+    const int first = out.size();
+    // Reserved first: growing by resize alone would round the capacity up.
+    out.reserve(first + count);
+    out.resize(first + count);
+    PathVertex *next = out.data() + first;
+    PathVertex *const last = next + count;
+    PathVertex *v = nullptr;
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c == u'V') {
+            if (next == last)
+                break;
+            v = next++;
+            *v = PathVertex(Point2(), Point2(0.0f, 0.0f), Point2(0.0f, 0.0f));
+            skipOneSpace(p, end);
+            v->pos.x = readReal(p, end, endsVertToken);
+            skipOneSpace(p, end);
+            v->pos.y = readReal(p, end, endsVertToken);
+        } else if (c == u'c' && v) {
+            if (p == end || (*p != u'0' && *p != u'1'))
                 continue;
-            s.take();
-            const char axis = s.peek();
-            if (axis != 'x' && axis != 'y')
+            Point2 &cp = *p++ == u'0' ? v->cp1 : v->cp2;
+            if (p == end || (*p != u'x' && *p != u'y'))
                 continue;
-            s.take();
-            s.skipOneSpace();
-            Point2 &cp = which == '0' ? v.cp1 : v.cp2;
-            (axis == 'x' ? cp.x : cp.y) = s.real(endsVertToken);
-        } else if (c == 'S' && open) {
-            v.smooth = 1;
+            float &axis = *p++ == u'x' ? cp.x : cp.y;
+            skipOneSpace(p, end);
+            // One digit alone: the filler handle "1" of every vertex that only lines use.
+            const unsigned digit = p < end ? unsigned(*p) - u'0' : 10u;
+            if (digit < 10u && (p + 1 == end || endsVertToken(p[1]))) {
+                ++p;
+                axis = float(digit);
+            } else {
+                axis = readReal(p, end, endsVertToken);
+            }
+        } else if (c == u'S' && v) {
+            v->smooth = 1;
         }
     }
-    if (open)
-        out.append(v);
 }
 
 void parsePrimList(QStringView text, int vertexCount, QVector<PathPrim> &out)
@@ -272,20 +267,31 @@ void parsePrimList(QStringView text, int vertexCount, QVector<PathPrim> &out)
             out.append(PathPrim{PathPrim::Line, i, (i + 1 < vertexCount) ? i + 1 : 0});
         return;
     }
-    Scanner s(text);
-    while (!s.atEnd()) {
-        const char c = s.take();
-        if (c != 'L' && c != 'B')
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    // At most one primitive per 'L' or 'B'; those naming missing vertices are dropped after.
+    const int count = countOf(p, end, u'L', u'B');
+    if (count == 0)
+        return;
+    const int first = out.size();
+    out.reserve(first + count);
+    out.resize(first + count);
+    PathPrim *const begin = out.data() + first;
+    PathPrim *next = begin;
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c != u'L' && c != u'B')
             continue;
-        PathPrim p;
-        p.kind = c == 'B' ? PathPrim::Cubic : PathPrim::Line;
-        s.skipOneSpace();
-        p.start = s.integer(endsPrimToken);
-        s.skipOneSpace();
-        p.end = s.integer(endsPrimToken);
-        if (p.start >= 0 && p.start < vertexCount && p.end >= 0 && p.end < vertexCount)
-            out.append(p);
+        PathPrim prim;
+        prim.kind = c == u'B' ? PathPrim::Cubic : PathPrim::Line;
+        skipOneSpace(p, end);
+        prim.start = readInt(p, end, endsPrimToken);
+        skipOneSpace(p, end);
+        prim.end = readInt(p, end, endsPrimToken);
+        if (prim.start >= 0 && prim.start < vertexCount && prim.end >= 0 && prim.end < vertexCount)
+            *next++ = prim;
     }
+    out.resize(first + int(next - begin));
 }
 
 } // namespace PathGeometryText

@@ -699,13 +699,14 @@ void ShapeElementReader::finishPath(PathShape *path)
         } else if (m_doc.primsById.contains(m_primId)) {
             path->prims = m_doc.primsById.value(m_primId);
         }
-    }
-    // Shared primitives may name more vertices than this path has.
-    for (const PathPrim &p : path->prims) {
-        if (!path->primIsValid(p)) {
-            addMessage(readerTr("Error: shared primitives use bad vertex indices (PrimID %0)").arg(m_primId));
-            path->prims = QVector<PathPrim>();
-            break;
+        // Shared primitives may name more vertices than this path has. Those of the path's
+        // own elements were checked as they were read, and its vertices only grow after.
+        for (const PathPrim &p : path->prims) {
+            if (!path->primIsValid(p)) {
+                addMessage(readerTr("Error: shared primitives use bad vertex indices (PrimID %0)").arg(m_primId));
+                path->prims = QVector<PathPrim>();
+                break;
+            }
         }
     }
     m_doc.internPathData(path);

@@ -2,20 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace ShapeFileNumbers {
 
 namespace {
-
-// The reciprocals of the powers of ten, each the double nearest to it.
-constexpr double negativePowersOfTen[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                          1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
-
-bool isDigit(char16_t u)
-{
-    return u >= u'0' && u <= u'9';
-}
 
 // printf's %g without the process locale, which the application sets from the environment.
 QString general(float value, int digits)
@@ -62,46 +52,6 @@ QString g8(float value)
 QString g6(float value)
 {
     return general(value, 6);
-}
-
-// The digits make an exact integer; times the nearest double to the power of ten it is within
-// two units in the last place of the double nearest to the decimal, far below a float's
-// precision. Rounding it to float is then correct unless it lies that close to half way between
-// two floats, which is left to from_chars.
-bool readShortDecimal(const char16_t *&p, const char16_t *end, float &out)
-{
-    const char16_t *q = p;
-    const bool negative = q < end && *q == u'-';
-    if (negative)
-        ++q;
-    qint64 mantissa = 0;
-    int digits = 0;
-    while (q < end && isDigit(*q) && digits < 16) {
-        mantissa = mantissa * 10 + (*q++ - u'0');
-        ++digits;
-    }
-    if (digits == 0)
-        return false;
-    int decimals = 0;
-    if (q < end && *q == u'.') {
-        ++q;
-        while (q < end && isDigit(*q) && digits + decimals < 16) {
-            mantissa = mantissa * 10 + (*q++ - u'0');
-            ++decimals;
-        }
-    }
-    if (digits + decimals > 15)
-        return false;
-    const double value = double(mantissa) * negativePowersOfTen[decimals];
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    // The 29 bits below a float's precision, against one half of the float's last place.
-    const quint64 tail = bits & ((quint64(1) << 29) - 1);
-    if (decimals > 0 && tail + 4 - (quint64(1) << 28) <= 8)
-        return false;
-    out = negative ? -float(value) : float(value);
-    p = q;
-    return true;
 }
 
 bool parseReal(QStringView text, float &out)

@@ -5,12 +5,12 @@
 #include "ProjectFile.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -65,44 +65,49 @@ bool tokenize(const QByteArray &data, qint64 &tokens)
     return !r.hasError();
 }
 
-// Nanoseconds of one tokenizer pass over the bytes, the best of a few.
-double tokenizeNanos(const QByteArray &data)
+// The calling thread's processor time: what other processes on a loaded machine run in the
+// meantime is not counted, for the load or for the tokenizer.
+double threadNanos()
 {
-    double best = 0.0;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        qint64 tokens = 0;
-        tokenize(data, tokens);
-        benchmark::DoNotOptimize(tokens);
-        const double ns = double(t.nsecsElapsed());
-        if (i == 0 || ns < best)
-            best = ns;
-    }
-    return best;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-// load_per_tokenize: a load's time over the tokenizer's on the same bytes (at most 2 is the
-// aim: building the shapes costs no more than reading the XML once more).
+// load_per_tokenize: the loads' processor time over that of tokenizer passes on the same bytes
+// (at most 2 is the aim: building the shapes costs no more than reading the XML once more).
+// Each load is followed by one tokenizer pass, so that both meet the same machine, and both are
+// summed alike; the tokenizer pass and the document's teardown are outside the timed region.
 void BM_LoadProject(benchmark::State &state)
 {
     buildPalette();
     const QByteArray data = projectBytes(int(state.range(0)), int(state.range(1)));
-    QElapsedTimer wall;
-    wall.start();
+    double loadNanos = 0.0;
+    double tokenizeNanos = 0.0;
     for (auto _ : state) {
-        ProjectDocument doc;
+        auto doc = std::make_unique<ProjectDocument>();
+        const double loadStart = threadNanos();
         QBuffer in;
         in.setData(data);
         in.open(QIODevice::ReadOnly);
-        if (!ProjectFile::readProject(doc, &in))
+        if (!ProjectFile::readProject(*doc, &in))
             state.SkipWithError("the project did not read");
-        benchmark::DoNotOptimize(doc.firstShape());
+        benchmark::DoNotOptimize(doc->firstShape());
+        loadNanos += threadNanos() - loadStart;
+
+        state.PauseTiming();
+        qint64 tokens = 0;
+        const double tokenizeStart = threadNanos();
+        if (!tokenize(data, tokens))
+            state.SkipWithError("the project did not tokenize");
+        benchmark::DoNotOptimize(tokens);
+        tokenizeNanos += threadNanos() - tokenizeStart;
+        doc.reset();
+        state.ResumeTiming();
     }
-    const double loadNanos = double(wall.nsecsElapsed()) / double(qMax<qint64>(1, state.iterations()));
     state.SetBytesProcessed(state.iterations() * data.size());
     state.SetComplexityN(data.size());
-    state.counters["load_per_tokenize"] = loadNanos / qMax(1.0, tokenizeNanos(data));
+    state.counters["load_per_tokenize"] = loadNanos / qMax(1.0, tokenizeNanos);
 }
 
 // The XML reader alone over the same bytes, with nothing built: the floor under a load, which

@@ -142,6 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                 VertParseCase{"wideCharacterBetweenVertices", u"V1 2\u4e00V3 4",
                               {vert(1, 0, {0, 0}, {0, 0}), vert(3, 4, {0, 0}, {0, 0})}},
                 VertParseCase{"handleBeforeAnyVertex", u"c0x5S", {}},
+                // Handles of one digit, as line-only vertices write them, and longer ones.
+                VertParseCase{"oneDigitHandles", u"V1 2c0x1c1y7", {vert(1, 2, {1, 0}, {0, 7})}},
+                VertParseCase{"handleDigitsGoOn", u"V1 2c0x12c1x3.5", {vert(1, 2, {12, 0}, {3.5f, 0})}},
+                VertParseCase{"handleDigitEndsTheText", u"V1 2c1x9", {vert(1, 2, {0, 0}, {9, 0})}},
+                VertParseCase{"handleDigitWithExponent", u"V0 0c0y1e2", {vert(0, 0, {0, 100}, {0, 0})}},
+                VertParseCase{"handleDigitThenSmooth", u"V0 0c0x5S", {vert(0, 0, {5, 0}, {0, 0}, 1)}},
+                VertParseCase{"handleDigitThenGarbage", u"V0 0c0x5# 2", {vert(0, 0, {0, 0}, {0, 0})}},
                 VertParseCase{"nothing", u"", {}}),
         [](const testing::TestParamInfo<VertParseCase> &info) { return info.param.name; });
 
@@ -193,7 +200,10 @@ TEST(PathGeometryText, VertListNumbersReadAsFromCharsReadsThem)
             "0.1", "0.7", "123.456", "-2.5", "1.", "007.50", "99999999", "4294967297.5",
             "123456789012345",   // fifteen digits
             "1234567890123456",  // sixteen: past the short form
-            "3.4028235e38", "-0", "0.0000000000000000000001", "1e-45"};
+            "3.4028235e38", "-0", "0.0000000000000000000001", "1e-45",
+            "12345678901234567890123.5", // a whole part longer than any mantissa holds
+            "00000000000000001.5",       // seventeen digits written, whatever their value
+            "1.00000000000000000000000001"};
     // Random [-]digits[.digits] of one to seventeen digits, both sides of the fifteen-digit limit.
     std::mt19937 random(64);
     auto digitString = [&](int n) {
@@ -244,10 +254,56 @@ TEST(PathGeometryText, PrimListIndicesOfEveryLength)
             {u"L-0 1", {prim(0, 0, 1)}},
             {u"L1x 2", {prim(0, 0, 2)}},
             {u"L3 4\u00e9", {prim(0, 3, 0)}},
+            {u"L00000000012 0", {prim(0, 12, 0)}},           // eleven digits written
     };
     for (const auto &row : rows) {
         QVector<PathPrim> out;
         PathGeometryText::parsePrimList(row.text, std::numeric_limits<int>::max(), out);
         EXPECT_EQ(out, row.expected) << QString::fromUtf16(row.text).toStdString();
     }
+}
+
+// Lists are counted before they are read, in blocks of 65,535 units: more vertices and
+// primitives than one block can count, spread out with a vertex on the first unit after a
+// block, and packed one a unit.
+TEST(PathGeometryText, ListsLongerThanOneCountingBlockReadWhole)
+{
+    constexpr int count = 70000;
+    QString verts = QStringLiteral("   ");
+    QString prims;
+    for (int i = 0; i < count; ++i) {
+        verts += QStringLiteral("V1 2");
+        prims += i % 2 ? QStringLiteral("B1 0") : QStringLiteral("L0 1");
+    }
+    ASSERT_EQ(verts.at(65535), QLatin1Char('V'));
+    QVector<PathVertex> outVerts;
+    PathGeometryText::parseVertList(verts, outVerts);
+    ASSERT_EQ(outVerts.size(), count);
+    EXPECT_EQ(outVerts.first(), vert(1, 2, {0, 0}, {0, 0}));
+    EXPECT_EQ(outVerts.last(), vert(1, 2, {0, 0}, {0, 0}));
+    QVector<PathPrim> outPrims;
+    PathGeometryText::parsePrimList(prims, 2, outPrims);
+    ASSERT_EQ(outPrims.size(), count);
+    EXPECT_EQ(outPrims.first(), prim(0, 0, 1));
+    EXPECT_EQ(outPrims.last(), prim(1, 1, 0));
+
+    // Letters alone: each starts a vertex or a primitive whose numbers read as 0. New vectors,
+    // sized by the count alone.
+    QVector<PathVertex> packedVerts;
+    PathGeometryText::parseVertList(QString(count, QLatin1Char('V')), packedVerts);
+    EXPECT_EQ(packedVerts.size(), count);
+    QVector<PathPrim> packedPrims;
+    PathGeometryText::parsePrimList(QString(count, QLatin1Char('L')), 1, packedPrims);
+    EXPECT_EQ(packedPrims.size(), count);
+}
+
+// The readers append: what the vector held stays in front of what the text adds.
+TEST(PathGeometryText, ListsAppendToWhatIsThere)
+{
+    QVector<PathVertex> verts{vert(9, 9)};
+    PathGeometryText::parseVertList(u"V1 2", verts);
+    EXPECT_EQ(verts, (QVector<PathVertex>{vert(9, 9), vert(1, 2, {0, 0}, {0, 0})}));
+    QVector<PathPrim> prims{prim(1, 0, 0)};
+    PathGeometryText::parsePrimList(u"L0 1L0 7", 2, prims);
+    EXPECT_EQ(prims, (QVector<PathPrim>{prim(1, 0, 0), prim(0, 0, 1)}));
 }
