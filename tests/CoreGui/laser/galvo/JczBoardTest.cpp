@@ -111,7 +111,7 @@ TEST(JczStartUp, ALostBoardDuringAJobIsNoCompletedJob)
     ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(QStringLiteral("Error encountered - Disconnected")); }));
     ASSERT_TRUE(waitUntil([&] { return rig.protocol->IsConnected(); }));
     EXPECT_EQ(rig.jobsCompleted, 0);
-    EXPECT_FALSE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    EXPECT_FALSE(rig.messages.hasCompletedJob());
     rig.protocol->thread()->shutdownWaitMs = 100; // the board stays busy
 }
 
@@ -165,7 +165,7 @@ TEST(JczStartUp, ABoardThatStaysBusyDoesNotHoldTheShutDown)
     rig.protocol.reset(); // joins: the thread gives up waiting and finishes
     EXPECT_FALSE(packetsOf(rig.board.events()).isEmpty());
     EXPECT_EQ(rig.jobsCompleted, 0) << "an interrupted job is not reported done";
-    EXPECT_FALSE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    EXPECT_FALSE(rig.messages.hasCompletedJob());
 }
 
 // ---- firmware of a blank board ----
