@@ -37,7 +37,9 @@ TEST(JczStartUp, SignatureGivesTheBoardKind)
         rig.board.identityByte4 = c.identity4;
         ASSERT_TRUE(rig.startAndConnect());
         EXPECT_EQ(rig.protocol->BoardType(), c.kind);
-        EXPECT_TRUE(rig.messages.contains(QString::fromLatin1(c.message))) << rig.messages.all().join('|').toStdString();
+        // The board's name is told just after the connection counts as made.
+        EXPECT_TRUE(waitUntil([&] { return rig.messages.contains(QString::fromLatin1(c.message)); }))
+            << rig.messages.all().join('|').toStdString();
         EXPECT_EQ(rig.messages.all().first(), QStringLiteral("Waiting for connection..."));
     }
 }
