@@ -151,7 +151,10 @@ void CameraCap::shutdown()
         thumbReply = nullptr;
         photoReply = nullptr;
         httpPollReply = nullptr;
-        network->deleteLater();
+        // At once: the window shuts the camera down after the program's event loop has ended,
+        // so a deferred delete never ran and the manager went at exit, after the application
+        // object, which crashed.
+        delete network;
         network = nullptr;
     }
     view = nullptr;

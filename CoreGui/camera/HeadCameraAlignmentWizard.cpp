@@ -533,7 +533,7 @@ void HeadCameraAlignmentWizard::buildTargetPattern()
         sub.type = type;
         sub.minPower = sub.maxPower = float(power->value());
         sub.speed = float(speed->value());
-        s->layer = paletteEntry(slot);
+        s->setLayer(paletteEntry(slot));
         patternSettings.append(s);
         return s;
     };

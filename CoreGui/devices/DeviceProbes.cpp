@@ -304,9 +304,14 @@ void ProbeSmoothieware(DeviceDiscoveryWizard *wizard, Connection_Serial *c, cons
     writeCommand(c, "\n");
     float width = 10.0f;
     float height = 10.0f;
+    // The board reads the file from its card before the first line comes, which can take well
+    // over the gap that ends the listing; a first line given up on left a 10 mm bed.
     timer.restart();
-    while (timer.elapsed() < 3000 && readLine(c, line, 100))
+    for (bool first = true; timer.elapsed() < 3000; first = false) {
+        if (!readLine(c, line, first ? int(3000 - timer.elapsed()) : 100))
+            break;
         GCodeProbeLines::readSmoothieConfigLine(line, width, height);
+    }
     wizard->results.append(GCodeProbeLines::makeSmoothieRecord(machineType, width, height, portName));
     found = true;
 }

@@ -12,11 +12,15 @@
 
 // A private home for one in-process run of the program: configuration, data and runtime folders
 // of its own, a command port nobody else uses, the offscreen platform, and the program's argv.
+// The program works its preferences folder out once per process, so every run in one process
+// gets the same folder, emptied: a later run must not look for its preferences in an earlier
+// run's folder.
 class ProgramSandbox
 {
 public:
-    ProgramSandbox()
+    ProgramSandbox() : home(processHome())
     {
+        QDir(home.path()).removeRecursively();
         QDir().mkpath(runtimeDir());
         QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         set("HOME", home.path());
@@ -55,9 +59,14 @@ public:
     }
     int argc() const { return static_cast<int>(m_args.size()); }
 
-    QTemporaryDir home;
+    QDir home;
 
 private:
+    static QString processHome()
+    {
+        static QTemporaryDir dir;
+        return dir.path();
+    }
     static void set(const char *name, const QString &value) { qputenv(name, value.toLocal8Bit()); }
     std::vector<QByteArray> m_args;
     std::vector<char *> m_argv;

@@ -5,6 +5,7 @@
 
 #include <QCameraInfo>
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -285,6 +286,19 @@ TEST(CameraCap, BrightnessAndExposureControls)
         EXPECT_FALSE(rig.cap.brightnessRange(lo, hi, value, manual));
         EXPECT_FALSE(rig.cap.exposureRange(lo, hi, value, manual));
     }
+}
+
+// The window shuts the camera down after the event loop has ended: nothing of the network
+// manager may wait for a loop to delete it, or it outlives the application object.
+TEST(CameraCap, ShutDownTakesTheNetworkManagerAtOnce)
+{
+    CameraTestRig rig;
+    rig.cap.init(nullptr);
+    ASSERT_EQ(rig.cap.findChildren<QNetworkAccessManager *>().size(), 1);
+    rig.cap.shutdown();
+    EXPECT_TRUE(rig.cap.findChildren<QNetworkAccessManager *>().isEmpty());
+    rig.cap.init(nullptr);
+    EXPECT_EQ(rig.cap.findChildren<QNetworkAccessManager *>().size(), 1) << "the next init makes a new one";
 }
 
 TEST(CameraCap, LibraryLifeFollowsTheWindowContract)

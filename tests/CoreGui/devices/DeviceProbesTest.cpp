@@ -90,6 +90,24 @@ TEST(GCodeProbes, Transcripts)
     }
 }
 
+// Smoothieware reads its configuration from the card before the first line comes: a wait longer
+// than the gap that ends the listing must not cost the bed size.
+TEST(GCodeProbes, ASmoothieBoardSlowToReadItsCardStillGivesItsBed)
+{
+    registerConnectionKinds();
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    ScriptedLinePeer peer(pty.master, "Smoothie",
+                          {{"?", "<Idle|MPos:0,0,0>\r\n"}, {"cat sd/config.txt", "alpha_max 300\r\nbeta_max 200\r\n"}});
+    peer.setAnswerDelay("cat sd/config.txt", 400);
+    DeviceDiscoveryWizard wizard;
+    EXPECT_TRUE(ProbeGCodePort(&wizard, pty.path, ProbeKind::Generic, nullptr, 1));
+    ASSERT_EQ(wizard.results.size(), 1);
+    EXPECT_EQ(wizard.results.first().deviceType, QStringLiteral("Smoothieware"));
+    EXPECT_FLOAT_EQ(wizard.results.first().width, 300.0f);
+    EXPECT_FLOAT_EQ(wizard.results.first().height, 200.0f);
+}
+
 TEST(GCodeProbes, XToolRecordCarriesItsProfile)
 {
     registerConnectionKinds();

@@ -32,6 +32,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         chatter = line;
     }
+    // The answer to this line comes this late (a board that reads a file from its card first).
+    void setAnswerDelay(const QByteArray &line, int ms)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        delays.insert(line, ms);
+    }
     QList<QByteArray> received()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -52,10 +58,14 @@ private:
     }
     void answer(const QByteArray &line)
     {
+        int delayMs = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             lines.append(line);
+            delayMs = delays.value(line);
         }
+        if (delayMs > 0)
+            usleep(useconds_t(delayMs) * 1000);
         const auto it = script.constFind(line);
         if (it != script.constEnd())
             send(it.value());
@@ -106,5 +116,6 @@ private:
     std::thread worker;
     std::mutex mutex;
     QList<QByteArray> lines;
+    QMap<QByteArray, int> delays;
     QByteArray chatter;
 };

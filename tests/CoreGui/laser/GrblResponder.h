@@ -90,6 +90,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         okTexts.insert(line, ok);
     }
+    // Bytes read and dealt with: recorded (a line once it is in jobLines), consumed by a
+    // subclass, or dropped by a soft reset. Once it reaches the count the sender wrote, every
+    // line written is in jobLines.
+    long long bytesHandled() const { return handled.load(); }
     // Nanoseconds on the steady clock when the last real-time byte arrived.
     long long lastRealtimeNanos() const { return realtimeAt.load(); }
     void resetJob()
@@ -157,8 +161,10 @@ private:
 
     void take(unsigned char c)
     {
-        if (takeByte(c))
+        if (takeByte(c)) {
+            ++handled;
             return;
+        }
         if (isRealtime(c)) {
             realtimeAt = sinceEpoch(std::chrono::steady_clock::now());
             QByteArray status;
@@ -184,10 +190,12 @@ private:
                 held = false;
             else if (c == 0x18) {
                 // A soft reset drops whatever waits in the receive buffer.
+                handled += rx.size();
                 rx.clear();
                 okPending = false;
                 reply("\r\nGrbl 1.1h ['$' for help]\r\n");
             }
+            ++handled;
             return;
         }
         if (c == '$' && (rx.isEmpty() || rx.endsWith('\n')) && rx.size() > 0)
@@ -231,6 +239,7 @@ private:
         if (line == "$X")
             alarmed = false;
         if (line == "$I") {
+            handled += end + 1;
             reply("[VER:1.1h.20190825:]\r\n[OPT:V,15," + QByteArray::number(bufferSize)
                   + "]\r\nok\r\n");
             return;
@@ -257,6 +266,7 @@ private:
             }
             before += replies.value(line);
         }
+        handled += end + 1;
         if (!before.isEmpty())
             reply(before);
         if (silent)
@@ -324,6 +334,7 @@ private:
     QByteArray silentPrefix;
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::atomic<long long> realtimeAt{0};
+    std::atomic<long long> handled{0};
     bool okPending = false;
     std::chrono::steady_clock::time_point okAt;
     // When the last line ended with another one waiting; zero when none waited.

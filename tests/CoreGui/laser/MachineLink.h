@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 
@@ -29,6 +30,21 @@ inline QList<QByteArray> lines(std::initializer_list<const char *> texts)
         out.append(t);
     return out;
 }
+
+// The serial transport, counting the bytes the protocol writes.
+class CountingSerial : public Connection_Serial_Async
+{
+public:
+    using Connection_Serial_Async::Write;
+    int Write(const char *data, int length) override
+    {
+        const int n = Connection_Serial_Async::Write(data, length);
+        if (n > 0)
+            written += n;
+        return n;
+    }
+    std::atomic<long long> written{0};
+};
 
 // A protocol connected over a pseudo-terminal to the in-test controller, with a 400 x 300 mm
 // bed; each test connects with the device settings it needs.
@@ -69,9 +85,16 @@ public:
         serial.Close();
     }
     // Waits until the command or block handed over has been answered, then the lines seen.
+    // transferDone alone is no sign: a late answer to the lines of an earlier command (one done
+    // at its first answer) sets it again before the stream thread has taken the new one. So
+    // the new command must have been taken, and the controller must have read every byte
+    // written, its lines included.
     QList<QByteArray> sent()
     {
-        EXPECT_TRUE(waitUntil([&] { return protocol.transferDone && !protocol.IsBusy(); }));
+        EXPECT_TRUE(waitUntil([&] {
+            return !protocol.sendRequested && protocol.transferDone && !protocol.IsBusy()
+                && responder->bytesHandled() >= serial.written;
+        }));
         return responder->jobLines();
     }
     // The lines of one command, taken from what the controller saw and reset for the next.
@@ -86,7 +109,7 @@ public:
     std::unique_ptr<GrblResponder> responder;
     DeviceProfile profile;
     Proto protocol;
-    Connection_Serial_Async serial;
+    CountingSerial serial;
 };
 
 // Answers the protocol's questions from a script and records them.

@@ -216,6 +216,10 @@ TEST_F(ConvertCommandsTest, CutShapesSplitsAndCropsAStraddlingBitmap)
     QImage image(10, 10, QImage::Format_Grayscale8);
     image.fill(128);
     ASSERT_TRUE(bitmap->setImage(image, false, false, false));
+    // A new bitmap stands at the centre of the work area, whatever size that has: this one is
+    // put on the origin, where the cutter reaches it.
+    const Rect2 placed = bitmap->boundingBox();
+    bitmap->translate(Point2(-(placed.x + placed.width / 2), -(placed.y + placed.height / 2)));
     add(bitmap, "B");
     const Rect2 box = bitmap->boundingBox();
     Shape *cutter = add(makeSquare(box.x + box.width / 2, -30, 100), "K");

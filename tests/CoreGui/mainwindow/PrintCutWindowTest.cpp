@@ -42,6 +42,8 @@ protected:
     {
         window->on_actionReset_Print_Cut_triggered();
         LayerWindowTest::TearDown();
+        // The work area is program-wide: later tests of this program place shapes by it.
+        WorkArea::instance() = savedArea;
     }
     // Presses the dialog's button and lets the window forget it.
     void press(QDialog *dialog, QDialogButtonBox::StandardButton which)
@@ -69,6 +71,7 @@ protected:
     }
 
     FakeDockProtocol machine;
+    const WorkArea savedArea = WorkArea::instance();
 };
 
 TEST_F(PrintCutWindowTest, TheWizardSetsTargetsThroughTheWindow)

@@ -37,7 +37,9 @@ TEST(JczStartUp, SignatureGivesTheBoardKind)
         rig.board.identityByte4 = c.identity4;
         ASSERT_TRUE(rig.startAndConnect());
         EXPECT_EQ(rig.protocol->BoardType(), c.kind);
-        EXPECT_TRUE(rig.messages.contains(QString::fromLatin1(c.message))) << rig.messages.all().join('|').toStdString();
+        // The board's name is told just after the connection counts as made.
+        EXPECT_TRUE(waitUntil([&] { return rig.messages.contains(QString::fromLatin1(c.message)); }))
+            << rig.messages.all().join('|').toStdString();
         EXPECT_EQ(rig.messages.all().first(), QStringLiteral("Waiting for connection..."));
     }
 }
@@ -111,7 +113,7 @@ TEST(JczStartUp, ALostBoardDuringAJobIsNoCompletedJob)
     ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(QStringLiteral("Error encountered - Disconnected")); }));
     ASSERT_TRUE(waitUntil([&] { return rig.protocol->IsConnected(); }));
     EXPECT_EQ(rig.jobsCompleted, 0);
-    EXPECT_FALSE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    EXPECT_FALSE(rig.messages.hasCompletedJob());
     rig.protocol->thread()->shutdownWaitMs = 100; // the board stays busy
 }
 
@@ -165,7 +167,7 @@ TEST(JczStartUp, ABoardThatStaysBusyDoesNotHoldTheShutDown)
     rig.protocol.reset(); // joins: the thread gives up waiting and finishes
     EXPECT_FALSE(packetsOf(rig.board.events()).isEmpty());
     EXPECT_EQ(rig.jobsCompleted, 0) << "an interrupted job is not reported done";
-    EXPECT_FALSE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    EXPECT_FALSE(rig.messages.hasCompletedJob());
 }
 
 // ---- firmware of a blank board ----

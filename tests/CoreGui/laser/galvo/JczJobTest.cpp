@@ -201,7 +201,7 @@ TEST_F(JczRun, OnePacketJob)
     EXPECT_EQ(opcodes(eventsFrom(events, 0x0012)).mid(0, 4), (QVector<int>{0x0012, 0x000C, 0x000D, 0x0033}));
     const QVector<int> tail = afterFirstPacket();
     EXPECT_EQ(tail.mid(0, 4), (QVector<int>{0, 0x0019, 0x0005, 0x0016}));
-    EXPECT_TRUE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    EXPECT_TRUE(rig.messages.hasCompletedJob());
     EXPECT_EQ(opcodes(eventsFrom(events, 0x0041)).mid(0, 2), (QVector<int>{0x0041, 0x0041}));
 }
 
@@ -243,7 +243,7 @@ TEST_F(JczRun, StopInTheLastWaitTerminates)
     EXPECT_EQ(opcodes(list), (QVector<int>{0x8051, 0x8006, 0x800D, 0x8001}));
     EXPECT_EQ(list[1].p[0], 3350);
     EXPECT_EQ(list[2].p[0], 32);
-    EXPECT_TRUE(rig.messages.contains(QStringLiteral("Job completed in 0:00")));
+    EXPECT_TRUE(rig.messages.hasCompletedJob());
 }
 
 TEST_F(JczRun, DoorPausesAndStopInputStops)
@@ -287,7 +287,7 @@ TEST_F(JczRun, SequenceFlagSkipsDonePulseAndEvent)
     JobSequenceActive = true;
     Plan plan;
     ASSERT_TRUE(build(*rig.protocol, plan));
-    ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(QStringLiteral("Job completed in 0:00")) && !rig.protocol->IsBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return rig.messages.hasCompletedJob() && !rig.protocol->IsBusy(); }));
     JobSequenceActive = false;
     EXPECT_EQ(rig.jobsCompleted, 0);
     EXPECT_EQ(donePulses(), 0);

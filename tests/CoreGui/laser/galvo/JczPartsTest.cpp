@@ -177,6 +177,7 @@ TEST(JczJobTime, CompletionText)
     EXPECT_EQ(Protocol_JCZFiber_Thread::jobCompletedText(3725), QStringLiteral("Job completed in 1:02:05"));
     EXPECT_EQ(Protocol_JCZFiber_Thread::jobCompletedText(65), QStringLiteral("Job completed in 1:05"));
     EXPECT_EQ(Protocol_JCZFiber_Thread::jobCompletedText(3), QStringLiteral("Job completed in 0:03"));
+    EXPECT_EQ(Protocol_JCZFiber_Thread::jobCompletedText(0), QStringLiteral("Job completed in 0:00"));
 }
 
 // ---- firmware file ----

@@ -9,8 +9,10 @@
 #include "WaitFor.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -30,6 +32,14 @@ public:
     }
     bool contains(const QString &text) { return all().contains(text); }
     int count(const QString &text) { return all().count(text); }
+    // A short job's completion: on a loaded machine it can take a few seconds, not a minute.
+    bool hasCompletedJob()
+    {
+        static const QRegularExpression text(QStringLiteral("^Job completed in 0:\\d\\d$"));
+        const QStringList seen = all();
+        return std::any_of(seen.begin(), seen.end(),
+                           [](const QString &line) { return text.match(line).hasMatch(); });
+    }
 
 private:
     QMutex mutex;
