@@ -390,16 +390,15 @@ void Protocol_MvkFiber::sendDeferredJobSetup()
         sendJobSetup(*s);
 }
 
-Protocol_MvkFiber::Room Protocol_MvkFiber::boardRoom()
+Protocol_MvkFiber::Room Protocol_MvkFiber::boardRoom(int bytes)
 {
     int state = 0, executed = 0;
     const int r = sdk(&QrxApi::get_status, &state, &executed);
     if (r != 0)
         return isCardLost(r) ? Room::CardLost : Room::No;
-    // The library waits on the calling thread, for minutes, until a full board has room; the
-    // free cache reads in 4 KiB steps, so any step free is room for a few settings.
     const bool ready = (state & 0x3) == 0x3;
-    return ready && ((unsigned(state) >> 24) & 0xFF) != 0 ? Room::Yes : Room::No;
+    const int free = int((unsigned(state) >> 24) & 0xFF) * 4096;
+    return ready && free >= std::max(bytes, 1) ? Room::Yes : Room::No;
 }
 
 void Protocol_MvkFiber::writeOutputs(bool on, int bit, bool activeHigh)
@@ -538,16 +537,16 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
     }
     BuildProgress progress(total);
 
-    // On a board without room the settings would wait in the library on this, the window's,
-    // thread: they go with the start instead, once the board has room. The board takes nothing
-    // while the list loads, so either way it sees them in the same order.
+    // On a board without room the settings would wait in the library (for minutes) on this, the
+    // window's, thread: they go with the start instead, once the board has room. The board takes
+    // nothing while the list loads, so either way it sees them in the same order.
     const BoardSetup setup = boardSetup(true, false);
     bool deferred = false;
     if (jobActive()) {
         // No settings while a job is pending or running.
         writeOutputs(true, BusyPortBit, BusyBitHigh);
         writeOutputs(false, ReadyPortBit, ReadyBitHigh);
-    } else if (boardRoom() == Room::Yes) {
+    } else if (boardRoom(kSendRoomBytes) == Room::Yes) {
         sendJobSetup(setup);
     } else {
         deferred = true;

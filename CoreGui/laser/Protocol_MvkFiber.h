@@ -125,9 +125,12 @@ public:
     void sendJobSetup(const BoardSetup &s);
     // A job whose setup waits for room on the board: its thread sends it.
     void sendDeferredJobSetup();
-    // The board reads ready with free cache: commands sent now are taken without a wait.
+    // The board reads ready with at least bytes of free cache (read in steps of 4 KiB).
     enum class Room { Yes, No, CardLost };
-    Room boardRoom();
+    Room boardRoom(int bytes);
+    // What the library keeps free on the board before it sends (10000 bytes and twice a packet):
+    // with less, it waits for room on the calling thread.
+    static constexpr int kSendRoomBytes = 3 * 4096;
     void writeOutputs(bool on, int bit, bool activeHigh);
     void writeOutputsList(bool on, int bit, bool activeHigh);
     bool readInputBit(int bit, bool activeHigh);

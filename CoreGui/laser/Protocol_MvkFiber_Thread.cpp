@@ -55,8 +55,9 @@ void Protocol_MvkFiber_Thread::run()
             state = Idle;
         } else if (startRequest) {
             // A board without room (or still busy) is waited for here, where Stop can withdraw
-            // the start, not inside the library, which would hold the lock the window needs.
-            const Protocol_MvkFiber::Room room = protocol->boardRoom();
+            // the start, not inside the library, which would hold the lock the window needs. A
+            // board with some room drains to the library's margin by itself.
+            const Protocol_MvkFiber::Room room = protocol->boardRoom(1);
             if (room == Protocol_MvkFiber::Room::CardLost) {
                 std::lock_guard<std::mutex> lock(startMutex);
                 if (startRequest && state == Idle)

@@ -22,7 +22,7 @@ FakeQrxLibrary &board()
     return FakeQrxLibrary::get();
 }
 
-constexpr int Roomy = 0x3 | (2 << 24); // ready, valid, 8 KiB free
+constexpr int Roomy = 0x3 | (250 << 24); // ready, valid, 1000 KiB free
 
 // What the board takes before a list and the list's start, in order.
 const QStringList SetupCalls = {"write_io_port_mask", "set_scanahead_params", "set_manual_correction_params",
@@ -41,6 +41,7 @@ protected:
         profile.SetInt("ReadyPortBit", 3);
         profile.SetInt("Laser_Type", 1);
         profile.SetInt("Laser_FiberType", 3);
+        board().boardState = Roomy;
         mvk = std::make_unique<Protocol_MvkFiber>();
         mvk->profile = &profile;
         mvk->msgCallback = &messages;
@@ -75,19 +76,27 @@ protected:
 
 TEST_F(MvkJobStart, ABoardWithoutRoomGetsTheSettingsFromTheJobThreadOnceItHasRoom)
 {
+    // With room, the settings go out before the list is built.
     build();
     ASSERT_TRUE(ended());
     ASSERT_EQ(reports(), 1);
     const QStringList reference = board().only(SetupCalls);
     ASSERT_TRUE(reference.contains("set_qswitch_delay(8000)")) << qPrintable(reference.join(' '));
+    const auto settingsAfterTheList = [] {
+        const QStringList calls = board().recorded();
+        return calls.indexOf(QRegularExpression("set_laser_mode\\(.*")) > calls.indexOf("set_end_of_list()");
+    };
+    EXPECT_FALSE(settingsAfterTheList());
 
     struct Case
     {
         const char *name;
         int state;
+        bool waits; // else the thread starts the job at once
     } cases[] = {
-        {"no free cache", 0x3},
-        {"still busy", 0x2 | (2 << 24)},
+        {"no free cache", 0x3, true},
+        {"still busy", 0x2 | (250 << 24), true},
+        {"less free than the library keeps", 0x3 | (2 << 24), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,18 +104,19 @@ TEST_F(MvkJobStart, ABoardWithoutRoomGetsTheSettingsFromTheJobThreadOnceItHasRoo
         board().clearCalls();
         const int before = reports();
         build();
-        // The thread asks again and again; nothing of the job reaches the board meanwhile.
-        ASSERT_TRUE(waitUntil([&] { return board().count("get_status") >= 10; }));
-        EXPECT_TRUE(board().only(SetupCalls).isEmpty()) << qPrintable(board().recorded().join(' '));
-        EXPECT_TRUE(mvk->IsBusy());
-        EXPECT_EQ(mvk->JobProgress(), -1.0f) << "not started";
-        board().boardState = Roomy;
+        if (c.waits) {
+            // The thread asks again and again; nothing of the job reaches the board meanwhile.
+            ASSERT_TRUE(waitUntil([&] { return board().count("get_status") >= 10; }));
+            EXPECT_TRUE(board().only(SetupCalls).isEmpty()) << qPrintable(board().recorded().join(' '));
+            EXPECT_TRUE(mvk->IsBusy());
+            EXPECT_EQ(mvk->JobProgress(), -1.0f) << "not started";
+            board().boardState = Roomy;
+        }
         ASSERT_TRUE(ended());
         EXPECT_EQ(reports(), before + 1);
         EXPECT_EQ(board().only(SetupCalls), reference);
-        const QStringList calls = board().recorded();
-        EXPECT_GT(calls.indexOf(QRegularExpression("set_laser_mode\\(.*")), calls.indexOf("set_end_of_list()"))
-            << "sent after the list was built";
+        EXPECT_TRUE(settingsAfterTheList()) << "sent by the job thread";
+        board().boardState = Roomy;
     }
 }
 
