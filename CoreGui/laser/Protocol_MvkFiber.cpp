@@ -149,6 +149,7 @@ bool Protocol_MvkFiber::Start()
     if (DebugLogging())
         qDebug() << "Mvk Fiber library loaded!";
     thread = std::make_unique<Protocol_MvkFiber_Thread>(this);
+    thread->sequenceActive = [] { return JobSequenceActive.load(); };
     thread->start(QThread::InheritPriority);
     return ensureConnected();
 }
@@ -309,41 +310,95 @@ void Protocol_MvkFiber::applyDeviceSettings(bool laserOn, bool redLight)
 {
     if (jobActive() || !ensureConnected())
         return;
-    const double width = profile ? double(profile->Width) : double(fieldSize);
-    sdk(&QrxApi::set_scanahead_params, width, uchar8(!Galvo_1_is_X), uchar8(Galvo_1_Sign == -1.0f),
-        uchar8(Galvo_2_Sign == -1.0f), double(FieldAngle), double(FieldOffsetX), double(FieldOffsetY));
+    sendBoardSetup(boardSetup(laserOn, redLight));
+}
+
+Protocol_MvkFiber::BoardSetup Protocol_MvkFiber::boardSetup(bool laserOn, bool redLight)
+{
+    BoardSetup s;
+    s.width = profile ? double(profile->Width) : double(fieldSize);
+    s.xyFlip = uchar8(!Galvo_1_is_X);
+    s.xInvert = uchar8(Galvo_1_Sign == -1.0f);
+    s.yInvert = uchar8(Galvo_2_Sign == -1.0f);
+    s.angle = double(FieldAngle);
+    s.offsetX = double(FieldOffsetX);
+    s.offsetY = double(FieldOffsetY);
     const bool xIs1 = Galvo_1_is_X;
-    const double xScale = xIs1 ? Galvo_1_Scale : Galvo_2_Scale;
-    const double yScale = xIs1 ? Galvo_2_Scale : Galvo_1_Scale;
-    sdk(&QrxApi::set_manual_correction_params, xScale * 100.0, yScale * 100.0,
-        double(xIs1 ? Galvo_1_Bulge : Galvo_2_Bulge), double(xIs1 ? Galvo_2_Bulge : Galvo_1_Bulge),
-        double(xIs1 ? Galvo_1_Skew : Galvo_2_Skew), double(xIs1 ? Galvo_2_Skew : Galvo_1_Skew),
-        double(xIs1 ? Galvo_1_Trapezoid : Galvo_2_Trapezoid),
-        double(xIs1 ? Galvo_2_Trapezoid : Galvo_1_Trapezoid));
-    sdk(&QrxApi::set_laser_control, uchar8(laserOn));
+    const double c[8] = {double(xIs1 ? Galvo_1_Scale : Galvo_2_Scale) * 100.0,
+                         double(xIs1 ? Galvo_2_Scale : Galvo_1_Scale) * 100.0,
+                         double(xIs1 ? Galvo_1_Bulge : Galvo_2_Bulge),
+                         double(xIs1 ? Galvo_2_Bulge : Galvo_1_Bulge),
+                         double(xIs1 ? Galvo_1_Skew : Galvo_2_Skew),
+                         double(xIs1 ? Galvo_2_Skew : Galvo_1_Skew),
+                         double(xIs1 ? Galvo_1_Trapezoid : Galvo_2_Trapezoid),
+                         double(xIs1 ? Galvo_2_Trapezoid : Galvo_1_Trapezoid)};
+    std::copy(std::begin(c), std::end(c), std::begin(s.correction));
+    s.laserOn = laserOn;
+    s.redLight = redLight;
     int type = 1;
     if (profile) {
         profile->GetInt("Laser_Type", type);
         profile->GetInt("Laser_FiberType", Laser_FiberType);
     }
     Laser_Type = type;
-    const uchar8 red = uchar8(redLight);
     switch (Laser_Type) {
-    case 0: sdk(&QrxApi::set_laser_mode, 0, red); break;
+    case 0: s.laserMode = 0; break;
     case 1:
         if (Laser_FiberType == 1 || Laser_FiberType == 3) {
-            sdk(&QrxApi::set_laser_mode, 3, red);
-            sdk(&QrxApi::set_qswitch_delay, int(std::lround(Laser_OpenMODelay)));
+            s.laserMode = 3;
+            s.qswitchDelay = int(std::lround(Laser_OpenMODelay));
         } else {
-            sdk(&QrxApi::set_laser_mode, 2, red);
+            s.laserMode = 2;
         }
         break;
-    case 2: sdk(&QrxApi::set_laser_mode, 4, red); break;
-    default: sdk(&QrxApi::set_laser_mode, 2, red); break;
+    case 2: s.laserMode = 4; break;
+    default: s.laserMode = 2; break;
     }
-    sdk(&QrxApi::set_jump_speed, double(Default_JumpSpeed));
-    sdk(&QrxApi::set_mark_speed, double(Default_JumpSpeed));
+    s.speed = double(Default_JumpSpeed);
+    return s;
+}
+
+void Protocol_MvkFiber::sendBoardSetup(const BoardSetup &s)
+{
+    sdk(&QrxApi::set_scanahead_params, s.width, s.xyFlip, s.xInvert, s.yInvert, s.angle, s.offsetX, s.offsetY);
+    const double *c = s.correction;
+    sdk(&QrxApi::set_manual_correction_params, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    sdk(&QrxApi::set_laser_control, uchar8(s.laserOn));
+    sdk(&QrxApi::set_laser_mode, s.laserMode, uchar8(s.redLight));
+    if (s.qswitchDelay >= 0)
+        sdk(&QrxApi::set_qswitch_delay, s.qswitchDelay);
+    sdk(&QrxApi::set_jump_speed, s.speed);
+    sdk(&QrxApi::set_mark_speed, s.speed);
     sdk(&QrxApi::home_position, 0.0, 0.0);
+}
+
+void Protocol_MvkFiber::sendJobSetup(const BoardSetup &s)
+{
+    writeOutputs(true, BusyPortBit, BusyBitHigh);
+    writeOutputs(false, ReadyPortBit, ReadyBitHigh);
+    sendBoardSetup(s);
+}
+
+void Protocol_MvkFiber::sendDeferredJobSetup()
+{
+    std::unique_ptr<BoardSetup> s;
+    {
+        std::lock_guard<std::mutex> lock(setupMutex);
+        s = std::move(deferredSetup);
+    }
+    if (s)
+        sendJobSetup(*s);
+}
+
+Protocol_MvkFiber::Room Protocol_MvkFiber::boardRoom(int bytes)
+{
+    int state = 0, executed = 0;
+    const int r = sdk(&QrxApi::get_status, &state, &executed);
+    if (r != 0)
+        return isCardLost(r) ? Room::CardLost : Room::No;
+    const bool ready = (state & 0x3) == 0x3;
+    const int free = int((unsigned(state) >> 24) & 0xFF) * 4096;
+    return ready && free >= std::max(bytes, 1) ? Room::Yes : Room::No;
 }
 
 void Protocol_MvkFiber::writeOutputs(bool on, int bit, bool activeHigh)
@@ -482,9 +537,24 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
     }
     BuildProgress progress(total);
 
-    writeOutputs(true, BusyPortBit, BusyBitHigh);
-    writeOutputs(false, ReadyPortBit, ReadyBitHigh);
-    applyDeviceSettings(true, false);
+    // On a board without room the settings would wait in the library (for minutes) on this, the
+    // window's, thread: they go with the start instead, once the board has room. The board takes
+    // nothing while the list loads, so either way it sees them in the same order.
+    const BoardSetup setup = boardSetup(true, false);
+    bool deferred = false;
+    if (jobActive()) {
+        // No settings while a job is pending or running.
+        writeOutputs(true, BusyPortBit, BusyBitHigh);
+        writeOutputs(false, ReadyPortBit, ReadyBitHigh);
+    } else if (boardRoom(kSendRoomBytes) == Room::Yes) {
+        sendJobSetup(setup);
+    } else {
+        deferred = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(setupMutex);
+        deferredSetup = deferred ? std::make_unique<BoardSetup>(setup) : nullptr;
+    }
     sdk(&QrxApi::set_start_list, 1);
     sdk(&QrxApi::jump_abs, 0.0, 0.0);
     sdk(&QrxApi::enable_laser);

@@ -105,6 +105,32 @@ public:
     // read_status; a lost card is let go. False on any failure.
     bool readListStatus(int &list);
     void applyDeviceSettings(bool laserOn, bool redLight);
+    // The device settings as the board takes them, read on the GUI thread (the laser source from
+    // the profile too) and sent from either thread.
+    struct BoardSetup
+    {
+        double width = 0.0;
+        unsigned char xyFlip = 0, xInvert = 0, yInvert = 0;
+        double angle = 0.0, offsetX = 0.0, offsetY = 0.0;
+        double correction[8] = {};
+        bool laserOn = false;
+        int laserMode = 2;
+        bool redLight = false;
+        int qswitchDelay = -1; // none
+        double speed = 0.0;
+    };
+    BoardSetup boardSetup(bool laserOn, bool redLight);
+    void sendBoardSetup(const BoardSetup &s);
+    // The busy and ready outputs and the settings of a job, before its list starts.
+    void sendJobSetup(const BoardSetup &s);
+    // A job whose setup waits for room on the board: its thread sends it.
+    void sendDeferredJobSetup();
+    // The board reads ready with at least bytes of free cache (read in steps of 4 KiB).
+    enum class Room { Yes, No, CardLost };
+    Room boardRoom(int bytes);
+    // What the library keeps free on the board before it sends (10000 bytes and twice a packet):
+    // with less, it waits for room on the calling thread.
+    static constexpr int kSendRoomBytes = 3 * 4096;
     void writeOutputs(bool on, int bit, bool activeHigh);
     void writeOutputsList(bool on, int bit, bool activeHigh);
     bool readInputBit(int bit, bool activeHigh);
@@ -164,5 +190,7 @@ public:
 
 private:
     void sendLayerSettings(const SubLayer &layer);
+    std::mutex setupMutex;
+    std::unique_ptr<BoardSetup> deferredSetup; // under setupMutex
     std::recursive_mutex sdkMutex;
 };

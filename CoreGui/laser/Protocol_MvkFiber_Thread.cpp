@@ -54,17 +54,28 @@ void Protocol_MvkFiber_Thread::run()
             progress = -1.0f;
             state = Idle;
         } else if (startRequest) {
-            std::lock_guard<std::mutex> lock(startMutex);
-            if (!startRequest)
-                continue;
-            state = Running;
-            progress = 0.0f;
-            {
-                std::lock_guard<std::mutex> lock(timerMutex);
-                jobTimer.start();
+            // A board without room (or still busy) is waited for here, where Stop can withdraw
+            // the start, not inside the library, which would hold the lock the window needs. A
+            // board with some room drains to the library's margin by itself.
+            const Protocol_MvkFiber::Room room = protocol->boardRoom(1);
+            if (room == Protocol_MvkFiber::Room::CardLost) {
+                std::lock_guard<std::mutex> lock(startMutex);
+                if (startRequest && state == Idle)
+                    state = Ended;
+            } else if (room == Protocol_MvkFiber::Room::Yes) {
+                std::lock_guard<std::mutex> lock(startMutex);
+                if (!startRequest)
+                    continue;
+                state = Running;
+                progress = 0.0f;
+                {
+                    std::lock_guard<std::mutex> lock(timerMutex);
+                    jobTimer.start();
+                }
+                protocol->sendDeferredJobSetup();
+                protocol->sdk(&QrxApi::execute_list, 1);
+                startRequest = false;
             }
-            protocol->sdk(&QrxApi::execute_list, 1);
-            startRequest = false;
         }
         msleep(20);
     }
@@ -102,7 +113,8 @@ void Protocol_MvkFiber_Thread::pollJob()
 void Protocol_MvkFiber_Thread::finishJob()
 {
     protocol->sdk(&QrxApi::set_laser_control, static_cast<unsigned char>(0));
-    if (protocol->msgCallback)
+    // A job of a sequence leaves the report to the sequence's last one.
+    if (protocol->msgCallback && !(sequenceActive && sequenceActive()))
         protocol->msgCallback->PostMessage(Protocol_MvkFiber::jobCompletedText(elapsedMs()),
                                            ProtocolMsgCallback::MsgNormal);
     protocol->writeOutputs(false, protocol->BusyPortBit, protocol->BusyBitHigh);

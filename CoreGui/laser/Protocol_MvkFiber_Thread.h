@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class Protocol_MvkFiber;
@@ -33,6 +34,8 @@ public:
     std::atomic<bool> startRequest{false};
     std::atomic<int> listLength{0};
     std::atomic<float> progress{-1.0f};
+    // True while a runner drives several jobs in a row: a job's end is then not reported.
+    std::function<bool()> sequenceActive;
 
     // One poll of a running job; public for the tests that step it.
     void pollJob();

@@ -130,6 +130,19 @@ void CardMarker::stop(Executor &board)
     wakeUp.notify_all();
 }
 
+bool CardMarker::stopRunning()
+{
+    std::shared_ptr<Executor> running;
+    {
+        std::lock_guard<std::mutex> guard(m_executorLock);
+        running = m_runningExecutor;
+    }
+    if (!running)
+        return false;
+    stop(*running);
+    return true;
+}
+
 std::shared_ptr<Executor> CardMarker::executor()
 {
     std::lock_guard<std::mutex> guard(m_executorLock);

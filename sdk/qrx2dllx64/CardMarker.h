@@ -44,6 +44,9 @@ public:
     // waits on the board give up so that the stop mark goes out under boardLock at once, and the
     // end-of-run steps that follow give up on a board without room as well.
     void stop(Executor &board);
+    // Stops the run in progress on the Executor it runs with: a card let go during a run (lost)
+    // has none of its own. False when no run is in progress.
+    bool stopRunning();
     void run();
 
     // Table lookups that create missing entries; callers hold tableLock.

@@ -120,6 +120,9 @@ int stop_execution(int cardNo)
 {
     qrxlog::debug() << "stopExecution cardNo=" << cardNo;
     const OpenCard c = openCardOf(cardNo);
+    // A card let go during a run still has the run's worker to stop.
+    if (c.refused == SdkError_NotPrepared && c.engine)
+        return c.engine->stopRunning() ? SdkError_Ok : c.refused;
     if (c.refused)
         return c.refused;
     c.engine->stop(*c.board);

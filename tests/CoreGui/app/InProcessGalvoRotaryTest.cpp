@@ -1,6 +1,7 @@
 // Rotary and repeat marking as a new user meets them, in-process: an Mvk fiber device, the built
 // board library beside the program and a simulated board behind the fake USB backend. What is
-// checked is what the board took: its decoded list, the external axis moves among the jobs.
+// checked is what the board took: its decoded list, the external axis moves among the jobs, and
+// the job reports the window gets.
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "MainWindow.h"
@@ -130,7 +131,7 @@ TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
 {
     MvkRig rig;
     bool opened = false, finished = false;
-    int completed = -1;
+    int completed = -1, reported = -1;
     std::vector<SimGalvoBoard::Command> list;
     char **argv = rig.argv();
     RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
@@ -140,11 +141,13 @@ TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
             ASSERT_TRUE(waitFor(connected));
             rig.board.clearRecords();
+            mvk_sandbox::ReportCounter reports(CurrentProtocol);
             onNextModal<RepeatMarking_Galvo>([&](RepeatMarking_Galvo *d) {
                 opened = d->windowTitle() == QLatin1String("Repeat Marking");
                 QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
                 finished = waitFor([&] { return runFinished(d); }, 120000);
                 completed = d->findChild<QSpinBox *>(QStringLiteral("sbCompleted"))->value();
+                reported = reports.completed;
                 list = rig.board.listCommands();
                 pressClose(d);
             });
@@ -158,6 +161,7 @@ TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
     ASSERT_TRUE(opened);
     ASSERT_TRUE(finished);
     EXPECT_EQ(completed, 4);
+    EXPECT_EQ(reported, 1) << "the sequence reports once, at its last job";
     const BoardRun run(list);
     ASSERT_EQ(run.jobs.size(), 4u);
     std::vector<int> at;
@@ -180,6 +184,7 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
     MvkRig rig;
     bool setupOpened = false, runnerOpened = false, finished = false, closed = false;
     bool rotaryOn = false, repeatOpened = false;
+    int reported = -1;
     QString refusal;
     QString title;
     std::vector<SimGalvoBoard::Command> list;
@@ -225,11 +230,13 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
             QTest::keyClick(canvas, Qt::Key_Escape);
 
             rig.board.clearRecords();
+            mvk_sandbox::ReportCounter reports(CurrentProtocol);
             onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
                 runnerOpened = true;
                 title = d->windowTitle();
                 QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
                 finished = waitFor([&] { return runFinished(d); }, 120000);
+                reported = reports.completed;
                 list = rig.board.listCommands();
                 pressClose(d);
                 closed = !d->isVisible();
@@ -248,6 +255,7 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
     EXPECT_EQ(title, QStringLiteral("Rotary Marking"));
     ASSERT_TRUE(finished);
     EXPECT_TRUE(closed);
+    EXPECT_EQ(reported, 1) << "three slices and the closing job report once";
     const BoardRun run(list);
     // 12 mm in slices of 5 mm: three slice jobs, then the closing job, which marks nothing.
     ASSERT_EQ(run.jobs.size(), 3u);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,112 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     EXPECT_LT(stopMs, 20000) << "each of the executor's waits for room lasts a minute";
     // 100 passes of four sides, each side ten marks of 2 mm.
     EXPECT_EQ(marksAfterRestart, 4000);
+}
+
+namespace {
+
+// The codes of the commands the board took into its list, in order.
+std::vector<std::uint16_t> listCodes(SimGalvoBoard &board)
+{
+    std::vector<std::uint16_t> codes;
+    for (const SimGalvoBoard::Command &c : board.listCommands())
+        codes.push_back(c.code);
+    return codes;
+}
+
+} // namespace
+
+// A board with no room before Start (still busy, or slower than the list): Start returns to the
+// window at once and the job waits on its thread. Stop ends it through the report, nothing run;
+// room coming back starts it. Either way the board takes the same commands in the same order as
+// from a Start on a board with room.
+TEST(InProcessMvkJob, StartOnAFullBoardNeverFreezesTheWindow)
+{
+    MvkRig rig;
+    std::vector<std::uint16_t> reference, afterStop, afterRoom;
+    qint64 startMs[2] = {-1, -1};
+    int ticksWhileWaiting[2] = {-1, -1};
+    bool busyWhileWaiting[2] = {false, false};
+    int takenWhileWaiting[2] = {-1, -1};
+    int reportsWhileWaiting[2] = {-1, -1};
+    int reportsAfterStop = -1, takenAfterStop = -1, reportsAfterRoom = -1;
+    bool idleAfterStop = false, idleAfterRoom = false;
+    int marksAfterStop = -1, marksAfterRoom = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        mvk_sandbox::ReportCounter reports(CurrentProtocol);
+        auto startAndRun = [&](std::vector<std::uint16_t> &codes) {
+            rig.board.clearRecords();
+            const int before = reports.completed;
+            clickShown(window, "pbStart");
+            ASSERT_TRUE(waitFor([&] { return reports.completed == before + 1 && !CurrentProtocol->IsBusy(); }));
+            codes = listCodes(rig.board);
+        };
+        // Start on a full board; the window's own timer runs while the job waits.
+        auto startOnAFullBoard = [&](int i) {
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 0; });
+            rig.board.clearRecords();
+            const int before = reports.completed;
+            int ticks = 0;
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(50);
+            QElapsedTimer clicked;
+            clicked.start();
+            clickShown(window, "pbStart");
+            startMs[i] = clicked.elapsed();
+            // The job thread asks the board for room again and again.
+            const int reads = rig.stateReads();
+            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 10 && ticks >= 10; }));
+            ticksWhileWaiting[i] = ticks;
+            busyWhileWaiting[i] = CurrentProtocol->IsBusy();
+            takenWhileWaiting[i] = int(rig.board.listCommands().size());
+            reportsWhileWaiting[i] = reports.completed - before;
+        };
+
+        ASSERT_NO_FATAL_FAILURE(startAndRun(reference));
+
+        ASSERT_NO_FATAL_FAILURE(startOnAFullBoard(0));
+        const int before = reports.completed;
+        clickShown(window, "pbStop");
+        ASSERT_TRUE(waitFor([&] { return reports.completed == before + 1; }));
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        reportsAfterStop = reports.completed - before;
+        idleAfterStop = !CurrentProtocol->IsBusy();
+        takenAfterStop = int(rig.board.listCommands().size());
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        ASSERT_NO_FATAL_FAILURE(startAndRun(afterStop));
+        marksAfterStop = rig.count(LineTo);
+
+        ASSERT_NO_FATAL_FAILURE(startOnAFullBoard(1));
+        const int waiting = reports.completed;
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        ASSERT_TRUE(waitFor([&] { return reports.completed == waiting + 1 && !CurrentProtocol->IsBusy(); }));
+        reportsAfterRoom = reports.completed - waiting;
+        idleAfterRoom = !CurrentProtocol->IsBusy();
+        afterRoom = listCodes(rig.board);
+        marksAfterRoom = rig.count(LineTo);
+    });
+    ASSERT_FALSE(reference.empty());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // Each of the library's waits for room lasts a minute.
+        EXPECT_GE(startMs[i], 0);
+        EXPECT_LT(startMs[i], 20000);
+        EXPECT_GE(ticksWhileWaiting[i], 10);
+        EXPECT_TRUE(busyWhileWaiting[i]);
+        EXPECT_EQ(takenWhileWaiting[i], 0) << "the settings wait for room too";
+        EXPECT_EQ(reportsWhileWaiting[i], 0);
+    }
+    EXPECT_EQ(reportsAfterStop, 1);
+    EXPECT_TRUE(idleAfterStop);
+    EXPECT_EQ(takenAfterStop, 0) << "a withdrawn job runs nothing";
+    EXPECT_EQ(afterStop, reference);
+    EXPECT_EQ(marksAfterStop, 40);
+    EXPECT_EQ(reportsAfterRoom, 1);
+    EXPECT_TRUE(idleAfterRoom);
+    EXPECT_EQ(afterRoom, reference);
+    EXPECT_EQ(marksAfterRoom, 40);
 }
 
 // Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board

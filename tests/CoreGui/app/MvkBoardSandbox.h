@@ -4,6 +4,8 @@
 // board library beside the program (it logs into ./logs/ of the working folder, the sandbox's
 // home while the rig lives) and a simulated board behind the fake USB backend.
 #include "ProgramSandbox.h"
+#include "Protocol.h"
+#include "ProtocolMsgCallback.h"
 #include "SimGalvoBoard.h"
 #include "UsbBackend.h"
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -74,6 +77,37 @@ struct MvkRig
     SimGalvoBoard board;
     ProgramSandbox box;
     QString previousDir;
+};
+
+// Counts the job-completed reports a protocol posts, passing every line on to the window, for
+// as long as it lives. Installed and removed while no job runs.
+class ReportCounter : public ProtocolMsgCallback
+{
+public:
+    explicit ReportCounter(Protocol *protocol) : protocol(protocol), next(protocol ? protocol->msgCallback : nullptr)
+    {
+        if (protocol)
+            protocol->msgCallback = this;
+    }
+    ~ReportCounter() override
+    {
+        if (protocol)
+            protocol->msgCallback = next;
+    }
+    ReportCounter(const ReportCounter &) = delete;
+    ReportCounter &operator=(const ReportCounter &) = delete;
+    void PostMessage(const QString &text, int kind) override
+    {
+        if (text.startsWith(QLatin1String("Job completed in ")))
+            ++completed;
+        if (next)
+            next->PostMessage(text, kind);
+    }
+    std::atomic<int> completed{0};
+
+private:
+    Protocol *protocol;
+    ProtocolMsgCallback *next;
 };
 
 } // namespace mvk_sandbox

@@ -172,6 +172,33 @@ TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
 }
 
+// A card let go during a run (as a lost card is) has no board of its own, but the run keeps
+// going with the one it started with: a stop still reaches it and ends it on a full board, where
+// the worker would wait a minute for room. Without a run, the stop is refused.
+TEST_F(QrxExecutionTest, StopReachesTheRunOfACardLetGoDuringIt)
+{
+    ASSERT_EQ(release_card(0), 0);
+    EXPECT_EQ(stop_execution(), 0x230000) << "no board and no run";
+    ASSERT_EQ(acquire_card(0), 0);
+
+    ASSERT_EQ(home_position(0, 0), 0);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 0; });
+    const int before = stateQueriesOf(boards[0]);
+    startLongList();
+    ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; }));
+    ASSERT_EQ(release_card(0), 0);
+    const auto executing = [this] {
+        std::lock_guard<std::recursive_mutex> tables(engine().tableLock);
+        return engine().list(0).executing;
+    };
+    ASSERT_TRUE(executing());
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(stop_execution(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !executing(); }, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
+    EXPECT_EQ(stop_execution(), 0x230000) << "the run has ended";
+}
+
 // Closing the library while a run waits for room on a full board does not wait for the board.
 TEST_F(QrxExecutionTest, FreeDllDuringARunOnAFullBoardEndsAtOnce)
 {
