@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
 constexpr int kDataPacket = 998;
 
 QString topwisdomText(const char *text)
@@ -38,15 +37,8 @@ QString topwisdomText(const char *text)
 
 } // namespace
 
-Protocol_Topwisdom::Protocol_Topwisdom()
+Protocol_Topwisdom::Protocol_Topwisdom() : DspXorProtocol(topwisdomKeyCandidates().value(0), 5000)
 {
-    setKey(topwisdomKeyCandidates().value(0));
-}
-
-void Protocol_Topwisdom::setKey(uint8_t newKey)
-{
-    key = newKey;
-    keyPair[0] = keyPair[1] = newKey;
 }
 
 QString Protocol_Topwisdom::DeviceTypeName()
@@ -100,11 +92,6 @@ void Protocol_Topwisdom::LoadDeviceSettings()
 }
 
 // ---- packet layer ----
-
-void Protocol_Topwisdom::ScramblePacket(QByteArray &packet, int length)
-{
-    dspXorScramblePacket(packet, length, key);
-}
 
 bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expectedLength, int timeoutMs)
 {
@@ -403,11 +390,6 @@ bool Protocol_Topwisdom::GetUserOrigin(float &x, float &y)
     return readLengths({{0x0422, &x}, {0x0432, &y}});
 }
 
-int Protocol_Topwisdom::RotaryAxisUnits(int axisChoice)
-{
-    return axisChoice == 1 ? 2 : 0;
-}
-
 QMap<QString, quint16> Protocol_Topwisdom::AxisMap(const QMap<int, QVariant> &machineSettings)
 {
     QMap<QString, quint16> map;
@@ -631,11 +613,6 @@ bool Protocol_Topwisdom::Start()
     PostMessage(key == keys.value(0) ? topwisdomText("Found TopWisdom device") : QString(),
                 ProtocolMsgCallback::MsgNormal);
     return true;
-}
-
-bool Protocol_Topwisdom::IsConnected()
-{
-    return connection && connection->IsOpen();
 }
 
 bool Protocol_Topwisdom::Pause()

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "DspCutPlan.h"
-#include "DspTransferProgress.h"
 #include "DspXorPackets.h"
-#include "Protocol.h"
+#include "DspXorProtocol.h"
 
 #include <QtCore/QByteArray>
 #include <cstdint>
 
 // TopWisdom DSP controllers: XOR-keyed packets over serial or USB, the key probe at start, job
 // control and job transfer.
-class Protocol_Topwisdom : public Protocol
+class Protocol_Topwisdom : public DspXorProtocol
 {
     Q_OBJECT
 
@@ -23,13 +22,8 @@ public:
     bool GetUSBIds(QVector<int> &ids) override;
     void SetConnection(Connection *newConnection) override;
     void LoadDeviceSettings() override;
-    // The controller holds a minimum power per layer.
-    bool SupportsMinPower() override { return true; }
 
     bool Start() override;
-    bool IsConnected() override;
-    bool IsDeviceReady() override { return identified; }
-    float JobProgress() override { return jobProgress; }
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
@@ -50,27 +44,17 @@ public:
     // Traces at the speed given, without laser.
     bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
                         float powerPct, bool keepLaserOn, bool wait) override;
-    bool SupportsUserOrigin() override { return true; }
-    bool SupportsGoToOrigin() override { return true; }
     bool SetUserOrigin() override;
     bool ClearUserOrigin() override;
     bool GetUserOrigin(float &x, float &y) override;
-    // The rotary set-up lives in the controller's own settings, not here.
-    bool SupportsRotary() override { return false; }
-    int RotaryAxisUnits(int axisChoice) override;
-    bool FocusZ(float) override { return true; }
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
-    // The axis settings are step lengths (distance per step), so a calibration divides.
-    bool SupportsAxisCalibration() override { return true; }
-    bool CalibrationDivides() override { return true; }
 
     // Controller parameters, read and written one packet each; ids as the settings dialog keeps
     // them (an address, or register << 16 | mask).
-    bool HasSettingsTable() override { return true; }
     void SettingsTable(QVector<MachineSetting> &rows) override;
     bool ReadSettings(QMap<int, QVariant> &values) override;
     bool WriteSettings(const QMap<int, QVariant> &values) override;
-    bool ReadSettingValues(QVector<QPair<quint16, qint32>> &words);
+    bool ReadSettingValues(QVector<QPair<quint16, qint32>> &words) override;
     bool WriteSettingValues(const QVector<QPair<quint16, qint32>> &words);
     static QVector<quint16> SettingAddresses();
     static void DecodeSettings(const QVector<QPair<quint16, qint32>> &words,
@@ -81,8 +65,6 @@ public:
                                QVector<QPair<quint16, qint32>> &words);
 
     // Controller files, numbered from 0 on the wire, with their run times.
-    bool CanSendFile() override { return true; }
-    bool FilesByIndex() override { return true; }
     bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;
     bool ReadFileList(QVector<FileEntry> &list);
     // One stored name with its closing zero byte; false when none came.
@@ -107,39 +89,22 @@ public:
     int TransferJob(QByteArray data, bool scrambled, bool storing);
 
     // Packet layer.
-    void ScramblePacket(QByteArray &packet, int length);
     bool ReadReply(QByteArray &reply, int expectedLength, int timeoutMs);
-    bool Transact(QByteArray &packet, int length, QByteArray &reply, int expectedLength);
+    bool Transact(QByteArray &packet, int length, QByteArray &reply,
+                  int expectedLength) override;
     bool SendShortCommand(quint16 code);
     bool SendByteCommand(uint8_t code);
     bool Probe();
 
 
-    bool keyUnknown = true;
-    bool transferMode = false;
     bool EnableZ = false;
     bool RelativeZOnly = true;
     bool OptimizeZ = false;
-    bool identified = false;
-    uint8_t key = 0;
-    uint8_t keyPair[2] = {0, 0};
-    int keyIndex = 0;
-    int replyOffset = 0;
-    int networkTimeout = 5000;
-    float jobProgress = -1.0f;
     // The list is read until an empty name; no controller holds more than this many.
     static constexpr int kMaxFiles = 100;
     static constexpr int kMaxNameBytes = 256;
-    // Transfer progress; the user interface draws it from its signals.
-    DspTransferProgress progress{this};
-    float xRange = 0.0f;
-    float yRange = 0.0f;
-    // The project's remembered controller file name and file path.
-    QByteArray targetName;
-    QString projectPath;
 
 private:
-    void setKey(uint8_t newKey);
     // Reads length registers (mm) in one packet; true when the controller answered.
     bool readLengths(const QVector<DspLengthRegister> &lengths);
     bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);

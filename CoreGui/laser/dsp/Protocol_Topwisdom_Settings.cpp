@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
 const quint16 kAxisRegisters[] = {0x0020, 0x0030, 0x0040, 0x0050, 0x0060};
 const quint32 kAxisBits[] = {0x4000, 0x2000, 0x1000, 0x0400, 0x0200};
 const quint16 kWriteOrder[] = {0x0020, 0x0030, 0x0040, 0x0010, 0x0050, 0x0060, 0x0001, 0x0016};
@@ -235,30 +234,8 @@ bool Protocol_Topwisdom::EncodeSettings(const QMap<int, QVariant> &values,
 
 bool Protocol_Topwisdom::ReadSettingValues(QVector<QPair<quint16, qint32>> &words)
 {
-    words.clear();
-    if (!connection)
-        return false;
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    const QVector<quint16> addresses = SettingAddresses();
-    progress.OpenProgress(3, topwisdomText("Reading controller settings..."));
-    QByteArray packet(2, '\0');
-    for (quint16 a : addresses) {
-        packet.append(char(0xD4));
-        packet.append(char(0x00));
-        dspAppendAddress(packet, a);
-    }
-    progress.SetProgress(1, QString());
-    progress.SetProgress(2, QString());
-    ScramblePacket(packet, packet.size());
-    QByteArray reply;
-    if (!Transact(packet, packet.size(), reply, 9 * addresses.size())) {
-        progress.CloseProgress();
-        return false;
-    }
-    dspWalkRegisters(reply, replyOffset, 0xD4, words);
-    progress.SetProgress(2, QString());
-    progress.CloseProgress();
-    return true;
+    return readRegisterWords(QByteArray(2, '\0'), 0xD4, 0, SettingAddresses(),
+                             topwisdomText("Reading controller settings..."), words);
 }
 
 bool Protocol_Topwisdom::WriteSettingValues(const QVector<QPair<quint16, qint32>> &words)
@@ -283,16 +260,7 @@ bool Protocol_Topwisdom::WriteSettingValues(const QVector<QPair<quint16, qint32>
 
 bool Protocol_Topwisdom::ReadSettings(QMap<int, QVariant> &values)
 {
-    if (!connection)
-        return false;
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    QVector<QPair<quint16, qint32>> words;
-    if (!ReadSettingValues(words))
-        return false;
-    QMap<int, QVariant> decoded;
-    DecodeSettings(words, decoded);
-    values.swap(decoded);
-    return true;
+    return readDecodedSettings(values, &DecodeSettings);
 }
 
 bool Protocol_Topwisdom::WriteSettings(const QMap<int, QVariant> &values)

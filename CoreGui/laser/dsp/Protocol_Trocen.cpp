@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
 constexpr int kDataPacket = 1024;
 
 QString trocenText(const char *text)
@@ -40,15 +39,8 @@ QString trocenText(const char *text)
 
 } // namespace
 
-Protocol_Trocen::Protocol_Trocen()
+Protocol_Trocen::Protocol_Trocen() : DspXorProtocol(trocenKeyCandidates().value(0), 6000)
 {
-    setKey(trocenKeyCandidates().value(0));
-}
-
-void Protocol_Trocen::setKey(uint8_t newKey)
-{
-    key = newKey;
-    keyPair[0] = keyPair[1] = newKey;
 }
 
 QString Protocol_Trocen::DeviceTypeName()
@@ -107,11 +99,6 @@ void Protocol_Trocen::LoadDeviceSettings()
 }
 
 // ---- packet layer ----
-
-void Protocol_Trocen::ScramblePacket(QByteArray &packet, int length)
-{
-    dspXorScramblePacket(packet, length, key);
-}
 
 void Protocol_Trocen::Descramble(QByteArray &bytes)
 {
@@ -438,11 +425,6 @@ bool Protocol_Trocen::GetUserOrigin(float &x, float &y)
     return connection->IsOpen() && readLengths({{0x0422, &x}, {0x0432, &y}});
 }
 
-int Protocol_Trocen::RotaryAxisUnits(int axisChoice)
-{
-    return axisChoice == 1 ? 2 : 0;
-}
-
 QMap<QString, quint16> Protocol_Trocen::AxisMap(const QMap<int, QVariant> &machineSettings)
 {
     QMap<QString, quint16> map;
@@ -630,11 +612,6 @@ bool Protocol_Trocen::Start()
                                                 : "Found LightObject X7-DSP Device"),
                 ProtocolMsgCallback::MsgNormal);
     return true;
-}
-
-bool Protocol_Trocen::IsConnected()
-{
-    return connection && connection->IsOpen();
 }
 
 bool Protocol_Trocen::Pause()

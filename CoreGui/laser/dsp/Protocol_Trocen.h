@@ -1,8 +1,7 @@
 #pragma once
 
-#include "DspTransferProgress.h"
 #include "DspXorPackets.h"
-#include "Protocol.h"
+#include "DspXorProtocol.h"
 #include "TrocenJobWriter.h"
 
 #include <QtCore/QByteArray>
@@ -10,7 +9,7 @@
 
 // Trocen AWC DSP controllers: XOR-keyed packets acknowledged by the command word on UDP, the key
 // search at start, status, job control and job transfer.
-class Protocol_Trocen : public Protocol
+class Protocol_Trocen : public DspXorProtocol
 {
     Q_OBJECT
 
@@ -23,16 +22,11 @@ public:
     bool GetUSBIds(QVector<int> &ids) override;
     void SetConnection(Connection *newConnection) override;
     void LoadDeviceSettings() override;
-    // The controller holds a minimum power per layer.
-    bool SupportsMinPower() override { return true; }
     // A feed table with a wait after each feed; the job carries both.
     bool SupportsFeeder() override { return true; }
     bool SupportsFeedDelay() override { return true; }
 
     bool Start() override;
-    bool IsConnected() override;
-    bool IsDeviceReady() override { return identified; }
-    float JobProgress() override { return jobProgress; }
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
@@ -56,27 +50,17 @@ public:
     // Point by point at the controller's own speed, waiting for each; no laser.
     bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,
                         float powerPct, bool keepLaserOn, bool wait) override;
-    bool SupportsUserOrigin() override { return true; }
-    bool SupportsGoToOrigin() override { return true; }
     bool SetUserOrigin() override;
     bool ClearUserOrigin() override;
     bool GetUserOrigin(float &x, float &y) override;
-    // The rotary set-up lives in the controller's own settings, not here.
-    bool SupportsRotary() override { return false; }
-    int RotaryAxisUnits(int axisChoice) override;
-    bool FocusZ(float) override { return true; }
     QMap<QString, quint16> AxisMap(const QMap<int, QVariant> &machineSettings) override;
-    // The axis settings are step lengths (distance per step), so a calibration divides.
-    bool SupportsAxisCalibration() override { return true; }
-    bool CalibrationDivides() override { return true; }
 
     // Controller parameters, read and written one packet each; ids as the settings dialog keeps
     // them (an address, or axis register << 16 | bit).
-    bool HasSettingsTable() override { return true; }
     void SettingsTable(QVector<MachineSetting> &rows) override;
     bool ReadSettings(QMap<int, QVariant> &values) override;
     bool WriteSettings(const QMap<int, QVariant> &values) override;
-    bool ReadSettingValues(QVector<QPair<quint16, qint32>> &words);
+    bool ReadSettingValues(QVector<QPair<quint16, qint32>> &words) override;
     // Refused, nothing sent, unless two status reads find the controller idle.
     bool WriteSettingValues(const QVector<QPair<quint16, qint32>> &words);
     static QVector<quint16> SettingAddresses();
@@ -91,8 +75,6 @@ public:
     static bool DynamicsFromSettings(const QMap<int, QVariant> &settings, MachineDynamics &dynamics);
 
     // Controller files, numbered from 1 on the wire; no run times.
-    bool CanSendFile() override { return true; }
-    bool FilesByIndex() override { return true; }
     bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;
     bool ReadFileList(QVector<FileEntry> &list);
     // The names of files first.. in a reply, one pair each ("?" for an entry not found).
@@ -116,10 +98,10 @@ public:
     int TransferJob(QByteArray data, bool scrambled, bool storing);
 
     // Packet layer.
-    void ScramblePacket(QByteArray &packet, int length);
     void Descramble(QByteArray &bytes);
     bool ReadReply(QByteArray &reply, int expectedLength, int timeoutMs);
-    bool Transact(QByteArray &packet, int length, QByteArray &reply, int expectedLength);
+    bool Transact(QByteArray &packet, int length, QByteArray &reply,
+                  int expectedLength) override;
     bool SendShortCommand(quint16 code);
     bool SendPacket(QByteArray &packet);
     bool SendBuiltPacket(QByteArray &packet);
@@ -131,18 +113,9 @@ public:
 
     quint16 localUdpPort = 2031;
     quint16 controllerUdpPort = 2027;
-    bool keyUnknown = true;
-    bool identified = false;
-    bool transferMode = false;
     uint8_t firmwareVersion = 0;
     bool newFirmware = false;
     bool Laser2Enabled = false;
-    uint8_t key = 0;
-    uint8_t keyPair[2] = {0, 0};
-    int keyIndex = 0;
-    int replyOffset = 0;
-    int networkTimeout = 6000;
-    float jobProgress = -1.0f;
     // The longest wait for the controller to reach one frame point.
     int frameStepWaitMs = 10000;
     // Names are read 40 to a packet; a name is at most 12 bytes; a controller holds far fewer
@@ -150,16 +123,8 @@ public:
     static constexpr int kNameBatch = 40;
     static constexpr int kMaxNameBytes = 12;
     static constexpr int kMaxFiles = 999;
-    // Transfer progress; the user interface draws it from its signals.
-    DspTransferProgress progress{this};
-    float xRange = 0.0f;
-    float yRange = 0.0f;
-    // The project's remembered controller file name and file path, for storing transfers.
-    QByteArray targetName;
-    QString projectPath;
 
 private:
-    void setKey(uint8_t newKey);
     QByteArray commandPacket(std::initializer_list<int> commands) const;
     // One register read and the controller's answer, acknowledgement included on UDP.
     bool queryRegister(quint16 reg, QByteArray &reply);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
 const quint16 kAxisRegisters[] = {0x0020, 0x0030, 0x0040, 0x0050};
 const quint32 kAxisBits[] = {0x2000, 0x1000, 0x0400, 0x0200};
 
@@ -183,30 +182,8 @@ bool Protocol_Trocen::EncodeSettings(const QMap<int, QVariant> &values,
 
 bool Protocol_Trocen::ReadSettingValues(QVector<QPair<quint16, qint32>> &words)
 {
-    words.clear();
-    if (!connection)
-        return false;
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    const QVector<quint16> addresses = SettingAddresses();
-    progress.OpenProgress(3, trocenText("Reading controller settings..."));
-    QByteArray packet = commandPacket({});
-    for (quint16 a : addresses) {
-        packet.append(char(0xD7));
-        packet.append(char(0x00));
-        dspAppendAddress(packet, a);
-    }
-    progress.SetProgress(1, QString());
-    progress.SetProgress(2, QString());
-    ScramblePacket(packet, packet.size());
-    QByteArray reply;
-    if (!Transact(packet, packet.size(), reply, 4 + 9 * addresses.size())) {
-        progress.CloseProgress();
-        return false;
-    }
-    dspWalkRegisters(reply, replyOffset, 0xD7, words);
-    progress.SetProgress(2, QString());
-    progress.CloseProgress();
-    return true;
+    return readRegisterWords(commandPacket({}), 0xD7, 4, SettingAddresses(),
+                             trocenText("Reading controller settings..."), words);
 }
 
 bool Protocol_Trocen::WriteSettingValues(const QVector<QPair<quint16, qint32>> &words)
@@ -234,16 +211,7 @@ bool Protocol_Trocen::WriteSettingValues(const QVector<QPair<quint16, qint32>> &
 
 bool Protocol_Trocen::ReadSettings(QMap<int, QVariant> &values)
 {
-    if (!connection)
-        return false;
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    QVector<QPair<quint16, qint32>> words;
-    if (!ReadSettingValues(words))
-        return false;
-    QMap<int, QVariant> decoded;
-    DecodeSettings(words, decoded);
-    values.swap(decoded);
-    return true;
+    return readDecodedSettings(values, &DecodeSettings);
 }
 
 bool Protocol_Trocen::WriteSettings(const QMap<int, QVariant> &values)

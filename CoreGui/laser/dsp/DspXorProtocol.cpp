@@ -1,0 +1,75 @@
+#include "DspXorProtocol.h"
+
+#include "Connection.h"
+#include "ConnectionUse.h"
+#include "DspNumbers.h"
+#include "DspXorPackets.h"
+
+DspXorProtocol::DspXorProtocol(uint8_t firstKey, int timeoutMs) : networkTimeout(timeoutMs)
+{
+    setKey(firstKey);
+}
+
+void DspXorProtocol::setKey(uint8_t newKey)
+{
+    key = newKey;
+    keyPair[0] = keyPair[1] = newKey;
+}
+
+void DspXorProtocol::ScramblePacket(QByteArray &packet, int length)
+{
+    dspXorScramblePacket(packet, length, key);
+}
+
+bool DspXorProtocol::IsConnected()
+{
+    return connection && connection->IsOpen();
+}
+
+int DspXorProtocol::RotaryAxisUnits(int axisChoice)
+{
+    return axisChoice == 1 ? 2 : 0;
+}
+
+bool DspXorProtocol::readDecodedSettings(QMap<int, QVariant> &values, SettingsDecoder decode)
+{
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    QVector<QPair<quint16, qint32>> words;
+    if (!ReadSettingValues(words))
+        return false;
+    QMap<int, QVariant> decoded;
+    decode(words, decoded);
+    values.swap(decoded);
+    return true;
+}
+
+bool DspXorProtocol::readRegisterWords(QByteArray packet, uint8_t command, int ackBytes,
+                                       const QVector<quint16> &addresses,
+                                       const QString &progressText,
+                                       QVector<QPair<quint16, qint32>> &words)
+{
+    words.clear();
+    if (!connection)
+        return false;
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    progress.OpenProgress(3, progressText);
+    for (quint16 a : addresses) {
+        packet.append(char(command));
+        packet.append(char(0x00));
+        dspAppendAddress(packet, a);
+    }
+    progress.SetProgress(1, QString());
+    progress.SetProgress(2, QString());
+    ScramblePacket(packet, packet.size());
+    QByteArray reply;
+    if (!Transact(packet, packet.size(), reply, ackBytes + 9 * addresses.size())) {
+        progress.CloseProgress();
+        return false;
+    }
+    dspWalkRegisters(reply, replyOffset, command, words);
+    progress.SetProgress(2, QString());
+    progress.CloseProgress();
+    return true;
+}
