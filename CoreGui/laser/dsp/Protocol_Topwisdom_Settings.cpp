@@ -6,6 +6,7 @@
 #include "ConnectionUse.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
+#include "DspSettingRows.h"
 #include "DspXorPackets.h"
 #include "MachineSetting.h"
 
@@ -90,43 +91,30 @@ QVector<quint16> Protocol_Topwisdom::SettingAddresses()
 
 void Protocol_Topwisdom::SettingsTable(QVector<MachineSetting> &rows)
 {
-    rows.clear();
-    auto add = [&rows](const QString &name, int kind, int id, double lo = 0, double hi = 0,
-                       int decimals = 0, QVector<QPair<int, QString>> choices = {}) {
-        MachineSetting s;
-        s.id = id;
-        s.name = name;
-        s.kind = kind;
-        s.minimum = lo;
-        s.maximum = hi;
-        s.decimals = decimals;
-        s.choices = choices;
-        rows.append(s);
-    };
-    auto real = [&add](const char *name, int id, double lo, double hi, int decimals = 3) {
-        add(QString::fromLatin1(name), MachineSetting::Double, id, lo, hi, decimals);
-    };
+    DspSettingRows table(rows);
     auto text = [](std::initializer_list<QPair<int, const char *>> list) {
         QVector<QPair<int, QString>> out;
         for (const auto &c : list)
             out.append({c.first, QString::fromLatin1(c.second)});
         return out;
     };
-    add(QStringLiteral("User Settings"), MachineSetting::Group, 0);
-    real("Idle speed (mm/s)", 0x0209, 0, 1000);
-    real("Idle acceleration (mm/s^2)", 0x020A, 0, 100000);
-    real("Idle jerk (mm/s^3)", 0x0217, 0, 10000000);
-    real("Min acceleration (mm/s^2)", 0x0211, 0, 100000);
-    real("Speed rate (0.1 to 5.0)", 0x0212, 0.1, 5, 2);
-    add(QStringLiteral("Back speed (mm/s)"), MachineSetting::Int, 0x0206, 1, 100);
-    real("Focus height (mm)", 0x0017, 0, 100);
-    add(QStringLiteral("Rotary Settings"), MachineSetting::Group, 0);
-    real("Rotary diameter (mm)", 0x000C, 0, 10000);
-    real("Reference diameter (mm)", 0x000A, 0, 100000);
-    real("Reference resolution", 0x000B, 0, 1000000, 8);
-    add(QStringLiteral("Machine Mode (rotary, etc)"), MachineSetting::Enum, 0x00010070, 0, 0, 0,
-        text({{0, "Normal"}, {32, "Rotary mode"}, {48, "Metal cutting"}, {64, "Rotating knife"}}));
-    add(QStringLiteral("Manufacturer Settings"), MachineSetting::Group, -2);
+    table.add(QStringLiteral("User Settings"), MachineSetting::Group, 0);
+    table.real("Idle speed (mm/s)", 0x0209, 0, 1000);
+    table.real("Idle acceleration (mm/s^2)", 0x020A, 0, 100000);
+    table.real("Idle jerk (mm/s^3)", 0x0217, 0, 10000000);
+    table.real("Min acceleration (mm/s^2)", 0x0211, 0, 100000);
+    table.real("Speed rate (0.1 to 5.0)", 0x0212, 0.1, 5, 2);
+    table.add(QStringLiteral("Back speed (mm/s)"), MachineSetting::Int, 0x0206, 1, 100);
+    table.real("Focus height (mm)", 0x0017, 0, 100);
+    table.add(QStringLiteral("Rotary Settings"), MachineSetting::Group, 0);
+    table.real("Rotary diameter (mm)", 0x000C, 0, 10000);
+    table.real("Reference diameter (mm)", 0x000A, 0, 100000);
+    table.real("Reference resolution", 0x000B, 0, 1000000, 8);
+    const auto modes =
+        text({{0, "Normal"}, {32, "Rotary mode"}, {48, "Metal cutting"}, {64, "Rotating knife"}});
+    table.add(QStringLiteral("Machine Mode (rotary, etc)"), MachineSetting::Enum, 0x00010070, 0, 0,
+              0, modes);
+    table.add(QStringLiteral("Manufacturer Settings"), MachineSetting::Group, -2);
     const auto edges = text({{0, "Falling Edge"}, {1, "Rising Edge"}});
     const auto senses = text({{0, "Negative"}, {1, "Positive"}});
     const char letters[] = {'X', 'Y', 'Z', 'U', 'V'};
@@ -134,28 +122,30 @@ void Protocol_Topwisdom::SettingsTable(QVector<MachineSetting> &rows)
         const int b = kAxisRegisters[i];
         const QString a = QString(QChar::fromLatin1(letters[i]));
         auto label = [&a](const char *rest) { return a + QString::fromLatin1(rest); };
-        add(label(" Axis Settings"), MachineSetting::Group, -1);
-        add(label(" Pulse Edge"), MachineSetting::Enum, (b << 16) | 0x4000, 0, 0, 0, edges);
-        add(label(" Limit Enabled"), MachineSetting::Bool, (b << 16) | 0x2000);
-        add(label(" Keypad Direction"), MachineSetting::Enum, (b << 16) | 0x1000, 0, 0, 0, senses);
-        add(label(" Homing Direction"), MachineSetting::Enum, (b << 16) | 0x0400, 0, 0, 0, senses);
-        add(label(" Limit Switch Polarity"), MachineSetting::Enum, (b << 16) | 0x0200, 0, 0, 0,
-            senses);
-        add(label(" Step length (um)"), MachineSetting::Double, b + 1, 0, 1000, 6);
-        add(label(" Max Speed (mm/sec)"), MachineSetting::Double, b + 3, 0, 10000, 3);
-        add(label(" Corner Speed (mm/sec)"), MachineSetting::Double, b + 4, 0, 1000, 3);
-        add(label(" Max Accel (mm/sec^2)"), MachineSetting::Double, b + 5, 0, 100000, 3);
-        add(label(" Range (mm)"), MachineSetting::Double, b + 6, 0, 10000, 3);
-        add(label(" Max Jerk (mm/sec^3)"), MachineSetting::Double, b + 8, 0, 100000, 3);
+        table.add(label(" Axis Settings"), MachineSetting::Group, -1);
+        table.add(label(" Pulse Edge"), MachineSetting::Enum, (b << 16) | 0x4000, 0, 0, 0, edges);
+        table.add(label(" Limit Enabled"), MachineSetting::Bool, (b << 16) | 0x2000);
+        table.add(label(" Keypad Direction"), MachineSetting::Enum, (b << 16) | 0x1000, 0, 0, 0,
+                  senses);
+        table.add(label(" Homing Direction"), MachineSetting::Enum, (b << 16) | 0x0400, 0, 0, 0,
+                  senses);
+        table.add(label(" Limit Switch Polarity"), MachineSetting::Enum, (b << 16) | 0x0200, 0,
+                  0, 0, senses);
+        table.add(label(" Step length (um)"), MachineSetting::Double, b + 1, 0, 1000, 6);
+        table.add(label(" Max Speed (mm/sec)"), MachineSetting::Double, b + 3, 0, 10000, 3);
+        table.add(label(" Corner Speed (mm/sec)"), MachineSetting::Double, b + 4, 0, 1000, 3);
+        table.add(label(" Max Accel (mm/sec^2)"), MachineSetting::Double, b + 5, 0, 100000, 3);
+        table.add(label(" Range (mm)"), MachineSetting::Double, b + 6, 0, 10000, 3);
+        table.add(label(" Max Jerk (mm/sec^3)"), MachineSetting::Double, b + 8, 0, 100000, 3);
     }
-    add(QStringLiteral("Laser Settings"), MachineSetting::Group, -1);
-    add(QStringLiteral("Tube Type"), MachineSetting::Enum, 0x00100018, 0, 0, 0,
-        text({{0, "Glass Tube"}, {8, "Coherent"}, {16, "RF"}}));
-    add(QStringLiteral("Laser pwm rate (hz)"), MachineSetting::Int, 0x0011, 0, 100);
-    add(QStringLiteral("Laser minimum power (%)"), MachineSetting::Int, 0x0012, 0, 100);
-    add(QStringLiteral("Laser maximum power (%)"), MachineSetting::Int, 0x0013, 0, 100);
-    add(QStringLiteral("PWM polarity"), MachineSetting::Enum, 0x00160001, 0, 0, 0,
-        text({{0, "Negative"}, {1, "Positive"}}));
+    table.add(QStringLiteral("Laser Settings"), MachineSetting::Group, -1);
+    table.add(QStringLiteral("Tube Type"), MachineSetting::Enum, 0x00100018, 0, 0, 0,
+              text({{0, "Glass Tube"}, {8, "Coherent"}, {16, "RF"}}));
+    table.add(QStringLiteral("Laser pwm rate (hz)"), MachineSetting::Int, 0x0011, 0, 100);
+    table.add(QStringLiteral("Laser minimum power (%)"), MachineSetting::Int, 0x0012, 0, 100);
+    table.add(QStringLiteral("Laser maximum power (%)"), MachineSetting::Int, 0x0013, 0, 100);
+    table.add(QStringLiteral("PWM polarity"), MachineSetting::Enum, 0x00160001, 0, 0, 0,
+              text({{0, "Negative"}, {1, "Positive"}}));
 }
 
 void Protocol_Topwisdom::DecodeSettings(const QVector<QPair<quint16, qint32>> &words,

@@ -6,6 +6,7 @@
 #include "ConnectionUse.h"
 #include "DspLog.h"
 #include "DspNumbers.h"
+#include "DspSettingRows.h"
 #include "DspXorPackets.h"
 #include "MachineDynamics.h"
 #include "MachineSetting.h"
@@ -67,41 +68,26 @@ QVector<quint16> Protocol_Trocen::SettingAddresses()
 
 void Protocol_Trocen::SettingsTable(QVector<MachineSetting> &rows)
 {
-    rows.clear();
-    auto add = [&rows](const QString &name, int kind, int id, double lo = 0, double hi = 0,
-                       int decimals = 0, QVector<QPair<int, QString>> choices = {}) {
-        MachineSetting s;
-        s.id = id;
-        s.name = name;
-        s.kind = kind;
-        s.minimum = lo;
-        s.maximum = hi;
-        s.decimals = decimals;
-        s.choices = choices;
-        rows.append(s);
-    };
-    auto real = [&add](const char *name, int id, double lo, double hi, int decimals = 3) {
-        add(QString::fromLatin1(name), MachineSetting::Double, id, lo, hi, decimals);
-    };
-    add(QStringLiteral("User Settings"), MachineSetting::Group, 0);
-    real("Idle speed (mm/s)", 0x0005, 0, 1000);
-    real("Start speed (mm/s)", 0x0201, 0, 1000);
-    real("Min acceleration (mm/s^2)", 0x0209, 0, 10000);
-    real("Idle acceleration (mm/s^2)", 0x020A, 0, 100000);
-    real("Cutting acceleration (mm/s^2)", 0x0202, 0, 100000);
-    real("Engraving acceleration (mm/s^2)", 0x0225, 0, 100000);
-    real("Idle jerk limit (mm/s^3)", 0x0214, 0, 10000000);
-    real("Cutting jerk limit (mm/s^3)", 0x0211, 0, 10000000);
-    real("Speed factor", 0x0212, 0.1, 5, 1);
-    real("X/Y homing speed (mm/s)", 0x000C, 0.1, 1000);
-    real("Z homing speed (mm/s)", 0x0070, 0.1, 1000);
-    real("U homing speed (mm/s)", 0x0071, 0.1, 1000);
-    real("Z axis speed (mm/s)", 0x0103, 0.1, 1000);
-    real("U axis speed (mm/s)", 0x0104, 0.1, 1000);
-    real("Keypad move speed (mm/s)", 0x0101, 0.1, 1000);
-    real("Frame move speed (mm/s)", 0x057A, 0.1, 1000);
-    real("Frame cut speed (mm/s)", 0x057B, 0.1, 1000);
-    add(QStringLiteral("Manufacturer Settings"), MachineSetting::Group, -2);
+    DspSettingRows table(rows);
+    table.add(QStringLiteral("User Settings"), MachineSetting::Group, 0);
+    table.real("Idle speed (mm/s)", 0x0005, 0, 1000);
+    table.real("Start speed (mm/s)", 0x0201, 0, 1000);
+    table.real("Min acceleration (mm/s^2)", 0x0209, 0, 10000);
+    table.real("Idle acceleration (mm/s^2)", 0x020A, 0, 100000);
+    table.real("Cutting acceleration (mm/s^2)", 0x0202, 0, 100000);
+    table.real("Engraving acceleration (mm/s^2)", 0x0225, 0, 100000);
+    table.real("Idle jerk limit (mm/s^3)", 0x0214, 0, 10000000);
+    table.real("Cutting jerk limit (mm/s^3)", 0x0211, 0, 10000000);
+    table.real("Speed factor", 0x0212, 0.1, 5, 1);
+    table.real("X/Y homing speed (mm/s)", 0x000C, 0.1, 1000);
+    table.real("Z homing speed (mm/s)", 0x0070, 0.1, 1000);
+    table.real("U homing speed (mm/s)", 0x0071, 0.1, 1000);
+    table.real("Z axis speed (mm/s)", 0x0103, 0.1, 1000);
+    table.real("U axis speed (mm/s)", 0x0104, 0.1, 1000);
+    table.real("Keypad move speed (mm/s)", 0x0101, 0.1, 1000);
+    table.real("Frame move speed (mm/s)", 0x057A, 0.1, 1000);
+    table.real("Frame cut speed (mm/s)", 0x057B, 0.1, 1000);
+    table.add(QStringLiteral("Manufacturer Settings"), MachineSetting::Group, -2);
     const QVector<QPair<int, QString>> edges{{0, QStringLiteral("Falling Edge")},
                                              {1, QStringLiteral("Rising Edge")}};
     const QVector<QPair<int, QString>> senses{{0, QStringLiteral("Negative")},
@@ -111,17 +97,19 @@ void Protocol_Trocen::SettingsTable(QVector<MachineSetting> &rows)
         const int b = kAxisRegisters[i];
         const QString a = QString(QChar::fromLatin1(letters[i]));
         auto label = [&a](const char *rest) { return a + QString::fromLatin1(rest); };
-        add(label(" Axis Settings"), MachineSetting::Group, -1);
-        add(label(" Pulse Edge"), MachineSetting::Enum, (b << 16) | 0x2000, 0, 0, 0, edges);
-        add(label(" Keypad Direction"), MachineSetting::Enum, (b << 16) | 0x1000, 0, 0, 0, senses);
-        add(label(" Limit Switch Polarity"), MachineSetting::Enum, (b << 16) | 0x0400, 0, 0, 0,
-            senses);
-        add(label(" Homing Direction"), MachineSetting::Enum, (b << 16) | 0x0200, 0, 0, 0, senses);
-        add(label(" Step length (um)"), MachineSetting::Double, b + 1, 0, 1000, 6);
-        add(label(" Max Speed (mm/sec)"), MachineSetting::Double, b + 3, 0, 10000, 3);
-        add(label(" Start Speed (mm/sec)"), MachineSetting::Double, b + 4, 0, 1000, 3);
-        add(label(" Max Accel (mm/sec^2)"), MachineSetting::Double, b + 5, 0, 100000, 3);
-        add(label(" Range (mm)"), MachineSetting::Double, b + 6, 0, 10000, 3);
+        table.add(label(" Axis Settings"), MachineSetting::Group, -1);
+        table.add(label(" Pulse Edge"), MachineSetting::Enum, (b << 16) | 0x2000, 0, 0, 0, edges);
+        table.add(label(" Keypad Direction"), MachineSetting::Enum, (b << 16) | 0x1000, 0, 0, 0,
+                  senses);
+        table.add(label(" Limit Switch Polarity"), MachineSetting::Enum, (b << 16) | 0x0400, 0,
+                  0, 0, senses);
+        table.add(label(" Homing Direction"), MachineSetting::Enum, (b << 16) | 0x0200, 0, 0, 0,
+                  senses);
+        table.add(label(" Step length (um)"), MachineSetting::Double, b + 1, 0, 1000, 6);
+        table.add(label(" Max Speed (mm/sec)"), MachineSetting::Double, b + 3, 0, 10000, 3);
+        table.add(label(" Start Speed (mm/sec)"), MachineSetting::Double, b + 4, 0, 1000, 3);
+        table.add(label(" Max Accel (mm/sec^2)"), MachineSetting::Double, b + 5, 0, 100000, 3);
+        table.add(label(" Range (mm)"), MachineSetting::Double, b + 6, 0, 10000, 3);
     }
 }
 
