@@ -31,6 +31,32 @@ int DspXorProtocol::RotaryAxisUnits(int axisChoice)
     return axisChoice == 1 ? 2 : 0;
 }
 
+bool DspXorProtocol::MoveX(float x, float speed, float powerPct, bool absolute)
+{
+    return moveAxis(true, x, speed, powerPct, absolute);
+}
+
+bool DspXorProtocol::MoveY(float y, float speed, float powerPct, bool absolute)
+{
+    return moveAxis(false, y, speed, powerPct, absolute);
+}
+
+bool DspXorProtocol::MoveZ(float, float, float, bool)
+{
+    return true;
+}
+
+bool DspXorProtocol::moveAxis(bool isX, float distance, float speed, float powerPct,
+                              bool absolute)
+{
+    float x = 0.0f, y = 0.0f;
+    if (!GetPositionXY(x, y))
+        return false;
+    float &axis = isX ? x : y;
+    axis = absolute ? distance : axis + distance;
+    return MoveTo(x, y, speed, powerPct, true);
+}
+
 bool DspXorProtocol::readDecodedSettings(QMap<int, QVariant> &values, SettingsDecoder decode)
 {
     if (!connection)

@@ -34,6 +34,11 @@ public:
     bool HasSettingsTable() override { return true; }
     bool CanSendFile() override { return true; }
     bool FilesByIndex() override { return true; }
+    // The controller moves both axes at once: a move along one keeps the other where it is.
+    bool MoveX(float x, float speed, float powerPct, bool absolute) override;
+    bool MoveY(float y, float speed, float powerPct, bool absolute) override;
+    // No Z moves from here.
+    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
 
     void ScramblePacket(QByteArray &packet, int length);
     // The expected length is the protocol's own: with or without the acknowledgement it carries.
@@ -64,6 +69,8 @@ protected:
 
     DspXorProtocol(uint8_t firstKey, int timeoutMs);
     void setKey(uint8_t newKey);
+    // Reads the head position and moves to it with one axis changed.
+    virtual bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);
     using SettingsDecoder = void (*)(const QVector<QPair<quint16, qint32>> &,
                                      QMap<int, QVariant> &);
     // Replaces values only when the controller answered.

@@ -194,28 +194,7 @@ bool Protocol_Topwisdom::moveAxis(bool isX, float distance, float speed, float p
                                   bool absolute)
 {
     ConnectionUse use(connection, networkTimeout, kSettleMs);
-    // The controller moves both axes at once: the other one stays where it is.
-    float x = 0.0f, y = 0.0f;
-    if (!GetPositionXY(x, y))
-        return false;
-    float &axis = isX ? x : y;
-    axis = absolute ? distance : axis + distance;
-    return MoveTo(x, y, speed, powerPct, true);
-}
-
-bool Protocol_Topwisdom::MoveX(float x, float speed, float powerPct, bool absolute)
-{
-    return moveAxis(true, x, speed, powerPct, absolute);
-}
-
-bool Protocol_Topwisdom::MoveY(float y, float speed, float powerPct, bool absolute)
-{
-    return moveAxis(false, y, speed, powerPct, absolute);
-}
-
-bool Protocol_Topwisdom::MoveZ(float, float, float, bool)
-{
-    return true;
+    return DspXorProtocol::moveAxis(isX, distance, speed, powerPct, absolute);
 }
 
 bool Protocol_Topwisdom::appendMove(QByteArray &packet, float x, float y)

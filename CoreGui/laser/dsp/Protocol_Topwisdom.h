@@ -31,9 +31,6 @@ public:
     // Motion: lengths mm, speeds mm/s; the controller takes no power with a move, and no Z.
     bool GetPosition(float &x, float &y, float &z, float &u) override;
     bool GetPositionXY(float &x, float &y) override;
-    bool MoveX(float x, float speed, float powerPct, bool absolute) override;
-    bool MoveY(float y, float speed, float powerPct, bool absolute) override;
-    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
     bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
     bool Jog(char axis, float direction, float speed) override;
     bool StopJog(char axis, float direction) override;
@@ -104,10 +101,12 @@ public:
     static constexpr int kMaxFiles = 100;
     static constexpr int kMaxNameBytes = 256;
 
+protected:
+    bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute) override;
+
 private:
     // Reads length registers (mm) in one packet; true when the controller answered.
     bool readLengths(const QVector<DspLengthRegister> &lengths);
-    bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);
     bool appendMove(QByteArray &packet, float x, float y);
     bool appendMoveSettings(QByteArray &packet, float speed);
     bool sendFrameMove(float x, float y);

@@ -263,28 +263,7 @@ bool Protocol_Trocen::moveAxis(bool isX, float distance, float speed, float powe
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     if (!idleForMove())
         return false;
-    // The controller moves both axes at once: the other one stays where it is.
-    float x = 0.0f, y = 0.0f;
-    if (!GetPositionXY(x, y))
-        return false;
-    float &axis = isX ? x : y;
-    axis = absolute ? distance : axis + distance;
-    return MoveTo(x, y, speed, powerPct, true);
-}
-
-bool Protocol_Trocen::MoveX(float x, float speed, float powerPct, bool absolute)
-{
-    return moveAxis(true, x, speed, powerPct, absolute);
-}
-
-bool Protocol_Trocen::MoveY(float y, float speed, float powerPct, bool absolute)
-{
-    return moveAxis(false, y, speed, powerPct, absolute);
-}
-
-bool Protocol_Trocen::MoveZ(float, float, float, bool)
-{
-    return true;
+    return DspXorProtocol::moveAxis(isX, distance, speed, powerPct, absolute);
 }
 
 bool Protocol_Trocen::sendMove(float x, float y)

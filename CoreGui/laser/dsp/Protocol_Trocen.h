@@ -36,9 +36,6 @@ public:
 
     bool GetPosition(float &x, float &y, float &z, float &u) override;
     bool GetPositionXY(float &x, float &y) override;
-    bool MoveX(float x, float speed, float powerPct, bool absolute) override;
-    bool MoveY(float y, float speed, float powerPct, bool absolute) override;
-    bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
     // Speed and power are not sent: the controller moves at its own idle speed.
     bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
     bool Jog(char axis, float direction, float speed) override;
@@ -124,6 +121,9 @@ public:
     static constexpr int kMaxNameBytes = 12;
     static constexpr int kMaxFiles = 999;
 
+protected:
+    bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute) override;
+
 private:
     QByteArray commandPacket(std::initializer_list<int> commands) const;
     // One register read and the controller's answer, acknowledgement included on UDP.
@@ -133,7 +133,6 @@ private:
     bool readLengths(const QVector<DspLengthRegister> &lengths);
     // An open connection and a controller that reports itself idle.
     bool idleForMove();
-    bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);
     bool sendMove(float x, float y);
     bool fileCommand(int b1, int number, int last = -1);
     bool fileNumberFor(int index, int &number);
