@@ -2,10 +2,14 @@
 
 #include "CutSetting.h"
 #include "DspNumbers.h"
+#include "DspXorProtocol.h"
+#include "JobParameters.h"
 #include "PathShape.h"
 #include "PlanFlags.h"
 
 #include <QtCore/QFile>
+
+#include <gtest/gtest.h>
 
 QByteArray bytes(std::initializer_list<int> list)
 {
@@ -147,4 +151,28 @@ DspCutPath polyline(int layer, std::initializer_list<QPointF> points, bool close
     path.closed = closed;
     path.updateBounds();
     return path;
+}
+
+void expectGoldenTwoLayerJob(DspXorProtocol& protocol, const char* golden, QByteArray& job)
+{
+    TwoLayerPlan plan;
+    job = QByteArray("kept", 4);
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), job, false));
+    ASSERT_TRUE(job.startsWith("kept")) << "the job is appended";
+    job.remove(0, 4);
+    dspRegenerateTestData(golden, job);
+    const QByteArray expected = dspTestData(golden);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(job.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+}
+
+void expectScrambledTwoLayerJob(DspXorProtocol& protocol, QByteArray& plain, QByteArray& scrambled)
+{
+    TwoLayerPlan plan;
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), plain, false));
+    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), scrambled, true));
+    ASSERT_EQ(plain.size(), scrambled.size());
+    ASSERT_NE(protocol.key, 0);
+    for (int i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(uint8_t(scrambled[i]), uint8_t(plain[i]) ^ protocol.key) << i;
 }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 class CutSetting;
+class DspXorProtocol;
 class PathShape;
 
 // Byte helpers and the planner's record of a small two-layer design, shared by the DSP job tests.
@@ -53,3 +54,10 @@ struct TwoLayerPlan
 QByteArray dspTestData(const char* name);
 // Writes the file when ZT_REGEN_GOLDEN is set, so a deliberate format change can be reviewed.
 void dspRegenerateTestData(const char* name, const QByteArray& data);
+
+// The job the protocol writes for the two-layer plan, appended to what job held and compared with
+// the golden file; job is left with the new job alone. Call under ASSERT_NO_FATAL_FAILURE.
+void expectGoldenTwoLayerJob(DspXorProtocol& protocol, const char* golden, QByteArray& job);
+// The two-layer plan written plain and scrambled: the scrambled job is the plain one with every
+// byte XORed with the protocol's key. Call under ASSERT_NO_FATAL_FAILURE.
+void expectScrambledTwoLayerJob(DspXorProtocol& protocol, QByteArray& plain, QByteArray& scrambled);

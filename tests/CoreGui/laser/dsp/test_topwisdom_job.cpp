@@ -79,16 +79,9 @@ QByteArray body(const QByteArray& job)
 
 TEST(TopwisdomJob, GoldenTwoLayerJobFromThePlannerRecord)
 {
-    TwoLayerPlan plan;
     Protocol_Topwisdom protocol;
-    QByteArray job("kept", 4);
-    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), job, false));
-    ASSERT_TRUE(job.startsWith("kept")) << "the job is appended";
-    job.remove(0, 4);
-    dspRegenerateTestData("topwisdom_two_layer.bin", job);
-    const QByteArray golden = dspTestData("topwisdom_two_layer.bin");
-    ASSERT_FALSE(golden.isEmpty());
-    EXPECT_EQ(job.toHex(' ').toStdString(), golden.toHex(' ').toStdString());
+    QByteArray job;
+    ASSERT_NO_FATAL_FAILURE(expectGoldenTwoLayerJob(protocol, "topwisdom_two_layer.bin", job));
 
     EXPECT_EQ(job.left(20), bytes({0xE2}) + abs7(job.size() - 20) + bytes({0xE2, 0x01})
                                 + QByteArray("ZentrelX") + bytes({0x00, 0xC5, 0x00, 0x00}));
@@ -258,16 +251,13 @@ TEST(TopwisdomJob, MarkersAndImmediatePowers)
 
 TEST(TopwisdomJob, ScrambledJobDescramblesIntoThePlainJob)
 {
-    TwoLayerPlan plan;
     Protocol_Topwisdom protocol;
     QByteArray plain, scrambled;
-    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), plain, false));
-    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), scrambled, true));
-    ASSERT_EQ(plain.size(), scrambled.size());
-    ASSERT_NE(protocol.key, 0);
+    // Name field, length and check value included.
+    ASSERT_NO_FATAL_FAILURE(expectScrambledTwoLayerJob(protocol, plain, scrambled));
     for (int i = 0; i < scrambled.size(); ++i)
         scrambled[i] = char(uint8_t(scrambled[i]) ^ protocol.key);
-    EXPECT_EQ(scrambled, plain) << "name field, length and check value included";
+    EXPECT_EQ(scrambled, plain);
 }
 
 TEST(TopwisdomJob, MissingOrEmptyPlanFails)

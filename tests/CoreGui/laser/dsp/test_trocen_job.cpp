@@ -90,16 +90,9 @@ QVector<QByteArray> bodyCommands(const QByteArray& job)
 
 TEST(TrocenJob, GoldenTwoLayerJobFromThePlannerRecord)
 {
-    TwoLayerPlan plan;
     Protocol_Trocen protocol;
-    QByteArray job("kept", 4);
-    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), job, false));
-    ASSERT_TRUE(job.startsWith("kept")) << "the job is appended";
-    job.remove(0, 4);
-    dspRegenerateTestData("trocen_two_layer.bin", job);
-    const QByteArray golden = dspTestData("trocen_two_layer.bin");
-    ASSERT_FALSE(golden.isEmpty());
-    EXPECT_EQ(job.toHex(' ').toStdString(), golden.toHex(' ').toStdString());
+    QByteArray job;
+    ASSERT_NO_FATAL_FAILURE(expectGoldenTwoLayerJob(protocol, "trocen_two_layer.bin", job));
     expectWellFormed(job);
     EXPECT_EQ(uint8_t(job.back()), 0xD0);
     // The preview found the layers' colours on the white background, in the order the rows
@@ -525,15 +518,9 @@ TEST(TrocenJob, OnlyPathsOnAKnownLayerAreWritten)
 
 TEST(TrocenJob, ScrambledJobIsThePlainJobXoredWithTheKey)
 {
-    TwoLayerPlan plan;
     Protocol_Trocen protocol;
     QByteArray plain, scrambled;
-    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), plain, false));
-    ASSERT_TRUE(protocol.GenerateCuts(&plan.builder, JobParameters(), scrambled, true));
-    ASSERT_EQ(plain.size(), scrambled.size());
-    ASSERT_NE(protocol.key, 0);
-    for (int i = 0; i < plain.size(); ++i)
-        ASSERT_EQ(uint8_t(scrambled[i]), uint8_t(plain[i]) ^ protocol.key) << i;
+    ASSERT_NO_FATAL_FAILURE(expectScrambledTwoLayerJob(protocol, plain, scrambled));
     protocol.Descramble(scrambled);
     EXPECT_EQ(scrambled, plain);
 }
