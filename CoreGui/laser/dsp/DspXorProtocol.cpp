@@ -31,6 +31,18 @@ int DspXorProtocol::RotaryAxisUnits(int axisChoice)
     return axisChoice == 1 ? 2 : 0;
 }
 
+bool DspXorProtocol::GetPosition(float &x, float &y, float &z, float &u)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return readLengths({{0x0421, &x}, {0x0431, &y}, {0x0441, &z}, {0x0451, &u}});
+}
+
+bool DspXorProtocol::GetPositionXY(float &x, float &y)
+{
+    ConnectionUse use(connection, networkTimeout, kSettleMs);
+    return readLengths({{0x0421, &x}, {0x0431, &y}});
+}
+
 bool DspXorProtocol::MoveX(float x, float speed, float powerPct, bool absolute)
 {
     return moveAxis(true, x, speed, powerPct, absolute);

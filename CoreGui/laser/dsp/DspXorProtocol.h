@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DspTransferProgress.h"
+#include "DspXorPackets.h"
 #include "Protocol.h"
 
 #include <QtCore/QByteArray>
@@ -34,6 +35,9 @@ public:
     bool HasSettingsTable() override { return true; }
     bool CanSendFile() override { return true; }
     bool FilesByIndex() override { return true; }
+    // Head positions in mm.
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool GetPositionXY(float &x, float &y) override;
     // The controller moves both axes at once: a move along one keeps the other where it is.
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;
     bool MoveY(float y, float speed, float powerPct, bool absolute) override;
@@ -69,6 +73,8 @@ protected:
 
     DspXorProtocol(uint8_t firstKey, int timeoutMs);
     void setKey(uint8_t newKey);
+    // Reads length registers into their fields (mm).
+    virtual bool readLengths(const QVector<DspLengthRegister> &lengths) = 0;
     // Reads the head position and moves to it with one axis changed.
     virtual bool moveAxis(bool isX, float distance, float speed, float powerPct, bool absolute);
     using SettingsDecoder = void (*)(const QVector<QPair<quint16, qint32>> &,

@@ -178,18 +178,6 @@ bool Protocol_Topwisdom::readLengths(const QVector<DspLengthRegister> &lengths)
     return true;
 }
 
-bool Protocol_Topwisdom::GetPosition(float &x, float &y, float &z, float &u)
-{
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    return readLengths({{0x0421, &x}, {0x0431, &y}, {0x0441, &z}, {0x0451, &u}});
-}
-
-bool Protocol_Topwisdom::GetPositionXY(float &x, float &y)
-{
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    return readLengths({{0x0421, &x}, {0x0431, &y}});
-}
-
 bool Protocol_Topwisdom::moveAxis(bool isX, float distance, float speed, float powerPct,
                                   bool absolute)
 {

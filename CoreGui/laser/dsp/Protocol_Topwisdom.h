@@ -29,8 +29,6 @@ public:
     bool Stop() override;
 
     // Motion: lengths mm, speeds mm/s; the controller takes no power with a move, and no Z.
-    bool GetPosition(float &x, float &y, float &z, float &u) override;
-    bool GetPositionXY(float &x, float &y) override;
     bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
     bool Jog(char axis, float direction, float speed) override;
     bool StopJog(char axis, float direction) override;
@@ -106,7 +104,7 @@ protected:
 
 private:
     // Reads length registers (mm) in one packet; true when the controller answered.
-    bool readLengths(const QVector<DspLengthRegister> &lengths);
+    bool readLengths(const QVector<DspLengthRegister> &lengths) override;
     bool appendMove(QByteArray &packet, float x, float y);
     bool appendMoveSettings(QByteArray &packet, float speed);
     bool sendFrameMove(float x, float y);

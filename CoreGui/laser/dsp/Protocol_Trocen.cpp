@@ -227,18 +227,6 @@ bool Protocol_Trocen::readLengths(const QVector<DspLengthRegister> &lengths)
     return readRegisters(registers, found) && dspTakeLengths(found, lengths);
 }
 
-bool Protocol_Trocen::GetPosition(float &x, float &y, float &z, float &u)
-{
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    return readLengths({{0x0421, &x}, {0x0431, &y}, {0x0441, &z}, {0x0451, &u}});
-}
-
-bool Protocol_Trocen::GetPositionXY(float &x, float &y)
-{
-    ConnectionUse use(connection, networkTimeout, kSettleMs);
-    return readLengths({{0x0421, &x}, {0x0431, &y}});
-}
-
 bool Protocol_Trocen::Probe()
 {
     if (!connection)

@@ -34,8 +34,6 @@ public:
     int LaserMask() override { return Laser2Enabled ? 3 : 1; }
     bool IsNewFirmware() override { return newFirmware; }
 
-    bool GetPosition(float &x, float &y, float &z, float &u) override;
-    bool GetPositionXY(float &x, float &y) override;
     // Speed and power are not sent: the controller moves at its own idle speed.
     bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
     bool Jog(char axis, float direction, float speed) override;
@@ -130,7 +128,7 @@ private:
     bool queryRegister(quint16 reg, QByteArray &reply);
     bool readRegisters(const QVector<quint16> &registers, QMap<quint16, qint32> &values);
     // Reads length registers into their fields (mm); true when the last one answered.
-    bool readLengths(const QVector<DspLengthRegister> &lengths);
+    bool readLengths(const QVector<DspLengthRegister> &lengths) override;
     // An open connection and a controller that reports itself idle.
     bool idleForMove();
     bool sendMove(float x, float y);
