@@ -50,6 +50,15 @@ QVector<QByteArray> find(const QVector<QByteArray>& cmds, std::initializer_list<
     return out;
 }
 
+QVector<QByteArray> cutCommands(const QVector<QByteArray>& cmds)
+{
+    QVector<QByteArray> out;
+    for (const QByteArray& c : cmds)
+        if ((uint8_t(c.at(0)) & 0xF0) == 0xA0)
+            out.append(c);
+    return out;
+}
+
 PathShape* planPath(CutSetting* setting, std::initializer_list<Point2> points, bool closed,
                     bool filled)
 {

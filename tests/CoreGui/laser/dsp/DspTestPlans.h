@@ -27,6 +27,9 @@ QVector<QByteArray> commands(const QByteArray& job);
 // The commands that start with prefix.
 QVector<QByteArray> find(const QVector<QByteArray>& cmds, std::initializer_list<int> prefix);
 
+// The cut commands (A0 to AF) among cmds.
+QVector<QByteArray> cutCommands(const QVector<QByteArray>& cmds);
+
 // An output path of straight segments at full power, optionally closed and marked as raster
 // output.
 PathShape* planPath(CutSetting* setting, std::initializer_list<Point2> points, bool closed,

@@ -183,10 +183,7 @@ TEST(TopwisdomJob, SignedNumbersAndRelativeLimits)
         const QVector<QByteArray> cmds = commands(body(generateTopwisdom(plan)));
         EXPECT_EQ(find(cmds, {0x80}).value(0).toHex(' ').toStdString(),
                   r.move.toHex(' ').toStdString());
-        QVector<QByteArray> cuts;
-        for (const QByteArray& c : cmds)
-            if ((uint8_t(c.at(0)) & 0xF0) == 0xA0)
-                cuts.append(c);
+        const QVector<QByteArray> cuts = cutCommands(cmds);
         ASSERT_EQ(cuts.size(), 1);
         EXPECT_EQ(cuts[0].toHex(' ').toStdString(), r.cut.toHex(' ').toStdString());
     }

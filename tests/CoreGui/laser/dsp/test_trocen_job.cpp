@@ -175,10 +175,7 @@ TEST(TrocenJob, MoveAndCutForms)
         ASSERT_EQ(moves.size(), 1);
         EXPECT_EQ(moves[0], bytes({0x80}) + abs35(qint32(qRound(r.from.x() * 1000)))
                                 + abs35(qint32(qRound(r.from.y() * 1000))));
-        QVector<QByteArray> cuts;
-        for (const QByteArray& c : body)
-            if ((uint8_t(c.at(0)) & 0xF0) == 0xA0)
-                cuts.append(c);
+        const QVector<QByteArray> cuts = cutCommands(body);
         ASSERT_EQ(cuts.size(), 1);
         EXPECT_EQ(cuts[0].toHex(' ').toStdString(), r.cut.toHex(' ').toStdString());
     }
@@ -473,10 +470,7 @@ TEST(TrocenJob, OvercutWalksOnAlongTheFirstSide)
     plan.layers.append(layer);
     plan.paths.append(polyline(0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true));
     const QVector<QByteArray> body = bodyCommands(generateTrocen(plan));
-    QVector<QByteArray> cuts;
-    for (const QByteArray& c : body)
-        if ((uint8_t(c.at(0)) & 0xF0) == 0xA0)
-            cuts.append(c);
+    const QVector<QByteArray> cuts = cutCommands(body);
     ASSERT_EQ(cuts.size(), 6);
     EXPECT_EQ(cuts[4], bytes({0xA2, 0x07, 0x68})); // the whole first side
     EXPECT_EQ(cuts[5], bytes({0xA3, 0x03, 0x74})); // half of the second
