@@ -369,10 +369,10 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     }
     // A soft reset empties the controller's buffer: nothing before it is answered any more.
     const bool reset = n == 1 && data.at(0) == '\x18';
-    if (reset || owed == Owed_Replace) {
+    if (reset || owed == Owed_Replace)
         owedAnswers.clear();
+    if (owedAnswers.isEmpty())
         commandFailed = false;
-    }
     if (!reset && owed != Owed_Resent)
         owedAnswers += AnsweredLines(data);
     if (!reset && owedAnswers.isEmpty()) {
@@ -667,18 +667,25 @@ QList<QByteArray> Protocol_GCode_Thread::AnsweredLines(const QByteArray &data)
         words.append(firstWord(data.trimmed()));
         return words;
     }
-    const bool everyLine = protocol->IsGrbl();
+    const bool everyLine = EmptyLinesAnswered();
     const bool fireUnacknowledged = FireLinesUnacknowledged();
+    bool onlyFire = true;
     int pos = 0;
     for (int end = data.indexOf('\n'); end >= 0; end = data.indexOf('\n', pos)) {
         const QByteArray line = data.mid(pos, end - pos).trimmed();
         pos = end + 1;
+        if (fireUnacknowledged && line.startsWith("fire "))
+            continue;
+        onlyFire = false;
         if (!everyLine
             && (line.isEmpty() || line.startsWith(';') || line.startsWith('(')
-                || isUncountedLine(line, fireUnacknowledged)))
+                || isUncountedLine(line, false)))
             continue;
         words.append(firstWord(line));
     }
+    // Only lines such a controller may pass over: its first answer, if any, ends the command.
+    if (words.isEmpty() && !onlyFire)
+        words.append(firstWord(data.trimmed()));
     return words;
 }
 
@@ -1233,6 +1240,11 @@ void Protocol_GCode_Thread::ReportError(QByteArray line)
 }
 
 bool Protocol_GCode_Thread::FireLinesUnacknowledged()
+{
+    return false;
+}
+
+bool Protocol_GCode_Thread::EmptyLinesAnswered()
 {
     return false;
 }

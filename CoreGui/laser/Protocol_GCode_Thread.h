@@ -41,8 +41,7 @@ public:
     };
     // Writes the mailbox's pending data as one command.
     void SendPending(OwedAnswers owed = Owed_Replace);
-    // The first word of every line of a command the controller answers, oldest first. GRBL
-    // answers every line, empty and comment lines too; the others are not counted on for them.
+    // The first word of every line of a command the controller answers, oldest first.
     QList<QByteArray> AnsweredLines(const QByteArray &data);
     void Trace(const char *text) const;
     static QStringList StatusFields(const QByteArray &line);
@@ -72,6 +71,8 @@ public:
     virtual void ReportError(QByteArray line);
     // True when "fire " lines get no acknowledgement from the controller.
     virtual bool FireLinesUnacknowledged();
+    // True when the controller acknowledges every line, empty and comment lines too.
+    virtual bool EmptyLinesAnswered();
 
     std::atomic<int> synchronous{0};
     std::atomic<bool> stopRequested{false};
