@@ -163,6 +163,8 @@ void Protocol_GCode_Thread::run()
     statusQueryPending = false;
     surplusStatusAnswers = 0;
     dropNextOk = false;
+    owedAnswers.clear();
+    commandFailed = false;
 
     QByteArray wakeText("G0\n");
     if (protocol->IsGrbl() && protocol->wakeWithNewline)
@@ -264,6 +266,8 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                     protocol->sendRequested = false;
                     protocol->transferOk = false;
                     Post(threadText("Homing"), ProtocolMsgCallback::MsgNormal);
+                    owedAnswers = AnsweredLines(home);
+                    commandFailed = false;
                     Write(home, true);
                     state = AwaitingResponse;
                     Trace("Waiting for response...");
@@ -341,13 +345,14 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
         protocol->transferDone = true;
         msleep(20);
         Trace("Disconnecting...");
+        owedAnswers.clear();
         bannerSeen = false;
         controllerAlive = false;
         protocol->hasWorkOffset = false;
     }
 }
 
-void Protocol_GCode_Thread::SendPending()
+void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
 {
     busy = true;
     protocol->transferDone = false;
@@ -360,6 +365,23 @@ void Protocol_GCode_Thread::SendPending()
     if (connection == nullptr) {
         busy = false;
         protocol->transferDone = true;
+        return;
+    }
+    // A soft reset empties the controller's buffer: nothing before it is answered any more.
+    const bool reset = n == 1 && data.at(0) == '\x18';
+    if (reset || owed == Owed_Replace)
+        owedAnswers.clear();
+    if (owedAnswers.isEmpty())
+        commandFailed = false;
+    if (!reset && owed != Owed_Resent)
+        owedAnswers += AnsweredLines(data);
+    if (!reset && owedAnswers.isEmpty()) {
+        // Lines the controller never answers (Smoothieware's "fire"): done once written.
+        Write(data, true);
+        progress = 1.0f;
+        protocol->transferOk = true;
+        protocol->transferDone = true;
+        busy = false;
         return;
     }
     if (n > 1023) {
@@ -378,7 +400,7 @@ void Protocol_GCode_Thread::SendPending()
         }
     } else {
         Write(data, true);
-        if (n == 1 && data.at(0) == '\x18') {
+        if (reset) {
             protocol->transferDone = true;
             busy = false;
             return;
@@ -528,6 +550,8 @@ void Protocol_GCode_Thread::PollReplies()
     while (connection->ReadLine(line)) {
         readAny = true;
         stripTrailingSpace(line);
+        // An answer owed to nothing must not turn the verdict of the last command.
+        const bool okBefore = protocol->transferOk;
         HandleLine(line, true);
         if (line.isEmpty())
             continue;
@@ -539,7 +563,7 @@ void Protocol_GCode_Thread::PollReplies()
                 protocol->firmwareName = QString::fromLatin1(name);
                 if (name.endsWith("S1")) {
                     protocol->SetPendingData("$I\n");
-                    SendPending();
+                    SendPending(Owed_After);
                 }
             } else if (line.startsWith("Grbl ")) {
                 bannerSeen = true;
@@ -565,9 +589,9 @@ void Protocol_GCode_Thread::PollReplies()
                 && line.at(1) <= '9')
             || (line.startsWith("Grbl ") && line.right(15).indexOf("['$' for help]", 1) >= 1);
         if (answer) {
-            protocol->transferDone = true;
-            busy = false;
             controllerAlive = true;
+            if (!TakeAnswer(line))
+                protocol->transferOk = okBefore;
         }
         if (state != Connecting)
             state = Ready;
@@ -578,7 +602,7 @@ void Protocol_GCode_Thread::PollReplies()
                 if (DebugLogging())
                     qDebug() << "issuing unlock";
                 protocol->SetPendingData("$X\n");
-                SendPending();
+                SendPending(Owed_After);
             } else if (line.startsWith("[OPT:")) {
                 const int first = line.indexOf(',');
                 const int second = first >= 0 ? line.indexOf(',', first + 1) : -1;
@@ -619,9 +643,80 @@ void Protocol_GCode_Thread::PollReplies()
         if (statusQueryPending && statusQueryTimer.elapsed() > 200
             && protocol->PendingData().size() == 2 && protocol->PendingData().at(0) == '?') {
             ++surplusStatusAnswers;
-            SendPending();
+            SendPending(Owed_Resent);
         }
     }
+}
+
+namespace {
+
+QByteArray firstWord(const QByteArray &line)
+{
+    const int space = line.indexOf(' ');
+    return space < 0 ? line : line.left(space);
+}
+
+} // namespace
+
+QList<QByteArray> Protocol_GCode_Thread::AnsweredLines(const QByteArray &data)
+{
+    QList<QByteArray> words;
+    // Without a line end the controller has nothing to answer yet: any answer ends it. A file
+    // sent to the controller's storage, up to its closing 0x1A, is answered once, at its end.
+    if (!data.contains('\n') || data.contains('\x1A')) {
+        words.append(firstWord(data.trimmed()));
+        return words;
+    }
+    const bool everyLine = EmptyLinesAnswered();
+    const bool fireUnacknowledged = FireLinesUnacknowledged();
+    bool onlyFire = true;
+    int pos = 0;
+    for (int end = data.indexOf('\n'); end >= 0; end = data.indexOf('\n', pos)) {
+        const QByteArray line = data.mid(pos, end - pos).trimmed();
+        pos = end + 1;
+        if (fireUnacknowledged && line.startsWith("fire "))
+            continue;
+        onlyFire = false;
+        if (!everyLine
+            && (line.isEmpty() || line.startsWith(';') || line.startsWith('(')
+                || isUncountedLine(line, false)))
+            continue;
+        words.append(firstWord(line));
+    }
+    // Only lines such a controller may pass over: its first answer, if any, ends the command.
+    if (words.isEmpty() && !onlyFire)
+        words.append(firstWord(data.trimmed()));
+    return words;
+}
+
+bool Protocol_GCode_Thread::TakeAnswer(const QByteArray &line)
+{
+    if (owedAnswers.isEmpty())
+        return false;
+    if (line.startsWith("ok")) {
+        owedAnswers.removeFirst();
+    } else if (line.startsWith("er")) {
+        commandFailed = true;
+        owedAnswers.removeFirst();
+    } else if (line.startsWith("AL") || line.startsWith("Grbl ")) {
+        // An alarm stops the controller; its banner says it was reset and dropped the rest.
+        commandFailed = true;
+        owedAnswers.clear();
+    } else {
+        // An xTool reply line names its command ("M100 ..."); the "ok" after it is that line's.
+        // Lines before it that got no answer of their own never will.
+        const int at = owedAnswers.indexOf(firstWord(line));
+        if (at < 0)
+            return true;
+        owedAnswers.erase(owedAnswers.begin(), owedAnswers.begin() + at);
+        return true;
+    }
+    if (owedAnswers.isEmpty()) {
+        protocol->transferOk = !commandFailed;
+        protocol->transferDone = true;
+        busy = false;
+    }
+    return true;
 }
 
 void Protocol_GCode_Thread::ReadStreamReplies(QByteArray &line, QList<int> &inFlightLengths,
@@ -719,6 +814,8 @@ QStringList Protocol_GCode_Thread::StatusFields(const QByteArray &line)
 void Protocol_GCode_Thread::BeginStream()
 {
     connection = protocol->connection;
+    // The stream counts its own answers; none left from a command counts against it.
+    owedAnswers.clear();
     busy = true;
     protocol->transferOk = false;
     protocol->sendRequested = false;
@@ -1143,6 +1240,11 @@ void Protocol_GCode_Thread::ReportError(QByteArray line)
 }
 
 bool Protocol_GCode_Thread::FireLinesUnacknowledged()
+{
+    return false;
+}
+
+bool Protocol_GCode_Thread::EmptyLinesAnswered()
 {
     return false;
 }

@@ -33,8 +33,16 @@ public:
     bool HandleLine(QByteArray &line, bool echoOk);
     // Reads what arrived while no job streams: banner, probe answers, unlock and status.
     void PollReplies();
+    // How a command's answers add to those still owed when it is written.
+    enum OwedAnswers {
+        Owed_Replace, // a command of its own: earlier answers are no longer waited for
+        Owed_After,   // sent while a reply is read: its answers come after those still owed
+        Owed_Resent   // the same command once more: its extra answers are dropped elsewhere
+    };
     // Writes the mailbox's pending data as one command.
-    void SendPending();
+    void SendPending(OwedAnswers owed = Owed_Replace);
+    // The first word of every line of a command the controller answers, oldest first.
+    QList<QByteArray> AnsweredLines(const QByteArray &data);
     void Trace(const char *text) const;
     static QStringList StatusFields(const QByteArray &line);
     // Job state at the start of either sender.
@@ -63,6 +71,8 @@ public:
     virtual void ReportError(QByteArray line);
     // True when "fire " lines get no acknowledgement from the controller.
     virtual bool FireLinesUnacknowledged();
+    // True when the controller acknowledges every line, empty and comment lines too.
+    virtual bool EmptyLinesAnswered();
 
     std::atomic<int> synchronous{0};
     std::atomic<bool> stopRequested{false};
@@ -99,6 +109,11 @@ public:
     // whatever is sent next (nor, while streaming, as room in the controller's buffer).
     int surplusStatusAnswers = 0;
     bool dropNextOk = false;
+    // The command in hand is done at the last answer it is owed, not at the first: a later
+    // answer of a multi-line command would otherwise answer the next one before it is sent.
+    // An answer when none is owed belongs to nothing sent since and is passed over.
+    QList<QByteArray> owedAnswers; // first words of the lines still unanswered
+    bool commandFailed = false;    // a line of the command in hand was answered with an error
     std::atomic<bool> xToolDevice{false};
     std::atomic<bool> busy{false};
     std::atomic<bool> connected{false};
@@ -122,6 +137,8 @@ private:
     // A job line the buffered sender can never fit into the controller's buffer; -1 when none.
     int FindOversizedLine(const QByteArray &job, int bufferSize, QByteArray &line);
     void StepRun(const QByteArray &wakeText);
+    // Counts one answer line of PollReplies against the command in hand; true when it was owed.
+    bool TakeAnswer(const QByteArray &line);
 
     struct BufferedStream;
     enum SendStep { SendStep_Sent, SendStep_Comment, SendStep_Blocked };

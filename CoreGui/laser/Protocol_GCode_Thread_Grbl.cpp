@@ -99,6 +99,11 @@ const char *Protocol_GCode_Thread_Grbl::AlarmText(int code)
     return lookup(alarmTexts, code);
 }
 
+bool Protocol_GCode_Thread_Grbl::EmptyLinesAnswered()
+{
+    return true;
+}
+
 void Protocol_GCode_Thread_Grbl::ReportError(QByteArray line)
 {
     const char *text = nullptr;

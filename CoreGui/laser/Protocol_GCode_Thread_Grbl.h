@@ -15,6 +15,7 @@ public:
 
     void ParseStatusReport(QByteArray line) override;
     void ReportError(QByteArray line) override;
+    bool EmptyLinesAnswered() override;
 
     // The untranslated explanation of an error or alarm code; null when none is listed.
     static const char *ErrorText(int code);

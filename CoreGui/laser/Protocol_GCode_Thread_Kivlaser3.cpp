@@ -15,6 +15,11 @@ bool Protocol_GCode_Thread_Kivlaser3::FireLinesUnacknowledged()
     return true;
 }
 
+bool Protocol_GCode_Thread_Kivlaser3::EmptyLinesAnswered()
+{
+    return true;
+}
+
 void Protocol_GCode_Thread_Kivlaser3::ParseStatusReport(QByteArray line)
 {
     ParseReply(line);

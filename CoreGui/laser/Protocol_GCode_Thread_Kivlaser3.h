@@ -20,6 +20,7 @@ public:
 
     void ParseStatusReport(QByteArray line) override;
     bool FireLinesUnacknowledged() override;
+    bool EmptyLinesAnswered() override;
     // One "<...|...>" report: position into the protocol, the rest into the fields here.
     void ParseReply(const QByteArray &line);
 

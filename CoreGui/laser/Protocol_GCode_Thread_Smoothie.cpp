@@ -14,6 +14,11 @@ bool Protocol_GCode_Thread_Smoothie::FireLinesUnacknowledged()
     return true;
 }
 
+bool Protocol_GCode_Thread_Smoothie::EmptyLinesAnswered()
+{
+    return true;
+}
+
 void Protocol_GCode_Thread_Smoothie::ParseStatusReport(QByteArray line)
 {
     const QStringList fields = StatusFields(line);

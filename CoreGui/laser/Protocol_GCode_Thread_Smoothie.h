@@ -13,4 +13,5 @@ public:
 
     void ParseStatusReport(QByteArray line) override;
     bool FireLinesUnacknowledged() override;
+    bool EmptyLinesAnswered() override;
 };

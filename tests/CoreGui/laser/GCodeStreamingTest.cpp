@@ -331,6 +331,38 @@ TEST_F(GrblStream, CommandsReturnWhenTheirAnswerArrives)
     EXPECT_EQ(responder->jobLines().size(), 30);
 }
 
+// A command of two lines is answered twice. Done at the first "ok", its caller went on while the
+// board still worked on the second line, and that line's late "ok" then answered the next
+// command before the board had even read it.
+TEST_F(GrblStream, ACommandOfTwoLinesIsDoneAtItsLastAnswer)
+{
+    responder->setLateAnswer("G4 P0.1", {}, 300);
+    ASSERT_TRUE(protocol.SendRawCommand("G91\nG4 P0.1\n", true));
+    EXPECT_EQ(responder->lateAnswers, 1);
+    EXPECT_FALSE(protocol.IsBusy());
+    // The next one waits for its own answer, not for the one still due to the first.
+    responder->setLateAnswer("G90", {}, 300);
+    ASSERT_TRUE(protocol.SendRawCommand("G90\n", true));
+    EXPECT_EQ(responder->lateAnswers, 2);
+    EXPECT_EQ(responder->jobLines(), (QList<QByteArray>{"G91", "G4 P0.1", "G90"}));
+}
+
+// Every line of a command is answered on its own: an error on any of them fails the command,
+// and the command ends only when the board has answered them all.
+TEST_F(GrblStream, AnErrorOnAnyLineOfACommandFailsIt)
+{
+    for (int errorLine : {1, 2, 3}) {
+        responder->resetJob();
+        responder->errorAtLine = errorLine;
+        EXPECT_FALSE(protocol.SendRawCommand("G91\nG0 X1\nG90\n", true)) << errorLine;
+        EXPECT_EQ(responder->jobLines().size(), 3) << errorLine;
+        EXPECT_FALSE(protocol.IsBusy()) << errorLine;
+    }
+    responder->errorAtLine = -1;
+    responder->resetJob();
+    EXPECT_TRUE(protocol.SendRawCommand("G91\nG0 X1\nG90\n", true));
+}
+
 TEST_F(GrblStream, QueuedBlocksGoLineByLineAndTheModeIsKept)
 {
     EXPECT_EQ(protocol.transferMode, 0);
@@ -812,9 +844,8 @@ TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
     EXPECT_FLOAT_EQ(y, -3.25f);
     EXPECT_FLOAT_EQ(z, 4.0f);
     responder->setStatusReport("<Run|WPos:1.000,2.000,3.000|F:600>");
-    // This test reads the report's forms; a late second answer to a query resent on a loaded
-    // machine is the next test's matter, so the read waits for the new report.
-    ASSERT_TRUE(waitFor([&] { return smoothie.GetPosition(x, y, z, u) && x == 1.0f; }));
+    ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 1.0f);
     EXPECT_FLOAT_EQ(y, 2.0f);
     // A garbled report leaves the position as it was.
     responder->setStatusReport("<Idle,MPos:abc,>");
@@ -823,10 +854,10 @@ TEST_F(SmoothieStream, PositionFromTheOlderStatusReport)
     EXPECT_FLOAT_EQ(y, 2.0f);
 }
 
-// A query left unanswered for 200 ms is sent again, so a slow board answers it twice. The
-// second answer, still on its way when the next command goes out, must not answer that one: the
-// next position read is the new report, at the first try.
-TEST_F(SmoothieStream, ASecondAnswerToAResentQueryIsNotTheNextAnswer)
+// The position query is two lines, "G21" and "?", each answered with an "ok"; a slow report
+// holds both back. The second "ok", still on its way when the next command goes out, must not
+// answer that one: the next position read is the new report, at the first try.
+TEST_F(SmoothieStream, TheSecondAnswerOfAQueryIsNotTheNextAnswer)
 {
     responder->setStatusReport("<Idle|WPos:5.000,6.000,0.000|F:0>");
     responder->statusDelayMs = 450;
@@ -842,6 +873,24 @@ TEST_F(SmoothieStream, ASecondAnswerToAResentQueryIsNotTheNextAnswer)
     responder->setStatusReport("<Idle|WPos:9.000,1.000,0.000|F:0>");
     ASSERT_TRUE(smoothie.GetPosition(x, y, z, u));
     EXPECT_FLOAT_EQ(x, 9.0f);
+}
+
+// A board that answers the query in its turn: the "ok" of "G21" comes before the report, which
+// comes with the "ok" of "?". The position read is the one of that report, not the one before.
+TEST_F(SmoothieStream, ThePositionIsReadAtTheAnswerOfTheQueryLine)
+{
+    responder->queryInLine = true;
+    const QByteArray reports[] = {"<Idle|WPos:5.000,6.000,0.000|F:0>", "<Idle|WPos:7.000,8.000,0.000|F:0>"};
+    const float expected[][2] = {{5.0f, 6.0f}, {7.0f, 8.0f}};
+    for (int i = 0; i < 2; ++i) {
+        responder->setLateAnswer("?", reports[i] + "\r\n", 300);
+        float x = 0, y = 0, z = 0, u = 0;
+        ASSERT_TRUE(smoothie.GetPosition(x, y, z, u)) << i;
+        EXPECT_EQ(responder->lateAnswers, i + 1);
+        EXPECT_FLOAT_EQ(x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(y, expected[i][1]) << i;
+    }
+    EXPECT_EQ(responder->jobLines(), (QList<QByteArray>{"G21", "?", "G21", "?"}));
 }
 
 TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)

@@ -90,6 +90,18 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         okTexts.insert(line, ok);
     }
+    // A slow board: the line that equals line is answered only ms later, text first and then
+    // its "ok", and nothing more is read meanwhile. lateAnswers counts those answers sent.
+    void setLateAnswer(const QByteArray &line, const QByteArray &text, int ms)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lateLine = line;
+        lateText = text;
+        lateMs = ms;
+    }
+    std::atomic<int> lateAnswers{0};
+    // '?' read as part of its line and answered in its turn, not at once as a real-time byte.
+    std::atomic<bool> queryInLine{false};
     // Bytes read and dealt with: recorded (a line once it is in jobLines), consumed by a
     // subclass, or dropped by a soft reset. Once it reaches the count the sender wrote, every
     // line written is in jobLines.
@@ -154,9 +166,9 @@ private:
         return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     }
 
-    static bool isRealtime(unsigned char c)
+    bool isRealtime(unsigned char c) const
     {
-        return c == '?' || c == '!' || c == '~' || c == 0x18 || c >= 0x80;
+        return (c == '?' && !queryInLine) || c == '!' || c == '~' || c == 0x18 || c >= 0x80;
     }
 
     void take(unsigned char c)
@@ -273,6 +285,21 @@ private:
             return;
         if (answerLine(line))
             return;
+        QByteArray late;
+        int lateWait = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (lateMs > 0 && line == lateLine) {
+                late = lateText;
+                lateWait = lateMs;
+            }
+        }
+        if (lateWait > 0) {
+            usleep(useconds_t(lateWait) * 1000);
+            reply(late + "ok\r\n");
+            ++lateAnswers;
+            return;
+        }
         if (lineMicros > 0)
             usleep(useconds_t(lineMicros.load()));
         if (okDelayMs > 0 && line.startsWith(delayPrefix) && !alarmed) {
@@ -332,6 +359,9 @@ private:
     QList<QByteArray> settings = {"$32=1"};
     QByteArray statusReport;
     QByteArray silentPrefix;
+    QByteArray lateLine;
+    QByteArray lateText;
+    int lateMs = 0;
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::atomic<long long> realtimeAt{0};
     std::atomic<long long> handled{0};

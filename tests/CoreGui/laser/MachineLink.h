@@ -84,11 +84,9 @@ public:
             responder->stop();
         serial.Close();
     }
-    // Waits until the command or block handed over has been answered, then the lines seen.
-    // transferDone alone is no sign: a late answer to the lines of an earlier command (one done
-    // at its first answer) sets it again before the stream thread has taken the new one. So
-    // the new command must have been taken, and the controller must have read every byte
-    // written, its lines included.
+    // Waits until the command or block handed over has been answered, then the lines seen: the
+    // new command must have been taken by the stream thread (transferDone may still be the last
+    // one's), and the controller must have read every byte written, its lines included.
     QList<QByteArray> sent()
     {
         EXPECT_TRUE(waitUntil([&] {

@@ -325,6 +325,33 @@ TEST_F(XToolLink, HandshakeReadsTheModelAndHomesByIt)
     EXPECT_EQ(take(), lines({"M111 S3"}));
 }
 
+// The connect probe is two lines, "M2002" and "M100"; a machine slow to tell its model answers
+// the first at once. The probe is done at the model line's "ok": only then does the homing on
+// connect go out, with the command of that model.
+TEST_F(XToolLink, TheConnectProbeEndsAtTheModelsAnswer)
+{
+    ASSERT_TRUE(pty.valid());
+    responder = std::make_unique<GrblResponder>(pty.master, 128);
+    responder->banner = kXToolBanner;
+    responder->setLateAnswer("M100", "M100 \"xTool S1\"\r\n", 300);
+    responder->resetJob(); // from the wake-up on
+    responder->start();
+    profile.HomeOnStartup = true;
+    protocol.SetDeviceProfile(&profile);
+    serial.SetPortName(pty.path);
+    protocol.SetConnection(&serial);
+    ASSERT_TRUE(protocol.Start());
+    ASSERT_TRUE(waitUntil([&] {
+        return protocol.streamThread->connectProbeStage == 2 && !protocol.IsBusy()
+            && protocol.transferDone;
+    }));
+    EXPECT_EQ(protocol.firmwareName, QStringLiteral("xTool S1"));
+    const QList<QByteArray> seen = responder->jobLines();
+    EXPECT_TRUE(seen.contains("M111 S3"));
+    EXPECT_FALSE(seen.contains("M28"));
+    EXPECT_LT(seen.indexOf("M100"), seen.indexOf("M111 S3"));
+}
+
 TEST_F(XToolLink, MovesInTheDialect)
 {
     connectWith({}, kXToolBanner);
@@ -338,8 +365,6 @@ TEST_F(XToolLink, MovesInTheDialect)
     EXPECT_TRUE(protocol.MoveU(90.0f, 0.0f, 0.0f, false));
     EXPECT_EQ(take(), lines({"G21", "G54", "G91", "G0  A90", "G90"}));
     EXPECT_TRUE(protocol.FocusZ(0.0f));
-    // Handed over as one command, which is done at its first answer.
-    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() >= 5; }));
     EXPECT_EQ(take(), lines({"G91", "G21", "G0 X-21.5 Y12.5", "G90", "M368"}));
     // A target that is no number is refused; a negative speed is no feed.
     EXPECT_FALSE(protocol.MoveTo(std::nanf(""), 1.0f, 10.0f, 0.0f, true));
