@@ -214,7 +214,9 @@ bool Protocol_KivlaserStorage::UploadPayload(const QByteArray &commandLine, cons
     Settle(settleMs);
     // An answer that came during the pause still counts; none at all is no success.
     const bool confirmed = sent || (owner.transferDone && owner.transferOk);
-    owner.SendRawCommand(QByteArray(), false);
+    // The closing empty line is answered too: the next command waits for that answer, as the
+    // thread refuses a command while one is owed.
+    owner.SendRawCommand(QByteArray(), true);
     return confirmed;
 }
 
@@ -295,7 +297,7 @@ bool Protocol_KivlaserStorage::WriteFocusOffset(const QByteArray &file, float of
     QJsonObject data;
     // Written as the float reads, not as its longer double expansion.
     data.insert(QStringLiteral("CalibrationZOffset"), QString::number(double(offset), 'g', 7).toDouble());
-    owner.SendRawCommand(QByteArray(), false);
+    owner.SendRawCommand(QByteArray(), true);
     return UploadDeviceFile(file, QJsonDocument(data).toJson(QJsonDocument::Indented));
 }
 
@@ -367,7 +369,7 @@ bool Protocol_KivlaserStorage::WriteLensData(const QByteArray &file)
     if (!Ready() || owner.profile == nullptr)
         return false;
     const QByteArray text = LensDataFile(owner.profile->Settings);
-    owner.SendRawCommand(QByteArray(), false);
+    owner.SendRawCommand(QByteArray(), true);
     if (!UploadDeviceFile(file, text))
         return false;
     owner.PostMessage(QStringLiteral("-- Success!"), ProtocolMsgCallback::MsgNormal);
