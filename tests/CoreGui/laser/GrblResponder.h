@@ -296,8 +296,9 @@ private:
         }
         if (lateWait > 0) {
             usleep(useconds_t(lateWait) * 1000);
-            reply(late + "ok\r\n");
+            // Counted before it goes out: the sender may act on it before this thread runs again.
             ++lateAnswers;
+            reply(late + "ok\r\n");
             return;
         }
         if (lineMicros > 0)
