@@ -1,8 +1,16 @@
 #!/bin/bash
 # Installs what is needed, builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs every test with CTest and every fuzzer for a bounded time over its corpus.
+# With --release: builds the program as users get it (Release, the default compiler) with its
+# tests into build/release-tests and runs the whole suite there, without fuzzers.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+MODE=asan
+case "${1:-}" in
+    "") ;;
+    --release) MODE=release ;;
+    *) echo "usage: $0 [--release]" >&2; exit 2 ;;
+esac
 # Seconds each fuzzer runs here; the long runs with random seeds are scripts/fuzz-release.sh.
 ZT_FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-3}
 phase() { echo "time: $1 $(( $(date +%s) - $2 )) s"; }
@@ -11,11 +19,18 @@ bash "$ZT_ROOT/scripts/install-deps.sh"
 t1=$(date +%s)
 phase install "$t0"
 
-BUILD="$ZT_ROOT/build/asan"
-cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON
+# The benchmarks are built too (not run), so a change that breaks one is seen at once.
+if [ "$MODE" = release ]; then
+    BUILD="$ZT_ROOT/build/release-tests"
+    cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DZT_SANITIZE=OFF -DZT_FUZZ=OFF -DZT_TESTS=ON -DZT_BENCH=ON
+else
+    BUILD="$ZT_ROOT/build/asan"
+    cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON -DZT_BENCH=ON
+fi
 cmake --build "$BUILD"
 t2=$(date +%s)
 phase build "$t1"
@@ -34,6 +49,12 @@ XDG_DATA_HOME="$TEST_HOME/.local/share" \
     ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
 t3=$(date +%s)
 phase tests "$t2"
+
+if [ "$MODE" = release ]; then
+    rm -rf "$TEST_HOME"
+    echo "times: install $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s"
+    exit $status
+fi
 
 # Fuzzers, several at a time: new inputs go to a scratch folder (the first corpus argument),
 # never into the tree.
@@ -61,6 +82,26 @@ while IFS='|' read -r fuzzer corpus; do
     run_fuzzer "$fuzzer" "$corpus" &
 done < "$BUILD/fuzzers.txt"
 wait
+# Inputs that fuzzing or a review found outside the tree ("<fuzzer>-<kind>-<hash>" beside the
+# checkout) replay once each through their fuzzer, so a finding stays found.
+FINDINGS="$ZT_ROOT/../shared/findings"
+if [ -d "$FINDINGS" ]; then
+    for finding in "$FINDINGS"/*; do
+        [ -f "$finding" ] || continue
+        name=$(basename "$finding")
+        fuzzer=$(grep -m1 "/${name%%-*}|" "$BUILD/fuzzers.txt" | cut -d'|' -f1 || true)
+        if [ -z "$fuzzer" ]; then
+            echo "finding: $name names no fuzzer of this tree"
+            touch "$FUZZ_LOGS/$name.failed"
+        elif "$fuzzer" -timeout=10 -rss_limit_mb=2048 "$finding" > "$FUZZ_LOGS/$name.log" 2>&1; then
+            echo "finding: $name ok"
+        else
+            tail -n 40 "$FUZZ_LOGS/$name.log"
+            echo "finding: $name FAILED"
+            touch "$FUZZ_LOGS/$name.failed"
+        fi
+    done
+fi
 if compgen -G "$FUZZ_LOGS/*.failed" > /dev/null; then status=1; fi
 rm -rf "$FUZZ_LOGS"
 t4=$(date +%s)

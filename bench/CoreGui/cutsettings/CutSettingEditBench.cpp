@@ -6,6 +6,7 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "CutSettingEdit.h"
+#include "Prefs.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -41,8 +42,9 @@ QVector<CutSetting *> pointers(const std::vector<std::unique_ptr<CutSetting>> &l
 void ConstructWith30Layers(benchmark::State &state)
 {
     const auto layers = makeLayers(30);
+    const Prefs prefs;
     for (auto _ : state) {
-        CutSettingEdit editor;
+        CutSettingEdit editor(&prefs);
         editor.setLayers(pointers(layers), 0, nullptr);
         benchmark::DoNotOptimize(editor.cutSettings.size());
     }
@@ -52,7 +54,8 @@ BENCHMARK(ConstructWith30Layers)->Unit(benchmark::kMillisecond);
 void SwitchLayer(benchmark::State &state)
 {
     const auto layers = makeLayers(30);
-    CutSettingEdit editor;
+    const Prefs prefs;
+    CutSettingEdit editor(&prefs);
     editor.setLayers(pointers(layers), 0, nullptr);
     auto *palette = editor.findChild<QListWidget *>(QStringLiteral("lwPalette"));
     int row = 0;

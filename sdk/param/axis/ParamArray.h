@@ -19,11 +19,13 @@ class ParamArray : public std::vector<T>
 public:
     using std::vector<T>::vector;
 
-    ParamArray() = default;
-    ParamArray(const ParamArray &other) = default;
-    ParamArray(ParamArray &&other) noexcept = default;
-    ParamArray &operator=(const ParamArray &other) = default;
-    ParamArray &operator=(ParamArray &&other) noexcept = default;
+    // Defaulted below, out of the class, so that the library's explicit instantiations define
+    // them in every build: defaulted here they would be inline and emitted only where used.
+    ParamArray();
+    ParamArray(const ParamArray &other);
+    ParamArray(ParamArray &&other) noexcept;
+    ParamArray &operator=(const ParamArray &other);
+    ParamArray &operator=(ParamArray &&other) noexcept;
 
     // Entries load the elements in place, further entries append default elements loaded from
     // them; the vector never shrinks. The first bad entry ends the load.
@@ -35,6 +37,17 @@ public:
     // The index of the first element of that id, or -1.
     std::int32_t indexOf(std::uint32_t id) const;
 };
+
+template <typename T>
+ParamArray<T>::ParamArray() = default;
+template <typename T>
+ParamArray<T>::ParamArray(const ParamArray &other) = default;
+template <typename T>
+ParamArray<T>::ParamArray(ParamArray &&other) noexcept = default;
+template <typename T>
+ParamArray<T> &ParamArray<T>::operator=(const ParamArray &other) = default;
+template <typename T>
+ParamArray<T> &ParamArray<T>::operator=(ParamArray &&other) noexcept = default;
 
 template <typename T>
 SdkError ParamArray<T>::load(const SeriObject &obj)

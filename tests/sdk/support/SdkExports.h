@@ -70,16 +70,21 @@ inline bool isForeignName(const std::string &name)
     return false;
 }
 
-// The demangled names the shared object defines for its callers, less the foreign ones.
-inline std::set<std::string> definedNames(const std::string &library)
+// The demangled names the shared object defines for its callers, less the foreign ones. With
+// `inlineOnly`, only the weak ones whose emission is the compiler's choice (kinds W, V and u:
+// inline functions, inline variables, implicit members), which an optimised build may leave out.
+inline std::set<std::string> definedNames(const std::string &library, bool inlineOnly = false)
 {
     std::set<std::string> defined;
     // nm prints "<address> <kind> <name>".
-    const std::regex row(R"([0-9a-f]+ [A-Za-z] (.+))");
+    const std::regex row(R"([0-9a-f]+ ([A-Za-z]) (.+))");
     for (const std::string &line : splitLines(runCommand("nm -DC --defined-only '" + library + "'"))) {
         std::smatch m;
-        if (std::regex_match(line, m, row) && !isForeignName(m[1]))
-            defined.insert(m[1]);
+        if (!std::regex_match(line, m, row) || isForeignName(m[2]))
+            continue;
+        const char kind = m.str(1)[0];
+        if (!inlineOnly || kind == 'W' || kind == 'V' || kind == 'u')
+            defined.insert(m[2]);
     }
     return defined;
 }
@@ -109,10 +114,15 @@ inline void expectDefinedNamesMatchList(const std::string &library, const std::s
     std::vector<std::string> unexpected;
     std::set_difference(committed.begin(), committed.end(), defined.begin(), defined.end(), std::back_inserter(missing));
     std::set_difference(defined.begin(), defined.end(), committed.begin(), committed.end(), std::back_inserter(unexpected));
+    // An unlisted inline copy is no promise to callers: every build may emit it or not. A listed
+    // name must be defined out of line (or by an explicit instantiation) so that every build has it.
+    const std::set<std::string> inlineCopies = definedNames(library, true);
     for (const std::string &name : missing)
         ADD_FAILURE() << "listed but not exported: " << name;
-    for (const std::string &name : unexpected)
-        ADD_FAILURE() << "exported but not listed: " << name;
+    for (const std::string &name : unexpected) {
+        if (!inlineCopies.count(name))
+            ADD_FAILURE() << "exported but not listed: " << name;
+    }
 }
 
 } // namespace sdkexports

@@ -331,7 +331,10 @@ TEST(SerialDeviceListTest, PortsFromTheTtyClassTree)
 
     // The machine's own list: whatever is there is named as it opens.
     std::vector<SerialDevice> machine(3);
-    EXPECT_EQ(SerialSocket::getAllSerialDevice(machine), machine.size());
+    // The count is read after the call fills the list: the two sides of one comparison are
+    // evaluated in no fixed order.
+    const std::size_t found = SerialSocket::getAllSerialDevice(machine);
+    EXPECT_EQ(found, machine.size());
     for (const SerialDevice &device : machine) {
         EXPECT_EQ(device.portName.compare(0, 5, "/dev/"), 0) << device.portName;
         EXPECT_TRUE(SerialSocket::isSerialPortExist(device.portName.c_str()));
