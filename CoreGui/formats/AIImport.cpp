@@ -259,6 +259,7 @@ Shape *AITranslator::importPdf()
         clearObjects();
     auto fail = [&](NullReason reason) -> Shape * {
         nullReason = whole ? reason : Null_Damaged;
+        setPdfNullMessage();
         return nullptr;
     };
     if (hasAIPrivateData()) {
@@ -293,7 +294,21 @@ Shape *AITranslator::importPdf()
     Shape *result = importPage(page - 1, false);
     if (!result && nullReason == Null_None)
         return fail(Null_NoContent);
+    if (!result)
+        setPdfNullMessage();
     return result;
+}
+
+void AITranslator::setPdfNullMessage()
+{
+    // Every refusal says why; a reason already given by a deeper step is kept.
+    if (!nullMessage.isEmpty())
+        return;
+    if (nullReason == Null_Damaged)
+        nullMessage = QCoreApplication::translate("File_Import", "This PDF file is damaged and cannot be read.");
+    else if (nullReason == Null_NoContent)
+        nullMessage = QCoreApplication::translate("File_Import", "This PDF file holds no vector content that can be "
+                                                                 "imported.");
 }
 
 PDFObject_Dictionary *AITranslator::firstPageNode()

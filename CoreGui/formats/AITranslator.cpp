@@ -188,8 +188,11 @@ bool AITranslator::findObject()
 bool AITranslator::parseIndirectObject(int number, int generation)
 {
     Q_UNUSED(generation)
+    readNull = false;
     PDFObject *value = parseToken();
-    if (!value)
+    // The PDF null is a value like any other: it is no object, and the file goes on.
+    const bool isNull = !value && readNull;
+    if (!value && !isNull)
         return false;
     QByteArray line;
     qint64 lineStart = 0;
@@ -204,6 +207,8 @@ bool AITranslator::parseIndirectObject(int number, int generation)
     // Another object on the same line: read on right after the keyword.
     if (line.size() > 6)
         pos = lineStart + 6;
+    if (isNull)
+        return true;
     if (PDFObject_Stream *stream = pdfStream(value)) {
         if (stream->dictionary && stream->dictionary->hasName("Type", "ObjStm"))
             readObjectStream(stream);
@@ -260,6 +265,7 @@ PDFObject *AITranslator::parseToken()
     case 'n':
         if (size - pos >= 4 && std::string_view(data + pos, 4) == "null") {
             pos += 4;
+            readNull = true;
             return nullptr;
         }
         ++pos;
@@ -582,7 +588,10 @@ bool AITranslator::readObjectStream(PDFObject_Stream *stream)
         if (firstValue->value < 0 || at < 0 || at >= bytes.size())
             return false;
         reader.setPosition(at);
+        reader.readNull = false;
         PDFObject *obj = reader.parseToken();
+        if (!obj && reader.readNull)
+            continue;
         if (!obj)
             return false;
         storeObject(number, obj);

@@ -184,6 +184,8 @@ private:
     void writeShape(QTextStream &out, Shape *shape);
     void resetImport(const char *bytes, qint64 length);
     Shape *importByContent();
+    // The user's words for a PDF refusal whose step gave none.
+    void setPdfNullMessage();
     Shape *importPdf();
     Shape *importNested(const char *bytes, qint64 length);
     PDFObject_Dictionary *firstPageNode();
@@ -219,6 +221,8 @@ private:
     qint64 size = 0;
     qint64 pos = 0;
     int nesting = 0;
+    // Set when the last token read was the keyword "null", which gives no object.
+    bool readNull = false;
     // The number lookahead's last scan: every byte of [lookStart, lookEnd) continued the scan
     // and lookEnd holds the byte that ended it, so a later number inside reuses the end.
     qint64 lookStart = -1;

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QtDebug>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -42,6 +44,39 @@ bool codeContent(const QString &text, const QString &code, QString &content)
         return false;
     content = text.mid(at + code.size(), end - at - code.size());
     return true;
+}
+
+// Older files write characters outside their code page as "\\U+XXXX" (four hex digits). In
+// MTEXT a doubled backslash is a literal one, so what follows it is no escape.
+QString decodeUnicodeEscapes(const QString &text, bool mtext)
+{
+    if (!text.contains(QLatin1String("\\U+"), Qt::CaseInsensitive))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && mtext && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\\')) {
+            out += QLatin1String("\\\\");
+            ++i;
+            continue;
+        }
+        // "\\U+" and four hex digits: seven characters from i.
+        if (c == QLatin1Char('\\') && i + 6 < text.size() && text.at(i + 1).toUpper() == QLatin1Char('U')
+            && text.at(i + 2) == QLatin1Char('+')) {
+            const QString digits = text.mid(i + 3, 4);
+            bool ok = false;
+            const uint code = digits.toUInt(&ok, 16);
+            const bool hex = std::all_of(digits.begin(), digits.end(), [](QChar d) { return std::isxdigit(d.toLatin1()); });
+            if (ok && hex && code != 0) {
+                out += QChar(ushort(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -302,6 +337,7 @@ void DXFTranslator::readTextEntity(bool attrib)
     });
     if (!visible || seen != 15 || badNumber)
         return;
+    text = decodeUnicodeEscapes(text, false);
     parseMTextColourCode(text, currentColour);
     auto *shape = new TextShape;
     shape->weld = false;
@@ -411,6 +447,7 @@ void DXFTranslator::readMText()
             qDebug() << "MTEXT using xrecord raw string instead of code 1 string";
         text = raw;
     }
+    text = decodeUnicodeEscapes(text, true);
     float styleWidth = 1.0f;
     QString fontName = styleFontName(style, &styleWidth);
     float codeWidth = 1.0f;

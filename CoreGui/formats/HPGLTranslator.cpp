@@ -36,6 +36,58 @@ QVector<float> parameters(const QByteArray &instruction)
     return out;
 }
 
+// The instructions of a plot: a two-letter mnemonic and its parameters. The terminator ';' is
+// optional between instructions, as plotters read them; a label (LB) runs to its end-of-text
+// character and a polyline encoding (PE) to its ';', since both hold letters of their own.
+QVector<QByteArray> instructions(const QByteArray &text)
+{
+    QVector<QByteArray> out;
+    const int n = text.size();
+    char labelEnd = '\x03';
+    int i = 0;
+    auto isLetter = [&](int at) { return at < n && std::isalpha(static_cast<unsigned char>(text[at])); };
+    while (i < n) {
+        if (!isLetter(i)) {
+            ++i;
+            continue;
+        }
+        if (!isLetter(i + 1)) {
+            // A lone letter is no mnemonic.
+            ++i;
+            continue;
+        }
+        const QByteArray mnemonic = text.mid(i, 2).toUpper();
+        int j = i + 2;
+        if (mnemonic == "LB") {
+            while (j < n && text[j] != labelEnd)
+                ++j;
+            out.append(mnemonic);
+            i = j + 1;
+            continue;
+        }
+        if (mnemonic == "DT") {
+            // The next character becomes the label terminator.
+            if (j < n && text[j] != ';')
+                labelEnd = text[j++];
+            out.append(mnemonic);
+            i = j;
+            continue;
+        }
+        if (mnemonic == "PE") {
+            while (j < n && text[j] != ';')
+                ++j;
+            out.append(mnemonic);
+            i = j + 1;
+            continue;
+        }
+        while (j < n && text[j] != ';' && !isLetter(j))
+            ++j;
+        out.append((mnemonic + text.mid(i + 2, j - i - 2)).trimmed());
+        i = j < n && text[j] == ';' ? j + 1 : j;
+    }
+    return out;
+}
+
 } // namespace
 
 Shape *HPGLTranslator::importShapes(const char *data, qint64 length)
@@ -66,12 +118,9 @@ Shape *HPGLTranslator::importShapes(const char *data, qint64 length)
 
     QByteArray text(data, int(length));
     text.replace('\n', ';').replace('\r', ';');
-    for (const QByteArray &piece : text.split(';')) {
+    for (const QByteArray &instruction : instructions(text)) {
         if (stopped)
             break;
-        const QByteArray instruction = piece.trimmed();
-        if (instruction.isEmpty())
-            continue;
         if (instruction.startsWith("SP")) {
             bool ok = false;
             const int slot = instruction.mid(2).trimmed().toInt(&ok);
@@ -92,19 +141,18 @@ Shape *HPGLTranslator::importShapes(const char *data, qint64 length)
             circle(instruction);
         }
     }
-    std::unique_ptr<PathShape> last(path);
-    path = nullptr;
-    group = nullptr;
     if (stopped) {
+        delete path;
+        path = nullptr;
+        group = nullptr;
         nullReason = Null_Limit;
         nullMessage = QCoreApplication::translate("HPGLTranslator", "The plot holds more than %1 points.")
                           .arg(maxVertices);
         return nullptr;
     }
-    if (last) {
-        last->closeGaps(0.001f, false);
-        result->addChild(last.release(), false);
-    }
+    // The last stroke is finished like any other: a pen-up position alone draws nothing.
+    finishPath();
+    group = nullptr;
     Transform2 t;
     if (prefs() && prefs()->mirrorX)
         t.m11 = -1;

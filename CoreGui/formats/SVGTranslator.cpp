@@ -10,6 +10,7 @@
 #include "SvgTransformList.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QRegularExpression>
@@ -218,11 +219,13 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
     auto outer = [&](float value, SvgLengthUnit unit, int axis) {
         return nested ? userLength(value, unit, axis, e) : userLength(value, unit, axis, e) * pixelSize;
     };
-    if (!xs.isEmpty() && parseSvgLength(xs, x, u) && std::isfinite(x))
+    // The outermost svg's x and y have no effect (a viewer places it at the origin); only a
+    // nested viewport is moved by them.
+    if (nested && !xs.isEmpty() && parseSvgLength(xs, x, u) && std::isfinite(x))
         x = outer(x, u, 0);
     else
         x = 0;
-    if (!ys.isEmpty() && parseSvgLength(ys, y, u) && std::isfinite(y))
+    if (nested && !ys.isEmpty() && parseSvgLength(ys, y, u) && std::isfinite(y))
         y = outer(y, u, 1);
     else
         y = 0;
@@ -429,7 +432,16 @@ void SVGTranslator::readGroup(const QDomElement &element, const Transform2 &pare
     if (element.firstChildElement().isNull())
         return;
     auto *group = new GroupShape;
-    readElements(element, t, group, colour);
+    if (localName(element) == QLatin1String("switch")) {
+        // A switch shows only its first child whose conditions hold; the rest are fallbacks.
+        const QDomElement chosen = switchChoice(element);
+        if (!chosen.isNull() && enterLevel()) {
+            readElement(chosen, t, group, colour);
+            leaveLevel();
+        }
+    } else {
+        readElements(element, t, group, colour);
+    }
     Shape *result = group;
     if (group->childCount() == 0) {
         delete group;
@@ -452,6 +464,37 @@ void SVGTranslator::readGroup(const QDomElement &element, const Transform2 &pare
         return;
     }
     parent->addChild(result, false);
+}
+
+bool svgConditionsHold(const QDomElement &element, const QString &language)
+{
+    // No extension is supported, so any list of them fails; an attribute given empty fails too.
+    if (element.hasAttribute(QStringLiteral("requiredExtensions")))
+        return false;
+    // Viewers no longer test features: every list of them holds unless it is empty.
+    if (element.hasAttribute(QStringLiteral("requiredFeatures"))
+        && element.attribute(QStringLiteral("requiredFeatures")).trimmed().isEmpty())
+        return false;
+    if (!element.hasAttribute(QStringLiteral("systemLanguage")))
+        return true;
+    for (QString tag : element.attribute(QStringLiteral("systemLanguage")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        tag = tag.trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+        // "en" matches "en-GB" and the other way round.
+        if (!tag.isEmpty() && (tag == language || language.startsWith(tag + QLatin1Char('-'))
+                               || tag.startsWith(language + QLatin1Char('-'))))
+            return true;
+    }
+    return false;
+}
+
+QDomElement SVGTranslator::switchChoice(const QDomElement &element) const
+{
+    const QString language = QLocale().name().section(QLatin1Char('_'), 0, 0).toLower();
+    for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        if (svgConditionsHold(c, language))
+            return c;
+    }
+    return QDomElement();
 }
 
 void SVGTranslator::readSymbol(const QDomElement &element, QColor colour)
@@ -641,9 +684,28 @@ void SVGTranslator::readPath(const QDomElement &element, const Transform2 &paren
                              QColor colour)
 {
     const Transform2 t = parseSvgTransform(element.attribute(QStringLiteral("transform"))) * parentT;
-    auto *path = new PathShape;
-    readSvgPathData(element.attribute(QStringLiteral("d")), t, path);
-    placeShape(element, path, parent, colour);
+    QVector<PathShape *> shapes;
+    readSvgPathData(element.attribute(QStringLiteral("d")), t, shapes);
+    if (!parent && inDefinitions) {
+        // A definition is the whole path: its subpaths go into one group (or stand alone).
+        auto *group = new GroupShape;
+        for (PathShape *path : qAsConst(shapes))
+            placeShape(element, path, group, colour);
+        Shape *result = group;
+        if (group->childCount() == 0) {
+            delete group;
+            return;
+        }
+        if (group->childCount() == 1) {
+            result = group->firstChild();
+            group->removeChild(result, false);
+            delete group;
+        }
+        storeDefinition(element, result, Transform2());
+        return;
+    }
+    for (PathShape *path : qAsConst(shapes))
+        placeShape(element, path, parent, colour);
 }
 
 void SVGTranslator::readPoly(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
@@ -719,8 +781,8 @@ void SVGTranslator::readRect(const QDomElement &element, const Transform2 &paren
     lengthAttribute(element, "y", 1, y);
     lengthAttribute(element, "width", 0, w);
     lengthAttribute(element, "height", 1, h);
-    // With one side positive a degenerate rectangle is still made.
-    if (!(w > 0) && !(h > 0))
+    // A side of zero or less disables the rectangle: a viewer draws nothing, so nothing is cut.
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
         return;
     lengthAttribute(element, "rx", 0, rx);
     lengthAttribute(element, "ry", 1, ry);
@@ -749,7 +811,7 @@ void SVGTranslator::readEllipse(const QDomElement &element, const Transform2 &pa
     }
     float rx = 0, ry = 0;
     if (circle) {
-        if (!lengthAttribute(element, "r", 2, rx) || rx == 0)
+        if (!lengthAttribute(element, "r", 2, rx) || !(rx > 0))
             return;
         ry = rx;
     } else {

@@ -135,11 +135,15 @@ private:
 public:
     // Colour of the element, its style, its classes or the nearest ancestor with one.
     bool resolveColor(const QDomElement &element, QColor &colour, bool &unpainted) const;
-    bool applyDeclarations(const QString &text, QColor &colour, bool &unpainted) const;
+    bool applyDeclarations(const QString &text, QColor &colour, bool &unpainted, const QDomElement &context) const;
     QString classDeclarations(const QDomElement &element) const;
     // A colour, or a paint server's reference ("url(#id)") read as the colour of its first
     // gradient stop, else the fallback colour written after it.
-    bool paintColor(const QString &text, QColor &colour) const;
+    // A fill or stroke value as a colour; "currentColor" is resolved from `context` upwards.
+    bool paintColor(const QString &text, QColor &colour, const QDomElement &context) const;
+    // The child of a <switch> element that a viewer shows, or a null element.
+    QDomElement switchChoice(const QDomElement &element) const;
+    QColor currentColor(const QDomElement &context) const;
 
     QMap<QString, QString> classStyles;
     QMap<QString, SvgDefinition> definitions;
@@ -167,10 +171,13 @@ QMap<QString, QString> inheritedStyleMap(const QDomElement &element);
 bool findDeclaration(const QString &text, const QString &name, QString &value);
 // "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable.
 bool parseSvgColor(const QString &text, QColor &colour);
+// Whether an element's conditional attributes hold for a reader of `language` (such as "en").
+bool svgConditionsHold(const QDomElement &element, const QString &language);
 bool svgColorByName(const QString &name, QColor &colour);
 // Appends the outline of path data to a path, every point mapped by t; false when the data
 // stopped at an error (what was read before it is kept).
-bool readSvgPathData(const QString &data, const Transform2 &t, PathShape *path);
+// One new shape for each subpath of the path data, in order; false when the data broke off.
+bool readSvgPathData(const QString &data, const Transform2 &t, QVector<PathShape *> &shapes);
 // Cubics of an elliptic arc from the current point p0 to p1, in user units: three points per
 // cubic (two controls, then the end); the last end is exactly p1.
 void appendSvgArc(Point2 p0, float rx, float ry, float angleDegrees, bool largeArc, bool sweep, Point2 p1,

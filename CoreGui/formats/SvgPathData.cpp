@@ -11,18 +11,18 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-// Builds the vertices and primitives of one path, each point mapped by the transform.
+// Builds the shapes of one path element, one for each subpath, each point mapped by the transform.
 class PathBuilder
 {
 public:
-    PathBuilder(const Transform2 &t, PathShape *path) : t(t), path(path) {}
+    PathBuilder(const Transform2 &t, QVector<PathShape *> &out) : t(t), out(out) {}
 
     bool hasCurrent() const { return started; }
     Point2 current() const { return cur; }
 
     void moveTo(Point2 p)
     {
-        dropLoneVertex();
+        flush(false);
         verts.append(PathVertex(t.map(p)));
         startIndex = currentIndex = verts.size() - 1;
         start = cur = p;
@@ -40,9 +40,16 @@ public:
     void cubicTo(Point2 c1, Point2 c2, Point2 p)
     {
         beginSegment();
-        verts[currentIndex].cp1 = t.map(c1);
-        PathVertex v(t.map(p));
-        v.cp2 = t.map(c2);
+        const Point2 from = verts[currentIndex].pos;
+        const Point2 m1 = t.map(c1), m2 = t.map(c2), end = t.map(p);
+        // Control points on their ends make a straight segment.
+        if ((m1 - from).length() < 1e-4f && (end - m2).length() < 1e-4f) {
+            lineTo(p);
+            return;
+        }
+        verts[currentIndex].cp1 = m1;
+        PathVertex v(end);
+        v.cp2 = m2;
         verts.append(v);
         prims.append(prim(PathPrim::Cubic, currentIndex, verts.size() - 1));
         currentIndex = verts.size() - 1;
@@ -68,27 +75,7 @@ public:
         // A segment after the close starts a new subpath at the same point.
         pendingStart = true;
     }
-    void finish()
-    {
-        dropLoneVertex();
-        QVector<PathVertex> &v = path->verts.edit();
-        QVector<PathPrim> &p = path->prims.edit();
-        // A path's first outline (the usual case) takes the built arrays as they are, without
-        // a copy that would leave the built ones behind as freed holes between kept shapes.
-        if (v.isEmpty() && p.isEmpty()) {
-            v.swap(verts);
-            p.swap(prims);
-            return;
-        }
-        const int base = v.size();
-        v += verts;
-        p.reserve(p.size() + prims.size());
-        for (PathPrim q : prims) {
-            q.start += base;
-            q.end += base;
-            p.append(q);
-        }
-    }
+    void finish() { flush(true); }
 
 private:
     static PathPrim prim(int kind, int a, int b)
@@ -104,20 +91,38 @@ private:
         if (pendingStart)
             moveTo(start);
     }
-    // A move that no segment follows leaves no vertex behind.
-    void dropLoneVertex()
+    // The subpath built so far becomes a shape of its own; a move that no segment followed
+    // leaves nothing. A subpath that ends within 0.001 mm of its start is closed: by the next
+    // move on its first vertex, at the end of the data by a gap closing.
+    void flush(bool atEnd)
     {
-        if (started && !pendingStart && currentIndex == startIndex && startIndex == verts.size() - 1) {
-            bool used = false;
-            for (const PathPrim &p : prims)
-                used = used || p.start == startIndex || p.end == startIndex;
-            if (!used)
-                verts.removeLast();
+        if (!prims.isEmpty()) {
+            const int first = prims.first().start, last = prims.last().end;
+            if (!atEnd && last != first && (verts[last].pos - verts[first].pos).length() < 0.001f) {
+                verts[first].cp2 = verts[last].cp2;
+                prims.last().end = first;
+                if (last == verts.size() - 1) {
+                    bool used = false;
+                    for (const PathPrim &q : prims)
+                        used = used || q.start == last || q.end == last;
+                    if (!used)
+                        verts.removeLast();
+                }
+            }
+            auto *shape = new PathShape;
+            shape->verts.edit().swap(verts);
+            shape->prims.edit().swap(prims);
+            if (atEnd)
+                shape->closeGaps(0.001f, false);
+            out.append(shape);
         }
+        verts.clear();
+        prims.clear();
+        startIndex = currentIndex = -1;
     }
 
     Transform2 t;
-    PathShape *path;
+    QVector<PathShape *> &out;
     QVector<PathVertex> verts;
     QVector<PathPrim> prims;
     int startIndex = -1;
@@ -256,9 +261,9 @@ void appendSvgArc(Point2 p0, float rxIn, float ryIn, float angleDegrees, bool la
     }
 }
 
-bool readSvgPathData(const QString &data, const Transform2 &t, PathShape *path)
+bool readSvgPathData(const QString &data, const Transform2 &t, QVector<PathShape *> &shapes)
 {
-    PathBuilder b(t, path);
+    PathBuilder b(t, shapes);
     PathTokens tok(data);
     QChar cmd;
     Point2 lastControl;
@@ -313,8 +318,11 @@ bool readSvgPathData(const QString &data, const Transform2 &t, PathShape *path)
             b.lineTo(Point2(b.current().x, rel ? b.current().y + v[0] : v[0]));
         } else if (up == QLatin1Char('C')) {
             if (!numbers(6)) { ok = false; break; }
-            const Point2 c2 = base + Point2(v[2], v[3]);
-            b.cubicTo(base + Point2(v[0], v[1]), c2, base + Point2(v[4], v[5]));
+            const Point2 c1 = base + Point2(v[0], v[1]), c2 = base + Point2(v[2], v[3]);
+            const Point2 end = base + Point2(v[4], v[5]), p0 = b.current();
+            // A cubic whose every point is the current point draws nothing.
+            if (!(c1 == p0 && c2 == p0 && end == p0))
+                b.cubicTo(c1, c2, end);
             lastControl = c2;
             kind = QLatin1Char('C');
         } else if (up == QLatin1Char('S')) {
@@ -344,9 +352,12 @@ bool readSvgPathData(const QString &data, const Transform2 &t, PathShape *path)
             }
             const Point2 p0 = b.current();
             const Point2 p = base + Point2(v[3], v[4]);
+            const float chord = (t.map(p) - t.map(p0)).length();
             if (p == p0) {
                 // An arc to its own start draws nothing.
-            } else if (v[0] == 0 || v[1] == 0) {
+            } else if (v[0] == 0 || v[1] == 0 || chord < 0.01f
+                       || (!large && v[0] > 10000.0f * chord && v[1] > 10000.0f * chord)) {
+                // No radius, a chord too short to bend, or radii so large the arc is flat.
                 b.lineTo(p);
             } else {
                 QVector<Point2> pts;

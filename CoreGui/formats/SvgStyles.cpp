@@ -8,6 +8,8 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,55 @@ int colourComponent(QString part)
     }
     const double v = part.toDouble(&ok);
     return ok && std::isfinite(v) ? qBound(0, int(std::lround(v)), 255) : -1;
+}
+
+// The arguments of a functional colour, "a, b, c[, alpha]" or "a b c [/ alpha]"; the alpha is not
+// read, as the laser has no use for it.
+QStringList colourArguments(const QString &text)
+{
+    const int open = text.indexOf(QLatin1Char('(')), close = text.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {};
+    QString inner = text.mid(open + 1, close - open - 1);
+    const int slash = inner.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        inner = inner.left(slash);
+    return inner.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+}
+
+// A hue in degrees: plain, or with "deg", "grad", "rad" or "turn".
+bool hueDegrees(QString part, double &degrees)
+{
+    part = part.trimmed().toLower();
+    double scale = 1.0;
+    for (const auto &unit : {std::pair<const char *, double>{"deg", 1.0}, {"grad", 0.9}, {"rad", 180.0 / M_PI},
+                             {"turn", 360.0}}) {
+        if (part.endsWith(QLatin1String(unit.first))) {
+            part.chop(int(std::strlen(unit.first)));
+            scale = unit.second;
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = part.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    degrees = std::fmod(std::fmod(v * scale, 360.0) + 360.0, 360.0);
+    return true;
+}
+
+// A saturation or lightness percentage, 0 to 1.
+bool unitPercent(QString part, double &fraction)
+{
+    part = part.trimmed();
+    if (part.endsWith(QLatin1Char('%')))
+        part.chop(1);
+    bool ok = false;
+    const double v = part.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    fraction = qBound(0.0, v / 100.0, 1.0);
+    return true;
 }
 
 } // namespace
@@ -48,21 +99,21 @@ bool parseSvgColor(const QString &textIn, QColor &colour)
         const uint v = hex.toUInt(&ok, 16);
         if (!ok)
             return false;
-        if (hex.size() == 3) {
-            colour = QColor(int((v >> 8) & 15) * 17, int((v >> 4) & 15) * 17, int(v & 15) * 17);
+        // The forms with an alpha digit (#RGBA, #RRGGBBAA) give the same colour; alpha is not read.
+        if (hex.size() == 3 || hex.size() == 4) {
+            const uint rgb = hex.size() == 4 ? v >> 4 : v;
+            colour = QColor(int((rgb >> 8) & 15) * 17, int((rgb >> 4) & 15) * 17, int(rgb & 15) * 17);
             return true;
         }
-        if (hex.size() == 6) {
-            colour = QColor(int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255));
+        if (hex.size() == 6 || hex.size() == 8) {
+            const uint rgb = hex.size() == 8 ? v >> 8 : v;
+            colour = QColor(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255));
             return true;
         }
         return false;
     }
     if (text.startsWith(QLatin1String("rgb"), Qt::CaseInsensitive)) {
-        const int open = text.indexOf(QLatin1Char('(')), close = text.lastIndexOf(QLatin1Char(')'));
-        if (open < 0 || close < open)
-            return false;
-        const QStringList parts = text.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+        const QStringList parts = colourArguments(text);
         if (parts.size() < 3)
             return false;
         const int r = colourComponent(parts[0]), g = colourComponent(parts[1]), b = colourComponent(parts[2]);
@@ -71,10 +122,19 @@ bool parseSvgColor(const QString &textIn, QColor &colour)
         colour = QColor(r, g, b);
         return true;
     }
+    if (text.startsWith(QLatin1String("hsl"), Qt::CaseInsensitive)) {
+        const QStringList parts = colourArguments(text);
+        double h = 0, sat = 0, light = 0;
+        if (parts.size() < 3 || !hueDegrees(parts[0], h) || !unitPercent(parts[1], sat) || !unitPercent(parts[2], light))
+            return false;
+        colour = QColor::fromHslF(h / 360.0, sat, light).toRgb();
+        return true;
+    }
     return svgColorByName(text.toLower(), colour);
 }
 
-bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool &unpainted) const
+bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool &unpainted,
+                                     const QDomElement &context) const
 {
     bool fillFound = false, strokeFound = false, fillNone = false;
     for (const QString &rawPart : text.split(QLatin1Char(';'))) {
@@ -82,7 +142,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         if (part.startsWith(QLatin1String("stroke:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
             if (pieces.size() >= 2 && pieces[1] != QLatin1String("none")) {
-                strokeFound = paintColor(pieces[1], colour);
+                strokeFound = paintColor(pieces[1], colour, context);
                 if (!strokeFound && fillNone)
                     unpainted = true;
                 // A stroke colour decides; the rest is not read.
@@ -95,7 +155,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
                 if (pieces[1] == QLatin1String("none"))
                     fillNone = true;
                 else if (!strokeFound)
-                    fillFound = paintColor(pieces[1], colour) || fillFound;
+                    fillFound = paintColor(pieces[1], colour, context) || fillFound;
             }
         }
     }
@@ -106,9 +166,60 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
     return fillFound || strokeFound;
 }
 
-bool SVGTranslator::paintColor(const QString &textIn, QColor &colour) const
+QColor SVGTranslator::currentColor(const QDomElement &context) const
+{
+    // The inherited "color" property; its initial value is black.
+    for (QDomElement e = context; !e.isNull();) {
+        QString value = e.attribute(QStringLiteral("color"));
+        QString declared;
+        if (findDeclaration(e.attribute(QStringLiteral("style")), QStringLiteral("color"), declared))
+            value = declared;
+        else if (value.isEmpty() && findDeclaration(classDeclarations(e), QStringLiteral("color"), declared))
+            value = declared;
+        QColor c;
+        if (value.trimmed().compare(QLatin1String("currentColor"), Qt::CaseInsensitive) != 0 && parseSvgColor(value, c))
+            return c;
+        const QDomNode parent = e.parentNode();
+        e = parent.isElement() ? parent.toElement() : QDomElement();
+    }
+    return QColor(0, 0, 0);
+}
+
+// The first colour painted inside a pattern tile; a tile whose shapes name none fills black.
+static bool patternColor(const QDomElement &pattern, QColor &colour)
+{
+    if (pattern.firstChildElement().isNull())
+        return false;
+    QVector<QDomElement> stack{pattern};
+    while (!stack.isEmpty()) {
+        const QDomElement e = stack.takeFirst();
+        if (e != pattern) {
+            QString declared;
+            const QString style = e.attribute(QStringLiteral("style"));
+            for (const char *property : {"stroke", "fill"}) {
+                QString value = e.attribute(QLatin1String(property));
+                if (findDeclaration(style, QLatin1String(property), declared))
+                    value = declared;
+                if (parseSvgColor(value, colour))
+                    return true;
+            }
+        }
+        QVector<QDomElement> children;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            children.append(c);
+        stack = children + stack;
+    }
+    colour = QColor(0, 0, 0);
+    return true;
+}
+
+bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDomElement &context) const
 {
     const QString text = textIn.trimmed();
+    if (text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
+        colour = currentColor(context);
+        return true;
+    }
     if (!text.startsWith(QLatin1String("url("), Qt::CaseInsensitive))
         return parseSvgColor(text, colour);
     const int close = text.indexOf(QLatin1Char(')'));
@@ -120,6 +231,8 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour) const
     // A gradient takes its stops from the gradient it refers to when it has none of its own.
     QDomElement server = ref.startsWith(QLatin1Char('#')) ? elementsById.value(ref.mid(1)) : QDomElement();
     for (int hops = 0; !server.isNull() && hops < 16; ++hops) {
+        if (server.tagName().section(QLatin1Char(':'), -1) == QLatin1String("pattern") && patternColor(server, colour))
+            return true;
         for (QDomElement stop = server.firstChildElement(); !stop.isNull(); stop = stop.nextSiblingElement()) {
             const QString name = stop.tagName().section(QLatin1Char(':'), -1);
             if (name != QLatin1String("stop"))
@@ -131,6 +244,11 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour) const
             // A stop without a colour is black.
             if (value.trimmed().isEmpty()) {
                 colour = QColor(0, 0, 0);
+                return true;
+            }
+            // Only a plain colour or currentColor: a stop that named a paint server could loop.
+            if (value.trimmed().compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
+                colour = currentColor(stop);
                 return true;
             }
             return parseSvgColor(value, colour);
@@ -168,20 +286,20 @@ bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool 
         const QString fill = e.attribute(QStringLiteral("fill"));
         if (!stroke.isEmpty()) {
             unpainted = false;
-            if (paintColor(stroke, colour))
+            if (paintColor(stroke, colour, e))
                 return true;
             unpainted = true;
         }
         if (!fill.isEmpty()) {
             unpainted = false;
-            if (paintColor(fill, colour))
+            if (paintColor(fill, colour, e))
                 return true;
             unpainted = true;
         }
-        if (e.hasAttribute(QStringLiteral("style")) && applyDeclarations(e.attribute(QStringLiteral("style")), colour, unpainted))
+        if (e.hasAttribute(QStringLiteral("style")) && applyDeclarations(e.attribute(QStringLiteral("style")), colour, unpainted, e))
             return true;
         const QString classes = classDeclarations(e);
-        if (!classes.isEmpty() && applyDeclarations(classes, colour, unpainted))
+        if (!classes.isEmpty() && applyDeclarations(classes, colour, unpainted, e))
             return true;
         const QDomNode parent = e.parentNode();
         e = parent.isElement() ? parent.toElement() : QDomElement();

@@ -276,6 +276,15 @@ TEST_F(AiImport, PageContentAndDamage)
          pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
               "<< /Type /Pages /Kids [2 0 R 3 0 R] >>"}),
          false, AITranslator::Null_NoContent},
+        // The PDF null is a value: an object holding it is no damage.
+        {"indirect null object",
+         pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+              "<< /Type /Page /Contents 4 0 R /Annots 5 0 R >>", lineAt(0), "null"}),
+         true, AITranslator::Null_None},
+        {"null values inside", pdf({"<< /Type /Catalog /Pages 2 0 R /Outlines null >>",
+                                    "<< /Type /Pages /Count 1 /Kids [3 0 R null] >>",
+                                    "<< /Type /Page /Contents 4 0 R >>", lineAt(0)}),
+         true, AITranslator::Null_None},
         {"embedded Illustrator data, asked nothing",
          pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 2 /Kids [3 0 R 3 0 R] >>",
               "<< /Type /Page /Contents 4 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >> >>", lineAt(0),
@@ -285,11 +294,16 @@ TEST_F(AiImport, PageContentAndDamage)
     for (const auto &c : cases) {
         EXPECT_EQ(import(c.file) != nullptr, c.imported) << c.name;
         EXPECT_EQ(translator->nullReason, c.reason) << c.name;
+        // Every refusal reaches the user with its reason.
+        if (c.reason == AITranslator::Null_Damaged)
+            EXPECT_TRUE(translator->nullMessage.contains(QLatin1String("damaged"))) << c.name;
+        else if (c.reason == AITranslator::Null_NoContent)
+            EXPECT_TRUE(translator->nullMessage.contains(QLatin1String("holds no vector content"))) << c.name;
     }
     EXPECT_TRUE(questions.asked.isEmpty());
     ASSERT_TRUE(import(cases[0].file));
     EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), 1) << "the streams run as one";
-    import(cases[7].file);
+    import(cases[9].file);
     // The embedded data, not the page, was imported: a vertical line.
     ASSERT_TRUE(result);
     auto *p = static_cast<PathShape *>(static_cast<GroupShape *>(result.get())->leafShapes().first());
@@ -814,3 +828,15 @@ TEST(NumericEntryDialog, TypedNumberIsTaken)
 }
 
 } // namespace
+
+// A whole PDF with a cross-reference table (qpdf --check finds no error) whose object 5 is null.
+TEST_F(AiImport, ValidPdfWithAnIndirectNullOpens)
+{
+    QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/pdf-indirect-null.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(import(file.readAll()));
+    auto *p = static_cast<PathShape *>(static_cast<GroupShape *>(result.get())->leafShapes().first());
+    // 72 points are 25.4 mm.
+    EXPECT_EQ(p->verts.size(), 3);
+    EXPECT_NEAR(p->verts[2].pos.y, 25.4f, 1e-3);
+}

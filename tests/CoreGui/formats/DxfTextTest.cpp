@@ -5,6 +5,7 @@
 #include "PathShape.h"
 #include "TextShape.h"
 
+#include <QFile>
 #include <QFontDatabase>
 
 #include <cmath>
@@ -254,3 +255,51 @@ TEST_F(DxfTest, ReassignedShapeIsInOneGroup)
 }
 
 } // namespace
+
+// Older files write characters outside their code page as \U+XXXX: the text is those characters,
+// and it is as wide as the same word written in UTF-8 (drawn literally it was seven times wider).
+TEST_F(DxfText, UnicodeEscapesReadAsTheirCharacters)
+{
+    const QString word = QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"); // a Cyrillic word
+    const struct
+    {
+        const char *name;
+        const char *entity;
+        QString text;
+    } rows[] = {
+        {"text", "0 TEXT\n10 0\n20 0\n40 5\n1 \\U+041F\\U+0440\\U+0438\\U+0432\\U+0435\\U+0442\n", word},
+        {"mtext", "0 MTEXT\n10 0\n20 0\n40 5\n41 100\n71 1\n72 5\n1 \\U+041F\\U+0440\\U+0438\\U+0432\\U+0435\\U+0442\n",
+         word},
+        {"lower-case hex and text around", "0 TEXT\n10 0\n20 0\n40 5\n1 A\\U+00e9B\n", QString::fromUtf8("A\xc3\xa9" "B")},
+        // In MTEXT a doubled backslash is a backslash: what follows it is text.
+        {"mtext escaped backslash", "0 MTEXT\n10 0\n20 0\n40 5\n41 100\n71 1\n72 5\n1 \\\\U+0041\n",
+         QStringLiteral("\\U+0041")},
+        {"too few digits stay as written", "0 TEXT\n10 0\n20 0\n40 5\n1 \\U+04\n", QStringLiteral("\\U+04")},
+    };
+    for (const auto &row : rows) {
+        ASSERT_TRUE(import(dxfFile(row.entity, Header))) << row.name;
+        TextShape *t = onlyText();
+        ASSERT_TRUE(t) << row.name;
+        EXPECT_EQ(t->text, row.text) << row.name;
+    }
+    ASSERT_TRUE(import(dxfFile("0 TEXT\n10 0\n20 0\n40 5\n1 \\U+041F\\U+0440\\U+0438\\U+0432\\U+0435\\U+0442\n", Header)));
+    const float escapedWidth = onlyText()->boundingBox().width;
+    const QByteArray utf8 = QByteArray("0 TEXT\n10 0\n20 0\n40 5\n1 ") + word.toUtf8() + '\n';
+    ASSERT_TRUE(import(dxfFile(utf8.constData(), Header)));
+    EXPECT_NEAR(escapedWidth, onlyText()->boundingBox().width, 0.01);
+}
+
+// The same escapes in a file as an older program writes it (checked against ezdxf's plain text).
+TEST_F(DxfText, UnicodeEscapesOfAForeignFile)
+{
+    QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/dxf-unicode-escapes.dxf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(import(file.readAll()));
+    QStringList texts;
+    for (Shape *s : leaves())
+        if (s->type() == Shape::Kind_Text)
+            texts << static_cast<TextShape *>(s)->text;
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("\xd0\x9c\xd0\xb8\xd1\x80"),
+                                  QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82")}));
+}

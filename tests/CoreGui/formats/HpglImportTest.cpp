@@ -8,6 +8,8 @@
 #include "PathShape.h"
 #include "Prefs.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,7 +72,16 @@ TEST_F(HpglImport, StrokesOfThePlot)
         {"pen-up point moved", "PU0,0;PU500,500;PD600,500;PU;", {"12.5,12.5 15,12.5"}},
         {"space separated", "PU0 0;PA100 200;PD;PA200 200;PU;", {"2.5,5 5,5"}},
         {"nothing drawn", "IN;SP1;", {}},
-        {"trailing pen up", "PU0,0;PD1016,0;PU;PU0,0;", {"0,0 25.4,0", "0,0"}},
+        // A pen-up move draws nothing: no stray shape at the origin from a closing PU0,0.
+        {"trailing pen up", "PU0,0;PD1016,0;PU;PU0,0;", {"0,0 25.4,0"}},
+        // The terminator is optional between mnemonics, as plotters read them.
+        {"no terminators", "INSP2PU0,0PD1016,0,1016,1016PU", {"0,0 25.4,0 25.4,25.4"}},
+        {"blanks between instructions", "IN SP1 PU0,0 PD1016,0 PU", {"0,0 25.4,0"}},
+        {"lower-case mnemonics", "pu0,0pd1016,0pu", {"0,0 25.4,0"}},
+        {"pen up and plot absolute joined", "PUPA508,0;PD1016,0;PU;", {"12.7,0 25.4,0"}},
+        // A label's letters are text, not instructions.
+        {"label text skipped", "PU0,0LBPD99,99 SP3\x03PD1016,0PU", {"0,0 25.4,0"}},
+        {"label terminator changed", "DT@;PU0,0;LBPD5,5@PD1016,0;PU;", {"0,0 25.4,0"}},
         {"pen down first starts at the pen", "PD1016,0;PU;", {"0,0 25.4,0"}},
         {"pen down after an exact PU", "PU1016,0;PD1016,1016;PU;PD0,1016;PU;", {"25.4,0 25.4,25.4", "25.4,25.4 0,25.4"}},
         // After PR each pair is a step from the pen, until PA.
@@ -128,9 +139,9 @@ TEST_F(HpglImport, ArcsInThePenUnits)
 TEST_F(HpglImport, CirclesAroundThePen)
 {
     const struct { const char *name; const char *text; int circles; float x, y, r; int paths; } cases[] = {
-        // The pen-up point stays a path of its own, as at the end of any plot.
-        {"pen up", "PU1016,1016;CI508;", 1, 25.4f, 25.4f, 12.7f, 1},
-        {"negative radius and chord", "PU2032,0;CI-254,5;", 1, 50.8f, 0, 6.35f, 1},
+        // The pen-up point alone draws nothing; the circle stays.
+        {"pen up", "PU1016,1016;CI508;", 1, 25.4f, 25.4f, 12.7f, 0},
+        {"negative radius and chord", "PU2032,0;CI-254,5;", 1, 50.8f, 0, 6.35f, 0},
         {"while drawing", "PU0,0;PD1016,0;CI254;PD1016,1016;PU;", 1, 25.4f, 0, 6.35f, 1},
         {"zero radius draws nothing", "PU0,0;CI0;PD10,0;PU;", 0, 0, 0, 0, 1},
     };
@@ -175,3 +186,12 @@ TEST_F(HpglImport, MirrorFlagsAndLimits)
 }
 
 } // namespace
+
+// A plot file written without terminators and closed by a pen-up move to the origin: one stroke,
+// nothing at the origin (the same plot hp2xx draws as one square corner).
+TEST_F(HpglImport, PlotFileWithoutTerminators)
+{
+    QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/hpgl-no-terminators.plt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(strokes(file.readAll()), QStringList{"0,0 25.4,0 25.4,25.4"});
+}

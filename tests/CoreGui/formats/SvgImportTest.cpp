@@ -372,7 +372,6 @@ TEST_F(SvgImport, PathData)
         {"M0 0 A 10 10 0 0 1 20 0", 2, 2, Point2(20, 0)},
         {"M0 0 A 0 10 0 0 1 20 0", 1, 0, Point2(20, 0)},          // zero radius: a line
         {"M0 0 a10 10 0 1020 0", 2, 2, Point2(20, 0)},            // packed flags
-        {"M0 0 L10 0 L10 10 Z L0 10", 4, 0, Point2(0, -10)},      // after Z from the subpath start
         {"M0 0 L10 0 L", 1, 0, Point2(10, 0)},                    // cut short: what was read stays
         {"M0 0 L10 0 L 5 x 7", 1, 0, Point2(10, 0)},
         {"M0 0 L1e1 0 L.5.5", 2, 0, Point2(0.5f, -0.5f)},
@@ -397,16 +396,20 @@ TEST_F(SvgImport, PathData)
     }
 }
 
+// A segment after Z starts a new subpath at the start point, and every subpath is a shape.
 TEST_F(SvgImport, ClosedSubpathsEndOnTheirFirstVertexAndLaterOnesStartAfresh)
 {
     auto tree = import(doc("", "<path stroke=\"#000\" d=\"M0 0 L10 0 L10 10 Z L0 10\"/>"));
     ASSERT_TRUE(tree);
-    PathShape *p = single(tree.get());
-    ASSERT_TRUE(p);
-    ASSERT_EQ(p->prims.size(), 4);
-    EXPECT_EQ(p->prims.at(2).end, p->prims.at(0).start);
-    EXPECT_NE(p->prims.at(3).start, p->prims.at(0).start);
-    EXPECT_EQ(p->verts.at(p->prims.at(3).start).pos, Point2(0, 0));
+    auto *g = static_cast<GroupShape *>(tree.get());
+    ASSERT_EQ(g->childCount(), 2);
+    auto *closed = static_cast<PathShape *>(g->leafShapes().at(0));
+    auto *after = static_cast<PathShape *>(g->leafShapes().at(1));
+    ASSERT_EQ(closed->prims.size(), 3);
+    EXPECT_EQ(closed->prims.at(2).end, closed->prims.at(0).start);
+    ASSERT_EQ(after->prims.size(), 1);
+    EXPECT_EQ(after->verts.at(after->prims.at(0).start).pos, Point2(0, 0));
+    EXPECT_EQ(after->verts.at(after->prims.at(0).end).pos, Point2(0, -10));
 }
 
 TEST_F(SvgImport, NothingWithoutAStartOrAFiniteCoordinate)
@@ -422,6 +425,8 @@ TEST_F(SvgImport, NothingWithoutAStartOrAFiniteCoordinate)
         "<line x1=\"3\" y1=\"3\" x2=\"3\" stroke=\"red\"/>",
         "<polyline points=\"1 1 1 1 1,1\" stroke=\"red\"/>",
         "<rect width=\"0\" height=\"-2\" fill=\"red\"/>",
+        "<rect width=\"10\" height=\"0\" fill=\"red\"/>", // a viewer draws no side of it
+        "<circle r=\"-2\" fill=\"red\"/>",
         "<polygon points=\"1 2\" fill=\"red\"/>",
     };
     for (const char *b : bodies) {
@@ -439,7 +444,6 @@ TEST_F(SvgImport, BasicShapes)
     const Case cases[] = {
         {"<rect x=\"1\" y=\"2\" width=\"30\" height=\"20\"/>", Rect, 0, Point2(30, 20)},
         {"<rect width=\"30\" height=\"20\" rx=\"5\"/>", Rect, 0, Point2(30, 20)},
-        {"<rect width=\"10\" height=\"0\"/>", Rect, 0, Point2(10, 0)}, // degenerate, still made
         {"<circle cx=\"5\" cy=\"5\" r=\"5\"/>", Ellipse, 0, Point2(10, 10)},
         {"<ellipse cx=\"0\" cy=\"0\" rx=\"8\" ry=\"3\"/>", Ellipse, 0, Point2(16, 6)},
         {"<line x1=\"0\" y1=\"0\" x2=\"3\" y2=\"4\"/>", Path, 1, Point2(3, 4)},

@@ -1,0 +1,245 @@
+// SVG drawings as other programs write them: the shapes a viewer shows, where it shows them and
+// in the colour that picks their layer. Expected bounds are worked by hand (see data/foreign/README.md).
+#include "SVGTranslator.h"
+
+#include "GroupShape.h"
+#include "LayerLists.h"
+#include "Palette.h"
+#include "PathShape.h"
+#include "Prefs.h"
+
+#include <QDomDocument>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+class SvgForeignFixtures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        paletteColours.clear();
+        for (int i = 0; i < 32; ++i)
+            paletteColours.append(defaultPaletteColour(i));
+        prefs = std::make_unique<Prefs>();
+        prefs->looseColorMatch = false;
+        prefs->matchToolLayerColors = false;
+        GlobalPrefs = prefs.get();
+        buildLayerLists();
+    }
+    void TearDown() override
+    {
+        tree.reset();
+        translator.reset();
+        freeLayerLists();
+        GlobalPrefs = nullptr;
+    }
+    Shape *importFile(const char *name)
+    {
+        QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray bytes = file.readAll();
+        return importText(bytes);
+    }
+    Shape *importText(const QByteArray &bytes)
+    {
+        translator = std::make_unique<SVGTranslator>();
+        translator->setPrefs(prefs.get());
+        tree.reset(translator->importShapes(bytes.constData(), bytes.size()));
+        return tree.get();
+    }
+    QVector<Shape *> leaves() const
+    {
+        if (!tree)
+            return {};
+        return tree->type() == Shape::Kind_Group ? static_cast<GroupShape *>(tree.get())->leafShapes()
+                                                 : QVector<Shape *>{tree.get()};
+    }
+    QVector<QRgb> colours() const
+    {
+        QVector<QRgb> out;
+        for (const ImportColorGroup &g : translator->colorMap.colorGroups())
+            if (!g.shapes.isEmpty())
+                out.append(qRgb(g.red, g.green, g.blue));
+        return out;
+    }
+    std::unique_ptr<Prefs> prefs;
+    std::unique_ptr<SVGTranslator> translator;
+    std::unique_ptr<Shape> tree;
+};
+
+} // namespace
+
+TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
+{
+    // Every fixture maps one user unit to one millimetre; the canvas y axis points up, so SVG y
+    // from 10 to 20 lands at -20 to -10.
+    const struct
+    {
+        const char *file;
+        int shapes;
+        float left, bottom, right, top;
+        QVector<QRgb> colours;
+    } rows[] = {
+        {"svg-current-color.svg", 2, 10, -20, 50, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+        {"svg-alpha-hex.svg", 2, 10, -20, 40, -10, {qRgb(255, 0, 0), qRgb(0, 255, 0)}},
+        {"svg-hsl.svg", 2, 10, -20, 40, -10, {qRgb(0, 0, 255), qRgb(255, 0, 0)}},
+        {"svg-pattern.svg", 1, 10, -30, 30, -10, {qRgb(0, 0, 255)}},
+        // Only the first child whose conditions hold; the fallbacks are not cut.
+        {"svg-switch.svg", 1, 10, -30, 30, -10, {qRgb(0, 0, 0)}},
+        // A zero or negative size draws nothing.
+        {"svg-degenerate.svg", 1, 60, -70, 70, -60, {qRgb(0, 0, 0)}},
+        // The outermost x and y do not move the drawing; a nested viewport's do.
+        {"svg-root-offset.svg", 2, 10, -60, 60, -10, {qRgb(0, 0, 0)}},
+        {"svg-subpaths.svg", 2, 0, 0, 30, 0, {qRgb(0, 0, 0)}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(importFile(row.file));
+        EXPECT_EQ(leaves().size(), row.shapes);
+        tree->updateBounds();
+        const Rect2 box = tree->boundingBox();
+        EXPECT_NEAR(box.x, row.left, 0.01);
+        EXPECT_NEAR(box.y, row.bottom, 0.01);
+        EXPECT_NEAR(box.x + box.width, row.right, 0.01);
+        EXPECT_NEAR(box.y + box.height, row.top, 0.01);
+        QVector<QRgb> got = colours(), want = row.colours;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(SvgForeignFixtures, ColourSyntaxes)
+{
+    const struct
+    {
+        const char *fill;
+        QRgb colour;
+    } rows[] = {
+        {"#f00", qRgb(255, 0, 0)},          {"#f008", qRgb(255, 0, 0)},
+        {"#00ff0080", qRgb(0, 255, 0)},     {"hsl(240, 100%, 50%)", qRgb(0, 0, 255)},
+        {"hsla(120,100%,50%,0.3)", qRgb(0, 255, 0)}, {"hsl(0.5turn 100% 50%)", qRgb(0, 255, 255)},
+        {"hsl(-120deg, 100%, 50%)", qRgb(0, 0, 255)}, {"rgb(255 0 0 / 50%)", qRgb(255, 0, 0)},
+        {"rgba(0,0,255,0.5)", qRgb(0, 0, 255)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.fill);
+        QColor c;
+        ASSERT_TRUE(parseSvgColor(QLatin1String(row.fill), c));
+        EXPECT_EQ(c.rgb(), row.colour);
+    }
+    for (const char *bad : {"#ff", "#12345", "hsl(1, 2)", "hsl(x, 10%, 10%)", "#gggg"}) {
+        QColor c;
+        EXPECT_FALSE(parseSvgColor(QLatin1String(bad), c)) << bad;
+    }
+}
+
+TEST_F(SvgForeignFixtures, CurrentColorFollowsTheInheritedColour)
+{
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
+    const struct
+    {
+        const char *name;
+        const char *body;
+        QRgb colour;
+    } rows[] = {
+        {"nearest colour wins", "<g color=\"#ff0000\"><g style=\"color:#00ff00\"><rect width=\"5\" height=\"5\" "
+                                "fill=\"currentColor\"/></g></g>", qRgb(0, 255, 0)},
+        {"own colour", "<rect width=\"5\" height=\"5\" color=\"blue\" style=\"fill:currentColor\"/>", qRgb(0, 0, 255)},
+        {"no colour set is black", "<rect width=\"5\" height=\"5\" fill=\"currentcolor\"/>", qRgb(0, 0, 0)},
+        {"gradient stop", "<defs><linearGradient id=\"g\" color=\"#ff0000\"><stop stop-color=\"currentColor\"/>"
+                          "</linearGradient></defs><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", qRgb(255, 0, 0)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(importText(head + row.body + "</svg>"));
+        EXPECT_EQ(colours(), QVector<QRgb>{row.colour});
+    }
+}
+
+TEST_F(SvgForeignFixtures, SwitchConditions)
+{
+    const struct
+    {
+        const char *attributes;
+        const char *language;
+        bool holds;
+    } rows[] = {
+        {"", "en", true},
+        {"requiredExtensions=\"http://example.org/x\"", "en", false},
+        {"requiredExtensions=\"\"", "en", false},
+        {"requiredFeatures=\"http://www.w3.org/TR/SVG11/feature#Shape\"", "en", true},
+        {"requiredFeatures=\"\"", "en", false},
+        {"systemLanguage=\"en\"", "en", true},
+        {"systemLanguage=\"en-GB\"", "en", true},
+        {"systemLanguage=\"fr, de\"", "de", true},
+        {"systemLanguage=\"fr\"", "en", false},
+    };
+    for (const auto &row : rows) {
+        QDomDocument d;
+        ASSERT_TRUE(d.setContent(QByteArray("<rect ") + row.attributes + "/>"));
+        EXPECT_EQ(svgConditionsHold(d.documentElement(), QLatin1String(row.language)), row.holds) << row.attributes;
+    }
+}
+
+// Each subpath of a path is a shape of its own; one that ends within 0.001 mm of its start is
+// closed, at the next move and at the end of the data; arcs and cubics that are lines in all but
+// name become lines.
+TEST_F(SvgForeignFixtures, PathDataSubpathsClosingAndFlatSegments)
+{
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
+    auto paths = [&](const char *d) {
+        QVector<PathShape *> out;
+        if (!importText(head + "<path stroke=\"#000\" fill=\"none\" d=\"" + d + "\"/></svg>"))
+            return out;
+        for (Shape *s : leaves())
+            if (s->type() == Shape::Kind_Path)
+                out.append(static_cast<PathShape *>(s));
+        return out;
+    };
+    auto closed = [](const PathShape *p) { return !p->prims.isEmpty() && p->prims[p->prims.size() - 1].end == p->prims[0].start; };
+
+    QVector<PathShape *> p = paths("M 0 0 L 10 0 M 20 0 L 30 0");
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0]->prims.size(), 1);
+    EXPECT_EQ(p[1]->prims.size(), 1);
+
+    p = paths("M 0 0 L 10 0 L 10 10 L 0 0.0005 M 5 5 L 6 6");
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(closed(p[0])) << "closed at the next move";
+    EXPECT_FALSE(closed(p[1]));
+
+    p = paths("M 0 0 L 10 0 L 10 10 L 0 0.0005");
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_TRUE(closed(p[0])) << "closed at the end of the data";
+
+    p = paths("M 0 0 L 10 0 L 10 10 L 0 0.1");
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_FALSE(closed(p[0])) << "a real gap stays open";
+
+    const struct
+    {
+        const char *d;
+        int kind;
+    } segments[] = {
+        {"M 0 0 C 0 0 10 0 10 0", PathPrim::Line},
+        {"M 0 0 C 0 5 10 5 10 0", PathPrim::Cubic},
+        {"M 0 0 A 5 5 0 0 1 0.005 0", PathPrim::Line},          // chord under 0.01 mm
+        {"M 0 0 A 200000 200000 0 0 1 10 0", PathPrim::Line},   // radii over 10,000 chords
+        {"M 0 0 A 200000 200000 0 1 1 10 0", PathPrim::Cubic},  // ... but the large arc bends
+        {"M 0 0 A 5 5 0 0 1 10 0", PathPrim::Cubic},
+    };
+    for (const auto &row : segments) {
+        p = paths(row.d);
+        ASSERT_EQ(p.size(), 1) << row.d;
+        ASSERT_FALSE(p[0]->prims.isEmpty()) << row.d;
+        EXPECT_EQ(p[0]->prims[0].kind, row.kind) << row.d;
+    }
+}
