@@ -261,6 +261,8 @@ TEST_F(AdjustImageDialogTest, FinishingContrastEditingAppliesItAtOnce)
     d->done(QDialog::Rejected);
 }
 
+// The boxes reach the sliders only after a 200 ms pause; a value typed in that time and then
+// OK would be lost, so OK takes the boxes as they stand.
 TEST_F(AdjustImageDialogTest, AValueTypedJustBeforeOkIsKept)
 {
     auto d = open();

@@ -371,7 +371,8 @@ TEST_F(ImagePresetsTest, ImportRenamesClashesAndReportsBadFiles)
     EXPECT_EQ(presets.userPresets.keys(), (QStringList{"Basic", "Basic (Dec 14, 22:45:10)"}));
     EXPECT_EQ(presets.userPresets.value("Basic (Dec 14, 22:45:10)").toMap().value("Gamma").toDouble(), 2.0);
     EXPECT_NO_FATAL_FAILURE(rowOf("Basic (Dec 14, 22:45:10)", true));
-    // The same second again keeps that copy and numbers the new one.
+    // The same second again keeps that copy and numbers the new one: taking the same
+    // time-stamped name again would overwrite the earlier import (a preset lost).
     script.answerFiles({one});
     presets.importPresets();
     EXPECT_EQ(presets.userPresets.keys(),

@@ -786,6 +786,8 @@ TEST(MvkJobThread, CompletedText)
         EXPECT_EQ(Protocol_MvkFiber::jobCompletedText(c.ms), QLatin1String(c.text)) << c.ms;
 }
 
+// The board's count can pass the queued count (the list's own items, repeats); a progress above
+// one would show the job as more than done, so it is held to one.
 TEST_F(MvkFiber, RunningJobReportsClampedProgressAndRestoresOutputs)
 {
     profile.SetInt("BusyPortBit", 2);

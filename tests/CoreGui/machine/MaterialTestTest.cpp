@@ -711,6 +711,8 @@ TEST_F(MaterialTestDialog, AFailedSaveSaysSoAndTheListShowsTheFile)
     EXPECT_EQ(w<QComboBox>(*d, "cmbPreset")->findText(QStringLiteral("Lost")), -1);
 }
 
+// A clash with a time-stamped name already there is numbered: reusing it would overwrite an
+// earlier import made in the same second (a preset lost).
 TEST(MaterialTestPresetNames, ImportClashesGetTheTimeThenANumber)
 {
     const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));

@@ -477,7 +477,7 @@ TEST_F(DialogCommandsTest, TheRealAdjustDialogRecordsOnlyWhatTheUserChanged)
     window.runAdjust = [](AdjustImageDialog &d) {
         namedChild<QSlider>(&d, "hsGamma")->setValue(60);
         namedChild<QCheckBox>(&d, "cbNegative")->setChecked(true);
-        namedChild<QSpinBox>(&d, "sbBrightness")->setValue(-30);   // typed just before OK
+        namedChild<QSpinBox>(&d, "sbBrightness")->setValue(-30);   // typed just before OK: not lost
         d.done(QDialog::Accepted);
     };
     expectEntry([&] { real.adjustImage(); }, QStringLiteral("Adjust Image"));

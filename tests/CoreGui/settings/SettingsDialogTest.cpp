@@ -274,7 +274,9 @@ TEST_F(SettingsDialogTest, UnitButtonsShowAndStoreTheIndex)
 }
 
 // Seconds are shown as whole minutes; an untouched box gives back the seconds it was filled
-// from, an edited one minutes x 60, and a value beyond 20 minutes is clamped.
+// from (storing minutes x 60 would turn a 90 s interval into 60 s on an OK that changed nothing:
+// a setting lost without an edit), an edited one minutes x 60, and a value beyond 20 minutes is
+// clamped.
 TEST_F(SettingsDialogTest, AutoSaveMinutes)
 {
     const struct

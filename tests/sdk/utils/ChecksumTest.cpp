@@ -153,6 +153,8 @@ TEST(CrcTest, AgreesWithZlibAndLiblzmaOnRandomBuffers)
     }
 }
 
+// The text carries the value itself: a check text that were the same for every input (the
+// format letters and padding alone) would let any stored data pass its check.
 TEST(CrcTest, HexStringIsTheValueInUpperCaseDigitsPaddedToTheWidth)
 {
     struct Case
