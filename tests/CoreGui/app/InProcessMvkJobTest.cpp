@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -294,4 +295,39 @@ TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
     EXPECT_EQ(marksPerRound.at(0), 30);
     EXPECT_EQ(marksPerRound.at(1), 30);
     EXPECT_FALSE(mvk.IsBusy()) << "the preview stopped";
+}
+
+// Enable Red Light in the Laser dock keeps the pointer on (the protocol sets the output so at the
+// next preview stop) and the device stores it; clearing the box clears both.
+TEST(InProcessMvkJob, EnableRedLightKeepsThePointerOn)
+{
+    MvkRig rig;
+    struct Seen
+    {
+        bool stored = false, kept = false;
+    } seen[2];
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        QCheckBox *box = nullptr;
+        for (QCheckBox *b : window.findChildren<QCheckBox *>())
+            if (b->text() == QLatin1String("Enable Red Light"))
+                box = b;
+        ASSERT_TRUE(box && box->text() == QLatin1String("Enable Red Light"));
+        auto *mvk = qobject_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_NE(mvk, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            const bool on = i == 0;
+            if (box->isChecked() != on)
+                box->click();
+            ASSERT_EQ(box->isChecked(), on);
+            bool stored = !on;
+            CurrentDevice->GetBool("RedLightAlways", stored);
+            seen[i].stored = stored;
+            seen[i].kept = mvk->RedLightAlways;
+        }
+    });
+    EXPECT_TRUE(seen[0].stored);
+    EXPECT_TRUE(seen[0].kept);
+    EXPECT_FALSE(seen[1].stored);
+    EXPECT_FALSE(seen[1].kept);
 }
