@@ -297,37 +297,44 @@ TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
     EXPECT_FALSE(mvk.IsBusy()) << "the preview stopped";
 }
 
-// Enable Red Light in the Laser dock keeps the pointer on (the protocol sets the output so at the
-// next preview stop) and the device stores it; clearing the box clears both.
-TEST(InProcessMvkJob, EnableRedLightKeepsThePointerOn)
+// Enable Red Light in the Laser dock: shown for a device with a red-light output, checked as the
+// device keeps it, and a click keeps the pointer on or not (the protocol sets the output so at
+// the next preview stop) and stores it in the device.
+TEST(InProcessMvkJob, EnableRedLightFollowsAndSetsTheDevice)
 {
     MvkRig rig;
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), R"({"AutoCheckForUpdates": false,
+        "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
+        "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false,
+        "RedLightPortBit": 4, "RedLightAlways": true}}]})"));
+    bool shown = false, checkedAtStart = false;
     struct Seen
     {
-        bool stored = false, kept = false;
+        bool checked = false, stored = false, kept = false;
     } seen[2];
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        QCheckBox *box = nullptr;
-        for (QCheckBox *b : window.findChildren<QCheckBox *>())
-            if (b->text() == QLatin1String("Enable Red Light"))
-                box = b;
-        ASSERT_TRUE(box && box->text() == QLatin1String("Enable Red Light"));
+        auto *box = window.findChild<QCheckBox *>(QStringLiteral("cbRedLight"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QLatin1String("Enable Red Light"));
+        shown = box->isVisibleTo(&window);
+        checkedAtStart = box->isChecked();
         auto *mvk = qobject_cast<Protocol_MvkFiber *>(CurrentProtocol);
         ASSERT_NE(mvk, nullptr);
-        for (int i = 0; i < 2; ++i) {
-            const bool on = i == 0;
-            if (box->isChecked() != on)
-                box->click();
-            ASSERT_EQ(box->isChecked(), on);
-            bool stored = !on;
-            CurrentDevice->GetBool("RedLightAlways", stored);
-            seen[i].stored = stored;
-            seen[i].kept = mvk->RedLightAlways;
+        for (Seen &s : seen) {
+            box->click();
+            s.checked = box->isChecked();
+            s.stored = !s.checked;
+            CurrentDevice->GetBool("RedLightAlways", s.stored);
+            s.kept = mvk->RedLightAlways;
         }
     });
-    EXPECT_TRUE(seen[0].stored);
-    EXPECT_TRUE(seen[0].kept);
-    EXPECT_FALSE(seen[1].stored);
-    EXPECT_FALSE(seen[1].kept);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(checkedAtStart);
+    EXPECT_FALSE(seen[0].checked);
+    EXPECT_FALSE(seen[0].stored);
+    EXPECT_FALSE(seen[0].kept);
+    EXPECT_TRUE(seen[1].checked);
+    EXPECT_TRUE(seen[1].stored);
+    EXPECT_TRUE(seen[1].kept);
 }
