@@ -813,21 +813,22 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
     Point2 h = fieldCentre();
     if (profile && profile->Width > 0.0f && profile->Height > 0.0f)
         h = Point2(profile->Width * 0.5f, profile->Height * 0.5f);
-    sdk(&QrxApi::set_start_list, 1);
-    writeOutputsList(true, RedLightPortBit, RedLightBitHigh);
-    sdk(&QrxApi::set_delay_mode, uchar8(0), 0, 0, 10.0);
-    sdk(&QrxApi::set_scanner_delays, 0, 0);
-    sdk(&QrxApi::set_laser_delays, 0, 0);
     // The device's frame speed as set now; one that is no speed would crawl at the library's 0.1.
     float speed = FrameSpeed;
     if (profile)
         profile->GetFloat("FrameSpeed", speed);
     if (!(speed > 0.0f) || !std::isfinite(speed))
         speed = 4000.0f;
+    sdk(&QrxApi::set_start_list, 1);
     QElapsedTimer traced;
     traced.start();
     do {
-        // In every round: a round the board has not taken yet is cut by the next one's start.
+        // In every round: a round the board has not taken yet is cut by the next one's start, so
+        // the first may never run, and with it the pointer would stay dark.
+        writeOutputsList(true, RedLightPortBit, RedLightBitHigh);
+        sdk(&QrxApi::set_delay_mode, uchar8(0), 0, 0, 10.0);
+        sdk(&QrxApi::set_scanner_delays, 0, 0);
+        sdk(&QrxApi::set_laser_delays, 0, 0);
         sdk(&QrxApi::set_jump_speed, double(speed));
         sdk(&QrxApi::set_mark_speed, double(speed));
         for (int i = 0; i < outline.size(); ++i) {

@@ -24,6 +24,7 @@ constexpr std::uint16_t LineTo = 0x0243;
 constexpr std::uint16_t Dwell = 0x0244;
 constexpr std::uint16_t FiberPower = 0x0210; // protocol 0: period ticks at 5, width ticks at 7
 constexpr std::uint16_t PulseRate = 0x0213;  // protocol 1: period ticks at 6, 24 bits
+constexpr std::uint16_t OutputBit = 0x2F82;  // protocol 0: port at 2, level at 4
 
 std::uint32_t be(const SimGalvoBoard::Command &c, std::size_t at, int bytes)
 {
@@ -162,7 +163,8 @@ TEST(MvkBoardValues, ADotLastsTheDotTime)
 
 // The red-light frame on a field of 110 x 70 mm: the outline of a 20 mm square centred on the
 // field's centre (55, 35) is traced around the board's centre on both axes, at the device's
-// frame speed: each 2 mm mark of a side at 2000 mm/s takes 1000 steps of 1 µs.
+// frame speed: each 2 mm mark of a side at 2000 mm/s takes 1000 steps of 1 µs. The pointer's
+// output (bit 4, active high) is on for the trace and off after it.
 TEST(MvkBoardValues, TheRedLightFrameIsCentredOnTheFieldAtTheFrameSpeed)
 {
     App app;
@@ -170,18 +172,36 @@ TEST(MvkBoardValues, TheRedLightFrameIsCentredOnTheFieldAtTheFrameSpeed)
     m.profile.Width = 110.0f;
     m.profile.Height = 70.0f;
     m.profile.SetFloat("FrameSpeed", 2000.0f);
+    m.profile.SetInt("RedLightPortBit", 4);
     ASSERT_TRUE(m.start());
     m.rig.board.clearRecords();
     ASSERT_TRUE(m.mvk.ShowTightFrame({{45, 25}, {65, 25}, {65, 45}, {45, 45}, {45, 25}}, JobParameters(), 0.0f,
                                      0.0f, false, false));
     ASSERT_TRUE(waitUntil([&] { return !m.mvk.IsBusy(); }));
+    const auto listed = m.rig.board.listCommands();
     std::vector<SimGalvoBoard::Command> round;
-    for (const SimGalvoBoard::Command &c : m.rig.board.listCommands()) {
+    std::vector<std::uint32_t> pointer; // the levels written to bit 4, in order
+    bool firstRound = true;
+    for (const SimGalvoBoard::Command &c : listed) {
+        if (c.code == OutputBit && be(c, 2, 1) == 4)
+            pointer.push_back(be(c, 4, 1));
         if (c.code == MoveTo && !round.empty())
-            break;
-        if (c.code == MoveTo || c.code == LineTo)
+            firstRound = false;
+        if (firstRound && (c.code == MoveTo || c.code == LineTo))
             round.push_back(c);
     }
+    ASSERT_GE(pointer.size(), 2u);
+    EXPECT_EQ(pointer.front(), 1u) << "on before the first round's jump";
+    EXPECT_EQ(pointer.back(), 0u) << "off at the end";
+    // The first output write comes before the first jump.
+    std::size_t firstWrite = listed.size(), firstJump = listed.size();
+    for (std::size_t i = listed.size(); i-- > 0;) {
+        if (listed[i].code == OutputBit)
+            firstWrite = i;
+        if (listed[i].code == MoveTo)
+            firstJump = i;
+    }
+    EXPECT_LT(firstWrite, firstJump);
     // One jump and four sides of ten marks.
     ASSERT_EQ(round.size(), 41u);
     ASSERT_EQ(round[0].code, MoveTo);
