@@ -217,4 +217,24 @@ TEST(MvkBoardValues, TheRedLightFrameIsCentredOnTheFieldAtTheFrameSpeed)
     EXPECT_NEAR(y2 - y0, x2 - x0, 2.0);
 }
 
+// The live red-light preview moves at the device's frame speed too, not at the library's fixed
+// red-light speed of 3000 mm/s: a 2 mm mark at 2000 mm/s takes 1000 steps.
+TEST(MvkBoardValues, ThePreviewTracesAtTheFrameSpeed)
+{
+    App app;
+    MvkOnBoard m(0);
+    m.profile.SetFloat("FrameSpeed", 2000.0f);
+    ASSERT_TRUE(m.start());
+    m.mvk.BeginRedLightPreview();
+    m.mvk.SetRedLightShapes({{{45, 45}, {65, 45}, {65, 55}, {45, 55}, {45, 45}}}, 0, 0, true);
+    m.rig.board.clearRecords();
+    m.mvk.StartRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return only(m.rig.board, LineTo).size() >= 30; }));
+    m.mvk.StopRedLightLoop();
+    const auto marks = only(m.rig.board, LineTo);
+    ASSERT_GE(marks.size(), 30u);
+    for (std::size_t i = 0; i < 30; ++i)
+        EXPECT_EQ(be(marks[i], 2, 2), 1000u) << i;
+}
+
 } // namespace board_values
