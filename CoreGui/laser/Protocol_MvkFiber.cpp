@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,6 +31,27 @@ constexpr int kAlreadyInitialised = 0x240000;
 int delayUs(float ms)
 {
     return int(std::max(0.0f, ms) * 1000.0f);
+}
+
+// The clock of the board's pulse period and width fields.
+constexpr double BoardClockHz = 48.0e6;
+
+// A pulse time in whole nanoseconds, nearest first, held to what the library's int takes.
+unsigned nanoseconds(double ns)
+{
+    if (!(ns > 0.0))
+        return 0;
+    return unsigned(std::min(std::round(ns), double(std::numeric_limits<int>::max())));
+}
+
+// A dot's laser-on time: the field is milliseconds, the list word microseconds; never shorter
+// than one.
+int dotDwellUs(float ms)
+{
+    const double us = std::round(double(ms) * 1000.0);
+    if (!(us > 1.0))
+        return 1;
+    return int(std::min(us, double(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -442,20 +464,28 @@ void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
     const float power = std::clamp(l.maxPower, 0.0f, 100.0f);
     const int powerRounded = int(std::lround(power));
     if (l.frequency > 0) {
-        const double period = 1000000.0 / double(l.frequency);
-        const unsigned periodUs = unsigned(period);
-        const int onUs = int(double(power) * period / 100.0);
+        // The board counts the period in ticks of its 48 MHz clock: the nearest tick count goes to
+        // the library in nanoseconds, which it rounds back to the same ticks. Whole microseconds
+        // put 60 kHz at 62.5 and 400 kHz at 500.
+        const double ticks = std::max(1.0, std::round(BoardClockHz / double(l.frequency)));
+        const double periodNs = ticks * 1.0e9 / BoardClockHz;
+        const unsigned period = std::max(1u, nanoseconds(periodNs));
+        const unsigned on = nanoseconds(double(power) * periodNs / 100.0);
         const auto qpw = static_cast<unsigned short>(std::clamp(l.QPulseWidth, 0.0f, 65535.0f));
         switch (Laser_Type) {
         case 1:
             sdk(&QrxApi::set_laser_power, uchar8(int(power)));
-            sdk(&QrxApi::set_laser_pulses, periodUs, onUs, qpw);
+            sdk(&QrxApi::set_laser_pulses, period, int(on), qpw);
             break;
         case 0:
             sdk(&QrxApi::write_da_x_list, 1, powerRounded);
-            sdk(&QrxApi::set_laser_pulses, periodUs, onUs, static_cast<unsigned short>(0));
+            sdk(&QrxApi::set_laser_pulses, period, int(on), static_cast<unsigned short>(0));
             break;
-        case 2: sdk(&QrxApi::set_laser_pulses, periodUs, int(qpw), static_cast<unsigned short>(0)); break;
+        case 2:
+            // The UV pulse length has always gone out as microseconds; now its decimals too.
+            sdk(&QrxApi::set_laser_pulses, period, int(nanoseconds(double(l.QPulseWidth) * 1000.0)),
+                static_cast<unsigned short>(0));
+            break;
         default: break;
         }
     } else if (DebugLogging()) {
@@ -581,7 +611,7 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
             previous = shape->cutSetting;
         }
         const bool dots = layer.dotMode && shape->cutSetting->hasLine();
-        const int dotTicks = std::max(1, int(std::lround(layer.dotTime * 100.0f)));
+        const int dotUs = dotDwellUs(layer.dotTime);
         const int count = path->prims.size();
         const int nVerts = path->verts.size();
         auto vertex = [&](int index) { return path->verts.at(std::clamp(index, 0, nVerts - 1)).pos; };
@@ -597,7 +627,7 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
                     const PathPrim &prim = path->prims.at(k);
                     if (prim.start != last)
                         jump(vertex(prim.start));
-                    sdk(&QrxApi::laser_on_list, dotTicks);
+                    sdk(&QrxApi::laser_on_list, dotUs);
                     last = prim.start;
                     progress.step();
                 }
@@ -779,18 +809,28 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
     r = sdk(&QrxApi::set_laser_mode, 2, uchar8(1));
     if (DebugLogging())
         qDebug() << "setlasermode::ret: " << r;
-    // The frame goes where the job goes: around the job's field centre.
-    const Point2 h = fieldCentre();
+    // Half the field on each axis, from the profile as it is now.
+    Point2 h = fieldCentre();
+    if (profile && profile->Width > 0.0f && profile->Height > 0.0f)
+        h = Point2(profile->Width * 0.5f, profile->Height * 0.5f);
+    // The device's frame speed as set now; one that is no speed would crawl at the library's 0.1.
+    float speed = FrameSpeed;
+    if (profile)
+        profile->GetFloat("FrameSpeed", speed);
+    if (!(speed > 0.0f) || !std::isfinite(speed))
+        speed = 4000.0f;
     sdk(&QrxApi::set_start_list, 1);
-    writeOutputsList(true, RedLightPortBit, RedLightBitHigh);
-    sdk(&QrxApi::set_delay_mode, uchar8(0), 0, 0, 10.0);
-    sdk(&QrxApi::set_scanner_delays, 0, 0);
-    sdk(&QrxApi::set_laser_delays, 0, 0);
-    sdk(&QrxApi::set_jump_speed, 4000.0);
-    sdk(&QrxApi::set_mark_speed, 4000.0);
     QElapsedTimer traced;
     traced.start();
     do {
+        // In every round: a round the board has not taken yet is cut by the next one's start, so
+        // the first may never run, and with it the pointer would stay dark.
+        writeOutputsList(true, RedLightPortBit, RedLightBitHigh);
+        sdk(&QrxApi::set_delay_mode, uchar8(0), 0, 0, 10.0);
+        sdk(&QrxApi::set_scanner_delays, 0, 0);
+        sdk(&QrxApi::set_laser_delays, 0, 0);
+        sdk(&QrxApi::set_jump_speed, double(speed));
+        sdk(&QrxApi::set_mark_speed, double(speed));
         for (int i = 0; i < outline.size(); ++i) {
             const Point2 q = outline.at(i) - h;
             if (i == 0)

@@ -101,9 +101,12 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     f.host = this;
     f.parent = m_ctx.window;
     f.outputTransform = m_ctx.outputTransform;
-    f.jogSpeedMmS = [this] { return jogSpeed(); };
-    f.firePowerPct = [this] { return firePower(); };
-    f.fireChecked = [this] { return isFireChecked(); };
+    // Framing takes the Move dock's speed, fire button and power as the user set them.
+    MoveDockView *moveDock = child<MoveLaserWidget>("dwMove");
+    MoveDockView *jogView = moveDock ? moveDock : this;
+    f.jogSpeedMmS = [jogView] { return jogView->jogSpeed(); };
+    f.firePowerPct = [jogView] { return jogView->firePower(); };
+    f.fireChecked = [jogView] { return jogView->isFireChecked(); };
     f.fireWhileFraming = [this] {
         bool on = false;
         if (DeviceProfile *d = m_device->profile())
@@ -113,8 +116,7 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     m_frames = std::make_unique<FrameCommands>(std::move(f));
 
     // The window's Move dock when it has one; else the jog values come from the preferences.
-    MoveDockView *moveDock = child<MoveLaserWidget>("dwMove");
-    m_machineControl = std::make_unique<Core_MachineControl>(moveDock ? moveDock : this, m_ctx.prefs);
+    m_machineControl = std::make_unique<Core_MachineControl>(jogView, m_ctx.prefs);
     CurrentMachineControl = m_machineControl.get();
     wireMoveDock();
 }
@@ -417,6 +419,12 @@ int LaserPanel::startFromMode() const
 bool LaserPanel::protocolIsGalvo() const
 {
     return m_device->protocol() && m_device->protocol()->IsGalvo();
+}
+
+void LaserPanel::setRedLightAlways(bool on)
+{
+    if (Protocol *p = m_device->protocol())
+        p->SetRedLightAlways(on);
 }
 
 bool LaserPanel::outputBounds(Rect2 *bounds)

@@ -105,6 +105,8 @@ public:
     JobRoad::Panel panelState() const;
     int startFromMode() const override;
     bool protocolIsGalvo() const;
+    // The Laser dock's Enable Red Light: the active device keeps its pointer on, or not.
+    void setRedLightAlways(bool on);
     bool outputBounds(Rect2 *bounds);
 
     // JobRoad::Host

@@ -313,6 +313,8 @@ void MainWindow::buildToolBarsAndActions()
 void MainWindow::buildLaserDockOptions()
 {
     redLightBox = new QCheckBox(tr("Enable Red Light"), ui->dwLaser->widget());
+    // The name the device's control table shows, hides and checks it by.
+    redLightBox->setObjectName(QStringLiteral("cbRedLight"));
     // Below the job options: the form's grid has the origin chooser where older layouts had it.
     ui->gridLayout->addWidget(redLightBox, ui->gridLayout->rowCount(), 0, 1, 2);
     connect(redLightBox, &QCheckBox::stateChanged, this, &MainWindow::EnableRedLight_StateChanged);

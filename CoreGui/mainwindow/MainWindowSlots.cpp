@@ -245,7 +245,7 @@ void MainWindow::DockPadding_Clicked(const QString &text)
         m_prefs->dockPadding = padding;
 }
 
-void MainWindow::EnableRedLight_StateChanged(int value) { Q_UNUSED(value); }
+void MainWindow::EnableRedLight_StateChanged(int value) { m_laser->setRedLightAlways(value != Qt::Unchecked); }
 
 // The text dialog edits the first selected text live; the canvas pans meanwhile and takes no
 // keys but its zoom keys, and the closing callback turns the edit into one step or undoes it.

@@ -369,7 +369,9 @@ std::uint32_t CardMarker::executeItem(RunState &run, Executor *ex)
         progress += cost;
         return next;
     case ItemPulses:
-        setLaserPulses(ex, item.frequency, static_cast<std::uint32_t>(item.pulseLength), item.mopaPulse);
+        // The list holds the pulse length in nanoseconds.
+        setLaserPulses(ex, item.frequency, double(static_cast<std::uint32_t>(item.pulseLength)) / 1000.0,
+                       item.mopaPulse);
         progress += cost;
         return next;
     case ItemLaserEnable:
@@ -405,9 +407,14 @@ std::uint32_t CardMarker::executeItem(RunState &run, Executor *ex)
         return next;
     case ItemMarkSpeed:
         pen.runSpeed = static_cast<float>(static_cast<std::uint32_t>(item.speed));
+        // A red-light list moves at the red-light speed only: the speed it sets is that one.
+        if (markCtrlData.bRedLightMark)
+            lmcParam.redParam.speed = pen.runSpeed;
         return next;
     case ItemJumpSpeed:
         pen.jumpSpeed = static_cast<float>(static_cast<std::uint32_t>(item.speed));
+        if (markCtrlData.bRedLightMark)
+            lmcParam.redParam.speed = pen.jumpSpeed;
         return next;
     case ItemLaserDelays:
         pen.openDelay = item.laserOnDelay;
@@ -679,26 +686,24 @@ SdkError CardMarker::setStandby(Executor *ex, double frequency, std::uint32_t pu
     return SdkError_Ok;
 }
 
-SdkError CardMarker::setLaserPulses(Executor *ex, double frequency, std::uint32_t pulseLength,
-                                    std::uint16_t mopaPulse)
+SdkError CardMarker::setLaserPulses(Executor *ex, double frequency, double pulseUs, std::uint16_t mopaPulse)
 {
     PenParam &pen = currentPen();
     const LaserParam &laser = lmcParam.laserParam;
     pen.laserFreq = static_cast<float>(frequency);
-    pen.pulseWidth = static_cast<float>(pulseLength);
+    pen.pulseWidth = static_cast<float>(pulseUs);
     if (!ex)
         return SdkError_Ok;
     const auto type = static_cast<LaserType>(laser.laserType);
     if (laser.laserType == QRX_MOPA)
         ex->sendMOPALaser(QRX_MOPA, mopaPulse);
     if (ex->getProtVer() == 5) {
-        ex->sendFiberPower(type, frequency, static_cast<double>(pulseLength), static_cast<std::uint16_t>(pen.laserPower),
-                           20);
+        ex->sendFiberPower(type, frequency, pulseUs, static_cast<std::uint16_t>(pen.laserPower), 20);
     } else if (ex->getProtVer() == 7) {
         if (laser.laserType == QRX_FIBER || laser.laserType == QRX_MOPA)
             ex->sendPRRSignal(type, static_cast<float>(frequency), 1.0);
         else
-            ex->sendPWMSignal(laser, frequency, static_cast<double>(pulseLength), false, false);
+            ex->sendPWMSignal(laser, frequency, pulseUs, false, false);
     }
     return SdkError_Ok;
 }

@@ -69,7 +69,8 @@ public:
     SdkError laserOnFor(Executor *ex, std::uint32_t time);
     SdkError setPower(Executor *ex, std::uint8_t uPower);
     SdkError setStandby(Executor *ex, double frequency, std::uint32_t pulseLength);
-    SdkError setLaserPulses(Executor *ex, double frequency, std::uint32_t pulseLength, std::uint16_t mopaPulse);
+    // frequency in kHz, pulse length in µs.
+    SdkError setLaserPulses(Executor *ex, double frequency, double pulseUs, std::uint16_t mopaPulse);
     void setFirstPulseKiller(std::int32_t length);
 
     LmcParam lmcParam;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -220,7 +221,7 @@ int set_standby(int cardNo, unsigned period, int pulseLength)
     // A period of 0 has no frequency: nothing changes.
     if (period == 0)
         return SdkError_InvalidArgument;
-    const float frequency = static_cast<float>(1000u / period);
+    const double frequency = 1000.0 / double(period);
     std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.engine->setStandby(c.board.get(), frequency, static_cast<std::uint32_t>(pulseLength));
     return SdkError_Ok;
@@ -235,7 +236,8 @@ int get_standby(int cardNo, int *period, int *pulseLength)
         return SdkError_InvalidArgument;
     const LaserParam &laser = c.engine->lmcParam.laserParam;
     const double p = 1000.0 / laser.co2Par.preionFreq;
-    *period = std::isfinite(p) ? static_cast<int>(p) : 0;
+    // Nearest: the stored frequency is a float, so 1000 / (1000 / 3) reads as 2.9999999.
+    *period = std::isfinite(p) && p < double(std::numeric_limits<int>::max()) ? static_cast<int>(std::lround(p)) : 0;
     *pulseLength = laser.co2Par.preionPw;
     return SdkError_Ok;
 }
@@ -251,7 +253,8 @@ int set_laser_pulses_ctrl(int cardNo, unsigned period, unsigned pulseLength, uns
         return SdkError_InvalidArgument;
     c.engine->currentPen().mopaPulse = mopaPulse;
     std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
-    c.engine->setLaserPulses(c.board.get(), static_cast<float>(1000u / period), pulseLength, mopaPulse);
+    // Nanoseconds, as the list form takes them.
+    c.engine->setLaserPulses(c.board.get(), 1.0e6 / double(period), double(pulseLength) / 1000.0, mopaPulse);
     return SdkError_Ok;
 }
 

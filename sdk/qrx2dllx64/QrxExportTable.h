@@ -56,6 +56,7 @@ QRX_TWIN(write_io_port_list, 0x230000, (int value), (value))
 QRX_TWIN(write_da_1_list, 0x230000, (int value), (value))
 QRX_TWIN(write_da_2_list, 0x230000, (int value), (value))
 QRX_TWIN(write_da_x_list, 0x230000, (int index, int value), (index, value))
+// laser_on_list, the delays and the standby period in µs; the pulse period and length in ns.
 QRX_TWIN(laser_on_list, 0x230000, (int time), (time))
 QRX_TWIN(set_laser_delays, 0x230000, (int onDelay, int offDelay), (onDelay, offDelay))
 QRX_TWIN(set_standby_list, 0x230000, (unsigned period, int pulseLength), (period, pulseLength))
@@ -109,6 +110,7 @@ QRX_TWIN0(get_io_status, 0)
 QRX_TWIN(write_io_port, 0x230000, (int value), (value))
 QRX_TWIN(set_standby, 0x230000, (unsigned period, int pulseLength), (period, pulseLength))
 QRX_TWIN(get_standby, 0x230000, (int *period, int *pulseLength), (period, pulseLength))
+// As the list form: period and pulse length in ns.
 QRX_TWIN(set_laser_pulses_ctrl, 0x230000, (unsigned period, unsigned pulseLength, unsigned short mopaPulse),
          (period, pulseLength, mopaPulse))
 QRX_TWIN(set_firstpulse_killer, 0x230000, (int length), (length))

@@ -89,9 +89,10 @@ int openNamed(int card, bool character, std::uint32_t number)
     return SdkError_Ok;
 }
 
-std::uint32_t frequencyOf(unsigned period)
+// A standby period in µs to kHz, with its fraction: 3 µs is 333.33 kHz, 2000 µs 0.5 kHz.
+double frequencyOf(unsigned periodUs)
 {
-    return 1000u / period;
+    return 1000.0 / double(periodUs);
 }
 
 int polylineTo(int card, double x, double y, bool relative, bool laserOn)
@@ -380,7 +381,8 @@ int set_laser_pulses(int cardNo, unsigned period, int pulseLength, unsigned shor
     if (period == 0)
         return SdkError_InvalidArgument;
     ListItem item = itemOf(ItemPulses);
-    item.frequency = frequencyOf(period);
+    // The pulse period and length are nanoseconds: whole microseconds would put 60 kHz at 62.5.
+    item.frequency = 1.0e6 / double(period);
     item.pulseLength = pulseLength;
     item.mopaPulse = mopaPulse;
     return queue(cardNo, std::move(item), true);

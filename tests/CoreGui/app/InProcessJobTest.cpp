@@ -175,10 +175,10 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
     EXPECT_EQ(streamed, jobLinesOf(fileBytes)) << "each line once, in order, as the saved file has them";
     EXPECT_GT(streamed.size(), 4);
 
-    // In millimetres and absolute coordinates: from the corner (10, 10) round the square at
-    // 50 mm/s (F3000 mm/min), the laser at S0.
+    // In millimetres and absolute coordinates: from the corner (10, 10) round the square at the
+    // Move dock's jog speed, 100 mm/s for a new user (F6000 mm/min), the laser at S0.
     const QByteArray frame = framed.join('\n');
-    const QList<QByteArray> trace{"G00 G17 G40 G21 G54", "G90", "G0 X10Y10", "G1 X60S0F3000", "G1 Y60",
+    const QList<QByteArray> trace{"G00 G17 G40 G21 G54", "G90", "G0 X10Y10", "G1 X60S0F6000", "G1 Y60",
                                   "G1 X10", "G1 Y10", "G90"};
     EXPECT_EQ(framed, trace) << frame.toStdString();
     EXPECT_FALSE(frame.contains("M3") || frame.contains("M4")) << "the laser stays off";

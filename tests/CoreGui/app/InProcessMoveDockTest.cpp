@@ -1,7 +1,10 @@
 // The Move dock in the whole program: a GRBL device chosen at start-up on a pseudo-terminal,
 // jogged one step with the pad and asked for its position.
+#include "ClickShown.h"
+#include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "GrblResponder.h"
+#include "KeyboardModifiers.h"
 #include "MainWindow.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
@@ -14,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDoubleSpinBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -103,4 +107,114 @@ TEST(InProcessMoveDock, PadStepSendsOneJogLineAndGetPositionShowsTheController)
     EXPECT_EQ(xAfterJog, QLatin1String("X: 30.00"));
     EXPECT_EQ(xShown, QLatin1String("X: 123.45"));
     EXPECT_EQ(yShown, QLatin1String("Y: 67.80"));
+}
+
+namespace {
+
+// A GRBL whose Move dock can test-fire; a 50 x 50 mm square with its corner at (10, 10).
+QByteArray prefsWithOneFiringGrbl(const QString &port)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1", "LaserFire_Enable": true,
+         "LaserFire_Power": 1, "LaserFrame_Enable": false}}]})")
+        .arg(port)
+        .toUtf8();
+}
+
+const QByteArray FramedSquare = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+
+// The G1 lines of the frame the controller took.
+QList<QByteArray> frameMoves(GrblResponder &grbl)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &line : grbl.jobLines())
+        if (line.startsWith("G1 "))
+            out << line;
+    return out;
+}
+
+} // namespace
+
+// The Frame button traces at the Move dock's speed and fires at its power only when asked: the
+// device's "LaserFrame_Enable" or Shift held, and only on a device that can test-fire. A fixed
+// 50 mm/s with the fire power 0 ignored what the user set.
+TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneFiringGrbl(pty.path)));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), FramedSquare));
+
+    struct Case
+    {
+        const char *name;
+        bool fireEnabled, frameEnabled, shift;
+        QByteArray power; // S of 1000 for 100 %
+    } cases[] = {
+        {"frame with the laser off", true, false, false, "S0"},
+        {"LaserFrame_Enable", true, true, false, "S35"},
+        {"Shift held", true, false, true, "S35"},
+        {"Shift on a device that cannot test-fire", false, false, true, "S0"},
+    };
+    std::vector<QList<QByteArray>> moves;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Square.ztrl2"))});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return window.windowTitle().startsWith(QLatin1String("Square")) && g && g->IsConnected()
+                       && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+            ASSERT_NE(dock, nullptr);
+            dock->show();
+            auto *speed = dock->findChild<QDoubleSpinBox *>(QStringLiteral("sbJogSpeed"));
+            auto *power = dock->findChild<QDoubleSpinBox *>(QStringLiteral("sbFirePower"));
+            ASSERT_TRUE(speed && power);
+            ASSERT_TRUE(waitFor([&] { return power->isVisible(); })) << "the device can test-fire";
+            // The user types 25 mm/s and 3.5 %.
+            speed->setValue(25.0);
+            power->setValue(3.5);
+            ASSERT_NE(CurrentDevice, nullptr);
+            for (const Case &c : cases) {
+                CurrentDevice->SetBool("LaserFire_Enable", c.fireEnabled);
+                CurrentDevice->SetBool("LaserFrame_Enable", c.frameEnabled);
+                if (c.shift)
+                    KeyboardModifiers::hold(Qt::ShiftModifier);
+                grbl.resetJob();
+                clickShown(window, "pbFrame");
+                KeyboardModifiers::release();
+                ASSERT_TRUE(waitFor([&] { return frameMoves(grbl).size() >= 4 && !CurrentProtocol->IsBusy(); }))
+                    << c.name;
+                moves.push_back(frameMoves(grbl));
+            }
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_EQ(moves.size(), std::size(cases));
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        // 25 mm/s is 1500 mm/min; the first side carries the speed and the power.
+        ASSERT_FALSE(moves[i].isEmpty());
+        EXPECT_TRUE(moves[i].first().contains("F1500")) << moves[i].first().toStdString();
+        EXPECT_TRUE(moves[i].first().contains(c.power)) << moves[i].first().toStdString();
+        for (const QByteArray &m : moves[i])
+            EXPECT_FALSE(m.contains('S') && !m.contains(c.power)) << m.toStdString();
+    }
 }

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -294,4 +295,46 @@ TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
     EXPECT_EQ(marksPerRound.at(0), 30);
     EXPECT_EQ(marksPerRound.at(1), 30);
     EXPECT_FALSE(mvk.IsBusy()) << "the preview stopped";
+}
+
+// Enable Red Light in the Laser dock: shown for a device with a red-light output, checked as the
+// device keeps it, and a click keeps the pointer on or not (the protocol sets the output so at
+// the next preview stop) and stores it in the device.
+TEST(InProcessMvkJob, EnableRedLightFollowsAndSetsTheDevice)
+{
+    MvkRig rig;
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), R"({"AutoCheckForUpdates": false,
+        "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
+        "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false,
+        "RedLightPortBit": 4, "RedLightAlways": true}}]})"));
+    bool shown = false, checkedAtStart = false;
+    struct Seen
+    {
+        bool checked = false, stored = false, kept = false;
+    } seen[2];
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *box = window.findChild<QCheckBox *>(QStringLiteral("cbRedLight"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QLatin1String("Enable Red Light"));
+        shown = box->isVisibleTo(&window);
+        checkedAtStart = box->isChecked();
+        auto *mvk = qobject_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_NE(mvk, nullptr);
+        for (Seen &s : seen) {
+            box->click();
+            s.checked = box->isChecked();
+            s.stored = !s.checked;
+            CurrentDevice->GetBool("RedLightAlways", s.stored);
+            s.kept = mvk->RedLightAlways;
+        }
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(checkedAtStart);
+    EXPECT_FALSE(seen[0].checked);
+    EXPECT_FALSE(seen[0].stored);
+    EXPECT_FALSE(seen[0].kept);
+    EXPECT_TRUE(seen[1].checked);
+    EXPECT_TRUE(seen[1].stored);
+    EXPECT_TRUE(seen[1].kept);
 }

@@ -591,9 +591,11 @@ TEST_F(MvkFiber, LayerPowerAndPulsesBySource)
         int type;
         QStringList expected;
     } cases[] = {
-        {1, {"set_laser_power(50)", "set_laser_pulses(50, 25, 200)"}},
-        {0, {"write_da_x_list(1, 50)", "set_laser_pulses(50, 25, 0)"}},
-        {2, {"set_laser_pulses(50, 200, 0)"}},
+        // The period and pulse length in nanoseconds: whole microseconds would put 60 kHz at 62.5.
+        {1, {"set_laser_power(50)", "set_laser_pulses(50000, 25000, 200)"}},
+        {0, {"write_da_x_list(1, 50)", "set_laser_pulses(50000, 25000, 0)"}},
+        // The UV pulse length is microseconds, as it always went out.
+        {2, {"set_laser_pulses(50000, 200000, 0)"}},
         {3, {}},
     };
     for (const Case &c : cases) {
@@ -702,7 +704,8 @@ TEST_F(MvkFiber, DotsAndWobble)
     plan.path(wobble, {{50, 50}, {55, 50}}, false);
     const QStringList calls = buildPlan(p, plan.shapes);
     EXPECT_EQ(countOf(calls, "laser_on_list"), 2);
-    EXPECT_TRUE(calls.contains("laser_on_list(50)"));
+    // 0.5 ms is 500 µs of laser on, the list's unit.
+    EXPECT_TRUE(calls.contains("laser_on_list(500)"));
     // r 0.02 gives 8 points a circle, closed by a ninth; one circle at the start only.
     const int firstWobble = calls.indexOf(QRegularExpression(QStringLiteral("jump_abs\\(0, 0\\.0[0-9]*\\)")));
     ASSERT_GE(firstWobble, 0) << qPrintable(calls.join(' '));
@@ -935,13 +938,20 @@ TEST_F(MvkFiber, ExternalAxisMovesByWhatItCommanded)
 
 // Framing and the red light.
 
-TEST_F(MvkFiber, FrameCentresOnTheJobCentreAndGivesUpOnABoardThatStaysBusy)
+TEST_F(MvkFiber, FrameCentresOnTheFieldAndGivesUpOnABoardThatStaysBusy)
 {
+    // A 100 x 60 mm field: the frame's centre is (50, 30).
     profile.Height = 60.0f;
+    profile.SetFloat("FrameSpeed", 2500.0f);
     Protocol_MvkFiber &p = start();
     EXPECT_TRUE(p.ShowFrame(Rect2(10, 10, 20, 5), JobParameters(), 0, 0, false, false));
     EXPECT_EQ(between("set_mark_speed", "set_end_of_list"),
-              (QStringList{"jump_abs(-40, -40)", "mark_abs(-20, -40)", "mark_abs(-20, -35)", "mark_abs(-40, -35)"}));
+              (QStringList{"jump_abs(-40, -20)", "mark_abs(-20, -20)", "mark_abs(-20, -15)", "mark_abs(-40, -15)"}));
+    // The device's frame speed, in every round of the trace.
+    const QStringList speeds = board().only({"set_jump_speed", "set_mark_speed"});
+    ASSERT_FALSE(speeds.isEmpty());
+    EXPECT_EQ(speeds.count(), speeds.count("set_jump_speed(2500)") + speeds.count("set_mark_speed(2500)"))
+        << qPrintable(speeds.join(' '));
     board().clearCalls();
     board().listBits = 0x100; // the list never ends
     p.boardWaitMs = 1000;

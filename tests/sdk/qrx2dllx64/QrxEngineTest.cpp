@@ -321,3 +321,34 @@ TEST_F(QrxEngineTest, ASubListLoadedDuringARunIsReadWholeByItsCalls)
 }
 
 } // namespace
+
+// The pulse period and length come in nanoseconds and reach the board's fiber command as ticks of
+// its 48 MHz clock (period at byte 5, width at byte 7), nearest first: whole microseconds would
+// make 60 kHz 62.02. A period beyond the 16-bit field is the longest it holds.
+TEST_F(QrxEngineTest, PulsePeriodAndWidthAreTheBoardsNearestTicks)
+{
+    struct Case
+    {
+        const char *name;
+        unsigned periodNs;
+        int widthNs;
+        std::uint16_t periodTicks, widthTicks;
+    } cases[] = {
+        {"60 kHz, half on", 16667, 8333, 800, 400},   // 16.667 × 48 = 800.02; 8.333 × 48 = 399.98
+        {"80 kHz", 12500, 6250, 600, 300},            // 12.5 × 48, 6.25 × 48
+        {"150 kHz", 6667, 1000, 320, 48},             // 6.667 × 48 = 320.02
+        {"20.5 kHz", 48780, 24390, 2341, 1171},       // 48.78 × 48 = 2341.44; 24.39 × 48 = 1170.72
+        {"1 kHz", 1000000, 500000, 48000, 24000},     // 1000 µs
+        {"400 kHz", 2500, 1250, 120, 60},             // 2.5 µs
+        {"0.5 kHz", 2000000, 1000, 65535, 48},        // 96000 ticks do not fit
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(set_laser_pulses(c.periodNs, c.widthNs, 0), 0);
+        const auto pulses = only(run(), 0x0210);
+        ASSERT_EQ(pulses.size(), 1u);
+        EXPECT_EQ(field(pulses[0], 5), c.periodTicks);
+        EXPECT_EQ(field(pulses[0], 7), c.widthTicks);
+        ASSERT_EQ(set_start_list(1), 0);
+    }
+}

@@ -237,7 +237,8 @@ TEST_F(QrxExecutionTest, ImmediateSettingsKeepTheirValues)
     ASSERT_EQ(set_delay_mode(0, 10, 20, 3.5), 0);
     EXPECT_FALSE(engine().currentPen().bChangeCornerDelay);
     EXPECT_EQ(engine().currentPen().jumpMaxDist, 3.5f);
-    ASSERT_EQ(set_laser_pulses_ctrl(40, 7, 3), 0);
+    // Nanoseconds, as the list form takes them: 40 µs is 25 kHz, the pulse 7 µs.
+    ASSERT_EQ(set_laser_pulses_ctrl(40000, 7000, 3), 0);
     EXPECT_EQ(engine().currentPen().laserFreq, 25.0f);
     EXPECT_EQ(engine().currentPen().pulseWidth, 7.0f);
     ASSERT_EQ(set_manual_correction_params(1, 2, 3, 4, 5, 6, 7, 8), 0);

@@ -86,7 +86,7 @@ TEST_F(QrxListTest, ExportsStoreTheirFieldsAsTheItemRecordSays)
 {
     ASSERT_EQ(set_start_list(1), 0);
     ASSERT_EQ(set_standby_list(3, 10), 0);
-    ASSERT_EQ(set_laser_pulses(7, 4, 9), 0);
+    ASSERT_EQ(set_laser_pulses(16667, 8333, 9), 0);
     ASSERT_EQ(set_angle_list(0, 45.9), 0);
     ASSERT_EQ(set_mark_speed(999.9), 0);
     ASSERT_EQ(set_wobble_mode(1.5, 2.5, 0.25, -1), 0);
@@ -98,9 +98,12 @@ TEST_F(QrxListTest, ExportsStoreTheirFieldsAsTheItemRecordSays)
     const auto &l = items();
     ASSERT_EQ(l.size(), 9u);
     EXPECT_EQ(l[0].type, ItemStandby);
-    EXPECT_EQ(l[0].frequency, 333.0);
+    // Frequencies keep their fraction: a truncated 1000 / 3 would be 333 kHz.
+    EXPECT_NEAR(l[0].frequency, 1000.0 / 3.0, 1e-9);
     EXPECT_EQ(l[0].pulseLength, 10);
-    EXPECT_EQ(l[1].frequency, 142.0);
+    // The pulse period in nanoseconds: 16667 ns is 59.9988 kHz.
+    EXPECT_NEAR(l[1].frequency, 1.0e6 / 16667.0, 1e-9);
+    EXPECT_EQ(l[1].pulseLength, 8333);
     EXPECT_EQ(l[1].mopaPulse, 9);
     EXPECT_EQ(l[2].angle, 45);
     EXPECT_EQ(l[3].speed, 999);
