@@ -14,6 +14,7 @@
 #include "SimGalvoBoard.h"
 #include "Startup.h"
 #include "UsbBackend.h"
+#include "VariableTextSettings.h"
 #include "WaitFor.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,14 @@ QString statusLine(MainWindow &window)
     return label ? label->text() : QString();
 }
 
+// A job that ran must not be answered by a question or a "Transfer failed" box.
+void failOnQuestions(DialogScript &script)
+{
+    script.onUnexpected = [](const DialogScript::Question &q) {
+        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+    };
+}
+
 class FirstMvkJob : public ::testing::TestWithParam<Lens>
 {
 };
@@ -154,6 +165,7 @@ TEST_P(FirstMvkJob, MarksOnTheProfilesLensWithTheProfilesTimings)
     char **args = rig.argv();
     RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
         DialogScript script;
+        failOnQuestions(script);
         ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
         ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
         rig.board.clearRecords();
@@ -253,6 +265,7 @@ TEST_P(WizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
     char **args = rig.argv();
     RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
         DialogScript script;
+        failOnQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
             ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
@@ -317,3 +330,85 @@ INSTANTIATE_TEST_SUITE_P(Lenses, WizardOnTheBoard,
                          ::testing::Values(WizardLens{"Lens70", 70, 60}, WizardLens{"Lens110", 110, 100},
                                            WizardLens{"Lens150", 150, 130}),
                          [](const ::testing::TestParamInfo<WizardLens> &info) { return std::string(info.param.name); });
+
+// A galvo device has no air assist, so the layer list hides its Air column from start-up on, and
+// Device Settings > OK leaves the list as it was instead of taking a column away.
+TEST(MvkLayerList, TheAirColumnStaysAsItWasAfterDeviceSettingsOk)
+{
+    mvk_sandbox::MvkRig rig(squareAtCentre(110));
+    bool atStart = false, afterOk = false, opened = false;
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+            ASSERT_NE(tree, nullptr);
+            atStart = tree->isColumnHidden(6);
+            onNextModal<QDialog>([&](QDialog *d) {
+                opened = d->objectName() == QLatin1String("DeviceSettingsDialog_Galvo");
+                d->accept();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionDevice_Settings"))->trigger();
+            QTest::qWait(200);
+            afterOk = tree->isColumnHidden(6);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(atStart);
+    EXPECT_TRUE(afterOk);
+}
+
+// A serial-number text marked twice: each galvo job that ran advances the number, so the second
+// part gets the next number, and no "Transfer failed" box follows a job that marked.
+TEST(MvkSerialNumbers, EachJobMarksTheNextNumber)
+{
+    const QByteArray project = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                               "<VariableText><Start Value=\"5\"/><End Value=\"999\"/><Current Value=\"5\"/>"
+                               "<Increment Value=\"1\"/><AutoAdvance Value=\"1\"/></VariableText>"
+                               "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                               "<speed Value=\"500\"/></CutSetting>"
+                               "<Shape Type=\"Text\" CutIndex=\"0\" Font=\"DejaVu Sans\" Str=\"d\" H=\"10\" Eval=\"3\">"
+                               "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+    mvk_sandbox::MvkRig rig(project);
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFor(110)));
+    std::vector<SimGalvoBoard::Command> lists[2];
+    int counters[3] = {-1, -1, -1};
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        failOnQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            mvk_sandbox::ReportCounter reports(CurrentProtocol);
+            counters[0] = GlobalVariableText.current;
+            for (int job = 0; job < 2; ++job) {
+                rig.board.clearRecords();
+                const int before = reports.completed;
+                clickShown(window, "pbStart");
+                ASSERT_TRUE(waitFor([&] { return reports.completed == before + 1 && !CurrentProtocol->IsBusy(); }))
+                    << job;
+                QCoreApplication::processEvents();
+                lists[job] = rig.board.listCommands();
+                counters[job + 1] = GlobalVariableText.current;
+            }
+        }();
+        for (const DialogScript::Question &q : script.questions())
+            ADD_FAILURE() << "asked: " << q.title.toStdString() << " / " << q.text.toStdString();
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(counters[0], 5);
+    EXPECT_EQ(counters[1], 6);
+    EXPECT_EQ(counters[2], 7);
+    // "5" and then "6": the second job marks other strokes than the first.
+    ASSERT_FALSE(lists[0].empty());
+    ASSERT_FALSE(lists[1].empty());
+    const std::vector<Move> first = movesOf(lists[0], 0, 110), second = movesOf(lists[1], 0, 110);
+    bool same = first.size() == second.size();
+    for (std::size_t i = 0; same && i < first.size(); ++i)
+        same = first[i].xMm == second[i].xMm && first[i].yMm == second[i].yMm;
+    EXPECT_FALSE(same) << "the same number marked twice";
+}
