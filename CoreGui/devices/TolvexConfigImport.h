@@ -5,7 +5,8 @@
 // Takes an MvkFiber device's settings over from a Tolvex ".cfg" file. The twin of the EZCad
 // import with its own key table: the laser type read by a rule of its own, the fiber source
 // taken as a number and decided by fiber or MOPA at the end, and the two galvos' per-axis
-// corrections exchanged when the file swaps the axes. The default pen values are keys of the file itself.
+// corrections exchanged when the file swaps the axes. The default pen values are keys of the
+// file itself.
 class TolvexConfigImport : public EzCadConfigImport
 {
 public:

@@ -15,8 +15,8 @@
 #include "ProtocolDescriptor.h"
 
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QUrl>
 
