@@ -3,19 +3,23 @@
 // and the window reports the job's time.
 #include "DialogScript.h"
 #include "FakeJczBoard.h"
+#include "GalvoCorrectionWizard.h"
 #include "MainWindow.h"
+#include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol.h"
 #include "Startup.h"
 #include "WaitFor.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMap>
 #include <QPointF>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
@@ -231,3 +235,99 @@ TEST_P(JczFirstJob, CarriesTheLensGeometryAndTheSettings)
 INSTANTIATE_TEST_SUITE_P(Lenses, JczFirstJob,
                          ::testing::Values(JczLens{"Lens110", 110, 1903, 381}, JczLens{"Lens150", 150, 1396, 279}),
                          [](const ::testing::TestParamInfo<JczLens> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct JczWizardLens
+{
+    const char *name;
+    int fieldMm;
+    int boxMm;          // the proposed box: 10 * round(field * 0.85 / 10 + 0.5)
+    int markSpeedValue; // the wizard's 300 mm/s on this lens: round(300 x 65535 / field x 1.278 / 1000)
+};
+
+class JczWizardOnTheBoard : public ::testing::TestWithParam<JczWizardLens>
+{
+};
+
+} // namespace
+
+// The correction wizard's pattern on a JCZ board: the proposed box marks at its size in mm on
+// the lens, and at the speed asked for.
+TEST_P(JczWizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
+{
+    const JczWizardLens lens = GetParam();
+    ProgramSandbox box;
+    FakeJczBoard board;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), jczPrefsFor(lens.fieldMm)));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    QVector<QByteArray> packets;
+    int proposed = -1;
+    bool completed = false;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            onNextModal<GalvoCorrectionWizard>([&](GalvoCorrectionWizard *w) {
+                proposed = w->findChild<QSpinBox *>(QStringLiteral("sbBoxSize"))->value();
+                w->next();
+                board.clear();
+                w->findChild<QPushButton *>(QStringLiteral("pbStart"))->click();
+                completed = waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); });
+                for (const auto &e : board.events())
+                    if (e.opcode == 0)
+                        packets.append(e.packet);
+                w->reject();
+            });
+            window.findChild<QAction *>(QStringLiteral("action9_Point_Correction"))->trigger();
+        }();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    EXPECT_EQ(proposed, lens.boxMm);
+    ASSERT_TRUE(completed);
+    QVector<QPair<bool, QPointF>> moves; // mark?, position in mm from the lens centre
+    QVector<int> markSpeeds;
+    const double unitsPerMm = 65535.0 / lens.fieldMm;
+    for (const QByteArray &packet : qAsConst(packets)) {
+        for (int at = 0; at + 12 <= packet.size(); at += 12) {
+            const int op = FakeJczBoard::word(packet, at);
+            if (op == 0x800C)
+                markSpeeds.append(FakeJczBoard::word(packet, at + 2));
+            if (op == 0x8001 || op == 0x8005)
+                moves.append({op == 0x8005, QPointF((FakeJczBoard::word(packet, at + 2) - 0x8000) / unitsPerMm,
+                                                    (FakeJczBoard::word(packet, at + 4) - 0x8000) / unitsPerMm)});
+        }
+    }
+    // The box's sides are lines across the field; the glyph lies inside, the cross on 0.
+    double top = -1e9, bottom = 1e9, right = -1e9, left = 1e9;
+    for (int i = 1; i < moves.size(); ++i) {
+        if (!moves[i].first)
+            continue;
+        const QPointF to = moves[i].second, from = moves[i - 1].second;
+        if (std::abs(to.y() - from.y()) < 0.005 && std::abs(to.x() - from.x()) > 0.5 && std::abs(to.y()) > 1.0) {
+            top = std::max(top, to.y());
+            bottom = std::min(bottom, to.y());
+        }
+        if (std::abs(to.x() - from.x()) < 0.005 && std::abs(to.y() - from.y()) > 0.5 && std::abs(to.x()) > 1.0) {
+            right = std::max(right, to.x());
+            left = std::min(left, to.x());
+        }
+    }
+    const double half = lens.boxMm / 2.0;
+    EXPECT_NEAR(top, half, 0.01);
+    EXPECT_NEAR(bottom, -half, 0.01);
+    EXPECT_NEAR(right, half, 0.01);
+    EXPECT_NEAR(left, -half, 0.01);
+    EXPECT_EQ(markSpeeds, QVector<int>{lens.markSpeedValue});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lenses, JczWizardOnTheBoard,
+                         ::testing::Values(JczWizardLens{"Lens70", 70, 60, 359}, JczWizardLens{"Lens110", 110, 100, 228},
+                                           JczWizardLens{"Lens150", 150, 130, 168}),
+                         [](const ::testing::TestParamInfo<JczWizardLens> &info) { return std::string(info.param.name); });
