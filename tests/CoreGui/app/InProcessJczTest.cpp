@@ -191,6 +191,9 @@ TEST_P(JczFirstJob, CarriesTheLensGeometryAndTheSettings)
                 if (e.opcode == 0)
                     packets.append(e.packet);
         }();
+        // No box follows a job that ran ("Transfer failed" is a notice and needs no answer).
+        for (const DialogScript::Question &q : script.questions())
+            ADD_FAILURE() << q.kind.toStdString() << ": " << q.title.toStdString();
         QCoreApplication::quit();
     });
     UsbAccess::setInstance(nullptr);
@@ -286,6 +289,9 @@ TEST_P(JczWizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
             });
             window.findChild<QAction *>(QStringLiteral("action9_Point_Correction"))->trigger();
         }();
+        // No box follows a job that ran ("Transfer failed" is a notice and needs no answer).
+        for (const DialogScript::Question &q : script.questions())
+            ADD_FAILURE() << q.kind.toStdString() << ": " << q.title.toStdString();
         QCoreApplication::quit();
     });
     UsbAccess::setInstance(nullptr);

@@ -149,6 +149,13 @@ void failOnQuestions(DialogScript &script)
     };
 }
 
+// Notices (boxes with only OK) need no answer, so they are looked for once the road is done.
+void expectNothingShown(const DialogScript &script)
+{
+    for (const DialogScript::Question &q : script.questions())
+        ADD_FAILURE() << q.kind.toStdString() << ": " << q.title.toStdString() << " / " << q.text.toStdString();
+}
+
 class FirstMvkJob : public ::testing::TestWithParam<Lens>
 {
 };
@@ -173,6 +180,7 @@ TEST_P(FirstMvkJob, MarksOnTheProfilesLensWithTheProfilesTimings)
         ASSERT_TRUE(waitFor([&] { return statusLine(window).startsWith(QLatin1String("Job completed in 0:0")); }))
             << statusLine(window).toStdString();
         list = rig.board.listCommands();
+        expectNothingShown(script);
         QCoreApplication::quit();
     });
     ASSERT_FALSE(list.empty());
@@ -280,6 +288,7 @@ TEST_P(WizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
             });
             window.findChild<QAction *>(QStringLiteral("action9_Point_Correction"))->trigger();
         }();
+        expectNothingShown(script);
         QCoreApplication::quit();
     });
     EXPECT_EQ(proposed, lens.boxMm);
@@ -396,8 +405,7 @@ TEST(MvkSerialNumbers, EachJobMarksTheNextNumber)
                 counters[job + 1] = GlobalVariableText.current;
             }
         }();
-        for (const DialogScript::Question &q : script.questions())
-            ADD_FAILURE() << "asked: " << q.title.toStdString() << " / " << q.text.toStdString();
+        expectNothingShown(script);
         QCoreApplication::quit();
     });
     EXPECT_EQ(counters[0], 5);
