@@ -13,6 +13,8 @@
 #include "Protocol.h"
 #include "SimGalvoBoard.h"
 #include "Startup.h"
+#include "NewDeviceWizard.h"
+#include "TolvexConfigImport.h"
 #include "UsbBackend.h"
 #include "VariableTextSettings.h"
 #include "WaitFor.h"
@@ -20,6 +22,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -419,4 +423,70 @@ TEST(MvkSerialNumbers, EachJobMarksTheNextNumber)
     for (std::size_t i = 0; same && i < first.size(); ++i)
         same = first[i].xMm == second[i].xMm && first[i].yMm == second[i].yMm;
     EXPECT_FALSE(same) << "the same number marked twice";
+}
+
+// A Tolvex configuration that swaps the axes and reverses the first galvo, imported as a new
+// device and marked on the board: the board gets the swap and the reversal the file describes,
+// so the device points are those of the file's own program. The SDK applies them to a point
+// (x, y) as u = x, v = -y (swap: the X invert flag acts on y), then the Y scale of 98 %
+// (LEN_SCALEY) to v. A reversal exchanged with the scales would move the marks to -x.
+TEST(MvkTolvexImport, ASwappedFileMarksAsInItsOwnProgram)
+{
+    mvk_sandbox::MvkRig rig("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                            "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                            "<speed Value=\"500\"/></CutSetting>"
+                            // Corners (15, -5) to (25, 5) mm from the centre of a 150 mm lens.
+                            "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"10\" H=\"10\" Cr=\"0\">"
+                            "<XForm>1 0 0 1 95 75</XForm></Shape></ZentrelProject>\n");
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("config/MvkCAD.cfg"),
+                                  "[default]\nLASERTYPE=2\nLEN_WORKSIZE=150\nLEN_XYFLIP=1\nLEN_XINVERT=1\n"
+                                  "LEN_YINVERT=0\nLEN_SCALEX=100\nLEN_SCALEY=98\nLEN_BUCKETX=1\nLEN_BUCKETY=1\n"
+                                  "LEN_PRRLX=1\nLEN_PRRLY=1\nLEN_TRAPEX=1\nLEN_TRAPEY=1\n"));
+    TolvexConfigImport import;
+    import.load(rig.box.path(QStringLiteral("config/MvkCAD.cfg")));
+    ASSERT_TRUE(import.isValid());
+    import.resolveCorrectionFile();
+    import.summaryHtml();
+    NewDeviceRecord device;
+    import.applyToDevice(device);
+    QJsonObject settings = device.settings;
+    settings.insert(QStringLiteral("RequireFrameBeforeStart"), false);
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "MvkFiber", "Type": "None", "DisplayName": "Imported", "Width": 150, "Height": 150,
+         "HomeOnStartup": false, "Settings": %1}]})")
+                                 .arg(QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)))
+                                 .toUtf8();
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefs));
+    std::vector<SimGalvoBoard::Command> list;
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        failOnQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            rig.board.clearRecords();
+            clickShown(window, "pbStart");
+            ASSERT_TRUE(waitFor([&] { return statusLine(window).startsWith(QLatin1String("Job completed in 0:0")); }));
+            list = rig.board.listCommands();
+        }();
+        expectNothingShown(script);
+        QCoreApplication::quit();
+    });
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    int marks = 0;
+    for (const Move &m : movesOf(list, 0, 150)) {
+        if (!m.mark)
+            continue;
+        ++marks;
+        minX = std::min(minX, m.xMm);
+        maxX = std::max(maxX, m.xMm);
+        minY = std::min(minY, m.yMm);
+        maxY = std::max(maxY, m.yMm);
+    }
+    ASSERT_GT(marks, 0);
+    EXPECT_NEAR(minX, 15.0, 0.005);
+    EXPECT_NEAR(maxX, 25.0, 0.005);
+    EXPECT_NEAR(minY, -4.9, 0.005);
+    EXPECT_NEAR(maxY, 4.9, 0.005);
 }
