@@ -337,3 +337,27 @@ INSTANTIATE_TEST_SUITE_P(Lenses, JczWizardOnTheBoard,
                          ::testing::Values(JczWizardLens{"Lens70", 70, 60, 359}, JczWizardLens{"Lens110", 110, 100, 228},
                                            JczWizardLens{"Lens150", 150, 130, 168}),
                          [](const ::testing::TestParamInfo<JczWizardLens> &info) { return std::string(info.param.name); });
+
+// A JCZ device whose board is not plugged in tells the user so, in the window, instead of
+// waiting for a connection without a word.
+TEST(InProcessJcz, AMissingBoardIsNamedInTheWindow)
+{
+    ProgramSandbox box;
+    FakeJczBoard board;
+    board.present = false;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), JczPrefs));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    bool shown = false;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        shown = waitFor([&] {
+            return jczShownTexts(window).contains(QLatin1String("No JCZ board found on USB - check that the laser is "
+                                                                "switched on and that its USB cable is plugged in."));
+        });
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    EXPECT_TRUE(shown);
+}
