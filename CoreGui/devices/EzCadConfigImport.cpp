@@ -418,7 +418,7 @@ QString EzCadConfigImport::summaryHtml()
             continue;
         const QString text = summaryValueText(value.value(), row.value());
         if (!text.isEmpty())
-            page += QStringLiteral("<li><b>%1</b>: %2 %3</li>\n").arg(row->label, text, row->unit);
+            page += QStringLiteral("<li><b>%1</b>: %2 %3</li>\n").arg(summaryLabel(row.value()), text, row->unit);
     }
     page += QStringLiteral("</ul>\n");
     const QString headline = QStringLiteral("<p style='color:red; font-size:1.5em'><b>%1</b></p>\n%2");

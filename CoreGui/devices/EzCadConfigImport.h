@@ -71,6 +71,8 @@ protected:
     float workAreaSize(const QVariant &value) const;
     // Rows in the order the summary lists them.
     QStringList summaryOrder() const;
+    // The label a summary row is shown with.
+    virtual QString summaryLabel(const ConfigKey &key) const { return key.label; }
 
     const char *debugLine = "Invalid EZCad Config!";
     QString vendor = QStringLiteral("EZCad");

@@ -380,6 +380,9 @@ void NewDeviceWizard::initSummaryPage()
                                 .arg(size, record.mirrorY ? tr("rear") : tr("front"),
                                      record.mirrorX ? tr("right") : tr("left")));
     ui->lblSummary2->setText(record.info);
+    // Only network devices carry an address.
+    ui->lblSumInfoCaption->setVisible(!record.info.isEmpty());
+    ui->lblSummary2->setVisible(!record.info.isEmpty());
 }
 
 bool NewDeviceWizard::selectDeviceType(const QString &name)

@@ -75,7 +75,24 @@ const TolvexRow tolvexRows[] = {
         {"MarkInPortLowValid", "StartMarkBitHigh"},
 };
 
-const char *const galvoMembers[] = {"Sign", "Scale", "Bulge", "Skew", "Trapezoid"};
+// The corrections of the logical axes, which follow the axis to the other galvo when the file
+// swaps them. The invert flags belong to each galvo's own output and stay: exchanged as well,
+// the marking would come out mirrored against the file's program.
+const char *const galvoMembers[] = {"Scale", "Bulge", "Skew", "Trapezoid"};
+
+// The galvo 1 key for a galvo 2 one and the other way round; empty for any other key.
+QString otherGalvoKey(const QString &deviceKey)
+{
+    for (const char *member : galvoMembers) {
+        const QString first = QStringLiteral("Galvo_1_%1").arg(QLatin1String(member));
+        const QString second = QStringLiteral("Galvo_2_%1").arg(QLatin1String(member));
+        if (deviceKey == first)
+            return second;
+        if (deviceKey == second)
+            return first;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -183,4 +200,22 @@ void TolvexConfigImport::applyToDevice(NewDeviceRecord &device)
         if (a.isDouble())
             device.settings.insert(second, double(float(a.toDouble())));
     }
+}
+
+bool TolvexConfigImport::axesSwapped() const
+{
+    // Galvo_1_is_X is taken as true exactly when the value is 0.
+    const auto flip = values.constFind(QStringLiteral("LEN_XYFLIP"));
+    return flip != values.constEnd() && valueAsInt(flip.value()) != 0;
+}
+
+QString TolvexConfigImport::summaryLabel(const ConfigKey &key) const
+{
+    const QString other = otherGalvoKey(key.deviceKey);
+    if (other.isEmpty() || !axesSwapped())
+        return key.label;
+    for (const ConfigKey &row : keyTable)
+        if (row.deviceKey == other)
+            return row.label;
+    return key.label;
 }

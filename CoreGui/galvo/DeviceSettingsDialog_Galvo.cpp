@@ -15,6 +15,7 @@
 #include "ProtocolDescriptor.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QUrl>
@@ -348,16 +349,22 @@ void DeviceSettingsDialog_Galvo::drawInputBits(int bits, bool force)
     {
         QPainter painter(&inputBitsPixmap);
         QFont font = painter.font();
-        font.setPixelSize(10);
+        // The widest number, "15", must fit its 12-pixel box.
+        int pixels = 10;
+        font.setPixelSize(pixels);
+        while (pixels > 5 && QFontMetrics(font).horizontalAdvance(QStringLiteral("15")) > 12)
+            font.setPixelSize(--pixels);
         painter.setFont(font);
         for (int k = 0; k < 16; ++k) {
             const int mask = 1 << k;
             if (!force && ((bits ^ lastInputBits) & mask) == 0)
                 continue;
-            const int x = 1 + 14 * k;
-            painter.fillRect(x, 0, 12, 12, (bits & mask) ? QColor(0, 192, 0) : QColor(192, 0, 0));
+            const QRect box(1 + 14 * k, 0, 12, 12);
+            painter.fillRect(box, (bits & mask) ? QColor(0, 192, 0) : QColor(192, 0, 0));
             painter.setPen(Qt::black);
-            painter.drawText(x, 10, QString::number(k));
+            painter.setClipRect(box);
+            painter.drawText(box, Qt::AlignCenter, QString::number(k));
+            painter.setClipping(false);
         }
     }
     lastInputBits = bits;

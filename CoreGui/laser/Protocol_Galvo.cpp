@@ -209,8 +209,9 @@ bool Protocol_Galvo::Home(float)
 
 int Protocol_Galvo::SendJob(const QByteArray &, int, bool)
 {
-    // Galvo jobs run through GenerateCuts; bytes handed here are never sent.
-    return TransferFailed;
+    // Galvo jobs run through GenerateCuts, so the job has started by the time the window
+    // hands over its (empty) bytes.
+    return TransferDone;
 }
 
 bool Protocol_Galvo::GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out,

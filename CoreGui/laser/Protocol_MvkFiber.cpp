@@ -165,6 +165,8 @@ bool Protocol_MvkFiber::Start()
 {
     if (DebugLogging())
         qDebug() << "Mvk Fiber Init";
+    // The first job after start-up must see the profile's field and timings, as every later one.
+    LoadDeviceSettings();
     if (loadQrxLibrary() != 0)
         return false;
     libraryLoaded = true;
@@ -179,6 +181,11 @@ bool Protocol_MvkFiber::Start()
 bool Protocol_MvkFiber::IsConnected()
 {
     return ensureConnected();
+}
+
+int Protocol_MvkFiber::SendJob(const QByteArray &, int, bool)
+{
+    return thread ? TransferDone : TransferFailed;
 }
 
 bool Protocol_MvkFiber::GetUSBIds(QVector<int> &)
@@ -338,7 +345,9 @@ void Protocol_MvkFiber::applyDeviceSettings(bool laserOn, bool redLight)
 Protocol_MvkFiber::BoardSetup Protocol_MvkFiber::boardSetup(bool laserOn, bool redLight)
 {
     BoardSetup s;
-    s.width = profile ? double(profile->Width) : double(fieldSize);
+    // The field the jobs are centred in: the profile's Width once loaded, 100 while the lens
+    // correction is reset, so a pattern drawn in the reset field spans the same lens range.
+    s.width = double(fieldSize);
     s.xyFlip = uchar8(!Galvo_1_is_X);
     s.xInvert = uchar8(Galvo_1_Sign == -1.0f);
     s.yInvert = uchar8(Galvo_2_Sign == -1.0f);

@@ -28,6 +28,8 @@ public:
     void LoadDeviceSettings() override;
     bool Start() override;
     bool IsConnected() override;
+    // The job was handed to the job thread when it was built; without a thread nothing runs.
+    int SendJob(const QByteArray &job, int option, bool asCommands) override;
     bool GetUSBIds(QVector<int> &ids) override;
     bool GetPosition(float &x, float &y, float &z, float &u) override;
     bool MoveX(float x, float speed, float powerPct, bool absolute) override;

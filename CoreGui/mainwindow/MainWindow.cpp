@@ -768,6 +768,9 @@ void MainWindow::buildLaserPanel()
     laser.contextHelp = [this] { help_action_triggered(); };
     laser.deviceSettings = [this] { on_actionDevice_Settings_triggered(); };
     laser.deviceChanged = [this] {
+        // The layer list fits the device now chosen (a galvo has no Air column), not the one
+        // the change was announced for.
+        fitLayerListToDevice();
         updateGalvoPoll();
         // Before the first show the start-up opens the device's library.
         if (m_libraryDock && !firstShowPending)

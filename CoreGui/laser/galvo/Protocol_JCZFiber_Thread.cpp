@@ -1158,6 +1158,25 @@ void Protocol_JCZFiber_Thread::idlePass()
     }
 }
 
+void Protocol_JCZFiber_Thread::reportMissingBoard()
+{
+    if (boardMissingShown || !message)
+        return;
+    boardMissingShown = true;
+    QStringList boards;
+    Connection_LibUSB *link = usb();
+    const bool listed = link && link->ListDevices(boards);
+    const char *text = listed && !boards.isEmpty()
+                           ? "A JCZ board was found but could not be opened - is another program using it, "
+                             "or is USB access to it not permitted?"
+                           : "No JCZ board found on USB - check that the laser is switched on and that its USB "
+                             "cable is plugged in.";
+    const QString translated = QCoreApplication::translate("jcz_fiber_thread", text);
+    // The console (kind 0) and the status line (kind -1), as a serial port that is not found.
+    message(translated, 0);
+    message(translated, -1);
+}
+
 // ---- the loop ----
 
 void Protocol_JCZFiber_Thread::connectPass()
@@ -1165,9 +1184,11 @@ void Protocol_JCZFiber_Thread::connectPass()
     logLine(QStringLiteral("Attemping connection..."));
     connection->OpenPort();
     if (!connection->IsOpen()) {
+        reportMissingBoard();
         msleep(500);
         return;
     }
+    boardMissingShown = false;
     logLine(QStringLiteral("Connected"));
     Connection_LibUSB *link = usb();
     if (link && link->foundProduct == 0x9980) {

@@ -188,6 +188,8 @@ public:
     bool lastRedLightAlways = false;
     quint16 portWord = 0;
     bool firmwareMessageShown = false;
+    // A missing or unopenable board is told once until a board answers.
+    bool boardMissingShown = false;
     // How long the shut-down waits for a busy board.
     int shutdownWaitMs = 5000;
 
@@ -231,6 +233,8 @@ private:
     void kindSequence();
     void lmc2Reads(int passes);
     void say(const char *context, const char *text);
+    // Why no board could be opened, once, in the console and the status line.
+    void reportMissingBoard();
     void writePacketBytes(const QByteArray &bytes);
     QByteArray finalPacket(int jumpSpeed, int jumpDelay);
     Connection_LibUSB *usb() const;

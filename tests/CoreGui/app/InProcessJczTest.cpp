@@ -3,17 +3,23 @@
 // and the window reports the job's time.
 #include "DialogScript.h"
 #include "FakeJczBoard.h"
+#include "GalvoCorrectionWizard.h"
 #include "MainWindow.h"
+#include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol.h"
 #include "Startup.h"
 #include "WaitFor.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMap>
+#include <QPointF>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
@@ -113,4 +119,245 @@ TEST(InProcessJcz, StartMarksTheSquareOnTheBoard)
         EXPECT_EQ(std::abs(moves[i][1] - 0x8000), 5958) << i; // round(10 x 65535 / 110)
         EXPECT_EQ(std::abs(moves[i][2] - 0x8000), 5958) << i;
     }
+}
+
+namespace {
+
+struct JczLens
+{
+    const char *name;
+    int fieldMm;
+    int jumpSpeedValue; // round(2500 mm/s x 65535 / field x 1.278 / 1000)
+    int markSpeedValue; // round(500 mm/s x 65535 / field x 1.278 / 1000)
+};
+
+class JczFirstJob : public ::testing::TestWithParam<JczLens>
+{
+};
+
+QByteArray jczPrefsFor(int fieldMm)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+    {"Name": "JCZFiber", "Type": "LibUSB", "DisplayName": "Shop fiber", "Width": %1, "Height": %1,
+     "HomeOnStartup": false, "isGalvo": true,
+     "Settings": {"RequireFrameBeforeStart": false, "Laser_Type": 1, "Laser_FiberType": 0,
+      "Default_JumpSpeed": 2500, "Default_LaserOn_TC": 150, "Default_LaserOff_TC": 170,
+      "Default_Polygon_TC": 60, "Default_End_TC": 40, "Default_MinJumpDelay": 210,
+      "Default_MaxJumpDelay": 333, "Default_MaxJumpDistance": 10}}]})")
+        .arg(fieldMm)
+        .toUtf8();
+}
+
+} // namespace
+
+// The first JCZ job of a fresh program on both lens sizes, decoded from the list packets: the
+// square at +-10 mm of the lens centre, the device's jump speed and delays, the layer's mark
+// speed and pulse period. Expected values by hand in the comments.
+TEST_P(JczFirstJob, CarriesTheLensGeometryAndTheSettings)
+{
+    const JczLens lens = GetParam();
+    ProgramSandbox box;
+    FakeJczBoard board;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), jczPrefsFor(lens.fieldMm)));
+    const QByteArray project = QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                              "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                                              "<speed Value=\"500\"/><maxPower Value=\"50\"/>"
+                                              "<frequency Value=\"20000\"/></CutSetting>"
+                                              "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                                              "<XForm>1 0 0 1 %1 %1</XForm></Shape></ZentrelProject>\n")
+                                   .arg(lens.fieldMm / 2.0)
+                                   .toUtf8();
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), project));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Square.ztrl2"))});
+    QVector<QByteArray> packets;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            board.clear();
+            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); }))
+                << jczShownTexts(window).toStdString();
+            for (const auto &e : board.events())
+                if (e.opcode == 0)
+                    packets.append(e.packet);
+        }();
+        // No box follows a job that ran ("Transfer failed" is a notice and needs no answer).
+        for (const DialogScript::Question &q : script.questions())
+            ADD_FAILURE() << q.kind.toStdString() << ": " << q.title.toStdString();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    ASSERT_FALSE(packets.isEmpty());
+    QMap<int, QVector<int>> firstWords; // opcode -> its first parameter, in order
+    QVector<QPair<int, QPointF>> moves; // opcode, position in mm from the lens centre
+    const double unitsPerMm = 65535.0 / lens.fieldMm;
+    for (const QByteArray &packet : qAsConst(packets)) {
+        for (int at = 0; at + 12 <= packet.size(); at += 12) {
+            const int op = FakeJczBoard::word(packet, at);
+            if (op == 0x8002)
+                continue;
+            firstWords[op].append(FakeJczBoard::word(packet, at + 2));
+            if (op == 0x8001 || op == 0x8005)
+                moves.append({op, QPointF((FakeJczBoard::word(packet, at + 2) - 0x8000) / unitsPerMm,
+                                          (FakeJczBoard::word(packet, at + 4) - 0x8000) / unitsPerMm)});
+        }
+    }
+    // A jump onto a corner, four marks round the square, back to the centre.
+    ASSERT_EQ(moves.size(), 6);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(moves[i].first, i == 0 ? 0x8001 : 0x8005);
+        // One board unit is under 0.003 mm on a 150 mm lens.
+        EXPECT_NEAR(std::abs(moves[i].second.x()), 10.0, 0.005);
+        EXPECT_NEAR(std::abs(moves[i].second.y()), 10.0, 0.005);
+    }
+    EXPECT_EQ(moves[5].second, QPointF(0, 0));
+    EXPECT_EQ(firstWords.value(0x8006), QVector<int>{lens.jumpSpeedValue}) << "jump speed 2500 mm/s";
+    EXPECT_EQ(firstWords.value(0x800C), QVector<int>{lens.markSpeedValue}) << "mark speed 500 mm/s";
+    EXPECT_EQ(firstWords.value(0x8007), QVector<int>{150}) << "laser-on delay, us";
+    EXPECT_EQ(firstWords.value(0x8008), QVector<int>{170}) << "laser-off delay, us";
+    EXPECT_EQ(firstWords.value(0x800F), QVector<int>{6}) << "polygon delay 60 us in 10 us";
+    // The jump from the centre to the corner is 14.1 mm, beyond the 10 mm limit: the maximum
+    // delay 333 us, sent in 10 us.
+    ASSERT_FALSE(firstWords.value(0x800D).isEmpty());
+    EXPECT_EQ(firstWords.value(0x800D).first(), 33);
+    // 20 kHz: a 50 us period, round(2e7 / 20000) = 1000.
+    EXPECT_EQ(firstWords.value(0x801B), QVector<int>{1000});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lenses, JczFirstJob,
+                         ::testing::Values(JczLens{"Lens110", 110, 1903, 381}, JczLens{"Lens150", 150, 1396, 279}),
+                         [](const ::testing::TestParamInfo<JczLens> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct JczWizardLens
+{
+    const char *name;
+    int fieldMm;
+    int boxMm;          // the proposed box: 10 * round(field * 0.85 / 10 + 0.5)
+    int markSpeedValue; // the wizard's 300 mm/s on this lens: round(300 x 65535 / field x 1.278 / 1000)
+};
+
+class JczWizardOnTheBoard : public ::testing::TestWithParam<JczWizardLens>
+{
+};
+
+} // namespace
+
+// The correction wizard's pattern on a JCZ board: the proposed box marks at its size in mm on
+// the lens, and at the speed asked for.
+TEST_P(JczWizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
+{
+    const JczWizardLens lens = GetParam();
+    ProgramSandbox box;
+    FakeJczBoard board;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), jczPrefsFor(lens.fieldMm)));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    QVector<QByteArray> packets;
+    int proposed = -1;
+    bool completed = false;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            onNextModal<GalvoCorrectionWizard>([&](GalvoCorrectionWizard *w) {
+                proposed = w->findChild<QSpinBox *>(QStringLiteral("sbBoxSize"))->value();
+                w->next();
+                board.clear();
+                w->findChild<QPushButton *>(QStringLiteral("pbStart"))->click();
+                completed = waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); });
+                for (const auto &e : board.events())
+                    if (e.opcode == 0)
+                        packets.append(e.packet);
+                w->reject();
+            });
+            window.findChild<QAction *>(QStringLiteral("action9_Point_Correction"))->trigger();
+        }();
+        // No box follows a job that ran ("Transfer failed" is a notice and needs no answer).
+        for (const DialogScript::Question &q : script.questions())
+            ADD_FAILURE() << q.kind.toStdString() << ": " << q.title.toStdString();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    EXPECT_EQ(proposed, lens.boxMm);
+    ASSERT_TRUE(completed);
+    QVector<QPair<bool, QPointF>> moves; // mark?, position in mm from the lens centre
+    QVector<int> markSpeeds;
+    const double unitsPerMm = 65535.0 / lens.fieldMm;
+    for (const QByteArray &packet : qAsConst(packets)) {
+        for (int at = 0; at + 12 <= packet.size(); at += 12) {
+            const int op = FakeJczBoard::word(packet, at);
+            if (op == 0x800C)
+                markSpeeds.append(FakeJczBoard::word(packet, at + 2));
+            if (op == 0x8001 || op == 0x8005)
+                moves.append({op == 0x8005, QPointF((FakeJczBoard::word(packet, at + 2) - 0x8000) / unitsPerMm,
+                                                    (FakeJczBoard::word(packet, at + 4) - 0x8000) / unitsPerMm)});
+        }
+    }
+    // The box's sides are lines across the field; the glyph lies inside, the cross on 0.
+    double top = -1e9, bottom = 1e9, right = -1e9, left = 1e9;
+    for (int i = 1; i < moves.size(); ++i) {
+        if (!moves[i].first)
+            continue;
+        const QPointF to = moves[i].second, from = moves[i - 1].second;
+        if (std::abs(to.y() - from.y()) < 0.005 && std::abs(to.x() - from.x()) > 0.5 && std::abs(to.y()) > 1.0) {
+            top = std::max(top, to.y());
+            bottom = std::min(bottom, to.y());
+        }
+        if (std::abs(to.x() - from.x()) < 0.005 && std::abs(to.y() - from.y()) > 0.5 && std::abs(to.x()) > 1.0) {
+            right = std::max(right, to.x());
+            left = std::min(left, to.x());
+        }
+    }
+    const double half = lens.boxMm / 2.0;
+    EXPECT_NEAR(top, half, 0.01);
+    EXPECT_NEAR(bottom, -half, 0.01);
+    EXPECT_NEAR(right, half, 0.01);
+    EXPECT_NEAR(left, -half, 0.01);
+    EXPECT_EQ(markSpeeds, QVector<int>{lens.markSpeedValue});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lenses, JczWizardOnTheBoard,
+                         ::testing::Values(JczWizardLens{"Lens70", 70, 60, 359}, JczWizardLens{"Lens110", 110, 100, 228},
+                                           JczWizardLens{"Lens150", 150, 130, 168}),
+                         [](const ::testing::TestParamInfo<JczWizardLens> &info) { return std::string(info.param.name); });
+
+// A JCZ device whose board is not plugged in tells the user so, in the window, instead of
+// waiting for a connection without a word.
+TEST(InProcessJcz, AMissingBoardIsNamedInTheWindow)
+{
+    ProgramSandbox box;
+    FakeJczBoard board;
+    board.present = false;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), JczPrefs));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    bool shown = false;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        shown = waitFor([&] {
+            return jczShownTexts(window).contains(QLatin1String("No JCZ board found on USB - check that the laser is "
+                                                                "switched on and that its USB cable is plugged in."));
+        });
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    EXPECT_TRUE(shown);
 }

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -387,4 +388,35 @@ TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
     for (const QByteArray &l : job)
         cuts += l.startsWith("G1 ") ? 1 : 0;
     EXPECT_GE(cuts, 400) << "four sides of each of the 100 cells";
+}
+
+// The Air column of the layer list belongs to every device with air assist; accepting Device
+// Settings must not take it away (only a galvo device hides it).
+TEST(InProcessJob, DeviceSettingsOkKeepsTheAirColumn)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    bool before = true, after = true, opened = false;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+            ASSERT_NE(tree, nullptr);
+            before = tree->isColumnHidden(6);
+            onNextModal<QDialog>([&](QDialog *d) {
+                opened = d->objectName() == QLatin1String("DeviceSettingsDialog");
+                d->accept();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionDevice_Settings"))->trigger();
+            QTest::qWait(200);
+            after = tree->isColumnHidden(6);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(before);
+    EXPECT_FALSE(after);
 }

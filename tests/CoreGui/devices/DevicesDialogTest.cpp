@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -437,8 +438,8 @@ TEST_F(Manager, ANewUserImportsAGalvoConfiguration)
           {"Default_MinJumpDelay", 120}}},
         {"MvkFiber", galvoFixture("Tolvex/config/MvkCAD.cfg"), "Import Tolvex Device Config", "Tolvex config (*.cfg)",
          "Tolvex Config Summary:", 150.0f, false,
-         {{"Laser_Type", 1}, {"Laser_FiberType", 1}, {"Galvo_1_is_X", false}, {"Galvo_1_Sign", 1.0},
-          {"Galvo_2_Sign", -1.0}, {"Galvo_1_Scale", double(0.98f)}, {"Galvo_2_Scale", 1.0},
+         {{"Laser_Type", 1}, {"Laser_FiberType", 1}, {"Galvo_1_is_X", false}, {"Galvo_1_Sign", -1.0},
+          {"Galvo_2_Sign", 1.0}, {"Galvo_1_Scale", double(0.98f)}, {"Galvo_2_Scale", 1.0},
           {"Laser_OpenMODelay", 8000.0}, {"Laser_MaxFreq", 60.0}, {"DoorProtectPortBit", 5.0},
           {"DoorProtectBitHigh", false}, {"Default_LaserOn_TC", 120}, {"Default_MaxJumpDistance", 12}}},
     };
@@ -467,6 +468,21 @@ TEST_F(Manager, ANewUserImportsAGalvoConfiguration)
             EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Name)) << c.type;
             w.button(QWizard::NextButton)->click();
             EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Summary)) << c.type;
+            // Every value on the summary has its caption; a USB device has no address row.
+            const QPair<const char *, const char *> captions[] = {{"lblSumDeviceCaption", "Device type:"},
+                                                                  {"lblSumConnCaption", "Connection:"},
+                                                                  {"lblSumNameCaption", "Name:"},
+                                                                  {"lblSumAreaCaption", "Work area:"}};
+            for (const auto &caption : captions) {
+                auto *label = w.findChild<QLabel *>(QLatin1String(caption.first));
+                EXPECT_NE(label, nullptr) << caption.first;
+                if (!label)
+                    continue;
+                EXPECT_EQ(label->text(), QLatin1String(caption.second));
+                EXPECT_TRUE(label->isVisible()) << caption.first;
+            }
+            EXPECT_FALSE(ui->lblSumInfoCaption->isVisible()) << c.type;
+            EXPECT_EQ(ui->lblGivenName->text(), w.record.displayName) << c.type;
             w.button(QWizard::FinishButton)->click();
             return w.result();
         };

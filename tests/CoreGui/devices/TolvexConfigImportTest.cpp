@@ -85,6 +85,9 @@ TEST_F(TolvexImport, LaserTypeAndFiberSource)
     }
 }
 
+// A swapped file's per-axis corrections follow the logical axis to the other galvo; the invert
+// flags belong to each galvo's output and stay where they are, or every job would come out
+// mirrored against the file's own program.
 TEST_F(TolvexImport, SwappedAxesExchangeOnlyWhatTheFileHolds)
 {
     const QByteArray galvoKeys = "LEN_XINVERT=1\nLEN_YINVERT=0\nLEN_SCALEX=100\nLEN_SCALEY=98\nLEN_BUCKETX=1.01\n"
@@ -94,28 +97,39 @@ TEST_F(TolvexImport, SwappedAxesExchangeOnlyWhatTheFileHolds)
         const char *name;
         QByteArray lines;
         QVector<Written> written;
+        QStringList shown;
     };
     const Case cases[] = {
         {"swapped", "LEN_XYFLIP=1\n" + galvoKeys,
-         {{"Galvo_1_is_X", false}, {"Galvo_1_Sign", 1.0}, {"Galvo_2_Sign", -1.0}, {"Galvo_1_Scale", double(0.98f)},
+         {{"Galvo_1_is_X", false}, {"Galvo_1_Sign", -1.0}, {"Galvo_2_Sign", 1.0}, {"Galvo_1_Scale", double(0.98f)},
           {"Galvo_2_Scale", 1.0}, {"Galvo_1_Bulge", double(0.99f)}, {"Galvo_2_Bulge", double(1.01f)},
           {"Galvo_1_Skew", double(0.98f)}, {"Galvo_2_Skew", double(1.02f)}, {"Galvo_1_Trapezoid", double(0.998f)},
-          {"Galvo_2_Trapezoid", double(1.002f)}}},
+          {"Galvo_2_Trapezoid", double(1.002f)}},
+         // The summary names the galvo each value ends on.
+         {"<li><b>Galvo 2 Scale</b>: 100 %</li>", "<li><b>Galvo 1 Scale</b>: 98 %</li>",
+          "<li><b>Galvo 2 Bulge</b>: 1.01 </li>", "<li><b>Galvo 1 Bulge</b>: 0.99 </li>",
+          "<li><b>Galvo 2 Skew</b>: 1.02 </li>", "<li><b>Galvo 1 Trapezoid</b>: 0.998 </li>",
+          "<li><b>Galvo 1 Negate</b>: Yes </li>", "<li><b>Galvo 2 Negate</b>: No </li>"}},
         {"not swapped", "LEN_XYFLIP=0\n" + galvoKeys,
          {{"Galvo_1_is_X", true}, {"Galvo_1_Sign", -1.0}, {"Galvo_2_Sign", 1.0}, {"Galvo_1_Scale", 1.0},
-          {"Galvo_2_Scale", double(0.98f)}}},
+          {"Galvo_2_Scale", double(0.98f)}},
+         {"<li><b>Galvo 1 Scale</b>: 100 %</li>", "<li><b>Galvo 2 Scale</b>: 98 %</li>",
+          "<li><b>Galvo 1 Bulge</b>: 1.01 </li>", "<li><b>Galvo 1 Negate</b>: Yes </li>"}},
         // Without the flip key nothing is exchanged.
         {"no flip key", galvoKeys,
          {{"Galvo_1_is_X", absent}, {"Galvo_1_Sign", -1.0}, {"Galvo_2_Sign", 1.0}, {"Galvo_2_Scale", double(0.98f)}}},
         // A member the file lacks neither becomes 0 nor takes the other's place.
         {"only one scale", "LEN_XYFLIP=1\nLEN_SCALEX=100\n",
-         {{"Galvo_1_Scale", absent}, {"Galvo_2_Scale", 1.0}, {"Galvo_1_Sign", absent}, {"Galvo_2_Sign", absent}}},
+         {{"Galvo_1_Scale", absent}, {"Galvo_2_Scale", 1.0}, {"Galvo_1_Sign", absent}, {"Galvo_2_Sign", absent}},
+         {"<li><b>Galvo 2 Scale</b>: 100 %</li>"}},
     };
     for (const Case &c : cases) {
         const ImportRun run = import(c.lines);
         ASSERT_TRUE(run.applied) << c.name;
         for (const Written &w : c.written)
             EXPECT_EQ(run.device.settings.value(QLatin1String(w.key)), w.value) << c.name << ": " << w.key;
+        for (const QString &line : c.shown)
+            EXPECT_TRUE(run.page.contains(line)) << c.name << ": no " << qPrintable(line) << " in " << qPrintable(run.page);
     }
 }
 

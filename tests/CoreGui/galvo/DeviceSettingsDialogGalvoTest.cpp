@@ -435,6 +435,32 @@ TEST_F(GalvoSettings, InputStripFollowsTheMachine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return colourOf(15) == QColor(192, 0, 0); }));
 }
 
+// The numbers 10 to 15 are two digits wide: each stays inside its own cell, so the strip still
+// reads as sixteen separate inputs.
+TEST_F(GalvoSettings, InputNumbersStayInsideTheirCells)
+{
+    protocol.connected = true;
+    protocol.inputWord = 0;
+    auto d = open();
+    QLabel *strip = child<QLabel>(d.get(), "lblPortsDebug");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return protocol.inputReads > 0 && !strip->pixmap(Qt::ReturnByValue).isNull(); }));
+    const QImage img = strip->pixmap(Qt::ReturnByValue).toImage();
+    ASSERT_EQ(img.width(), 224);
+    for (int bit = 0; bit < 16; ++bit) {
+        SCOPED_TRACE(bit);
+        const int left = 1 + 14 * bit;
+        // The two columns between this cell and the next are left clear.
+        for (int x = left + 12; x < left + 14 && x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                EXPECT_EQ(qAlpha(img.pixel(x, y)), 0) << x << "," << y;
+        int ink = 0;
+        for (int x = left; x < left + 12; ++x)
+            for (int y = 0; y < 12; ++y)
+                ink += qGray(img.pixel(x, y)) < 40;
+        EXPECT_GT(ink, 0) << "the number is drawn";
+    }
+}
+
 TEST_F(GalvoSettings, ReopensOnTheLastTab)
 {
     {

@@ -43,6 +43,7 @@ public:
     int shortWrites = 0;                // the next writes transfer one byte less
     int emptyReads = 0;                 // the next reads time out
     bool present = true;
+    bool opensOk = true;                // false: listed, but held by another program
 
     QVector<Event> events()
     {
@@ -86,6 +87,8 @@ public:
     int open(const UsbDeviceRecord &, void **handle) override
     {
         QMutexLocker lock(&mutex);
+        if (!opensOk)
+            return -6; // busy
         ++openCount;
         replies.clear();
         *handle = this;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -50,6 +51,45 @@ TEST(JczStartUp, WithoutConnectionNothingStarts)
     EXPECT_FALSE(p.Start());
     EXPECT_EQ(p.BoardType(), 0);
     EXPECT_FALSE(p.IsBusy());
+}
+
+// A device without its board says why, once, instead of waiting silently for ever; the board
+// that turns up later is taken as usual and nothing is told again.
+TEST(JczStartUp, AMissingBoardIsNamedOnce)
+{
+    struct Case
+    {
+        const char *name;
+        bool present, opens;
+        const char *message;
+    } cases[] = {
+        {"no board", false, true,
+         "No JCZ board found on USB - check that the laser is switched on and that its USB cable is plugged in."},
+        {"board held elsewhere", true, false,
+         "A JCZ board was found but could not be opened - is another program using it, or is USB access to it "
+         "not permitted?"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JczRig rig;
+        rig.board.set([&](FakeJczBoard &b) {
+            b.present = c.present;
+            b.opensOk = c.opens;
+        });
+        ASSERT_TRUE(rig.start());
+        const QString text = QString::fromLatin1(c.message);
+        ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(text); })) << rig.messages.all().join('|').toStdString();
+        // Two more attempts, 500 ms apart, tell nothing new.
+        QThread::msleep(1200);
+        EXPECT_FALSE(rig.protocol->IsConnected());
+        rig.board.set([](FakeJczBoard &b) {
+            b.present = true;
+            b.opensOk = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return rig.protocol->IsConnected() && !rig.protocol->IsBusy(); }));
+        // Told in the console and in the status line, and only then.
+        EXPECT_EQ(rig.messages.count(text), 2) << rig.messages.all().join('|').toStdString();
+    }
 }
 
 TEST(JczStartUp, Lmc4SequenceAndSharedParameters)

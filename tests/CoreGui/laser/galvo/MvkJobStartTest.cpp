@@ -181,3 +181,35 @@ TEST_F(MvkJobStart, AJobOfASequenceEndsWithoutTheReport)
 }
 
 } // namespace
+
+// The window calls SendJob after GenerateCuts; a job already handed to the job thread must be
+// answered as sent, or the window shows "Transfer failed" and skips what follows a job that ran.
+TEST_F(MvkJobStart, ABuiltJobIsAnsweredAsSent)
+{
+    build();
+    EXPECT_EQ(mvk->SendJob(QByteArray(), 0, false), int(Protocol::TransferDone));
+    ASSERT_TRUE(ended());
+    Protocol_MvkFiber unstarted;
+    EXPECT_EQ(unstarted.SendJob(QByteArray(), 0, false), int(Protocol::TransferFailed)) << "nothing can run";
+}
+
+// Start alone takes the profile's settings: the first job after start-up needs no Device
+// Settings dialog to be right.
+TEST_F(MvkJobStart, StartLoadsTheDeviceSettings)
+{
+    mvk.reset();
+    DeviceProfile lens;
+    lens.Width = lens.Height = 150.0f;
+    lens.SetFloat("Default_JumpSpeed", 2500.0f);
+    lens.SetInt("Default_LaserOn_TC", 150);
+    lens.SetFloat("Laser_OpenMODelay", 5000.0f);
+    Protocol_MvkFiber fresh;
+    fresh.profile = &lens;
+    ASSERT_TRUE(fresh.Start());
+    EXPECT_FLOAT_EQ(fresh.fieldSize, 150.0f);
+    EXPECT_FLOAT_EQ(fresh.fieldCentre().x, 75.0f);
+    EXPECT_FLOAT_EQ(fresh.fieldCentre().y, 75.0f);
+    EXPECT_FLOAT_EQ(fresh.Default_JumpSpeed, 2500.0f);
+    EXPECT_EQ(fresh.Default_LaserOn_TC, 150);
+    EXPECT_FLOAT_EQ(fresh.Laser_OpenMODelay, 5000.0f);
+}

@@ -1,0 +1,492 @@
+// The first Mvk job of a fresh program, decoded on the simulated board: a 20 mm square at the
+// lens centre must land at +-10 mm on the lens the profile describes, and the list must carry the
+// device settings of the profile (jump speed, laser and scanner delays, Q-switch delay) and the
+// layer's mark speed and pulse frequency, on both board protocols and two lens sizes, before any
+// Device Settings dialog has been opened. Expected values are worked out by hand in the comments.
+#include "ClickShown.h"
+#include "DialogScript.h"
+#include "GalvoCorrectionWizard.h"
+#include "MainWindow.h"
+#include "MvkBoardSandbox.h"
+#include "NextModal.h"
+#include "ProgramPointers.h"
+#include "Protocol.h"
+#include "SimGalvoBoard.h"
+#include "Startup.h"
+#include "NewDeviceWizard.h"
+#include "TolvexConfigImport.h"
+#include "UsbBackend.h"
+#include "VariableTextSettings.h"
+#include "WaitFor.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct Lens
+{
+    const char *name;
+    int boardProtocol; // 0: 12-byte commands, 1: commands carrying their own length
+    int fieldMm;
+};
+
+// One decoded move of the list.
+struct Move
+{
+    bool mark = false;
+    int steps = 0;
+    int delay = 0;
+    double xMm = 0, yMm = 0; // from the field centre on the lens the board drives
+};
+
+int be16(const std::vector<std::uint8_t> &b, std::size_t at)
+{
+    return b.at(at) << 8 | b.at(at + 1);
+}
+
+int be24(const std::vector<std::uint8_t> &b, std::size_t at)
+{
+    return b.at(at) << 16 | b.at(at + 1) << 8 | b.at(at + 2);
+}
+
+// Board protocol 0: 0x0241 jump, 0x0243 mark; steps at 2, x at 4, y at 6, delay at 10.
+// Board protocol 1: 0x0241 jump, 0x0245 mark; steps at 4, delay at 6, 24-bit x at 8, y at 11.
+// Device units: 65535 across the field, 32768 at its centre.
+std::vector<Move> movesOf(const std::vector<SimGalvoBoard::Command> &list, int protocol, int fieldMm)
+{
+    const std::uint16_t markCode = protocol == 0 ? 0x0243 : 0x0245;
+    const double unitsPerMm = 65535.0 / fieldMm;
+    std::vector<Move> moves;
+    for (const SimGalvoBoard::Command &c : list) {
+        if (c.code != 0x0241 && c.code != markCode)
+            continue;
+        Move m;
+        m.mark = c.code == markCode;
+        const int x = protocol == 0 ? be16(c.bytes, 4) : be24(c.bytes, 8);
+        const int y = protocol == 0 ? be16(c.bytes, 6) : be24(c.bytes, 11);
+        m.steps = protocol == 0 ? be16(c.bytes, 2) : be16(c.bytes, 4);
+        m.delay = protocol == 0 ? be16(c.bytes, 10) : be16(c.bytes, 6);
+        m.xMm = (x - 32768) / unitsPerMm;
+        m.yMm = (y - 32768) / unitsPerMm;
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+// The laser delay commands (0x0208): Q-switch delay and laser-on delay.
+std::vector<std::pair<int, int>> laserDelaysOf(const std::vector<SimGalvoBoard::Command> &list, int protocol)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const SimGalvoBoard::Command &c : list)
+        if (c.code == 0x0208)
+            out.emplace_back(be16(c.bytes, protocol == 0 ? 2 : 4), be16(c.bytes, protocol == 0 ? 4 : 6));
+    return out;
+}
+
+// The pulse period counts in 1/48 MHz the board took for the laser: protocol 0 in its fiber
+// power command (0x0210, bytes 5-6), protocol 1 in its pulse-rate command (0x0213, bytes 4-5).
+std::vector<int> periodCountsOf(const std::vector<SimGalvoBoard::Command> &list, int protocol)
+{
+    std::vector<int> out;
+    for (const SimGalvoBoard::Command &c : list) {
+        if (protocol == 0 && c.code == 0x0210)
+            out.push_back(be16(c.bytes, 5));
+        if (protocol == 1 && c.code == 0x0213)
+            out.push_back(be16(c.bytes, 4));
+    }
+    return out;
+}
+
+// A MOPA fiber device whose settings all differ from the built-in values.
+QByteArray prefsFor(int fieldMm)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+    {"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo", "Width": %1, "Height": %1,
+     "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false,
+      "Laser_Type": 1, "Laser_FiberType": 3, "Laser_OpenMODelay": 5000,
+      "Default_JumpSpeed": 2500, "Default_LaserOn_TC": 150, "Default_LaserOff_TC": 170,
+      "Default_Polygon_TC": 60, "Default_End_TC": 40, "Default_MinJumpDelay": 210,
+      "Default_MaxJumpDelay": 333, "Default_MaxJumpDistance": 10}}]})")
+        .arg(fieldMm)
+        .toUtf8();
+}
+
+// A 20 x 20 mm square centred on the field, layer C00 at 500 mm/s, 50 %, 20 kHz.
+QByteArray squareAtCentre(int fieldMm)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                          "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                          "<speed Value=\"500\"/><maxPower Value=\"50\"/><frequency Value=\"20000\"/></CutSetting>"
+                          "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                          "<XForm>1 0 0 1 %1 %1</XForm></Shape></ZentrelProject>\n")
+        .arg(fieldMm / 2.0)
+        .toUtf8();
+}
+
+QString statusLine(MainWindow &window)
+{
+    auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+    return label ? label->text() : QString();
+}
+
+// A job that ran must not be answered by a question or a "Transfer failed" box.
+void failOnQuestions(DialogScript &script)
+{
+    script.onUnexpected = [](const DialogScript::Question &q) {
+        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+    };
+}
+
+// Notices (boxes with only OK) need no answer, so they are looked for once the road is done.
+void expectNothingShown(const DialogScript &script)
+{
+    for (const DialogScript::Question &q : script.questions())
+        ADD_FAILURE() << q.kind.toStdString() << ": " << q.title.toStdString() << " / " << q.text.toStdString();
+}
+
+class FirstMvkJob : public ::testing::TestWithParam<Lens>
+{
+};
+
+} // namespace
+
+TEST_P(FirstMvkJob, MarksOnTheProfilesLensWithTheProfilesTimings)
+{
+    const Lens lens = GetParam();
+    mvk_sandbox::MvkRig rig(squareAtCentre(lens.fieldMm));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFor(lens.fieldMm)));
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = lens.boardProtocol; });
+    std::vector<SimGalvoBoard::Command> list;
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        failOnQuestions(script);
+        ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+        ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return statusLine(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusLine(window).toStdString();
+        list = rig.board.listCommands();
+        expectNothingShown(script);
+        QCoreApplication::quit();
+    });
+    ASSERT_FALSE(list.empty());
+
+    const std::vector<Move> moves = movesOf(list, lens.boardProtocol, lens.fieldMm);
+    std::vector<Move> marks;
+    std::copy_if(moves.begin(), moves.end(), std::back_inserter(marks), [](const Move &m) { return m.mark; });
+    // Four sides of 20 mm, each cut by the library into ten marks of 2 mm.
+    ASSERT_EQ(marks.size(), 40u);
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const Move &m : marks) {
+        minX = std::min(minX, m.xMm);
+        maxX = std::max(maxX, m.xMm);
+        minY = std::min(minY, m.yMm);
+        maxY = std::max(maxY, m.yMm);
+    }
+    // One device unit is under 0.003 mm on a 150 mm lens.
+    EXPECT_NEAR(minX, -10.0, 0.005);
+    EXPECT_NEAR(maxX, 10.0, 0.005);
+    EXPECT_NEAR(minY, -10.0, 0.005);
+    EXPECT_NEAR(maxY, 10.0, 0.005);
+
+    // The jump onto the square: from the centre (the list's first jump) to a corner, 14.142 mm at
+    // 2500 mm/s: floor(14.1421 / 2500 * 1e6) = 5656 us, and the maximum jump delay 333 us since
+    // 14.1 mm is beyond the 10 mm jump distance limit.
+    auto corner = std::find_if(moves.begin(), moves.end(), [](const Move &m) {
+        return !m.mark && std::fabs(std::fabs(m.xMm) - 10.0) < 0.01 && std::fabs(std::fabs(m.yMm) - 10.0) < 0.01;
+    });
+    ASSERT_NE(corner, moves.end());
+    EXPECT_EQ(corner->steps, 5656);
+    EXPECT_EQ(corner->delay, 333);
+
+    // Every 2 mm mark at the layer's 500 mm/s lasts 4000 us. The end delay of a straight piece is
+    // 0, of each of the three corners inside the polyline the polygon delay 60
+    // (floor((1 - cos(pi/2)) * 60 + 0.5)), and of the last mark the laser-off delay 170.
+    std::vector<int> corners;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(marks[i].steps, 4000);
+        if (i + 1 == marks.size())
+            EXPECT_EQ(marks[i].delay, 170);
+        else if (marks[i].delay != 0)
+            corners.push_back(marks[i].delay);
+    }
+    EXPECT_EQ(corners, (std::vector<int>{60, 60, 60}));
+
+    // Laser delays: the Q-switch delay 5000 of the MOPA source, then the laser-on delay 150.
+    const auto delays = laserDelaysOf(list, lens.boardProtocol);
+    ASSERT_FALSE(delays.empty());
+    EXPECT_EQ(delays.back(), std::make_pair(5000, 150));
+
+    // 20 kHz: a 50 us period, 1000 / 50 = 20 kHz on the card, 48000 / 20 = 2400 counts.
+    const std::vector<int> periods = periodCountsOf(list, lens.boardProtocol);
+    ASSERT_FALSE(periods.empty());
+    EXPECT_EQ(periods.back(), 2400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lenses, FirstMvkJob,
+                         ::testing::Values(Lens{"Protocol0Lens110", 0, 110}, Lens{"Protocol0Lens150", 0, 150},
+                                           Lens{"Protocol1Lens110", 1, 110}, Lens{"Protocol1Lens150", 1, 150}),
+                         [](const ::testing::TestParamInfo<Lens> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct WizardLens
+{
+    const char *name;
+    int fieldMm;
+    int boxMm; // the box the wizard proposes: 10 * round(field * 0.85 / 10 + 0.5)
+};
+
+class WizardOnTheBoard : public ::testing::TestWithParam<WizardLens>
+{
+};
+
+} // namespace
+
+// The correction wizard's pattern marks at the lens's own scale: the proposed box measures its
+// size in mm on the lens, and its sides are marked at the speed asked for. A board field that
+// differs from the pattern's would mark the box at 100 / field of its size and every measurement
+// typed from it would turn into a wrong scale.
+TEST_P(WizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
+{
+    const WizardLens lens = GetParam();
+    mvk_sandbox::MvkRig rig(squareAtCentre(lens.fieldMm));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFor(lens.fieldMm)));
+    std::vector<SimGalvoBoard::Command> list;
+    int proposed = -1;
+    bool completed = false;
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        failOnQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            onNextModal<GalvoCorrectionWizard>([&](GalvoCorrectionWizard *w) {
+                proposed = w->findChild<QSpinBox *>(QStringLiteral("sbBoxSize"))->value();
+                w->next();
+                rig.board.clearRecords();
+                w->findChild<QPushButton *>(QStringLiteral("pbStart"))->click();
+                completed = waitFor([&] { return statusLine(window).startsWith(QLatin1String("Job completed in 0:0")); });
+                list = rig.board.listCommands();
+                w->reject();
+            });
+            window.findChild<QAction *>(QStringLiteral("action9_Point_Correction"))->trigger();
+        }();
+        expectNothingShown(script);
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(proposed, lens.boxMm);
+    ASSERT_TRUE(completed);
+    const std::vector<Move> moves = movesOf(list, 0, lens.fieldMm);
+    // The box's sides are lines across the field: horizontal marks away from the centre line
+    // y = 0 lie on the top and bottom sides, vertical ones away from x = 0 on the left and right
+    // sides; the glyph lies inside.
+    double top = -1e9, bottom = 1e9, right = -1e9, left = 1e9;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const Move &m = moves[i];
+        const Move &from = moves[i - 1];
+        if (!m.mark)
+            continue;
+        if (std::fabs(m.yMm - from.yMm) < 0.005 && std::fabs(m.xMm - from.xMm) > 0.5 && std::fabs(m.yMm) > 1.0) {
+            top = std::max(top, m.yMm);
+            bottom = std::min(bottom, m.yMm);
+        }
+        if (std::fabs(m.xMm - from.xMm) < 0.005 && std::fabs(m.yMm - from.yMm) > 0.5 && std::fabs(m.xMm) > 1.0) {
+            right = std::max(right, m.xMm);
+            left = std::min(left, m.xMm);
+        }
+    }
+    const double half = lens.boxMm / 2.0;
+    EXPECT_NEAR(top, half, 0.01);
+    EXPECT_NEAR(bottom, -half, 0.01);
+    EXPECT_NEAR(right, half, 0.01);
+    EXPECT_NEAR(left, -half, 0.01);
+
+    // Speed on the lens of each mark of the box's top side: its length in mm over its
+    // duration, the wizard's default 300 mm/s (the step count is floored to whole us).
+    int checked = 0;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const Move &m = moves[i];
+        const Move &from = moves[i - 1];
+        if (!m.mark || std::fabs(m.yMm - half) > 0.01 || std::fabs(from.yMm - half) > 0.01)
+            continue;
+        const double mm = std::fabs(m.xMm - from.xMm);
+        if (mm < 0.5)
+            continue;
+        EXPECT_NEAR(mm / (m.steps / 1e6), 300.0, 1.0) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lenses, WizardOnTheBoard,
+                         ::testing::Values(WizardLens{"Lens70", 70, 60}, WizardLens{"Lens110", 110, 100},
+                                           WizardLens{"Lens150", 150, 130}),
+                         [](const ::testing::TestParamInfo<WizardLens> &info) { return std::string(info.param.name); });
+
+// A galvo device has no air assist, so the layer list hides its Air column from start-up on, and
+// Device Settings > OK leaves the list as it was instead of taking a column away.
+TEST(MvkLayerList, TheAirColumnStaysAsItWasAfterDeviceSettingsOk)
+{
+    mvk_sandbox::MvkRig rig(squareAtCentre(110));
+    bool atStart = false, afterOk = false, opened = false;
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+            ASSERT_NE(tree, nullptr);
+            atStart = tree->isColumnHidden(6);
+            onNextModal<QDialog>([&](QDialog *d) {
+                opened = d->objectName() == QLatin1String("DeviceSettingsDialog_Galvo");
+                d->accept();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionDevice_Settings"))->trigger();
+            QTest::qWait(200);
+            afterOk = tree->isColumnHidden(6);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(atStart);
+    EXPECT_TRUE(afterOk);
+}
+
+// A serial-number text marked twice: each galvo job that ran advances the number, so the second
+// part gets the next number, and no "Transfer failed" box follows a job that marked.
+TEST(MvkSerialNumbers, EachJobMarksTheNextNumber)
+{
+    const QByteArray project = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                               "<VariableText><Start Value=\"5\"/><End Value=\"999\"/><Current Value=\"5\"/>"
+                               "<Increment Value=\"1\"/><AutoAdvance Value=\"1\"/></VariableText>"
+                               "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                               "<speed Value=\"500\"/></CutSetting>"
+                               "<Shape Type=\"Text\" CutIndex=\"0\" Font=\"DejaVu Sans\" Str=\"d\" H=\"10\" Eval=\"3\">"
+                               "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+    mvk_sandbox::MvkRig rig(project);
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFor(110)));
+    std::vector<SimGalvoBoard::Command> lists[2];
+    int counters[3] = {-1, -1, -1};
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        failOnQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            mvk_sandbox::ReportCounter reports(CurrentProtocol);
+            counters[0] = GlobalVariableText.current;
+            for (int job = 0; job < 2; ++job) {
+                rig.board.clearRecords();
+                const int before = reports.completed;
+                clickShown(window, "pbStart");
+                ASSERT_TRUE(waitFor([&] { return reports.completed == before + 1 && !CurrentProtocol->IsBusy(); }))
+                    << job;
+                QCoreApplication::processEvents();
+                lists[job] = rig.board.listCommands();
+                counters[job + 1] = GlobalVariableText.current;
+            }
+        }();
+        expectNothingShown(script);
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(counters[0], 5);
+    EXPECT_EQ(counters[1], 6);
+    EXPECT_EQ(counters[2], 7);
+    // "5" and then "6": the second job marks other strokes than the first.
+    ASSERT_FALSE(lists[0].empty());
+    ASSERT_FALSE(lists[1].empty());
+    const std::vector<Move> first = movesOf(lists[0], 0, 110), second = movesOf(lists[1], 0, 110);
+    bool same = first.size() == second.size();
+    for (std::size_t i = 0; same && i < first.size(); ++i)
+        same = first[i].xMm == second[i].xMm && first[i].yMm == second[i].yMm;
+    EXPECT_FALSE(same) << "the same number marked twice";
+}
+
+// A Tolvex configuration that swaps the axes and reverses the first galvo, imported as a new
+// device and marked on the board: the board gets the swap and the reversal the file describes,
+// so the device points are those of the file's own program. The SDK applies them to a point
+// (x, y) as u = x, v = -y (swap: the X invert flag acts on y), then the Y scale of 98 %
+// (LEN_SCALEY) to v. A reversal exchanged with the scales would move the marks to -x.
+TEST(MvkTolvexImport, ASwappedFileMarksAsInItsOwnProgram)
+{
+    mvk_sandbox::MvkRig rig("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                            "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                            "<speed Value=\"500\"/></CutSetting>"
+                            // Corners (15, -5) to (25, 5) mm from the centre of a 150 mm lens.
+                            "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"10\" H=\"10\" Cr=\"0\">"
+                            "<XForm>1 0 0 1 95 75</XForm></Shape></ZentrelProject>\n");
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("config/MvkCAD.cfg"),
+                                  "[default]\nLASERTYPE=2\nLEN_WORKSIZE=150\nLEN_XYFLIP=1\nLEN_XINVERT=1\n"
+                                  "LEN_YINVERT=0\nLEN_SCALEX=100\nLEN_SCALEY=98\nLEN_BUCKETX=1\nLEN_BUCKETY=1\n"
+                                  "LEN_PRRLX=1\nLEN_PRRLY=1\nLEN_TRAPEX=1\nLEN_TRAPEY=1\n"));
+    TolvexConfigImport import;
+    import.load(rig.box.path(QStringLiteral("config/MvkCAD.cfg")));
+    ASSERT_TRUE(import.isValid());
+    import.resolveCorrectionFile();
+    import.summaryHtml();
+    NewDeviceRecord device;
+    import.applyToDevice(device);
+    QJsonObject settings = device.settings;
+    settings.insert(QStringLiteral("RequireFrameBeforeStart"), false);
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "MvkFiber", "Type": "None", "DisplayName": "Imported", "Width": 150, "Height": 150,
+         "HomeOnStartup": false, "Settings": %1}]})")
+                                 .arg(QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact)))
+                                 .toUtf8();
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefs));
+    std::vector<SimGalvoBoard::Command> list;
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        failOnQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+            rig.board.clearRecords();
+            clickShown(window, "pbStart");
+            ASSERT_TRUE(waitFor([&] { return statusLine(window).startsWith(QLatin1String("Job completed in 0:0")); }));
+            list = rig.board.listCommands();
+        }();
+        expectNothingShown(script);
+        QCoreApplication::quit();
+    });
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    int marks = 0;
+    for (const Move &m : movesOf(list, 0, 150)) {
+        if (!m.mark)
+            continue;
+        ++marks;
+        minX = std::min(minX, m.xMm);
+        maxX = std::max(maxX, m.xMm);
+        minY = std::min(minY, m.yMm);
+        maxY = std::max(maxY, m.yMm);
+    }
+    ASSERT_GT(marks, 0);
+    EXPECT_NEAR(minX, 15.0, 0.005);
+    EXPECT_NEAR(maxX, 25.0, 0.005);
+    EXPECT_NEAR(minY, -4.9, 0.005);
+    EXPECT_NEAR(maxY, 4.9, 0.005);
+}
