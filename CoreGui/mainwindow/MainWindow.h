@@ -803,6 +803,9 @@ private:
     QPoint m_contextMenuPos;
     bool m_monitorAsleep = false;
     int m_lastDockDirection = -1;
+    void dockSelection(int direction);
+    void jogLaser(int dx, int dy);
+    class BitmapCommands bitmapCommands();
     void (MainWindow::*m_modelessCallback)(int) = nullptr;
 
     int currentToolId = 1;
