@@ -2,6 +2,7 @@
 // canvas menu is triggered on the real window (fresh preferences, the device through the window's
 // own device list) and one effect of its row is checked.
 #include "LayerWindowFixture.h"
+#include "PathFixtures.h"
 
 #include "ArrayShape.h"
 #include "BridgeDiscoveryWizard.h"
@@ -17,6 +18,7 @@
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "NextModal.h"
+#include "QNumEntry.h"
 #include "Prefs.h"
 #include "Profiles.h"
 #include "ProtocolDescriptor.h"
@@ -30,10 +32,13 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QToolBar>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -53,6 +58,26 @@ public:
         return true;
     }
     bool HasControllerInfo() override { return reportsInfo; }
+    bool SupportsGoToOrigin() override { return true; }
+    bool SetRotaryEnabled(bool on) override
+    {
+        calls << QStringLiteral("Rotary %1").arg(on);
+        rotary = on;
+        return true;
+    }
+    bool SupportsCylinderCorrection() override { return true; }
+    bool IsCylinderCorrectionOn(bool &on) override
+    {
+        on = cylinder;
+        return true;
+    }
+    bool SetCylinderCorrectionOn(int on) override
+    {
+        calls << QStringLiteral("Cylinder %1").arg(on);
+        cylinder = on != 0;
+        return true;
+    }
+    bool cylinder = false;
     bool ControllerInfo(QString &text) override
     {
         calls << QStringLiteral("ControllerInfo");
@@ -161,6 +186,10 @@ protected:
         for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
             n += s->type() == kind ? 1 : 0;
         return n;
+    }
+    QString lastTitle() const
+    {
+        return script.questions().isEmpty() ? QString() : script.questions().last().title;
     }
     QString titlesAsked() const
     {
@@ -340,7 +369,7 @@ TEST_F(CommandTableTest, EditingRowsMakeTheirStep)
              select({s.a});
          },
          [&] { EXPECT_EQ(CurrentDocument->shapeCount(), 1); }},
-        {"Union merges two overlapping shapes", "actionUnion", false, nullptr,
+        {"Union merges two overlapping shapes", "actionUnion", false, "Weld shapes",
          [&] {
              s.a = rectAt(0, 0);
              s.b = rectAt(5, 0);
@@ -350,7 +379,7 @@ TEST_F(CommandTableTest, EditingRowsMakeTheirStep)
              ASSERT_EQ(CurrentDocument->shapeCount(), 1);
              EXPECT_NEAR(CurrentDocument->firstShape()->boundingBox().width, 15.0f, 0.01f);
          }},
-        {"Intersection keeps the overlap", "actionIntersection", false, nullptr,
+        {"Intersection keeps the overlap", "actionIntersection", false, "Weld shapes",
          [&] {
              s.a = rectAt(0, 0);
              s.b = rectAt(5, 0);
@@ -359,6 +388,90 @@ TEST_F(CommandTableTest, EditingRowsMakeTheirStep)
          [&] {
              ASSERT_EQ(CurrentDocument->shapeCount(), 1);
              EXPECT_NEAR(CurrentDocument->firstShape()->boundingBox().width, 5.0f, 0.01f);
+         }},
+        {"Subtract takes the second shape from the first", "actionSubtract", false, "Weld shapes",
+         [&] {
+             s.a = rectAt(0, 0);
+             s.b = rectAt(5, 0);
+             select({s.a, s.b});
+         },
+         [&] {
+             ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+             const Rect2 left = CurrentDocument->firstShape()->boundingBox();
+             EXPECT_NEAR(left.x, 0.0f, 0.01f);
+             EXPECT_NEAR(left.width, 5.0f, 0.01f);
+         }},
+        {"Cut takes the selection to the clipboard", "actionCut", false, nullptr,
+         [&] {
+             s.a = rectAt(0, 0);
+             select({s.a});
+         },
+         [&] {
+             EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+             trigger("actionPaste");
+             EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+         }},
+        {"Paste in place puts the copy where the shape is", "actionCopy", false, nullptr,
+         [&] {
+             s.a = rectAt(20, 30);
+             select({s.a});
+         },
+         [&] {
+             trigger("actionPaste_in_place");
+             ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+             ASSERT_EQ(CurrentSelection->count(), 1);
+             Shape *copy = CurrentSelection->shapes.first();
+             EXPECT_NE(copy, s.a);
+             EXPECT_NEAR(copy->boundingBox().x, 20.0f, 0.01f);
+             EXPECT_NEAR(copy->boundingBox().y, 30.0f, 0.01f);
+         }},
+        {"Undo and Redo walk the history", "actionDuplicate", false, "Duplicate selection",
+         [&] {
+             s.a = rectAt(0, 0);
+             select({s.a});
+         },
+         [&] {
+             trigger("actionUndo");
+             EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+             trigger("actionRedo");
+             EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+         }},
+        {"Select open shapes selects the open path only", "actionSelect_open_vectors", false, nullptr,
+         [&] {
+             s.a = rectAt(0, 0);
+             PathShape *open = makePath({{30, 0}, {40, 0}, {40, 10}}, {line(0, 1), line(1, 2)}).release();
+             open->cutSetting = layerCutSetting(2, false);
+             CurrentDocument->addShape(open, true);
+             s.b = open;
+         },
+         [&] {
+             ASSERT_EQ(CurrentSelection->count(), 1);
+             EXPECT_EQ(CurrentSelection->shapes.first(), s.b);
+         }},
+        {"Dock Right slides the shape against its neighbour", "actionDock_Right", false, "Move selection",
+         [&] {
+             s.a = rectAt(100, 100);
+             s.b = rectAt(150, 100);
+             select({s.a});
+         },
+         [&] { EXPECT_NEAR(s.a->boundingBox().x + 10.0f, 150.0f - GlobalPrefs->dockPadding, 0.01f); }},
+        {"Dock Down slides the shape against its neighbour below", "actionDock_Down", false, "Move selection",
+         [&] {
+             s.a = rectAt(100, 150);
+             s.b = rectAt(100, 100);
+             select({s.a});
+         },
+         [&] { EXPECT_NEAR(s.a->boundingBox().y, 110.0f + GlobalPrefs->dockPadding, 0.01f); }},
+        {"Dock Left on a mirrored machine docks to the machine's right", "actionDock_Left", false, "Move selection",
+         [&] {
+             GlobalPrefs->mirrorX = true;
+             s.a = rectAt(200, 100);
+             s.b = rectAt(100, 100);
+             select({s.b});
+         },
+         [&] {
+             GlobalPrefs->mirrorX = false;
+             EXPECT_NEAR(s.b->boundingBox().x + 10.0f, 200.0f - GlobalPrefs->dockPadding, 0.01f);
          }},
     };
     for (const Row &row : rows) {
@@ -665,6 +778,138 @@ TEST_F(CommandTableTest, RefreshImageRefusesWhatIsNotAFile)
     EXPECT_EQ(undoCount(), 0);
 }
 
+// The status bar's handle switches and the docking bar's options are preferences.
+TEST_F(CommandTableTest, HandleAndDockingSwitchesStoreTheirPreference)
+{
+    const struct
+    {
+        const char *box;
+        bool Prefs::*pref;
+    } switches[] = {{"showMoveBox", &Prefs::showMoveHandles},
+                    {"showSizeBox", &Prefs::showScaleHandles},
+                    {"showRotateBox", &Prefs::showRotateHandles},
+                    {"showShearBox", &Prefs::showShearHandles}};
+    for (const auto &row : switches) {
+        SCOPED_TRACE(row.box);
+        auto *box = child<QCheckBox>(row.box);
+        ASSERT_TRUE(box->isChecked());
+        box->click();
+        EXPECT_FALSE(GlobalPrefs->*row.pref);
+        box->click();
+        EXPECT_TRUE(GlobalPrefs->*row.pref);
+    }
+    const struct
+    {
+        const char *text;
+        bool Prefs::*pref;
+    } docking[] = {{"Move as group", &Prefs::dockMoveAsGroup}, {"Lock inner objects", &Prefs::dockLockInner}};
+    for (const auto &row : docking) {
+        SCOPED_TRACE(row.text);
+        QCheckBox *box = nullptr;
+        for (QCheckBox *b : child<QToolBar>("tbDocking")->findChildren<QCheckBox *>())
+            if (b->text() == QLatin1String(row.text))
+                box = b;
+        ASSERT_NE(box, nullptr);
+        box->click();
+        EXPECT_EQ(GlobalPrefs->*row.pref, box->isChecked());
+        box->click();
+        EXPECT_EQ(GlobalPrefs->*row.pref, box->isChecked());
+    }
+    QNumEntry *padding = child<QToolBar>("tbDocking")->findChild<QNumEntry *>();
+    ASSERT_NE(padding, nullptr);
+    padding->editor()->selectAll();
+    QTest::keyClicks(padding->editor(), QStringLiteral("2.5"));
+    EXPECT_FLOAT_EQ(GlobalPrefs->dockPadding, 2.5f) << "millimetres as typed";
+}
+
+// The laser position marker and the unit switch.
+TEST_F(CommandTableTest, MarkerAndUnitRowsChangeTheView)
+{
+    // The beginner's panel keeps the button hidden: the slot is what the button reaches.
+    const bool shown = GlobalPrefs->showLaserPosition;
+    window->on_pbShowLaserPos_clicked(!shown);
+    EXPECT_EQ(GlobalPrefs->showLaserPosition, !shown);
+    EXPECT_EQ(child<EditWindow>("ewEdit")->laserMarkerShown(), !shown);
+
+    ASSERT_EQ(GlobalPrefs->units(), 0);
+    window->pbUnits_clicked(true);
+    EXPECT_EQ(GlobalPrefs->units(), 0) << "the switch waits for the click to end";
+    QTest::qWait(60);
+    EXPECT_EQ(GlobalPrefs->units(), 4) << "millimetres become inches";
+    // The display units are the program's: back to millimetres for the tests after this one.
+    window->SwitchUnits();
+    EXPECT_EQ(GlobalPrefs->units(), 0);
+}
+
+// The project rows: save, new, open again from the recent list, and the exit.
+TEST_F(CommandTableTest, ProjectRowsSaveCloseAndReopen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    rectAt(0, 0);
+    CurrentDocument->modified = true;
+    const QString path = dir.filePath(QStringLiteral("design.ztrl2"));
+    script.answerFiles({path});
+    trigger("action_Save");
+    ASSERT_TRUE(QFileInfo(path).size() > 0);
+    EXPECT_FALSE(CurrentDocument->modified);
+
+    const QString copy = dir.filePath(QStringLiteral("copy.ztrl2"));
+    script.answerFiles({copy});
+    trigger("actionSave_As");
+    EXPECT_TRUE(QFileInfo(copy).size() > 0);
+
+    CurrentDocument->modified = true;
+    script.answerChoice(1); // Discard
+    trigger("action_New");
+    EXPECT_EQ(lastTitle(), QStringLiteral("Save Project?"));
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+
+    QAction *recent = nullptr;
+    for (QMenu *menu : window->findChildren<QMenu *>())
+        if (menu->title() == QLatin1String("&Recent Projects"))
+            for (QAction *a : menu->actions())
+                if (!recent && a->isVisible() && a->data().toString() == copy)
+                    recent = a;
+    ASSERT_NE(recent, nullptr) << "the saved project is listed";
+    recent->trigger();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(CurrentDocument->filePath, copy);
+
+    const QString exported = dir.filePath(QStringLiteral("design.svg"));
+    script.answerFiles({exported});
+    select({CurrentDocument->firstShape()});
+    SendLaserEvent(LE_SelectionChanged);
+    trigger("actionExport");
+    EXPECT_TRUE(QFileInfo(exported).size() > 0);
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    trigger("actionExit");
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Import Prefs asks for the file first; a cancel changes nothing.
+TEST_F(CommandTableTest, ImportPrefsAsksForTheFile)
+{
+    script.answerFiles({});
+    const bool filled = GlobalPrefs->filledView;
+    trigger("actionImport_Prefs");
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().first().kind, QStringLiteral("file"));
+    EXPECT_EQ(GlobalPrefs->filledView, filled);
+}
+
+// Print with an empty design asks for no printer.
+TEST_F(CommandTableTest, PrintingNothingAsksForNoPrinter)
+{
+    int asked = 0;
+    child<EditWindow>("ewEdit")->printDialog = [&asked](QPrinter &, bool) { return bool(++asked); };
+    trigger("actionPrint");
+    trigger("actionPrint_Color");
+    EXPECT_EQ(asked, 0);
+}
+
 // The jog shortcuts move the head one Move dock step, clamped to the bed.
 TEST_F(CommandTableTest, JogRowsMoveTheMachineOneStep)
 {
@@ -763,13 +1008,41 @@ TEST_F(CommandTableTest, MachineRowsReachTheMachineOrTheirDialog)
 {
     TableMachine *machine = connectMachine(3);
     ASSERT_NE(machine, nullptr);
+    const struct
+    {
+        const char *button;
+        const char *call;
+    } buttons[] = {{"pbHome", "Home"}, {"pbHomeAlternate", "Home"}, {"pbGotoUserOrigin", "GetUserOrigin"}};
+    for (const auto &row : buttons) {
+        SCOPED_TRACE(row.button);
+        machine->calls.clear();
+        child<QPushButton>(row.button)->click();
+        EXPECT_TRUE(machine->calls.contains(QLatin1String(row.call))) << machine->calls.join(' ').toStdString();
+    }
     machine->calls.clear();
     trigger("actionHome_Laser");
     EXPECT_TRUE(machine->calls.contains(QStringLiteral("Home")));
 
+    machine->calls.clear();
+    child<QCheckBox>("cbRotaryEnabled")->setChecked(true);
+    EXPECT_TRUE(machine->calls.contains(QStringLiteral("Rotary 1"))) << machine->calls.join(' ').toStdString();
+    child<QCheckBox>("cbRotaryEnabled")->setChecked(false);
+    machine->calls.clear();
+    child<QCheckBox>("cbCylCorEnabled")->setChecked(true);
+    EXPECT_TRUE(machine->calls.contains(QStringLiteral("Cylinder 1"))) << machine->calls.join(' ').toStdString();
+    child<QCheckBox>("cbCylCorEnabled")->setChecked(false);
+
+    // Two shapes cannot be one print-and-cut target.
+    select({rectAt(0, 0), rectAt(40, 0)});
+    SendLaserEvent(LE_SelectionChanged);
+    window->on_actionSet_First_Target_Position_triggered();
+    EXPECT_EQ(lastTitle(), QStringLiteral("Print and Cut"));
+    EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
+    EXPECT_EQ(modalOf("actionTaper_Warp"), QStringLiteral("TaperWarpDialog"));
+
     machine->rotary = true;
     window->on_actionRepeat_Marking_triggered();
-    EXPECT_EQ(titlesAsked(), QStringLiteral("Rotary mode enabled"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("Rotary mode enabled"));
     machine->rotary = false;
 
     EXPECT_EQ(modalOf("actionSettings"), QStringLiteral("SettingsDialog"));
