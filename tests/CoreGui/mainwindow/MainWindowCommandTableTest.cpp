@@ -5,6 +5,8 @@
 #include "PathFixtures.h"
 
 #include "ArrayShape.h"
+#include "BarCodeShape.h"
+#include "BarCodeWidget.h"
 #include "BridgeDiscoveryWizard.h"
 #include "ConnectionKinds.h"
 #include "Core_MachineControl.h"
@@ -563,6 +565,30 @@ TEST_F(CommandTableTest, ToolRowsChooseTheirTool)
         EXPECT_EQ(child<EditWindow>("ewEdit")->toolId(), row.tool);
         closeModeless();
     }
+    // Hidden at start, so only their slots reach them.
+    window->on_actionShape_Maker_triggered();
+    EXPECT_EQ(window->currentTool(), 17);
+    window->on_actionPathTree_Debug_triggered();
+    EXPECT_EQ(window->currentTool(), 22);
+}
+
+// Edit Bar Code opens the bar-code dialog on the one selected bar code, beside the canvas.
+TEST_F(CommandTableTest, EditBarCodeOpensItsDialog)
+{
+    auto *code = new BarCodeShape;
+    code->cutSetting = layerCutSetting(0, false);
+    CurrentDocument->addShape(code, true);
+    select({code});
+    SendLaserEvent(LE_SelectionChanged);
+    triggerFromCanvasMenu("actionEdit_BarCode");
+    BarCodeWidget *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<BarCodeWidget *>(w))
+            dialog = d->isVisible() ? d : dialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->shape(), code);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The view rows: zoom, view style preferences, the debug overlays and the properties dock.
@@ -755,6 +781,22 @@ TEST_F(CommandTableTest, ImageRowsReadAndWriteTheirFiles)
     EXPECT_EQ(titlesAsked(), QStringLiteral("Refresh Image"));
     EXPECT_EQ(undoCount(), 1);
     EXPECT_EQ(qGray(bitmap->sourceImage->pixel(3, 3)), 39);
+
+    // Replace takes another picture into the same bitmap: green is qGray(0, 255, 0) = 4080 / 32 = 127.
+    const QString other = dir.filePath(QStringLiteral("other.png"));
+    QImage green(8, 8, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(other));
+    for (const char *name : {"actionReplace_Image", "actionReplace_Image_To_Fit"}) {
+        SCOPED_TRACE(name);
+        script.answerFiles({other});
+        GlobalUndoManager.clear();
+        trigger(name);
+        EXPECT_EQ(newestUndoName(), QStringLiteral("Replace Image"));
+        EXPECT_EQ(qGray(bitmap->sourceImage->pixel(3, 3)), 127);
+        GlobalUndoManager.undo();
+        EXPECT_EQ(qGray(bitmap->sourceImage->pixel(3, 3)), 39);
+    }
 
     // The processed picture: one pixel per scan line of the layer's interval.
     const QString saved = dir.filePath(QStringLiteral("processed.png"));
@@ -1038,6 +1080,11 @@ TEST_F(CommandTableTest, MachineRowsReachTheMachineOrTheirDialog)
     window->on_actionSet_First_Target_Position_triggered();
     EXPECT_EQ(lastTitle(), QStringLiteral("Print and Cut"));
     EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
+    // Aligning the output needs both targets: without them the mode stays off.
+    for (const char *name : {"actionAlign_Output_to_Targets", "actionAlign_Output_to_Targets_no_scaling"}) {
+        trigger(name);
+        EXPECT_FALSE(action(name)->isChecked()) << name;
+    }
     EXPECT_EQ(modalOf("actionTaper_Warp"), QStringLiteral("TaperWarpDialog"));
 
     machine->rotary = true;
@@ -1054,6 +1101,24 @@ TEST_F(CommandTableTest, MachineRowsReachTheMachineOrTheirDialog)
     EXPECT_TRUE(DebugLogging());
     trigger("actionEnable_Debug_Log");
     EXPECT_FALSE(DebugLogging());
+}
+
+// The galvo calibration rows run their dialog on a galvo machine only.
+TEST_F(CommandTableTest, NinePointCorrectionRunsOnAGalvoMachine)
+{
+    TableMachine *machine = connectMachine(3);
+    ASSERT_NE(machine, nullptr);
+    window->on_action9_Point_Correction_triggered();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "not a galvo: nothing opens";
+    machine->galvo = true;
+    QString shown;
+    onNextModal<QDialog>([&shown](QDialog *d) {
+        shown = QLatin1String(d->metaObject()->className());
+        d->reject();
+    });
+    window->on_action9_Point_Correction_triggered();
+    EXPECT_EQ(shown, QStringLiteral("GalvoCorrectionWizard"));
+    machine->galvo = false;
 }
 
 // Rows the table gives no work: they change nothing and ask nothing.
