@@ -980,7 +980,7 @@ void MainWindow::on_cbSelectionOrigin_clicked(bool checked) { m_laser->selection
 
 void MainWindow::on_pbOFrame_clicked() { m_laser->frames().outlineFrame(); }
 
-// The wizard starts past the scan: it finds the bridge's new address for the same device.
+// The bridge search from its second page; the address it finds becomes the current device's.
 void MainWindow::on_pbRescan_clicked()
 {
     DeviceProfile *profile = m_laser->device().profile();
