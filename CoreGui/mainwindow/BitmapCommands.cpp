@@ -6,7 +6,6 @@
 #include "RasterScanner.h"
 #include "ShapeList.h"
 
-#include <QFileInfo>
 #include <QImage>
 
 namespace {
@@ -26,10 +25,9 @@ bool BitmapCommands::refreshImage()
     BitmapShape *bitmap = firstBitmap(m_ctx.selection);
     if (!bitmap)
         return false;
-    // Same place and size: only the picture is read again. The name comes from a project: only a
-    // regular file is read, never a pipe or a device that would never end.
+    // Same place and size: only the picture is read again.
     const QString &path = bitmap->fileName;
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !bitmap->replaceFromFile(path, false, false)) {
+    if (path.isEmpty() || !bitmap->replaceFromFile(path, false, false)) {
         ShowWarningMessage(tr("Refresh Image"),
                            path.isEmpty()
                                ? tr("This image was not loaded from a file, so it cannot be read again.")
