@@ -450,6 +450,22 @@ TEST_F(CommandTableTest, EditingRowsMakeTheirStep)
              ASSERT_EQ(CurrentSelection->count(), 1);
              EXPECT_EQ(CurrentSelection->shapes.first(), s.b);
          }},
+        {"Select open shapes set to fill leaves the cut layer's open path", "actionSelect_open_shapes_set_to_scan",
+         false, nullptr,
+         [&] {
+             for (int slot : {2, 3}) {
+                 PathShape *open = makePath({{30, 0}, {40, 0}, {40, 10}}, {line(0, 1), line(1, 2)}).release();
+                 open->cutSetting = layerCutSetting(slot, false);
+                 CurrentDocument->addShape(open, true);
+                 (slot == 2 ? s.a : s.b) = open;
+             }
+             s.b->cutSetting->subLayers.first().type = 1; // fill
+         },
+         [&] {
+             s.b->cutSetting->subLayers.first().type = 0;
+             ASSERT_EQ(CurrentSelection->count(), 1);
+             EXPECT_EQ(CurrentSelection->shapes.first(), s.b);
+         }},
         {"Dock Right slides the shape against its neighbour", "actionDock_Right", false, "Move selection",
          [&] {
              s.a = rectAt(100, 100);
