@@ -956,6 +956,10 @@ void EditWindow::paintEvent(QPaintEvent *event)
         shapes.backgroundGrey = m_backgroundGrey;
         shapes.antialiasing = prefs.antialiasing;
         shapes.animation = m_selectionAnimation;
+        shapes.debugBezierPoints = debugDrawing && debugBezierPoints;
+        shapes.debugClosingPrims = debugDrawing && debugClosingPrim;
+        // The boxes belong to the outline view.
+        shapes.debugBoundingBoxes = debugDrawing && debugBoundingBox && !prefs.filledView;
         if (prefs.filledView)
             shapes.drawFilledView(CurrentDocument->firstShape());
         else

@@ -92,6 +92,11 @@ public:
     bool laserMarkerShown() const { return m_laserMarkerShown; }
     Point2 laserPosition() const { return {m_laserX, m_laserY}; }
     float captureOpacity = 0.5f;
+    // Developer drawing aids: the master switch (off at start) and the three overlays it gates.
+    bool debugDrawing = false;
+    bool debugBezierPoints = true;
+    bool debugBoundingBox = true;
+    bool debugClosingPrim = true;
 
     // Prints the whole design on one page, true size when it fits, else shrunk to fit; in
     // layer colours or black. Returns the document's shape count; nothing prints for 0.

@@ -9,6 +9,7 @@
 #include "PathShape.h"
 #include "Shape.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -258,6 +259,22 @@ void ShapePainter::emitItem(Shape *shape, const Transform2 &world, int flags, bo
     drawOutline(shape, world, 0, flags);
     if (flags & ItemArrayCopy)
         drawOutline(shape, world, 1, flags);
+    if (debugBoundingBoxes && !(flags & ItemArrayCopy))
+        drawDebugBox(shape, flags);
+}
+
+void ShapePainter::drawDebugBox(Shape *shape, int flags)
+{
+    const Rect2 b = shape->boundingBox();
+    const QRectF box = view.mapRect(QRectF(b.x, b.y, b.width, b.height));
+    QPen pen(QColor(192, 0, 192, 128), 0);
+    pen.setCosmetic(true);
+    m_painter->setPen(pen);
+    m_painter->drawRect(box);
+    // Shapes carry no id of their own: the drawing order numbers them.
+    const int id = shapesDrawn;
+    const QString label = flags ? QStringLiteral("%1 (%2)").arg(id).arg(flags, 0, 16) : QString::number(id);
+    m_painter->drawText(box, Qt::AlignCenter, label);
 }
 
 void ShapePainter::flush()
@@ -344,6 +361,8 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
     const bool curves = printing || (w > 2 && h > 2);
     const QRectF screen(screenRect.x, screenRect.y, screenRect.width, screenRect.height);
     QVector<QPointF> pieces;
+    QVector<QPointF> debugPoints;
+    QVector<QLineF> debugLines;
     m_poly.clear();
     forEachScreenPrim(outline, toScreen, [&](const PathPrim &prim, const PathVertex &a,
                                              const PathVertex &b, QPointF s, QPointF e,
@@ -352,6 +371,8 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
             flush();
             m_poly.append(s);
         }
+        if (debugClosingPrims && prim.end != prim.start + 1)
+            debugLines.append(QLineF(s, e));
         if (prim.kind == PathPrim::Cubic && curves) {
             const QPointF c1 = toScreen.map(a.cp1.toQPointF());
             const QPointF c2 = toScreen.map(b.cp2.toQPointF());
@@ -369,6 +390,8 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
             }
             pieces.clear();
             flatten(s, c1, c2, e, 0, pieces);
+            if (debugBezierPoints)
+                debugPoints << s << e;
             m_poly += pieces;
             m_poly.append(e);
             return;
@@ -378,6 +401,11 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
             m_poly.append(e);
     });
     flush();
+    if (!debugPoints.isEmpty() || !debugLines.isEmpty()) {
+        m_painter->setPen(QPen(QColor(255, 0, 255, 128), 3));
+        m_painter->drawPoints(debugPoints.constData(), debugPoints.size());
+        m_painter->drawLines(debugLines);
+    }
     m_painter->setRenderHint(QPainter::Antialiasing, antialiasing);
     // Tab markers over the outline; prints and array copies show none.
     if (!printing && pass == 0 && !(flags & ItemArrayCopy) && (w > 3 || h > 3) && setting

@@ -38,6 +38,10 @@ public:
     bool printing = false;
     int pointsDrawn = 0;
     int shapesDrawn = 0;
+    // Developer overlays: curve end points, closing primitives, shape boxes with their ids.
+    bool debugBezierPoints = false;
+    bool debugClosingPrims = false;
+    bool debugBoundingBoxes = false;
 
     // Walks the shape list from first (a top-level or child list).
     void drawOutlineView(Shape *first);
@@ -65,6 +69,7 @@ private:
     void emitItem(Shape *shape, const Transform2 &world, int flags, bool collect);
     void drawBitmap(Shape *shape, const Transform2 &world, int flags);
     void flush();
+    void drawDebugBox(Shape *shape, int flags);
     QVector<const CutSetting *> orderedLayers() const;
     void flatten(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3,
                  int depth, QVector<QPointF> &out) const;

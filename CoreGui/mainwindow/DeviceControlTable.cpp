@@ -39,6 +39,8 @@ bool setting(const DeviceProfile &profile, const char *key, bool fallback)
     return value;
 }
 
+constexpr int BridgeConnectionKind = 4;
+
 } // namespace
 
 ControlStates DeviceControlTable::noDevice()
@@ -50,7 +52,7 @@ ControlStates DeviceControlTable::noDevice()
                              "sbFrequency", "rbLaser1", "rbLaser2", "cbLaserEnabled", "actionMachine_Settings",
                              "actionRotary_Setup", "actionGet_Controller_Info",
                              "actionVisit_the_Umbrix_Labs_Community", "actionVisit_the_Umbrix_Labs_Help_Center",
-                             "menuKivlaser2", "menuTivane", "cbRedLight", "menuCalibrate_Galvo_Lens"})
+                             "menuKivlaser2", "menuTivane", "cbRedLight", "menuCalibrate_Galvo_Lens", "pbRescan"})
         rows << shown(name, false);
     rows << state("dwConsole", false, false) << state("dwLaserFiles", false, false);
     return rows;
@@ -123,6 +125,8 @@ ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile,
     } else {
         rows << shown("cbRedLight", false);
     }
+    // Only a bridge connection has an address that a network scan can find again.
+    rows << shown("pbRescan", profile.connectionKind == BridgeConnectionKind);
     rows << shown("pbGotoUserOrigin", p.SupportsUserOrigin() && !simple)
          << shown("actionGet_Controller_Info", p.HasControllerInfo())
          << enabledOnly("pbJogZNeg", p.SupportsZJog()) << enabledOnly("pbJogZPos", p.SupportsZJog())

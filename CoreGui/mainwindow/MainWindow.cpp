@@ -308,6 +308,15 @@ void MainWindow::buildToolBarsAndActions()
                 ui->actionRubber_Band_Frame_Laser});
     for (QAction *hidden : {ui->actionDelete_Overlapping_Lines, ui->actionTest_QNumEntry, ui->actionPathTree_Debug})
         hidden->setVisible(false);
+    // The overlays follow the canvas's flags and show only while debug drawing is on.
+    const QPair<QAction *, bool> overlays[] = {{ui->actionDebug_BezierPoints, ui->ewEdit->debugBezierPoints},
+                                               {ui->actionDebug_BoundingBox, ui->ewEdit->debugBoundingBox},
+                                               {ui->actionDebug_ClosingPrim, ui->ewEdit->debugClosingPrim}};
+    for (const auto &overlay : overlays) {
+        overlay.first->setChecked(overlay.second);
+        overlay.first->setVisible(ui->ewEdit->debugDrawing);
+    }
+    ui->actionDebug_Drawing->setChecked(ui->ewEdit->debugDrawing);
 }
 
 void MainWindow::buildLaserDockOptions()

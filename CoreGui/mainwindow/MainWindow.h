@@ -696,6 +696,9 @@ private:
     void registerCameraWizards(class DialogLauncher &d);
     // The nine Move Laser to ... of Selection commands; edge keeps the head's other coordinate.
     void moveLaserToSelection(int fx, int fy, bool edge);
+    void dockSelection(int direction);
+    void jogLaser(int dx, int dy);
+    class BitmapCommands bitmapCommands();
     // Through the jog panel: clamped to the bed, at the Move dock's speed.
     void moveLaserTo(Point2 target);
     // The print-and-cut wizard and the centre finder: modeless, with the Move dock shown.

@@ -2,6 +2,12 @@
 #include "MoveLaserWidget.h"
 #include "CutLibraryWidget.h"
 #include "ArrangeCommands.h"
+#include "ArrayCommands.h"
+#include "BitmapCommands.h"
+#include "BridgeDiscoveryWizard.h"
+#include "DockShapes.h"
+#include "ImportCommands.h"
+#include "UndoDuplicateShapes.h"
 #include "ConvertCommands.h"
 #include "LaserMoves.h"
 #include "LaserPanel.h"
@@ -100,12 +106,14 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 // The slots: one-line forwards to the services. Those whose work arrives later do nothing yet.
 
@@ -317,11 +325,14 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::on_actionSave_cut_file_triggered() { m_laser->runJob(JobRoad::Mode_Save); }
 
-void MainWindow::on_actionPrint_triggered() { }
+void MainWindow::on_actionPrint_triggered() { ui->ewEdit->print(false); }
 
-void MainWindow::on_actionPrint_Color_triggered() { }
+void MainWindow::on_actionPrint_Color_triggered() { ui->ewEdit->print(true); }
 
-void MainWindow::on_actionOpen_prefs_folder_triggered() { }
+void MainWindow::on_actionOpen_prefs_folder_triggered()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(CachedPrefsDir()));
+}
 
 void MainWindow::on_actionExport_Prefs_triggered()
 {
@@ -356,7 +367,10 @@ void MainWindow::on_actionLoad_Prefs_Backup_triggered()
         importSettingsFile(browser.selectedPath());
 }
 
-void MainWindow::on_actionNew_Window_triggered() { }
+void MainWindow::on_actionNew_Window_triggered()
+{
+    LaunchInstance(CachedPrefsDir(), false, QString());
+}
 
 void MainWindow::on_actionProfile_Manager_triggered()
 {
@@ -418,7 +432,11 @@ void MainWindow::on_actionDelete_triggered()
     deleteSelection(false);
 }
 
-void MainWindow::on_actionDuplicate_triggered() { }
+void MainWindow::on_actionDuplicate_triggered()
+{
+    if (CurrentSelection && CurrentSelection->count() > 0)
+        GlobalUndoManager.addUndo(new UndoDuplicateShapes(CurrentSelection->shapes));
+}
 
 
 void MainWindow::on_actionSelect_open_vectors_triggered()
@@ -458,17 +476,34 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered() { m_convert->convertToBi
 
 void MainWindow::on_actionEdit_Text_triggered() { ShowEditTextDialog(); }
 
-void MainWindow::on_actionCrop_Image_triggered() { }
+void MainWindow::on_actionCrop_Image_triggered()
+{
+    GlobalUndoManager.beginGroup();
+    GlobalUndoManager.setGroupName(QStringLiteral("Crop Image"));
+    on_actionApply_Crop_Path_to_Image_triggered();
+    on_actionFlatten_Image_Crop_triggered();
+    GlobalUndoManager.endGroup();
+}
 
-void MainWindow::on_actionEdit_Array_triggered() { }
+void MainWindow::on_actionEdit_Array_triggered()
+{
+    if (ArrayShape *array = ArrayCommands(&GlobalUndoManager, m_selection.get()).selectedArray())
+        editVirtualArray(array);
+}
 
-void MainWindow::on_actionAdd_To_Array_triggered() { }
+void MainWindow::on_actionAdd_To_Array_triggered() { ArrayCommands(&GlobalUndoManager, m_selection.get()).addToArray(); }
 
-void MainWindow::on_actionRemove_From_Array_triggered() { }
+void MainWindow::on_actionRemove_From_Array_triggered()
+{
+    ArrayCommands(&GlobalUndoManager, m_selection.get()).removeFromArray();
+}
 
-void MainWindow::on_actionDuplicate_Array_triggered() { }
+void MainWindow::on_actionDuplicate_Array_triggered()
+{
+    ArrayCommands(&GlobalUndoManager, m_selection.get()).duplicateArray();
+}
 
-void MainWindow::on_actionExit_Array_triggered() { }
+void MainWindow::on_actionExit_Array_triggered() { ArrayCommands(&GlobalUndoManager, m_selection.get()).exitArray(); }
 
 void MainWindow::on_actionSubtract_triggered()
 {
@@ -629,24 +664,21 @@ void MainWindow::on_actionMove_Laser_to_Left_of_Selection_triggered() { moveLase
 
 void MainWindow::on_actionMove_Laser_to_Right_of_Selection_triggered() { moveLaserToSelection(1, 0, true); }
 
-void MainWindow::on_actionDock_Left_triggered()
-{
-    m_lastDockDirection = ViewCommands::dockDirection(1, m_prefs->mirrorX, m_prefs->mirrorY);
-}
+void MainWindow::on_actionDock_Left_triggered() { dockSelection(1); }
 
-void MainWindow::on_actionDock_Right_triggered()
-{
-    m_lastDockDirection = ViewCommands::dockDirection(0, m_prefs->mirrorX, m_prefs->mirrorY);
-}
+void MainWindow::on_actionDock_Right_triggered() { dockSelection(0); }
 
-void MainWindow::on_actionDock_Up_triggered()
-{
-    m_lastDockDirection = ViewCommands::dockDirection(2, m_prefs->mirrorX, m_prefs->mirrorY);
-}
+void MainWindow::on_actionDock_Up_triggered() { dockSelection(2); }
 
-void MainWindow::on_actionDock_Down_triggered()
+void MainWindow::on_actionDock_Down_triggered() { dockSelection(3); }
+
+// The direction is the screen's; a mirrored axis turns it into the machine's.
+void MainWindow::dockSelection(int direction)
 {
-    m_lastDockDirection = ViewCommands::dockDirection(3, m_prefs->mirrorX, m_prefs->mirrorY);
+    m_lastDockDirection = ViewCommands::dockDirection(direction, m_prefs->mirrorX, m_prefs->mirrorY);
+    if (CurrentSelection && CurrentSelection->count() > 0)
+        dockShapes(CurrentSelection->shapes, m_lastDockDirection, *m_prefs,
+                   [this](const QString &text, int kind) { onProtocolMessage(text, kind); });
 }
 
 void MainWindow::on_actionSelect_triggered()
@@ -830,13 +862,31 @@ void MainWindow::on_actionToggle_Wireframe_Filled_triggered()
     SendLaserEvent(LE_ViewChanged);
 }
 
-void MainWindow::on_actionDebug_Drawing_triggered(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_actionDebug_Drawing_triggered(bool checked)
+{
+    ui->ewEdit->debugDrawing = checked;
+    ui->ewEdit->update();
+    for (QAction *overlay : {ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim})
+        overlay->setVisible(checked);
+}
 
-void MainWindow::on_actionDebug_BezierPoints_triggered(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_actionDebug_BezierPoints_triggered(bool checked)
+{
+    ui->ewEdit->debugBezierPoints = checked;
+    ui->ewEdit->update();
+}
 
-void MainWindow::on_actionDebug_BoundingBox_triggered(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_actionDebug_BoundingBox_triggered(bool checked)
+{
+    ui->ewEdit->debugBoundingBox = checked;
+    ui->ewEdit->update();
+}
 
-void MainWindow::on_actionDebug_ClosingPrim_triggered(bool checked) { Q_UNUSED(checked); }
+void MainWindow::on_actionDebug_ClosingPrim_triggered(bool checked)
+{
+    ui->ewEdit->debugClosingPrim = checked;
+    ui->ewEdit->update();
+}
 
 void MainWindow::on_actionShow_Properties_triggered()
 {
@@ -930,7 +980,19 @@ void MainWindow::on_cbSelectionOrigin_clicked(bool checked) { m_laser->selection
 
 void MainWindow::on_pbOFrame_clicked() { m_laser->frames().outlineFrame(); }
 
-void MainWindow::on_pbRescan_clicked() { }
+// The bridge search from its second page; the address it finds becomes the current device's.
+void MainWindow::on_pbRescan_clicked()
+{
+    DeviceProfile *profile = m_laser->device().profile();
+    if (!profile)
+        return;
+    BridgeDiscoveryWizard wizard(this);
+    wizard.setStartId(1);
+    if (wizard.exec() != QDialog::Accepted || wizard.resultAddress.isEmpty())
+        return;
+    profile->Info = wizard.resultAddress;
+    m_laser->reconnect();
+}
 
 void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &pos)
 {
@@ -985,15 +1047,31 @@ void MainWindow::on_SerialShowExcluded() { m_laser->applyPortAction(LaserPanel::
 
 void MainWindow::on_SerialHideExcluded() { m_laser->applyPortAction(LaserPanel::HideExcluded); }
 
-void MainWindow::on_actionJog_Laser_Left_triggered() { }
+void MainWindow::on_actionJog_Laser_Left_triggered() { jogLaser(-1, 0); }
 
-void MainWindow::on_actionJog_Laser_Right_triggered() { }
+void MainWindow::on_actionJog_Laser_Right_triggered() { jogLaser(1, 0); }
 
-void MainWindow::on_actionJog_Laser_Down_triggered() { }
+void MainWindow::on_actionJog_Laser_Down_triggered() { jogLaser(0, -1); }
 
-void MainWindow::on_actionJog_Laser_Up_triggered() { }
+void MainWindow::on_actionJog_Laser_Up_triggered() { jogLaser(0, 1); }
 
-void MainWindow::on_actionGet_Controller_Info_triggered() { }
+// The shortcuts jog by the Move dock's distance as it stands: no modifier scaling.
+void MainWindow::jogLaser(int dx, int dy)
+{
+    if (Core_MachineControl *mc = machineControl())
+        mc->jogStep(float(dx), float(dy), false);
+}
+
+void MainWindow::on_actionGet_Controller_Info_triggered()
+{
+    Protocol *p = CurrentProtocol;
+    if (!p || !p->HasControllerInfo())
+        return;
+    QString info;
+    if (!p->ControllerInfo(info))
+        info = tr("There was an error reading the status information from the controller.");
+    ShowCriticalMessage(tr("Controller Status Info"), info, false, true, this);
+}
 
 void MainWindow::on_cbRotaryEnabled_stateChanged(int value)
 {
@@ -1304,9 +1382,17 @@ void MainWindow::on_action9_Point_Correction_triggered()
     runToolDialog("GalvoCorrectionWizard");
 }
 
-void MainWindow::on_actionSave_Processed_Bitmap_triggered() { }
+void MainWindow::on_actionSave_Processed_Bitmap_triggered() { bitmapCommands().saveProcessedBitmap(); }
 
-void MainWindow::on_actionRefresh_Image_triggered() { }
+void MainWindow::on_actionRefresh_Image_triggered() { bitmapCommands().refreshImage(); }
+
+BitmapCommands MainWindow::bitmapCommands()
+{
+    BitmapCommands::Context c;
+    c.selection = m_selection.get();
+    c.saveImage = [this](const QImage &image) { return m_imports->saveBitmap(image, QString()); };
+    return BitmapCommands(std::move(c));
+}
 
 void MainWindow::on_actionReplace_Image_triggered() { m_dialogCommands->replaceImage(false); }
 

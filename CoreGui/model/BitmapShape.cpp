@@ -691,7 +691,8 @@ bool BitmapShape::loadFromFile(const QString &path, ProjectDocument *document)
 bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyFit)
 {
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // As for loading: a pipe or a device would never end.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     QImage image;
     if (!image.loadFromData(file.readAll()) || image.isNull())

@@ -343,3 +343,47 @@ TEST_F(CanvasPaintTest, BadGeometryAndExtremeZoomDoNotCrash)
 }
 
 } // namespace
+
+// The developer overlays draw over the outline view only while the master switch is on: curve
+// end points, a line for each primitive that closes back to an earlier vertex, shape boxes.
+TEST_F(CanvasPaintTest, DebugOverlaysFollowTheirSwitches)
+{
+    TestLayer layer(1);
+    auto *e = new EllipseShape(50, 50);
+    e->translate(Point2(300, 200));
+    e->cutSetting = &layer.setting;
+    doc.addShape(e, false);
+    const auto magentaNear = [this](const QImage &image, float x, float y) {
+        for (QRgb c : coloursNear(image, screen(x, y), 2))
+            if (qRed(c) > qGreen(c) + 40 && qBlue(c) > qGreen(c) + 40)
+                return true;
+        return false;
+    };
+    const struct
+    {
+        const char *name;
+        bool master, bezier, closing, box;
+        bool atCurveEnd, onClosingChord, atBoxCorner;
+    } rows[] = {
+        {"all off", false, false, false, false, false, false, false},
+        {"overlays on, master off", false, true, true, true, false, false, false},
+        {"curve ends", true, true, false, false, true, false, false},
+        {"closing primitive", true, false, true, false, false, true, false},
+        // The box's left side runs through the circle's leftmost point.
+        {"bounding box", true, false, false, true, true, false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        canvas->debugDrawing = row.master;
+        canvas->debugBezierPoints = row.bezier;
+        canvas->debugClosingPrim = row.closing;
+        canvas->debugBoundingBox = row.box;
+        const QImage image = paint();
+        // Curves end at the four quadrant points, (250, 200) among them; the closing step runs
+        // from the last vertex (300, 250) straight back to the first (350, 200), through
+        // (325, 225) inside the circle.
+        EXPECT_EQ(magentaNear(image, 250, 200), row.atCurveEnd);
+        EXPECT_EQ(magentaNear(image, 325, 225), row.onClosingChord);
+        EXPECT_EQ(magentaNear(image, 250, 150), row.atBoxCorner);
+    }
+}

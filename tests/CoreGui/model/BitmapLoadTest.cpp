@@ -245,5 +245,10 @@ TEST(BitmapReplace, ReplaceAndRefreshAreUndoable)
         GlobalUndoManager.undo();
     }
     EXPECT_FALSE(b->replaceFromFile(dir.filePath(QStringLiteral("none.png")), true, false));
+    // Reading a device or a folder would never end or means nothing: refused, nothing recorded.
+    const int steps = GlobalUndoManager.undoList.count;
+    for (const QString &notAFile : {QStringLiteral("/dev/zero"), dir.path()})
+        EXPECT_FALSE(b->replaceFromFile(notAFile, false, false)) << notAFile.toStdString();
+    EXPECT_EQ(GlobalUndoManager.undoList.count, steps);
     GlobalUndoManager.clear();
 }
