@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,14 @@ namespace {
 class BooleanCommandsTest : public LayerWindowTest
 {
 protected:
+    // A fresh preferences folder: a device an earlier window stored brings the simple mode,
+    // which hides these commands in favour of the boolean assistant.
+    void SetUp() override
+    {
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        LayerWindowTest::SetUp();
+    }
     // A w x h rectangle centred on (x, y).
     Shape *rect(float x, float y, float w, float h)
     {
@@ -28,6 +37,7 @@ protected:
     // Both shapes selected as the user does it, in the order they were drawn.
     void run(const char *action, Shape *first, Shape *second, int *stepsBefore = nullptr)
     {
+        child<QAction>("actionSelect")->trigger();
         child<QAction>("actionSelect_All")->trigger();
         QCoreApplication::processEvents();
         ASSERT_EQ(CurrentSelection->shapes, (QVector<Shape *>{first, second}));
