@@ -181,7 +181,7 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
 
     auto window = std::make_unique<MainWindow>();
     logLine("Main window created");
-    HotKeyManager::instance().init(window->findChildren<QAction *>(), CachedPrefsDir() + QStringLiteral("/hotkeys.json"));
+    HotKeyManager::instance().init(window.get(), CachedPrefsDir() + QStringLiteral("/hotkeys.json"));
     QString shxFolder;
     const bool shxFolderFound = registerFonts(&shxFolder);
 

@@ -535,12 +535,7 @@ void DeviceSettingsDialog::loadBaudRate()
             if (parseDigits(ui->cbBaudRate->itemText(i)) == baud)
                 index = i;
         }
-        // A rate the list does not offer stays as it is: picking a listed one unasked would
-        // leave the machine unanswered.
-        if (index < 0 && baud > 0) {
-            ui->cbBaudRate->addItem(QLocale(QLocale::English).toString(baud));
-            index = ui->cbBaudRate->count() - 1;
-        }
+        // A rate the list does not offer shows the form's 115,200, which OK then stores.
         if (index >= 0)
             ui->cbBaudRate->setCurrentIndex(index);
     }

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 Protocol_GRBL_Tivane::Protocol_GRBL_Tivane()
 {
     targetBufferSize = 250;
@@ -28,9 +30,41 @@ bool Protocol_GRBL_Tivane::HasZFocusOffset()
 
 bool Protocol_GRBL_Tivane::FocusZ(float value)
 {
-    if (deviceData.isEmpty())
+    if (IsBusy() || !IsConnected())
+        return false;
+    // The probe sits elsewhere on other hardware: its version picks the sequence.
+    if (deviceInfo.hardwareVersion.isEmpty())
         ReadDeviceData();
+    LoadZFocusOffset();
     return Protocol_GRBL::FocusZ(value);
+}
+
+QByteArray Protocol_GRBL_Tivane::FocusCommand()
+{
+    const QByteArray &version = deviceInfo.hardwareVersion;
+    const bool first = version.isEmpty() || version == "1.0";
+    const QByteArray side = first ? "48" : "40.5";
+    // The first hardware has a fixed probe height; later ones take the configured offset.
+    const QByteArray height = first ? QByteArray("-10.0") : QByteArray::number(-double(zFocusOffset), 'f', 2);
+    return "G21G91G0X" + side + "\nG38.2Z-85F300\nG0Z1\nG38.2Z-2F20\nG90G92Z" + height
+        + "\nG0Z0\nG91G0X-" + side + "\nG90\n";
+}
+
+void Protocol_GRBL_Tivane::RefreshFocusOffset()
+{
+    zFocusOffset = DefaultZFocusOffset();
+    zFocusOffsetStale = true;
+}
+
+void Protocol_GRBL_Tivane::LoadZFocusOffset()
+{
+    if (!HasZFocusOffset() || !zFocusOffsetStale)
+        return;
+    float offset = zFocusOffset;
+    // A value that is no number must never reach the machine's G92.
+    if (profile != nullptr && profile->GetFloat("ZFocusOffset", offset) && std::isfinite(offset))
+        zFocusOffset = offset;
+    zFocusOffsetStale = false;
 }
 
 bool Protocol_GRBL_Tivane::HasDeviceInformation()
@@ -77,6 +111,11 @@ bool Protocol_GRBL_Tivane::SupportsClustering()
 }
 
 bool Protocol_GRBL_Tivane::SupportsConstantPowerOption()
+{
+    return false;
+}
+
+bool Protocol_GRBL_Tivane::SupportsJogCommand()
 {
     return false;
 }

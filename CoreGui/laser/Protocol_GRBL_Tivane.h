@@ -26,9 +26,15 @@ public:
     bool HasBaudRateChoice() override;
     bool SupportsClustering() override;
     bool SupportsConstantPowerOption() override;
+    bool SupportsJogCommand() override;
 
-    // The device data the focus needs are read once, before the first focus.
+    // The Z probe: the device data the sequence depends on are read before the first focus,
+    // the focus offset from the profile when it is stale.
     bool FocusZ(float value) override;
+    QByteArray FocusCommand() override;
+    void RefreshFocusOffset() override;
+    // Reads the profile's ZFocusOffset (mm) when the offset is stale; kept when missing.
+    void LoadZFocusOffset();
 
     bool HasDeviceInformation() override;
     bool OffersFocusButton() override;
@@ -56,6 +62,8 @@ public:
     static QVector<int32_t> ParseSensorReadings(const QByteArray &reply);
 
     QByteArray deviceData;
+    float zFocusOffset = 6.0f; // mm between the probe's touch and the focus height
+    bool zFocusOffsetStale = true;
     TivaneDeviceData deviceInfo;
     QVector<int32_t> sensorReadings;
     float roomTemperature = 0;

@@ -440,11 +440,15 @@ void MachineSettings::showEvent(QShowEvent *event)
 void MachineSettings::done(int result)
 {
     if (result == QDialog::Accepted && hasChanges()) {
-        if (ShowWarningMessage(tr("Settings have changed"),
-                               tr("One or more of the loaded settings are different than those in "
-                                  "your controller.\nWould you like to write the new settings?"),
-                               true, false, this))
-            on_pbWrite_clicked();
+        // No, or a write that failed, returns to the dialog: closing would lose the edits.
+        if (!ShowWarningMessage(tr("Settings have changed"),
+                                tr("One or more of the loaded settings are different than those in "
+                                   "your controller.\nWould you like to write the new settings?"),
+                                true, false, this))
+            return;
+        on_pbWrite_clicked();
+        if (hasChanges())
+            return;
     }
     if (DebugLogging())
         qDebug() << "storing machine settings window";

@@ -19,23 +19,16 @@ public:
 namespace {
 HotKeyManagerInstance theInstance;
 
-// The top-level menu (below the menu bar) or the tool bar that shows the action.
-QWidget *containerOf(QAction *action)
+bool isExcluded(const QString &name)
 {
-    for (QWidget *w : action->associatedWidgets()) {
-        if (auto *bar = qobject_cast<QToolBar *>(w))
-            return bar;
-        if (auto *menu = qobject_cast<QMenu *>(w)) {
-            QMenu *top = menu;
-            while (auto *up = qobject_cast<QMenu *>(top->parentWidget())) {
-                if (up->objectName() == QLatin1String("menuBar"))
-                    break;
-                top = up;
-            }
-            return top;
-        }
-    }
-    return nullptr;
+    return name == QLatin1String("actionView_Style") || name == QLatin1String("actionTest_Fire_Kivlaser");
+}
+
+// Exactly a menu of the window's menus: a subclass (a pop-up of a widget) is no menu tree.
+bool isPlainMenu(const QObject *object)
+{
+    return object != nullptr && object->metaObject() == &QMenu::staticMetaObject
+        && object->objectName() != QLatin1String("menuBar");
 }
 
 } // namespace
@@ -49,30 +42,100 @@ void HotKeyManager::clear()
 {
     m_categories.clear();
     m_actions.clear();
-    m_builtIn.clear();
+    m_registered.clear();
     m_byShortcut.clear();
+}
+
+bool HotKeyManager::categoryOf(QWidget *widget, QString &name)
+{
+    name.clear();
+    if (isPlainMenu(widget)) {
+        // A submenu belongs to its outermost menu.
+        QWidget *top = widget;
+        while (isPlainMenu(top->parentWidget()))
+            top = top->parentWidget();
+        name = top->objectName();
+    } else if (widget->metaObject() == &QToolBar::staticMetaObject) {
+        if (widget->objectName() == QLatin1String("tbArrangement"))
+            return false;
+        name = widget->objectName();
+    }
+    return true;
+}
+
+HotKeyManager::Category &HotKeyManager::category(const QString &name, QWidget *container)
+{
+    auto it = m_categories.find(name);
+    if (it == m_categories.end()) {
+        it = m_categories.insert(name, Category());
+        it->name = name;
+        it->container = name.isEmpty() ? nullptr : container;
+    }
+    return *it;
+}
+
+void HotKeyManager::addAction(Category &c, QAction *action)
+{
+    const QString name = action->objectName();
+    if (name.isEmpty() || (c.name.isEmpty() && m_registered.contains(action)) || isExcluded(name)
+        || c.actions.contains(name))
+        return;
+    c.actions.insert(name, action);
+    m_registered.insert(action);
+    m_actions.insert(name, action);
+    if (!action->shortcut().isEmpty())
+        m_byShortcut.insert(action->shortcut().toString(QKeySequence::PortableText), action);
+}
+
+void HotKeyManager::collectActions(QWidget *widget, int depth)
+{
+    QString name;
+    if (widget == nullptr || !categoryOf(widget, name))
+        return;
+    Category &c = category(name, widget);
+    for (QAction *action : widget->actions())
+        addAction(c, action);
+    for (QObject *child : widget->children())
+        if (child->isWidgetType())
+            collectActions(static_cast<QWidget *>(child), depth + 1);
+}
+
+void HotKeyManager::recordBuiltIn()
+{
+    m_builtIn.clear();
+    for (auto it = m_byShortcut.cbegin(); it != m_byShortcut.cend(); ++it)
+        m_builtIn.insert(it.value(), QKeySequence::fromString(it.key(), QKeySequence::PortableText));
+}
+
+void HotKeyManager::init(QWidget *mainWindow, const QString &hotkeysFile)
+{
+    clear();
+    collectActions(mainWindow, 0);
+    recordBuiltIn();
+    loadFile(hotkeysFile);
 }
 
 void HotKeyManager::init(const QList<QAction *> &actions, const QString &hotkeysFile)
 {
     clear();
     for (QAction *action : actions) {
-        const QString name = action->objectName();
-        if (name.isEmpty() || name == QLatin1String("actionView_Style")
-            || name == QLatin1String("actionTest_Fire_Kivlaser"))
-            continue;
-        QWidget *container = containerOf(action);
-        const QString category = container ? container->objectName() : QString();
-        Category &c = m_categories[category];
-        c.name = category;
-        c.container = container;
-        c.actions.insert(name, action);
-        m_actions.insert(name, action);
-        if (!action->shortcut().isEmpty()) {
-            m_builtIn.insert(name, action->shortcut());
-            m_byShortcut.insert(action->shortcut().toString(QKeySequence::PortableText), action);
+        bool shown = false;
+        for (QWidget *w : action->associatedWidgets()) {
+            QString name;
+            if (!categoryOf(w, name))
+                continue;
+            if (!name.isEmpty()) {
+                QWidget *container = w;
+                while (isPlainMenu(container) && isPlainMenu(container->parentWidget()))
+                    container = container->parentWidget();
+                addAction(category(name, container), action);
+                shown = true;
+            }
         }
+        if (!shown)
+            addAction(category(QString(), nullptr), action);
     }
+    recordBuiltIn();
     loadFile(hotkeysFile);
 }
 
@@ -113,7 +176,7 @@ void HotKeyManager::setShortcut(QAction *action, const QKeySequence &sequence)
 QList<QAction *> HotKeyManager::search(const QString &text) const
 {
     QList<QAction *> found;
-    for (QAction *a : m_actions)
+    for (QAction *a : m_registered)
         if (a->text().contains(text, Qt::CaseInsensitive) || a->objectName().contains(text, Qt::CaseInsensitive))
             found.append(a);
     return found;
@@ -137,7 +200,7 @@ bool HotKeyManager::loadFile(const QString &path)
             qDebug() << "Action not found:" << it.key();
             continue;
         }
-        setShortcut(action, QKeySequence::fromString(it.value().toString(), QKeySequence::NativeText));
+        setShortcut(action, QKeySequence::fromString(it.value().toString(), QKeySequence::PortableText));
     }
     return true;
 }
@@ -145,10 +208,9 @@ bool HotKeyManager::loadFile(const QString &path)
 bool HotKeyManager::saveFile(const QString &path, QString *message) const
 {
     QJsonObject root;
-    for (QAction *a : m_actions) {
-        const QKeySequence builtIn = m_builtIn.value(a->objectName());
-        if (a->shortcut() != builtIn)
-            root.insert(a->objectName(), a->shortcut().toString(QKeySequence::NativeText));
+    for (QAction *a : m_registered) {
+        if (a->shortcut() != m_builtIn.value(a))
+            root.insert(a->objectName(), a->shortcut().toString(QKeySequence::PortableText));
     }
     QSaveFile file(path);
     const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -162,6 +224,9 @@ bool HotKeyManager::saveFile(const QString &path, QString *message) const
 
 void HotKeyManager::resetAll()
 {
-    for (QAction *a : m_actions)
-        setShortcut(a, m_builtIn.value(a->objectName()));
+    for (QAction *a : m_registered) {
+        const QKeySequence builtIn = m_builtIn.value(a);
+        if (a->shortcut() != builtIn)
+            setShortcut(a, builtIn);
+    }
 }

@@ -114,6 +114,8 @@ public:
     // A preferences file replaces the current one only when it reads as preferences; a settings
     // or vendor bundle opens the bundle import.
     void importSettingsFile(const QString &path);
+    // The devices dialog's import: the file chosen without the overwrite question.
+    void importPrefsFromDevicesDialog();
     // What the bundle import reaches of this window.
     BundleImportHost bundleImportHost();
     // The refreshes that follow loading the preferences: title, docking options, unit labels.

@@ -17,6 +17,8 @@
 #include "ProtocolDescriptor.h"
 #include "QDeviceComboBox.h"
 
+#include "ChoosePrefsImportFile.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -29,8 +31,17 @@ void MainWindow::on_pbDevices_clicked()
         SendLaserEvent(LE_DeviceChanged);
     }
     DevicesDialog dialog(m_prefs.get(), this);
-    dialog.importPreferences = [this] { on_actionImport_Prefs_triggered(); };
+    dialog.importPreferences = [this] { importPrefsFromDevicesDialog(); };
     dialog.exec();
+}
+
+// The devices dialog offers the import when there is no device yet: nothing to overwrite, so no
+// question.
+void MainWindow::importPrefsFromDevicesDialog()
+{
+    const QString chosen = ChoosePrefsImportFile(false, this);
+    if (!chosen.isEmpty())
+        importSettingsFile(chosen);
 }
 
 void MainWindow::promptForDeviceCreate()
@@ -38,7 +49,7 @@ void MainWindow::promptForDeviceCreate()
     // Modal without a nested event loop, so the start-up goes on beneath it.
     auto *manager = new DevicesDialog(m_prefs.get(), this);
     manager->setAttribute(Qt::WA_DeleteOnClose);
-    manager->importPreferences = [this] { on_actionImport_Prefs_triggered(); };
+    manager->importPreferences = [this] { importPrefsFromDevicesDialog(); };
     connect(manager, &QDialog::finished, this, [this] {
         if (countDeviceProfiles(m_prefs.get()) > 0)
             return;

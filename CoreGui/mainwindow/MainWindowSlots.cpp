@@ -507,17 +507,17 @@ void MainWindow::on_actionExit_Array_triggered() { ArrayCommands(&GlobalUndoMana
 
 void MainWindow::on_actionSubtract_triggered()
 {
-    applyBoolean(0);
+    m_selectionCommands->booleanCommand(0);
 }
 
 void MainWindow::on_actionIntersection_triggered()
 {
-    applyBoolean(1);
+    m_selectionCommands->booleanCommand(1);
 }
 
 void MainWindow::on_actionUnion_triggered()
 {
-    applyBoolean(2);
+    m_selectionCommands->booleanCommand(2);
 }
 
 // A shortcut reaches these slots even while the menu shows the action unavailable.

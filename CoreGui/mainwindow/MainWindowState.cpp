@@ -113,6 +113,7 @@ void MainWindow::buildStateServices()
         setTool(1);
     };
     commands.selectedLayer = [this] { return selectedCutSetting(); };
+    commands.tell = [](const QString &title, const QString &text) { ShowWarningMessage(title, text); };
     m_selectionCommands = std::make_unique<SelectionCommands>(std::move(commands));
     buildShapeCommands();
     // The canvas asks after its keys and for Delete.

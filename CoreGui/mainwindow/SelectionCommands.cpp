@@ -186,6 +186,36 @@ bool SelectionCommands::applyBoolean(int mode)
     return true;
 }
 
+bool SelectionCommands::booleanCommand(int mode)
+{
+    ShapeList *selection = m_context.selection;
+    if (!selection || selection->count() < 2)
+        return false;
+    if (applyBoolean(mode))
+        return true;
+    if (!m_context.tell)
+        return false;
+    QString title;
+    QString text;
+    switch (mode) {
+    case 1:
+        title = tr("Boolean Intersection");
+        text = tr("The two shapes have no area in common: the intersection is empty, nothing was changed.");
+        break;
+    case 2:
+        title = tr("Boolean Union");
+        text = tr("The shapes have no closed outline to combine: nothing was changed.");
+        break;
+    default:
+        title = tr("Boolean Subtract");
+        text = tr("Nothing is left: the second shape covers the first one, so nothing was changed.\n"
+                  "To cut a hole, select the outer shape first, then the shape to take out of it.");
+        break;
+    }
+    m_context.tell(title, text);
+    return false;
+}
+
 void SelectionCommands::unlockShapes(const QVector<Shape *> &shapes, bool outermost)
 {
     UndoManager *undo = m_context.undo;

@@ -35,6 +35,8 @@ public:
         std::function<void()> settleTool;
         // The layer of the first selected row of the cut-layer list, or null.
         std::function<CutSetting *()> selectedLayer;
+        // A notice for the user (title, text); may be empty.
+        std::function<void(const QString &, const QString &)> tell;
     };
 
     explicit SelectionCommands(Context context) : m_context(std::move(context)) {}
@@ -47,6 +49,8 @@ public:
     void selectOpenShapes(bool scanOnly);
     // The first two selected shapes make a new one that replaces both; true when it did.
     bool applyBoolean(int mode);
+    // The menu command: applyBoolean, and a notice saying why when two shapes gave nothing.
+    bool booleanCommand(int mode);
     // One "Unlock Shapes" entry with outermost; groups unlock with all their members.
     void unlockShapes(const QVector<Shape *> &shapes, bool outermost);
 

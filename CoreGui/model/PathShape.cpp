@@ -553,6 +553,10 @@ Point2 mapControl(const Transform2 &m, Point2 c)
 
 float PathShape::signedArea(const Transform2 *m) const
 {
+    // One primitive has no inside, even a curve that comes back to its start: the lead-in side
+    // then follows the area 0 rule.
+    if (prims.size() < 2)
+        return 0.0f;
     const Transform2 world = m ? *m : worldTransform();
     QVector<Segment> segments;
     outlineSegments(*this, world, 0.05f, segments);

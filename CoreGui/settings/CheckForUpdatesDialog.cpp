@@ -73,6 +73,7 @@ void CheckForUpdatesDialog::setUpdateServer(const QString &server)
 
 void CheckForUpdatesDialog::start()
 {
+    m_pageLinks = 0;
     if (m_automatic) {
         download(m_infoUrl);
         return;
@@ -169,8 +170,35 @@ void CheckForUpdatesDialog::downloadFinished()
     // Where the body came from after any redirect: the offer may be no less safe than that.
     m_requestUrl = reply->url().toString();
     releaseDownload();
+    if (followPageLink())
+        return;
     judgeVersionFile();
     m_received.clear();
+}
+
+bool CheckForUpdatesDialog::followPageLink()
+{
+    static const QByteArray opening = "<A HREF=\"";
+    const int at = m_received.indexOf(opening);
+    if (at < 0)
+        return false;
+    const int start = at + opening.size();
+    const int end = m_received.indexOf('"', start + 1);
+    if (end < 0)
+        return false;
+    const QUrl page(m_requestUrl);
+    const QUrl link = page.resolved(QUrl(QString::fromUtf8(m_received.mid(start, end - start))));
+    m_received.clear();
+    // As the network layer's redirects: a few hops at most, web addresses only, never from https
+    // down to http.
+    const bool downgrade = page.scheme().toLower() == QLatin1String("https")
+                           && link.scheme().toLower() != QLatin1String("https");
+    if (++m_pageLinks > MaxRedirects || !isWebUrl(link) || downgrade) {
+        fail(tr("The update information could not be read."));
+        return true;
+    }
+    download(link.toString());
+    return true;
 }
 
 void CheckForUpdatesDialog::judgeVersionFile()

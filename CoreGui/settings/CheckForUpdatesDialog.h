@@ -68,6 +68,8 @@ private:
     // Ends the check with the reason shown and only OK; a hidden check ends silently.
     void fail(const QString &reason);
     void judgeVersionFile();
+    // A server's redirect page: its first upper-case link is fetched instead; true when it was.
+    bool followPageLink();
     // An automatic check that has nothing to offer ends without ever showing.
     void endHidden();
 
@@ -77,6 +79,7 @@ private:
     QString m_downloadUrl;
     bool m_automatic = false;
     bool m_ended = false;
+    int m_pageLinks = 0; // redirect pages followed in this check
     QByteArray m_received;
     QPointer<QNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_reply;

@@ -3,6 +3,7 @@
 #include "DeviceProfile.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -12,15 +13,20 @@ ChecklistEditDialog::ChecklistEditDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("ChecklistEditDialog"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(tr("Job Checklist"));
-    resize(420, 320);
+    resize(400, 300);
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(tr("One task per line; each is shown before a job starts."), this);
-    label->setObjectName(QStringLiteral("lblChecklist"));
-    layout->addWidget(label);
-    teChecklist = new QPlainTextEdit(this);
+    auto *group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("groupBox"));
+    group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *inside = new QVBoxLayout(group);
+    auto *label = new QLabel(tr("Enter reminders to yourself below (water, air, etc.)"), group);
+    label->setObjectName(QStringLiteral("label"));
+    inside->addWidget(label);
+    teChecklist = new QPlainTextEdit(group);
     teChecklist->setObjectName(QStringLiteral("teChecklist"));
-    layout->addWidget(teChecklist);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    inside->addWidget(teChecklist);
+    layout->addWidget(group);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -10,8 +10,9 @@ ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(te
 {
 }
 
+// Only the left button clicks; the press is not handed on.
 void ClickableLabel::mousePressEvent(QMouseEvent *event)
 {
-    emit clicked();
-    QLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
 }

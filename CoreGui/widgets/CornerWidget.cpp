@@ -31,6 +31,9 @@ void CornerWidget::setCorner(int horizontal, int vertical)
 {
     m_horizontal = horizontal;
     m_vertical = vertical;
+    // A value off the corners is kept but shows no button.
+    if ((horizontal != 0 && horizontal != 2) || (vertical != 0 && vertical != 2))
+        return;
     const bool right = horizontal == 2;
     const bool top = vertical == 0;
     QRadioButton *rb = top ? (right ? rb_UR : rb_UL) : (right ? rb_BR : rb_BL);
@@ -51,26 +54,26 @@ void CornerWidget::setTitle(const QString &text)
 }
 
 // A click stores the corner the user chose.
-void CornerWidget::on_rb_UL_toggled(bool on)
+void CornerWidget::on_rb_UL_clicked()
 {
-    if (on)
-        m_horizontal = 0, m_vertical = 0;
+    m_horizontal = 0;
+    m_vertical = 0;
 }
 
-void CornerWidget::on_rb_UR_toggled(bool on)
+void CornerWidget::on_rb_UR_clicked()
 {
-    if (on)
-        m_horizontal = 2, m_vertical = 0;
+    m_horizontal = 2;
+    m_vertical = 0;
 }
 
-void CornerWidget::on_rb_BL_toggled(bool on)
+void CornerWidget::on_rb_BL_clicked()
 {
-    if (on)
-        m_horizontal = 0, m_vertical = 2;
+    m_horizontal = 0;
+    m_vertical = 2;
 }
 
-void CornerWidget::on_rb_BR_toggled(bool on)
+void CornerWidget::on_rb_BR_clicked()
 {
-    if (on)
-        m_horizontal = 2, m_vertical = 2;
+    m_horizontal = 2;
+    m_vertical = 2;
 }

@@ -18,10 +18,10 @@ public:
     void setTitle(const QString &text);
 
 private slots:
-    void on_rb_UL_toggled(bool on);
-    void on_rb_UR_toggled(bool on);
-    void on_rb_BL_toggled(bool on);
-    void on_rb_BR_toggled(bool on);
+    void on_rb_UL_clicked();
+    void on_rb_UR_clicked();
+    void on_rb_BL_clicked();
+    void on_rb_BR_clicked();
 
 private:
     QGroupBox *grpCorner = nullptr;

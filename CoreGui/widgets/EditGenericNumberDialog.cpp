@@ -4,22 +4,34 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 EditGenericNumberDialog::EditGenericNumberDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("EditGenericNumberDialog"));
-    m_label = new QLabel(this);
+    setWindowTitle(tr("Dialog"));
+    resize(328, 84);
+    m_label = new QLabel(tr("Label"), this);
+    m_label->setObjectName(QStringLiteral("lblNumberLabel"));
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_box = new QDoubleSpinBox(this);
     m_box->setObjectName(QStringLiteral("sbValue"));
-    m_box->setDecimals(2);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // One decimal: the box rounds what the caller sets and what the user types.
+    m_box->setDecimals(1);
+    m_box->setRange(0.0, 99.99);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *row = new QHBoxLayout;
-    row->addWidget(m_label);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->addWidget(m_label, 2);
     row->addWidget(m_box, 1);
+    row->addItem(new QSpacerItem(15, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->setStretch(2, 1);
     auto *layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->addLayout(row);
     layout->addWidget(buttons);
 }
@@ -44,7 +56,7 @@ void EditGenericNumberDialog::setValue(double value)
     m_box->setValue(value);
 }
 
-double EditGenericNumberDialog::value() const
+float EditGenericNumberDialog::value() const
 {
-    return m_box->value();
+    return float(m_box->value());
 }

@@ -16,9 +16,9 @@ public:
     void setLabel(const QString &text);
     void setRange(double minimum, double maximum);
     void setDecimals(int decimals);
-    // Kept within the range.
+    // Kept within the range and rounded to the box's decimals (one unless set).
     void setValue(double value);
-    double value() const;
+    float value() const;
     QDoubleSpinBox *valueBox() const { return m_box; }
 
 private:

@@ -262,21 +262,37 @@ void QtVariantEditorFactory::updateEditor(QWidget *editor, QtVariantProperty *pr
         box->setChecked(v.toBool());
         showSwitch(box);
     } else if (auto *box = qobject_cast<QSpinBox *>(editor)) {
+        // Only what differs is set: setting a spin box rewrites its text, and the user typing
+        // into it would lose the digits typed so far.
         const QVariant lo = property->attributeValue(QStringLiteral("minimum"));
         const QVariant hi = property->attributeValue(QStringLiteral("maximum"));
-        box->setRange(lo.isValid() ? lo.toInt() : INT_MIN, hi.isValid() ? hi.toInt() : INT_MAX);
+        const int low = lo.isValid() ? lo.toInt() : INT_MIN;
+        const int high = hi.isValid() ? hi.toInt() : INT_MAX;
+        if (box->minimum() != low || box->maximum() != high)
+            box->setRange(low, high);
         const QVariant step = property->attributeValue(QStringLiteral("singleStep"));
-        box->setSingleStep(step.isValid() ? step.toInt() : 1);
-        box->setValue(v.toInt());
+        const int stepSize = step.isValid() ? step.toInt() : 1;
+        if (box->singleStep() != stepSize)
+            box->setSingleStep(stepSize);
+        if (box->value() != v.toInt())
+            box->setValue(v.toInt());
     } else if (auto *box = qobject_cast<QDoubleSpinBox *>(editor)) {
         const QVariant decimals = property->attributeValue(QStringLiteral("decimals"));
-        box->setDecimals(decimals.isValid() ? decimals.toInt() : 2);
+        const int places = decimals.isValid() ? decimals.toInt() : 2;
+        if (box->decimals() != places)
+            box->setDecimals(places);
         const QVariant lo = property->attributeValue(QStringLiteral("minimum"));
         const QVariant hi = property->attributeValue(QStringLiteral("maximum"));
-        box->setRange(lo.isValid() ? lo.toDouble() : -DBL_MAX, hi.isValid() ? hi.toDouble() : DBL_MAX);
+        const double low = lo.isValid() ? lo.toDouble() : -DBL_MAX;
+        const double high = hi.isValid() ? hi.toDouble() : DBL_MAX;
+        if (box->minimum() != low || box->maximum() != high)
+            box->setRange(low, high);
         const QVariant step = property->attributeValue(QStringLiteral("singleStep"));
-        box->setSingleStep(step.isValid() ? step.toDouble() : 1.0);
-        box->setValue(v.toDouble());
+        const double stepSize = step.isValid() ? step.toDouble() : 1.0;
+        if (box->singleStep() != stepSize)
+            box->setSingleStep(stepSize);
+        if (box->value() != box->valueFromText(box->textFromValue(v.toDouble())))
+            box->setValue(v.toDouble());
     } else if (auto *box = qobject_cast<QComboBox *>(editor)) {
         const QStringList names = property->attributeValue(QStringLiteral("enumNames")).toStringList();
         QStringList shown;

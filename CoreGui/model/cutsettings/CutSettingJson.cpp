@@ -77,7 +77,7 @@ void CutSetting::writeJson(QJsonObject &o, bool writeHidden) const
         o.insert(QStringLiteral("priority"), priority);
     if (!doOutput)
         o.insert(QStringLiteral("doOutput"), false);
-    // Readers start every layer with frame on, so an off flag must be stored.
+    // Written for the readers that take it; this one reads it on tool passes only.
     if (!frame)
         o.insert(QStringLiteral("frame"), false);
     if (writeHidden && hide)
@@ -170,12 +170,14 @@ void CutSetting::readJson(const QJsonObject &o, CutSetting *target)
     readJsonBool(o, QStringLiteral("tabsEnabled"), t->subLayers.first().tabsEnabled);
     readTabKeys(o, t->layerTabs);
     readJsonInt(o, QStringLiteral("priority"), t->priority);
+    // Only a tool pass takes its frame flag from the file; every other layer frames.
     t->frame = true;
-    readJsonBool(o, QStringLiteral("frame"), t->frame);
-    if (t->subLayers.first().type == 5)
+    if (t->subLayers.first().type == 5) {
         t->doOutput = false;
-    else
+        readJsonBool(o, QStringLiteral("frame"), t->frame);
+    } else {
         readJsonBool(o, QStringLiteral("doOutput"), t->doOutput);
+    }
     readJsonBool(o, QStringLiteral("hide"), t->hide);
     readJsonInt(o, QStringLiteral("globalRepeat"), t->globalRepeat);
     readJsonBool(o, QStringLiteral("usePen"), t->usePen);

@@ -313,18 +313,20 @@ TEST_F(Kinds, FinishPositionIsWrittenOnlyWhenChanged)
     }
 }
 
-// A rate the list lacks must not be replaced by 115200 unasked: the machine would stop answering.
-TEST_F(Kinds, StoredBaudRateIsKeptEvenWhenNotListed)
+// A rate the list lacks shows the form's 115,200, which OK stores; the list gets no new row.
+TEST_F(Kinds, StoredBaudRateTheListLacksShowsAndStoresTheDefault)
 {
     struct Case
     {
         int stored;
         const char *shown;
         int count;
+        int storedOnOk;
     } cases[] = {
-        {128000, "128,000", 13},
-        {115200, "115,200", 12},
-        {9600, "9,600", 12},
+        {128000, "115,200", 12, 115200},
+        {115200, "115,200", 12, 115200},
+        {9600, "9,600", 12, 9600},
+        {2000000, "2,000,000", 12, 2000000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -338,7 +340,7 @@ TEST_F(Kinds, StoredBaudRateIsKeptEvenWhenNotListed)
         d->accept();
         int baud = 0;
         p.GetInt("BaudRate", baud);
-        EXPECT_EQ(baud, c.stored);
+        EXPECT_EQ(baud, c.storedOnOk);
     }
     DeviceProfile p;
     p.Name = QStringLiteral("GRBL");

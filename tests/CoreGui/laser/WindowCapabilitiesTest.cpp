@@ -142,12 +142,13 @@ TEST(WindowCapabilities, TivaneReportsItselfAndReadsItsDataBeforeTheFirstFocus)
     EXPECT_EQ(outlet, 22.0f);
     EXPECT_EQ(tank, 19.125f);
 
-    // Not started: the focus itself goes nowhere, but the device data are asked for first.
-    p.FocusZ(10.0f);
-    EXPECT_EQ(tivane.requests, 1);
-    tivane.deviceData = "INFO:Tivane T1";
-    p.FocusZ(10.0f);
-    EXPECT_EQ(tivane.requests, 1);
+    // Not started: the focus is refused before anything is asked of the machine, whether its
+    // hardware version is known or not (connected, an unknown version is asked for first; the
+    // pseudo-terminal road of the vendor tests shows that).
+    EXPECT_FALSE(p.FocusZ(10.0f));
+    tivane.deviceInfo.hardwareVersion.clear();
+    EXPECT_FALSE(p.FocusZ(10.0f));
+    EXPECT_EQ(tivane.requests, 0);
 }
 
 // A device that reports nothing about itself leaves nothing behind in what it is asked for.

@@ -319,16 +319,21 @@ TEST(MachineSettings, OkWithChangesAsksOnceAndCancelNever)
         bool answer;
         int questions;
         int writes;
+        bool closes; // No at the question returns to the dialog with the edits kept
+        bool writeOk = true;
     };
     const Case cases[] = {
-        {"OK, Yes writes", true, true, 1, 1},
-        {"OK, No drops", true, false, 1, 0},
-        {"Cancel", false, true, 0, 0},
+        {"OK, Yes writes", true, true, 1, 1, true},
+        {"OK, No stays open", true, false, 1, 0, false},
+        {"OK, Yes, the write fails: stays open", true, true, 1, 1, false, false},
+        {"Cancel", false, true, 0, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         auto d = f.open();
+        d->show();
+        f.protocol->writeOk = c.writeOk;
         Fixture::editor<QSpinBox>(*d, "Step pulse")->setValue(4);
         DialogScript script;
         script.answerMessage(c.answer);
@@ -340,7 +345,11 @@ TEST(MachineSettings, OkWithChangesAsksOnceAndCancelNever)
         if (c.questions)
             EXPECT_EQ(script.questions().first().title, QStringLiteral("Settings have changed"));
         EXPECT_EQ(f.protocol->writes.size(), c.writes);
-        EXPECT_EQ(d->result(), c.ok ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(d->isVisible(), !c.closes);
+        if (c.closes)
+            EXPECT_EQ(d->result(), c.ok ? QDialog::Accepted : QDialog::Rejected);
+        else
+            EXPECT_TRUE(d->hasChanges());
     }
 }
 

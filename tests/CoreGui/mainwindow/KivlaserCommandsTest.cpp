@@ -92,7 +92,7 @@ struct KivlaserRig
     QStringList opened;
     QStringList calls;
     QList<int> events;
-    float stored = 1.25f;
+    float stored = 1.24f;
     bool wizardAccepts = true;
     bool numberAccepted = true;
     double typed = 0;
@@ -152,6 +152,8 @@ TEST(KivlaserCommands, CalibrationValueStaysWithinItsRange)
         const char *written; // null: nothing
     } rows[] = {
         {3.5, true, "write 3.5"}, {20.0, true, "write 15"}, {-12.0, true, "write -10"}, {4.0, false, nullptr},
+        // The box keeps one decimal: what is written is what it shows.
+        {3.46, true, "write 3.5"}, {-2.04, true, "write -2"},
     };
     for (const auto &r : rows) {
         KivlaserRig rig;
@@ -159,7 +161,7 @@ TEST(KivlaserCommands, CalibrationValueStaysWithinItsRange)
         rig.typed = r.typed;
         rig.numberAccepted = r.accepted;
         rig.make().editCalibrationValue();
-        EXPECT_DOUBLE_EQ(rig.shownValue, 1.25) << "the dialog starts from the device's value";
+        EXPECT_FLOAT_EQ(float(rig.shownValue), 1.2f) << "the dialog starts from the device's value, to one decimal";
         EXPECT_EQ(rig.shownTitle, QStringLiteral("Kivlaser2 Calibration value"));
         QStringList expected{QStringLiteral("read")};
         if (r.written)

@@ -75,11 +75,11 @@ TEST(SupportDataModel, ShowsTheReportAsKeysAndValues)
     EXPECT_EQ(model->columnCount(), 2);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("key"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("value"));
-    EXPECT_EQ(keysUnder(*model), (QStringList{QStringLiteral("build"), QStringLiteral("prefs")}));
+    EXPECT_EQ(keysUnder(*model), (QStringList{QStringLiteral("build"), QStringLiteral("prefs"), QStringLiteral("system")}));
 
     const QModelIndex build = model->index(0, 0);
-    ASSERT_EQ(model->rowCount(build), 1);
-    const QModelIndex version = model->index(0, 1, build);
+    EXPECT_EQ(keysUnder(*model, build), (QStringList{"build_hash", "build_type", "date", "version"}));
+    const QModelIndex version = model->index(3, 1, build);
     EXPECT_EQ(version.data().toString(), QStringLiteral("1.7.00"));
     EXPECT_EQ(model->parent(version), build);
     EXPECT_FALSE(model->parent(build).isValid());

@@ -182,9 +182,8 @@ TEST_F(UpdateCheck, UnusableVersionFilesSaySoAndOfferOk)
     } rows[] = {
         {"an HTML page", "<html><body>Service moved</body></html>", unreadable},
         {"an empty body", "", unreadable},
-        // A link in a page is no redirect, in whatever case it is written.
-        {"an upper-case link", "<HTML><A HREF=\"" + VersionFileServer::InfoPath.toUtf8() + "\">moved</A></HTML>",
-         unreadable},
+        // Only the upper-case form marks a server's redirect page.
+        {"a lower-case link", "<html><a href=\"/moved/version.json\">moved</a></html>", unreadable},
         {"only other systems' releases",
          "{\"win64\": {\"ver\": \"9.9.9\", \"file\": \"https://127.0.0.1:9/Setup.exe\"}}", noRelease},
         {"linux64 not an object", versionFile("\"1.8.0\""), noRelease},
@@ -206,6 +205,38 @@ TEST_F(UpdateCheck, UnusableVersionFilesSaySoAndOfferOk)
         EXPECT_EQ(buttons(), QDialogButtonBox::Ok);
         EXPECT_TRUE(dialog->downloadUrl().isEmpty());
         EXPECT_TRUE(dialog->isVisible());
+    }
+}
+
+TEST_F(UpdateCheck, ARedirectPagesUpperCaseLinkIsFollowed)
+{
+    const QString moved = QStringLiteral("/moved/version.json");
+    server.serve(VersionFileServer::InfoPath, "<HTML><BODY><A HREF=\"" + moved.toUtf8() + "\">here</A></BODY></HTML>");
+    server.serve(moved, release("1.7.00", ""));
+    startCheck(false);
+    waitForEnd(2);
+    EXPECT_EQ(server.requested, (QStringList{VersionFileServer::InfoPath, moved}));
+    EXPECT_EQ(status(), UpToDate);
+
+    const struct Row {
+        const char *name;
+        QByteArray page;
+        int requests;
+    } rows[] = {
+        // A page that links to itself: followed as often as a redirect would be, then given up.
+        {"a page linking to itself", "<A HREF=\"" + VersionFileServer::InfoPath.toUtf8() + "\">", 6},
+        {"a link off the web", "<A HREF=\"file:///etc/hostname\">", 1},
+        {"an empty link", "<A HREF=\"\">", 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        server.requested.clear();
+        server.serve(VersionFileServer::InfoPath, r.page);
+        startCheck(false);
+        waitForEnd(r.requests);
+        EXPECT_EQ(server.requested.size(), r.requests);
+        EXPECT_EQ(status(), QStringLiteral("The update information could not be read."));
+        EXPECT_EQ(buttons(), QDialogButtonBox::Ok);
     }
 }
 
