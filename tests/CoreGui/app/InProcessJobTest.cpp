@@ -3,6 +3,7 @@
 // to an in-test GRBL controller.
 #include "ClickShown.h"
 #include "DialogScript.h"
+#include "GCodeBurnMeter.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
 #include "MaterialTest_Galvo.h"
@@ -22,6 +23,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -387,4 +390,109 @@ TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
     for (const QByteArray &l : job)
         cuts += l.startsWith("G1 ") ? 1 : 0;
     EXPECT_GE(cuts, 400) << "four sides of each of the 100 cells";
+}
+
+namespace {
+
+// A 2 x 2 mm picture of 20 x 20 mid-grey pixels on a layer of the given image mode burnt at
+// 20 % whatever the grey (Min Power equal to Max, as the editor shows 20 = 20), 100 mm/s, 0.1 mm
+// rows and 2.5 % of the speed (2.5 mm) of overscan.
+QByteArray pictureProject(const char *imageMode)
+{
+    QImage grey(20, 20, QImage::Format_ARGB32);
+    grey.fill(qRgba(128, 128, 128, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    grey.save(&buffer, "PNG");
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+           "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
+           "<minPower Value=\"20\"/><maxPower Value=\"20\"/><speed Value=\"100\"/>"
+           "<ditherMode Value=\"" + QByteArray(imageMode) + "\"/><interval Value=\"0.1\"/><dpi Value=\"254\"/>"
+           "<overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/></CutSetting_Img>"
+           "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"2\" H=\"2\" Data=\""
+        + png.toBase64() + "\"><XForm>1 0 0 1 31 31</XForm></Shape></ZentrelProject>\n";
+}
+
+} // namespace
+
+// What a GRBL controller receives for a grey picture burns the picture and nothing else: the
+// overscan and the step between rows travel at S0, never at the layer's lowest power.
+TEST(InProcessJob, OverscanAndRowStepsOfAGreyPictureNeverBurn)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Grey.ztrl2"), pictureProject("grayscale")));
+    QList<QByteArray> streamed;
+    char **argv = rig.argv(QStringLiteral("Grey.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Grey")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            grbl.resetJob();
+            clickShown(window, "pbStart");
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            ASSERT_NE(gcode, nullptr);
+            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                << asked(script);
+            streamed = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    const QByteArray text = streamed.join('\n');
+    ASSERT_TRUE(text.contains("; Layer Photo") || text.contains("G91")) << text.toStdString();
+    BurnMeter meter;
+    meter.play(text);
+    // Twenty rows of 2 mm, each at 20 % of the 1000 scale.
+    EXPECT_NEAR(meter.burntMm, 40.0, 1e-2) << text.toStdString();
+    EXPECT_DOUBLE_EQ(meter.highestBurnPower, 200.0);
+    // The overscan before the first row is written as a move of its own, at S0.
+    EXPECT_TRUE(text.contains("X2.5F6000S0\n") || text.contains("X-2.5F6000S0\n")) << text.toStdString();
+}
+
+// A picture in Dot Mode is single points, which a GRBL laser only moves to: the user is asked
+// before a job that would burn nothing, and No sends nothing.
+TEST(InProcessJob, DotModePictureOnGrblAsksBeforeAJobThatBurnsNothing)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Dots.ztrl2"), pictureProject("dotmode")));
+    QVector<DialogScript::Question> questions;
+    QList<QByteArray> streamed;
+    char **argv = rig.argv(QStringLiteral("Dots.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Dots")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            grbl.resetJob();
+            script.answerMessage(false);
+            clickShown(window, "pbStart");
+            waitFor([&] { return !script.questions().isEmpty(); }, 30000);
+            QTest::qWait(500);
+            questions = script.questions();
+            streamed = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.at(0).title, QStringLiteral("Troubleshooting"));
+    EXPECT_TRUE(questions.at(0).text.contains(QStringLiteral("Dot Mode"))) << questions.at(0).text.toStdString();
+    EXPECT_TRUE(questions.at(0).text.contains(QStringLiteral("  0 : Photo"))) << questions.at(0).text.toStdString();
+    for (const QByteArray &line : streamed)
+        EXPECT_FALSE(line.startsWith("G1") || line.startsWith("G0")) << line.toStdString();
 }

@@ -1,83 +1,21 @@
 #include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
+#include "GCodeBurnMeter.h"
 #include "HandMadePlan.h"
 #include "JobParameters.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
 #include "Protocol_GCode_Base.h"
+#include "Protocol_GCode_Thread_Grbl.h"
+#include "Protocol_GRBL.h"
 #include "SubLayer.h"
 
 #include <gtest/gtest.h>
 
-#include <QByteArrayList>
-#include <QRegularExpression>
-
-#include <cmath>
 #include <memory>
 
 namespace {
-
-// Plays G-code as a laser-mode controller does and measures how far the head moves with the
-// beam on and a power above 0. A power word is an S word, or Q of an analogue output;
-// M3/M4/M106 switch the beam on, M5/M107 off; a dialect that writes none of them (an analogue
-// output, S alone) has its beam always on. Dialects that write no power word run at the power
-// set on the machine, taken as above 0.
-struct BurnMeter
-{
-    double burntMm = 0.0;
-    double x = 0.0, y = 0.0;
-    bool relative = false;
-    bool on = false;
-    int motion = 0;        // modal: a line of axis words alone moves as the last G0 or G1
-    double power = -1.0;   // unknown until a power word
-
-    void play(const QByteArray &text)
-    {
-        static const QRegularExpression word(QStringLiteral("([A-Z])\\s*(-?[0-9.]+)"));
-        static const QRegularExpression toolOn(QStringLiteral("M0*(3|4|106)(?![0-9])"));
-        on = !QString::fromLatin1(text).toUpper().contains(toolOn);
-        for (QByteArray line : text.split('\n')) {
-            const int comment = line.indexOf(';');
-            if (comment >= 0)
-                line.truncate(comment);
-            const QString l = QString::fromLatin1(line).toUpper();
-            double nx = x, ny = y;
-            bool moves = false;
-            auto it = word.globalMatch(l);
-            while (it.hasNext()) {
-                const auto m = it.next();
-                const QChar letter = m.captured(1).at(0);
-                const double v = m.captured(2).toDouble();
-                if (letter == QLatin1Char('G')) {
-                    if (v == 90)
-                        relative = false;
-                    else if (v == 91)
-                        relative = true;
-                    else if (v == 0 || v == 1)
-                        motion = int(v);
-                } else if (letter == QLatin1Char('M')) {
-                    if (v == 3 || v == 4 || v == 106)
-                        on = true;
-                    else if (v == 5 || v == 107)
-                        on = false;
-                } else if (letter == QLatin1Char('S') || letter == QLatin1Char('Q')) {
-                    power = v;
-                } else if (letter == QLatin1Char('X')) {
-                    nx = relative ? x + v : v;
-                    moves = true;
-                } else if (letter == QLatin1Char('Y')) {
-                    ny = relative ? y + v : v;
-                    moves = true;
-                }
-            }
-            if (moves && motion == 1 && on && power != 0.0)
-                burntMm += std::hypot(nx - x, ny - y);
-            x = nx;
-            y = ny;
-        }
-    }
-};
 
 // A grey image layer of 100 mm/s burnt at 20 % whatever the grey (Min Power equal to Max, as
 // the editor shows 20 = 20): two rows of one 1 mm span each, 2.5 mm of overscan at both ends
@@ -160,4 +98,26 @@ TEST(GCodeRasterTravel, GrblWritesBlanksAtPowerZero)
     EXPECT_TRUE(out.contains("; Layer Photo\nG91\nG1 X2.5F6000S0\nG1 X1S200\nG1 X2.5S0\nG1 Y0.1\n"
                              "G1 X-2.5\nG1 X-1S200\nG1 X-2.5S0\nG90\n"))
         << out.constData();
+}
+
+// Clustered rows take the blank travel to a span into the cluster: at power 0 as well.
+TEST(GCodeRasterTravel, ClusteredBlanksAreAtPowerZero)
+{
+    SetDisplayUnits(0);
+    DeviceProfile profile;
+    profile.SetBool("GCodeClustering", true);
+    Protocol_GRBL grbl;
+    grbl.SetDeviceProfile(&profile);
+    grbl.LoadDeviceSettings();
+    grbl.streamThread = new Protocol_GCode_Thread_Grbl(&grbl);
+    grbl.streamThread->clusterAnnounced = true;
+    grbl.streamThread->clusterSize = 8;
+    const QByteArray out = OverscanPlan(20.0f, 9).job(grbl);
+    delete grbl.streamThread;
+    grbl.streamThread = nullptr;
+    ASSERT_TRUE(out.contains("; GCode clustering enabled")) << out.constData();
+    BurnMeter meter;
+    meter.play(out);
+    EXPECT_NEAR(meter.burntMm, 2.0, 1e-3) << out.constData();
+    EXPECT_DOUBLE_EQ(meter.highestBurnPower, 200.0);
 }
