@@ -496,3 +496,70 @@ TEST(InProcessJob, DotModePictureOnGrblAsksBeforeAJobThatBurnsNothing)
     for (const QByteArray &line : streamed)
         EXPECT_FALSE(line.startsWith("G1") || line.startsWith("G0")) << line.toStdString();
 }
+
+namespace {
+
+// The 50 mm square of SquareProject on a 30 % layer with four automatic tabs of 2 mm at the
+// given tab power.
+QByteArray tabbedSquareProject(int tabPower)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                          "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                          "<maxPower Value=\"30\"/><tabsEnabled Value=\"1\"/><manualTabs Value=\"0\"/><tabsUseSpacing Value=\"0\"/>"
+                          "<tabCount Value=\"4\"/><tabSize Value=\"2\"/><tabCutPower Value=\"%1\"/>"
+                          "</CutSetting><Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                          "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n")
+        .arg(tabPower)
+        .toUtf8();
+}
+
+} // namespace
+
+// Tabs reach a GRBL controller as gaps: travel at power 0 without a tab power, and with one a
+// train of pulses of the device's pulse width (0.5 mm), off first, lit for the tab power's share.
+TEST(InProcessJob, TabsLeaveGapsOrPulsesOnTheWire)
+{
+    struct Row
+    {
+        int tabPower;
+        double burntMm;   // 200 mm of outline less four 2 mm tabs, plus the lit share of them
+    } rows[] = {{0, 192.0}, {50, 196.0}, {25, 194.0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.tabPower);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
+                                                 QStringLiteral(R"(, "TabPulseWidth": 0.5)")),
+                              QStringLiteral("Tabs.ztrl2"), tabbedSquareProject(row.tabPower)));
+        QList<QByteArray> streamed;
+        char **argv = rig.argv(QStringLiteral("Tabs.ztrl2"));
+        RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+            DialogScript script;
+            failOnUnexpectedQuestions(script);
+            [&] {
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Tabs")); }));
+                ASSERT_TRUE(waitFor([] {
+                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                    return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                           && g->streamThread->state == Protocol_GCode_Thread::Ready;
+                }));
+                grbl.resetJob();
+                clickShown(window, "pbStart");
+                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                ASSERT_NE(gcode, nullptr);
+                EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << asked(script);
+                streamed = grbl.jobLines();
+            }();
+            QCoreApplication::quit();
+        });
+        grbl.stop();
+        const QByteArray text = streamed.join('\n');
+        BurnMeter meter;
+        meter.play(text);
+        EXPECT_NEAR(meter.burntMm, row.burntMm, 1e-2) << text.toStdString();
+        // Pulses burn at the layer's power: 30 % of the 1000 scale.
+        EXPECT_DOUBLE_EQ(meter.highestBurnPower, 300.0);
+    }
+}
