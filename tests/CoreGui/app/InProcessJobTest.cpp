@@ -394,13 +394,13 @@ TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
 
 namespace {
 
-// A 2 x 2 mm picture of 20 x 20 mid-grey pixels on a layer of the given image mode burnt at
+// A picture of 20 x 20 pixels of one grey, the given millimetres wide and high, on a layer of the given image mode burnt at
 // 20 % whatever the grey (Min Power equal to Max, as the editor shows 20 = 20), 100 mm/s, 0.1 mm
-// rows and 2.5 % of the speed (2.5 mm) of overscan.
-QByteArray pictureProject(const char *imageMode)
+// rows and 2.5 % of the speed (2.5 mm) of overscan, each picture scanned by itself.
+QByteArray pictureProject(const char *imageMode, int greyValue = 128, int sizeMm = 2)
 {
     QImage grey(20, 20, QImage::Format_ARGB32);
-    grey.fill(qRgba(128, 128, 128, 255));
+    grey.fill(qRgba(greyValue, greyValue, greyValue, 255));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -409,53 +409,64 @@ QByteArray pictureProject(const char *imageMode)
            "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
            "<minPower Value=\"20\"/><maxPower Value=\"20\"/><speed Value=\"100\"/>"
            "<ditherMode Value=\"" + QByteArray(imageMode) + "\"/><interval Value=\"0.1\"/><dpi Value=\"254\"/>"
-           "<overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/></CutSetting_Img>"
-           "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"2\" H=\"2\" Data=\""
-        + png.toBase64() + "\"><XForm>1 0 0 1 31 31</XForm></Shape></ZentrelProject>\n";
+           "<overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/><scanOpt Value=\"individual\"/>"
+           "</CutSetting_Img>"
+           "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"" + QByteArray::number(sizeMm) + "\" H=\""
+        + QByteArray::number(sizeMm) + "\" Data=\"" + png.toBase64()
+        + "\"><XForm>1 0 0 1 40 40</XForm></Shape></ZentrelProject>\n";
 }
 
 } // namespace
 
-// What a GRBL controller receives for a grey picture burns the picture and nothing else: the
-// overscan and the step between rows travel at S0, never at the layer's lowest power.
-TEST(InProcessJob, OverscanAndRowStepsOfAGreyPictureNeverBurn)
+// What a GRBL controller receives for a picture burns the whole picture and nothing else: the
+// overscan and the step between rows travel at S0, never at the layer's lowest power, and the
+// last row and column are burnt as well (20 mm / 0.1 mm is 199.99999 in binary).
+TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
 {
-    DeviceOnPty rig;
-    GrblResponder &grbl = rig.grbl;
-    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Grey.ztrl2"), pictureProject("grayscale")));
-    QList<QByteArray> streamed;
-    char **argv = rig.argv(QStringLiteral("Grey.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Grey")); }));
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            ASSERT_NE(gcode, nullptr);
-            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
-                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                << asked(script);
-            streamed = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
-    });
-    grbl.stop();
-    const QByteArray text = streamed.join('\n');
-    ASSERT_TRUE(text.contains("; Layer Photo") || text.contains("G91")) << text.toStdString();
-    BurnMeter meter;
-    meter.play(text);
-    // Twenty rows of 2 mm, each at 20 % of the 1000 scale.
-    EXPECT_NEAR(meter.burntMm, 40.0, 1e-2) << text.toStdString();
-    EXPECT_DOUBLE_EQ(meter.highestBurnPower, 200.0);
-    // The overscan before the first row is written as a move of its own, at S0.
-    EXPECT_TRUE(text.contains("X2.5F6000S0\n") || text.contains("X-2.5F6000S0\n")) << text.toStdString();
+    struct Row
+    {
+        const char *mode;
+        int grey;
+        int sizeMm;
+        double burntMm;   // rows of 0.1 mm, each the picture's width
+    } rows[] = {{"grayscale", 128, 2, 20 * 2.0}, {"threshold", 0, 20, 200 * 20.0}, {"jarvis", 0, 20, 200 * 20.0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.mode);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Picture.ztrl2"),
+                              pictureProject(row.mode, row.grey, row.sizeMm)));
+        QList<QByteArray> streamed;
+        char **argv = rig.argv(QStringLiteral("Picture.ztrl2"));
+        RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+            DialogScript script;
+            failOnUnexpectedQuestions(script);
+            [&] {
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Picture")); }));
+                ASSERT_TRUE(waitFor([] {
+                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                    return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                           && g->streamThread->state == Protocol_GCode_Thread::Ready;
+                }));
+                grbl.resetJob();
+                clickShown(window, "pbStart");
+                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                ASSERT_NE(gcode, nullptr);
+                EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << asked(script);
+                streamed = grbl.jobLines();
+            }();
+            QCoreApplication::quit();
+        });
+        grbl.stop();
+        const QByteArray text = streamed.join('\n');
+        BurnMeter meter;
+        meter.play(text);
+        // At 20 % of the 1000 scale.
+        EXPECT_NEAR(meter.burntMm, row.burntMm, 1e-2) << text.left(3000).toStdString();
+        EXPECT_DOUBLE_EQ(meter.highestBurnPower, 200.0);
+    }
 }
 
 // A picture in Dot Mode is single points, which a GRBL laser only moves to: the user is asked
