@@ -135,12 +135,15 @@ void gapSpans(float from, float to, float on, float off, QVector<TabSpan> &out)
     }
     float at = from;
     bool lit = false;
-    while (at < to) {
+    // A span too short to move a float along is left out; the count bounds the walk.
+    for (int n = 0; at < to && n <= 200001; ++n) {
         const float length = lit ? on : off;
         // A rounding sliver at the end is no pulse of its own.
         const float end = to - at <= length + 1e-5f ? to : at + length;
-        out.append({at, end, lit});
-        at = end;
+        if (end > at) {
+            out.append({at, end, lit});
+            at = end;
+        }
         lit = !lit;
     }
 }

@@ -258,6 +258,7 @@ TEST(Tabs, SplitAtTabsPulsesAcrossTheGap)
         {"no pulse width: an empty gap", 2.0f, 50.0f, 0.0f, {}},
         // Millions of pieces from a damaged pulse width would stall the plan.
         {"a pulse width too fine to cut: an empty gap", 2.0f, 50.0f, 1e-6f, {}},
+        {"a power too small to light a float's step: an empty gap, no hang", 2.0f, 1e-9f, 0.05f, {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
