@@ -246,154 +246,6 @@ TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
 
 namespace {
 
-// The targets of a streamed job's cutting moves, in order, without their power and speed words
-// (the first move after a resume carries them again).
-QList<QByteArray> cutsOf(const QList<QByteArray> &lines)
-{
-    static const QRegularExpression axisWord(QStringLiteral("[XY]-?[0-9.]+"));
-    QList<QByteArray> cuts;
-    for (const QByteArray &l : lines) {
-        if (!l.startsWith("G1 "))
-            continue;
-        QByteArray target;
-        for (auto it = axisWord.globalMatch(QString::fromLatin1(l)); it.hasNext();)
-            target += it.next().captured().toLatin1();
-        if (!target.isEmpty())
-            cuts << target;
-    }
-    return cuts;
-}
-
-} // namespace
-
-// A new user previews the square, plays it, stops half-way and starts the job from there: the
-// controller receives the rest of the job only, from the move the preview showed.
-TEST(InProcessJob, PreviewStartHereSendsTheJobFromTheChosenMove)
-{
-    DeviceOnPty rig;
-    GrblResponder &grbl = rig.grbl;
-    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
-    QList<QByteArray> whole, resumed;
-    bool previewed = false;
-    int fromMove = -1;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            auto streamOf = [&](const std::function<void()> &go) {
-                grbl.resetJob();
-                go();
-                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                    << asked(script);
-                return grbl.jobLines();
-            };
-            whole = streamOf([&] { clickShown(window, "pbStart"); });
-
-            resumed = streamOf([&] {
-                onNextModal<PreviewDialog>([&](PreviewDialog *d) {
-                    previewed = true;
-                    auto *progress = d->findChild<QSlider *>(QStringLiteral("hsProgress"));
-                    d->findChild<QSlider *>(QStringLiteral("hsPlaySpeed"))->setValue(5);
-                    auto *play = d->findChild<QPushButton *>(QStringLiteral("pbPlay"));
-                    QTest::mouseClick(play, Qt::LeftButton);
-                    waitFor([&] { return progress->value() > 0; });
-                    QTest::mouseClick(play, Qt::LeftButton);
-                    progress->setValue(progress->maximum() / 2);
-                    d->view()->repaint();
-                    d->findChild<QAction *>(QStringLiteral("actionStartFromHere"))->trigger();
-                    fromMove = d->moveId[2];
-                });
-                window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
-            });
-        }();
-        QCoreApplication::quit();
-    });
-    grbl.stop();
-    ASSERT_TRUE(previewed);
-    const QList<QByteArray> all = cutsOf(whole);
-    const QList<QByteArray> rest = cutsOf(resumed);
-    ASSERT_EQ(all, (QList<QByteArray>{"X10", "Y60", "X60", "Y10"})) << whole.join('\n').toStdString();
-    // Half-way in time the head is past the first side: the job resumes at the move shown.
-    EXPECT_GT(fromMove, 0);
-    EXPECT_LT(fromMove, 4);
-    EXPECT_EQ(rest, all.mid(fromMove)) << resumed.join('\n').toStdString();
-}
-
-// Laser Tools > Material Test with the built-in "Diode - Cut test": Start sends every cell at its
-// row's speed (2 to 20 mm/s) and its column's power (10 to 100 %).
-TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
-{
-    DeviceOnPty rig;
-    GrblResponder &grbl = rig.grbl;
-    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
-    QList<QByteArray> job;
-    bool opened = false;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            grbl.resetJob();
-            onNextModal<MaterialTest_Galvo>([&](MaterialTest_Galvo *d) {
-                opened = true;
-                auto *presets = d->findChild<QComboBox *>(QStringLiteral("cmbPreset"));
-                const int diode = presets->findText(QStringLiteral("Diode - Cut test"));
-                presets->setCurrentIndex(diode);
-                QMetaObject::invokeMethod(d, "on_cmbPreset_activated", Q_ARG(int, diode));
-                // The cells alone: no labels, no border.
-                d->findChild<QCheckBox *>(QStringLiteral("cbEnableText"))->setChecked(false);
-                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
-                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 120000))
-                    << asked(script);
-                d->reject();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionMaterial_Test_Galvo"))->trigger();
-            job = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
-    });
-    grbl.stop();
-    ASSERT_TRUE(opened);
-    static const QRegularExpression feed(QStringLiteral("F([0-9.]+)"));
-    static const QRegularExpression power(QStringLiteral("S([0-9.]+)"));
-    QList<int> feeds;
-    QList<int> powers;
-    for (const QByteArray &l : job) {
-        const QString line = QString::fromLatin1(l);
-        const QRegularExpressionMatch f = feed.match(line);
-        if (f.hasMatch() && !feeds.contains(qRound(f.captured(1).toDouble())))
-            feeds << qRound(f.captured(1).toDouble());
-        const QRegularExpressionMatch p = power.match(line);
-        if (p.hasMatch() && p.captured(1).toDouble() > 0 && !powers.contains(qRound(p.captured(1).toDouble())))
-            powers << qRound(p.captured(1).toDouble());
-    }
-    const QByteArray text = job.join('\n');
-    // Rows of 2, 4 ... 20 mm/s burn fastest first; the laser's S range is 0-1000.
-    EXPECT_EQ(feeds, (QList<int>{1200, 1080, 960, 840, 720, 600, 480, 360, 240, 120})) << text.left(3000).toStdString();
-    std::sort(powers.begin(), powers.end());
-    EXPECT_EQ(powers, (QList<int>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000})) << text.left(3000).toStdString();
-    int cuts = 0;
-    for (const QByteArray &l : job)
-        cuts += l.startsWith("G1 ") ? 1 : 0;
-    EXPECT_GE(cuts, 400) << "four sides of each of the 100 cells";
-}
-
-namespace {
-
 // A picture of 20 x 20 pixels of one grey, the given millimetres wide and high, on a layer of the given image mode burnt at
 // 20 % whatever the grey (Min Power equal to Max, as the editor shows 20 = 20), 100 mm/s, 0.1 mm
 // rows and 2.5 % of the speed (2.5 mm) of overscan, each picture scanned by itself.
@@ -573,4 +425,152 @@ TEST(InProcessJob, TabsLeaveGapsOrPulsesOnTheWire)
         // Pulses burn at the layer's power: 30 % of the 1000 scale.
         EXPECT_DOUBLE_EQ(meter.highestBurnPower, 300.0);
     }
+}
+
+namespace {
+
+// The targets of a streamed job's cutting moves, in order, without their power and speed words
+// (the first move after a resume carries them again).
+QList<QByteArray> cutsOf(const QList<QByteArray> &lines)
+{
+    static const QRegularExpression axisWord(QStringLiteral("[XY]-?[0-9.]+"));
+    QList<QByteArray> cuts;
+    for (const QByteArray &l : lines) {
+        if (!l.startsWith("G1 "))
+            continue;
+        QByteArray target;
+        for (auto it = axisWord.globalMatch(QString::fromLatin1(l)); it.hasNext();)
+            target += it.next().captured().toLatin1();
+        if (!target.isEmpty())
+            cuts << target;
+    }
+    return cuts;
+}
+
+} // namespace
+
+// A new user previews the square, plays it, stops half-way and starts the job from there: the
+// controller receives the rest of the job only, from the move the preview showed.
+TEST(InProcessJob, PreviewStartHereSendsTheJobFromTheChosenMove)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> whole, resumed;
+    bool previewed = false;
+    int fromMove = -1;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            auto streamOf = [&](const std::function<void()> &go) {
+                grbl.resetJob();
+                go();
+                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << asked(script);
+                return grbl.jobLines();
+            };
+            whole = streamOf([&] { clickShown(window, "pbStart"); });
+
+            resumed = streamOf([&] {
+                onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+                    previewed = true;
+                    auto *progress = d->findChild<QSlider *>(QStringLiteral("hsProgress"));
+                    d->findChild<QSlider *>(QStringLiteral("hsPlaySpeed"))->setValue(5);
+                    auto *play = d->findChild<QPushButton *>(QStringLiteral("pbPlay"));
+                    QTest::mouseClick(play, Qt::LeftButton);
+                    waitFor([&] { return progress->value() > 0; });
+                    QTest::mouseClick(play, Qt::LeftButton);
+                    progress->setValue(progress->maximum() / 2);
+                    d->view()->repaint();
+                    d->findChild<QAction *>(QStringLiteral("actionStartFromHere"))->trigger();
+                    fromMove = d->moveId[2];
+                });
+                window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+            });
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_TRUE(previewed);
+    const QList<QByteArray> all = cutsOf(whole);
+    const QList<QByteArray> rest = cutsOf(resumed);
+    ASSERT_EQ(all, (QList<QByteArray>{"X10", "Y60", "X60", "Y10"})) << whole.join('\n').toStdString();
+    // Half-way in time the head is past the first side: the job resumes at the move shown.
+    EXPECT_GT(fromMove, 0);
+    EXPECT_LT(fromMove, 4);
+    EXPECT_EQ(rest, all.mid(fromMove)) << resumed.join('\n').toStdString();
+}
+
+// Laser Tools > Material Test with the built-in "Diode - Cut test": Start sends every cell at its
+// row's speed (2 to 20 mm/s) and its column's power (10 to 100 %).
+TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> job;
+    bool opened = false;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            grbl.resetJob();
+            onNextModal<MaterialTest_Galvo>([&](MaterialTest_Galvo *d) {
+                opened = true;
+                auto *presets = d->findChild<QComboBox *>(QStringLiteral("cmbPreset"));
+                const int diode = presets->findText(QStringLiteral("Diode - Cut test"));
+                presets->setCurrentIndex(diode);
+                QMetaObject::invokeMethod(d, "on_cmbPreset_activated", Q_ARG(int, diode));
+                // The cells alone: no labels, no border.
+                d->findChild<QCheckBox *>(QStringLiteral("cbEnableText"))->setChecked(false);
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 120000))
+                    << asked(script);
+                d->reject();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionMaterial_Test_Galvo"))->trigger();
+            job = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_TRUE(opened);
+    static const QRegularExpression feed(QStringLiteral("F([0-9.]+)"));
+    static const QRegularExpression power(QStringLiteral("S([0-9.]+)"));
+    QList<int> feeds;
+    QList<int> powers;
+    for (const QByteArray &l : job) {
+        const QString line = QString::fromLatin1(l);
+        const QRegularExpressionMatch f = feed.match(line);
+        if (f.hasMatch() && !feeds.contains(qRound(f.captured(1).toDouble())))
+            feeds << qRound(f.captured(1).toDouble());
+        const QRegularExpressionMatch p = power.match(line);
+        if (p.hasMatch() && p.captured(1).toDouble() > 0 && !powers.contains(qRound(p.captured(1).toDouble())))
+            powers << qRound(p.captured(1).toDouble());
+    }
+    const QByteArray text = job.join('\n');
+    // Rows of 2, 4 ... 20 mm/s burn fastest first; the laser's S range is 0-1000.
+    EXPECT_EQ(feeds, (QList<int>{1200, 1080, 960, 840, 720, 600, 480, 360, 240, 120})) << text.left(3000).toStdString();
+    std::sort(powers.begin(), powers.end());
+    EXPECT_EQ(powers, (QList<int>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000})) << text.left(3000).toStdString();
+    int cuts = 0;
+    for (const QByteArray &l : job)
+        cuts += l.startsWith("G1 ") ? 1 : 0;
+    EXPECT_GE(cuts, 400) << "four sides of each of the 100 cells";
 }
