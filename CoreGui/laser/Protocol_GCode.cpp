@@ -956,7 +956,9 @@ void Protocol_GCode::WriteRasterPass(PathShape *path, int startPrim, bool cluste
         const Point2 s = vertexPos(path, prim.start);
         const float start[2] = {s.x, s.y};
         if (prim.start != previousEnd) {
-            currentPower = floor;
+            // Overscan and the step between rows never burn: the floor is the lowest power of
+            // a burn, and a blank at it would mark the travel.
+            currentPower = 0.0f;
             const bool marker = prim.start == prim.end;
             if (!clustered) {
                 if (marker)
@@ -968,9 +970,9 @@ void Protocol_GCode::WriteRasterPass(PathShape *path, int startPrim, bool cluste
             } else if (marker || (useG0ForOverscan && previousMarker)) {
                 flush();
                 WriteRasterMove(0, start, out, useG0ForOverscan);
-            } else if (!AddToCluster(count, values, step, start, clusterEnd, floor)) {
+            } else if (!AddToCluster(count, values, step, start, clusterEnd, 0.0f)) {
                 flush();
-                AddToCluster(count, values, step, start, clusterEnd, floor);
+                AddToCluster(count, values, step, start, clusterEnd, 0.0f);
             }
             previousMarker = marker;
             clusterEnd[0] = start[0];

@@ -198,10 +198,11 @@ public:
     // maxDistance in world coordinates; false when none is.
     bool snapPointToOutline(Point2 &p, float maxDistance);
 
-    // The outline cut into pieces at the tabs, in world coordinates: tab pieces of width
-    // tabWidth at cutPower (a fraction, or a percentage above 1) and the cut pieces between
-    // them; cut stretches shorter than the pulse width join the tabs. Empty when there is
-    // no tab on the outline. The caller owns the pieces.
+    // The outline cut into pieces at the tabs, in world coordinates: the cut pieces and, for
+    // each tab of width tabWidth, a gap piece without geometry or, with a cutPower (a
+    // percentage, or a fraction below 1), off and on pulses of the pulse width whose lit part
+    // is cutPower of it; cut stretches shorter than the pulse width join the tabs. Empty when
+    // there is no tab on the outline. The caller owns the pieces.
     void splitAtTabs(QVector<PathShape *> &out, float tabWidth, float cutPower, float pulse);
     // One new path of all the pieces; the dashed form dashes the cut pieces only.
     PathShape *tabbedPath(float tabWidth, float cutPower, float pulse);

@@ -69,7 +69,7 @@ QVector<Span> tabSpans(const QVector<float> &centres, float width, float length,
 }
 
 PathShape *pieceOf(const Shape &base, const QVector<Point2> &points, const QVector<float> &power,
-                   float scale, bool tab)
+                   bool tab)
 {
     auto *piece = new PathShape;
     piece->copyBaseFrom(base);
@@ -78,8 +78,7 @@ PathShape *pieceOf(const Shape &base, const QVector<Point2> &points, const QVect
     QVector<PathPrim> prims;
     for (int i = 0; i < points.size(); ++i) {
         // A line vertex carries the power of the segment that starts there.
-        const float p = (i < power.size() ? power.at(i) : (power.isEmpty() ? 1.0f : power.last()))
-            * scale;
+        const float p = i < power.size() ? power.at(i) : (power.isEmpty() ? 1.0f : power.last());
         verts.append(PathVertex(points.at(i), Point2(p, 0.0f), Point2(p, 0.0f)));
         if (i > 0)
             prims.append(PathPrim{PathPrim::Line, i - 1, i});
@@ -89,6 +88,64 @@ PathShape *pieceOf(const Shape &base, const QVector<Point2> &points, const QVect
     piece->tabPiece = tab ? 1 : 0;
     piece->invalidate();
     return piece;
+}
+
+// A gap piece: marks where the path is left uncut, with no geometry of its own.
+PathShape *gapPiece(const Shape &base)
+{
+    auto *piece = new PathShape;
+    piece->copyBaseFrom(base);
+    piece->transform = Transform2();
+    piece->tabPiece = 1;
+    piece->invalidate();
+    return piece;
+}
+
+// The power across a tab as a fraction of the layer's. The editor stores whole percents, so
+// 1 is 1 % (not full power, which would leave no tab); below 1 it already is a fraction.
+float tabPowerFraction(float power)
+{
+    if (!(power > 0.0f))
+        return 0.0f;
+    if (power >= 1.0f)
+        power /= 100.0f;
+    return std::min(power, 1.0f);
+}
+
+struct TabSpan
+{
+    float from;
+    float to;
+    bool lit;   // a pulse across the gap
+};
+
+// One gap as spans: left whole without pulses, else off and on pulses in turn, off first; the
+// span that reaches the gap's end gets what is left of it.
+void gapSpans(float from, float to, float on, float off, QVector<TabSpan> &out)
+{
+    const float pulse = on + off;
+    // Too fine a train (a damaged pulse width) would be millions of pieces: leave the gap.
+    if (!(on > 0.0f) || !(pulse > 0.0f) || (to - from) / pulse > 100000.0f) {
+        out.append({from, to, false});
+        return;
+    }
+    if (!(off > 0.0f)) {
+        out.append({from, to, true});
+        return;
+    }
+    float at = from;
+    bool lit = false;
+    // A span too short to move a float along is left out; the count bounds the walk.
+    for (int n = 0; at < to && n <= 200001; ++n) {
+        const float length = lit ? on : off;
+        // A rounding sliver at the end is no pulse of its own.
+        const float end = to - at <= length + 1e-5f ? to : at + length;
+        if (end > at) {
+            out.append({at, end, lit});
+            at = end;
+        }
+        lit = !lit;
+    }
 }
 
 PathShape *assembly(Shape &s)
@@ -265,13 +322,15 @@ bool Shape::snapPointToOutline(Point2 &p, float maxDistance)
 
 void Shape::splitAtTabs(QVector<PathShape *> &out, float tabWidth, float cutPower, float pulse)
 {
-    if (cutPower > 1.0f)
-        cutPower /= 100.0f;
+    const float power = tabPowerFraction(cutPower);
     if (tabWidth <= pulse)
         pulse /= 2.0f;
     const QVector<Point2> positions = tabPositions(false, false);
     if (positions.isEmpty() || !(tabWidth > 0.0f))
         return;
+    const bool pulses = power > 0.0f && pulse > 0.0f;
+    const float on = pulses ? power * pulse : 0.0f;
+    const float off = pulses ? pulse - on : 0.0f;
     const Transform2 world = worldTransform();
     const TabOutline outline(this, world, PathShape::flatteningTolerance());
     const QVector<TabOutline::Chain> &chains = outline.chains();
@@ -285,7 +344,7 @@ void Shape::splitAtTabs(QVector<PathShape *> &out, float tabWidth, float cutPowe
     }
     QVector<PathShape *> pieces;
     QVector<Point2> points;
-    QVector<float> power;
+    QVector<float> powers;
     const float minCut = std::max(pulse, 0.0f);
     for (int k = 0; k < chains.size(); ++k) {
         const TabOutline::Chain &chain = chains.at(k);
@@ -294,18 +353,30 @@ void Shape::splitAtTabs(QVector<PathShape *> &out, float tabWidth, float cutPowe
             ? QVector<Span>()
             : tabSpans(centres.at(k), tabWidth, length, chain.closed, minCut);
         float s = 0.0f;
-        auto addPiece = [&](float a, float b, bool tab) {
+        auto addCut = [&](float a, float b, bool tab) {
             if (!(b > a))
                 return;
-            outline.stretch(k, a, b, points, power);
-            pieces.append(pieceOf(*this, points, power, tab ? cutPower : 1.0f, tab));
+            outline.stretch(k, a, b, points, powers);
+            pieces.append(pieceOf(*this, points, powers, tab));
         };
         for (const Span &span : spans) {
-            addPiece(s, span.from, false);
-            addPiece(span.from, span.to, true);
+            addCut(s, span.from, false);
+            if (span.to > span.from) {
+                QVector<TabSpan> train;
+                if (pulses)
+                    gapSpans(span.from, span.to, on, off, train);
+                else
+                    train.append({span.from, span.to, false});
+                for (const TabSpan &t : train) {
+                    if (t.lit)
+                        addCut(t.from, t.to, true);
+                    else
+                        pieces.append(gapPiece(*this));
+                }
+            }
             s = span.to;
         }
-        addPiece(s, length, false);
+        addCut(s, length, false);
     }
     if (pieces.size() < 2) {
         qDeleteAll(pieces);

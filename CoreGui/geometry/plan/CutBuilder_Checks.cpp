@@ -6,6 +6,7 @@
 #include "CutLayer.h"
 #include "CutPlanDevice.h"
 #include "CutPlanQuestions.h"
+#include "DitherEngine.h"
 #include "PathShape.h"
 #include "ProgressReporter.h"
 
@@ -121,12 +122,16 @@ bool CutBuilder::checkLayers(ProgressReporter *progress)
     QVector<CutSetting *> flatScaled;
     QVector<CutSetting *> flatGrey;
     QVector<CutSetting *> zeroMin;
+    QVector<CutSetting *> unfiredDots;
     const bool minPower = device && device->SupportsMinPower();
+    const bool dotsLost = device && !device->FiresImageDots();
     for (Shape *shape : output) {
         if (!shape || !shape->cutSetting)
             continue;
         CutSetting *s = shape->cutSetting;
         const SubLayer main = s->mainSubLayer();
+        if (dotsLost && s->isImage() && s->ditherMode == DitherEngine::Mode_DotMode)
+            appendOnce(unfiredDots, s);
         if (shape->type() == Shape::Kind_Bitmap) {
             if (s->ditherMode == 9 && powerFlat(main))
                 appendOnce(flatGrey, s);
@@ -169,6 +174,13 @@ bool CutBuilder::checkLayers(ProgressReporter *progress)
                              .arg(s->name)
                              .arg(s->subLayerIndex + 1);
         }
+    }
+    // The points of Dot Mode are moves to a laser that cannot fire them: the job burns nothing.
+    if (!unfiredDots.isEmpty()) {
+        lines << tr("The following layer(s) use the image mode Dot Mode, which this laser "
+                    "cannot fire:\nnothing on them will burn.");
+        for (CutSetting *s : unfiredDots)
+            lines << tr("  %0 : %1").arg(layerIndexOf(s)).arg(s->name);
     }
     messages = lines;
     if (lines.isEmpty())

@@ -261,10 +261,8 @@ bool CutBuilder::cutTabsAndDots(ProgressReporter *progress)
         PathShape *r = nullptr;
         if ((!simple || galvo) && tabs > 0) {
             const TabSettings &t = path->cutSetting->layerTabs;
-            // The setting is a percentage; as a fraction, 1 % is never read as full power.
-            const float power = std::clamp(t.tabCutPower, 0.0f, 100.0f) / 100.0f;
-            r = on > 0.0f ? path->tabbedDashedPath(t.tabSize, power, pulse, on, off, 0.0f)
-                          : path->tabbedPath(t.tabSize, power, pulse);
+            r = on > 0.0f ? path->tabbedDashedPath(t.tabSize, t.tabCutPower, pulse, on, off, 0.0f)
+                          : path->tabbedPath(t.tabSize, t.tabCutPower, pulse);
         } else if (on > 0.0f) {
             r = path->dash(on, off, 0.0f);
         }

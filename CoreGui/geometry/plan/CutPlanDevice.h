@@ -15,6 +15,8 @@ public:
     virtual bool SupportsMinPower() { return false; }
     virtual bool SupportsOverscan() { return false; }
     virtual bool SupportsFloodFill() { return true; }
+    // Fires the single points of an image in Dot Mode; elsewhere they are only moves.
+    virtual bool FiresImageDots() { return IsGalvo(); }
     // Leaves the outputs untouched when the device has no such settings.
     virtual bool GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus,
                                        bool &convex)

@@ -90,6 +90,13 @@ void drawInto(QImage &target, const RasterBitmap &bitmap, const QTransform &t, b
     painter.drawImage(0, 0, bitmap.image);
 }
 
+// Whole pixels of one line interval across an extent, rounded: 20 mm at 0.1 mm is 199.99999 in
+// binary, and a truncated 199 would leave the picture's last row and column unburnt.
+double pixelsAcross(float extentMm, float interval)
+{
+    return std::round(double(extentMm) / double(interval));
+}
+
 float pixelPitch(const CutSetting *setting, float interval)
 {
     if (!setting || setting->passThrough || !(setting->dpi > 0.0f))
@@ -171,8 +178,8 @@ void RasterScanner::scanBitmap(const RasterBitmap &bitmap)
     }
     imageRowOffset = (frame.height - scanBounds.height) * 0.5f;
     if (!exact) {
-        const double wPixels = std::trunc(double(frame.width) / double(interval));
-        const double hPixels = std::trunc(double(frame.height) / double(interval));
+        const double wPixels = pixelsAcross(frame.width, interval);
+        const double hPixels = pixelsAcross(frame.height, interval);
         if (!(wPixels >= 1.0) || !(hPixels >= 1.0))
             return;
         if (wPixels * hPixels >= maxTargetPixels) {
@@ -182,8 +189,7 @@ void RasterScanner::scanBitmap(const RasterBitmap &bitmap)
             return;
         }
         bool ok = false;
-        const QTransform t = drawingTransform(bitmap, angle, double(frame.width / interval),
-                                              double(frame.height / interval), &ok);
+        const QTransform t = drawingTransform(bitmap, angle, wPixels, hPixels, &ok);
         if (!ok)
             return;
         target = newTarget(int(wPixels), int(hPixels), setting->negative);
@@ -261,8 +267,8 @@ void RasterScanner::scanGreyBitmap(const RasterBitmap &bitmap)
         if (std::fabs(std::fabs(angle) - 1.5707964f) < 0.001f)
             std::swap(w, h);
     } else {
-        w = double(frame.width / interval);
-        h = double(frame.height / interval);
+        w = pixelsAcross(frame.width, interval);
+        h = pixelsAcross(frame.height, interval);
     }
     // The size is not limited as for dithered rows, but it must still be an image at all.
     if (!(w >= 1.0) || !(h >= 1.0))

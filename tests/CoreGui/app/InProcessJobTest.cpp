@@ -3,6 +3,7 @@
 // to an in-test GRBL controller.
 #include "ClickShown.h"
 #include "DialogScript.h"
+#include "GCodeBurnMeter.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
 #include "MaterialTest_Galvo.h"
@@ -22,6 +23,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -240,6 +243,189 @@ TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
     EXPECT_EQ(streamed.count("G4 P0.5"), 1) << streamed.join('\n').toStdString();
     for (const QByteArray &line : streamed)
         EXPECT_FALSE(line.startsWith("G4 P250") || line.startsWith("G4 P500")) << line.toStdString();
+}
+
+namespace {
+
+// A picture of 20 x 20 pixels of one grey, the given millimetres wide and high, on a layer of the given image mode burnt at
+// 20 % whatever the grey (Min Power equal to Max, as the editor shows 20 = 20), 100 mm/s, 0.1 mm
+// rows and 2.5 % of the speed (2.5 mm) of overscan, each picture scanned by itself.
+QByteArray pictureProject(const char *imageMode, int greyValue = 128, int sizeMm = 2)
+{
+    QImage grey(20, 20, QImage::Format_ARGB32);
+    grey.fill(qRgba(greyValue, greyValue, greyValue, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    grey.save(&buffer, "PNG");
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+           "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
+           "<minPower Value=\"20\"/><maxPower Value=\"20\"/><speed Value=\"100\"/>"
+           "<ditherMode Value=\"" + QByteArray(imageMode) + "\"/><interval Value=\"0.1\"/><dpi Value=\"254\"/>"
+           "<overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/><scanOpt Value=\"individual\"/>"
+           "</CutSetting_Img>"
+           "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"" + QByteArray::number(sizeMm) + "\" H=\""
+        + QByteArray::number(sizeMm) + "\" Data=\"" + png.toBase64()
+        + "\"><XForm>1 0 0 1 40 40</XForm></Shape></ZentrelProject>\n";
+}
+
+} // namespace
+
+// What a GRBL controller receives for a picture burns the whole picture and nothing else: the
+// overscan and the step between rows travel at S0, never at the layer's lowest power, and the
+// last row and column are burnt as well (20 mm / 0.1 mm is 199.99999 in binary).
+TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
+{
+    struct Row
+    {
+        const char *mode;
+        int grey;
+        int sizeMm;
+        double burntMm;   // rows of 0.1 mm, each the picture's width
+    } rows[] = {{"grayscale", 128, 2, 20 * 2.0}, {"threshold", 0, 20, 200 * 20.0}, {"jarvis", 0, 20, 200 * 20.0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.mode);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Picture.ztrl2"),
+                              pictureProject(row.mode, row.grey, row.sizeMm)));
+        QList<QByteArray> streamed;
+        char **argv = rig.argv(QStringLiteral("Picture.ztrl2"));
+        RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+            DialogScript script;
+            failOnUnexpectedQuestions(script);
+            [&] {
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Picture")); }));
+                ASSERT_TRUE(waitFor([] {
+                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                    return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                           && g->streamThread->state == Protocol_GCode_Thread::Ready;
+                }));
+                grbl.resetJob();
+                clickShown(window, "pbStart");
+                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                ASSERT_NE(gcode, nullptr);
+                EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << asked(script);
+                streamed = grbl.jobLines();
+            }();
+            QCoreApplication::quit();
+        });
+        grbl.stop();
+        const QByteArray text = streamed.join('\n');
+        BurnMeter meter;
+        meter.play(text);
+        // At 20 % of the 1000 scale.
+        EXPECT_NEAR(meter.burntMm, row.burntMm, 1e-2) << text.left(3000).toStdString();
+        EXPECT_DOUBLE_EQ(meter.highestBurnPower, 200.0);
+    }
+}
+
+// A picture in Dot Mode is single points, which a GRBL laser only moves to: the user is asked
+// before a job that would burn nothing, and No sends nothing.
+TEST(InProcessJob, DotModePictureOnGrblAsksBeforeAJobThatBurnsNothing)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Dots.ztrl2"), pictureProject("dotmode")));
+    QVector<DialogScript::Question> questions;
+    QList<QByteArray> streamed;
+    char **argv = rig.argv(QStringLiteral("Dots.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Dots")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            grbl.resetJob();
+            script.answerMessage(false);
+            clickShown(window, "pbStart");
+            waitFor([&] { return !script.questions().isEmpty(); }, 30000);
+            QTest::qWait(500);
+            questions = script.questions();
+            streamed = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.at(0).title, QStringLiteral("Troubleshooting"));
+    EXPECT_TRUE(questions.at(0).text.contains(QStringLiteral("Dot Mode"))) << questions.at(0).text.toStdString();
+    EXPECT_TRUE(questions.at(0).text.contains(QStringLiteral("  0 : Photo"))) << questions.at(0).text.toStdString();
+    for (const QByteArray &line : streamed)
+        EXPECT_FALSE(line.startsWith("G1") || line.startsWith("G0")) << line.toStdString();
+}
+
+namespace {
+
+// The 50 mm square of SquareProject on a 30 % layer with four automatic tabs of 2 mm at the
+// given tab power.
+QByteArray tabbedSquareProject(int tabPower)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                          "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                          "<maxPower Value=\"30\"/><tabsEnabled Value=\"1\"/><manualTabs Value=\"0\"/><tabsUseSpacing Value=\"0\"/>"
+                          "<tabCount Value=\"4\"/><tabSize Value=\"2\"/><tabCutPower Value=\"%1\"/>"
+                          "</CutSetting><Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                          "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n")
+        .arg(tabPower)
+        .toUtf8();
+}
+
+} // namespace
+
+// Tabs reach a GRBL controller as gaps: travel at power 0 without a tab power, and with one a
+// train of pulses of the device's pulse width (0.5 mm), off first, lit for the tab power's share.
+TEST(InProcessJob, TabsLeaveGapsOrPulsesOnTheWire)
+{
+    struct Row
+    {
+        int tabPower;
+        double burntMm;   // 200 mm of outline less four 2 mm tabs, plus the lit share of them
+    } rows[] = {{0, 192.0}, {50, 196.0}, {25, 194.0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.tabPower);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
+                                                 QStringLiteral(R"(, "TabPulseWidth": 0.5)")),
+                              QStringLiteral("Tabs.ztrl2"), tabbedSquareProject(row.tabPower)));
+        QList<QByteArray> streamed;
+        char **argv = rig.argv(QStringLiteral("Tabs.ztrl2"));
+        RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+            DialogScript script;
+            failOnUnexpectedQuestions(script);
+            [&] {
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Tabs")); }));
+                ASSERT_TRUE(waitFor([] {
+                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                    return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                           && g->streamThread->state == Protocol_GCode_Thread::Ready;
+                }));
+                grbl.resetJob();
+                clickShown(window, "pbStart");
+                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                ASSERT_NE(gcode, nullptr);
+                EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << asked(script);
+                streamed = grbl.jobLines();
+            }();
+            QCoreApplication::quit();
+        });
+        grbl.stop();
+        const QByteArray text = streamed.join('\n');
+        BurnMeter meter;
+        meter.play(text);
+        EXPECT_NEAR(meter.burntMm, row.burntMm, 1e-2) << text.toStdString();
+        // Pulses burn at the layer's power: 30 % of the 1000 scale.
+        EXPECT_DOUBLE_EQ(meter.highestBurnPower, 300.0);
+    }
 }
 
 namespace {

@@ -191,38 +191,105 @@ TEST(Tabs, EditingTheActiveList)
     EXPECT_TRUE(square->testUser(Shape::changed));
 }
 
-// A 20 mm square with 4 automatic tabs of 1 mm: tabs in the middle of each side, cut pieces
-// from the start between them.
-TEST(Tabs, SplitAtTabsCutsPiecesAndTabs)
+// A 20 mm square with 4 automatic tabs of 1 mm and no tab power: cut pieces from the start,
+// and in the middle of each side a gap piece that holds no geometry.
+TEST(Tabs, SplitAtTabsCutsPiecesAndLeavesGaps)
 {
     TabLayer layer(false, 50, 4);
     auto square = squareAt(0, 0, 20);
     square->cutSetting = &layer.setting;
     QVector<PathShape *> pieces;
-    square->splitAtTabs(pieces, 1.0f, 25.0f, 0.05f);
+    square->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
     std::vector<std::unique_ptr<PathShape>> owned(pieces.begin(), pieces.end());
     struct Expected
     {
-        float length;
-        bool tab;
+        float length;   // 0: a gap
         Point2 from;
-    } expected[] = {{9.5f, false, {0, 0}},     {1, true, {9.5f, 0}},
-                    {19, false, {10.5f, 0}},   {1, true, {20, 9.5f}},
-                    {19, false, {20, 10.5f}},  {1, true, {10.5f, 20}},
-                    {19, false, {9.5f, 20}},   {1, true, {0, 10.5f}},
-                    {9.5f, false, {0, 9.5f}}};
+    } expected[] = {{9.5f, {0, 0}},   {0, {}}, {19, {10.5f, 0}}, {0, {}}, {19, {20, 10.5f}},
+                    {0, {}},          {19, {9.5f, 20}},          {0, {}}, {9.5f, {0, 9.5f}}};
     ASSERT_EQ(pieces.size(), 9);
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
         const PathShape &p = *pieces.at(i);
+        EXPECT_EQ(p.cutSetting, &layer.setting);
+        EXPECT_EQ(p.tabPiece != 0, expected[i].length == 0.0f);
+        if (expected[i].length == 0.0f) {
+            EXPECT_TRUE(p.prims.isEmpty());
+            EXPECT_TRUE(p.verts.isEmpty());
+            continue;
+        }
         EXPECT_NEAR(lengthOf(p), expected[i].length, 1e-4f);
-        EXPECT_EQ(p.tabPiece != 0, expected[i].tab);
         const Point2 from = p.verts.at(p.prims.at(0).start).pos;
         EXPECT_NEAR(from.x, expected[i].from.x, 1e-4f);
         EXPECT_NEAR(from.y, expected[i].from.y, 1e-4f);
-        // A percentage above 1 is a fraction of the power across the tab.
-        EXPECT_FLOAT_EQ(p.verts.at(p.prims.at(0).start).cp1.x, expected[i].tab ? 0.25f : 1.0f);
-        EXPECT_EQ(p.cutSetting, &layer.setting);
+        EXPECT_FLOAT_EQ(p.verts.at(p.prims.at(0).start).cp1.x, 1.0f);
+    }
+}
+
+// With a tab power the gap is crossed by pulses of the pulse width w, off first, each lit for
+// power x w; the last span takes what is left of the gap. A 10 mm line, one tab at x = 5.
+TEST(Tabs, SplitAtTabsPulsesAcrossTheGap)
+{
+    struct Row
+    {
+        const char *name;
+        float tab, power, pulse;
+        QVector<float> lit;   // (from, to) pairs along x of the lit pulses inside the gap
+    } rows[] = {
+        {"50 %, pulse 0.5, tab 2: eight spans of 0.25", 2.0f, 50.0f, 0.5f,
+         {4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f, 6.0f}},
+        {"a fraction below 1 is the same power", 2.0f, 0.5f, 0.5f,
+         {4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f, 6.0f}},
+        {"25 %: on 0.125, off 0.375", 2.0f, 25.0f, 0.5f,
+         {4.375f, 4.5f, 4.875f, 5.0f, 5.375f, 5.5f, 5.875f, 6.0f}},
+        // 1 is the editor's 1 %, not full power: read as a fraction it would cut the tab away.
+        {"1 is one percent", 2.0f, 1.0f, 0.5f,
+         {4.495f, 4.5f, 4.995f, 5.0f, 5.495f, 5.5f, 5.995f, 6.0f}},
+        {"the last off span takes the rest", 1.0f, 50.0f, 0.3f,
+         {4.65f, 4.8f, 4.95f, 5.1f, 5.25f, 5.4f}},
+        {"the last on span takes the rest", 1.0f, 75.0f, 0.4f,
+         {4.6f, 4.9f, 5.0f, 5.3f, 5.4f, 5.5f}},
+        {"a tab no wider than the pulse halves it", 0.4f, 50.0f, 0.5f,
+         {4.925f, 5.05f, 5.175f, 5.2f}},
+        {"100 % cuts the whole gap", 2.0f, 100.0f, 0.5f, {4.0f, 6.0f}},
+        {"above 100 % is held to it", 2.0f, 150.0f, 0.5f, {4.0f, 6.0f}},
+        {"no power: an empty gap", 2.0f, 0.0f, 0.5f, {}},
+        {"a power that is not a number: an empty gap", 2.0f, std::nanf(""), 0.5f, {}},
+        {"no pulse width: an empty gap", 2.0f, 50.0f, 0.0f, {}},
+        // Millions of pieces from a damaged pulse width would stall the plan.
+        {"a pulse width too fine to cut: an empty gap", 2.0f, 50.0f, 1e-6f, {}},
+        {"a power too small to light a float's step: an empty gap, no hang", 2.0f, 1e-9f, 0.05f, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TabLayer layer(false, 50, 1);
+        layer.setting.layerTabs.manualTabs = true;
+        auto open = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
+        open->cutSetting = &layer.setting;
+        open->setTabs({{5, 0}}, true);
+        QVector<PathShape *> pieces;
+        open->splitAtTabs(pieces, row.tab, row.power, row.pulse);
+        std::vector<std::unique_ptr<PathShape>> owned(pieces.begin(), pieces.end());
+        ASSERT_GE(pieces.size(), 3);
+        // The cut pieces at both ends, every piece between them a tab piece.
+        EXPECT_FALSE(pieces.first()->tabPiece);
+        EXPECT_FALSE(pieces.last()->tabPiece);
+        EXPECT_NEAR(lengthOf(*pieces.first()), 5.0f - row.tab / 2.0f, 1e-4f);
+        QVector<float> lit;
+        for (int i = 1; i + 1 < pieces.size(); ++i) {
+            const PathShape &p = *pieces.at(i);
+            EXPECT_TRUE(p.tabPiece) << i;
+            if (p.prims.isEmpty())
+                continue;
+            lit << p.verts.at(p.prims.at(0).start).pos.x << p.verts.at(p.prims.at(p.prims.size() - 1).end).pos.x;
+            EXPECT_FLOAT_EQ(p.verts.at(p.prims.at(0).start).cp1.x, 1.0f) << i;
+        }
+        ASSERT_EQ(lit.size(), row.lit.size());
+        for (int i = 0; i < lit.size(); ++i)
+            EXPECT_NEAR(lit.at(i), row.lit.at(i), 1e-4f) << i;
+        // The train starts with an off span.
+        if (!row.lit.isEmpty() && row.lit.first() > 5.0f - row.tab / 2.0f + 1e-4f)
+            EXPECT_TRUE(pieces.at(1)->prims.isEmpty());
     }
 }
 
@@ -241,9 +308,10 @@ TEST(Tabs, SplitAtTabsEdgeCases)
     open->setTabs({{0, 0}, {5, 30}}, true);
     open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
     ASSERT_EQ(pieces.size(), 2);
-    EXPECT_NEAR(lengthOf(*pieces.at(0)), 0.5f, 1e-5f);
     EXPECT_TRUE(pieces.at(0)->tabPiece);
+    EXPECT_TRUE(pieces.at(0)->prims.isEmpty());
     EXPECT_NEAR(lengthOf(*pieces.at(1)), 9.5f, 1e-5f);
+    EXPECT_NEAR(pieces.at(1)->verts.at(0).pos.x, 0.5f, 1e-5f);
     qDeleteAll(pieces);
     pieces.clear();
 
@@ -252,7 +320,8 @@ TEST(Tabs, SplitAtTabsEdgeCases)
     open->setTabs({{4, 0}, {5.03f, 0}}, true);
     open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
     ASSERT_EQ(pieces.size(), 3);
-    EXPECT_NEAR(lengthOf(*pieces.at(1)), 2.03f, 1e-4f);
+    EXPECT_TRUE(pieces.at(1)->prims.isEmpty());
+    EXPECT_NEAR(lengthOf(*pieces.at(0)) + lengthOf(*pieces.at(2)), 10.0f - 2.03f, 1e-4f);
     qDeleteAll(pieces);
     pieces.clear();
     open->setTabs({{4, 0}, {5.6f, 0}}, true);
@@ -278,21 +347,22 @@ TEST(Tabs, TabbedPathsJoinThePieces)
     open->setTabs({{5, 0}}, true);
 
     std::unique_ptr<PathShape> tabbed(open->tabbedPath(1.0f, 0.0f, 0.05f));
-    EXPECT_EQ(tabbed->prims.size(), 3);
+    // The two cut pieces; the gap between them is travel.
+    EXPECT_EQ(tabbed->prims.size(), 2);
     EXPECT_EQ(tabbed->planFlags, 1 | 4 | 8);
     EXPECT_EQ(tabbed->planIndex, 7);
-    EXPECT_NEAR(lengthOf(*tabbed), 10.0f, 1e-4f);
+    EXPECT_NEAR(lengthOf(*tabbed), 9.0f, 1e-4f);
 
-    // Dashes of 1 on, 1 off over the two 4.5 cut pieces; the tab stays whole.
+    // Dashes of 1 on, 1 off over the two 4.5 cut pieces; the tab is left uncut.
     std::unique_ptr<PathShape> dashed(open->tabbedDashedPath(1.0f, 0.0f, 0.05f, 1.0f, 1.0f, 0.0f));
     QVector<float> lengths;
     for (const PathPrim &prim : dashed->prims)
         lengths << (dashed->verts.at(prim.end).pos - dashed->verts.at(prim.start).pos).length();
-    const QVector<float> expected{1, 1, 0.5f, 1, 1, 1, 0.5f};
+    const QVector<float> expected{1, 1, 0.5f, 1, 1, 0.5f};
     ASSERT_EQ(lengths.size(), expected.size());
     for (int i = 0; i < lengths.size(); ++i)
         EXPECT_NEAR(lengths.at(i), expected.at(i), 1e-4f) << i;
-    EXPECT_NEAR(dashed->verts.at(dashed->prims.at(3).start).pos.x, 4.5f, 1e-4f);
+    EXPECT_NEAR(dashed->verts.at(dashed->prims.at(3).start).pos.x, 5.5f, 1e-4f);
 
     open->setTabs({}, true);
     std::unique_ptr<PathShape> none(open->tabbedPath(1.0f, 0.0f, 0.05f));
@@ -447,5 +517,5 @@ TEST(Tabs, DamagedGeometryGivesNoPiecesAndNoHang)
     longLine->setTabs({{5, 0}}, true);
     std::unique_ptr<PathShape> tabbed(longLine->tabbedDashedPath(1.0f, 0.0f, 0.05f, 1e-6f, 1e-6f,
                                                                  0.0f));
-    EXPECT_NEAR(lengthOf(*tabbed), 10.0f, 1e-4f);
+    EXPECT_NEAR(lengthOf(*tabbed), 9.0f, 1e-4f) << "all but the 1 mm tab";
 }

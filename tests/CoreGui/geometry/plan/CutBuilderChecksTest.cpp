@@ -168,6 +168,55 @@ TEST(CutBuilderChecks, PowerWarnings)
     EXPECT_TRUE(quiet.questions.asked.isEmpty());
 }
 
+// A picture in Dot Mode becomes single points, which only a galvo head fires: elsewhere they are
+// moves and the job would burn nothing, so the user is asked before it goes out.
+TEST(CutBuilderChecks, DotModeImagesWarnWhereNoDotIsFired)
+{
+    const QString warning = QStringLiteral(
+            "Troubleshooting|The following layer(s) use the image mode Dot Mode, which this "
+            "laser cannot fire:\nnothing on them will burn.\n  5 : L5\n\nDo you wish to continue?");
+    struct Row
+    {
+        const char *name;
+        bool galvo;
+        int type;        // of the main sub-layer
+        int ditherMode;
+        bool answer;
+        bool asked;
+    } rows[] = {
+        {"Dot Mode image on a G-code laser, No", false, 4, 11, false, true},
+        {"Dot Mode image on a G-code laser, Yes", false, 4, 11, true, true},
+        {"Dot Mode image on a galvo", true, 4, 11, false, false},
+        {"Grayscale image on a G-code laser", false, 4, 9, false, false},
+        {"a line layer keeps its own dot mode", false, 0, 11, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PlanLayer image(5);
+        image.setting.subLayers[0].type = row.type;
+        image.setting.ditherMode = row.ditherMode;
+        CheckedBuilder b;
+        b.device.galvo = row.galvo;
+        b.questions.continueAnswer = row.answer;
+        // Two scanned outputs of the layer are named once.
+        b.addOutput(makeSquare(0, 0, 5), &image.setting);
+        b.addOutput(makeSquare(10, 0, 5), &image.setting);
+        EXPECT_EQ(b.builder.checkLayers(nullptr), !row.asked || row.answer);
+        ASSERT_EQ(b.questions.asked.size(), row.asked ? 1 : 0);
+        if (row.asked)
+            EXPECT_EQ(b.questions.asked.at(0), warning);
+    }
+    // Without a device the planner cannot know; it does not ask.
+    PlanLayer image(5);
+    image.setting.subLayers[0].type = 4;
+    image.setting.ditherMode = 11;
+    CheckedBuilder none;
+    none.builder.device = nullptr;
+    none.addOutput(makeSquare(0, 0, 5), &image.setting);
+    EXPECT_TRUE(none.builder.checkLayers(nullptr));
+    EXPECT_TRUE(none.questions.asked.isEmpty());
+}
+
 TEST(CutBuilderChecks, BoundsAndClipOverOutput)
 {
     PlanLayer line(0);

@@ -50,13 +50,15 @@ QVector<Segment> segmentsOf(const PathShape &p)
     return out;
 }
 
-// The stretches of the path at zero power, as (from, to) pairs.
+// The stretches the head travels without cutting: from one primitive's end to the next one's
+// start where they are apart, as (from, to) pairs.
 QVector<Segment> gapsOf(const PathShape &p)
 {
     QVector<Segment> gaps;
-    for (const Segment &s : segmentsOf(p)) {
-        if (s.power == 0.0f)
-            gaps.append(s);
+    const QVector<Segment> s = segmentsOf(p);
+    for (int i = 1; i < s.size(); ++i) {
+        if ((s.at(i).from - s.at(i - 1).to).length() > 1e-5f)
+            gaps.append({s.at(i - 1).to, s.at(i).from, 0.0f});
     }
     return gaps;
 }
@@ -172,14 +174,13 @@ TEST(CutBuilderTabs, PerforationRunsBetweenTheTabs)
     line->setTabs({{5, 0}}, true);
     b.output.append(line);
     ASSERT_TRUE(b.cutTabsAndDots(nullptr));
-    // 1 on, 1 off over 0..4.5, the tab 4.5..5.5 whole, then again from 5.5.
+    // 1 on, 1 off over 0..4.5, the tab 4.5..5.5 uncut, then again from 5.5.
     const QVector<Segment> s = segmentsOf(*line);
-    ASSERT_EQ(s.size(), 7);
-    expectNear(s.at(3).from, {4.5f, 0});
-    expectNear(s.at(3).to, {5.5f, 0});
-    EXPECT_EQ(s.at(3).power, 0.0f);
-    expectNear(s.at(4).from, {5.5f, 0});
-    expectNear(s.at(4).to, {6.5f, 0});
+    ASSERT_EQ(s.size(), 6);
+    expectNear(s.at(2).from, {4, 0});
+    expectNear(s.at(2).to, {4.5f, 0});
+    expectNear(s.at(3).from, {5.5f, 0});
+    expectNear(s.at(3).to, {6.5f, 0});
     EXPECT_NEAR(litLength(*line), 5.0f, 1e-4f);
 
     // Simple mode drops the tab, not the perforation.
@@ -190,8 +191,8 @@ TEST(CutBuilderTabs, PerforationRunsBetweenTheTabs)
     again->setTabs({{5, 0}}, true);
     simple.output.append(again);
     ASSERT_TRUE(simple.cutTabsAndDots(nullptr));
-    EXPECT_TRUE(gapsOf(*again).isEmpty());
     EXPECT_EQ(again->prims.size(), 5);
+    EXPECT_NEAR(litLength(*again), 5.0f, 1e-4f);
 }
 
 TEST(CutBuilderTabs, ThePulseWidthComesFromTheDevice)
@@ -262,28 +263,50 @@ TEST(CutBuilderTabs, AMovedSquareKeepsItsTabsWhereItNowLies)
     }
 }
 
-TEST(CutBuilderTabs, TabPowerIsAPercentage)
+// The layer's tab power reaches the pulses as it is set: a percentage, or a fraction below 1;
+// the device's pulse width sets their period. A 10 mm line with one 2 mm tab at x = 5.
+TEST(CutBuilderTabs, TabPowerPulsesTheGap)
 {
     struct Row
     {
-        float percent;
-        float fraction;
-    } rows[] = {{0, 0}, {1, 0.01f}, {0.5f, 0.005f}, {40, 0.4f}, {100, 1}};
+        const char *name;
+        float power, pulse;
+        QVector<float> lit;   // (from, to) pairs along x of the cuts inside the gap 4..6
+        float litInGap;
+    } rows[] = {
+        {"no power: the gap is travel", 0.0f, 0.5f, {}, 0.0f},
+        {"50 % with a pulse of 0.5: eight spans of 0.25, off first", 50.0f, 0.5f,
+         {4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f, 6.0f}, 1.0f},
+        {"0.5 as a fraction: the same", 0.5f, 0.5f,
+         {4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f, 6.0f}, 1.0f},
+        {"40 % with a pulse of 1: on 0.4, off 0.6", 40.0f, 1.0f, {4.6f, 5.0f, 5.6f, 6.0f}, 0.8f},
+    };
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.percent);
+        SCOPED_TRACE(row.name);
         TabbedLayer layer;
         layer.setting.layerTabs.manualTabs = true;
-        layer.setting.layerTabs.tabCutPower = row.percent;
+        layer.setting.layerTabs.tabSize = 2.0f;
+        layer.setting.layerTabs.tabCutPower = row.power;
+        FakeDevice device;
+        device.profile.SetFloat("TabPulseWidth", row.pulse);
         CutBuilder b;
+        b.device = &device;
         PathShape *line = makePolyline({{0, 0}, {10, 0}});
         line->cutSetting = &layer.setting;
         line->setTabs({{5, 0}}, true);
         b.output.append(line);
         ASSERT_TRUE(b.cutTabsAndDots(nullptr));
-        const QVector<Segment> s = segmentsOf(*line);
-        ASSERT_EQ(s.size(), 3);
-        EXPECT_FLOAT_EQ(s.at(1).power, row.fraction);
-        EXPECT_FLOAT_EQ(s.at(0).power, 1.0f);
+        QVector<float> lit;
+        for (const Segment &s : segmentsOf(*line)) {
+            EXPECT_FLOAT_EQ(s.power, 1.0f);
+            if (s.from.x > 4.0f - 1e-4f && s.to.x < 6.0f + 1e-4f)
+                lit << s.from.x << s.to.x;
+        }
+        ASSERT_EQ(lit.size(), row.lit.size());
+        for (int i = 0; i < lit.size(); ++i)
+            EXPECT_NEAR(lit.at(i), row.lit.at(i), 1e-4f) << i;
+        // The 8 mm of cut outside the tab, and the lit share of the 2 mm gap.
+        EXPECT_NEAR(litLength(*line), 8.0f + row.litInGap, 1e-3f);
     }
 }
 

@@ -278,6 +278,70 @@ TEST_F(BitmapTest, ARotatedBitmapLeavesItsCornersUnburnt)
     }
 }
 
+// The target has one pixel per line interval, the count rounded: a truncated 199.99999 would
+// leave the last row and column of a 20 mm picture at 0.1 mm unburnt. Counts by hand.
+TEST_F(BitmapTest, TheTargetCoversTheWholePicture)
+{
+    struct Row
+    {
+        const char *name;
+        float widthMm, heightMm, interval;
+        int columns, rows;
+    } rows[] = {
+        {"20 x 20 at 0.1", 20.0f, 20.0f, 0.1f, 200, 200},
+        {"10 x 5 at 0.1", 10.0f, 5.0f, 0.1f, 100, 50},
+        {"25.4 at 0.0847: 299.88", 25.4f, 25.4f, 0.0847f, 300, 300},
+        {"12.7 at 0.0635", 12.7f, 12.7f, 0.0635f, 200, 200},
+        {"3 x 2 at 0.2", 3.0f, 2.0f, 0.2f, 15, 10},
+        {"5 at 0.3: 16.67", 5.0f, 5.0f, 0.3f, 17, 17},
+    };
+    QImage black(40, 40, QImage::Format_ARGB32);
+    black.fill(qRgba(0, 0, 0, 255));
+    bitmap.image = black;
+    bitmap.outline = Rect2(0, 0, 40, 40);
+    // Threshold and Atkinson are dithered, 3D Slice scans as dithered too, Grayscale is grey.
+    for (int mode : {0, 2, 10, 9}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << ", mode " << mode);
+            layer.setting.ditherMode = mode;
+            layer.setting.dpi = 25.4f / row.interval;
+            bitmap.world = Transform2(row.widthMm / 40.0f, 0, 0, row.heightMm / 40.0f, 0, 0);
+            const Rect2 box(0, 0, row.widthMm, row.heightMm);
+            auto scan = [&](RasterScanner &s) {
+                if (mode == 9)
+                    s.scanGreyBitmap(bitmap);
+                else
+                    s.scanBitmap(bitmap);
+            };
+            RasterScanner preview;
+            preview.imageOnly = true;
+            ASSERT_TRUE(preview.setUp(box, 0, row.interval));
+            scan(preview);
+            QImage &image = scanPreviewImage();
+            EXPECT_EQ(image.width(), row.columns);
+            EXPECT_EQ(image.height(), row.rows);
+            image = QImage();
+
+            // Burnt: every row, each one run over every column.
+            RasterScanner burn;
+            ASSERT_TRUE(burn.setUp(box, 0, row.interval));
+            scan(burn);
+            int burntRows = 0;
+            int shortRows = 0;
+            for (const auto &line : burn.lines) {
+                if (line.empty())
+                    continue;
+                ++burntRows;
+                if (line.size() < 2
+                    || std::fabs(line.back().x - line.front().x - row.columns * row.interval) > 1e-3f)
+                    ++shortRows;
+            }
+            EXPECT_EQ(burntRows, row.rows);
+            EXPECT_EQ(shortRows, 0);
+        }
+    }
+}
+
 TEST_F(BitmapTest, PreviewShowsThePictureTopRowFirst)
 {
     // A picture placed in the y-up world: its first row lies highest.

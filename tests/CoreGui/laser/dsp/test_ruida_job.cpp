@@ -749,3 +749,41 @@ TEST(RuidaGenerateCuts, TheOneGigabyteBoardShowsThePlanInItsPreviews)
         EXPECT_LT(dark, (records.first().size() - 2) * prefix.second / 2) << prefix.first;
     }
 }
+
+// A grey picture's overscan and the step between its rows are moves with the laser off: two
+// rows of one 1 mm span, 2.5 mm of overscan at both ends, the second row run backwards, burn
+// exactly the two spans, whatever the layer's lowest power.
+TEST(RuidaJob, OverscanAndRowStepsAreMovesNotCuts)
+{
+    DspCutPlan plan;
+    DspCutLayer image = cutLayer(0);
+    image.hasCutSubLayer = false;
+    image.main.type = 4;
+    image.ditherMode = 9;
+    image.main.minPower = 20.0f;
+    image.main.maxPower = 20.0f;
+    plan.layers.append(image);
+    DspCutPath scan;
+    scan.layer = 0;
+    scan.vertices = {{7.5f, 10, 1}, {10, 10, 1},    {11, 10, 1},    {13.5f, 10, 1},
+                     {13.5f, 10.1f, 1}, {11, 10.1f, 1}, {10, 10.1f, 1}, {7.5f, 10.1f, 1}};
+    scan.prims = {{0, 0}, {1, 2}, {3, 3}, {4, 4}, {5, 6}, {7, 7}};
+    scan.imageScan = true;
+    scan.updateBounds();
+    plan.paths.append(scan);
+    RuidaJobConfig cfg;
+    const QVector<QByteArray> cmds = commands(generateRuida(cfg, plan));
+    QVector<QByteArray> cuts;
+    for (const QByteArray& c : cmds)
+        if (!c.isEmpty() && quint8(c.at(0)) >= 0xA8 && quint8(c.at(0)) <= 0xAB)
+            cuts.append(c);
+    QByteArray forward, back;
+    dspAppendNumber14(forward, 1000);
+    dspAppendNumber14(back, -1000);
+    EXPECT_EQ(cuts, (QVector<QByteArray>{bytes({0xAA}) + forward, bytes({0xAA}) + back}));
+    QByteArray overscan, step;
+    dspAppendNumber14(overscan, 2500);
+    dspAppendNumber14(step, 100);
+    EXPECT_EQ(find(cmds, {0x8A}).count(bytes({0x8A}) + overscan), 2) << "into the first span, out of it";
+    EXPECT_EQ(find(cmds, {0x8B}), (QVector<QByteArray>{bytes({0x8B}) + step}));
+}
