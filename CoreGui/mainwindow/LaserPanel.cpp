@@ -1,4 +1,6 @@
 #include "LaserPanel.h"
+
+#include "CylinderCorrectionCheck.h"
 #include "LaserFilesWidget.h"
 #include "MoveLaserWidget.h"
 #include "PreviewDialog.h"
@@ -27,8 +29,11 @@
 #include "ProjectDocument.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
+#include "Protocol_Trocen.h"
 #include "SerialPortList.h"
 #include "ShapeList.h"
+#include "UndoManager.h"
+#include "VariableTextFormat.h"
 #include "VariableTextSettings.h"
 
 #include <QAbstractButton>
@@ -375,6 +380,32 @@ void LaserPanel::fillStartFromList()
         origin->setEnabled(c.cutOrigin != 2);
 }
 
+void LaserPanel::setStartFrom(int mode, bool checkController)
+{
+    Protocol *p = m_device->protocol();
+    // The older Trocen firmware places absolute jobs by its own menu setting, which only the
+    // user can change.
+    if (checkController && mode == JobRoad::AbsoluteCoords && p
+        && p->DeviceTypeName() == QLatin1String("Trocen-AWC") && !p->IsNewFirmware()) {
+        auto *trocen = dynamic_cast<Protocol_Trocen *>(p);
+        int state = -1;
+        if (!trocen || !trocen->QueryState(state) || state != 2)
+            ShowInfoMessage(tr("Set Controller Origin Mode"),
+                            tr("Using the menu on your controller, set the origin mode to 'Soft Origin' before "
+                               "continuing"),
+                            false, true, m_ctx.window);
+    }
+    if (startFromMode() == mode || !p || !p->SupportsStartFrom())
+        return;
+    auto *box = child<QComboBox>("cbCutOrigin");
+    const int index = box ? box->findData(mode) : -1;
+    if (index < 0)
+        return;
+    box->setCurrentIndex(index);
+    if (QWidget *origin = child<QWidget>("owJobOrigin"))
+        origin->setEnabled(mode != JobRoad::AbsoluteCoords);
+}
+
 void LaserPanel::startFromChosen()
 {
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
@@ -600,6 +631,7 @@ FrameCommands::Host::AdvancedAnswer LaserPanel::showAdvancedFrame(const QVector<
     dialog.host = &frameHost;
     dialog.setShapes(shapes, instances);
     dialog.configure(a != 0, b != 0, c != 0, true, d != 0);
+    SuspendTriggers suspended(m_triggerSuspensions);
     dialog.start();
     AdvancedAnswer answer;
     answer.result = dialog.exec() == QDialog::Accepted;
@@ -620,6 +652,7 @@ void LaserPanel::frameShapesAdvanced(QWidget *parent, const QVector<Shape *> &sh
     // The test's own shapes: the dialog moves the frame, never them.
     dialog.setShapes(shapes, QSet<Shape *>());
     dialog.configure(true, false, false, false, false);
+    SuspendTriggers suspended(m_triggerSuspensions);
     dialog.start();
     dialog.exec();
     if (startRequested)
@@ -635,8 +668,9 @@ void LaserPanel::queueStart()
         QTimer::singleShot(1, m_ctx.window, [this] { m_buttons->start(); });
 }
 
-void LaserPanel::setOutputRendering(bool)
+void LaserPanel::setOutputRendering(bool on)
 {
+    ShowEvaluatedVariableText = on;
     if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr)
         doc->updateVariableContent();
 }
@@ -882,6 +916,22 @@ void LaserPanel::beginOutput()
 {
     if (m_ctx.finishToolEdit)
         m_ctx.finishToolEdit();
+    if (m_outputDepth++ > 0)
+        return;
+    if (m_ctx.pauseAutoSave)
+        m_ctx.pauseAutoSave(true);
+    // The data file may have changed since it was read; a missing one leaves the rows as they were.
+    GlobalVariableText.loadFile(false);
+    setOutputRendering(true);
+}
+
+void LaserPanel::endOutput()
+{
+    if (m_outputDepth == 0 || --m_outputDepth > 0)
+        return;
+    setOutputRendering(false);
+    if (m_ctx.pauseAutoSave)
+        m_ctx.pauseAutoSave(false);
 }
 
 JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
@@ -919,6 +969,7 @@ bool LaserPanel::runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes
     runner.anyLayerHasRunStep = [this] {
         return JobRoad::anyLayerHasRunStep(m_ctx.document ? m_ctx.document() : nullptr);
     };
+    SuspendTriggers suspended(m_triggerSuspensions);
     runner.exec();
     return true;
 }
@@ -930,6 +981,11 @@ bool LaserPanel::advanceVariableText()
     if (advanced && m_ctx.variableTextAdvanced)
         m_ctx.variableTextAdvanced();
     return advanced;
+}
+
+void LaserPanel::showValidCorrectionArea(const Rect2 &area)
+{
+    CylinderCorrectionCheck::showValidArea(GlobalUndoManager, area);
 }
 
 void LaserPanel::releaseFire()

@@ -27,6 +27,7 @@
 #include "IntervalTest.h"
 #include "MaterialTest_Galvo.h"
 #include "CalibrateSingleAxisDialog.h"
+#include "NotesDialog.h"
 #include "GalvoCorrectionTest.h"
 #include "GalvoCorrectionWizard.h"
 #include "LaunchCommands.h"
@@ -646,6 +647,33 @@ void MainWindow::buildCanvasHost()
             control->moveLaserTo(target);
     };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
+    // The keypad over the canvas jogs as the Move dock's buttons do.
+    m_canvasHost->onJogStep = [this](float dx, float dy, bool fromKeyboard) {
+        if (Core_MachineControl *control = machineControl())
+            control->jogStep(dx, dy, fromKeyboard);
+    };
+    m_canvasHost->onContinuousJogActive = [this] {
+        Core_MachineControl *control = machineControl();
+        return control && control->isContinuousJogActive();
+    };
+    using JogSlot = void (Core_MachineControl::*)();
+    auto continuousJog = [this](char axis, int direction, JogSlot xPos, JogSlot xNeg, JogSlot yPos, JogSlot yNeg) {
+        Core_MachineControl *control = machineControl();
+        if (!control)
+            return;
+        if (axis == 'X')
+            (control->*(direction > 0 ? xPos : xNeg))();
+        else if (axis == 'Y')
+            (control->*(direction > 0 ? yPos : yNeg))();
+    };
+    m_canvasHost->onJogPressed = [continuousJog](char axis, int direction) {
+        continuousJog(axis, direction, &Core_MachineControl::JogXPos_pressed, &Core_MachineControl::JogXNeg_pressed,
+                      &Core_MachineControl::JogYPos_pressed, &Core_MachineControl::JogYNeg_pressed);
+    };
+    m_canvasHost->onJogReleased = [continuousJog](char axis, int direction) {
+        continuousJog(axis, direction, &Core_MachineControl::JogXPos_released, &Core_MachineControl::JogXNeg_released,
+                      &Core_MachineControl::JogYPos_released, &Core_MachineControl::JogYNeg_released);
+    };
     m_barCodes = std::make_unique<BarCodeCreation>();
     m_canvasHost->onCreateBarCode = [this](BarCodeShape *code) {
         // Another tool dialog is open: it is raised and the new bar code discarded.
@@ -756,6 +784,12 @@ void MainWindow::buildLaserPanel()
     laser.variableTextAdvanced = [this] {
         if (m_variableTextDock)
             m_variableTextDock->refresh();
+    };
+    laser.pauseAutoSave = [this](bool pause) {
+        if (pause)
+            stopAutoSaveTimer();
+        else
+            restartAutoSaveTimer();
     };
     laser.monitorAsleep = [this] { return m_monitorAsleep; };
     laser.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
@@ -888,6 +922,8 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
         documentChanged(false);
         updateJobButtons();
         updateSelectionActions();
+        if (m_printCut)
+            m_printCut->validate(m_document.get());
     });
     r.setHandler(LE_MaterialHeightChanged, [this](QEvent *) {
         const bool held = suppressEdits;
@@ -906,6 +942,8 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
     r.setHandler(LE_ShapesModified, [this](QEvent *) {
         documentChanged(false);
         updateSelectionActions();
+        if (m_printCut)
+            m_printCut->validate(m_document.get());
     });
     r.setHandler(LE_TabsChanged, [this](QEvent *) { documentChanged(true); });
 }
@@ -994,6 +1032,11 @@ void MainWindow::routeDeviceEvents(LaserEventRouter &r)
             status->setAutoFeed(on);
     });
     r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
+    r.setHandler(LE_LaserPositionChanged, [this](QEvent *) {
+        Core_MachineControl *control = machineControl();
+        if (m_moveDock && control)
+            ui->ewEdit->setLaserPosition(control->laserPosition);
+    });
 }
 
 // The window's own state and the preferences.
@@ -1332,6 +1375,9 @@ void MainWindow::fillDialogFactory()
         }
         return dialog;
     });
+    d.add(QStringLiteral("CalibrateSingleAxisDialog"),
+          [](const DialogLauncher::Inputs &in) { return new CalibrateSingleAxisDialog(in.parent); });
+    d.add(QStringLiteral("NotesDialog"), [](const DialogLauncher::Inputs &in) { return new NotesDialog(in.parent); });
     d.add(QStringLiteral("GalvoCorrectionWizard"), [this](const DialogLauncher::Inputs &in) {
         auto *wizard = new GalvoCorrectionWizard(in.protocol, in.device, in.parent);
         wizard->setHost(m_laser.get());

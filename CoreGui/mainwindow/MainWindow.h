@@ -32,6 +32,7 @@ class ClipboardCommands;
 class CommandPort;
 class ConsoleWidget;
 class ConvertCommands;
+class DeviceProfile;
 class DialogCommands;
 class Heartbeat;
 class WindowPollHost;
@@ -274,6 +275,9 @@ public slots:
     void setFirstTargetChecked(bool checked);
     // After the device list changed: refills the device selector and activates its choice.
     void refreshDeviceList();
+    // Imports a device profile file, then activates and announces it; a bad file is reported.
+    void importDeviceProfile(const QString &path);
+    void announceImportedDevice(DeviceProfile *device);
     // The first-run dialog's answer: 0 asks again, 1 adds a dummy machine, others quit.
     void deviceChoiceMade(int result);
     // A canvas tool's window command (CanvasHost::Command).
@@ -859,6 +863,8 @@ private:
     PrintCutTarget m_printCutTargets[2];
     // Warnings answered once for the whole run, handed to each dialog that asks them.
     bool m_largeOffsetWarning = true;
+    // A device profile just imported, activated and announced by the next device-list refresh.
+    DeviceProfile *pendingImportedDevice = nullptr;
     bool m_vendorWarningPending = true;
     std::unique_ptr<NestHost_Window> m_nestHost;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;

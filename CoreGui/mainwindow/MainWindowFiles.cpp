@@ -105,6 +105,7 @@ void MainWindow::buildFileServices()
     clip.imports = m_imports.get();
     clip.openProject = [this](const QString &path) { m_projects->openProject(path, true, true, false); };
     clip.openSettingsFile = [this](const QString &path) { importSettingsFile(path); };
+    clip.importDeviceProfile = [this](const QString &path) { importDeviceProfile(path); };
     clip.createText = [] {
         QTextOptions options;
         return options.createTextShape();

@@ -53,6 +53,11 @@ void MainWindow::buildShapeCommands()
     convert.showStatus = [this](const QString &text) { messageLabel->setText(text); };
     convert.currentLayer = [] { return currentLayerCutSetting(false); };
     convert.paletteEntry = [] { return currentPaletteEntry(); };
+    // The rubber band and the converted cut follow the print-and-cut alignment the job uses.
+    convert.outputTransform = [this] {
+        const Transform2 *t = m_outputModes ? m_outputModes->transformPointer() : nullptr;
+        return t ? *t : Transform2();
+    };
     convert.runBitmapDialog = [this](ShapeRasterizer &rasterizer, const QList<Shape *> &shapes) {
         ConvertToBitmapDialog dialog(this);
         dialog.setSource(&rasterizer, shapes);

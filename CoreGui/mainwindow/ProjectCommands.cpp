@@ -335,7 +335,7 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     }
     SendLaserEvent(LE_ProjectChanged);
     SendLaserEvent(LE_Repaint);
-    if (showNotes && document()->showNotesOnLoad && m_ctx.showNotes)
+    if (showNotes && document()->showNotesOnLoad == 1 && m_ctx.showNotes)
         m_ctx.showNotes();
     return true;
 }
