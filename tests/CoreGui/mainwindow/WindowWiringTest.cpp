@@ -1,0 +1,253 @@
+// What the real window hands on: the project notes dialog, the galvo scale calibration, a dropped
+// device profile, the print-and-cut targets after their shapes change and the Move dock's live
+// adjustments while a job runs.
+#include "LayerWindowFixture.h"
+
+#include "CalibrateSingleAxisDialog.h"
+#include "ConnectionKinds.h"
+#include "DeviceProfile.h"
+#include "DeviceSettingsDialog_Galvo.h"
+#include "EditWindow.h"
+#include "MoveDockFakes.h"
+#include "MoveLaserWidget.h"
+#include "NextModal.h"
+#include "NotesDialog.h"
+#include "Prefs.h"
+#include "PrintCutTarget.h"
+#include "QDeviceComboBox.h"
+#include "UndoMoveShapes.h"
+#include "WaitFor.h"
+#include "WorkArea.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QUrl>
+
+namespace {
+
+class WindowWiring : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerWindowTest::SetUp();
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window->on_actionReset_Print_Cut_triggered();
+        LayerWindowTest::TearDown();
+    }
+    // Drops the file on the canvas as a file manager does.
+    void dropFile(const QString &path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        auto *canvas = child<EditWindow>("ewEdit");
+        const QPoint at = canvas->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &drop);
+        QCoreApplication::sendPostedEvents();
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    Prefs &prefs() { return *GlobalPrefs; }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(WindowWiring, ShowNotesEditsTheProjectsNotesAndItsShowOnOpenFlag)
+{
+    const struct
+    {
+        const char *name;
+        int flagBefore;
+        bool boxShown;
+        bool check;
+        bool accept;
+        int flagAfter;
+        const char *notesAfter;
+    } rows[] = {
+            {"accepted, box ticked", 0, false, true, true, 1, "cut the blue layer last"},
+            {"a stored 7 shows unticked and is stored as 0", 7, false, false, true, 0, "cut the blue layer last"},
+            {"a stored 1 shows ticked", 1, true, true, true, 1, "cut the blue layer last"},
+            {"cancelled: nothing changes", 1, true, false, false, 1, "old"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CurrentDocument->setNotes(QStringLiteral("old"));
+        CurrentDocument->setShowNotesOnLoad(row.flagBefore);
+        CurrentDocument->modified = false;
+        bool shownTicked = !row.boxShown;
+        QString shownText;
+        QString title;
+        onNextModal<NotesDialog>([&](NotesDialog *d) {
+            title = d->windowTitle();
+            shownTicked = d->findChild<QCheckBox *>(QStringLiteral("checkBox"))->isChecked();
+            auto *edit = d->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+            shownText = edit->toPlainText();
+            d->findChild<QCheckBox *>(QStringLiteral("checkBox"))->setChecked(row.check);
+            // Rich text pasted in is kept as its plain text.
+            edit->setHtml(QStringLiteral("<b>cut the blue layer</b> last"));
+            auto *box = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            box->button(row.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        child<QAction>("action_ShowNotes")->trigger();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(title, QStringLiteral("Project Notes"));
+        EXPECT_EQ(shownTicked, row.boxShown);
+        EXPECT_EQ(shownText, QStringLiteral("old"));
+        EXPECT_EQ(CurrentDocument->showNotesOnLoad, row.flagAfter);
+        EXPECT_EQ(CurrentDocument->notes, QLatin1String(row.notesAfter));
+        EXPECT_EQ(CurrentDocument->modified, row.accept);
+    }
+}
+
+TEST_F(WindowWiring, GalvoScaleCalibrationProposesTheCorrectedScale)
+{
+    double proposed = -1;
+    QString heading;
+    onNextModal<DeviceSettingsDialog_Galvo>([&](DeviceSettingsDialog_Galvo *settings) {
+        ASSERT_TRUE(settings->calibrateScale) << "the window offers the calibration";
+        onNextModal<CalibrateSingleAxisDialog>([&](CalibrateSingleAxisDialog *axis) {
+            heading = axis->findChild<QLabel *>(QStringLiteral("lblTitle"))->text();
+            axis->findChild<QDoubleSpinBox *>(QStringLiteral("sbRequested"))->setValue(100.0);
+            axis->findChild<QDoubleSpinBox *>(QStringLiteral("sbMeasured"))->setValue(80.0);
+            axis->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        // A 100 mm line measured 80 mm long: the scale 50 becomes 50 x 100 / 80.
+        proposed = settings->calibrateScale(settings, QStringLiteral("Calibrate Galvo 1 (X axis)"), 50.0);
+        settings->reject();
+    });
+    window->runToolDialog("DeviceSettingsDialog_Galvo");
+    EXPECT_EQ(heading, QStringLiteral("Calibrate Galvo 1 (X axis)"));
+    EXPECT_DOUBLE_EQ(proposed, 62.5);
+}
+
+TEST_F(WindowWiring, ADroppedDeviceProfileIsImportedActivatedAndAnnounced)
+{
+    const QByteArray profile = R"({"DeviceList": [{"Name": "No Machine", "Type": "None", "DisplayName": "Shop dummy",
+        "Width": 300, "Height": 200}]})";
+    // The program registers its connection kinds at start-up; a profile names one.
+    registerConnectionKinds();
+    const QString path = writeFile(QStringLiteral("shop.ztdev"), profile);
+    const int before = prefs().deviceList.size();
+    auto *devices = child<QDeviceComboBox>("cbDeviceList");
+
+    dropFile(path);
+    ASSERT_EQ(prefs().deviceList.size(), before + 1);
+    EXPECT_EQ(devices->currentText(), QStringLiteral("Shop dummy"));
+    EXPECT_EQ(CurrentDevice, prefs().deviceList.last());
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().at(0).title, QStringLiteral("Device Profile Imported"));
+    EXPECT_EQ(script.questions().at(0).text,
+              QStringLiteral("<p>The provided device profile has been imported as \"Shop dummy\" and is now "
+                             "activated.</p>"));
+
+    // The same file again: the name gets a counter, and the note says why.
+    dropFile(path);
+    ASSERT_EQ(prefs().deviceList.size(), before + 2);
+    EXPECT_EQ(devices->currentText(), QStringLiteral("Shop dummy (1)"));
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().at(1).title, QStringLiteral("Device Profile Imported"));
+    EXPECT_TRUE(script.questions().at(1).text.endsWith(
+            QStringLiteral("<p>Note: A counter has been appended to your device name because \"Shop dummy\" "
+                           "already exists. </p>")))
+            << script.questions().at(1).text.toStdString();
+    EXPECT_NE(script.questions().at(0).picture, script.questions().at(1).picture) << "success, then information";
+}
+
+// A file that is no device profile is reported, not taken silently.
+TEST_F(WindowWiring, ADroppedBrokenDeviceProfileIsReportedAndChangesNothing)
+{
+    const QString path = writeFile(QStringLiteral("broken.ztdev"), "{\"DeviceList\": [");
+    const int before = prefs().deviceList.size();
+    const DeviceProfile *active = CurrentDevice;
+    dropFile(path);
+    EXPECT_EQ(prefs().deviceList.size(), before);
+    EXPECT_EQ(CurrentDevice, active);
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().at(0).title, QStringLiteral("Device Profile Import"));
+}
+
+TEST_F(WindowWiring, PrintAndCutTargetsAreResetWhenTheirShapesMoveOrGo)
+{
+    FakeDockProtocol machine;
+    machine.positionKnown = true;
+    CurrentProtocol = &machine;
+    const struct
+    {
+        const char *name;
+        int moved;    // which target's shape moves: 0, 1 or none (-1)
+        bool deleted; // the second target's shape leaves the design instead
+        bool kept;
+    } rows[] = {
+            {"an unrelated shape moves", -1, false, true},
+            {"the first target's shape moves", 0, false, false},
+            {"the second target's shape moves", 1, false, false},
+            {"the second target's shape is deleted", -1, true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Shape *targets[2] = {addRect(0), addRect(0)};
+        targets[1]->translate(Point2(40, 0));
+        Shape *other = addRect(0);
+        other->translate(Point2(0, 40));
+        for (int k = 0; k < 2; ++k) {
+            CurrentSelection->clear();
+            CurrentSelection->add(targets[k]);
+            machine.position = Point2(100.0f + 40.0f * k, 50.0f);
+            child<QAction>(k == 0 ? "actionSet_First_Target_Position" : "actionSet_Second_Target_Position")->trigger();
+        }
+        CurrentSelection->clear();
+        ASSERT_TRUE(window->printCutTargets()[0].valid && window->printCutTargets()[1].valid);
+        if (row.deleted) {
+            CurrentSelection->add(targets[1]);
+            window->deleteSelection(false);
+        } else {
+            Shape *moving = row.moved >= 0 ? targets[row.moved] : other;
+            GlobalUndoManager.addUndo(new UndoMoveShapes({moving}, Point2(5, 0)));
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(window->printCutTargets()[0].valid, row.kept);
+        EXPECT_EQ(window->printCutTargets()[1].valid, row.kept);
+        EXPECT_EQ(child<QAction>("actionSet_First_Target_Position")->isChecked(), row.kept);
+        EXPECT_EQ(child<QAction>("actionSet_Second_Target_Position")->isChecked(), row.kept);
+        window->on_actionReset_Print_Cut_triggered();
+        CurrentSelection->clear();
+    }
+}
+
+TEST_F(WindowWiring, TheMoveDockShowsItsLiveAdjustmentsWhileAJobRuns)
+{
+    FakeDockProtocol machine;
+    machine.liveAdjust = true;
+    machine.busy = true;
+    machine.progress = 0.25f;
+    CurrentProtocol = &machine;
+    auto *move = child<MoveLaserWidget>("dwMove");
+    EXPECT_TRUE(waitFor([&] { return move->adjustPageShown(); }, 5000));
+    // The job ends: the jog pad is back.
+    machine.busy = false;
+    machine.progress = -1.0f;
+    EXPECT_TRUE(waitFor([&] { return !move->adjustPageShown(); }, 5000));
+}
