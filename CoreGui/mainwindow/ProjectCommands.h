@@ -41,6 +41,8 @@ public:
         // Imports a design file into the (new, empty) current document; true when shapes came.
         std::function<bool(const QString &)> importDesign;
         std::function<void()> showNotes;
+        // The device's default cut layers for a new project, and before an opened one is read.
+        std::function<void()> applyDeviceLayers;
         // A console line (kind 0) or a status-line message (kind -1).
         std::function<void(const QString &, int)> postMessage;
     };

@@ -4,6 +4,8 @@
 #include "LayerWindowFixture.h"
 
 #include "CalibrateSingleAxisDialog.h"
+#include "CutSetting.h"
+#include "LayerLists.h"
 #include "ConnectionKinds.h"
 #include "DeviceProfile.h"
 #include "DeviceSettingsDialog_Galvo.h"
@@ -250,4 +252,75 @@ TEST_F(WindowWiring, TheMoveDockShowsItsLiveAdjustmentsWhileAJobRuns)
     machine.busy = false;
     machine.progress = -1.0f;
     EXPECT_TRUE(waitFor([&] { return !move->adjustPageShown(); }, 5000));
+}
+
+namespace {
+
+// The device's default layer for one palette index.
+CutSetting *deviceLayer(int index, float speed)
+{
+    auto *s = new CutSetting();
+    s->setLayer(paletteLayers.at(index));
+    s->name = QStringLiteral("device %1").arg(index);
+    s->subLayers.first().speed = speed;
+    return s;
+}
+
+struct DeviceWithDefaultLayers
+{
+    DeviceWithDefaultLayers() : held(CurrentDevice)
+    {
+        device.DefaultCutList.append(deviceLayer(3, 33.0f));
+        CurrentDevice = &device;
+    }
+    ~DeviceWithDefaultLayers() { CurrentDevice = held; }
+    DeviceProfile device;
+    DeviceProfile *held;
+};
+
+} // namespace
+
+TEST_F(WindowWiring, FileNewStartsFromTheDevicesDefaultLayers)
+{
+    DeviceWithDefaultLayers rig;
+    prefs().loadDefaultCutLayers = true;
+    // A shape copied on the private clipboard keeps pointing at its layer's setting.
+    prefs().useSystemClipboard = false;
+    vectorLayers[5]->name = QStringLiteral("Engrave");
+    CutSetting *const c03 = vectorLayers[3];
+    Shape *shape = addRect(3);
+    CurrentSelection->add(shape);
+    window->on_actionCopy_triggered();
+    CurrentSelection->clear();
+
+    CurrentDocument->modified = false;
+    child<QAction>("action_New")->trigger();
+    EXPECT_EQ(vectorLayers[3], c03);
+    EXPECT_EQ(vectorLayers[3]->name, QStringLiteral("device 3"));
+    EXPECT_FLOAT_EQ(vectorLayers[3]->subLayers.first().speed, 33.0f);
+    EXPECT_EQ(vectorLayers[5]->name, QStringLiteral("C05")) << "a layer the device does not define is reset";
+
+    window->on_actionPaste_triggered();
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(CurrentDocument->firstShape()->cutSetting, vectorLayers[3]);
+    EXPECT_EQ(CurrentDocument->firstShape()->cutSetting->name, QStringLiteral("device 3"));
+}
+
+// A project that does not open leaves the open design's layers as they were.
+TEST_F(WindowWiring, AFailedOpenKeepsTheLayersOfTheOpenDesign)
+{
+    DeviceWithDefaultLayers rig;
+    prefs().loadDefaultCutLayers = true;
+    vectorLayers[5]->name = QStringLiteral("Engrave");
+    vectorLayers[3]->subLayers.first().speed = 12.0f;
+    addRect(5);
+    CurrentDocument->modified = false;
+    const QString path = writeFile(QStringLiteral("broken.ztrl2"), "<?xml version=\"1.0\"?>\n<ZentrelProj");
+    script.answerFiles({path});
+    script.onUnexpected = nullptr; // the failure is reported in whatever words the reader has
+    child<QAction>("action_Open")->trigger();
+    ASSERT_FALSE(script.questions().isEmpty()) << "the failure is reported";
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(vectorLayers[5]->name, QStringLiteral("Engrave"));
+    EXPECT_FLOAT_EQ(vectorLayers[3]->subLayers.first().speed, 12.0f);
 }
