@@ -953,7 +953,8 @@ void SelectionTool::dragModelRotate(bool ctrl, bool shift)
     else
         m_status = QString::asprintf("%1.1f xdeg, %1.1f ydeg", double(xd), double(yd));
     m_hasStatus = true;
-    const float v[3] = {ay, ax, 0.0f};
+    // The step turns by degrees; the drag's angles are radians.
+    const float v[3] = {ay * Degrees, ax * Degrees, 0.0f};
     setPreview(new UndoRotateModel(static_cast<ModelShape *>(shapes.first()), v));
 }
 
