@@ -134,6 +134,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDialog>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -592,6 +593,11 @@ void MainWindow::buildFirstShow()
     first.arguments = QCoreApplication::arguments();
     first.prefsFolder = CachedPrefsDir();
     first.firstInstance = IsFirstInstance();
+    first.deviceCount = [this] { return countDeviceProfiles(m_prefs.get()); };
+    first.autoCheckForUpdates = [this] { return automaticUpdateChecks && m_prefs->autoCheckForUpdates; };
+    first.lastUpdateCheck = &m_prefs->lastUpdateCheck;
+    first.dayOfYear = [] { return QDate::currentDate().dayOfYear(); };
+    first.startUpdateCheck = [this] { start_auto_update_check(); };
     first.openProject = [this](const QString &path, bool remember, bool notes, bool silent) {
         return m_projects->openProject(path, remember, notes, silent);
     };

@@ -252,6 +252,8 @@ public:
     // window is made.
     using DevicePrompt = void (*)(MainWindow *);
     static DevicePrompt firstStartDevicePrompt;
+    // The once-a-day update check at the first show; tests that drive the window turn it off.
+    static bool automaticUpdateChecks;
     // The prompt a new user gets: the device manager, then the first-run choice.
     static void promptNewUserForDevice(MainWindow *window);
 

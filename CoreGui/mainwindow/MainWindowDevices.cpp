@@ -117,6 +117,7 @@ void MainWindow::promptNewUserForDevice(MainWindow *window)
 }
 
 MainWindow::DevicePrompt MainWindow::firstStartDevicePrompt = &MainWindow::promptNewUserForDevice;
+bool MainWindow::automaticUpdateChecks = true;
 
 void MainWindow::importDeviceProfile(const QString &path)
 {

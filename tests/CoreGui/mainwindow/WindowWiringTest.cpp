@@ -18,11 +18,14 @@
 #include "PrintCutTarget.h"
 #include "QDeviceComboBox.h"
 #include "UndoMoveShapes.h"
+#include "VersionFileServer.h"
 #include "WaitFor.h"
 #include "WorkArea.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDate>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
@@ -323,4 +326,57 @@ TEST_F(WindowWiring, AFailedOpenKeepsTheLayersOfTheOpenDesign)
     EXPECT_EQ(CurrentDocument->shapeCount(), 1);
     EXPECT_EQ(vectorLayers[5]->name, QStringLiteral("Engrave"));
     EXPECT_FLOAT_EQ(vectorLayers[3]->subLayers.first().speed, 12.0f);
+}
+
+namespace {
+
+// A window whose preferences hold one device and the automatic update check against a server
+// on 127.0.0.1, last run on lastCheck; the test turns the automatic check on for its window.
+struct UpdateCheckRig
+{
+    explicit UpdateCheckRig(int lastCheck)
+    {
+        registerConnectionKinds();
+        server.serve(VersionFileServer::InfoPath, R"({"linux64": {"ver": "0.0.1", "file": "", "date": 0}})");
+        const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": true, "LastUpdateCheck": %1,
+            "UpdateServerUrl": "%2", "DefaultDevice": 0, "DeviceList": [{"Name": "No Machine", "Type": "None",
+            "DisplayName": "Shop dummy", "Width": 300, "Height": 200}]})")
+                                         .arg(lastCheck)
+                                         .arg(server.address())
+                                         .toUtf8();
+        QDir().mkpath(CachedPrefsDir());
+        QFile f(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(prefs);
+        f.close();
+        MainWindow::automaticUpdateChecks = true;
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+    ~UpdateCheckRig()
+    {
+        window.reset();
+        MainWindow::automaticUpdateChecks = false;
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    }
+    VersionFileServer server;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST(WindowFirstShow, TheAutomaticUpdateCheckRunsOnceADay)
+{
+    const int today = QDate::currentDate().dayOfYear();
+    {
+        UpdateCheckRig rig(today == 1 ? 2 : 1);
+        EXPECT_TRUE(waitFor([&] { return !rig.server.requested.isEmpty(); }, 10000)) << "not checked today yet";
+        EXPECT_EQ(rig.server.requested, QStringList{VersionFileServer::InfoPath});
+        EXPECT_EQ(GlobalPrefs->lastUpdateCheck, today);
+    }
+    {
+        UpdateCheckRig rig(today);
+        QTest::qWait(2500);
+        EXPECT_TRUE(rig.server.requested.isEmpty()) << "already checked today";
+    }
 }
