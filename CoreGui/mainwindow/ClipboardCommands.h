@@ -46,6 +46,8 @@ public:
     };
 
     explicit ClipboardCommands(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
     ~ClipboardCommands();
 
     static constexpr float PasteOffsetX = 5.0f;

@@ -41,6 +41,8 @@ public:
     };
 
     explicit FirstShow(Context context) : m_ctx(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     // Runs once; a second call does nothing.
     void run();

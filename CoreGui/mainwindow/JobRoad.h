@@ -97,6 +97,8 @@ public:
     };
 
     explicit JobRoad(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     // The Start button: its checks, then runJob with Start; true when the machine took the job.
     bool startJobChecked(const Panel &panel);

@@ -39,6 +39,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QCoreApplication>
@@ -79,6 +80,12 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     r.host = this;
     r.parent = m_ctx.window;
     r.outputTransform = m_ctx.outputTransform;
+    r.now = [] { return QDateTime::currentDateTime(); };
+    r.saveJob = [this](const QByteArray &bytes, Protocol &p, DeviceProfile &d, const QString &projectPath) {
+        return MachineFiles::saveJob(bytes, p, d, projectPath, m_ctx.window,
+                                     [this](int v, int m, const QString &l) { writeProgress(v, m, l); });
+    };
+    r.readFocusOffset = [](Protocol *p, float &offset) { return p && p->ReadFocusOffset(offset); };
     m_road = std::make_unique<JobRoad>(std::move(r));
 
     JobButtons::Context b;

@@ -64,6 +64,8 @@ public:
     };
 
     explicit LaserPanel(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
     ~LaserPanel() override;
 
     // The device named by "DefaultDevice", at start-up.

@@ -97,6 +97,8 @@ class MainWindow;
 class MainWindow : public QMainWindow, public QNumEditChange, public QXYControlChange, public ProtocolMsgCallback
 {
     Q_OBJECT
+    // Reads the services the window built, to check what it handed them.
+    friend struct WindowWiringProbe;
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;

@@ -4,6 +4,7 @@
 #include "AutoSave.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
+#include "CutBuilder.h"
 #include "ConvertToBitmapDialog.h"
 #include "DeviceProfile.h"
 #include "DialogCommands.h"
@@ -69,6 +70,10 @@ void MainWindow::buildShapeCommands()
         return any;
     };
     convert.planDevice = [] { return static_cast<CutPlanDevice *>(CurrentProtocol); };
+    convert.build = [this](CutBuilder &plan, const QVector<Shape *> &shapes, Point2 origin) {
+        const Transform2 *t = m_outputModes ? m_outputModes->transformPointer() : nullptr;
+        plan.build(shapes, origin, static_cast<CutPlanDevice *>(CurrentProtocol), t ? *t : Transform2());
+    };
     convert.optimizeChecked = [this] { return ui->cbOptimize->isChecked(); };
     convert.removeOverlaps = [this] { return m_document && m_document->options.removeOverlaps; };
     convert.fastPausing = [] {

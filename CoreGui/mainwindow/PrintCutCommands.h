@@ -35,6 +35,8 @@ public:
     };
 
     explicit PrintCutCommands(Context context) : m_context(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void setFirstTarget();
     void setSecondTarget();

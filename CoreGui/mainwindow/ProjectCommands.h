@@ -48,6 +48,8 @@ public:
     };
 
     explicit ProjectCommands(Context context) : m_ctx(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     ProjectDocument *document() const { return m_ctx.document->get(); }
     // A new, empty, untitled document.
