@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -378,5 +379,41 @@ TEST(WindowFirstShow, TheAutomaticUpdateCheckRunsOnceADay)
         UpdateCheckRig rig(today);
         QTest::qWait(2500);
         EXPECT_TRUE(rig.server.requested.isEmpty()) << "already checked today";
+    }
+}
+
+TEST_F(WindowWiring, AProjectAsksForItsNotesWhenItOpensOnlyWithItsFlagAtOne)
+{
+    const struct
+    {
+        const char *name;
+        int flag;
+        bool shown;
+    } rows[] = {{"flag 1 shows the notes", 1, true}, {"flag 0", 0, false}, {"flag 7 is not 1", 7, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeFile(QStringLiteral("notes%1.ztrl2").arg(row.flag),
+                                       QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                                      "<Notes ShowOnLoad=\"%1\" Notes=\"focus at 3 mm\"/>"
+                                                      "</ZentrelProject>\n")
+                                               .arg(row.flag)
+                                               .toUtf8());
+        QString shownText;
+        bool shown = false;
+        // One look, once the open has run or while its dialog is up: nothing is left polling.
+        QTimer::singleShot(30, [&] {
+            if (auto *d = qobject_cast<NotesDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                shownText = d->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+                d->reject();
+            }
+        });
+        CurrentDocument->modified = false;
+        script.answerFiles({path});
+        child<QAction>("action_Open")->trigger();
+        QTest::qWait(60);
+        EXPECT_EQ(shown, row.shown);
+        if (row.shown)
+            EXPECT_EQ(shownText, QStringLiteral("focus at 3 mm"));
     }
 }
