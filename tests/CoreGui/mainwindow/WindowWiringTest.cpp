@@ -417,3 +417,36 @@ TEST_F(WindowWiring, AProjectAsksForItsNotesWhenItOpensOnlyWithItsFlagAtOne)
             EXPECT_EQ(shownText, QStringLiteral("focus at 3 mm"));
     }
 }
+
+// With the output aligned to print-and-cut targets, the rubber band outline follows the same
+// alignment the job does.
+TEST_F(WindowWiring, RubberBandOutlineFollowsThePrintAndCutAlignment)
+{
+    FakeDockProtocol machine;
+    machine.positionKnown = true;
+    CurrentProtocol = &machine;
+    Shape *targets[2] = {addRect(0), addRect(0)};
+    targets[1]->translate(Point2(40, 0));
+    for (int k = 0; k < 2; ++k) {
+        CurrentSelection->clear();
+        CurrentSelection->add(targets[k]);
+        // The head found each target 100 mm right of and 50 mm above its place in the design.
+        machine.position = Point2(100.0f + 40.0f * k, 50.0f);
+        child<QAction>(k == 0 ? "actionSet_First_Target_Position" : "actionSet_Second_Target_Position")->trigger();
+    }
+    child<QAction>("actionAlign_Output_to_Targets_no_scaling")->trigger();
+    ASSERT_TRUE(child<QAction>("actionAlign_Output_to_Targets_no_scaling")->isChecked());
+    Shape *design = addRect(0);
+    design->translate(Point2(0, 20));
+    CurrentSelection->clear();
+    CurrentSelection->add(design);
+    const int before = CurrentDocument->shapeCount();
+    child<QAction>("actionRubber_band_outline_from_selection")->trigger();
+    ASSERT_EQ(CurrentDocument->shapeCount(), before + 1);
+    // The 10 mm square at (-5, 15) moved by (100, 50).
+    const Rect2 outline = CurrentDocument->lastShape()->boundingBox();
+    EXPECT_NEAR(outline.x, 95.0f, 0.01f);
+    EXPECT_NEAR(outline.y, 65.0f, 0.01f);
+    EXPECT_NEAR(outline.width, 10.0f, 0.01f);
+    EXPECT_NEAR(outline.height, 10.0f, 0.01f);
+}
