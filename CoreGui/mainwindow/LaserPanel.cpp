@@ -387,21 +387,25 @@ void LaserPanel::fillStartFromList()
         origin->setEnabled(c.cutOrigin != 2);
 }
 
+bool LaserPanel::controllerOriginNeedsSetting(Protocol *p)
+{
+    // The older Trocen firmware places absolute jobs by its own menu setting, which only the
+    // user can change.
+    if (!p || p->DeviceTypeName() != QLatin1String("Trocen-AWC") || p->IsNewFirmware())
+        return false;
+    auto *trocen = dynamic_cast<Protocol_Trocen *>(p);
+    int state = -1;
+    return !trocen || !trocen->QueryState(state) || state != 2;
+}
+
 void LaserPanel::setStartFrom(int mode, bool checkController)
 {
     Protocol *p = m_device->protocol();
-    // The older Trocen firmware places absolute jobs by its own menu setting, which only the
-    // user can change.
-    if (checkController && mode == JobRoad::AbsoluteCoords && p
-        && p->DeviceTypeName() == QLatin1String("Trocen-AWC") && !p->IsNewFirmware()) {
-        auto *trocen = dynamic_cast<Protocol_Trocen *>(p);
-        int state = -1;
-        if (!trocen || !trocen->QueryState(state) || state != 2)
-            ShowInfoMessage(tr("Set Controller Origin Mode"),
-                            tr("Using the menu on your controller, set the origin mode to 'Soft Origin' before "
-                               "continuing"),
-                            false, true, m_ctx.window);
-    }
+    if (checkController && mode == JobRoad::AbsoluteCoords && controllerOriginNeedsSetting(p))
+        ShowInfoMessage(tr("Set Controller Origin Mode"),
+                        tr("Using the menu on your controller, set the origin mode to 'Soft Origin' before "
+                           "continuing"),
+                        false, true, m_ctx.window);
     if (startFromMode() == mode || !p || !p->SupportsStartFrom())
         return;
     auto *box = child<QComboBox>("cbCutOrigin");

@@ -96,6 +96,9 @@ public:
     // Selects a start-from mode; checkController first asks a controller that keeps its own
     // origin mode whether it is set to match, and tells the user when it is not.
     void setStartFrom(int mode, bool checkController);
+    // Whether the controller keeps an origin mode of its own that is not "Soft Origin": an
+    // older Trocen firmware, asked for it; a failed question counts as not set.
+    static bool controllerOriginNeedsSetting(Protocol *p);
     void jobOriginChosen(ALIGN_H h, ALIGN_V v);
     void cutSelectedClicked(bool checked);
     void selectionOriginClicked(bool checked);
