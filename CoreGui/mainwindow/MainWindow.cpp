@@ -662,23 +662,13 @@ void MainWindow::buildCanvasHost()
         Core_MachineControl *control = machineControl();
         return control && control->isContinuousJogActive();
     };
-    using JogSlot = void (Core_MachineControl::*)();
-    auto continuousJog = [this](char axis, int direction, JogSlot xPos, JogSlot xNeg, JogSlot yPos, JogSlot yNeg) {
-        Core_MachineControl *control = machineControl();
-        if (!control)
-            return;
-        if (axis == 'X')
-            (control->*(direction > 0 ? xPos : xNeg))();
-        else if (axis == 'Y')
-            (control->*(direction > 0 ? yPos : yNeg))();
+    m_canvasHost->onJogPressed = [this](char axis, int direction) {
+        if (Core_MachineControl *control = machineControl())
+            control->continuousJogPressed(axis, direction);
     };
-    m_canvasHost->onJogPressed = [continuousJog](char axis, int direction) {
-        continuousJog(axis, direction, &Core_MachineControl::JogXPos_pressed, &Core_MachineControl::JogXNeg_pressed,
-                      &Core_MachineControl::JogYPos_pressed, &Core_MachineControl::JogYNeg_pressed);
-    };
-    m_canvasHost->onJogReleased = [continuousJog](char axis, int direction) {
-        continuousJog(axis, direction, &Core_MachineControl::JogXPos_released, &Core_MachineControl::JogXNeg_released,
-                      &Core_MachineControl::JogYPos_released, &Core_MachineControl::JogYNeg_released);
+    m_canvasHost->onJogReleased = [this](char axis, int direction) {
+        if (Core_MachineControl *control = machineControl())
+            control->continuousJogReleased(axis, direction);
     };
     m_barCodes = std::make_unique<BarCodeCreation>();
     m_canvasHost->onCreateBarCode = [this](BarCodeShape *code) {
