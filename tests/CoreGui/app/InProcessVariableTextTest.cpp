@@ -25,7 +25,7 @@
 namespace {
 
 // The job's moves: no comments, no blank lines, no settings report the connection asks for.
-QList<QByteArray> movesOf(const QList<QByteArray> &lines)
+QList<QByteArray> serialJobMovesOf(const QList<QByteArray> &lines)
 {
     QList<QByteArray> out;
     for (const QByteArray &raw : lines) {
@@ -97,7 +97,7 @@ TEST(InProcessVariableText, SerialNumberGoesOutAsItsValueAndStepsOnPerJob)
                 ASSERT_TRUE(waitFor([&] { return !grbl.jobLines().isEmpty(); }, 60000)) << questionsAsked(script);
                 ASSERT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
                         << questionsAsked(script);
-                job = movesOf(grbl.jobLines());
+                job = serialJobMovesOf(grbl.jobLines());
                 // Between jobs the canvas shows the design text again.
                 shownAsDesignBetween = !ShowEvaluatedVariableText;
             }
@@ -120,7 +120,7 @@ TEST(InProcessVariableText, SerialNumberGoesOutAsItsValueAndStepsOnPerJob)
                 clickShown(window, "pbSaveToUFile");
                 QFile f(saved);
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << questionsAsked(script);
-                literal[k] = movesOf(f.readAll().split('\n'));
+                literal[k] = serialJobMovesOf(f.readAll().split('\n'));
             }
         }();
         QCoreApplication::quit();
