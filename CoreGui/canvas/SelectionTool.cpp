@@ -7,6 +7,7 @@
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LayerLists.h"
+#include "ModelShape.h"
 #include "NodePickers.h"
 #include "PathShape.h"
 #include "PolygonShape.h"
@@ -18,13 +19,17 @@
 #include "SelectionHandles.h"
 #include "ShapeList.h"
 #include "Snapping.h"
+#include "TextShape.h"
+#include "UndoChangeTextBend.h"
 #include "UndoChangePolygonSides.h"
 #include "UndoChangeRectCornerRadius.h"
 #include "UndoChangeSelection.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 #include "UndoMoveShapes.h"
+#include "UndoRotateModel.h"
 #include "UndoRotateShapes.h"
+#include "UndoScaleModel.h"
 #include "UndoScaleShapes.h"
 #include "UndoShearShapes.h"
 
@@ -150,8 +155,18 @@ void SelectionTool::rebuildHandles(bool withExtras)
     in.showShear = p.showShearHandles;
     in.mirrorX = p.mirrorX;
     in.mirrorY = p.mirrorY;
-    // The text bend and the model handles wait for their undo steps.
-    if (Shape *one = singleSelected(); one && withExtras) {
+    Shape *one = singleSelected();
+    in.model = one && one->type() == Shape::Kind_Model;
+    if (one && one->type() == Shape::Kind_Text) {
+        auto *text = static_cast<TextShape *>(one);
+        // The layout tells whether the bend handle shows (laid out, not on a path).
+        text->toPath();
+        if (text->bendHandleShown) {
+            in.hasTextBend = true;
+            in.textBend = one->worldTransform().map(text->bendHandle);
+        }
+    }
+    if (one && withExtras) {
         const Transform2 world = one->worldTransform();
         if (one->type() == Shape::Kind_Rect) {
             auto *r = static_cast<RectShape *>(one);
@@ -515,11 +530,19 @@ bool SelectionTool::mouseDoubleClick(Point2 p)
         });
     };
     switch (one->type()) {
-    case Shape::Kind_Text:
+    case Shape::Kind_Text: {
+        auto *text = static_cast<TextShape *>(one);
         m_ignoreNextRelease = true;
+        if (pickedKind == SelectionHandle::Kind_TextBend && text->bendEnabled) {
+            // Straightens the text; the bend point stays for the next bend.
+            GlobalUndoManager.addUndo(new UndoChangeTextBend(text, false, text->bendHandle));
+            rebuildHandles(false);
+            break;
+        }
         later(canvasPrefs().alwaysTextDlg ? CanvasHost::Command_ShowEditTextDialog
                                     : CanvasHost::Command_EditText);
         break;
+    }
     case Shape::Kind_Rect: {
         auto *rect = static_cast<RectShape *>(one);
         if (pickedKind == SelectionHandle::Kind_CornerRadius && rect->cornerRadius != 0.0f) {
@@ -671,11 +694,20 @@ void SelectionTool::dragUpdate()
             setPreview(new UndoShearShapes(shapes, h, c));
         break;
     }
+    case SelectionHandle::Kind_TextBend:
+        dragTextBend();
+        break;
     case SelectionHandle::Kind_CornerRadius:
         dragCornerRadius();
         break;
     case SelectionHandle::Kind_PolygonSides:
         dragPolygonSides();
+        break;
+    case SelectionHandle::Kind_ModelScale:
+        dragModelScale();
+        break;
+    case SelectionHandle::Kind_ModelRotate:
+        dragModelRotate(ctrl, shift);
         break;
     case Mode_Guide:
         dragGuide(ctrl);
@@ -860,6 +892,70 @@ void SelectionTool::dragScale(bool ctrl, bool shift, bool alt)
     }
     const Point2 f = ScaleFactors(m_pressBounds, m_grabbed.bits, m_press, point, ctrl, shift);
     setPreview(new UndoScaleShapes(selectedShapes(), f, anchor));
+}
+
+void SelectionTool::dragTextBend()
+{
+    Shape *one = singleSelected();
+    if (!one || one->type() != Shape::Kind_Text)
+        return;
+    // Added at once: successive bends of one text merge into one step.
+    GlobalUndoManager.addUndo(
+            new UndoChangeTextBend(static_cast<TextShape *>(one), true, one->inverseTransform().map(m_current)));
+}
+
+void SelectionTool::dragModelScale()
+{
+    const QVector<Shape *> shapes = selectedShapes();
+    if (shapes.isEmpty() || shapes.first()->type() != Shape::Kind_Model)
+        return;
+    const Point2 c = m_pressBounds.center();
+    float v[3] = {1.0f, 1.0f, 1.0f};
+    if (m_press.x != c.x)
+        v[0] = (m_current.x - c.x) / (m_press.x - c.x);
+    if (m_press.y != c.y)
+        v[1] = (m_current.y - c.y) / (m_press.y - c.y);
+    if (m_grabbed.bits == 1 || m_grabbed.bits == 2)
+        v[1] = 1.0f;
+    if (m_grabbed.bits == 4 || m_grabbed.bits == 8)
+        v[0] = 1.0f;
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]))
+        return;
+    setPreview(new UndoScaleModel(static_cast<ModelShape *>(shapes.first()), v));
+}
+
+void SelectionTool::dragModelRotate(bool ctrl, bool shift)
+{
+    const QVector<Shape *> shapes = selectedShapes();
+    if (shapes.isEmpty() || shapes.first()->type() != Shape::Kind_Model)
+        return;
+    constexpr float Degrees = 57.295776f;
+    // Ten world units of drag count as one radian; each whole degree of it turns by one step.
+    const float dx = (m_current.x - m_press.x) / 10.0f;
+    const float dy = (m_current.y - m_press.y) / 10.0f;
+    const float stepDegrees = ctrl && shift ? 45.0f : ctrl ? 5.0f : shift ? 15.0f : 1.0f;
+    const float q = Degrees / stepDegrees;
+    const float ax = -std::round(dx * Degrees) / q;
+    const float ay = std::round(dy * Degrees) / q;
+    auto shown = [](float radians) {
+        float d = radians * 57.295776f;
+        while (d > 180.0f)
+            d -= 360.0f;
+        while (d <= -180.0f)
+            d += 360.0f;
+        return d;
+    };
+    const float xd = shown(ax), yd = shown(ay);
+    if (ax == 0.0f)
+        m_status = QString::asprintf("%1.1f deg", double(yd));
+    else if (ay == 0.0f)
+        m_status = QString::asprintf("%1.1f deg", double(xd));
+    else
+        m_status = QString::asprintf("%1.1f xdeg, %1.1f ydeg", double(xd), double(yd));
+    m_hasStatus = true;
+    // The step turns by degrees; the drag's angles are radians.
+    const float v[3] = {ay * Degrees, ax * Degrees, 0.0f};
+    setPreview(new UndoRotateModel(static_cast<ModelShape *>(shapes.first()), v));
 }
 
 void SelectionTool::dragCornerRadius()

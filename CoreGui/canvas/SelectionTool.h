@@ -84,6 +84,9 @@ private:
     void dragScale(bool ctrl, bool shift, bool alt);
     void dragCornerRadius();
     void dragPolygonSides();
+    void dragTextBend();
+    void dragModelScale();
+    void dragModelRotate(bool ctrl, bool shift);
     void dragGuide(bool ctrl);
     void moveGuides(bool alt, Point2 delta);
     void hover();

@@ -41,6 +41,8 @@ public:
     ~ArtBrowser() override;
 
     void setContext(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void reloadLibraries();
     void refreshContent();

@@ -66,6 +66,18 @@ bool Core_MachineControl::isContinuousJogActive()
     return p != nullptr && dock != nullptr && p->CanJogContinuousXY() && dock->isJogContinuous();
 }
 
+void Core_MachineControl::continuousJogPressed(char axis, int direction)
+{
+    if (axis == 'X' || axis == 'Y')
+        startJogXY(axis, direction > 0 ? 1.0f : -1.0f);
+}
+
+void Core_MachineControl::continuousJogReleased(char axis, int direction)
+{
+    if (axis == 'X' || axis == 'Y')
+        stopJogXY(axis, direction > 0 ? 1.0f : -1.0f);
+}
+
 float Core_MachineControl::jogPower()
 {
     return dock->isFiring() ? dock->firePower() : 0.0f;

@@ -26,6 +26,9 @@ public:
     // One step of the dock's distance; dirX and dirY are -1, 0 or 1.
     void jogStep(float dirX, float dirY, bool useModifiers);
     bool isContinuousJogActive();
+    // A held jog key ('X' or 'Y', direction -1 or 1) starts a continuous jog; its release stops it.
+    void continuousJogPressed(char axis, int direction);
+    void continuousJogReleased(char axis, int direction);
     void moveRelative(float dx, float dy, float speed);
     // The target is clamped to the work area and written back.
     void moveLaserTo(Point2 &target);

@@ -37,6 +37,8 @@ public:
     static constexpr int PostponeSecs = 10;
 
     explicit AutoSave(Context context, QObject *parent = nullptr);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
     ~AutoSave() override;
 
     // Starts the check timer when it does not run and "AutoSaveSeconds" is above 0.

@@ -32,6 +32,8 @@ public:
     };
 
     explicit CleanupCommands(Context context) : m_context(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void deleteDuplicates();
     // After a yes the overlapping segments go in one entry; of two that overlap one stays.

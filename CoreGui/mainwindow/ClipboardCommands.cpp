@@ -225,9 +225,11 @@ void ClipboardCommands::openDroppedFiles(const QMimeData *data, Point2 point)
                 m_ctx.openSettingsFile(path);
             return;
         }
-        // Device profiles plug in here with their own import.
-        if (suffix == QLatin1String("ztdev"))
+        if (suffix == QLatin1String("ztdev")) {
+            if (m_ctx.importDeviceProfile)
+                m_ctx.importDeviceProfile(path);
             return;
+        }
         if (TranslatorDescriptor::canImport(suffix) && m_ctx.imports)
             m_ctx.imports->openOrImportProject(path, point, true, false);
     }

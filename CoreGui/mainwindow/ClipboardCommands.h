@@ -34,6 +34,8 @@ public:
         std::function<void(const QString &)> openProject;
         // Opens a dropped settings or vendor bundle.
         std::function<void(const QString &)> openSettingsFile;
+        // Imports a dropped device profile file; the window activates and announces it.
+        std::function<void(const QString &)> importDeviceProfile;
         // A new text in the text bar's font and layout; the caller owns it.
         std::function<TextShape *()> createText;
         // Offers clipboard text to a text being typed on the canvas; true when it took it.
@@ -44,6 +46,8 @@ public:
     };
 
     explicit ClipboardCommands(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
     ~ClipboardCommands();
 
     static constexpr float PasteOffsetX = 5.0f;

@@ -55,6 +55,8 @@ public:
     };
 
     explicit ConvertCommands(Context context) : m_context(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void convertToPath();
     void closePaths();

@@ -32,6 +32,8 @@ public:
         std::function<Protocol *()> protocol;
     };
     explicit CutLayerList(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     static QStringList columnTitles();
     // Seven columns with their titles and start widths; custom header menu.

@@ -2,7 +2,9 @@
 
 #include "CylinderWarp.h"
 #include "DeviceProfile.h"
+#include "DisplayUnits.h"
 #include "LayerLists.h"
+#include "MessageBoxes.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
@@ -40,6 +42,30 @@ int check(Protocol *protocol, const QVector<Shape *> &shapes, Rect2 &validArea, 
         return 0;
     validArea = warp.validRect(bedWidth, bedHeight);
     return 1;
+}
+
+int askToContinue(Protocol *protocol, QWidget *parent)
+{
+    bool enabled = false;
+    int axis = 0;
+    float diameter = 50.0f;
+    float focus = 100.0f;
+    bool convex = true;
+    if (protocol)
+        protocol->GetCylinderCorrection(enabled, axis, diameter, focus, convex);
+    auto shown = [](float mm) { return QString::number(double(ToDisplayDistance(mm)), 'g', 6) + DistanceUnitLabel; };
+    auto tr = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
+    const QString text =
+            tr("With the given cylinder correction parameters (%1 %2, mirror dist %3, %4)\nand the current design "
+               "size and placement, it is impossible to output the entire design.\nWould you like to continue "
+               "anyway?\n\nYou may also click Show Valid Boundary to be shown the valid boundaries")
+                    .arg(QChar(0x2300), shown(diameter), shown(focus), axis == 0 ? tr("X axis") : tr("Y axis"));
+    switch (ShowCriticalChoice(tr("Impossible Cylinder Correction"), text, tr("&Yes"), tr("&No"),
+                               tr("&Show Valid Boundary"), 1, parent)) {
+    case 0: return 2;
+    case 2: return 4;
+    default: return 3;
+    }
 }
 
 UndoNode *showValidArea(UndoManager &undo, const Rect2 &area)

@@ -5,6 +5,7 @@
 #include <QVector>
 
 class Protocol;
+class QWidget;
 class Shape;
 class UndoManager;
 class UndoNode;
@@ -17,6 +18,10 @@ namespace CylinderCorrectionCheck {
 // shapes fit; 1: validArea holds the area the correction can reach.
 int check(Protocol *protocol, const QVector<Shape *> &shapes, Rect2 &validArea, bool force, float bedWidth,
           float bedHeight);
+
+// The question when the design cannot be marked whole: 2 continue, 3 stop, 4 show the valid area.
+// No answer stops.
+int askToContinue(Protocol *protocol, QWidget *parent);
 
 // One undo step "Show Valid Correction Area": a rectangle of the area on the first tool layer,
 // selected. Answers the step, which the history owns.

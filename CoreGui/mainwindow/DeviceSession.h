@@ -31,6 +31,8 @@ public:
     };
 
     explicit DeviceSession(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
     ~DeviceSession();
     DeviceSession(const DeviceSession &) = delete;
     DeviceSession &operator=(const DeviceSession &) = delete;

@@ -86,6 +86,8 @@ public:
     };
 
     explicit DialogCommands(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
     ~DialogCommands();
 
     void traceSelectedImage();

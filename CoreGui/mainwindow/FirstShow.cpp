@@ -21,14 +21,27 @@ void FirstShow::run()
     if (DebugLogging())
         qDebug() << "Main window showing";
     openCommandLineFile();
-    // The automatic update check needs the network, which this program does not use yet.
-    if (m_ctx.deviceCount == 0 && m_ctx.promptForDevice)
+    const int devices = m_ctx.deviceCount ? m_ctx.deviceCount() : 0;
+    scheduleUpdateCheck(devices);
+    if (devices == 0 && m_ctx.promptForDevice)
         QTimer::singleShot(0, m_scheduled.get(), m_ctx.promptForDevice);
     // The restore offer also comes without a device: a new user's auto-saved work is not lost.
     if (m_ctx.firstInstance)
         offerRestore();
     if (DebugLogging())
         qDebug() << "Show window complete";
+}
+
+void FirstShow::scheduleUpdateCheck(int devices)
+{
+    if (devices == 0 || !m_ctx.autoCheckForUpdates || !m_ctx.autoCheckForUpdates() || !m_ctx.lastUpdateCheck
+        || !m_ctx.dayOfYear || !m_ctx.startUpdateCheck)
+        return;
+    const int today = m_ctx.dayOfYear();
+    if (*m_ctx.lastUpdateCheck == today)
+        return;
+    *m_ctx.lastUpdateCheck = today;
+    QTimer::singleShot(2000, m_scheduled.get(), m_ctx.startUpdateCheck);
 }
 
 void FirstShow::openCommandLineFile()

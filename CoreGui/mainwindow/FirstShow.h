@@ -19,11 +19,18 @@ public:
     {
         QStringList arguments;
         QString prefsFolder;
-        int deviceCount = 0;
+        // The device profiles there are when the window is first shown.
+        std::function<int()> deviceCount;
         bool firstInstance = true;
         std::function<bool(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch)> openProject;
         std::function<ProjectDocument *()> document;
         std::function<void()> promptForDevice;
+        // The automatic update check, at most once a day: whether it is wanted
+        // ("AutoCheckForUpdates"), the day of the year it last ran ("LastUpdateCheck", written
+        // back), today's day of the year, and the check itself.
+        std::function<bool()> autoCheckForUpdates;
+        int *lastUpdateCheck = nullptr;
+        std::function<int()> dayOfYear;
         std::function<void()> startUpdateCheck;
         // The restored copy becomes the auto-save copy, so the next save or close takes it away.
         std::function<void(const QString &copyPath)> adoptRestoredCopy;
@@ -34,12 +41,16 @@ public:
     };
 
     explicit FirstShow(Context context) : m_ctx(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     // Runs once; a second call does nothing.
     void run();
     bool hasRun() const { return m_ran; }
 
     void openCommandLineFile();
+    // Schedules the update check 2 s on when it is wanted and has not run today.
+    void scheduleUpdateCheck(int devices);
     // Asks "Restore File Found" when auto-save left a record; the record goes whatever the answer.
     void offerRestore();
     // The same for the material library's restore copy ("Restore Library Found"); the window

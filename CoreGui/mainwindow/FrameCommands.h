@@ -69,6 +69,8 @@ public:
     static constexpr float FallbackSpeedMmS = 50.0f;
 
     explicit FrameCommands(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     void frame();
     void outlineFrame();

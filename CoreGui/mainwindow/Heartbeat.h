@@ -65,6 +65,8 @@ public:
     static constexpr int GalvoPollMs = 50;
 
     explicit Heartbeat(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     void statusTick();
     void galvoPoll();

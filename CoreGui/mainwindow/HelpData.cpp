@@ -11,10 +11,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QShortcut>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 HelpData::HelpData(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::HelpData>()), m_firstShow(true)
 {
@@ -110,12 +111,14 @@ void HelpData::on_pbLaunchWithPrefs_clicked()
     if (!report.contains(QLatin1String("prefs")))
         return;
     const QJsonDocument prefs(report.value(QLatin1String("prefs")).toObject());
-    // The folder outlives the dialog: the second instance reads and writes it. It is one
-    // folder, emptied at each load, so that loads never leave folders behind.
-    const QString folder = supportPrefsFolder();
-    if (!QDir(folder).removeRecursively() || !QDir().mkpath(folder))
+    // A folder of its own per launch, left behind: the instance started from it reads and
+    // writes it after the dialog is gone, and an earlier instance may still be running on its own.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zentrel-support-XXXXXX"));
+    dir.setAutoRemove(false);
+    if (!dir.isValid() || !QFileInfo(dir.path()).isDir())
         return;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString folder = dir.path();
+    qDebug().noquote() << folder;
     QFile file(folder + QStringLiteral("/prefs.ini"));
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -126,7 +129,3 @@ void HelpData::on_pbLaunchWithPrefs_clicked()
     LaunchInstance(folder, false, QString());
 }
 
-QString HelpData::supportPrefsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/support-data");
-}

@@ -19,8 +19,6 @@ class HelpData : public QDialog
     Q_OBJECT
 
 public:
-    // The folder the support instance is started on; replaced at every load.
-    static QString supportPrefsFolder();
     explicit HelpData(QWidget *parent = nullptr);
     ~HelpData() override;
 

@@ -42,6 +42,8 @@ public:
     };
 
     explicit ImportCommands(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     // File > Import: every chosen file, centred on the view.
     void importCommand();

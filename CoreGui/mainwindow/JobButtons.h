@@ -47,6 +47,8 @@ public:
     };
 
     explicit JobButtons(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     // True when the job went to the machine.
     bool start();

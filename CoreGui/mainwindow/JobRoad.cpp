@@ -4,6 +4,7 @@
 #include "CutBuilder.h"
 #include "CutSetting.h"
 #include "CutTimeEstimator.h"
+#include "CylinderCorrectionCheck.h"
 #include "DebugLog.h"
 #include "DeviceFlags.h"
 #include "DeviceProfile.h"
@@ -128,6 +129,19 @@ bool JobRoad::runJob(int mode, const Panel &panel, CutBuilder *planner)
     QVector<Shape *> shapes;
     if (!collectOutputShapes(shapes, panel))
         return false;
+    Rect2 validArea;
+    switch (checkCylinderCorrection(shapes, validArea, true, false)) {
+    case 3:
+        clearSelectedOnlyArrays();
+        return false;
+    case 4:
+        clearSelectedOnlyArrays();
+        if (m_ctx.host)
+            m_ctx.host->showValidCorrectionArea(validArea);
+        return false;
+    default:
+        break;
+    }
     if (m_ctx.host)
         m_ctx.host->beginOutput();
     bool discard = panel.startFrom == AbsoluteCoords && m_ctx.prefs && m_ctx.prefs->discardOutOfBoundsShapes;
@@ -138,13 +152,28 @@ bool JobRoad::runJob(int mode, const Panel &panel, CutBuilder *planner)
     bool anyOutside = false;
     computeOutputBounds(jobBounds, true, discard, anyOutside, panel);
     const bool done = generateAndOutput(shapes, jobBounds, mode, panel, planner);
+    clearSelectedOnlyArrays();
+    if (m_ctx.host)
+        m_ctx.host->endOutput();
+    return done;
+}
+
+void JobRoad::clearSelectedOnlyArrays()
+{
     // Exports, conversions and the thumbnail copy every source again.
     for (ArrayShape *array : qAsConst(m_selectedOnlyArrays))
         array->selectedOnly = false;
     m_selectedOnlyArrays.clear();
-    if (m_ctx.host)
-        m_ctx.host->endOutput();
-    return done;
+}
+
+int JobRoad::checkCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask, bool force)
+{
+    Protocol *p = m_ctx.protocol ? m_ctx.protocol() : nullptr;
+    const int found = CylinderCorrectionCheck::check(p, shapes, validArea, force, WorkArea::instance().width,
+                                                     WorkArea::instance().height);
+    if (found == 0 || !ask)
+        return found;
+    return CylinderCorrectionCheck::askToContinue(p, m_ctx.parent);
 }
 
 bool JobRoad::collectOutputShapes(QVector<Shape *> &out, const Panel &panel)

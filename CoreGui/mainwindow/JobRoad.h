@@ -67,6 +67,8 @@ public:
         // A galvo rotary job runs in its own dialog; true when it ran to its end.
         virtual bool runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes) = 0;
         virtual void releaseFire() {}
+        // Draws the area a cylinder correction can reach, after the user asked to see it.
+        virtual void showValidCorrectionArea(const Rect2 &area) { (void)area; }
         virtual void applyRotaryState() {}
         // Advances variable text after a job; false when the project has none.
         virtual bool advanceVariableText() { return false; }
@@ -95,6 +97,8 @@ public:
     };
 
     explicit JobRoad(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     // The Start button: its checks, then runJob with Start; true when the machine took the job.
     bool startJobChecked(const Panel &panel);
@@ -106,6 +110,9 @@ public:
     bool collectOutputShapes(QVector<Shape *> &out, const Panel &panel);
     bool computeOutputBounds(Rect2 &out, bool allShapes, bool discardOutside, bool &anyOutside,
                              const Panel &panel);
+    // The cylinder correction against the design: 0 nothing to check or it fits, 1 it does not
+    // (without asking), else the user's answer: 2 continue, 3 stop, 4 show validArea.
+    int checkCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask, bool force);
     // The work area, its rotary axis made unbounded while the device reports rotary on.
     Rect2 workArea();
     // Removes shapes outside the work area and splits groups across it; false when the job stops.
@@ -141,6 +148,7 @@ public:
 
 private:
     void setInProgress(bool on);
+    void clearSelectedOnlyArrays();
     bool finishMode(int mode, const QByteArray &bytes, const QVector<Shape *> &shapes, const Rect2 &jobBounds,
                     const Panel &panel, CutBuilder &plan, Point2 origin);
 

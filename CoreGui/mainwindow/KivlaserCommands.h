@@ -39,6 +39,8 @@ public:
     };
 
     explicit KivlaserCommands(Context context) : m_ctx(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     static Kind kindOf(Protocol *protocol);
 

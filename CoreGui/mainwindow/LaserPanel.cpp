@@ -1,4 +1,6 @@
 #include "LaserPanel.h"
+
+#include "CylinderCorrectionCheck.h"
 #include "LaserFilesWidget.h"
 #include "MoveLaserWidget.h"
 #include "PreviewDialog.h"
@@ -27,13 +29,17 @@
 #include "ProjectDocument.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
+#include "Protocol_Trocen.h"
 #include "SerialPortList.h"
 #include "ShapeList.h"
+#include "UndoManager.h"
+#include "VariableTextFormat.h"
 #include "VariableTextSettings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QCoreApplication>
@@ -74,6 +80,12 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     r.host = this;
     r.parent = m_ctx.window;
     r.outputTransform = m_ctx.outputTransform;
+    r.now = [] { return QDateTime::currentDateTime(); };
+    r.saveJob = [this](const QByteArray &bytes, Protocol &p, DeviceProfile &d, const QString &projectPath) {
+        return MachineFiles::saveJob(bytes, p, d, projectPath, m_ctx.window,
+                                     [this](int v, int m, const QString &l) { writeProgress(v, m, l); });
+    };
+    r.readFocusOffset = [](Protocol *p, float &offset) { return p && p->ReadFocusOffset(offset); };
     m_road = std::make_unique<JobRoad>(std::move(r));
 
     JobButtons::Context b;
@@ -377,6 +389,36 @@ void LaserPanel::fillStartFromList()
         origin->setEnabled(c.cutOrigin != 2);
 }
 
+bool LaserPanel::controllerOriginNeedsSetting(Protocol *p)
+{
+    // The older Trocen firmware places absolute jobs by its own menu setting, which only the
+    // user can change.
+    if (!p || p->DeviceTypeName() != QLatin1String("Trocen-AWC") || p->IsNewFirmware())
+        return false;
+    auto *trocen = dynamic_cast<Protocol_Trocen *>(p);
+    int state = -1;
+    return !trocen || !trocen->QueryState(state) || state != 2;
+}
+
+void LaserPanel::setStartFrom(int mode, bool checkController)
+{
+    Protocol *p = m_device->protocol();
+    if (checkController && mode == JobRoad::AbsoluteCoords && controllerOriginNeedsSetting(p))
+        ShowInfoMessage(tr("Set Controller Origin Mode"),
+                        tr("Using the menu on your controller, set the origin mode to 'Soft Origin' before "
+                           "continuing"),
+                        false, true, m_ctx.window);
+    if (startFromMode() == mode || !p || !p->SupportsStartFrom())
+        return;
+    auto *box = child<QComboBox>("cbCutOrigin");
+    const int index = box ? box->findData(mode) : -1;
+    if (index < 0)
+        return;
+    box->setCurrentIndex(index);
+    if (QWidget *origin = child<QWidget>("owJobOrigin"))
+        origin->setEnabled(mode != JobRoad::AbsoluteCoords);
+}
+
 void LaserPanel::startFromChosen()
 {
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
@@ -608,6 +650,7 @@ FrameCommands::Host::AdvancedAnswer LaserPanel::showAdvancedFrame(const QVector<
     dialog.host = &frameHost;
     dialog.setShapes(shapes, instances);
     dialog.configure(a != 0, b != 0, c != 0, true, d != 0);
+    SuspendTriggers suspended(m_triggerSuspensions);
     dialog.start();
     AdvancedAnswer answer;
     answer.result = dialog.exec() == QDialog::Accepted;
@@ -628,6 +671,7 @@ void LaserPanel::frameShapesAdvanced(QWidget *parent, const QVector<Shape *> &sh
     // The test's own shapes: the dialog moves the frame, never them.
     dialog.setShapes(shapes, QSet<Shape *>());
     dialog.configure(true, false, false, false, false);
+    SuspendTriggers suspended(m_triggerSuspensions);
     dialog.start();
     dialog.exec();
     if (startRequested)
@@ -643,8 +687,9 @@ void LaserPanel::queueStart()
         QTimer::singleShot(1, m_ctx.window, [this] { m_buttons->start(); });
 }
 
-void LaserPanel::setOutputRendering(bool)
+void LaserPanel::setOutputRendering(bool on)
 {
+    ShowEvaluatedVariableText = on;
     if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr)
         doc->updateVariableContent();
 }
@@ -890,6 +935,22 @@ void LaserPanel::beginOutput()
 {
     if (m_ctx.finishToolEdit)
         m_ctx.finishToolEdit();
+    if (m_outputDepth++ > 0)
+        return;
+    if (m_ctx.pauseAutoSave)
+        m_ctx.pauseAutoSave(true);
+    // The data file may have changed since it was read; a missing one leaves the rows as they were.
+    GlobalVariableText.loadFile(false);
+    setOutputRendering(true);
+}
+
+void LaserPanel::endOutput()
+{
+    if (m_outputDepth == 0 || --m_outputDepth > 0)
+        return;
+    setOutputRendering(false);
+    if (m_ctx.pauseAutoSave)
+        m_ctx.pauseAutoSave(false);
 }
 
 JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
@@ -927,6 +988,7 @@ bool LaserPanel::runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes
     runner.anyLayerHasRunStep = [this] {
         return JobRoad::anyLayerHasRunStep(m_ctx.document ? m_ctx.document() : nullptr);
     };
+    SuspendTriggers suspended(m_triggerSuspensions);
     runner.exec();
     return true;
 }
@@ -938,6 +1000,11 @@ bool LaserPanel::advanceVariableText()
     if (advanced && m_ctx.variableTextAdvanced)
         m_ctx.variableTextAdvanced();
     return advanced;
+}
+
+void LaserPanel::showValidCorrectionArea(const Rect2 &area)
+{
+    CylinderCorrectionCheck::showValidArea(GlobalUndoManager, area);
 }
 
 void LaserPanel::releaseFire()

@@ -57,11 +57,15 @@ public:
         std::function<void()> deviceChanged;
         // After a job moved the variable text on to its next record or serial number.
         std::function<void()> variableTextAdvanced;
+        // Holds the auto-save timer while a job is built (true) and restarts it (false).
+        std::function<void(bool)> pauseAutoSave;
         // The print-and-cut and rotary mirror of the output; identity when null.
         const Transform2 *outputTransform = nullptr;
     };
 
     explicit LaserPanel(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
     ~LaserPanel() override;
 
     // The device named by "DefaultDevice", at start-up.
@@ -89,6 +93,12 @@ public:
     // The device list's current entry becomes "DefaultDevice"; false when it already was.
     bool makeCurrentDeviceDefault();
     void startFromChosen();
+    // Selects a start-from mode; checkController first asks a controller that keeps its own
+    // origin mode whether it is set to match, and tells the user when it is not.
+    void setStartFrom(int mode, bool checkController);
+    // Whether the controller keeps an origin mode of its own that is not "Soft Origin": an
+    // older Trocen firmware, asked for it; a failed question counts as not set.
+    static bool controllerOriginNeedsSetting(Protocol *p);
     void jobOriginChosen(ALIGN_H h, ALIGN_V v);
     void cutSelectedClicked(bool checked);
     void selectionOriginClicked(bool checked);
@@ -113,9 +123,11 @@ public:
     void setOutputInProgress(bool on) override;
     void uncheckCutSelected() override;
     void beginOutput() override;
+    void endOutput() override;
     JobRoad::PreviewAnswer showPreview(CutBuilder &plan, Point2 origin) override;
     bool runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes) override;
     void releaseFire() override;
+    void showValidCorrectionArea(const Rect2 &area) override;
     bool advanceVariableText() override;
     void applyRotaryState() override;
     void writeProgress(int value, int maximum, const QString &label) override;
@@ -164,6 +176,10 @@ public:
     void fitControls();
     void fillStartFromList();
 
+    // While the galvo rotary or framing dialog runs it reads the head's start and frame inputs
+    // itself: the window's poll leaves them alone.
+    bool triggersSuspended() const { return m_triggerSuspensions > 0; }
+
     bool listUpdating = false;
     // The port list shows excluded ports too.
     bool showExcludedPorts = false;
@@ -185,4 +201,13 @@ private:
     std::unique_ptr<JobButtons> m_buttons;
     std::unique_ptr<FrameCommands> m_frames;
     class QProgressDialog *m_progress = nullptr;
+    // Nested runs (a preview's own output) keep the output values until the outer run ends.
+    int m_outputDepth = 0;
+    int m_triggerSuspensions = 0;
+    struct SuspendTriggers
+    {
+        explicit SuspendTriggers(int &count) : count(count) { ++count; }
+        ~SuspendTriggers() { --count; }
+        int &count;
+    };
 };

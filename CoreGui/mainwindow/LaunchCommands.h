@@ -38,6 +38,8 @@ public:
     };
 
     explicit LaunchCommands(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
     ~LaunchCommands();
 
     // Runs a dialog that needs nothing but its inputs; -1 when the program has no such dialog.

@@ -38,6 +38,8 @@ public:
         std::function<Protocol *()> protocol;
     };
     explicit LayerCommands(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void assignLayer(int slot);
     void decPriority();

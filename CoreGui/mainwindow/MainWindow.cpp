@@ -27,6 +27,7 @@
 #include "IntervalTest.h"
 #include "MaterialTest_Galvo.h"
 #include "CalibrateSingleAxisDialog.h"
+#include "NotesDialog.h"
 #include "GalvoCorrectionTest.h"
 #include "GalvoCorrectionWizard.h"
 #include "LaunchCommands.h"
@@ -133,6 +134,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDialog>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -602,6 +604,11 @@ void MainWindow::buildFirstShow()
     first.arguments = QCoreApplication::arguments();
     first.prefsFolder = CachedPrefsDir();
     first.firstInstance = IsFirstInstance();
+    first.deviceCount = [this] { return countDeviceProfiles(m_prefs.get()); };
+    first.autoCheckForUpdates = [this] { return automaticUpdateChecks && m_prefs->autoCheckForUpdates; };
+    first.lastUpdateCheck = &m_prefs->lastUpdateCheck;
+    first.dayOfYear = [] { return QDate::currentDate().dayOfYear(); };
+    first.startUpdateCheck = [this] { start_auto_update_check(); };
     first.openProject = [this](const QString &path, bool remember, bool notes, bool silent) {
         return m_projects->openProject(path, remember, notes, silent);
     };
@@ -657,6 +664,23 @@ void MainWindow::buildCanvasHost()
             control->moveLaserTo(target);
     };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
+    // The keypad over the canvas jogs as the Move dock's buttons do.
+    m_canvasHost->onJogStep = [this](float dx, float dy, bool fromKeyboard) {
+        if (Core_MachineControl *control = machineControl())
+            control->jogStep(dx, dy, fromKeyboard);
+    };
+    m_canvasHost->onContinuousJogActive = [this] {
+        Core_MachineControl *control = machineControl();
+        return control && control->isContinuousJogActive();
+    };
+    m_canvasHost->onJogPressed = [this](char axis, int direction) {
+        if (Core_MachineControl *control = machineControl())
+            control->continuousJogPressed(axis, direction);
+    };
+    m_canvasHost->onJogReleased = [this](char axis, int direction) {
+        if (Core_MachineControl *control = machineControl())
+            control->continuousJogReleased(axis, direction);
+    };
     m_barCodes = std::make_unique<BarCodeCreation>();
     m_canvasHost->onCreateBarCode = [this](BarCodeShape *code) {
         // Another tool dialog is open: it is raised and the new bar code discarded.
@@ -767,6 +791,12 @@ void MainWindow::buildLaserPanel()
     laser.variableTextAdvanced = [this] {
         if (m_variableTextDock)
             m_variableTextDock->refresh();
+    };
+    laser.pauseAutoSave = [this](bool pause) {
+        if (pause)
+            stopAutoSaveTimer();
+        else
+            restartAutoSaveTimer();
     };
     laser.monitorAsleep = [this] { return m_monitorAsleep; };
     laser.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
@@ -902,6 +932,8 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
         documentChanged(false);
         updateJobButtons();
         updateSelectionActions();
+        if (m_printCut)
+            m_printCut->validate(m_document.get());
     });
     r.setHandler(LE_MaterialHeightChanged, [this](QEvent *) {
         const bool held = suppressEdits;
@@ -920,6 +952,8 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
     r.setHandler(LE_ShapesModified, [this](QEvent *) {
         documentChanged(false);
         updateSelectionActions();
+        if (m_printCut)
+            m_printCut->validate(m_document.get());
     });
     r.setHandler(LE_TabsChanged, [this](QEvent *) { documentChanged(true); });
 }
@@ -1008,6 +1042,11 @@ void MainWindow::routeDeviceEvents(LaserEventRouter &r)
             status->setAutoFeed(on);
     });
     r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
+    r.setHandler(LE_LaserPositionChanged, [this](QEvent *) {
+        Core_MachineControl *control = machineControl();
+        if (m_moveDock && control)
+            ui->ewEdit->setLaserPosition(control->laserPosition);
+    });
 }
 
 // The window's own state and the preferences.
@@ -1346,6 +1385,9 @@ void MainWindow::fillDialogFactory()
         }
         return dialog;
     });
+    d.add(QStringLiteral("CalibrateSingleAxisDialog"),
+          [](const DialogLauncher::Inputs &in) { return new CalibrateSingleAxisDialog(in.parent); });
+    d.add(QStringLiteral("NotesDialog"), [](const DialogLauncher::Inputs &in) { return new NotesDialog(in.parent); });
     d.add(QStringLiteral("GalvoCorrectionWizard"), [this](const DialogLauncher::Inputs &in) {
         auto *wizard = new GalvoCorrectionWizard(in.protocol, in.device, in.parent);
         wizard->setHost(m_laser.get());

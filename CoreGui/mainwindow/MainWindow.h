@@ -32,6 +32,7 @@ class ClipboardCommands;
 class CommandPort;
 class ConsoleWidget;
 class ConvertCommands;
+class DeviceProfile;
 class DialogCommands;
 class Heartbeat;
 class WindowPollHost;
@@ -96,6 +97,8 @@ class MainWindow;
 class MainWindow : public QMainWindow, public QNumEditChange, public QXYControlChange, public ProtocolMsgCallback
 {
     Q_OBJECT
+    // Reads the services the window built, to check what it handed them.
+    friend struct WindowWiringProbe;
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -253,6 +256,8 @@ public:
     // window is made.
     using DevicePrompt = void (*)(MainWindow *);
     static DevicePrompt firstStartDevicePrompt;
+    // The once-a-day update check at the first show; tests that drive the window turn it off.
+    static bool automaticUpdateChecks;
     // The prompt a new user gets: the device manager, then the first-run choice.
     static void promptNewUserForDevice(MainWindow *window);
 
@@ -276,6 +281,9 @@ public slots:
     void setFirstTargetChecked(bool checked);
     // After the device list changed: refills the device selector and activates its choice.
     void refreshDeviceList();
+    // Imports a device profile file, then activates and announces it; a bad file is reported.
+    void importDeviceProfile(const QString &path);
+    void announceImportedDevice(DeviceProfile *device);
     // The first-run dialog's answer: 0 asks again, 1 adds a dummy machine, others quit.
     void deviceChoiceMade(int result);
     // A canvas tool's window command (CanvasHost::Command).
@@ -864,6 +872,8 @@ private:
     PrintCutTarget m_printCutTargets[2];
     // Warnings answered once for the whole run, handed to each dialog that asks them.
     bool m_largeOffsetWarning = true;
+    // A device profile just imported, activated and announced by the next device-list refresh.
+    DeviceProfile *pendingImportedDevice = nullptr;
     bool m_vendorWarningPending = true;
     std::unique_ptr<NestHost_Window> m_nestHost;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;

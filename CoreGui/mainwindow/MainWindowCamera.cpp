@@ -39,11 +39,7 @@ CameraControlWidget *MainWindow::buildCameraDock()
 
 void MainWindow::setStartFrom(int mode, bool ask)
 {
-    // The one controller that asks to be switched to soft origin has no protocol here yet.
-    Q_UNUSED(ask);
-    const int index = ui->cbCutOrigin->findData(mode);
-    if (index >= 0 && index != ui->cbCutOrigin->currentIndex())
-        ui->cbCutOrigin->setCurrentIndex(index);
+    m_laser->setStartFrom(mode, ask);
 }
 
 void MainWindow::setCameraIdProvider(std::function<QString()> provider)

@@ -11,6 +11,7 @@
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "LayerLists.h"
+#include "MessageBoxes.h"
 #include "DisplayUnits.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -20,6 +21,7 @@
 #include "ChoosePrefsImportFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 void MainWindow::on_pbDevices_clicked()
@@ -126,13 +128,30 @@ void MainWindow::promptNewUserForDevice(MainWindow *window)
 }
 
 MainWindow::DevicePrompt MainWindow::firstStartDevicePrompt = &MainWindow::promptNewUserForDevice;
+bool MainWindow::automaticUpdateChecks = true;
+
+void MainWindow::importDeviceProfile(const QString &path)
+{
+    DeviceProfile *imported = m_prefs->importDeviceFile(path);
+    if (!imported) {
+        // A file that is not a device profile says so; the devices stay as they were.
+        ShowWarningMessage(tr("Device Profile Import"),
+                           tr("%1 could not be read as a device profile.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    pendingImportedDevice = imported;
+    SendLaserEvent(LE_DeviceChanged);
+    SendLaserEvent(LE_DeviceListChanged);
+}
 
 void MainWindow::refreshDeviceList()
 {
     LaserPanel *panel = laserPanel();
     if (panel)
         panel->listUpdating = true;
-    ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice);
+    DeviceProfile *imported = m_prefs->deviceList.contains(pendingImportedDevice) ? pendingImportedDevice : nullptr;
+    pendingImportedDevice = nullptr;
+    ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice, imported);
     if (panel) {
         panel->listUpdating = false;
         // Activate the selector's choice unless it is the device already active.
@@ -142,5 +161,21 @@ void MainWindow::refreshDeviceList()
             ok && index >= 0 && index < m_prefs->deviceList.size() ? m_prefs->deviceList.at(index) : nullptr;
         if (chosen != CurrentDevice)
             panel->deviceChosen(false);
+    }
+    if (imported)
+        announceImportedDevice(imported);
+}
+
+void MainWindow::announceImportedDevice(DeviceProfile *device)
+{
+    QString text = tr("<p>The provided device profile has been imported as \"%1\" and is now activated.</p>")
+                           .arg(device->DisplayName);
+    if (!device->nameBeforeImport.isEmpty()) {
+        text += tr("<p>Note: A counter has been appended to your device name because \"%1\" already exists. </p>")
+                        .arg(device->nameBeforeImport);
+        device->nameBeforeImport.clear();
+        ShowInfoMessage(tr("Device Profile Imported"), text, false, true, this);
+    } else {
+        ShowSuccessMessage(tr("Device Profile Imported"), text, false, true, this);
     }
 }

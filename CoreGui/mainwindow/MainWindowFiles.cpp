@@ -22,6 +22,7 @@
 #include "ShapeList.h"
 #include "TextShape.h"
 #include "UndoManager.h"
+#include "LayerCutSettings.h"
 #include "WindowPollHost.h"
 #include "WorkArea.h"
 
@@ -94,6 +95,7 @@ void MainWindow::buildFileServices()
         return m_imports->openOrImportProject(path, Point2(area.width * 0.5f, area.height * 0.5f), false, false);
     };
     projects.showNotes = [this] { on_action_ShowNotes_triggered(); };
+    projects.applyDeviceLayers = [] { ApplyDeviceCutSettings(); };
     projects.postMessage = [this](const QString &text, int kind) { onProtocolMessage(text, kind); };
     m_projects = std::make_unique<ProjectCommands>(std::move(projects));
 
@@ -105,6 +107,7 @@ void MainWindow::buildFileServices()
     clip.imports = m_imports.get();
     clip.openProject = [this](const QString &path) { m_projects->openProject(path, true, true, false); };
     clip.openSettingsFile = [this](const QString &path) { importSettingsFile(path); };
+    clip.importDeviceProfile = [this](const QString &path) { importDeviceProfile(path); };
     clip.createText = [] {
         QTextOptions options;
         return options.createTextShape();

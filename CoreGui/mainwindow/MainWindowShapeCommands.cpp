@@ -4,6 +4,7 @@
 #include "AutoSave.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
+#include "CutBuilder.h"
 #include "ConvertToBitmapDialog.h"
 #include "DeviceProfile.h"
 #include "DialogCommands.h"
@@ -53,6 +54,11 @@ void MainWindow::buildShapeCommands()
     convert.showStatus = [this](const QString &text) { messageLabel->setText(text); };
     convert.currentLayer = [] { return currentLayerCutSetting(false); };
     convert.paletteEntry = [] { return currentPaletteEntry(); };
+    // The rubber band and the converted cut follow the print-and-cut alignment the job uses.
+    convert.outputTransform = [this] {
+        const Transform2 *t = m_outputModes ? m_outputModes->transformPointer() : nullptr;
+        return t ? *t : Transform2();
+    };
     convert.runBitmapDialog = [this](ShapeRasterizer &rasterizer, const QList<Shape *> &shapes) {
         ConvertToBitmapDialog dialog(this);
         dialog.setSource(&rasterizer, shapes);
@@ -64,6 +70,10 @@ void MainWindow::buildShapeCommands()
         return any;
     };
     convert.planDevice = [] { return static_cast<CutPlanDevice *>(CurrentProtocol); };
+    convert.build = [this](CutBuilder &plan, const QVector<Shape *> &shapes, Point2 origin) {
+        const Transform2 *t = m_outputModes ? m_outputModes->transformPointer() : nullptr;
+        plan.build(shapes, origin, static_cast<CutPlanDevice *>(CurrentProtocol), t ? *t : Transform2());
+    };
     convert.optimizeChecked = [this] { return ui->cbOptimize->isChecked(); };
     convert.removeOverlaps = [this] { return m_document && m_document->options.removeOverlaps; };
     convert.fastPausing = [] {

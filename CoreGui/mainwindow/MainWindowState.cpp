@@ -158,6 +158,7 @@ void MainWindow::buildHeartbeat()
     c.host = &h;
     c.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     c.toolReturnDue = [this] { return m_toolReturn->due(); };
+    c.triggersSuspended = [this] { return m_laser && m_laser->triggersSuspended(); };
     c.connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     m_heartbeat = std::make_unique<Heartbeat>(std::move(c));
 }

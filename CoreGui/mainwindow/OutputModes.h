@@ -45,6 +45,8 @@ public:
     };
 
     explicit OutputModes(Context context) : m_ctx(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     // Moves d1 onto l1 (plus the offset) and turns d1→d2 onto l1→l2; scaled by
     // |l2 − l1| / |d2 − d1| only when asked.

@@ -41,6 +41,8 @@ public:
     };
 
     explicit PreferencesApply(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     void run();
 

@@ -4,6 +4,7 @@
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "PrintCutTarget.h"
+#include "ProjectDocument.h"
 #include "Shape.h"
 #include "ShapeList.h"
 
@@ -102,4 +103,42 @@ void PrintCutCommands::reset()
     call(m_context.updateTransform);
     call(m_context.updateIcons);
     call(m_context.repaint);
+}
+
+void PrintCutCommands::validate(ProjectDocument *document)
+{
+    PrintCutTarget *t = m_context.targets;
+    if (!t)
+        return;
+    const bool was[2] = {t[0].valid, t[1].valid};
+    // Only pointers are compared until a shape is found in the design: a removed one may be gone.
+    auto inDesign = [document](Shape *shape) {
+        if (!document || !shape)
+            return false;
+        for (Shape *s = document->firstShape(); s; s = static_cast<Shape *>(s->next))
+            if (s == shape)
+                return true;
+        return false;
+    };
+    auto centre = [](Shape *shape) {
+        const Rect2 box = shape->boundingBox();
+        return Point2(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
+    };
+    if (t[0].valid)
+        t[0].valid = inDesign(m_shapes[0]);
+    if (t[1].valid)
+        t[1].valid = t[0].valid && inDesign(m_shapes[1]);
+    if (t[0].valid && t[1].valid) {
+        const Point2 first = centre(m_shapes[0]);
+        if (first.x != t[0].design.x || first.y != t[0].design.y) {
+            t[0].valid = t[1].valid = false;
+        } else {
+            const Point2 second = centre(m_shapes[1]);
+            t[1].valid = second.x == t[1].design.x && second.y == t[1].design.y;
+        }
+    }
+    check(m_context.firstAction, t[0].valid);
+    check(m_context.secondAction, t[1].valid);
+    if ((was[0] && !t[0].valid) || (was[1] && !t[1].valid))
+        reset();
 }

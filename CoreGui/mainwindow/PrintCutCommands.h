@@ -3,6 +3,7 @@
 #include <functional>
 
 class DeviceProfile;
+class ProjectDocument;
 class QAction;
 class Shape;
 class ShapeList;
@@ -34,10 +35,15 @@ public:
     };
 
     explicit PrintCutCommands(Context context) : m_context(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void setFirstTarget();
     void setSecondTarget();
     void reset();
+    // After the design changed: a target whose shape left the design, or moved once both are
+    // set, no longer registers the material; losing one resets both.
+    void validate(ProjectDocument *document);
 
     Shape *firstShape() const { return m_shapes[0]; }
     Shape *secondShape() const { return m_shapes[1]; }

@@ -2,9 +2,11 @@
 
 #include "AppFolders.h"
 #include "AutoSave.h"
+#include "CutSetting.h"
 #include "DebugLog.h"
 #include "FileDialogs.h"
 #include "LaserEvent.h"
+#include "LayerCutSettings.h"
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
@@ -127,6 +129,8 @@ void ProjectCommands::createNewProject()
     doc->imageCache.clear();
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
+    if (m_ctx.applyDeviceLayers)
+        m_ctx.applyDeviceLayers();
     SendLaserEvent(LE_ProjectChanged);
 }
 
@@ -299,10 +303,17 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     doc->setPathSharing(true);
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
+    // The layers start from the device's defaults; the open design's come back if this fails.
+    const std::vector<CutSetting> vectorBefore = LayerValues(false);
+    const std::vector<CutSetting> imageBefore = LayerValues(true);
+    if (m_ctx.applyDeviceLayers)
+        m_ctx.applyDeviceLayers();
     QString derived;
     const bool opened = loadInto(path, remember, silentDeviceSwitch, &derived);
     std::unique_ptr<ProjectDocument> next = std::move(*m_ctx.document);
     if (!opened) {
+        RestoreLayerValues(vectorBefore, false);
+        RestoreLayerValues(imageBefore, true);
         // The unread document goes as a closed one does, with no document current, so that
         // nothing of it touches the design; that comes back with its history and its path.
         CurrentDocument = nullptr;
@@ -335,7 +346,7 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     }
     SendLaserEvent(LE_ProjectChanged);
     SendLaserEvent(LE_Repaint);
-    if (showNotes && document()->showNotesOnLoad && m_ctx.showNotes)
+    if (showNotes && document()->showNotesOnLoad == 1 && m_ctx.showNotes)
         m_ctx.showNotes();
     return true;
 }

@@ -41,11 +41,15 @@ public:
         // Imports a design file into the (new, empty) current document; true when shapes came.
         std::function<bool(const QString &)> importDesign;
         std::function<void()> showNotes;
+        // The device's default cut layers for a new project, and before an opened one is read.
+        std::function<void()> applyDeviceLayers;
         // A console line (kind 0) or a status-line message (kind -1).
         std::function<void(const QString &, int)> postMessage;
     };
 
     explicit ProjectCommands(Context context) : m_ctx(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_ctx; }
 
     ProjectDocument *document() const { return m_ctx.document->get(); }
     // A new, empty, untitled document.

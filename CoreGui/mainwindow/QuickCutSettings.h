@@ -39,6 +39,8 @@ public:
         std::function<DeviceProfile *()> device;
     };
     explicit QuickCutSettings(Context context);
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void redraw();
     void reloadTabs(CutSetting *setting);

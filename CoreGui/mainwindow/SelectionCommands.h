@@ -40,6 +40,8 @@ public:
     };
 
     explicit SelectionCommands(Context context) : m_context(std::move(context)) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
 
     void deleteSelection(bool cut);
     void selectNext();

@@ -26,6 +26,8 @@ public:
     };
 
     explicit SelectionReadouts(const Context &context) : m_context(context) {}
+    // What the window handed it, as the wiring checks read it.
+    const Context &context() const { return m_context; }
     void setMirror(bool x, bool y)
     {
         m_context.mirrorX = x;

@@ -18,6 +18,7 @@ public:
     std::function<void(char, int)> onJogPressed;
     std::function<void(char, int)> onJogReleased;
     std::function<void(float, float, bool)> onJogStep;
+    std::function<bool()> onContinuousJogActive;
     std::function<void(int)> onCommand;
     std::function<void(const QString &, bool)> onHighlitMessage;
     std::function<void()> onClearHighlitMessage;
@@ -35,7 +36,6 @@ public:
     QTextOptions *textOptionsBar = nullptr;
     QWidget *window = nullptr;
     bool busy = false;
-    bool continuousJog = false;
 
     void setTool(int id) override;
     void deleteSelection(bool cut) override;
@@ -45,7 +45,7 @@ public:
     bool isBusy() const override { return busy; }
     bool isActiveWindow() const override;
     void setBackgroundCaptureSaveEnabled(bool enabled) override;
-    bool continuousJogActive() const override { return continuousJog; }
+    bool continuousJogActive() const override { return onContinuousJogActive && onContinuousJogActive(); }
     void continuousJogPressed(char axis, int direction) override;
     void continuousJogReleased(char axis, int direction) override;
     void jogStep(float dx, float dy, bool fromKeyboard) override;

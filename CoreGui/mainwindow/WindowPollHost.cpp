@@ -5,6 +5,7 @@
 #include "CutSetting.h"
 #include "LaserStatus.h"
 #include "LayerLists.h"
+#include "MoveLaserWidget.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
 #include "ShapeList.h"
@@ -31,6 +32,18 @@ void WindowPollHost::setLaserState(int state)
 {
     if (auto *s = named<LaserStatus>(window, "lsLaserStatus"))
         s->setState(state);
+}
+
+void WindowPollHost::showAdjustPage(bool adjust)
+{
+    // The live speed and power overrides while a job runs; the jog pad otherwise.
+    auto *move = named<MoveLaserWidget>(window, "dwMove");
+    if (!move)
+        return;
+    if (adjust)
+        move->showAdjustPage();
+    else
+        move->showMovePage();
 }
 
 void WindowPollHost::setProgress(float fraction)

@@ -43,7 +43,7 @@ public:
     void raiseConsole() override;
     void appendConsole(const QString &text, bool error) override;
     void setRotarySwitchEnabled(bool enabled) override;
-    void showAdjustPage(bool) override {}
+    void showAdjustPage(bool adjust) override;
     void selectTool(int id) override;
     void readCommands() override;
     bool modalActive() override;

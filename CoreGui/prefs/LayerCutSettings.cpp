@@ -70,15 +70,15 @@ QMap<int, const CutSetting *> byIndex(const QVector<CutSetting *> &list)
     return map;
 }
 
-// Puts a copy of source in the slot; the copy keeps the slot's palette record so that shapes
-// and files find the layer by its index.
-void replaceWithCopy(CutSetting *&slot, const CutSetting &source)
+// Gives the slot's setting the values of source in place: shapes of the open design, of the
+// undo history and of the private clipboard point at it. It keeps its palette record so that
+// shapes and files find the layer by its index.
+void replaceWithCopy(CutSetting *slot, const CutSetting &source)
 {
-    auto *copy = new CutSetting(source);
-    if (slot->layer && !slot->layer->owned)
-        copy->setLayer(slot->layer);
-    delete slot;
-    slot = copy;
+    CutLayer *record = slot->layer && !slot->layer->owned ? slot->layer : nullptr;
+    *slot = source;
+    if (record)
+        slot->setLayer(record);
 }
 
 void resetToDefaults(CutSetting *s, int cutType)
@@ -91,7 +91,7 @@ void resetToDefaults(CutSetting *s, int cutType)
 
 void applyDefaults(QVector<CutSetting *> &list, const QMap<int, const CutSetting *> &defaults, int resetType)
 {
-    for (CutSetting *&s : list) {
+    for (CutSetting *s : list) {
         if (!s || s->mainSubLayer().type == kToolCutType)
             continue;
         const CutSetting *source = defaults.value(paletteIndex(s), nullptr);
@@ -104,7 +104,7 @@ void applyDefaults(QVector<CutSetting *> &list, const QMap<int, const CutSetting
 
 void applyStored(QVector<CutSetting *> &list, const QMap<int, const CutSetting *> &stored)
 {
-    for (CutSetting *&s : list) {
+    for (CutSetting *s : list) {
         if (!s)
             continue;
         if (const CutSetting *source = stored.value(paletteIndex(s), nullptr))
@@ -169,6 +169,22 @@ bool RestoreLayerSettingsFromFile(const QString &path)
 {
     Prefs discarded;
     return discarded.loadFile(path);
+}
+
+std::vector<CutSetting> LayerValues(bool image)
+{
+    std::vector<CutSetting> values;
+    for (const CutSetting *s : image ? imageLayers : vectorLayers)
+        values.push_back(s ? *s : CutSetting());
+    return values;
+}
+
+void RestoreLayerValues(const std::vector<CutSetting> &values, bool image)
+{
+    QVector<CutSetting *> &list = image ? imageLayers : vectorLayers;
+    for (int k = 0; k < list.size() && size_t(k) < values.size(); ++k)
+        if (list[k])
+            replaceWithCopy(list[k], values[size_t(k)]);
 }
 
 QVector<CutSetting *> CutListCopy(bool image)

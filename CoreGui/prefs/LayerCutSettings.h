@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 class CutSetting;
 class QJsonObject;
 
@@ -12,14 +14,18 @@ extern CutSetting *DefaultCutSetting;
 extern CutSetting *DefaultImgSetting;
 
 // The layer settings of a new or opened project: the current device's default layers while
-// LoadDefaultCutLayers is on, else what RestoreLayerCutSettings gives. Replaces settings, so it
-// runs only while no shape refers to them.
+// LoadDefaultCutLayers is on, else what RestoreLayerCutSettings gives. The settings change in
+// place: shapes that refer to them keep valid pointers.
 void ApplyDeviceCutSettings();
 // A "JCZFiber" device's own layers when it holds any, else the layers last saved in "prefs.ini".
 void RestoreLayerCutSettings();
 // Keeps the layers in a "JCZFiber" device while LoadDefaultCutLayers is off.
 void StoreCutListsInDevice(bool notify);
 
+// The values of the image or vector layer settings, and putting them back in place: a project
+// that does not open leaves the layers of the design still open as they were.
+std::vector<CutSetting> LayerValues(bool image);
+void RestoreLayerValues(const std::vector<CutSetting> &values, bool image);
 // A copy of the image or vector layer list; the settings themselves are shared, not copied.
 QVector<CutSetting *> CutListCopy(bool image);
 
@@ -31,8 +37,8 @@ void ReadLayerSettingsJson(const QJsonObject &in);
 
 // The layer lists take a device's default layers: a colour layer with a setting of its index in
 // the given lists becomes a copy of it (the first one of an index counts), every other colour
-// layer is reset to the defaults and named by its index. Tool layers stay. Replaced settings are
-// deleted, so no shape may refer to them.
+// layer is reset to the defaults and named by its index. Tool layers stay. Each setting keeps
+// its place and its object.
 void ApplyDefaultLayerLists(const QVector<CutSetting *> &vectorDefaults,
                            const QVector<CutSetting *> &imageDefaults);
 // Layers with a setting of their index in the stored lists become copies of it; others stay.

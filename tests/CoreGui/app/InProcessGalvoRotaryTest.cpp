@@ -10,6 +10,7 @@
 #include "ProgramPointers.h"
 #include "Protocol.h"
 #include "RepeatMarking_Galvo.h"
+#include "LaserPanel.h"
 #include "RotaryRunner_Galvo.h"
 #include "RotarySetupDialog_Galvo.h"
 #include "Startup.h"
@@ -183,6 +184,8 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
 {
     MvkRig rig;
     bool setupOpened = false, runnerOpened = false, finished = false, closed = false;
+    // While the runner watches the head's start and frame inputs, the window's poll leaves them.
+    bool suspendedDuringRun = false, suspendedAfter = true;
     bool rotaryOn = false, repeatOpened = false;
     int reported = -1;
     QString refusal;
@@ -233,6 +236,7 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
             mvk_sandbox::ReportCounter reports(CurrentProtocol);
             onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
                 runnerOpened = true;
+                suspendedDuringRun = window.laserPanel()->triggersSuspended();
                 title = d->windowTitle();
                 QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
                 finished = waitFor([&] { return runFinished(d); }, 120000);
@@ -245,9 +249,12 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
             ASSERT_NE(start, nullptr);
             ASSERT_TRUE(start->isVisible() && start->isEnabled());
             QTest::mouseClick(start, Qt::LeftButton);
+            suspendedAfter = window.laserPanel()->triggersSuspended();
         }();
         QCoreApplication::quit();
     });
+    EXPECT_TRUE(suspendedDuringRun);
+    EXPECT_FALSE(suspendedAfter);
     EXPECT_FALSE(repeatOpened);
     EXPECT_EQ(refusal, QStringLiteral("Rotary mode enabled/You currently have rotary mode enabled.\nPlease disable "
                                       "rotary mode to use Repeat Marking."));

@@ -61,11 +61,13 @@ TEST(CutLibraryEndToEnd, LinkedLayerSurvivesARestartWithTheDevicesLibrary)
     };
     // The program registers its connection kinds at start-up; devices are stored by them.
     registerConnectionKinds();
-    // A user who has run the program before: a first run saves only once.
+    // A user who has run the program before: a first run saves only once. The layers are kept
+    // from run to run ("LoadDefaultCutLayers" off), not taken from the device's defaults at
+    // each start.
     QDir().mkpath(CachedPrefsDir());
     QFile prefsFile(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
     ASSERT_TRUE(prefsFile.open(QIODevice::WriteOnly));
-    prefsFile.write(R"({"AutoSaveSeconds": 30})");
+    prefsFile.write(R"({"AutoSaveSeconds": 30, "LoadDefaultCutLayers": false})");
     prefsFile.close();
     LoadedCutLibrary() = CutLibrary();
     ShapeList selection{ShapeList::Kind_Selection};

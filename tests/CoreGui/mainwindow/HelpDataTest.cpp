@@ -152,9 +152,11 @@ TEST(HelpData, LaunchesOnTheReportsPreferences)
         QFile prefs(args.at(2) + QStringLiteral("/prefs.ini"));
         ASSERT_TRUE(prefs.open(QIODevice::ReadOnly)) << r.what;
         EXPECT_EQ(QJsonDocument::fromJson(prefs.readAll()).object(), (QJsonObject{{QStringLiteral("units"), 1}}));
+        QDir(args.at(2)).removeRecursively();
     }
 
-    // Two launches, one folder: each load replaces the one before and leaves nothing behind.
+    // Two launches, two folders: the second never empties the folder the first instance still
+    // runs on.
     Launches launches;
     HelpData viewer;
     for (int units : {1, 0}) {
@@ -164,12 +166,17 @@ TEST(HelpData, LaunchesOnTheReportsPreferences)
         QTest::mouseClick(viewer.findChild<QPushButton *>(QStringLiteral("pbLaunchWithPrefs")), Qt::LeftButton);
     }
     ASSERT_EQ(launches.arguments.size(), 2);
-    const QString folder = launches.arguments.at(0).at(2);
-    EXPECT_EQ(launches.arguments.at(1).at(2), folder);
-    EXPECT_EQ(folder, HelpData::supportPrefsFolder());
-    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("prefs.ini")});
-    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
-    QFile prefs(folder + QStringLiteral("/prefs.ini"));
-    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(prefs.readAll()).object(), (QJsonObject{{QStringLiteral("units"), 0}}));
+    const QString folders[2] = {launches.arguments.at(0).at(2), launches.arguments.at(1).at(2)};
+    EXPECT_NE(folders[0], folders[1]);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(QDir(folders[k]).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{QStringLiteral("prefs.ini")});
+        EXPECT_EQ(QFileInfo(folders[k]).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+        QFile prefs(folders[k] + QStringLiteral("/prefs.ini"));
+        ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(prefs.readAll()).object(), (QJsonObject{{QStringLiteral("units"), 1 - k}}));
+    }
+    for (const QString &folder : folders)
+        QDir(folder).removeRecursively();
 }

@@ -535,7 +535,7 @@ struct FirstShowRig
         FirstShow::Context c;
         c.arguments = args;
         c.prefsFolder = dir.path();
-        c.deviceCount = devices;
+        c.deviceCount = [devices] { return devices; };
         c.firstInstance = firstInstance;
         c.openProject = [this](const QString &path, bool, bool, bool) {
             opened << path;

@@ -51,7 +51,9 @@ TEST_F(LayerDefaults, DeviceDefaultsReplaceTheirLayersAndTheRestIsReset)
     ApplyDefaultLayerLists({first.get(), second.get()}, {image.get()});
 
     CutSetting *c03 = TestPalette::vector(3);
-    EXPECT_NE(c03, oldC03) << "a copy takes the slot";
+    // The setting takes the copy's values in place: shapes of the open design, the undo history
+    // and the private clipboard still point at it and must not be left with a deleted one.
+    EXPECT_EQ(c03, oldC03) << "the slot keeps its object";
     EXPECT_NE(c03, first.get());
     EXPECT_FLOAT_EQ(c03->subLayers.first().speed, 33.0f) << "the first setting of an index counts";
     EXPECT_EQ(c03->name, QStringLiteral("device 3"));
