@@ -181,6 +181,11 @@ bool Protocol::IsNewFirmware()
     return true;
 }
 
+bool Protocol::ControllerOriginNeedsSetting()
+{
+    return false;
+}
+
 int Protocol::LaserCount()
 {
     return 1;

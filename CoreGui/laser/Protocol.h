@@ -74,6 +74,9 @@ public:
     virtual bool HasGenericGCodeConfig();
     virtual bool IsXTool();
     virtual bool IsNewFirmware();
+    // True when absolute jobs would land by a setting on the controller's own menu that is not the
+    // one they need (the user must change it there); asks the controller where it can.
+    virtual bool ControllerOriginNeedsSetting();
     virtual int LaserCount();
     virtual int LaserMask();
 

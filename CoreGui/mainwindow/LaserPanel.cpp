@@ -29,7 +29,6 @@
 #include "ProjectDocument.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
-#include "Protocol_Trocen.h"
 #include "SerialPortList.h"
 #include "ShapeList.h"
 #include "UndoManager.h"
@@ -391,13 +390,7 @@ void LaserPanel::fillStartFromList()
 
 bool LaserPanel::controllerOriginNeedsSetting(Protocol *p)
 {
-    // The older Trocen firmware places absolute jobs by its own menu setting, which only the
-    // user can change.
-    if (!p || p->DeviceTypeName() != QLatin1String("Trocen-AWC") || p->IsNewFirmware())
-        return false;
-    auto *trocen = dynamic_cast<Protocol_Trocen *>(p);
-    int state = -1;
-    return !trocen || !trocen->QueryState(state) || state != 2;
+    return p && p->ControllerOriginNeedsSetting();
 }
 
 void LaserPanel::setStartFrom(int mode, bool checkController)

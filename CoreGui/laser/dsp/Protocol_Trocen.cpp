@@ -175,6 +175,16 @@ bool Protocol_Trocen::ReadStatus(qint32 &value)
     return dspDecodeNumber35(reply, replyOffset + 4, value);
 }
 
+bool Protocol_Trocen::ControllerOriginNeedsSetting()
+{
+    // The older firmware places absolute jobs by its own menu setting ("Soft Origin" is 2),
+    // which only the user can change.
+    if (DeviceTypeName() != QLatin1String("Trocen-AWC") || IsNewFirmware())
+        return false;
+    int state = -1;
+    return !QueryState(state) || state != 2;
+}
+
 bool Protocol_Trocen::QueryState(int &mode)
 {
     if (!connection)

@@ -33,6 +33,7 @@ public:
     int LaserCount() override { return 2; }
     int LaserMask() override { return Laser2Enabled ? 3 : 1; }
     bool IsNewFirmware() override { return newFirmware; }
+    bool ControllerOriginNeedsSetting() override;
 
     // Speed and power are not sent: the controller moves at its own idle speed.
     bool MoveTo(float x, float y, float speed, float powerPct, bool absolute) override;
