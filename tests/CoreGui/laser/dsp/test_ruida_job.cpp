@@ -749,3 +749,74 @@ TEST(RuidaGenerateCuts, TheOneGigabyteBoardShowsThePlanInItsPreviews)
         EXPECT_LT(dark, (records.first().size() - 2) * prefix.second / 2) << prefix.first;
     }
 }
+
+namespace {
+
+int power14(const QByteArray& cmd, int at)
+{
+    return (uint8_t(cmd.at(at)) << 7) | uint8_t(cmd.at(at + 1));
+}
+
+} // namespace
+
+// A layer value no editor offers is held to its field, not wrapped: the 14-bit power word once
+// took -10 % as 90 % and 150 % as 50 %. Expected words by hand: p x 163.83 rounded, at least 16;
+// speeds in um/s between 0.02 and 20000 mm/s; dwells in us, none for a pause of no time.
+TEST(RuidaJob, ValuesPastTheirFieldsAreHeldNotWrapped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        float value;
+        int power;     // word for maxPower = value
+        qint32 speed;  // um/s for speedMmS = value
+        qint32 dwell;  // us for endDelayMs = value; 0: no dwell command
+    } rows[] = {
+        {-10.0f, 16, 20, 0},
+        {150.0f, 16383, 150000, 150000},
+        {0.0f, 16, 20, 0},
+        {nan, 16, 20, 0},
+        {inf, 16383, 20000000, 2147483647},
+        {-inf, 16, 20, 0},
+        {1e9f, 16383, 20000000, 2147483647},
+        {50.0f, 8192, 50000, 50000}, // sane: 50 x 163.83 = 8191.5, rounded up
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        DspCutPlan plan = twoLayerDesign();
+        DspSubLayer& s = plan.layers[0].main;
+        s.maxPower = row.value;
+        s.minPower = row.value;
+        s.speedMmS = row.value;
+        s.endDelayMs = row.value;
+        const QVector<QByteArray> cmds = commands(generateRuida(RuidaJobConfig(), plan));
+        ASSERT_FALSE(find(cmds, {0xC6, 0x32, 0x00}).isEmpty());
+        EXPECT_EQ(power14(find(cmds, {0xC6, 0x32, 0x00}).front(), 3), row.power);
+        EXPECT_EQ(power14(find(cmds, {0xC6, 0x31, 0x00}).front(), 3), row.power);
+        EXPECT_EQ(find(cmds, {0xC9, 0x04, 0x00}).front(), bytes({0xC9, 0x04, 0}) + abs35(row.speed));
+        // The layer's own speed before its shapes.
+        EXPECT_TRUE(find(cmds, {0xC9, 0x02}).contains(bytes({0xC9, 0x02}) + abs35(row.speed)));
+        const QVector<QByteArray> dwells = find(cmds, {0xC6, 0x11});
+        if (row.dwell == 0)
+            EXPECT_TRUE(dwells.isEmpty());
+        else
+            EXPECT_TRUE(dwells.contains(bytes({0xC6, 0x11}) + abs35(row.dwell)));
+    }
+}
+
+TEST(RuidaJob, LayerFrequencyIsHeldToTheEditorsRange)
+{
+    const struct { int hz; qint32 written; } rows[] = {
+        {-10, 100}, {0, 100}, {150, 150}, {20000, 20000}, {std::numeric_limits<int>::max(), 4000000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hz);
+        DspCutPlan plan = twoLayerDesign();
+        plan.layers[0].main.overrideFrequency = true;
+        plan.layers[0].main.frequencyHz = row.hz;
+        const QVector<QByteArray> cmds = commands(generateRuida(RuidaJobConfig(), plan));
+        const QVector<QByteArray> f = find(cmds, {0xC6, 0x60, 0x00, 0x00});
+        ASSERT_EQ(f.size(), 1);
+        EXPECT_EQ(f.front(), bytes({0xC6, 0x60, 0x00, 0x00}) + abs35(row.written));
+    }
+}
