@@ -118,11 +118,15 @@ struct JobWords
                 unreadable.append(text);
             const bool dwell = text.startsWith(QLatin1String("G4"));
             const bool analog = text.startsWith(QLatin1String("M67"));
+            // Power rides on moves and laser-on commands; other S words (a fan's "M106 P0 S255",
+            // a vendor's "M15 S4") are machine settings.
+            static const QRegularExpression powerLine(QStringLiteral("^(G0?[01]|M0?[34]|M106(?!.*P))\\b"));
+            const bool powered = powerLine.match(text).hasMatch();
             for (auto it = word.globalMatch(text); it.hasNext();) {
                 const auto m = it.next();
                 const char letter = m.captured(1).at(0).toLatin1();
                 const double v = m.captured(2).toDouble();
-                if (letter == 'S' || (letter == 'Q' && analog))
+                if ((letter == 'S' && powered) || (letter == 'Q' && analog))
                     power.append(v);
                 else if (letter == 'F')
                     feed.append(v);
@@ -191,8 +195,9 @@ TEST(HeldJobValues, SaneValuesReachTheWireUnchanged)
         // 150 mm/s is 9000 mm/min; a layer at 0 % never writes a power above 0.
         const JobWords fast(HostileJob("<speed Value=\"150\"/>").bytes(d));
         EXPECT_TRUE(fast.feed.contains(9000.0));
-        const JobWords off(HostileJob("<maxPower Value=\"0\"/><minPower Value=\"0\"/>").bytes(d));
-        EXPECT_EQ(highestWord(off.power), 0.0);
+        const QByteArray offJob = HostileJob("<maxPower Value=\"0\"/><minPower Value=\"0\"/>").bytes(d);
+        const JobWords off(offJob);
+        EXPECT_EQ(highestWord(off.power), 0.0) << offJob.constData();
     }
 }
 
