@@ -1193,8 +1193,10 @@ void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
                                + QByteArray::number(double(sub.maxPower), 'f', 1) + "% power");
         out += AirAssistCommand(sub.runBlower, setting);
         if (enableQPulse) {
-            setValue(jobValues, GCodeVar::QPulse, sub.QPulseWidth);
-            setValue(jobValues, GCodeVar::Freq, sub.frequency);
+            // A template writes whatever number it is given: held to the editors' ranges.
+            setValue(jobValues, GCodeVar::QPulse,
+                     std::isnan(sub.QPulseWidth) ? 200.0f : std::clamp(sub.QPulseWidth, 0.05f, 100000.0f));
+            setValue(jobValues, GCodeVar::Freq, float(std::clamp(sub.frequency, 100, 4000000)));
         }
         blocks->BuildCommand(QStringLiteral("op_start"), out, jobValues, false);
         lastSetting = setting;

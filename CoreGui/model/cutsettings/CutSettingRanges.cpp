@@ -1,6 +1,7 @@
 #include "CutSettingRanges.h"
 
 #include "CutSetting.h"
+#include "DebugLog.h"
 #include "SubLayer.h"
 
 #include <QDebug>
@@ -77,8 +78,9 @@ bool holdFloat(const char *key, float &value, float low, float high, float fallb
     held = std::min(std::max(held, low), high);
     if (held == value)
         return false;
-    qDebug().nospace() << "cut setting " << key << " " << value << " outside " << low << ".."
-                       << high << ", read as " << held;
+    if (DebugLogging())
+        qDebug().nospace() << "cut setting " << key << " " << value << " outside " << low << ".."
+                           << high << ", read as " << held;
     value = held;
     return true;
 }
@@ -88,8 +90,9 @@ bool holdInt(const char *key, int &value, int low, int high)
     const int held = std::min(std::max(value, low), high);
     if (held == value)
         return false;
-    qDebug().nospace() << "cut setting " << key << " " << value << " outside " << low << ".."
-                       << high << ", read as " << held;
+    if (DebugLogging())
+        qDebug().nospace() << "cut setting " << key << " " << value << " outside " << low << ".."
+                           << high << ", read as " << held;
     value = held;
     return true;
 }

@@ -388,3 +388,78 @@ TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
         cuts += l.startsWith("G1 ") ? 1 : 0;
     EXPECT_GE(cuts, 400) << "four sides of each of the 100 cells";
 }
+
+namespace {
+
+// A project whose layer holds values no editor offers: 150 % power, a speed that is not a
+// number and a negative start pause.
+const QByteArray HostileSquareProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+    "<maxPower Value=\"150\"/><minPower Value=\"-10\"/><speed Value=\"nan\"/>"
+    "<startDelay Value=\"-10\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+    "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+
+} // namespace
+
+// What the GRBL controller receives from that project, for the GRBL device and the custom G-code
+// device of the GRBL flavour: power held at 100 % (S1000, never S1500), the default 100 mm/s
+// (F6000) for the speed that is no number, no pause; and both read the controller's laser mode
+// ("$$") before the job.
+TEST(InProcessJob, HostileProjectValuesReachTheControllerHeld)
+{
+    const struct { const char *type; const char *extra; } devices[] = {
+        {"GRBL", ""}, {"Custom GCode", R"(, "GCodeFlavor": "grbl")"}};
+    for (const auto &device : devices) {
+        SCOPED_TRACE(device.type);
+        DeviceOnPty rig;
+        ASSERT_TRUE(rig.write(prefsWithOneDevice(QLatin1String(device.type), QStringLiteral("Shop"), rig.pty.path,
+                                                 QLatin1String(device.extra)),
+                              QStringLiteral("Hostile.ztrl2"), HostileSquareProject));
+        QList<QByteArray> streamed;
+        char **argv = rig.argv(QStringLiteral("Hostile.ztrl2"));
+        RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+            DialogScript script;
+            failOnUnexpectedQuestions(script);
+            [&] {
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Hostile")); }));
+                ASSERT_TRUE(waitFor([&] {
+                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                    return g && g->DeviceTypeName() == QLatin1String(device.type) && g->IsConnected()
+                           && !g->IsBusy() && g->streamThread && g->streamThread->state == Protocol_GCode_Thread::Ready;
+                })) << asked(script);
+                rig.grbl.resetJob();
+                clickShown(window, "pbStart");
+                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                ASSERT_NE(gcode, nullptr);
+                EXPECT_TRUE(waitFor([&] { return rig.grbl.jobLines().size() > 4; }, 60000)
+                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << asked(script);
+                streamed = rig.grbl.jobLines();
+            }();
+            QCoreApplication::quit();
+        });
+        const std::string all = streamed.join('\n').toStdString();
+        ASSERT_FALSE(streamed.isEmpty());
+        EXPECT_EQ(streamed.first(), QByteArray("$$")) << all;
+        static const QRegularExpression word(QStringLiteral("([SF])(-?[0-9.]+)"));
+        bool full = false, feed = false;
+        for (const QByteArray &line : streamed) {
+            EXPECT_FALSE(line.startsWith("G4")) << all;
+            for (auto it = word.globalMatch(QString::fromLatin1(line)); it.hasNext();) {
+                const auto m = it.next();
+                const double v = m.captured(2).toDouble();
+                if (m.captured(1) == QLatin1String("S")) {
+                    EXPECT_TRUE(v >= 0.0 && v <= 1000.0) << line.toStdString();
+                    full = full || v == 1000.0;
+                } else {
+                    EXPECT_TRUE(v == 6000.0) << line.toStdString();
+                    feed = true;
+                }
+            }
+        }
+        EXPECT_TRUE(full) << all;
+        EXPECT_TRUE(feed) << all;
+    }
+}

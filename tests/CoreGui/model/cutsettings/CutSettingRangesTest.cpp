@@ -1,5 +1,7 @@
 // A setting read from a file keeps every value that reaches a job inside the range the editors
 // offer: a project or library holding -10 % or 150 % cannot hand the writers what no one typed.
+#include "CutLibrary.h"
+#include "CutLibraryEntry.h"
 #include "CutSetting.h"
 #include "CutSettingRanges.h"
 #include "SubLayer.h"
@@ -170,6 +172,23 @@ TEST(CutSettingRanges, EveryPassIsHeldNotOnlyTheFirst)
     CutSetting::readJson(o, &j);
     ASSERT_EQ(j.subLayers.size(), 2);
     EXPECT_FLOAT_EQ(j.subLayers[1].minPower, 0.0f);
+}
+
+// A material library entry is read by the same reader: a hostile library cannot link a layer to
+// powers past 100 %.
+TEST(CutSettingRanges, LibraryEntriesAreHeldToo)
+{
+    CutLibrary lib;
+    ASSERT_TRUE(lib.loadData("<?xml version=\"1.0\"?>\n<ZentrelLibrary><Material name=\"Ply\">"
+                             "<Entry Thickness=\"3\" Desc=\"Cut\"><CutSetting type=\"Cut\"><index Value=\"0\"/>"
+                             "<maxPower Value=\"150\"/><speed Value=\"-10\"/><Polygon_TC Value=\"-100\"/>"
+                             "</CutSetting></Entry></Material></ZentrelLibrary>\n",
+                             QStringLiteral("/x/Hostile.czt")));
+    ASSERT_EQ(lib.entriesById.size(), 1);
+    const SubLayer &sub = lib.entryById(1)->setting.subLayers.first();
+    EXPECT_FLOAT_EQ(sub.maxPower, 100.0f);
+    EXPECT_FLOAT_EQ(sub.speed, 0.02f);
+    EXPECT_EQ(sub.Polygon_TC, 0);
 }
 
 TEST(CutSettingRanges, HoldAnswersHowManyValuesMoved)
