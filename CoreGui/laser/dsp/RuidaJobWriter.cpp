@@ -529,7 +529,7 @@ void RuidaJobWriter::writePasses(int index, const DspCutPath& shape, const DspCu
 {
     const DspSubLayer& s = setting.main;
     const bool resumeHere = m_opt.resume && index == m_opt.resumeShape;
-    const qint64 dotTime = std::max<qint64>(1, std::llround(s.dotTimeMs * 1000.0));
+    const qint64 dotTime = std::max<qint64>(1, dwellUs(s.dotTimeMs));
     float lastFraction = 0.0f;
     for (int p = 0; p < s.numPasses; ++p) {
         if (resumeHere && p < m_opt.resumePass)

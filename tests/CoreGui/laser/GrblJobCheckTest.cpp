@@ -256,6 +256,7 @@ TEST_P(GenericGrblJobCheckTest, LaserModeAndMaximumSAreCheckedBeforeTheJob)
     ASSERT_TRUE(protocol.Start());
     ASSERT_TRUE(waitUntil([&] {
         return protocol.IsConnected() && !protocol.IsBusy() && protocol.streamThread
+            && protocol.streamThread->connectProbeStage == 2
             && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
     }));
     responder->resetJob();

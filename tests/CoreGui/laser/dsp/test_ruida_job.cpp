@@ -820,3 +820,21 @@ TEST(RuidaJob, LayerFrequencyIsHeldToTheEditorsRange)
         EXPECT_EQ(f.front(), bytes({0xC6, 0x60, 0x00, 0x00}) + abs35(row.written));
     }
 }
+
+// A dot's firing time past its field is held, never an overflowed or undefined count: at least
+// 1 us, at most the number field's largest.
+TEST(RuidaJob, DotTimeIsHeldToItsField)
+{
+    const struct { float ms; qint32 us; } rows[] = {
+        {2.5f, 2500}, {-10.0f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}, {1e9f, 2147483647}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ms);
+        DspCutPlan plan = twoLayerDesign();
+        plan.layers[0].main.dotMode = true;
+        plan.layers[0].main.dotTimeMs = row.ms;
+        const QVector<QByteArray> dots = find(commands(generateRuida(RuidaJobConfig(), plan)), {0xC6, 0x10});
+        ASSERT_FALSE(dots.isEmpty());
+        for (const QByteArray& d : dots)
+            EXPECT_EQ(d, bytes({0xC6, 0x10}) + abs35(row.us));
+    }
+}
