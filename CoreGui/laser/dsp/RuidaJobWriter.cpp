@@ -662,7 +662,11 @@ int RuidaJobWriter::WriteLayerBlock(const DspCutLayer& setting, const DspCutLaye
 
 void RuidaJobWriter::WritePowers(const DspSubLayer& sub, double fraction)
 {
-    auto level = [fraction](float lo, float hi) { return lo + (hi - lo) * fraction; };
+    // Held before the blend: an infinite end would make every level not a number.
+    auto level = [fraction](float lo, float hi) {
+        const double l = heldPercent(lo);
+        return l + (heldPercent(hi) - l) * heldFraction(fraction);
+    };
     const int min1 = powerValue(sub.minPower, sub.defaultPower1);
     const int max1 = powerValue(float(level(sub.minPower, sub.maxPower)), sub.defaultPower1);
     const int min2 = powerValue(sub.minPower2, sub.defaultPower2);
