@@ -8,10 +8,13 @@
 #include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
+#include "DspCutPlan.h"
+#include "DspPlanConversion.h"
 #include "JobParameters.h"
 #include "PathShape.h"
 #include "ProtocolDescriptor.h"
 #include "Protocol_GCode_Base.h"
+#include "Protocol_Ruida.h"
 #include "SubLayer.h"
 
 #include <QRegularExpression>
@@ -236,6 +239,34 @@ TEST(HeldJobValues, WritersHoldRawSettingValues)
             expectInsideFields(job, fullPower, row.name);
         }
     }
+}
+
+// The Ruida road from the same kind of file: the layer table's words for 150 % and -10 % are
+// the field's 100 % (16383, sent as 7F 7F) and its floor (16, sent as 00 10), never a wrapped
+// 50 % or 90 %; -10 mm/s is the slowest speed, 0.02 mm/s = 20 um/s.
+TEST(HeldJobValues, HostileProjectValuesReachTheRuidaJobHeld)
+{
+    HostileJob job("<maxPower Value=\"150\"/><minPower Value=\"-10\"/><speed Value=\"-10\"/>");
+    DspCutPlan plan;
+    plan.layers.append(dspCutLayerFrom(job.setting));
+    DspCutPath path;
+    path.layer = 0;
+    path.vertices = {{0, 0, 1.0f}, {10, 0, 1.0f}};
+    path.prims = {{0, 1}};
+    path.updateBounds();
+    plan.paths.append(path);
+    Protocol_Ruida protocol;
+    QByteArray out;
+    ASSERT_TRUE(protocol.GenerateJob(plan, JobParameters(), out, false));
+    const auto bytes = [](std::initializer_list<int> list) {
+        QByteArray b;
+        for (int v : list)
+            b.append(char(v));
+        return b;
+    };
+    EXPECT_TRUE(out.contains(bytes({0xC6, 0x32, 0x00, 0x7F, 0x7F}))) << out.toHex(' ').toStdString();
+    EXPECT_TRUE(out.contains(bytes({0xC6, 0x31, 0x00, 0x00, 0x10}))) << out.toHex(' ').toStdString();
+    EXPECT_TRUE(out.contains(bytes({0xC9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14}))) << out.toHex(' ').toStdString();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 #include <cmath>
 #include <limits>
 
@@ -152,6 +154,34 @@ TEST_F(JczBuild, ValuesPastTheirFieldsAreHeldNotWrapped)
             EXPECT_EQ(polygon->p[0], delayUs > 0 ? delayUs / 10 : 0);
         }
     }
+}
+
+// The same values from a project file: the reader holds them first, the list words agree.
+TEST_F(JczBuild, HostileProjectValuesReachTheListHeld)
+{
+    rig.profile.SetInt("Laser_Type", 1);
+    rig.protocol->LoadDeviceSettings();
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    QXmlStreamReader r("<CutSetting type=\"Cut\"><index Value=\"0\"/><maxPower Value=\"150\"/>"
+                       "<speed Value=\"-10\"/><OverrideGalvoTimings Value=\"1\"/><Polygon_TC Value=\"-100\"/>"
+                       "<JumpSpeed Value=\"-10\"/></CutSetting>");
+    r.readNextStartElement();
+    CutSetting::readXml(r, cut);
+    plan.path(cut, {{40, 40}, {60, 40}, {60, 60}}, false);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    const QVector<ListCommand> list = queuedCommands(thread);
+    ASSERT_TRUE(find(list, 0x8012));
+    EXPECT_EQ(find(list, 0x8012)->p[0], 4095);  // 100 %
+    ASSERT_TRUE(find(list, 0x800C));
+    EXPECT_EQ(find(list, 0x800C)->p[0], 1);     // 0.02 mm/s: below one unit, the slowest word
+    ASSERT_TRUE(find(list, 0x800F));
+    EXPECT_EQ(find(list, 0x800F)->p[0], 0);
+    // The layer's jump speed, held to the editor's lowest 10 mm/s: 10 x 0.8375 = 8.4, word 8.
+    bool layerJump = false;
+    for (const ListCommand &c : list)
+        layerJump = layerJump || (c.opcode == 0x8006 && c.p[0] == 8);
+    EXPECT_TRUE(layerJump);
 }
 
 // A Q period past the 16-bit word is held at its longest, never wrapped into a fast pulse train:
