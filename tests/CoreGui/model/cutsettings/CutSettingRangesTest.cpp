@@ -4,7 +4,9 @@
 #include "CutLibraryEntry.h"
 #include "CutSetting.h"
 #include "CutSettingRanges.h"
+#include "DebugLog.h"
 #include "SubLayer.h"
+#include "../../TestHome.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -189,6 +191,37 @@ TEST(CutSettingRanges, LibraryEntriesAreHeldToo)
     EXPECT_FLOAT_EQ(sub.maxPower, 100.0f);
     EXPECT_FLOAT_EQ(sub.speed, 0.02f);
     EXPECT_EQ(sub.Polygon_TC, 0);
+}
+
+namespace {
+
+QStringList capturedLines;
+
+void captureLine(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedLines << text;
+}
+
+} // namespace
+
+// A value moved on reading is named in the debug log, and only while the log is on.
+TEST(CutSettingRanges, MovedValuesAreNamedInTheDebugLog)
+{
+    TestHome::path();
+    const bool wasLogging = DebugLogging();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+    for (bool logging : {true, false}) {
+        SCOPED_TRACE(logging);
+        SetDebugLogging(logging);
+        capturedLines.clear();
+        fromXml("maxPower", "150");
+        fromXml("maxPower", "50");
+        const QString line = QStringLiteral("cut setting maxPower 150 outside 0..100, read as 100");
+        EXPECT_EQ(capturedLines.count(line), logging ? 1 : 0) << capturedLines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(capturedLines.filter(QStringLiteral("cut setting")).size(), logging ? 1 : 0);
+    }
+    qInstallMessageHandler(previous);
+    SetDebugLogging(wasLogging);
 }
 
 TEST(CutSettingRanges, HoldAnswersHowManyValuesMoved)
