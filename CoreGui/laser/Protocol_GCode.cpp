@@ -106,7 +106,7 @@ void Protocol_GCode::WriteMoveXY(bool withX, float x, bool withY, float y, float
         out += " F";
         FormatNumber(speed * 60.0f * ls, coordinateDecimals - 1, out);
         out += " S";
-        FormatNumber(power / 100.0f * MoveSScale(), powerDecimals, out);
+        FormatNumber(PowerWordValue(power, MoveSScale()), powerDecimals, out);
     }
     out += '\n';
 }
@@ -178,7 +178,7 @@ bool Protocol_GCode::MoveZ(float z, float speed, float powerPct, bool absolute)
         command += "F";
         FormatNumber(speed * 60.0f * ls, coordinateDecimals - 1, command);
         command += " S";
-        FormatNumber(power / 100.0f * MoveSScale(), powerDecimals, command);
+        FormatNumber(PowerWordValue(power, MoveSScale()), powerDecimals, command);
     }
     command += '\n';
     FinishMove(power, command);
@@ -202,7 +202,7 @@ bool Protocol_GCode::MoveU(float u, float speed, float powerPct, bool absolute)
         command += "F";
         FormatNumber(speed * 60.0f, 2, command);
         command += " S";
-        FormatNumber(power / 100.0f * MoveSScale(), powerDecimals, command);
+        FormatNumber(PowerWordValue(power, MoveSScale()), powerDecimals, command);
     }
     command += '\n';
     FinishMove(power, command);
@@ -596,7 +596,7 @@ void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParame
         out += AirAssistCommand(sub.runBlower, setting);
         lastSetting = setting;
     }
-    currentSpeed = sub.speed;
+    currentSpeed = FeedWordMmS(sub.speed);
     const float floor = (setting->isImage() && setting->ditherMode == 9) ? sub.minPower : 0.0f;
     const float span = path->powerScale * (sub.maxPower - floor);
     // Cut-setting delays are milliseconds, as the layer editors show them.
@@ -804,7 +804,7 @@ void Protocol_GCode::WriteVectorMove(int kind, const float target[2], QByteArray
             lastPower = currentPower;
         } else if (std::fabs(currentPower - lastPower) >= kTolerance || force || forceSValueOutput) {
             out += 'S';
-            FormatNumber(currentPower / 100.0f * sScale, powerDecimals, out);
+            FormatNumber(SWordValue(currentPower), powerDecimals, out);
             lastPower = currentPower;
         }
         float feed = currentSpeed;
@@ -865,7 +865,7 @@ void Protocol_GCode::WritePulse(float powerPct, float milliseconds, QByteArray &
     out += "M3\n";
     motionState = 1;
     out += "G1 F100 S";
-    FormatNumber(powerPct / 100.0f * sScale, powerDecimals, out);
+    FormatNumber(SWordValue(powerPct), powerDecimals, out);
     out += '\n';
     lastPower = powerPct;
     AppendDwellWord(milliseconds, out);
@@ -1085,7 +1085,7 @@ void Protocol_GCode::WriteRasterMove(int kind, const float target[2], QByteArray
         if (!compactMoves && !(kind == 0 && skip)
             && std::fabs(currentPower - lastPower) >= kTolerance) {
             out += 'S';
-            FormatNumber(currentPower / 100.0f * sScale, powerDecimals, out);
+            FormatNumber(SWordValue(currentPower), powerDecimals, out);
             lastPower = currentPower;
         }
     }

@@ -5,7 +5,9 @@
 #include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "GCodeValue.h"
+#include "GrblJobCheck.h"
 #include "JobParameters.h"
+#include "ProtocolMsgCallback.h"
 #include "Protocol_GCode_Thread.h"
 
 #include <QCoreApplication>
@@ -489,6 +491,22 @@ void Protocol_GCode_Base::OnConnect()
 {
 }
 
+float Protocol_GCode_Base::PowerWordValue(float powerPct, float fullScale)
+{
+    if (!(powerPct > 0.0f))
+        return 0.0f;
+    return std::min(powerPct, 100.0f) / 100.0f * fullScale;
+}
+
+float Protocol_GCode_Base::FeedWordMmS(float speedMmS)
+{
+    constexpr float slowest = 0.02f;
+    constexpr float fastest = 20000.0f;
+    if (!(speedMmS > slowest))
+        return slowest;
+    return std::min(speedMmS, fastest);
+}
+
 float Protocol_GCode_Base::DwellWordValue(float milliseconds, bool inMilliseconds)
 {
     if (!std::isfinite(milliseconds) || milliseconds <= 0.0f)
@@ -761,6 +779,28 @@ void Protocol_GCode_Base::SetEstimatedJobTime(float seconds)
     estimatedJobTime = seconds;
 }
 
+bool Protocol_GCode_Base::ConfirmGrblJob()
+{
+    if (streamThread == nullptr)
+        return true;
+    // The connect probe reads no settings: a controller whose laser mode this connection
+    // has not seen is asked first (the wait is bounded), so a factory $32=0 is caught.
+    QMap<int, float> settings = streamThread->GrblSettings();
+    if (!settings.contains(32)) {
+        SendCommand("$$\n", true);
+        settings = streamThread->GrblSettings();
+    }
+    const QStringList warnings = GrblJobCheck::Warnings(settings, sScale);
+    if (warnings.isEmpty())
+        return true;
+    for (const QString &w : warnings)
+        PostMessage(w, ProtocolMsgCallback::MsgError);
+    return ShowMessage(QCoreApplication::translate("Protocol_GRBL", "Check the controller settings"),
+                       warnings.join(QStringLiteral("\n\n"))
+                           + QCoreApplication::translate("Protocol_GRBL", "\n\nSend the job anyway?"),
+                       true, false);
+}
+
 int Protocol_GCode_Base::SendJob(const QByteArray &job, int, bool asCommands)
 {
     if (IsBusy() || !IsConnected())
@@ -1023,7 +1063,7 @@ void Protocol_GCode_Base::WriteCluster(int kind, const float end[2], int count,
             for (int i = 0; i < count; ++i) {
                 if (i > 0)
                     out += ':';
-                FormatNumber(values[i] / 100.0f * sScale, powerDecimals, out);
+                FormatNumber(SWordValue(values[i]), powerDecimals, out);
             }
             lastPower = values[0];
         }

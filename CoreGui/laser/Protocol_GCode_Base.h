@@ -117,6 +117,10 @@ public:
     // Sends the position query; on an answer the current X and Y become the user origin.
     bool StoreUserOrigin(const QByteArray &query);
 
+    // Before a job on a controller that speaks GRBL: reads "$$" when this connection has not
+    // seen its laser mode ($32), then asks when laser mode is off or unknown or $30 differs
+    // from the S value for 100 %. False when the user declines.
+    bool ConfirmGrblJob();
     // One command through the transfer mailbox; with wait the controller's verdict.
     bool SendCommand(const QByteArray &command, bool wait);
     // Streams the lines one at a time, whatever the transfer mode.
@@ -127,6 +131,14 @@ public:
     // as written, so positions follow what the machine was told.
     float FormatNumber(float value, int decimals, QByteArray &out) const;
     QByteArray Number(float value, int decimals) const;
+    // The power word for a power in percent on a scale of fullScale for 100 %: the percent is
+    // held to 0..100 (anything not a number is 0), so no setting or plan can write a negative
+    // power or one past the controller's maximum.
+    static float PowerWordValue(float powerPct, float fullScale);
+    float SWordValue(float powerPct) const { return PowerWordValue(powerPct, sScale); }
+    // A feed in mm/s held to the range the cut settings editors offer; not a number gives the
+    // slowest, so a broken speed never becomes a negative or unreadable F word.
+    static float FeedWordMmS(float speedMmS);
     // A pause of the cut settings (milliseconds) as the dialect's dwell word takes it:
     // milliseconds, or seconds. Every dwell and pulse of the family goes through here, so the
     // unit is decided once; a negative or non-finite pause is no pause.

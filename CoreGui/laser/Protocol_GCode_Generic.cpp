@@ -207,6 +207,14 @@ bool Protocol_GCode_Generic::IsGrbl()
     return profiles->flavour == GCodeProfiles::Grbl || profiles->flavour == GCodeProfiles::GrblM3;
 }
 
+int Protocol_GCode_Generic::SendJob(const QByteArray &job, int option, bool asCommands)
+{
+    // The GRBL flavours talk to the same controllers as the GRBL device and check them alike.
+    if (!asCommands && IsGrbl() && !ConfirmGrblJob())
+        return TransferDeclined;
+    return Protocol_GCode_Base::SendJob(job, option, asCommands);
+}
+
 bool Protocol_GCode_Generic::HasGenericGCodeConfig()
 {
     return true;
@@ -376,7 +384,7 @@ QByteArray Protocol_GCode_Generic::FireCommand(float powerPct)
 {
     GCodeBlocks::ResetValues(immediateValues);
     GCodeValue &power = immediateValues[GCodeVar::Power];
-    power.value = MovePower(powerPct) / 100.0f * PowerScale();
+    power.value = PowerWordValue(MovePower(powerPct), PowerScale());
     power.set = true;
     QByteArray out;
     blocks->BuildCommand(QStringLiteral("fire_on"), out, immediateValues, false);
@@ -445,7 +453,7 @@ void Protocol_GCode_Generic::AppendMoveBlock(QByteArray &out, float speed, float
         s.value = speed;
         s.set = true;
         GCodeValue &p = immediateValues[GCodeVar::Power];
-        p.value = power / 100.0f * PowerScale();
+        p.value = PowerWordValue(power, PowerScale());
         p.set = true;
     }
     blocks->BuildCommand(speed > 0.0f ? QStringLiteral("move_cut") : QStringLiteral("move_rapid"),
@@ -751,7 +759,7 @@ void Protocol_GCode_Generic::WriteMove(int kind, const float target[2], QByteArr
             return;
     }
     if (kind == 1) {
-        const float p = currentPower / 100.0f * sScale;
+        const float p = SWordValue(currentPower);
         GCodeValue &vp = jobValues[GCodeVar::Power];
         if (std::fabs(p - vp.value) >= tol || !vp.set || force || forceSValueOutput) {
             vp.value = p;
@@ -886,7 +894,7 @@ void Protocol_GCode_Generic::WriteRasterMove(int kind, const float target[2], QB
             vs.set = true;
         }
         GCodeValue &vp = jobValues[GCodeVar::Power];
-        vp.value = kind == 1 ? currentPower / 100.0f * sScale : 0.0f;
+        vp.value = kind == 1 ? SWordValue(currentPower) : 0.0f;
         vp.set = true;
     }
     const QString block = rapid ? QStringLiteral("move_rapid")
@@ -964,7 +972,7 @@ void Protocol_GCode_Generic::WritePulse(float powerPct, float milliseconds, QByt
 {
     // The pierce block holds the whole pulse of the fixed dialects: fire, dwell and off.
     GCodeValues values = MakeGCodeValues();
-    setValue(values, GCodeVar::Power, MovePower(powerPct) / 100.0f * sScale);
+    setValue(values, GCodeVar::Power, SWordValue(MovePower(powerPct)));
     setValue(values, GCodeVar::Dwell, DwellWordValue(milliseconds, dwellIsMilliseconds));
     if (blocks->HasCommand(QStringLiteral("pierce"))) {
         blocks->BuildCommand(QStringLiteral("pierce"), out, values, false);
@@ -1185,13 +1193,15 @@ void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
                                + QByteArray::number(double(sub.maxPower), 'f', 1) + "% power");
         out += AirAssistCommand(sub.runBlower, setting);
         if (enableQPulse) {
-            setValue(jobValues, GCodeVar::QPulse, sub.QPulseWidth);
-            setValue(jobValues, GCodeVar::Freq, sub.frequency);
+            // A template writes whatever number it is given: held to the editors' ranges.
+            setValue(jobValues, GCodeVar::QPulse,
+                     std::isnan(sub.QPulseWidth) ? 200.0f : std::clamp(sub.QPulseWidth, 0.05f, 100000.0f));
+            setValue(jobValues, GCodeVar::Freq, float(std::clamp(sub.frequency, 100, 4000000)));
         }
         blocks->BuildCommand(QStringLiteral("op_start"), out, jobValues, false);
         lastSetting = setting;
     }
-    currentSpeed = sub.speed;
+    currentSpeed = FeedWordMmS(sub.speed);
     const float floor = (setting->isImage() && setting->ditherMode == 9) ? sub.minPower : 0.0f;
     const float span = path->powerScale * (sub.maxPower - floor);
     const bool hasLine = setting->hasLine();

@@ -29,6 +29,7 @@ public:
     bool AllowsComms() override;
     bool HasConsole() override;
     bool IsGrbl() override;
+    int SendJob(const QByteArray &job, int option, bool asCommands) override;
     bool HasGenericGCodeConfig() override;
     bool HasBaudRateChoice() override;
     int GetBaudRate() override;

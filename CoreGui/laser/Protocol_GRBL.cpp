@@ -2,7 +2,6 @@
 
 #include "DebugLog.h"
 #include "DeviceProfile.h"
-#include "GrblJobCheck.h"
 #include "MachineDynamics.h"
 #include "MachineSetting.h"
 #include "ProtocolMsgCallback.h"
@@ -243,7 +242,7 @@ QByteArray Protocol_GRBL::ResumeCommand()
 QByteArray Protocol_GRBL::FireCommand(float powerPct)
 {
     QByteArray out("M3\nG1 F100 S");
-    out += Number(powerPct * PowerScale() / 100.0f, 1);
+    out += Number(PowerWordValue(powerPct, PowerScale()), 1);
     out += '\n';
     return out;
 }
@@ -492,24 +491,7 @@ bool Protocol_GRBL::ReadMachineDynamics(MachineDynamics &dynamics)
 
 int Protocol_GRBL::SendJob(const QByteArray &job, int option, bool asCommands)
 {
-    if (!asCommands && streamThread != nullptr) {
-        // The connect probe reads no settings: a controller whose laser mode this connection
-        // has not seen is asked first (the wait is bounded), so a factory $32=0 is caught.
-        QMap<int, float> settings = streamThread->GrblSettings();
-        if (!settings.contains(32)) {
-            SendCommand("$$\n", true);
-            settings = streamThread->GrblSettings();
-        }
-        const QStringList warnings = GrblJobCheck::Warnings(settings, sScale);
-        if (!warnings.isEmpty()) {
-            for (const QString &w : warnings)
-                PostMessage(w, ProtocolMsgCallback::MsgError);
-            if (!ShowMessage(tr("Check the controller settings"),
-                             warnings.join(QStringLiteral("\n\n"))
-                                 + tr("\n\nSend the job anyway?"),
-                             true, false))
-                return TransferDeclined;
-        }
-    }
+    if (!asCommands && !ConfirmGrblJob())
+        return TransferDeclined;
     return Protocol_GCode::SendJob(job, option, asCommands);
 }

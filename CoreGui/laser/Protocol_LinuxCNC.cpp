@@ -50,7 +50,7 @@ QByteArray Protocol_LinuxCNC::ToolCommand(bool on, bool)
 
 QByteArray Protocol_LinuxCNC::FireCommand(float powerPct)
 {
-    return "M67 E0 Q" + Number(powerPct * PowerScale() / 100.0f, 1) + '\n';
+    return "M67 E0 Q" + Number(PowerWordValue(powerPct, PowerScale()), 1) + '\n';
 }
 
 QByteArray Protocol_LinuxCNC::FireOffCommand()
@@ -63,7 +63,7 @@ void Protocol_LinuxCNC::WritePowerChange(int kind, QByteArray &out, bool force)
     if (kind == 1) {
         if (std::fabs(currentPower - lastPower) < 0.0025f && !force)
             return;
-        out += "M67 E0 Q" + Number(currentPower / 100.0f * sScale, 1) + '\n';
+        out += "M67 E0 Q" + Number(SWordValue(currentPower), 1) + '\n';
         lastPower = currentPower;
         return;
     }

@@ -172,7 +172,7 @@ QByteArray Protocol_Marlin::FireCommand(float powerPct)
         if (marlinToolIndex != 0)
             out += "P" + QByteArray::number(marlinToolIndex % 10) + ' ';
     }
-    out += "S" + Number(powerPct * PowerScale() / 100.0f, 1) + '\n';
+    out += "S" + Number(PowerWordValue(powerPct, PowerScale()), 1) + '\n';
     return out;
 }
 
@@ -273,7 +273,7 @@ void Protocol_Marlin::WritePowerChange(int kind, QByteArray &out, bool force)
                 out += "P" + QByteArray::number(marlinToolIndex % 10) + ' ';
         }
         out += 'S';
-        FormatNumber(currentPower / 100.0f * sScale, 3, out);
+        FormatNumber(SWordValue(currentPower), 3, out);
         out += '\n';
         lastPower = currentPower;
         return;
@@ -352,7 +352,7 @@ void Protocol_Marlin::WriteVectorMove(int kind, const float target[2], QByteArra
         }
         if (marlinUseInlinePower
             && (std::fabs(currentPower - lastPower) >= 0.0025f || force || forceSValueOutput)) {
-            out += " I S" + Number(currentPower / 100.0f * sScale, 1);
+            out += " I S" + Number(SWordValue(currentPower), 1);
             lastPower = currentPower;
         }
     } else if (skipWhiteSpeed != 0.0f && (lastFeed != skipWhiteSpeed || force)) {
@@ -424,7 +424,7 @@ void Protocol_Marlin::WriteRasterMove(int kind, const float target[2], QByteArra
     }
     if (marlinUseInlinePower) {
         if (kind == 1 && std::fabs(currentPower - lastPower) >= 0.0025f) {
-            out += " I S" + Number(currentPower / 100.0f * sScale, 1);
+            out += " I S" + Number(SWordValue(currentPower), 1);
             lastPower = currentPower;
         } else if (kind == 0) {
             out += " I S0";

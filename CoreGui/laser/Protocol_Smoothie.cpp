@@ -125,7 +125,7 @@ void Protocol_Smoothie::WritePulse(float powerPct, float milliseconds, QByteArra
     const float seconds = qMax(milliseconds, 0.001f) / 1000.0f;
     const float feed = pulseLift / (seconds * 0.5f) * 60.0f * DistanceScale;
     QByteArray words = " F" + Number(feed, 2) + " S";
-    FormatNumber(powerPct / 100.0f * sScale, powerDecimals, words);
+    FormatNumber(SWordValue(powerPct), powerDecimals, words);
     const QByteArray lift = Number(pulseLift, 2);
     out += "G1 Z" + lift + words + '\n';
     out += "G1 Z-" + lift + words + '\n';

@@ -122,7 +122,7 @@ void Protocol_XTool::AppendFeed(float speed, QByteArray &out)
 
 void Protocol_XTool::AppendSValue(float powerPct, QByteArray &out)
 {
-    FormatNumber(powerPct / 100.0f * sScale, powerDecimals, out);
+    FormatNumber(SWordValue(powerPct), powerDecimals, out);
 }
 
 char Protocol_XTool::SecondAxisLetter() const
@@ -230,7 +230,7 @@ bool Protocol_XTool::MoveU(float u, float speed, float powerPct, bool absolute)
 QByteArray Protocol_XTool::FireCommand(float powerPct)
 {
     QByteArray out("M3\nG1 F100 S");
-    FormatNumber(MovePower(powerPct) * sScale * 0.01f, 1, out);
+    FormatNumber(SWordValue(MovePower(powerPct)), 1, out);
     out += '\n';
     return out;
 }

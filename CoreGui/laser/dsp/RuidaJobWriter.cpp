@@ -22,6 +22,37 @@ qint64 um10Edge(double pos, double size)
     return (qint64(std::llround(pos * 100.0)) + qint64(std::llround(size * 100.0))) * 10;
 }
 
+// The writers hold every value to its wire field: a power past 0..100 % would wrap the 14-bit
+// power word (150 % reads as 50 %, -10 % as 90 %), a negative speed or dwell is read as a huge one.
+float heldPercent(float percent)
+{
+    if (!(percent > 0.0f))
+        return 0.0f;
+    return std::min(percent, 100.0f);
+}
+
+double heldFraction(double fraction)
+{
+    if (!(fraction > 0.0))
+        return 0.0;
+    return std::min(fraction, 1.0);
+}
+
+qint64 speedUm(float speedMmS)
+{
+    constexpr float slowest = 0.02f;
+    constexpr float fastest = 20000.0f;
+    return dspRoundUm(speedMmS > slowest ? std::min(speedMmS, fastest) : slowest);
+}
+
+qint64 dwellUs(float milliseconds)
+{
+    constexpr double longest = 2147483647.0; // the number field's largest microseconds
+    if (!(milliseconds > 0.0f))
+        return 0;
+    return std::llround(std::min(double(milliseconds) * 1000.0, longest));
+}
+
 } // namespace
 
 RuidaJobWriter::RuidaJobWriter(const RuidaJobConfig& config, const DspCutPlan& plan,
@@ -60,7 +91,7 @@ int RuidaJobWriter::powerValue(float percent, bool useDefault) const
 {
     if (useDefault)
         return 0;
-    const int v = int(std::lround(percent * 163.83)) & 0xFFFF;
+    const int v = int(std::lround(heldPercent(percent) * 163.83));
     return std::max(v, 16);
 }
 
@@ -218,9 +249,10 @@ void RuidaJobWriter::WriteLayerTable()
         if (s.defaultSpeed)
             put({0, 0, 0, 0, 0});
         else
-            num(dspRoundUm(s.speedMmS));
+            num(speedUm(s.speedMmS));
 
-        const int f = s.overrideFrequency ? s.frequencyHz : m_cfg.controllerFrequency1;
+        const int f = s.overrideFrequency ? std::clamp(s.frequencyHz, 100, 4000000)
+                                          : m_cfg.controllerFrequency1;
         const int min1 = powerValue(s.minPower, s.defaultPower1);
         const int max1 = powerValue(s.maxPower, s.defaultPower1);
         const int min2 = powerValue(s.minPower2, s.defaultPower2);
@@ -450,8 +482,8 @@ void RuidaJobWriter::writeShape(int index, const DspCutPath& shape, const DspCut
         writeDelay(m_cfg.jobStartDelay);
         first = false;
     }
-    const qint64 startDwell = s.enableCutThroughStart ? 0 : std::llround(s.startDelayMs * 1000.0);
-    const qint64 endDwell = s.enableCutThroughEnd ? 0 : std::llround(s.endDelayMs * 1000.0);
+    const qint64 startDwell = s.enableCutThroughStart ? 0 : dwellUs(s.startDelayMs);
+    const qint64 endDwell = s.enableCutThroughEnd ? 0 : dwellUs(s.endDelayMs);
     if (startDwell > 0) {
         moveTo(sx, sy, false, true);
         put({0xC6, 0x11});
@@ -497,7 +529,7 @@ void RuidaJobWriter::writePasses(int index, const DspCutPath& shape, const DspCu
 {
     const DspSubLayer& s = setting.main;
     const bool resumeHere = m_opt.resume && index == m_opt.resumeShape;
-    const qint64 dotTime = std::max<qint64>(1, std::llround(s.dotTimeMs * 1000.0));
+    const qint64 dotTime = std::max<qint64>(1, dwellUs(s.dotTimeMs));
     float lastFraction = 0.0f;
     for (int p = 0; p < s.numPasses; ++p) {
         if (resumeHere && p < m_opt.resumePass)
@@ -582,11 +614,11 @@ int RuidaJobWriter::WriteLayerBlock(const DspCutLayer& setting, const DspCutLaye
     }
     put({0xCA, 0x01, 0x10, 0xCA, 0x01, s.runBlower ? 0x13 : 0x12});
     put({0xC9, 0x02});
-    num(s.defaultSpeed ? 0 : dspRoundUm(s.speedMmS));
+    num(s.defaultSpeed ? 0 : speedUm(s.speedMmS));
 
-    const qint64 a = s.enableCutThroughStart ? std::llround(s.startDelayMs * 1000.0) : 0;
-    const qint64 b = s.enableCutThroughEnd ? std::llround(s.endDelayMs * 1000.0) : 0;
-    int q = int(std::lround(s.throughPower * 163.83)) & 0xFFFF;
+    const qint64 a = s.enableCutThroughStart ? dwellUs(s.startDelayMs) : 0;
+    const qint64 b = s.enableCutThroughEnd ? dwellUs(s.endDelayMs) : 0;
+    int q = int(std::lround(heldPercent(s.throughPower) * 163.83));
     if (q == 0 || (!s.enableCutThroughStart && !s.enableCutThroughEnd))
         q = 1;
     const bool knownBoard = m_cfg.boardType >= 0 && m_cfg.boardType <= 18;
@@ -630,7 +662,11 @@ int RuidaJobWriter::WriteLayerBlock(const DspCutLayer& setting, const DspCutLaye
 
 void RuidaJobWriter::WritePowers(const DspSubLayer& sub, double fraction)
 {
-    auto level = [fraction](float lo, float hi) { return lo + (hi - lo) * fraction; };
+    // Held before the blend: an infinite end would make every level not a number.
+    auto level = [fraction](float lo, float hi) {
+        const double l = heldPercent(lo);
+        return l + (heldPercent(hi) - l) * heldFraction(fraction);
+    };
     const int min1 = powerValue(sub.minPower, sub.defaultPower1);
     const int max1 = powerValue(float(level(sub.minPower, sub.maxPower)), sub.defaultPower1);
     const int min2 = powerValue(sub.minPower2, sub.defaultPower2);
@@ -659,7 +695,7 @@ void RuidaJobWriter::WritePowers(const DspSubLayer& sub, double fraction)
 
 void RuidaJobWriter::WriteImmediatePower(int laserBits, double fraction)
 {
-    const int v = int(std::lround(fraction * 16383.0));
+    const int v = int(std::lround(heldFraction(fraction) * 16383.0));
     if (m_cfg.boardType == 11) {
         const int raised = std::max(v, 16);
         for (int i = 0; i < 2; ++i) {

@@ -25,6 +25,21 @@ int clampInt(double v, int lo, int hi)
     return int(v);
 }
 
+// Every list parameter is an unsigned 16-bit word: a value past it is held at the edge, never
+// wrapped (a Q period of 200000 ticks would otherwise go out as 3392, a 5.9 kHz pulse train).
+int listWord(int v)
+{
+    return std::min(std::max(v, 0), 0xFFFF);
+}
+
+// A power in percent held to 0..100; anything not a number is no power.
+double heldPercent(float value)
+{
+    if (!(value > 0.0f))
+        return 0.0;
+    return std::min(double(value), 100.0);
+}
+
 // A centred coordinate as the board takes it: rounded, clamped, 0x8000 at the centre.
 int boardCoordinate(double v)
 {
@@ -247,7 +262,8 @@ void Protocol_JCZFiber_Thread::addListCommand(int opcode, int p1, int p2, int p3
     bool full;
     {
         QMutexLocker lock(&queueMutex);
-        appendCommand(currentPacket, opcode, p1, p2, p3, p4, p5);
+        appendCommand(currentPacket, opcode, listWord(p1), listWord(p2), listWord(p3), listWord(p4),
+                      listWord(p5));
         full = currentPacket.size() >= PacketBytes;
     }
     if (full)
@@ -301,7 +317,8 @@ void Protocol_JCZFiber_Thread::listDelay(int microseconds)
 
 void Protocol_JCZFiber_Thread::listSpeed(int opcode, int &cache, float mmPerS)
 {
-    const int v = int(std::lround(mmPerS * gui.speedFactor()));
+    // The slowest word the board takes is 1: a zero or negative speed would hold the beam still.
+    const int v = clampInt(std::round(double(mmPerS) * gui.speedFactor()), 1, 0xFFFF);
     if (v != cache) {
         cache = v;
         addListCommand(opcode, v);
@@ -321,7 +338,7 @@ void Protocol_JCZFiber_Thread::listMarkSpeed(float mmPerS)
 void Protocol_JCZFiber_Thread::listPower(float value)
 {
     if (gui.laserType == 1 || gui.laserType == 3) {
-        const int v = int(std::round(double(value) * 40.95));
+        const int v = int(std::round(heldPercent(value) * 40.95));
         if (v != cachePower) {
             cachePower = v;
             addListCommand(0x8012, v);
@@ -331,7 +348,7 @@ void Protocol_JCZFiber_Thread::listPower(float value)
     int v;
     const double period = cacheQPeriodNs == CacheMarker ? 0.0 : double(cacheQPeriodNs);
     if (gui.laserType == 0) {
-        v = std::min(int(std::round(period * value / 100.0 / 50.0)), 0xFFFF);
+        v = clampInt(std::round(period * heldPercent(value) / 100.0 / 50.0), 0, 0xFFFF);
     } else if (gui.laserType == 2) {
         const double w = std::min({std::max(double(value), double(gui.uvMinPulse)), double(gui.uvMaxPulse),
                                    period / 1000.0});
@@ -368,7 +385,7 @@ void Protocol_JCZFiber_Thread::listJumpTo(QPointF p, bool withJumpDelay)
         const double mm = length / unitsPerMm;
         if (jumpDelayLimit > 0 && mm < jumpDelayLimit)
             delay = int(std::lround(jumpDelayMin + (jumpDelayMax - jumpDelayMin) * mm / jumpDelayLimit));
-        const int units = delay / 10;
+        const int units = listWord(delay / 10);
         if (units != cacheJumpDelay) {
             cacheJumpDelay = units;
             addListCommand(0x800D, units);
@@ -433,7 +450,7 @@ void Protocol_JCZFiber_Thread::listLaserOffDelay(int us)
 
 void Protocol_JCZFiber_Thread::listPolygonDelay(int us)
 {
-    const int units = us / 10;
+    const int units = listWord(us / 10);
     if (units != cachePolygon) {
         cachePolygon = units;
         addListCommand(0x800F, units);

@@ -1,5 +1,6 @@
 // JSON object form of CutSetting, used by the preferences and the device profiles.
 #include "CutSetting.h"
+#include "CutSettingRanges.h"
 
 #include "CutLayer.h"
 #include "JsonValue.h"
@@ -218,5 +219,6 @@ void CutSetting::readJson(const QJsonObject &o, CutSetting *target)
         pass.type = 0;
         t->subLayers.append(pass);
     }
+    CutSettingRanges::hold(*t);
     t->updateTabsEnabled();
 }

@@ -1,5 +1,6 @@
 // XML form of CutSetting: value elements, written only where they differ from the defaults.
 #include "CutSetting.h"
+#include "CutSettingRanges.h"
 
 #include "CutLayer.h"
 #include "LayerLists.h"
@@ -278,6 +279,7 @@ void CutSetting::readXml(QXmlStreamReader &reader, CutSetting *target)
         t->priority = priority;
         t->doOutput = false;
     }
+    CutSettingRanges::hold(*t);
     // The layer's tab summary is not stored; it follows its passes.
     t->updateTabsEnabled();
 }

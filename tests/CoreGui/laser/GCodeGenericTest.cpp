@@ -296,6 +296,32 @@ TEST_F(GenericJob, UserScriptsAndLayerStartsComeFromTheirBlocks)
     EXPECT_EQ(text.count("M710 P150 Q20000"), 2);
 }
 
+// A template writes whatever number it is given, so the pulse width (ns) and frequency (Hz) are
+// held to the editors' ranges first: 0.05 to 100000 ns (not a number: the 200 ns default) and
+// 100 Hz to 4 MHz.
+TEST_F(GenericJob, PulseWidthAndFrequencyAreHeldToTheirFields)
+{
+    const struct { float qpulse; int hz; const char *line; } rows[] = {
+        {-10.0f, -10, "M710 P0.05 Q100"},
+        {1e9f, 2000000000, "M710 P100000 Q4000000"},
+        {std::numeric_limits<float>::quiet_NaN(), 0, "M710 P200 Q100"},
+        {150.0f, 30000, "M710 P150 Q30000"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line);
+        shapes.clear();
+        owned.clear();
+        settings.clear();
+        CutSetting *s = layer("C00", 10.0f, 50.0f);
+        s->subLayers.first().QPulseWidth = row.qpulse;
+        s->subLayers.first().frequency = row.hz;
+        square(s, 0.0f, 0.0f, 5.0f);
+        const QByteArray text =
+            job(QJsonObject{{"EnableQPulse", true}, {"GCodeBlocks", QJsonObject{{"op_start", "M710 P{qpulse} Q{freq}"}}}});
+        EXPECT_EQ(text.count(row.line), 1) << text.constData();
+    }
+}
+
 TEST_F(GenericJob, AutomaticToolStateSwitchesTheToolOnce)
 {
     square(layer("C00", 10.0f, 50.0f), 0.0f, 0.0f, 5.0f);

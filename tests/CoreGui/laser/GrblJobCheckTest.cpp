@@ -200,3 +200,88 @@ TEST_F(GrblJobCheckTest, CommandsAreNotJobs)
     EXPECT_EQ(protocol.SendJob("$32=1\n", 0, true), Protocol::TransferDone);
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
+
+namespace {
+
+// A custom G-code device of a GRBL flavour talks to the same controllers as the GRBL device.
+struct FlavourRow
+{
+    const char *flavour;
+    QList<QByteArray> settings;
+    const char *askedAbout; // empty: the job goes out unasked
+};
+
+class GenericGrblJobCheckTest : public ::testing::TestWithParam<FlavourRow>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.valid());
+        responder = std::make_unique<GrblResponder>(pty.master, 128);
+        responder->start();
+        profile.HomeOnStartup = false;
+        profile.SetString("GCodeFlavor", QLatin1String(GetParam().flavour));
+        protocol.msgCallback = &console;
+        protocol.SetDeviceProfile(&profile);
+        serial.SetPortName(pty.path);
+        protocol.SetConnection(&serial);
+        ProtocolPrompter::Install(&prompter);
+    }
+    void TearDown() override
+    {
+        ProtocolPrompter::Install(nullptr);
+        protocol.StopThread();
+        responder->stop();
+        serial.Close();
+    }
+
+    PtyPair pty;
+    std::unique_ptr<GrblResponder> responder;
+    DeviceProfile profile;
+    TestGeneric protocol;
+    Connection_Serial_Async serial;
+    RecordedMessages console;
+    Prompter prompter;
+};
+
+} // namespace
+
+// The connection has read no settings: "$$" goes out first, then the job or the question. The
+// GRBL-M3 flavour writes S255 for 100 %, so against $30=1000 a 50 % layer would fire at 12.75 %.
+TEST_P(GenericGrblJobCheckTest, LaserModeAndMaximumSAreCheckedBeforeTheJob)
+{
+    const FlavourRow &row = GetParam();
+    const QByteArray job = "G90\nG1 X1Y0S500F600\nG0 X12Y0\nG1 X13Y0\n";
+    responder->setSettings(row.settings);
+    ASSERT_TRUE(protocol.Start());
+    ASSERT_TRUE(waitUntil([&] {
+        return protocol.IsConnected() && !protocol.IsBusy() && protocol.streamThread
+            && protocol.streamThread->connectProbeStage == 2
+            && protocol.streamThread->state == Protocol_GCode_Thread::Ready;
+    }));
+    responder->resetJob();
+    const bool asks = *row.askedAbout != 0;
+    EXPECT_EQ(protocol.SendJob(job, 0, false), asks ? Protocol::TransferDeclined : Protocol::TransferDone);
+    ASSERT_EQ(prompter.asked.size(), asks ? 1 : 0);
+    if (asks) {
+        EXPECT_TRUE(prompter.asked.first().contains(QLatin1String(row.askedAbout)))
+            << prompter.asked.first().toStdString();
+        QThread::msleep(100);
+        EXPECT_EQ(responder->jobLines(), QList<QByteArray>{"$$"}) << "nothing of the job was sent";
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return responder->jobLines().contains("G0 X12Y0"); }));
+        EXPECT_EQ(responder->jobLines().first(), QByteArray("$$"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flavours, GenericGrblJobCheckTest,
+    ::testing::Values(FlavourRow{"grbl", {"$30=1000", "$32=0"}, "$32=0"},
+                      FlavourRow{"grbl", {"$30=1000"}, "did not report its laser mode"},
+                      FlavourRow{"grbl", {"$30=1000", "$32=1"}, ""},
+                      FlavourRow{"grbl_m3", {"$30=1000", "$32=0"}, "$32=0"},
+                      FlavourRow{"grbl_m3", {"$30=1000", "$32=1"}, "$30=1000"},
+                      FlavourRow{"grbl_m3", {"$30=255", "$32=1"}, ""}),
+    [](const ::testing::TestParamInfo<FlavourRow> &info) {
+        return std::string(info.param.flavour) + "_" + std::to_string(info.index);
+    });

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 namespace {
 
 FakeQrxLibrary &board()
@@ -614,6 +616,41 @@ TEST_F(MvkFiber, LayerPowerAndPulsesBySource)
         if (c.type == 3)
             EXPECT_EQ(countOf(calls, "set_laser_pulses") + countOf(calls, "set_laser_power"), 0);
         EXPECT_TRUE(calls.contains("set_mark_speed(7000)")) << "capped at MaxSpeed";
+        mvk.reset();
+    }
+}
+
+// A layer read from a project file that holds values no editor offers reaches the board held to
+// the editors' ranges: 150 % is 100 %, -10 % and -10 mm/s are 0 % and 0.02 mm/s, a speed that is
+// no number is the default 100 mm/s, negative delays are 0.
+TEST_F(MvkFiber, HostileProjectValuesReachTheBoardHeld)
+{
+    struct Row
+    {
+        const char *elements;
+        QStringList expected;
+    } rows[] = {
+        {"<maxPower Value=\"150\"/><speed Value=\"-10\"/>", {"set_laser_power(100)", "set_mark_speed(0.01999999955)"}}, // 0.02 in single precision
+        {"<maxPower Value=\"-10\"/><speed Value=\"nan\"/>", {"set_laser_power(0)", "set_mark_speed(100)"}},
+        {"<maxPower Value=\"inf\"/><speed Value=\"1e9\"/>", {"set_laser_power(100)", "set_mark_speed(7000)"}},
+        {"<OverrideGalvoTimings Value=\"1\"/><End_TC Value=\"-10\"/><Polygon_TC Value=\"-10\"/>"
+         "<LaserOn_TC Value=\"-30000\"/><LaserOff_TC Value=\"-10\"/>",
+         {"set_scanner_delays(0, 0)", "set_laser_delays(-20000, 0)"}},
+    };
+    profile.SetInt("Laser_Type", 1);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.elements);
+        Protocol_MvkFiber &p = start();
+        Plan plan;
+        CutSetting *s = plan.setting("Mark", 0, 100.0f, 50.0f);
+        QXmlStreamReader r("<CutSetting type=\"Cut\"><index Value=\"0\"/>" + QByteArray(row.elements)
+                           + "</CutSetting>");
+        r.readNextStartElement();
+        CutSetting::readXml(r, s);
+        plan.path(s, {{10, 10}, {20, 10}}, false);
+        const QStringList calls = buildPlan(p, plan.shapes);
+        for (const QString &call : row.expected)
+            EXPECT_TRUE(calls.contains(call)) << call.toStdString() << "\n" << calls.join('\n').toStdString();
         mvk.reset();
     }
 }

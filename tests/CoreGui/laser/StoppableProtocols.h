@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Protocol_GCode_Generic.h"
 #include "Protocol_GRBL.h"
 #include "Protocol_Marlin.h"
 
@@ -15,4 +16,10 @@ class TestMarlin : public Protocol_Marlin
 {
 public:
     using Protocol_Marlin::StopThread;
+};
+
+class TestGeneric : public Protocol_GCode_Generic
+{
+public:
+    using Protocol_GCode_Generic::StopThread;
 };

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Builds the plan's shapes as the window would hand them over.
@@ -97,6 +102,105 @@ TEST_F(JczBuild, LayerSetUpByLaserKind)
         EXPECT_EQ(opcodes(list).count(0x8007), 1);
         EXPECT_EQ(opcodes(list).count(0x8005), 5);
     }
+}
+
+// Values no editor offers are held to their list words, not wrapped: -10 % once went out as
+// power word 0xFE66, a CO2 pulse of 65436 x 50 ns on a 50 us period, -10 mm/s as 65528 and a
+// -100 us polygon delay as 655 ms. Expected words by hand: fiber power p x 40.95 rounded (full
+// scale 4095); CO2 pulse 50000 ns x p / 100 / 50 ns; speed v x 65535 / 100 mm x 1.278 / 1000
+// rounded, at least 1; delays in 10 us units, at least 0.
+TEST_F(JczBuild, ValuesPastTheirFieldsAreHeldNotWrapped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        float value;
+        int fiberPower, co2Pulse, speed; // speed -1: anything from 1 to 0xFFFF
+    } rows[] = {
+        {-10.0f, 0, 0, 1},     {150.0f, 4095, 1000, 126}, {0.0f, 0, 0, 1},      {nan, 0, 0, 1},
+        {inf, 4095, 1000, -1}, {-inf, 0, 0, 1},           {1e9f, 4095, 1000, -1}, {50.0f, 2048, 500, 42},
+    };
+    for (int laserType : {1, 0}) {
+        rig.profile.SetInt("Laser_Type", laserType);
+        rig.protocol->LoadDeviceSettings();
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << "laser " << laserType << " value " << row.value);
+            Plan plan;
+            CutSetting *cut = plan.setting("Cut", 0, row.value, row.value);
+            SubLayer &sub = cut->subLayers.first();
+            sub.frequency = 20000;
+            sub.OverrideGalvoTimings = true;
+            sub.JumpSpeed = row.value;
+            // A polygon delay of value x 10 us where that is a whole number, else -100 us.
+            const int delayUs = std::isfinite(row.value) && std::fabs(row.value) < 1e6f ? int(row.value) * 10 : -100;
+            sub.Polygon_TC = delayUs;
+            plan.path(cut, {{40, 40}, {60, 40}, {60, 60}}, false);
+            ASSERT_TRUE(build(*rig.protocol, plan));
+            const QVector<ListCommand> list = queuedCommands(thread);
+            const ListCommand *power = find(list, laserType == 1 ? 0x8012 : 0x800B);
+            ASSERT_TRUE(power);
+            EXPECT_EQ(power->p[0], laserType == 1 ? row.fiberPower : row.co2Pulse);
+            for (int op : {0x800C, 0x8006}) {
+                const ListCommand *speed = find(list, op);
+                ASSERT_TRUE(speed) << std::hex << op;
+                if (row.speed >= 0 && op == 0x800C)
+                    EXPECT_EQ(speed->p[0], row.speed);
+                EXPECT_GE(speed->p[0], 1) << std::hex << op;
+                EXPECT_LE(speed->p[0], 0xFFFF) << std::hex << op;
+            }
+            const ListCommand *polygon = find(list, 0x800F);
+            ASSERT_TRUE(polygon);
+            EXPECT_EQ(polygon->p[0], delayUs > 0 ? delayUs / 10 : 0);
+        }
+    }
+}
+
+// The same values from a project file: the reader holds them first, the list words agree.
+TEST_F(JczBuild, HostileProjectValuesReachTheListHeld)
+{
+    rig.profile.SetInt("Laser_Type", 1);
+    rig.protocol->LoadDeviceSettings();
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    QXmlStreamReader r("<CutSetting type=\"Cut\"><index Value=\"0\"/><maxPower Value=\"150\"/>"
+                       "<speed Value=\"-10\"/><OverrideGalvoTimings Value=\"1\"/><Polygon_TC Value=\"-100\"/>"
+                       "<JumpSpeed Value=\"-10\"/></CutSetting>");
+    r.readNextStartElement();
+    CutSetting::readXml(r, cut);
+    plan.path(cut, {{40, 40}, {60, 40}, {60, 60}}, false);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    const QVector<ListCommand> list = queuedCommands(thread);
+    ASSERT_TRUE(find(list, 0x8012));
+    EXPECT_EQ(find(list, 0x8012)->p[0], 4095);  // 100 %
+    ASSERT_TRUE(find(list, 0x800C));
+    EXPECT_EQ(find(list, 0x800C)->p[0], 1);     // 0.02 mm/s: below one unit, the slowest word
+    ASSERT_TRUE(find(list, 0x800F));
+    EXPECT_EQ(find(list, 0x800F)->p[0], 0);
+    // The layer's jump speed, held to the editor's lowest 10 mm/s: 10 x 0.8375 = 8.4, word 8.
+    bool layerJump = false;
+    for (const ListCommand &c : list)
+        layerJump = layerJump || (c.opcode == 0x8006 && c.p[0] == 8);
+    EXPECT_TRUE(layerJump);
+}
+
+// A Q period past the 16-bit word is held at its longest, never wrapped into a fast pulse train:
+// 100 Hz on fiber is 200000 ticks of 50 ns, which once went out as 3392 (5.9 kHz).
+TEST_F(JczBuild, QPeriodPastItsWordIsHeldAtItsLongest)
+{
+    rig.profile.SetInt("Laser_Type", 1);
+    rig.protocol->LoadDeviceSettings();
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    cut->subLayers.first().frequency = 100;
+    plan.path(cut, {{40, 40}, {60, 40}}, false);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    const QVector<ListCommand> list = queuedCommands(thread);
+    const ListCommand *period = find(list, 0x801B);
+    ASSERT_TRUE(period);
+    // Longer than the period of 1 kHz (20000 ticks): never a faster train than asked.
+    EXPECT_GE(period->p[0], 20000);
+    EXPECT_LE(period->p[0], 0xFFFF);
 }
 
 TEST_F(JczBuild, SquareIsOneJumpAndFourMarks)

@@ -70,7 +70,8 @@ TEST(CutSettingJson, ValuesOfTheWrongKindAreSkipped)
                                       "speed":"fast","kerf":1e300,"enableCutThroughStart":true,
                                       "enableCutThrough":false})");
     EXPECT_EQ(s.subLayers[0].numPasses, 2);
-    EXPECT_EQ(s.subLayers[0].frequency, -1);
+    // -1.5 is read as the whole number -1, then held to the editor's lowest 100 Hz.
+    EXPECT_EQ(s.subLayers[0].frequency, 100);
     EXPECT_FLOAT_EQ(s.subLayers[0].speed, 100.0f);
     EXPECT_FALSE(s.subLayers[0].enableCutThroughStart);
     EXPECT_FALSE(s.subLayers[0].enableCutThroughEnd);
