@@ -59,6 +59,8 @@ public:
     using Protocol::UpdateFirmware;
     // path: the chosen file; the machine stores the image under its base name.
     bool UpdateFirmware(const QByteArray &image, const QByteArray &path) override;
+    // The file is listed in "/system" on the machine.
+    bool FirmwareStored(const QByteArray &fileName);
 
     // Job files under "/jobs".
     bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;
