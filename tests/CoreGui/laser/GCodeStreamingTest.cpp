@@ -448,6 +448,62 @@ TEST_F(GrblStream, ACommandWithoutAnswerTimesOut)
     EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
 }
 
+// A board that leaves one line unanswered (an empty line it passes over, a lost "ok") used to
+// hold the link busy for good: nothing else went out, and Stop's soft reset did not clear it.
+TEST_F(GrblStream, AnUnansweredLineFailsItsCommandInBoundedTimeNamingIt)
+{
+    responder->setSilentPrefix("G0 X7");
+    protocol.streamThread->answerBoundMs = 400;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(protocol.SendCommand("G0 X7\n", true));
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
+    EXPECT_GE(timer.elapsed(), 400);
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
+                             QStringLiteral("No answer to \"G0 X7\" within 0.4 s: the command failed")));
+    // The link goes on: the next command goes out and is answered.
+    EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
+    EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
+}
+
+TEST_F(GrblStream, ALateAnswerRestartsTheWaitForTheNext)
+{
+    // Each line is answered within the bound, though the whole command takes longer.
+    responder->lineMicros = 250000;
+    protocol.streamThread->answerBoundMs = 400;
+    EXPECT_TRUE(protocol.SendCommand("G0 X1\nG0 X2\nG0 X3\n", true));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgError, QStringLiteral("No answer to")));
+}
+
+TEST_F(GrblStream, HomingAndDwellsGetTheLongerWait)
+{
+    responder->lineMicros = 700000;
+    protocol.streamThread->answerBoundMs = 300;
+    protocol.streamThread->slowAnswerBoundMs = 5000;
+    EXPECT_TRUE(protocol.SendCommand("G4 P0.5\n", true));
+    EXPECT_TRUE(protocol.SendCommand("$H\n", true));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgError, QStringLiteral("No answer to")));
+}
+
+TEST_F(GrblStream, StopsSoftResetForgetsTheAnswersOwed)
+{
+    // No banner after the reset, so only the reset itself tells that nothing is owed any more.
+    responder->bannerOnReset = false;
+    responder->setSilentPrefix("G0 X7");
+    EXPECT_TRUE(protocol.SendCommand("G0 X7\n", false));
+    ASSERT_TRUE(waitUntil([&] { return protocol.IsBusy(); }));
+    QThread::msleep(200);
+    ASSERT_TRUE(protocol.IsBusy());
+    EXPECT_TRUE(protocol.Stop());
+    ASSERT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('\x18'); }));
+    // Far sooner than the default bound of a minute.
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 3000));
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
+    EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
+}
+
 TEST_F(GrblStream, LongCommandsGoOutInPieces)
 {
     // A 2000-byte command of 40 short lines; each piece moves the progress.
