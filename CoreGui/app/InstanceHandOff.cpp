@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "LocalCommandPort.h"
+#include "LocalSocketOwner.h"
 
 #include <QDebug>
 #include <QDir>
@@ -124,8 +125,41 @@ HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &op
         if (why)
             *why = text;
     };
-    const quint16 port = options.port ? options.port : LocalCommandPort();
+    // Only the instance of this preferences folder that holds the command port takes the file;
+    // one that has no port (another user's program has it) would pass it to that program.
+    HandOffTarget target = FindHandOffTarget(options.prefsDir, options.mutexFolder);
+    QElapsedTimer starting;
+    starting.start();
+    while (target.kind == HandOffTarget::NotYet && starting.elapsed() + options.busyPauseMs <= options.busyRetryMs) {
+        QThread::msleep(ulong(options.busyPauseMs));
+        target = FindHandOffTarget(options.prefsDir, options.mutexFolder);
+    }
+    switch (target.kind) {
+    case HandOffTarget::OtherFolder:
+        return HandOff::NotHandedOver;
+    case HandOffTarget::NotYet:
+        say(QStringLiteral("Zentrel: the running instance has not opened its command port within %1 s, so \"%2\" "
+                           "was not handed to it; open it there.")
+                    .arg(options.busyRetryMs / 1000.0)
+                    .arg(shown));
+        return HandOff::Failed;
+    case HandOffTarget::NoPort:
+        say(QStringLiteral("Zentrel: the running instance has no command port (another user or program holds port "
+                           "%1), so \"%2\" cannot be handed to it; open it there.")
+                    .arg(options.port ? options.port : LocalCommandPort())
+                    .arg(shown));
+        return HandOff::Failed;
+    case HandOffTarget::Port:
+        break;
+    }
+    const quint16 port = options.port ? options.port : target.port;
     const quint16 answerPort = quint16(port + 1);
+    if (LocalSocketOwner::ofUdpPort(port) == LocalSocketOwner::OtherUser) {
+        say(QStringLiteral("Zentrel: the command port %1 belongs to another user, so \"%2\" was not handed to it.")
+                    .arg(port)
+                    .arg(shown));
+        return HandOff::Failed;
+    }
 
     HandOffSocket answers;
     HandOffSocket request;
@@ -181,11 +215,14 @@ HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &op
         }
         if (!busyFor.isValid())
             busyFor.start();
+        // A second program would take the same machine: the file stays where it is, and the
+        // user is told why.
         if (busyFor.elapsed() + options.busyPauseMs > options.busyRetryMs) {
-            say(QStringLiteral("Zentrel: the running instance stayed busy for %1 s; opening \"%2\" here.")
+            say(QStringLiteral("Zentrel: the running instance stayed busy for %1 s and did not take \"%2\"; open it "
+                               "there once it is free.")
                         .arg(options.busyRetryMs / 1000.0)
                         .arg(shown));
-            return HandOff::NotHandedOver;
+            return HandOff::Failed;
         }
         QThread::msleep(ulong(options.busyPauseMs));
     }
