@@ -186,6 +186,11 @@ bool CutLibrary::load(const QString &path)
     displayName = QFileInfo(path).completeBaseName();
     loadMessage.clear();
     partiallyLoaded = false;
+    // A pipe or a device would block the reader for good.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        loadMessage = tr("%1 is not a file and was not read.").arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         loadMessage = tr("%1: %2").arg(path, file.errorString());

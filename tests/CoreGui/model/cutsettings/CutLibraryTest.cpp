@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,20 @@ protected:
     QString at(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
     QTemporaryDir dir;
 };
+
+// A library path comes with a device profile, also an imported one: a pipe there blocked the
+// window in open() for good.
+TEST_F(CutLibrarySave, APipeOrAFolderIsNotRead)
+{
+    const QString fifo = at(QStringLiteral("pipe.czt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        CutLibrary lib;
+        EXPECT_FALSE(lib.load(path));
+        EXPECT_TRUE(lib.loadMessage.contains(QStringLiteral("is not a file"))) << qPrintable(lib.loadMessage);
+    }
+}
 
 TEST_F(CutLibrarySave, SaveLoadSaveGivesTheSameBytes)
 {
