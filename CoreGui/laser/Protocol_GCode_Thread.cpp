@@ -341,6 +341,8 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
             haltedByError = false;
         } else {
             PollReplies();
+            // Any reply line brings the state here, also one that is not the answer still owed.
+            GiveUpLateAnswer();
         }
         break;
     case AwaitingResponse:
@@ -432,7 +434,9 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     }
     progress = 1.0f;
     state = AwaitingResponse;
-    owedSince.restart();
+    // A resent query is still the same wait: resending it for ever must not hold the link.
+    if (owed != Owed_Resent || !owedSince.isValid())
+        owedSince.restart();
     Trace("Waiting for response...");
 }
 
@@ -466,7 +470,7 @@ int Protocol_GCode_Thread::AnswerBoundMs(const QByteArray &line) const
 
 void Protocol_GCode_Thread::GiveUpLateAnswer()
 {
-    if (state != AwaitingResponse || owedAnswers.isEmpty() || !owedSince.isValid())
+    if ((state != AwaitingResponse && state != Ready) || !busy || owedAnswers.isEmpty() || !owedSince.isValid())
         return;
     const QByteArray line = owedAnswers.first();
     const int bound = AnswerBoundMs(line);

@@ -452,19 +452,34 @@ TEST_F(GrblStream, ACommandWithoutAnswerTimesOut)
 // hold the link busy for good: nothing else went out, and Stop's soft reset did not clear it.
 TEST_F(GrblStream, AnUnansweredLineFailsItsCommandInBoundedTimeNamingIt)
 {
-    responder->setSilentPrefix("G0 X7");
+    const struct
+    {
+        const char *what;
+        QByteArray line;
+        QByteArray before; // what the board says instead of "ok"
+    } cases[] = {
+        {"nothing at all", "G0 X7", ""},
+        {"a message but no ok", "G0 X8", "[MSG:working]\r\n"},
+    };
     protocol.streamThread->answerBoundMs = 400;
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(protocol.SendCommand("G0 X7\n", true));
-    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
-    EXPECT_GE(timer.elapsed(), 400);
-    EXPECT_FALSE(protocol.transferOk);
-    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
-                             QStringLiteral("No answer to \"G0 X7\" within 0.4 s: the command failed")));
-    // The link goes on: the next command goes out and is answered.
-    EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
-    EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        responder->setSilentPrefix(c.line);
+        if (!c.before.isEmpty())
+            responder->setReply(c.line, c.before);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(protocol.SendCommand(c.line + "\n", true));
+        ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
+        EXPECT_GE(timer.elapsed(), 400);
+        EXPECT_FALSE(protocol.transferOk);
+        EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
+                                 QStringLiteral("No answer to \"%1\" within 0.4 s: the command failed")
+                                     .arg(QString::fromLatin1(c.line))));
+        // The link goes on: the next command goes out and is answered.
+        EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
+        EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
+    }
 }
 
 TEST_F(GrblStream, ALateAnswerRestartsTheWaitForTheNext)
