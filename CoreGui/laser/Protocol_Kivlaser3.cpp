@@ -371,9 +371,14 @@ bool Protocol_Kivlaser3::FirmwareStored(const QByteArray &fileName)
     while ((!transferDone || IsBusy()) && IsConnected() && waited.elapsed() < storage.captureMs)
         QThread::msleep(10);
     QByteArray reply;
-    if (!storage.Capture("ls /system", reply))
+    return storage.Capture("ls /system", reply) && ListingHas(reply, fileName);
+}
+
+bool Protocol_Kivlaser3::ListingHas(const QByteArray &listing, const QByteArray &fileName)
+{
+    if (fileName.isEmpty())
         return false;
-    for (const QByteArray &line : reply.split('\n')) {
+    for (const QByteArray &line : listing.split('\n')) {
         // A listing line may carry the size after the name.
         const QByteArray entry = line.trimmed();
         if (entry == fileName || entry.startsWith(fileName + ' '))

@@ -61,6 +61,8 @@ public:
     bool UpdateFirmware(const QByteArray &image, const QByteArray &path) override;
     // The file is listed in "/system" on the machine.
     bool FirmwareStored(const QByteArray &fileName);
+    // The machine's folder listing names the file (a line of its own, maybe with a size after it).
+    static bool ListingHas(const QByteArray &listing, const QByteArray &fileName);
 
     // Job files under "/jobs".
     bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;

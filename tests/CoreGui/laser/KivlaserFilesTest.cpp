@@ -439,6 +439,28 @@ TEST_F(Pro, FirmwareNotSeenAfterTheMoveIsAFailureWithoutReset)
     EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, QStringLiteral("Firmware update successful")));
 }
 
+TEST(KivlaserListing, TheStoredImageIsFoundOnlyUnderItsWholeName)
+{
+    const struct
+    {
+        const char *listing;
+        const char *name;
+        bool found;
+    } cases[] = {
+        {"a.txt\nK3.bin\n", "K3.bin", true},
+        {"K3.bin\r\n", "K3.bin", true},
+        {"  K3.bin 1024\r\n", "K3.bin", true},
+        {"K3.bin.old\nxK3.bin\nK3.umx\n", "K3.bin", false},
+        {"K3\n", "K3.bin", false},
+        {"", "K3.bin", false},
+        {"\n\n", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.listing);
+        EXPECT_EQ(Protocol_Kivlaser3::ListingHas(c.listing, c.name), c.found);
+    }
+}
+
 TEST_F(Pro, FocusAndLensFilesLiveUnderSystem)
 {
     peer->putFile("/system/focusdata.txt", focusFile);
