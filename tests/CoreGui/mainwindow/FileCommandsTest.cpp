@@ -9,6 +9,7 @@
 #include "AITranslator.h"
 #include "DialogScript.h"
 #include "FirstShow.h"
+#include "ForeignSender.h"
 #include "GroupShape.h"
 #include "ImportCommands.h"
 #include "KeyboardModifiers.h"
@@ -496,6 +497,31 @@ TEST_F(FileCommands, APipeHandedToTheCommandPortIsRefusedAtOnce)
         EXPECT_EQ(doc()->filePath, work);
         EXPECT_EQ(doc()->shapeCount(), 2);
     }
+}
+
+// Another user's process handed the window a project and started it on the laser: it gets no
+// answer and the window takes nothing from it.
+TEST_F(FileCommands, AnotherUsersLoadFileOpensNothing)
+{
+    if (!ForeignSender::possible())
+        GTEST_SKIP() << "needs root and a user nobody to send as another user";
+    const QString other = path(QStringLiteral("theirs.ztrl2"));
+    ASSERT_TRUE(writeFile(other, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    CommandPort *port = window.commandHandlers();
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->bind(0));
+    ProjectDocument *const design = doc();
+    ForeignSender sender;
+    ASSERT_TRUE(sender.send(port->port(), {"LOADFILE:" + other.toUtf8(), "FORCELOAD:" + other.toUtf8(), "START"}));
+    ASSERT_TRUE(waitUntil([&] { return port->socket()->hasPendingDatagrams(); }));
+    QTest::qWait(20);
+    window.readCommandData();
+    EXPECT_FALSE(port->socket()->hasPendingDatagrams()) << "read and dropped";
+    EXPECT_EQ(doc(), design);
+    EXPECT_NE(doc()->filePath, other);
+    EXPECT_TRUE(port->queued().isEmpty());
 }
 
 // A second start's file, handed over while the window shows a dialog, is opened once it closes.

@@ -2,6 +2,7 @@
 // a recording window, read tick by tick as the window's heartbeat reads it.
 #include "CommandPort.h"
 #include "Heartbeat.h"
+#include "ForeignSender.h"
 #include "LocalCommand.h"
 
 #include <QElapsedTimer>
@@ -19,12 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <pwd.h>
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -440,37 +436,10 @@ void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &tex
 
 TEST_F(CommandPortTest, AnotherUsersProcessGetsNoAnswerAndIsLogged)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to send as another user (uid nobody)";
-    const passwd *nobody = getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    const quint16 target = port->port();
-    int sentFds[2];
-    ASSERT_EQ(pipe(sentFds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(sentFds[0]);
-        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
-            _exit(2);
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(target);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        for (const char *d : {"LOADFILE:/p/a.ztrl", "START"})
-            ::sendto(fd, d, std::strlen(d), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-        char done = 1;
-        if (::write(sentFds[1], &done, 1) != 1)
-            _exit(3);
-        // The socket stays while the port reads, as the user's own senders keep theirs.
-        ::sleep(30);
-        _exit(0);
-    }
-    ASSERT_GT(child, 0);
-    ::close(sentFds[1]);
-    char done = 0;
-    ASSERT_EQ(::read(sentFds[0], &done, 1), 1);
-    ::close(sentFds[0]);
+    if (!ForeignSender::possible())
+        GTEST_SKIP() << "needs root and a user nobody to send as another user";
+    ForeignSender other;
+    ASSERT_TRUE(other.send(port->port(), {"LOADFILE:/p/a.ztrl", "START"}));
     QElapsedTimer t;
     t.start();
     while (!port->socket()->hasPendingDatagrams() && t.elapsed() < 10000)
@@ -480,8 +449,6 @@ TEST_F(CommandPortTest, AnotherUsersProcessGetsNoAnswerAndIsLogged)
     const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     port->readPending();
     qInstallMessageHandler(previous);
-    ::kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
     EXPECT_TRUE(takeReplies(0).isEmpty());
     EXPECT_TRUE(window.calls.isEmpty()) << "neither opened nor started";
     ASSERT_EQ(warnings.size(), 2);
