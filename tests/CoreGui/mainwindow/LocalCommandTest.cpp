@@ -4,12 +4,14 @@
 #include "Heartbeat.h"
 #include "ForeignSender.h"
 #include "LocalCommand.h"
+#include "SingleInstance.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QNetworkDatagram>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -432,6 +434,12 @@ void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &tex
         warnings.append(text);
 }
 
+void keepPortWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The local command port")))
+        warnings.append(text);
+}
+
 } // namespace
 
 TEST_F(CommandPortTest, AnotherUsersProcessGetsNoAnswerAndIsLogged)
@@ -573,6 +581,38 @@ TEST_F(CommandPortTest, OverLongDatagramIsUnknown)
     port->readPending();
     EXPECT_EQ(takeReplies(1), QList<QByteArray>{"?"});
     EXPECT_TRUE(window.calls.isEmpty());
+}
+
+// A program that cannot bind the port says so once, and its record tells its second starts that
+// it has no port, so that they do not talk to a port it does not own.
+TEST_F(CommandPortTest, APortTakenIsSaidOnceAndRecorded)
+{
+    QTemporaryDir runtime;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepPortWarnings);
+    {
+        CommandPort second(&window);
+        EXPECT_FALSE(second.bind(port->port()));
+        second.publishRecord(QStringLiteral("/prefs/b"), runtime.path());
+        for (int k = 0; k < 3; ++k)
+            second.readPending();
+        const QVector<InstanceRecord> records = LiveInstanceRecords(runtime.path());
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records.at(0).port, 0);
+        EXPECT_EQ(records.at(0).prefsDir, QStringLiteral("/prefs/b"));
+        EXPECT_EQ(FindHandOffTarget(QStringLiteral("/prefs/b"), runtime.path()).kind, HandOffTarget::NoPort);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("127.0.0.1:%1 is held by another user or program").arg(port->port())))
+        << warnings.at(0).toStdString();
+    EXPECT_TRUE(LiveInstanceRecords(runtime.path()).isEmpty()) << "the record goes with the port";
+
+    // The port that is bound says so in its record.
+    port->publishRecord(QStringLiteral("/prefs/a"), runtime.path());
+    const HandOffTarget target = FindHandOffTarget(QStringLiteral("/prefs/a"), runtime.path());
+    EXPECT_EQ(target.kind, HandOffTarget::Port);
+    EXPECT_EQ(target.port, port->port());
 }
 
 TEST_F(CommandPortTest, APortTakenLeavesNoSocket)
