@@ -476,9 +476,10 @@ void Protocol_GCode_Thread::GiveUpLateAnswer()
     const int bound = AnswerBoundMs(line);
     if (owedSince.elapsed() < bound)
         return;
-    Post(threadText("No answer to \"%1\" within %2 s: the command failed")
-             .arg(QString::fromLatin1(line))
-             .arg(bound / 1000.0),
+    // An upload's "line" is its whole payload: the message names its start.
+    const QString named = line.size() > 80 ? QString::fromLatin1(line.left(77)) + QStringLiteral("...")
+                                            : QString::fromLatin1(line);
+    Post(threadText("No answer to \"%1\" within %2 s: the command failed").arg(named).arg(bound / 1000.0),
          ProtocolMsgCallback::MsgError);
     owedAnswers.clear();
     statusQueryPending = false;

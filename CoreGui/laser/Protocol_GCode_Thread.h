@@ -116,7 +116,8 @@ public:
     // Since the last line was written or answered; a controller that swallowed a line would
     // otherwise hold the link busy for good.
     QElapsedTimer owedSince;
-    std::atomic<int> answerBoundMs{60000};
+    // Generous: with the planner full, an answer waits for a slow move to end.
+    std::atomic<int> answerBoundMs{120000};
     std::atomic<int> slowAnswerBoundMs{600000};
     bool commandFailed = false;    // a line of the command in hand was answered with an error
     std::atomic<bool> xToolDevice{false};

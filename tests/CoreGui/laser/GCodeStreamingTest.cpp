@@ -482,6 +482,18 @@ TEST_F(GrblStream, AnUnansweredLineFailsItsCommandInBoundedTimeNamingIt)
     }
 }
 
+TEST_F(GrblStream, ALongUnansweredLineIsNamedByItsStart)
+{
+    const QByteArray line = "G1 X1 Y2 ; " + QByteArray(200, 'c');
+    responder->setSilentPrefix("G1 X1 Y2");
+    protocol.streamThread->answerBoundMs = 300;
+    EXPECT_FALSE(protocol.SendCommand(line + "\n", true));
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
+                             QStringLiteral("No answer to \"%1...\" within 0.3 s: the command failed")
+                                 .arg(QString::fromLatin1(line.left(77)))));
+}
+
 TEST_F(GrblStream, ALateAnswerRestartsTheWaitForTheNext)
 {
     // Each line is answered within the bound, though the whole command takes longer.
@@ -512,7 +524,7 @@ TEST_F(GrblStream, StopsSoftResetForgetsTheAnswersOwed)
     ASSERT_TRUE(protocol.IsBusy());
     EXPECT_TRUE(protocol.Stop());
     ASSERT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('\x18'); }));
-    // Far sooner than the default bound of a minute.
+    // Far sooner than the default bound of two minutes.
     ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 3000));
     EXPECT_FALSE(protocol.transferOk);
     EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
