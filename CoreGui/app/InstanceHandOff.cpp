@@ -168,14 +168,15 @@ HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &op
             qDebug() << "socket failed with error:" << errno;
         return HandOff::NotHandedOver;
     }
-    // Listening before asking, so that a quick answer is not lost. Nothing has been sent yet
-    // when the answer cannot be heard, so this start may safely open the file itself.
+    // Listening before asking, so that a quick answer is not lost. Nothing has been sent yet when
+    // the answer cannot be heard; still the running instance holds the machine, so this start
+    // does not become a second program on it.
     if (port == 65535 || !bindAnswerPort(answers.fd, answerPort, options.busyRetryMs)) {
-        say(QStringLiteral("Zentrel: the answer port %1 is in use, so the running instance cannot be asked; "
-                           "opening \"%2\" here.")
+        say(QStringLiteral("Zentrel: the answer port %1 is in use, so the running instance cannot be asked to "
+                           "open \"%2\"; open it there.")
                     .arg(answerPort)
                     .arg(shown));
-        return HandOff::NotHandedOver;
+        return HandOff::Failed;
     }
     // Connected, so that a port nobody listens on comes back as an error instead of the file
     // vanishing while this start exits as if it had been handed over.

@@ -36,10 +36,11 @@ struct HandOffOptions
 
 // Sends the last argument to the running instance of this preferences folder that holds the
 // command port, and waits for its answer: "OK" hands it over; "!" (busy) asks again until
-// busyRetryMs has passed. Another answer, or an answer that cannot be heard, leaves the file to
-// this start. Failed (the start says why and ends) when there is no answer at all, when the
-// instance stays busy, has no command port or has not opened one within busyRetryMs, or when the
-// port belongs to another user: a second program would take the same machine. Instances of other
+// busyRetryMs has passed. Another answer, or a port nobody listens on, leaves the file to this
+// start. Failed (the start says why and ends) when there is no answer at all, when the answer
+// cannot be heard, when the instance stays busy, has no command port or has not opened one within
+// busyRetryMs, or when the port belongs to another user: a second program would take the same
+// machine. Instances of other
 // preferences folders only leave the file to this start. Nothing is handed over with fewer than two
 // arguments, "-l", "-p" or "-d" first, or no running instance. why receives the line to show
 // on standard error when the file was not handed over although an instance runs.

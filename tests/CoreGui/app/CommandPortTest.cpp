@@ -145,7 +145,8 @@ TEST(TwoPrograms, ASecondStartLeavesItsFileWithTheFirstWhileItShowsADialog)
     EXPECT_TRUE(waitFirst(QStringLiteral("DGRec:LOADFILE:") + project)) << firstErrors.toStdString();
     EXPECT_TRUE(waitFirst(QStringLiteral("Queued until the dialog closes: ") + project)) << firstErrors.toStdString();
     EXPECT_TRUE(waitSecond(QStringLiteral("2nd instance detected"))) << secondErrors.toStdString();
-    ASSERT_TRUE(second.waitForFinished(20000));
+    // waitForFinished answers false for a process that has already ended.
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     secondErrors += QString::fromLocal8Bit(second.readAllStandardError());
     EXPECT_FALSE(secondErrors.contains(QLatin1String("Main window created"))) << "no second program";

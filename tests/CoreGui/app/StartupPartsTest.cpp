@@ -286,8 +286,9 @@ TEST_F(HandOffAnswers, NobodyOnTheCommandPortLeavesTheFileHere)
     EXPECT_TRUE(why.isEmpty());
 }
 
-// Another start holds the answer port: nothing is sent, since the answer could not be heard,
-// and the file stays with this start.
+// Another start holds the answer port: nothing is sent, since the answer could not be heard.
+// This start used to open the file itself, a second program on the machine the running one
+// holds; it says why and ends.
 TEST_F(HandOffAnswers, AnAnswerPortInUseSendsNothing)
 {
     AnsweringPeer peer({QByteArray("OK")});
@@ -296,7 +297,7 @@ TEST_F(HandOffAnswers, AnAnswerPortInUseSendsNothing)
     ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), quint16(peer.port() + 1)));
     HandOffOptions options;
     options.busyRetryMs = 1000;
-    EXPECT_EQ(handOff(peer.port(), options), HandOff::NotHandedOver);
+    EXPECT_EQ(handOff(peer.port(), options), HandOff::Failed);
     EXPECT_TRUE(peer.received().isEmpty());
     EXPECT_TRUE(why.contains(QStringLiteral("answer port %1 is in use").arg(peer.port() + 1)));
 }

@@ -74,7 +74,7 @@ struct Nudge
         Result r;
         QElapsedTimer clock;
         clock.start();
-        while (!p.waitForFinished(20) && clock.elapsed() < 60000) {
+        while (p.state() != QProcess::NotRunning && !p.waitForFinished(20) && clock.elapsed() < 60000) {
             if (pump)
                 pump();
         }
