@@ -38,14 +38,23 @@ sockaddr_in loopback(quint16 port)
     return a;
 }
 
-// Waits for the program's answer on the port above its own, or for the error a port nobody
-// listens on gives; without an answer port of its own it keeps the socket for the whole wait.
-void awaitAnswer(int request, quint16 port)
+// The socket the program's answer comes to, one port above its own; -1 when that port is taken.
+int answerSocket(quint16 port)
 {
     const int answers = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const sockaddr_in at = loopback(quint16(port + 1));
-    const bool listening =
-        answers >= 0 && port < 65535 && ::bind(answers, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
+    if (answers >= 0 && (port == 65535 || ::bind(answers, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0)) {
+        ::close(answers);
+        return -1;
+    }
+    return answers;
+}
+
+// Waits for the program's answer, or for the error a port nobody listens on gives; without an
+// answer socket it keeps the request socket for the whole wait.
+void awaitAnswer(int request, int answers, quint16 port)
+{
+    const bool listening = answers >= 0;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -67,8 +76,6 @@ void awaitAnswer(int request, quint16 port)
                 break;
         }
     }
-    if (answers >= 0)
-        ::close(answers);
 }
 
 // The port of the running instance that holds one; 0, with the reason printed, when none does.
@@ -111,6 +118,8 @@ int handOver(const QString &file)
         std::printf("socket failed with error: %ld\n", long(errno));
         return -2;
     }
+    // Listening before sending, so that a quick answer is not missed.
+    const int answers = answerSocket(port);
     // Connected, so that a port nobody listens on ends the wait at once.
     const sockaddr_in to = loopback(port);
     const ssize_t sent = ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0
@@ -118,10 +127,14 @@ int handOver(const QString &file)
         : -1;
     if (sent != ssize_t(datagram.size())) {
         std::printf("sendto failed with error: %d\n", errno);
+        if (answers >= 0)
+            ::close(answers);
         ::close(fd);
         return -3;
     }
-    awaitAnswer(fd, port);
+    awaitAnswer(fd, answers, port);
+    if (answers >= 0)
+        ::close(answers);
     if (::close(fd) != 0) {
         std::printf("closesocket failed with error: %d\n", errno);
         return -4;
