@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "LocalCommandPort.h"
+#include "LocalSocketOwner.h"
 
 #include <QDebug>
 #include <QDir>
@@ -124,8 +125,41 @@ HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &op
         if (why)
             *why = text;
     };
-    const quint16 port = options.port ? options.port : LocalCommandPort();
+    // Only the instance of this preferences folder that holds the command port takes the file;
+    // one that has no port (another user's program has it) would pass it to that program.
+    HandOffTarget target = FindHandOffTarget(options.prefsDir, options.mutexFolder);
+    QElapsedTimer starting;
+    starting.start();
+    while (target.kind == HandOffTarget::NotYet && starting.elapsed() + options.busyPauseMs <= options.busyRetryMs) {
+        QThread::msleep(ulong(options.busyPauseMs));
+        target = FindHandOffTarget(options.prefsDir, options.mutexFolder);
+    }
+    switch (target.kind) {
+    case HandOffTarget::OtherFolder:
+        return HandOff::NotHandedOver;
+    case HandOffTarget::NotYet:
+        say(QStringLiteral("Zentrel: the running instance has not opened its command port within %1 s, so \"%2\" "
+                           "was not handed to it; open it there.")
+                    .arg(options.busyRetryMs / 1000.0)
+                    .arg(shown));
+        return HandOff::Failed;
+    case HandOffTarget::NoPort:
+        say(QStringLiteral("Zentrel: the running instance has no command port (another user or program holds port "
+                           "%1), so \"%2\" cannot be handed to it; open it there.")
+                    .arg(options.port ? options.port : LocalCommandPort())
+                    .arg(shown));
+        return HandOff::Failed;
+    case HandOffTarget::Port:
+        break;
+    }
+    const quint16 port = options.port ? options.port : target.port;
     const quint16 answerPort = quint16(port + 1);
+    if (LocalSocketOwner::ofUdpPort(port) == LocalSocketOwner::OtherUser) {
+        say(QStringLiteral("Zentrel: the command port %1 belongs to another user, so \"%2\" was not handed to it.")
+                    .arg(port)
+                    .arg(shown));
+        return HandOff::Failed;
+    }
 
     HandOffSocket answers;
     HandOffSocket request;
@@ -134,14 +168,15 @@ HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &op
             qDebug() << "socket failed with error:" << errno;
         return HandOff::NotHandedOver;
     }
-    // Listening before asking, so that a quick answer is not lost. Nothing has been sent yet
-    // when the answer cannot be heard, so this start may safely open the file itself.
+    // Listening before asking, so that a quick answer is not lost. Nothing has been sent yet when
+    // the answer cannot be heard; still the running instance holds the machine, so this start
+    // does not become a second program on it.
     if (port == 65535 || !bindAnswerPort(answers.fd, answerPort, options.busyRetryMs)) {
-        say(QStringLiteral("Zentrel: the answer port %1 is in use, so the running instance cannot be asked; "
-                           "opening \"%2\" here.")
+        say(QStringLiteral("Zentrel: the answer port %1 is in use, so the running instance cannot be asked to "
+                           "open \"%2\"; open it there.")
                     .arg(answerPort)
                     .arg(shown));
-        return HandOff::NotHandedOver;
+        return HandOff::Failed;
     }
     // Connected, so that a port nobody listens on comes back as an error instead of the file
     // vanishing while this start exits as if it had been handed over.
@@ -181,11 +216,14 @@ HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &op
         }
         if (!busyFor.isValid())
             busyFor.start();
+        // A second program would take the same machine: the file stays where it is, and the
+        // user is told why.
         if (busyFor.elapsed() + options.busyPauseMs > options.busyRetryMs) {
-            say(QStringLiteral("Zentrel: the running instance stayed busy for %1 s; opening \"%2\" here.")
+            say(QStringLiteral("Zentrel: the running instance stayed busy for %1 s and did not take \"%2\"; open it "
+                               "there once it is free.")
                         .arg(options.busyRetryMs / 1000.0)
                         .arg(shown));
-            return HandOff::NotHandedOver;
+            return HandOff::Failed;
         }
         QThread::msleep(ulong(options.busyPauseMs));
     }

@@ -18,9 +18,13 @@ enum class HandOff {
 
 struct HandOffOptions
 {
-    // Where the single-instance mutex lives; empty for the runtime folder.
+    // Where the single-instance mutex and the instance records live; empty for the runtime folder.
     QString mutexFolder;
-    // The command port; 0 for LocalCommandPort(). The answer comes one port above.
+    // The preferences folder of this start: only the instance of the same folder takes its file.
+    // Empty: any instance of this user.
+    QString prefsDir;
+    // The command port; 0 for the one the running instance's record names. The answer comes one
+    // port above.
     quint16 port = 0;
     // How long one answer is awaited.
     int answerMs = 2000;
@@ -30,10 +34,14 @@ struct HandOffOptions
     int busyPauseMs = 500;
 };
 
-// Sends the last argument to the running instance and waits for its answer: "OK" hands it
-// over; "!" (a dialog is open) asks again until busyRetryMs has passed; anything else, a busy
-// instance that stays busy, or an answer that cannot be heard, leaves the file to this start.
-// Without an answer at all the result is Failed. Nothing is handed over with fewer than two
+// Sends the last argument to the running instance of this preferences folder that holds the
+// command port, and waits for its answer: "OK" hands it over; "!" (busy) asks again until
+// busyRetryMs has passed. Another answer, or a port nobody listens on, leaves the file to this
+// start. Failed (the start says why and ends) when there is no answer at all, when the answer
+// cannot be heard, when the instance stays busy, has no command port or has not opened one within
+// busyRetryMs, or when the port belongs to another user: a second program would take the same
+// machine. Instances of other
+// preferences folders only leave the file to this start. Nothing is handed over with fewer than two
 // arguments, "-l", "-p" or "-d" first, or no running instance. why receives the line to show
 // on standard error when the file was not handed over although an instance runs.
 HandOff HandOffToRunningInstance(int argc, char **argv, const HandOffOptions &options = HandOffOptions(),

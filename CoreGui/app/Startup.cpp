@@ -115,7 +115,9 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
     if (!forceNew) {
         SetFirstInstance(!RunningInstanceExists());
         QString why;
-        const HandOff handOff = HandOffToRunningInstance(argc, argv, HandOffOptions(), &why);
+        HandOffOptions handOffOptions;
+        handOffOptions.prefsDir = CachedPrefsDir();
+        const HandOff handOff = HandOffToRunningInstance(argc, argv, handOffOptions, &why);
         if (!why.isEmpty())
             std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
         if (handOff == HandOff::HandedOver) {

@@ -55,6 +55,20 @@ int lineEnd(const QByteArray &data, int pos)
     return end;
 }
 
+QByteArray firstWord(const QByteArray &line)
+{
+    const int space = line.indexOf(' ');
+    return space < 0 ? line : line.left(space);
+}
+
+// The first line of a command, as a message names it.
+QByteArray firstLine(const QByteArray &data)
+{
+    const QByteArray trimmed = data.trimmed();
+    const int end = trimmed.indexOf('\n');
+    return end < 0 ? trimmed : trimmed.left(end).trimmed();
+}
+
 } // namespace
 
 Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base *owner) : protocol(owner)
@@ -190,8 +204,11 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
     // Overrides and jog cancels also go out between jobs.
     if (state == Ready || state == AwaitingResponse) {
         const QByteArray realtime = TakeRealtime();
-        if (!realtime.isEmpty())
+        if (!realtime.isEmpty()) {
             Write(realtime, false);
+            if (realtime.contains('\x18'))
+                ForgetOwedAnswers();
+        }
     }
     switch (state.load()) {
     case Disconnected:
@@ -269,6 +286,7 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                     owedAnswers = AnsweredLines(home);
                     commandFailed = false;
                     Write(home, true);
+                    owedSince.restart();
                     state = AwaitingResponse;
                     Trace("Waiting for response...");
                 }
@@ -323,10 +341,13 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
             haltedByError = false;
         } else {
             PollReplies();
+            // Any reply line brings the state here, also one that is not the answer still owed.
+            GiveUpLateAnswer();
         }
         break;
     case AwaitingResponse:
         PollReplies();
+        GiveUpLateAnswer();
         break;
     case Streaming:
         state = Ready;
@@ -401,6 +422,7 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     } else {
         Write(data, true);
         if (reset) {
+            ForgetOwedAnswers();
             protocol->transferDone = true;
             busy = false;
             return;
@@ -412,7 +434,59 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     }
     progress = 1.0f;
     state = AwaitingResponse;
+    // A resent query is still the same wait: resending it for ever must not hold the link.
+    if (owed != Owed_Resent || !owedSince.isValid())
+        owedSince.restart();
     Trace("Waiting for response...");
+}
+
+void Protocol_GCode_Thread::ForgetOwedAnswers()
+{
+    // The reset controller has dropped every line it held: none of them is answered any more, and
+    // the command waiting for them has failed.
+    const bool waiting = !owedAnswers.isEmpty() || state == AwaitingResponse;
+    owedAnswers.clear();
+    statusQueryPending = false;
+    if (!waiting)
+        return;
+    protocol->transferOk = false;
+    protocol->transferDone = true;
+    busy = false;
+    if (state == AwaitingResponse)
+        state = Ready;
+}
+
+int Protocol_GCode_Thread::AnswerBoundMs(const QByteArray &line) const
+{
+    // Homing, dwells and waits for the end of motion answer only once done.
+    const QByteArray word = firstWord(line).toUpper();
+    static const QList<QByteArray> slow = {"$H", "G28", "G4", "M400", "M109", "M190", "G29"};
+    for (const QByteArray &w : slow) {
+        if (word.startsWith(w))
+            return slowAnswerBoundMs;
+    }
+    return answerBoundMs;
+}
+
+void Protocol_GCode_Thread::GiveUpLateAnswer()
+{
+    if ((state != AwaitingResponse && state != Ready) || !busy || owedAnswers.isEmpty() || !owedSince.isValid())
+        return;
+    const QByteArray line = owedAnswers.first();
+    const int bound = AnswerBoundMs(line);
+    if (owedSince.elapsed() < bound)
+        return;
+    // An upload's "line" is its whole payload: the message names its start.
+    const QString named = line.size() > 80 ? QString::fromLatin1(line.left(77)) + QStringLiteral("...")
+                                            : QString::fromLatin1(line);
+    Post(threadText("No answer to \"%1\" within %2 s: the command failed").arg(named).arg(bound / 1000.0),
+         ProtocolMsgCallback::MsgError);
+    owedAnswers.clear();
+    statusQueryPending = false;
+    protocol->transferOk = false;
+    protocol->transferDone = true;
+    busy = false;
+    state = Ready;
 }
 
 bool Protocol_GCode_Thread::HandleLine(QByteArray &line, bool echoOk)
@@ -648,23 +722,13 @@ void Protocol_GCode_Thread::PollReplies()
     }
 }
 
-namespace {
-
-QByteArray firstWord(const QByteArray &line)
-{
-    const int space = line.indexOf(' ');
-    return space < 0 ? line : line.left(space);
-}
-
-} // namespace
-
 QList<QByteArray> Protocol_GCode_Thread::AnsweredLines(const QByteArray &data)
 {
     QList<QByteArray> words;
     // Without a line end the controller has nothing to answer yet: any answer ends it. A file
     // sent to the controller's storage, up to its closing 0x1A, is answered once, at its end.
     if (!data.contains('\n') || data.contains('\x1A')) {
-        words.append(firstWord(data.trimmed()));
+        words.append(firstLine(data));
         return words;
     }
     const bool everyLine = EmptyLinesAnswered();
@@ -681,11 +745,11 @@ QList<QByteArray> Protocol_GCode_Thread::AnsweredLines(const QByteArray &data)
             && (line.isEmpty() || line.startsWith(';') || line.startsWith('(')
                 || isUncountedLine(line, false)))
             continue;
-        words.append(firstWord(line));
+        words.append(line);
     }
     // Only lines such a controller may pass over: its first answer, if any, ends the command.
     if (words.isEmpty() && !onlyFire)
-        words.append(firstWord(data.trimmed()));
+        words.append(firstLine(data));
     return words;
 }
 
@@ -693,6 +757,8 @@ bool Protocol_GCode_Thread::TakeAnswer(const QByteArray &line)
 {
     if (owedAnswers.isEmpty())
         return false;
+    // Every answer restarts the wait for the next one.
+    owedSince.restart();
     if (line.startsWith("ok")) {
         owedAnswers.removeFirst();
     } else if (line.startsWith("er")) {
@@ -705,7 +771,12 @@ bool Protocol_GCode_Thread::TakeAnswer(const QByteArray &line)
     } else {
         // An xTool reply line names its command ("M100 ..."); the "ok" after it is that line's.
         // Lines before it that got no answer of their own never will.
-        const int at = owedAnswers.indexOf(firstWord(line));
+        const QByteArray word = firstWord(line);
+        int at = -1;
+        for (int k = 0; k < owedAnswers.size() && at < 0; ++k) {
+            if (firstWord(owedAnswers.at(k)) == word)
+                at = k;
+        }
         if (at < 0)
             return true;
         owedAnswers.erase(owedAnswers.begin(), owedAnswers.begin() + at);

@@ -112,7 +112,13 @@ public:
     // The command in hand is done at the last answer it is owed, not at the first: a later
     // answer of a multi-line command would otherwise answer the next one before it is sent.
     // An answer when none is owed belongs to nothing sent since and is passed over.
-    QList<QByteArray> owedAnswers; // first words of the lines still unanswered
+    QList<QByteArray> owedAnswers; // the lines still unanswered, in the order sent
+    // Since the last line was written or answered; a controller that swallowed a line would
+    // otherwise hold the link busy for good.
+    QElapsedTimer owedSince;
+    // Generous: with the planner full, an answer waits for a slow move to end.
+    std::atomic<int> answerBoundMs{120000};
+    std::atomic<int> slowAnswerBoundMs{600000};
     bool commandFailed = false;    // a line of the command in hand was answered with an error
     std::atomic<bool> xToolDevice{false};
     std::atomic<bool> busy{false};
@@ -139,6 +145,12 @@ private:
     void StepRun(const QByteArray &wakeText);
     // Counts one answer line of PollReplies against the command in hand; true when it was owed.
     bool TakeAnswer(const QByteArray &line);
+    // After a soft reset: nothing is owed, and a command still waiting has failed.
+    void ForgetOwedAnswers();
+    // The longest wait for the answer to this line.
+    int AnswerBoundMs(const QByteArray &line) const;
+    // Fails the command in hand, naming its line, when its next answer is overdue.
+    void GiveUpLateAnswer();
 
     struct BufferedStream;
     enum SendStep { SendStep_Sent, SendStep_Comment, SendStep_Blocked };

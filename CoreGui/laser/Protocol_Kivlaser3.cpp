@@ -7,7 +7,9 @@
 #include "Protocol_KivlaserCommon.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -330,8 +332,10 @@ bool Protocol_Kivlaser3::UpdateFirmware(const QByteArray &image, const QByteArra
     auto alert = [this](const QString &text) { PostMessage(text, ProtocolMsgCallback::MsgError); };
     alert(QStringLiteral("\n\n\n\n-------------------------\nStarting firmware update\n"
                          "Do not power off your Kivlaser Pro or disconnect\n"));
-    // The machine stores the image by name in its own folder: the chosen file's base name.
-    const QByteArray name = QFileInfo(QString::fromLocal8Bit(path)).completeBaseName().toLocal8Bit();
+    // The machine stores the image by name in its own folder: the chosen file's base name. Its
+    // commands split at blanks, so "K3 fw 2.1" would be stored as "K3" and never renamed.
+    QByteArray name = QFileInfo(QString::fromLocal8Bit(path)).completeBaseName().toLocal8Bit();
+    name.replace(' ', '_');
     QString why;
     if (!Protocol_KivlaserStorage::CheckJobName(name, why)) {
         alert(kivlaser3Text("The file name \"%1\" was refused: %2").arg(QString::fromLocal8Bit(name), why));
@@ -344,12 +348,43 @@ bool Protocol_Kivlaser3::UpdateFirmware(const QByteArray &image, const QByteArra
         alert(kivlaser3Text("Rename/move of firmware failed"));
         return false;
     }
+    // The move is not answered: only the ".bin" in the folder's listing tells that it was done,
+    // and a machine reset without it would start without the new image.
+    if (!FirmwareStored(name + ".bin")) {
+        alert(kivlaser3Text("Rename/move of firmware failed: \"%1.bin\" is not on the machine")
+                      .arg(QString::fromLocal8Bit(name)));
+        return false;
+    }
     if (!SendRawCommand("reset", false)) {
         alert(kivlaser3Text("Reset command failed"));
         return false;
     }
     alert(kivlaser3Text("Firmware update successful"));
     return true;
+}
+
+bool Protocol_Kivlaser3::FirmwareStored(const QByteArray &fileName)
+{
+    // The move's answer comes first; the listing is refused while it is owed.
+    QElapsedTimer waited;
+    waited.start();
+    while ((!transferDone || IsBusy()) && IsConnected() && waited.elapsed() < storage.captureMs)
+        QThread::msleep(10);
+    QByteArray reply;
+    return storage.Capture("ls /system", reply) && ListingHas(reply, fileName);
+}
+
+bool Protocol_Kivlaser3::ListingHas(const QByteArray &listing, const QByteArray &fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    for (const QByteArray &line : listing.split('\n')) {
+        // A listing line may carry the size after the name.
+        const QByteArray entry = line.trimmed();
+        if (entry == fileName || entry.startsWith(fileName + ' '))
+            return true;
+    }
+    return false;
 }
 
 bool Protocol_Kivlaser3::StoresFocusOffset()

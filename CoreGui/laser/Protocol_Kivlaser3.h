@@ -59,6 +59,10 @@ public:
     using Protocol::UpdateFirmware;
     // path: the chosen file; the machine stores the image under its base name.
     bool UpdateFirmware(const QByteArray &image, const QByteArray &path) override;
+    // The file is listed in "/system" on the machine.
+    bool FirmwareStored(const QByteArray &fileName);
+    // The machine's folder listing names the file (a line of its own, maybe with a size after it).
+    static bool ListingHas(const QByteArray &listing, const QByteArray &fileName);
 
     // Job files under "/jobs".
     bool ListFiles(QVector<FileEntry> &files, bool withTimes) override;

@@ -1,6 +1,7 @@
 #include "CommandPort.h"
 
 #include "DebugLog.h"
+#include "SingleInstance.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -20,19 +21,65 @@ bool remembered(const QString &path)
 
 } // namespace
 
-CommandPort::CommandPort(Host *host) : m_host(host)
+CommandPort::CommandPort(Host *host) : m_host(host), m_senderOwner(&LocalSocketOwner::ofUdpPort)
 {
 }
 
-CommandPort::~CommandPort() = default;
+CommandPort::~CommandPort()
+{
+    if (m_recordWritten)
+        RemoveInstanceRecord(m_recordFolder);
+}
+
+void CommandPort::publishRecord(const QString &prefsDir, const QString &folder)
+{
+    m_recordFolder = folder;
+    m_recordWritten = WriteInstanceRecord(port(), prefsDir, folder);
+}
+
+void CommandPort::setSenderCheck(std::function<LocalSocketOwner::Owner(quint16)> check)
+{
+    m_senderOwner = std::move(check);
+}
+
+bool CommandPort::senderAllowed(quint16 senderPort)
+{
+    const LocalSocketOwner::Owner owner = m_senderOwner ? m_senderOwner(senderPort) : LocalSocketOwner::Unchecked;
+    if (owner == LocalSocketOwner::OwnUser || owner == LocalSocketOwner::Unchecked)
+        return true;
+    // Logged, but not without end: a flood of them must not fill the log.
+    ++m_dropped;
+    if (m_dropped <= 10 || m_dropped % 1000 == 0)
+        qWarning().noquote() << QStringLiteral("Local command from port %1 dropped: %2 (%3 so far)")
+                                    .arg(senderPort)
+                                    .arg(owner == LocalSocketOwner::OtherUser
+                                             ? QStringLiteral("its sender belongs to another user")
+                                             : QStringLiteral("its sender is gone, so its user is unknown"))
+                                    .arg(m_dropped);
+    return false;
+}
+
+void CommandPort::takeQueued()
+{
+    // One file a tick: opening it may ask questions of its own.
+    if (m_queued.isEmpty() || m_host->dialogOpen() || (m_host->deviceActive() && m_host->deviceBusy()))
+        return;
+    const QString path = m_queued.takeFirst();
+    m_host->activateWindow();
+    m_host->openProject(path, remembered(path), true, false);
+}
 
 bool CommandPort::bind(quint16 port)
 {
     m_socket = std::make_unique<QUdpSocket>();
     // Loopback only: no other host may hand this program a file or start the laser.
     if (!m_socket->bind(QHostAddress(QHostAddress::LocalHost), port)) {
-        if (DebugLogging())
-            qDebug() << "Local command port not bound:" << m_socket->errorString();
+        // Said once, at the start: files handed over by second starts cannot reach this window.
+        qWarning().noquote() << QStringLiteral("The local command port 127.0.0.1:%1 is held by another user or program "
+                                               "(%2): files opened from the desktop or a second start are not handed "
+                                               "to this window.")
+                                    .arg(port)
+                                    .arg(m_socket->errorString());
         m_socket.reset();
         return false;
     }
@@ -50,6 +97,7 @@ void CommandPort::readPending()
 {
     if (!m_socket || !m_host)
         return;
+    takeQueued();
     for (int taken = 0; taken < MaxDatagramsPerTick && m_socket->hasPendingDatagrams(); ++taken) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram(LocalCommand::MaxDatagramBytes + 1);
         const QByteArray bytes = datagram.data();
@@ -59,12 +107,15 @@ void CommandPort::readPending()
         const QHostAddress sender = datagram.senderAddress();
         if (!sender.isLoopback())
             continue;
+        // Only the user's own programs may hand this window a file or start its laser.
+        if (!senderAllowed(quint16(datagram.senderPort())))
+            continue;
         if (DebugLogging())
             qDebug().noquote() << "DGRec:" + QString::fromUtf8(bytes.left(LocalCommand::MaxDatagramBytes));
         bool stop = false;
         QByteArray reply;
         if (bytes != "PING" && m_host->dialogOpen())
-            reply = Refused;
+            reply = whileDialogOpen(LocalCommand::parse(bytes));
         else
             reply = handle(LocalCommand::parse(bytes), stop);
         if (!reply.isEmpty() && m_socket)
@@ -74,9 +125,26 @@ void CommandPort::readPending()
     }
 }
 
+QByteArray CommandPort::whileDialogOpen(const LocalCommand &c)
+{
+    // A second start hands its file over and ends: kept, the file is opened once the dialog has
+    // closed, and the second start never becomes a second program on the same machine.
+    if (c.kind != LocalCommand::LoadFile || m_queued.size() >= MaxQueued)
+        return Refused;
+    if (DebugLogging())
+        qDebug().noquote() << "Queued until the dialog closes:" << c.path;
+    m_queued.append(c.path);
+    return Ok;
+}
+
 QByteArray CommandPort::handle(const LocalCommand &c, bool &stop)
 {
     stop = false;
+    // A file replaces or joins the design of a running job: not while the machine works.
+    const bool fileCommand =
+        c.kind == LocalCommand::LoadFile || c.kind == LocalCommand::ForceLoad || c.kind == LocalCommand::Import;
+    if (fileCommand && m_host->deviceActive() && m_host->deviceBusy())
+        return Refused;
     switch (c.kind) {
     case LocalCommand::Empty:
         return QByteArray();

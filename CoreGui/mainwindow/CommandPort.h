@@ -1,18 +1,23 @@
 #pragma once
 
 #include "LocalCommand.h"
+#include "LocalSocketOwner.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QHostAddress;
 class QUdpSocket;
 
-// The local command port: a UDP socket on 127.0.0.1 that other programs of this machine hand
-// files and commands to. It is read by the window's status tick, not by events, and answers
-// each datagram with "OK", "!" or "?" at the sender's host, one port above its own.
+// The local command port: a UDP socket on 127.0.0.1 that the user's own programs hand files and
+// commands to; datagrams of other users' processes are dropped. It is read by the window's
+// status tick, not by events, and answers each datagram with "OK", "!" or "?" at the sender's
+// host, one port above its own. A file handed over while a dialog is open waits for it to close;
+// no file is taken while the machine is busy.
 class CommandPort
 {
 public:
@@ -52,8 +57,16 @@ public:
     CommandPort(const CommandPort &) = delete;
     CommandPort &operator=(const CommandPort &) = delete;
 
-    // Binds 127.0.0.1:port; false, without a socket, when it is taken.
+    // Binds 127.0.0.1:port; false, without a socket, when it is taken (said once, in the log).
     bool bind(quint16 port);
+    // Leaves the record second starts read (the port, 0 when not bound, and prefsDir) until this
+    // port goes; folder as the single-instance marker takes it.
+    void publishRecord(const QString &prefsDir, const QString &folder = QString());
+    // Who owns the socket a datagram came from; the kernel's socket table by default.
+    void setSenderCheck(std::function<LocalSocketOwner::Owner(quint16 senderPort)> check);
+    // Files handed over while a dialog was open, to be opened once it closes.
+    QStringList queued() const { return m_queued; }
+    static constexpr int MaxQueued = 8;
     quint16 port() const;
     quint16 replyPort() const { return m_replyPort; }
     QUdpSocket *socket() const { return m_socket.get(); }
@@ -67,7 +80,16 @@ public:
     QByteArray handle(const LocalCommand &command, bool &stop);
 
 private:
+    bool senderAllowed(quint16 senderPort);
+    QByteArray whileDialogOpen(const LocalCommand &command);
+    void takeQueued();
+
     Host *m_host;
+    std::function<LocalSocketOwner::Owner(quint16)> m_senderOwner;
+    QStringList m_queued;
+    int m_dropped = 0;
+    QString m_recordFolder;
+    bool m_recordWritten = false;
     std::unique_ptr<QUdpSocket> m_socket;
     quint16 m_replyPort = 0;
 };

@@ -151,6 +151,13 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix();
+    // A pipe or a device would block the reader for good, a folder is no design.
+    if (info.exists() && !info.isFile()) {
+        if (!quiet)
+            ShowCriticalMessage(tr("Open failed"), tr("'%1' is not a file and was not opened.").arg(path), false,
+                                true, m_ctx.parent);
+        return nullptr;
+    }
     if (imageFileKind(path)) {
         auto bitmap = std::make_unique<BitmapShape>();
         bitmap->cutSetting = currentLayerCutSetting(true);

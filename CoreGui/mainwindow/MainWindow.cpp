@@ -1334,6 +1334,8 @@ void MainWindow::bindCommandSocket()
     m_pollHost = std::make_unique<WindowPollHost>();
     m_commandPort = std::make_unique<CommandPort>(m_pollHost.get());
     m_commandPort->bind(LocalCommandPort());
+    // Second starts hand their files only to an instance of their folder that holds the port.
+    m_commandPort->publishRecord(CachedPrefsDir());
 }
 
 quint16 MainWindow::commandPort() const

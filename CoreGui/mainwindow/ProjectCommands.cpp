@@ -286,6 +286,15 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
 {
     if (!settleUnsaved(!forced))
         return false;
+    // A pipe or a device would block the window in open() for good, a folder is no project.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        if (!document())
+            createNewProject();
+        ShowCriticalMessage(tr("Open failed"), tr("'%1' is not a file and was not opened.").arg(path), false, true,
+                            m_ctx.parent);
+        return false;
+    }
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

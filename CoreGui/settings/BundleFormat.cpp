@@ -1,5 +1,6 @@
 #include "BundleFormat.h"
 
+#include "GalvoCorrectionFile.h"
 #include "ZipReader.h"
 #include "ZipWriter.h"
 
@@ -44,8 +45,13 @@ QJsonObject DeviceExportJson(QJsonObject device, bool vendorBundle, const QStrin
     QJsonObject settings = device.value(QStringLiteral("Settings")).toObject();
     const QString correction = settings.value(QStringLiteral("CorrectionFile")).toString();
     QFile file(correction);
-    if (!correction.isEmpty() && QFileInfo(correction).isFile() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
+    // Only a lens correction file within the reader's limit is embedded: the path may name any
+    // file (an imported device's, a mistyped one), whose bytes would leave with the bundle.
+    GalvoCorrectionFile reading;
+    reading.setFileName(correction);
+    if (!correction.isEmpty() && QFileInfo(correction).isFile() && QFileInfo(correction).size() <= GalvoCorrectionFile::MaxFileBytes
+        && reading.isValid() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(GalvoCorrectionFile::MaxFileBytes + 1);
         settings.insert(QStringLiteral("CorrectionFile"), QFileInfo(correction).fileName());
         settings.insert(QStringLiteral("CorrectionData"), QString::fromLatin1(bytes.toBase64()));
     }
@@ -78,6 +84,19 @@ bool IsPlainBundleFileName(const QString &name)
     return true;
 }
 
+QString BundlePlainMemberName(const QString &name)
+{
+    QString plain;
+    for (const QChar c : name) {
+        const bool bad = c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f
+            || c.category() == QChar::Other_Control;
+        plain.append(bad ? QLatin1Char('_') : c);
+    }
+    while (plain.contains(QLatin1String("..")))
+        plain.replace(QLatin1String(".."), QLatin1String("_"));
+    return plain.isEmpty() || plain == QLatin1String(".") ? QStringLiteral("_") : plain;
+}
+
 ZipAction *makeDataAction(const QString &name, const QString &memberName, const QString &description,
                           const QByteArray &bytes)
 {
@@ -85,8 +104,8 @@ ZipAction *makeDataAction(const QString &name, const QString &memberName, const 
     node->properties = {{QStringLiteral("id"), QStringLiteral("data:") + name},
                         {QStringLiteral("class"), QStringLiteral("writer")},
                         {QStringLiteral("name"), name},
-                        {QStringLiteral("source"), memberName},
-                        {QStringLiteral("filename"), memberName},
+                        {QStringLiteral("source"), BundlePlainMemberName(memberName)},
+                        {QStringLiteral("filename"), BundlePlainMemberName(memberName)},
                         {QStringLiteral("size"), int(bytes.size())},
                         {QStringLiteral("desc"), description},
                         {QStringLiteral("checkable"), true},
@@ -104,8 +123,8 @@ ZipAction *makeFileAction(const QString &path, const QString &description)
     node->properties = {{QStringLiteral("id"), QStringLiteral("file:") + path},
                         {QStringLiteral("class"), QStringLiteral("writer")},
                         {QStringLiteral("name"), info.baseName()},
-                        {QStringLiteral("source"), info.fileName()},
-                        {QStringLiteral("filename"), info.fileName()},
+                        {QStringLiteral("source"), BundlePlainMemberName(info.fileName())},
+                        {QStringLiteral("filename"), BundlePlainMemberName(info.fileName())},
                         {QStringLiteral("size"), qint64(info.size())},
                         {QStringLiteral("modified"), info.lastModified()},
                         {QStringLiteral("path"), path},
@@ -148,7 +167,7 @@ QMap<QString, ZipAction *> MakeUniqueMemberNames(ZipAction &root)
         const QString path = node->properties.value(QStringLiteral("path")).toString();
         if (!BundleEntryChecked(node) || path.isEmpty())
             return;
-        const QString name = QFileInfo(path).fileName();
+        const QString name = BundlePlainMemberName(QFileInfo(path).fileName());
         int n = used.value(name);
         if (n != 0) {
             QString candidate = BundleNumberedName(name, n);
@@ -243,6 +262,18 @@ bool WriteBundleArchive(ZipAction &root, const QString &path, const QString &ven
         if (BundleEntryChecked(node))
             total += node->properties.value(QStringLiteral("size")).toULongLong();
     });
+    // The importer refuses a member whose name is not plain; such a bundle is not written.
+    QStringList unnamed;
+    root.forEach([&](ZipAction *node) {
+        const QString member = node->properties.value(QStringLiteral("filename")).toString();
+        if (BundleEntryChecked(node) && node->writer && !IsPlainBundleFileName(member))
+            unnamed.append(member);
+    });
+    if (!unnamed.isEmpty()) {
+        if (problem)
+            *problem = unnamed.join(QStringLiteral(", "));
+        return false;
+    }
     ZipWriter writer(path);
     quint64 done = 0;
     root.forEach([&](ZipAction *node) {

@@ -27,13 +27,17 @@ const QStringList &BundleStrippedPrefKeys();
 QJsonObject BundlePrefsJson(QJsonObject prefs);
 
 // One device profile object as a bundle carries it: the library path cut to its file name, the
-// correction file embedded in Base64, and in a vendor bundle a missing icon taken from the
+// correction file embedded in Base64 when it reads as one within its size limit, and in a vendor bundle a missing icon taken from the
 // vendor's device image (Base64 PNG) fitted into 64 x 64.
 QJsonObject DeviceExportJson(QJsonObject device, bool vendorBundle, const QString &vendorDevicePng);
 
 // True for a name that may become a member or a file in a target folder: not empty, no folder
 // part, no "..", no NUL or other control character.
 bool IsPlainBundleFileName(const QString &name);
+
+// name as a plain member name: folder separators and control characters become '_', and so
+// does every "..".
+QString BundlePlainMemberName(const QString &name);
 
 // Export entries: one whose member is the given bytes, one whose member is a copy of a file.
 ZipAction *makeDataAction(const QString &name, const QString &memberName, const QString &description,

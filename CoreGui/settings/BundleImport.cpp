@@ -234,6 +234,57 @@ QString CheckPresetMerge(const ZipReader &reader, ZipAction *entry, const QStrin
     return status;
 }
 
+bool IsBundleDeviceGuid(const QString &guid)
+{
+    if (guid.isEmpty() || guid.size() > 64)
+        return false;
+    for (const QChar c : guid) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-'
+            || u == '{' || u == '}';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+bool BundlePathInFolder(const QString &folder, const QString &path)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (realFolder.isEmpty())
+        return false;
+    const QFileInfo target(path);
+    // A file that exists is judged where its links lead; one that does not by its cleaned path.
+    QString real = target.exists() ? target.canonicalFilePath() : QDir::cleanPath(target.absoluteFilePath());
+    if (!target.exists()) {
+        const QString parent = QFileInfo(target.absolutePath()).canonicalFilePath();
+        if (!parent.isEmpty())
+            real = parent + QLatin1Char('/') + target.fileName();
+    }
+    if (!realFolder.endsWith(QLatin1Char('/')))
+        realFolder += QLatin1Char('/');
+    return real.startsWith(realFolder) && real.size() > realFolder.size();
+}
+
+QJsonObject BundleImportedDevice(QJsonObject device, const QString &correctionFolder)
+{
+    // The GUID names the device's member on the next export: a "../.." in it would reach out of
+    // the bundle. Empty, the import gives the device a new one.
+    if (!IsBundleDeviceGuid(device.value(QStringLiteral("GUID")).toString()))
+        device.insert(QStringLiteral("GUID"), QString());
+    QJsonObject settings = device.value(QStringLiteral("Settings")).toObject();
+    const QString correction = settings.value(QStringLiteral("CorrectionFile")).toString();
+    // A path without its data would make the next export embed whatever file it names.
+    if (settings.contains(QStringLiteral("CorrectionFile")) && settings.value(QStringLiteral("CorrectionData")).toString().isEmpty()
+        && !correction.isEmpty() && !BundlePathInFolder(correctionFolder, correction)) {
+        settings.insert(QStringLiteral("CorrectionFile"), QString());
+        device.insert(QStringLiteral("Settings"), settings);
+    }
+    return device;
+}
+
 QString CheckDeviceImport(const ZipReader &reader, ZipAction *entry, const Prefs *prefs)
 {
     bool read = false;
@@ -241,7 +292,7 @@ QString CheckDeviceImport(const ZipReader &reader, ZipAction *entry, const Prefs
     const QJsonValue found = DeviceFromDocument(QJsonDocument::fromJson(bytes));
     if (!read || !found.isObject() || !found.toObject().value(QStringLiteral("GUID")).isString())
         return QStringLiteral("error");
-    QJsonObject device = found.toObject();
+    QJsonObject device = BundleImportedDevice(found.toObject(), DocumentsSubfolder(QStringLiteral("CorFiles")));
     const QJsonObject settings = device.value(QStringLiteral("Settings")).toObject();
     // The correction file's name becomes a file in the documents folder.
     if (!settings.value(QStringLiteral("CorrectionData")).toString().isEmpty()

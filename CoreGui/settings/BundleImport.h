@@ -40,6 +40,14 @@ class QJsonDocument;
 QJsonValue DeviceFromDocument(const QJsonDocument &document);
 QJsonObject DeviceListDocument(const QJsonObject &device);
 
+// A device GUID as this program makes them: 1 to 64 letters, digits, '-', '{' or '}'.
+bool IsBundleDeviceGuid(const QString &guid);
+// True when path lies inside folder (at any depth) once links are resolved.
+bool BundlePathInFolder(const QString &folder, const QString &path);
+// The device object of a bundle as it may be imported: a GUID that is none is emptied (the import
+// gives a new one), and a correction path without its data is kept only inside correctionFolder.
+QJsonObject BundleImportedDevice(QJsonObject device, const QString &correctionFolder);
+
 QString CheckSettingsImport(const ZipReader &reader, ZipAction *entry, const Prefs *prefs);
 QString CheckHotKeysImport(const ZipReader &reader, ZipAction *entry);
 QString CheckPresetMerge(const ZipReader &reader, ZipAction *entry, const QString &memberName, const QString &target);

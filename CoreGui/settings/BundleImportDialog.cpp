@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProgressDialog>
@@ -320,6 +321,14 @@ void BundleImportDialog::importDevice(ZipAction *entry)
         document = DeviceListDocument(device);
     } else {
         document = QJsonDocument::fromJson(m_reader->readMember(EntryText(entry, "filename"), BundleParsedLimit)).object();
+        // Not checked before: every device of it is taken as the check would take it.
+        QJsonArray devices = document.value(QStringLiteral("DeviceList")).toArray();
+        for (int k = 0; k < devices.size(); ++k) {
+            if (devices.at(k).isObject())
+                devices.replace(k, BundleImportedDevice(devices.at(k).toObject(), DocumentsSubfolder(QStringLiteral("CorFiles"))));
+        }
+        if (document.contains(QStringLiteral("DeviceList")))
+            document.insert(QStringLiteral("DeviceList"), devices);
     }
     if (!m_prefs->importDeviceList(document)) {
         markFailed(entry);

@@ -46,6 +46,9 @@ bool StreamZipMember(zip *archive, qint64 index, qint64 limit,
 
 ZipReader::ZipReader(const QString &path)
 {
+    // A pipe or a device would block the reader for good.
+    if (!QFileInfo(path).isFile())
+        return;
     int code = 0;
     archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
 }

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QNetworkDatagram>
 #include <QStringList>
 #include <QThread>
 #include <QUdpSocket>
@@ -84,13 +85,22 @@ int Connection_UDP::Write(const char *data, int length)
 
 bool Connection_UDP::Read(QByteArray &buffer)
 {
-    if (!socket || !socket->hasPendingDatagrams())
-        return false;
-    const qint64 size = socket->pendingDatagramSize();
-    const int before = buffer.size();
-    buffer.resize(before + int(qMax<qint64>(0, size)));
-    const qint64 got = socket->readDatagram(buffer.data() + before, qMax<qint64>(0, size));
-    buffer.resize(before + int(qMax<qint64>(0, got)));
-    ConnectionLog::traffic("I:", buffer);
-    return got >= 0;
+    // The socket listens on every address: only the chosen controller's datagrams are replies,
+    // anything else on this port (another host, another program) is dropped unread.
+    while (socket && socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            return false;
+        if (!datagram.senderAddress().isEqual(host, QHostAddress::TolerantConversion)
+            || datagram.senderPort() != int(RemotePort)) {
+            qWarning().noquote() << QStringLiteral("UDP datagram from %1:%2 dropped: not the controller")
+                                            .arg(datagram.senderAddress().toString())
+                                            .arg(datagram.senderPort());
+            continue;
+        }
+        buffer.append(datagram.data());
+        ConnectionLog::traffic("I:", buffer);
+        return true;
+    }
+    return false;
 }

@@ -20,11 +20,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("CutLibrary", text);
 }
 
-QString thicknessText(float thickness)
-{
-    return QString::number(double(thickness), 'f', 4);
-}
-
 CutLibraryEntry *findInLoaded(const QString &path)
 {
     return LoadedCutLibrary().findEntry(path);
@@ -81,7 +76,8 @@ CutLibraryEntry *CutLibrary::addEntry(const QString &material, float thickness, 
     retainMaterial(material);
     auto *entry = new CutLibraryEntry;
     entry->material = material;
-    entry->thickness = thickness;
+    // Keyed by the value the file gives back, so a reopened library has the same paths.
+    entry->thickness = CutLibraryEntry::normalisedThickness(thickness);
     entry->description = description;
     entry->noThickTitle = noThickTitle;
     entry->locked = locked;
@@ -127,7 +123,7 @@ QString CutLibrary::renameEntry(CutLibraryEntry *entry, const QString &material,
         retainMaterial(material);
     }
     entry->material = material;
-    entry->thickness = thickness;
+    entry->thickness = CutLibraryEntry::normalisedThickness(thickness);
     entry->noThickTitle = noThickTitle;
     entry->description = description;
     const QString newPath = entry->path();
@@ -190,6 +186,11 @@ bool CutLibrary::load(const QString &path)
     displayName = QFileInfo(path).completeBaseName();
     loadMessage.clear();
     partiallyLoaded = false;
+    // A pipe or a device would block the reader for good.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        loadMessage = tr("%1 is not a file and was not read.").arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         loadMessage = tr("%1: %2").arg(path, file.errorString());
@@ -297,7 +298,7 @@ bool CutLibrary::loadData(const QByteArray &data, const QString &sourcePath)
 void CutLibrary::writeEntry(QXmlStreamWriter &w, const CutLibraryEntry &entry) const
 {
     w.writeStartElement(QStringLiteral("Entry"));
-    w.writeAttribute(QStringLiteral("Thickness"), thicknessText(entry.thickness));
+    w.writeAttribute(QStringLiteral("Thickness"), CutLibraryEntry::thicknessText(entry.thickness));
     if (entry.locked)
         w.writeAttribute(QStringLiteral("Locked"), QStringLiteral("1"));
     w.writeAttribute(QStringLiteral("Desc"), entry.description);

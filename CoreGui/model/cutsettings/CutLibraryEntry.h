@@ -14,6 +14,10 @@ public:
     // "material > thickness > description", the thickness times distanceScale followed by the
     // unit label; "no thickness" stands in for a missing thickness without a title.
     QString displayName(float distanceScale, const QString &unitLabel) const;
+    // The thickness as the file writes it, 4 decimals, a negative zero written as zero.
+    static QString thicknessText(float thickness);
+    // The value that text reads back as, so that an entry keeps its path across save and load.
+    static float normalisedThickness(float thickness);
 
     QString material;
     float thickness = 0.0f;     // millimetres; -1 exactly: no thickness

@@ -25,8 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 continue;
             if (!IsPlainBundleFileName(name))
                 __builtin_trap();
-            // A device document, as the import check reads it.
-            DeviceFromDocument(QJsonDocument::fromJson(reader.readMember(name, 65536)));
+            // A device document, as the import check reads it: what it keeps is plain, and the
+            // member the next export writes for it is one the import takes.
+            const QJsonValue device = DeviceFromDocument(QJsonDocument::fromJson(reader.readMember(name, 65536)));
+            if (device.isObject()) {
+                const QJsonObject taken = BundleImportedDevice(device.toObject(), QStringLiteral("/nonexistent/CorFiles/"));
+                const QString guid = taken.value(QStringLiteral("GUID")).toString();
+                if (!guid.isEmpty() && !IsBundleDeviceGuid(guid))
+                    __builtin_trap();
+                if (!IsPlainBundleFileName(BundlePlainMemberName(guid + QStringLiteral(".ztdev"))))
+                    __builtin_trap();
+                const QJsonObject settings = taken.value(QStringLiteral("Settings")).toObject();
+                if (settings.value(QStringLiteral("CorrectionData")).toString().isEmpty()
+                    && !settings.value(QStringLiteral("CorrectionFile")).toString().isEmpty())
+                    __builtin_trap();
+            }
         }
     }
     // Members named by the input itself, through the same case-blind lookup.

@@ -93,9 +93,10 @@ TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
 }
 
 // Two real program processes. The first is a new user's first start: it shows the device
-// prompt, a modal dialog, and so answers every command with "!". The second hands it a file,
-// asks again for 10 s, and then opens the file itself rather than drop it.
-TEST(TwoPrograms, ASecondStartOpensItsFileItselfWhileTheFirstShowsADialog)
+// prompt, a modal dialog. The second used to be told "!" for 10 s and then opened the file
+// itself: two programs on one machine. The first now keeps the file for when the dialog closes,
+// and the second ends at once.
+TEST(TwoPrograms, ASecondStartLeavesItsFileWithTheFirstWhileItShowsADialog)
 {
     QTemporaryDir home;
     const QString runtime = home.path() + QStringLiteral("/runtime");
@@ -142,10 +143,14 @@ TEST(TwoPrograms, ASecondStartOpensItsFileItselfWhileTheFirstShowsADialog)
     QString secondErrors;
     auto waitSecond = reader(second, secondErrors);
     EXPECT_TRUE(waitFirst(QStringLiteral("DGRec:LOADFILE:") + project)) << firstErrors.toStdString();
-    EXPECT_TRUE(waitSecond(QStringLiteral("stayed busy for 10 s; opening \"") + project + QStringLiteral("\" here.")))
-            << secondErrors.toStdString();
-    EXPECT_TRUE(waitSecond(QStringLiteral("Window title: Sign 1"))) << secondErrors.toStdString();
-    EXPECT_FALSE(firstErrors.contains(QLatin1String("Window title: Sign 1")));
+    EXPECT_TRUE(waitFirst(QStringLiteral("Queued until the dialog closes: ") + project)) << firstErrors.toStdString();
+    EXPECT_TRUE(waitSecond(QStringLiteral("2nd instance detected"))) << secondErrors.toStdString();
+    // waitForFinished answers false for a process that has already ended.
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    secondErrors += QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_FALSE(secondErrors.contains(QLatin1String("Main window created"))) << "no second program";
+    EXPECT_FALSE(firstErrors.contains(QLatin1String("Window title: Sign 1"))) << "not while the dialog is up";
 
     second.kill();
     second.waitForFinished(5000);

@@ -1,15 +1,27 @@
 #include "AnsweringPeer.h"
 #include "InstanceHandOff.h"
 #include "NamedMutex.h"
+#include "SingleInstance.h"
 #include "Resources.h"
 #include "SplashPicture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
+#include <QFile>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -48,6 +60,9 @@ protected:
         HandOffOptions options = base;
         options.mutexFolder = runtime.path();
         options.port = port;
+        // The running instance's record: it holds this port, for any preferences folder.
+        if (withRecord)
+            WriteInstanceRecord(port, QString(), runtime.path());
         char prog[] = "Zentrel", file[] = "/p/Sign 1.ztrl2";
         char *args[] = {prog, file};
         why.clear();
@@ -58,9 +73,17 @@ protected:
     }
     QTemporaryDir runtime;
     NamedMutex held{QStringLiteral("ZentrelMutex"), runtime.path()};
+    // Another process's record, written by hand.
+    void writeRecord(qint64 pid, quint16 port, const QString &prefsDir)
+    {
+        QFile file(runtime.filePath(QStringLiteral("ZentrelMutex.%1.instance").arg(pid)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("{\"pid\":%1,\"port\":%2,\"prefsDir\":\"%3\"}").arg(pid).arg(port).arg(prefsDir).toUtf8());
+    }
     QString why;
     QElapsedTimer clock;
     qint64 elapsed = 0;
+    bool withRecord = true;
 };
 
 // Short waits (1 s for an answer, 3 s of busy answers) keep the table quick; the real waits
@@ -82,7 +105,7 @@ TEST_F(HandOffAnswers, EachAnswerHasItsOutcome)
         {"an answer of another kind", {"OK\n"}, HandOff::NotHandedOver, 1, "(it answered \"OK%0A\")"},
         {"no answer", {""}, HandOff::Failed, 1, "did not answer within 1 s; it may still open"},
         {"busy, then no answer", {"!", ""}, HandOff::Failed, 2, "did not answer within 1 s"},
-        {"busy all the time", {"!"}, HandOff::NotHandedOver, -1, "stayed busy for 3 s; opening"},
+        {"busy all the time: no second program", {"!"}, HandOff::Failed, -1, "stayed busy for 3 s and did not take"},
     };
     HandOffOptions quick;
     quick.answerMs = 1000;
@@ -122,13 +145,120 @@ TEST_F(HandOffAnswers, TheRealWaits)
     {
         AnsweringPeer busy({QByteArray("!")});
         ASSERT_TRUE(busy.listening());
-        EXPECT_EQ(handOff(busy.port()), HandOff::NotHandedOver);
+        EXPECT_EQ(handOff(busy.port()), HandOff::Failed);
         // Asked every half second until the next asking would pass 10 s.
         EXPECT_GE(elapsed, 9500);
         EXPECT_LT(elapsed, 12000);
         EXPECT_GE(busy.received().size(), 15);
         EXPECT_TRUE(why.contains(QStringLiteral("stayed busy for 10 s")));
     }
+}
+
+// With two users, or two preferences folders, one instance runs without the command port: the
+// file of a second start went to the other user's window. Only the instance of this start's
+// folder that holds the port is asked; a start that cannot hand its file over says why.
+TEST_F(HandOffAnswers, OnlyTheInstanceOfThisFolderHoldingThePortIsAsked)
+{
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const struct
+    {
+        const char *what;
+        QList<std::tuple<qint64, int, const char *>> records; // pid (0: this process), port (-1: the peer's), folder
+        HandOff result;
+        bool sent;
+        const char *told;
+    } rows[] = {
+        {"ours holds the port", {{0, -1, "/prefs/mine"}}, HandOff::HandedOver, true, ""},
+        {"ours has no port", {{0, 0, "/prefs/mine"}}, HandOff::Failed, false, "has no command port"},
+        {"only another folder's", {{1, -1, "/prefs/other"}}, HandOff::NotHandedOver, false, ""},
+        {"another folder's holds it, ours has none", {{1, -1, "/prefs/other"}, {0, 0, "/prefs/mine"}}, HandOff::Failed,
+         false, "has no command port"},
+        {"a record of an ended process is none", {{qint64(ended), -1, "/prefs/mine"}}, HandOff::Failed, false,
+         "has not opened its command port within 0.6 s"},
+        {"none yet", {}, HandOff::Failed, false, "has not opened its command port within 0.6 s"},
+    };
+    HandOffOptions quick;
+    quick.prefsDir = QStringLiteral("/prefs/mine");
+    quick.answerMs = 1000;
+    quick.busyRetryMs = 600;
+    quick.busyPauseMs = 100;
+    withRecord = false;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const QString &name : QDir(runtime.path()).entryList({QStringLiteral("*.instance")}, QDir::Files))
+            QFile::remove(runtime.filePath(name));
+        AnsweringPeer peer({QByteArray("OK")});
+        ASSERT_TRUE(peer.listening());
+        for (const auto &r : row.records) {
+            const quint16 port = std::get<1>(r) < 0 ? peer.port() : quint16(std::get<1>(r));
+            if (std::get<0>(r) == 0)
+                ASSERT_TRUE(WriteInstanceRecord(port, QLatin1String(std::get<2>(r)), runtime.path()));
+            else
+                writeRecord(std::get<0>(r), port, QLatin1String(std::get<2>(r)));
+        }
+        HandOffOptions options = quick;
+        options.port = 0;
+        char prog[] = "Zentrel", file[] = "/p/Sign 1.ztrl2";
+        char *args[] = {prog, file};
+        why.clear();
+        options.mutexFolder = runtime.path();
+        EXPECT_EQ(HandOffToRunningInstance(2, args, options, &why), row.result);
+        EXPECT_EQ(!peer.received().isEmpty(), row.sent);
+        if (*row.told)
+            EXPECT_TRUE(why.contains(QString::fromUtf8(row.told))) << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+}
+
+// A port that the record names but another user's process holds is not talked to.
+TEST_F(HandOffAnswers, APortOfAnotherUserIsNotTalkedTo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hold a port as another user (uid nobody)";
+    const passwd *nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            _exit(2);
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            _exit(3);
+        const quint16 port = ntohs(a.sin_port);
+        if (::write(pipeFds[1], &port, sizeof port) != sizeof port)
+            _exit(4);
+        // Counts what reaches it until the parent ends it.
+        char buffer[64];
+        for (;;) {
+            if (::recv(fd, buffer, sizeof buffer, 0) > 0)
+                _exit(5);
+        }
+    }
+    ASSERT_GT(child, 0);
+    ::close(pipeFds[1]);
+    quint16 port = 0;
+    ASSERT_EQ(::read(pipeFds[0], &port, sizeof port), ssize_t(sizeof port));
+    ::close(pipeFds[0]);
+    EXPECT_EQ(handOff(port), HandOff::Failed);
+    EXPECT_TRUE(why.contains(QStringLiteral("the command port %1 belongs to another user").arg(port))) << why.toStdString();
+    QThread::msleep(100);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the other user's process received the file";
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 // Only the command port's own answer counts: an "OK" from another sender is not one.
@@ -156,8 +286,9 @@ TEST_F(HandOffAnswers, NobodyOnTheCommandPortLeavesTheFileHere)
     EXPECT_TRUE(why.isEmpty());
 }
 
-// Another start holds the answer port: nothing is sent, since the answer could not be heard,
-// and the file stays with this start.
+// Another start holds the answer port: nothing is sent, since the answer could not be heard.
+// This start used to open the file itself, a second program on the machine the running one
+// holds; it says why and ends.
 TEST_F(HandOffAnswers, AnAnswerPortInUseSendsNothing)
 {
     AnsweringPeer peer({QByteArray("OK")});
@@ -166,7 +297,7 @@ TEST_F(HandOffAnswers, AnAnswerPortInUseSendsNothing)
     ASSERT_TRUE(holder.bind(QHostAddress(QHostAddress::LocalHost), quint16(peer.port() + 1)));
     HandOffOptions options;
     options.busyRetryMs = 1000;
-    EXPECT_EQ(handOff(peer.port(), options), HandOff::NotHandedOver);
+    EXPECT_EQ(handOff(peer.port(), options), HandOff::Failed);
     EXPECT_TRUE(peer.received().isEmpty());
     EXPECT_TRUE(why.contains(QStringLiteral("answer port %1 is in use").arg(peer.port() + 1)));
 }

@@ -2,6 +2,7 @@
 // holds the single-instance mutex in a private runtime folder and answers on the command port.
 #include "AnsweringPeer.h"
 #include "NamedMutex.h"
+#include "SingleInstance.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +41,8 @@ public:
         peer = std::make_unique<AnsweringPeer>(script);
         taken = 0;
         env.insert(QStringLiteral("ZT_COMMAND_PORT"), QString::number(peer->port()));
+        // The record a running instance leaves: it holds this port, for any preferences folder.
+        WriteInstanceRecord(peer->port(), QString(), runtimeDir());
     }
     ~Sandbox()
     {

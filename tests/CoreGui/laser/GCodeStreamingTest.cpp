@@ -448,6 +448,89 @@ TEST_F(GrblStream, ACommandWithoutAnswerTimesOut)
     EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
 }
 
+// A board that leaves one line unanswered (an empty line it passes over, a lost "ok") used to
+// hold the link busy for good: nothing else went out, and Stop's soft reset did not clear it.
+TEST_F(GrblStream, AnUnansweredLineFailsItsCommandInBoundedTimeNamingIt)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray line;
+        QByteArray before; // what the board says instead of "ok"
+    } cases[] = {
+        {"nothing at all", "G0 X7", ""},
+        {"a message but no ok", "G0 X8", "[MSG:working]\r\n"},
+    };
+    protocol.streamThread->answerBoundMs = 400;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        responder->setSilentPrefix(c.line);
+        if (!c.before.isEmpty())
+            responder->setReply(c.line, c.before);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(protocol.SendCommand(c.line + "\n", true));
+        ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
+        EXPECT_GE(timer.elapsed(), 400);
+        EXPECT_FALSE(protocol.transferOk);
+        EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
+                                 QStringLiteral("No answer to \"%1\" within 0.4 s: the command failed")
+                                     .arg(QString::fromLatin1(c.line))));
+        // The link goes on: the next command goes out and is answered.
+        EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
+        EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
+    }
+}
+
+TEST_F(GrblStream, ALongUnansweredLineIsNamedByItsStart)
+{
+    const QByteArray line = "G1 X1 Y2 ; " + QByteArray(200, 'c');
+    responder->setSilentPrefix("G1 X1 Y2");
+    protocol.streamThread->answerBoundMs = 300;
+    EXPECT_FALSE(protocol.SendCommand(line + "\n", true));
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
+                             QStringLiteral("No answer to \"%1...\" within 0.3 s: the command failed")
+                                 .arg(QString::fromLatin1(line.left(77)))));
+}
+
+TEST_F(GrblStream, ALateAnswerRestartsTheWaitForTheNext)
+{
+    // Each line is answered within the bound, though the whole command takes longer.
+    responder->lineMicros = 250000;
+    protocol.streamThread->answerBoundMs = 400;
+    EXPECT_TRUE(protocol.SendCommand("G0 X1\nG0 X2\nG0 X3\n", true));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgError, QStringLiteral("No answer to")));
+}
+
+TEST_F(GrblStream, HomingAndDwellsGetTheLongerWait)
+{
+    responder->lineMicros = 700000;
+    protocol.streamThread->answerBoundMs = 300;
+    protocol.streamThread->slowAnswerBoundMs = 5000;
+    EXPECT_TRUE(protocol.SendCommand("G4 P0.5\n", true));
+    EXPECT_TRUE(protocol.SendCommand("$H\n", true));
+    EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgError, QStringLiteral("No answer to")));
+}
+
+TEST_F(GrblStream, StopsSoftResetForgetsTheAnswersOwed)
+{
+    // No banner after the reset, so only the reset itself tells that nothing is owed any more.
+    responder->bannerOnReset = false;
+    responder->setSilentPrefix("G0 X7");
+    EXPECT_TRUE(protocol.SendCommand("G0 X7\n", false));
+    ASSERT_TRUE(waitUntil([&] { return protocol.IsBusy(); }));
+    QThread::msleep(200);
+    ASSERT_TRUE(protocol.IsBusy());
+    EXPECT_TRUE(protocol.Stop());
+    ASSERT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('\x18'); }));
+    // Far sooner than the default bound of two minutes.
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 3000));
+    EXPECT_FALSE(protocol.transferOk);
+    EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
+    EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
+}
+
 TEST_F(GrblStream, LongCommandsGoOutInPieces)
 {
     // A 2000-byte command of 40 short lines; each piece moves the progress.

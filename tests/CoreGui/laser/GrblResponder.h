@@ -135,6 +135,8 @@ public:
     std::atomic<int> statusDelayMs{0}; // a slow board: the report, as it was when asked, comes this late
     QByteArray delayPrefix = "$J=";
     QByteArray banner = "Grbl 1.1h ['$' for help]";
+    // Some GRBL-like boards say nothing after a soft reset.
+    std::atomic<bool> bannerOnReset{true};
 
 protected:
     // Hooks of a subclass that plays a firmware with more commands: a byte taken first (true: it
@@ -205,7 +207,8 @@ private:
                 handled += rx.size();
                 rx.clear();
                 okPending = false;
-                reply("\r\nGrbl 1.1h ['$' for help]\r\n");
+                if (bannerOnReset)
+                    reply("\r\nGrbl 1.1h ['$' for help]\r\n");
             }
             ++handled;
             return;

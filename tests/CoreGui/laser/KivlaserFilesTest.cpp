@@ -404,12 +404,61 @@ TEST_F(Pro, FirmwareIsStoredUnderTheFilesBaseName)
 {
     ASSERT_TRUE(protocol.UpdateFirmware("IMAGE", "/home/u/Downloads/K3fw-2.1.bin"));
     EXPECT_EQ(take(), (QList<QByteArray>{"upbin /system/K3fw-2.1.umx", "", "mv /system/K3fw-2.1.umx /system/K3fw-2.1.bin",
-                                         "reset"}));
+                                         "ls /system", "reset"}));
     EXPECT_EQ(peer->file("/system/K3fw-2.1.bin"), QByteArray("IMAGE"));
     EXPECT_TRUE(messages.hasPrefix(ProtocolMsgCallback::MsgError,
                                    QStringLiteral("\n\n\n\n-------------------------\nStarting firmware update\n"
                                                   "Do not power off your Kivlaser Pro or disconnect\n")));
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, QStringLiteral("Firmware update successful")));
+}
+
+// The machine's commands split at blanks: a file named with blanks used to be stored under its
+// first word, the move failed unseen and the update was still reported done and the machine reset.
+TEST_F(Pro, FirmwareNamesWithBlanksAreStoredWithUnderscores)
+{
+    ASSERT_TRUE(protocol.UpdateFirmware("IMAGE", "/home/u/Downloads/K3 fw 2.1.bin"));
+    EXPECT_EQ(take(), (QList<QByteArray>{"upbin /system/K3_fw_2.1.umx", "", "mv /system/K3_fw_2.1.umx /system/K3_fw_2.1.bin",
+                                         "ls /system", "reset"}));
+    EXPECT_EQ(peer->file("/system/K3_fw_2.1.bin"), QByteArray("IMAGE"));
+    EXPECT_FALSE(peer->hasFile("/system/K3"));
+    EXPECT_EQ(peer->resets, 1);
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, QStringLiteral("Firmware update successful")));
+}
+
+TEST_F(Pro, FirmwareNotSeenAfterTheMoveIsAFailureWithoutReset)
+{
+    peer->movesFail = true;
+    EXPECT_FALSE(protocol.UpdateFirmware("IMAGE", "/home/u/K3fw.bin"));
+    const QList<QByteArray> lines = take();
+    EXPECT_TRUE(sawLineStarting(lines, "ls /system"));
+    EXPECT_FALSE(lines.contains("reset"));
+    EXPECT_EQ(peer->resets, 0);
+    EXPECT_FALSE(peer->hasFile("/system/K3fw.bin"));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
+                             QStringLiteral("Rename/move of firmware failed: \"K3fw.bin\" is not on the machine")));
+    EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, QStringLiteral("Firmware update successful")));
+}
+
+TEST(KivlaserListing, TheStoredImageIsFoundOnlyUnderItsWholeName)
+{
+    const struct
+    {
+        const char *listing;
+        const char *name;
+        bool found;
+    } cases[] = {
+        {"a.txt\nK3.bin\n", "K3.bin", true},
+        {"K3.bin\r\n", "K3.bin", true},
+        {"  K3.bin 1024\r\n", "K3.bin", true},
+        {"K3.bin.old\nxK3.bin\nK3.umx\n", "K3.bin", false},
+        {"K3\n", "K3.bin", false},
+        {"", "K3.bin", false},
+        {"\n\n", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.listing);
+        EXPECT_EQ(Protocol_Kivlaser3::ListingHas(c.listing, c.name), c.found);
+    }
 }
 
 TEST_F(Pro, FocusAndLensFilesLiveUnderSystem)

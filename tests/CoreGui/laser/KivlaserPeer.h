@@ -43,6 +43,8 @@ public:
     QByteArray payloadAnswer = "ok";
     // Commands the firmware does not answer at all (the "ok" never comes).
     QByteArray unansweredPrefix;
+    // "mv" is taken but moves nothing, as when its source is missing.
+    bool movesFail = false;
     std::atomic<int> resets{0};
 
 protected:
@@ -148,7 +150,7 @@ protected:
         }
         if (line.startsWith("mv ")) {
             const QList<QByteArray> parts = line.mid(3).split(' ');
-            if (parts.size() == 2) {
+            if (parts.size() == 2 && !movesFail) {
                 std::lock_guard<std::mutex> lock(filesMutex);
                 if (files.contains(parts.at(0)))
                     files.insert(parts.at(1), files.take(parts.at(0)));

@@ -9,6 +9,7 @@
 #include "AITranslator.h"
 #include "DialogScript.h"
 #include "FirstShow.h"
+#include "ForeignSender.h"
 #include "GroupShape.h"
 #include "ImportCommands.h"
 #include "KeyboardModifiers.h"
@@ -32,6 +33,8 @@
 #include "WaitFor.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
@@ -46,11 +49,17 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <functional>
 #include <stdexcept>
@@ -445,6 +454,114 @@ TEST_F(FileCommands, AForcedLoadKeepsTheUnsavedWorkForTheNextStart)
     EXPECT_TRUE(doc()->modified);
     EXPECT_FALSE(QFile::exists(saver->restoreFilePath()));
     freshProject();
+}
+
+// "LOADFILE:" of a pipe held the window in open() for good, also while a job ran.
+TEST_F(FileCommands, APipeHandedToTheCommandPortIsRefusedAtOnce)
+{
+    const QString work = savedProject(QStringLiteral("work.ztrl2"), 2);
+    ProjectDocument *const design = doc();
+    CommandPort *port = window.commandHandlers();
+    ASSERT_NE(port, nullptr);
+    const struct
+    {
+        const char *command;
+        const char *name;
+        bool says;
+    } rows[] = {
+        {"LOADFILE:", "pipe.ztrl2", true},
+        {"LOADFILE:", "pipe.svg", true},
+        {"FORCELOAD:", "pipe2.ztrl2", true},
+        // Unattended: the import reports nothing of its own.
+        {"IMPORT:", "pipe.dxf", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString fifo = path(QString::fromLatin1(row.name));
+        if (!QFileInfo::exists(fifo))
+            ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int asked = script.questions().size();
+        if (row.says)
+            script.answerMessage(true);
+        QElapsedTimer t;
+        t.start();
+        bool stop = false;
+        EXPECT_EQ(port->handle(LocalCommand::parse(QByteArray(row.command) + fifo.toUtf8()), stop), QByteArray("!"));
+        EXPECT_LT(t.elapsed(), 5000);
+        ASSERT_EQ(script.questions().size(), asked + (row.says ? 1 : 0));
+        if (row.says) {
+            EXPECT_EQ(script.questions().last().title, QStringLiteral("Open failed"));
+            EXPECT_TRUE(script.questions().last().text.contains(QStringLiteral("is not a file"))) << qPrintable(script.questions().last().text);
+        }
+        EXPECT_EQ(doc(), design);
+        EXPECT_EQ(doc()->filePath, work);
+        EXPECT_EQ(doc()->shapeCount(), 2);
+    }
+}
+
+// Another user's process handed the window a project and started it on the laser: it gets no
+// answer and the window takes nothing from it.
+TEST_F(FileCommands, AnotherUsersLoadFileOpensNothing)
+{
+    if (!ForeignSender::possible())
+        GTEST_SKIP() << "needs root and a user nobody to send as another user";
+    const QString other = path(QStringLiteral("theirs.ztrl2"));
+    ASSERT_TRUE(writeFile(other, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    CommandPort *port = window.commandHandlers();
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->bind(0));
+    ProjectDocument *const design = doc();
+    ForeignSender sender;
+    ASSERT_TRUE(sender.send(port->port(), {"LOADFILE:" + other.toUtf8(), "FORCELOAD:" + other.toUtf8(), "START"}));
+    ASSERT_TRUE(waitUntil([&] { return port->socket()->hasPendingDatagrams(); }));
+    QTest::qWait(20);
+    window.readCommandData();
+    EXPECT_FALSE(port->socket()->hasPendingDatagrams()) << "read and dropped";
+    EXPECT_EQ(doc(), design);
+    EXPECT_NE(doc()->filePath, other);
+    EXPECT_TRUE(port->queued().isEmpty());
+}
+
+// A second start's file, handed over while the window shows a dialog, is opened once it closes.
+TEST_F(FileCommands, AFileHandedOverDuringADialogOpensOnceItCloses)
+{
+    const QString other = path(QStringLiteral("other.ztrl2"));
+    ASSERT_TRUE(writeFile(other, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n"));
+    CommandPort *port = window.commandHandlers();
+    ASSERT_NE(port, nullptr);
+    // A port of this test's own, so that tests beside it do not share 19840.
+    ASSERT_TRUE(port->bind(0));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port->port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QByteArray datagram = "LOADFILE:" + other.toUtf8();
+
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QApplication::activeModalWidget());
+    ASSERT_EQ(::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
+              ssize_t(datagram.size()));
+    ASSERT_TRUE(waitUntil([&] { return port->socket()->hasPendingDatagrams(); }));
+    window.readCommandData();
+    EXPECT_EQ(port->queued(), QStringList{other});
+    EXPECT_NE(doc()->filePath, other);
+    window.readCommandData();
+    EXPECT_NE(doc()->filePath, other) << "not while the dialog is up";
+
+    dialog.reject();
+    ASSERT_FALSE(QApplication::activeModalWidget());
+    window.readCommandData();
+    EXPECT_TRUE(port->queued().isEmpty());
+    EXPECT_EQ(doc()->filePath, other);
+    EXPECT_EQ(doc()->shapeCount(), 1);
+    ::close(fd);
 }
 
 TEST_F(FileCommands, ARestoredProjectsNameNoFileHasYetIsOfferedBySave)

@@ -2,13 +2,16 @@
 // a recording window, read tick by tick as the window's heartbeat reads it.
 #include "CommandPort.h"
 #include "Heartbeat.h"
+#include "ForeignSender.h"
 #include "LocalCommand.h"
+#include "SingleInstance.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QNetworkDatagram>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -332,13 +335,137 @@ TEST_F(CommandPortTest, EmptyDatagramsGetNoAnswer)
     EXPECT_EQ(takeReplies(1), QList<QByteArray>{"OK"});
 }
 
-TEST_F(CommandPortTest, WhileADialogIsOpenOnlyPingIsServed)
+// A second start's file used to get "!" while a dialog was open, and the second start then
+// opened it itself: a second program on the same machine. It is kept and opened once the dialog
+// has closed; every other command but PING still waits.
+TEST_F(CommandPortTest, WhileADialogIsOpenAFileIsKeptForLater)
 {
     window.dialog = true;
-    sendAll({"PING", "CLOSE", "LOADFILE:/p/a.ztrl"});
+    sendAll({"PING", "CLOSE", "LOADFILE:/p/a.ztrl", "IMPORT:/p/b.svg", "FORCELOAD:/p/c.ztrl", "LOADFILE:/p/d.svg"});
     port->readPending();
-    EXPECT_EQ(takeReplies(3), (QList<QByteArray>{"OK", "!", "!"}));
-    EXPECT_TRUE(window.calls.isEmpty()) << "the file is not opened";
+    EXPECT_EQ(takeReplies(6), (QList<QByteArray>{"OK", "!", "OK", "!", "!", "OK"}));
+    EXPECT_TRUE(window.calls.isEmpty()) << "nothing is opened while the dialog is up";
+    EXPECT_EQ(port->queued(), (QStringList{QStringLiteral("/p/a.ztrl"), QStringLiteral("/p/d.svg")}));
+    port->readPending();
+    EXPECT_TRUE(window.calls.isEmpty());
+
+    // Closed: one file a tick, as a LOADFILE would open it.
+    window.dialog = false;
+    port->readPending();
+    EXPECT_EQ(window.calls, (QStringList{QStringLiteral("activate"), QStringLiteral("open /p/a.ztrl 110")}));
+    window.calls.clear();
+    // A file waits while the machine works.
+    window.busy = true;
+    port->readPending();
+    EXPECT_TRUE(window.calls.isEmpty());
+    window.busy = false;
+    port->readPending();
+    EXPECT_EQ(window.calls, (QStringList{QStringLiteral("activate"), QStringLiteral("open /p/d.svg 010")}));
+    EXPECT_TRUE(port->queued().isEmpty());
+}
+
+TEST_F(CommandPortTest, TheFilesKeptForLaterAreFew)
+{
+    window.dialog = true;
+    QList<QByteArray> loads;
+    for (int k = 0; k < CommandPort::MaxQueued + 2; ++k)
+        loads << "LOADFILE:/p/" + QByteArray::number(k) + ".ztrl";
+    sendAll(loads);
+    port->readPending();
+    const QList<QByteArray> got = takeReplies(loads.size());
+    EXPECT_EQ(got.count("OK"), CommandPort::MaxQueued);
+    EXPECT_EQ(got.mid(CommandPort::MaxQueued), (QList<QByteArray>{"!", "!"}));
+    EXPECT_EQ(port->queued().size(), CommandPort::MaxQueued);
+}
+
+// A file replaced or joined the design of a running job: no file command while the machine works.
+TEST_F(CommandPortTest, FileCommandsWaitWhileTheMachineWorks)
+{
+    window.busy = true;
+    sendAll({"LOADFILE:/p/a.ztrl", "FORCELOAD:/p/a.ztrl", "IMPORT:/p/a.svg", "PING"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(4), (QList<QByteArray>{"!", "!", "!", "OK"}));
+    EXPECT_TRUE(window.calls.isEmpty());
+    // Without an active device nothing works: the files are taken.
+    window.device = false;
+    sendAll({"LOADFILE:/p/a.ztrl"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"OK"});
+}
+
+// Any local process could hand the window a file and START the laser; only the user's own get an
+// answer. The owner of the sending socket is looked up by its port.
+TEST_F(CommandPortTest, OnlyTheUsersOwnProcessesAreAnswered)
+{
+    const struct
+    {
+        const char *what;
+        LocalSocketOwner::Owner owner;
+        bool answered;
+    } cases[] = {
+        {"own process", LocalSocketOwner::OwnUser, true},
+        {"no socket table on this system", LocalSocketOwner::Unchecked, true},
+        {"another user's process", LocalSocketOwner::OtherUser, false},
+        {"a sender that has gone", LocalSocketOwner::NoSocket, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        quint16 asked = 0;
+        port->setSenderCheck([&](quint16 senderPort) {
+            asked = senderPort;
+            return c.owner;
+        });
+        window.calls.clear();
+        sendAll({"LOADFILE:/p/a.ztrl", "START"});
+        port->readPending();
+        EXPECT_EQ(takeReplies(c.answered ? 2 : 0), c.answered ? (QList<QByteArray>{"OK", "OK"}) : QList<QByteArray>());
+        EXPECT_EQ(window.calls.isEmpty(), !c.answered);
+        EXPECT_EQ(asked, sender.localPort());
+    }
+}
+
+namespace {
+
+QStringList warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("Local command from port")))
+        warnings.append(text);
+}
+
+void keepPortWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The local command port")))
+        warnings.append(text);
+}
+
+} // namespace
+
+TEST_F(CommandPortTest, AnotherUsersProcessGetsNoAnswerAndIsLogged)
+{
+    if (!ForeignSender::possible())
+        GTEST_SKIP() << "needs root and a user nobody to send as another user";
+    ForeignSender other;
+    ASSERT_TRUE(other.send(port->port(), {"LOADFILE:/p/a.ztrl", "START"}));
+    QElapsedTimer t;
+    t.start();
+    while (!port->socket()->hasPendingDatagrams() && t.elapsed() < 10000)
+        QTest::qWait(10);
+    QTest::qWait(20);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    port->readPending();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(takeReplies(0).isEmpty());
+    EXPECT_TRUE(window.calls.isEmpty()) << "neither opened nor started";
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("its sender belongs to another user"))) << warnings.at(0).toStdString();
+
+    // The user's own process is still answered.
+    sendAll({"PING"});
+    port->readPending();
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"OK"});
 }
 
 TEST_F(CommandPortTest, LoadFileRemembersProjectsByTheirLowerCasedExtension)
@@ -454,6 +581,38 @@ TEST_F(CommandPortTest, OverLongDatagramIsUnknown)
     port->readPending();
     EXPECT_EQ(takeReplies(1), QList<QByteArray>{"?"});
     EXPECT_TRUE(window.calls.isEmpty());
+}
+
+// A program that cannot bind the port says so once, and its record tells its second starts that
+// it has no port, so that they do not talk to a port it does not own.
+TEST_F(CommandPortTest, APortTakenIsSaidOnceAndRecorded)
+{
+    QTemporaryDir runtime;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepPortWarnings);
+    {
+        CommandPort second(&window);
+        EXPECT_FALSE(second.bind(port->port()));
+        second.publishRecord(QStringLiteral("/prefs/b"), runtime.path());
+        for (int k = 0; k < 3; ++k)
+            second.readPending();
+        const QVector<InstanceRecord> records = LiveInstanceRecords(runtime.path());
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records.at(0).port, 0);
+        EXPECT_EQ(records.at(0).prefsDir, QStringLiteral("/prefs/b"));
+        EXPECT_EQ(FindHandOffTarget(QStringLiteral("/prefs/b"), runtime.path()).kind, HandOffTarget::NoPort);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("127.0.0.1:%1 is held by another user or program").arg(port->port())))
+        << warnings.at(0).toStdString();
+    EXPECT_TRUE(LiveInstanceRecords(runtime.path()).isEmpty()) << "the record goes with the port";
+
+    // The port that is bound says so in its record.
+    port->publishRecord(QStringLiteral("/prefs/a"), runtime.path());
+    const HandOffTarget target = FindHandOffTarget(QStringLiteral("/prefs/a"), runtime.path());
+    EXPECT_EQ(target.kind, HandOffTarget::Port);
+    EXPECT_EQ(target.port, port->port());
 }
 
 TEST_F(CommandPortTest, APortTakenLeavesNoSocket)

@@ -1,6 +1,7 @@
 // A user moves a device and an art library to a second, empty profile with one bundle.
 #include "ArtBrowser.h"
 #include "BundleExportDialog.h"
+#include "BundleImport.h"
 #include "BundleImportDialog.h"
 
 #include "BundleFixture.h"
@@ -57,4 +58,57 @@ TEST(BundleEndToEnd, DeviceAndArtLibraryMoveToAnEmptyProfile)
     EXPECT_EQ(prop(device, "status"), "clone");
     EXPECT_EQ(m->data(m->indexOf(device), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_TRUE(second.script.unexpected().isEmpty());
+}
+
+// A hostile bundle's device named "../../x" as its GUID and a private file as its correction
+// file without data: the user's next export then held a climbing member and that file's bytes,
+// and the device could not be imported again. Now it round-trips plain and carries nothing.
+TEST(BundleEndToEnd, AHostileDeviceIsExportedPlainAndWithoutForeignFiles)
+{
+    QTemporaryDir outside;
+    const QString secret = outside.filePath("secret.txt");
+    writeFileBytes(secret, "my private text");
+    const QString exported = outside.filePath("again.ztzip");
+    {
+        BundleProfile p;
+        const QJsonObject device{{"GUID", "../../x"},
+                                 {"DisplayName", "Borrowed"},
+                                 {"Name", "Galvo"},
+                                 {"Type", "UDP"},
+                                 {"Settings", QJsonObject{{"CorrectionFile", secret}}}};
+        const QJsonObject manifestEntry{{"action", "import-device"}, {"name", "Borrowed"}, {"filename", "d.ztdev"},
+                                        {"source", "d.ztdev"}, {"group", "Devices"}};
+        const QString hostile = p.bundle({manifestEntry}, {{"d.ztdev", QJsonDocument(DeviceListDocument(device)).toJson()}});
+        BundleImportHost host;
+        onNextModal<BundleImportDialog>([](BundleImportDialog *d) { d->findChild<QPushButton *>("pbImport")->click(); });
+        ASSERT_EQ(OpenBundle(&p.prefs, hostile, nullptr, host), QDialog::Accepted);
+        ASSERT_EQ(p.prefs.deviceList.size(), 1);
+        const DeviceProfile *taken = p.prefs.deviceList.at(0);
+        EXPECT_TRUE(IsBundleDeviceGuid(taken->GUID)) << qPrintable(taken->GUID);
+        QString correction;
+        taken->GetString("CorrectionFile", correction);
+        EXPECT_TRUE(correction.isEmpty()) << qPrintable(correction);
+
+        BundleExportDialog d(nullptr, false);
+        d.show();
+        p.script.answerFiles({exported});
+        d.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(p.script.unexpected().isEmpty());
+    }
+    ASSERT_TRUE(QFile::exists(exported));
+    // Member names are stored uncompressed in the archive's directory.
+    EXPECT_FALSE(readFileBytes(exported).contains("../"));
+
+    BundleProfile second;
+    BundleImportHost host;
+    onNextModal<BundleImportDialog>([](BundleImportDialog *d) { d->findChild<QPushButton *>("pbImport")->click(); });
+    EXPECT_EQ(OpenBundle(&second.prefs, exported, nullptr, host), QDialog::Accepted);
+    ASSERT_EQ(second.prefs.deviceList.size(), 1);
+    EXPECT_EQ(second.prefs.deviceList.at(0)->DisplayName, "Borrowed");
+    // Nothing of the private file came along: no correction path, no stored correction data.
+    QString correction;
+    second.prefs.deviceList.at(0)->GetString("CorrectionFile", correction);
+    EXPECT_TRUE(correction.isEmpty()) << qPrintable(correction);
+    EXPECT_TRUE(QDir(BundleProfile::documents("CorFiles")).entryList(QDir::Files).isEmpty());
 }

@@ -15,11 +15,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 QJsonObject jsonOf(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
+}
+
+// The head of a lens correction file of the second format, as the galvo reader accepts it.
+QByteArray correctionFileBytes(int length = 33836)
+{
+    QByteArray b(length, '\0');
+    b.replace(0, 11, QByteArray("JCZ_COR_2_1"));
+    const double unitsPerMm = 400.0;
+    std::memcpy(b.data() + 28, &unitsPerMm, sizeof unitsPerMm);
+    return b;
 }
 
 } // namespace
@@ -143,14 +155,14 @@ TEST(BundleDevices, ExportFormEmbedsCorrectionAndVendorIcon)
 {
     QTemporaryDir dir;
     const QString cor = dir.filePath("grid.cor");
-    writeFileBytes(cor, "CORR");
+    writeFileBytes(cor, correctionFileBytes());
     const QJsonObject device{{"GUID", "g1"}, {"LastDevLibraryPath", dir.filePath("Mat.czt")},
                              {"Settings", QJsonObject{{"CorrectionFile", cor}}}};
     const QJsonObject plain = DeviceExportJson(device, false, pngBase64(200, 100));
     EXPECT_EQ(plain.value("LastDevLibraryPath").toString(), "Mat.czt");
     const QJsonObject s = plain.value("Settings").toObject();
     EXPECT_EQ(s.value("CorrectionFile").toString(), "grid.cor");
-    EXPECT_EQ(s.value("CorrectionData").toString(), "Q09SUg==");
+    EXPECT_EQ(QByteArray::fromBase64(s.value("CorrectionData").toString().toLatin1()), correctionFileBytes());
     EXPECT_FALSE(s.contains("DeviceIcon"));
 
     const QJsonObject vendor = DeviceExportJson(device, true, pngBase64(200, 100));
@@ -169,6 +181,95 @@ TEST(BundleDevices, ExportFormEmbedsCorrectionAndVendorIcon)
     const QJsonObject m = DeviceExportJson(missing, false, QString()).value("Settings").toObject();
     EXPECT_EQ(m.value("CorrectionFile").toString(), dir.filePath("gone.cor"));
     EXPECT_FALSE(m.contains("CorrectionData"));
+}
+
+// The correction path of a device may name any file (an imported one, a mistyped one); its
+// bytes used to leave with the bundle. Only a correction file within the reader's limit goes.
+TEST(BundleDevices, ExportEmbedsOnlyACorrectionFile)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *what;
+        const char *file;
+        QByteArray bytes;
+        bool embedded;
+    } cases[] = {
+        {"a correction file", "lens.cor", correctionFileBytes(), true},
+        {"a private text", "notes.txt", "my passwords\n", false},
+        {"a correction head on an oversized file", "big.cor", correctionFileBytes(0x20000 + 1), false},
+        {"an empty file", "empty.cor", QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        writeFileBytes(path, c.bytes);
+        const QJsonObject device{{"GUID", "g1"}, {"Settings", QJsonObject{{"CorrectionFile", path}}}};
+        const QJsonObject s = DeviceExportJson(device, false, QString()).value("Settings").toObject();
+        EXPECT_EQ(s.contains("CorrectionData"), c.embedded);
+        EXPECT_EQ(s.value("CorrectionFile").toString(), c.embedded ? QLatin1String(c.file) : path);
+    }
+    // A folder or a pipe is no file to read.
+    const QJsonObject folder{{"GUID", "g1"}, {"Settings", QJsonObject{{"CorrectionFile", dir.path()}}}};
+    EXPECT_FALSE(DeviceExportJson(folder, false, QString()).value("Settings").toObject().contains("CorrectionData"));
+}
+
+TEST(BundleDevices, ImportedDevicesKeepPlainGuidsAndCorrectionPathsOfTheirOwnFolder)
+{
+    QTemporaryDir dir;
+    const QString cor = dir.filePath("CorFiles");
+    QDir().mkpath(cor);
+    writeFileBytes(cor + "/lens.cor", correctionFileBytes());
+    writeFileBytes(dir.filePath("secret.txt"), "secret");
+    QFile::link(dir.filePath("secret.txt"), cor + "/link.cor");
+    const struct
+    {
+        const char *what;
+        QString guid;
+        QString correction;
+        bool withData;
+        bool guidKept;
+        bool correctionKept;
+    } cases[] = {
+        {"plain guid, own correction file", "Ab3dE9xZ0q", cor + "/lens.cor", false, true, true},
+        {"braced uuid", "{6fe69556-704a-47a0-8f24-c28d936fda47}", QString(), false, true, true},
+        {"climbing guid", "../../evil", QString(), false, false, true},
+        {"guid with a folder", "a/b", QString(), false, false, true},
+        {"guid with a line break", "ab\ncd", QString(), false, false, true},
+        {"empty guid", "", QString(), false, false, true},
+        {"overlong guid", QString(65, QLatin1Char('a')), QString(), false, false, true},
+        {"any local file", "g1", dir.filePath("secret.txt"), false, true, false},
+        {"climbing out of the folder", "g1", cor + "/../secret.txt", false, true, false},
+        {"a link out of the folder", "g1", cor + "/link.cor", false, true, false},
+        {"the folder itself", "g1", cor, false, true, false},
+        {"a missing file of the folder", "g1", cor + "/later.cor", false, true, true},
+        {"a name with its data is stored later", "g1", "lens.cor", true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject settings{{"CorrectionFile", c.correction}};
+        if (c.withData)
+            settings.insert("CorrectionData", QString::fromLatin1(correctionFileBytes().toBase64()));
+        const QJsonObject device{{"GUID", c.guid}, {"Settings", settings}};
+        const QJsonObject taken = BundleImportedDevice(device, cor);
+        EXPECT_EQ(taken.value("GUID").toString(), c.guidKept ? c.guid : QString());
+        EXPECT_EQ(taken.value("Settings").toObject().value("CorrectionFile").toString(),
+                  c.correctionKept ? c.correction : QString());
+    }
+}
+
+TEST(BundleMembers, ExportedNamesAreNamesTheImportTakes)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Ab3dE9xZ0q.ztdev", "Ab3dE9xZ0q.ztdev"}, {"../../evil.ztdev", "____evil.ztdev"}, {"a/b\\c", "a_b_c"},
+        {"line\nbreak", "line_break"}, {"my..lib.czt", "my_lib.czt"}, {"", "_"}, {".", "_"}, {"...", "_."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        const QString plain = BundlePlainMemberName(QString::fromUtf8(c.first));
+        EXPECT_EQ(plain, QString::fromUtf8(c.second));
+        EXPECT_TRUE(IsPlainBundleFileName(plain));
+    }
 }
 
 TEST(BundleSettings, ImportKeepsTheUsersOwnKeys)

@@ -18,6 +18,8 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 
 TEST(ZipArchive, WrittenMembersReadBackCaseBlind)
 {
@@ -124,6 +126,19 @@ TEST(ZipArchive, BadArchivesOpenAsNothing)
         EXPECT_FALSE(m.isOpen());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("t")));
+}
+
+// A bundle named by a drop or a command could be a pipe, whose open blocks the window for good.
+TEST(ZipArchive, APipeOrAFolderIsNoArchive)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.ztzip");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        ZipReader r(path);
+        EXPECT_FALSE(r.isOpen());
+    }
 }
 
 TEST(ZipArchive, CorruptMemberDataFailsAndKeepsTheOldFile)

@@ -4,7 +4,10 @@
 #include "NamedMutex.h"
 #include "WaitFor.h"
 
+#include "SingleInstance.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +15,8 @@
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -53,7 +58,10 @@ struct Nudge
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    Result run(const QString &program, const QStringList &arguments, quint16 port = 0)
+    // pump runs while the nudge does: the port answers only senders whose socket it still finds,
+    // so it is read as the window's tick reads it, not after the nudge has ended.
+    Result run(const QString &program, const QStringList &arguments, quint16 port = 0,
+               const std::function<void()> &pump = std::function<void()>())
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -64,7 +72,13 @@ struct Nudge
         p.setWorkingDirectory(work.path());
         p.start(program, arguments);
         Result r;
-        EXPECT_TRUE(p.waitForFinished(60000));
+        QElapsedTimer clock;
+        clock.start();
+        while (p.state() != QProcess::NotRunning && !p.waitForFinished(20) && clock.elapsed() < 60000) {
+            if (pump)
+                pump();
+        }
+        EXPECT_EQ(p.state(), QProcess::NotRunning);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         r.exitCode = p.exitCode();
         r.out = p.readAllStandardOutput();
@@ -102,6 +116,7 @@ TEST(UdpNudge, AnInstanceRunningTakesTheAbsolutePath)
     RecordingHost host;
     CommandPort port(&host);
     ASSERT_TRUE(port.bind(0));
+    port.publishRecord(QString(), n.runtime.path());
 
     const QString longest = QStringLiteral("/") + QString(4096 - 9 - 1, QLatin1Char('a'));
     const struct {
@@ -119,7 +134,7 @@ TEST(UdpNudge, AnInstanceRunningTakesTheAbsolutePath)
          "sendto refused: the datagram of 4097 bytes is longer than the 4096 bytes the program reads\n"},
     };
     for (const auto &r : rows) {
-        const Result got = n.run(Program, r.arguments, port.port());
+        const Result got = n.run(Program, r.arguments, port.port(), [&] { port.readPending(); });
         EXPECT_EQ(got.exitCode, r.exitCode) << r.what;
         EXPECT_EQ(got.out, QByteArray(r.out)) << r.what;
         EXPECT_EQ(n.openedUpToMarker(port, host), r.opened) << r.what;
@@ -137,7 +152,28 @@ TEST(UdpNudge, NobodyListeningIsNoFailure)
         ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
         free = probe.localPort();
     }
+    ASSERT_TRUE(WriteInstanceRecord(free, QString(), n.runtime.path()));
     EXPECT_EQ(n.run(Program, {QStringLiteral("/p/a.ztrl")}, free).exitCode, 2);
+    RemoveInstanceRecord(n.runtime.path());
+}
+
+// The nudge talks only to a port its user's running program holds: an instance without the port
+// (another user's program has it) is not handed the file through that port.
+TEST(UdpNudge, AnInstanceWithoutThePortIsNotHandedTheFileThroughIt)
+{
+    Nudge n;
+    NamedMutex held{QStringLiteral("ZentrelMutex"), n.runtime.path()};
+    ASSERT_TRUE(held.create());
+    RecordingHost host;
+    CommandPort elsewhere(&host);
+    ASSERT_TRUE(elsewhere.bind(0));
+    ASSERT_TRUE(WriteInstanceRecord(0, QString(), n.runtime.path()));
+    const Result got = n.run(Program, {QStringLiteral("/p/a.ztrl")}, elsewhere.port(), [&] { elsewhere.readPending(); });
+    EXPECT_EQ(got.exitCode, 253);
+    EXPECT_EQ(got.out, QByteArray("sendto refused: the running program has no command port (another user or program "
+                                  "holds it)\n"));
+    EXPECT_TRUE(host.opened.isEmpty());
+    RemoveInstanceRecord(n.runtime.path());
 }
 
 TEST(UdpNudge, WithoutAnInstanceItStartsTheProgramBesideIt)

@@ -251,6 +251,53 @@ TEST(UdpLoopback, DatagramsBothWays)
     EXPECT_FALSE(udp.IsOpen());
 }
 
+// The socket listens on every address, so any host or program could put replies into the
+// protocol's stream; only the configured controller's address and port are read.
+TEST(UdpLoopback, DatagramsFromAnyoneButTheControllerAreDropped)
+{
+    LoopbackPeer controller;
+    ASSERT_TRUE(controller.bindUdp());
+    LoopbackPeer stranger;
+    ASSERT_TRUE(stranger.bindUdp());
+    LoopbackPeer spare;
+    ASSERT_TRUE(spare.bindUdp());
+    const quint16 local = spare.port;
+    spare.closePeer();
+
+    Connection_UDP udp;
+    udp.SetPorts(local, controller.port);
+    udp.SetHost(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(udp.Open(500));
+    // Another program on the controller's host, then the controller itself.
+    stranger.sendTo(local, QByteArray("\xEE\xEE", 2));
+    controller.sendTo(local, QByteArray("\xD4\x89", 2));
+    QByteArray data;
+    ASSERT_TRUE(waitUntil([&] { return udp.Read(data); }));
+    EXPECT_EQ(data, QByteArray("\xD4\x89", 2));
+    // Only strangers' datagrams waiting: nothing is read.
+    stranger.sendTo(local, QByteArray("\x01", 1));
+    stranger.sendTo(local, QByteArray("\x02", 1));
+    QThread::msleep(100);
+    EXPECT_FALSE(udp.Read(data));
+    EXPECT_EQ(data, QByteArray("\xD4\x89", 2));
+
+    // The controller's address from another host's view: a controller at 127.0.0.2 is not the
+    // sender 127.0.0.1.
+    Connection_UDP elsewhere;
+    LoopbackPeer spare2;
+    ASSERT_TRUE(spare2.bindUdp());
+    const quint16 local2 = spare2.port;
+    spare2.closePeer();
+    elsewhere.SetPorts(local2, controller.port);
+    elsewhere.SetHost(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(elsewhere.Open(500));
+    controller.sendTo(local2, QByteArray("\x03", 1));
+    QThread::msleep(100);
+    QByteArray none;
+    EXPECT_FALSE(elsewhere.Read(none));
+    EXPECT_TRUE(none.isEmpty());
+}
+
 TEST(UdpLoopback, PortInUseFailsToOpen)
 {
     LoopbackPeer holder;

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +68,49 @@ TEST(CutLibraryModel, EntriesGetPathsIdsAndTheirOwnLinkedSetting)
     EXPECT_EQ(cut->setting.LinkPath, QStringLiteral("Acrylic/3.0000/Cut through"));
     ASSERT_NE(cut->setting.layer, nullptr);
     EXPECT_NE(cut->setting.layer, layer.layer);
+}
+
+// A thickness that the file's 4 decimals round to a negative zero ("-0.0000") used to key its
+// entry apart from 0 and under another path after reopening; it is keyed as the file reads back.
+TEST(CutLibraryModel, ThicknessIsKeyedAsTheFileReadsItBack)
+{
+    struct Row
+    {
+        const char *name;
+        float thickness;
+        const char *path;
+        float stored;
+    };
+    const Row rows[] = {
+        {"tiny negative is zero", -0.00001f, "Ply/0.0000/Cut", 0.0f},
+        {"negative zero is zero", -0.0f, "Ply/0.0000/Cut", 0.0f},
+        {"fifth decimal dropped", 3.00004f, "Ply/3.0000/Cut", 3.0f},
+        {"rounded up", 2.99996f, "Ply/3.0000/Cut", 3.0f},
+        {"near minus one is minus one", -1.00001f, "Ply/-1.0000/Cut", -1.0f},
+        {"a true negative stays", -0.5f, "Ply/-0.5000/Cut", -0.5f},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CutLibrary lib;
+        CutLibraryEntry *e = lib.addEntry(QStringLiteral("Ply"), row.thickness, QStringLiteral("Cut"), QString(),
+                                          settingOfType(0), false);
+        EXPECT_EQ(e->path(), QLatin1String(row.path));
+        EXPECT_FLOAT_EQ(e->thickness, row.stored);
+        EXPECT_FALSE(std::signbit(e->thickness) && e->thickness == 0.0f);
+        EXPECT_EQ(e->setting.LinkPath, QLatin1String(row.path));
+
+        CutLibrary again;
+        ASSERT_TRUE(again.loadData(lib.toXml(), QStringLiteral("lib.czt")));
+        EXPECT_EQ(again.paths(), lib.paths());
+        again.displayName = lib.displayName;
+        EXPECT_EQ(again.toXml(), lib.toXml());
+
+        // Renaming to such a thickness keys the entry the same way.
+        CutLibraryEntry *other = lib.addEntry(QStringLiteral("Ply"), 7.0f, QStringLiteral("Cut"), QString(),
+                                              settingOfType(0), false);
+        lib.renameEntry(other, QStringLiteral("Ply"), row.thickness, QString(), QStringLiteral("Cut"));
+        EXPECT_EQ(other->path(), QLatin1String(row.path));
+    }
 }
 
 TEST(CutLibraryModel, EqualPathsBothStayTheLaterIsFoundAndDeletingEitherUnindexes)
@@ -292,6 +338,20 @@ protected:
     QString at(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
     QTemporaryDir dir;
 };
+
+// A library path comes with a device profile, also an imported one: a pipe there blocked the
+// window in open() for good.
+TEST_F(CutLibrarySave, APipeOrAFolderIsNotRead)
+{
+    const QString fifo = at(QStringLiteral("pipe.czt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        CutLibrary lib;
+        EXPECT_FALSE(lib.load(path));
+        EXPECT_TRUE(lib.loadMessage.contains(QStringLiteral("is not a file"))) << qPrintable(lib.loadMessage);
+    }
+}
 
 TEST_F(CutLibrarySave, SaveLoadSaveGivesTheSameBytes)
 {
