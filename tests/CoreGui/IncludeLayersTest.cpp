@@ -33,7 +33,7 @@ const QVector<LayerRow> &layerTable()
         {"platform/camera", {}},
         {"CoreGui", {"platform"}},
         {"CoreGui/codec", {}},
-        {"CoreGui/model/cutsettings", {}},
+        {"CoreGui/model/cutsettings", {"CoreGui"}},
         {"CoreGui/laser/profile", {"CoreGui", "CoreGui/model/cutsettings"}},
         {"CoreGui/prefs", {"CoreGui", "CoreGui/model/cutsettings", "CoreGui/laser/profile"}},
         {"CoreGui/model", {"CoreGui", "CoreGui/model/cutsettings", "CoreGui/prefs"}},

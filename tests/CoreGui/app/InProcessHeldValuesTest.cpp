@@ -2,6 +2,7 @@
 // in-test GRBL controller on a pseudo-terminal: what the controller receives stays inside its
 // fields, for the GRBL device and for the custom G-code device of the GRBL flavour.
 #include "ClickShown.h"
+#include "AskedQuestions.h"
 #include "DialogScript.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
@@ -31,13 +32,6 @@ QByteArray prefsWithDevice(const char *type, const QString &port, const char *ex
         .toUtf8();
 }
 
-std::string questionsAsked(const DialogScript &script)
-{
-    std::string text;
-    for (const DialogScript::Question &q : script.questions())
-        text += q.kind.toStdString() + ": " + q.title.toStdString() + " / " + q.text.toStdString() + "\n";
-    return text;
-}
 
 // A project whose layer holds values no editor offers: 150 % power, a speed that is not a
 // number and a negative start pause.

@@ -1,6 +1,7 @@
 // Variable text on the user's road, in-process: a serial-number text burnt by two Start clicks
 // on an in-test GRBL controller behind a pseudo-terminal goes out as its values, one apart.
 #include "ClickShown.h"
+#include "AskedQuestions.h"
 #include "DialogScript.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
@@ -36,13 +37,6 @@ QList<QByteArray> serialJobMovesOf(const QList<QByteArray> &lines)
     return out;
 }
 
-std::string questionsAsked(const DialogScript &script)
-{
-    std::string text;
-    for (const DialogScript::Question &q : script.questions())
-        text += q.kind.toStdString() + ": " + q.title.toStdString() + " / " + q.text.toStdString() + "\n";
-    return text;
-}
 
 // A serial number "0ddd" (three digits, zero-padded) that stands at 41 and steps on after each job.
 const QByteArray SerialProject =
