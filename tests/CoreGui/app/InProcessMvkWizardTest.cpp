@@ -113,9 +113,11 @@ void failOnQuestions(DialogScript &script)
     };
 }
 
-// Opens the wizard on a started program, goes to its marking page, sets the speed and runs
-// act(wizard) there; the board's list is recorded from just before act.
-void onWizardPage(mvk_sandbox::MvkRig &rig, int speed, const std::function<void(GalvoCorrectionWizard *, MainWindow &)> &act)
+// Opens the wizard on a started program, states the field size (0: the one it proposes), goes to
+// its marking page, sets the speed and runs act(wizard, window) there; the board's list is
+// recorded from just before act.
+void onWizardPage(mvk_sandbox::MvkRig &rig, int statedField, int speed,
+                  const std::function<void(GalvoCorrectionWizard *, MainWindow &)> &act)
 {
     char **args = rig.argv();
     RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
@@ -125,6 +127,8 @@ void onWizardPage(mvk_sandbox::MvkRig &rig, int speed, const std::function<void(
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
             ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
             onNextModal<GalvoCorrectionWizard>([&](GalvoCorrectionWizard *w) {
+                if (statedField > 0)
+                    w->findChild<QSpinBox *>(QStringLiteral("sbFieldSize"))->setValue(statedField);
                 w->next();
                 w->findChild<QSpinBox *>(QStringLiteral("sbSpeed"))->setValue(speed);
                 rig.board.clearRecords();
@@ -142,7 +146,8 @@ void onWizardPage(mvk_sandbox::MvkRig &rig, int speed, const std::function<void(
 struct SpeedCase
 {
     const char *name;
-    int lensMm;
+    int lensMm;      // the profile's
+    int statedMm;    // the field size typed into the wizard, 0 to keep the profile's
     int boardProtocol;
     int maxSpeed;    // the device's MaxSpeed, mm/s
     int askedSpeed;  // the wizard's speed box, mm/s
@@ -160,7 +165,8 @@ class WizardSpeeds : public ::testing::TestWithParam<SpeedCase>
 // lens / 100 times too fast or too slow (a 70 mm lens jumps at 1750 mm/s, a 150 mm lens at 3750;
 // 5000 mm/s on a 70 mm lens is 7143 units, cut to 7000 by an unscaled limit, 4900 mm/s; 4000 mm/s
 // on a 150 mm lens is 2667 units, under an unscaled limit of 3000, so 4000 mm/s on a 3000 mm/s
-// lens).
+// lens). A lens stated in the wizard other than the profile's is the lens the marks are made on:
+// the device's speeds scaled by the profile's 110 mm would jump at 3409 mm/s on a 150 mm one.
 TEST_P(WizardSpeeds, JumpsAndMarksRunAtTheDevicesSpeedsOnTheLens)
 {
     const SpeedCase c = GetParam();
@@ -169,13 +175,14 @@ TEST_P(WizardSpeeds, JumpsAndMarksRunAtTheDevicesSpeedsOnTheLens)
     rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = c.boardProtocol; });
     std::vector<SimGalvoBoard::Command> list;
     bool completed = false;
-    onWizardPage(rig, c.askedSpeed, [&](GalvoCorrectionWizard *w, MainWindow &window) {
+    onWizardPage(rig, c.statedMm, c.askedSpeed, [&](GalvoCorrectionWizard *w, MainWindow &window) {
         w->findChild<QPushButton *>(QStringLiteral("pbStart"))->click();
         completed = waitFor([&] { return statusLine(window).startsWith(QLatin1String("Job completed in ")); });
         list = rig.board.listCommands();
     });
     ASSERT_TRUE(completed);
-    const std::vector<Move> moves = movesOf(list, c.boardProtocol, c.lensMm);
+    // The lens is the one the user states: the wizard's pattern is drawn in its mm.
+    const std::vector<Move> moves = movesOf(list, c.boardProtocol, c.statedMm > 0 ? c.statedMm : c.lensMm);
     ASSERT_GT(moves.size(), 10u);
 
     // Jumps of 10 mm and more last over 4000 us at 2500 mm/s, so the us the step count is floored
@@ -221,9 +228,11 @@ TEST_P(WizardSpeeds, JumpsAndMarksRunAtTheDevicesSpeedsOnTheLens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lenses, WizardSpeeds,
-                         ::testing::Values(SpeedCase{"Lens70AtTheDevicesMaxSpeed", 70, 0, 7000, 5000, 5000.0},
-                                           SpeedCase{"Lens110Protocol1", 110, 1, 7000, 300, 300.0},
-                                           SpeedCase{"Lens150HeldToMaxSpeed", 150, 0, 3000, 4000, 3000.0}),
+                         ::testing::Values(SpeedCase{"Lens70AtTheDevicesMaxSpeed", 70, 0, 0, 7000, 5000, 5000.0},
+                                           SpeedCase{"Lens110Protocol1", 110, 0, 1, 7000, 300, 300.0},
+                                           SpeedCase{"Lens150HeldToMaxSpeed", 150, 0, 0, 3000, 4000, 3000.0},
+                                           // A profile of 110 mm on a lens the user states as 150.
+                                           SpeedCase{"Lens110StatedAs150", 110, 150, 0, 7000, 300, 300.0}),
                          [](const ::testing::TestParamInfo<SpeedCase> &info) { return std::string(info.param.name); });
 
 struct FrameCase
@@ -247,7 +256,7 @@ TEST_P(WizardFrame, TracesTheBoxCentredAtItsSizeAndTheFrameSpeed)
     ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFor(c.lensMm, 7000)));
     std::vector<SimGalvoBoard::Command> list;
     int proposed = -1;
-    onWizardPage(rig, 300, [&](GalvoCorrectionWizard *w, MainWindow &) {
+    onWizardPage(rig, 0, 300, [&](GalvoCorrectionWizard *w, MainWindow &) {
         proposed = w->findChild<QSpinBox *>(QStringLiteral("sbBoxSize"))->value();
         w->findChild<QPushButton *>(QStringLiteral("pbFrame"))->click();
         ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
