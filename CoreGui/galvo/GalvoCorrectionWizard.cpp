@@ -10,6 +10,7 @@
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "Protocol.h"
+#include "Protocol_MvkFiber.h"
 #include "Rect2.h"
 #include "Shape.h"
 #include "WorkArea.h"
@@ -167,6 +168,11 @@ bool GalvoCorrectionWizard::buildPattern()
     sub.maxPower = float(ui->sbPower->value());
     sub.frequency = int(ui->sbFreq->value() * 1000.0);
     sub.QPulseWidth = float(ui->sbQPulse->value());
+    // The device's own speeds and lengths are mm on the lens stated here, as the pattern's are:
+    // the board scales them into the reset field by the same ratio.
+    auto *mvk = qobject_cast<Protocol_MvkFiber *>(m_protocol);
+    if (mvk && mvk->resetLensMm > 0.0f)
+        mvk->resetLensMm = fieldSize;
     return true;
 }
 

@@ -159,6 +159,30 @@ void Protocol_MvkFiber::LoadDeviceSettings()
     p.GetInt("ChooseLaser2PortBit", ChooseLaser2PortBit);
     p.GetBool("ChooseLaser2BitHigh", ChooseLaser2BitHigh);
     loadFieldSettings();
+    resetLensMm = 0.0f;
+}
+
+int Protocol_MvkFiber::ResetGalvoCorrection()
+{
+    const float lens = profile && profile->Width > 0.0f ? profile->Width : fieldSize;
+    const int r = Protocol_Galvo::ResetGalvoCorrection();
+    resetLensMm = lens;
+    return r;
+}
+
+double Protocol_MvkFiber::fieldPerLensMm() const
+{
+    if (!(resetLensMm > 0.0f) || !(fieldSize > 0.0f))
+        return 1.0;
+    return double(fieldSize) / double(resetLensMm);
+}
+
+Point2 Protocol_MvkFiber::frameCentre() const
+{
+    // A reset field is the job's square field, whatever the profile says.
+    if (resetLensMm > 0.0f || !profile || !(profile->Width > 0.0f) || !(profile->Height > 0.0f))
+        return fieldCentre();
+    return Point2(profile->Width * 0.5f, profile->Height * 0.5f);
 }
 
 bool Protocol_MvkFiber::Start()
@@ -262,7 +286,7 @@ bool Protocol_MvkFiber::connectCard()
             return false;
         sdk(&QrxApi::select_card, 0);
         cardAcquired = true;
-        sdk(&QrxApi::goto_xy, double(RedDotRestX), double(RedDotRestY));
+        sdk(&QrxApi::goto_xy, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
     }
     return sdkInitialised && cardAcquired;
 }
@@ -385,15 +409,20 @@ Protocol_MvkFiber::BoardSetup Protocol_MvkFiber::boardSetup(bool laserOn, bool r
     case 2: s.laserMode = 4; break;
     default: s.laserMode = 2; break;
     }
-    s.speed = double(Default_JumpSpeed);
+    s.speed = Default_JumpSpeed * fieldPerLensMm();
     return s;
 }
 
-void Protocol_MvkFiber::sendBoardSetup(const BoardSetup &s)
+void Protocol_MvkFiber::sendFieldGeometry(const BoardSetup &s)
 {
     sdk(&QrxApi::set_scanahead_params, s.width, s.xyFlip, s.xInvert, s.yInvert, s.angle, s.offsetX, s.offsetY);
     const double *c = s.correction;
     sdk(&QrxApi::set_manual_correction_params, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+}
+
+void Protocol_MvkFiber::sendBoardSetup(const BoardSetup &s)
+{
+    sendFieldGeometry(s);
     sdk(&QrxApi::set_laser_control, uchar8(s.laserOn));
     sdk(&QrxApi::set_laser_mode, s.laserMode, uchar8(s.redLight));
     if (s.qswitchDelay >= 0)
@@ -462,13 +491,16 @@ bool Protocol_MvkFiber::readInputBit(int bit, bool activeHigh)
 
 void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
 {
+    // The layer's values are in the job's field, as its mark speed is; the device's are mm on the
+    // lens and go out in the field of the moment.
     const bool own = l.OverrideGalvoTimings;
-    sdk(&QrxApi::set_jump_speed, double(own ? l.JumpSpeed : Default_JumpSpeed));
+    const double k = fieldPerLensMm();
+    sdk(&QrxApi::set_jump_speed, own ? double(l.JumpSpeed) : Default_JumpSpeed * k);
     sdk(&QrxApi::set_delay_mode, uchar8(1), own ? l.MinJumpDelay : Default_MinJumpDelay,
-        own ? l.MaxJumpDelay : Default_MaxJumpDelay, double(own ? l.JumpDistLimit : Default_MaxJumpDistance));
+        own ? l.MaxJumpDelay : Default_MaxJumpDelay, own ? double(l.JumpDistLimit) : Default_MaxJumpDistance * k);
     sdk(&QrxApi::set_scanner_delays, own ? l.End_TC : Default_End_TC, own ? l.Polygon_TC : Default_Polygon_TC);
     sdk(&QrxApi::set_laser_delays, own ? l.LaserOn_TC : Default_LaserOn_TC, own ? l.LaserOff_TC : Default_LaserOff_TC);
-    sdk(&QrxApi::set_mark_speed, double(std::min(l.speed, MaxSpeed)));
+    sdk(&QrxApi::set_mark_speed, std::min(double(l.speed), MaxSpeed * k));
     // Power is a percentage on the wire; the pulse period needs a frequency above 0.
     const float power = std::clamp(l.maxPower, 0.0f, 100.0f);
     const int powerRounded = int(std::lround(power));
@@ -682,7 +714,7 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
     }
     progress.finish();
     sdk(&QrxApi::disable_laser);
-    sdk(&QrxApi::jump_abs, double(RedDotRestX), double(RedDotRestY));
+    sdk(&QrxApi::jump_abs, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
     const int length = sdk(&QrxApi::get_input_pointer);
     sdk(&QrxApi::set_end_of_list);
     if (thread)
@@ -818,16 +850,17 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
     r = sdk(&QrxApi::set_laser_mode, 2, uchar8(1));
     if (DebugLogging())
         qDebug() << "setlasermode::ret: " << r;
-    // Half the field on each axis, from the profile as it is now.
-    Point2 h = fieldCentre();
-    if (profile && profile->Width > 0.0f && profile->Height > 0.0f)
-        h = Point2(profile->Width * 0.5f, profile->Height * 0.5f);
+    // The board converts the outline with the field and correction of the moment, not with those
+    // of the last job (or the library's own before the first).
+    sendFieldGeometry(boardSetup(true, true));
+    const Point2 h = frameCentre();
     // The device's frame speed as set now; one that is no speed would crawl at the library's 0.1.
     float speed = FrameSpeed;
     if (profile)
         profile->GetFloat("FrameSpeed", speed);
     if (!(speed > 0.0f) || !std::isfinite(speed))
         speed = 4000.0f;
+    const double fieldSpeed = speed * fieldPerLensMm();
     sdk(&QrxApi::set_start_list, 1);
     QElapsedTimer traced;
     traced.start();
@@ -838,8 +871,8 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
         sdk(&QrxApi::set_delay_mode, uchar8(0), 0, 0, 10.0);
         sdk(&QrxApi::set_scanner_delays, 0, 0);
         sdk(&QrxApi::set_laser_delays, 0, 0);
-        sdk(&QrxApi::set_jump_speed, double(speed));
-        sdk(&QrxApi::set_mark_speed, double(speed));
+        sdk(&QrxApi::set_jump_speed, fieldSpeed);
+        sdk(&QrxApi::set_mark_speed, fieldSpeed);
         for (int i = 0; i < outline.size(); ++i) {
             const Point2 q = outline.at(i) - h;
             if (i == 0)
@@ -866,7 +899,8 @@ void Protocol_MvkFiber::BeginRedLightPreview()
     if (!ensureConnected() || jobActive())
         return;
     const Point2 c = fieldCentre();
-    previewOffset = Point2(RedDotOffsetX - c.x, RedDotOffsetY - c.y);
+    const float k = float(fieldPerLensMm());
+    previewOffset = Point2(RedDotOffsetX * k - c.x, RedDotOffsetY * k - c.y);
     previewContours.clear();
     previewRunning = false;
 }
@@ -877,7 +911,8 @@ float Protocol_MvkFiber::SetRedLightShapes(const QVector<QVector<Point2>> &outli
         StopRedLightLoop();
     previewContours = outlines;
     const Point2 c = fieldCentre();
-    previewOffset = Point2(RedDotOffsetX - c.x, RedDotOffsetY - c.y);
+    const float k = float(fieldPerLensMm());
+    previewOffset = Point2(RedDotOffsetX * k - c.x, RedDotOffsetY * k - c.y);
     return 0.0f;
 }
 
@@ -892,8 +927,8 @@ void Protocol_MvkFiber::StartRedLightLoop()
     sdk(&QrxApi::set_start_list, 1);
     sdk(&QrxApi::start_loop);
     sdk(&QrxApi::auto_change);
-    sdk(&QrxApi::set_jump_speed, double(FrameSpeed));
-    sdk(&QrxApi::set_mark_speed, double(FrameSpeed));
+    sdk(&QrxApi::set_jump_speed, FrameSpeed * fieldPerLensMm());
+    sdk(&QrxApi::set_mark_speed, FrameSpeed * fieldPerLensMm());
     const bool blank = RedLightBlanking && RedLightPortBit != -1;
     bool first = true;
     for (const QVector<Point2> &contour : previewContours) {
@@ -934,7 +969,7 @@ void Protocol_MvkFiber::StopRedLightLoop()
     sdk(&QrxApi::stop_execution);
     QThread::msleep(10);
     waitWhileBusy(10);
-    sdk(&QrxApi::goto_xy, double(RedDotRestX), double(RedDotRestY));
+    sdk(&QrxApi::goto_xy, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
     writeOutputs(RedLightAlways, RedLightPortBit, RedLightBitHigh);
     QThread::msleep(10);
     sdk(&QrxApi::set_laser_control, uchar8(0));

@@ -39,6 +39,8 @@ public:
     bool SupportsPulseWidth() override;
     bool SupportsSecondLaserOption() override;
     bool HasSecondLaser() override;
+    // Also remembers the lens the reset field spans: the profile's Width.
+    int ResetGalvoCorrection() override;
 
     using Protocol_Galvo::BuildJob;
     bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
@@ -123,6 +125,8 @@ public:
     };
     BoardSetup boardSetup(bool laserOn, bool redLight);
     void sendBoardSetup(const BoardSetup &s);
+    // The field size, orientation and correction the library converts list points with.
+    void sendFieldGeometry(const BoardSetup &s);
     // The busy and ready outputs and the settings of a job, before its list starts.
     void sendJobSetup(const BoardSetup &s);
     // A job whose setup waits for room on the board: its thread sends it.
@@ -183,6 +187,14 @@ public:
     float RedDotRestY = 0.0f;
     int ChooseLaser2PortBit = -1;
     bool ChooseLaser2BitHigh = true;
+
+    // The lens, mm, that the field spans while the correction is reset; 0 while the field is the
+    // profile's. The device's own lengths and speeds are mm on that lens.
+    float resetLensMm = 0.0f;
+    // Field units per mm on the lens: 1 unless the correction is reset to a field of other size.
+    double fieldPerLensMm() const;
+    // The centre frames are traced around: the job's field centre while it is reset.
+    Point2 frameCentre() const;
 
     bool previewRunning = false;
     Point2 previewOffset;
