@@ -10,7 +10,6 @@
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "Protocol.h"
-#include "Protocol_MvkFiber.h"
 #include "Rect2.h"
 #include "Shape.h"
 #include "WorkArea.h"
@@ -170,9 +169,8 @@ bool GalvoCorrectionWizard::buildPattern()
     sub.QPulseWidth = float(ui->sbQPulse->value());
     // The device's own speeds and lengths are mm on the lens stated here, as the pattern's are:
     // the board scales them into the reset field by the same ratio.
-    auto *mvk = qobject_cast<Protocol_MvkFiber *>(m_protocol);
-    if (mvk && mvk->resetLensMm > 0.0f)
-        mvk->resetLensMm = fieldSize;
+    if (m_protocol)
+        m_protocol->SetResetFieldLens(float(fieldSize));
     return true;
 }
 

@@ -388,6 +388,9 @@ public:
     // A galvo takes its field without any lens correction (size 100, no offsets, angle or
     // factors) until its settings are loaded again; the profile keeps its keys. 0 on success.
     virtual int ResetGalvoCorrection() { return 0; }
+    // While the correction is reset: the lens, mm, that the reset field spans, as the correction
+    // wizard states it, so the device's own lengths and speeds stay mm on that lens.
+    virtual void SetResetFieldLens(float lensMm) { (void)lensMm; }
 
     bool jogActive = false;
     DeviceProfile *profile = nullptr;        // not owned

@@ -162,6 +162,13 @@ void Protocol_MvkFiber::LoadDeviceSettings()
     resetLensMm = 0.0f;
 }
 
+void Protocol_MvkFiber::SetResetFieldLens(float lensMm)
+{
+    // Only while the field is reset; an ordinary job's field is the profile's own.
+    if (resetLensMm > 0.0f && lensMm > 0.0f)
+        resetLensMm = lensMm;
+}
+
 int Protocol_MvkFiber::ResetGalvoCorrection()
 {
     const float lens = profile && profile->Width > 0.0f ? profile->Width : fieldSize;

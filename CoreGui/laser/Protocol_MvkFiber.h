@@ -41,6 +41,7 @@ public:
     bool HasSecondLaser() override;
     // Also remembers the lens the reset field spans: the profile's Width.
     int ResetGalvoCorrection() override;
+    void SetResetFieldLens(float lensMm) override;
 
     using Protocol_Galvo::BuildJob;
     bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
