@@ -1,0 +1,364 @@
+// Services the window builds with a context or a host, each driven on its main road through the
+// real window: what the user sees or the machine receives, not the service under a host of the
+// test's own.
+#include "LayerWindowFixture.h"
+
+#include "ConnectionKinds.h"
+#include "EditGenericNumberDialog.h"
+#include "FakeJobProtocol.h"
+#include "LaserEvent.h"
+#include "LaserPanel.h"
+#include "LaserStatus.h"
+#include "NextModal.h"
+#include "Prefs.h"
+#include "ProtocolDescriptor.h"
+#include "UndoNode.h"
+#include "UrlRecorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The device of these tests: answers as set and records what reaches it.
+class RoadMachine : public FakeJobProtocol
+{
+public:
+    RoadMachine()
+    {
+        type = nextType;
+        galvo = nextGalvo;
+        last = this;
+    }
+    ~RoadMachine() override
+    {
+        if (last == this)
+            last = nullptr;
+    }
+    bool ReadFocusOffset(float &offset) override
+    {
+        calls << QStringLiteral("ReadFocusOffset");
+        offset = focusOffset;
+        return true;
+    }
+    bool WriteFocusOffset(float offset) override
+    {
+        calls << QStringLiteral("WriteFocusOffset %1").arg(double(offset));
+        focusOffset = offset;
+        return true;
+    }
+    bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override
+    {
+        firmware = {image, onBoot, config};
+        return true;
+    }
+
+    // The input reads in order: the window's poll reads start then frame, the galvo run dialog's
+    // reads stop, frame, start.
+    bool ExternalStartActive() override
+    {
+        inputReads.append('S');
+        return FakeJobProtocol::ExternalStartActive();
+    }
+    bool ExternalFrameActive() override
+    {
+        inputReads.append('F');
+        return FakeJobProtocol::ExternalFrameActive();
+    }
+    bool IsStopMarkInputActive() override
+    {
+        inputReads.append('X');
+        return false;
+    }
+
+    float focusOffset = 0.0f;
+    QList<QByteArray> firmware;
+    QByteArray inputReads;
+
+    static inline QString nextType = QStringLiteral("Test");
+    static inline bool nextGalvo = false;
+    static inline RoadMachine *last = nullptr;
+};
+
+const ProtocolDescriptor roadMachineType(QStringLiteral("Service Road Machine"), QString(), 3, 4,
+                                         []() -> Protocol * { return new RoadMachine; });
+
+class ServiceRoadTest : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        // A device left chosen by another test would lend the fresh preferences its settings.
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        LayerWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LayerWindowTest::TearDown();
+        RoadMachine::nextType = QStringLiteral("Test");
+        RoadMachine::nextGalvo = false;
+    }
+
+    // A device of the test type chosen in the window's own device list, connected.
+    RoadMachine *connectMachine()
+    {
+        auto *profile = new DeviceProfile;
+        profile->Name = QStringLiteral("Service Road Machine");
+        profile->DisplayName = QStringLiteral("Road");
+        profile->connectionKind = 3;
+        profile->Info = QStringLiteral("127.0.0.1");
+        profile->Width = 600.0f;
+        profile->Height = 400.0f;
+        profile->HomeOnStartup = false;
+        GlobalPrefs->deviceList.append(profile);
+        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
+        // The program's start registers the connection kinds; this test program starts no program.
+        registerConnectionKinds();
+        window->laserPanel()->selectStartupDevice();
+        auto *machine = dynamic_cast<RoadMachine *>(CurrentProtocol);
+        EXPECT_NE(machine, nullptr) << "the device was not made";
+        return machine;
+    }
+    RectShape *rectAt(float x, float y, float w = 10.0f, float h = 10.0f)
+    {
+        auto *r = new RectShape(w, h);
+        r->cutSetting = layerCutSetting(2, false);
+        CurrentDocument->addShape(r, true);
+        const Rect2 b = r->boundingBox();
+        r->translate(Point2(x - b.x, y - b.y));
+        return r;
+    }
+    QString newestUndoName() const
+    {
+        UndoNode *step = GlobalUndoManager.newestUndo();
+        return step ? step->name() : QString();
+    }
+    QStringList titlesAsked() const
+    {
+        QStringList titles;
+        for (const DialogScript::Question &q : script.questions())
+            titles << q.title;
+        return titles;
+    }
+    LaserStatus *status() { return window->findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")); }
+};
+
+} // namespace
+
+// The clean-up commands: the duplicates are counted, asked about and removed as one step.
+TEST_F(ServiceRoadTest, DeleteDuplicatesAsksThenTakesTheCopiesOutInOneStep)
+{
+    Shape *a = rectAt(0, 0);
+    rectAt(0, 0);
+    Shape *other = rectAt(40, 0);
+    script.answerMessage(true);
+    window->on_actionDelete_Duplicate_Shapes_triggered();
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().first().title, QStringLiteral("Duplicates found"));
+    EXPECT_EQ(script.questions().first().text,
+              QStringLiteral("1 duplicate shapes were found - would you like to delete them?"));
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    EXPECT_TRUE(CurrentDocument->indexOfShape(other));
+    EXPECT_EQ(undoCount(), 1);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 3);
+
+    // Without a copy left, the user is told so and nothing is recorded.
+    GlobalUndoManager.clear();
+    CurrentSelection->clear();
+    CurrentDocument->removeShape(a, true);
+    delete a;
+    window->on_actionDelete_Duplicate_Shapes_triggered();
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("No duplicates found"));
+    EXPECT_EQ(undoCount(), 0);
+}
+
+// Nesting through the window's own desktop seams: the exchange file's name on the clipboard, the
+// nesting page in the browser, the information box, the file dialog and the placements read back.
+TEST_F(ServiceRoadTest, NestSelectedHandsTheShapesOutAndPlacesThemAsTheFileSays)
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_FALSE(downloads.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString nested = dir.filePath(QStringLiteral("nested.svg"));
+    {
+        QFile file(nested);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><path id=\"1\" transform=\"translate(100 20)\"/></svg>");
+    }
+    GlobalPrefs->nestToolUrl = QStringLiteral("https://127.0.0.1:9/nest");
+    Shape *plate = rectAt(0, 0, 50, 50);
+    select({plate});
+    SendLaserEvent(LE_SelectionChanged);
+    UrlRecorder urls;
+    script.answerFiles({nested});
+    window->on_actionNest_Selected_triggered();
+
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened.first(), QUrl(QStringLiteral("https://127.0.0.1:9/nest")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(downloads + "/ZentrelNest.svg"));
+    EXPECT_EQ(titlesAsked(), (QStringList{QStringLiteral("Waiting for nesting..."), QStringLiteral("Import Nested SVG")}));
+    EXPECT_FALSE(QFile::exists(downloads + "/ZentrelNest.svg")) << "the exchange file does not stay behind";
+    // The file's y runs down: the plate's top edge (file y -50) goes 20 down, to 20 - 50 = -30,
+    // and its bottom edge to 20, which is -20 in the document's upward y.
+    EXPECT_EQ(newestUndoName(), QStringLiteral("Nest Shapes"));
+    EXPECT_NEAR(plate->boundingBox().x, 100.0f, 1e-3f);
+    EXPECT_NEAR(plate->boundingBox().y, -20.0f, 1e-3f);
+    GlobalUndoManager.undo();
+    EXPECT_NEAR(plate->boundingBox().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(plate->boundingBox().y, 0.0f, 1e-3f);
+}
+
+// The window's status tick reads the active machine into the status strip.
+TEST_F(ServiceRoadTest, TheStatusTickShowsTheMachinesStateProgressAndTimes)
+{
+    LaserStatus *strip = status();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Disconnected")); }, 5000))
+        << strip->statusText().toStdString();
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Ready")); }, 5000))
+        << strip->statusText().toStdString();
+
+    machine->busy = true;
+    machine->progress = 0.25f;
+    machine->elapsed = 65.0f;
+    machine->remaining = 125.0f;
+    // 65 s are 1:05, 125 s are 2:05; a quarter is 250 of the bar's 1000.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText() == QLatin1String("Busy : 1:05 (2:05)"); }, 5000))
+        << strip->statusText().toStdString();
+    EXPECT_EQ(strip->shownProgress(), 250);
+    EXPECT_TRUE(strip->isProgressShown());
+
+    // A connection that drops reads as disconnected on the next tick.
+    machine->busy = false;
+    machine->connected = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Disconnected")); }, 5000))
+        << strip->statusText().toStdString();
+}
+
+// The galvo trigger poll runs for a galvo head: a footswitch start without a layer to output is
+// refused in the status line, never started.
+TEST_F(ServiceRoadTest, AGalvoFootswitchStartWithNothingToOutputIsRefusedInTheStatusLine)
+{
+    RoadMachine::nextGalvo = true;
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(machine->IsGalvo());
+    machine->calls.clear();
+    machine->startInput = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !machine->startInput; }, 5000)) << "the input is never read";
+    bool shown = false;
+    for (QLabel *label : window->findChildren<QLabel *>())
+        shown = shown || label->text() == QLatin1String("Start Marking triggered, but no layers set to output.");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(machine->calls.filter(QStringLiteral("SendJob")).isEmpty()) << machine->calls.join(' ').toStdString();
+    EXPECT_TRUE(machine->calls.filter(QStringLiteral("GenerateCuts")).isEmpty());
+}
+
+// Edit Calibration Value shows the machine's stored focus offset and writes what the user typed.
+TEST_F(ServiceRoadTest, EditCalibrationValueReadsAndWritesTheMachinesOffset)
+{
+    RoadMachine::nextType = QStringLiteral("Kivlaser 2 / Core");
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->focusOffset = 1.5f;
+    struct Row
+    {
+        const char *name;
+        bool accept;
+        double typed;
+        float stored;
+    } rows[] = {{"OK writes the typed value", true, 2.25, 2.25f}, {"Cancel writes nothing", false, 3.0, 2.25f}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        machine->calls.clear();
+        double shown = -99;
+        QString title;
+        onNextModal<EditGenericNumberDialog>([&](EditGenericNumberDialog *d) {
+            shown = d->value();
+            title = d->windowTitle();
+            d->valueBox()->setValue(row.typed);
+            row.accept ? d->accept() : d->reject();
+        });
+        const float before = machine->focusOffset;
+        window->on_actionEdit_Calibration_Value_triggered();
+        EXPECT_EQ(title, QStringLiteral("Kivlaser2 Calibration value"));
+        EXPECT_DOUBLE_EQ(shown, double(before));
+        EXPECT_FLOAT_EQ(machine->focusOffset, row.stored);
+        EXPECT_EQ(machine->calls.contains(QStringLiteral("WriteFocusOffset 2.25")), row.accept)
+            << machine->calls.join(' ').toStdString();
+    }
+}
+
+// Upload new Firmware hands the chosen image and its two companions to the machine as read.
+TEST_F(ServiceRoadTest, UploadFirmwareSendsTheImageAndItsCompanions)
+{
+    RoadMachine::nextType = QStringLiteral("Kivlaser 2 / Core");
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("firmware.bin", QByteArray("\x7f\x00\x01image", 8));
+    write("on_boot.gcode", "G28\n");
+    write("config", "alpha_steps 80\n");
+    script.answerFiles({dir.filePath(QStringLiteral("firmware.bin"))});
+    window->on_actionUpload_new_Firmware_triggered();
+    EXPECT_EQ(machine->firmware,
+              (QList<QByteArray>{QByteArray("\x7f\x00\x01image", 8), QByteArray("G28\n"), QByteArray("alpha_steps 80\n")}));
+
+    // A file that is no firmware image is refused before anything is read or sent.
+    machine->firmware.clear();
+    write("notes.txt", "hello");
+    script.answerFiles({dir.filePath(QStringLiteral("notes.txt"))});
+    window->on_actionUpload_new_Firmware_triggered();
+    EXPECT_EQ(titlesAsked().last(), QStringLiteral("Open failed"));
+    EXPECT_TRUE(machine->firmware.isEmpty());
+}
+
+// Under the galvo Repeat Marking dialog the window's trigger poll leaves the inputs to the
+// dialog: a press the window read there would be dropped under the modal loop, never seen by the
+// dialog's Start.
+TEST_F(ServiceRoadTest, RepeatMarkingKeepsTheFootswitchForItsOwnStart)
+{
+    RoadMachine::nextGalvo = true;
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return machine->inputReads.contains("SF"); }, 5000)) << "the window polls";
+    QByteArray underDialog;
+    QString shown;
+    onNextModal<QDialog>([&](QDialog *d) {
+        shown = QLatin1String(d->metaObject()->className());
+        machine->inputReads.clear();
+        // Several 50 ms polls of both, run by the dialog's own loop as for a user.
+        QTimer::singleShot(500, d, [&, d] {
+            underDialog = machine->inputReads;
+            d->reject();
+        });
+    });
+    window->on_actionRepeat_Marking_triggered();
+    ASSERT_EQ(shown, QStringLiteral("RepeatMarking_Galvo"));
+    ASSERT_TRUE(underDialog.contains("XFS")) << "the dialog polls";
+    EXPECT_TRUE(QByteArray(underDialog).replace("XFS", "").isEmpty()) << underDialog.constData();
+}
