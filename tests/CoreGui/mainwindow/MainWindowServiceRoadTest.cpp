@@ -4,7 +4,9 @@
 #include "LayerWindowFixture.h"
 
 #include "ConnectionKinds.h"
+#include "CutBuilder.h"
 #include "EditGenericNumberDialog.h"
+#include "FocusTest.h"
 #include "FakeJobProtocol.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
@@ -17,16 +19,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointF>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +65,14 @@ public:
         focusOffset = offset;
         return true;
     }
+    // The pass settings of each job the road builds: speed and Z offset.
+    bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool raster) override
+    {
+        for (CutSetting *cs : plan->planSettings)
+            for (const SubLayer &pass : cs->subLayers)
+                passes << QPointF(double(pass.speed), double(pass.zOffset));
+        return FakeJobProtocol::GenerateCuts(plan, params, out, raster);
+    }
     bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override
     {
         firmware = {image, onBoot, config};
@@ -84,6 +100,7 @@ public:
     float focusOffset = 0.0f;
     QList<QByteArray> firmware;
     QByteArray inputReads;
+    QList<QPointF> passes;
 
     static inline QString nextType = QStringLiteral("Test");
     static inline bool nextGalvo = false;
@@ -113,7 +130,7 @@ protected:
     }
 
     // A device of the test type chosen in the window's own device list, connected.
-    RoadMachine *connectMachine()
+    RoadMachine *connectMachine(const std::function<void(DeviceProfile *)> &configure = {})
     {
         auto *profile = new DeviceProfile;
         profile->Name = QStringLiteral("Service Road Machine");
@@ -123,6 +140,8 @@ protected:
         profile->Width = 600.0f;
         profile->Height = 400.0f;
         profile->HomeOnStartup = false;
+        if (configure)
+            configure(profile);
         GlobalPrefs->deviceList.append(profile);
         GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
         // The program's start registers the connection kinds; this test program starts no program.
@@ -361,4 +380,40 @@ TEST_F(ServiceRoadTest, RepeatMarkingKeepsTheFootswitchForItsOwnStart)
     ASSERT_EQ(shown, QStringLiteral("RepeatMarking_Galvo"));
     ASSERT_TRUE(underDialog.contains("XFS")) << "the dialog polls";
     EXPECT_TRUE(QByteArray(underDialog).replace("XFS", "").isEmpty()) << underDialog.constData();
+}
+
+// The Focus Test dialog the window opens runs its pattern through the window's laser panel: the
+// machine gets one pass per step at the typed speed, each lower by the step, and the user's Cut
+// Selected Graphics choice is given back.
+TEST_F(ServiceRoadTest, FocusTestRunsItsPatternOnTheMachine)
+{
+    RoadMachine *machine = connectMachine([](DeviceProfile *p) { p->SetBool("EnableZ", true); });
+    ASSERT_NE(machine, nullptr);
+    auto *cutSelected = child<QCheckBox>("cbCutSelected");
+    cutSelected->setChecked(true);
+    machine->calls.clear();
+    bool shown = false;
+    onNextModal<FocusTest>([&](FocusTest *d) {
+        shown = true;
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbStart"))->setValue(0.0);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbEnd"))->setValue(2.0);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"))->setValue(20.0);
+        d->findChild<QSpinBox *>(QStringLiteral("sbSteps"))->setValue(4);
+        d->findChild<QPushButton *>(QStringLiteral("pbStart"))->click();
+        d->reject();
+    });
+    window->on_actionFocus_Test_triggered();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(machine->calls.filter(QStringLiteral("SendJob")).isEmpty()) << machine->calls.join(' ').toStdString();
+    // Steps 0 to 4 from 0 to 2 mm: 0, 0.5, 1, 1.5, 2 mm down, all at 20 mm/s.
+    QList<double> depths;
+    for (const QPointF &pass : machine->passes) {
+        if (pass.x() != 20.0)
+            continue;
+        depths << -pass.y();
+    }
+    std::sort(depths.begin(), depths.end());
+    depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
+    EXPECT_EQ(depths, (QList<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
+    EXPECT_TRUE(cutSelected->isChecked()) << "the user's choice comes back";
 }
