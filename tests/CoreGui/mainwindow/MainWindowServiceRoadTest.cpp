@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -72,6 +73,12 @@ public:
             for (const SubLayer &pass : cs->subLayers)
                 passes << QPointF(double(pass.speed), double(pass.zOffset));
         return FakeJobProtocol::GenerateCuts(plan, params, out, raster);
+    }
+    bool SetRotaryEnabled(bool on) override
+    {
+        calls << QStringLiteral("Rotary %1").arg(on);
+        rotary = on;
+        return true;
     }
     bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override
     {
@@ -416,4 +423,49 @@ TEST_F(ServiceRoadTest, FocusTestRunsItsPatternOnTheMachine)
     depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
     EXPECT_EQ(depths, (QList<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
     EXPECT_TRUE(cutSelected->isChecked()) << "the user's choice comes back";
+}
+
+// Print and Cut: with both targets set, each alignment shows in the status strip, turns the
+// machine's rotary off and starts the job from absolute coordinates; unchecked, the strip is plain.
+TEST_F(ServiceRoadTest, AligningTheOutputToTheTargetsShowsAndSetsTheMode)
+{
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    LaserStatus *strip = status();
+    // Past the first ticks the strip shows the machine's state alone, without times; the form's
+    // own text is "Ready" too, so a rebuild is waited for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->rebuildCount() > 0 && strip->statusText() == QLatin1String("Ready"); }, 5000))
+        << strip->statusText().toStdString();
+    Shape *first = rectAt(0, 0), *second = rectAt(100, 0);
+    machine->positionKnown = true;
+    select({first});
+    machine->position = Point2(10, 10);
+    window->on_actionSet_First_Target_Position_triggered();
+    select({second});
+    machine->position = Point2(110, 10);
+    window->on_actionSet_Second_Target_Position_triggered();
+    ASSERT_TRUE(window->printCutTargets()[0].valid && window->printCutTargets()[1].valid);
+
+    const struct
+    {
+        const char *action;
+        const char *shown;
+    } rows[] = {{"actionAlign_Output_to_Targets", "Ready    (Print & Cut)"},
+                {"actionAlign_Output_to_Targets_no_scaling", "Ready    (Print & Cut) (Unscaled)"}};
+    auto *origin = child<QComboBox>("cbCutOrigin");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        machine->rotary = true;
+        machine->calls.clear();
+        origin->setCurrentIndex(0);
+        QAction *align = child<QAction>(row.action);
+        align->trigger();
+        ASSERT_TRUE(align->isChecked());
+        EXPECT_EQ(strip->statusText(), QLatin1String(row.shown));
+        EXPECT_TRUE(machine->calls.contains(QStringLiteral("Rotary 0"))) << machine->calls.join(' ').toStdString();
+        EXPECT_EQ(origin->currentData().toInt(), 2) << "absolute coordinates";
+        align->trigger();
+        EXPECT_EQ(strip->statusText(), QStringLiteral("Ready"));
+    }
+    window->on_actionReset_Print_Cut_triggered();
 }
