@@ -14,6 +14,7 @@
 #include "NextModal.h"
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
+#include "RotarySetupDialog.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
 
@@ -78,6 +79,21 @@ public:
     {
         calls << QStringLiteral("Rotary %1").arg(on);
         rotary = on;
+        return true;
+    }
+    bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override
+    {
+        enabled = rotary, axis = 2, steps = 200.0f, diameter = 40.0f;
+        return true;
+    }
+    bool SetRotarySettings(bool enabled, int axis, float steps, float diameter) override
+    {
+        calls << QStringLiteral("RotarySettings %1 axis %2 steps %3 diameter %4")
+                     .arg(enabled)
+                     .arg(axis)
+                     .arg(double(steps))
+                     .arg(double(diameter));
+        rotary = enabled;
         return true;
     }
     bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override
@@ -468,4 +484,40 @@ TEST_F(ServiceRoadTest, AligningTheOutputToTheTargetsShowsAndSetsTheMode)
         EXPECT_EQ(strip->statusText(), QStringLiteral("Ready"));
     }
     window->on_actionReset_Print_Cut_triggered();
+}
+
+// Rotary Setup writes the rotary to the machine, and its mirrored output shows in the status
+// strip once the dialog is accepted with the rotary on; with the rotary off nothing is mirrored.
+TEST_F(ServiceRoadTest, RotarySetupWritesTheMachineAndShowsTheMirroredOutput)
+{
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    LaserStatus *strip = status();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->rebuildCount() > 0 && strip->statusText() == QLatin1String("Ready"); }, 5000))
+        << strip->statusText().toStdString();
+    const struct
+    {
+        bool enable;
+        const char *written;
+        const char *shown;
+    } rows[] = {{true, "RotarySettings 1 axis 2 steps 200 diameter 40", "Ready    (Mirror output)"},
+                {false, "RotarySettings 0 axis 2 steps 200 diameter 40", "Ready"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.written);
+        machine->calls.clear();
+        bool shown = false;
+        onNextModal<RotarySetupDialog>([&](RotarySetupDialog *d) {
+            shown = true;
+            d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary"))->setChecked(row.enable);
+            d->findChild<QCheckBox *>(QStringLiteral("cbMirrorOutput"))->setChecked(true);
+            d->accept();
+        });
+        window->on_actionRotary_Setup_triggered();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(machine->calls.contains(QLatin1String(row.written))) << machine->calls.join('|').toStdString();
+        EXPECT_EQ(strip->statusText(), QLatin1String(row.shown));
+        bool mirror = false;
+        ASSERT_TRUE(CurrentDevice->GetBool("mirrorRotaryOutput", mirror));
+        EXPECT_TRUE(mirror) << "the choice is the device's";
+    }
 }
