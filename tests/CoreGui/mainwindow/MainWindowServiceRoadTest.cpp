@@ -13,6 +13,7 @@
 #include "LaserStatus.h"
 #include "NextModal.h"
 #include "Prefs.h"
+#include "ProjectionSetupDialog.h"
 #include "ProtocolDescriptor.h"
 #include "RotarySetupDialog.h"
 #include "UndoNode.h"
@@ -81,6 +82,7 @@ public:
         rotary = on;
         return true;
     }
+    bool SupportsCylinderCorrection() override { return true; }
     bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override
     {
         enabled = rotary, axis = 2, steps = 200.0f, diameter = 40.0f;
@@ -519,5 +521,52 @@ TEST_F(ServiceRoadTest, RotarySetupWritesTheMachineAndShowsTheMirroredOutput)
         bool mirror = false;
         ASSERT_TRUE(CurrentDevice->GetBool("mirrorRotaryOutput", mirror));
         EXPECT_TRUE(mirror) << "the choice is the device's";
+    }
+}
+
+// Cylinder projection: Show Valid Boundary hands the typed correction to the machine and draws the
+// valid area on the tool layer as one step; OK keeps the correction and turns the rotary off,
+// Cancel gives the machine back the correction it had.
+TEST_F(ServiceRoadTest, CylinderProjectionShowsTheValidAreaAndKeepsOrGivesBackTheCorrection)
+{
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    rectAt(100, 100, 40, 40);
+    const struct
+    {
+        const char *name;
+        bool accept;
+        bool onAfter;
+        float diameterAfter;
+    } rows[] = {{"Cancel gives the correction back", false, false, 50.0f}, {"OK keeps it", true, true, 60.0f}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        machine->rotary = true;
+        machine->calls.clear();
+        GlobalUndoManager.clear();
+        QString drawn;
+        int layer = -1;
+        onNextModal<ProjectionSetupDialog>([&](ProjectionSetupDialog *d) {
+            d->findChild<QCheckBox *>(QStringLiteral("cbEnable"))->setChecked(true);
+            d->findChild<QDoubleSpinBox *>(QStringLiteral("sbDiameter"))->setValue(60.0);
+            d->findChild<QPushButton *>(QStringLiteral("pbShowValid"))->click();
+            drawn = newestUndoName();
+            if (Shape *area = CurrentDocument->lastShape())
+                layer = area->cutSetting && area->cutSetting->layer ? area->cutSetting->layer->index : -2;
+            row.accept ? d->accept() : d->reject();
+        });
+        window->on_actionCylinderProject_triggered();
+        EXPECT_EQ(drawn, QStringLiteral("Show Valid Correction Area"));
+        EXPECT_EQ(layer, 30) << "the first tool layer, never output";
+        bool enabled = true, convex = false;
+        int axis = -1;
+        float diameter = 0, focus = 0;
+        ASSERT_TRUE(machine->GetCylinderCorrection(enabled, axis, diameter, focus, convex));
+        EXPECT_EQ(enabled, row.onAfter);
+        EXPECT_FLOAT_EQ(diameter, row.diameterAfter);
+        EXPECT_EQ(machine->calls.contains(QStringLiteral("Rotary 0")), row.accept)
+            << machine->calls.join('|').toStdString();
+        while (GlobalUndoManager.canUndo())
+            GlobalUndoManager.undo();
     }
 }
