@@ -3,7 +3,9 @@
 // test's own.
 #include "LayerWindowFixture.h"
 
+#include "CalibrateSingleAxisDialog.h"
 #include "ConnectionKinds.h"
+#include "DeviceSettingsDialog_Galvo.h"
 #include "CutBuilder.h"
 #include "EditGenericNumberDialog.h"
 #include "FocusTest.h"
@@ -569,4 +571,42 @@ TEST_F(ServiceRoadTest, CylinderProjectionShowsTheValidAreaAndKeepsOrGivesBackTh
         while (GlobalUndoManager.canUndo())
             GlobalUndoManager.undo();
     }
+}
+
+// The galvo device settings calibrate a galvo's scale with the single-axis dialog: the field's
+// value goes in, requested over measured times it comes back into the field.
+TEST_F(ServiceRoadTest, GalvoSettingsCalibrateTheScaleWithTheSingleAxisDialog)
+{
+    RoadMachine::nextGalvo = true;
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    bool enabled = false;
+    double current = -1, after = -1;
+    QString heading;
+    onNextModal<DeviceSettingsDialog_Galvo>([&](DeviceSettingsDialog_Galvo *d) {
+        auto *scale = d->findChild<QDoubleSpinBox *>(QStringLiteral("sbG1_Scale"));
+        auto *calibrate = d->findChild<QPushButton *>(QStringLiteral("pbCalibrateG1"));
+        if (!scale || !calibrate) {
+            d->reject();
+            return;
+        }
+        scale->setValue(50.0);
+        enabled = calibrate->isEnabled();
+        onNextModal<CalibrateSingleAxisDialog>([&](CalibrateSingleAxisDialog *c) {
+            current = c->findChild<QDoubleSpinBox *>(QStringLiteral("sbCurrent"))->value();
+            heading = c->findChild<QLabel *>(QStringLiteral("lblTitle"))->text();
+            c->findChild<QDoubleSpinBox *>(QStringLiteral("sbRequested"))->setValue(100.0);
+            c->findChild<QDoubleSpinBox *>(QStringLiteral("sbMeasured"))->setValue(125.0);
+            c->accept();
+        });
+        calibrate->click();
+        after = scale->value();
+        d->reject();
+    });
+    window->on_actionDevice_Settings_triggered();
+    EXPECT_TRUE(enabled) << "the calibration is offered";
+    EXPECT_DOUBLE_EQ(current, 50.0);
+    EXPECT_TRUE(heading.startsWith(QLatin1String("Calibrate Galvo 1"))) << heading.toStdString();
+    // 100 requested over 125 measured: 0.8 of 50.
+    EXPECT_DOUBLE_EQ(after, 40.0);
 }
