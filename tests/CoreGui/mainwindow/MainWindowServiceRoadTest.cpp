@@ -3,6 +3,8 @@
 // test's own.
 #include "LayerWindowFixture.h"
 
+#include "AppFolders.h"
+#include "BackupBrowser.h"
 #include "CalibrateSingleAxisDialog.h"
 #include "ConnectionKinds.h"
 #include "DeviceSettingsDialog_Galvo.h"
@@ -13,6 +15,8 @@
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "LaserStatus.h"
+#include "MachineSetting.h"
+#include "MachineSettings.h"
 #include "NextModal.h"
 #include "Prefs.h"
 #include "ProjectionSetupDialog.h"
@@ -31,6 +35,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointF>
 #include <QPushButton>
 #include <QSpinBox>
@@ -85,6 +90,22 @@ public:
         return true;
     }
     bool SupportsCylinderCorrection() override { return true; }
+    // One controller setting, as a GRBL board lists its maximum rate.
+    bool HasSettingsTable() override { return true; }
+    void SettingsTable(QVector<MachineSetting> &rows) override
+    {
+        MachineSetting rate;
+        rate.id = 110;
+        rate.name = QStringLiteral("X max rate ($110)");
+        rate.kind = MachineSetting::Double;
+        rate.maximum = 100000.0;
+        rows = {rate};
+    }
+    bool ReadSettings(QMap<int, QVariant> &values) override
+    {
+        values = {{110, 5000.0}};
+        return true;
+    }
     bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override
     {
         enabled = rotary, axis = 2, steps = 200.0f, diameter = 40.0f;
@@ -609,4 +630,39 @@ TEST_F(ServiceRoadTest, GalvoSettingsCalibrateTheScaleWithTheSingleAxisDialog)
     EXPECT_TRUE(heading.startsWith(QLatin1String("Calibrate Galvo 1"))) << heading.toStdString();
     // 100 requested over 125 measured: 0.8 of 50.
     EXPECT_DOUBLE_EQ(after, 40.0);
+}
+
+// Machine Settings' Load Backup runs the window's backup browser on this device's kept copies and
+// reads the one chosen: a copy of another controller is refused by name.
+TEST_F(ServiceRoadTest, MachineSettingsReadsTheBackupChosenInTheWindowsBrowser)
+{
+    RoadMachine *machine = connectMachine([](DeviceProfile *p) { p->GUID = QStringLiteral("road-guid"); });
+    ASSERT_NE(machine, nullptr);
+    const QString folder = MachineSettingsBackupPath(QStringLiteral("road-guid"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/20240105_101500.ztset");
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"Name\": \"Another Controller\", \"Settings\": {}}");
+    }
+    int rows = -1;
+    bool offered = false;
+    onNextModal<MachineSettings>([&](MachineSettings *d) {
+        auto *load = d->findChild<QPushButton *>(QStringLiteral("pbLoadBackup"));
+        offered = load && load->isEnabled();
+        if (offered) {
+            onNextModal<BackupBrowser>([&](BackupBrowser *b) {
+                rows = b->findChild<QListWidget *>(QStringLiteral("lstBackups"))->count();
+                b->accept();
+            });
+            load->click();
+        }
+        d->reject();
+    });
+    window->on_actionMachine_Settings_triggered();
+    QFile::remove(copy);
+    ASSERT_TRUE(offered) << "the controller's settings were read";
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(titlesAsked().contains(QStringLiteral("Load Machine Settings"))) << titlesAsked().join('|').toStdString();
 }
