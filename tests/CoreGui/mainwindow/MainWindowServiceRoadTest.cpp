@@ -56,12 +56,6 @@ public:
     {
         type = nextType;
         galvo = nextGalvo;
-        last = this;
-    }
-    ~RoadMachine() override
-    {
-        if (last == this)
-            last = nullptr;
     }
     bool ReadFocusOffset(float &offset) override
     {
@@ -152,7 +146,6 @@ public:
 
     static inline QString nextType = QStringLiteral("Test");
     static inline bool nextGalvo = false;
-    static inline RoadMachine *last = nullptr;
 };
 
 const ProtocolDescriptor roadMachineType(QStringLiteral("Service Road Machine"), QString(), 3, 4,
