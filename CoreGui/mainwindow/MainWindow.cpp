@@ -1398,6 +1398,9 @@ void MainWindow::fillDialogFactory()
     });
     d.add(QStringLiteral("GalvoCorrectionTest"),
           [](const DialogLauncher::Inputs &in) { return new GalvoCorrectionTest(in.parent); });
+    // The galvo settings' scale calibration runs it; unregistered, its two buttons stayed grey.
+    d.add(QStringLiteral("CalibrateSingleAxisDialog"),
+          [](const DialogLauncher::Inputs &in) { return new CalibrateSingleAxisDialog(in.parent); });
     d.add(QStringLiteral("EditGenericNumberDialog"),
           [](const DialogLauncher::Inputs &in) { return new EditGenericNumberDialog(in.parent); });
     d.add(QStringLiteral("HotKeyEditor"), [](const DialogLauncher::Inputs &in) { return new HotKeyEditor(in.parent); });

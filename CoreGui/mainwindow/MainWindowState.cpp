@@ -158,7 +158,16 @@ void MainWindow::buildHeartbeat()
     c.host = &h;
     c.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     c.toolReturnDue = [this] { return m_toolReturn->due(); };
-    c.triggersSuspended = [this] { return m_laser && m_laser->triggersSuspended(); };
+    // The framing and galvo run dialogs read the start and frame inputs themselves: a read here
+    // would take the latched press from them and drop it under their modal loop.
+    c.triggersSuspended = [this] {
+        if (m_laser && m_laser->triggersSuspended())
+            return true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->inherits("FrameAdvanced") || w->inherits("GalvoRunDialog")))
+                return true;
+        return false;
+    };
     c.connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     m_heartbeat = std::make_unique<Heartbeat>(std::move(c));
 }
