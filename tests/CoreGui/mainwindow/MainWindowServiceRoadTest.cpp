@@ -1,6 +1,8 @@
 // Services the window builds with a context or a host, each driven on its main road through the
 // real window: what the user sees or the machine receives, not the service under a host of the
 // test's own.
+#include "CutLayer.h"
+#include "WorkArea.h"
 #include "LayerWindowFixture.h"
 
 #include "AppFolders.h"
@@ -161,14 +163,19 @@ protected:
         CurrentProtocol = nullptr;
         QDir(CachedPrefsDir()).removeRecursively();
         QDir().mkpath(CachedPrefsDir());
+        savedArea = WorkArea::instance();
         LayerWindowTest::SetUp();
     }
     void TearDown() override
     {
         LayerWindowTest::TearDown();
+        // The machine's bed is program-wide; later tests in this program expect their own.
+        WorkArea::instance() = savedArea;
         RoadMachine::nextType = QStringLiteral("Test");
         RoadMachine::nextGalvo = false;
     }
+
+    WorkArea savedArea;
 
     // A device of the test type chosen in the window's own device list, connected.
     RoadMachine *connectMachine(const std::function<void(DeviceProfile *)> &configure = {})
@@ -345,7 +352,7 @@ TEST_F(ServiceRoadTest, EditCalibrationValueReadsAndWritesTheMachinesOffset)
         bool accept;
         double typed;
         float stored;
-    } rows[] = {{"OK writes the typed value", true, 2.25, 2.25f}, {"Cancel writes nothing", false, 3.0, 2.25f}};
+    } rows[] = {{"OK writes the typed value", true, 2.3, 2.3f}, {"Cancel writes nothing", false, 3.0, 2.3f}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         machine->calls.clear();
@@ -362,7 +369,7 @@ TEST_F(ServiceRoadTest, EditCalibrationValueReadsAndWritesTheMachinesOffset)
         EXPECT_EQ(title, QStringLiteral("Kivlaser2 Calibration value"));
         EXPECT_DOUBLE_EQ(shown, double(before));
         EXPECT_FLOAT_EQ(machine->focusOffset, row.stored);
-        EXPECT_EQ(machine->calls.contains(QStringLiteral("WriteFocusOffset 2.25")), row.accept)
+        EXPECT_EQ(machine->calls.contains(QStringLiteral("WriteFocusOffset 2.3")), row.accept)
             << machine->calls.join(' ').toStdString();
     }
 }
