@@ -496,20 +496,30 @@ bool Protocol_MvkFiber::readInputBit(int bit, bool activeHigh)
 
 // Jobs.
 
+namespace {
+
+// A value held to its field; not a number is the field's low end (a clamp lets it through).
+double heldValue(double value, double low, double high)
+{
+    return std::isnan(value) ? low : std::clamp(value, low, high);
+}
+
+} // namespace
+
 void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
 {
     // The layer's values are in the job's field, as its mark speed is; the device's are mm on the
     // lens and go out in the field of the moment.
     const bool own = l.OverrideGalvoTimings;
     const double k = fieldPerLensMm();
-    sdk(&QrxApi::set_jump_speed, own ? double(l.JumpSpeed) : Default_JumpSpeed * k);
+    sdk(&QrxApi::set_jump_speed, heldValue(own ? double(l.JumpSpeed) : Default_JumpSpeed * k, double(0.02f), 1.0e6));
     sdk(&QrxApi::set_delay_mode, uchar8(1), own ? l.MinJumpDelay : Default_MinJumpDelay,
         own ? l.MaxJumpDelay : Default_MaxJumpDelay, own ? double(l.JumpDistLimit) : Default_MaxJumpDistance * k);
     sdk(&QrxApi::set_scanner_delays, own ? l.End_TC : Default_End_TC, own ? l.Polygon_TC : Default_Polygon_TC);
     sdk(&QrxApi::set_laser_delays, own ? l.LaserOn_TC : Default_LaserOn_TC, own ? l.LaserOff_TC : Default_LaserOff_TC);
-    sdk(&QrxApi::set_mark_speed, std::min(double(l.speed), MaxSpeed * k));
+    sdk(&QrxApi::set_mark_speed, heldValue(double(l.speed), double(0.02f), std::max(double(0.02f), MaxSpeed * k)));
     // Power is a percentage on the wire; the pulse period needs a frequency above 0.
-    const float power = std::clamp(l.maxPower, 0.0f, 100.0f);
+    const float power = float(heldValue(double(l.maxPower), 0.0, 100.0));
     const int powerRounded = int(std::lround(power));
     if (l.frequency > 0) {
         // The board counts the period in ticks of its 48 MHz clock: the nearest tick count goes to
@@ -519,7 +529,7 @@ void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
         const double periodNs = ticks * 1.0e9 / BoardClockHz;
         const unsigned period = std::max(1u, nanoseconds(periodNs));
         const unsigned on = nanoseconds(double(power) * periodNs / 100.0);
-        const auto qpw = static_cast<unsigned short>(std::clamp(l.QPulseWidth, 0.0f, 65535.0f));
+        const auto qpw = static_cast<unsigned short>(heldValue(double(l.QPulseWidth), 0.0, 65535.0));
         switch (Laser_Type) {
         case 1:
             sdk(&QrxApi::set_laser_power, uchar8(int(power)));
@@ -531,7 +541,7 @@ void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
             break;
         case 2:
             // The UV pulse length has always gone out as microseconds; now its decimals too.
-            sdk(&QrxApi::set_laser_pulses, period, int(nanoseconds(double(l.QPulseWidth) * 1000.0)),
+            sdk(&QrxApi::set_laser_pulses, period, int(nanoseconds(heldValue(double(l.QPulseWidth), 0.0, 1.0e6) * 1000.0)),
                 static_cast<unsigned short>(0));
             break;
         default: break;

@@ -58,7 +58,9 @@ void DspStreamJobWriter::rel(int value)
 
 void DspStreamJobWriter::pwr(float percent)
 {
-    dspAppendPower(*m_out, dspPowerValue(std::clamp(double(percent), 0.0, 100.0)));
+    // Not a number is no power: a clamp lets it through.
+    const double held = std::isnan(percent) ? 0.0 : std::clamp(double(percent), 0.0, 100.0);
+    dspAppendPower(*m_out, dspPowerValue(held));
 }
 
 void DspStreamJobWriter::jobBoundsUm(qint64& x, qint64& y, qint64& w, qint64& h) const

@@ -13,10 +13,16 @@
 namespace {
 
 
-// A value of a 14-bit field, held to what the field can carry.
+// A value of a 14-bit field, held to what the field can carry; not a number is 0.
 int field14(double value)
 {
-    return int(std::clamp<double>(value, 0.0, 16383.0));
+    return std::isnan(value) ? 0 : int(std::clamp<double>(value, 0.0, 16383.0));
+}
+
+// A layer power in tenths of a percent, held to 0-100 %.
+int power10(float percent)
+{
+    return std::isnan(percent) ? 0 : field14(std::trunc(std::clamp(double(percent), 0.0, 100.0) * 10.0));
 }
 
 } // namespace
@@ -273,13 +279,13 @@ void TrocenJobWriter::WriteLayerTable()
                 put({0xDD, 0x18, 0x00});
             const bool laser2 = s.enableLaser2 && m_cfg.laser2Enabled;
             put({0xDD, 0x03});
-            rel(s.enableLaser1 ? field14(std::trunc(double(s.maxPower) * 10.0)) : 0);
+            rel(s.enableLaser1 ? power10(s.maxPower) : 0);
             put({0xDD, 0x04});
-            rel(s.enableLaser1 ? field14(std::trunc(double(s.minPower) * 10.0)) : 0);
+            rel(s.enableLaser1 ? power10(s.minPower) : 0);
             put({0xDD, 0x05});
-            rel(laser2 ? field14(std::trunc(double(s.maxPower2) * 10.0)) : 0);
+            rel(laser2 ? power10(s.maxPower2) : 0);
             put({0xDD, 0x06});
-            rel(laser2 ? field14(std::trunc(double(s.minPower2) * 10.0)) : 0);
+            rel(laser2 ? power10(s.minPower2) : 0);
             put({0xDD, 0x13, 0, 0, 0xDD, 0x14, 0, 0, 0xDD, 0x15, 0, 0, 0xDD, 0x16, 0, 0});
             if (grey)
                 put({0xDD, 0x17, 0, 0});

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -647,6 +649,38 @@ TEST_F(MvkFiber, HostileProjectValuesReachTheBoardHeld)
                            + "</CutSetting>");
         r.readNextStartElement();
         CutSetting::readXml(r, s);
+        plan.path(s, {{10, 10}, {20, 10}}, false);
+        const QStringList calls = buildPlan(p, plan.shapes);
+        for (const QString &call : row.expected)
+            EXPECT_TRUE(calls.contains(call)) << call.toStdString() << "\n" << calls.join('\n').toStdString();
+        mvk.reset();
+    }
+}
+
+// The writer holds what it is given too, not only what a file gave: a NaN power or a speed of
+// zero or less once went to the board as it stood (a clamp lets NaN through).
+TEST_F(MvkFiber, ValuesGivenDirectlyAreHeldToTheirFields)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        float power, speed, qpulse;
+        QStringList expected;
+    } rows[] = {
+        {nan, -10.0f, nan, {"set_laser_power(0)", "set_mark_speed(0.01999999955)", "set_laser_pulses(50000, 0, 0)"}},
+        {-10.0f, 0.0f, -5.0f, {"set_laser_power(0)", "set_mark_speed(0.01999999955)", "set_laser_pulses(50000, 0, 0)"}},
+        {150.0f, nan, 1e9f, {"set_laser_power(100)", "set_mark_speed(0.01999999955)", "set_laser_pulses(50000, 50000, 65535)"}},
+    };
+    profile.SetInt("Laser_Type", 1);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.power << " " << row.speed << " " << row.qpulse);
+        Protocol_MvkFiber &p = start();
+        Plan plan;
+        CutSetting *s = plan.setting("Mark", 0, 100.0f, 50.0f);
+        SubLayer &l = s->subLayers.first();
+        l.maxPower = row.power;
+        l.speed = row.speed;
+        l.QPulseWidth = row.qpulse;
         plan.path(s, {{10, 10}, {20, 10}}, false);
         const QStringList calls = buildPlan(p, plan.shapes);
         for (const QString &call : row.expected)

@@ -5,6 +5,7 @@
 #include "DspTestPlans.h"
 #include "RuidaJobWriter.h"
 #include "TopwisdomJobWriter.h"
+#include "TrocenJobWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,10 @@ QByteArray writeWith(const DspCutPlan &plan)
     return out;
 }
 
-// The Trocen writer is not in the table: it still writes a minimum power above 100 % as it is.
 const NamedWriter writers[] = {
     {"Ruida", writeWith<RuidaJobWriter, RuidaJobConfig>},
     {"TopWisdom", writeWith<TopwisdomJobWriter, TopwisdomJobConfig>},
+    {"Trocen", writeWith<TrocenJobWriter, TrocenJobConfig>},
 };
 
 // A cut square on one layer with the given value in one field.
