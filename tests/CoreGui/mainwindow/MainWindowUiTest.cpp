@@ -4,6 +4,8 @@
 
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -937,6 +939,34 @@ TEST(MainWindowForm, EveryIconTheFormNamesExists)
     }
     Form f;
     EXPECT_FALSE(f.ui.actionSelect->icon().pixmap(24, QIcon::Normal, QIcon::On).isNull());
+}
+
+// The same for every form of the program (the Move dock's Z- button once named a picture that
+// was not there: a warning at every start and a blank button).
+TEST(MainWindowForm, EveryIconAnyFormNamesExists)
+{
+    ASSERT_TRUE(RegisterResources());
+    int forms = 0;
+    QDirIterator it(QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/.."), {QStringLiteral("*.ui")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        ++forms;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QString name = xml.name().toString();
+            if (name != QLatin1String("normaloff") && name != QLatin1String("normalon"))
+                continue;
+            const QString path = xml.readElementText();
+            if (path.startsWith(QLatin1String(":/")))
+                EXPECT_TRUE(QFile::exists(path)) << qPrintable(file.fileName()) << ": " << qPrintable(path);
+        }
+        EXPECT_FALSE(xml.hasError()) << qPrintable(file.fileName());
+    }
+    EXPECT_GT(forms, 10);
 }
 
 namespace {
