@@ -106,6 +106,8 @@ public:
     bool collectOutputShapes(QVector<Shape *> &out, const Panel &panel);
     bool computeOutputBounds(Rect2 &out, bool allShapes, bool discardOutside, bool &anyOutside,
                              const Panel &panel);
+    // Pictures whose layer burns almost nothing of them; false when the user stops there.
+    bool confirmLittleToBurn(const QVector<Shape *> &shapes);
     // The work area, its rotary axis made unbounded while the device reports rotary on.
     Rect2 workArea();
     // Removes shapes outside the work area and splits groups across it; false when the job stops.
