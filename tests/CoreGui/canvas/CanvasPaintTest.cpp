@@ -343,3 +343,26 @@ TEST_F(CanvasPaintTest, BadGeometryAndExtremeZoomDoNotCrash)
 }
 
 } // namespace
+
+// The top and bottom rulers leave out a label the canvas edge would cut: "600" centred 8 px
+// from the right edge would read "60"; "560" further in is still drawn.
+TEST_F(CanvasPaintTest, RulerLabelsAreNotCutAtTheCanvasEdge)
+{
+    const QImage image = paint();
+    const QFontMetrics fm(canvas->font());
+    const int w = image.width(), h = image.height();
+    const auto inkIn = [&](int x0, int x1, int y0, int y1) {
+        int ink = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ink += qRed(image.pixel(x, y)) < 200 ? 1 : 0;
+        return ink;
+    };
+    const int top = 4, bottom = h - 5;
+    for (const auto &band : {std::make_pair(top, top + fm.height()), std::make_pair(bottom - fm.height(), bottom)}) {
+        EXPECT_EQ(inkIn(w - 3, w - 1, band.first, band.second), 0) << band.first;
+        EXPECT_EQ(inkIn(0, 2, band.first, band.second), 0) << band.first;
+        const int at560 = screen(560, 0).x();
+        EXPECT_GT(inkIn(at560 - 8, at560 + 8, band.first, band.second), 0) << band.first;
+    }
+}
