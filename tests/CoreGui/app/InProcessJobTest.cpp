@@ -416,7 +416,7 @@ QByteArray rampProject()
     for (int i = 0; i < 2; ++i) {
         const QByteArray index = QByteArray::number(i + 1);
         project += "<CutSetting_Img type=\"Image\"><index Value=\"" + index + "\"/><name Value=\"C0" + index
-                   + "\"/><ditherMode Value=\"" + modes[i] + "\"/><interval Value=\"0.5\"/></CutSetting_Img>";
+                   + "\"/><ditherMode Value=\"" + modes[i] + "\"/><interval Value=\"0.5\"/><dpi Value=\"50.8\"/></CutSetting_Img>";
         project += "<Shape Type=\"Bitmap\" CutIndex=\"" + index + "\" W=\"40\" H=\"30\" Data=\"" + data
                    + "\"><XForm>1 0 0 1 " + QByteArray::number(30 + 50 * i) + " 30</XForm></Shape>";
     }

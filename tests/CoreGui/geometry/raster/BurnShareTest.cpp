@@ -59,6 +59,7 @@ TEST(BurnShare, ABitmapAtItsLayersMode)
 {
     ScanLayer layer(4);
     layer.main().interval = 0.5f;
+    layer.setting.dpi = 50.8f; // pixels of 0.5 mm
     QImage ramp(64, 16, QImage::Format_ARGB32);
     for (int y = 0; y < ramp.height(); ++y)
         for (int x = 0; x < ramp.width(); ++x)
