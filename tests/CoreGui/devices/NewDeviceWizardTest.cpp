@@ -13,6 +13,7 @@
 #include "ProtocolDescriptor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -573,4 +574,29 @@ TEST_F(Wizard, TheNamePageKeepsOrClearsAStoredPort)
     EXPECT_TRUE(net.form()->lePortPath->isHidden());
     net.form()->lePortPath->setText(QStringLiteral("relative"));
     EXPECT_TRUE(net.form()->lblPortProblem->text().isEmpty()) << "no port is asked of a network device";
+}
+
+// Enter on a page of buttons goes to the next page: it neither picks the focused origin corner
+// (a GRBL made "front left" came out "rear left") nor resets the G-code options.
+TEST_F(Wizard, EnterGoesOnWithoutPressingThePagesButtons)
+{
+    NewDeviceWizard w(&prefs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    choose(w.form()->lwDevices, QStringLiteral("Custom GCode"));
+    w.button(QWizard::NextButton)->click();
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), int(NewDeviceWizard::Page_Name));
+    w.form()->sbSizeX->setValue(300);
+    w.form()->sbSizeY->setValue(200);
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), int(NewDeviceWizard::Page_Origin));
+    w.form()->pbFL->click();
+    w.form()->pbRL->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Flavor));
+    EXPECT_FALSE(w.record.mirrorY) << "still front left";
+    w.form()->pbResetFlavorValues->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Summary)) << "not held on the page by a reset";
 }
