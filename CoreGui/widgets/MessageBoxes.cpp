@@ -152,6 +152,9 @@ int ShowChoice(const QString &title, const QString &text, const QString &first, 
                                box.addButton(second, QMessageBox::AcceptRole),
                                third.isEmpty() ? nullptr : box.addButton(third, QMessageBox::AcceptRole)};
     // Index 1 names the third button and 2 the second, as callers have always passed them.
+    // Escape and the title bar's close button choose nothing, as a closed box always answered;
+    // with only accepting buttons the box ignored both and held the keyboard.
+    box.addButton(QString(), QMessageBox::RejectRole)->hide();
     if (defaultIndex == 0)
         box.setDefaultButton(buttons[0]);
     else if (defaultIndex == 1)
