@@ -94,6 +94,17 @@ QString FileAssociations::desktopEntryPath() const
     return m_paths.dataHome + QLatin1String("/applications/zentrel.desktop");
 }
 
+// A key of the program's own association store as the log names it: the path below the
+// classes folder, with slashes ("Software\\Classes\\.ztrl\\Content Type" is ".ztrl/Content Type").
+QString FileAssociations::associationName(const QString &key)
+{
+    QString name = key;
+    const QString classes = QStringLiteral("Software\\Classes\\");
+    if (name.startsWith(classes, Qt::CaseInsensitive))
+        name.remove(0, classes.size());
+    return name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 bool FileAssociations::deleteRegistryKey(KeyRoot, const QString &key)
 {
     UserKeyStore store(m_paths.keyStoreFile);
@@ -114,26 +125,26 @@ bool FileAssociations::setRegistryString(KeyRoot, const QString &key, const QStr
     QString error;
     const UserKeyStore::Status st = store.readDefault(key, &old, &type, &error);
     if (st == UserKeyStore::Status_Error)
-        qDebug().noquote() << QStringLiteral("Error: RegGetValue( %1 ): %2").arg(key, error);
+        qDebug().noquote() << QStringLiteral("Error: reading association %1: %2").arg(associationName(key), error);
     const bool existed = st == UserKeyStore::Status_Ok;
     if (existed) {
         if (type != UserKeyStore::Type_String)
-            qDebug().noquote() << QStringLiteral("Error: RegGetValue( %1 ) found type unhandled %2").arg(key).arg(type);
+            qDebug().noquote() << QStringLiteral("Error: association %1 holds a value of type %2").arg(associationName(key)).arg(type);
         else if (old == value) {
-            qDebug().noquote() << QStringLiteral("RegSet( '%1', '%2' ): already correct").arg(key, value);
+            qDebug().noquote() << QStringLiteral("Association %1 is already \"%2\"").arg(associationName(key), value);
             return false;
         }
     }
     if (!store.createKey(key, &error)) {
-        qDebug().noquote() << QStringLiteral("Error: RegCreateKeyEx( %1 ): %2").arg(key, error);
+        qDebug().noquote() << QStringLiteral("Error: adding association %1: %2").arg(associationName(key), error);
         return true;
     }
     if (!store.setDefault(key, value, &error))
-        qDebug().noquote() << QStringLiteral("Error: RegSetValueEx( %1 ): %2").arg(key, error);
+        qDebug().noquote() << QStringLiteral("Error: storing association %1: %2").arg(associationName(key), error);
     if (existed && type == UserKeyStore::Type_String)
-        qDebug().noquote() << QStringLiteral("RegSet( %1 ): changed \"%2\" to \"%3\"").arg(key, old, value);
+        qDebug().noquote() << QStringLiteral("Association %1 changed from \"%2\" to \"%3\"").arg(associationName(key), old, value);
     else
-        qDebug().noquote() << QStringLiteral("RegSet( %1 ): set to \"%2\"").arg(key, value);
+        qDebug().noquote() << QStringLiteral("Association %1 set to \"%2\"").arg(associationName(key), value);
     return true;
 }
 

@@ -32,6 +32,7 @@ public:
 
     bool setRegistryString(KeyRoot root, const QString &key, const QString &value);
     bool deleteRegistryKey(KeyRoot root, const QString &key);
+    static QString associationName(const QString &key);
 
     // What the last registerAll did: whether the shell was told, and which tools ran.
     bool notifiedShell() const { return m_notified; }

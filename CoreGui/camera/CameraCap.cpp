@@ -410,21 +410,59 @@ void CameraCap::selectResolution()
         readStreamList();
 }
 
+// Why a bounded reply was cut off, kept on the reply for the message that names the cause.
+static const char AbortReason[] = "ztAbortReason";
+
 void CameraCap::boundReply(QNetworkReply *reply, qint64 limit, int timeoutMs)
 {
-    auto check = [reply, limit] {
-        if (reply->isRunning() && reply->bytesAvailable() > limit)
-            reply->abort();
+    auto tooLarge = [reply] {
+        reply->setProperty(AbortReason, QStringLiteral("large"));
+        reply->abort();
     };
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
+    auto check = [reply, limit, tooLarge] {
+        if (reply->isRunning() && reply->bytesAvailable() > limit)
+            tooLarge();
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, tooLarge](qint64 received, qint64) {
         if (received > limit && reply->isRunning())
-            reply->abort();
+            tooLarge();
     });
     connect(reply, &QIODevice::readyRead, reply, check);
     QTimer::singleShot(timeoutMs, reply, [reply] {
-        if (reply->isRunning())
+        if (reply->isRunning()) {
+            reply->setProperty(AbortReason, QStringLiteral("time"));
             reply->abort();
+        }
     });
+}
+
+QString CameraCap::failureText(const QNetworkReply *reply, bool decoded)
+{
+    const QString reason = reply ? reply->property(AbortReason).toString() : QString();
+    if (reason == QLatin1String("large"))
+        return tr("The camera's picture is too large to show.");
+    if (reason == QLatin1String("time"))
+        return tr("The camera did not answer in time.");
+    if (reply && reply->error() != QNetworkReply::NoError)
+        return tr("The camera could not be reached: %1").arg(reply->errorString());
+    if (!decoded)
+        return tr("The camera sent no picture that can be read.");
+    return QString();
+}
+
+void CameraCap::showFailure(const QString &text)
+{
+    // Once for each run of failures; the next picture ends the run.
+    if (text.isEmpty() || failureShown || !view)
+        return;
+    failureShown = true;
+    qDebug().noquote() << text;
+    view->setCurrentIndex(1);
+    if (QLabel *label = pageChild<QLabel>(view, 1)) {
+        label->setPixmap(QPixmap());
+        label->setWordWrap(true);
+        label->setText(text);
+    }
 }
 
 void CameraCap::readStreamList()
@@ -711,7 +749,7 @@ void CameraCap::librarySample(const unsigned char *bytes, int count, void *conte
     emit cap->processCapturedImage(cap->requestCounter.fetch_add(1), image);
 }
 
-void CameraCap::showInLabel(QImage picture, bool fitToLabel)
+void CameraCap::showInLabel(QImage picture, bool smooth)
 {
     if (!view)
         return;
@@ -719,12 +757,16 @@ void CameraCap::showInLabel(QImage picture, bool fitToLabel)
     QLabel *label = pageChild<QLabel>(view, 1);
     if (!label)
         return;
-    label->setScaledContents(true);
+    failureShown = false;
+    // The picture is fitted into the label at its own aspect ratio; the label's size follows the
+    // dock, never the picture (a large frame would widen the dock over the canvas).
+    label->setScaledContents(false);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     label->setMinimumSize(1, 1);
-    if (fitToLabel)
-        label->setPixmap(QPixmap::fromImage(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
-    else
-        label->setPixmap(QPixmap::fromImage(std::move(picture)));
+    const QSize room = label->size();
+    if (room.width() > 1 && room.height() > 1 && !picture.isNull())
+        picture = picture.scaled(room, Qt::KeepAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    label->setPixmap(QPixmap::fromImage(std::move(picture)));
 }
 
 void CameraCap::slot_preview_timer()
@@ -772,12 +814,15 @@ void CameraCap::thumb_downloadFinished()
         thumbReply->deleteLater();
         thumbReply = nullptr;
     }
+    const QString why = failed ? failureText(reply, true) : QString();
     const QImage picture = failed ? QImage() : CameraNetFormat::decodeBounded(thumbBuffer);
     thumbBuffer.clear();
     if (!previewRunning)
         return;
     if (!picture.isNull() && view)
         showInLabel(picture, false);
+    else if (view)
+        showFailure(failed ? why : failureText(nullptr, false));
     if (view && !udpBaseUrl.isEmpty())
         previewTimer.start(200);
 }
@@ -838,9 +883,16 @@ void CameraCap::httpReplyHandler(QNetworkReply *reply)
         return;
     httpPollReply = nullptr;
     reply->deleteLater();
-    if (!currentId.startsWith(QLatin1String("ZTHTTP:")) || reply->error() != QNetworkReply::NoError)
+    if (!currentId.startsWith(QLatin1String("ZTHTTP:")))
         return;
+    if (reply->error() != QNetworkReply::NoError) {
+        if (previewRunning)
+            showFailure(failureText(reply, true));
+        return;
+    }
     const QImage picture = CameraNetFormat::decodeBounded(reply->readAll());
+    if (picture.isNull() && previewRunning)
+        showFailure(failureText(reply, false));
     if (picture.isNull() || !previewRunning || !view)
         return;
     lastFrame = picture.copy();

@@ -137,7 +137,11 @@ private:
     void readStreamList();
     // Caps a reply's body and its time; past either it aborts as an error.
     void boundReply(QNetworkReply *reply, qint64 limit, int timeoutMs);
-    void showInLabel(QImage picture, bool fitToLabel);
+    // Shows a picture fitted into the preview label at its own aspect ratio.
+    void showInLabel(QImage picture, bool smooth);
+    // The words for a failed picture download, or empty when nothing failed.
+    static QString failureText(const QNetworkReply *reply, bool decoded);
+    void showFailure(const QString &text);
     bool controlRange(int record, int &minimum, int &maximum, int &value, bool &manual) const;
     bool setControl(int record, int value, bool manual, const char *what);
 
@@ -159,6 +163,7 @@ private:
     QTimer httpTimer;
     QImage lastFrame;
     bool previewRunning = false;
+    bool failureShown = false;
     QTimer udpTimer;
     QTimer previewTimer;
     QList<QUdpSocket *> multicastSockets;

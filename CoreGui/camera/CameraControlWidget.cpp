@@ -207,7 +207,8 @@ void CameraControlWidget::buildUi()
     auto *page2Layout = new QVBoxLayout(page2);
     page2Layout->setContentsMargins(0, 0, 0, 0);
     lblImg = static_cast<QLabel *>(named(new QLabel(page2), "lblImg"));
-    lblImg->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    // Ignored: the picture fits into the room the dock gives, it never asks for its own size.
+    lblImg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     lblImg->setAlignment(Qt::AlignCenter);
     page2Layout->addWidget(lblImg);
     swPreviewStack->addWidget(page1);

@@ -845,6 +845,9 @@ void EditWindow::paintRulers(QPainter &painter)
         if (s < 0 || s > w || !RulerLabels::labelled(std::llround(x / c), everyX))
             continue;
         const QString label = QString::number(x * scale, 'f', decimals);
+        // A label the canvas edge would cut ("440" read as "44") is left out.
+        if (!RulerLabels::clearOfEnds(s, fm.horizontalAdvance(label), w, 2))
+            continue;
         painter.drawText(QRectF(s - 32, 4, 64, 64), Qt::AlignTop | Qt::AlignHCenter, label);
         painter.drawText(QRectF(s - 32, h - 4 - 64, 64, 64), Qt::AlignBottom | Qt::AlignHCenter,
                          label);

@@ -461,9 +461,8 @@ void ShapePainter::drawBitmap(Shape *shape, const Transform2 &world, int flags)
         if (!printing)
             m_painter->setOpacity(!shape->cutSetting->doOutput ? 0.2
                                   : (flags & ItemArrayCopy) ? 0.5 : 1.0);
-        // Image rows run down; the world's y runs up.
-        m_painter->translate(0, local.top() + local.bottom());
-        m_painter->scale(1, -1);
+        // The stored rows are already the world's way round (first row lowest, as the scan
+        // burns them): a second flip here showed every picture upside down.
         m_painter->drawPixmap(local, pixmap, QRectF(pixmap.rect()));
     }
     m_painter->restore();

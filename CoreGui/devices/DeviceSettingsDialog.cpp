@@ -165,7 +165,8 @@ bool DeviceSettingsDialog::confirmLargeOffset(const ScanOffset &entry)
         *m_largeOffsetWarning = false;
         return true;
     }
-    return answer != 1;
+    // A box closed with Escape chose nothing: the offset is not taken.
+    return answer == 0;
 }
 
 void DeviceSettingsDialog::swapXYFields()

@@ -89,6 +89,10 @@ public slots:
     void on_removeIcon();
     void on_orderByName();
     void on_orderByType();
+
+public:
+    // Connected to the list model by hand: as a slot, the form's connect-by-name would look
+    // for such a signal on the list itself and warn at every opening.
     void on_lvDevices_rowsMoved();
 
 private:

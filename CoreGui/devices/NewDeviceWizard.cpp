@@ -9,6 +9,7 @@
 #include "FileDialogs.h"
 #include "GalvoConfigImport.h"
 #include "GCodeProfiles.h"
+#include "PortPathCheck.h"
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
 
@@ -258,7 +259,28 @@ void NewDeviceWizard::initNamePage()
             item->setData(Qt::UserRole, (w << 16) | h);
         }
     }
+    const bool serial = isSerialConnection();
+    ui->lblPortPath->setVisible(serial);
+    ui->lePortPath->setVisible(serial);
+    ui->lblPortProblem->setVisible(serial);
+    ui->lePortPath->setText(storedPortPath());
+    ui->lblPortProblem->setText(portPathProblemShown());
     setNextEnabled(isNamePageComplete());
+}
+
+QString NewDeviceWizard::storedPortPath() const
+{
+    const QJsonValue port = record.settings.value(QLatin1String("CommPort"));
+    return port.isString() ? port.toString() : QString();
+}
+
+QString NewDeviceWizard::portPathProblemShown() const
+{
+    const QString typed = ui->lePortPath->text().trimmed();
+    // The port a profile already had was taken before; it may only be unplugged now.
+    if (!isSerialConnection() || typed.isEmpty() || (editingExisting && typed == storedPortPath()))
+        return QString();
+    return portPathProblem(typed);
 }
 
 void NewDeviceWizard::initOriginPage()
@@ -379,10 +401,12 @@ void NewDeviceWizard::initSummaryPage()
     ui->lblSummary->setText(tr("%1, origin at %2 %3")
                                 .arg(size, record.mirrorY ? tr("rear") : tr("front"),
                                      record.mirrorX ? tr("right") : tr("left")));
-    ui->lblSummary2->setText(record.info);
-    // Only network devices carry an address.
-    ui->lblSumInfoCaption->setVisible(!record.info.isEmpty());
-    ui->lblSummary2->setVisible(!record.info.isEmpty());
+    const QString port = storedPortPath();
+    const bool showsPort = isSerialConnection() && !port.isEmpty();
+    ui->lblSummary2->setText(showsPort ? tr("Port: %1").arg(port) : record.info);
+    // Only network devices carry an address; a serial device shows its port, if it was given.
+    ui->lblSumInfoCaption->setVisible(!showsPort && !record.info.isEmpty());
+    ui->lblSummary2->setVisible(showsPort || !record.info.isEmpty());
 }
 
 bool NewDeviceWizard::selectDeviceType(const QString &name)
@@ -399,7 +423,7 @@ bool NewDeviceWizard::selectDeviceType(const QString &name)
 
 bool NewDeviceWizard::isNamePageComplete() const
 {
-    if (ui->leDevName->text().isEmpty())
+    if (ui->leDevName->text().isEmpty() || !portPathProblemShown().isEmpty())
         return false;
     return (ui->sbSizeX->value() > 0.0 && ui->sbSizeY->value() > 0.0) || !ui->lwSizes->selectedItems().isEmpty();
 }
@@ -426,6 +450,9 @@ DeviceProfile *NewDeviceWizard::buildProfile() const
     profile->HomeOnStartup = r.homeOnStartup;
     for (auto it = r.settings.constBegin(); it != r.settings.constEnd(); ++it)
         profile->Settings.insert(it.key(), it.value());
+    // The name page shows a serial device's port: a port cleared there is gone.
+    if (r.connectionKind == 0 && !r.settings.contains(QLatin1String("CommPort")))
+        profile->RemoveSetting("CommPort");
     return profile.release();
 }
 
@@ -515,6 +542,15 @@ bool NewDeviceWizard::validateCurrentPage()
         record.width = float(ui->sbSizeX->value()) / DistanceScale;
         record.height = float(ui->sbSizeY->value()) / DistanceScale;
         record.displayName = ui->leDevName->text();
+        if (isSerialConnection()) {
+            if (!portPathProblemShown().isEmpty())
+                return false;
+            const QString port = ui->lePortPath->text().trimmed();
+            if (port.isEmpty())
+                record.settings.remove(QLatin1String("CommPort"));
+            else
+                record.settings.insert(QLatin1String("CommPort"), port);
+        }
         break;
     case Page_Flavor:
         storeFlavorOptions();
@@ -635,6 +671,12 @@ void NewDeviceWizard::on_tbAddress_textChanged(const QString &text)
 
 void NewDeviceWizard::on_leDevName_textChanged()
 {
+    setNextEnabled(isNamePageComplete());
+}
+
+void NewDeviceWizard::on_lePortPath_textChanged(const QString &)
+{
+    ui->lblPortProblem->setText(portPathProblemShown());
     setNextEnabled(isNamePageComplete());
 }
 

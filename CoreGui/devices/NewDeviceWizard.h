@@ -78,6 +78,9 @@ public:
     bool selectDeviceType(const QString &name);
     void storeFlavorOptions();
     bool isNamePageComplete() const;
+    // The port row of the name page: shown for a serial connection, empty or a usable path.
+    bool isSerialConnection() const { return record.connectionKind == 0; }
+    QString portPathProblemShown() const;
     QPixmap devicePixmap() const;
     void setIntSetting(const QString &key, int value);
     void setBoolSetting(const QString &key, bool value);
@@ -102,6 +105,7 @@ private slots:
     void on_lw_Comms_doubleClicked();
     void on_tbAddress_textChanged(const QString &text);
     void on_leDevName_textChanged();
+    void on_lePortPath_textChanged(const QString &text);
     void on_sbSizeX_valueChanged(double);
     void on_sbSizeY_valueChanged(double);
     void on_pbFL_clicked();
@@ -119,6 +123,7 @@ private:
     void setNextEnabled(bool on);
     QString selectedDeviceType() const;
     void setCorner(bool right, bool rear);
+    QString storedPortPath() const;
 
     Ui_NewDeviceWizard *ui = nullptr;
     Prefs *m_prefs = nullptr;

@@ -1,6 +1,8 @@
 #include "JobRoad.h"
 
 #include "ArrayShape.h"
+#include "BitmapShape.h"
+#include "BurnShare.h"
 #include "CutBuilder.h"
 #include "CutSetting.h"
 #include "CutTimeEstimator.h"
@@ -326,6 +328,35 @@ bool JobRoad::discardOutOfBounds(QVector<Shape *> &shapes)
     return true;
 }
 
+bool JobRoad::confirmLittleToBurn(const QVector<Shape *> &shapes)
+{
+    QStringList little;
+    std::function<void(Shape *)> visit = [&](Shape *s) {
+        if (s->type() == Shape::Kind_Group) {
+            for (Shape *m = static_cast<GroupShape *>(s)->firstChild(); m; m = m->nextShape())
+                visit(m);
+            return;
+        }
+        const CutSetting *layer = s->cutSetting;
+        if (s->type() != Shape::Kind_Bitmap || !s->isOutput() || !layer || !layer->isImage())
+            return;
+        const double share = bitmapBurntShare(static_cast<BitmapShape *>(s));
+        if (share >= 0.0 && share < LittleBurnShare)
+            little << tr("%1 (%2): %3 % of its pixels")
+                          .arg(layer->name, ditherModeName(layer->ditherMode))
+                          .arg(share * 100.0, 0, 'f', 2);
+    };
+    for (Shape *s : shapes)
+        visit(s);
+    if (little.isEmpty())
+        return true;
+    return ShowWarningMessage(tr("Little to burn"),
+                              tr("These pictures burn almost nothing at their layer's image mode and interval:\n%1\n"
+                                 "Try another image mode, threshold or contrast. Continue?")
+                                  .arg(little.join(QLatin1Char('\n'))),
+                              true, false, m_ctx.parent);
+}
+
 bool JobRoad::readJobAnchor(Protocol *p, int startFrom, Point2 &anchor)
 {
     // A controller busy with a status report can miss one question: ask it twice.
@@ -551,6 +582,8 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
     const Point2 origin = m_ctx.prefs ? m_ctx.prefs->alignPoint(jobBounds) : jobBounds.center();
     const bool discard = panel.startFrom == AbsoluteCoords && m_ctx.prefs && m_ctx.prefs->discardOutOfBoundsShapes;
     if (discard && !discardOutOfBounds(shapes))
+        return false;
+    if (!confirmLittleToBurn(shapes))
         return false;
     float zStart = 0.0f;
     if (mode != Mode_Preview && !startHeight(panel, zStart))

@@ -113,6 +113,8 @@ public:
     // The cylinder correction against the design: 0 nothing to check or it fits, 1 it does not
     // (without asking), else the user's answer: 2 continue, 3 stop, 4 show validArea.
     int checkCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask, bool force);
+    // Pictures whose layer burns almost nothing of them; false when the user stops there.
+    bool confirmLittleToBurn(const QVector<Shape *> &shapes);
     // The work area, its rotary axis made unbounded while the device reports rotary on.
     Rect2 workArea();
     // Removes shapes outside the work area and splits groups across it; false when the job stops.

@@ -24,6 +24,7 @@
 #include "MessageBoxes.h"
 #include "RotaryRunner_Galvo.h"
 #include "PanelMode.h"
+#include "PortPathCheck.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -724,13 +725,9 @@ QString LaserPanel::usePortPath(const QString &typed)
     const QString path = typed.trimmed();
     if (!profile || profile->connectionKind != 0 || !ports || path.isEmpty())
         return QString();
-    SerialPortInfo info;
-    if (!path.startsWith(QLatin1Char('/')))
-        return tr("Enter the whole path of the port, starting with \"/\" (for example /dev/ttyUSB0).");
-    if (!QFileInfo::exists(path))
-        return tr("%1 does not exist.").arg(path);
-    if (!SerialPortInfo::fromPath(path, info))
-        return tr("%1 is not a serial port (a character device).").arg(path);
+    const QString problem = portPathProblem(path);
+    if (!problem.isEmpty())
+        return problem;
     // Typed by hand, so wanted: an exclusion of the same path no longer holds.
     QStringList excluded = Connection_Serial::ExcludedPorts();
     if (excluded.removeAll(path) > 0) {

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "DockTabTexts.h"
 #include "EditGenericNumberDialog.h"
 #include "Kivlaser2CalibrateWizard.h"
 #include "Kivlaser2TestFire.h"
@@ -198,6 +199,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildShortcuts();
     // 10
     buildDocks();
+    DockTabTexts::install(this);
     // 12-14
     buildSelectionControls();
     buildStatusBar();

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -140,12 +142,34 @@ bool ShowTwoButtonMessage(const QString &title, const QString &text, const QStri
     return box.clickedButton() == ok;
 }
 
+namespace {
+
+// A box of accepting buttons only ignores Escape and its close button and holds the keyboard;
+// this one lets both end it without a choice.
+class ChoiceBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            reject();
+        else
+            QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override { QDialog::closeEvent(event); }
+};
+
+} // namespace
+
 int ShowChoice(const QString &title, const QString &text, const QString &first, const QString &second,
                const QString &third, int defaultIndex, const QPixmap &picture, QWidget *parent)
 {
     if (DialogScript *script = DialogScript::active())
         return script->takeMessageAnswer(QStringLiteral("choice"), title, text, -1);
-    QMessageBox box(defaultParent(parent));
+    ChoiceBox box(defaultParent(parent));
     prepareBox(box, title, text, picture);
     // An empty third text makes a box of two buttons.
     QPushButton *buttons[3] = {box.addButton(first, QMessageBox::AcceptRole),

@@ -65,7 +65,7 @@ TEST_F(FileAssociationsTest, FirstRunWritesAllEntriesAndRefreshesOnce)
     FileAssociations fa(paths());
     fa.registerAll();
     EXPECT_EQ(log.count(QStringLiteral("no old user association found")), 2);
-    EXPECT_EQ(log.count(QStringLiteral("): set to \"")), 10);
+    EXPECT_EQ(log.count(QStringLiteral(" set to \"")), 10);
     EXPECT_TRUE(fa.notifiedShell());
     ASSERT_EQ(tools.size(), 2);
     EXPECT_TRUE(tools[0].startsWith(QLatin1String("update-mime-database ")));
@@ -96,8 +96,10 @@ TEST_F(FileAssociationsTest, SecondRunChangesNothing)
     CaptureLog log;
     FileAssociations fa(paths());
     fa.registerAll();
-    EXPECT_EQ(log.count(QStringLiteral("): already correct")), 10);
-    EXPECT_EQ(log.count(QStringLiteral("RegSet( 'Software\\Classes\\.ztrl', 'Zentrel.Zentrel.1' ): already correct")), 1);
+    EXPECT_EQ(log.count(QStringLiteral(" is already \"")), 10);
+    EXPECT_EQ(log.count(QStringLiteral("Association .ztrl is already \"Zentrel.Zentrel.1\"")), 1);
+    // The log speaks of what happens here, not of another system's registry calls.
+    EXPECT_EQ(log.count(QStringLiteral("Reg")), 0);
     EXPECT_FALSE(fa.notifiedShell());
     EXPECT_TRUE(tools.isEmpty());
 }
@@ -109,8 +111,8 @@ TEST_F(FileAssociationsTest, MovedProgramChangesOnlyTheCommand)
     CaptureLog log;
     FileAssociations fa(paths(QStringLiteral("/home/u/Zentrel")));
     fa.registerAll();
-    EXPECT_EQ(log.count(QStringLiteral("already correct")), 9);
-    EXPECT_EQ(log.count(QStringLiteral("changed \"\"\\opt\\zentrel\\bin\\Zentrel\" \"%1\"\" to \"\"\\home\\u\\Zentrel\" \"%1\"\"")), 1);
+    EXPECT_EQ(log.count(QStringLiteral(" is already \"")), 9);
+    EXPECT_EQ(log.count(QStringLiteral("changed from \"\"\\opt\\zentrel\\bin\\Zentrel\" \"%1\"\" to \"\"\\home\\u\\Zentrel\" \"%1\"\"")), 1);
     EXPECT_TRUE(fa.notifiedShell());
     EXPECT_EQ(tools.size(), 1) << "only the desktop entry changed";
 }
@@ -173,8 +175,8 @@ TEST_F(FileAssociationsTest, OtherValueTypeIsReportedAndReplaced)
     FileAssociations fa(paths());
     EXPECT_TRUE(fa.setRegistryString(KeyRoot_CurrentUser, QStringLiteral("Software\\Classes\\.ztrl"),
                                      QStringLiteral("Zentrel.Zentrel.1")));
-    EXPECT_EQ(log.count(QStringLiteral("Error: RegGetValue( Software\\Classes\\.ztrl ) found type unhandled 4")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("RegSet( Software\\Classes\\.ztrl ): set to \"Zentrel.Zentrel.1\"")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Error: association .ztrl holds a value of type 4")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Association .ztrl set to \"Zentrel.Zentrel.1\"")), 1);
 }
 
 TEST_F(FileAssociationsTest, CorruptKeyStoreIsNeverOverwritten)
@@ -189,8 +191,8 @@ TEST_F(FileAssociationsTest, CorruptKeyStoreIsNeverOverwritten)
     CaptureLog log;
     FileAssociations fa(paths());
     fa.registerAll();
-    EXPECT_EQ(log.count(QStringLiteral("Error: RegGetValue(")), 10);
-    EXPECT_EQ(log.count(QStringLiteral("Error: RegCreateKeyEx(")), 10);
+    EXPECT_EQ(log.count(QStringLiteral("Error: reading association ")), 10);
+    EXPECT_EQ(log.count(QStringLiteral("Error: adding association ")), 10);
     QFile f(paths().keyStoreFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), garbage);

@@ -4,6 +4,7 @@
 // tictac_N: the bed seen from the camera, a 3 x 3 grid with the pattern's place for capture N
 // (the middle first, then the edges, then the corners). capture_angle*: the camera above the bed
 // and the pattern held flat or tilted to face it. The Kivlaser set draws the machine's own bed.
+// Cam-OverheadMount and Cam-HeadMount: the camera type chooser's two mounts.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -82,6 +83,51 @@ void angle(const QString &path, int kind)
     img.save(path, "PNG");
 }
 
+// A camera in the lid above the whole bed, or riding on the laser head over a small part of it.
+void mount(const QString &path, bool head)
+{
+    const int w = 192, h = 192;
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(paper);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The machine: its bed and side walls.
+    p.setPen(QPen(ink, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(16, 170), QPointF(176, 170));
+    p.drawLine(QPointF(16, 170), QPointF(16, 40));
+    p.drawLine(QPointF(176, 170), QPointF(176, 40));
+    p.setPen(QPen(pattern, 6));
+    p.drawLine(QPointF(40, 164), QPointF(152, 164));
+    p.setPen(QPen(ink, 2));
+    p.setBrush(ink);
+    QPointF lens;
+    if (head) {
+        // The gantry, the laser head and the small camera beside it.
+        p.drawLine(QPointF(16, 70), QPointF(176, 70));
+        p.drawRect(QRectF(84, 62, 24, 40));
+        p.drawPolygon(QPolygonF({QPointF(90, 102), QPointF(102, 102), QPointF(96, 112)}));
+        p.drawRect(QRectF(110, 80, 16, 12));
+        lens = QPointF(118, 92);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 1, Qt::DashLine));
+        p.drawLine(lens, QPointF(92, 160));
+        p.drawLine(lens, QPointF(144, 160));
+    } else {
+        // The lid and the camera at its middle, seeing the whole bed.
+        p.drawLine(QPointF(16, 40), QPointF(176, 40));
+        p.drawRect(QRectF(82, 40, 28, 16));
+        p.drawPolygon(QPolygonF({QPointF(88, 56), QPointF(104, 56), QPointF(96, 64)}));
+        lens = QPointF(96, 64);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 1, Qt::DashLine));
+        p.drawLine(lens, QPointF(24, 160));
+        p.drawLine(lens, QPointF(168, 160));
+    }
+    p.end();
+    img.save(path, "PNG");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,6 +142,8 @@ int main(int argc, char **argv)
     angle(dir + QStringLiteral("/graphics/capture_angle_overhead.png"), 0);
     angle(dir + QStringLiteral("/graphics/capture_angle_overhead_facing.png"), 1);
     angle(dir + QStringLiteral("/graphics/capture_angle_overhead_flat.png"), 2);
+    mount(dir + QStringLiteral("/graphics/Cam-OverheadMount.png"), false);
+    mount(dir + QStringLiteral("/graphics/Cam-HeadMount.png"), true);
     std::printf("pictures written under %s\n", qPrintable(dir));
     return 0;
 }

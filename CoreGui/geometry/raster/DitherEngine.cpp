@@ -407,6 +407,18 @@ QImage DitherEngine::levelDither(const QImage &image, int L) const
         const qint16 *cur = rows.row(0);
         const int shift = y % L;
         for (int x = 0; x < w; ++x) {
+            if (qBlue(src[x]) == 255) {
+                // Pure white burns nothing: its whole run of L cells stays white, at the left edge
+                // also the cells before the first run, and it passes on no error (a run of
+                // value / step cells would leave one cell of every pixel, and the first
+                // y mod L cells of every row, to burn).
+                const int start = x == 0 ? 0 : shift + x * L;
+                const int end = int(std::min<qint64>(qint64(shift) + qint64(x) * L + L, subColumns));
+                for (int b = start; b < end; ++b)
+                    ditherSetBit(out, b);
+                stuckiSpread(0, x, rows);
+                continue;
+            }
             qint16 value = add16(gammaTable[qBlue(src[x])], cur[x]);
             int n = qint16(value / step);
             if (n < half)

@@ -19,7 +19,9 @@
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QAction>
@@ -584,6 +586,52 @@ TEST(InProcessJob, DeviceSettingsOkKeepsTheAirColumn)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     bool before = true, after = true, opened = false;
     char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+namespace {
+
+// A soft photo: a left-to-right ramp from black to near white, 80 x 60 pixels.
+QByteArray rampPng()
+{
+    QImage ramp(80, 60, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x)
+            ramp.setPixel(x, y, qRgb(x * 3, x * 3, x * 3));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ramp.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
+// The ramp twice, 40 x 30 mm at 0.5 mm lines: on C01 in Sketch mode, on C02 in Threshold mode.
+QByteArray rampProject()
+{
+    const QByteArray data = rampPng();
+    QByteArray project = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">";
+    const char *modes[] = {"sketch", "threshold"};
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray index = QByteArray::number(i + 1);
+        project += "<CutSetting_Img type=\"Image\"><index Value=\"" + index + "\"/><name Value=\"C0" + index
+                   + "\"/><ditherMode Value=\"" + modes[i] + "\"/><interval Value=\"0.5\"/><dpi Value=\"50.8\"/></CutSetting_Img>";
+        project += "<Shape Type=\"Bitmap\" CutIndex=\"" + index + "\" W=\"40\" H=\"30\" Data=\"" + data
+                   + "\"><XForm>1 0 0 1 " + QByteArray::number(30 + 50 * i) + " 30</XForm></Shape>";
+    }
+    return project + "</ZentrelProject>\n";
+}
+
+} // namespace
+
+// A picture whose mode burns almost nothing (Sketch finds no edge in a soft ramp) is named
+// before Start sends anything and before the preview opens; the same ramp in Threshold mode,
+// half of it burnt, is not.
+TEST(InProcessJob, APictureThatBurnsAlmostNothingIsNamedBeforeTheJob)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Ramp.ztrl2"), rampProject()));
+    QStringList warnings;
+    int previews = 0;
+    QList<QByteArray> stopped;
+    char **argv = rig.argv(QStringLiteral("Ramp.ztrl2"));
     RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
         failOnUnexpectedQuestions(script);
@@ -605,4 +653,37 @@ TEST(InProcessJob, DeviceSettingsOkKeepsTheAirColumn)
     EXPECT_TRUE(opened);
     EXPECT_FALSE(before);
     EXPECT_FALSE(after);
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Ramp")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            // Stopped at the question, Start sends nothing.
+            grbl.resetJob();
+            script.answerMessage(false);
+            clickShown(window, "pbStart");
+            QTest::qWait(300);
+            stopped = grbl.jobLines();
+            // Continued, the preview opens.
+            script.answerMessage(true);
+            onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+                ++previews;
+                d->reject();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+            for (const DialogScript::Question &q : script.questions())
+                warnings << q.title + QStringLiteral(": ") + q.text;
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
+    for (const QString &w : warnings) {
+        EXPECT_TRUE(w.startsWith(QLatin1String("Little to burn: "))) << w.toStdString();
+        EXPECT_TRUE(w.contains(QLatin1String("C01 (Sketch): 0.00 %"))) << w.toStdString();
+        EXPECT_FALSE(w.contains(QLatin1String("C02"))) << "half of the Threshold ramp burns";
+    }
+    EXPECT_TRUE(stopped.isEmpty()) << stopped.join('\n').toStdString();
+    EXPECT_EQ(previews, 1);
 }

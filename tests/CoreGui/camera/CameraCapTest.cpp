@@ -169,7 +169,9 @@ TEST(CameraCap, FramesOfTheLibraryThreadReachTheLabelInTheGuiThread)
     EXPECT_FALSE(rig.view.showsPicture()) << "handed over as an event, not drawn from the library thread";
     ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture(); }));
     EXPECT_TRUE(ready);
-    EXPECT_EQ(rig.view.pictureSize(), QSize(80, 60));
+    // Fitted into the label at the frame's own 4:3.
+    const QSize shown = rig.view.pictureSize();
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 80.0 / 60.0, 0.05);
     EXPECT_EQ(rig.view.stack.currentIndex(), 1);
 }
 

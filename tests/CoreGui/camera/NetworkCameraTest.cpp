@@ -6,10 +6,15 @@
 #include "WaitFor.h"
 
 #include <QBuffer>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QNetworkReply>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -215,7 +220,9 @@ TEST(NetworkCameras, PreviewLoopShowsPicturesOneDownloadAtATime)
     ASSERT_TRUE(rig.cap.startPreview());
     EXPECT_TRUE(rig.cap.isPreviewing());
     ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture() && rig.requestsOf(PreviewPath) >= 3; }));
-    EXPECT_EQ(rig.view.pictureSize(), QSize(48, 36));
+    // Fitted into the label at the picture's own 4:3.
+    const QSize shown = rig.view.pictureSize();
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 48.0 / 36.0, 0.05);
     EXPECT_EQ(rig.server.maxOpenConnections, 1) << "the next download starts after the last one ended";
     rig.cap.closeCamera();
     EXPECT_FALSE(rig.cap.isPreviewing());
@@ -367,4 +374,86 @@ TEST(NetworkCameras, TheWifiCameraNeedsItsNetwork)
     for (const ZTCamInfo &c : rig.cap.cameraList)
         EXPECT_FALSE(c.id.startsWith(QLatin1String("ZTHTTP:")));
     EXPECT_EQ(rig.cap.refreshCameraList(), 0);
+}
+
+namespace {
+
+// The Wi-Fi camera of the rig, served by its in-test server at the poll path.
+const QString PollPath = QStringLiteral("/camera/take_photo");
+
+bool openWifiCamera(NetworkRig &rig, DeviceProfile &device)
+{
+    rig.settings.wifiClientAddress = QStringLiteral("127.0.0.1");
+    rig.settings.wifiCameraAddress = QStringLiteral("127.0.0.1");
+    rig.settings.wifiCameraPort = quint16(QUrl(rig.server.address()).port());
+    rig.settings.wifiCameraName = QStringLiteral("Shop Camera");
+    rig.start();
+    CurrentDevice = &device;
+    const QString id = QStringLiteral("ZTHTTP: Shop Camera");
+    return listed(rig.cap, id) && rig.cap.openCamera(id, &rig.view.stack) && rig.cap.startPreview();
+}
+
+} // namespace
+
+// A 1280 x 960 picture in a dock of 484 px: the dock keeps its width and the picture is fitted
+// into it at 4:3 (the label once took the picture's size, widened the dock over the canvas and
+// stretched the picture to the label's shape).
+TEST(NetworkCameras, APictureFitsTheDockAtItsOwnAspectRatio)
+{
+    NetworkRig rig;
+    rig.server.serve(PollPath, cameraJpeg(1280, 960), "image/jpeg");
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    auto *dock = new QDockWidget(QStringLiteral("Camera Control"), &window);
+    dock->setWidget(&rig.view.stack);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.resize(1600, 1000);
+    window.show();
+    window.resizeDocks({dock}, {484}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    const int before = dock->width();
+    DeviceProfile device;
+    ASSERT_TRUE(openWifiCamera(rig, device));
+    ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture(); }, 5000));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_LE(std::abs(dock->width() - before), 2) << "the dock keeps the width it was given";
+    const QSize shown = rig.view.pictureSize();
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.02);
+    EXPECT_LE(shown.width(), rig.view.label->width());
+    EXPECT_LE(shown.height(), rig.view.label->height());
+    rig.cap.closeCamera();
+    dock->setWidget(nullptr);
+    rig.view.stack.setParent(nullptr);
+    CurrentDevice = nullptr;
+}
+
+// A camera that fails says why, in the dock where its picture would be; the next picture ends it.
+TEST(NetworkCameras, AFailingCameraNamesTheCause)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(VersionFileServer &)> serve;
+        const char *words;
+    } rows[] = {
+        {"a body that is no picture", [](VersionFileServer &s) { s.serve(PollPath, "<html>busy</html>"); },
+         "no picture"},
+        {"a picture past the limit", [](VersionFileServer &s) { s.serve(PollPath, QByteArray(4096, 'x')); },
+         "too large"},
+        {"no answer", [](VersionFileServer &s) { s.hangOn(PollPath); }, "did not answer in time"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        NetworkRig rig;
+        rig.settings.photoLimit = 1024;
+        row.serve(rig.server);
+        DeviceProfile device;
+        ASSERT_TRUE(openWifiCamera(rig, device));
+        ASSERT_TRUE(waitFor([&] { return rig.view.label->text().contains(QLatin1String(row.words)); }, 5000))
+            << rig.view.label->text().toStdString();
+        EXPECT_FALSE(rig.view.showsPicture());
+        rig.cap.closeCamera();
+        CurrentDevice = nullptr;
+    }
 }

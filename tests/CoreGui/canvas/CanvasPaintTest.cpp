@@ -2,6 +2,7 @@
 #include "DocumentFixtures.h"
 #include "PathFixtures.h"
 
+#include "BitmapShape.h"
 #include "EllipseShape.h"
 #include "PathShape.h"
 #include "RectShape.h"
@@ -386,4 +387,51 @@ TEST_F(CanvasPaintTest, DebugOverlaysFollowTheirSwitches)
         EXPECT_EQ(magentaNear(image, 325, 225), row.onClosingChord);
         EXPECT_EQ(magentaNear(image, 250, 150), row.atBoxCorner);
     }
+}
+// The top and bottom rulers leave out a label the canvas edge would cut: "600" centred 8 px
+// from the right edge would read "60"; "560" further in is still drawn.
+TEST_F(CanvasPaintTest, RulerLabelsAreNotCutAtTheCanvasEdge)
+{
+    const QImage image = paint();
+    const QFontMetrics fm(canvas->font());
+    const int w = image.width(), h = image.height();
+    const auto inkIn = [&](int x0, int x1, int y0, int y1) {
+        int ink = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ink += qRed(image.pixel(x, y)) < 200 ? 1 : 0;
+        return ink;
+    };
+    const int top = 4, bottom = h - 5;
+    for (const auto &band : {std::make_pair(top, top + fm.height()), std::make_pair(bottom - fm.height(), bottom)}) {
+        EXPECT_EQ(inkIn(w - 3, w - 1, band.first, band.second), 0) << band.first;
+        EXPECT_EQ(inkIn(0, 2, band.first, band.second), 0) << band.first;
+        const int at560 = screen(560, 0).x();
+        EXPECT_GT(inkIn(at560 - 8, at560 + 8, band.first, band.second), 0) << band.first;
+    }
+}
+
+// A picture loaded as an import loads it (top half black, bottom half white) shows the way
+// its file has it: black above, white below (the job burns it so; the canvas showed it upside
+// down).
+TEST_F(CanvasPaintTest, APictureShowsItsTopRowHighest)
+{
+    QImage file(40, 40, QImage::Format_RGB32);
+    file.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            file.setPixel(x, y, qRgb(0, 0, 0));
+    file.setDotsPerMeterX(1000); // 1 mm pixels: 40 x 40 mm
+    file.setDotsPerMeterY(1000);
+    TestLayer image(1, 4);
+    auto *bitmap = new BitmapShape;
+    ASSERT_TRUE(bitmap->setImage(file, true, false, false));
+    bitmap->cutSetting = &image.setting;
+    bitmap->transform.dx = 300;
+    bitmap->transform.dy = 200;
+    bitmap->invalidate();
+    doc.addShape(bitmap, false);
+    const QImage painted = paint();
+    EXPECT_EQ(painted.pixel(screen(300, 210)), qRgb(0, 0, 0)) << "the top half is black";
+    EXPECT_EQ(painted.pixel(screen(300, 190)), qRgb(255, 255, 255)) << "the bottom half is white";
 }

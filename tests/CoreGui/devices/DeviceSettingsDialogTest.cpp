@@ -121,15 +121,17 @@ TEST_F(SettingsDialog, LargeOffsetIsQuestionedOnlyInInches)
 
     script.answerChoice(1);
     EXPECT_FALSE(dialog.confirmLargeOffset({100, 0.5f, 0}));
+    script.answerChoice(-1);
+    EXPECT_FALSE(dialog.confirmLargeOffset({100, 0.5f, 0})) << "closed with Escape: not taken";
     script.answerChoice(0);
     EXPECT_TRUE(dialog.confirmLargeOffset({100, 0.5f, 0}));
     script.answerChoice(2);
     EXPECT_TRUE(dialog.confirmLargeOffset({100, 0.5f, 0}));
-    ASSERT_EQ(script.questions().size(), 3);
+    ASSERT_EQ(script.questions().size(), 4);
     EXPECT_EQ(script.questions()[0].title, QStringLiteral("Large offset entered"));
     // Not asked again in this run.
     EXPECT_TRUE(dialog.confirmLargeOffset({100, 0.5f, 0}));
-    EXPECT_EQ(script.questions().size(), 3);
+    EXPECT_EQ(script.questions().size(), 4);
     EXPECT_TRUE(script.unexpected().isEmpty());
 }
 

@@ -545,3 +545,29 @@ TEST_F(Manager, TheGivenDeviceListWinsOverThePublishedOne)
     GlobalPrefs = &prefs;
     published.clearDeviceList();
 }
+
+namespace {
+
+QStringList *capturedWarnings = nullptr;
+
+void captureWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (capturedWarnings && type == QtWarningMsg)
+        capturedWarnings->append(text);
+}
+
+} // namespace
+
+// Opening the list connects every slot it names: no "No matching signal" warning in the log.
+TEST_F(Manager, OpeningWarnsOfNoSlot)
+{
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    {
+        DevicesDialog d(&prefs);
+    }
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    EXPECT_TRUE(warnings.filter(QStringLiteral("connectSlotsByName")).isEmpty()) << warnings.join('\n').toStdString();
+}

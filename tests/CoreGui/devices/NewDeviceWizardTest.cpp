@@ -13,6 +13,11 @@
 #include "ProtocolDescriptor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -22,6 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -445,4 +454,149 @@ TEST_F(Wizard, GuidChangesOnlyWithTheDevice)
         EXPECT_EQ(p->GUID == QStringLiteral("abcdefghij"), !otherDevice) << otherDevice;
         EXPECT_FALSE(p->GUID.isEmpty());
     }
+}
+
+namespace {
+
+// The controller's end of a pseudo-terminal: a serial port no port list shows.
+struct PseudoTerminal
+{
+    PseudoTerminal()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            path = QString::fromLocal8Bit(ptsname(master));
+    }
+    ~PseudoTerminal()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    int master = -1;
+    QString path;
+};
+
+} // namespace
+
+// A serial device made in the wizard takes its port by path, checked as the port box's
+// "Enter port path…" checks it; the profile it builds connects there.
+TEST_F(Wizard, ASerialDeviceTakesItsPortPathOnTheNamePage)
+{
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyLaser"));
+    ASSERT_TRUE(QFile::link(pty.path, link));
+    QFile plain(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct
+    {
+        QString typed;
+        const char *problem; // part of the reason shown, or null when taken
+        QString stored;      // "CommPort" of the built profile, empty for none
+    } rows[] = {
+        {pty.path, nullptr, pty.path},
+        {QStringLiteral(" ") + link + QStringLiteral("  "), nullptr, link},
+        {QString(), nullptr, QString()},
+        {QStringLiteral("pts/3"), "Enter the whole path of the port", QString()},
+        {dir.filePath(QStringLiteral("missing")), "does not exist", QString()},
+        {plain.fileName(), "is not a serial port", QString()},
+        {dir.path(), "is not a serial port", QString()},
+    };
+    for (const auto &r : rows) {
+        const std::string row = r.typed.toStdString();
+        NewDeviceWizard w(&prefs);
+        w.show();
+        choose(w.form()->lwDevices, QStringLiteral("Marlin")); // serial only: no connection page
+        w.button(QWizard::NextButton)->click();
+        ASSERT_EQ(w.currentId(), int(NewDeviceWizard::Page_Name)) << row;
+        QLineEdit *port = w.form()->lePortPath;
+        EXPECT_FALSE(port->isHidden()) << row;
+        EXPECT_TRUE(port->toolTip().contains(QLatin1String("pseudo-terminal")));
+        w.form()->sbSizeX->setValue(300);
+        w.form()->sbSizeY->setValue(200);
+        QTest::keyClicks(port, r.typed);
+        const QString shown = w.form()->lblPortProblem->text();
+        if (r.problem) {
+            EXPECT_TRUE(shown.contains(QLatin1String(r.problem))) << row << ": " << shown.toStdString();
+            EXPECT_FALSE(nextEnabled(w)) << row;
+            EXPECT_FALSE(w.validateCurrentPage()) << row << ": Enter must not pass either";
+            continue;
+        }
+        EXPECT_TRUE(shown.isEmpty()) << row << ": " << shown.toStdString();
+        ASSERT_TRUE(nextEnabled(w)) << row;
+        for (int guard = 0; guard < 5 && w.currentId() != NewDeviceWizard::Page_Summary; ++guard)
+            w.button(QWizard::NextButton)->click();
+        ASSERT_EQ(w.currentId(), int(NewDeviceWizard::Page_Summary)) << row;
+        EXPECT_EQ(w.form()->lblSummary2->text().contains(r.stored), true) << row;
+        w.button(QWizard::FinishButton)->click();
+        std::unique_ptr<DeviceProfile> p(w.buildProfile());
+        QString stored;
+        EXPECT_EQ(p->GetString("CommPort", stored), !r.stored.isEmpty()) << row;
+        EXPECT_EQ(stored, r.stored) << row;
+    }
+}
+
+// Editing a device: its stored port is shown and kept even while unplugged; a cleared one is
+// removed; a network device shows no port row.
+TEST_F(Wizard, TheNamePageKeepsOrClearsAStoredPort)
+{
+    for (bool clear : {false, true}) {
+        DeviceProfile stored;
+        stored.Name = QStringLiteral("Marlin");
+        stored.ProfilePath = QStringLiteral("Marlin");
+        stored.connectionKind = 0;
+        stored.Width = 300;
+        stored.Height = 200;
+        stored.SetString("CommPort", QStringLiteral("/dev/ttyUSB-unplugged"));
+        NewDeviceWizard w(&prefs);
+        w.loadProfile(new DeviceProfile(stored));
+        w.show();
+        w.button(QWizard::NextButton)->click();
+        ASSERT_EQ(w.currentId(), int(NewDeviceWizard::Page_Name));
+        EXPECT_EQ(w.form()->lePortPath->text(), QStringLiteral("/dev/ttyUSB-unplugged"));
+        EXPECT_TRUE(w.form()->lblPortProblem->text().isEmpty());
+        EXPECT_TRUE(nextEnabled(w));
+        if (clear)
+            w.form()->lePortPath->clear();
+        EXPECT_TRUE(w.validateCurrentPage());
+        std::unique_ptr<DeviceProfile> p(w.buildProfile());
+        QString port;
+        EXPECT_EQ(p->GetString("CommPort", port), !clear) << clear;
+    }
+
+    NewDeviceWizard net(&prefs);
+    net.selectDeviceType(QStringLiteral("Zz Net"));
+    net.show();
+    net.initNamePage();
+    EXPECT_TRUE(net.form()->lePortPath->isHidden());
+    net.form()->lePortPath->setText(QStringLiteral("relative"));
+    EXPECT_TRUE(net.form()->lblPortProblem->text().isEmpty()) << "no port is asked of a network device";
+}
+
+// Enter on a page of buttons goes to the next page: it neither picks the focused origin corner
+// (a GRBL made "front left" came out "rear left") nor resets the G-code options.
+TEST_F(Wizard, EnterGoesOnWithoutPressingThePagesButtons)
+{
+    NewDeviceWizard w(&prefs);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    choose(w.form()->lwDevices, QStringLiteral("Custom GCode"));
+    w.button(QWizard::NextButton)->click();
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), int(NewDeviceWizard::Page_Name));
+    w.form()->sbSizeX->setValue(300);
+    w.form()->sbSizeY->setValue(200);
+    w.button(QWizard::NextButton)->click();
+    ASSERT_EQ(w.currentId(), int(NewDeviceWizard::Page_Origin));
+    w.form()->pbFL->click();
+    w.form()->pbRL->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Flavor));
+    EXPECT_FALSE(w.record.mirrorY) << "still front left";
+    w.form()->pbResetFlavorValues->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Summary)) << "not held on the page by a reset";
 }

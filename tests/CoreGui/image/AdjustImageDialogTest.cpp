@@ -524,3 +524,16 @@ TEST_F(AdjustImageDialogTest, TheFirstShowRestoresTheSavedPlaceUnlessShiftIsHeld
 }
 
 } // namespace
+
+// The preset buttons show their pictures; "..." on four buttons in a row tells a user nothing.
+TEST_F(AdjustImageDialogTest, PresetButtonsShowTheirPictures)
+{
+    auto d = open();
+    for (const char *name : {"pbSavePreset", "pbDeletePreset", "pbExport", "pbImport"}) {
+        auto *button = child<QPushButton>(*d, name);
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << name;
+        EXPECT_NE(button->text(), QStringLiteral("...")) << name;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+    }
+    d->done(QDialog::Rejected);
+}

@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QDockWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -525,4 +526,32 @@ TEST_F(MainWindowState, MissingShxFolderIsReported)
     GlobalPrefs->shxPath.clear();
     EXPECT_TRUE(window.reloadShxFonts());
     EXPECT_FALSE(window.shxFolderMissing);
+}
+
+// Every dock of the side area on, the side area as narrow as it goes, at the default size and at a
+// laptop's 1280 x 800: each tab of the window's dock tab bars is as wide as its whole title (the
+// bar scrolls instead of cutting "Move" to "Mo…").
+TEST_F(MainWindowState, DockTabsShowTheirWholeTitles)
+{
+    for (const QSize size : {window.size(), QSize(1280, 800)}) {
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (QDockWidget *d : window.findChildren<QDockWidget *>())
+            if (d->objectName() != QLatin1String("dwArtBrowser"))
+                d->show();
+        // The width a user drags the side area to.
+        window.resizeDocks({child<QDockWidget>("dwCuts")}, {420}, Qt::Horizontal);
+        QCoreApplication::processEvents();
+        int tabs = 0;
+        for (QTabBar *bar : window.findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!bar->isVisible())
+                continue;
+            EXPECT_EQ(bar->elideMode(), Qt::ElideNone);
+            for (int i = 0; i < bar->count(); ++i, ++tabs)
+                EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+                    << bar->tabText(i).toStdString() << " at " << size.width();
+        }
+        EXPECT_GE(tabs, 5) << "the docks are tabbed";
+    }
 }

@@ -4,7 +4,10 @@
 
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
@@ -937,6 +940,55 @@ TEST(MainWindowForm, EveryIconTheFormNamesExists)
     }
     Form f;
     EXPECT_FALSE(f.ui.actionSelect->icon().pixmap(24, QIcon::Normal, QIcon::On).isNull());
+}
+
+// The same for every form of the program, against every resource file of the tree (the Move
+// dock's Z- button and the camera type chooser's two buttons once named pictures that were not
+// there: a warning at every start and blank buttons).
+TEST(MainWindowForm, EveryPictureAnyFormNamesIsAResource)
+{
+    const QString root = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/..");
+    QSet<QString> resources;
+    QDirIterator qrc(root, {QStringLiteral("*.qrc")}, QDir::Files, QDirIterator::Subdirectories);
+    while (qrc.hasNext()) {
+        QFile file(qrc.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        const QString folder = QFileInfo(file.fileName()).absolutePath();
+        QXmlStreamReader xml(&file);
+        QString prefix;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("qresource")) {
+                prefix = xml.attributes().value(QLatin1String("prefix")).toString();
+            } else if (xml.name() == QLatin1String("file")) {
+                const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
+                const QString name = xml.readElementText();
+                EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name)) << qPrintable(file.fileName()) << ": " << qPrintable(name);
+                resources.insert(QDir::cleanPath(QStringLiteral(":/") + prefix + QLatin1Char('/') + (alias.isEmpty() ? name : alias)));
+            }
+        }
+    }
+    int forms = 0;
+    QDirIterator it(root, {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        ++forms;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QString name = xml.name().toString();
+            if (name != QLatin1String("normaloff") && name != QLatin1String("normalon"))
+                continue;
+            const QString path = xml.readElementText();
+            if (path.startsWith(QLatin1String(":/")))
+                EXPECT_TRUE(resources.contains(QDir::cleanPath(path))) << qPrintable(file.fileName()) << ": " << qPrintable(path);
+        }
+        EXPECT_FALSE(xml.hasError()) << qPrintable(file.fileName());
+    }
+    EXPECT_GT(forms, 10);
 }
 
 namespace {

@@ -131,6 +131,26 @@ TEST(Choice, ClickedButtonGivesItsPosition)
               1);
 }
 
+// Escape leaves a choice of two or three buttons without choosing (a "Save Project?" box that
+// ignored Escape held the keyboard); Enter still presses the default.
+TEST(Choice, EscapeChoosesNothing)
+{
+    for (const QString &third : {QStringLiteral("&Cancel"), QString()}) {
+        int shownButtons = 0;
+        onceBoxIsUp([&shownButtons](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons())
+                shownButtons += b->isVisible() ? 1 : 0;
+            QTest::keyClick(box, Qt::Key_Escape);
+            // A box that ignored Escape is ended with its first button, so the test fails.
+            QTimer::singleShot(500, box, [box] { box->buttons().first()->click(); });
+        });
+        EXPECT_EQ(ShowWarningChoice(QStringLiteral("Save Project?"), QStringLiteral("x"), QStringLiteral("&Save"),
+                                    QStringLiteral("&Discard"), third, 0),
+                  -1);
+        EXPECT_EQ(shownButtons, third.isEmpty() ? 2 : 3);
+    }
+}
+
 TEST(MessageBoxes, BoxIsApplicationModalAndLoadsPictures)
 {
     Qt::WindowModality modality = Qt::NonModal;

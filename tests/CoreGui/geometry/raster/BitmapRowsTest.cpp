@@ -427,14 +427,13 @@ TEST_F(BitmapTest, EightLevelRowsHaveEightBitsPerPixel)
     bitmap.outline = Rect2(0, 0, 4, 2);
     ASSERT_TRUE(scanner.setUp(Rect2(0, 0, 0.5f, 0.25f), 0, 0.125f));
     scanner.scanBitmap(bitmap);
-    // Row 0 by hand, levels of 256 over the noise -214, -220, -65, 133: the black pixel gets
-    // -214 (no level); white + -220 - 40 = 1787 is six levels at sub-column 8; 2047 - 65 - 20 +
-    // 47 = 2009 is seven at 16; 2047 + 133 + 23 + 41 = 2244 is eight at 24. Burnt: 0-8,
-    // 14-16, 23-24, each sub-column an eighth of a pixel.
-    ASSERT_EQ(scanner.lines[0].size(), 6u);
+    // Row 0 by hand: the black pixel gets -214 from the noise (no level) and burns its eight
+    // sub-columns; pure white burns none of its own, whatever the noise (at six or seven levels
+    // it would burn 14-16 and 23-24). Burnt: 0-8, each sub-column an eighth of a pixel.
+    ASSERT_EQ(scanner.lines[0].size(), 2u);
     const float c = (32 / 8 + 1) * 0.125f * 0.5f, q = 0.125f / 8;
-    const float edges[6] = {0, 8, 14, 16, 23, 24};
-    for (int i = 0; i < 6; ++i)
+    const float edges[2] = {0, 8};
+    for (int i = 0; i < 2; ++i)
         EXPECT_NEAR(scanner.lines[0][size_t(i)].x, edges[i] * q - c, rowTol) << i;
 }
 

@@ -230,11 +230,18 @@ TEST(DitherEngineTest, LevelDitherWidensRowsAndShiftsRunStarts)
     const QImage out = e.levelDither(white, 8);
     ASSERT_EQ(out.width(), 800);
     ASSERT_EQ(out.height(), 16);
-    // White is 2047 plus errors that never fall below -255: at least seven of eight levels
-    // (step (4 + 2047) / 8 = 256), so the first pixel's run starts at sub-column y mod 8.
+    // Pure white burns nothing: every sub-column of every row stays white. (Runs of
+    // value / 256 cells starting at y mod 8 would leave the first y mod 8 cells of each row, and a
+    // cell of every pixel where the seeded noise made seven levels, to burn.)
+    EXPECT_EQ(whiteCount(out), 800 * 16);
+    // A grey pixel still starts its run at sub-column y mod 8, next to white as anywhere.
+    const QImage greyThenWhite = greyImage(4, 16, [](int x, int) { return x == 0 ? 128 : 255; });
+    const QImage mixed = e.levelDither(greyThenWhite, 8);
     for (int y = 0; y < 16; ++y) {
         SCOPED_TRACE(y);
-        EXPECT_EQ(ditherBits(out, y).indexOf(QLatin1Char('1')), y % 8);
+        const QString bits = ditherBits(mixed, y);
+        EXPECT_EQ(bits.left(y % 8), QString(y % 8, QLatin1Char('0'))) << "no white before the first run";
+        EXPECT_EQ(bits.mid(16), QString(16, QLatin1Char('1'))) << "the white pixels burn nothing";
     }
     // Black: every level burns (value at most 256 + small shares, below half the levels).
     EXPECT_EQ(whiteCount(e.levelDither(uniformGrey(10, 4, 0), 8)), 0);

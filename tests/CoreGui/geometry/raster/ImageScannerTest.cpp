@@ -334,13 +334,14 @@ TEST_F(ImageScannerTest, RasterScanOfABitmapBurnsItsDarkPixelsWhereTheyLie)
 TEST_F(ImageScannerTest, HacktoneBurnsTheEighthPixelRunsOfTheRotatedScan)
 {
     layer.setting.ditherMode = 12;
-    // The row worked out for the rotated scan (levels at sub-columns 8, 16 and 24 of 32;
-    // burnt 0-8, 14-16, 23-24), here 1 mm a pixel; the transparent end burns nothing.
+    // The rotated scan's row, 1 mm a pixel: the black pixel burns, pure white burns none of its
+    // sub-columns (six or seven levels would have burnt 1.75-2 and 2.875-3), and the transparent
+    // end burns nothing.
     auto b = bitmapAt(&layer.setting, 0, 0, {"#...  "});
     ImageScanner scanner;
     scanner.Scan({b.get()}, 0.0f, false, 1.0f, 0.0f, false);
     ASSERT_TRUE(scanner.output);
-    expectRuns(scanner.output, {{mid, 0, 1}, {mid, 1.75f, 2}, {mid, 2.875f, 3}});
+    expectRuns(scanner.output, {{mid, 0, 1}});
 
     // Black takes no level anywhere (noise and shares stay far below half the levels).
     auto black = bitmapAt(&layer.setting, 0, 0, {"###  ", "###  "});
