@@ -19,9 +19,7 @@
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImage>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QAction>
@@ -586,6 +584,29 @@ TEST(InProcessJob, DeviceSettingsOkKeepsTheAirColumn)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     bool before = true, after = true, opened = false;
     char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+            ASSERT_NE(tree, nullptr);
+            before = tree->isColumnHidden(6);
+            onNextModal<QDialog>([&](QDialog *d) {
+                opened = d->objectName() == QLatin1String("DeviceSettingsDialog");
+                d->accept();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionDevice_Settings"))->trigger();
+            QTest::qWait(200);
+            after = tree->isColumnHidden(6);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(before);
+    EXPECT_FALSE(after);
+}
+
 namespace {
 
 // A soft photo: a left-to-right ramp from black to near white, 80 x 60 pixels.
@@ -636,23 +657,6 @@ TEST(InProcessJob, APictureThatBurnsAlmostNothingIsNamedBeforeTheJob)
         DialogScript script;
         failOnUnexpectedQuestions(script);
         [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
-            ASSERT_NE(tree, nullptr);
-            before = tree->isColumnHidden(6);
-            onNextModal<QDialog>([&](QDialog *d) {
-                opened = d->objectName() == QLatin1String("DeviceSettingsDialog");
-                d->accept();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionDevice_Settings"))->trigger();
-            QTest::qWait(200);
-            after = tree->isColumnHidden(6);
-        }();
-        QCoreApplication::quit();
-    });
-    EXPECT_TRUE(opened);
-    EXPECT_FALSE(before);
-    EXPECT_FALSE(after);
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Ramp")); }));
             ASSERT_TRUE(waitFor([] {
                 auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
