@@ -423,6 +423,21 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
     }
 }
 
+// A group without children is deleted (null); one of a single child gives way to that child.
+Shape *SVGTranslator::dissolvedGroup(GroupShape *group)
+{
+    if (group->childCount() == 0) {
+        delete group;
+        return nullptr;
+    }
+    if (group->childCount() > 1)
+        return group;
+    Shape *only = group->firstChild();
+    group->removeChild(only, false);
+    delete group;
+    return only;
+}
+
 void SVGTranslator::readGroup(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
                               QColor colour)
 {
@@ -442,16 +457,9 @@ void SVGTranslator::readGroup(const QDomElement &element, const Transform2 &pare
     } else {
         readElements(element, t, group, colour);
     }
-    Shape *result = group;
-    if (group->childCount() == 0) {
-        delete group;
+    Shape *result = dissolvedGroup(group);
+    if (!result)
         return;
-    }
-    if (group->childCount() == 1) {
-        result = group->firstChild();
-        group->removeChild(result, false);
-        delete group;
-    }
     if (!parent) {
         if (inDefinitions)
             storeDefinition(element, result, parentT);
@@ -691,17 +699,8 @@ void SVGTranslator::readPath(const QDomElement &element, const Transform2 &paren
         auto *group = new GroupShape;
         for (PathShape *path : qAsConst(shapes))
             placeShape(element, path, group, colour);
-        Shape *result = group;
-        if (group->childCount() == 0) {
-            delete group;
-            return;
-        }
-        if (group->childCount() == 1) {
-            result = group->firstChild();
-            group->removeChild(result, false);
-            delete group;
-        }
-        storeDefinition(element, result, Transform2());
+        if (Shape *result = dissolvedGroup(group))
+            storeDefinition(element, result, Transform2());
         return;
     }
     for (PathShape *path : qAsConst(shapes))

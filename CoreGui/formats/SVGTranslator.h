@@ -141,6 +141,7 @@ public:
     // gradient stop, else the fallback colour written after it.
     // A fill or stroke value as a colour; "currentColor" is resolved from `context` upwards.
     bool paintColor(const QString &text, QColor &colour, const QDomElement &context) const;
+    static Shape *dissolvedGroup(GroupShape *group);
     // The child of a <switch> element that a viewer shows, or a null element.
     QDomElement switchChoice(const QDomElement &element) const;
     QColor currentColor(const QDomElement &context) const;

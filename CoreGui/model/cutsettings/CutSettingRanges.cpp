@@ -69,13 +69,10 @@ const IntRange intRanges[] = {
     {"MaxJumpDelay", &SubLayer::MaxJumpDelay, 0, 200000},
 };
 
-// A value that is not a number counts as missing and takes the field's default.
-bool holdFloat(const char *key, float &value, float low, float high, float fallback)
+// Stores the held value and says so in the debug log; false when the value was in its field.
+template <typename T>
+bool store(const char *key, T &value, T held, T low, T high)
 {
-    float held = value;
-    if (std::isnan(held))
-        held = fallback;
-    held = std::min(std::max(held, low), high);
     if (held == value)
         return false;
     if (DebugLogging())
@@ -85,16 +82,16 @@ bool holdFloat(const char *key, float &value, float low, float high, float fallb
     return true;
 }
 
+// A value that is not a number counts as missing and takes the field's default.
+bool holdFloat(const char *key, float &value, float low, float high, float fallback)
+{
+    const float held = std::min(std::max(std::isnan(value) ? fallback : value, low), high);
+    return store(key, value, held, low, high);
+}
+
 bool holdInt(const char *key, int &value, int low, int high)
 {
-    const int held = std::min(std::max(value, low), high);
-    if (held == value)
-        return false;
-    if (DebugLogging())
-        qDebug().nospace() << "cut setting " << key << " " << value << " outside " << low << ".."
-                           << high << ", read as " << held;
-    value = held;
-    return true;
+    return store(key, value, std::min(std::max(value, low), high), low, high);
 }
 
 } // namespace
