@@ -11,6 +11,13 @@
 
 namespace {
 
+// The longest run of lines one fitted line replaces.
+constexpr int MaxRunPoints = 512;
+
+} // namespace
+
+namespace {
+
 constexpr float twoPi = 6.2831855f;
 constexpr float pi = 3.1415927f;
 
@@ -325,7 +332,9 @@ bool LineFit(PathShape *path, float tolerance)
             if (!isLine(q) || q.start != h || donePrim.at(i) || h == path->startV)
                 break;
             pts.append(verts.at(q.end).pos);
-            if (doneVertex.at(q.end) || MaxChordDeviation(pts) > tolerance) {
+            // Each step measures the whole run: a run ends at MaxRunPoints, so that a path of very
+            // many short lines costs linear time, not quadratic.
+            if (doneVertex.at(q.end) || pts.size() > MaxRunPoints || MaxChordDeviation(pts) > tolerance) {
                 pts.removeLast();
                 break;
             }
@@ -340,7 +349,7 @@ bool LineFit(PathShape *path, float tolerance)
                     || q.end == path->startV)
                     break;
                 pts.prepend(verts.at(q.start).pos);
-                if (MaxChordDeviation(pts) > tolerance) {
+                if (pts.size() > MaxRunPoints || MaxChordDeviation(pts) > tolerance) {
                     pts.removeFirst();
                     break;
                 }
