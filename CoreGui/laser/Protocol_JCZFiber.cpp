@@ -197,7 +197,8 @@ void Protocol_JCZFiber::handSettingsToThread()
     s.startMarkPulseMode = startMarkPulseMode;
     s.doneMarkDurationMs = doneMarkDuration;
     s.redLightAlways = redLightAlways;
-    s.restPosition = toBoard(Point2(redDotRestX, redDotRestY));
+    const float k = float(fieldPerLensMm());
+    s.restPosition = toBoard(Point2(redDotRestX * k, redDotRestY * k));
     s.laserType = laserType;
     s.fiberType = fiberType;
     s.pwmEnabled = pwmEnabled;
@@ -214,7 +215,7 @@ void Protocol_JCZFiber::handSettingsToThread()
     s.galvo1Scale = keyScale1;
     s.galvo2Scale = keyScale2;
     s.fieldSize = fieldSize;
-    s.defaultJumpSpeed = jumpSpeed;
+    s.defaultJumpSpeed = jumpSpeed * k;
     s.table1 = table1;
     s.table2 = table2;
     s.firmwareFolder = firmwareFolder.isEmpty() ? CachedPrefsDir() : firmwareFolder;
@@ -224,6 +225,7 @@ void Protocol_JCZFiber::handSettingsToThread()
 void Protocol_JCZFiber::LoadDeviceSettings()
 {
     readSettings();
+    resetLensMm = 0.0f;
     buildCorrectionTables();
     buildTransform();
     handSettingsToThread();
@@ -231,6 +233,8 @@ void Protocol_JCZFiber::LoadDeviceSettings()
 
 int Protocol_JCZFiber::ResetGalvoCorrection()
 {
+    const float lens = profile && profile->Width > 0.0f ? profile->Width : fieldSize;
+    resetLensMm = lens;
     correctionFile.clear();
     fieldSize = 100.0f;
     fieldOffsetX = fieldOffsetY = fieldAngle = 0.0f;
@@ -242,6 +246,22 @@ int Protocol_JCZFiber::ResetGalvoCorrection()
     buildTransform();
     handSettingsToThread();
     return 0;
+}
+
+void Protocol_JCZFiber::SetResetFieldLens(float lensMm)
+{
+    // Only while the field is reset; an ordinary job's field is the profile's own.
+    if (resetLensMm > 0.0f && lensMm > 0.0f && lensMm != resetLensMm) {
+        resetLensMm = lensMm;
+        handSettingsToThread();
+    }
+}
+
+double Protocol_JCZFiber::fieldPerLensMm() const
+{
+    if (!(resetLensMm > 0.0f) || !(fieldSize > 0.0f))
+        return 1.0;
+    return double(fieldSize) / double(resetLensMm);
 }
 
 void Protocol_JCZFiber::loadCorrectionFileTables()
@@ -492,10 +512,11 @@ void Protocol_JCZFiber::redLightJobSetup(bool preview)
     Protocol_JCZFiber_Thread &t = *boardThread;
     t.resetJob();
     if (preview)
-        t.setJumpDelayParams(minJumpDelay, maxJumpDelay, maxJumpDistance);
+        t.setJumpDelayParams(minJumpDelay, maxJumpDelay, float(maxJumpDistance * fieldPerLensMm()));
     t.addListCommand(0x8051);
-    t.listJumpSpeed(frameSpeed);
-    t.listMarkSpeed(frameSpeed);
+    const float speed = float(frameSpeed * fieldPerLensMm());
+    t.listJumpSpeed(speed);
+    t.listMarkSpeed(speed);
     const struct {
         int *cache;
         int opcode;
@@ -551,7 +572,8 @@ bool Protocol_JCZFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
 
 void Protocol_JCZFiber::BeginRedLightPreview()
 {
-    previewOrigin = Point2(redDotOffsetX - fieldSize / 2.0f, redDotOffsetY - fieldSize / 2.0f);
+    previewOrigin = Point2(float(redDotOffsetX * fieldPerLensMm()) - fieldSize / 2.0f,
+                           float(redDotOffsetY * fieldPerLensMm()) - fieldSize / 2.0f);
     previewContours.clear();
     previewContour = previewIndex = 0;
     previewRunning = false;
@@ -572,7 +594,8 @@ float Protocol_JCZFiber::SetRedLightShapes(const QVector<QVector<Point2>> &outli
         if (!c.isEmpty())
             previewContours.append(c);
     previewContour = previewIndex = 0;
-    previewOrigin = Point2(redDotOffsetX - fieldSize / 2.0f, redDotOffsetY - fieldSize / 2.0f);
+    previewOrigin = Point2(float(redDotOffsetX * fieldPerLensMm()) - fieldSize / 2.0f,
+                           float(redDotOffsetY * fieldPerLensMm()) - fieldSize / 2.0f);
     return 0.0f;
 }
 
@@ -723,13 +746,15 @@ void Protocol_JCZFiber::layerSetup(const CutSetting *cut, const SubLayer &s, flo
         t.listPower(s.QPulseWidth);
     else
         t.listPower(dots ? s.maxPower : s.maxPower * fraction);
-    t.listJumpSpeed(s.OverrideGalvoTimings ? s.JumpSpeed : jumpSpeed);
-    t.listMarkSpeed(std::min(s.speed, maxSpeed));
+    // The layer's values are in the job's field, the device's mm on the lens.
+    const float k = float(fieldPerLensMm());
+    t.listJumpSpeed(s.OverrideGalvoTimings ? s.JumpSpeed : jumpSpeed * k);
+    t.listMarkSpeed(std::min(s.speed, maxSpeed * k));
     t.listLaserOnDelay(byOverride(s, s.LaserOn_TC, laserOnTC));
     t.listLaserOffDelay(byOverride(s, s.LaserOff_TC, laserOffTC));
     t.listPolygonDelay(byOverride(s, s.Polygon_TC, polygonTC));
     t.setJumpDelayParams(byOverride(s, s.MinJumpDelay, minJumpDelay), byOverride(s, s.MaxJumpDelay, maxJumpDelay),
-                         s.OverrideGalvoTimings ? s.JumpDistLimit : maxJumpDistance);
+                         s.OverrideGalvoTimings ? s.JumpDistLimit : maxJumpDistance * k);
 }
 
 void Protocol_JCZFiber::outputWobble(PathShape *path, const SubLayer &s)
@@ -918,7 +943,7 @@ bool Protocol_JCZFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
     if (!params.rotaryMode) {
         const QPointF centre = toBoard(Point2(0, 0));
         if (!anyShape) {
-            t.listJumpSpeed(jumpSpeed);
+            t.listJumpSpeed(float(jumpSpeed * fieldPerLensMm()));
             if (maxJumpDelay / 10 != t.cacheJumpDelay) {
                 t.cacheJumpDelay = maxJumpDelay / 10;
                 t.addListCommand(0x800D, maxJumpDelay / 10);

@@ -247,6 +247,7 @@ struct JczWizardLens
     int fieldMm;
     int boxMm;          // the proposed box: 10 * round(field * 0.85 / 10 + 0.5)
     int markSpeedValue; // the wizard's 300 mm/s on this lens: round(300 x 65535 / field x 1.278 / 1000)
+    int jumpSpeedValue; // the device's 2500 mm/s on this lens: round(2500 x 65535 / field x 1.278 / 1000)
 };
 
 class JczWizardOnTheBoard : public ::testing::TestWithParam<JczWizardLens>
@@ -256,7 +257,9 @@ class JczWizardOnTheBoard : public ::testing::TestWithParam<JczWizardLens>
 } // namespace
 
 // The correction wizard's pattern on a JCZ board: the proposed box marks at its size in mm on
-// the lens, and at the speed asked for.
+// the lens, at the speed asked for, and jumps at the device's jump speed in mm on the lens (the
+// pattern goes out in a field of its own; a device speed taken as field units would jump at
+// 2500 x lens / 100 mm/s).
 TEST_P(JczWizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
 {
     const JczWizardLens lens = GetParam();
@@ -298,13 +301,15 @@ TEST_P(JczWizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
     EXPECT_EQ(proposed, lens.boxMm);
     ASSERT_TRUE(completed);
     QVector<QPair<bool, QPointF>> moves; // mark?, position in mm from the lens centre
-    QVector<int> markSpeeds;
+    QVector<int> markSpeeds, jumpSpeeds;
     const double unitsPerMm = 65535.0 / lens.fieldMm;
     for (const QByteArray &packet : qAsConst(packets)) {
         for (int at = 0; at + 12 <= packet.size(); at += 12) {
             const int op = FakeJczBoard::word(packet, at);
             if (op == 0x800C)
                 markSpeeds.append(FakeJczBoard::word(packet, at + 2));
+            if (op == 0x8006 && (jumpSpeeds.isEmpty() || jumpSpeeds.last() != FakeJczBoard::word(packet, at + 2)))
+                jumpSpeeds.append(FakeJczBoard::word(packet, at + 2));
             if (op == 0x8001 || op == 0x8005)
                 moves.append({op == 0x8005, QPointF((FakeJczBoard::word(packet, at + 2) - 0x8000) / unitsPerMm,
                                                     (FakeJczBoard::word(packet, at + 4) - 0x8000) / unitsPerMm)});
@@ -331,11 +336,13 @@ TEST_P(JczWizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
     EXPECT_NEAR(right, half, 0.01);
     EXPECT_NEAR(left, -half, 0.01);
     EXPECT_EQ(markSpeeds, QVector<int>{lens.markSpeedValue});
+    EXPECT_EQ(jumpSpeeds, QVector<int>{lens.jumpSpeedValue});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lenses, JczWizardOnTheBoard,
-                         ::testing::Values(JczWizardLens{"Lens70", 70, 60, 359}, JczWizardLens{"Lens110", 110, 100, 228},
-                                           JczWizardLens{"Lens150", 150, 130, 168}),
+                         ::testing::Values(JczWizardLens{"Lens70", 70, 60, 359, 2991},
+                                           JczWizardLens{"Lens110", 110, 100, 228, 1903},
+                                           JczWizardLens{"Lens150", 150, 130, 168, 1396}),
                          [](const ::testing::TestParamInfo<JczWizardLens> &info) { return std::string(info.param.name); });
 
 // A JCZ device whose board is not plugged in tells the user so, in the window, instead of
