@@ -60,6 +60,18 @@ inline bool isForeignName(const std::string &name)
     }
     if (typeInfo && rest.find('(') != std::string::npos)
         return true;
+    // An unoptimised build also emits templates whose return type is a "decltype (…)".
+    if (rest.compare(0, 9, "decltype ") == 0) {
+        std::size_t i = rest.find('(');
+        int depth = 0;
+        for (; i < rest.size(); ++i) {
+            if (rest[i] == '(')
+                ++depth;
+            else if (rest[i] == ')' && --depth == 0)
+                break;
+        }
+        rest = i + 2 <= rest.size() ? rest.substr(i + 2) : std::string();
+    }
     // The qualified name is the last word before the arguments; a return type may precede it.
     const std::string head = rest.substr(0, rest.find_first_of("(<"));
     const std::string entity = head.substr(head.find_last_of(' ') == std::string::npos ? 0 : head.find_last_of(' ') + 1);
