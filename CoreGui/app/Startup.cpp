@@ -124,8 +124,17 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
             logLine("2nd instance detected");
             return 0;
         }
-        if (handOff == HandOff::Failed)
+        if (handOff == HandOff::Failed) {
+            // A start from a file manager has no terminal: the reason is shown where a screen is.
+            const QString platform = QGuiApplication::platformName();
+            if (!why.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+                const QString prefix = QStringLiteral("Zentrel: ");
+                QString reason = why.startsWith(prefix) ? why.mid(prefix.size()) : why;
+                reason[0] = reason.at(0).toUpper();
+                ShowWarningMessage(ProgramDisplayName, reason);
+            }
             return 1;
+        }
     }
     logLine("No 2nd instance detected");
     NamedMutex mutex{QLatin1String(SingleInstanceMutexName)};
