@@ -26,8 +26,10 @@ if [ "$MODE" = release ]; then
         -DZT_SANITIZE=OFF -DZT_FUZZ=OFF -DZT_TESTS=ON -DZT_BENCH=ON
 else
     BUILD="$ZT_ROOT/build/asan"
+    # Unoptimised: builds in about two thirds of the time of -O1 and runs the suite only about a
+    # tenth slower. The long fuzzing runs (scripts/fuzz-release.sh) build optimised.
     cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O0" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O0" \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON -DZT_BENCH=ON
 fi
@@ -36,7 +38,8 @@ t2=$(date +%s)
 phase build "$t1"
 
 # Tests wait on the events they expect with generous deadlines, so a failure is never rerun.
-# Tests get a home, runtime and config folder of their own and never a display.
+# Tests get a home, runtime and config folder of their own and never a display. Twice as many
+# run at once as there are processors: about half of a test's time is spent waiting on its peers.
 TEST_HOME=$(mktemp -d)
 mkdir -m 0700 "$TEST_HOME/runtime"
 export QT_QPA_PLATFORM=offscreen
@@ -46,7 +49,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 HOME="$TEST_HOME" XDG_RUNTIME_DIR="$TEST_HOME/runtime" XDG_CONFIG_HOME="$TEST_HOME/.config" \
 XDG_DATA_HOME="$TEST_HOME/.local/share" \
-    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+    ctest --test-dir "$BUILD" --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300 || status=$?
 t3=$(date +%s)
 phase tests "$t2"
 
