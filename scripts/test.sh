@@ -13,6 +13,9 @@ case "${1:-}" in
 esac
 # Seconds each fuzzer runs here; the long runs with random seeds are scripts/fuzz-release.sh.
 ZT_FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-3}
+# An input that takes longer than this is a hang; the unoptimised build runs an input about three
+# times as long as an optimised one.
+FUZZ_TIMEOUT=30
 phase() { echo "time: $1 $(( $(date +%s) - $2 )) s"; }
 t0=$(date +%s)
 bash "$ZT_ROOT/scripts/install-deps.sh"
@@ -67,7 +70,7 @@ run_fuzzer() {
     name=$(basename "$fuzzer")
     scratch=$(mktemp -d)
     # A fixed seed makes a finding repeat on the next run instead of coming and going.
-    if "$fuzzer" -seed=1 -max_total_time="$ZT_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    if "$fuzzer" -seed=1 -max_total_time="$ZT_FUZZ_SECONDS" -timeout="$FUZZ_TIMEOUT" -rss_limit_mb=2048 -print_final_stats=0 \
             -artifact_prefix="$FUZZ_LOGS/$name-" \
             "$scratch" "$corpus" > "$FUZZ_LOGS/$name.log" 2>&1; then
         echo "fuzz: $name ok"
@@ -96,7 +99,7 @@ if [ -d "$FINDINGS" ]; then
         if [ -z "$fuzzer" ]; then
             echo "finding: $name names no fuzzer of this tree"
             touch "$FUZZ_LOGS/$name.failed"
-        elif "$fuzzer" -timeout=10 -rss_limit_mb=2048 "$finding" > "$FUZZ_LOGS/$name.log" 2>&1; then
+        elif "$fuzzer" -timeout="$FUZZ_TIMEOUT" -rss_limit_mb=2048 "$finding" > "$FUZZ_LOGS/$name.log" 2>&1; then
             echo "finding: $name ok"
         else
             tail -n 40 "$FUZZ_LOGS/$name.log"
