@@ -1077,6 +1077,11 @@ TEST(MainWindowForm, EveryPictureTheCodeNamesIsAResource)
     ASSERT_TRUE(RegisterResources());
     const QString root = QDir::cleanPath(QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/.."));
     const ResourceIndex resources = indexResources(root);
+    // One path twice in one resource file is ambiguous: rcc keeps one of the two pictures.
+    for (auto it = resources.owners.cbegin(); it != resources.owners.cend(); ++it) {
+        QStringList files = it.value();
+        EXPECT_EQ(files.removeDuplicates(), 0) << qPrintable(it.key()) << " in " << qPrintable(files.join(QStringLiteral(", ")));
+    }
     const QStringList startup = {QStringLiteral("widgets/res/zentrel.qrc"), QStringLiteral("widgets/res/mainwindow.qrc")};
     // Names the code builds from a literal, with the values it fills in or the endings it appends.
     QHash<QString, QStringList> composed;
