@@ -216,7 +216,10 @@ const Picture pictures[] = {
     {"circle-dashed-6-256.svg", nullptr, false},
     {"laserpos-128.png", nullptr, false},
     {"focus.png", nullptr, false},
-    {"print_and_cut.png", nullptr, false},
+    // The output mode buttons swap to these, with a pressed form while the mode is on.
+    {"print_and_cut.png", nullptr, true},
+    {"rotate-rotary.png", nullptr, true},
+    {"cylinder-project.png", nullptr, true},
 };
 
 // Drawn pictures whose file is named for what they show rather than for the resource.
@@ -230,6 +233,10 @@ const char *drawnFile(const QString &resource)
         return "laserpos";
     if (resource == QLatin1String("print_and_cut.png"))
         return "act-print-and-cut";
+    if (resource == QLatin1String("rotate-rotary.png"))
+        return "act-rotary-setup";
+    if (resource == QLatin1String("cylinder-project.png"))
+        return "act-cylinder-project";
     return nullptr;
 }
 

@@ -8,6 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
@@ -1007,6 +1010,170 @@ double pictureCoverage(const QPixmap &pixmap)
 }
 
 } // namespace
+
+namespace {
+
+// Every resource path of the tree's qrc files: the qrc files (by their path under CoreGui) that
+// hold it, and the file it is read from.
+struct ResourceIndex
+{
+    QHash<QString, QStringList> owners;
+    QHash<QString, QString> files;
+};
+
+ResourceIndex indexResources(const QString &root)
+{
+    ResourceIndex index;
+    QDirIterator qrc(root, {QStringLiteral("*.qrc")}, QDir::Files, QDirIterator::Subdirectories);
+    while (qrc.hasNext()) {
+        QFile file(qrc.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString folder = QFileInfo(file.fileName()).absolutePath();
+        const QString owner = QDir(root).relativeFilePath(file.fileName());
+        QXmlStreamReader xml(&file);
+        QString prefix;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("qresource")) {
+                prefix = xml.attributes().value(QLatin1String("prefix")).toString();
+            } else if (xml.name() == QLatin1String("file")) {
+                const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
+                const QString name = xml.readElementText();
+                const QString path = QDir::cleanPath(QStringLiteral(":/") + prefix + QLatin1Char('/') + (alias.isEmpty() ? name : alias));
+                index.owners[path] << owner;
+                index.files[path] = QDir::cleanPath(folder + QLatin1Char('/') + name);
+            }
+        }
+    }
+    return index;
+}
+
+// The first folder under CoreGui: the library a source file or a qrc belongs to.
+QString libraryOf(const QString &relativePath)
+{
+    return relativePath.section(QLatin1Char('/'), 0, 0);
+}
+
+// A picture Qt can show: PNG and JPEG through QPixmap, SVG through the icon engine.
+QPixmap loadPicture(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".svg")))
+        return QIcon(path).pixmap(32, 32);
+    return QPixmap(path);
+}
+
+} // namespace
+
+// Qt shows nothing (or its default cursor) for a picture that is not there, and says nothing.
+// Every ":/res/..." picture the program's code names must be held by a resource file that is
+// registered where it is used: the start-up resources, or the resources of the naming file's own
+// library (which registers them itself when it needs them). The cursors, the device type badges,
+// the connection kinds and the dialog diagrams were all missing once; so were the window icon and
+// the Custom GCode badge, held only by the bundle dialogs' resources until those dialogs opened.
+TEST(MainWindowForm, EveryPictureTheCodeNamesIsAResource)
+{
+    ASSERT_TRUE(RegisterResources());
+    const QString root = QDir::cleanPath(QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/.."));
+    const ResourceIndex resources = indexResources(root);
+    // One path twice in one resource file is ambiguous: rcc keeps one of the two pictures.
+    for (auto it = resources.owners.cbegin(); it != resources.owners.cend(); ++it) {
+        QStringList files = it.value();
+        EXPECT_EQ(files.removeDuplicates(), 0) << qPrintable(it.key()) << " in " << qPrintable(files.join(QStringLiteral(", ")));
+    }
+    const QStringList startup = {QStringLiteral("widgets/res/zentrel.qrc"), QStringLiteral("widgets/res/mainwindow.qrc")};
+    // Names the code builds from a literal, with the values it fills in or the endings it appends.
+    QHash<QString, QStringList> composed;
+    for (int position = 1; position <= 9; ++position) {
+        composed[QStringLiteral(":/res/graphics/tictac_%1.jpg")] << QStringLiteral(":/res/graphics/tictac_%1.jpg").arg(position);
+        composed[QStringLiteral(":/res/kivlaser/%1_tictac_%2.jpg")] << QStringLiteral(":/res/kivlaser/K2_tictac_%1.jpg").arg(position);
+    }
+    for (int page : {1, 2, 3, 4, 6})
+        composed[QStringLiteral(":/res/kivlaser/Calibration_Lineart_%1.png")]
+            << QStringLiteral(":/res/kivlaser/Calibration_Lineart_%1.png").arg(page, 2, 10, QLatin1Char('0'));
+    for (const char *mode : {"rotate-rotary", "cylinder-project", "print_and_cut"}) {
+        const QString base = QStringLiteral(":/res/icons/") + QLatin1String(mode);
+        composed[base] << base + QStringLiteral(".png") << base + QStringLiteral("-on.png");
+    }
+    // Left out: ":/res/icons/%1.svg" takes the profile icon names, which the profile manager lists
+    // from the resource folder itself; ":/res/graphics/vendor_%1.png" is an optional vendor mark.
+    const QRegularExpression literal(QStringLiteral("\"(:/res/[^\"%]*(%[^\"]*)?)\""));
+    const QRegularExpression picture(QStringLiteral("\\.(png|svg|jpg)$"));
+    QSet<QString> composedSeen;
+    int named = 0;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = QDir(root).relativeFilePath(it.next());
+        if (source.contains(QLatin1String("/res/")))
+            continue; // the picture makers, not the program
+        QFile file(it.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(source);
+        const QString text = QString::fromUtf8(file.readAll());
+        auto match = literal.globalMatch(text);
+        while (match.hasNext()) {
+            const QString path = match.next().captured(1);
+            QStringList paths;
+            if (composed.contains(path)) {
+                composedSeen.insert(path);
+                paths = composed.value(path);
+            } else if (!path.contains(QLatin1Char('%')) && picture.match(path).hasMatch()) {
+                paths << path;
+            }
+            for (const QString &one : paths) {
+                SCOPED_TRACE(qPrintable(source + QStringLiteral(": ") + one));
+                ++named;
+                const QStringList heldBy = resources.owners.value(one);
+                if (heldBy.isEmpty()) {
+                    ADD_FAILURE() << "no resource file holds it";
+                    continue;
+                }
+                bool atStartup = false;
+                bool ownLibrary = false;
+                for (const QString &qrc : heldBy) {
+                    atStartup = atStartup || startup.contains(qrc);
+                    ownLibrary = ownLibrary || libraryOf(qrc) == libraryOf(source);
+                }
+                EXPECT_TRUE(atStartup || ownLibrary) << "held only by " << qPrintable(heldBy.join(QStringLiteral(", ")))
+                                                     << ", which its library does not register";
+                // The start-up resources are linked here; the others are read from their files.
+                const QPixmap shown = loadPicture(atStartup ? one : resources.files.value(one));
+                EXPECT_FALSE(shown.isNull()) << "not a picture";
+                if (!shown.isNull() && !one.endsWith(QLatin1String("/blank.png"))) // the empty menu placeholder
+                    EXPECT_GT(pictureCoverage(shown), 0.02) << "an empty picture";
+            }
+        }
+    }
+    EXPECT_EQ(composedSeen.size(), composed.size()) << "a composed name the code no longer builds";
+    EXPECT_GT(named, 150);
+}
+
+// A cursor's hot spot is counted in its picture's pixels: a picture of another size puts the
+// point that acts away from the point the user sees.
+TEST(MainWindowForm, CursorPicturesHaveTheSizeTheirHotSpotIsCountedIn)
+{
+    ASSERT_TRUE(RegisterResources());
+    const struct
+    {
+        const char *path;
+        int side;
+    } cursors[] = {
+        {":/res/icons/PointCursor.png", 32},          {":/res/icons/PointCursor-Fillet.png", 32},
+        {":/res/icons/FilletCursor-NoSpace.png", 32}, {":/res/icons/FilletCursor-NoCurved.png", 32},
+        {":/res/icons/PointCursor-Corner.png", 32},   {":/res/icons/IntersectionCursor.png", 32},
+        {":/res/icons/LineCursor.png", 32},           {":/res/icons/LineCenter.png", 32},
+        {":/res/icons/BendCursor.png", 32},           {":/res/icons/Cursor-TwoPointRot.png", 32},
+        {":/res/icons/CursorInvalid.png", 16},        {":/res/icons/CursorInsertTab.png", 16},
+        {":/res/icons/CursorMoveTab.png", 16},        {":/res/icons/TrimCursor.png", 22},
+        {":/res/icons/barcode.png", 32},              {":/res/icons/cursor-rotate-upperleft.png", 24},
+        {":/res/icons/cursor-rotate-upperright.png", 24}, {":/res/icons/cursor-rotate-lowerleft.png", 24},
+        {":/res/icons/cursor-rotate-lowerright.png", 24},
+    };
+    for (const auto &c : cursors) {
+        const QImage image(QString::fromLatin1(c.path));
+        EXPECT_EQ(image.size(), QSize(c.side, c.side)) << c.path;
+    }
+}
 
 // Every tool-bar button and every button with a picture shows one at the sizes the tool bars
 // use; a menu entry shows one or, without a picture of its own, the blank one the form names.
