@@ -85,13 +85,14 @@ function(zt_add_executable NAME)
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})
 endfunction()
 
-# Test code itself is compiled without optimisation and without fuzzer coverage: under the
-# sanitizers an optimised test unit takes about three times as long to build, and the code under
-# test (the libraries) keeps its own flags.
+# Test code itself is compiled without optimisation, fuzzer coverage or sanitizer checks: under
+# the sanitizers an optimised test unit takes about three times as long to build, the checks add a
+# fifth more, and the code under test (the libraries) keeps its own flags. The test programs still
+# link the sanitizer runtimes, which watch every allocation.
 function(zt_test_code_flags NAME)
     get_target_property(opts ${NAME} COMPILE_OPTIONS)
     if(opts)
-        list(REMOVE_ITEM opts -fsanitize=fuzzer-no-link)
+        list(REMOVE_ITEM opts -fsanitize=fuzzer-no-link -fsanitize=address,undefined -fno-sanitize-recover=undefined)
         set_target_properties(${NAME} PROPERTIES COMPILE_OPTIONS "${opts}")
     endif()
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS} $<$<CONFIG:Debug>:-O0>)
