@@ -209,10 +209,17 @@ function(zt_add_fuzzer NAME)
     set_property(GLOBAL APPEND PROPERTY ZT_FUZZERS "$<TARGET_FILE:${NAME}>|${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}")
 endfunction()
 
-# zt_add_benchmark(NAME SOURCES ... [DEPENDS ...])
+# zt_add_benchmark(NAME SOURCES ... [DEPENDS ...]). With ZT_BENCH_COMPILE_ONLY (the sanitizer
+# test build) a benchmark is compiled as test code is and not linked: that build only shows that
+# it still compiles; the Release trees build and run the programs.
 function(zt_add_benchmark NAME)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-    add_executable(${NAME} ${ARG_SOURCES})
+    if(ZT_BENCH_COMPILE_ONLY)
+        add_library(${NAME} OBJECT ${ARG_SOURCES})
+        zt_test_code_flags(${NAME})
+    else()
+        add_executable(${NAME} ${ARG_SOURCES})
+    endif()
     target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
     target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
     target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS})

@@ -22,7 +22,8 @@ bash "$ZT_ROOT/scripts/install-deps.sh"
 t1=$(date +%s)
 phase install "$t0"
 
-# The benchmarks are built too (not run), so a change that breaks one is seen at once.
+# The benchmarks are built too (not run), so a change that breaks one is seen at once; the
+# sanitizer build only compiles them.
 if [ "$MODE" = release ]; then
     BUILD="$ZT_ROOT/build/release-tests"
     cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -34,7 +35,7 @@ else
     cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
         -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O0" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O0" \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON -DZT_BENCH=ON
+        -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON -DZT_BENCH=ON -DZT_BENCH_COMPILE_ONLY=ON
 fi
 cmake --build "$BUILD"
 t2=$(date +%s)
