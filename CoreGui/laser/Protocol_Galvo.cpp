@@ -238,6 +238,7 @@ bool Protocol_Galvo::Start()
 
 int Protocol_Galvo::ResetGalvoCorrection()
 {
+    resetLensMm = profile && profile->Width > 0.0f ? profile->Width : fieldSize;
     CorrectionFile.clear();
     fieldSize = 100.0f;
     FieldOffsetX = FieldOffsetY = FieldAngle = 0.0f;
@@ -248,6 +249,22 @@ int Protocol_Galvo::ResetGalvoCorrection()
     Galvo_1_Skew = Galvo_2_Skew = 1.0f;
     Galvo_1_Trapezoid = Galvo_2_Trapezoid = 1.0f;
     return 0;
+}
+
+void Protocol_Galvo::SetResetFieldLens(float lensMm)
+{
+    // Only while the field is reset; an ordinary job's field is the profile's own.
+    if (resetLensMm > 0.0f && lensMm > 0.0f && lensMm != resetLensMm) {
+        resetLensMm = lensMm;
+        resetFieldLensChanged();
+    }
+}
+
+double Protocol_Galvo::fieldPerLensMm(float field) const
+{
+    if (!(resetLensMm > 0.0f) || !(field > 0.0f))
+        return 1.0;
+    return double(field) / double(resetLensMm);
 }
 
 Point2 Protocol_Galvo::fieldCentre() const

@@ -52,11 +52,19 @@ public:
     // Forgets the lens correction held by the protocol (not the profile's): no correction file,
     // a 100 mm field, no offset or rotation, galvo 1 on X and every factor 1. Answers 0.
     int ResetGalvoCorrection() override;
+    void SetResetFieldLens(float lensMm) override;
 
     // The centre the jobs, frames and previews are placed around, mm.
     Point2 fieldCentre() const;
 
     float fieldSize = 100.0f; // mm; the profile's Width
+    // The lens, mm, that the field spans while the correction is reset; 0 while the field is the
+    // profile's. The device's own lengths and speeds are mm on that lens.
+    float resetLensMm = 0.0f;
+    // Field units per mm on the lens: 1 unless the correction is reset to a field of `field` units.
+    double fieldPerLensMm(float field) const;
+    // The reset field's lens was stated anew.
+    virtual void resetFieldLensChanged() {}
     QString CorrectionFile;
     bool Galvo_1_is_X = true;
     float FieldOffsetX = 0.0f;

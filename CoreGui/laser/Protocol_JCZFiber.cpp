@@ -248,22 +248,6 @@ int Protocol_JCZFiber::ResetGalvoCorrection()
     return 0;
 }
 
-void Protocol_JCZFiber::SetResetFieldLens(float lensMm)
-{
-    // Only while the field is reset; an ordinary job's field is the profile's own.
-    if (resetLensMm > 0.0f && lensMm > 0.0f && lensMm != resetLensMm) {
-        resetLensMm = lensMm;
-        handSettingsToThread();
-    }
-}
-
-double Protocol_JCZFiber::fieldPerLensMm() const
-{
-    if (!(resetLensMm > 0.0f) || !(fieldSize > 0.0f))
-        return 1.0;
-    return double(fieldSize) / double(resetLensMm);
-}
-
 void Protocol_JCZFiber::loadCorrectionFileTables()
 {
     correctionFileInUse = false;

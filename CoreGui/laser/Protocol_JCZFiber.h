@@ -34,7 +34,6 @@ public:
     bool prepareThread();
     void LoadDeviceSettings() override;
     int ResetGalvoCorrection() override;
-    void SetResetFieldLens(float lensMm) override;
     int BoardType() override;
     bool IsConnected() override;
 
@@ -110,10 +109,9 @@ public:
     bool corScaleOverride = false;
     float fieldOffsetX = 0.0f, fieldOffsetY = 0.0f, fieldAngle = 0.0f;
     float fieldSize = 100.0f;
-    // The lens, in mm, of a reset field (the correction wizard's); 0 while the profile's field is
-    // in use. The device's speeds and lengths are mm on the lens and are scaled into a reset field.
-    float resetLensMm = 0.0f;
-    double fieldPerLensMm() const;
+    // This protocol keeps a field size of its own (the larger side).
+    double fieldPerLensMm() const { return Protocol_Galvo::fieldPerLensMm(fieldSize); }
+    void resetFieldLensChanged() override { handSettingsToThread(); }
     bool galvo1IsX = true;
     float sign1 = 1.0f, scale1 = 1.0f, bulge1 = 1.0f, skew1 = 1.0f, trapezoid1 = 1.0f;
     float sign2 = 1.0f, scale2 = 1.0f, bulge2 = 1.0f, skew2 = 1.0f, trapezoid2 = 1.0f;

@@ -162,28 +162,6 @@ void Protocol_MvkFiber::LoadDeviceSettings()
     resetLensMm = 0.0f;
 }
 
-void Protocol_MvkFiber::SetResetFieldLens(float lensMm)
-{
-    // Only while the field is reset; an ordinary job's field is the profile's own.
-    if (resetLensMm > 0.0f && lensMm > 0.0f)
-        resetLensMm = lensMm;
-}
-
-int Protocol_MvkFiber::ResetGalvoCorrection()
-{
-    const float lens = profile && profile->Width > 0.0f ? profile->Width : fieldSize;
-    const int r = Protocol_Galvo::ResetGalvoCorrection();
-    resetLensMm = lens;
-    return r;
-}
-
-double Protocol_MvkFiber::fieldPerLensMm() const
-{
-    if (!(resetLensMm > 0.0f) || !(fieldSize > 0.0f))
-        return 1.0;
-    return double(fieldSize) / double(resetLensMm);
-}
-
 Point2 Protocol_MvkFiber::frameCentre() const
 {
     // A reset field is the job's square field, whatever the profile says.

@@ -40,8 +40,6 @@ public:
     bool SupportsSecondLaserOption() override;
     bool HasSecondLaser() override;
     // Also remembers the lens the reset field spans: the profile's Width.
-    int ResetGalvoCorrection() override;
-    void SetResetFieldLens(float lensMm) override;
 
     using Protocol_Galvo::BuildJob;
     bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
@@ -189,11 +187,7 @@ public:
     int ChooseLaser2PortBit = -1;
     bool ChooseLaser2BitHigh = true;
 
-    // The lens, mm, that the field spans while the correction is reset; 0 while the field is the
-    // profile's. The device's own lengths and speeds are mm on that lens.
-    float resetLensMm = 0.0f;
-    // Field units per mm on the lens: 1 unless the correction is reset to a field of other size.
-    double fieldPerLensMm() const;
+    double fieldPerLensMm() const { return Protocol_Galvo::fieldPerLensMm(fieldSize); }
     // The centre frames are traced around: the job's field centre while it is reset.
     Point2 frameCentre() const;
 
