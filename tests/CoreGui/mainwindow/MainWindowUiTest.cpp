@@ -945,18 +945,26 @@ TEST(MainWindowForm, EveryIconTheFormNamesExists)
     EXPECT_FALSE(f.ui.actionSelect->icon().pixmap(24, QIcon::Normal, QIcon::On).isNull());
 }
 
-// The same for every form of the program, against every resource file of the tree (the Move
-// dock's Z- button and the camera type chooser's two buttons once named pictures that were not
-// there: a warning at every start and blank buttons).
-TEST(MainWindowForm, EveryPictureAnyFormNamesIsAResource)
+namespace {
+
+// Every resource path of the tree's qrc files: the qrc files (by their path under CoreGui) that
+// hold it, and the file it is read from.
+struct ResourceIndex
 {
-    const QString root = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/..");
-    QSet<QString> resources;
+    QHash<QString, QStringList> owners;
+    QHash<QString, QString> files;
+};
+
+ResourceIndex indexResources(const QString &root)
+{
+    ResourceIndex index;
     QDirIterator qrc(root, {QStringLiteral("*.qrc")}, QDir::Files, QDirIterator::Subdirectories);
     while (qrc.hasNext()) {
         QFile file(qrc.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
         const QString folder = QFileInfo(file.fileName()).absolutePath();
+        const QString owner = QDir(root).relativeFilePath(file.fileName());
         QXmlStreamReader xml(&file);
         QString prefix;
         while (!xml.atEnd()) {
@@ -967,10 +975,29 @@ TEST(MainWindowForm, EveryPictureAnyFormNamesIsAResource)
             } else if (xml.name() == QLatin1String("file")) {
                 const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
                 const QString name = xml.readElementText();
-                EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name)) << qPrintable(file.fileName()) << ": " << qPrintable(name);
-                resources.insert(QDir::cleanPath(QStringLiteral(":/") + prefix + QLatin1Char('/') + (alias.isEmpty() ? name : alias)));
+                const QString path = QDir::cleanPath(QStringLiteral(":/") + prefix + QLatin1Char('/') + (alias.isEmpty() ? name : alias));
+                index.owners[path] << owner;
+                index.files[path] = QDir::cleanPath(folder + QLatin1Char('/') + name);
             }
         }
+    }
+    return index;
+}
+
+} // namespace
+
+// The same for every form of the program, against every resource file of the tree (the Move
+// dock's Z- button and the camera type chooser's two buttons once named pictures that were not
+// there: a warning at every start and blank buttons).
+TEST(MainWindowForm, EveryPictureAnyFormNamesIsAResource)
+{
+    const QString root = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/..");
+    const ResourceIndex index = indexResources(root);
+    QSet<QString> resources;
+    for (auto it = index.files.constBegin(); it != index.files.constEnd(); ++it) {
+        EXPECT_TRUE(QFile::exists(it.value())) << qPrintable(index.owners.value(it.key()).join(QStringLiteral(", ")))
+                                               << ": " << qPrintable(it.value());
+        resources.insert(it.key());
     }
     int forms = 0;
     QDirIterator it(root, {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
@@ -1012,43 +1039,6 @@ double pictureCoverage(const QPixmap &pixmap)
 } // namespace
 
 namespace {
-
-// Every resource path of the tree's qrc files: the qrc files (by their path under CoreGui) that
-// hold it, and the file it is read from.
-struct ResourceIndex
-{
-    QHash<QString, QStringList> owners;
-    QHash<QString, QString> files;
-};
-
-ResourceIndex indexResources(const QString &root)
-{
-    ResourceIndex index;
-    QDirIterator qrc(root, {QStringLiteral("*.qrc")}, QDir::Files, QDirIterator::Subdirectories);
-    while (qrc.hasNext()) {
-        QFile file(qrc.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString folder = QFileInfo(file.fileName()).absolutePath();
-        const QString owner = QDir(root).relativeFilePath(file.fileName());
-        QXmlStreamReader xml(&file);
-        QString prefix;
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("qresource")) {
-                prefix = xml.attributes().value(QLatin1String("prefix")).toString();
-            } else if (xml.name() == QLatin1String("file")) {
-                const QString alias = xml.attributes().value(QLatin1String("alias")).toString();
-                const QString name = xml.readElementText();
-                const QString path = QDir::cleanPath(QStringLiteral(":/") + prefix + QLatin1Char('/') + (alias.isEmpty() ? name : alias));
-                index.owners[path] << owner;
-                index.files[path] = QDir::cleanPath(folder + QLatin1Char('/') + name);
-            }
-        }
-    }
-    return index;
-}
 
 // The first folder under CoreGui: the library a source file or a qrc belongs to.
 QString libraryOf(const QString &relativePath)
