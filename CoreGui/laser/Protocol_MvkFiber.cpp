@@ -491,7 +491,9 @@ void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
     const bool own = l.OverrideGalvoTimings;
     const double k = fieldPerLensMm();
     sdk(&QrxApi::set_jump_speed, heldValue(own ? double(l.JumpSpeed) : Default_JumpSpeed * k, double(0.02f), 1.0e6));
-    sdk(&QrxApi::set_delay_mode, uchar8(1), own ? l.MinJumpDelay : Default_MinJumpDelay,
+    // In the list, so each layer's jumps wait its own delays; the immediate form would give every
+    // jump of the job the last layer's.
+    sdk(&QrxApi::set_delay_mode_list, uchar8(1), own ? l.MinJumpDelay : Default_MinJumpDelay,
         own ? l.MaxJumpDelay : Default_MaxJumpDelay, own ? double(l.JumpDistLimit) : Default_MaxJumpDistance * k);
     sdk(&QrxApi::set_scanner_delays, own ? l.End_TC : Default_End_TC, own ? l.Polygon_TC : Default_Polygon_TC);
     sdk(&QrxApi::set_laser_delays, own ? l.LaserOn_TC : Default_LaserOn_TC, own ? l.LaserOff_TC : Default_LaserOff_TC);

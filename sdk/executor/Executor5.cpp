@@ -9,6 +9,7 @@
 #include "pen/PenParam.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -170,12 +171,23 @@ void Executor5::sendFiberPower(LaserType type, double freq, double width, std::u
 {
     std::uint16_t period;
     std::uint16_t widthCount;
+    double asked;
     if (type == QRX_QCW) {
-        period = fieldValue<std::uint16_t>(50000.0 / freq - 1);
+        asked = 50000.0 / freq - 1;
+        period = fieldValue<std::uint16_t>(asked);
         widthCount = fieldValue<std::uint16_t>(width * 50 + 0.01);
     } else {
-        period = fieldValue<std::uint16_t>(48000.0 / freq);
+        asked = 48000.0 / freq;
+        period = fieldValue<std::uint16_t>(asked);
         widthCount = fieldValue<std::uint16_t>(width * 48);
+    }
+    // A period past the word is held at its longest: the width keeps the asked share of it, so a
+    // slow pulse is not on for the whole period.
+    if (asked > period && std::isfinite(asked)) {
+        // The QCW count is one tick short of its period.
+        const double extra = type == QRX_QCW ? 1.0 : 0.0;
+        const double duty = std::min(1.0, width * (type == QRX_QCW ? 50.0 : 48.0) / (asked + extra));
+        widthCount = fieldValue<std::uint16_t>(duty * (period + extra));
     }
     QrxCmd *cmd = command(0x0210);
     cmd->setField(5, period, 2);

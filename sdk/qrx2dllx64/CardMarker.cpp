@@ -8,6 +8,7 @@
 #include "algorithm/Geometry.h"
 #include "pen/WobblePathProc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -15,12 +16,16 @@ namespace {
 
 constexpr std::uint32_t kBoardRejected = 0x200001;
 
-// The whole steps of a move of length d at speed (field units per second): its duration in µs.
+// The steps of a move of length d at speed (field units per second): its duration in µs, the
+// nearest whole one (the one place a speed is rounded).
 std::uint16_t stepsOf(double d, double speed)
 {
-    const std::uint16_t steps = fieldValue<std::uint16_t>(std::floor(d * 1000000.0 / speed), false);
+    const std::uint16_t steps = fieldValue<std::uint16_t>(d * 1000000.0 / speed);
     return steps == 0 ? 1 : steps;
 }
+
+// The most steps one move command holds.
+constexpr double kMaxSteps = 65535.0;
 
 double distanceOf(Point2dConcept<double> a, Point2dConcept<double> b)
 {
@@ -213,6 +218,8 @@ SdkError CardMarker::executeList(ItemList &l, std::uint32_t pos)
         std::lock_guard<std::recursive_mutex> tables(tableLock);
         currentList = &l;
         l.executing = true;
+        m_runItems = std::move(l.items);
+        l.items.clear();
     }
     startPos = pos;
     // The run keeps this Executor even when the card is closed before the worker wakes.
@@ -250,11 +257,8 @@ void CardMarker::run()
             std::lock_guard<std::recursive_timed_mutex> board(boardLock);
             ex->setStartMark();
         }
-        {
-            std::lock_guard<std::recursive_mutex> tables(tableLock);
-            run.items = std::move(currentList->items);
-            currentList->items.clear();
-        }
+        run.items = std::move(m_runItems);
+        m_runItems.clear();
         run.depth.assign(run.items.size(), 0);
         progress = 0;
         listPos = startPos;
@@ -406,13 +410,13 @@ std::uint32_t CardMarker::executeItem(RunState &run, Executor *ex)
         pen.wobble = item.wobble;
         return next;
     case ItemMarkSpeed:
-        pen.runSpeed = static_cast<float>(static_cast<std::uint32_t>(item.speed));
+        pen.runSpeed = static_cast<float>(item.speed);
         // A red-light list moves at the red-light speed only: the speed it sets is that one.
         if (markCtrlData.bRedLightMark)
             lmcParam.redParam.speed = pen.runSpeed;
         return next;
     case ItemJumpSpeed:
-        pen.jumpSpeed = static_cast<float>(static_cast<std::uint32_t>(item.speed));
+        pen.jumpSpeed = static_cast<float>(item.speed);
         if (markCtrlData.bRedLightMark)
             lmcParam.redParam.speed = pen.jumpSpeed;
         return next;
@@ -425,6 +429,12 @@ std::uint32_t CardMarker::executeItem(RunState &run, Executor *ex)
     case ItemScannerDelays:
         pen.endDelay = item.endDelay;
         pen.cornerDelay = item.cornerDelay;
+        return next;
+    case ItemDelayMode:
+        pen.bChangeCornerDelay = item.cornerDelayOn;
+        pen.jumpMinDelay = item.jumpMinDelay;
+        pen.jumpMaxDelay = item.jumpMaxDelay;
+        pen.jumpMaxDist = static_cast<float>(item.jumpMaxDist);
         return next;
     case ItemAxisMove:
         ex->sendMovePulse(static_cast<AxisID>(item.axisIndex), item.axisToZero, item.axisZeroFlag != 0,
@@ -565,7 +575,18 @@ SdkError CardMarker::jumpTo(Executor *ex, Point2dConcept<double> p)
         return SdkError_NotPrepared;
     const PenParam &pen = currentPen();
     const double d = distanceOf(lastPoint, p);
-    const std::uint16_t steps = stepsOf(d, jumpSpeed());
+    const double speed = jumpSpeed();
+    // A jump longer than one command's steps goes in equal parts, each at the jump speed.
+    const double parts = std::ceil(d * 1000000.0 / speed / kMaxSteps);
+    if (parts > 1 && parts < 1e7) {
+        const Point2dConcept<double> from = lastPoint;
+        for (double k = 1; k < parts; ++k) {
+            const Point2dConcept<double> q{from.x + k * (p.x - from.x) / parts, from.y + k * (p.y - from.y) / parts};
+            ex->sendMoveToAbs(devicePoint(q), stepsOf(distanceOf(lastPoint, q), speed), 0);
+            lastPoint = q;
+        }
+    }
+    const std::uint16_t steps = stepsOf(distanceOf(lastPoint, p), speed);
     double delay;
     if (d <= pen.jumpMaxDist) {
         delay = static_cast<double>(pen.jumpMaxDelay - pen.jumpMinDelay) * d / pen.jumpMaxDist + pen.jumpMinDelay;
@@ -575,7 +596,11 @@ SdkError CardMarker::jumpTo(Executor *ex, Point2dConcept<double> p)
     } else {
         delay = pen.jumpMaxDelay;
     }
-    ex->sendMoveToAbs(devicePoint(p), steps, fieldValue<std::uint16_t>(delay, false));
+    // A delay longer than the command holds waits out the rest after it.
+    const std::uint32_t wait = fieldValue<std::uint32_t>(delay, false);
+    ex->sendMoveToAbs(devicePoint(p), steps, static_cast<std::uint16_t>(std::min<std::uint32_t>(wait, 0xFFFF)));
+    if (wait > 0xFFFF)
+        ex->sendDelayTime(wait - 0xFFFF);
     lastPoint = p;
     return SdkError_Ok;
 }

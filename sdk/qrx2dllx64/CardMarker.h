@@ -122,6 +122,9 @@ private:
     std::shared_ptr<Executor> m_executor;
     // Handed over with the list, under runMutex.
     std::shared_ptr<Executor> m_runExecutor;
+    // The list's items as they were when it was started: a list reopened for loading at once
+    // after the start loses none of them, and none of the next load runs with them.
+    std::vector<ListItem> m_runItems;
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_handedOver{false};
     std::atomic<bool> m_stopWake{false};

@@ -40,6 +40,8 @@ enum ListItemType : std::int32_t {
     ItemListJumpRel = 29,
     ItemRepeat = 30,
     ItemUntil = 31,
+    // The jump delays of the items after it (set_delay_mode_list).
+    ItemDelayMode = 32,
 };
 
 // One queued list command; every field exists in every item, a builder fills its type's.
@@ -60,7 +62,8 @@ struct ListItem
     double frequency = 0;
     std::int32_t pulseLength = 0;
     std::uint16_t mopaPulse = 0;
-    std::int32_t speed = 0;
+    // mm/s with its fraction: a slow speed kept whole would mark a different dose.
+    double speed = 0;
     std::uint8_t useCorFile = 0;
     std::int32_t laserOnDelay = 0;
     std::int32_t laserOffDelay = 0;
@@ -80,6 +83,10 @@ struct ListItem
     std::int32_t subIndex = 0;
     std::string text;
     std::int32_t repeatCount = 0;
+    bool cornerDelayOn = false;
+    std::int32_t jumpMinDelay = 0;
+    std::int32_t jumpMaxDelay = 0;
+    double jumpMaxDist = 0;
 };
 
 // One list: a main list, a sub-list or a character list.

@@ -75,6 +75,9 @@ QRX_TWIN(set_angle_list, 0x230000, (int head, double angle), (head, angle))
 QRX_TWIN(set_mark_speed, 0x230000, (double speed), (speed))
 QRX_TWIN(set_jump_speed, 0x230000, (double speed), (speed))
 QRX_TWIN(set_scanner_delays, 0x230000, (int endDelay, int cornerDelay), (endDelay, cornerDelay))
+// As set_delay_mode, for the jumps queued after it.
+QRX_TWIN(set_delay_mode_list, 0x230000, (unsigned char cornerDelayOn, int minDelay, int maxDelay, double maxDist),
+         (cornerDelayOn, minDelay, maxDelay, maxDist))
 QRX_TWIN(select_cor_table_list, 0x230000, (unsigned char use), (use))
 QRX_TWIN0(inc_mark_count, 0x230000)
 QRX_TWIN(set_laser_power, 0x230000, (unsigned char power), (power))

@@ -7,8 +7,10 @@
 
 #include "algorithm/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qrx {
 namespace {
@@ -44,6 +46,15 @@ int queue(int card, ListItem item, bool costed)
         return SdkError_NotPrepared;
     target->inputPointer += CardMarker::itemCostOf(board.get());
     return SdkError_Ok;
+}
+
+// A speed keeps its fraction (0.5 mm/s kept whole is 0, which moves at the fallback 0.1); not a
+// number or below 0 is 0, past the single-precision range of the pen the largest one.
+double listSpeed(double speed)
+{
+    if (std::isnan(speed) || speed < 0)
+        return 0;
+    return std::min(speed, double(std::numeric_limits<float>::max()));
 }
 
 ListItem itemOf(std::int32_t type)
@@ -438,14 +449,24 @@ int set_angle_list(int cardNo, int, double angle)
 int set_mark_speed(int cardNo, double speed)
 {
     ListItem item = itemOf(ItemMarkSpeed);
-    item.speed = fieldValue<std::int32_t>(speed, false);
+    item.speed = listSpeed(speed);
     return queue(cardNo, std::move(item), false);
 }
 
 int set_jump_speed(int cardNo, double speed)
 {
     ListItem item = itemOf(ItemJumpSpeed);
-    item.speed = fieldValue<std::int32_t>(speed, false);
+    item.speed = listSpeed(speed);
+    return queue(cardNo, std::move(item), false);
+}
+
+int set_delay_mode_list(int cardNo, unsigned char cornerDelayOn, int minDelay, int maxDelay, double maxDist)
+{
+    ListItem item = itemOf(ItemDelayMode);
+    item.cornerDelayOn = cornerDelayOn != 0;
+    item.jumpMinDelay = minDelay;
+    item.jumpMaxDelay = maxDelay;
+    item.jumpMaxDist = maxDist;
     return queue(cardNo, std::move(item), false);
 }
 

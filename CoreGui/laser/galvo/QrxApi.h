@@ -43,7 +43,7 @@ typedef int (*QrxFn_n_write_da_x)(int cardNo, int index, int value);
     QRX_API_TWIN(X, set_wobble_mode) QRX_API_TWIN(X, mark_abs) QRX_API_TWIN(X, mark_rel)            \
     QRX_API_TWIN(X, jump_abs) QRX_API_TWIN(X, jump_rel) QRX_API_TWIN(X, set_offset_list)            \
     QRX_API_TWIN(X, set_angle_list) QRX_API_TWIN(X, set_mark_speed) QRX_API_TWIN(X, set_jump_speed) \
-    QRX_API_TWIN(X, set_scanner_delays)                                                             \
+    QRX_API_TWIN(X, set_scanner_delays) QRX_API_TWIN(X, set_delay_mode_list)                        \
     QRX_API_TWIN(X, load_correction_file) QRX_API_TWIN(X, select_cor_table)                         \
     QRX_API_TWIN(X, set_manual_correction_params) QRX_API_TWIN(X, set_scanahead_params)             \
     QRX_API_TWIN(X, clear_mark_count) QRX_API_TWIN(X, get_mark_count)                               \

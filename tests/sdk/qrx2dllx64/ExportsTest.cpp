@@ -54,7 +54,7 @@ TEST_F(QrxExports, EveryTableNameResolvesAndTheProgramsMissingPairDoesNot)
     void *handle = dlopen("libqrx2dllx64.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     const std::vector<std::string> names = tableNames();
-    EXPECT_EQ(names.size(), 216u);
+    EXPECT_EQ(names.size(), 218u);
     for (const std::string &name : names)
         EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
     EXPECT_EQ(dlsym(handle, "write_da_x"), nullptr);
