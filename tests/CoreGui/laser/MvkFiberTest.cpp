@@ -312,7 +312,7 @@ TEST(QrxLoader, MissingLibraryIsRetriedAndFakeLoadsOnce)
     unloadQrxLibrary();
     setQrxFakeLibrary(nullptr);
     setQrxLibraryPath(QString());
-    EXPECT_EQ(QrxApi::entryCount(), 190);
+    EXPECT_EQ(QrxApi::entryCount(), 192);
 }
 
 TEST(QrxLoader, TheBuiltLibraryFillsEveryEntryButTheMissingPair)
@@ -320,7 +320,7 @@ TEST(QrxLoader, TheBuiltLibraryFillsEveryEntryButTheMissingPair)
     setQrxFakeLibrary(nullptr);
     setQrxLibraryPath(QStringLiteral(ZT_QRX_LIBRARY));
     ASSERT_EQ(loadQrxLibrary(), 0);
-    EXPECT_EQ(qrxApi().setEntryCount(), 188);
+    EXPECT_EQ(qrxApi().setEntryCount(), 190);
     EXPECT_EQ(qrxApi().write_da_x, nullptr);
     EXPECT_EQ(qrxApi().n_write_da_x, nullptr);
     EXPECT_NE(qrxApi().write_da_x_list, nullptr);
@@ -331,7 +331,7 @@ TEST(QrxLoader, TheBuiltLibraryFillsEveryEntryButTheMissingPair)
     unloadQrxLibrary();
     EXPECT_FALSE(qrxApi().loaded);
     ASSERT_EQ(loadQrxLibrary(), 0) << "loaded anew";
-    EXPECT_EQ(qrxApi().setEntryCount(), 188);
+    EXPECT_EQ(qrxApi().setEntryCount(), 190);
     unloadQrxLibrary();
     setQrxLibraryPath(QString());
 }
@@ -709,10 +709,12 @@ TEST_F(MvkFiber, LayerTimingsFromTheLayerOrTheDevice)
     plan.path(own, {{0, 1}, {1, 1}}, false);
     plan.path(device, {{0, 2}, {1, 2}}, false);
     const QStringList calls = buildPlan(p, plan.shapes);
-    EXPECT_EQ(FakeQrxLibrary::get().only({"set_delay_mode", "set_scanner_delays", "set_laser_delays"}),
-              (QStringList{"set_delay_mode(1, 11, 22, 5)", "set_scanner_delays(33, 44)", "set_laser_delays(55, 66)",
-                           "set_delay_mode(1, 200, 400, 10)", "set_scanner_delays(100, 100)",
-                           "set_laser_delays(100, 100)"}))
+    // The jump delays go into the list with the layer, not into the card's state at once.
+    EXPECT_EQ(FakeQrxLibrary::get().only(
+                  {"set_delay_mode", "set_delay_mode_list", "set_scanner_delays", "set_laser_delays"}),
+              (QStringList{"set_delay_mode_list(1, 11, 22, 5)", "set_scanner_delays(33, 44)",
+                           "set_laser_delays(55, 66)", "set_delay_mode_list(1, 200, 400, 10)",
+                           "set_scanner_delays(100, 100)", "set_laser_delays(100, 100)"}))
         << "one block per layer";
     EXPECT_EQ(countOf(calls, "set_jump_speed"), 2);
     EXPECT_TRUE(calls.contains("set_jump_speed(3000)"));

@@ -109,14 +109,89 @@ TEST_F(QrxEngineTest, CornerDelayGrowsWithTheTurn)
     }
 }
 
-TEST_F(QrxEngineTest, ASpeedOfZeroIsTheSlowestSpeedAndStepsStopAtTheFieldLimit)
+// A jump that takes longer than one command's 65535 steps goes in equal parts at its speed; held
+// at 65535 steps it would run faster than asked (14 units at 10 per second at 214 per second).
+TEST_F(QrxEngineTest, ALongSlowJumpGoesInPartsThatKeepItsSpeed)
 {
-    engine().currentPen().jumpSpeed = 0;
-    ASSERT_EQ(jump_abs(10, 0), 0);
-    const auto jumps = only(run(), kJump);
-    ASSERT_EQ(jumps.size(), 1u);
-    // 10 units at 0.1 per second would be 10^8 µs.
-    EXPECT_EQ(field(jumps[0], 2), 65535);
+    struct Case
+    {
+        float speed;
+        double x;
+        std::size_t parts;
+        std::uint16_t steps, delay;
+    } cases[] = {
+        // The delay of the whole jump: 400 × x / 20 + 100.
+        {0.0f, 10, 1526, 65531, 300}, // the slowest 0.1: 10^8 µs in ceil(10^8 / 65535) parts of 65530.8
+        {10.0f, 14, 22, 63636, 380},  // 1.4 s in ceil(21.36) parts of 14 / 22 units: 63636.4 µs
+        {4000.0f, 10, 1, 2500, 300},  // fits one command
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.speed);
+        ASSERT_EQ(set_jump_speed(4000), 0);
+        ASSERT_EQ(jump_abs(0, 0), 0);
+        ASSERT_EQ(set_jump_speed(c.speed), 0);
+        ASSERT_EQ(jump_abs(c.x, 0), 0);
+        const auto all = only(run(), kJump);
+        ASSERT_EQ(all.size(), c.parts + 1);
+        std::vector<int> xs;
+        for (std::size_t i = 1; i < all.size(); ++i) {
+            EXPECT_EQ(field(all[i], 2), c.steps) << i;
+            // Only the last part waits the jump delay.
+            EXPECT_EQ(field(all[i], 10), i + 1 < all.size() ? 0 : c.delay) << i;
+            xs.push_back(field(all[i], 4));
+        }
+        // Evenly spaced on the way, within a device unit.
+        for (std::size_t i = 1; i + 1 < xs.size(); ++i)
+            EXPECT_NEAR(xs[i + 1] - xs[i], xs[1] - xs[0], 1) << i;
+        ASSERT_EQ(set_start_list(1), 0);
+    }
+}
+
+// The jump delays of a delay-mode item hold for the jumps after it, not for those before; a
+// delay past one command's 65535 µs waits out the rest after the jump.
+TEST_F(QrxEngineTest, DelayModeItemsGiveTheJumpsAfterThemTheirDelays)
+{
+    ASSERT_EQ(set_delay_mode_list(0, 5000, 6000, 10), 0);
+    ASSERT_EQ(jump_abs(5, 0), 0); // 1000 × 5 / 10 + 5000
+    ASSERT_EQ(set_delay_mode_list(0, 10000, 200000, 10), 0);
+    ASSERT_EQ(jump_abs(15, 0), 0); // 10 units: the longest, 200000
+    ASSERT_EQ(set_delay_mode_list(0, 0, 0, 10), 0);
+    ASSERT_EQ(jump_abs(20, 0), 0);
+    const auto moves = run();
+    std::vector<std::uint32_t> waits; // per jump: its delay and the zero moves' after it
+    for (const auto &c : moves) {
+        if (c.code == kJump)
+            waits.push_back(field(c, 10));
+        else if (c.code == kDelay && !waits.empty())
+            waits.back() += field(c, 2) + field(c, 10);
+    }
+    EXPECT_EQ(waits, (std::vector<std::uint32_t>{5500, 200000, 0}));
+    // Set by the items as the run went: the pen keeps the last ones.
+    EXPECT_EQ(engine().currentPen().jumpMaxDelay, 0);
+}
+
+// A list is run with the items it held when it was started: reopening it at once for the next
+// load (as a frame does, round after round) neither empties the run nor hands it the new items.
+TEST_F(QrxEngineTest, AListReopenedRightAfterItsStartRunsTheItemsItHadThen)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(jump_abs(10, 0), 0);
+        ASSERT_EQ(mark_abs(12, 0), 0);
+        ASSERT_EQ(set_end_of_list(), 0);
+        boards[0].clearRecords();
+        ASSERT_EQ(execute_list(1), 0);
+        ASSERT_EQ(set_start_list(1), 0);
+        ASSERT_EQ(jump_abs(30, 0), 0);
+        ASSERT_TRUE(waitUntil([] {
+            int bits = 0;
+            read_status(&bits);
+            return (bits & 0x100) == 0;
+        }));
+        const auto moves = listCommands();
+        ASSERT_EQ(codesOf(moves), (std::vector<std::uint16_t>{kJump, kMark}));
+        ASSERT_EQ(set_start_list(1), 0);
+    }
 }
 
 TEST_F(QrxEngineTest, ALongLaserDwellIsSentInPartsOfFiftyMilliseconds)
@@ -340,7 +415,9 @@ TEST_F(QrxEngineTest, PulsePeriodAndWidthAreTheBoardsNearestTicks)
         {"20.5 kHz", 48780, 24390, 2341, 1171},       // 48.78 × 48 = 2341.44; 24.39 × 48 = 1170.72
         {"1 kHz", 1000000, 500000, 48000, 24000},     // 1000 µs
         {"400 kHz", 2500, 1250, 120, 60},             // 2.5 µs
-        {"0.5 kHz", 2000000, 1000, 65535, 48},        // 96000 ticks do not fit
+        // 96000 ticks do not fit: the period is held at the longest, the width keeps its share
+        // of it, 1 / 2000 of 65535 = 32.8.
+        {"0.5 kHz", 2000000, 1000, 65535, 33},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,7 +106,8 @@ TEST_F(QrxListTest, ExportsStoreTheirFieldsAsTheItemRecordSays)
     EXPECT_EQ(l[1].pulseLength, 8333);
     EXPECT_EQ(l[1].mopaPulse, 9);
     EXPECT_EQ(l[2].angle, 45);
-    EXPECT_EQ(l[3].speed, 999);
+    // The speed keeps its fraction: a whole 999 marks slower than asked, 0.5 would be 0.
+    EXPECT_EQ(l[3].speed, 999.9);
     EXPECT_EQ(l[4].type, ItemWobble);
     EXPECT_FALSE(l[4].wobble.bEnable);
     EXPECT_EQ(l[4].wobble.wobbleType, -1);
