@@ -237,4 +237,227 @@ TEST(MvkBoardValues, ThePreviewTracesAtTheFrameSpeed)
         EXPECT_EQ(be(marks[i], 2, 2), 1000u) << i;
 }
 
+// Board protocol 0 marks with 0x0243 (steps at 2, delay at 10), protocol 1 with 0x0245 (steps at
+// 4, delay at 6); both jump with 0x0241. A move's steps are its duration in µs.
+struct Move
+{
+    bool mark = false;
+    std::uint32_t steps = 0;
+    std::uint32_t delay = 0;
+    std::uint32_t x = 0;
+};
+
+std::vector<Move> movesOf(SimGalvoBoard &board, int protocol)
+{
+    const std::uint16_t markCode = protocol == 0 ? LineTo : 0x0245;
+    std::vector<Move> moves;
+    for (const SimGalvoBoard::Command &c : board.listCommands()) {
+        if (c.code != MoveTo && c.code != markCode)
+            continue;
+        Move m;
+        m.mark = c.code == markCode;
+        m.steps = be(c, protocol == 0 ? 2 : 4, 2);
+        m.delay = be(c, protocol == 0 ? 10 : 6, 2);
+        m.x = protocol == 0 ? be(c, 4, 2) : be(c, 8, 3);
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+// The marks that follow each jump, one run of them per jump that has any.
+std::vector<std::vector<Move>> markRuns(const std::vector<Move> &moves)
+{
+    std::vector<std::vector<Move>> runs;
+    bool open = false;
+    for (const Move &m : moves) {
+        if (!m.mark) {
+            open = false;
+            continue;
+        }
+        if (!open)
+            runs.emplace_back();
+        open = true;
+        runs.back().push_back(m);
+    }
+    return runs;
+}
+
+// A layer marks at its own speed, fraction and all. Each 1 mm line is cut into pieces of at most
+// the 2 mm segment limit and of what 65535 µs cover at the speed (v × 0.065535 mm); each piece
+// lasts its length / v, rounded to the µs. Kept whole, 0.5 mm/s was 0 and marked at the
+// library's fallback of 0.1 mm/s (five times the dose), 1.5 at 1, 10.7 at 10, 333.3 at 333.
+TEST(MvkBoardValues, ASlowLayerMarksAtItsOwnSpeed)
+{
+    App app;
+    struct Case
+    {
+        float speed;
+        std::size_t pieces;
+        std::uint32_t steps;
+    } cases[] = {
+        {0.5f, 31, 64516},  // 1 / 0.0327675 = 30.5: 31 pieces of 1/31 mm, 64516.1 µs
+        {1.5f, 11, 60606},  // 1 / 0.0983025 = 10.2: 11 pieces of 1/11 mm, 60606.1 µs
+        {10.7f, 2, 46729},  // 1 / 0.70122 = 1.4: 2 pieces of 0.5 mm, 46728.97 µs
+        {333.3f, 1, 3000},  // 3000.3 µs (333 mm/s: 3003)
+    };
+    for (int protocol : {0, 1}) {
+        SCOPED_TRACE(protocol);
+        MvkOnBoard m(protocol);
+        ASSERT_TRUE(m.start());
+        Plan plan;
+        float y = 40.0f;
+        for (const Case &c : cases) {
+            CutSetting *s = plan.setting("Slow", 0, c.speed, 50.0f);
+            plan.path(s, {{50.0f, y}, {51.0f, y}}, false);
+            y += 5.0f;
+        }
+        ASSERT_TRUE(m.run(plan));
+        const auto runs = markRuns(movesOf(m.rig.board, protocol));
+        ASSERT_EQ(runs.size(), std::size(cases));
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(cases[i].speed);
+            ASSERT_EQ(runs[i].size(), cases[i].pieces);
+            std::uint32_t us = 0;
+            for (const Move &piece : runs[i]) {
+                EXPECT_EQ(piece.steps, cases[i].steps);
+                us += piece.steps;
+            }
+            // The line's speed on the board, within a µs a piece.
+            EXPECT_NEAR(1.0e6 / us, cases[i].speed, cases[i].speed * cases[i].pieces / double(us));
+        }
+    }
+}
+
+// Each layer's jumps wait that layer's jump delays: min + (max - min) × d / limit up to the limit,
+// max beyond it. The delays were set in the card at once, so every jump of a job waited the last
+// layer's. Here: from the field's centre 5 mm to the first line (5000 to 6000 over 10 mm: 5500),
+// 10 mm on to the second (10000 to 200000: 200000, longer than a command holds: the rest as
+// zero moves or a wait after the jump), 5 mm on to the third (0).
+TEST(MvkBoardValues, EachLayersJumpsWaitItsOwnJumpDelays)
+{
+    App app;
+    struct Layer
+    {
+        int minDelay, maxDelay;
+        float x;
+        std::uint32_t wait;
+    } layers[] = {{5000, 6000, 60.0f, 5500}, {10000, 200000, 71.0f, 200000}, {0, 0, 77.0f, 0}};
+    for (int protocol : {0, 1}) {
+        SCOPED_TRACE(protocol);
+        MvkOnBoard m(protocol);
+        ASSERT_TRUE(m.start());
+        Plan plan;
+        for (const Layer &l : layers) {
+            CutSetting *s = plan.setting("Jumps", 0, 500.0f, 50.0f);
+            SubLayer &sub = s->subLayers.first();
+            sub.OverrideGalvoTimings = true;
+            sub.JumpSpeed = 4000.0f;
+            sub.MinJumpDelay = l.minDelay;
+            sub.MaxJumpDelay = l.maxDelay;
+            sub.JumpDistLimit = 10.0f;
+            plan.path(s, {{l.x, 55.0f}, {l.x + 1.0f, 55.0f}}, false);
+        }
+        ASSERT_TRUE(m.run(plan));
+        // Per jump: its own delay and the waits that follow it before the next move.
+        std::vector<std::uint32_t> waits;
+        bool afterMark = false;
+        std::vector<std::uint32_t> beforeMarks; // the waits of the jumps onto each line
+        for (const SimGalvoBoard::Command &c : m.rig.board.listCommands()) {
+            if (c.code == MoveTo) {
+                waits.push_back(be(c, protocol == 0 ? 10 : 6, 2));
+                afterMark = false;
+            } else if (c.code == (protocol == 0 ? LineTo : 0x0245)) {
+                if (!afterMark && !waits.empty())
+                    beforeMarks.push_back(waits.back());
+                afterMark = true;
+            } else if (!waits.empty() && !afterMark) {
+                if (protocol == 0 && c.code == 0x0242)
+                    waits.back() += be(c, 2, 2) + be(c, 10, 2);
+                else if (protocol == 1 && c.code == 0x0A00)
+                    waits.back() += be(c, 4, 4) / 2; // half µs
+            }
+        }
+        EXPECT_EQ(beforeMarks, (std::vector<std::uint32_t>{5500, 200000, 0}));
+    }
+}
+
+// Below 48000 / 65535 = 0.73 kHz the period of protocol 0 is held at its longest count, 65535
+// ticks; the pulse width keeps the layer's duty of that held period (50 %: 32767.5 ticks, within
+// one), where it went out as the whole period at 100 Hz, 73 % at 500 Hz and 52 % at 700 Hz.
+// Protocol 1 counts the period in 24 bits and holds all three: 48000 / f ticks.
+TEST(MvkBoardValues, ASlowPulseKeepsItsDutyWhenThePeriodIsHeld)
+{
+    App app;
+    const int hertz[] = {100, 500, 700};
+    for (int protocol : {0, 1}) {
+        SCOPED_TRACE(protocol);
+        MvkOnBoard m(protocol);
+        ASSERT_TRUE(m.start());
+        Plan plan;
+        for (int f : hertz) {
+            CutSetting *s = plan.setting("Slow pulses", 0, 500.0f, 50.0f);
+            s->subLayers.first().frequency = f;
+            plan.path(s, {{50.0f, 50.0f}, {51.0f, 50.0f}}, false);
+        }
+        ASSERT_TRUE(m.run(plan));
+        if (protocol == 0) {
+            // Each layer's power command repeats the last period before its pulses set the new one.
+            const auto all = only(m.rig.board, FiberPower);
+            ASSERT_GE(all.size(), 6u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                const SimGalvoBoard::Command &c = all[all.size() - 5 + 2 * i];
+                SCOPED_TRACE(hertz[i]);
+                EXPECT_EQ(be(c, 5, 2), 65535u);
+                EXPECT_NEAR(double(be(c, 7, 2)), 32767.5, 1.0);
+            }
+        } else {
+            const auto all = only(m.rig.board, PulseRate);
+            ASSERT_GE(all.size(), 3u);
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(be(all[all.size() - 3 + i], 6, 3), std::uint32_t(std::lround(48000.0 * 1000 / hertz[i])))
+                    << hertz[i];
+        }
+    }
+}
+
+// A jump that takes longer than one command's 65535 µs goes in equal parts at the jump speed:
+// held at 65535 steps, 14 mm at 10 mm/s ran at 14 / 0.0655 = 214 mm/s. 1.4 s is 22 parts of
+// 14 / 22 mm, 63636.4 µs each.
+TEST(MvkBoardValues, ALongSlowJumpKeepsItsSpeed)
+{
+    App app;
+    for (int protocol : {0, 1}) {
+        SCOPED_TRACE(protocol);
+        MvkOnBoard m(protocol);
+        ASSERT_TRUE(m.start());
+        Plan plan;
+        CutSetting *s = plan.setting("Slow jumps", 0, 500.0f, 50.0f);
+        SubLayer &sub = s->subLayers.first();
+        sub.OverrideGalvoTimings = true;
+        sub.JumpSpeed = 10.0f;
+        sub.MinJumpDelay = sub.MaxJumpDelay = 0;
+        plan.path(s, {{69.0f, 55.0f}, {70.0f, 55.0f}}, false); // 14 mm right of the centre
+        ASSERT_TRUE(m.run(plan));
+        const std::vector<Move> moves = movesOf(m.rig.board, protocol);
+        // Before the line's first mark: the job's start at the centre, then the parts of the jump.
+        std::vector<Move> jumps;
+        for (const Move &mv : moves) {
+            if (mv.mark)
+                break;
+            jumps.push_back(mv);
+        }
+        ASSERT_EQ(jumps.size(), 23u);
+        // 65535 device units across the 110 mm field: 14 mm is 8340.6 of them.
+        const double centre = jumps[0].x;
+        const double step = 14.0 * 65535.0 / 110.0 / 22.0;
+        std::uint32_t us = 0;
+        for (std::size_t i = 1; i < jumps.size(); ++i) {
+            EXPECT_EQ(jumps[i].steps, 63636u) << i;
+            EXPECT_NEAR(double(jumps[i].x), centre + double(i) * step, 1.0) << i;
+            us += jumps[i].steps;
+        }
+        EXPECT_NEAR(14.0e6 / us, 10.0, 0.001);
+    }
+}
+
 } // namespace board_values

@@ -100,6 +100,13 @@ TEST_F(Executor5List, LaserCommands)
          {{0x02, 0x10, 0, 0, 0, 0x09, 0xC3, 0x01, 0xF4, 0xFF, 0x00, 0x14}}},
         {"power above 100 % is full", [](Executor5Peer &e) { e.sendFiberPower(QRX_FIBER, 20, 10, 300, 0); },
          {{0x02, 0x10, 0, 0, 0, 0x09, 0x60, 0x01, 0xE0, 0xFF, 0, 0}}},
+        // 480000 ticks do not fit: the period is held at 0xFFFF and the width keeps half of it
+        // (32767.5, rounded), not the whole period with no off time.
+        {"100 Hz at half duty", [](Executor5Peer &e) { e.sendFiberPower(QRX_FIBER, 0.1, 5000, 50, 0); },
+         {{0x02, 0x10, 0, 0, 0, 0xFF, 0xFF, 0x80, 0x00, 0x7F, 0, 0}}},
+        // 50000 / 0.5 - 1 = 99999 counts held at 65535, a quarter of the 65536 ticks on.
+        {"QCW 500 Hz at a quarter", [](Executor5Peer &e) { e.sendFiberPower(QRX_QCW, 0.5, 500, 25, 0); },
+         {{0x02, 0x10, 0, 0, 0, 0xFF, 0xFF, 0x40, 0x00, 0x3F, 0, 0}}},
         {"default length parameters", [](Executor5Peer &e) { e.sendLenPara(LmcParam(), false, MarkType_Default); },
          {{0x02, 0x11, 0x00, 0x00, 0x41, 0x00, 0x1F, 0x40, 0, 0, 0, 0},
           {0x02, 0x12, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}}},
