@@ -35,46 +35,8 @@
 // Named: the unity build may put this file beside the other Mvk window tests.
 namespace mvk_wizard {
 
-struct Move
-{
-    bool mark = false;
-    int steps = 0;
-    int delay = 0;
-    double xMm = 0, yMm = 0;
-};
-
-int be16(const std::vector<std::uint8_t> &b, std::size_t at)
-{
-    return b.at(at) << 8 | b.at(at + 1);
-}
-
-int be24(const std::vector<std::uint8_t> &b, std::size_t at)
-{
-    return b.at(at) << 16 | b.at(at + 1) << 8 | b.at(at + 2);
-}
-
-// Board protocol 0: 0x0241 jump, 0x0243 mark; steps at 2, x at 4, y at 6, delay at 10.
-// Board protocol 1: 0x0241 jump, 0x0245 mark; steps at 4, delay at 6, 24-bit x at 8, y at 11.
-std::vector<Move> movesOf(const std::vector<SimGalvoBoard::Command> &list, int protocol, double lensMm)
-{
-    const std::uint16_t markCode = protocol == 0 ? 0x0243 : 0x0245;
-    const double unitsPerMm = 65535.0 / lensMm;
-    std::vector<Move> moves;
-    for (const SimGalvoBoard::Command &c : list) {
-        if (c.code != 0x0241 && c.code != markCode)
-            continue;
-        Move m;
-        m.mark = c.code == markCode;
-        const int x = protocol == 0 ? be16(c.bytes, 4) : be24(c.bytes, 8);
-        const int y = protocol == 0 ? be16(c.bytes, 6) : be24(c.bytes, 11);
-        m.steps = protocol == 0 ? be16(c.bytes, 2) : be16(c.bytes, 4);
-        m.delay = protocol == 0 ? be16(c.bytes, 10) : be16(c.bytes, 6);
-        m.xMm = (x - 32768) / unitsPerMm;
-        m.yMm = (y - 32768) / unitsPerMm;
-        moves.push_back(m);
-    }
-    return moves;
-}
+using mvk_sandbox::Move;
+using mvk_sandbox::movesOf;
 
 double lengthMm(const Move &from, const Move &to)
 {

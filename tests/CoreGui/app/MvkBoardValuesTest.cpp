@@ -237,31 +237,11 @@ TEST(MvkBoardValues, ThePreviewTracesAtTheFrameSpeed)
         EXPECT_EQ(be(marks[i], 2, 2), 1000u) << i;
 }
 
-// Board protocol 0 marks with 0x0243 (steps at 2, delay at 10), protocol 1 with 0x0245 (steps at
-// 4, delay at 6); both jump with 0x0241. A move's steps are its duration in µs.
-struct Move
-{
-    bool mark = false;
-    std::uint32_t steps = 0;
-    std::uint32_t delay = 0;
-    std::uint32_t x = 0;
-};
+using mvk_sandbox::Move;
 
 std::vector<Move> movesOf(SimGalvoBoard &board, int protocol)
 {
-    const std::uint16_t markCode = protocol == 0 ? LineTo : 0x0245;
-    std::vector<Move> moves;
-    for (const SimGalvoBoard::Command &c : board.listCommands()) {
-        if (c.code != MoveTo && c.code != markCode)
-            continue;
-        Move m;
-        m.mark = c.code == markCode;
-        m.steps = be(c, protocol == 0 ? 2 : 4, 2);
-        m.delay = be(c, protocol == 0 ? 10 : 6, 2);
-        m.x = protocol == 0 ? be(c, 4, 2) : be(c, 8, 3);
-        moves.push_back(m);
-    }
-    return moves;
+    return mvk_sandbox::movesOf(board.listCommands(), protocol, 110.0);
 }
 
 // The marks that follow each jump, one run of them per jump that has any.
@@ -293,7 +273,7 @@ TEST(MvkBoardValues, ASlowLayerMarksAtItsOwnSpeed)
     {
         float speed;
         std::size_t pieces;
-        std::uint32_t steps;
+        int steps;
     } cases[] = {
         {0.5f, 31, 64516},  // 1 / 0.0327675 = 30.5: 31 pieces of 1/31 mm, 64516.1 µs
         {1.5f, 11, 60606},  // 1 / 0.0983025 = 10.2: 11 pieces of 1/11 mm, 60606.1 µs
@@ -320,7 +300,7 @@ TEST(MvkBoardValues, ASlowLayerMarksAtItsOwnSpeed)
             std::uint32_t us = 0;
             for (const Move &piece : runs[i]) {
                 EXPECT_EQ(piece.steps, cases[i].steps);
-                us += piece.steps;
+                us += std::uint32_t(piece.steps);
             }
             // The line's speed on the board, within a µs a piece.
             EXPECT_NEAR(1.0e6 / us, cases[i].speed, cases[i].speed * cases[i].pieces / double(us));
@@ -447,14 +427,14 @@ TEST(MvkBoardValues, ALongSlowJumpKeepsItsSpeed)
             jumps.push_back(mv);
         }
         ASSERT_EQ(jumps.size(), 23u);
-        // 65535 device units across the 110 mm field: 14 mm is 8340.6 of them.
-        const double centre = jumps[0].x;
-        const double step = 14.0 * 65535.0 / 110.0 / 22.0;
+        EXPECT_NEAR(jumps[0].xMm, 0.0, 0.002);
         std::uint32_t us = 0;
         for (std::size_t i = 1; i < jumps.size(); ++i) {
-            EXPECT_EQ(jumps[i].steps, 63636u) << i;
-            EXPECT_NEAR(double(jumps[i].x), centre + double(i) * step, 1.0) << i;
-            us += jumps[i].steps;
+            EXPECT_EQ(jumps[i].steps, 63636) << i;
+            // Within a device unit (110 / 65535 mm).
+            EXPECT_NEAR(jumps[i].xMm, double(i) * 14.0 / 22.0, 0.002) << i;
+            EXPECT_NEAR(jumps[i].yMm, 0.0, 0.002) << i;
+            us += std::uint32_t(jumps[i].steps);
         }
         EXPECT_NEAR(14.0e6 / us, 10.0, 0.001);
     }
