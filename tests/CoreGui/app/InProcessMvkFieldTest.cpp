@@ -46,48 +46,9 @@ struct Lens
     int fieldMm;
 };
 
-// One decoded move of the list.
-struct Move
-{
-    bool mark = false;
-    int steps = 0;
-    int delay = 0;
-    double xMm = 0, yMm = 0; // from the field centre on the lens the board drives
-};
-
-int be16(const std::vector<std::uint8_t> &b, std::size_t at)
-{
-    return b.at(at) << 8 | b.at(at + 1);
-}
-
-int be24(const std::vector<std::uint8_t> &b, std::size_t at)
-{
-    return b.at(at) << 16 | b.at(at + 1) << 8 | b.at(at + 2);
-}
-
-// Board protocol 0: 0x0241 jump, 0x0243 mark; steps at 2, x at 4, y at 6, delay at 10.
-// Board protocol 1: 0x0241 jump, 0x0245 mark; steps at 4, delay at 6, 24-bit x at 8, y at 11.
-// Device units: 65535 across the field, 32768 at its centre.
-std::vector<Move> movesOf(const std::vector<SimGalvoBoard::Command> &list, int protocol, int fieldMm)
-{
-    const std::uint16_t markCode = protocol == 0 ? 0x0243 : 0x0245;
-    const double unitsPerMm = 65535.0 / fieldMm;
-    std::vector<Move> moves;
-    for (const SimGalvoBoard::Command &c : list) {
-        if (c.code != 0x0241 && c.code != markCode)
-            continue;
-        Move m;
-        m.mark = c.code == markCode;
-        const int x = protocol == 0 ? be16(c.bytes, 4) : be24(c.bytes, 8);
-        const int y = protocol == 0 ? be16(c.bytes, 6) : be24(c.bytes, 11);
-        m.steps = protocol == 0 ? be16(c.bytes, 2) : be16(c.bytes, 4);
-        m.delay = protocol == 0 ? be16(c.bytes, 10) : be16(c.bytes, 6);
-        m.xMm = (x - 32768) / unitsPerMm;
-        m.yMm = (y - 32768) / unitsPerMm;
-        moves.push_back(m);
-    }
-    return moves;
-}
+using mvk_sandbox::be16;
+using mvk_sandbox::Move;
+using mvk_sandbox::movesOf;
 
 // The laser delay commands (0x0208): Q-switch delay and laser-on delay.
 std::vector<std::pair<int, int>> laserDelaysOf(const std::vector<SimGalvoBoard::Command> &list, int protocol)
@@ -208,13 +169,13 @@ TEST_P(FirstMvkJob, MarksOnTheProfilesLensWithTheProfilesTimings)
     EXPECT_NEAR(maxY, 10.0, 0.005);
 
     // The jump onto the square: from the centre (the list's first jump) to a corner, 14.142 mm at
-    // 2500 mm/s: floor(14.1421 / 2500 * 1e6) = 5656 us, and the maximum jump delay 333 us since
-    // 14.1 mm is beyond the 10 mm jump distance limit.
+    // 2500 mm/s: 14.1421 / 2500 * 1e6 = 5656.85, the nearest 5657 us, and the maximum jump delay
+    // 333 us since 14.1 mm is beyond the 10 mm jump distance limit.
     auto corner = std::find_if(moves.begin(), moves.end(), [](const Move &m) {
         return !m.mark && std::fabs(std::fabs(m.xMm) - 10.0) < 0.01 && std::fabs(std::fabs(m.yMm) - 10.0) < 0.01;
     });
     ASSERT_NE(corner, moves.end());
-    EXPECT_EQ(corner->steps, 5656);
+    EXPECT_EQ(corner->steps, 5657);
     EXPECT_EQ(corner->delay, 333);
 
     // Every 2 mm mark at the layer's 500 mm/s lasts 4000 us. The end delay of a straight piece is
@@ -323,7 +284,7 @@ TEST_P(WizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
     EXPECT_NEAR(left, -half, 0.01);
 
     // Speed on the lens of each mark of the box's top side: its length in mm over its
-    // duration, the wizard's default 300 mm/s (the step count is floored to whole us).
+    // duration, the wizard's default 300 mm/s (the step count is rounded to whole us).
     int checked = 0;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const Move &m = moves[i];

@@ -147,8 +147,8 @@ TEST_P(WizardSpeeds, JumpsAndMarksRunAtTheDevicesSpeedsOnTheLens)
     const std::vector<Move> moves = movesOf(list, c.boardProtocol, c.statedMm > 0 ? c.statedMm : c.lensMm);
     ASSERT_GT(moves.size(), 10u);
 
-    // Jumps of 10 mm and more last over 4000 us at 2500 mm/s, so the us the step count is floored
-    // to and the whole units/s the board holds a speed in stay under 0.1 %.
+    // Jumps of 10 mm and more last over 4000 us at 2500 mm/s, so the us the step count is rounded
+    // to stay under 0.1 %.
     int longJumps = 0;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const Move &m = moves[i];
@@ -174,8 +174,9 @@ TEST_P(WizardSpeeds, JumpsAndMarksRunAtTheDevicesSpeedsOnTheLens)
     }
     EXPECT_GT(jumps, 0);
 
-    // Marks of the pattern: each straight piece over 0.5 mm, summed so that the floored us of the
-    // short pieces average out (under 0.4 %).
+    // Marks of the pattern: each straight piece over 0.5 mm, summed so that the rounded us of the
+    // short pieces average out (under 0.1 %). The speed keeps its fraction in the reset field:
+    // 300 mm/s on a 110 mm lens is 272.73 units/s, which kept whole (272) marked at 299.2 mm/s.
     double markMm = 0, markUs = 0;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const Move &m = moves[i];
@@ -186,7 +187,7 @@ TEST_P(WizardSpeeds, JumpsAndMarksRunAtTheDevicesSpeedsOnTheLens)
         markUs += m.steps;
     }
     ASSERT_GT(markUs, 0.0);
-    EXPECT_NEAR(markMm / (markUs / 1e6), c.markMmS, c.markMmS * 0.004);
+    EXPECT_NEAR(markMm / (markUs / 1e6), c.markMmS, c.markMmS * 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lenses, WizardSpeeds,
@@ -250,8 +251,7 @@ TEST_P(WizardFrame, TracesTheBoxCentredAtItsSizeAndTheFrameSpeed)
     EXPECT_NEAR(minY, -half, 0.01);
     EXPECT_NEAR(maxY, half, 0.01);
     // The four corners: three sides marked, the fourth the next round's jump back to the first
-    // corner. At 2000 mm/s: the whole units/s the board holds and the floored us of the pieces
-    // stay under 0.15 %.
+    // corner. At 2000 mm/s: the rounded us of the pieces stay under 0.15 %.
     EXPECT_NEAR(mm, 3.0 * c.boxMm, 0.05);
     ASSERT_GT(us, 0.0);
     EXPECT_NEAR(mm / (us / 1e6), 2000.0, 3.0);
@@ -314,8 +314,8 @@ TEST(MvkResetField, ThePreviewTakesTheDevicesOffsetAndSpeedInMmOnTheLens)
     }
     EXPECT_NEAR(last->xMm, 18.0, 0.01);
     EXPECT_NEAR(last->yMm, -6.0, 0.01);
-    // Whole units/s (1333 for 1333.3) and floored us: within 0.15 %.
-    EXPECT_NEAR(us, 15000.0, 25.0);
+    // 1333.3 units/s with its fraction (kept whole, 1333) and rounded us: within 0.05 %.
+    EXPECT_NEAR(us, 15000.0, 7.5);
 }
 
 // Once the wizard has gone, the device settings are loaded again and the field is the lens's
