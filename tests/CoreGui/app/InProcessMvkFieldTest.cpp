@@ -47,6 +47,7 @@ struct Lens
 };
 
 using mvk_sandbox::be16;
+using mvk_sandbox::lengthMm;
 using mvk_sandbox::Move;
 using mvk_sandbox::movesOf;
 
@@ -206,6 +207,125 @@ TEST_P(FirstMvkJob, MarksOnTheProfilesLensWithTheProfilesTimings)
 INSTANTIATE_TEST_SUITE_P(Lenses, FirstMvkJob,
                          ::testing::Values(Lens{"Protocol0Lens110", 0, 110}, Lens{"Protocol0Lens150", 0, 150},
                                            Lens{"Protocol1Lens110", 1, 110}, Lens{"Protocol1Lens150", 1, 150}),
+                         [](const ::testing::TestParamInfo<Lens> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Two layers of slow values, each on a 1 mm square: C00 at 0.5 mm/s and 100 Hz with its jumps at
+// 10 mm/s waiting 5000 µs, C01 at 10.7 mm/s and 20 kHz waiting 200000 µs. A jump distance
+// limit of 0 puts every jump beyond it, so each waits its layer's longest delay.
+const QByteArray SlowLayers =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/><speed Value=\"0.5\"/>"
+    "<maxPower Value=\"50\"/><frequency Value=\"100\"/><OverrideGalvoTimings Value=\"1\"/>"
+    "<JumpSpeed Value=\"10\"/><MinJumpDelay Value=\"5000\"/><MaxJumpDelay Value=\"5000\"/>"
+    "<JumpDistLimit Value=\"0\"/></CutSetting>"
+    "<CutSetting type=\"Cut\"><index Value=\"1\"/><name Value=\"C01\"/><speed Value=\"10.7\"/>"
+    "<maxPower Value=\"50\"/><frequency Value=\"20000\"/><OverrideGalvoTimings Value=\"1\"/>"
+    "<JumpSpeed Value=\"4000\"/><MinJumpDelay Value=\"10000\"/><MaxJumpDelay Value=\"200000\"/>"
+    "<JumpDistLimit Value=\"0\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"1\" H=\"1\" Cr=\"0\"><XForm>1 0 0 1 62 55</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"1\" W=\"1\" H=\"1\" Cr=\"0\"><XForm>1 0 0 1 48 55</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+class SlowMvkJob : public ::testing::TestWithParam<Lens>
+{
+};
+
+} // namespace
+
+// Started from the window, each layer's values reach the board as the layer asks them. Marks:
+// 4 mm at 0.5 mm/s is 8 s (kept whole, 0 fell back to 0.1 mm/s: 40 s), at 10.7 mm/s 373832 µs
+// (at 10: 400000), each piece within half a µs. Jumps onto C00 at 10 mm/s in parts, not one
+// command held at 65535 µs. The jump onto C01 waits 200000 µs, not C00's delay (nor the job's
+// last layer's for both). 100 Hz at 50 % goes out on protocol 0 as the held period 65535 with
+// half of it on, on protocol 1 as 480000 ticks.
+TEST_P(SlowMvkJob, EachLayerReachesTheBoardWithItsOwnValues)
+{
+    const Lens lens = GetParam();
+    mvk_sandbox::MvkRig rig(SlowLayers);
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFor(lens.fieldMm)));
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = lens.boardProtocol; });
+    std::vector<SimGalvoBoard::Command> list;
+    char **args = rig.argv();
+    RunZentrel(rig.box.argc(), args, [&](MainWindow &window) {
+        DialogScript script;
+        failOnQuestions(script);
+        ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+        ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return statusLine(window).startsWith(QLatin1String("Job completed in ")); }))
+            << statusLine(window).toStdString();
+        list = rig.board.listCommands();
+        expectNothingShown(script);
+        QCoreApplication::quit();
+    });
+    ASSERT_FALSE(list.empty());
+    const int protocol = lens.boardProtocol;
+    const std::vector<Move> moves = movesOf(list, protocol, lens.fieldMm);
+
+    // The marks of each square, in layer order, and the jumps before each.
+    std::vector<double> markUs(2, 0.0);
+    std::vector<int> pieces(2, 0);
+    std::vector<std::vector<Move>> jumpsBefore(2);
+    int square = -1;
+    bool marking = false;
+    std::vector<Move> jumps;
+    for (const Move &m : moves) {
+        if (!m.mark) {
+            if (marking)
+                jumps.clear();
+            marking = false;
+            jumps.push_back(m);
+            continue;
+        }
+        if (!marking && ++square < 2)
+            jumpsBefore[std::size_t(square)] = jumps;
+        marking = true;
+        ASSERT_LT(square, 2);
+        markUs[std::size_t(square)] += m.steps;
+        ++pieces[std::size_t(square)];
+    }
+    ASSERT_EQ(square, 1);
+    EXPECT_NEAR(markUs[0], 8.0e6, 0.5 * pieces[0]);
+    EXPECT_NEAR(markUs[1], 4.0 / 10.7 * 1e6, 0.5 * pieces[1]);
+
+    // Onto C00 from the field's centre: every part at 10 mm/s (a device unit is 0.0017 mm of a
+    // part over 0.6 mm), none held at the 65535 µs of one command.
+    int parts = 0;
+    for (std::size_t i = 1; i < jumpsBefore[0].size(); ++i) {
+        const double mm = lengthMm(jumpsBefore[0][i - 1], jumpsBefore[0][i]);
+        if (mm < 0.05)
+            continue;
+        ++parts;
+        EXPECT_NEAR(mm / (jumpsBefore[0][i].steps / 1e6), 10.0, 0.05) << i;
+    }
+    EXPECT_GT(parts, 1);
+    EXPECT_EQ(mvk_sandbox::jumpWaitsBeforeMarks(list, protocol), (std::vector<std::uint32_t>{5000, 200000}));
+
+    if (protocol == 0) {
+        // The fiber power commands of C00: its pulses are the last before the first mark.
+        const SimGalvoBoard::Command *pulse = nullptr;
+        for (const SimGalvoBoard::Command &c : list) {
+            if (c.code == 0x0243)
+                break;
+            if (c.code == 0x0210)
+                pulse = &c;
+        }
+        ASSERT_NE(pulse, nullptr);
+        EXPECT_EQ(be16(pulse->bytes, 5), 65535);
+        EXPECT_NEAR(be16(pulse->bytes, 7), 32767.5, 1.0);
+    } else {
+        bool held = false;
+        for (const SimGalvoBoard::Command &c : list)
+            held = held || (c.code == 0x0213 && (be16(c.bytes, 6) << 8 | c.bytes.at(8)) == 480000);
+        EXPECT_TRUE(held) << "100 Hz as 480000 ticks of 48 MHz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, SlowMvkJob,
+                         ::testing::Values(Lens{"Protocol0", 0, 110}, Lens{"Protocol1", 1, 110}),
                          [](const ::testing::TestParamInfo<Lens> &info) { return std::string(info.param.name); });
 
 namespace {

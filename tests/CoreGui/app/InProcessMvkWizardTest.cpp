@@ -35,13 +35,9 @@
 // Named: the unity build may put this file beside the other Mvk window tests.
 namespace mvk_wizard {
 
+using mvk_sandbox::lengthMm;
 using mvk_sandbox::Move;
 using mvk_sandbox::movesOf;
-
-double lengthMm(const Move &from, const Move &to)
-{
-    return std::hypot(to.xMm - from.xMm, to.yMm - from.yMm);
-}
 
 // A fiber device on the lens, with device values that all differ from the built-in ones.
 QByteArray prefsFor(int lensMm, int maxSpeed)

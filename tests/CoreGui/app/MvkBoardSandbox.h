@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -74,6 +75,39 @@ inline std::vector<Move> movesOf(const std::vector<SimGalvoBoard::Command> &list
         moves.push_back(m);
     }
     return moves;
+}
+
+inline double lengthMm(const Move &from, const Move &to)
+{
+    return std::hypot(to.xMm - from.xMm, to.yMm - from.yMm);
+}
+
+// For each run of marks, how long the board waits after the jump onto it: the jump's delay and
+// the waits queued after it (protocol 0: zero moves 0x0242 lasting steps + delay µs; protocol 1:
+// 0x0A00 in half µs at 4).
+inline std::vector<std::uint32_t> jumpWaitsBeforeMarks(const std::vector<SimGalvoBoard::Command> &list, int protocol)
+{
+    const std::uint16_t markCode = protocol == 0 ? 0x0243 : 0x0245;
+    std::vector<std::uint32_t> out;
+    std::uint32_t wait = 0;
+    bool afterMark = false, jumped = false;
+    for (const SimGalvoBoard::Command &c : list) {
+        if (c.code == 0x0241) {
+            wait = std::uint32_t(be16(c.bytes, protocol == 0 ? 10 : 6));
+            afterMark = false;
+            jumped = true;
+        } else if (c.code == markCode) {
+            if (!afterMark && jumped)
+                out.push_back(wait);
+            afterMark = true;
+        } else if (jumped && !afterMark) {
+            if (protocol == 0 && c.code == 0x0242)
+                wait += std::uint32_t(be16(c.bytes, 2) + be16(c.bytes, 10));
+            else if (protocol == 1 && c.code == 0x0A00)
+                wait += std::uint32_t(be16(c.bytes, 4) << 16 | be16(c.bytes, 6)) / 2;
+        }
+    }
+    return out;
 }
 
 struct MvkRig

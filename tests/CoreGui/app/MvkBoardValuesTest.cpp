@@ -338,26 +338,8 @@ TEST(MvkBoardValues, EachLayersJumpsWaitItsOwnJumpDelays)
             plan.path(s, {{l.x, 55.0f}, {l.x + 1.0f, 55.0f}}, false);
         }
         ASSERT_TRUE(m.run(plan));
-        // Per jump: its own delay and the waits that follow it before the next move.
-        std::vector<std::uint32_t> waits;
-        bool afterMark = false;
-        std::vector<std::uint32_t> beforeMarks; // the waits of the jumps onto each line
-        for (const SimGalvoBoard::Command &c : m.rig.board.listCommands()) {
-            if (c.code == MoveTo) {
-                waits.push_back(be(c, protocol == 0 ? 10 : 6, 2));
-                afterMark = false;
-            } else if (c.code == (protocol == 0 ? LineTo : 0x0245)) {
-                if (!afterMark && !waits.empty())
-                    beforeMarks.push_back(waits.back());
-                afterMark = true;
-            } else if (!waits.empty() && !afterMark) {
-                if (protocol == 0 && c.code == 0x0242)
-                    waits.back() += be(c, 2, 2) + be(c, 10, 2);
-                else if (protocol == 1 && c.code == 0x0A00)
-                    waits.back() += be(c, 4, 4) / 2; // half µs
-            }
-        }
-        EXPECT_EQ(beforeMarks, (std::vector<std::uint32_t>{5500, 200000, 0}));
+        EXPECT_EQ(mvk_sandbox::jumpWaitsBeforeMarks(m.rig.board.listCommands(), protocol),
+                  (std::vector<std::uint32_t>{5500, 200000, 0}));
     }
 }
 
