@@ -235,13 +235,16 @@ void NewDeviceWizard::initNamePage()
         // Whole display units.
         ui->sbSizeX->setDecimals(0);
         ui->sbSizeY->setDecimals(0);
+        // A galvo's field is its square lens: the height follows the width.
+        squareArea = type->isGalvo;
+        ui->sbSizeY->setEnabled(!squareArea);
         if (type->defaultWidth != 0.0f && type->defaultHeight != 0.0f && type->fixedBedSize) {
             ui->sbSizeX->setValue(double(type->defaultWidth * DistanceScale));
             ui->sbSizeY->setValue(double(type->defaultHeight * DistanceScale));
             ui->pg_NumericArea->setEnabled(false);
         } else {
             ui->sbSizeX->setValue(double(record.width * DistanceScale));
-            ui->sbSizeY->setValue(double(record.height * DistanceScale));
+            ui->sbSizeY->setValue(double((squareArea ? record.width : record.height) * DistanceScale));
         }
     } else {
         ui->stackedWidget->setCurrentWidget(ui->pg_SelectArea);
@@ -680,8 +683,10 @@ void NewDeviceWizard::on_lePortPath_textChanged(const QString &)
     setNextEnabled(isNamePageComplete());
 }
 
-void NewDeviceWizard::on_sbSizeX_valueChanged(double)
+void NewDeviceWizard::on_sbSizeX_valueChanged(double value)
 {
+    if (squareArea)
+        ui->sbSizeY->setValue(value);
     setNextEnabled(isNamePageComplete());
 }
 

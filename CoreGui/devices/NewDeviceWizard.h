@@ -55,6 +55,8 @@ public:
     bool applyTypeOrigin = true;
     bool skipConfigImport = false;
     bool editingExisting = false;
+    // The work area is a galvo's square lens field: the height box follows the width.
+    bool squareArea = false;
     bool suppressSelection = false;
     QString rememberedConnection;
     QString pathAtShow;
@@ -106,7 +108,7 @@ private slots:
     void on_tbAddress_textChanged(const QString &text);
     void on_leDevName_textChanged();
     void on_lePortPath_textChanged(const QString &text);
-    void on_sbSizeX_valueChanged(double);
+    void on_sbSizeX_valueChanged(double value);
     void on_sbSizeY_valueChanged(double);
     void on_pbFL_clicked();
     void on_pbFR_clicked();

@@ -208,7 +208,8 @@ void DeviceSettingsDialog_Galvo::loadForm()
     ui->sbPageWidth->setEnabled(fieldEditable);
     ui->sbPageHeight->setEnabled(false);
     ui->sbPageWidth->setValue(p.Width * DistanceScale);
-    ui->sbPageHeight->setValue(p.Height * DistanceScale);
+    // The field is square: a stored height of another size is not kept.
+    ui->sbPageHeight->setValue(p.Width * DistanceScale);
 
     for (const Binding &b : plainKeys) {
         QWidget *w = findChild<QWidget *>(QLatin1String(b.widget));

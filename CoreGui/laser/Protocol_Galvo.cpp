@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <cmath>
+
 namespace {
 
 QByteArray axisKey(int index, const char *word)
@@ -231,6 +233,26 @@ void Protocol_Galvo::SetConnection(Connection *newConnection)
     connection = newConnection;
 }
 
+void Protocol_Galvo::SetDeviceProfile(DeviceProfile *newProfile)
+{
+    Protocol::SetDeviceProfile(newProfile);
+    squareField();
+}
+
+float Protocol_Galvo::lensSide(const DeviceProfile &p) const
+{
+    return p.Width;
+}
+
+void Protocol_Galvo::squareField()
+{
+    if (!profile)
+        return;
+    const float side = lensSide(*profile);
+    if (side > 0.0f && std::isfinite(side))
+        profile->Width = profile->Height = side;
+}
+
 bool Protocol_Galvo::Start()
 {
     return false;
@@ -277,6 +299,7 @@ void Protocol_Galvo::loadFieldSettings()
 {
     if (profile == nullptr)
         return;
+    squareField();
     profile->GetString("CorrectionFile", CorrectionFile);
     profile->GetFloat("FieldOffsetX", FieldOffsetX);
     profile->GetFloat("FieldOffsetY", FieldOffsetY);

@@ -47,6 +47,8 @@ public:
     bool BuildJob(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool scramble,
                   const Point2 &centre) override;
     void SetConnection(Connection *newConnection) override;
+    // Takes the profile and makes its work area the square lens field (see squareField).
+    void SetDeviceProfile(DeviceProfile *newProfile) override;
     bool Start() override;
 
     // Forgets the lens correction held by the protocol (not the profile's): no correction file,
@@ -83,6 +85,12 @@ public:
     int Laser_Type = 1; // 0 CO2, 1 fiber, 2 UV, 3 SPI
 
 protected:
+    // The side of the square lens field a profile names, mm: its width.
+    virtual float lensSide(const DeviceProfile &p) const;
+    // The lens is square: a stored work area of another height is made the lens's square in the
+    // profile, so that jobs, frames and rotary slices, which all centre on the lens, can reach
+    // all of it and nothing outside it.
+    void squareField();
     // Reads the field geometry and correction keys over the current values, then the field size
     // from the profile's Width. Nothing without a profile.
     void loadFieldSettings();

@@ -87,11 +87,17 @@ bool Protocol_JCZFiber::prepareThread()
 
 // ---- settings ----
 
+float Protocol_JCZFiber::lensSide(const DeviceProfile &p) const
+{
+    return std::max(p.Width, p.Height);
+}
+
 void Protocol_JCZFiber::readSettings()
 {
     correctionFile.clear();
     if (!profile)
         return;
+    squareField();
     const DeviceProfile &p = *profile;
     p.GetFloat("FrameSpeed", frameSpeed);
     p.GetFloat("MaxSpeed", maxSpeed);

@@ -145,6 +145,10 @@ public:
     // How long ShowTightFrame traces, ms.
     int frameTraceMs = 2000;
 
+protected:
+    // The larger of the profile's width and height.
+    float lensSide(const DeviceProfile &p) const override;
+
 private:
     void readSettings();
     void handSettingsToThread();

@@ -162,14 +162,6 @@ void Protocol_MvkFiber::LoadDeviceSettings()
     resetLensMm = 0.0f;
 }
 
-Point2 Protocol_MvkFiber::frameCentre() const
-{
-    // A reset field is the job's square field, whatever the profile says.
-    if (resetLensMm > 0.0f || !profile || !(profile->Width > 0.0f) || !(profile->Height > 0.0f))
-        return fieldCentre();
-    return Point2(profile->Width * 0.5f, profile->Height * 0.5f);
-}
-
 bool Protocol_MvkFiber::Start()
 {
     if (DebugLogging())
@@ -850,7 +842,8 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
     // The board converts the outline with the field and correction of the moment, not with those
     // of the last job (or the library's own before the first).
     sendFieldGeometry(boardSetup(true, true));
-    const Point2 h = frameCentre();
+    // Around the lens centre, as the jobs: the outline is traced where the design is marked.
+    const Point2 h = fieldCentre();
     // The device's frame speed as set now; one that is no speed would crawl at the library's 0.1.
     float speed = FrameSpeed;
     if (profile)

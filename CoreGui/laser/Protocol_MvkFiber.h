@@ -188,8 +188,6 @@ public:
     bool ChooseLaser2BitHigh = true;
 
     double fieldPerLensMm() const { return Protocol_Galvo::fieldPerLensMm(fieldSize); }
-    // The centre frames are traced around: the job's field centre while it is reset.
-    Point2 frameCentre() const;
 
     bool previewRunning = false;
     Point2 previewOffset;

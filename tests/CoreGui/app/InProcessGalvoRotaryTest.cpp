@@ -11,10 +11,12 @@
 #include "Protocol.h"
 #include "RepeatMarking_Galvo.h"
 #include "LaserPanel.h"
+#include "RotaryRunner_Frame.h"
 #include "RotaryRunner_Galvo.h"
 #include "RotarySetupDialog_Galvo.h"
 #include "Startup.h"
 #include "WaitFor.h"
+#include "WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using mvk_sandbox::MvkRig;
 
@@ -290,5 +293,92 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
         EXPECT_EQ(job.centreX, middle.centreX);
         for (int x : job.x)
             EXPECT_LE(std::abs(x - job.centreX) / UnitsPerMm, 2.57) << "a point off its slice at " << job.axisSteps;
+    }
+}
+
+namespace {
+
+// The y of every mark in a list of board protocol 0 (0x0243, y at 6), mm from the lens centre.
+std::vector<double> markYs(const std::vector<SimGalvoBoard::Command> &list, double lensMm)
+{
+    std::vector<double> out;
+    for (const SimGalvoBoard::Command &c : list)
+        if (c.code == LineTo && c.bytes.size() >= 8)
+            out.push_back((bigEndian16(c.bytes, 6) - 32768.0) * lensMm / 65535.0);
+    return out;
+}
+
+// A 150 mm lens stored with a height of 100 (the device wizard once let one be typed), its rotary
+// turning along X, and a 12 x 2 mm bar centred on (75, 90).
+const QByteArray WideFieldPrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+    {"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo", "Width": 150, "Height": 100,
+     "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false, "rotaryAxis": 0}}]})";
+const QByteArray BarProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                  "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                  "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"12\" H=\"2\" Cr=\"0\">"
+                                  "<XForm>1 0 0 1 75 90</XForm></Shape></ZentrelProject>\n";
+
+} // namespace
+
+// On that field the work area is the lens's square, and the rotary's frame of each segment and
+// the slices it marks lie across the rotary's axis where the bar is: y 89..91 is 14..16 mm from
+// the lens centre (75, 75). Before, the slices centred on half the stored height, (75, 50), and
+// were marked at 39..41 mm, 25 mm from the frame, which centred on the lens.
+TEST(InProcessGalvoRotary, OnAFieldStoredNonSquareTheFrameAndTheSlicesMeetTheBar)
+{
+    MvkRig rig(BarProject);
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), WideFieldPrefs));
+    bool framed = false, finished = false;
+    float bedWidth = 0, bedHeight = 0;
+    std::vector<SimGalvoBoard::Command> frameList, sliceList;
+    char **argv = rig.argv();
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpected(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor(connected));
+            bedWidth = WorkArea::instance().bedWidth;
+            bedHeight = WorkArea::instance().bedHeight;
+            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
+                if (auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary")))
+                    enable->setChecked(true);
+                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
+
+            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+                rig.board.clearRecords();
+                onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                    framed = waitFor([&] { return markYs(rig.board.listCommands(), 150.0).size() >= 8; });
+                    frameList = rig.board.listCommands();
+                    f->reject();
+                });
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
+                rig.board.clearRecords();
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+                finished = waitFor([&] { return runFinished(d); }, 120000);
+                sliceList = rig.board.listCommands();
+                pressClose(d);
+            });
+            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(bedWidth, 150.0f);
+    EXPECT_EQ(bedHeight, 150.0f);
+    ASSERT_TRUE(framed);
+    ASSERT_TRUE(finished);
+    for (const auto *list : {&frameList, &sliceList}) {
+        SCOPED_TRACE(list == &frameList ? "frame" : "slices");
+        const std::vector<double> ys = markYs(*list, 150.0);
+        ASSERT_FALSE(ys.empty());
+        const auto [lo, hi] = std::minmax_element(ys.begin(), ys.end());
+        // Within the bar's margins of a few hundredths.
+        EXPECT_NEAR(*lo, 14.0, 0.06);
+        EXPECT_NEAR(*hi, 16.0, 0.06);
     }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -175,7 +176,7 @@ TEST(MvkBoardValues, TheRedLightFrameIsCentredOnTheFieldAtTheFrameSpeed)
     m.profile.SetInt("RedLightPortBit", 4);
     ASSERT_TRUE(m.start());
     m.rig.board.clearRecords();
-    ASSERT_TRUE(m.mvk.ShowTightFrame({{45, 25}, {65, 25}, {65, 45}, {45, 45}, {45, 25}}, JobParameters(), 0.0f,
+    ASSERT_TRUE(m.mvk.ShowTightFrame({{45, 45}, {65, 45}, {65, 65}, {45, 65}, {45, 45}}, JobParameters(), 0.0f,
                                      0.0f, false, false));
     ASSERT_TRUE(waitUntil([&] { return !m.mvk.IsBusy(); }));
     const auto listed = m.rig.board.listCommands();
@@ -207,14 +208,89 @@ TEST(MvkBoardValues, TheRedLightFrameIsCentredOnTheFieldAtTheFrameSpeed)
     ASSERT_EQ(round[0].code, MoveTo);
     for (std::size_t i = 1; i < round.size(); ++i)
         EXPECT_EQ(be(round[i], 2, 2), 1000u) << i;
-    // The first corner and the opposite one, after two sides, in board units: the field's centre
-    // is 32768 on both axes, and a square spans as much on each.
+    // The first corner and the opposite one, after two sides, in board units: the lens centre,
+    // (55, 55) on the 110 mm lens whatever height was stored, is 32768 on both axes, and a square
+    // spans as much on each.
     const double x0 = be(round[0], 4, 2), y0 = be(round[0], 6, 2);
     const double x2 = be(round[20], 4, 2), y2 = be(round[20], 6, 2);
     EXPECT_NEAR((x0 + x2) / 2.0, 32768.0, 2.0);
     EXPECT_NEAR((y0 + y2) / 2.0, 32768.0, 2.0) << "not shifted by half the difference of width and height";
     EXPECT_GT(x2 - x0, 1000.0);
     EXPECT_NEAR(y2 - y0, x2 - x0, 2.0);
+}
+
+// The marks of one list in mm from the lens centre, as either board protocol carries them:
+// protocol 0 a mark 0x0243 with x at 4 and y at 6 (16 bits), protocol 1 a mark 0x0245 with x at
+// 8 and y at 11 (24 bits); 65535 device units span the lens, 32768 is its centre.
+struct MarkBox
+{
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    int marks = 0;
+    MarkBox(const std::vector<SimGalvoBoard::Command> &list, int protocol, double lensMm)
+    {
+        const std::uint16_t mark = protocol == 0 ? LineTo : 0x0245;
+        for (const SimGalvoBoard::Command &c : list) {
+            if (c.code != mark)
+                continue;
+            const double x = (double(be(c, protocol == 0 ? 4 : 8, protocol == 0 ? 2 : 3)) - 32768.0) * lensMm / 65535.0;
+            const double y = (double(be(c, protocol == 0 ? 6 : 11, protocol == 0 ? 2 : 3)) - 32768.0) * lensMm / 65535.0;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            ++marks;
+        }
+    }
+};
+
+// A work area stored 150 wide and 100 high (the device wizard and settings once kept such
+// heights) is the square lens it stands for: the profile becomes 150 x 150, and the job, the
+// traced frame and the live preview of one rectangle all land at the same place, around the
+// lens centre (75, 75). Before, jobs centred on (75, 75) and frames on (75, 50), 25 mm apart,
+// and the top 50 mm of the lens lay outside the work area. The rectangle 65..85 x 10..30 is,
+// from (75, 75): x -10..10 and y -65..-45.
+TEST(MvkBoardValues, JobFrameAndPreviewOfARectangleMeetOnANonSquareStoredField)
+{
+    App app;
+    for (int protocol : {0, 1}) {
+        SCOPED_TRACE(protocol);
+        MvkOnBoard m(protocol);
+        m.profile.Width = 150.0f;
+        m.profile.Height = 100.0f;
+        ASSERT_TRUE(m.start());
+        EXPECT_EQ(m.profile.Width, 150.0f);
+        EXPECT_EQ(m.profile.Height, 150.0f);
+        const QVector<Point2> corners{{65, 10}, {85, 10}, {85, 30}, {65, 30}, {65, 10}};
+
+        Plan plan;
+        CutSetting *cut = plan.setting("Cut", 0, 500.0f, 50.0f);
+        plan.path(cut, {{65, 10}, {85, 10}, {85, 30}, {65, 30}}, true);
+        ASSERT_TRUE(m.run(plan));
+        const MarkBox job(m.rig.board.listCommands(), protocol, 150.0);
+
+        m.rig.board.clearRecords();
+        ASSERT_TRUE(m.mvk.ShowTightFrame(corners, JobParameters(), 0.0f, 0.0f, false, false));
+        ASSERT_TRUE(waitUntil([&] { return !m.mvk.IsBusy(); }));
+        const MarkBox frame(m.rig.board.listCommands(), protocol, 150.0);
+
+        m.rig.board.clearRecords();
+        m.mvk.BeginRedLightPreview();
+        m.mvk.SetRedLightShapes({corners}, 0.0f, 0.0f, true);
+        m.mvk.StartRedLightLoop();
+        ASSERT_TRUE(waitUntil([&] { return MarkBox(m.rig.board.listCommands(), protocol, 150.0).marks >= 40; }));
+        m.mvk.StopRedLightLoop();
+        const MarkBox preview(m.rig.board.listCommands(), protocol, 150.0);
+
+        for (const MarkBox *b : {&job, &frame, &preview}) {
+            SCOPED_TRACE(b == &job ? "job" : b == &frame ? "frame" : "preview");
+            ASSERT_GT(b->marks, 0);
+            // One device unit is 0.0023 mm on a 150 mm lens.
+            EXPECT_NEAR(b->minX, -10.0, 0.005);
+            EXPECT_NEAR(b->maxX, 10.0, 0.005);
+            EXPECT_NEAR(b->minY, -65.0, 0.005);
+            EXPECT_NEAR(b->maxY, -45.0, 0.005);
+        }
+    }
 }
 
 // The live red-light preview moves at the device's frame speed too, not at the library's fixed

@@ -415,6 +415,30 @@ TEST_F(Wizard, GalvoImportAppliesOnlyTheLastUsableFile)
     GalvoConfigImport::factory() = builtIn;
 }
 
+// A galvo's work area is its square lens: the height box follows the width and cannot be typed
+// (a free height made fields whose frames and jobs centred apart). Other devices keep both.
+TEST_F(Wizard, AGalvoFieldIsSquareOnTheNamePage)
+{
+    NewDeviceWizard w(&prefs);
+    w.show();
+    w.selectDeviceType(QStringLiteral("MvkFiber"));
+    w.record.width = 110;
+    w.record.height = 80;
+    w.initNamePage();
+    EXPECT_FALSE(w.form()->sbSizeY->isEnabled());
+    EXPECT_EQ(w.form()->sbSizeY->value(), 110.0) << "a stored height of another size is not kept";
+    w.form()->sbSizeX->setValue(150);
+    EXPECT_EQ(w.form()->sbSizeY->value(), 150.0);
+
+    w.selectDeviceType(QStringLiteral("GRBL"));
+    w.initNamePage();
+    EXPECT_TRUE(w.form()->sbSizeY->isEnabled());
+    w.form()->sbSizeX->setValue(300);
+    w.form()->sbSizeY->setValue(200);
+    EXPECT_EQ(w.form()->sbSizeX->value(), 300.0);
+    EXPECT_EQ(w.form()->sbSizeY->value(), 200.0);
+}
+
 TEST_F(Wizard, ResetRestoresTheFlavourDefaults)
 {
     NewDeviceWizard w(&prefs);

@@ -329,6 +329,19 @@ TEST_F(GalvoSettings, AcceptWritesTheKeysBack)
     }
 }
 
+// A height stored apart from the width (the device wizard once let one be typed) is not kept:
+// the lens is square, and OK without an edit writes the width for both.
+TEST_F(GalvoSettings, OkMakesAStoredNonSquareFieldTheWidthsSquare)
+{
+    profile.Width = 150;
+    profile.Height = 100;
+    auto d = open();
+    EXPECT_DOUBLE_EQ(value(d.get(), "sbPageHeight"), 150.0);
+    d->accept();
+    EXPECT_FLOAT_EQ(profile.Width, 150.0f);
+    EXPECT_FLOAT_EQ(profile.Height, 150.0f);
+}
+
 TEST_F(GalvoSettings, ScaleOverrideFollowsTheScalesWhileTablesFixTheField)
 {
     for (double scale : {100.0, 99.0}) {

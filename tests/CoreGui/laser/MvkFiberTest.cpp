@@ -123,7 +123,9 @@ QStringList buildPlan(Protocol_MvkFiber &p, const QVector<Shape *> &shapes, cons
 
 // Galvo base.
 
-TEST(GalvoProtocolLayer, JobsAndFramesCentreOnTheFieldWidth)
+// Jobs only: the centre GenerateCuts hands to BuildJob. That frames and previews trace around the
+// same centre is checked on the board (MvkBoardValues).
+TEST(GalvoProtocolLayer, JobsCentreOnTheFieldWidthAndTheStoredAreaBecomesTheSquareLens)
 {
     struct Case
     {
@@ -151,6 +153,8 @@ TEST(GalvoProtocolLayer, JobsAndFramesCentreOnTheFieldWidth)
         EXPECT_EQ(p.centre.x, c.centre.x) << c.width << " x " << c.height;
         EXPECT_EQ(p.centre.y, c.centre.y) << c.width << " x " << c.height;
         EXPECT_TRUE(out.isEmpty());
+        EXPECT_EQ(profile.Width, c.width);
+        EXPECT_EQ(profile.Height, c.width) << "the work area is the lens's square";
     }
 }
 
@@ -1013,13 +1017,14 @@ TEST_F(MvkFiber, ExternalAxisMovesByWhatItCommanded)
 
 TEST_F(MvkFiber, FrameCentresOnTheFieldAndGivesUpOnABoardThatStaysBusy)
 {
-    // A 100 x 60 mm field: the frame's centre is (50, 30).
+    // A field stored 100 x 60 mm: the lens is square, and the frame centres on (50, 50), where
+    // the jobs do.
     profile.Height = 60.0f;
     profile.SetFloat("FrameSpeed", 2500.0f);
     Protocol_MvkFiber &p = start();
     EXPECT_TRUE(p.ShowFrame(Rect2(10, 10, 20, 5), JobParameters(), 0, 0, false, false));
     EXPECT_EQ(between("set_mark_speed", "set_end_of_list"),
-              (QStringList{"jump_abs(-40, -20)", "mark_abs(-20, -20)", "mark_abs(-20, -15)", "mark_abs(-40, -15)"}));
+              (QStringList{"jump_abs(-40, -40)", "mark_abs(-20, -40)", "mark_abs(-20, -35)", "mark_abs(-40, -35)"}));
     // The device's frame speed, in every round of the trace.
     const QStringList speeds = board().only({"set_jump_speed", "set_mark_speed"});
     ASSERT_FALSE(speeds.isEmpty());

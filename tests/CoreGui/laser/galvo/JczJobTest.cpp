@@ -6,6 +6,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +37,47 @@ const ListCommand *find(const QVector<ListCommand> &list, int opcode)
         if (c.opcode == opcode)
             return &c;
     return nullptr;
+}
+
+// The box of the points of one opcode in a list, board units.
+struct PointBox
+{
+    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30), n = 0;
+    PointBox(const QVector<ListCommand> &list, int opcode)
+    {
+        for (const ListCommand &c : list) {
+            if (c.opcode != opcode)
+                continue;
+            minX = std::min(minX, c.p[0]);
+            maxX = std::max(maxX, c.p[0]);
+            minY = std::min(minY, c.p[1]);
+            maxY = std::max(maxY, c.p[1]);
+            ++n;
+        }
+    }
+};
+
+// A field stored 100 wide and 150 high (the device wizard and settings once kept such sizes) is
+// the square lens of its larger side: the profile becomes 150 x 150, so the work area covers the
+// lens, and a job and a traced frame of the rectangle 10..30 x 125..145 both centre on (75, 75):
+// x -65..-45 and y 50..70 mm from there, at 65535 / 150 units a mm.
+const QVector<Point2> tallFieldRectangle{{10, 125}, {30, 125}, {30, 145}, {10, 145}};
+void loadTallField(JczRig &rig)
+{
+    rig.profile.Width = 100.0f;
+    rig.profile.Height = 150.0f;
+    rig.protocol->LoadDeviceSettings();
+    EXPECT_EQ(rig.profile.Width, 150.0f);
+    EXPECT_EQ(rig.profile.Height, 150.0f);
+}
+void expectOnTheTallFieldsLens(const PointBox &b)
+{
+    const double unitsPerMm = 65535.0 / 150.0;
+    ASSERT_GT(b.n, 0);
+    EXPECT_NEAR(b.minX, 0x8000 - 65.0 * unitsPerMm, 1.0);
+    EXPECT_NEAR(b.maxX, 0x8000 - 45.0 * unitsPerMm, 1.0);
+    EXPECT_NEAR(b.minY, 0x8000 + 50.0 * unitsPerMm, 1.0);
+    EXPECT_NEAR(b.maxY, 0x8000 + 70.0 * unitsPerMm, 1.0);
 }
 
 class JczBuild : public testing::Test
@@ -225,6 +267,16 @@ TEST_F(JczBuild, SquareIsOneJumpAndFourMarks)
     }
     EXPECT_EQ(moves[1].p[2], 0) << "the first mark after a jump";
     EXPECT_EQ(moves[2].p[2], 0x8000) << "a right angle";
+}
+
+TEST_F(JczBuild, ARectangleOnANonSquareStoredFieldIsMarkedAroundTheLensCentre)
+{
+    loadTallField(rig);
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    plan.path(cut, std::vector<Point2>(tallFieldRectangle.begin(), tallFieldRectangle.end()), true);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    expectOnTheTallFieldsLens(PointBox(queuedCommands(thread), 0x8005));
 }
 
 TEST_F(JczBuild, DotDwellFromTheFraction)
@@ -479,6 +531,18 @@ TEST_F(JczSteps, TightFrameRefusesWhileBusyOrTooShort)
     EXPECT_EQ(thread.request, Protocol_JCZFiber_Thread::StopJob);
     const QVector<ListCommand> list = listCommands(thread.currentPacket);
     EXPECT_EQ(opcodes(list).mid(0, 7), (QVector<int>{0x8051, 0x8006, 0x800C, 0x8007, 0x8008, 0x800F, 0x800D}));
+}
+
+TEST_F(JczSteps, ARectangleOnANonSquareStoredFieldIsFramedWhereItIsMarked)
+{
+    loadTallField(rig);
+    rig.protocol->frameTraceMs = 20;
+    QVector<Point2> outline = tallFieldRectangle;
+    outline.append(outline.first());
+    ASSERT_TRUE(rig.protocol->ShowTightFrame(outline, JobParameters(), 0, 0, false, false));
+    QVector<ListCommand> traced = queuedCommands(thread);
+    traced += listCommands(thread.currentPacket);
+    expectOnTheTallFieldsLens(PointBox(traced, 0x8001));
 }
 
 TEST_F(JczSteps, PreviewBlanksTheRedLightAroundContourJumps)
