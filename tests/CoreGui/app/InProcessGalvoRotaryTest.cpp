@@ -298,13 +298,13 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
 
 namespace {
 
-// The y of every mark in a list of board protocol 0 (0x0243, y at 6), mm from the lens centre.
+// The y of every mark in a list of board protocol 0, mm from the lens centre.
 std::vector<double> markYs(const std::vector<SimGalvoBoard::Command> &list, double lensMm)
 {
     std::vector<double> out;
-    for (const SimGalvoBoard::Command &c : list)
-        if (c.code == LineTo && c.bytes.size() >= 8)
-            out.push_back((bigEndian16(c.bytes, 6) - 32768.0) * lensMm / 65535.0);
+    for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(list, 0, lensMm))
+        if (m.mark)
+            out.push_back(m.yMm);
     return out;
 }
 

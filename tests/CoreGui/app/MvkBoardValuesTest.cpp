@@ -219,25 +219,20 @@ TEST(MvkBoardValues, TheRedLightFrameIsCentredOnTheFieldAtTheFrameSpeed)
     EXPECT_NEAR(y2 - y0, x2 - x0, 2.0);
 }
 
-// The marks of one list in mm from the lens centre, as either board protocol carries them:
-// protocol 0 a mark 0x0243 with x at 4 and y at 6 (16 bits), protocol 1 a mark 0x0245 with x at
-// 8 and y at 11 (24 bits); 65535 device units span the lens, 32768 is its centre.
+// The box of the marks of one list, mm about the lens centre.
 struct MarkBox
 {
     double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
     int marks = 0;
     MarkBox(const std::vector<SimGalvoBoard::Command> &list, int protocol, double lensMm)
     {
-        const std::uint16_t mark = protocol == 0 ? LineTo : 0x0245;
-        for (const SimGalvoBoard::Command &c : list) {
-            if (c.code != mark)
+        for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(list, protocol, lensMm)) {
+            if (!m.mark)
                 continue;
-            const double x = (double(be(c, protocol == 0 ? 4 : 8, protocol == 0 ? 2 : 3)) - 32768.0) * lensMm / 65535.0;
-            const double y = (double(be(c, protocol == 0 ? 6 : 11, protocol == 0 ? 2 : 3)) - 32768.0) * lensMm / 65535.0;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
+            minX = std::min(minX, m.xMm);
+            maxX = std::max(maxX, m.xMm);
+            minY = std::min(minY, m.yMm);
+            maxY = std::max(maxY, m.yMm);
             ++marks;
         }
     }
