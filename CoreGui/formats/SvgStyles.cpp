@@ -74,12 +74,28 @@ bool unitPercent(QString part, double &fraction)
     return true;
 }
 
+// A paint that draws nothing: "none", or the fully transparent colour keyword.
+bool isNoPaint(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t == QLatin1String("none") || t.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0;
+}
+
+// A value that is no paint at all (a bad colour, an unknown word, "inherit"): viewers read it as
+// if it were not given, so the inherited paint applies, black at the top.
+bool isInvalidPaint(const QString &text)
+{
+    return !isNoPaint(text) && !text.trimmed().startsWith(QLatin1String("url("), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool svgColorByName(const QString &name, QColor &colour)
 {
-    // The SVG colour keywords are the names QColor knows; hexadecimal forms are not names.
-    if (name.isEmpty() || name.startsWith(QLatin1Char('#')) || !QColor::isValidColor(name))
+    // The SVG colour keywords are the names QColor knows; hexadecimal forms are not names, and
+    // "transparent" paints nothing.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('#')) || !QColor::isValidColor(name)
+        || name.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0)
         return false;
     colour = QColor(name);
     return colour.isValid();
@@ -141,7 +157,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         const QString part = rawPart.trimmed();
         if (part.startsWith(QLatin1String("stroke:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
-            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none")) {
+            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none") && !isNoPaint(pieces[1])) {
                 strokeFound = paintColor(pieces[1], colour, context);
                 if (!strokeFound && fillNone)
                     unpainted = true;
@@ -152,7 +168,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         } else if (part.startsWith(QLatin1String("fill:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
             if (pieces.size() >= 2) {
-                if (pieces[1] == QLatin1String("none"))
+                if (pieces[1] == QLatin1String("none") || isNoPaint(pieces[1]))
                     fillNone = true;
                 else if (!strokeFound)
                     fillFound = paintColor(pieces[1], colour, context) || fillFound;
@@ -285,16 +301,18 @@ bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool 
         const QString stroke = e.attribute(QStringLiteral("stroke"));
         const QString fill = e.attribute(QStringLiteral("fill"));
         if (!stroke.isEmpty()) {
+            const bool before = unpainted;
             unpainted = false;
             if (paintColor(stroke, colour, e))
                 return true;
-            unpainted = true;
+            unpainted = isInvalidPaint(stroke) ? before : true;
         }
         if (!fill.isEmpty()) {
+            const bool before = unpainted;
             unpainted = false;
             if (paintColor(fill, colour, e))
                 return true;
-            unpainted = true;
+            unpainted = isInvalidPaint(fill) ? before : true;
         }
         if (e.hasAttribute(QStringLiteral("style")) && applyDeclarations(e.attribute(QStringLiteral("style")), colour, unpainted, e))
             return true;
