@@ -472,8 +472,9 @@ TEST(CubicBezier, AbsurdCoordinatesEndTheIntersectionInBoundedTime)
     SelfIntersectBezier(huge, 0.001f, points, params);
     IntersectBeziers(huge, wide, 0.001f, points, params);
     EXPECT_EQ(points.size(), params.size());
-    // Unbounded, this runs for hours; the bound leaves room for a loaded sanitizer build.
-    EXPECT_LT(timer.elapsed(), 30000);
+    // Unbounded, this runs for hours; a sanitizer build needs milliseconds, and the bound
+    // leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST(CubicBezier, ControlPointNearTheFloatLimitEndsTheIntersectionQuickly)
