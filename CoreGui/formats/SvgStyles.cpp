@@ -74,11 +74,16 @@ bool unitPercent(QString part, double &fraction)
     return true;
 }
 
-// A paint that draws nothing: "none", or the fully transparent colour keyword.
+// The fully transparent colour keyword, which paints nothing.
+bool isTransparent(const QString &text)
+{
+    return text.trimmed().compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0;
+}
+
+// A paint that draws nothing.
 bool isNoPaint(const QString &text)
 {
-    const QString t = text.trimmed();
-    return t == QLatin1String("none") || t.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0;
+    return text.trimmed() == QLatin1String("none") || isTransparent(text);
 }
 
 // A value that is no paint at all (a bad colour, an unknown word, "inherit"): viewers read it as
@@ -94,8 +99,7 @@ bool svgColorByName(const QString &name, QColor &colour)
 {
     // The SVG colour keywords are the names QColor knows; hexadecimal forms are not names, and
     // "transparent" paints nothing.
-    if (name.isEmpty() || name.startsWith(QLatin1Char('#')) || !QColor::isValidColor(name)
-        || name.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0)
+    if (name.isEmpty() || name.startsWith(QLatin1Char('#')) || !QColor::isValidColor(name) || isTransparent(name))
         return false;
     colour = QColor(name);
     return colour.isValid();
@@ -157,7 +161,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         const QString part = rawPart.trimmed();
         if (part.startsWith(QLatin1String("stroke:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
-            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none") && !isNoPaint(pieces[1])) {
+            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none") && !isTransparent(pieces[1])) {
                 strokeFound = paintColor(pieces[1], colour, context);
                 if (!strokeFound && fillNone)
                     unpainted = true;
@@ -168,7 +172,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         } else if (part.startsWith(QLatin1String("fill:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
             if (pieces.size() >= 2) {
-                if (pieces[1] == QLatin1String("none") || isNoPaint(pieces[1]))
+                if (pieces[1] == QLatin1String("none") || isTransparent(pieces[1]))
                     fillNone = true;
                 else if (!strokeFound)
                     fillFound = paintColor(pieces[1], colour, context) || fillFound;
