@@ -190,16 +190,28 @@ bool intersectFlat(const CubicBezier &a, const CubicBezier &b, float ta, float t
     return true;
 }
 
-// Crossing curves need a few hundred steps; curves that overlap along their length and stay
-// curved at every scale (absurd coordinates from a damaged file) would branch exponentially.
-constexpr int IntersectionStepBudget = 200000;
+// The work one intersection may do. Crossing curves need a few hundred steps and curves that
+// run close along their length some ten thousand; a pair that is still curved at the depth limit
+// cannot cross at this tolerance, and many such pairs mean coordinates far beyond the float
+// resolution of the tolerance (absurd values from a damaged file), whose halves overlap at every
+// depth and would branch exponentially.
+struct IntersectionWork
+{
+    int steps = 32768;
+    int deadEnds = 64;
+};
 
 bool intersectRecursive(const CubicBezier &a, const CubicBezier &b, float tol2, float ta,
                         float tb, int depth, QVector<Point2> &points, QVector<float> &params,
-                        int &budget)
+                        IntersectionWork &work)
 {
-    if (depth > 24 || --budget < 0)
+    if (work.steps <= 0 || work.deadEnds <= 0)
         return false;
+    if (depth > 24) {
+        --work.deadEnds;
+        return false;
+    }
+    --work.steps;
     if (depth <= 1 && sameCurve(a, b))
         return false;
     const int before = points.size();
@@ -208,8 +220,8 @@ bool intersectRecursive(const CubicBezier &a, const CubicBezier &b, float tol2, 
 
     const float tm = ta + (tb - ta) / 2;
     auto recurse = [&](const CubicBezier &x, const CubicBezier &y, float t0, float t1) {
-        if (splitBoundsOverlap(x, y))
-            intersectRecursive(x, y, tol2, t0, t1, depth + 1, points, params, budget);
+        if (work.steps > 0 && work.deadEnds > 0 && splitBoundsOverlap(x, y))
+            intersectRecursive(x, y, tol2, t0, t1, depth + 1, points, params, work);
     };
     if (depth <= 1) {
         const auto ha = HalveCubicBezier(a), hb = HalveCubicBezier(b);
@@ -288,8 +300,8 @@ bool IntersectBeziers(const CubicBezier &a, const CubicBezier &b, float toleranc
     // full depth on every branch.
     if (!isFinite(a) || !isFinite(b) || !splitBoundsOverlap(a, b))
         return false;
-    int budget = IntersectionStepBudget;
-    return intersectRecursive(a, b, tolerance * tolerance, ta, tb, 0, points, params, budget);
+    IntersectionWork work;
+    return intersectRecursive(a, b, tolerance * tolerance, ta, tb, 0, points, params, work);
 }
 
 bool SelfIntersectBezier(const CubicBezier &c, float tolerance, QVector<Point2> &points,

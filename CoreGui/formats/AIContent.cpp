@@ -106,8 +106,6 @@ void AITranslator::runContentStream(const PDFObject_Dictionary *resources, const
             line.chop(1);
         const int blank = line.lastIndexOf(' ');
         const QByteArray last = blank < 0 ? line : line.mid(blank + 1);
-        if (last == "BDC" || last == "EMC")
-            continue;
         if (last == "BI") {
             readInlineImage(resources, content, offset);
             continue;
@@ -474,11 +472,15 @@ using Ops = AIContentOperators;
 // The PDF and Illustrator operators by name, in byte order for the search.
 constexpr ContentOperator ContentOperators[] = {
     {"*", AnyOperands, &Ops::discardPaths},
+    // Marked content only tags what it holds: its operands go, the operators between paint.
+    {"BDC", AnyOperands, &Ops::ignore},
+    {"BMC", AnyOperands, &Ops::ignore},
     {"BT", AnyOperands, &Ops::textBlock},
     {"BX", AnyOperands, &Ops::paintPath},
     {"C", exactly(6), &Ops::curveTo},
     {"CS", exactly(1), &Ops::colorSpace},
     {"Do", atLeast(1), &Ops::placeXObject},
+    {"EMC", AnyOperands, &Ops::ignore},
     {"ET", AnyOperands, &Ops::textBlock},
     {"G", atLeast(1), &Ops::gray},
     {"K", exactly(4), &Ops::cmyk, ContentStep::Keep},
@@ -760,6 +762,11 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
         formsRunning.remove(stream);
         --formDepth;
         GroupShape *parent = currentGroup ? static_cast<GroupShape *>(currentGroup->parent) : nullptr;
+        // A form that painted nothing leaves no empty group, whose box would reach the origin.
+        if (currentGroup == g && g->childCount() == 0 && parent) {
+            parent->removeChild(g, true);
+            delete g;
+        }
         currentGroup = parent ? parent : rootGroup;
     } else if (stream->dictionary->hasName("Subtype", "Image")) {
         if (Shape *shape = importImageXObject(stream->dictionary, stream->data))

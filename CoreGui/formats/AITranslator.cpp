@@ -171,12 +171,30 @@ bool AITranslator::readName(QByteArray &text)
 bool AITranslator::findObject()
 {
     QByteArray line;
+    // Writers may put any white space between the parts of a header, line ends included
+    // ("1", "0" and "obj" on lines of their own): the numbers of lines that hold nothing else
+    // wait for the "obj" that follows them.
+    QList<QByteArray> pending;
+    auto isNumber = [](const QByteArray &word) {
+        return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    };
     while (pos < size) {
         readHeaderToken(line);
         trimLine(line);
-        if (line.startsWith('%') || !line.endsWith("obj") || line.endsWith("endobj"))
+        if (line.isEmpty() || line.startsWith('%'))
             continue;
-        const QList<QByteArray> parts = line.split(' ');
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (!line.endsWith("obj") || line.endsWith("endobj")) {
+            if (std::all_of(words.begin(), words.end(), isNumber))
+                pending = (pending + words).mid(qMax(0, pending.size() + words.size() - 2));
+            else
+                pending.clear();
+            continue;
+        }
+        QList<QByteArray> parts = words;
+        if (parts.size() < 3 && pending.size() >= 3 - parts.size())
+            parts = pending.mid(pending.size() - (3 - parts.size())) + parts;
+        pending.clear();
         if (parts.size() < 3)
             continue;
         if (!parseIndirectObject(decimalValue(parts.at(0)), decimalValue(parts.at(1))))

@@ -5,8 +5,10 @@
 #include "PathShape.h"
 
 #include <QByteArray>
+#include <QVector>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -44,6 +46,7 @@ Shape *GCodeTranslator::importShapes(const char *bytes, qint64 size)
     laserMode = 0;
     power = 0.0f;
     x = y = z = 0;
+    arcCentreAbsolute = false;
     fanIsLaser = false;
     boundsSeen = false;
     stopped = false;
@@ -98,6 +101,8 @@ void GCodeTranslator::readLine(const char *p, const char *end)
     int sCount = 0;
     float axis[3] = {0, 0, 0};
     bool given[3] = {false, false, false};
+    ArcWords arcWords;
+    bool dwell = false;
     while (p < end) {
         const char c = *p;
         if (c == ';') {
@@ -126,19 +131,10 @@ void GCodeTranslator::readLine(const char *p, const char *end)
             // A code beyond any real one ends the line rather than wrapping into a valid one.
             if (std::fabs(value) >= 2147483647.0f)
                 break;
-            const int code = int(value);
             if (c == 'G') {
-                if (code >= 0 && code <= 4)
-                    motionMode = quint8(code);
-                else if (code == 20)
-                    metric = false;
-                else if (code == 21)
-                    metric = true;
-                else if (code == 90)
-                    relative = false;
-                else if (code == 91)
-                    relative = true;
+                readGCode(value, dwell);
             } else {
+                const int code = int(value);
                 if (code == 3)
                     laserMode = 3;
                 else if (code == 4)
@@ -170,19 +166,31 @@ void GCodeTranslator::readLine(const char *p, const char *end)
             const int i = c - 'X';
             axis[i] = value;
             given[i] = true;
+        } else if (c == 'I') {
+            arcWords.i = value;
+            arcWords.iGiven = true;
+        } else if (c == 'J') {
+            arcWords.j = value;
+            arcWords.jGiven = true;
+        } else if (c == 'R') {
+            arcWords.r = value;
+            arcWords.rGiven = true;
         }
     }
 
     if (sCount > 0)
         power = s[0];
-    if (!given[0] && !given[1] && !given[2])
+    // The words of a dwell line are its time in some dialects; the machine stays put.
+    if (dwell || (!given[0] && !given[1] && !given[2]))
         return;
     double v[3] = {axis[0], axis[1], axis[2]};
-    if (!metric)
+    if (!metric) {
         for (double &a : v)
             a *= 25.4;
-    if (motionMode > 1)
-        return;
+        arcWords.i *= 25.4;
+        arcWords.j *= 25.4;
+        arcWords.r *= 25.4;
+    }
     double target[3] = {x, y, z};
     for (int i = 0; i < 3; ++i)
         if (given[i])
@@ -193,6 +201,15 @@ void GCodeTranslator::readLine(const char *p, const char *end)
     for (double t : target)
         if (!std::isfinite(t) || std::fabs(t) > double(MaxCoordinateMm))
             return;
+    if (motionMode == 2 || motionMode == 3) {
+        // An arc a controller refuses (no centre, no radius) moves nowhere.
+        if (!arc(target, arcWords, laserMode != 0 && power > 0))
+            return;
+        x = target[0];
+        y = target[1];
+        z = target[2];
+        return;
+    }
     const Point2 from{float(x), float(y)}, to{float(target[0]), float(target[1])};
     const bool cutting = motionMode == 1 && laserMode != 0 && (from.x != to.x || from.y != to.y);
     if (cutting) {
@@ -234,4 +251,118 @@ void GCodeTranslator::segment(Point2 from, Point2 to)
     const int start = verts.size() - 1;
     verts.append(PathVertex(to));
     path->prims.edit().append(PathPrim{PathPrim::Line, start, start + 1});
+}
+
+void GCodeTranslator::readGCode(float value, bool &dwell)
+{
+    const int code = int(value);
+    if (value != float(code)) {
+        // A decimal code is a command of its own: G91.1 sets the arc-centre mode, not G91.
+        const long tenths = std::lround(double(value) * 10);
+        if (tenths == 901)
+            arcCentreAbsolute = true;
+        else if (tenths == 911)
+            arcCentreAbsolute = false;
+        return;
+    }
+    if (code >= 0 && code <= 3)
+        motionMode = quint8(code);
+    else if (code == 4)
+        dwell = true;   // not modal: the moves after it keep their motion mode
+    else if (code == 20)
+        metric = false;
+    else if (code == 21)
+        metric = true;
+    else if (code == 90)
+        relative = false;
+    else if (code == 91)
+        relative = true;
+}
+
+bool GCodeTranslator::arc(const double target[2], const ArcWords &words, bool cutting)
+{
+    const double pi = 3.14159265358979323846;
+    const bool clockwise = motionMode == 2;
+    double cx = 0, cy = 0;
+    if (words.rGiven) {
+        // The radius form: the centre lies on the chord's perpendicular bisector, on the side
+        // that gives the minor arc for a positive radius and the major arc for a negative one.
+        const double dx = target[0] - x, dy = target[1] - y;
+        const double d = std::hypot(dx, dy);
+        if (!(d > 0) || !std::isfinite(words.r))
+            return false;
+        double h2 = 4 * words.r * words.r - d * d;
+        // A half circle written with rounded numbers may miss the chord by a hair.
+        if (h2 < 0 && 2 * std::fabs(words.r) > d - 0.005)
+            h2 = 0;
+        if (h2 < 0)
+            return false;
+        double h = -std::sqrt(h2) / d;
+        if (!clockwise)
+            h = -h;
+        if (words.r < 0)
+            h = -h;
+        cx = x + 0.5 * (dx - dy * h);
+        cy = y + 0.5 * (dy + dx * h);
+    } else if (words.iGiven || words.jGiven) {
+        cx = arcCentreAbsolute ? words.i : x + words.i;
+        cy = arcCentreAbsolute ? words.j : y + words.j;
+    } else {
+        return false;
+    }
+    const double r0 = std::hypot(x - cx, y - cy), r1 = std::hypot(target[0] - cx, target[1] - cy);
+    if (!(r0 > 1e-9) || !(r1 > 1e-9) || !std::isfinite(r0) || !std::isfinite(r1))
+        return false;
+    const double a0 = std::atan2(y - cy, x - cx);
+    double sweep = std::atan2(target[1] - cy, target[0] - cx) - a0;
+    // The same end point as the start is a full circle.
+    const double epsilon = 5e-7;
+    if (clockwise) {
+        while (sweep >= -epsilon)
+            sweep -= 2 * pi;
+        while (sweep < -2 * pi - epsilon)
+            sweep += 2 * pi;
+    } else {
+        while (sweep <= epsilon)
+            sweep += 2 * pi;
+        while (sweep > 2 * pi + epsilon)
+            sweep -= 2 * pi;
+    }
+    // Quarter circles or less, each a cubic; a radius that differs at the end (rounded numbers)
+    // changes evenly along the arc, so the arc still ends on the target.
+    const int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (pi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    struct Piece { Point2 p0, p1, p2, p3; };
+    QVector<Piece> cubics;
+    for (int n = 0; n < pieces; ++n) {
+        const double b0 = a0 + step * n, b1 = a0 + step * (n + 1);
+        const double ra = r0 + (r1 - r0) * n / pieces, rb = r0 + (r1 - r0) * (n + 1) / pieces;
+        const double s0x = n == 0 ? x : cx + ra * std::cos(b0), s0y = n == 0 ? y : cy + ra * std::sin(b0);
+        const double e0x = n + 1 == pieces ? target[0] : cx + rb * std::cos(b1);
+        const double e0y = n + 1 == pieces ? target[1] : cy + rb * std::sin(b1);
+        const double q[8] = {s0x, s0y, s0x - k * ra * std::sin(b0), s0y + k * ra * std::cos(b0),
+                             e0x + k * rb * std::sin(b1), e0y - k * rb * std::cos(b1), e0x, e0y};
+        for (double c : q)
+            if (!std::isfinite(c) || std::fabs(c) > double(MaxCoordinateMm))
+                return false;
+        cubics.append(Piece{Point2(float(q[0]), float(q[1])), Point2(float(q[2]), float(q[3])),
+                            Point2(float(q[4]), float(q[5])), Point2(float(q[6]), float(q[7]))});
+    }
+    if (!cutting || stopped)
+        return true;
+    if (path->verts.size() + pieces + 1 > maxVertices) {
+        stopped = true;
+        return true;
+    }
+    QVector<PathVertex> &verts = path->verts.edit();
+    QVector<PathPrim> &prims = path->prims.edit();
+    for (const Piece &c : qAsConst(cubics)) {
+        if (verts.isEmpty() || !(verts.last().pos == c.p0))
+            verts.append(PathVertex(c.p0));
+        verts.last().cp1 = c.p1;
+        verts.append(PathVertex(c.p3, Point2(1.0f, 0.0f), c.p2));
+        prims.append(PathPrim{PathPrim::Cubic, verts.size() - 2, verts.size() - 1});
+    }
+    return true;
 }

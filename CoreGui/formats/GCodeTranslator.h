@@ -7,8 +7,8 @@
 
 class PathShape;
 
-// Reads the cutting moves of a laser G-code file into one path; travel, arcs and dwells only
-// move the tracked position.
+// Reads the cutting moves of a laser G-code file, lines and arcs, into one path; travel moves
+// and dwells only move (or keep) the tracked position.
 class GCodeTranslator : public Translator
 {
 public:
@@ -26,6 +26,7 @@ public:
     quint8 laserMode = 0;
     float power = 0.0f;
     double x = 0, y = 0, z = 0;
+    bool arcCentreAbsolute = false;   // G90.1: I and J name the centre, not its offset
 
     // Bad-input limits; the fuzzer lowers them.
     qint64 maxBytes = qint64(256) << 20;
@@ -34,8 +35,16 @@ public:
     NullReason nullReason = Null_None;
 
 private:
+    struct ArcWords
+    {
+        double i = 0, j = 0, r = 0;
+        bool iGiven = false, jGiven = false, rGiven = false;
+    };
+
     void readLine(const char *begin, const char *end);
     void segment(Point2 from, Point2 to);
+    bool arc(const double target[2], const ArcWords &words, bool cutting);
+    void readGCode(float value, bool &dwell);
 
     PathShape *path = nullptr;
     bool fanIsLaser = false;

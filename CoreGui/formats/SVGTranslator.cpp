@@ -384,7 +384,16 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
         currentTransform = inner * t;
         viewport = size;
         readDefs(c, QColor());
-        readElements(c, currentTransform, parent, QColor());
+        if (!parent && inDefinitions) {
+            // A viewport read as a definition (in defs, or named by a use) is kept whole, like
+            // a symbol, so that a use of it draws its content.
+            auto *group = new GroupShape;
+            readElements(c, currentTransform, group, QColor());
+            if (Shape *result = dissolvedGroup(group))
+                storeDefinition(c, result, Transform2());
+        } else {
+            readElements(c, currentTransform, parent, QColor());
+        }
         currentTransform = saved;
         viewport = savedViewport;
     } else if (name == QLatin1String("path")) {
@@ -612,7 +621,8 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     // The width and height of a use give the viewport of the symbol it shows: its content is
     // placed again from the symbol's own viewport into that one.
     Transform2 resized;
-    if (!target.isNull() && localName(target) == QLatin1String("symbol")
+    const QString targetName = target.isNull() ? QString() : localName(target);
+    if ((targetName == QLatin1String("symbol") || targetName == QLatin1String("svg"))
         && (element.hasAttribute(QStringLiteral("width")) || element.hasAttribute(QStringLiteral("height")))) {
         QDomElement sized = target.cloneNode(false).toElement();
         for (const QString &name : {QStringLiteral("width"), QStringLiteral("height")})

@@ -74,12 +74,32 @@ bool unitPercent(QString part, double &fraction)
     return true;
 }
 
+// The fully transparent colour keyword, which paints nothing.
+bool isTransparent(const QString &text)
+{
+    return text.trimmed().compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0;
+}
+
+// A paint that draws nothing.
+bool isNoPaint(const QString &text)
+{
+    return text.trimmed() == QLatin1String("none") || isTransparent(text);
+}
+
+// A value that is no paint at all (a bad colour, an unknown word, "inherit"): viewers read it as
+// if it were not given, so the inherited paint applies, black at the top.
+bool isInvalidPaint(const QString &text)
+{
+    return !isNoPaint(text) && !text.trimmed().startsWith(QLatin1String("url("), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool svgColorByName(const QString &name, QColor &colour)
 {
-    // The SVG colour keywords are the names QColor knows; hexadecimal forms are not names.
-    if (name.isEmpty() || name.startsWith(QLatin1Char('#')) || !QColor::isValidColor(name))
+    // The SVG colour keywords are the names QColor knows; hexadecimal forms are not names, and
+    // "transparent" paints nothing.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('#')) || !QColor::isValidColor(name) || isTransparent(name))
         return false;
     colour = QColor(name);
     return colour.isValid();
@@ -141,7 +161,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         const QString part = rawPart.trimmed();
         if (part.startsWith(QLatin1String("stroke:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
-            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none")) {
+            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none") && !isTransparent(pieces[1])) {
                 strokeFound = paintColor(pieces[1], colour, context);
                 if (!strokeFound && fillNone)
                     unpainted = true;
@@ -152,7 +172,7 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
         } else if (part.startsWith(QLatin1String("fill:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
             if (pieces.size() >= 2) {
-                if (pieces[1] == QLatin1String("none"))
+                if (pieces[1] == QLatin1String("none") || isTransparent(pieces[1]))
                     fillNone = true;
                 else if (!strokeFound)
                     fillFound = paintColor(pieces[1], colour, context) || fillFound;
@@ -285,16 +305,18 @@ bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool 
         const QString stroke = e.attribute(QStringLiteral("stroke"));
         const QString fill = e.attribute(QStringLiteral("fill"));
         if (!stroke.isEmpty()) {
+            const bool before = unpainted;
             unpainted = false;
             if (paintColor(stroke, colour, e))
                 return true;
-            unpainted = true;
+            unpainted = isInvalidPaint(stroke) ? before : true;
         }
         if (!fill.isEmpty()) {
+            const bool before = unpainted;
             unpainted = false;
             if (paintColor(fill, colour, e))
                 return true;
-            unpainted = true;
+            unpainted = isInvalidPaint(fill) ? before : true;
         }
         if (e.hasAttribute(QStringLiteral("style")) && applyDeclarations(e.attribute(QStringLiteral("style")), colour, unpainted, e))
             return true;

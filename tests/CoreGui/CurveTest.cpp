@@ -472,6 +472,42 @@ TEST(CubicBezier, AbsurdCoordinatesEndTheIntersectionInBoundedTime)
     SelfIntersectBezier(huge, 0.001f, points, params);
     IntersectBeziers(huge, wide, 0.001f, points, params);
     EXPECT_EQ(points.size(), params.size());
-    // Unbounded, this runs for hours; the bound leaves room for a loaded sanitizer build.
-    EXPECT_LT(timer.elapsed(), 30000);
+    // Unbounded, this runs for hours; a sanitizer build needs milliseconds, and the bound
+    // leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+TEST(CubicBezier, ControlPointNearTheFloatLimitEndsTheIntersectionQuickly)
+{
+    // Found by the curve fuzzer: with one control point near 1e31 the halves of the curve
+    // overlap at every depth and nothing becomes flat before the depth limit, so every branch
+    // dies there; this ran for about 20 s in a sanitizer build.
+    const CubicBezier a(Point2(0, 0), Point2(7.764359926e31f, 2.0034422874f), Point2(2, 2), Point2(3, 0));
+    const CubicBezier b(Point2(0, 1), Point2(1, 0), Point2(8.96831017e-44f, 8.96831017e-44f), Point2(3.0000152f, 1));
+    QElapsedTimer timer;
+    timer.start();
+    QVector<Point2> points;
+    QVector<float> params;
+    IntersectBeziers(a, b, 0.001f, points, params);
+    SelfIntersectBezier(a, 0.001f, points, params);
+    SelfIntersectBezier(b, 0.001f, points, params);
+    IntersectBeziers(a, a, 0.001f, points, params, 0.0f, 0.5f);
+    EXPECT_EQ(points.size(), params.size());
+    // An unoptimised sanitizer build on a loaded machine needs a few milliseconds here.
+    EXPECT_LT(timer.elapsed(), 500);
+}
+
+TEST(CubicBezier, ShallowCrossingOfLongCurvesIsStillFound)
+{
+    // The work bound must leave room for curves that run within half a millimetre of each other
+    // over three metres. Both have x(t) = 3000 t; b's y exceeds a's by 0.5 - 2t³, zero at
+    // t = 0.25^(1/3) = 0.62996, where y = 3000 t (1 - t) = 699.33.
+    const CubicBezier a(Point2(0, 0), Point2(1000, 1000), Point2(2000, 1000), Point2(3000, 0));
+    const CubicBezier b(Point2(0, 0.5f), Point2(1000, 1000.5f), Point2(2000, 1000.5f), Point2(3000, -1.5f));
+    QVector<Point2> points;
+    QVector<float> params;
+    ASSERT_TRUE(IntersectBeziers(a, b, 0.001f, points, params));
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_NEAR(params[0], 0.62996f, 0.0001f);
+    expectNear(points[0], Point2(1889.88f, 699.33f), 0.05f);
 }

@@ -840,3 +840,106 @@ TEST_F(AiImport, ValidPdfWithAnIndirectNullOpens)
     EXPECT_EQ(p->verts.size(), 3);
     EXPECT_NEAR(p->verts[2].pos.y, 25.4f, 1e-3);
 }
+
+namespace {
+
+QByteArray foreignFile(const char *name)
+{
+    QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(AiImport, TokensOnLinesOfTheirOwnAreRead)
+{
+    // Object headers, dictionaries and content operators one token per line; clean under
+    // qpdf --check, and poppler draws the path M 72 72 L 144 72 L 144 144 (points).
+    const QByteArray file = foreignFile("pdf-token-per-line.pdf");
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(import(file)) << translator->nullMessage.toStdString();
+    const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
+    ASSERT_EQ(leaves.size(), 1);
+    ASSERT_EQ(leaves.first()->type(), Shape::Kind_Path);
+    auto *p = static_cast<PathShape *>(leaves.first());
+    ASSERT_EQ(p->verts.size(), 3);
+    EXPECT_NEAR(p->verts[0].pos.x, 25.4f, 1e-3);
+    EXPECT_NEAR(p->verts[0].pos.y, 25.4f, 1e-3);
+    EXPECT_NEAR(p->verts[2].pos.x, 50.8f, 1e-3);
+    EXPECT_NEAR(p->verts[2].pos.y, 50.8f, 1e-3);
+
+    // The same header split at other line ends and blanks.
+    const QByteArray page = "<< /Type /Page /Contents 4 0 R >>";
+    for (const QByteArray &header : {QByteArray("3 0\nobj\n"), QByteArray("3\r\n0 obj\n"), QByteArray("3\t0\tobj\n"),
+                                     QByteArray("3\n\n0\n\nobj\n")}) {
+        const QByteArray text = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
+                                + header + page + "\nendobj\n4 0 obj\n" + lineAt(0) + "\nendobj\n%%EOF\n";
+        EXPECT_TRUE(import(text)) << header.toStdString();
+    }
+}
+
+TEST_F(AiImport, FormThatPaintsNothingLeavesTheBoxAlone)
+{
+    // A line from (100, 150) to (200, 150) points and a form whose content is "q Q"; poppler
+    // draws only the line. An empty group for the form would put the box's corner at the origin.
+    const QByteArray file = foreignFile("pdf-empty-form.pdf");
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(import(file));
+    auto *g = static_cast<GroupShape *>(result.get());
+    EXPECT_EQ(g->childCount(), 1);
+    const Rect2 box = g->boundingBox();
+    EXPECT_NEAR(box.x, 100 * 0.35277778, 1e-3);
+    EXPECT_NEAR(box.y, 150 * 0.35277778, 1e-3);
+    EXPECT_NEAR(box.width, 100 * 0.35277778, 1e-3);
+    EXPECT_NEAR(box.height, 0, 1e-3);
+
+    // Forms nested inside each other that all paint nothing import nothing, with the reason.
+    const QByteArray nested = pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        "<< /Type /Page /Resources << /XObject << /Fm0 5 0 R >> >> /Contents 4 0 R >>",
+        stream("/Fm0 Do"),
+        stream("q /Fm1 Do Q", " /Subtype /Form /Resources << /XObject << /Fm1 6 0 R >> >>"),
+        stream("0 0 m", " /Subtype /Form"),
+    });
+    EXPECT_FALSE(import(nested));
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_NoContent);
+    EXPECT_TRUE(translator->nullMessage.contains(QLatin1String("holds no vector content")));
+}
+
+TEST_F(AiImport, ContentReadsTheSameWithOneTokenPerLine)
+{
+    // Each content stream once on one line and once with every token on a line of its own:
+    // the same paths at the same points. The point is that of the path's first vertex, in
+    // millimetres (72 points are 25.4 mm).
+    const struct { const char *name; const char *content; int paths; float x, y; } cases[] = {
+        {"line", "72 144 m 144 144 l S", 1, 25.4f, 50.8f},
+        {"marked content with properties", "/OC /MC0 BDC 72 144 m 144 144 l S EMC", 1, 25.4f, 50.8f},
+        {"marked content with a dictionary", "/Span << /MCID 0 >> BDC 72 144 m 144 144 l S EMC", 1, 25.4f, 50.8f},
+        {"matrix and state", "q 1 0 0 1 72 0 cm 0 144 m 72 144 l S Q", 1, 25.4f, 50.8f},
+        {"rectangle and colour", "1 0 0 RG 72 144 72 72 re S", 1, 25.4f, 50.8f},
+        {"curve and width", "2 w 72 144 m 100 200 120 200 144 144 c S", 1, 25.4f, 50.8f},
+        {"text between paths", "72 144 m 144 144 l S BT /F1 12 Tf (a b) Tj ET 72 72 m 144 72 l S", 2, 25.4f, 50.8f},
+        {"dash array", "[3 2] 0 d 72 144 m 144 144 l S", 1, 25.4f, 50.8f},
+        {"cmyk colour", "0 0 0 1 K 72 144 m 144 144 l S", 1, 25.4f, 50.8f},
+        {"colour space", "/CS0 cs 0.5 sc 72 144 m 144 144 l f", 1, 25.4f, 50.8f},
+    };
+    const QByteArray head = "<< /Type /Page /Contents 4 0 R >>";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray perLine = c.content;
+        perLine.replace(' ', '\n');
+        for (const QByteArray &content : {QByteArray(c.content), perLine}) {
+            ASSERT_TRUE(import(pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                    head, stream(content)})))
+                << content.toStdString();
+            const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
+            ASSERT_EQ(leaves.size(), c.paths) << content.toStdString();
+            ASSERT_EQ(leaves.first()->type(), Shape::Kind_Path);
+            const Point2 first = static_cast<PathShape *>(leaves.first())->verts[0].pos;
+            EXPECT_NEAR(first.x, c.x, 1e-3) << content.toStdString();
+            EXPECT_NEAR(first.y, c.y, 1e-3) << content.toStdString();
+        }
+    }
+}

@@ -1,6 +1,8 @@
 // G-code read into one path of cutting moves: units, modes, power steps, comments and limits.
 #include "GCodeTranslator.h"
 
+#include "CubicBezier.h"
+
 #include "LayerLists.h"
 #include "Palette.h"
 #include "PathShape.h"
@@ -64,7 +66,11 @@ TEST_F(GCodeImport, CuttingMovesOfTheFile)
         {"fan after Marlin", "; Marlin\nG21\nM106\nG1 X10 S100\n", {"0,0-10,0"}},
         {"Marlin and Smoothieware", "; Marlin Smoothieware\nG21\nM106\nG1 X10 S100\n", {}},
         {"comments after bounds are not read", "; Bounds: X0\n; Marlin\nG21\nM106\nG1 X10 S100\n", {}},
-        {"arcs keep the position", "G21 M3 S1\nG1 X5\nG2 X10 Y10 I5 J0\nG1 X5 Y5\n", {"0,0-5,0", "5,0-5,5"}},
+        {"an arc moves the position", "G21\nG0 X5\nG2 X15 Y0 I5 J0\nM3 S1\nG1 X15 Y5\n", {"15,0-15,5"}},
+        {"an arc without centre or radius moves nowhere", "G21 M3 S1\nG2 X20 Y0\nG1 X5\n", {"0,0-5,0"}},
+        {"a radius shorter than half the chord moves nowhere", "G21 M3 S1\nG2 X20 Y0 R5\nG1 X5\n", {"0,0-5,0"}},
+        {"G4 is a dwell, the motion mode stays", "G21 M3 S1\nG1 X10\nG4 P0.5\nX20\n", {"0,0-10,0", "10,0-20,0"}},
+        {"G91.1 is the arc-centre mode, not G91", "G21 G91.1 M3 S1\nG1 X10\nG1 X20\n", {"0,0-10,0", "10,0-20,0"}},
         {"lower case ignored", "G21 M3 S1\ng1 x10\nG1 X3\n", {"0,0-3,0"}},
         {"a comment ends the line", "G21 M3 S1\nG1 X10 (comment) Y5\n", {"0,0-10,0"}},
         {"capital E is a word", "G21 M3 S1\nG1 X1.5E2\n", {"0,0-1.5,0"}},
@@ -82,6 +88,80 @@ TEST_F(GCodeImport, CuttingMovesOfTheFile)
     };
     for (const auto &c : cases)
         EXPECT_EQ(segments(c.text), c.expected) << c.name;
+}
+
+// What a controller cuts for an arc: its box (from points along the curves), where it starts and
+// ends, and that every curve point lies on the circle; every value worked by hand.
+TEST_F(GCodeImport, ArcsAreDrawnAsTheControllerCutsThem)
+{
+    const struct {
+        const char *name;
+        const char *text;
+        float minX, minY, maxX, maxY;
+        Point2 centre;
+        float radius;
+        int cubics;
+    } cases[] = {
+        {"G2 with I J, clockwise over the top", "G21 M3 S100\nG2 X20 Y0 I10 J0\n", 0, 0, 20, 10, {10, 0}, 10, 2},
+        {"G3 with I J, counter-clockwise below", "G21 M3 S100\nG3 X20 Y0 I10 J0\n", 0, -10, 20, 0, {10, 0}, 10, 2},
+        {"R gives the minor arc", "G21 M3 S100\nG2 X10 Y10 R10\n", 0, 0, 10, 10, {10, 0}, 10, 1},
+        {"negative R gives the major arc", "G21 M3 S100\nG2 X10 Y10 R-10\n", -10, 0, 10, 20, {0, 10}, 10, 3},
+        {"end at the start is a full circle", "G21\nG0 X10\nM3 S100\nG2 X10 Y0 I10 J0\n", 10, -10, 30, 10, {20, 0}, 10, 4},
+        {"G90.1 names the centre itself", "G21 G90.1\nG0 X10\nM3 S100\nG2 X30 Y0 I20 J0\n", 10, 0, 30, 10, {20, 0}, 10, 2},
+        {"inches scale the centre too", "G20 M3 S100\nG2 X1 Y0 I0.5 J0\n", 0, 0, 25.4f, 12.7f, {12.7f, 0}, 12.7f, 2},
+        {"relative end point", "G21 G91\nG0 X10\nM3 S100\nG3 X10 Y10 I0 J10\n", 10, 0, 20, 10, {10, 10}, 10, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        translator = std::make_unique<GCodeTranslator>();
+        const QByteArray text(c.text);
+        std::unique_ptr<Shape> s(translator->importShapes(text.constData(), text.size()));
+        ASSERT_TRUE(s);
+        auto *p = static_cast<PathShape *>(s.get());
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        int cubics = 0;
+        for (const PathPrim &prim : p->prims) {
+            ASSERT_EQ(prim.kind, int(PathPrim::Cubic));
+            ++cubics;
+            const CubicBezier curve = p->cubicOf(prim, Transform2());
+            for (int i = 0; i <= 64; ++i) {
+                const Point2 q = CubicBezierPoint(curve, float(i) / 64);
+                EXPECT_NEAR((q - c.centre).length(), c.radius, c.radius * 0.001f);
+                minX = std::min(minX, q.x);
+                minY = std::min(minY, q.y);
+                maxX = std::max(maxX, q.x);
+                maxY = std::max(maxY, q.y);
+            }
+        }
+        EXPECT_EQ(cubics, c.cubics);
+        EXPECT_NEAR(minX, c.minX, 0.01f);
+        EXPECT_NEAR(minY, c.minY, 0.01f);
+        EXPECT_NEAR(maxX, c.maxX, 0.01f);
+        EXPECT_NEAR(maxY, c.maxY, 0.01f);
+    }
+}
+
+TEST_F(GCodeImport, MovesAfterAnArcStartWhereItEnds)
+{
+    // A D shape: a line, a half circle bulging to x = 20, and back. With the arc left out the
+    // next line starts at (10, 0) and the shape is 10 x 20 mm.
+    translator = std::make_unique<GCodeTranslator>();
+    const QByteArray text = "G21 M3 S100\nG1 X10 Y0\nG3 X10 Y20 I0 J10\nG1 X0 Y20\nG1 X0 Y0\n";
+    std::unique_ptr<Shape> s(translator->importShapes(text.constData(), text.size()));
+    ASSERT_TRUE(s);
+    auto *p = static_cast<PathShape *>(s.get());
+    ASSERT_EQ(p->prims.size(), 5);
+    EXPECT_EQ(p->prims[0].kind, int(PathPrim::Line));
+    EXPECT_EQ(p->prims[3].kind, int(PathPrim::Line));
+    EXPECT_EQ(p->verts[p->prims[3].start].pos, Point2(10, 20));
+    EXPECT_EQ(p->verts[p->prims[4].end].pos, Point2(0, 0));
+    // One connected run: each primitive starts where the one before ends.
+    for (int i = 1; i < p->prims.size(); ++i)
+        EXPECT_EQ(p->prims[i].start, p->prims[i - 1].end);
+    // The two quarters meet on the far side of the circle.
+    EXPECT_EQ(p->verts[p->prims[1].end].pos, Point2(20, 10));
+    EXPECT_DOUBLE_EQ(translator->x, 0);
+    EXPECT_DOUBLE_EQ(translator->y, 0);
 }
 
 TEST_F(GCodeImport, PowerAndLayerAfterSteps)

@@ -98,6 +98,10 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         // The outermost x and y do not move the drawing; a nested viewport's do.
         {"svg-root-offset.svg", 2, 10, -60, 60, -10, {qRgb(0, 0, 0)}},
         {"svg-subpaths.svg", 2, 0, 0, 30, 0, {qRgb(0, 0, 0)}},
+        // Transparent paints nothing; a bad colour or an unknown word is as if not given.
+        {"svg-paint-fallback.svg", 3, 30, -20, 80, -10, {qRgb(0, 0, 0), qRgb(0, 0, 255)}},
+        // A use of an svg element draws its content, in defs or drawn itself.
+        {"svg-use-svg.svg", 4, 10, -40, 70, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -139,6 +143,55 @@ TEST_F(SvgForeignFixtures, ColourSyntaxes)
         QColor c;
         EXPECT_FALSE(parseSvgColor(QLatin1String(bad), c)) << bad;
     }
+}
+
+TEST_F(SvgForeignFixtures, PaintThatIsNoneTransparentOrInvalid)
+{
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
+    const struct
+    {
+        const char *name;
+        const char *body;
+        QVector<QRgb> colours;   // empty: nothing imported
+    } rows[] = {
+        {"transparent fill", "<rect width=\"5\" height=\"5\" fill=\"transparent\"/>", {}},
+        {"transparent in capitals", "<rect width=\"5\" height=\"5\" fill=\"TRANSPARENT\"/>", {}},
+        {"transparent stroke, red fill", "<rect width=\"5\" height=\"5\" stroke=\"transparent\" fill=\"#f00\"/>",
+         {qRgb(255, 0, 0)}},
+        {"style transparent stroke and fill", "<rect width=\"5\" height=\"5\" style=\"fill:transparent;stroke:transparent\"/>",
+         {}},
+        {"bad hexadecimal is black", "<rect width=\"5\" height=\"5\" fill=\"#xyz\"/>", {qRgb(0, 0, 0)}},
+        {"bad stroke, green fill", "<rect width=\"5\" height=\"5\" stroke=\"#12\" fill=\"#0f0\"/>", {qRgb(0, 255, 0)}},
+        {"unknown word takes the group's colour", "<g stroke=\"#00f\"><rect width=\"5\" height=\"5\" fill=\"bogus\"/></g>",
+         {qRgb(0, 0, 255)}},
+        {"inherit takes the group's colour", "<g fill=\"#f00\"><rect width=\"5\" height=\"5\" fill=\"inherit\"/></g>",
+         {qRgb(255, 0, 0)}},
+        {"a bad colour keeps an inherited none", "<g fill=\"none\"><rect width=\"5\" height=\"5\" fill=\"#xyz\"/></g>", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool imported = importText(head + row.body + "</svg>") != nullptr;
+        EXPECT_EQ(imported, !row.colours.isEmpty());
+        if (imported)
+            EXPECT_EQ(colours(), row.colours);
+    }
+}
+
+TEST_F(SvgForeignFixtures, UseOfAnSvgGivesItTheUseSize)
+{
+    // SVG lets the width and height of a use replace those of the svg it shows: the 5-unit
+    // view box then fills 20 x 20 at (30, 10). (librsvg 2.54 keeps the svg's own 10 x 10.)
+    const QByteArray text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                            "viewBox=\"0 0 100 100\"><defs><svg id=\"t\" width=\"10\" height=\"10\" "
+                            "viewBox=\"0 0 5 5\"><rect width=\"5\" height=\"5\"/></svg></defs>"
+                            "<use href=\"#t\" x=\"30\" y=\"10\" width=\"20\" height=\"20\"/></svg>";
+    ASSERT_TRUE(importText(text));
+    EXPECT_EQ(leaves().size(), 1);
+    const Rect2 box = tree->boundingBox();
+    EXPECT_NEAR(box.x, 30, 0.01);
+    EXPECT_NEAR(box.y, -30, 0.01);
+    EXPECT_NEAR(box.width, 20, 0.01);
+    EXPECT_NEAR(box.height, 20, 0.01);
 }
 
 TEST_F(SvgForeignFixtures, CurrentColorFollowsTheInheritedColour)
