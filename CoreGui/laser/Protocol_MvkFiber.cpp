@@ -640,8 +640,14 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
             sendLayerSettings(layer);
             previous = shape->cutSetting;
         }
-        const bool dots = layer.dotMode && shape->cutSetting->hasLine();
+        // An image in Dot Mode, which the image dialog offers on galvo devices, fires one dot a
+        // pixel as on JCZ boards: its dwell runs from the start to the end delay by the pixel's
+        // shade. As lines its dots are marks of no length, which burn nothing.
+        const bool imageDots = layer.type == 4 && shape->cutSetting->ditherMode == 11;
+        const bool dots = (layer.dotMode && shape->cutSetting->hasLine()) || imageDots;
         const int dotUs = dotDwellUs(layer.dotTime);
+        const double shortestUs = double(layer.startDelay) * 1000.0;
+        const double longestUs = double(layer.endDelay) * 1000.0;
         const int count = path->prims.size();
         const int nVerts = path->verts.size();
         auto vertex = [&](int index) { return path->verts.at(std::clamp(index, 0, nVerts - 1)).pos; };
@@ -657,7 +663,15 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
                     const PathPrim &prim = path->prims.at(k);
                     if (prim.start != last)
                         jump(vertex(prim.start));
-                    sdk(&QrxApi::laser_on_list, dotUs);
+                    if (imageDots) {
+                        const float f = path->verts.at(std::clamp(prim.start, 0, nVerts - 1)).cp1.x;
+                        const double shade = std::isfinite(f) ? std::clamp(double(f), 0.0, 1.0) : 0.0;
+                        const double us = std::trunc(shortestUs + (longestUs - shortestUs) * shade);
+                        if (us >= 1.0)
+                            sdk(&QrxApi::laser_on_list, int(std::min(us, 1e9)));
+                    } else {
+                        sdk(&QrxApi::laser_on_list, dotUs);
+                    }
                     last = prim.start;
                     progress.step();
                 }

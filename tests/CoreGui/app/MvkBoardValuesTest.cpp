@@ -162,6 +162,36 @@ TEST(MvkBoardValues, ADotLastsTheDotTime)
     }
 }
 
+// An image in Dot Mode (the image dialog offers it on galvo devices) fires one dot a pixel, its
+// dwell from the layer's start delay to its end delay by the pixel's shade: 0.1 to 0.5 ms at
+// shades 0, 0.5 and 1 is 100, 300 and 500 µs, each dot reached by a jump and nothing marked.
+// As a line each dot was a mark of no length, and the picture burnt nothing.
+TEST(MvkBoardValues, AnImageInDotModeFiresADotAPixelByItsShade)
+{
+    App app;
+    MvkOnBoard m(0);
+    ASSERT_TRUE(m.start());
+    Plan plan;
+    CutSetting *s = plan.setting("Image", 4, 500.0f, 50.0f);
+    s->ditherMode = 11;
+    s->subLayers.first().startDelay = 0.1f;
+    s->subLayers.first().endDelay = 0.5f;
+    // Three pixels of one row, the first vertex the row's start.
+    plan.raw(s, {{50.0f, 50.0f}, {50.1f, 50.0f}, {50.2f, 50.0f}}, {{0, 0}, {1, 1}, {2, 2}}, {0.0f, 0.5f, 1.0f});
+    ASSERT_TRUE(m.run(plan));
+    std::vector<std::uint32_t> dwells;
+    for (const SimGalvoBoard::Command &d : only(m.rig.board, Dwell))
+        dwells.push_back(be(d, 10, 2));
+    EXPECT_EQ(dwells, (std::vector<std::uint32_t>{100, 300, 500}));
+    EXPECT_TRUE(only(m.rig.board, LineTo).empty());
+    std::vector<double> xs;
+    for (const mvk_sandbox::Move &mv : mvk_sandbox::movesOf(m.rig.board.listCommands(), 0, 110.0))
+        xs.push_back(mv.xMm);
+    // The jumps to the three pixels, 0.1 mm apart about (55, 55), among the list's own jumps.
+    for (double x : {-5.0, -4.9, -4.8})
+        EXPECT_NE(std::find_if(xs.begin(), xs.end(), [x](double v) { return std::fabs(v - x) < 0.005; }), xs.end()) << x;
+}
+
 // The red-light frame on a field of 110 x 70 mm: the outline of a 20 mm square centred on the
 // field's centre (55, 35) is traced around the board's centre on both axes, at the device's
 // frame speed: each 2 mm mark of a side at 2000 mm/s takes 1000 steps of 1 µs. The pointer's
