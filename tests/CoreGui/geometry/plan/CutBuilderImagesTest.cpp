@@ -320,11 +320,11 @@ TEST(CutBuilderImages, AWholeBuildTakesBitmapsAndArraysIntoTheOrderedPlan)
                    .arg(double(box.y), 0, 'f', 2);
     }
     // The array's source and its copy, the image's scan lines (on the middles of the rows,
-    // runs placed as the row code places them), the bitmap of the line layer.
+    // runs from the picture's own left edge), the bitmap of the line layer.
     const QStringList expected{
         QStringLiteral("layer 0 kind 0 box 0.00,20.00"),
         QStringLiteral("layer 0 kind 0 box 15.00,20.00"),
-        QStringLiteral("layer 1 kind 0 box -0.50,0.50"),
+        QStringLiteral("layer 1 kind 0 box 0.00,0.50"),
         QStringLiteral("layer 2 kind 5 box 50.00,0.00"),
     };
     EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
