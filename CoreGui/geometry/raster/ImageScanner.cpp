@@ -44,7 +44,8 @@ bool ImageScanner::withinPixelBudget(float cols, float rows)
 {
     if (!(cols <= maxPixels && rows <= maxPixels))
         return false;
-    return pixelsAcross(cols, 1.0f) * pixelsAcross(rows, 1.0f) <= maxCanvasPixels;
+    // The canvas has the rounded size.
+    return std::round(double(cols)) * std::round(double(rows)) <= maxCanvasPixels;
 }
 
 void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
