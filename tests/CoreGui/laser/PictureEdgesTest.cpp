@@ -11,6 +11,7 @@
 #include "GCodeBurnMeter.h"
 #include "GroupShape.h"
 #include "JobParameters.h"
+#include "PictureShapes.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -21,12 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -161,18 +159,9 @@ public:
         s.overscan = false;
         s.bidir = true;
 
-        QImage image(picture.w, picture.h, QImage::Format_Grayscale8);
-        for (int r = 0; r < picture.h; ++r)
-            for (int c = 0; c < picture.w; ++c)
-                image.scanLine(r)[c] = picture.burnt(c, r) ? 0 : 255;
-        image.setDotsPerMeterX(int(std::lround(1000.0 / pixelMm)));
-        image.setDotsPerMeterY(int(std::lround(1000.0 / pixelMm)));
-        auto *bitmap = new BitmapShape;
-        bitmap->cutSetting = &setting;
-        EXPECT_TRUE(bitmap->setImage(image, false, false, false));
-        bitmap->setTransform(Transform2::fromTranslation(
-                Point2(float(picture.x + picture.w * pixelMm * 0.5),
-                       float(picture.y + picture.h * pixelMm * 0.5))));
+        BitmapShape *bitmap = bitmapAt(
+                &setting, float(picture.x), float(picture.y), picture.w, picture.h,
+                [&picture](int c, int r) { return picture.burnt(c, r) ? 0 : 255; }, float(pixelMm));
         if (option.grouped) {
             auto *group = new GroupShape;
             group->addChild(bitmap, false);
