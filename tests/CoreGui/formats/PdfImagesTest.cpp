@@ -166,9 +166,17 @@ TEST(PdfImages, SoftMasksOfTheImageSizeOnly)
 // reaches such a picture as it reaches a grey one.
 TEST(PdfImages, TwoMaskedPicturesStayTwoThroughSaveAndReopen)
 {
-    Prefs prefs;
-    GlobalPrefs = &prefs;
-    ASSERT_TRUE(prefs.shareImages);
+    struct Globals
+    {
+        Globals() { GlobalPrefs = &prefs; }
+        ~Globals()
+        {
+            CurrentDocument = nullptr;
+            GlobalPrefs = nullptr;
+        }
+        Prefs prefs;
+    } globals;
+    ASSERT_TRUE(globals.prefs.shareImages);
     TestLayers layers;
     // 8 x 2 grey pictures, alike in their left four columns; one mask for both, half opaque.
     const QByteArray left("\x10\x40\x80\xc0", 4);
@@ -233,8 +241,6 @@ TEST(PdfImages, TwoMaskedPicturesStayTwoThroughSaveAndReopen)
     EXPECT_EQ(greyAt(*back[0]->sourceImage, 2, 0), greyAt(*back[1]->sourceImage, 2, 0));
     EXPECT_FLOAT_EQ(back[0]->gamma, 2.0f);
     EXPECT_NEAR(greyAt(back[0]->outputImage(), 2, 0), 64, 3);
-    CurrentDocument = nullptr;
-    GlobalPrefs = nullptr;
 }
 
 TEST(PdfImages, PlacedThroughTheCurrentTransformation)
