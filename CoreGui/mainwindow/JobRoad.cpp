@@ -16,6 +16,7 @@
 #include "MachineFiles.h"
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
+#include "PathShape.h"
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
@@ -37,6 +38,20 @@ namespace {
 constexpr float ContainTolerance = 0.0002f;
 constexpr float Unbounded = 1e10f;
 constexpr float FastPauseSeconds = 0.1f;
+
+// Whether the plan burns anything: a path with a primitive (a dot is a primitive from a vertex
+// to itself), or a shape of another kind, which the protocol cuts as itself. A picture whose
+// every pixel is white leaves an empty scan, and its job would be header and trailer alone.
+bool planBurns(const CutBuilder &plan)
+{
+    for (const Shape *s : plan.output) {
+        if (!s)
+            continue;
+        if (s->type() != Shape::Kind_Path || !static_cast<const PathShape *>(s)->prims.isEmpty())
+            return true;
+    }
+    return false;
+}
 
 float deviceFloat(DeviceProfile *device, const char *key, float fallback)
 {
@@ -599,6 +614,14 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
     setInProgress(false);
     if (plan.cancelled)
         return false;
+    if ((mode == Mode_Start || mode == Mode_Send || mode == Mode_Save) && !planBurns(plan)) {
+        ShowWarningMessage(tr("Nothing to burn"),
+                           tr("The job burns nothing: its shapes and pictures leave no cut or scan "
+                              "line at their layers' settings. Nothing was sent or saved."),
+                           false, true, m_ctx.parent);
+        hasCustomStart = false;
+        return false;
+    }
 
     const bool check = mode == Mode_Plan || mode == Mode_Start
                        || (mode == Mode_Save && (panel.startFrom == UserOrigin || panel.startFrom == AbsoluteCoords));

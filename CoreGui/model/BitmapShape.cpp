@@ -79,6 +79,15 @@ bool isFourBytePixel(const QImage &image)
     return image.depth() == 32;
 }
 
+// The picture as the tonal table and the enhancement read it: grey, or unpremultiplied ARGB32.
+// A soft-masked PDF picture arrives premultiplied, and its first byte is no grey value.
+QImage tonalFormat(const QImage &image)
+{
+    if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_ARGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
 BitmapShape::BitmapShape()
@@ -709,12 +718,10 @@ bool BitmapShape::replaceFromFile(const QString &path, bool fit, bool applyFit)
 QImage BitmapShape::outputImage()
 {
     if ((reprocess || maskChanged) && sourceImage) {
-        const bool tonal = sourceImage->format() == QImage::Format_Grayscale8
-                || sourceImage->format() == QImage::Format_ARGB32;
-        if (tonal && (brightness != 0.0f || contrast != 0.0f || gamma != 1.0f)) {
+        if (brightness != 0.0f || contrast != 0.0f || gamma != 1.0f) {
             applyAdjustments();
         } else {
-            adjustedImage = *sourceImage;
+            adjustedImage = enhanceRadius > 0 ? tonalFormat(*sourceImage) : *sourceImage;
             cachedGamma = gamma;
             cachedBrightness = brightness;
             cachedContrast = contrast;
@@ -759,7 +766,9 @@ void BitmapShape::applyAdjustments()
     // The last result is overwritten in place when nothing else holds it: a fresh copy of a
     // large picture on every slider step costs more in page faults than the table does.
     processedImage = QImage();
-    const QImage &source = *sourceImage;
+    const QImage source = tonalFormat(*sourceImage);
+    if (source.isNull())
+        return;
     if (adjustedImage.size() != source.size() || adjustedImage.format() != source.format()
         || !adjustedImage.isDetached())
         adjustedImage = QImage(source.size(), source.format());
@@ -776,8 +785,11 @@ void BitmapShape::applyAdjustments()
             for (int x = 0; x < w; ++x) {
                 const uchar *src = in + x * 4;
                 uchar *px = line + x * 4;
-                const uchar v = table[src[0]];
-                px[0] = px[1] = px[2] = v;
+                // Each colour byte through the table: a grey pixel's three are equal, and a
+                // colour picture keeps its colours.
+                px[0] = table[src[0]];
+                px[1] = table[src[1]];
+                px[2] = table[src[2]];
                 px[3] = src[3];
             }
         } else {

@@ -19,12 +19,19 @@ QString ImageCache::imageHash(const QImage &image)
     hasher.addData(QByteArray::number(w));
     hasher.addData(QByteArray::number(h));
     hasher.addData(QString::number(image.devicePixelRatio(), 'g', 6).toUtf8());
-    // Only the pixels of a line count, never its padding; a line is never read past its end
-    // whatever the pixel depth.
-    const int perPixel = (image.format() == QImage::Format_ARGB32
-                          || image.format() == QImage::Format_RGB32) ? 4 : 1;
-    const qsizetype wanted = image.depth() >= 8 ? qsizetype(w) * perPixel
-                                                : (qsizetype(w) * image.depth() + 7) / 8;
+    // Every byte of a line's pixels counts, whatever the format, but never the padding: a
+    // premultiplied picture has four bytes a pixel, and two that agree only in their first
+    // quarter are different pictures. Beyond grey and 32-bit RGB the format and the colour table
+    // count too, so equal bytes of another meaning stay apart. Hashes are never written to a
+    // file (the project numbers them), so no stored project depends on the digest.
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_Grayscale8 && format != QImage::Format_ARGB32
+        && format != QImage::Format_RGB32) {
+        hasher.addData(QByteArray::number(int(format)));
+        for (QRgb c : image.colorTable())
+            hasher.addData(QByteArray::number(c, 16));
+    }
+    const qsizetype wanted = (qsizetype(w) * image.depth() + 7) / 8;
     const qsizetype lineBytes = std::min<qsizetype>(wanted, image.bytesPerLine());
     for (int y = 0; y < h; ++y)
         hasher.addData(reinterpret_cast<const char *>(image.constScanLine(y)), int(lineBytes));

@@ -44,7 +44,8 @@ bool ImageScanner::withinPixelBudget(float cols, float rows)
 {
     if (!(cols <= maxPixels && rows <= maxPixels))
         return false;
-    return double(int(cols)) * double(int(rows)) <= maxCanvasPixels;
+    // The canvas has the rounded size.
+    return std::round(double(cols)) * std::round(double(rows)) <= maxCanvasPixels;
 }
 
 void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
@@ -61,7 +62,9 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
             B.include(T.map(v.pos));
         const float cols = B.width / p;
         const float rows = B.height / p;
-        if (!(cols <= maxPixels && rows <= maxPixels) || int(cols) < 1 || int(rows) < 1)
+        const int canvasCols = int(pixelsAcross(B.width, p));
+        const int canvasRows = int(pixelsAcross(B.height, p));
+        if (!(cols <= maxPixels && rows <= maxPixels) || canvasCols < 1 || canvasRows < 1)
             return;
         if (!withinPixelBudget(cols, rows)) {
             if (DebugLogging())
@@ -90,7 +93,7 @@ void ImageScanner::GenerateTargetImage(BitmapShape *bitmap, float p)
         M.translate(-(M.dx() - std::trunc(M.dx())), -(M.dy() - std::trunc(M.dy())));
 
         QImage canvas;
-        const QSize canvasSize{int(cols), int(rows)};
+        const QSize canvasSize{canvasCols, canvasRows};
         if (canvasCache && canvasCache->size() == canvasSize && canvasCache->format() == QImage::Format_ARGB32)
             std::swap(canvas, *canvasCache);
         else
@@ -280,9 +283,9 @@ void ImageScanner::scanImages(const QList<Shape *> &bitmaps, float scanAngle, bo
                 const float a = J * q + E->bounds.x;
                 const float b = K * q + E->bounds.x;
                 for (const Span &piece : subtractCoveredSpans(covered, a, b)) {
-                    int k = int((piece.a - E->bounds.x) / q);
-                    const float end = (piece.b - E->bounds.x) / q;
-                    const int last = std::min(int(std::trunc(end)), w);
+                    int k = pixelReached((double(piece.a) - E->bounds.x) / q);
+                    const int last =
+                            std::min(pixelReached((double(piece.b) - E->bounds.x) / q), w);
                     while (k < last) {
                         const bool white = grey ? irow[k] == 255 : bitSet(irow, k);
                         if (white) {

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <cmath>
+
 class BitmapShape;
 class CutSetting;
 
@@ -27,4 +29,18 @@ RasterBitmap rasterBitmapOf(BitmapShape *bitmap);
 inline bool bitSet(const uchar *row, int x)
 {
     return (row[x >> 3] >> (x & 7)) & 1;
+}
+
+// Whole pixels of one pitch across an extent, rounded: 3.7 mm at 0.1 mm is 36.999996 in float,
+// and a truncated 36 would leave the picture's last row or column unburnt. Every scan counts so.
+inline double pixelsAcross(float extentMm, float pitchMm)
+{
+    return std::round(double(extentMm) / double(pitchMm));
+}
+
+// The pixel a position counted in pixels has reached: float arithmetic leaves a run that ends
+// on pixel 37 at 36.999998, which must still reach it.
+inline int pixelReached(double pixels)
+{
+    return int(std::floor(pixels + 0.01));
 }

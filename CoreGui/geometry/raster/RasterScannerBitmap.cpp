@@ -90,13 +90,6 @@ void drawInto(QImage &target, const RasterBitmap &bitmap, const QTransform &t, b
     painter.drawImage(0, 0, bitmap.image);
 }
 
-// Whole pixels of one line interval across an extent, rounded: 20 mm at 0.1 mm is 199.99999 in
-// binary, and a truncated 199 would leave the picture's last row and column unburnt.
-double pixelsAcross(float extentMm, float interval)
-{
-    return std::round(double(extentMm) / double(interval));
-}
-
 float pixelPitch(const CutSetting *setting, float interval)
 {
     if (!setting || setting->passThrough || !(setting->dpi > 0.0f))
@@ -245,10 +238,12 @@ void RasterScanner::scanBitmap(const RasterBitmap &bitmap)
         rampBitmap(mono, bitmap, int(main.rampLength / p));
         return;
     }
+    // Pixel k covers [k p, (k + 1) p) from the picture's left edge, where the merged image scan
+    // burns it too; the picture is centred on the scan frame's origin.
     if (eightBits)
-        addMonoRows(mono, p / 8.0f, float(mono.width() / 8 + 1) * p * 0.5f, bitmap.powerScale);
+        addMonoRows(mono, p / 8.0f, float(mono.width() / 8) * p * 0.5f, bitmap.powerScale);
     else
-        addMonoRows(mono, p, float(mono.width() + 1) * p * 0.5f, bitmap.powerScale);
+        addMonoRows(mono, p, float(mono.width()) * p * 0.5f, bitmap.powerScale);
 }
 
 void RasterScanner::scanGreyBitmap(const RasterBitmap &bitmap)

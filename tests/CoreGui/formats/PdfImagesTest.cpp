@@ -7,11 +7,16 @@
 
 #include "BitmapShape.h"
 #include "GroupShape.h"
+#include "ImageCache.h"
 #include "PdfTestSupport.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectFileFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -153,6 +158,89 @@ TEST(PdfImages, SoftMasksOfTheImageSizeOnly)
     std::unique_ptr<Shape> plain(d.t.importImageXObject(pdfStream(d.t.object(4))->dictionary, pdfStream(d.t.object(4))->data));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(static_cast<BitmapShape *>(plain.get())->outputImage().hasAlphaChannel());
+}
+
+// Two soft-masked pictures of one size that differ only in their right halves stay two
+// pictures in the project's image cache, in the saved file and after reopening it; a masked
+// picture is kept premultiplied, four bytes a pixel, and every byte tells them apart. Gamma
+// reaches such a picture as it reaches a grey one.
+TEST(PdfImages, TwoMaskedPicturesStayTwoThroughSaveAndReopen)
+{
+    struct Globals
+    {
+        Globals() { GlobalPrefs = &prefs; }
+        ~Globals()
+        {
+            CurrentDocument = nullptr;
+            GlobalPrefs = nullptr;
+        }
+        Prefs prefs;
+    } globals;
+    ASSERT_TRUE(globals.prefs.shareImages);
+    TestLayers layers;
+    // 8 x 2 grey pictures, alike in their left four columns; one mask for both, half opaque.
+    const QByteArray left("\x10\x40\x80\xc0", 4);
+    const QByteArray a = left + QByteArray("\x20\x20\x20\x20", 4);
+    const QByteArray b = left + QByteArray("\xe0\xe0\xe0\xe0", 4);
+    const QByteArray mask = imageObject(3, "/Width 8 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                                        QByteArray(16, '\xff').replace(8, 8, QByteArray(8, '\x80')));
+    const QByteArray dict = "/Width 8 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 3 0 R";
+    PdfDoc d(mask + imageObject(1, dict, a + a) + imageObject(2, dict, b + b));
+    ASSERT_TRUE(d.ok);
+
+    ProjectDocument source;
+    CurrentDocument = &source;
+    BitmapShape *pictures[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        PDFObject_Stream *s = pdfStream(d.t.object(i + 1));
+        ASSERT_NE(s, nullptr);
+        Shape *shape = d.t.importImageXObject(s->dictionary, s->data);
+        ASSERT_NE(shape, nullptr);
+        pictures[i] = static_cast<BitmapShape *>(shape);
+        pictures[i]->cutSetting = imageLayers.at(3);
+        source.addShape(pictures[i], false);
+    }
+    ASSERT_NE(pictures[0]->sourceImage, nullptr);
+    EXPECT_EQ(pictures[0]->sourceImage->depth(), 32);
+    EXPECT_NE(pictures[0]->sourceImage, pictures[1]->sourceImage);
+    EXPECT_NE(pictures[0]->sourceHash, pictures[1]->sourceHash);
+    EXPECT_EQ(source.imageCache.size(), 2);
+
+    // Gamma 2 darkens a mid grey: 0x80 becomes about 128^2 / 255 = 64, whatever the alpha.
+    auto greyAt = [](const QImage &img, int x, int y) { return qGray(img.convertToFormat(QImage::Format_ARGB32).pixel(x, y)); };
+    const int before = greyAt(pictures[0]->outputImage(), 2, 0);
+    pictures[0]->gamma = 2.0f;
+    pictures[0]->reprocess = true;
+    const int after = greyAt(pictures[0]->outputImage(), 2, 0);
+    EXPECT_NEAR(before, 0x80, 2);
+    EXPECT_NEAR(after, 64, 3);
+    EXPECT_NEAR(greyAt(pictures[0]->outputImage(), 2, 1), 64, 3) << "the half transparent row";
+
+    const QString text = QString::fromUtf8(saveToBytes(source, 1));
+    EXPECT_EQ(text.count(QLatin1String("Data=")), 2);
+    QStringList ids;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("SourceHash=\"([0-9]+)\"")).globalMatch(text);
+    while (it.hasNext())
+        ids << it.next().captured(1);
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_NE(ids.at(0), ids.at(1));
+
+    ProjectDocument loaded;
+    CurrentDocument = &loaded;
+    ASSERT_TRUE(readFromBytes(loaded, text.toUtf8()));
+    QVector<BitmapShape *> back;
+    for (Shape *s : loaded.allShapes(false))
+        if (s->type() == Shape::Kind_Bitmap)
+            back << static_cast<BitmapShape *>(s);
+    ASSERT_EQ(back.size(), 2);
+    ASSERT_TRUE(back[0]->sourceImage && back[1]->sourceImage);
+    EXPECT_NE(back[0]->sourceImage, back[1]->sourceImage);
+    // The right halves are their own again, the left halves alike; the gamma still applies.
+    EXPECT_NEAR(greyAt(*back[0]->sourceImage, 6, 0), 0x20, 2);
+    EXPECT_NEAR(greyAt(*back[1]->sourceImage, 6, 0), 0xe0, 2);
+    EXPECT_EQ(greyAt(*back[0]->sourceImage, 2, 0), greyAt(*back[1]->sourceImage, 2, 0));
+    EXPECT_FLOAT_EQ(back[0]->gamma, 2.0f);
+    EXPECT_NEAR(greyAt(back[0]->outputImage(), 2, 0), 64, 3);
 }
 
 TEST(PdfImages, PlacedThroughTheCurrentTransformation)

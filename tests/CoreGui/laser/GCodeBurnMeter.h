@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Plays G-code as a laser-mode controller does and measures how far the head moves with the
 // beam on and a power above 0. A power word is an S word, or Q of an analogue output;
@@ -14,6 +15,12 @@
 // set on the machine, taken as above 0.
 struct BurnMeter
 {
+    // One move made burning, in the order played.
+    struct Burn
+    {
+        double x0, y0, x1, y1, power;
+    };
+    std::vector<Burn> burns;
     double burntMm = 0.0;
     double highestBurnPower = 0.0;   // the highest power word that moved the head burning
     double x = 0.0, y = 0.0;
@@ -63,6 +70,7 @@ struct BurnMeter
             }
             if (moves && motion == 1 && on && power != 0.0) {
                 burntMm += std::hypot(nx - x, ny - y);
+                burns.push_back({x, y, nx, ny, power});
                 highestBurnPower = std::max(highestBurnPower, power);
             }
             x = nx;

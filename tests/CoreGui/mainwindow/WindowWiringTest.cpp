@@ -450,3 +450,47 @@ TEST_F(WindowWiring, RubberBandOutlineFollowsThePrintAndCutAlignment)
     EXPECT_NEAR(outline.width, 10.0f, 0.01f);
     EXPECT_NEAR(outline.height, 10.0f, 0.01f);
 }
+
+// A picture white to its edges burns nothing: the user who goes on past the little-to-burn
+// question is told so, and no job is written (a GRBL controller refuses the lone "G1 S0" of an
+// empty job with an error, and nothing would say why). No file dialog opens: the script would
+// report it as unexpected.
+TEST_F(WindowWiring, SavingAJobThatBurnsNothingSaysSoAndWritesNoFile)
+{
+    registerConnectionKinds();
+    auto *grbl = new DeviceProfile;
+    grbl->Name = QStringLiteral("GRBL");
+    grbl->DisplayName = QStringLiteral("Shop GRBL");
+    grbl->Width = 300;
+    grbl->Height = 200;
+    grbl->HomeOnStartup = false;
+    prefs().deviceList.append(grbl);
+    SendLaserEvent(LE_DeviceListChanged);
+    QCoreApplication::sendPostedEvents();
+    auto *devices = child<QDeviceComboBox>("cbDeviceList");
+    const int entry = devices->findText(QStringLiteral("Shop GRBL"));
+    ASSERT_GE(entry, 0);
+    devices->setCurrentIndex(entry);
+    ASSERT_EQ(CurrentDevice, grbl);
+    ASSERT_NE(CurrentProtocol, nullptr);
+    QImage white(37, 23, QImage::Format_Grayscale8);
+    white.fill(255);
+    white.setDotsPerMeterX(10000);
+    white.setDotsPerMeterY(10000);
+    auto *picture = new BitmapShape;
+    ASSERT_TRUE(picture->setImage(white, false, false, false));
+    picture->cutSetting = layerCutSetting(0, true);
+    picture->setTransform(Transform2::fromTranslation(Point2(20, 20)));
+    CurrentDocument->addShape(picture, true);
+
+    const int before = script.questions().size();
+    script.answerMessage(true); // "Little to burn": continue
+    child<QAction>("actionSave_cut_file")->trigger();
+    QStringList titles;
+    for (int i = before; i < script.questions().size(); ++i)
+        titles << script.questions().at(i).title;
+    EXPECT_EQ(titles.join(QStringLiteral(" | ")).toStdString(), "Little to burn | Nothing to burn");
+    EXPECT_EQ(script.questions().last().text.toStdString(),
+              "The job burns nothing: its shapes and pictures leave no cut or scan line at their "
+              "layers' settings. Nothing was sent or saved.");
+}

@@ -189,6 +189,41 @@ TEST(BitmapShapeAdjustments, RepeatedStepsReuseTheBufferButNeverAHeldResult)
     }
 }
 
+// Gamma reaches every four-byte picture: a premultiplied one (a soft-masked PDF picture) is read
+// unpremultiplied, and a colour one kept in colour keeps its colours, each channel through the
+// table. Gamma 2 takes v to about v^2 / 255: 128 to 64, 200 to 157, 100 to 39, 50 to 10.
+TEST(BitmapShapeAdjustments, EveryFourBytePictureIsAdjustedAndKeepsItsColours)
+{
+    struct Row
+    {
+        const char *name;
+        QImage::Format format;
+        QRgb pixel;   // unpremultiplied
+        bool keepColour;
+        int red, green, blue, alpha;
+    };
+    const Row rows[] = {
+        {"premultiplied grey, half transparent", QImage::Format_ARGB32_Premultiplied,
+         qRgba(128, 128, 128, 128), false, 64, 64, 64, 128},
+        {"colour", QImage::Format_RGB32, qRgb(200, 100, 50), true, 157, 39, 10, 255},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        QImage img(3, 2, QImage::Format_ARGB32);
+        img.fill(r.pixel);
+        img = img.convertToFormat(r.format);
+        auto b = std::make_unique<BitmapShape>();
+        ASSERT_TRUE(b->setImage(img, false, r.keepColour, !r.keepColour));
+        ASSERT_EQ(b->sourceImage->format(), r.format);
+        ASSERT_TRUE(b->setFloatProperty(3, 2.0f));
+        const QColor out = b->outputImage().pixelColor(1, 1);
+        EXPECT_NEAR(out.red(), r.red, 2);
+        EXPECT_NEAR(out.green(), r.green, 2);
+        EXPECT_NEAR(out.blue(), r.blue, 2);
+        EXPECT_EQ(out.alpha(), r.alpha);
+    }
+}
+
 TEST(BitmapShapeAdjustments, ContrastOutOfRangeDoesNotBreakTheTable)
 {
     auto b = bitmapOf(rampImage(16, 16, 3000));

@@ -6,6 +6,7 @@
 #include "CutDependencyNode.h"
 #include "GroupShape.h"
 #include "PathTree.h"
+#include "PictureShapes.h"
 #include "PlanFixtures.h"
 #include "PlanFlags.h"
 #include "PlanTestDoubles.h"
@@ -21,25 +22,6 @@
 #include <functional>
 
 namespace {
-
-// A bitmap of 1 px per mm with its lower left corner at (x, y); grey(c, r) gives the pixels.
-BitmapShape *bitmapAt(CutSetting *setting, float x, float y, int w, int h,
-                      const std::function<int(int, int)> &grey)
-{
-    QImage image(w, h, QImage::Format_Grayscale8);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            image.scanLine(r)[c] = uchar(grey(c, r));
-    image.setDotsPerMeterX(1000);
-    image.setDotsPerMeterY(1000);
-    auto *bitmap = new BitmapShape;
-    bitmap->cutSetting = setting;
-    EXPECT_TRUE(bitmap->setImage(image, false, false, false));
-    Transform2 t;
-    t.translate(Point2(x + w * 0.5f, y + h * 0.5f));
-    bitmap->setTransform(t);
-    return bitmap;
-}
 
 BitmapShape *blackAt(CutSetting *setting, float x, float y, int w = 4, int h = 4)
 {
@@ -320,11 +302,11 @@ TEST(CutBuilderImages, AWholeBuildTakesBitmapsAndArraysIntoTheOrderedPlan)
                    .arg(double(box.y), 0, 'f', 2);
     }
     // The array's source and its copy, the image's scan lines (on the middles of the rows,
-    // runs placed as the row code places them), the bitmap of the line layer.
+    // runs from the picture's own left edge), the bitmap of the line layer.
     const QStringList expected{
         QStringLiteral("layer 0 kind 0 box 0.00,20.00"),
         QStringLiteral("layer 0 kind 0 box 15.00,20.00"),
-        QStringLiteral("layer 1 kind 0 box -0.50,0.50"),
+        QStringLiteral("layer 1 kind 0 box 0.00,0.50"),
         QStringLiteral("layer 2 kind 5 box 50.00,0.00"),
     };
     EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());

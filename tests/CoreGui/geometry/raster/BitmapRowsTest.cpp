@@ -84,12 +84,13 @@ TEST_F(BitmapTest, DitheredRowsAreRunsOfBurntPixels)
 {
     setUpLines();
     scanner.scanBitmap(bitmap);
-    // c = (4 + 1) x 0.125 / 2; grey 127 lies below the threshold 128 and burns.
-    expectLines(scanner, {{0, -0.3125f, 1, 1}, {0, -0.0625f, -1, 1},
-                          {1, -0.1875f, 1, 1}, {1, -0.0625f, -1, 1},
-                          {1, 0.0625f, 1, 1}, {1, 0.1875f, -1, 1},
-                          {3, -0.3125f, 1, 1}, {3, -0.1875f, -1, 1},
-                          {3, -0.0625f, 1, 1}, {3, 0.0625f, -1, 1}});
+    // The 0.5 mm picture is centred on the frame's origin, so pixel k covers
+    // [-0.25 + k x 0.125, -0.125 + k x 0.125); grey 127 lies below the threshold 128 and burns.
+    expectLines(scanner, {{0, -0.25f, 1, 1}, {0, 0.0f, -1, 1},
+                          {1, -0.125f, 1, 1}, {1, 0.0f, -1, 1},
+                          {1, 0.125f, 1, 1}, {1, 0.25f, -1, 1},
+                          {3, -0.25f, 1, 1}, {3, -0.125f, -1, 1},
+                          {3, 0.0f, 1, 1}, {3, 0.125f, -1, 1}});
     EXPECT_FLOAT_EQ(scanner.imageRowOffset, 0.0f);
 }
 
@@ -105,11 +106,11 @@ TEST_F(BitmapTest, HalftoneWithoutCellsPerInchBurnsAsOneEndlessCell)
         RasterScanner fresh;
         ASSERT_TRUE(fresh.setUp(Rect2(0, 0, 0.5f, 0.5f), 0, 0.125f));
         EXPECT_NO_THROW(fresh.scanBitmap(bitmap));
-        expectLines(fresh, {{0, -0.3125f, 1, 1}, {0, -0.0625f, -1, 1},
-                            {1, -0.1875f, 1, 1}, {1, -0.0625f, -1, 1},
-                            {1, 0.0625f, 1, 1}, {1, 0.1875f, -1, 1},
-                            {3, -0.3125f, 1, 1}, {3, -0.1875f, -1, 1},
-                            {3, -0.0625f, 1, 1}, {3, 0.0625f, -1, 1}});
+        expectLines(fresh, {{0, -0.25f, 1, 1}, {0, 0.0f, -1, 1},
+                            {1, -0.125f, 1, 1}, {1, 0.0f, -1, 1},
+                            {1, 0.125f, 1, 1}, {1, 0.25f, -1, 1},
+                            {3, -0.25f, 1, 1}, {3, -0.125f, -1, 1},
+                            {3, 0.0f, 1, 1}, {3, 0.125f, -1, 1}});
     }
 }
 
@@ -215,8 +216,8 @@ TEST_F(BitmapTest, ARowOfThePictureTopGoesToTheTopLineWhenTheWorldFlipsY)
     scanner.scanBitmap(bitmap);
     // The picture's first row ("##..") is now line 3.
     ASSERT_EQ(scanner.lines[3].size(), 2u);
-    EXPECT_NEAR(scanner.lines[3][0].x, -0.3125f, rowTol);
-    EXPECT_NEAR(scanner.lines[3][1].x, -0.0625f, rowTol);
+    EXPECT_NEAR(scanner.lines[3][0].x, -0.25f, rowTol);
+    EXPECT_NEAR(scanner.lines[3][1].x, 0.0f, rowTol);
 }
 
 TEST_F(BitmapTest, NegativeSwapsBurntAndWhite)
@@ -227,8 +228,8 @@ TEST_F(BitmapTest, NegativeSwapsBurntAndWhite)
     // Row 2 was all white and is now one burnt run; row 0 burns its white half.
     ASSERT_EQ(scanner.lines[2].size(), 2u);
     ASSERT_EQ(scanner.lines[0].size(), 2u);
-    EXPECT_NEAR(scanner.lines[0][0].x, -0.0625f, rowTol);
-    EXPECT_NEAR(scanner.lines[0][1].x, 0.1875f, rowTol);
+    EXPECT_NEAR(scanner.lines[0][0].x, 0.0f, rowTol);
+    EXPECT_NEAR(scanner.lines[0][1].x, 0.25f, rowTol);
 }
 
 TEST_F(BitmapTest, TransparentPixelsAreNeverBurnt)
@@ -385,7 +386,7 @@ TEST_F(BitmapTest, PassThroughAtExactlyNinetyDegreesKeepsThePixels)
         ++rows;
         ASSERT_EQ(line.size(), 2u);     // one pixel burnt of two in every turned row
         EXPECT_NEAR(line[1].x - line[0].x, 0.125f, rowTol);
-        const float pixels = (line[0].x + 0.1875f) / 0.125f;
+        const float pixels = (line[0].x + 0.125f) / 0.125f;
         EXPECT_NEAR(pixels, std::round(pixels), 1e-3f);
     }
     EXPECT_EQ(rows, 4);
@@ -431,7 +432,7 @@ TEST_F(BitmapTest, EightLevelRowsHaveEightBitsPerPixel)
     // sub-columns; pure white burns none of its own, whatever the noise (at six or seven levels
     // it would burn 14-16 and 23-24). Burnt: 0-8, each sub-column an eighth of a pixel.
     ASSERT_EQ(scanner.lines[0].size(), 2u);
-    const float c = (32 / 8 + 1) * 0.125f * 0.5f, q = 0.125f / 8;
+    const float c = 32 / 8 * 0.125f * 0.5f, q = 0.125f / 8;
     const float edges[2] = {0, 8};
     for (int i = 0; i < 2; ++i)
         EXPECT_NEAR(scanner.lines[0][size_t(i)].x, edges[i] * q - c, rowTol) << i;

@@ -250,7 +250,9 @@ TEST(ImageScannerBudget, CountsWholeCanvasPixelsAgainst2To28)
         {32767, 8192, true},        // 268427264
         {32767, 8193, false},
         {32768, 1, false},          // a side over the painter's limit
-        {16384.9f, 16384.9f, true}, // the canvas is the truncated size
+        {16384.4f, 16384.4f, true}, // the canvas is the rounded size
+        {16383.6f, 16383.6f, true},
+        {16384.6f, 16384.0f, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << r.cols << " x " << r.rows);
