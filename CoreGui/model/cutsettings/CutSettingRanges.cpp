@@ -150,14 +150,23 @@ int CutSettingRanges::hold(CutSetting &setting)
 
 QString CutSettingRanges::describeHeld(const QList<CutSetting *> &settings)
 {
-    QStringList lines;
+    QList<QPair<QString, QStringList>> held;
     for (CutSetting *s : settings) {
         if (!s || s->heldOnRead.isEmpty())
             continue;
-        lines << QCoreApplication::translate("CutSettingRanges", "%1: %2")
-                     .arg(s->name, s->heldOnRead.join(QStringLiteral("; ")));
+        held.append({s->name, s->heldOnRead});
         s->heldOnRead.clear();
     }
+    return describeHeld(held);
+}
+
+QString CutSettingRanges::describeHeld(const QList<QPair<QString, QStringList>> &held)
+{
+    QStringList lines;
+    for (const auto &entry : held)
+        if (!entry.second.isEmpty())
+            lines << QCoreApplication::translate("CutSettingRanges", "%1: %2")
+                         .arg(entry.first, entry.second.join(QStringLiteral("; ")));
     if (lines.isEmpty())
         return QString();
     return QCoreApplication::translate("CutSettingRanges",

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
+#include <QStringList>
 #include <QString>
 
 class CutSetting;
-class QStringList;
 class SubLayer;
 
 // Holds the values of a setting read from a file to the ranges the cut settings editors offer,
@@ -20,4 +21,6 @@ public:
     // One notice naming each setting's held fields, empty when none was held; takes the texts
     // out of the settings so that a notice is given once.
     static QString describeHeld(const QList<CutSetting *> &settings);
+    // The same notice from named lists of texts (a library entry's name and its held fields).
+    static QString describeHeld(const QList<QPair<QString, QStringList>> &held);
 };
