@@ -87,6 +87,10 @@ void OptimizationSettingsDialog2::load(const OptimizeSettings &v)
         if (v.byPriority == position && !m_order.contains(Kind_Priority))
             addOrRaise(Kind_Priority);
     }
+    m_loadedOrder = m_order;
+    m_loadedRanks[Kind_Group] = v.byGroup;
+    m_loadedRanks[Kind_Layer] = v.byLayer;
+    m_loadedRanks[Kind_Priority] = v.byPriority;
     ui->cbInnerToOuter->setChecked(v.innerToOuter);
     ui->cbByDirection->setChecked(v.byDirection);
     ui->cbReduceTravel->setChecked(v.reduceTravel);
@@ -115,9 +119,11 @@ void OptimizationSettingsDialog2::load(const OptimizeSettings &v)
 
 void OptimizationSettingsDialog2::store(OptimizeSettings *v) const
 {
-    v->byLayer = m_order.indexOf(Kind_Layer);
-    v->byGroup = m_order.indexOf(Kind_Group);
-    v->byPriority = m_order.indexOf(Kind_Priority);
+    const bool untouched = m_order == m_loadedOrder;
+    auto rank = [&](int kind) { return untouched ? m_loadedRanks[kind] : m_order.indexOf(kind); };
+    v->byLayer = rank(Kind_Layer);
+    v->byGroup = rank(Kind_Group);
+    v->byPriority = rank(Kind_Priority);
     v->innerToOuter = ui->cbInnerToOuter->isChecked();
     v->byDirection = ui->cbByDirection->isChecked();
     v->reduceTravel = ui->cbReduceTravel->isChecked();

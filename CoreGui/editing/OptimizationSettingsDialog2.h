@@ -66,4 +66,8 @@ private:
     OptimizeSettings *m_record;
     Prefs *m_prefs;
     QVector<int> m_order;
+    // The ranks as read and the list they gave: an untouched list writes them back, so equal
+    // ranks read from a file are not renumbered.
+    QVector<int> m_loadedOrder;
+    int m_loadedRanks[3] = {-1, -1, -1};
 };

@@ -589,10 +589,11 @@ void Protocol_GCode::WriteShape(PathShape *path, int shapeIndex, const JobParame
     CutSetting *setting = path->cutSetting;
     const SubLayer sub = setting->mainSubLayer();
     if (setting != lastSetting) {
+        // The comment names the values the words carry, held as the writer holds them.
         out += "; " + setting->typeKeyword().toUtf8() + " @ ";
-        FormatNumber(sub.speed * SpeedScale, coordinateDecimals, out);
-        out += ' ' + SpeedUnitLabel.toUtf8() + ", " + QByteArray::number(double(sub.maxPower), 'f', 1)
-            + "% power\n";
+        FormatNumber(FeedWordMmS(sub.speed) * SpeedScale, coordinateDecimals, out);
+        out += ' ' + SpeedUnitLabel.toUtf8() + ", "
+            + QByteArray::number(double(PowerWordValue(sub.maxPower, 100.0f)), 'f', 1) + "% power\n";
         out += AirAssistCommand(sub.runBlower, setting);
         lastSetting = setting;
     }

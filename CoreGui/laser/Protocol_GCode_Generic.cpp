@@ -1186,11 +1186,13 @@ void Protocol_GCode_Generic::WriteShape(PathShape *path, int shapeIndex,
     CutSetting *setting = path->cutSetting;
     const SubLayer sub = setting->mainSubLayer();
     if (setting != lastSetting) {
+        // The comment names the values the words carry, held as the writer holds them.
         QByteArray speedText;
-        FormatNumber(sub.speed * SpeedScale, blocks->coordinateDecimals, speedText);
+        FormatNumber(FeedWordMmS(sub.speed) * SpeedScale, blocks->coordinateDecimals, speedText);
         out += blocks->Comment(setting->typeKeyword().toUtf8() + " @ " + speedText + ' '
                                + SpeedUnitLabel.toUtf8() + ", "
-                               + QByteArray::number(double(sub.maxPower), 'f', 1) + "% power");
+                               + QByteArray::number(double(PowerWordValue(sub.maxPower, 100.0f)), 'f', 1)
+                               + "% power");
         out += AirAssistCommand(sub.runBlower, setting);
         if (enableQPulse) {
             // A template writes whatever number it is given: held to the editors' ranges.

@@ -206,8 +206,10 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
         const QByteArray realtime = TakeRealtime();
         if (!realtime.isEmpty()) {
             Write(realtime, false);
-            if (realtime.contains('\x18'))
+            if (realtime.contains('\x18')) {
                 ForgetOwedAnswers();
+                DropQueued();
+            }
         }
     }
     switch (state.load()) {
@@ -423,6 +425,7 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
         Write(data, true);
         if (reset) {
             ForgetOwedAnswers();
+            DropQueued();
             protocol->transferDone = true;
             busy = false;
             return;
@@ -456,6 +459,22 @@ void Protocol_GCode_Thread::ForgetOwedAnswers()
         state = Ready;
 }
 
+void Protocol_GCode_Thread::DropQueued()
+{
+    if (connectProbeStage == 1) {
+        // The connect steps after the query (the start-up commands, homing) are not run.
+        connectProbeStage = 2;
+        Post(threadText("Soft reset: the connect steps and homing after it were not sent"),
+             ProtocolMsgCallback::MsgNormal);
+    }
+    if (protocol->sendRequested) {
+        protocol->sendRequested = false;
+        protocol->isStream = false;
+        protocol->transferOk = false;
+        protocol->transferDone = true;
+    }
+}
+
 int Protocol_GCode_Thread::AnswerBoundMs(const QByteArray &line) const
 {
     // Homing, dwells and waits for the end of motion answer only once done.
@@ -473,14 +492,27 @@ void Protocol_GCode_Thread::GiveUpLateAnswer()
     if ((state != AwaitingResponse && state != Ready) || !busy || owedAnswers.isEmpty() || !owedSince.isValid())
         return;
     const QByteArray line = owedAnswers.first();
-    const int bound = AnswerBoundMs(line);
+    const bool connectQuery = connectProbeStage == 1;
+    const int bound = connectQuery ? connectAnswerBoundMs.load() : AnswerBoundMs(line);
     if (owedSince.elapsed() < bound)
         return;
     // An upload's "line" is its whole payload: the message names its start.
     const QString named = line.size() > 80 ? QString::fromLatin1(line.left(77)) + QStringLiteral("...")
                                             : QString::fromLatin1(line);
-    Post(threadText("No answer to \"%1\" within %2 s: the command failed").arg(named).arg(bound / 1000.0),
-         ProtocolMsgCallback::MsgError);
+    if (connectQuery) {
+        // A controller that does not answer its own query is not homed or set up blindly.
+        const QString text =
+            threadText("The controller did not answer \"%1\" at connect within %2 s: check the device type "
+                       "and the baud rate. The connect steps and homing after it were left out.")
+                .arg(named)
+                .arg(bound / 1000.0);
+        Post(text, ProtocolMsgCallback::MsgError);
+        Post(text, ProtocolMsgCallback::MsgStatus);
+        connectProbeStage = 2;
+    } else {
+        Post(threadText("No answer to \"%1\" within %2 s: the command failed").arg(named).arg(bound / 1000.0),
+             ProtocolMsgCallback::MsgError);
+    }
     owedAnswers.clear();
     statusQueryPending = false;
     protocol->transferOk = false;

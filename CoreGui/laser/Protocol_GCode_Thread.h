@@ -119,6 +119,9 @@ public:
     // Generous: with the planner full, an answer waits for a slow move to end.
     std::atomic<int> answerBoundMs{120000};
     std::atomic<int> slowAnswerBoundMs{600000};
+    // The connect query is answered at once by a controller of this type: a silent one is told
+    // within seconds, not after the bound of a slow move.
+    std::atomic<int> connectAnswerBoundMs{5000};
     bool commandFailed = false;    // a line of the command in hand was answered with an error
     std::atomic<bool> xToolDevice{false};
     std::atomic<bool> busy{false};
@@ -147,6 +150,9 @@ private:
     bool TakeAnswer(const QByteArray &line);
     // After a soft reset: nothing is owed, and a command still waiting has failed.
     void ForgetOwedAnswers();
+    // A soft reset or Stop: what waited to go out after the command in hand (the connect steps,
+    // a command in the mailbox) is dropped, so the machine does nothing more after Stop.
+    void DropQueued();
     // The longest wait for the answer to this line.
     int AnswerBoundMs(const QByteArray &line) const;
     // Fails the command in hand, naming its line, when its next answer is overdue.

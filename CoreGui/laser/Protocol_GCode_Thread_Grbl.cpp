@@ -159,13 +159,11 @@ void Protocol_GCode_Thread_Grbl::ParseStatusReport(QByteArray line)
     if (workParsed) {
         source = wpos;
     } else if (machineParsed) {
-        if (protocol->hasWorkOffset) {
-            for (int i = 0; i < 4; ++i)
-                wpos[i] = mpos[i] - wco[i];
-            source = wpos;
-        } else if (xToolDevice) {
-            source = mpos;
-        }
+        // Until the controller reports an offset it is taken as 0: a controller that never
+        // sends one would otherwise leave the position at 0,0 and every jog start from there.
+        for (int i = 0; i < 4; ++i)
+            wpos[i] = protocol->hasWorkOffset ? mpos[i] - wco[i] : mpos[i];
+        source = wpos;
     }
     if (source == nullptr)
         return;

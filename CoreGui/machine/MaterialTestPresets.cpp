@@ -49,6 +49,7 @@ QVector<MaterialTestPresets::Entry> MaterialTestPresets::readPreset(const QVaria
                 continue;
             e.cut = cut;
             CutSetting::readJson(JsonVariantFile::jsonObjectFromMap(value.toMap()), &e.setting);
+            e.held = e.setting.heldOnRead;
             entries.append(e);
             continue;
         }

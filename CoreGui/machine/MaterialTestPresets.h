@@ -27,6 +27,7 @@ public:
         int field = 0;     // 0 Count, 1 Param, 2 Min, 3 Max, 4 Size
         double value = 0.0;
         CutSetting setting;
+        QStringList held; // the setting's fields held to their ranges on reading
     };
 
     // The keys a preset sets, in the order they are applied: "YParam", "XParam", then the rest

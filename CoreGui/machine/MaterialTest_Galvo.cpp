@@ -3,6 +3,7 @@
 #include "CutSetting.h"
 #include "CutSettingEdit.h"
 #include "CutSettingEditGalvo.h"
+#include "CutSettingRanges.h"
 #include "DeviceProfile.h"
 #include "DisplayUnitsSpinBox.h"
 #include "GlobalTables.h"
@@ -739,7 +740,13 @@ void MaterialTest_Galvo::on_cmbPreset_activated(int index)
         return;
     m_updating = true;
     CutSetting *bases[] = {m_material, m_text, m_border};
-    for (const MaterialTestPresets::Entry &e : MaterialTestPresets::readPreset(preset)) {
+    const QVector<MaterialTestPresets::Entry> entries = MaterialTestPresets::readPreset(preset);
+    QList<QPair<QString, QStringList>> held;
+    for (const MaterialTestPresets::Entry &e : entries) {
+        if (e.cut >= 0 && !e.held.isEmpty())
+            held.append({e.key, e.held});
+    }
+    for (const MaterialTestPresets::Entry &e : entries) {
         if (e.cut >= 0) {
             CutSetting *base = bases[e.cut];
             if (!base)
@@ -773,6 +780,9 @@ void MaterialTest_Galvo::on_cmbPreset_activated(int index)
         ui->cbEnableBorder->setChecked(m_border->doOutput);
     m_updating = false;
     generateTest();
+    const QString notice = CutSettingRanges::describeHeld(held);
+    if (!notice.isEmpty())
+        ShowWarningMessage(tr("Preset values held"), notice, false, true, this);
 }
 
 QVariantMap MaterialTest_Galvo::currentPreset() const

@@ -600,6 +600,8 @@ void CutLibraryWidget::openLibrary(const QString &chosen)
     CutLibrary lib;
     if (lib.load(path)) {
         takeLibrary(lib, path);
+        if (!lib.heldMessage.isEmpty())
+            ShowWarningMessage(tr("Library values held"), lib.heldMessage, false, true, this);
         if (lib.partiallyLoaded) {
             ShowWarningMessage(tr("Library partly read"),
                                tr("The library could not be read in full:\n%1\n\nThe entries read so far are shown. "

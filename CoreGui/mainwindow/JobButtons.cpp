@@ -50,6 +50,17 @@ void JobButtons::showPause(bool pause)
         m_ctx.host->setPauseText(pause ? tr("Pause") : tr("Resume"));
 }
 
+bool JobButtons::refusedWhileBusy()
+{
+    Protocol *p = protocol();
+    if (!p || !p->IsBusy())
+        return false;
+    if (m_ctx.host)
+        m_ctx.host->setStatusText(
+            tr("The machine is busy and did not take this command: wait until it is done, or press Stop"));
+    return true;
+}
+
 bool JobButtons::start()
 {
     if (monitorGuard() || !m_ctx.host)
@@ -65,7 +76,7 @@ bool JobButtons::start()
                                false, true, m_ctx.parent);
         return false;
     }
-    if (p->IsBusy())
+    if (refusedWhileBusy())
         return false;
     bool frameRequired = p->IsGalvo();
     if (profile)

@@ -29,6 +29,7 @@ public:
         virtual void applyRotaryState() {}
         virtual void setPauseText(const QString &text) = 0;
         virtual void clearStatusText() {}
+        virtual void setStatusText(const QString &) {}
         virtual void contextHelp() {}
         virtual void deviceSettings() {}
     };
@@ -50,6 +51,9 @@ public:
     // What the window handed it, as the wiring checks read it.
     const Context &context() const { return m_ctx; }
 
+    // True when the machine is busy: the command pressed (Start, Frame, Home, Go to Origin) is
+    // not sent, and the status line says why instead of nothing happening.
+    bool refusedWhileBusy();
     // True when the job went to the machine.
     bool start();
     void pauseResume();

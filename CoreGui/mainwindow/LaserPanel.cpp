@@ -576,6 +576,12 @@ void LaserPanel::clearStatusText()
         m_ctx.setStatusText(QString());
 }
 
+void LaserPanel::setStatusText(const QString &text)
+{
+    if (m_ctx.setStatusText)
+        m_ctx.setStatusText(text);
+}
+
 void LaserPanel::contextHelp()
 {
     if (m_ctx.contextHelp)

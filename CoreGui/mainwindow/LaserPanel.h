@@ -149,6 +149,7 @@ public:
     void sendMachineFile() override;
     void setPauseText(const QString &text) override;
     void clearStatusText() override;
+    void setStatusText(const QString &text) override;
     void contextHelp() override;
     void deviceSettings() override;
 

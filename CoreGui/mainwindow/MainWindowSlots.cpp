@@ -298,7 +298,11 @@ void MainWindow::on_pbStart_clicked() { m_laser->buttons().start(); }
 
 void MainWindow::on_pbStop_clicked() { m_laser->buttons().stop(); }
 
-void MainWindow::on_pbFrame_clicked() { m_laser->frames().frame(); }
+void MainWindow::on_pbFrame_clicked()
+{
+    if (!m_laser->buttons().refusedWhileBusy())
+        m_laser->frames().frame();
+}
 
 void MainWindow::on_doWindowSizeCheck()
 {
@@ -929,6 +933,8 @@ void MainWindow::on_pbPause_clicked() { m_laser->buttons().pauseResume(); }
 
 void MainWindow::on_pbHome_clicked()
 {
+    if (m_laser->buttons().refusedWhileBusy())
+        return;
     if (Core_MachineControl *mc = machineControl())
         mc->HomeXY_clicked();
 }
@@ -937,6 +943,8 @@ void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
 
 void MainWindow::on_pbGotoUserOrigin_clicked()
 {
+    if (m_laser->buttons().refusedWhileBusy())
+        return;
     if (Core_MachineControl *mc = machineControl())
         mc->GoToUserOrigin();
 }
@@ -978,7 +986,11 @@ void MainWindow::on_cbCutSelected_clicked(bool checked) { m_laser->cutSelectedCl
 
 void MainWindow::on_cbSelectionOrigin_clicked(bool checked) { m_laser->selectionOriginClicked(checked); }
 
-void MainWindow::on_pbOFrame_clicked() { m_laser->frames().outlineFrame(); }
+void MainWindow::on_pbOFrame_clicked()
+{
+    if (!m_laser->buttons().refusedWhileBusy())
+        m_laser->frames().outlineFrame();
+}
 
 // The bridge search from its second page; the address it finds becomes the current device's.
 void MainWindow::on_pbRescan_clicked()

@@ -124,12 +124,13 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
         first.shapes = output;
         first.travelWeightY = travelWeightY;
         if (hasOption(PlanOptimize)) {
+            // Criteria of one rank all apply, group before layer before priority.
             for (int k = 0; k < 3; ++k) {
                 if (k == opt.byGroup)
                     first.criteria << CutOrderRequest::Criterion_Group;
-                else if (k == opt.byLayer)
+                if (k == opt.byLayer)
                     first.criteria << CutOrderRequest::Criterion_Layer;
-                else if (k == opt.byPriority)
+                if (k == opt.byPriority)
                     first.criteria << CutOrderRequest::Criterion_Priority;
             }
             if (opt.byDirection)

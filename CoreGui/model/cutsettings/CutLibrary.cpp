@@ -1,5 +1,6 @@
 #include "CutLibrary.h"
 
+#include "CutSettingRanges.h"
 #include "LayerLists.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,17 @@ struct PendingEntry
     CutSetting setting;
 };
 
+// How the library names an entry to the user: material, thickness and description.
+QString entryTitle(const PendingEntry &e)
+{
+    QStringList parts{e.material};
+    if (e.thickness > 0.0f)
+        parts << QStringLiteral("%1 mm").arg(double(e.thickness));
+    if (!e.description.isEmpty())
+        parts << e.description;
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 CutLibrary &LoadedCutLibrary()
@@ -62,6 +74,7 @@ CutLibrary &CutLibrary::operator=(const CutLibrary &other)
     displayName = other.displayName;
     loadMessage = other.loadMessage;
     partiallyLoaded = other.partiallyLoaded;
+    heldMessage = other.heldMessage;
     return *this;
 }
 
@@ -213,6 +226,7 @@ bool CutLibrary::loadData(const QByteArray &data, const QString &sourcePath)
     filePath = sourcePath;
     displayName = QFileInfo(sourcePath).completeBaseName();
     loadMessage.clear();
+    heldMessage.clear();
     partiallyLoaded = false;
     if (data.size() > MaxFileBytes) {
         loadMessage = tr("%1 is larger than %2 MB and was not read.")
@@ -241,6 +255,7 @@ bool CutLibrary::loadData(const QByteArray &data, const QString &sourcePath)
         displayName = rootAttributes.value(QLatin1String("DisplayName")).toString();
 
     std::vector<PendingEntry> pending;
+    QList<QPair<QString, QStringList>> held;
     const int room = MaxEntries - entriesById.size();
     bool tooMany = false;
     while (!tooMany && reader.readNextStartElement()) {
@@ -273,6 +288,8 @@ bool CutLibrary::loadData(const QByteArray &data, const QString &sourcePath)
                 }
                 PendingEntry entry = head;
                 CutSetting::readXml(reader, &entry.setting);
+                if (!entry.setting.heldOnRead.isEmpty())
+                    held.append({entryTitle(entry), entry.setting.heldOnRead});
                 entry.setting.doOutput = true;
                 pending.push_back(std::move(entry));
             }
@@ -288,6 +305,7 @@ bool CutLibrary::loadData(const QByteArray &data, const QString &sourcePath)
                            << reader.lineNumber();
         partiallyLoaded = true;
     }
+    heldMessage = CutSettingRanges::describeHeld(held);
     for (const PendingEntry &entry : pending)
         addEntry(entry.material, entry.thickness, entry.description, entry.noThickTitle, entry.setting, entry.locked);
     modified = false;

@@ -73,6 +73,9 @@ public:
     // The last load stopped at an error after a correct root: the library holds only the part
     // read, and saving it over filePath loses the rest, so that needs the user's word.
     bool partiallyLoaded = false;
+    // The entries of the last load whose values were held to their fields' ranges, named for
+    // the user; empty when none was.
+    QString heldMessage;
 
 private:
     void rebuildPathIndex();

@@ -6,6 +6,7 @@
 #include "TabSettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class CutLayer;
@@ -101,6 +102,9 @@ public:
     float halftoneAngle = 22.5f;
     bool usePen = false;
     bool plannerMarkAny = true;
+    // The fields the last read held to their range, one text each, until the user was told;
+    // never copied nor stored.
+    QStringList heldOnRead;
 
 private:
     void releaseLayer();

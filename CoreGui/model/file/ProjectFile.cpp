@@ -3,6 +3,7 @@
 #include "BitmapElement.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "CutSettingRanges.h"
 #include "DebugLog.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
@@ -435,6 +436,14 @@ bool ProjectFile::ReadProject(ProjectDocument &doc, QXmlStreamReader &r)
     doc.materialHeight = height.isEmpty() ? 0.0f : ShapeFileNumbers::toReal(height);
     readMirrorAttributes(doc, a);
 
+    // Only this file's holds are told.
+    QList<CutSetting *> layers;
+    for (const QVector<CutSetting *> *list : {&vectorLayers, &imageLayers})
+        for (CutSetting *s : *list)
+            if (s && !layers.contains(s)) {
+                s->heldOnRead.clear();
+                layers << s;
+            }
     ShapeElementReader shapes(doc);
     shapes.startLoad();
     {
@@ -467,6 +476,9 @@ bool ProjectFile::ReadProject(ProjectDocument &doc, QXmlStreamReader &r)
         }
         shapes.finishLoad();
     }
+    const QString held = CutSettingRanges::describeHeld(layers);
+    if (!held.isEmpty())
+        doc.loadMessages.append(held);
 
     if (!isVersionAtLeast(doc.appVersion, QStringLiteral("0.9.17")))
         enableTabsOfOlderProject(doc);

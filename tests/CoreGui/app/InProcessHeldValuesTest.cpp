@@ -33,26 +33,30 @@ QByteArray prefsWithDevice(const char *type, const QString &port, const char *ex
 }
 
 
-// A project whose layer holds values no editor offers: 150 % power, a speed that is not a
-// number and a negative start pause.
-const QByteArray HostileSquareProject =
-    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
-    "<maxPower Value=\"150\"/><minPower Value=\"-10\"/><speed Value=\"nan\"/>"
-    "<startDelay Value=\"-10\"/></CutSetting>"
-    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
-    "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+// A project whose layer holds values no editor offers: 150 % power, the given speed (not a number,
+// or 0, which once read as the slowest 0.02 mm/s: hours for a small square with the beam on) and
+// a negative start pause.
+QByteArray hostileSquareProject(const char *speed)
+{
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+           "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+           "<maxPower Value=\"150\"/><minPower Value=\"-10\"/><speed Value=\""
+        + QByteArray(speed)
+        + "\"/><startDelay Value=\"-10\"/></CutSetting>"
+          "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+          "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+}
 
 } // namespace
 
 // What the GRBL controller receives from that project, for the GRBL device and the custom G-code
 // device of the GRBL flavour: power held at 100 % (S1000, never S1500), the default 100 mm/s
-// (F6000) for the speed that is no number, no pause; and both read the controller's laser mode
-// ("$$") before the job.
+// (F6000) for the speed that is no number or 0, no pause; both read the controller's laser mode
+// ("$$") before the job, and the open names the values it held once.
 TEST(InProcessHeldValues, HostileProjectValuesReachTheControllerHeld)
 {
-    const struct { const char *type; const char *extra; } devices[] = {
-        {"GRBL", ""}, {"Custom GCode", R"(, "GCodeFlavor": "grbl")"}};
+    const struct { const char *type; const char *extra; const char *speed, *speedHeld; } devices[] = {
+        {"GRBL", "", "nan", "not a number"}, {"Custom GCode", R"(, "GCodeFlavor": "grbl")", "0", "0"}};
     for (const auto &device : devices) {
         SCOPED_TRACE(device.type);
         ProgramSandbox box;
@@ -62,7 +66,7 @@ TEST(InProcessHeldValues, HostileProjectValuesReachTheControllerHeld)
         grbl.start();
         const QString prefs = box.path(QStringLiteral("prefs"));
         ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithDevice(device.type, pty.path, device.extra)));
-        ASSERT_TRUE(box.writeFile(QStringLiteral("Hostile.ztrl2"), HostileSquareProject));
+        ASSERT_TRUE(box.writeFile(QStringLiteral("Hostile.ztrl2"), hostileSquareProject(device.speed)));
         QList<QByteArray> streamed;
         char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
                                 box.path(QStringLiteral("Hostile.ztrl2"))});
@@ -71,8 +75,17 @@ TEST(InProcessHeldValues, HostileProjectValuesReachTheControllerHeld)
             script.onUnexpected = [](const DialogScript::Question &q) {
                 ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
             };
+            // The open says once which values it held.
+            script.answerMessage(true);
             [&] {
                 ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Hostile")); }));
+                ASSERT_EQ(script.questions().size(), 1) << questionsAsked(script);
+                EXPECT_EQ(script.questions().first().title, QStringLiteral("Project file warnings:"));
+                EXPECT_EQ(script.questions().first().text,
+                          QStringLiteral("Values outside the range of their fields were held (check these "
+                                         "layers):\nC00: Min Power -10 read as 0; Max Power 150 read as 100; "
+                                         "Speed %1 read as 100; Start Delay -10 read as 0")
+                              .arg(QLatin1String(device.speedHeld)));
                 ASSERT_TRUE(waitFor([&] {
                     auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
                     return g && g->DeviceTypeName() == QLatin1String(device.type) && g->IsConnected()

@@ -109,6 +109,65 @@ TEST(InProcessMoveDock, PadStepSendsOneJogLineAndGetPositionShowsTheController)
     EXPECT_EQ(yShown, QLatin1String("Y: 67.80"));
 }
 
+// A controller that reports only its machine position, never a work offset: Get Position shows
+// that position and a pad step starts from it. The position stayed at 0,0 before, so the dock
+// showed 0,0 and each step was marked at home plus one step.
+TEST(InProcessMoveDock, AControllerWithoutAWorkOffsetShowsItsMachinePosition)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.setStatusReport("<Idle|MPos:20.000,30.000,0.000|FS:0,0>");
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
+
+    QString xShown, yShown, xAfterJog;
+    QList<QByteArray> jogs;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->connectProbeStage == 2
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+            ASSERT_NE(dock, nullptr);
+            dock->show();
+            dock->raise();
+            auto *xPlus = dock->findChild<QPushButton *>(QStringLiteral("pbJogXPos"));
+            auto *query = dock->findChild<QPushButton *>(QStringLiteral("pbQueryPos"));
+            auto *xLabel = dock->findChild<QLabel *>(QStringLiteral("lblXPos"));
+            auto *yLabel = dock->findChild<QLabel *>(QStringLiteral("lblYPos"));
+            ASSERT_TRUE(xPlus && query && xLabel && yLabel);
+            ASSERT_TRUE(waitFor([&] { return query->isVisible() && query->isEnabled(); }));
+            QTest::mouseClick(query, Qt::LeftButton);
+            waitFor([&] { return xLabel->text() == QLatin1String("X: 20.00"); });
+            xShown = xLabel->text();
+            yShown = yLabel->text();
+
+            grbl.resetJob();
+            QTest::mouseClick(xPlus, Qt::LeftButton);
+            waitFor([&] { return !jogLines(grbl).isEmpty(); });
+            jogs = jogLines(grbl);
+            xAfterJog = xLabel->text();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_EQ(xShown, QLatin1String("X: 20.00"));
+    EXPECT_EQ(yShown, QLatin1String("Y: 30.00"));
+    EXPECT_EQ(jogs, QList<QByteArray>{"$J=G21 G91 X10 F6000"});
+    EXPECT_EQ(xAfterJog, QLatin1String("X: 30.00"));
+}
+
 namespace {
 
 // A GRBL whose Move dock can test-fire; a 50 x 50 mm square with its corner at (10, 10).

@@ -88,30 +88,43 @@ TEST_F(OptimizationSettingsDialog2Test, OrderButtonsAddAKindOrRaiseItToTheTop)
     }
 }
 
-TEST_F(OptimizationSettingsDialog2Test, PositionsLoadInListOrderAndStoreAsRows)
+// OK on a list the user left alone writes back the positions read: renumbering equal positions
+// as rows (0, 1, 2) changed the cut order although nothing changed on screen. A list the user
+// changed is stored as its rows.
+TEST_F(OptimizationSettingsDialog2Test, PositionsLoadInListOrderAndOkKeepsThemUntilTheListChanges)
 {
     const struct
     {
         int layer, group, priority;
         QStringList shown;
+        const char *button; // pressed before OK, or null
         int storedLayer, storedGroup, storedPriority;
     } cases[] = {
             // A tie takes Layer, then Group, then Priority.
-            {1, -1, 1, {"Layer", "Priority"}, 0, -1, 1},
-            {3, 0, 1, {"Group", "Priority"}, -1, 0, 1},
-            {-1, -1, -1, {}, -1, -1, -1},
-            {2, 1, 0, {"Priority", "Group", "Layer"}, 2, 1, 0},
+            {1, -1, 1, {"Layer", "Priority"}, nullptr, 1, -1, 1},
+            {0, 0, 0, {"Layer", "Group", "Priority"}, nullptr, 0, 0, 0},
+            {3, 0, 1, {"Group", "Priority"}, nullptr, 3, 0, 1},
+            {-1, -1, -1, {}, nullptr, -1, -1, -1},
+            {2, 1, 0, {"Priority", "Group", "Layer"}, nullptr, 2, 1, 0},
+            {0, 0, 0, {"Layer", "Group", "Priority"}, "pbOrderByPriority", 1, 2, 0},
+            {1, -1, 1, {"Layer", "Priority"}, "pbOrderByGroup", 0, 2, 1},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layer << "," << c.group << "," << c.priority << " "
+                                        << (c.button ? c.button : "untouched"));
         record.byLayer = c.layer;
         record.byGroup = c.group;
         record.byPriority = c.priority;
         open();
         EXPECT_EQ(listed(), c.shown);
+        if (c.button)
+            click(c.button);
+        window.take();
         accept();
         EXPECT_EQ(record.byLayer, c.storedLayer);
         EXPECT_EQ(record.byGroup, c.storedGroup);
         EXPECT_EQ(record.byPriority, c.storedPriority);
+        EXPECT_EQ(window.take().isEmpty(), c.button == nullptr) << "modified only by a change";
     }
 }
 

@@ -107,6 +107,8 @@ TEST_F(GrblMotion, JogMovesAreClampedToTheBed)
         {380.0f, 50.0f, false, "$J=G21 G91 X20 F3000"},
         {30.0f, -50.0f, false, "$J=G21 G91 X-30 F3000"},
         {100.0f, 25.5f, false, "$J=G21 G91 X25.5 F3000"},
+        // An absolute move of one axis writes only that axis: Y stays where the head is
+        // instead of going to 0.
         {100.0f, -5.0f, true, "$J=G21 G90 X0 F3000"},
         {100.0f, 500.0f, true, "$J=G21 G90 X400 F3000"},
     };

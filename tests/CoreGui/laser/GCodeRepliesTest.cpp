@@ -44,7 +44,9 @@ TEST(GrblStatusReports, PositionComesFromWorkOrOffsetMachinePosition)
         {"offset then machine", "<Idle|MPos:1.000,2.000,3.000|FS:0,0|WCO:0.500,0.500,0.000>",
          false, false, false, {0.5f, 1.5f, 3.0f}},
         {"work position", "<Idle|WPos:10,20,0>", false, false, false, {10, 20, 0}},
-        {"machine without offset", "<Idle|MPos:1,2,3>", false, false, false, {keep, keep, keep}},
+        // Offset 0 until one is reported: a controller that never sends one kept the position
+        // at its old value (0,0 after connect), and every jog started from there.
+        {"machine without offset", "<Idle|MPos:1,2,3>", false, false, false, {1, 2, 3}},
         {"xTool machine position", "<Idle|MPos:1,2,3>", false, false, true, {1, 2, 3}},
         {"swapped and negative", "<Idle|WPos:10,20,4>", true, true, false, {-20, -10, 4}},
         {"old report format", "<Idle,WPos:7.000,8.000,9.000>", false, false, false, {7, 8, 9}},

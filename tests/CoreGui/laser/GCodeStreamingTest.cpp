@@ -1006,3 +1006,99 @@ TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
     serial.Close();
     ::close(master);
 }
+
+namespace {
+
+// A GRBL device that homes at connect, on a board that answers the connect query "$I" or not.
+struct SilentConnect
+{
+    explicit SilentConnect(int connectBoundMs, bool answers = false)
+    {
+        responder = std::make_unique<GrblResponder>(pty.master, 128);
+        responder->answersBuildInfo = answers;
+        responder->resetJob();
+        responder->start();
+        profile.HomeOnStartup = true;
+        protocol.msgCallback = &messages;
+        protocol.SetDeviceProfile(&profile);
+        serial.SetPortName(pty.path);
+        protocol.SetConnection(&serial);
+        started = protocol.Start();
+        if (protocol.streamThread)
+            protocol.streamThread->connectAnswerBoundMs = connectBoundMs;
+    }
+    ~SilentConnect()
+    {
+        protocol.StopThread();
+        responder->stop();
+        serial.Close();
+    }
+    bool homeSent() const
+    {
+        for (const QByteArray &l : responder->jobLines())
+            if (l.startsWith("$H"))
+                return true;
+        return false;
+    }
+
+    PtyPair pty;
+    std::unique_ptr<GrblResponder> responder;
+    DeviceProfile profile;
+    TestGrbl protocol;
+    Connection_Serial_Async serial;
+    RecordedMessages messages;
+    bool started = false;
+};
+
+} // namespace
+
+// Stop while the connect query waits for its answer: the soft reset goes out and nothing after
+// it. The homing queued behind the query used to follow the reset at once.
+TEST(GrblConnect, StopDuringAnUnansweredConnectQuerySendsNothingAfterTheReset)
+{
+    SilentConnect link(60000);
+    ASSERT_TRUE(link.pty.valid());
+    ASSERT_TRUE(link.started);
+    ASSERT_TRUE(waitUntil([&] { return link.responder->buildInfoQueries > 0 && link.protocol.IsBusy(); }));
+    EXPECT_TRUE(link.protocol.Stop());
+    ASSERT_TRUE(waitUntil([&] { return link.responder->realtimeBytes().contains('\x18'); }));
+    ASSERT_TRUE(waitUntil([&] { return !link.protocol.IsBusy(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return link.protocol.streamThread->connectProbeStage == 2; }));
+    // Long enough for a queued line to have gone out.
+    QThread::msleep(500);
+    EXPECT_FALSE(link.homeSent()) << link.responder->jobLines().join(' ').constData();
+    EXPECT_TRUE(link.messages.has(ProtocolMsgCallback::MsgNormal,
+                                  "Soft reset: the connect steps and homing after it were not sent"));
+    // The link goes on.
+    EXPECT_TRUE(link.protocol.SendCommand("G0 X1\n", true));
+    EXPECT_TRUE(link.responder->jobLines().endsWith("G0 X1"));
+}
+
+// A connect query left unanswered is said within seconds, in the console and the status line,
+// and the machine is not homed blindly; before, the panel stayed "Busy" for two minutes.
+TEST(GrblConnect, AnUnansweredConnectQueryIsSaidAndSkipsHoming)
+{
+    SilentConnect link(500);
+    ASSERT_TRUE(link.pty.valid());
+    ASSERT_TRUE(link.started);
+    ASSERT_TRUE(waitUntil([&] { return link.responder->buildInfoQueries > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return link.protocol.streamThread->connectProbeStage == 2 && !link.protocol.IsBusy(); },
+                          10000));
+    const QString text = QStringLiteral("The controller did not answer \"$I\" at connect within 0.5 s: check the "
+                                        "device type and the baud rate. The connect steps and homing after it "
+                                        "were left out.");
+    EXPECT_TRUE(link.messages.has(ProtocolMsgCallback::MsgError, text));
+    EXPECT_TRUE(link.messages.has(ProtocolMsgCallback::MsgStatus, text));
+    QThread::msleep(300);
+    EXPECT_FALSE(link.homeSent());
+    EXPECT_TRUE(link.protocol.SendCommand("G0 X2\n", true));
+}
+
+// A controller that answers at once is homed after the query, as the device asks.
+TEST(GrblConnect, AnAnsweredConnectQueryIsFollowedByHoming)
+{
+    SilentConnect link(60000, true);
+    ASSERT_TRUE(link.pty.valid());
+    ASSERT_TRUE(link.started);
+    EXPECT_TRUE(waitUntil([&] { return link.homeSent(); }, 10000));
+}

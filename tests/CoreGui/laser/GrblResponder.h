@@ -135,6 +135,9 @@ public:
     std::atomic<int> statusDelayMs{0}; // a slow board: the report, as it was when asked, comes this late
     QByteArray delayPrefix = "$J=";
     QByteArray banner = "Grbl 1.1h ['$' for help]";
+    // A board that leaves the connect query "$I" unanswered; the queries it got.
+    std::atomic<bool> answersBuildInfo{true};
+    std::atomic<int> buildInfoQueries{0};
     // Some GRBL-like boards say nothing after a soft reset.
     std::atomic<bool> bannerOnReset{true};
 
@@ -255,6 +258,9 @@ private:
             alarmed = false;
         if (line == "$I") {
             handled += end + 1;
+            ++buildInfoQueries;
+            if (!answersBuildInfo)
+                return;
             reply("[VER:1.1h.20190825:]\r\n[OPT:V,15," + QByteArray::number(bufferSize)
                   + "]\r\nok\r\n");
             return;

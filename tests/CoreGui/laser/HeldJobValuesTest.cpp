@@ -241,9 +241,38 @@ TEST(HeldJobValues, WritersHoldRawSettingValues)
     }
 }
 
+// The layer comment beside the words names what the words carry: "150.0% power" stood beside
+// the S word of 100 %.
+TEST(HeldJobValues, LayerCommentsNameTheHeldValues)
+{
+    SetDisplayUnits(0);
+    const struct
+    {
+        const char *name;
+        float maxPower, speed;
+        const char *power, *speedText;
+    } rows[] = {
+        {"power 150", 150.0f, 50.0f, "100.0% power", "@ 50 "},
+        {"power -10", -10.0f, 50.0f, "0.0% power", "@ 50 "},
+        {"speed 1e9", 50.0f, 1e9f, "50.0% power", "@ 20000 "},
+    };
+    for (const GCodeDevice &d : gcodeDevices()) {
+        SCOPED_TRACE(d.name());
+        for (const auto &row : rows) {
+            SubLayer sub;
+            sub.maxPower = row.maxPower;
+            sub.speed = row.speed;
+            const QByteArray job = HostileJob(sub).bytes(d);
+            EXPECT_TRUE(job.contains(row.power)) << row.name << "\n" << job.left(600).constData();
+            EXPECT_TRUE(job.contains(row.speedText)) << row.name << "\n" << job.left(600).constData();
+        }
+    }
+}
+
 // The Ruida road from the same kind of file: the layer table's words for 150 % and -10 % are
 // the field's 100 % (16383, sent as 7F 7F) and its floor (16, sent as 00 10), never a wrapped
-// 50 % or 90 %; -10 mm/s is the slowest speed, 0.02 mm/s = 20 um/s.
+// 50 % or 90 %; -10 mm/s is no speed and reads as the default 100 mm/s = 100000 um/s (06 0D 20
+// in 7-bit groups), not the slowest crawl.
 TEST(HeldJobValues, HostileProjectValuesReachTheRuidaJobHeld)
 {
     HostileJob job("<maxPower Value=\"150\"/><minPower Value=\"-10\"/><speed Value=\"-10\"/>");
@@ -266,7 +295,7 @@ TEST(HeldJobValues, HostileProjectValuesReachTheRuidaJobHeld)
     };
     EXPECT_TRUE(out.contains(bytes({0xC6, 0x32, 0x00, 0x7F, 0x7F}))) << out.toHex(' ').toStdString();
     EXPECT_TRUE(out.contains(bytes({0xC6, 0x31, 0x00, 0x00, 0x10}))) << out.toHex(' ').toStdString();
-    EXPECT_TRUE(out.contains(bytes({0xC9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14}))) << out.toHex(' ').toStdString();
+    EXPECT_TRUE(out.contains(bytes({0xC9, 0x04, 0x00, 0x00, 0x00, 0x06, 0x0D, 0x20}))) << out.toHex(' ').toStdString();
 }
 
 } // namespace

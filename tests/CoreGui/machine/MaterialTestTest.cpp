@@ -683,6 +683,30 @@ TEST_F(MaterialTestDialog, APositionPastTheListReadsAsSpeed)
     EXPECT_EQ(d->layout().rows.param, 0);
 }
 
+// A preset whose layer values had to be held says so once, naming the layer and the fields;
+// a preset within every range says nothing.
+TEST_F(MaterialTestDialog, APresetWithHeldValuesSaysWhichOnce)
+{
+    QFile f(home.filePath(QStringLiteral("material_test_presets.ztmt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"Hot": {"MaterialCut": {"type": "Cut", "index": 0, "maxPower": 150, "speed": -5}},
+                "Mild": {"MaterialCut": {"type": "Cut", "index": 0, "maxPower": 40}}})");
+    f.close();
+    auto d = open(&galvo);
+    auto *list = w<QComboBox>(*d, "cmbPreset");
+    script.answerMessage(true);
+    QMetaObject::invokeMethod(d.get(), "on_cmbPreset_activated", Q_ARG(int, list->findText(QStringLiteral("Hot"))));
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().first().title, QStringLiteral("Preset values held"));
+    EXPECT_EQ(script.questions().first().text,
+              QStringLiteral("Values outside the range of their fields were held (check these layers):\n"
+                             "MaterialCut: Max Power 150 read as 100; Speed -5 read as 100"));
+    EXPECT_FLOAT_EQ(material.subLayers[0].maxPower, 100.0f);
+    EXPECT_FLOAT_EQ(material.subLayers[0].speed, 100.0f);
+    QMetaObject::invokeMethod(d.get(), "on_cmbPreset_activated", Q_ARG(int, list->findText(QStringLiteral("Mild"))));
+    EXPECT_EQ(script.questions().size(), 1);
+}
+
 TEST_F(MaterialTestDialog, SavingWritesTheUserFileIndentedAndSelectsThePreset)
 {
     auto d = open(&galvo);

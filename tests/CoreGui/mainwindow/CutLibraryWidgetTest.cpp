@@ -447,6 +447,33 @@ TEST_F(CutLibraryDock, LoadFailuresAreReportedOnceAfterADeviceSwitch)
     EXPECT_TRUE(prefs.materialLibraries.isEmpty());
 }
 
+// A library whose entries held values says once which entries and fields; the held values are
+// what the entries keep.
+TEST_F(CutLibraryDock, ALibraryWithHeldValuesSaysWhichEntries)
+{
+    const QString path = at(QStringLiteral("hostile.czt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?>\n<ZentrelLibrary><Material name=\"Ply\">"
+            "<Entry Thickness=\"3\" Desc=\"Cut\"><CutSetting type=\"Cut\"><index Value=\"0\"/>"
+            "<maxPower Value=\"150\"/><speed Value=\"0\"/></CutSetting></Entry>"
+            "<Entry Thickness=\"6\" Desc=\"Cut\"><CutSetting type=\"Cut\"><index Value=\"0\"/>"
+            "<maxPower Value=\"60\"/></CutSetting></Entry></Material></ZentrelLibrary>\n");
+    f.close();
+    const int before = script.questions().size();
+    script.answerMessage(true);
+    dock->openLibrary(path);
+    ASSERT_EQ(script.questions().size(), before + 1);
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Library values held"));
+    EXPECT_EQ(script.questions().last().text,
+              QStringLiteral("Values outside the range of their fields were held (check these layers):\n"
+                             "Ply 3 mm Cut: Max Power 150 read as 100; Speed 0 read as 100"));
+    ASSERT_EQ(LoadedCutLibrary().filePath, path);
+    const SubLayer &held = LoadedCutLibrary().entryById(1)->setting.subLayers.first();
+    EXPECT_FLOAT_EQ(held.maxPower, 100.0f);
+    EXPECT_FLOAT_EQ(held.speed, 100.0f);
+}
+
 TEST_F(CutLibraryDock, SaveAddsTheExtensionAndTheLibraryFollowsTheSavedFile)
 {
     struct Case

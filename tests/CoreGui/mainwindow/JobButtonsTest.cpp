@@ -30,11 +30,13 @@ public:
     void applyRotaryState() override { calls << QStringLiteral("applyRotaryState"); }
     void setPauseText(const QString &text) override { pauseText = text; }
     void clearStatusText() override { calls << QStringLiteral("clearStatus"); }
+    void setStatusText(const QString &text) override { status = text; }
     void contextHelp() override { calls << QStringLiteral("help"); }
     void deviceSettings() override { calls << QStringLiteral("deviceSettings"); }
 
     QStringList calls;
     QString pauseText = QStringLiteral("Pause");
+    QString status;
     bool jobTaken = true;
 };
 
@@ -89,7 +91,9 @@ TEST_F(JobButtonsTest, StartChecksInOrder)
         const char *expectedTitle; // what was shown, empty for nothing
     } rows[] = {
         {"a G-code machine starts", false, false, false, false, nullptr, "startJobChecked", ""},
-        {"busy does nothing", false, false, false, true, nullptr, "", ""},
+        // A busy machine takes nothing, and the status line says so: the button once did nothing
+        // visible at all.
+        {"busy starts nothing and says why", false, false, false, true, nullptr, "", ""},
         {"a galvo head frames first", true, false, false, false, nullptr, "frame", ""},
         {"a galvo head told not to frame starts", true, false, false, false, "false", "startJobChecked", ""},
         {"a galvo head on the rotary never frames", true, true, false, false, nullptr, "startJobChecked", ""},
@@ -100,6 +104,7 @@ TEST_F(JobButtonsTest, StartChecksInOrder)
         SCOPED_TRACE(row.name);
         DialogScript local;
         host.calls.clear();
+        host.status.clear();
         protocol.galvo = row.galvo;
         protocol.rotary = row.rotary;
         protocol.door = row.door;
@@ -113,7 +118,25 @@ TEST_F(JobButtonsTest, StartChecksInOrder)
         for (const DialogScript::Question &q : local.questions())
             shown << q.title;
         EXPECT_EQ(shown.join(QLatin1Char(',')), QLatin1String(row.expectedTitle));
+        EXPECT_EQ(host.status, row.busy ? QStringLiteral("The machine is busy and did not take this command: wait "
+                                                         "until it is done, or press Stop")
+                                        : QString());
     }
+}
+
+// The other commands ask the same question before they send: true and said only while busy.
+TEST_F(JobButtonsTest, RefusedWhileBusyOnlyWhileBusy)
+{
+    protocol.busy = false;
+    EXPECT_FALSE(buttons->refusedWhileBusy());
+    EXPECT_TRUE(host.status.isEmpty());
+    withDevice = false;
+    EXPECT_FALSE(buttons->refusedWhileBusy());
+    withDevice = true;
+    protocol.busy = true;
+    EXPECT_TRUE(buttons->refusedWhileBusy());
+    EXPECT_FALSE(host.status.isEmpty());
+    EXPECT_TRUE(host.calls.isEmpty());
 }
 
 TEST_F(JobButtonsTest, StartReportsAJobTheMachineRefused)

@@ -3,7 +3,9 @@
 #include "PlanFixtures.h"
 #include "PlanFlags.h"
 #include "PlanTestDoubles.h"
+#include "ProgramPointers.h"
 #include "ProgressReporter.h"
+#include "ProjectDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -315,4 +317,42 @@ TEST(CutBuilderBuild, AShapesPowerScaleOnALayerWithoutAPowerRangeIsQuestioned)
     ASSERT_EQ(questions.asked.size(), 1);
     EXPECT_TRUE(questions.asked.first().contains(
         QStringLiteral("have power scale applied,\nbut Min Power is set equal to Max Power")));
+}
+
+// Two criteria given one rank (a project or preferences file can hold that) both apply: the
+// layer order was lost when only the first of them was taken, and the score order then cut the
+// near square of the later layer first.
+TEST(CutBuilderBuild, EqualOrderingRanksKeepEveryCriterion)
+{
+    struct Row
+    {
+        const char *name;
+        int byGroup, byLayer, byPriority;
+    } rows[] = {
+        {"layer alone", -1, 0, -1},
+        {"group and layer at one rank", 0, 0, -1},
+        {"layer and priority at one rank", -1, 0, 0},
+        {"all three at one rank", 0, 0, 0},
+        {"group and layer at the second rank", 1, 1, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectDocument doc;
+        doc.options.byGroup = row.byGroup;
+        doc.options.byLayer = row.byLayer;
+        doc.options.byPriority = row.byPriority;
+        CurrentDocument = &doc;
+        PlanLayer later(0, 1), first(1, 0);
+        OwnedShapes shapes;
+        shapes.add(makeSquare(0, 0, 10))->cutSetting = &later.setting;
+        shapes.add(makeSquare(200, 0, 10))->cutSetting = &first.setting;
+        FakeDevice device;
+        CutBuilder b;
+        b.setOption(CutBuilder::PlanOptimize, true);
+        b.build(shapes.list, Point2(0, 0), &device, Transform2());
+        CurrentDocument = nullptr;
+        ASSERT_EQ(b.output.size(), 2);
+        EXPECT_EQ(b.output.at(0)->cutSetting->priority, 0);
+        EXPECT_EQ(b.output.at(1)->cutSetting->priority, 1);
+    }
 }

@@ -75,7 +75,9 @@ const double hostile[] = {-10.0, 150.0, 0.0, std::nan(""), inf, -inf, 1e9};
 
 double held(const Field &f, double v)
 {
-    if (std::isnan(v))
+    // A speed of 0 or below is no speed: read as its default, not as a crawl at the slowest one
+    // (a 50 mm square took hours with the beam on).
+    if (std::isnan(v) || (QByteArray(f.key) == "speed" && !(v > 0.0)))
         return f.fallback;
     return std::min(std::max(v, f.low), f.high);
 }
@@ -166,7 +168,7 @@ TEST(CutSettingRanges, EveryPassIsHeldNotOnlyTheFirst)
     ASSERT_EQ(s.subLayers.size(), 2);
     EXPECT_FLOAT_EQ(s.subLayers[0].maxPower, 50.0f);
     EXPECT_FLOAT_EQ(s.subLayers[1].maxPower, 100.0f);
-    EXPECT_FLOAT_EQ(s.subLayers[1].speed, 0.02f);
+    EXPECT_FLOAT_EQ(s.subLayers[1].speed, 100.0f);
 
     const QJsonObject o = QJsonDocument::fromJson(
         R"({"type":"Scan","index":2,"SubLayers":[{"type":"Cut","index":1,"minPower":-10}]})").object();
@@ -189,7 +191,7 @@ TEST(CutSettingRanges, LibraryEntriesAreHeldToo)
     ASSERT_EQ(lib.entriesById.size(), 1);
     const SubLayer &sub = lib.entryById(1)->setting.subLayers.first();
     EXPECT_FLOAT_EQ(sub.maxPower, 100.0f);
-    EXPECT_FLOAT_EQ(sub.speed, 0.02f);
+    EXPECT_FLOAT_EQ(sub.speed, 100.0f);
     EXPECT_EQ(sub.Polygon_TC, 0);
 }
 
@@ -222,6 +224,32 @@ TEST(CutSettingRanges, MovedValuesAreNamedInTheDebugLog)
     }
     qInstallMessageHandler(previous);
     SetDebugLogging(wasLogging);
+}
+
+// The fields a read held are named once, by layer, for the notice the open road shows; a second
+// notice of the same read says nothing.
+TEST(CutSettingRanges, HeldFieldsAreNamedOncePerLayer)
+{
+    const QByteArray xml = "<CutSetting type=\"Cut\"><index Value=\"2\"/><name Value=\"Wood\"/>"
+                           "<maxPower Value=\"150\"/><speed Value=\"0\"/>"
+                           "<SubLayer type=\"Cut\" index=\"1\"><minPower Value=\"-10\"/></SubLayer></CutSetting>";
+    QXmlStreamReader r(xml);
+    r.readNextStartElement();
+    CutSetting held;
+    CutSetting::readXml(r, &held);
+    EXPECT_EQ(held.heldOnRead,
+              (QStringList{"Max Power 150 read as 100", "Speed 0 read as 100", "pass 2: Min Power -10 read as 0"}));
+    CutSetting sane = fromXml("maxPower", "50");
+    EXPECT_TRUE(sane.heldOnRead.isEmpty());
+    CutSetting notANumber = fromXml("maxPower", "nan");
+    notANumber.name = QStringLiteral("Fill");
+
+    const QString notice = CutSettingRanges::describeHeld({&held, &sane, &notANumber});
+    EXPECT_EQ(notice, QStringLiteral("Values outside the range of their fields were held (check these layers):\n"
+                                     "Wood: Max Power 150 read as 100; Speed 0 read as 100; "
+                                     "pass 2: Min Power -10 read as 0\n"
+                                     "Fill: Max Power not a number read as 20"));
+    EXPECT_TRUE(CutSettingRanges::describeHeld({&held, &sane, &notANumber}).isEmpty());
 }
 
 TEST(CutSettingRanges, HoldAnswersHowManyValuesMoved)

@@ -1,0 +1,123 @@
+// A GRBL controller on a pseudo-terminal that never answers the connect query "$I", through the
+// whole program: while the link waits, the job and motion buttons say why they send nothing, and
+// Stop sends the soft reset and nothing after it (the homing queued behind the query once
+// followed at once).
+#include "AskedQuestions.h"
+#include "DialogScript.h"
+#include "GrblResponder.h"
+#include "MainWindow.h"
+#include "ProgramPointers.h"
+#include "ProgramSandbox.h"
+#include "Protocol.h"
+#include "Protocol_GCode_Base.h"
+#include "Protocol_GCode_Thread.h"
+#include "Startup.h"
+#include "connection/PtyPair.h"
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray prefsWithOneHomingGrbl(const QString &port)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": true, "Settings": {"CommPort": "%1"}}]})")
+        .arg(port)
+        .toUtf8();
+}
+
+const QByteArray Square = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                          "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                          "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                          "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+
+// Presses the window's button as the user would where it is shown; a command the layout hides
+// (Home has two places, Go to Origin shows only with an origin mode) is run by its slot.
+void press(MainWindow &window, const char *name)
+{
+    auto *button = window.findChild<QPushButton *>(QLatin1String(name));
+    if (button && button->isVisible() && button->isEnabled()) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    const QByteArray slot = "on_" + QByteArray(name) + "_clicked";
+    ASSERT_TRUE(QMetaObject::invokeMethod(&window, slot.constData())) << slot.constData();
+}
+
+bool sentHoming(GrblResponder &grbl)
+{
+    for (const QByteArray &line : grbl.jobLines())
+        if (line.startsWith("$H"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(InProcessBusyMachine, ButtonsSayWhyWhileBusyAndStopSendsNothingAfterTheReset)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.answersBuildInfo = false;
+    grbl.resetJob();
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneHomingGrbl(pty.path)));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), Square));
+
+    const QString busyText =
+        QStringLiteral("The machine is busy and did not take this command: wait until it is done, or press Stop");
+    QList<QByteArray> sentWhileBusy, afterStop;
+    bool resetSent = false;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Square.ztrl2"))});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                // The wait for the query's answer outlasts the test, however slow the machine.
+                if (g && g->streamThread)
+                    g->streamThread->connectAnswerBoundMs = 600000;
+                return window.windowTitle().startsWith(QLatin1String("Square")) && g && g->IsBusy()
+                       && grbl.buildInfoQueries > 0;
+            })) << questionsAsked(script);
+            auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+            ASSERT_NE(label, nullptr);
+            grbl.resetJob();
+            const bool homeShown = window.findChild<QPushButton *>(QStringLiteral("pbHome"))->isVisible();
+            for (const char *name : {"pbStart", "pbFrame", homeShown ? "pbHome" : "pbHomeAlternate",
+                                     "pbGotoUserOrigin"}) {
+                SCOPED_TRACE(name);
+                label->clear();
+                press(window, name);
+                EXPECT_EQ(label->text(), busyText);
+            }
+            QTest::qWait(300); // a line would have arrived by now
+            sentWhileBusy = grbl.jobLines();
+
+            press(window, "pbStop");
+            resetSent = waitFor([&] { return grbl.realtimeBytes().contains('\x18'); });
+            EXPECT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+            QTest::qWait(500);
+            afterStop = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_TRUE(sentWhileBusy.isEmpty()) << sentWhileBusy.join(' ').constData();
+    EXPECT_TRUE(resetSent);
+    EXPECT_FALSE(sentHoming(grbl)) << afterStop.join(' ').constData();
+}
