@@ -133,13 +133,7 @@ void MainWindow::SwitchUnits()
 {
     const int units = ViewCommands::switchUnits(*m_prefs, ui->sbSupportHeight->value(), DistanceScale);
     SetDisplayUnits(units);
-    positionControl->setSuffix(DistanceUnitLabel);
-    sizeControl->setSuffix(DistanceUnitLabel);
-    unitsButton->setText(DistanceUnitLabel);
-    if (m_moveDock)
-        m_moveDock->updateUnits();
-    if (m_libraryDock)
-        m_libraryDock->updateUnits();
+    updateUnitLabels();
     SendLaserEvent(LE_Repaint);
 }
 
