@@ -1069,12 +1069,12 @@ void MainWindow::on_actionGet_Controller_Info_triggered()
 
 void MainWindow::on_cbRotaryEnabled_stateChanged(int value)
 {
-    Protocol *p = m_laser->device().protocol();
-    if (rotaryBoxUpdating || !p)
+    if (rotaryBoxUpdating)
         return;
-    p->SetRotaryEnabled(value != 0);
-    m_outputModes->applyDeviceRotaryState(true);
-    m_outputModes->updateOutputModeIcons();
+    const bool on = m_outputModes->switchRotary(value != 0);
+    rotaryBoxUpdating = true;
+    ui->cbRotaryEnabled->setChecked(on);
+    rotaryBoxUpdating = false;
 }
 
 void MainWindow::on_cbCylCorEnabled_stateChanged(int value)

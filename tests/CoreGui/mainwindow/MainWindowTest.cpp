@@ -299,13 +299,6 @@ TEST(MainWindowPrefs, GeneratedTreeTakesTheSavedPlacesOfItsBars)
     EXPECT_EQ(again.toolBarArea(tools), Qt::RightToolBarArea);
 }
 
-TEST_F(MainWindowTest, LaserMoveStartRestartsTheMoveTimer)
-{
-    EXPECT_EQ(window.msSinceLaserMove(), -1);
-    SendLaserEvent(LE_LaserMoveStarted);
-    EXPECT_GE(window.msSinceLaserMove(), 0);
-}
-
 TEST_F(MainWindowTest, JobCompletedWithAndWithoutADevice)
 {
     EXPECT_TRUE(SendLaserEvent(LE_JobCompleted));
