@@ -3,7 +3,9 @@
 #include "CutLibraryEntry.h"
 #include "DeviceProfile.h"
 #include "ProgramPointers.h"
+#include "WheelTurn.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QTest>
 
@@ -128,6 +130,45 @@ TEST_F(CutSettingEditTest, LayersSurviveLoadAndOkInEveryDisplayUnit)
             EXPECT_TRUE(f.vector->diff(vectorBefore).isEmpty()) << "the given layers are not touched";
         }
     }
+}
+
+// Wheel notches over number fields without the focus change no layer value (the list of
+// settings scrolls instead); the field with the focus takes them.
+TEST_F(CutSettingEditTest, TheWheelChangesOnlyTheFocusedField)
+{
+    CapabilityProtocol everything;
+    everything.enableAll();
+    Fixture f;
+    const CutSetting before(*f.vector);
+    open({f.vector.get()}, 0, &everything);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    w<QListWidget>("lwPalette")->setFocus();
+    int turned = 0;
+    for (QAbstractSpinBox *box : dialog->findChildren<QAbstractSpinBox *>()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives no focus";
+        if (!box->isVisible() || !box->isEnabled() || box->hasFocus())
+            continue;
+        turnWheel(box, 3);
+        ++turned;
+    }
+    EXPECT_GT(turned, 10);
+    pressOk();
+    ASSERT_EQ(dialog->cutSettings.size(), 1);
+    EXPECT_TRUE(dialog->cutSettings[0].diff(before).isEmpty()) << diffText(dialog->cutSettings[0], before).toStdString();
+
+    open({f.vector.get()}, 0, &everything);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    QDoubleSpinBox *speed = dbox("sbSpeed");
+    speed->setFocus();
+    ASSERT_TRUE(speed->hasFocus());
+    const double shown = speed->value();
+    turnWheel(speed, 1);
+    EXPECT_DOUBLE_EQ(speed->value(), shown + speed->singleStep());
 }
 
 TEST_F(CutSettingEditTest, IntervalsFrequenciesAndSpeedsInDisplayUnits)

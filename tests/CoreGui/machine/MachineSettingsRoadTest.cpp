@@ -10,6 +10,7 @@
 #include "PropertyBrowser.h"
 #include "Protocol_GRBL.h"
 #include "StoppableProtocols.h"
+#include "WheelTurn.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -20,7 +21,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
-#include <QWheelEvent>
 
 namespace {
 
@@ -221,10 +221,7 @@ TEST_F(SettingsDialogRoad, WheelTurnsOverUnfocusedFieldsWriteNothing)
         auto *field = qobject_cast<QDoubleSpinBox *>(browser->editorOf(row));
         ASSERT_NE(field, nullptr);
         ASSERT_FALSE(field->hasFocus());
-        const QPoint at = field->rect().center();
-        QWheelEvent turn(at, field->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
-        QApplication::sendEvent(field, &turn);
+        turnWheel(field, -3);
     }
     EXPECT_FALSE(dialog->hasChanges());
     DialogScript script;

@@ -11,6 +11,7 @@
 #include "PropertyBrowser.h"
 #include "Protocol_Dummy.h"
 #include "Resources.h"
+#include "WheelTurn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QTreeWidget>
 #include <QTest>
 #include <QScrollBar>
@@ -393,24 +393,18 @@ TEST(MachineSettings, TheWheelChangesOnlyTheFocusedField)
     auto *speed = Fixture::editor<QDoubleSpinBox>(*d, "Max speed");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives no focus";
-    auto turn = [](QWidget *w, int notches) {
-        const QPoint at = w->rect().center();
-        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &e);
-    };
     const double before = speed->value();
     speed->clearFocus();
     tree->setFocus();
     ASSERT_FALSE(speed->hasFocus());
-    turn(speed, -3);
+    turnWheel(speed, -3);
     EXPECT_DOUBLE_EQ(speed->value(), before);
     EXPECT_FALSE(d->hasChanges());
     EXPECT_GT(scroll->value(), 0) << "the list scrolled instead";
 
     speed->setFocus();
     ASSERT_TRUE(speed->hasFocus());
-    turn(speed, 1);
+    turnWheel(speed, 1);
     EXPECT_DOUBLE_EQ(speed->value(), before + 1.0);
     EXPECT_TRUE(d->hasChanges());
 }

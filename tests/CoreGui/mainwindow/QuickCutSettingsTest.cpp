@@ -6,7 +6,9 @@
 #include "Protocol_JCZFiber.h"
 #include "QNumEntry.h"
 #include "UndoGroup.h"
+#include "WheelTurn.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,44 @@ TEST_F(QuickCutSettingsTest, LeavingAPowerBoxNeverLeavesMinimumAboveMaximum)
     GlobalUndoManager.undo();
     EXPECT_FLOAT_EQ(s->subLayers.first().minPower, 30.0f);
     EXPECT_FLOAT_EQ(s->subLayers.first().maxPower, 60.0f);
+}
+
+// Three wheel notches over an unfocused Power Max once took 20 % to 27.5 %, and the next job
+// burned at that: a layer's value changes by the wheel only in the field with the focus.
+TEST_F(QuickCutSettingsTest, TheWheelChangesOnlyTheFocusedField)
+{
+    window->resize(1400, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    CutSetting *s = vectorLayers[1];
+    SubLayer &pass = s->subLayers.first();
+    pass.speed = 100.0f;
+    pass.minPower = 10.0f;
+    pass.maxPower = 20.0f;
+    pass.numPasses = 2;
+    const float interval = pass.interval;
+    showLayer(s);
+    tree()->setFocus();
+    for (const char *name : {"sbSpeed", "sbMaxPower", "sbMinPower", "sbNumberOfPasses", "sbInterval"}) {
+        SCOPED_TRACE(name);
+        auto *field = child<QAbstractSpinBox>(name);
+        ASSERT_FALSE(field->hasFocus());
+        turnWheel(field, 3);
+        turnWheel(field, -1);
+    }
+    EXPECT_FLOAT_EQ(pass.speed, 100.0f);
+    EXPECT_FLOAT_EQ(pass.minPower, 10.0f);
+    EXPECT_FLOAT_EQ(pass.maxPower, 20.0f);
+    EXPECT_EQ(pass.numPasses, 2);
+    EXPECT_FLOAT_EQ(pass.interval, interval);
+    EXPECT_EQ(undoCount(), 0);
+
+    auto *max = child<QDoubleSpinBox>("sbMaxPower");
+    max->setFocus();
+    ASSERT_TRUE(max->hasFocus());
+    turnWheel(max, 1);
+    EXPECT_FLOAT_EQ(pass.maxPower, 22.5f) << "one step of 2.5 in the focused field";
 }
 
 TEST_F(QuickCutSettingsTest, ImageIntervalIsOneGroupWithTheDpi)
