@@ -581,7 +581,11 @@ void MainWindow::updateUnitLabels()
     if (textOptions)
         textOptions->updateUnits();
     ui->lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
-    ui->lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
+    // A device that focuses by this height keeps its own name for it.
+    Protocol *p = m_laser ? m_laser->device().protocol() : nullptr;
+    ui->lblSupportHeight->setText(p && p->SupportHeightIsFocusHeight()
+                                          ? tr("Focus Height", "Height used for laser focusing")
+                                          : tr("Support (%1)").arg(DistanceUnitLabel));
     ui->lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
     syncHeightSpinBoxes();
     suppressEdits = heldEdits;

@@ -70,6 +70,26 @@ TEST_F(QuickCutSettingsTest, SpeedShowsInDisplayUnitsAndStoresMillimetresPerSeco
                   [&] { EXPECT_FLOAT_EQ(s->subLayers.first().speed, 30.0f); });
 }
 
+// The units button from inches per minute to millimetres per minute: the selected layer's speed
+// box shows the same speed in the new unit, and the layer keeps it.
+TEST_F(QuickCutSettingsTest, TheUnitsButtonReshowsTheSpeedInTheNewUnit)
+{
+    GlobalPrefs->setUnits(3);
+    SetDisplayUnits(3);
+    window->updateUnitLabels();
+    CutSetting *s = vectorLayers[1];
+    s->subLayers.first().speed = 10.0f;
+    showLayer(s);
+    auto *speed = child<QDoubleSpinBox>("sbSpeed");
+    EXPECT_NEAR(speed->value(), 600.0 / 25.4, 0.01);
+    window->SwitchUnits();
+    EXPECT_EQ(GlobalPrefs->units(), 1);
+    EXPECT_NEAR(speed->value(), 600.0, 1e-6);
+    EXPECT_FLOAT_EQ(s->subLayers.first().speed, 10.0f);
+    EXPECT_EQ(undoCount(), 0);
+    GlobalPrefs->setUnits(0);
+}
+
 TEST_F(QuickCutSettingsTest, LeavingAPowerBoxNeverLeavesMinimumAboveMaximum)
 {
     CutSetting *s = vectorLayers[1];
