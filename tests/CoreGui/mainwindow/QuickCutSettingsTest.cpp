@@ -81,7 +81,7 @@ TEST_F(QuickCutSettingsTest, TheUnitsButtonReshowsTheSpeedInTheNewUnit)
     s->subLayers.first().speed = 10.0f;
     showLayer(s);
     auto *speed = child<QDoubleSpinBox>("sbSpeed");
-    EXPECT_NEAR(speed->value(), 600.0 / 25.4, 0.01);
+    EXPECT_NEAR(speed->value(), 600.0 / 25.4, 0.05) << "at the decimals the box shows";
     window->SwitchUnits();
     EXPECT_EQ(GlobalPrefs->units(), 1);
     EXPECT_NEAR(speed->value(), 600.0, 1e-6);
