@@ -509,6 +509,7 @@ TEST_F(MainWindowState, MixedUnitsKeepTheIntervalInMillimetres)
 TEST_F(MainWindowState, TheUnitsButtonConvertsEveryUnitBox)
 {
     ASSERT_EQ(GlobalPrefs->units(), 0);
+    const float savedSupport = GlobalPrefs->supportHeight; // the window stores its preferences
     GlobalPrefs->supportHeight = 12.7f;
     window.updateUnitLabels();
     auto *rect = new RectShape(25.4f, 50.8f);
@@ -554,6 +555,7 @@ TEST_F(MainWindowState, TheUnitsButtonConvertsEveryUnitBox)
     EXPECT_EQ(size->xEntry()->text(), QStringLiteral("50.800"));
     EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (mm)"));
     EXPECT_NEAR(support->value(), 12.7, 1e-3);
+    GlobalPrefs->supportHeight = savedSupport;
     window.setSelection({});
     GlobalUndoManager.clear();
 }

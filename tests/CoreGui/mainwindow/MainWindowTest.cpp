@@ -103,8 +103,10 @@ TEST_F(MainWindowTest, HandledTypesReachTheMaterialLibraryDock)
         EXPECT_TRUE(SendLaserEvent(type));
         const bool toProperties = type == LE_SelectionChanged || type == LE_ShapePropertiesChanged;
         std::vector<std::pair<std::string, int>> expected;
-        // A rebuild of the empty layer list announces the refresh while it runs.
-        if (type == LE_ProjectChanged || type == LE_LayersChanged)
+        // A rebuild of the empty layer list announces the refresh while it runs; the unit
+        // labels of 1003 and 1032 rebuild it too.
+        if (type == LE_ProjectChanged || type == LE_LayersChanged || type == LE_DeviceChanged
+            || type == LE_PreferencesApplied)
             expected.push_back({"material", LE_LayerListRefreshed});
         if (toProperties)
             expected.push_back({"properties", type});

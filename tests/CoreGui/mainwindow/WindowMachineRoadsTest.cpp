@@ -16,6 +16,7 @@
 #include "ToolReturnTimer.h"
 #include "UITool.h"
 #include "UndoImportShape.h"
+#include "WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +75,7 @@ protected:
         CurrentProtocol = nullptr;
         QDir(CachedPrefsDir()).removeRecursively();
         QDir().mkpath(CachedPrefsDir());
+        savedArea = WorkArea::instance();
         LayerWindowTest::SetUp();
         registerConnectionKinds();
         WindowRoadDevice::rotaryAccepted = true;
@@ -81,9 +83,11 @@ protected:
     void TearDown() override
     {
         LayerWindowTest::TearDown();
-        // The display units are the program's: millimetres for the tests after these.
+        // The display units and the bed are the program's: as they were for the tests after these.
         SetDisplayUnits(0);
+        WorkArea::instance() = savedArea;
     }
+    WorkArea savedArea;
 
     // A device of the test type in the preferences; units -1 stores none.
     DeviceProfile *addDevice(const QString &displayName, int units)
