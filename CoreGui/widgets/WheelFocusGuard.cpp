@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QWheelEvent>
 
@@ -13,17 +14,25 @@ WheelFocusGuard::WheelFocusGuard(QWidget *field) : QObject(field)
     field->installEventFilter(this);
 }
 
+namespace {
+
+// Numbers and choices: both step on a wheel turn.
+bool takesWheelSteps(const QWidget *w)
+{
+    return qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w);
+}
+
+} // namespace
+
 void WheelFocusGuard::guardFields(QWidget *root)
 {
     if (!root)
         return;
-    if (auto *box = qobject_cast<QAbstractSpinBox *>(root)) {
-        if (!isGuarded(box))
-            new WheelFocusGuard(box);
-    }
-    for (QAbstractSpinBox *box : root->findChildren<QAbstractSpinBox *>())
-        if (!isGuarded(box))
-            new WheelFocusGuard(box);
+    QList<QWidget *> fields = root->findChildren<QWidget *>();
+    fields.prepend(root);
+    for (QWidget *w : qAsConst(fields))
+        if (takesWheelSteps(w) && !isGuarded(w))
+            new WheelFocusGuard(w);
 }
 
 bool WheelFocusGuard::isGuarded(const QWidget *field)

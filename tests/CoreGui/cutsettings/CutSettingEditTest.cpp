@@ -132,8 +132,8 @@ TEST_F(CutSettingEditTest, LayersSurviveLoadAndOkInEveryDisplayUnit)
     }
 }
 
-// Wheel notches over number fields without the focus change no layer value (the list of
-// settings scrolls instead); the field with the focus takes them.
+// Wheel notches over number and choice fields without the focus change no layer value; the
+// field with the focus takes them.
 TEST_F(CutSettingEditTest, TheWheelChangesOnlyTheFocusedField)
 {
     CapabilityProtocol everything;
@@ -146,12 +146,15 @@ TEST_F(CutSettingEditTest, TheWheelChangesOnlyTheFocusedField)
     QApplication::setActiveWindow(dialog.get());
     w<QListWidget>("lwPalette")->setFocus();
     int turned = 0;
-    for (QAbstractSpinBox *box : dialog->findChildren<QAbstractSpinBox *>()) {
-        SCOPED_TRACE(box->objectName().toStdString());
-        EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives no focus";
-        if (!box->isVisible() || !box->isEnabled() || box->hasFocus())
+    for (QWidget *field : dialog->findChildren<QWidget *>()) {
+        if (!qobject_cast<QAbstractSpinBox *>(field) && !qobject_cast<QComboBox *>(field))
             continue;
-        turnWheel(box, 3);
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives no focus";
+        if (!field->isVisible() || !field->isEnabled() || field->hasFocus())
+            continue;
+        turnWheel(field, 3);
+        turnWheel(field, -1);
         ++turned;
     }
     EXPECT_GT(turned, 10);

@@ -377,8 +377,8 @@ TEST(MachineSettings, TheClosingQuestionNamesTheSettingsItWrites)
     EXPECT_TRUE(f.protocol->writes.isEmpty());
 }
 
-// A wheel turn over a field without the keyboard focus scrolls the list and changes no value;
-// the field that has the focus takes it.
+// A wheel turn over a field (a number or a choice) without the keyboard focus scrolls the list
+// and changes no value; the field that has the focus takes it.
 TEST(MachineSettings, TheWheelChangesOnlyTheFocusedField)
 {
     Fixture f;
@@ -393,12 +393,17 @@ TEST(MachineSettings, TheWheelChangesOnlyTheFocusedField)
     auto *speed = Fixture::editor<QDoubleSpinBox>(*d, "Max speed");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives no focus";
+    auto *mode = Fixture::editor<QComboBox>(*d, "Laser Mode");
+    ASSERT_NE(mode, nullptr);
     const double before = speed->value();
+    const int choice = mode->currentIndex();
     speed->clearFocus();
     tree->setFocus();
     ASSERT_FALSE(speed->hasFocus());
     turnWheel(speed, -3);
+    turnWheel(mode, -1);
     EXPECT_DOUBLE_EQ(speed->value(), before);
+    EXPECT_EQ(mode->currentIndex(), choice);
     EXPECT_FALSE(d->hasChanges());
     EXPECT_GT(scroll->value(), 0) << "the list scrolled instead";
 
