@@ -18,6 +18,7 @@
 #include "ProjectDocument.h"
 #include "Protocol.h"
 #include "Shape.h"
+#include "WheelFocusGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +78,7 @@ CutSettingEditBase::~CutSettingEditBase() = default;
 
 void CutSettingEditBase::finishConstruction()
 {
+    WheelFocusGuard::guardFields(this);
     m_shared.lwPalette = child<QListWidget>(this, "lwPalette");
     m_shared.tabCuts = child<QTabBar>(this, "tabCuts");
     m_shared.btnAddSubLayer = child<QToolButton>(this, "btnAddSubLayer");

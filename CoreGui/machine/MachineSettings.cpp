@@ -14,6 +14,7 @@
 #include "Prefs.h"
 #include "PropertyBrowser.h"
 #include "Protocol.h"
+#include "WheelFocusGuard.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 
 MachineSettings::MachineSettings(QWidget *parent)
@@ -56,6 +58,28 @@ bool MachineSettings::hasChanges() const
         if (c)
             return true;
     return false;
+}
+
+QString MachineSettings::pendingChangesText() const
+{
+    QStringList lines;
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+        if (!it.value())
+            continue;
+        const int index = settingIndex.value(it.key(), -1);
+        if (index < 0 || index >= settings.size())
+            continue;
+        const MachineSetting &row = settings.at(index);
+        const QVariant value = values.value(it.key());
+        QString text = value.toString();
+        if (row.kind == MachineSetting::Bool)
+            text = value.toBool() ? tr("on") : tr("off");
+        for (const auto &choice : row.choices)
+            if (row.kind == MachineSetting::Enum && choice.first == value.toInt())
+                text = choice.second;
+        lines << QStringLiteral("%1: %2").arg(row.name, text);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void MachineSettings::setFileButtonsEnabled(bool on)
@@ -192,6 +216,8 @@ void MachineSettings::on_pbRead_clicked()
             ui->widget->addProperty(p);
         settingIndex.insert(row.id, i);
     }
+    // Scrolling the list over a field must not change a value the controller then receives.
+    WheelFocusGuard::guardFields(ui->widget);
     ui->lblStatus->setText(tr("Controller settings read successfully"));
 }
 
@@ -439,13 +465,14 @@ void MachineSettings::showEvent(QShowEvent *event)
 
 void MachineSettings::done(int result)
 {
-    if (result == QDialog::Accepted && hasChanges()) {
-        // No, or a write that failed, returns to the dialog: closing would lose the edits.
-        if (!ShowWarningMessage(tr("Settings have changed"),
-                                tr("One or more of the loaded settings are different than those in "
-                                   "your controller.\nWould you like to write the new settings?"),
-                                true, false, this))
-            return;
+    // The question names what Yes writes. No closes without writing; only a write that fails
+    // returns to the dialog, where the edits are kept for another try.
+    if (result == QDialog::Accepted && hasChanges()
+        && ShowWarningMessage(tr("Settings have changed"),
+                              tr("One or more of the loaded settings are different than those in "
+                                 "your controller.\nWould you like to write the new settings?")
+                                      + QStringLiteral("\n\n") + pendingChangesText(),
+                              true, false, this)) {
         on_pbWrite_clicked();
         if (hasChanges())
             return;

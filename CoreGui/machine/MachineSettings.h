@@ -87,6 +87,8 @@ private:
     void rememberFolder(const QString &path);
     QString deviceGuid() const;
     QVariant shownValue(const MachineSetting &row, const QVariant &value) const;
+    // One line per changed setting, "name: new value", in the order Write sends them.
+    QString pendingChangesText() const;
 
     std::unique_ptr<Ui::MachineSettings> ui;
     Protocol *protocol = nullptr;

@@ -54,13 +54,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr float StandInJogDistanceMm = 10.0f;
-constexpr float StandInJogSpeedMmS = 50.0f;
-
-} // namespace
-
 LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
 {
     DeviceSession::Context d;
@@ -348,6 +341,12 @@ void LaserPanel::fitControls()
         return;
     Protocol *p = m_device->protocol();
     DeviceProfile *profile = m_device->profile();
+    // The device's units before its controls: the boxes fitted below show them.
+    if (p && profile && m_ctx.prefs && m_ctx.prefs->units() != DisplayUnitsIndex) {
+        SetDisplayUnits(m_ctx.prefs->units());
+        if (m_ctx.unitsChanged)
+            m_ctx.unitsChanged();
+    }
     if (!p || !profile) {
         applyControlStates(w, DeviceControlTable::noDevice());
     } else {
@@ -1028,17 +1027,19 @@ void LaserPanel::writeProgress(int value, int maximum, const QString &label)
     }
 }
 
-void LaserPanel::jogParameters(float *distance, float *speed, float *power, bool *fromAbsoluteZero, bool)
+void LaserPanel::jogParameters(float *distance, float *speed, float *power, bool *fromAbsoluteZero, bool zAxis)
 {
-    *distance = StandInJogDistanceMm;
-    *speed = StandInJogSpeedMmS;
+    // Without preferences there is no step to take: nothing moves.
+    const Prefs *p = m_ctx.prefs;
+    *distance = p ? p->moveJogDistance : 0.0f;
+    *speed = p ? (zAxis ? p->moveJogZSpeed : p->moveJogSpeed) : 0.0f;
     *power = 0.0f;
     *fromAbsoluteZero = false;
 }
 
 float LaserPanel::jogSpeed()
 {
-    return StandInJogSpeedMmS;
+    return m_ctx.prefs ? m_ctx.prefs->moveJogSpeed : 0.0f;
 }
 
 bool LaserPanel::isJogContinuous()

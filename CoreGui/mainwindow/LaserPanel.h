@@ -55,6 +55,8 @@ public:
         std::function<void()> deviceSettings;
         // After the active device changed and the controls were fitted to it.
         std::function<void()> deviceChanged;
+        // The chosen device keeps other display units: they are in force, the labels follow.
+        std::function<void()> unitsChanged;
         // After a job moved the variable text on to its next record or serial number.
         std::function<void()> variableTextAdvanced;
         // Holds the auto-save timer while a job is built (true) and restarts it (false).
@@ -159,8 +161,7 @@ public:
     void queueStart() override;
     void setOutputRendering(bool on) override;
 
-    // MoveDockView: the stand-in Move dock has buttons only, so the jog values come from the
-    // preferences until its boxes arrive.
+    // MoveDockView without the window's Move dock: the jog values are the preferences' (mm, mm/s).
     void jogParameters(float *distance, float *speed, float *power, bool *fromAbsoluteZero, bool zAxis) override;
     float jogSpeed() override;
     bool isJogContinuous() override;

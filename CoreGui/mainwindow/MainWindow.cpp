@@ -126,6 +126,7 @@
 #include "BarCodeWidget.h"
 #include "PrintCutCommands.h"
 #include "Core_MachineControl.h"
+#include "LaserMoves.h"
 #include "UndoChangeTextProperty.h"
 #include "ZTFont.h"
 #include "WorkArea.h"
@@ -183,7 +184,6 @@ MainWindow::MainWindow(QWidget *parent)
     updatingUi = true;
     firstShowPending = true;
     buildWindowIcon();
-    m_lastLaserMove.invalidate();
     GlobalPrefs = m_prefs.get();
     // 5-6
     ui->setupUi(this);
@@ -715,6 +715,7 @@ void MainWindow::buildOutputModes()
         ui->cbRotaryEnabled->setChecked(on);
         rotaryBoxUpdating = false;
     };
+    modes.report = [this](const QString &text, int kind) { onProtocolMessage(text, kind); };
     modes.targets = m_printCutTargets;
     modes.alignScaled = ui->actionAlign_Output_to_Targets;
     modes.alignUnscaled = ui->actionAlign_Output_to_Targets_no_scaling;
@@ -824,7 +825,13 @@ void MainWindow::buildLaserPanel()
         if (m_cameraDock && CurrentDevice)
             m_cameraDock->setCamera(CurrentDevice->LastCamera);
     };
+    laser.unitsChanged = [this] { updateUnitLabels(); };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
+    // The Focus Z button's key, also while the Move dock is hidden.
+    auto *focus = new QShortcut(QKeySequence(QStringLiteral("Alt+Shift+Z")), this);
+    focus->setObjectName(QStringLiteral("focusZShortcut"));
+    focus->setContext(Qt::WindowShortcut);
+    connect(focus, &QShortcut::activated, m_laser->machineControl(), &Core_MachineControl::Focus_clicked);
 }
 
 void MainWindow::buildPreferencesApply()
@@ -1043,7 +1050,7 @@ void MainWindow::routeDeviceEvents(LaserEventRouter &r)
         if (auto *status = findChild<LaserStatus *>(QStringLiteral("lsLaserStatus")))
             status->setAutoFeed(on);
     });
-    r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_lastLaserMove.start(); });
+    r.setHandler(LE_LaserMoveStarted, [this](QEvent *) { m_toolReturn->laserMoved(); });
     r.setHandler(LE_LaserPositionChanged, [this](QEvent *) {
         Core_MachineControl *control = machineControl();
         if (m_moveDock && control)
@@ -1326,9 +1333,9 @@ bool MainWindow::isAutoSaveRunning() const
     return m_autoSave->isRunning();
 }
 
-qint64 MainWindow::msSinceLaserMove() const
+ToolReturnTimer &MainWindow::toolReturn() const
 {
-    return m_lastLaserMove.isValid() ? m_lastLaserMove.elapsed() : -1;
+    return *m_toolReturn;
 }
 
 void MainWindow::bindCommandSocket()

@@ -11,7 +11,6 @@
 #include "QXYControlChange.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QMainWindow>
@@ -47,6 +46,7 @@ class ImportCommands;
 class LanguageSwitcher;
 class Core_MachineControl;
 class LaserEventRouter;
+class LaserMoves;
 class LaserPanel;
 class QDialog;
 class OutputModes;
@@ -175,8 +175,8 @@ public:
     void stopAutoSaveTimer();
     void restartAutoSaveTimer();
     bool isAutoSaveRunning() const;
-    // Milliseconds since the jog panel last started a move; -1 before the first.
-    qint64 msSinceLaserMove() const;
+    // The position-laser tool's return to the selection tool, which laser moves hold off.
+    ToolReturnTimer &toolReturn() const;
     // The port of the local command socket on 127.0.0.1; 0 when it could not be bound.
     quint16 commandPort() const;
     // The command port's handlers, which the status tick feeds with the datagrams it reads.
@@ -805,7 +805,6 @@ private:
     bool m_prefsLoadFailed = false;
     bool m_prefsFileWasMissing = false;
     QSoundEffect *m_completionSound = nullptr;
-    QElapsedTimer m_lastLaserMove;
     std::unique_ptr<WindowPollHost> m_pollHost;
     std::unique_ptr<CommandPort> m_commandPort;
     std::unique_ptr<Heartbeat> m_heartbeat;
@@ -862,6 +861,7 @@ private:
     std::unique_ptr<ProtocolMessageQueue> m_messages;
     std::unique_ptr<SelectionReadouts> m_readouts;
     std::unique_ptr<SelectionCommands> m_selectionCommands;
+    std::unique_ptr<LaserMoves> m_laserMoves; // the arrange commands' laser
     std::unique_ptr<ArrangeCommands> m_arrange;
     std::unique_ptr<ConvertCommands> m_convert;
     std::unique_ptr<CleanupCommands> m_cleanup;

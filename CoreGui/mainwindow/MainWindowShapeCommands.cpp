@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "ArrangeCommands.h"
+#include "LaserMoves.h"
+#include "LaserPanel.h"
 #include "AutoSave.h"
 #include "CleanupCommands.h"
 #include "ConvertCommands.h"
@@ -43,7 +45,10 @@
 
 void MainWindow::buildShapeCommands()
 {
-    m_arrange = std::make_unique<ArrangeCommands>(&GlobalUndoManager, m_selection.get(), m_prefs.get(), nullptr);
+    // Ctrl with a move-to command moves the laser there instead of the shapes.
+    m_laserMoves = std::make_unique<LaserMoves>(m_laser->machineControl(), m_moveDock);
+    m_arrange = std::make_unique<ArrangeCommands>(&GlobalUndoManager, m_selection.get(), m_prefs.get(),
+                                                  m_laserMoves.get());
     ConvertCommands::Context convert;
     convert.undo = &GlobalUndoManager;
     convert.selection = m_selection.get();

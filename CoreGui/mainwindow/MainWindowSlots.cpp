@@ -133,13 +133,7 @@ void MainWindow::SwitchUnits()
 {
     const int units = ViewCommands::switchUnits(*m_prefs, ui->sbSupportHeight->value(), DistanceScale);
     SetDisplayUnits(units);
-    positionControl->setSuffix(DistanceUnitLabel);
-    sizeControl->setSuffix(DistanceUnitLabel);
-    unitsButton->setText(DistanceUnitLabel);
-    if (m_moveDock)
-        m_moveDock->updateUnits();
-    if (m_libraryDock)
-        m_libraryDock->updateUnits();
+    updateUnitLabels();
     SendLaserEvent(LE_Repaint);
 }
 
@@ -1087,12 +1081,12 @@ void MainWindow::on_actionGet_Controller_Info_triggered()
 
 void MainWindow::on_cbRotaryEnabled_stateChanged(int value)
 {
-    Protocol *p = m_laser->device().protocol();
-    if (rotaryBoxUpdating || !p)
+    if (rotaryBoxUpdating)
         return;
-    p->SetRotaryEnabled(value != 0);
-    m_outputModes->applyDeviceRotaryState(true);
-    m_outputModes->updateOutputModeIcons();
+    const bool on = m_outputModes->switchRotary(value != 0);
+    rotaryBoxUpdating = true;
+    ui->cbRotaryEnabled->setChecked(on);
+    rotaryBoxUpdating = false;
 }
 
 void MainWindow::on_cbCylCorEnabled_stateChanged(int value)

@@ -556,9 +556,14 @@ void MainWindow::updateWindowTitle(bool force)
 
 void MainWindow::updateUnitLabels()
 {
+    if (m_moveDock)
+        m_moveDock->updateUnits();
     unitsButton->setText(DistanceUnitLabel);
     const bool held = updatingUi;
     updatingUi = true;
+    // New ranges clamp what the boxes hold; their change handlers must not store that.
+    const bool heldEdits = suppressEdits;
+    suppressEdits = true;
     SetupSpeedSpinBox(ui->sbSpeed, 0.02f, 15000.0f, 5.0f, 2);
     const int units = DisplayUnitsIndex;
     ui->sbInterval->setUnits(UnitLabels::intervalInInches(units) ? QNumEntry::Units_Inches
@@ -573,11 +578,21 @@ void MainWindow::updateUnitLabels()
     positionControl->setUnits(lengthUnits);
     positionControl->setSuffix(DistanceUnitLabel);
     sizeControl->setSuffix(DistanceUnitLabel);
+    if (textOptions)
+        textOptions->updateUnits();
     ui->lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
-    ui->lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
+    // A device that focuses by this height keeps its own name for it.
+    Protocol *p = m_laser ? m_laser->device().protocol() : nullptr;
+    ui->lblSupportHeight->setText(p && p->SupportHeightIsFocusHeight()
+                                          ? tr("Focus Height", "Height used for laser focusing")
+                                          : tr("Support (%1)").arg(DistanceUnitLabel));
     ui->lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
     syncHeightSpinBoxes();
+    suppressEdits = heldEdits;
     updatingUi = held;
+    rebuildCutList();
+    if (m_libraryDock)
+        m_libraryDock->updateUnits();
     // Its length rows show the display unit.
     if (m_shapeProperties)
         m_shapeProperties->rebuild();

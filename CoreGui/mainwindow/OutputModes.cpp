@@ -182,6 +182,27 @@ void OutputModes::applyDeviceRotaryState(bool applyMirror)
         setRotaryOutputMirror(mirror && on);
 }
 
+bool OutputModes::switchRotary(bool on)
+{
+    bool mirror = false;
+    if (DeviceProfile *device = m_ctx.device ? m_ctx.device() : nullptr)
+        device->GetBool("mirrorRotaryOutput", mirror);
+    if (Protocol *p = protocol()) {
+        const bool ok = p->SetRotaryEnabled(on);
+        if (m_ctx.report)
+            m_ctx.report(ok ? QCoreApplication::translate("MainWindow", "Rotary setting update successful")
+                            : QCoreApplication::translate("MainWindow", "Rotary setting update failed"),
+                         0);
+        if (!ok)
+            on = !on;
+    }
+    if (on)
+        turnOffOtherOutputModes(Mode_Rotary);
+    setRotaryOutputMirror(on && mirror);
+    updateOutputModeIcons();
+    return on;
+}
+
 void OutputModes::updateOutputModeIcons()
 {
     const bool rotary = rotaryOn();

@@ -33,6 +33,8 @@ public:
         std::function<void()> startFromAbsolute;
         // Sets the rotary check box without its slot acting; absent when the box is hidden.
         std::function<void(bool)> showRotaryState;
+        // The window's message callback (text, kind).
+        std::function<void(const QString &, int)> report;
         const PrintCutTarget *targets = nullptr; // two
         QAction *alignScaled = nullptr;
         QAction *alignUnscaled = nullptr;
@@ -59,6 +61,9 @@ public:
     void updatePrintAndCutTransform();
     void setRotaryOutputMirror(bool on);
     void applyDeviceRotaryState(bool applyMirror);
+    // The rotary switch asked on or off: the device is told, the result reported; a refusal
+    // leaves the switch in the other state. Returns the state the switch must show.
+    bool switchRotary(bool on);
     void updateOutputModeIcons();
 
     bool rotaryOn() const;

@@ -11,6 +11,7 @@
 #include "ProjectDocument.h"
 #include "Protocol.h"
 #include "QNumEntry.h"
+#include "WheelFocusGuard.h"
 #include "UndoChangeCutSetting.h"
 #include "UndoEditMaterialHeight.h"
 #include "UndoManager.h"
@@ -90,6 +91,7 @@ QuickCutSettings::QuickCutSettings(Context context) : m_context(std::move(contex
     lblMinPower = child<QLabel>(f, "lblMinPower");
     lblInterval = child<QLabel>(f, "lblInterval");
     lblLinkPath = child<QLabel>(f, "lblLinkPath");
+    WheelFocusGuard::guardFields(gbCutInfoBox);
 }
 
 bool QuickCutSettings::editsIgnored() const

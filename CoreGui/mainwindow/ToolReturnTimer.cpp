@@ -19,6 +19,11 @@ void ToolReturnTimer::toolChosen(int id)
     m_startMs = m_clock();
 }
 
+void ToolReturnTimer::laserMoved()
+{
+    m_startMs = m_clock();
+}
+
 bool ToolReturnTimer::due() const
 {
     return m_timeoutMs > 0 && m_clock() - m_startMs >= m_timeoutMs;

@@ -16,6 +16,10 @@ public:
     explicit ToolReturnTimer(Clock clock = {});
 
     void toolChosen(int id);
+    // The laser was moved: the tool is in use, its count starts afresh.
+    void laserMoved();
+    // Tests run the count on a clock of their own.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     // 15000 while the position-laser tool is armed, else 0.
     int timeoutMs() const { return m_timeoutMs; }
     // Whether the periodic check should go back to the selection tool now.

@@ -11,10 +11,15 @@
 #include "Protocol.h"
 #include "Protocol_GCode_Base.h"
 #include "Protocol_GCode_Thread.h"
+#include "RectShape.h"
 #include "Startup.h"
+#include "UndoImportShape.h"
+#include "UndoManager.h"
+#include "UndoMoveShapes.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
@@ -276,4 +281,63 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
         for (const QByteArray &m : moves[i])
             EXPECT_FALSE(m.contains('S') && !m.contains(c.power)) << m.toStdString();
     }
+}
+
+// Ctrl with Move to Upper Left sends the laser to the selection's upper left corner; the shape
+// stays where it is.
+TEST(InProcessMoveDock, CtrlWithAMoveToCommandMovesTheLaser)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.setPosition(20.0f, 30.0f);
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
+
+    QList<QByteArray> moves;
+    Rect2 bounds;
+    bool stepAdded = true;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->connectProbeStage == 2
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            // A 40 x 20 mm rectangle from (100, 50) to (140, 70), selected.
+            auto *rect = new RectShape(40.0f, 20.0f);
+            GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+            const Rect2 b = rect->boundingBox();
+            GlobalUndoManager.addUndo(new UndoMoveShapes(rect, Point2(100.0f - b.x, 50.0f - b.y)));
+            window.setSelection({rect});
+            const UndoNode *newest = GlobalUndoManager.newestUndo();
+            auto *moveTo = window.findChild<QAction *>(QStringLiteral("actionMove_to_Upper_Left"));
+            ASSERT_NE(moveTo, nullptr);
+            grbl.resetJob();
+            KeyboardModifiers::hold(Qt::ControlModifier);
+            moveTo->trigger();
+            KeyboardModifiers::release();
+            waitFor([&] { return !jogLines(grbl).isEmpty(); });
+            QTest::qWait(300); // a second line would have arrived by now
+            moves = jogLines(grbl);
+            bounds = rect->boundingBox();
+            stepAdded = GlobalUndoManager.newestUndo() != newest;
+            window.setSelection({});
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    // To (100, 70) at the Move dock's 100 mm/s (6000 mm/min), absolute.
+    EXPECT_EQ(moves, QList<QByteArray>{"$J=G21 G90 X100 Y70 F6000"});
+    EXPECT_FLOAT_EQ(bounds.x, 100.0f);
+    EXPECT_FLOAT_EQ(bounds.y, 50.0f);
+    EXPECT_FALSE(stepAdded) << "the shape did not move";
 }

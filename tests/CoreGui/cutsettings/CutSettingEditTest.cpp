@@ -3,7 +3,9 @@
 #include "CutLibraryEntry.h"
 #include "DeviceProfile.h"
 #include "ProgramPointers.h"
+#include "WheelTurn.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QTest>
 
@@ -128,6 +130,48 @@ TEST_F(CutSettingEditTest, LayersSurviveLoadAndOkInEveryDisplayUnit)
             EXPECT_TRUE(f.vector->diff(vectorBefore).isEmpty()) << "the given layers are not touched";
         }
     }
+}
+
+// Wheel notches over number and choice fields without the focus change no layer value; the
+// field with the focus takes them.
+TEST_F(CutSettingEditTest, TheWheelChangesOnlyTheFocusedField)
+{
+    CapabilityProtocol everything;
+    everything.enableAll();
+    Fixture f;
+    const CutSetting before(*f.vector);
+    open({f.vector.get()}, 0, &everything);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    w<QListWidget>("lwPalette")->setFocus();
+    int turned = 0;
+    for (QWidget *field : dialog->findChildren<QWidget *>()) {
+        if (!qobject_cast<QAbstractSpinBox *>(field) && !qobject_cast<QComboBox *>(field))
+            continue;
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives no focus";
+        if (!field->isVisible() || !field->isEnabled() || field->hasFocus())
+            continue;
+        turnWheel(field, 3);
+        turnWheel(field, -1);
+        ++turned;
+    }
+    EXPECT_GT(turned, 10);
+    pressOk();
+    ASSERT_EQ(dialog->cutSettings.size(), 1);
+    EXPECT_TRUE(dialog->cutSettings[0].diff(before).isEmpty()) << diffText(dialog->cutSettings[0], before).toStdString();
+
+    open({f.vector.get()}, 0, &everything);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    QDoubleSpinBox *speed = dbox("sbSpeed");
+    speed->setFocus();
+    ASSERT_TRUE(speed->hasFocus());
+    const double shown = speed->value();
+    turnWheel(speed, 1);
+    EXPECT_DOUBLE_EQ(speed->value(), shown + speed->singleStep());
 }
 
 TEST_F(CutSettingEditTest, IntervalsFrequenciesAndSpeedsInDisplayUnits)

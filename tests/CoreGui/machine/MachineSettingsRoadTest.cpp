@@ -1,6 +1,6 @@
 // Machine Settings with a GRBL controller on a pseudo-terminal that reports its whole "$$"
-// table: every group shows its rows, a typed value is kept and written as typed, and "No" at
-// the closing question returns to the dialog with the edits kept.
+// table: every group shows its rows, a typed value is kept and written as typed, only "Yes" at
+// the closing question writes, and the wheel changes only the focused field.
 #include "MachineLink.h"
 
 #include "DialogScript.h"
@@ -10,7 +10,9 @@
 #include "PropertyBrowser.h"
 #include "Protocol_GRBL.h"
 #include "StoppableProtocols.h"
+#include "WheelTurn.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -57,6 +60,11 @@ protected:
         connectWith();
         responder->setSettings(kGrblReport);
         GlobalPrefs = &prefs;
+        showDialog();
+    }
+    // A new dialog on the connected controller, after its first read.
+    void showDialog()
+    {
         dialog = std::make_unique<MachineSettings>();
         dialog->setProtocol(&protocol);
         dialog->setPrefs(&prefs);
@@ -161,29 +169,67 @@ TEST_F(SettingsDialogRoad, ATypedValueIsKeptAndWrittenAsTyped)
     EXPECT_EQ(editor->text(), QStringLiteral("0.0130"));
 }
 
-// "No" used to close the whole dialog and drop the edits.
-TEST_F(SettingsDialogRoad, NoAtTheClosingQuestionKeepsTheDialogAndItsEdits)
+// "No" at the closing question closes without writing; "Yes" writes, then closes.
+TEST_F(SettingsDialogRoad, TheClosingQuestionWritesOnlyOnYes)
+{
+    const struct
+    {
+        const char *name;
+        bool yes;
+    } rows[] = {{"No", false}, {"Yes", true}};
+    open();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!dialog->isVisible())
+            showDialog();
+        QtBrowserItem *pulse = item(browser, QStringLiteral("Step pulse (microseconds) ($0)"));
+        ASSERT_NE(pulse, nullptr);
+        static_cast<QtVariantProperty *>(pulse->property())->setValue(12);
+        ASSERT_TRUE(dialog->hasChanges());
+        DialogScript script;
+        script.answerMessage(row.yes);
+        responder->resetJob();
+        dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        ASSERT_EQ(script.questions().size(), 1);
+        EXPECT_EQ(script.questions().first().title, QStringLiteral("Settings have changed"));
+        EXPECT_TRUE(script.questions().first().text.endsWith(QStringLiteral("\n\nStep pulse (microseconds) ($0): 12")))
+                << script.questions().first().text.toStdString();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+        if (row.yes) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sawLine("$0=12"); }, 10000));
+        } else {
+            QTest::qWait(300); // a written line would have arrived by now
+            EXPECT_FALSE(sawLine("$0=12"));
+        }
+    }
+}
+
+// Scrolling the list with the wheel over fields that lack the focus changes nothing: OK asks
+// nothing and no setting reaches the controller.
+TEST_F(SettingsDialogRoad, WheelTurnsOverUnfocusedFieldsWriteNothing)
 {
     open();
-    QtBrowserItem *pulse = item(browser, QStringLiteral("Step pulse (microseconds) ($0)"));
-    ASSERT_NE(pulse, nullptr);
-    static_cast<QtVariantProperty *>(pulse->property())->setValue(12);
-    ASSERT_TRUE(dialog->hasChanges());
+    dialog->resize(480, 300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    browser->treeWidget()->setFocus();
+    for (const char *label : {"Y Max rate (mm/min) ($111)", "X Steps per mm ($100)"}) {
+        SCOPED_TRACE(label);
+        QtBrowserItem *row = item(browser, QLatin1String(label));
+        ASSERT_NE(row, nullptr);
+        auto *field = qobject_cast<QDoubleSpinBox *>(browser->editorOf(row));
+        ASSERT_NE(field, nullptr);
+        ASSERT_FALSE(field->hasFocus());
+        turnWheel(field, -3);
+    }
+    EXPECT_FALSE(dialog->hasChanges());
     DialogScript script;
-    script.answerMessage(false);
     responder->resetJob();
     dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
-    ASSERT_EQ(script.questions().size(), 1);
-    EXPECT_EQ(script.questions().first().title, QStringLiteral("Settings have changed"));
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(dialog->hasChanges());
-    EXPECT_EQ(dialog->currentValues().value(0).toInt(), 12);
-    EXPECT_FALSE(sawLine("$0=12"));
-
-    // Yes writes and closes.
-    script.answerMessage(true);
-    dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(script.questions().isEmpty());
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sawLine("$0=12"); }, 10000));
+    QTest::qWait(300);
+    for (const QByteArray &line : responder->jobLines())
+        EXPECT_FALSE(line.startsWith("$1")) << line.toStdString() << ": no setting is written";
 }

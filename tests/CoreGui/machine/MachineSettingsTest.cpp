@@ -11,6 +11,7 @@
 #include "PropertyBrowser.h"
 #include "Protocol_Dummy.h"
 #include "Resources.h"
+#include "WheelTurn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTest>
+#include <QScrollBar>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -319,12 +323,12 @@ TEST(MachineSettings, OkWithChangesAsksOnceAndCancelNever)
         bool answer;
         int questions;
         int writes;
-        bool closes; // No at the question returns to the dialog with the edits kept
+        bool closes; // only a write that fails returns to the dialog with the edits kept
         bool writeOk = true;
     };
     const Case cases[] = {
         {"OK, Yes writes", true, true, 1, 1, true},
-        {"OK, No stays open", true, false, 1, 0, false},
+        {"OK, No closes without writing", true, false, 1, 0, true},
         {"OK, Yes, the write fails: stays open", true, true, 1, 1, false, false},
         {"Cancel", false, true, 0, 0, true},
     };
@@ -351,6 +355,63 @@ TEST(MachineSettings, OkWithChangesAsksOnceAndCancelNever)
         else
             EXPECT_TRUE(d->hasChanges());
     }
+}
+
+// The closing question names every setting Yes will write, with the value it gets.
+TEST(MachineSettings, TheClosingQuestionNamesTheSettingsItWrites)
+{
+    Fixture f;
+    auto d = f.open();
+    d->show();
+    Fixture::editor<QDoubleSpinBox>(*d, "Max speed")->setValue(250.5);
+    Fixture::editor<QComboBox>(*d, "Laser Mode")->setCurrentIndex(1);
+    Fixture::editor<QCheckBox>(*d, "X Homing Direction")->setChecked(true);
+    DialogScript script;
+    script.answerMessage(false);
+    d->accept();
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().first().text,
+              QStringLiteral("One or more of the loaded settings are different than those in your controller.\n"
+                             "Would you like to write the new settings?\n\n"
+                             "Max speed: 250.5\nLaser Mode: Eight\nX Homing Direction: on"));
+    EXPECT_TRUE(f.protocol->writes.isEmpty());
+}
+
+// A wheel turn over a field (a number or a choice) without the keyboard focus scrolls the list
+// and changes no value; the field that has the focus takes it.
+TEST(MachineSettings, TheWheelChangesOnlyTheFocusedField)
+{
+    Fixture f;
+    auto d = f.open();
+    d->resize(320, 140);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    QApplication::setActiveWindow(d.get());
+    QTreeWidget *tree = Fixture::browser(*d)->treeWidget();
+    QScrollBar *scroll = tree->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the list must be long enough to scroll";
+    auto *speed = Fixture::editor<QDoubleSpinBox>(*d, "Max speed");
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->focusPolicy(), Qt::StrongFocus) << "a wheel turn gives no focus";
+    auto *mode = Fixture::editor<QComboBox>(*d, "Laser Mode");
+    ASSERT_NE(mode, nullptr);
+    const double before = speed->value();
+    const int choice = mode->currentIndex();
+    speed->clearFocus();
+    tree->setFocus();
+    ASSERT_FALSE(speed->hasFocus());
+    turnWheel(speed, -3);
+    turnWheel(mode, -1);
+    EXPECT_DOUBLE_EQ(speed->value(), before);
+    EXPECT_EQ(mode->currentIndex(), choice);
+    EXPECT_FALSE(d->hasChanges());
+    EXPECT_GT(scroll->value(), 0) << "the list scrolled instead";
+
+    speed->setFocus();
+    ASSERT_TRUE(speed->hasFocus());
+    turnWheel(speed, 1);
+    EXPECT_DOUBLE_EQ(speed->value(), before + 1.0);
+    EXPECT_TRUE(d->hasChanges());
 }
 
 TEST(MachineSettings, TheVendorGroupAsksUntilTheWarningIsAccepted)

@@ -122,6 +122,31 @@ protected:
 
 } // namespace
 
+// Without the window's Move dock the jog panel steps by the preferences' jog values, which the
+// user set, not by figures of its own.
+TEST_F(LaserPanelTest, WithoutAMoveDockTheJogValuesAreThePreferences)
+{
+    prefs.moveJogDistance = 2.5f;
+    prefs.moveJogSpeed = 35.0f;
+    prefs.moveJogZSpeed = 4.0f;
+    const struct
+    {
+        bool zAxis;
+        float speed;
+    } rows[] = {{false, 35.0f}, {true, 4.0f}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.zAxis ? "Z" : "XY");
+        float distance = 0, speed = 0, power = -1;
+        bool fromZero = true;
+        panel->jogParameters(&distance, &speed, &power, &fromZero, row.zAxis);
+        EXPECT_FLOAT_EQ(distance, 2.5f);
+        EXPECT_FLOAT_EQ(speed, row.speed);
+        EXPECT_FLOAT_EQ(power, 0.0f);
+        EXPECT_FALSE(fromZero);
+    }
+    EXPECT_FLOAT_EQ(panel->jogSpeed(), 35.0f);
+}
+
 // The window's variable text dock is told when a job moved the serial number on, and only then.
 TEST_F(LaserPanelTest, AnAdvancedSerialNumberIsReported)
 {

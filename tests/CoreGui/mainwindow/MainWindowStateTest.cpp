@@ -42,6 +42,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -501,6 +502,62 @@ TEST_F(MainWindowState, MixedUnitsKeepTheIntervalInMillimetres)
     EXPECT_EQ(child<QLabel>("lblInterval")->text(), QStringLiteral("Interval (in)"));
     SetDisplayUnits(0);
     window.updateUnitLabels();
+}
+
+// The units button converts what the boxes hold, not only their labels: a value typed after the
+// switch is read in the unit the box shows.
+TEST_F(MainWindowState, TheUnitsButtonConvertsEveryUnitBox)
+{
+    ASSERT_EQ(GlobalPrefs->units(), 0);
+    const float savedSupport = GlobalPrefs->supportHeight; // the window stores its preferences
+    GlobalPrefs->supportHeight = 12.7f;
+    window.updateUnitLabels();
+    auto *rect = new RectShape(25.4f, 50.8f);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    window.setSelection({rect});
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3); // position, size, scale
+    QXYControl *size = controls.at(1);
+    auto *units = child<QPushButton>("unitsButton");
+    auto *support = child<QDoubleSpinBox>("sbSupportHeight");
+    auto *interval = child<QNumEntry>("sbInterval");
+    interval->setValue(0.1f);
+    EXPECT_EQ(size->xEntry()->text(), QStringLiteral("25.400"));
+    EXPECT_NEAR(support->value(), 12.7, 1e-4);
+
+    QTest::mouseClick(units, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 5000));
+    // Inches with millimetre speeds: lengths in inches, the scan interval stays in millimetres.
+    EXPECT_EQ(units->text(), QStringLiteral("in"));
+    EXPECT_EQ(size->xEntry()->units(), int(QNumEntry::Units_Inches));
+    EXPECT_EQ(size->xEntry()->text(), QStringLiteral("1.0000"));
+    EXPECT_EQ(size->yEntry()->text(), QStringLiteral("2.0000"));
+    EXPECT_EQ(controls.at(0)->xEntry()->units(), int(QNumEntry::Units_Inches));
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (in)"));
+    EXPECT_NEAR(support->value(), 0.5, 1e-3) << "12.7 mm of support";
+    EXPECT_NEAR(GlobalPrefs->supportHeight, 12.7f, 1e-3f);
+    EXPECT_EQ(child<QLabel>("lblMaterialHeight")->text(), QStringLiteral("Material (in)"));
+    EXPECT_EQ(interval->units(), int(QNumEntry::Units_Millimetres));
+    EXPECT_EQ(child<QLabel>("lblInterval")->text(), QStringLiteral("Interval (mm)"));
+    EXPECT_NEAR(interval->valueInUnits(QNumEntry::Units_Millimetres), 0.1f, 1e-5f);
+
+    // 2 typed into the box that says inches makes the rectangle 50.8 mm wide.
+    QNumEntry *width = size->xEntry();
+    width->setFocus();
+    width->editor()->selectAll();
+    QTest::keyClicks(width->editor(), QStringLiteral("2"));
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_NEAR(rect->boundingBox().width, 50.8f, 1e-3f);
+
+    // And back: millimetres, the support height still 12.7 mm.
+    QTest::mouseClick(units, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 5000));
+    EXPECT_EQ(size->xEntry()->text(), QStringLiteral("50.800"));
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (mm)"));
+    EXPECT_NEAR(support->value(), 12.7, 1e-3);
+    GlobalPrefs->supportHeight = savedSupport;
+    window.setSelection({});
+    GlobalUndoManager.clear();
 }
 
 // A second highlight keeps the colour the first one remembered, so clearing restores it.

@@ -103,8 +103,10 @@ TEST_F(MainWindowTest, HandledTypesReachTheMaterialLibraryDock)
         EXPECT_TRUE(SendLaserEvent(type));
         const bool toProperties = type == LE_SelectionChanged || type == LE_ShapePropertiesChanged;
         std::vector<std::pair<std::string, int>> expected;
-        // A rebuild of the empty layer list announces the refresh while it runs.
-        if (type == LE_ProjectChanged || type == LE_LayersChanged)
+        // A rebuild of the empty layer list announces the refresh while it runs; the unit
+        // labels of 1003 and 1032 rebuild it too.
+        if (type == LE_ProjectChanged || type == LE_LayersChanged || type == LE_DeviceChanged
+            || type == LE_PreferencesApplied)
             expected.push_back({"material", LE_LayerListRefreshed});
         if (toProperties)
             expected.push_back({"properties", type});
@@ -297,13 +299,6 @@ TEST(MainWindowPrefs, GeneratedTreeTakesTheSavedPlacesOfItsBars)
     auto *tools = again.findChild<QToolBar *>(QStringLiteral("tbTools"));
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(again.toolBarArea(tools), Qt::RightToolBarArea);
-}
-
-TEST_F(MainWindowTest, LaserMoveStartRestartsTheMoveTimer)
-{
-    EXPECT_EQ(window.msSinceLaserMove(), -1);
-    SendLaserEvent(LE_LaserMoveStarted);
-    EXPECT_GE(window.msSinceLaserMove(), 0);
 }
 
 TEST_F(MainWindowTest, JobCompletedWithAndWithoutADevice)

@@ -6,7 +6,9 @@
 #include "Protocol_JCZFiber.h"
 #include "QNumEntry.h"
 #include "UndoGroup.h"
+#include "WheelTurn.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +70,26 @@ TEST_F(QuickCutSettingsTest, SpeedShowsInDisplayUnitsAndStoresMillimetresPerSeco
                   [&] { EXPECT_FLOAT_EQ(s->subLayers.first().speed, 30.0f); });
 }
 
+// The units button from inches per minute to millimetres per minute: the selected layer's speed
+// box shows the same speed in the new unit, and the layer keeps it.
+TEST_F(QuickCutSettingsTest, TheUnitsButtonReshowsTheSpeedInTheNewUnit)
+{
+    GlobalPrefs->setUnits(3);
+    SetDisplayUnits(3);
+    window->updateUnitLabels();
+    CutSetting *s = vectorLayers[1];
+    s->subLayers.first().speed = 10.0f;
+    showLayer(s);
+    auto *speed = child<QDoubleSpinBox>("sbSpeed");
+    EXPECT_NEAR(speed->value(), 600.0 / 25.4, 0.05) << "at the decimals the box shows";
+    window->SwitchUnits();
+    EXPECT_EQ(GlobalPrefs->units(), 1);
+    EXPECT_NEAR(speed->value(), 600.0, 1e-6);
+    EXPECT_FLOAT_EQ(s->subLayers.first().speed, 10.0f);
+    EXPECT_EQ(undoCount(), 0);
+    GlobalPrefs->setUnits(0);
+}
+
 TEST_F(QuickCutSettingsTest, LeavingAPowerBoxNeverLeavesMinimumAboveMaximum)
 {
     CutSetting *s = vectorLayers[1];
@@ -84,6 +106,44 @@ TEST_F(QuickCutSettingsTest, LeavingAPowerBoxNeverLeavesMinimumAboveMaximum)
     GlobalUndoManager.undo();
     EXPECT_FLOAT_EQ(s->subLayers.first().minPower, 30.0f);
     EXPECT_FLOAT_EQ(s->subLayers.first().maxPower, 60.0f);
+}
+
+// Three wheel notches over an unfocused Power Max once took 20 % to 27.5 %, and the next job
+// burned at that: a layer's value changes by the wheel only in the field with the focus.
+TEST_F(QuickCutSettingsTest, TheWheelChangesOnlyTheFocusedField)
+{
+    window->resize(1400, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    CutSetting *s = vectorLayers[1];
+    SubLayer &pass = s->subLayers.first();
+    pass.speed = 100.0f;
+    pass.minPower = 10.0f;
+    pass.maxPower = 20.0f;
+    pass.numPasses = 2;
+    const float interval = pass.interval;
+    showLayer(s);
+    tree()->setFocus();
+    for (const char *name : {"sbSpeed", "sbMaxPower", "sbMinPower", "sbNumberOfPasses", "sbInterval"}) {
+        SCOPED_TRACE(name);
+        auto *field = child<QAbstractSpinBox>(name);
+        ASSERT_FALSE(field->hasFocus());
+        turnWheel(field, 3);
+        turnWheel(field, -1);
+    }
+    EXPECT_FLOAT_EQ(pass.speed, 100.0f);
+    EXPECT_FLOAT_EQ(pass.minPower, 10.0f);
+    EXPECT_FLOAT_EQ(pass.maxPower, 20.0f);
+    EXPECT_EQ(pass.numPasses, 2);
+    EXPECT_FLOAT_EQ(pass.interval, interval);
+    EXPECT_EQ(undoCount(), 0);
+
+    auto *max = child<QDoubleSpinBox>("sbMaxPower");
+    max->setFocus();
+    ASSERT_TRUE(max->hasFocus());
+    turnWheel(max, 1);
+    EXPECT_FLOAT_EQ(pass.maxPower, 22.5f) << "one step of 2.5 in the focused field";
 }
 
 TEST_F(QuickCutSettingsTest, ImageIntervalIsOneGroupWithTheDpi)
