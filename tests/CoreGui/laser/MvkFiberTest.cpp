@@ -627,8 +627,9 @@ TEST_F(MvkFiber, LayerPowerAndPulsesBySource)
 }
 
 // A layer read from a project file that holds values no editor offers reaches the board held to
-// the editors' ranges: 150 % is 100 %, -10 % and -10 mm/s are 0 % and 0.02 mm/s, a speed that is
-// no number is the default 100 mm/s, negative delays are 0.
+// the editors' ranges: 150 % is 100 %, -10 % is 0 %, a speed of 0 or less or one that is no number
+// is the default 100 mm/s (not the slowest 0.02 mm/s, a crawl with the beam on), negative delays
+// are 0.
 TEST_F(MvkFiber, HostileProjectValuesReachTheBoardHeld)
 {
     struct Row
@@ -636,7 +637,7 @@ TEST_F(MvkFiber, HostileProjectValuesReachTheBoardHeld)
         const char *elements;
         QStringList expected;
     } rows[] = {
-        {"<maxPower Value=\"150\"/><speed Value=\"-10\"/>", {"set_laser_power(100)", "set_mark_speed(0.01999999955)"}}, // 0.02 in single precision
+        {"<maxPower Value=\"150\"/><speed Value=\"-10\"/>", {"set_laser_power(100)", "set_mark_speed(100)"}},
         {"<maxPower Value=\"-10\"/><speed Value=\"nan\"/>", {"set_laser_power(0)", "set_mark_speed(100)"}},
         {"<maxPower Value=\"inf\"/><speed Value=\"1e9\"/>", {"set_laser_power(100)", "set_mark_speed(7000)"}},
         {"<OverrideGalvoTimings Value=\"1\"/><End_TC Value=\"-10\"/><Polygon_TC Value=\"-10\"/>"

@@ -216,7 +216,8 @@ TEST_F(JczBuild, HostileProjectValuesReachTheListHeld)
     ASSERT_TRUE(find(list, 0x8012));
     EXPECT_EQ(find(list, 0x8012)->p[0], 4095);  // 100 %
     ASSERT_TRUE(find(list, 0x800C));
-    EXPECT_EQ(find(list, 0x800C)->p[0], 1);     // 0.02 mm/s: below one unit, the slowest word
+    // A speed of 0 or less reads as the default 100 mm/s, not a crawl: 100 x 0.8375 = 83.75, word 84.
+    EXPECT_EQ(find(list, 0x800C)->p[0], 84);
     ASSERT_TRUE(find(list, 0x800F));
     EXPECT_EQ(find(list, 0x800F)->p[0], 0);
     // The layer's jump speed, held to the editor's lowest 10 mm/s: 10 x 0.8375 = 8.4, word 8.
