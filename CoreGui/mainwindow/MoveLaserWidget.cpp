@@ -11,6 +11,7 @@
 #include "ProgramPointers.h"
 #include "Protocol.h"
 #include "StoredCoordinatesEditor.h"
+#include "WheelFocusGuard.h"
 #include "WorkArea.h"
 
 #include <QDebug>
@@ -46,6 +47,8 @@ MoveLaserWidget::MoveLaserWidget(Prefs *prefs, QWidget *parent)
     writeJogValues();
     updatingControls = false;
     reloadSavedPositions();
+    // Jog distance and speed, fire power and the move target reach the machine.
+    WheelFocusGuard::guardFields(this);
 }
 
 MoveLaserWidget::~MoveLaserWidget() = default;

@@ -6,8 +6,11 @@
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "StoredCoordinatesEditor.h"
+#include "WheelFocusGuard.h"
+#include "WheelTurn.h"
 #include "WorkArea.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -56,6 +59,27 @@ protected:
     std::unique_ptr<MoveLaserWidget> dock;
     std::unique_ptr<Core_MachineControl> control;
 };
+
+// The dock's values reach the machine (a jog's distance and speed, the fire power, the move
+// target): a wheel turned over one without the focus, as when scrolling past the dock, leaves it.
+TEST_F(MoveDock, TheWheelChangesOnlyTheFocusedField)
+{
+    dock->show();
+    QApplication::setActiveWindow(dock.get());
+    const char *const names[] = {"sbJogDistance", "sbJogSpeed", "sbJogZSpeed", "sbFirePower", "sbXCoord", "sbYCoord"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        auto *field = w<QDoubleSpinBox>(name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(WheelFocusGuard::isGuarded(field));
+        const double before = field->value();
+        ASSERT_FALSE(field->hasFocus());
+        turnWheel(field, 3);
+        EXPECT_EQ(field->value(), before);
+    }
+    EXPECT_FLOAT_EQ(prefs.moveJogSpeed, 100.0f);
+    EXPECT_FLOAT_EQ(prefs.moveJogDistance, 10.0f);
+}
 
 TEST_F(MoveDock, WidgetSetAndDefaults)
 {
