@@ -1,8 +1,10 @@
 // The user's main road, in-process: a GRBL device chosen at start-up on a pseudo-terminal, a
 // project from the command line, Save writes the machine file and Start streams the same job
 // to an in-test GRBL controller.
+#include "CanvasDrag.h"
 #include "ClickShown.h"
 #include "DialogScript.h"
+#include "EditWindow.h"
 #include "GCodeBurnMeter.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
@@ -15,6 +17,7 @@
 #include "Protocol.h"
 #include "Protocol_GCode_Base.h"
 #include "Protocol_GCode_Thread.h"
+#include "ShapeList.h"
 #include "Startup.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
@@ -27,13 +30,19 @@
 #include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -690,4 +699,279 @@ TEST(InProcessJob, APictureThatBurnsAlmostNothingIsNamedBeforeTheJob)
     }
     EXPECT_TRUE(stopped.isEmpty()) << stopped.join('\n').toStdString();
     EXPECT_EQ(previews, 1);
+}
+
+namespace {
+
+// The machine file the Save button writes, or nothing when the road stops before its dialog.
+QByteArray savedJob(MainWindow &window, DialogScript &script, const QString &path, bool dialogExpected)
+{
+    QFile::remove(path);
+    if (dialogExpected)
+        script.answerFiles({path});
+    clickShown(window, "pbSaveToUFile");
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray commentLine(const QByteArray &job, const QByteArray &prefix)
+{
+    for (const QByteArray &line : job.split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    return QByteArray();
+}
+
+bool waitForIdleGrbl()
+{
+    return waitFor([] {
+        auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        return g && g->IsConnected() && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
+               && g->streamThread->state == Protocol_GCode_Thread::Ready;
+    });
+}
+
+} // namespace
+
+// The Laser window's start-from choice and job origin place the job: from the current position the
+// saved job moves relative (G91) with the chosen anchor of the square at 0, 0; in absolute
+// coordinates it stays where it is drawn, (10, 10) to (60, 60).
+TEST(InProcessJob, StartFromAndJobOriginChoicesPlaceTheSavedJob)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    struct Row
+    {
+        const char *startFrom;
+        const char *anchor; // radio button of the job origin, none where it is disabled
+        QByteArray originText;
+        QByteArray bounds;
+        bool relative;
+    };
+    const Row rows[] = {
+        {"Current Position", "rb_MM", "current position", "X-25.00 Y-25.00 to X25.00 Y25.00", true},
+        {"Current Position", "rb_BL", "current position", "X0.00 Y0.00 to X50.00 Y50.00", true},
+        {"Current Position", "rb_UR", "current position", "X-50.00 Y-50.00 to X0.00 Y0.00", true},
+        {"Absolute Coords", nullptr, "absolute coords", "X10.00 Y10.00 to X60.00 Y60.00", false},
+    };
+    QList<QByteArray> jobs;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+            auto *jobOrigin = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"));
+            ASSERT_TRUE(startFrom && jobOrigin);
+            for (const Row &row : rows) {
+                SCOPED_TRACE(row.startFrom);
+                const int index = startFrom->findText(QLatin1String(row.startFrom));
+                ASSERT_GE(index, 0) << "offered for a GRBL";
+                startFrom->setCurrentIndex(index);
+                EXPECT_EQ(jobOrigin->isEnabled(), row.anchor != nullptr) << "no job origin in absolute coordinates";
+                if (row.anchor) {
+                    auto *anchor = jobOrigin->findChild<QRadioButton *>(QLatin1String(row.anchor));
+                    ASSERT_NE(anchor, nullptr) << row.anchor;
+                    // A button of the grid has no text: only its indicator takes the click.
+                    QStyleOptionButton option;
+                    option.initFrom(anchor);
+                    const QRect indicator = anchor->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, anchor);
+                    QTest::mouseClick(anchor, Qt::LeftButton, Qt::NoModifier, indicator.center());
+                    ASSERT_TRUE(anchor->isChecked());
+                }
+                jobs << savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+            }
+        }();
+        QCoreApplication::quit();
+    });
+    ASSERT_EQ(jobs.size(), int(std::size(rows)));
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        const Row &row = rows[k];
+        const QByteArray &job = jobs[int(k)];
+        SCOPED_TRACE(std::string(row.startFrom) + " " + (row.anchor ? row.anchor : ""));
+        EXPECT_EQ(commentLine(job, "; GRBL device profile, "), row.originText) << job.toStdString();
+        EXPECT_EQ(commentLine(job, "; Bounds: "), row.bounds) << job.toStdString();
+        EXPECT_EQ(jobLinesOf(job).contains("G91"), row.relative) << job.toStdString();
+    }
+}
+
+namespace {
+
+// SquareProject's square, a 20 x 20 mm square with its corner at (100, 100), and a 40 x 40 mm
+// square across the right edge of the 600 mm bed (570 to 610), all on the output layer C00.
+const QByteArray ThreeSquaresProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\"><XForm>1 0 0 1 35 35</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\"><XForm>1 0 0 1 110 110</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"40\" H=\"40\" Cr=\"0\"><XForm>1 0 0 1 590 200</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// What the job holds, as the window decides it: a shape across the bed's edge is named and left
+// out (or the job stops on No), "Cut Selected Graphics" sends only the selection, and with nothing
+// selected the user may turn that choice off from the question.
+TEST(InProcessJob, SavedJobHoldsWhatIsSelectedAndInsideTheBed)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Three.ztrl2"), ThreeSquaresProject));
+    const QString path = rig.box.path(QStringLiteral("Three.nc"));
+    QByteArray all, refused, selected, nothingSelected;
+    QStringList asks[4];
+    bool cutSelectedAfter = true;
+    char **argv = rig.argv(QStringLiteral("Three.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        auto titlesSince = [&](int from) {
+            QStringList titles;
+            for (int k = from; k < script.questions().size(); ++k)
+                if (script.questions()[k].kind != QLatin1String("file"))
+                    titles << script.questions()[k].title;
+            return titles;
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Three")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+            ASSERT_NE(startFrom, nullptr);
+            startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+            int mark = script.questions().size();
+            script.answerMessage(true);
+            all = savedJob(window, script, path, true);
+            asks[0] = titlesSince(mark);
+            mark = script.questions().size();
+            script.answerMessage(false);
+            refused = savedJob(window, script, path, false);
+            asks[1] = titlesSince(mark);
+
+            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+            ASSERT_NE(canvas, nullptr);
+            dragOnCanvas(canvas, {95.0f, 95.0f}, {125.0f, 125.0f});
+            ASSERT_EQ(window.selection()->count(), 1);
+            auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+            ASSERT_TRUE(cutSelected && cutSelected->isVisible());
+            QTest::mouseClick(cutSelected, Qt::LeftButton);
+            ASSERT_TRUE(cutSelected->isChecked());
+            mark = script.questions().size();
+            selected = savedJob(window, script, path, true);
+            asks[2] = titlesSince(mark);
+
+            dragOnCanvas(canvas, {300.0f, 300.0f}, {310.0f, 310.0f});
+            ASSERT_EQ(window.selection()->count(), 0);
+            mark = script.questions().size();
+            script.answerMessage(false); // "Turn off Cut Selected"
+            nothingSelected = savedJob(window, script, path, false);
+            asks[3] = titlesSince(mark);
+            cutSelectedAfter = cutSelected->isChecked();
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(asks[0], QStringList{"Shapes crossing machine bounds"});
+    EXPECT_EQ(commentLine(all, "; Bounds: "), QByteArray("X10.00 Y10.00 to X120.00 Y120.00")) << all.toStdString();
+    EXPECT_EQ(asks[1], QStringList{"Shapes crossing machine bounds"});
+    EXPECT_TRUE(refused.isEmpty()) << "No stops the job before the file is chosen";
+    EXPECT_TRUE(asks[2].isEmpty()) << asks[2].join(", ").toStdString();
+    EXPECT_EQ(commentLine(selected, "; Bounds: "), QByteArray("X100.00 Y100.00 to X120.00 Y120.00"))
+        << selected.toStdString();
+    EXPECT_EQ(asks[3], QStringList{"Nothing Selected"});
+    EXPECT_TRUE(nothingSelected.isEmpty());
+    EXPECT_FALSE(cutSelectedAfter) << "the question's second button turns the choice off";
+}
+
+// The material height typed in the Laser window, with the device's Z calibration offset, is the
+// height the job starts at: 5.5 mm + 1.25 mm is Z6.75.
+TEST(InProcessJob, TypedMaterialHeightIsTheJobsStartHeight)
+{
+    DeviceOnPty rig;
+    const QString extra = QStringLiteral(R"(, "EnableZ": true, "RelativeZOnly": false, "CalibrationZOffset": 1.25)");
+    ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path, extra),
+                          QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray job;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+            startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+            auto *material = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbMaterialHeight"));
+            ASSERT_NE(material, nullptr);
+            ASSERT_TRUE(material->isVisible()) << "Z on, absolute heights";
+            material->setFocus();
+            material->selectAll();
+            QTest::keyClicks(material, QStringLiteral("5.5"));
+            QTest::keyClick(material, Qt::Key_Return);
+            job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+        }();
+        QCoreApplication::quit();
+    });
+    QByteArray firstZ;
+    for (const QByteArray &line : jobLinesOf(job))
+        if (line.startsWith("G0 Z")) {
+            firstZ = line;
+            break;
+        }
+    EXPECT_TRUE(job.contains("G21")) << job.toStdString();
+    EXPECT_EQ(firstZ, QByteArray("G0 Z6.75")) << job.toStdString();
+}
+
+namespace {
+
+QByteArray prefsWithAChecklist(const QString &port)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Checklist": "Lid closed?", "Settings": {"CommPort": "%1", "Checklist": true}}]})")
+        .arg(port)
+        .toUtf8();
+}
+
+} // namespace
+
+// A device with a checklist shows it before Start: No hands nothing to the controller, Yes
+// streams the job.
+TEST(InProcessJob, ChecklistIsAskedBeforeStartAndNoSendsNothing)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithAChecklist(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> refused, accepted;
+    QVector<DialogScript::Question> asked;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            grbl.resetJob();
+            script.answerMessage(false);
+            clickShown(window, "pbStart");
+            EXPECT_FALSE(CurrentProtocol->IsBusy());
+            QTest::qWait(300); // a streamed line would have arrived by now
+            refused = grbl.jobLines();
+            script.answerMessage(true);
+            clickShown(window, "pbStart");
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
+            accepted = grbl.jobLines();
+            asked = script.questions();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_EQ(asked.size(), 2);
+    for (const DialogScript::Question &q : asked) {
+        EXPECT_EQ(q.title, QStringLiteral("Confirm Start"));
+        EXPECT_EQ(q.text, QStringLiteral("Lid closed?"));
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+    EXPECT_TRUE(accepted.contains("M2")) << accepted.join('\n').toStdString();
 }
