@@ -17,6 +17,7 @@
 #include "Protocol.h"
 #include "Protocol_GCode_Base.h"
 #include "Protocol_GCode_Thread.h"
+#include "Rect2.h"
 #include "ShapeList.h"
 #include "Startup.h"
 #include "connection/PtyPair.h"
@@ -731,6 +732,26 @@ bool waitForIdleGrbl()
     });
 }
 
+// Chooses a start-from entry and, where it is enabled, an anchor of the job origin, as a user
+// clicks them in the Laser window.
+void chooseStartFrom(MainWindow &window, const char *startFrom, const char *anchor)
+{
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+    ASSERT_NE(box, nullptr);
+    const int index = box->findText(QLatin1String(startFrom));
+    ASSERT_GE(index, 0) << startFrom;
+    box->setCurrentIndex(index);
+    if (!anchor)
+        return;
+    auto *button = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"))->findChild<QRadioButton *>(QLatin1String(anchor));
+    ASSERT_NE(button, nullptr) << anchor;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, indicator.center());
+    ASSERT_TRUE(button->isChecked()) << anchor;
+}
+
 } // namespace
 
 // The Laser window's start-from choice and job origin place the job: from the current position the
@@ -762,25 +783,12 @@ TEST(InProcessJob, StartFromAndJobOriginChoicesPlaceTheSavedJob)
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
             ASSERT_TRUE(waitForIdleGrbl());
-            auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
             auto *jobOrigin = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"));
-            ASSERT_TRUE(startFrom && jobOrigin);
+            ASSERT_NE(jobOrigin, nullptr);
             for (const Row &row : rows) {
                 SCOPED_TRACE(row.startFrom);
-                const int index = startFrom->findText(QLatin1String(row.startFrom));
-                ASSERT_GE(index, 0) << "offered for a GRBL";
-                startFrom->setCurrentIndex(index);
+                chooseStartFrom(window, row.startFrom, row.anchor);
                 EXPECT_EQ(jobOrigin->isEnabled(), row.anchor != nullptr) << "no job origin in absolute coordinates";
-                if (row.anchor) {
-                    auto *anchor = jobOrigin->findChild<QRadioButton *>(QLatin1String(row.anchor));
-                    ASSERT_NE(anchor, nullptr) << row.anchor;
-                    // A button of the grid has no text: only its indicator takes the click.
-                    QStyleOptionButton option;
-                    option.initFrom(anchor);
-                    const QRect indicator = anchor->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, anchor);
-                    QTest::mouseClick(anchor, Qt::LeftButton, Qt::NoModifier, indicator.center());
-                    ASSERT_TRUE(anchor->isChecked());
-                }
                 jobs << savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
             }
         }();
@@ -836,9 +844,7 @@ TEST(InProcessJob, SavedJobHoldsWhatIsSelectedAndInsideTheBed)
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Three")); }));
             ASSERT_TRUE(waitForIdleGrbl());
-            auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
-            ASSERT_NE(startFrom, nullptr);
-            startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+            chooseStartFrom(window, "Absolute Coords", nullptr);
             int mark = script.questions().size();
             script.answerMessage(true);
             all = savedJob(window, script, path, true);
@@ -898,8 +904,7 @@ TEST(InProcessJob, TypedMaterialHeightIsTheJobsStartHeight)
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
             ASSERT_TRUE(waitForIdleGrbl());
-            auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
-            startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+            chooseStartFrom(window, "Absolute Coords", nullptr);
             auto *material = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbMaterialHeight"));
             ASSERT_NE(material, nullptr);
             ASSERT_TRUE(material->isVisible()) << "Z on, absolute heights";
@@ -974,4 +979,95 @@ TEST(InProcessJob, ChecklistIsAskedBeforeStartAndNoSendsNothing)
     }
     EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
     EXPECT_TRUE(accepted.contains("M2")) << accepted.join('\n').toStdString();
+}
+
+
+// From the current position the bounds check places the job at the head the controller reports:
+// the 50 mm square from a head at X580 would end at X630 on the 600 mm bed and is asked about
+// (No sends nothing); from X100 it fits and streams without a question.
+TEST(InProcessJob, BoundsCheckFromTheCurrentPositionUsesTheReportedHead)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QStringList refusedAsks, acceptedAsks;
+    QList<QByteArray> refused, accepted;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        auto titles = [&] {
+            QStringList t;
+            for (const DialogScript::Question &q : script.questions())
+                t << q.title + QStringLiteral(" / ") + q.text;
+            return t;
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            chooseStartFrom(window, "Current Position", "rb_BL");
+            grbl.setPosition(580.0f, 10.0f);
+            grbl.resetJob();
+            script.answerMessage(false);
+            clickShown(window, "pbStart");
+            EXPECT_FALSE(CurrentProtocol->IsBusy());
+            QTest::qWait(300); // a streamed line would have arrived by now
+            refused = grbl.jobLines();
+            refusedAsks = titles();
+
+            grbl.setPosition(100.0f, 100.0f);
+            grbl.resetJob();
+            clickShown(window, "pbStart");
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
+            accepted = grbl.jobLines();
+            acceptedAsks = titles();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_EQ(refusedAsks, QStringList{"Cut out of bounds / Cut might be out of bounds - Continue anyway?"});
+    // The position query may leave an empty line; no job line goes out.
+    EXPECT_TRUE(jobLinesOf(refused.join('\n')).isEmpty()) << refused.join('\n').toStdString();
+    EXPECT_EQ(acceptedAsks, refusedAsks) << "no second question";
+    EXPECT_TRUE(accepted.contains("G91")) << accepted.join('\n').toStdString();
+}
+
+// Move to Laser Position puts the selection's job-origin point under the head the controller
+// reports, as one step that undoes: with the lower-left origin and the head at (200, 150) the
+// square lies from (200, 150) to (250, 200).
+TEST(InProcessJob, MoveToLaserPositionPutsTheJobOriginUnderTheHead)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    Rect2 moved, undone;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            chooseStartFrom(window, "Current Position", "rb_BL");
+            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+            dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+            ASSERT_EQ(window.selection()->count(), 1);
+            grbl.setPosition(200.0f, 150.0f);
+            auto *command = window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"));
+            ASSERT_TRUE(command && command->isEnabled());
+            command->trigger();
+            moved = window.selection()->bounds();
+            window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+            undone = window.selection()->bounds();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_NEAR(moved.x, 200.0f, 1e-3);
+    EXPECT_NEAR(moved.y, 150.0f, 1e-3);
+    EXPECT_NEAR(moved.width, 50.0f, 1e-3);
+    EXPECT_NEAR(undone.x, 10.0f, 1e-3);
+    EXPECT_NEAR(undone.y, 10.0f, 1e-3);
 }
