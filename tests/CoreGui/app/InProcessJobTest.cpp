@@ -1071,3 +1071,54 @@ TEST(InProcessJob, MoveToLaserPositionPutsTheJobOriginUnderTheHead)
     EXPECT_NEAR(undone.x, 10.0f, 1e-3);
     EXPECT_NEAR(undone.y, 10.0f, 1e-3);
 }
+
+// Pause, Resume and Stop of the Laser window reach a GRBL controller while it works through the
+// job: a feed hold ("!"), a cycle start ("~") with the button's text following, and a soft reset
+// (0x18) that ends the job before its last line.
+TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QString pausedText, resumedText;
+    QByteArray afterPause, afterResume, afterStop;
+    QList<QByteArray> lines;
+    bool ended = false;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            auto *pause = window.findChild<QPushButton *>(QStringLiteral("pbPause"));
+            ASSERT_NE(pause, nullptr);
+            grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+            grbl.resetJob();
+            clickShown(window, "pbStart");
+            ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+            clickShown(window, "pbPause");
+            waitFor([&] { return grbl.realtimeBytes().contains('!'); }, 30000);
+            afterPause = grbl.realtimeBytes();
+            pausedText = pause->text();
+            clickShown(window, "pbPause");
+            waitFor([&] { return grbl.realtimeBytes().contains('~'); }, 30000);
+            afterResume = grbl.realtimeBytes();
+            resumedText = pause->text();
+            clickShown(window, "pbStop");
+            ended = waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
+            waitFor([&] { return grbl.realtimeBytes().contains('\x18'); }, 30000);
+            afterStop = grbl.realtimeBytes();
+            lines = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_TRUE(afterPause.contains('!')) << afterPause.toHex().toStdString();
+    EXPECT_EQ(pausedText, QStringLiteral("Resume"));
+    EXPECT_TRUE(afterResume.contains('~')) << afterResume.toHex().toStdString();
+    EXPECT_EQ(resumedText, QStringLiteral("Pause"));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(afterStop.contains('\x18')) << afterStop.toHex().toStdString();
+    EXPECT_FALSE(lines.contains("M2")) << "the job ends before its last line";
+}
