@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QPointF>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -43,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -1121,4 +1123,106 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(afterStop.contains('\x18')) << afterStop.toHex().toStdString();
     EXPECT_FALSE(lines.contains("M2")) << "the job ends before its last line";
+}
+
+namespace {
+
+// The corners a G-code trace visits, from its absolute X and Y words.
+QList<QPointF> visitedPoints(const QList<QByteArray> &lines)
+{
+    QList<QPointF> points;
+    double x = 0, y = 0;
+    const QRegularExpression word(QStringLiteral("([XY])(-?[0-9.]+)"));
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("G0") && !line.startsWith("G1"))
+            continue;
+        bool moved = false;
+        auto it = word.globalMatch(QString::fromLatin1(line));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            (m.captured(1) == QLatin1String("X") ? x : y) = m.captured(2).toDouble();
+            moved = true;
+        }
+        if (moved && !points.contains(QPointF(x, y)))
+            points << QPointF(x, y);
+    }
+    return points;
+}
+
+// A 50 x 50 mm square at (700, 10) to (750, 60), beyond the right edge of the 600 mm bed.
+const QByteArray OffBedProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 725 35</XForm></Shape></ZentrelProject>\n";
+
+} // namespace
+
+// The outline frame traces the design's hull, here the square's four corners, with the laser
+// off.
+TEST(InProcessJob, OutlineFrameTracesTheSquaresCornersWithTheLaserOff)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> traced;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            chooseStartFrom(window, "Absolute Coords", nullptr);
+            grbl.resetJob();
+            clickShown(window, "pbOFrame");
+            waitFor([&] { return grbl.jobLines().size() >= 5; }, 30000);
+            waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+            traced = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    const QByteArray text = traced.join('\n');
+    QList<QPointF> corners = visitedPoints(traced);
+    std::sort(corners.begin(), corners.end(), [](const QPointF &a, const QPointF &b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    EXPECT_EQ(corners, (QList<QPointF>{{10, 10}, {10, 60}, {60, 10}, {60, 60}})) << text.toStdString();
+    EXPECT_FALSE(text.contains("M3") || text.contains("M4")) << text.toStdString();
+}
+
+// Frame names why it has nothing to trace and moves nothing: the only shape is off the bed, and
+// with "Cut Selected Graphics" the selection is empty as well.
+TEST(InProcessJob, FrameNamesWhyNothingIsTraced)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("OffBed.ztrl2"), OffBedProject));
+    QStringList titles;
+    QList<QByteArray> sent;
+    char **argv = rig.argv(QStringLiteral("OffBed.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("OffBed")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            chooseStartFrom(window, "Absolute Coords", nullptr);
+            grbl.resetJob();
+            clickShown(window, "pbFrame");
+            auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+            ASSERT_NE(cutSelected, nullptr);
+            QTest::mouseClick(cutSelected, Qt::LeftButton);
+            ASSERT_TRUE(cutSelected->isChecked());
+            clickShown(window, "pbFrame");
+            QTest::qWait(300); // a traced line would have arrived by now
+            sent = grbl.jobLines();
+            for (const DialogScript::Question &q : script.questions())
+                titles << q.title;
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_EQ(titles, (QStringList{"No Layers set to Output within bounds", "Nothing Selected within bounds"}));
+    EXPECT_TRUE(jobLinesOf(sent.join('\n')).isEmpty()) << sent.join('\n').toStdString();
 }
