@@ -1226,3 +1226,52 @@ TEST(InProcessJob, FrameNamesWhyNothingIsTraced)
     EXPECT_EQ(titles, (QStringList{"No Layers set to Output within bounds", "Nothing Selected within bounds"}));
     EXPECT_TRUE(jobLinesOf(sent.join('\n')).isEmpty()) << sent.join('\n').toStdString();
 }
+
+// What the user types into the Laser window's quick settings of the layer is what the job
+// burns: 25 mm/s is F1500 in mm/min, 35 % is S350 of the 1000 scale, and two passes trace the
+// square twice.
+TEST(InProcessJob, QuickSettingsTypedForTheLayerReachTheSavedJob)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray job;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            chooseStartFrom(window, "Absolute Coords", nullptr);
+            auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+            ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
+            QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              layers->visualItemRect(layers->topLevelItem(0)).center());
+            ASSERT_TRUE(layers->topLevelItem(0)->isSelected());
+            auto type = [&](const char *name, const char *text) {
+                auto *box = window.findChild<QAbstractSpinBox *>(QLatin1String(name));
+                ASSERT_TRUE(box && box->isVisible() && box->isEnabled()) << name;
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QLatin1String(text));
+                QTest::keyClick(box, Qt::Key_Return);
+            };
+            type("sbSpeed", "25");
+            type("sbMaxPower", "35");
+            type("sbNumberOfPasses", "2");
+            job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+        }();
+        QCoreApplication::quit();
+    });
+    const QList<QByteArray> lines = jobLinesOf(job);
+    QList<QByteArray> burns;
+    for (const QByteArray &line : lines)
+        if (line.startsWith("G1 ") && line.contains('S') && !line.contains("S0"))
+            burns << line;
+    ASSERT_FALSE(burns.isEmpty()) << job.toStdString();
+    for (const QByteArray &burn : burns) {
+        EXPECT_TRUE(burn.contains("S350")) << burn.toStdString();
+        EXPECT_TRUE(burn.contains("F1500")) << burn.toStdString();
+    }
+    EXPECT_EQ(lines.count("G1 Y60"), 2) << job.toStdString();
+}
