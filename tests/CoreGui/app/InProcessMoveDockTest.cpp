@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -217,4 +218,70 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
         for (const QByteArray &m : moves[i])
             EXPECT_FALSE(m.contains('S') && !m.contains(c.power)) << m.toStdString();
     }
+}
+
+// A saved position chosen in the Move dock sends the head there at the dock's jog speed, held to
+// the 600 x 400 bed: (900, -5) goes to (600, 0), (120, 80) as it is.
+TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    const QByteArray prefsFile = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1", "EnableGrblJCommand": true},
+         "UserCoords": [{"Name": "Corner", "XPos": 120, "YPos": 80}, {"Name": "Far", "XPos": 900, "YPos": -5}]}]})")
+                                     .arg(pty.path)
+                                     .toUtf8();
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFile));
+
+    QList<QByteArray> far, corner;
+    QString farShown;
+    QStringList entries;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->connectProbeStage == 2
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+            ASSERT_NE(dock, nullptr);
+            dock->show();
+            dock->raise();
+            auto *saved = dock->findChild<QComboBox *>(QStringLiteral("cbSavedPositions"));
+            auto *xLabel = dock->findChild<QLabel *>(QStringLiteral("lblXPos"));
+            ASSERT_TRUE(saved && xLabel);
+            ASSERT_TRUE(waitFor([&] { return saved->isVisible() && saved->isEnabled(); }));
+            for (int k = 0; k < saved->count(); ++k)
+                entries << saved->itemText(k);
+            ASSERT_EQ(saved->currentIndex(), 0);
+            saved->setFocus();
+            grbl.resetJob();
+            QTest::keyClick(saved, Qt::Key_Down); // the user picks "Far"
+            waitFor([&] { return !jogLines(grbl).isEmpty(); });
+            far = jogLines(grbl);
+            farShown = xLabel->text();
+            grbl.resetJob();
+            QTest::keyClick(saved, Qt::Key_Up); // and "Corner"
+            waitFor([&] { return !jogLines(grbl).isEmpty(); });
+            corner = jogLines(grbl);
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_EQ(entries, (QStringList{"Corner", "Far"}));
+    // At the dock's 100 mm/s, 6000 mm/min, in absolute coordinates.
+    EXPECT_EQ(far, QList<QByteArray>{"$J=G21 G90 X600 Y0 F6000"});
+    EXPECT_EQ(farShown, QLatin1String("X: 600.00"));
+    EXPECT_EQ(corner, QList<QByteArray>{"$J=G21 G90 X120 Y80 F6000"});
 }
