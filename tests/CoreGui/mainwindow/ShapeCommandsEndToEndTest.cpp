@@ -3,6 +3,7 @@
 // a rectangle repeated and edited as a virtual array, repeated about a centre; a slot resized.
 #include "CanvasDrag.h"
 #include "EditWindow.h"
+#include "KeyboardModifiers.h"
 #include "LayerWindowFixture.h"
 
 #include "ArrayShape.h"
@@ -262,4 +263,53 @@ TEST_F(LayerWindowTest, CircularArrayRepeatsTheSelectionOrEditsItsVirtualArray)
     EXPECT_EQ(window->findChild<GridArrayDialog *>(), nullptr);
     EXPECT_EQ(array->params.numCols, 3);
     EXPECT_EQ(window->currentTool(), 1);
+}
+
+// The creation tools through the window's tool actions: a drag from (20, 20) to (60, 40) makes
+// the box from the start point towards the pointer, Shift makes it square with the longer side,
+// Ctrl centres it on the start point; the shape lands on the current palette layer, selected,
+// as one undo entry.
+TEST_F(LayerWindowTest, CreationToolsMakeTheDraggedBoxOnTheCurrentLayer)
+{
+    struct Row
+    {
+        const char *action;
+        Qt::KeyboardModifiers held;
+        int kind;
+        float x, y, width, height;
+    } rows[] = {
+        {"actionRectangle", Qt::NoModifier, Shape::Kind_Rect, 20, 20, 40, 20},
+        {"actionRectangle", Qt::ShiftModifier, Shape::Kind_Rect, 20, 20, 40, 40},
+        {"actionRectangle", Qt::ControlModifier, Shape::Kind_Rect, -20, 0, 80, 40},
+        {"actionEllipse", Qt::NoModifier, Shape::Kind_Ellipse, 20, 20, 40, 20},
+        {"actionEllipse", Qt::ControlModifier, Shape::Kind_Ellipse, -20, 0, 80, 40},
+    };
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    child<QAction>("actionCut_3")->trigger(); // the user picks palette colour 3 first
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.action) + " " + std::to_string(int(row.held)));
+        child<QAction>(row.action)->trigger();
+        const int shapes = CurrentDocument->shapeCount();
+        KeyboardModifiers::hold(row.held);
+        dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+        KeyboardModifiers::release();
+        Shape *made = CurrentDocument->lastShape();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(int(made->type()), row.kind);
+        const Rect2 b = made->boundingBox();
+        EXPECT_NEAR(b.x, row.x, 0.01f);
+        EXPECT_NEAR(b.y, row.y, 0.01f);
+        EXPECT_NEAR(b.width, row.width, 0.01f);
+        EXPECT_NEAR(b.height, row.height, 0.01f);
+        ASSERT_NE(made->cutSetting, nullptr);
+        EXPECT_EQ(made->cutSetting->name, QStringLiteral("C03"));
+        EXPECT_EQ(CurrentSelection->count(), 1);
+        EXPECT_TRUE(CurrentSelection->contains(made));
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes) << "one entry undoes the creation";
+    }
 }
