@@ -4,6 +4,7 @@
 #include "CanvasDrag.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
+#include "Prefs.h"
 #include "LayerWindowFixture.h"
 
 #include "ArrayShape.h"
@@ -312,4 +313,53 @@ TEST_F(LayerWindowTest, CreationToolsMakeTheDraggedBoxOnTheCurrentLayer)
         child<QAction>("actionUndo")->trigger();
         EXPECT_EQ(CurrentDocument->shapeCount(), shapes) << "one entry undoes the creation";
     }
+}
+
+// Keys on the canvas act on the window's selection: the arrows nudge it by the preferences'
+// steps (none, Shift, Ctrl, Ctrl with Shift a tenth of Ctrl's), Escape deselects, Delete takes
+// the selected shape out as a step that undoes.
+TEST_F(LayerWindowTest, CanvasKeysNudgeDeselectAndDeleteTheSelection)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    GlobalPrefs->normalMoveIncrement = 3.0f;
+    GlobalPrefs->shiftMoveIncrement = 7.0f;
+    GlobalPrefs->controlMoveIncrement = 0.5f;
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    child<QAction>("actionRectangle")->trigger();
+    dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+    child<QAction>("actionSelect")->trigger();
+    Shape *made = CurrentDocument->lastShape();
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(CurrentSelection->contains(made));
+    canvas->setFocus();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        float x, y; // the corner after the key
+    } rows[] = {{Qt::Key_Right, Qt::NoModifier, 23.0f, 20.0f},
+                {Qt::Key_Up, Qt::ShiftModifier, 23.0f, 27.0f},
+                {Qt::Key_Down, Qt::ControlModifier, 23.0f, 26.5f},
+                {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 22.95f, 26.5f}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.key));
+        KeyboardModifiers::hold(row.held);
+        QTest::keyClick(canvas, row.key, row.held);
+        KeyboardModifiers::release();
+        EXPECT_NEAR(made->boundingBox().x, row.x, 1e-3f);
+        EXPECT_NEAR(made->boundingBox().y, row.y, 1e-3f);
+    }
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_EQ(CurrentSelection->count(), 0);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "nothing selected, nothing deleted";
+    dragOnCanvas(canvas, {10.0f, 10.0f}, {70.0f, 70.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
 }
