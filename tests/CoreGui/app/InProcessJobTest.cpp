@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
@@ -734,6 +735,15 @@ bool waitForIdleGrbl()
     });
 }
 
+// Clicks a button without text where the user does: on its indicator.
+void clickIndicator(QAbstractButton *button, QStyle::SubElement indicator)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                      button->style()->subElementRect(indicator, &option, button).center());
+}
+
 // Chooses a start-from entry and, where it is enabled, an anchor of the job origin, as a user
 // clicks them in the Laser window.
 void chooseStartFrom(MainWindow &window, const char *startFrom, const char *anchor)
@@ -747,10 +757,7 @@ void chooseStartFrom(MainWindow &window, const char *startFrom, const char *anch
         return;
     auto *button = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"))->findChild<QRadioButton *>(QLatin1String(anchor));
     ASSERT_NE(button, nullptr) << anchor;
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, indicator.center());
+    clickIndicator(button, QStyle::SE_RadioButtonIndicator);
     ASSERT_TRUE(button->isChecked()) << anchor;
 }
 
@@ -1274,4 +1281,49 @@ TEST(InProcessJob, QuickSettingsTypedForTheLayerReachTheSavedJob)
         EXPECT_TRUE(burn.contains("F1500")) << burn.toStdString();
     }
     EXPECT_EQ(lines.count("G1 Y60"), 2) << job.toStdString();
+}
+
+// The cut-layer list's boxes decide the job: with the layer's Air box off the job never turns
+// the air on (M8), and with its Output box off nothing goes out and the user is told why.
+TEST(InProcessJob, LayerListBoxesDecideAirAndOutput)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray withAir, withoutAir, withoutOutput;
+    QStringList asks;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            chooseStartFrom(window, "Absolute Coords", nullptr);
+            auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+            ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
+            auto box = [&](int column) {
+                QWidget *cell = layers->itemWidget(layers->topLevelItem(0), column);
+                return cell ? cell->findChild<QCheckBox *>() : nullptr;
+            };
+            const QString path = rig.box.path(QStringLiteral("Square.nc"));
+            withAir = savedJob(window, script, path, true);
+            ASSERT_TRUE(box(6) && box(6)->isChecked());
+            clickIndicator(box(6), QStyle::SE_CheckBoxIndicator);
+            ASSERT_FALSE(box(6)->isChecked());
+            withoutAir = savedJob(window, script, path, true);
+            ASSERT_TRUE(box(4) && box(4)->isChecked());
+            clickIndicator(box(4), QStyle::SE_CheckBoxIndicator);
+            ASSERT_FALSE(box(4)->isChecked());
+            withoutOutput = savedJob(window, script, path, false);
+            for (const DialogScript::Question &q : script.questions())
+                if (q.kind != QLatin1String("file"))
+                    asks << q.title + QStringLiteral(" / ") + q.text;
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(jobLinesOf(withAir).contains("M8")) << withAir.toStdString();
+    EXPECT_FALSE(withoutAir.isEmpty());
+    EXPECT_FALSE(jobLinesOf(withoutAir).contains("M8")) << withoutAir.toStdString();
+    EXPECT_TRUE(withoutOutput.isEmpty());
+    EXPECT_EQ(asks, QStringList{"No Layers set to Output / You have no layers in your project set to output."});
 }
