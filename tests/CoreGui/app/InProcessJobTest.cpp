@@ -1327,3 +1327,32 @@ TEST(InProcessJob, LayerListBoxesDecideAirAndOutput)
     EXPECT_TRUE(withoutOutput.isEmpty());
     EXPECT_EQ(asks, QStringList{"No Layers set to Output / You have no layers in your project set to output."});
 }
+
+// A machine file that cannot be written is reported with its path, and the window goes on: the
+// next Save to a writable folder writes the job.
+TEST(InProcessJob, AMachineFileThatCannotBeWrittenIsReported)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    const QString refused = rig.box.path(QStringLiteral("missing-folder/Square.nc"));
+    QStringList asks;
+    QByteArray written;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            EXPECT_TRUE(savedJob(window, script, refused, true).isEmpty());
+            for (const DialogScript::Question &q : script.questions())
+                if (q.kind != QLatin1String("file"))
+                    asks << q.title + QStringLiteral(" / ") + q.text;
+            written = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'").arg(refused)});
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_TRUE(jobLinesOf(written).contains("M2"));
+}
