@@ -28,6 +28,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // Shows the window, drags a rectangle out on its canvas and selects it, as each road starts.
@@ -362,4 +364,53 @@ TEST_F(LayerWindowTest, CanvasKeysNudgeDeselectAndDeleteTheSelection)
     EXPECT_EQ(CurrentDocument->shapeCount(), 0);
     child<QAction>("actionUndo")->trigger();
     EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+}
+
+// The selection tool through the window: a click on a shape's outline selects it, Shift adds the
+// next one, and a drag from a selected outline moves the whole selection by the drag, as one step
+// that undoes (snapping off for the drag, so the move is the pointer's, to a pixel).
+TEST_F(LayerWindowTest, SelectionToolClicksAndDragsMoveTheSelectionInOneStep)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    for (const auto &box : {std::pair<Point2, Point2>{{20, 20}, {60, 40}}, {{80, 60}, {100, 90}}}) {
+        child<QAction>("actionRectangle")->trigger();
+        dragOnCanvas(canvas, box.first, box.second);
+    }
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    Shape *first = CurrentDocument->firstShape();
+    Shape *second = CurrentDocument->lastShape();
+    const Rect2 firstBefore = first->boundingBox(), secondBefore = second->boundingBox();
+    GlobalPrefs->setObjSnapEnabled(false);
+    GlobalPrefs->setGridSnapEnabled(false);
+    const float pixel = canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x;
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape); // nothing selected to begin with
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    auto click = [&](Point2 p, Qt::KeyboardModifiers held) {
+        const Point2 s = canvas->worldToScreen(p);
+        KeyboardModifiers::hold(held);
+        QTest::mouseClick(canvas, Qt::LeftButton, held, QPoint(qRound(s.x), qRound(s.y)));
+        KeyboardModifiers::release();
+    };
+    click({20.0f, 30.0f}, Qt::NoModifier); // the first one's left edge
+    EXPECT_EQ(CurrentSelection->count(), 1);
+    EXPECT_TRUE(CurrentSelection->contains(first));
+    click({100.0f, 75.0f}, Qt::ShiftModifier); // the second one's right edge
+    EXPECT_EQ(CurrentSelection->count(), 2);
+    EXPECT_TRUE(CurrentSelection->contains(second));
+    const UndoNode *before = GlobalUndoManager.newestUndo();
+    dragOnCanvas(canvas, {20.0f, 30.0f}, {30.0f, 35.0f});
+    const Rect2 firstAfter = first->boundingBox(), secondAfter = second->boundingBox();
+    EXPECT_NEAR(firstAfter.x - firstBefore.x, 10.0f, 1.5f * std::fabs(pixel));
+    EXPECT_NEAR(firstAfter.y - firstBefore.y, 5.0f, 1.5f * std::fabs(pixel));
+    EXPECT_NEAR(secondAfter.x - secondBefore.x, firstAfter.x - firstBefore.x, 1e-3f) << "one move for both";
+    EXPECT_NEAR(secondAfter.y - secondBefore.y, firstAfter.y - firstBefore.y, 1e-3f);
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "the drag was one step";
+    EXPECT_NEAR(first->boundingBox().x, firstBefore.x, 1e-3f);
+    EXPECT_NEAR(second->boundingBox().y, secondBefore.y, 1e-3f);
 }
