@@ -285,3 +285,41 @@ TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
     EXPECT_EQ(farShown, QLatin1String("X: 600.00"));
     EXPECT_EQ(corner, QList<QByteArray>{"$J=G21 G90 X120 Y80 F6000"});
 }
+
+// The Laser window's Home button homes a GRBL controller: "$H" reaches it once.
+TEST(InProcessMoveDock, HomeButtonHomesTheController)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
+    QList<QByteArray> lines;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->connectProbeStage == 2
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            auto *home = window.findChild<QPushButton *>(QStringLiteral("pbHome"));
+            ASSERT_TRUE(home && home->isVisible() && home->isEnabled());
+            grbl.resetJob();
+            QTest::mouseClick(home, Qt::LeftButton);
+            waitFor([&] { return grbl.jobLines().contains("$H"); });
+            QTest::qWait(300); // a second line would have arrived by now
+            lines = grbl.jobLines();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_EQ(lines.count("$H"), 1) << lines.join('\n').toStdString();
+}
