@@ -1356,3 +1356,56 @@ TEST(InProcessJob, AMachineFileThatCannotBeWrittenIsReported)
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_TRUE(jobLinesOf(written).contains("M2"));
 }
+
+namespace {
+
+// SquareProject's square and a 20 x 20 mm square with its corner at (100, 100), both output.
+const QByteArray TwoSquaresProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\"><XForm>1 0 0 1 35 35</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\"><XForm>1 0 0 1 110 110</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// From the current position with "Cut Selected Graphics", the job origin is the lower-left corner
+// of the whole design, (10, 10), so the selected small square lies at (90, 90) to (110, 110);
+// with "Use Selection Origin" it is the selection's own corner, (0, 0) to (20, 20).
+TEST(InProcessJob, UseSelectionOriginPlacesTheJobAtTheSelection)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Two.ztrl2"), TwoSquaresProject));
+    QByteArray designOrigin, selectionOrigin;
+    bool originBoxEnabled = false;
+    char **argv = rig.argv(QStringLiteral("Two.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Two")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            chooseStartFrom(window, "Current Position", "rb_BL");
+            dragOnCanvas(window.findChild<EditWindow *>(QStringLiteral("ewEdit")), {95.0f, 95.0f}, {125.0f, 125.0f});
+            ASSERT_EQ(window.selection()->count(), 1);
+            auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+            auto *selectionBox = window.findChild<QCheckBox *>(QStringLiteral("cbSelectionOrigin"));
+            ASSERT_TRUE(cutSelected && selectionBox);
+            QTest::mouseClick(cutSelected, Qt::LeftButton);
+            ASSERT_TRUE(cutSelected->isChecked());
+            const QString path = rig.box.path(QStringLiteral("Two.nc"));
+            designOrigin = savedJob(window, script, path, true);
+            originBoxEnabled = selectionBox->isEnabled();
+            ASSERT_TRUE(selectionBox->isVisible());
+            clickIndicator(selectionBox, QStyle::SE_CheckBoxIndicator);
+            ASSERT_TRUE(selectionBox->isChecked());
+            selectionOrigin = savedJob(window, script, path, true);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(originBoxEnabled) << "offered with Cut Selected outside absolute coordinates";
+    EXPECT_EQ(commentLine(designOrigin, "; Bounds: "), QByteArray("X90.00 Y90.00 to X110.00 Y110.00"))
+        << designOrigin.toStdString();
+    EXPECT_EQ(commentLine(selectionOrigin, "; Bounds: "), QByteArray("X0.00 Y0.00 to X20.00 Y20.00"))
+        << selectionOrigin.toStdString();
+}
