@@ -1409,3 +1409,46 @@ TEST(InProcessJob, UseSelectionOriginPlacesTheJobAtTheSelection)
     EXPECT_EQ(commentLine(selectionOrigin, "; Bounds: "), QByteArray("X0.00 Y0.00 to X20.00 Y20.00"))
         << selectionOrigin.toStdString();
 }
+
+// On a device whose Y axis is mirrored the window acts as the screen shows it: the Up arrow moves
+// the selection up on the screen (world y down by the 5 mm step), and Move to Laser Position with
+// the job origin at the screen's lower left puts that corner, the world's upper left, under the
+// head at (200, 150).
+TEST(InProcessJob, MirroredDeviceKeysAndMovesActAsSeen)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400, "MirrorY": true,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}}]})")
+                                 .arg(rig.pty.path)
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), SquareProject));
+    Rect2 nudged, moved;
+    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+            dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+            ASSERT_EQ(window.selection()->count(), 1);
+            canvas->setFocus();
+            QTest::keyClick(canvas, Qt::Key_Up);
+            nudged = window.selection()->bounds();
+            window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+            chooseStartFrom(window, "Current Position", "rb_BL");
+            grbl.setPosition(200.0f, 150.0f);
+            window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"))->trigger();
+            moved = window.selection()->bounds();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_NEAR(nudged.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(nudged.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(moved.x, 200.0f, 1e-3f);
+    EXPECT_NEAR(moved.y + moved.height, 150.0f, 1e-3f);
+}
