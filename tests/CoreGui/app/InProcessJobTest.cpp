@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -735,6 +737,25 @@ bool waitForIdleGrbl()
     });
 }
 
+// Runs the program on the rig's device with the project from the command line; once the project is
+// open and the controller idle, runs the test's steps with a script that fails on unexpected
+// questions, then quits.
+void runOnDevice(DeviceOnPty &rig, const QString &project, const std::function<void(MainWindow &, DialogScript &)> &steps)
+{
+    char **argv = rig.argv(project);
+    const QString title = QFileInfo(project).completeBaseName();
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(title); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            steps(window, script);
+        }();
+        QCoreApplication::quit();
+    });
+}
+
 // Clicks a button without text where the user does: on its indicator.
 void clickIndicator(QAbstractButton *button, QStyle::SubElement indicator)
 {
@@ -785,23 +806,15 @@ TEST(InProcessJob, StartFromAndJobOriginChoicesPlaceTheSavedJob)
         {"Absolute Coords", nullptr, "absolute coords", "X10.00 Y10.00 to X60.00 Y60.00", false},
     };
     QList<QByteArray> jobs;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            auto *jobOrigin = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"));
-            ASSERT_NE(jobOrigin, nullptr);
-            for (const Row &row : rows) {
-                SCOPED_TRACE(row.startFrom);
-                chooseStartFrom(window, row.startFrom, row.anchor);
-                EXPECT_EQ(jobOrigin->isEnabled(), row.anchor != nullptr) << "no job origin in absolute coordinates";
-                jobs << savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
-            }
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto *jobOrigin = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"));
+        ASSERT_NE(jobOrigin, nullptr);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.startFrom);
+            chooseStartFrom(window, row.startFrom, row.anchor);
+            EXPECT_EQ(jobOrigin->isEnabled(), row.anchor != nullptr) << "no job origin in absolute coordinates";
+            jobs << savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+        }
     });
     ASSERT_EQ(jobs.size(), int(std::size(rows)));
     for (size_t k = 0; k < std::size(rows); ++k) {
@@ -839,10 +852,7 @@ TEST(InProcessJob, SavedJobHoldsWhatIsSelectedAndInsideTheBed)
     QByteArray all, refused, selected, nothingSelected;
     QStringList asks[4];
     bool cutSelectedAfter = true;
-    char **argv = rig.argv(QStringLiteral("Three.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
+    runOnDevice(rig, QStringLiteral("Three.ztrl2"), [&](MainWindow &window, DialogScript &script) {
         auto titlesSince = [&](int from) {
             QStringList titles;
             for (int k = from; k < script.questions().size(); ++k)
@@ -850,40 +860,35 @@ TEST(InProcessJob, SavedJobHoldsWhatIsSelectedAndInsideTheBed)
                     titles << script.questions()[k].title;
             return titles;
         };
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Three")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Absolute Coords", nullptr);
-            int mark = script.questions().size();
-            script.answerMessage(true);
-            all = savedJob(window, script, path, true);
-            asks[0] = titlesSince(mark);
-            mark = script.questions().size();
-            script.answerMessage(false);
-            refused = savedJob(window, script, path, false);
-            asks[1] = titlesSince(mark);
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        int mark = script.questions().size();
+        script.answerMessage(true);
+        all = savedJob(window, script, path, true);
+        asks[0] = titlesSince(mark);
+        mark = script.questions().size();
+        script.answerMessage(false);
+        refused = savedJob(window, script, path, false);
+        asks[1] = titlesSince(mark);
 
-            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
-            ASSERT_NE(canvas, nullptr);
-            dragOnCanvas(canvas, {95.0f, 95.0f}, {125.0f, 125.0f});
-            ASSERT_EQ(window.selection()->count(), 1);
-            auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
-            ASSERT_TRUE(cutSelected && cutSelected->isVisible());
-            QTest::mouseClick(cutSelected, Qt::LeftButton);
-            ASSERT_TRUE(cutSelected->isChecked());
-            mark = script.questions().size();
-            selected = savedJob(window, script, path, true);
-            asks[2] = titlesSince(mark);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        ASSERT_NE(canvas, nullptr);
+        dragOnCanvas(canvas, {95.0f, 95.0f}, {125.0f, 125.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+        ASSERT_TRUE(cutSelected && cutSelected->isVisible());
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_TRUE(cutSelected->isChecked());
+        mark = script.questions().size();
+        selected = savedJob(window, script, path, true);
+        asks[2] = titlesSince(mark);
 
-            dragOnCanvas(canvas, {300.0f, 300.0f}, {310.0f, 310.0f});
-            ASSERT_EQ(window.selection()->count(), 0);
-            mark = script.questions().size();
-            script.answerMessage(false); // "Turn off Cut Selected"
-            nothingSelected = savedJob(window, script, path, false);
-            asks[3] = titlesSince(mark);
-            cutSelectedAfter = cutSelected->isChecked();
-        }();
-        QCoreApplication::quit();
+        dragOnCanvas(canvas, {300.0f, 300.0f}, {310.0f, 310.0f});
+        ASSERT_EQ(window.selection()->count(), 0);
+        mark = script.questions().size();
+        script.answerMessage(false); // "Turn off Cut Selected"
+        nothingSelected = savedJob(window, script, path, false);
+        asks[3] = titlesSince(mark);
+        cutSelectedAfter = cutSelected->isChecked();
     });
     EXPECT_EQ(asks[0], QStringList{"Shapes crossing machine bounds"});
     EXPECT_EQ(commentLine(all, "; Bounds: "), QByteArray("X10.00 Y10.00 to X120.00 Y120.00")) << all.toStdString();
@@ -906,24 +911,16 @@ TEST(InProcessJob, TypedMaterialHeightIsTheJobsStartHeight)
     ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path, extra),
                           QStringLiteral("Square.ztrl2"), SquareProject));
     QByteArray job;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Absolute Coords", nullptr);
-            auto *material = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbMaterialHeight"));
-            ASSERT_NE(material, nullptr);
-            ASSERT_TRUE(material->isVisible()) << "Z on, absolute heights";
-            material->setFocus();
-            material->selectAll();
-            QTest::keyClicks(material, QStringLiteral("5.5"));
-            QTest::keyClick(material, Qt::Key_Return);
-            job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *material = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbMaterialHeight"));
+        ASSERT_NE(material, nullptr);
+        ASSERT_TRUE(material->isVisible()) << "Z on, absolute heights";
+        material->setFocus();
+        material->selectAll();
+        QTest::keyClicks(material, QStringLiteral("5.5"));
+        QTest::keyClick(material, Qt::Key_Return);
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
     });
     QByteArray firstZ;
     for (const QByteArray &line : jobLinesOf(job))
@@ -957,28 +954,20 @@ TEST(InProcessJob, ChecklistIsAskedBeforeStartAndNoSendsNothing)
     ASSERT_TRUE(rig.write(prefsWithAChecklist(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QList<QByteArray> refused, accepted;
     QVector<DialogScript::Question> asked;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            grbl.resetJob();
-            script.answerMessage(false);
-            clickShown(window, "pbStart");
-            EXPECT_FALSE(CurrentProtocol->IsBusy());
-            QTest::qWait(300); // a streamed line would have arrived by now
-            refused = grbl.jobLines();
-            script.answerMessage(true);
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
-                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
-            accepted = grbl.jobLines();
-            asked = script.questions();
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.resetJob();
+        script.answerMessage(false);
+        clickShown(window, "pbStart");
+        EXPECT_FALSE(CurrentProtocol->IsBusy());
+        QTest::qWait(300); // a streamed line would have arrived by now
+        refused = grbl.jobLines();
+        script.answerMessage(true);
+        clickShown(window, "pbStart");
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                    && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
+        accepted = grbl.jobLines();
+        asked = script.questions();
     });
     grbl.stop();
     ASSERT_EQ(asked.size(), 2);
@@ -1001,39 +990,31 @@ TEST(InProcessJob, BoundsCheckFromTheCurrentPositionUsesTheReportedHead)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QStringList refusedAsks, acceptedAsks;
     QList<QByteArray> refused, accepted;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
         auto titles = [&] {
             QStringList t;
             for (const DialogScript::Question &q : script.questions())
                 t << q.title + QStringLiteral(" / ") + q.text;
             return t;
         };
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Current Position", "rb_BL");
-            grbl.setPosition(580.0f, 10.0f);
-            grbl.resetJob();
-            script.answerMessage(false);
-            clickShown(window, "pbStart");
-            EXPECT_FALSE(CurrentProtocol->IsBusy());
-            QTest::qWait(300); // a streamed line would have arrived by now
-            refused = grbl.jobLines();
-            refusedAsks = titles();
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        grbl.setPosition(580.0f, 10.0f);
+        grbl.resetJob();
+        script.answerMessage(false);
+        clickShown(window, "pbStart");
+        EXPECT_FALSE(CurrentProtocol->IsBusy());
+        QTest::qWait(300); // a streamed line would have arrived by now
+        refused = grbl.jobLines();
+        refusedAsks = titles();
 
-            grbl.setPosition(100.0f, 100.0f);
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
-                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
-            accepted = grbl.jobLines();
-            acceptedAsks = titles();
-        }();
-        QCoreApplication::quit();
+        grbl.setPosition(100.0f, 100.0f);
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                    && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
+        accepted = grbl.jobLines();
+        acceptedAsks = titles();
     });
     grbl.stop();
     EXPECT_EQ(refusedAsks, QStringList{"Cut out of bounds / Cut might be out of bounds - Continue anyway?"});
@@ -1052,26 +1033,18 @@ TEST(InProcessJob, MoveToLaserPositionPutsTheJobOriginUnderTheHead)
     GrblResponder &grbl = rig.grbl;
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     Rect2 moved, undone;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Current Position", "rb_BL");
-            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
-            dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
-            ASSERT_EQ(window.selection()->count(), 1);
-            grbl.setPosition(200.0f, 150.0f);
-            auto *command = window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"));
-            ASSERT_TRUE(command && command->isEnabled());
-            command->trigger();
-            moved = window.selection()->bounds();
-            window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
-            undone = window.selection()->bounds();
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        grbl.setPosition(200.0f, 150.0f);
+        auto *command = window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"));
+        ASSERT_TRUE(command && command->isEnabled());
+        command->trigger();
+        moved = window.selection()->bounds();
+        window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+        undone = window.selection()->bounds();
     });
     grbl.stop();
     EXPECT_NEAR(moved.x, 200.0f, 1e-3);
@@ -1093,34 +1066,26 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
     QByteArray afterPause, afterResume, afterStop;
     QList<QByteArray> lines;
     bool ended = false;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            auto *pause = window.findChild<QPushButton *>(QStringLiteral("pbPause"));
-            ASSERT_NE(pause, nullptr);
-            grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
-            clickShown(window, "pbPause");
-            waitFor([&] { return grbl.realtimeBytes().contains('!'); }, 30000);
-            afterPause = grbl.realtimeBytes();
-            pausedText = pause->text();
-            clickShown(window, "pbPause");
-            waitFor([&] { return grbl.realtimeBytes().contains('~'); }, 30000);
-            afterResume = grbl.realtimeBytes();
-            resumedText = pause->text();
-            clickShown(window, "pbStop");
-            ended = waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
-            waitFor([&] { return grbl.realtimeBytes().contains('\x18'); }, 30000);
-            afterStop = grbl.realtimeBytes();
-            lines = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *pause = window.findChild<QPushButton *>(QStringLiteral("pbPause"));
+        ASSERT_NE(pause, nullptr);
+        grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+        clickShown(window, "pbPause");
+        waitFor([&] { return grbl.realtimeBytes().contains('!'); }, 30000);
+        afterPause = grbl.realtimeBytes();
+        pausedText = pause->text();
+        clickShown(window, "pbPause");
+        waitFor([&] { return grbl.realtimeBytes().contains('~'); }, 30000);
+        afterResume = grbl.realtimeBytes();
+        resumedText = pause->text();
+        clickShown(window, "pbStop");
+        ended = waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
+        waitFor([&] { return grbl.realtimeBytes().contains('\x18'); }, 30000);
+        afterStop = grbl.realtimeBytes();
+        lines = grbl.jobLines();
     });
     grbl.stop();
     EXPECT_TRUE(afterPause.contains('!')) << afterPause.toHex().toStdString();
@@ -1172,21 +1137,13 @@ TEST(InProcessJob, OutlineFrameTracesTheSquaresCornersWithTheLaserOff)
     GrblResponder &grbl = rig.grbl;
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QList<QByteArray> traced;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Absolute Coords", nullptr);
-            grbl.resetJob();
-            clickShown(window, "pbOFrame");
-            waitFor([&] { return grbl.jobLines().size() >= 5; }, 30000);
-            waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
-            traced = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        grbl.resetJob();
+        clickShown(window, "pbOFrame");
+        waitFor([&] { return grbl.jobLines().size() >= 5; }, 30000);
+        waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+        traced = grbl.jobLines();
     });
     grbl.stop();
     const QByteArray text = traced.join('\n');
@@ -1207,27 +1164,19 @@ TEST(InProcessJob, FrameNamesWhyNothingIsTraced)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("OffBed.ztrl2"), OffBedProject));
     QStringList titles;
     QList<QByteArray> sent;
-    char **argv = rig.argv(QStringLiteral("OffBed.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("OffBed")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Absolute Coords", nullptr);
-            grbl.resetJob();
-            clickShown(window, "pbFrame");
-            auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
-            ASSERT_NE(cutSelected, nullptr);
-            QTest::mouseClick(cutSelected, Qt::LeftButton);
-            ASSERT_TRUE(cutSelected->isChecked());
-            clickShown(window, "pbFrame");
-            QTest::qWait(300); // a traced line would have arrived by now
-            sent = grbl.jobLines();
-            for (const DialogScript::Question &q : script.questions())
-                titles << q.title;
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("OffBed.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        grbl.resetJob();
+        clickShown(window, "pbFrame");
+        auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+        ASSERT_NE(cutSelected, nullptr);
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_TRUE(cutSelected->isChecked());
+        clickShown(window, "pbFrame");
+        QTest::qWait(300); // a traced line would have arrived by now
+        sent = grbl.jobLines();
+        for (const DialogScript::Question &q : script.questions())
+            titles << q.title;
     });
     grbl.stop();
     EXPECT_EQ(titles, (QStringList{"No Layers set to Output within bounds", "Nothing Selected within bounds"}));
@@ -1242,33 +1191,25 @@ TEST(InProcessJob, QuickSettingsTypedForTheLayerReachTheSavedJob)
     DeviceOnPty rig;
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QByteArray job;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Absolute Coords", nullptr);
-            auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
-            ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
-            QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              layers->visualItemRect(layers->topLevelItem(0)).center());
-            ASSERT_TRUE(layers->topLevelItem(0)->isSelected());
-            auto type = [&](const char *name, const char *text) {
-                auto *box = window.findChild<QAbstractSpinBox *>(QLatin1String(name));
-                ASSERT_TRUE(box && box->isVisible() && box->isEnabled()) << name;
-                box->setFocus();
-                box->selectAll();
-                QTest::keyClicks(box, QLatin1String(text));
-                QTest::keyClick(box, Qt::Key_Return);
-            };
-            type("sbSpeed", "25");
-            type("sbMaxPower", "35");
-            type("sbNumberOfPasses", "2");
-            job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+        ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
+        QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          layers->visualItemRect(layers->topLevelItem(0)).center());
+        ASSERT_TRUE(layers->topLevelItem(0)->isSelected());
+        auto type = [&](const char *name, const char *text) {
+            auto *box = window.findChild<QAbstractSpinBox *>(QLatin1String(name));
+            ASSERT_TRUE(box && box->isVisible() && box->isEnabled()) << name;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(text));
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        type("sbSpeed", "25");
+        type("sbMaxPower", "35");
+        type("sbNumberOfPasses", "2");
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
     });
     const QList<QByteArray> lines = jobLinesOf(job);
     QList<QByteArray> burns;
@@ -1291,35 +1232,27 @@ TEST(InProcessJob, LayerListBoxesDecideAirAndOutput)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QByteArray withAir, withoutAir, withoutOutput;
     QStringList asks;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Absolute Coords", nullptr);
-            auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
-            ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
-            auto box = [&](int column) {
-                QWidget *cell = layers->itemWidget(layers->topLevelItem(0), column);
-                return cell ? cell->findChild<QCheckBox *>() : nullptr;
-            };
-            const QString path = rig.box.path(QStringLiteral("Square.nc"));
-            withAir = savedJob(window, script, path, true);
-            ASSERT_TRUE(box(6) && box(6)->isChecked());
-            clickIndicator(box(6), QStyle::SE_CheckBoxIndicator);
-            ASSERT_FALSE(box(6)->isChecked());
-            withoutAir = savedJob(window, script, path, true);
-            ASSERT_TRUE(box(4) && box(4)->isChecked());
-            clickIndicator(box(4), QStyle::SE_CheckBoxIndicator);
-            ASSERT_FALSE(box(4)->isChecked());
-            withoutOutput = savedJob(window, script, path, false);
-            for (const DialogScript::Question &q : script.questions())
-                if (q.kind != QLatin1String("file"))
-                    asks << q.title + QStringLiteral(" / ") + q.text;
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+        ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
+        auto box = [&](int column) {
+            QWidget *cell = layers->itemWidget(layers->topLevelItem(0), column);
+            return cell ? cell->findChild<QCheckBox *>() : nullptr;
+        };
+        const QString path = rig.box.path(QStringLiteral("Square.nc"));
+        withAir = savedJob(window, script, path, true);
+        ASSERT_TRUE(box(6) && box(6)->isChecked());
+        clickIndicator(box(6), QStyle::SE_CheckBoxIndicator);
+        ASSERT_FALSE(box(6)->isChecked());
+        withoutAir = savedJob(window, script, path, true);
+        ASSERT_TRUE(box(4) && box(4)->isChecked());
+        clickIndicator(box(4), QStyle::SE_CheckBoxIndicator);
+        ASSERT_FALSE(box(4)->isChecked());
+        withoutOutput = savedJob(window, script, path, false);
+        for (const DialogScript::Question &q : script.questions())
+            if (q.kind != QLatin1String("file"))
+                asks << q.title + QStringLiteral(" / ") + q.text;
     });
     EXPECT_TRUE(jobLinesOf(withAir).contains("M8")) << withAir.toStdString();
     EXPECT_FALSE(withoutAir.isEmpty());
@@ -1337,20 +1270,12 @@ TEST(InProcessJob, AMachineFileThatCannotBeWrittenIsReported)
     const QString refused = rig.box.path(QStringLiteral("missing-folder/Square.nc"));
     QStringList asks;
     QByteArray written;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            EXPECT_TRUE(savedJob(window, script, refused, true).isEmpty());
-            for (const DialogScript::Question &q : script.questions())
-                if (q.kind != QLatin1String("file"))
-                    asks << q.title + QStringLiteral(" / ") + q.text;
-            written = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        EXPECT_TRUE(savedJob(window, script, refused, true).isEmpty());
+        for (const DialogScript::Question &q : script.questions())
+            if (q.kind != QLatin1String("file"))
+                asks << q.title + QStringLiteral(" / ") + q.text;
+        written = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
     });
     EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'").arg(refused)});
     EXPECT_FALSE(QFile::exists(refused));
@@ -1378,30 +1303,22 @@ TEST(InProcessJob, UseSelectionOriginPlacesTheJobAtTheSelection)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Two.ztrl2"), TwoSquaresProject));
     QByteArray designOrigin, selectionOrigin;
     bool originBoxEnabled = false;
-    char **argv = rig.argv(QStringLiteral("Two.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Two")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            chooseStartFrom(window, "Current Position", "rb_BL");
-            dragOnCanvas(window.findChild<EditWindow *>(QStringLiteral("ewEdit")), {95.0f, 95.0f}, {125.0f, 125.0f});
-            ASSERT_EQ(window.selection()->count(), 1);
-            auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
-            auto *selectionBox = window.findChild<QCheckBox *>(QStringLiteral("cbSelectionOrigin"));
-            ASSERT_TRUE(cutSelected && selectionBox);
-            QTest::mouseClick(cutSelected, Qt::LeftButton);
-            ASSERT_TRUE(cutSelected->isChecked());
-            const QString path = rig.box.path(QStringLiteral("Two.nc"));
-            designOrigin = savedJob(window, script, path, true);
-            originBoxEnabled = selectionBox->isEnabled();
-            ASSERT_TRUE(selectionBox->isVisible());
-            clickIndicator(selectionBox, QStyle::SE_CheckBoxIndicator);
-            ASSERT_TRUE(selectionBox->isChecked());
-            selectionOrigin = savedJob(window, script, path, true);
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Two.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        dragOnCanvas(window.findChild<EditWindow *>(QStringLiteral("ewEdit")), {95.0f, 95.0f}, {125.0f, 125.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+        auto *selectionBox = window.findChild<QCheckBox *>(QStringLiteral("cbSelectionOrigin"));
+        ASSERT_TRUE(cutSelected && selectionBox);
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_TRUE(cutSelected->isChecked());
+        const QString path = rig.box.path(QStringLiteral("Two.nc"));
+        designOrigin = savedJob(window, script, path, true);
+        originBoxEnabled = selectionBox->isEnabled();
+        ASSERT_TRUE(selectionBox->isVisible());
+        clickIndicator(selectionBox, QStyle::SE_CheckBoxIndicator);
+        ASSERT_TRUE(selectionBox->isChecked());
+        selectionOrigin = savedJob(window, script, path, true);
     });
     EXPECT_TRUE(originBoxEnabled) << "offered with Cut Selected outside absolute coordinates";
     EXPECT_EQ(commentLine(designOrigin, "; Bounds: "), QByteArray("X90.00 Y90.00 to X110.00 Y110.00"))
@@ -1425,26 +1342,18 @@ TEST(InProcessJob, MirroredDeviceKeysAndMovesActAsSeen)
                                  .toUtf8();
     ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), SquareProject));
     Rect2 nudged, moved;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
-            dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
-            ASSERT_EQ(window.selection()->count(), 1);
-            canvas->setFocus();
-            QTest::keyClick(canvas, Qt::Key_Up);
-            nudged = window.selection()->bounds();
-            window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
-            chooseStartFrom(window, "Current Position", "rb_BL");
-            grbl.setPosition(200.0f, 150.0f);
-            window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"))->trigger();
-            moved = window.selection()->bounds();
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Up);
+        nudged = window.selection()->bounds();
+        window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        grbl.setPosition(200.0f, 150.0f);
+        window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"))->trigger();
+        moved = window.selection()->bounds();
     });
     grbl.stop();
     EXPECT_NEAR(nudged.x, 10.0f, 1e-3f);
