@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Jog lines use the controller's own jog command.
@@ -220,9 +222,11 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
     }
 }
 
-// A saved position chosen in the Move dock sends the head there at the dock's jog speed, held to
-// the 600 x 400 bed: (900, -5) goes to (600, 0), (120, 80) as it is.
-TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
+namespace {
+
+// Runs the program with the preferences file, its "%PORT%" the pseudo-terminal of an in-test
+// GRBL; once the controller is connected and idle, runs the test's steps, then quits.
+void runWithGrbl(const QByteArray &prefsFile, const std::function<void(MainWindow &, GrblResponder &)> &steps)
 {
     ProgramSandbox box;
     PtyPair pty;
@@ -230,17 +234,8 @@ TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
     GrblResponder grbl(pty.master, 128);
     grbl.start();
     const QString prefs = box.path(QStringLiteral("prefs"));
-    const QByteArray prefsFile = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
-        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
-         "HomeOnStartup": false, "Settings": {"CommPort": "%1", "EnableGrblJCommand": true},
-         "UserCoords": [{"Name": "Corner", "XPos": 120, "YPos": 80}, {"Name": "Far", "XPos": 900, "YPos": -5}]}]})")
-                                     .arg(pty.path)
-                                     .toUtf8();
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFile));
-
-    QList<QByteArray> far, corner;
-    QString farShown;
-    QStringList entries;
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"),
+                              QString::fromUtf8(prefsFile).replace(QStringLiteral("%PORT%"), pty.path).toUtf8()));
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
@@ -254,31 +249,49 @@ TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
                        && g->streamThread->connectProbeStage == 2
                        && g->streamThread->state == Protocol_GCode_Thread::Ready;
             }));
-            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
-            ASSERT_NE(dock, nullptr);
-            dock->show();
-            dock->raise();
-            auto *saved = dock->findChild<QComboBox *>(QStringLiteral("cbSavedPositions"));
-            auto *xLabel = dock->findChild<QLabel *>(QStringLiteral("lblXPos"));
-            ASSERT_TRUE(saved && xLabel);
-            ASSERT_TRUE(waitFor([&] { return saved->isVisible() && saved->isEnabled(); }));
-            for (int k = 0; k < saved->count(); ++k)
-                entries << saved->itemText(k);
-            ASSERT_EQ(saved->currentIndex(), 0);
-            saved->setFocus();
-            grbl.resetJob();
-            QTest::keyClick(saved, Qt::Key_Down); // the user picks "Far"
-            waitFor([&] { return !jogLines(grbl).isEmpty(); });
-            far = jogLines(grbl);
-            farShown = xLabel->text();
-            grbl.resetJob();
-            QTest::keyClick(saved, Qt::Key_Up); // and "Corner"
-            waitFor([&] { return !jogLines(grbl).isEmpty(); });
-            corner = jogLines(grbl);
+            steps(window, grbl);
         }();
         QCoreApplication::quit();
     });
     grbl.stop();
+}
+
+} // namespace
+
+// A saved position chosen in the Move dock sends the head there at the dock's jog speed, held to
+// the 600 x 400 bed: (900, -5) goes to (600, 0), (120, 80) as it is.
+TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
+{
+    const QByteArray prefsFile = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%PORT%", "EnableGrblJCommand": true},
+         "UserCoords": [{"Name": "Corner", "XPos": 120, "YPos": 80}, {"Name": "Far", "XPos": 900, "YPos": -5}]}]})";
+    QList<QByteArray> far, corner;
+    QString farShown;
+    QStringList entries;
+    runWithGrbl(prefsFile, [&](MainWindow &window, GrblResponder &grbl) {
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+        ASSERT_NE(dock, nullptr);
+        dock->show();
+        dock->raise();
+        auto *saved = dock->findChild<QComboBox *>(QStringLiteral("cbSavedPositions"));
+        auto *xLabel = dock->findChild<QLabel *>(QStringLiteral("lblXPos"));
+        ASSERT_TRUE(saved && xLabel);
+        ASSERT_TRUE(waitFor([&] { return saved->isVisible() && saved->isEnabled(); }));
+        for (int k = 0; k < saved->count(); ++k)
+            entries << saved->itemText(k);
+        ASSERT_EQ(saved->currentIndex(), 0);
+        saved->setFocus();
+        grbl.resetJob();
+        QTest::keyClick(saved, Qt::Key_Down); // the user picks "Far"
+        waitFor([&] { return !jogLines(grbl).isEmpty(); });
+        far = jogLines(grbl);
+        farShown = xLabel->text();
+        grbl.resetJob();
+        QTest::keyClick(saved, Qt::Key_Up); // and "Corner"
+        waitFor([&] { return !jogLines(grbl).isEmpty(); });
+        corner = jogLines(grbl);
+    });
     EXPECT_EQ(entries, (QStringList{"Corner", "Far"}));
     // At the dock's 100 mm/s, 6000 mm/min, in absolute coordinates.
     EXPECT_EQ(far, QList<QByteArray>{"$J=G21 G90 X600 Y0 F6000"});
@@ -289,37 +302,15 @@ TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
 // The Laser window's Home button homes a GRBL controller: "$H" reaches it once.
 TEST(InProcessMoveDock, HomeButtonHomesTheController)
 {
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
     QList<QByteArray> lines;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
-        [&] {
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->connectProbeStage == 2
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            auto *home = window.findChild<QPushButton *>(QStringLiteral("pbHome"));
-            ASSERT_TRUE(home && home->isVisible() && home->isEnabled());
-            grbl.resetJob();
-            QTest::mouseClick(home, Qt::LeftButton);
-            waitFor([&] { return grbl.jobLines().contains("$H"); });
-            QTest::qWait(300); // a second line would have arrived by now
-            lines = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
+    runWithGrbl(prefsWithOneJoggingGrbl(QStringLiteral("%PORT%")), [&](MainWindow &window, GrblResponder &grbl) {
+        auto *home = window.findChild<QPushButton *>(QStringLiteral("pbHome"));
+        ASSERT_TRUE(home && home->isVisible() && home->isEnabled());
+        grbl.resetJob();
+        QTest::mouseClick(home, Qt::LeftButton);
+        waitFor([&] { return grbl.jobLines().contains("$H"); });
+        QTest::qWait(300); // a second line would have arrived by now
+        lines = grbl.jobLines();
     });
-    grbl.stop();
     EXPECT_EQ(lines.count("$H"), 1) << lines.join('\n').toStdString();
 }
