@@ -1361,3 +1361,35 @@ TEST(InProcessJob, MirroredDeviceKeysAndMovesActAsSeen)
     EXPECT_NEAR(moved.x, 200.0f, 1e-3f);
     EXPECT_NEAR(moved.y + moved.height, 150.0f, 1e-3f);
 }
+
+// A start point set with the Start Points tool is where the job starts the shape: picking the
+// square's corner at (10, 60) makes the job travel there first, not to its usual corner.
+TEST(InProcessJob, StartPointPickedWithTheToolIsWhereTheJobStarts)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray before, after;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        const QString path = rig.box.path(QStringLiteral("Square.nc"));
+        before = savedJob(window, script, path, true);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *tool = window.findChild<QAction *>(QStringLiteral("actionStart_Points"));
+        ASSERT_TRUE(tool && tool->isEnabled());
+        tool->trigger();
+        const Point2 corner = canvas->worldToScreen({10.0f, 60.0f});
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(corner.x), qRound(corner.y)));
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        after = savedJob(window, script, path, true);
+    });
+    auto firstTravel = [](const QByteArray &job) {
+        for (const QByteArray &line : jobLinesOf(job))
+            if (line.startsWith("G0 X"))
+                return line;
+        return QByteArray();
+    };
+    EXPECT_NE(firstTravel(before), QByteArray("G0 X10Y60")) << before.toStdString();
+    EXPECT_EQ(firstTravel(after), QByteArray("G0 X10Y60")) << after.toStdString();
+}
