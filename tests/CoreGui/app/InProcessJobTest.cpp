@@ -1393,3 +1393,39 @@ TEST(InProcessJob, StartPointPickedWithTheToolIsWhereTheJobStarts)
     EXPECT_NE(firstTravel(before), QByteArray("G0 X10Y60")) << before.toStdString();
     EXPECT_EQ(firstTravel(after), QByteArray("G0 X10Y60")) << after.toStdString();
 }
+
+// A tab placed with the Add Tabs tool on a layer of manual 2 mm tabs leaves that gap in the job:
+// the 200 mm outline burns 198 mm afterwards, and Undo gives the whole outline back.
+TEST(InProcessJob, TabPlacedWithTheToolLeavesItsGapInTheJob)
+{
+    DeviceOnPty rig;
+    QByteArray project = tabbedSquareProject(0);
+    project.replace("<manualTabs Value=\"0\"/>", "<manualTabs Value=\"1\"/>");
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Tabs.ztrl2"), project));
+    QByteArray before, tabbed, undone;
+    runOnDevice(rig, QStringLiteral("Tabs.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        const QString path = rig.box.path(QStringLiteral("Tabs.nc"));
+        before = savedJob(window, script, path, true);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f}); // the tool edits the selected shapes
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *tool = window.findChild<QAction *>(QStringLiteral("actionAddTabs"));
+        ASSERT_TRUE(tool && tool->isEnabled());
+        tool->trigger();
+        const Point2 edge = canvas->worldToScreen({35.0f, 10.0f}); // the middle of the bottom side
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(edge.x), qRound(edge.y)));
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        tabbed = savedJob(window, script, path, true);
+        window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+        undone = savedJob(window, script, path, true);
+    });
+    auto burnt = [](const QByteArray &job) {
+        BurnMeter meter;
+        meter.play(job);
+        return meter.burntMm;
+    };
+    EXPECT_NEAR(burnt(before), 200.0, 1e-2) << before.toStdString();
+    EXPECT_NEAR(burnt(tabbed), 198.0, 1e-2) << tabbed.toStdString();
+    EXPECT_NEAR(burnt(undone), 200.0, 1e-2) << undone.toStdString();
+}
