@@ -18,6 +18,7 @@
 #include "Protocol_GCode_Base.h"
 #include "Protocol_GCode_Thread.h"
 #include "Rect2.h"
+#include "ProjectDocument.h"
 #include "ShapeList.h"
 #include "Startup.h"
 #include "connection/PtyPair.h"
@@ -1428,4 +1429,35 @@ TEST(InProcessJob, TabPlacedWithTheToolLeavesItsGapInTheJob)
     EXPECT_NEAR(burnt(before), 200.0, 1e-2) << before.toStdString();
     EXPECT_NEAR(burnt(tabbed), 198.0, 1e-2) << tabbed.toStdString();
     EXPECT_NEAR(burnt(undone), 200.0, 1e-2) << undone.toStdString();
+}
+
+// A line drawn with the Line tool through (10, 10), (60, 10) and (60, 40) and ended with Escape is
+// one open path on the current layer; the job burns its 50 + 30 mm.
+TEST(InProcessJob, LineDrawnWithTheToolIsWhatTheJobBurns)
+{
+    DeviceOnPty rig;
+    const QByteArray layerOnly = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "</ZentrelProject>\n";
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Lines.ztrl2"), layerOnly));
+    QByteArray job;
+    int shapes = -1;
+    runOnDevice(rig, QStringLiteral("Lines.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        canvas->zoomToRect({0.0f, 0.0f}, {100.0f, 100.0f}); // a pixel well below the 1 mm grid
+        window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
+        for (const Point2 p : {Point2(10.0f, 10.0f), Point2(60.0f, 10.0f), Point2(60.0f, 40.0f)}) {
+            const Point2 s = canvas->worldToScreen(p);
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(s.x), qRound(s.y)));
+        }
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        shapes = CurrentDocument->shapeCount();
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Lines.nc")), true);
+    });
+    EXPECT_EQ(shapes, 1);
+    BurnMeter meter;
+    meter.play(job);
+    EXPECT_NEAR(meter.burntMm, 80.0, 1e-2) << job.toStdString();
 }
