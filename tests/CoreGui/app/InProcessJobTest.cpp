@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointF>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 
@@ -1460,4 +1462,39 @@ TEST(InProcessJob, LineDrawnWithTheToolIsWhatTheJobBurns)
     BurnMeter meter;
     meter.play(job);
     EXPECT_NEAR(meter.burntMm, 80.0, 1e-2) << job.toStdString();
+}
+
+// A corner rounded with the Round Corners tool at the radius typed in its tool bar box is the
+// arc the job burns: the 50 mm square with one corner of 5 mm is 200 - 2 x 5 + 2.5 pi mm long.
+TEST(InProcessJob, CornerRoundedWithTheToolIsWhatTheJobBurns)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray job;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        canvas->zoomToRect({0.0f, 0.0f}, {100.0f, 100.0f});
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        window.findChild<QAction *>(QStringLiteral("actionRound_Corners"))->trigger();
+        // The radius box of the tool bar beside the Boolean tools.
+        auto *radius = window.findChild<QWidget *>(QStringLiteral("tbBoolTools"))->findChild<QAbstractSpinBox *>();
+        ASSERT_TRUE(radius && radius->isEnabled());
+        radius->setFocus();
+        radius->selectAll();
+        QTest::keyClicks(radius, QStringLiteral("5"));
+        QTest::keyClick(radius, Qt::Key_Return);
+        const Point2 s = canvas->worldToScreen({60.0f, 60.0f});
+        const QPoint corner(qRound(s.x), qRound(s.y));
+        QMouseEvent hover(QEvent::MouseMove, corner, canvas->mapToGlobal(corner), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &hover);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, corner);
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+    });
+    BurnMeter meter;
+    meter.play(job);
+    EXPECT_NEAR(meter.burntMm, 190.0 + 2.5 * M_PI, 0.05) << job.toStdString();
 }
