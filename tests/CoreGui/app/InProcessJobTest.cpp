@@ -1,8 +1,10 @@
 // The user's main road, in-process: a GRBL device chosen at start-up on a pseudo-terminal, a
 // project from the command line, Save writes the machine file and Start streams the same job
 // to an in-test GRBL controller.
+#include "CanvasDrag.h"
 #include "ClickShown.h"
 #include "DialogScript.h"
+#include "EditWindow.h"
 #include "GCodeBurnMeter.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
@@ -15,6 +17,9 @@
 #include "Protocol.h"
 #include "Protocol_GCode_Base.h"
 #include "Protocol_GCode_Thread.h"
+#include "Rect2.h"
+#include "ProjectDocument.h"
+#include "ShapeList.h"
 #include "Startup.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
@@ -22,18 +27,31 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPointF>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -690,4 +708,793 @@ TEST(InProcessJob, APictureThatBurnsAlmostNothingIsNamedBeforeTheJob)
     }
     EXPECT_TRUE(stopped.isEmpty()) << stopped.join('\n').toStdString();
     EXPECT_EQ(previews, 1);
+}
+
+namespace {
+
+// The machine file the Save button writes, or nothing when the road stops before its dialog.
+QByteArray savedJob(MainWindow &window, DialogScript &script, const QString &path, bool dialogExpected)
+{
+    QFile::remove(path);
+    if (dialogExpected)
+        script.answerFiles({path});
+    clickShown(window, "pbSaveToUFile");
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray commentLine(const QByteArray &job, const QByteArray &prefix)
+{
+    for (const QByteArray &line : job.split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    return QByteArray();
+}
+
+bool waitForIdleGrbl()
+{
+    return waitFor([] {
+        auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        return g && g->IsConnected() && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
+               && g->streamThread->state == Protocol_GCode_Thread::Ready;
+    });
+}
+
+// Runs the program on the rig's device with the project from the command line; once the project is
+// open and the controller idle, runs the test's steps with a script that fails on unexpected
+// questions, then quits.
+void runOnDevice(DeviceOnPty &rig, const QString &project, const std::function<void(MainWindow &, DialogScript &)> &steps)
+{
+    char **argv = rig.argv(project);
+    const QString title = QFileInfo(project).completeBaseName();
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(title); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            steps(window, script);
+        }();
+        QCoreApplication::quit();
+    });
+}
+
+// Clicks a button without text where the user does: on its indicator.
+void clickIndicator(QAbstractButton *button, QStyle::SubElement indicator)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                      button->style()->subElementRect(indicator, &option, button).center());
+}
+
+// Chooses a start-from entry and, where it is enabled, an anchor of the job origin, as a user
+// clicks them in the Laser window.
+void chooseStartFrom(MainWindow &window, const char *startFrom, const char *anchor)
+{
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+    ASSERT_NE(box, nullptr);
+    const int index = box->findText(QLatin1String(startFrom));
+    ASSERT_GE(index, 0) << startFrom;
+    box->setCurrentIndex(index);
+    if (!anchor)
+        return;
+    auto *button = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"))->findChild<QRadioButton *>(QLatin1String(anchor));
+    ASSERT_NE(button, nullptr) << anchor;
+    clickIndicator(button, QStyle::SE_RadioButtonIndicator);
+    ASSERT_TRUE(button->isChecked()) << anchor;
+}
+
+} // namespace
+
+// The Laser window's start-from choice and job origin place the job: from the current position the
+// saved job moves relative (G91) with the chosen anchor of the square at 0, 0; in absolute
+// coordinates it stays where it is drawn, (10, 10) to (60, 60).
+TEST(InProcessJob, StartFromAndJobOriginChoicesPlaceTheSavedJob)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    struct Row
+    {
+        const char *startFrom;
+        const char *anchor; // radio button of the job origin, none where it is disabled
+        QByteArray originText;
+        QByteArray bounds;
+        bool relative;
+    };
+    const Row rows[] = {
+        {"Current Position", "rb_MM", "current position", "X-25.00 Y-25.00 to X25.00 Y25.00", true},
+        {"Current Position", "rb_BL", "current position", "X0.00 Y0.00 to X50.00 Y50.00", true},
+        {"Current Position", "rb_UR", "current position", "X-50.00 Y-50.00 to X0.00 Y0.00", true},
+        {"Absolute Coords", nullptr, "absolute coords", "X10.00 Y10.00 to X60.00 Y60.00", false},
+    };
+    QList<QByteArray> jobs;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto *jobOrigin = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"));
+        ASSERT_NE(jobOrigin, nullptr);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.startFrom);
+            chooseStartFrom(window, row.startFrom, row.anchor);
+            EXPECT_EQ(jobOrigin->isEnabled(), row.anchor != nullptr) << "no job origin in absolute coordinates";
+            jobs << savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+        }
+    });
+    ASSERT_EQ(jobs.size(), int(std::size(rows)));
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        const Row &row = rows[k];
+        const QByteArray &job = jobs[int(k)];
+        SCOPED_TRACE(std::string(row.startFrom) + " " + (row.anchor ? row.anchor : ""));
+        EXPECT_EQ(commentLine(job, "; GRBL device profile, "), row.originText) << job.toStdString();
+        EXPECT_EQ(commentLine(job, "; Bounds: "), row.bounds) << job.toStdString();
+        EXPECT_EQ(jobLinesOf(job).contains("G91"), row.relative) << job.toStdString();
+    }
+}
+
+namespace {
+
+// SquareProject's square, a 20 x 20 mm square with its corner at (100, 100), and a 40 x 40 mm
+// square across the right edge of the 600 mm bed (570 to 610), all on the output layer C00.
+const QByteArray ThreeSquaresProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\"><XForm>1 0 0 1 35 35</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\"><XForm>1 0 0 1 110 110</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"40\" H=\"40\" Cr=\"0\"><XForm>1 0 0 1 590 200</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// What the job holds, as the window decides it: a shape across the bed's edge is named and left
+// out (or the job stops on No), "Cut Selected Graphics" sends only the selection, and with nothing
+// selected the user may turn that choice off from the question.
+TEST(InProcessJob, SavedJobHoldsWhatIsSelectedAndInsideTheBed)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Three.ztrl2"), ThreeSquaresProject));
+    const QString path = rig.box.path(QStringLiteral("Three.nc"));
+    QByteArray all, refused, selected, nothingSelected;
+    QStringList asks[4];
+    bool cutSelectedAfter = true;
+    runOnDevice(rig, QStringLiteral("Three.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto titlesSince = [&](int from) {
+            QStringList titles;
+            for (int k = from; k < script.questions().size(); ++k)
+                if (script.questions()[k].kind != QLatin1String("file"))
+                    titles << script.questions()[k].title;
+            return titles;
+        };
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        int mark = script.questions().size();
+        script.answerMessage(true);
+        all = savedJob(window, script, path, true);
+        asks[0] = titlesSince(mark);
+        mark = script.questions().size();
+        script.answerMessage(false);
+        refused = savedJob(window, script, path, false);
+        asks[1] = titlesSince(mark);
+
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        ASSERT_NE(canvas, nullptr);
+        dragOnCanvas(canvas, {95.0f, 95.0f}, {125.0f, 125.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+        ASSERT_TRUE(cutSelected && cutSelected->isVisible());
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_TRUE(cutSelected->isChecked());
+        mark = script.questions().size();
+        selected = savedJob(window, script, path, true);
+        asks[2] = titlesSince(mark);
+
+        dragOnCanvas(canvas, {300.0f, 300.0f}, {310.0f, 310.0f});
+        ASSERT_EQ(window.selection()->count(), 0);
+        mark = script.questions().size();
+        script.answerMessage(false); // "Turn off Cut Selected"
+        nothingSelected = savedJob(window, script, path, false);
+        asks[3] = titlesSince(mark);
+        cutSelectedAfter = cutSelected->isChecked();
+    });
+    EXPECT_EQ(asks[0], QStringList{"Shapes crossing machine bounds"});
+    EXPECT_EQ(commentLine(all, "; Bounds: "), QByteArray("X10.00 Y10.00 to X120.00 Y120.00")) << all.toStdString();
+    EXPECT_EQ(asks[1], QStringList{"Shapes crossing machine bounds"});
+    EXPECT_TRUE(refused.isEmpty()) << "No stops the job before the file is chosen";
+    EXPECT_TRUE(asks[2].isEmpty()) << asks[2].join(", ").toStdString();
+    EXPECT_EQ(commentLine(selected, "; Bounds: "), QByteArray("X100.00 Y100.00 to X120.00 Y120.00"))
+        << selected.toStdString();
+    EXPECT_EQ(asks[3], QStringList{"Nothing Selected"});
+    EXPECT_TRUE(nothingSelected.isEmpty());
+    EXPECT_FALSE(cutSelectedAfter) << "the question's second button turns the choice off";
+}
+
+// The material height typed in the Laser window, with the device's Z calibration offset, is the
+// height the job starts at: 5.5 mm + 1.25 mm is Z6.75.
+TEST(InProcessJob, TypedMaterialHeightIsTheJobsStartHeight)
+{
+    DeviceOnPty rig;
+    const QString extra = QStringLiteral(R"(, "EnableZ": true, "RelativeZOnly": false, "CalibrationZOffset": 1.25)");
+    ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path, extra),
+                          QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray job;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *material = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbMaterialHeight"));
+        ASSERT_NE(material, nullptr);
+        ASSERT_TRUE(material->isVisible()) << "Z on, absolute heights";
+        material->setFocus();
+        material->selectAll();
+        QTest::keyClicks(material, QStringLiteral("5.5"));
+        QTest::keyClick(material, Qt::Key_Return);
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+    });
+    QByteArray firstZ;
+    for (const QByteArray &line : jobLinesOf(job))
+        if (line.startsWith("G0 Z")) {
+            firstZ = line;
+            break;
+        }
+    EXPECT_TRUE(job.contains("G21")) << job.toStdString();
+    EXPECT_EQ(firstZ, QByteArray("G0 Z6.75")) << job.toStdString();
+}
+
+namespace {
+
+QByteArray prefsWithAChecklist(const QString &port)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Checklist": "Lid closed?", "Settings": {"CommPort": "%1", "Checklist": true}}]})")
+        .arg(port)
+        .toUtf8();
+}
+
+} // namespace
+
+// A device with a checklist shows it before Start: No hands nothing to the controller, Yes
+// streams the job.
+TEST(InProcessJob, ChecklistIsAskedBeforeStartAndNoSendsNothing)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithAChecklist(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> refused, accepted;
+    QVector<DialogScript::Question> asked;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.resetJob();
+        script.answerMessage(false);
+        clickShown(window, "pbStart");
+        EXPECT_FALSE(CurrentProtocol->IsBusy());
+        QTest::qWait(300); // a streamed line would have arrived by now
+        refused = grbl.jobLines();
+        script.answerMessage(true);
+        clickShown(window, "pbStart");
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                    && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
+        accepted = grbl.jobLines();
+        asked = script.questions();
+    });
+    grbl.stop();
+    ASSERT_EQ(asked.size(), 2);
+    for (const DialogScript::Question &q : asked) {
+        EXPECT_EQ(q.title, QStringLiteral("Confirm Start"));
+        EXPECT_EQ(q.text, QStringLiteral("Lid closed?"));
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.join('\n').toStdString();
+    EXPECT_TRUE(accepted.contains("M2")) << accepted.join('\n').toStdString();
+}
+
+
+// From the current position the bounds check places the job at the head the controller reports:
+// the 50 mm square from a head at X580 would end at X630 on the 600 mm bed and is asked about
+// (No sends nothing); from X100 it fits and streams without a question.
+TEST(InProcessJob, BoundsCheckFromTheCurrentPositionUsesTheReportedHead)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QStringList refusedAsks, acceptedAsks;
+    QList<QByteArray> refused, accepted;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto titles = [&] {
+            QStringList t;
+            for (const DialogScript::Question &q : script.questions())
+                t << q.title + QStringLiteral(" / ") + q.text;
+            return t;
+        };
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        grbl.setPosition(580.0f, 10.0f);
+        grbl.resetJob();
+        script.answerMessage(false);
+        clickShown(window, "pbStart");
+        EXPECT_FALSE(CurrentProtocol->IsBusy());
+        QTest::qWait(300); // a streamed line would have arrived by now
+        refused = grbl.jobLines();
+        refusedAsks = titles();
+
+        grbl.setPosition(100.0f, 100.0f);
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                    && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000));
+        accepted = grbl.jobLines();
+        acceptedAsks = titles();
+    });
+    grbl.stop();
+    EXPECT_EQ(refusedAsks, QStringList{"Cut out of bounds / Cut might be out of bounds - Continue anyway?"});
+    // The position query may leave an empty line; no job line goes out.
+    EXPECT_TRUE(jobLinesOf(refused.join('\n')).isEmpty()) << refused.join('\n').toStdString();
+    EXPECT_EQ(acceptedAsks, refusedAsks) << "no second question";
+    EXPECT_TRUE(accepted.contains("G91")) << accepted.join('\n').toStdString();
+}
+
+// Move to Laser Position puts the selection's job-origin point under the head the controller
+// reports, as one step that undoes: with the lower-left origin and the head at (200, 150) the
+// square lies from (200, 150) to (250, 200).
+TEST(InProcessJob, MoveToLaserPositionPutsTheJobOriginUnderTheHead)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    Rect2 moved, undone;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        grbl.setPosition(200.0f, 150.0f);
+        auto *command = window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"));
+        ASSERT_TRUE(command && command->isEnabled());
+        command->trigger();
+        moved = window.selection()->bounds();
+        window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+        undone = window.selection()->bounds();
+    });
+    grbl.stop();
+    EXPECT_NEAR(moved.x, 200.0f, 1e-3);
+    EXPECT_NEAR(moved.y, 150.0f, 1e-3);
+    EXPECT_NEAR(moved.width, 50.0f, 1e-3);
+    EXPECT_NEAR(undone.x, 10.0f, 1e-3);
+    EXPECT_NEAR(undone.y, 10.0f, 1e-3);
+}
+
+// Pause, Resume and Stop of the Laser window reach a GRBL controller while it works through the
+// job: a feed hold ("!"), a cycle start ("~") with the button's text following, and a soft reset
+// (0x18) that ends the job before its last line.
+TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QString pausedText, resumedText;
+    QByteArray afterPause, afterResume, afterStop;
+    QList<QByteArray> lines;
+    bool ended = false;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *pause = window.findChild<QPushButton *>(QStringLiteral("pbPause"));
+        ASSERT_NE(pause, nullptr);
+        grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+        clickShown(window, "pbPause");
+        waitFor([&] { return grbl.realtimeBytes().contains('!'); }, 30000);
+        afterPause = grbl.realtimeBytes();
+        pausedText = pause->text();
+        clickShown(window, "pbPause");
+        waitFor([&] { return grbl.realtimeBytes().contains('~'); }, 30000);
+        afterResume = grbl.realtimeBytes();
+        resumedText = pause->text();
+        clickShown(window, "pbStop");
+        ended = waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
+        waitFor([&] { return grbl.realtimeBytes().contains('\x18'); }, 30000);
+        afterStop = grbl.realtimeBytes();
+        lines = grbl.jobLines();
+    });
+    grbl.stop();
+    EXPECT_TRUE(afterPause.contains('!')) << afterPause.toHex().toStdString();
+    EXPECT_EQ(pausedText, QStringLiteral("Resume"));
+    EXPECT_TRUE(afterResume.contains('~')) << afterResume.toHex().toStdString();
+    EXPECT_EQ(resumedText, QStringLiteral("Pause"));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(afterStop.contains('\x18')) << afterStop.toHex().toStdString();
+    EXPECT_FALSE(lines.contains("M2")) << "the job ends before its last line";
+}
+
+namespace {
+
+// The corners a G-code trace visits, from its absolute X and Y words.
+QList<QPointF> visitedPoints(const QList<QByteArray> &lines)
+{
+    QList<QPointF> points;
+    double x = 0, y = 0;
+    const QRegularExpression word(QStringLiteral("([XY])(-?[0-9.]+)"));
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("G0") && !line.startsWith("G1"))
+            continue;
+        bool moved = false;
+        auto it = word.globalMatch(QString::fromLatin1(line));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            (m.captured(1) == QLatin1String("X") ? x : y) = m.captured(2).toDouble();
+            moved = true;
+        }
+        if (moved && !points.contains(QPointF(x, y)))
+            points << QPointF(x, y);
+    }
+    return points;
+}
+
+// A 50 x 50 mm square at (700, 10) to (750, 60), beyond the right edge of the 600 mm bed.
+const QByteArray OffBedProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 725 35</XForm></Shape></ZentrelProject>\n";
+
+} // namespace
+
+// The outline frame traces the design's hull, here the square's four corners, with the laser
+// off.
+TEST(InProcessJob, OutlineFrameTracesTheSquaresCornersWithTheLaserOff)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QList<QByteArray> traced;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        grbl.resetJob();
+        clickShown(window, "pbOFrame");
+        waitFor([&] { return grbl.jobLines().size() >= 5; }, 30000);
+        waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+        traced = grbl.jobLines();
+    });
+    grbl.stop();
+    const QByteArray text = traced.join('\n');
+    QList<QPointF> corners = visitedPoints(traced);
+    std::sort(corners.begin(), corners.end(), [](const QPointF &a, const QPointF &b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    EXPECT_EQ(corners, (QList<QPointF>{{10, 10}, {10, 60}, {60, 10}, {60, 60}})) << text.toStdString();
+    EXPECT_FALSE(text.contains("M3") || text.contains("M4")) << text.toStdString();
+}
+
+// Frame names why it has nothing to trace and moves nothing: the only shape is off the bed, and
+// with "Cut Selected Graphics" the selection is empty as well.
+TEST(InProcessJob, FrameNamesWhyNothingIsTraced)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("OffBed.ztrl2"), OffBedProject));
+    QStringList titles;
+    QList<QByteArray> sent;
+    runOnDevice(rig, QStringLiteral("OffBed.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        grbl.resetJob();
+        clickShown(window, "pbFrame");
+        auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+        ASSERT_NE(cutSelected, nullptr);
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_TRUE(cutSelected->isChecked());
+        clickShown(window, "pbFrame");
+        QTest::qWait(300); // a traced line would have arrived by now
+        sent = grbl.jobLines();
+        for (const DialogScript::Question &q : script.questions())
+            titles << q.title;
+    });
+    grbl.stop();
+    EXPECT_EQ(titles, (QStringList{"No Layers set to Output within bounds", "Nothing Selected within bounds"}));
+    EXPECT_TRUE(jobLinesOf(sent.join('\n')).isEmpty()) << sent.join('\n').toStdString();
+}
+
+// What the user types into the Laser window's quick settings of the layer is what the job
+// burns: 25 mm/s is F1500 in mm/min, 35 % is S350 of the 1000 scale, and two passes trace the
+// square twice.
+TEST(InProcessJob, QuickSettingsTypedForTheLayerReachTheSavedJob)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray job;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+        ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
+        QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          layers->visualItemRect(layers->topLevelItem(0)).center());
+        ASSERT_TRUE(layers->topLevelItem(0)->isSelected());
+        auto type = [&](const char *name, const char *text) {
+            auto *box = window.findChild<QAbstractSpinBox *>(QLatin1String(name));
+            ASSERT_TRUE(box && box->isVisible() && box->isEnabled()) << name;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(text));
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        type("sbSpeed", "25");
+        type("sbMaxPower", "35");
+        type("sbNumberOfPasses", "2");
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+    });
+    const QList<QByteArray> lines = jobLinesOf(job);
+    QList<QByteArray> burns;
+    for (const QByteArray &line : lines)
+        if (line.startsWith("G1 ") && line.contains('S') && !line.contains("S0"))
+            burns << line;
+    ASSERT_FALSE(burns.isEmpty()) << job.toStdString();
+    for (const QByteArray &burn : burns) {
+        EXPECT_TRUE(burn.contains("S350")) << burn.toStdString();
+        EXPECT_TRUE(burn.contains("F1500")) << burn.toStdString();
+    }
+    EXPECT_EQ(lines.count("G1 Y60"), 2) << job.toStdString();
+}
+
+// The cut-layer list's boxes decide the job: with the layer's Air box off the job never turns
+// the air on (M8), and with its Output box off nothing goes out and the user is told why.
+TEST(InProcessJob, LayerListBoxesDecideAirAndOutput)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray withAir, withoutAir, withoutOutput;
+    QStringList asks;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+        ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
+        auto box = [&](int column) {
+            QWidget *cell = layers->itemWidget(layers->topLevelItem(0), column);
+            return cell ? cell->findChild<QCheckBox *>() : nullptr;
+        };
+        const QString path = rig.box.path(QStringLiteral("Square.nc"));
+        withAir = savedJob(window, script, path, true);
+        ASSERT_TRUE(box(6) && box(6)->isChecked());
+        clickIndicator(box(6), QStyle::SE_CheckBoxIndicator);
+        ASSERT_FALSE(box(6)->isChecked());
+        withoutAir = savedJob(window, script, path, true);
+        ASSERT_TRUE(box(4) && box(4)->isChecked());
+        clickIndicator(box(4), QStyle::SE_CheckBoxIndicator);
+        ASSERT_FALSE(box(4)->isChecked());
+        withoutOutput = savedJob(window, script, path, false);
+        for (const DialogScript::Question &q : script.questions())
+            if (q.kind != QLatin1String("file"))
+                asks << q.title + QStringLiteral(" / ") + q.text;
+    });
+    EXPECT_TRUE(jobLinesOf(withAir).contains("M8")) << withAir.toStdString();
+    EXPECT_FALSE(withoutAir.isEmpty());
+    EXPECT_FALSE(jobLinesOf(withoutAir).contains("M8")) << withoutAir.toStdString();
+    EXPECT_TRUE(withoutOutput.isEmpty());
+    EXPECT_EQ(asks, QStringList{"No Layers set to Output / You have no layers in your project set to output."});
+}
+
+// A machine file that cannot be written is reported with its path, and the window goes on: the
+// next Save to a writable folder writes the job.
+TEST(InProcessJob, AMachineFileThatCannotBeWrittenIsReported)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    const QString refused = rig.box.path(QStringLiteral("missing-folder/Square.nc"));
+    QStringList asks;
+    QByteArray written;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        EXPECT_TRUE(savedJob(window, script, refused, true).isEmpty());
+        for (const DialogScript::Question &q : script.questions())
+            if (q.kind != QLatin1String("file"))
+                asks << q.title + QStringLiteral(" / ") + q.text;
+        written = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+    });
+    EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'").arg(refused)});
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_TRUE(jobLinesOf(written).contains("M2"));
+}
+
+namespace {
+
+// SquareProject's square and a 20 x 20 mm square with its corner at (100, 100), both output.
+const QByteArray TwoSquaresProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\"><XForm>1 0 0 1 35 35</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\"><XForm>1 0 0 1 110 110</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// From the current position with "Cut Selected Graphics", the job origin is the lower-left corner
+// of the whole design, (10, 10), so the selected small square lies at (90, 90) to (110, 110);
+// with "Use Selection Origin" it is the selection's own corner, (0, 0) to (20, 20).
+TEST(InProcessJob, UseSelectionOriginPlacesTheJobAtTheSelection)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Two.ztrl2"), TwoSquaresProject));
+    QByteArray designOrigin, selectionOrigin;
+    bool originBoxEnabled = false;
+    runOnDevice(rig, QStringLiteral("Two.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        dragOnCanvas(window.findChild<EditWindow *>(QStringLiteral("ewEdit")), {95.0f, 95.0f}, {125.0f, 125.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+        auto *selectionBox = window.findChild<QCheckBox *>(QStringLiteral("cbSelectionOrigin"));
+        ASSERT_TRUE(cutSelected && selectionBox);
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_TRUE(cutSelected->isChecked());
+        const QString path = rig.box.path(QStringLiteral("Two.nc"));
+        designOrigin = savedJob(window, script, path, true);
+        originBoxEnabled = selectionBox->isEnabled();
+        ASSERT_TRUE(selectionBox->isVisible());
+        clickIndicator(selectionBox, QStyle::SE_CheckBoxIndicator);
+        ASSERT_TRUE(selectionBox->isChecked());
+        selectionOrigin = savedJob(window, script, path, true);
+    });
+    EXPECT_TRUE(originBoxEnabled) << "offered with Cut Selected outside absolute coordinates";
+    EXPECT_EQ(commentLine(designOrigin, "; Bounds: "), QByteArray("X90.00 Y90.00 to X110.00 Y110.00"))
+        << designOrigin.toStdString();
+    EXPECT_EQ(commentLine(selectionOrigin, "; Bounds: "), QByteArray("X0.00 Y0.00 to X20.00 Y20.00"))
+        << selectionOrigin.toStdString();
+}
+
+// On a device whose Y axis is mirrored the window acts as the screen shows it: the Up arrow moves
+// the selection up on the screen (world y down by the 5 mm step), and Move to Laser Position with
+// the job origin at the screen's lower left puts that corner, the world's upper left, under the
+// head at (200, 150).
+TEST(InProcessJob, MirroredDeviceKeysAndMovesActAsSeen)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400, "MirrorY": true,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}}]})")
+                                 .arg(rig.pty.path)
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), SquareProject));
+    Rect2 nudged, moved;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Up);
+        nudged = window.selection()->bounds();
+        window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        grbl.setPosition(200.0f, 150.0f);
+        window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"))->trigger();
+        moved = window.selection()->bounds();
+    });
+    grbl.stop();
+    EXPECT_NEAR(nudged.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(nudged.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(moved.x, 200.0f, 1e-3f);
+    EXPECT_NEAR(moved.y + moved.height, 150.0f, 1e-3f);
+}
+
+// A start point set with the Start Points tool is where the job starts the shape: picking the
+// square's corner at (10, 60) makes the job travel there first, not to its usual corner.
+TEST(InProcessJob, StartPointPickedWithTheToolIsWhereTheJobStarts)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray before, after;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        const QString path = rig.box.path(QStringLiteral("Square.nc"));
+        before = savedJob(window, script, path, true);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *tool = window.findChild<QAction *>(QStringLiteral("actionStart_Points"));
+        ASSERT_TRUE(tool && tool->isEnabled());
+        tool->trigger();
+        const Point2 corner = canvas->worldToScreen({10.0f, 60.0f});
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(corner.x), qRound(corner.y)));
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        after = savedJob(window, script, path, true);
+    });
+    auto firstTravel = [](const QByteArray &job) {
+        for (const QByteArray &line : jobLinesOf(job))
+            if (line.startsWith("G0 X"))
+                return line;
+        return QByteArray();
+    };
+    EXPECT_NE(firstTravel(before), QByteArray("G0 X10Y60")) << before.toStdString();
+    EXPECT_EQ(firstTravel(after), QByteArray("G0 X10Y60")) << after.toStdString();
+}
+
+// A tab placed with the Add Tabs tool on a layer of manual 2 mm tabs leaves that gap in the job:
+// the 200 mm outline burns 198 mm afterwards, and Undo gives the whole outline back.
+TEST(InProcessJob, TabPlacedWithTheToolLeavesItsGapInTheJob)
+{
+    DeviceOnPty rig;
+    QByteArray project = tabbedSquareProject(0);
+    project.replace("<manualTabs Value=\"0\"/>", "<manualTabs Value=\"1\"/>");
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Tabs.ztrl2"), project));
+    QByteArray before, tabbed, undone;
+    runOnDevice(rig, QStringLiteral("Tabs.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        const QString path = rig.box.path(QStringLiteral("Tabs.nc"));
+        before = savedJob(window, script, path, true);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f}); // the tool edits the selected shapes
+        ASSERT_EQ(window.selection()->count(), 1);
+        auto *tool = window.findChild<QAction *>(QStringLiteral("actionAddTabs"));
+        ASSERT_TRUE(tool && tool->isEnabled());
+        tool->trigger();
+        const Point2 edge = canvas->worldToScreen({35.0f, 10.0f}); // the middle of the bottom side
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(edge.x), qRound(edge.y)));
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        tabbed = savedJob(window, script, path, true);
+        window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+        undone = savedJob(window, script, path, true);
+    });
+    auto burnt = [](const QByteArray &job) {
+        BurnMeter meter;
+        meter.play(job);
+        return meter.burntMm;
+    };
+    EXPECT_NEAR(burnt(before), 200.0, 1e-2) << before.toStdString();
+    EXPECT_NEAR(burnt(tabbed), 198.0, 1e-2) << tabbed.toStdString();
+    EXPECT_NEAR(burnt(undone), 200.0, 1e-2) << undone.toStdString();
+}
+
+// A line drawn with the Line tool through (10, 10), (60, 10) and (60, 40) and ended with Escape is
+// one open path on the current layer; the job burns its 50 + 30 mm.
+TEST(InProcessJob, LineDrawnWithTheToolIsWhatTheJobBurns)
+{
+    DeviceOnPty rig;
+    const QByteArray layerOnly = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "</ZentrelProject>\n";
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Lines.ztrl2"), layerOnly));
+    QByteArray job;
+    int shapes = -1;
+    runOnDevice(rig, QStringLiteral("Lines.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        canvas->zoomToRect({0.0f, 0.0f}, {100.0f, 100.0f}); // a pixel well below the 1 mm grid
+        window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
+        for (const Point2 p : {Point2(10.0f, 10.0f), Point2(60.0f, 10.0f), Point2(60.0f, 40.0f)}) {
+            const Point2 s = canvas->worldToScreen(p);
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(s.x), qRound(s.y)));
+        }
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        shapes = CurrentDocument->shapeCount();
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Lines.nc")), true);
+    });
+    EXPECT_EQ(shapes, 1);
+    BurnMeter meter;
+    meter.play(job);
+    EXPECT_NEAR(meter.burntMm, 80.0, 1e-2) << job.toStdString();
+}
+
+// A corner rounded with the Round Corners tool at the radius typed in its tool bar box is the
+// arc the job burns: the 50 mm square with one corner of 5 mm is 200 - 2 x 5 + 2.5 pi mm long.
+TEST(InProcessJob, CornerRoundedWithTheToolIsWhatTheJobBurns)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray job;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        canvas->zoomToRect({0.0f, 0.0f}, {100.0f, 100.0f});
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        window.findChild<QAction *>(QStringLiteral("actionRound_Corners"))->trigger();
+        // The radius box of the tool bar beside the Boolean tools.
+        auto *radius = window.findChild<QWidget *>(QStringLiteral("tbBoolTools"))->findChild<QAbstractSpinBox *>();
+        ASSERT_TRUE(radius && radius->isEnabled());
+        radius->setFocus();
+        radius->selectAll();
+        QTest::keyClicks(radius, QStringLiteral("5"));
+        QTest::keyClick(radius, Qt::Key_Return);
+        const Point2 s = canvas->worldToScreen({60.0f, 60.0f});
+        const QPoint corner(qRound(s.x), qRound(s.y));
+        QMouseEvent hover(QEvent::MouseMove, corner, canvas->mapToGlobal(corner), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &hover);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, corner);
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+    });
+    BurnMeter meter;
+    meter.play(job);
+    EXPECT_NEAR(meter.burntMm, 190.0 + 2.5 * M_PI, 0.05) << job.toStdString();
 }

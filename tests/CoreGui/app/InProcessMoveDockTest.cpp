@@ -23,12 +23,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -283,22 +286,20 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
     }
 }
 
-// Ctrl with Move to Upper Left sends the laser to the selection's upper left corner; the shape
-// stays where it is.
-TEST(InProcessMoveDock, CtrlWithAMoveToCommandMovesTheLaser)
+namespace {
+
+// Runs the program with the preferences file, its "%PORT%" the pseudo-terminal of an in-test
+// GRBL; once the controller is connected and idle, runs the test's steps, then quits.
+void runWithGrbl(const QByteArray &prefsFile, const std::function<void(MainWindow &, GrblResponder &)> &steps)
 {
     ProgramSandbox box;
     PtyPair pty;
     ASSERT_TRUE(pty.valid());
     GrblResponder grbl(pty.master, 128);
-    grbl.setPosition(20.0f, 30.0f);
     grbl.start();
     const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
-
-    QList<QByteArray> moves;
-    Rect2 bounds;
-    bool stepAdded = true;
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"),
+                              QString::fromUtf8(prefsFile).replace(QStringLiteral("%PORT%"), pty.path).toUtf8()));
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
@@ -312,29 +313,100 @@ TEST(InProcessMoveDock, CtrlWithAMoveToCommandMovesTheLaser)
                        && g->streamThread->connectProbeStage == 2
                        && g->streamThread->state == Protocol_GCode_Thread::Ready;
             }));
-            // A 40 x 20 mm rectangle from (100, 50) to (140, 70), selected.
-            auto *rect = new RectShape(40.0f, 20.0f);
-            GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
-            const Rect2 b = rect->boundingBox();
-            GlobalUndoManager.addUndo(new UndoMoveShapes(rect, Point2(100.0f - b.x, 50.0f - b.y)));
-            window.setSelection({rect});
-            const UndoNode *newest = GlobalUndoManager.newestUndo();
-            auto *moveTo = window.findChild<QAction *>(QStringLiteral("actionMove_to_Upper_Left"));
-            ASSERT_NE(moveTo, nullptr);
-            grbl.resetJob();
-            KeyboardModifiers::hold(Qt::ControlModifier);
-            moveTo->trigger();
-            KeyboardModifiers::release();
-            waitFor([&] { return !jogLines(grbl).isEmpty(); });
-            QTest::qWait(300); // a second line would have arrived by now
-            moves = jogLines(grbl);
-            bounds = rect->boundingBox();
-            stepAdded = GlobalUndoManager.newestUndo() != newest;
-            window.setSelection({});
+            steps(window, grbl);
         }();
         QCoreApplication::quit();
     });
     grbl.stop();
+}
+
+} // namespace
+
+// A saved position chosen in the Move dock sends the head there at the dock's jog speed, held to
+// the 600 x 400 bed: (900, -5) goes to (600, 0), (120, 80) as it is.
+TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
+{
+    const QByteArray prefsFile = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%PORT%", "EnableGrblJCommand": true},
+         "UserCoords": [{"Name": "Corner", "XPos": 120, "YPos": 80}, {"Name": "Far", "XPos": 900, "YPos": -5}]}]})";
+    QList<QByteArray> far, corner;
+    QString farShown;
+    QStringList entries;
+    runWithGrbl(prefsFile, [&](MainWindow &window, GrblResponder &grbl) {
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+        ASSERT_NE(dock, nullptr);
+        dock->show();
+        dock->raise();
+        auto *saved = dock->findChild<QComboBox *>(QStringLiteral("cbSavedPositions"));
+        auto *xLabel = dock->findChild<QLabel *>(QStringLiteral("lblXPos"));
+        ASSERT_TRUE(saved && xLabel);
+        ASSERT_TRUE(waitFor([&] { return saved->isVisible() && saved->isEnabled(); }));
+        for (int k = 0; k < saved->count(); ++k)
+            entries << saved->itemText(k);
+        ASSERT_EQ(saved->currentIndex(), 0);
+        saved->setFocus();
+        grbl.resetJob();
+        QTest::keyClick(saved, Qt::Key_Down); // the user picks "Far"
+        waitFor([&] { return !jogLines(grbl).isEmpty(); });
+        far = jogLines(grbl);
+        farShown = xLabel->text();
+        grbl.resetJob();
+        QTest::keyClick(saved, Qt::Key_Up); // and "Corner"
+        waitFor([&] { return !jogLines(grbl).isEmpty(); });
+        corner = jogLines(grbl);
+    });
+    EXPECT_EQ(entries, (QStringList{"Corner", "Far"}));
+    // At the dock's 100 mm/s, 6000 mm/min, in absolute coordinates.
+    EXPECT_EQ(far, QList<QByteArray>{"$J=G21 G90 X600 Y0 F6000"});
+    EXPECT_EQ(farShown, QLatin1String("X: 600.00"));
+    EXPECT_EQ(corner, QList<QByteArray>{"$J=G21 G90 X120 Y80 F6000"});
+}
+
+// The Laser window's Home button homes a GRBL controller: "$H" reaches it once.
+TEST(InProcessMoveDock, HomeButtonHomesTheController)
+{
+    QList<QByteArray> lines;
+    runWithGrbl(prefsWithOneJoggingGrbl(QStringLiteral("%PORT%")), [&](MainWindow &window, GrblResponder &grbl) {
+        auto *home = window.findChild<QPushButton *>(QStringLiteral("pbHome"));
+        ASSERT_TRUE(home && home->isVisible() && home->isEnabled());
+        grbl.resetJob();
+        QTest::mouseClick(home, Qt::LeftButton);
+        waitFor([&] { return grbl.jobLines().contains("$H"); });
+        QTest::qWait(300); // a second line would have arrived by now
+        lines = grbl.jobLines();
+    });
+    EXPECT_EQ(lines.count("$H"), 1) << lines.join('\n').toStdString();
+}
+
+// Ctrl with Move to Upper Left sends the laser to the selection's upper left corner; the shape
+// stays where it is.
+TEST(InProcessMoveDock, CtrlWithAMoveToCommandMovesTheLaser)
+{
+    QList<QByteArray> moves;
+    Rect2 bounds;
+    bool stepAdded = true;
+    runWithGrbl(prefsWithOneJoggingGrbl(QStringLiteral("%PORT%")), [&](MainWindow &window, GrblResponder &grbl) {
+        // A 40 x 20 mm rectangle from (100, 50) to (140, 70), selected.
+        auto *rect = new RectShape(40.0f, 20.0f);
+        GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+        const Rect2 b = rect->boundingBox();
+        GlobalUndoManager.addUndo(new UndoMoveShapes(rect, Point2(100.0f - b.x, 50.0f - b.y)));
+        window.setSelection({rect});
+        const UndoNode *newest = GlobalUndoManager.newestUndo();
+        auto *moveTo = window.findChild<QAction *>(QStringLiteral("actionMove_to_Upper_Left"));
+        ASSERT_NE(moveTo, nullptr);
+        grbl.resetJob();
+        KeyboardModifiers::hold(Qt::ControlModifier);
+        moveTo->trigger();
+        KeyboardModifiers::release();
+        waitFor([&] { return !jogLines(grbl).isEmpty(); });
+        QTest::qWait(300); // a second line would have arrived by now
+        moves = jogLines(grbl);
+        bounds = rect->boundingBox();
+        stepAdded = GlobalUndoManager.newestUndo() != newest;
+        window.setSelection({});
+    });
     // To (100, 70) at the Move dock's 100 mm/s (6000 mm/min), absolute.
     EXPECT_EQ(moves, QList<QByteArray>{"$J=G21 G90 X100 Y70 F6000"});
     EXPECT_FLOAT_EQ(bounds.x, 100.0f);

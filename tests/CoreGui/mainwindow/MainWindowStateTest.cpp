@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "CanvasDrag.h"
 #include "BundleImportDialog.h"
 #include "DeviceProfile.h"
 #include "CanvasHost.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -361,6 +363,74 @@ TEST_F(MainWindowState, EditOriginChoiceMovesThePositionReadout)
         emit origin->originChanged(r.h, r.v);
         EXPECT_NEAR(position->xValue(), r.x, 1e-3f) << r.h << " " << r.v;
         EXPECT_NEAR(position->yValue(), r.y, 1e-3f) << r.h << " " << r.v;
+    }
+    window.setSelection({});
+    GlobalUndoManager.clear();
+}
+
+// Numbers typed into the read-outs of the numeric tool bar change the selection about its
+// centre, each as one step that undoes: a width with the aspect locked scales both sides, a
+// height without it one side, a percentage, a position and an angle of 90 degrees.
+TEST_F(MainWindowState, TypedReadoutsSizeScaleMoveAndTurnTheSelection)
+{
+    struct Row
+    {
+        const char *name;
+        int control; // 0 position, 1 size, 2 scale, 3 rotate
+        bool xBox;
+        bool locked;
+        const char *typed;
+        float cx, cy, width, height;
+    } rows[] = {
+        {"width locked", 1, true, true, "40", 100, 100, 40, 20},
+        {"height", 1, false, false, "30", 100, 100, 20, 30},
+        {"scale x", 2, true, false, "50", 100, 100, 10, 10},
+        {"position x", 0, true, false, "150", 150, 100, 20, 10},
+        {"position y", 0, false, false, "80", 100, 80, 20, 10},
+        {"rotate", 3, true, false, "90", 100, 100, 10, 20},
+    };
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    const Rect2 made = rect->boundingBox();
+    GlobalUndoManager.addUndo(
+        new UndoMoveShapes(rect, Point2(100.0f - (made.x + made.width / 2), 100.0f - (made.y + made.height / 2))));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({0.0f, 0.0f}, {200.0f, 200.0f}); // no device: no work area to fit
+    dragOnCanvas(canvas, {80.0f, 80.0f}, {120.0f, 120.0f});
+    ASSERT_EQ(window.selection()->count(), 1);
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3); // position, size, scale
+    auto *rotate = child<QWidget>("tbNumericEdits")->findChild<QDoubleSpinBox *>(QStringLiteral("sbValue"));
+    ASSERT_NE(rotate, nullptr);
+    auto *lock = child<QAction>("actionLock_Aspect");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        lock->setChecked(row.locked);
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        QAbstractSpinBox *box = row.control == 3 ? static_cast<QAbstractSpinBox *>(rotate)
+                                                 : (row.xBox ? controls.at(row.control)->xEntry()
+                                                             : controls.at(row.control)->yEntry());
+        ASSERT_TRUE(box->isEnabled());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(row.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        const Rect2 b = rect->boundingBox();
+        EXPECT_NEAR(b.x + b.width / 2, row.cx, 1e-3f);
+        EXPECT_NEAR(b.y + b.height / 2, row.cy, 1e-3f);
+        EXPECT_NEAR(b.width, row.width, 1e-3f);
+        EXPECT_NEAR(b.height, row.height, 1e-3f);
+        ASSERT_NE(GlobalUndoManager.newestUndo(), before) << "one step";
+        child<QAction>("actionUndo")->trigger();
+        const Rect2 back = rect->boundingBox();
+        EXPECT_NEAR(back.x, 90.0f, 1e-3f);
+        EXPECT_NEAR(back.y, 95.0f, 1e-3f);
+        EXPECT_NEAR(back.width, 20.0f, 1e-3f);
+        EXPECT_NEAR(back.height, 10.0f, 1e-3f);
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before);
     }
     window.setSelection({});
     GlobalUndoManager.clear();

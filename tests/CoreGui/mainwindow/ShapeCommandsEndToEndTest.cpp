@@ -3,6 +3,8 @@
 // a rectangle repeated and edited as a virtual array, repeated about a centre; a slot resized.
 #include "CanvasDrag.h"
 #include "EditWindow.h"
+#include "KeyboardModifiers.h"
+#include "Prefs.h"
 #include "LayerWindowFixture.h"
 
 #include "ArrayShape.h"
@@ -25,6 +27,8 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -262,4 +266,151 @@ TEST_F(LayerWindowTest, CircularArrayRepeatsTheSelectionOrEditsItsVirtualArray)
     EXPECT_EQ(window->findChild<GridArrayDialog *>(), nullptr);
     EXPECT_EQ(array->params.numCols, 3);
     EXPECT_EQ(window->currentTool(), 1);
+}
+
+// The creation tools through the window's tool actions: a drag from (20, 20) to (60, 40) makes
+// the box from the start point towards the pointer, Shift makes it square with the longer side,
+// Ctrl centres it on the start point; the shape lands on the current palette layer, selected,
+// as one undo entry.
+TEST_F(LayerWindowTest, CreationToolsMakeTheDraggedBoxOnTheCurrentLayer)
+{
+    struct Row
+    {
+        const char *action;
+        Qt::KeyboardModifiers held;
+        int kind;
+        float x, y, width, height;
+    } rows[] = {
+        {"actionRectangle", Qt::NoModifier, Shape::Kind_Rect, 20, 20, 40, 20},
+        {"actionRectangle", Qt::ShiftModifier, Shape::Kind_Rect, 20, 20, 40, 40},
+        {"actionRectangle", Qt::ControlModifier, Shape::Kind_Rect, -20, 0, 80, 40},
+        {"actionEllipse", Qt::NoModifier, Shape::Kind_Ellipse, 20, 20, 40, 20},
+        {"actionEllipse", Qt::ControlModifier, Shape::Kind_Ellipse, -20, 0, 80, 40},
+    };
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    child<QAction>("actionCut_3")->trigger(); // the user picks palette colour 3 first
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.action) + " " + std::to_string(int(row.held)));
+        child<QAction>(row.action)->trigger();
+        const int shapes = CurrentDocument->shapeCount();
+        KeyboardModifiers::hold(row.held);
+        dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+        KeyboardModifiers::release();
+        Shape *made = CurrentDocument->lastShape();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(int(made->type()), row.kind);
+        const Rect2 b = made->boundingBox();
+        EXPECT_NEAR(b.x, row.x, 0.01f);
+        EXPECT_NEAR(b.y, row.y, 0.01f);
+        EXPECT_NEAR(b.width, row.width, 0.01f);
+        EXPECT_NEAR(b.height, row.height, 0.01f);
+        ASSERT_NE(made->cutSetting, nullptr);
+        EXPECT_EQ(made->cutSetting->name, QStringLiteral("C03"));
+        EXPECT_EQ(CurrentSelection->count(), 1);
+        EXPECT_TRUE(CurrentSelection->contains(made));
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes) << "one entry undoes the creation";
+    }
+}
+
+// Keys on the canvas act on the window's selection: the arrows nudge it by the preferences'
+// steps (none, Shift, Ctrl, Ctrl with Shift a tenth of Ctrl's), Escape deselects, Delete takes
+// the selected shape out as a step that undoes.
+TEST_F(LayerWindowTest, CanvasKeysNudgeDeselectAndDeleteTheSelection)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    GlobalPrefs->normalMoveIncrement = 3.0f;
+    GlobalPrefs->shiftMoveIncrement = 7.0f;
+    GlobalPrefs->controlMoveIncrement = 0.5f;
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    child<QAction>("actionRectangle")->trigger();
+    dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+    child<QAction>("actionSelect")->trigger();
+    Shape *made = CurrentDocument->lastShape();
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(CurrentSelection->contains(made));
+    canvas->setFocus();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        float x, y; // the corner after the key
+    } rows[] = {{Qt::Key_Right, Qt::NoModifier, 23.0f, 20.0f},
+                {Qt::Key_Up, Qt::ShiftModifier, 23.0f, 27.0f},
+                {Qt::Key_Down, Qt::ControlModifier, 23.0f, 26.5f},
+                {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, 22.95f, 26.5f}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.key));
+        KeyboardModifiers::hold(row.held);
+        QTest::keyClick(canvas, row.key, row.held);
+        KeyboardModifiers::release();
+        EXPECT_NEAR(made->boundingBox().x, row.x, 1e-3f);
+        EXPECT_NEAR(made->boundingBox().y, row.y, 1e-3f);
+    }
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_EQ(CurrentSelection->count(), 0);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "nothing selected, nothing deleted";
+    dragOnCanvas(canvas, {10.0f, 10.0f}, {70.0f, 70.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+}
+
+// The selection tool through the window: a click on a shape's outline selects it, Shift adds the
+// next one, and a drag from a selected outline moves the whole selection by the drag, as one step
+// that undoes (snapping off for the drag, so the move is the pointer's, to a pixel).
+TEST_F(LayerWindowTest, SelectionToolClicksAndDragsMoveTheSelectionInOneStep)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    for (const auto &box : {std::pair<Point2, Point2>{{20, 20}, {60, 40}}, {{80, 60}, {100, 90}}}) {
+        child<QAction>("actionRectangle")->trigger();
+        dragOnCanvas(canvas, box.first, box.second);
+    }
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    Shape *first = CurrentDocument->firstShape();
+    Shape *second = CurrentDocument->lastShape();
+    const Rect2 firstBefore = first->boundingBox(), secondBefore = second->boundingBox();
+    GlobalPrefs->setObjSnapEnabled(false);
+    GlobalPrefs->setGridSnapEnabled(false);
+    const float pixel = canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x;
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape); // nothing selected to begin with
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    auto click = [&](Point2 p, Qt::KeyboardModifiers held) {
+        const Point2 s = canvas->worldToScreen(p);
+        KeyboardModifiers::hold(held);
+        QTest::mouseClick(canvas, Qt::LeftButton, held, QPoint(qRound(s.x), qRound(s.y)));
+        KeyboardModifiers::release();
+    };
+    click({20.0f, 30.0f}, Qt::NoModifier); // the first one's left edge
+    EXPECT_EQ(CurrentSelection->count(), 1);
+    EXPECT_TRUE(CurrentSelection->contains(first));
+    click({100.0f, 75.0f}, Qt::ShiftModifier); // the second one's right edge
+    EXPECT_EQ(CurrentSelection->count(), 2);
+    EXPECT_TRUE(CurrentSelection->contains(second));
+    const UndoNode *before = GlobalUndoManager.newestUndo();
+    dragOnCanvas(canvas, {20.0f, 30.0f}, {30.0f, 35.0f});
+    const Rect2 firstAfter = first->boundingBox(), secondAfter = second->boundingBox();
+    EXPECT_NEAR(firstAfter.x - firstBefore.x, 10.0f, 1.5f * std::fabs(pixel));
+    EXPECT_NEAR(firstAfter.y - firstBefore.y, 5.0f, 1.5f * std::fabs(pixel));
+    EXPECT_NEAR(secondAfter.x - secondBefore.x, firstAfter.x - firstBefore.x, 1e-3f) << "one move for both";
+    EXPECT_NEAR(secondAfter.y - secondBefore.y, firstAfter.y - firstBefore.y, 1e-3f);
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "the drag was one step";
+    EXPECT_NEAR(first->boundingBox().x, firstBefore.x, 1e-3f);
+    EXPECT_NEAR(second->boundingBox().y, secondBefore.y, 1e-3f);
 }
