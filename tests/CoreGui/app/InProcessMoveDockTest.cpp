@@ -54,34 +54,58 @@ QList<QByteArray> jogLines(GrblResponder &grbl)
     return out;
 }
 
-} // namespace
 
-TEST(InProcessMoveDock, PadStepSendsOneJogLineAndGetPositionShowsTheController)
+// Runs the program with the preferences file, its "%PORT%" the pseudo-terminal of an in-test
+// GRBL set up by prepare before it starts, and with the project when one is given; once the
+// project is open and the controller connected and idle, runs the test's steps, then quits.
+void runWithGrbl(const QByteArray &prefsFile, const std::function<void(MainWindow &, GrblResponder &)> &steps,
+                 const std::function<void(GrblResponder &)> &prepare = {}, const QByteArray &project = {})
 {
     ProgramSandbox box;
     PtyPair pty;
     ASSERT_TRUE(pty.valid());
     GrblResponder grbl(pty.master, 128);
-    grbl.setPosition(20.0f, 30.0f);
+    if (prepare)
+        prepare(grbl);
     grbl.start();
     const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
-
-    QList<QByteArray> jogs;
-    QString xAfterJog, xShown, yShown;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"),
+                              QString::fromUtf8(prefsFile).replace(QStringLiteral("%PORT%"), pty.path).toUtf8()));
+    QStringList args{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs};
+    if (!project.isEmpty()) {
+        ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), project));
+        args << box.path(QStringLiteral("Square.ztrl2"));
+    }
+    char **argv = box.argv(args);
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
         script.onUnexpected = [](const DialogScript::Question &q) {
             ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
         };
         [&] {
-            ASSERT_TRUE(waitFor([] {
+            ASSERT_TRUE(waitFor([&] {
                 auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                return (project.isEmpty() || window.windowTitle().startsWith(QLatin1String("Square"))) && g
+                       && g->IsConnected() && !g->IsBusy() && g->streamThread
                        && g->streamThread->connectProbeStage == 2
                        && g->streamThread->state == Protocol_GCode_Thread::Ready;
             }));
+            steps(window, grbl);
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+}
+
+} // namespace
+
+TEST(InProcessMoveDock, PadStepSendsOneJogLineAndGetPositionShowsTheController)
+{
+    QList<QByteArray> jogs;
+    QString xAfterJog, xShown, yShown;
+    runWithGrbl(
+        prefsWithOneJoggingGrbl(QStringLiteral("%PORT%")),
+        [&](MainWindow &window, GrblResponder &grbl) {
             auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
             ASSERT_NE(dock, nullptr);
             // The user opens the Move dock.
@@ -106,10 +130,8 @@ TEST(InProcessMoveDock, PadStepSendsOneJogLineAndGetPositionShowsTheController)
             waitFor([&] { return xLabel->text() == QLatin1String("X: 123.45"); });
             xShown = xLabel->text();
             yShown = yLabel->text();
-        }();
-        QCoreApplication::quit();
-    });
-    grbl.stop();
+        },
+        [](GrblResponder &grbl) { grbl.setPosition(20.0f, 30.0f); });
     // 10 mm to the right of (20, 30) at 100 mm/s, that is 6000 mm/min, relative.
     EXPECT_EQ(jogs, QList<QByteArray>{"$J=G21 G91 X10 F6000"});
     EXPECT_EQ(xAfterJog, QLatin1String("X: 30.00"));
@@ -122,30 +144,11 @@ TEST(InProcessMoveDock, PadStepSendsOneJogLineAndGetPositionShowsTheController)
 // showed 0,0 and each step was marked at home plus one step.
 TEST(InProcessMoveDock, AControllerWithoutAWorkOffsetShowsItsMachinePosition)
 {
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.setStatusReport("<Idle|MPos:20.000,30.000,0.000|FS:0,0>");
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneJoggingGrbl(pty.path)));
-
     QString xShown, yShown, xAfterJog;
     QList<QByteArray> jogs;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
-        [&] {
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->connectProbeStage == 2
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
+    runWithGrbl(
+        prefsWithOneJoggingGrbl(QStringLiteral("%PORT%")),
+        [&](MainWindow &window, GrblResponder &grbl) {
             auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
             ASSERT_NE(dock, nullptr);
             dock->show();
@@ -166,10 +169,8 @@ TEST(InProcessMoveDock, AControllerWithoutAWorkOffsetShowsItsMachinePosition)
             waitFor([&] { return !jogLines(grbl).isEmpty(); });
             jogs = jogLines(grbl);
             xAfterJog = xLabel->text();
-        }();
-        QCoreApplication::quit();
-    });
-    grbl.stop();
+        },
+        [](GrblResponder &grbl) { grbl.setStatusReport("<Idle|MPos:20.000,30.000,0.000|FS:0,0>"); });
     EXPECT_EQ(xShown, QLatin1String("X: 20.00"));
     EXPECT_EQ(yShown, QLatin1String("Y: 30.00"));
     EXPECT_EQ(jogs, QList<QByteArray>{"$J=G21 G91 X10 F6000"});
@@ -211,15 +212,6 @@ QList<QByteArray> frameMoves(GrblResponder &grbl)
 // 50 mm/s with the fire power 0 ignored what the user set.
 TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
 {
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneFiringGrbl(pty.path)));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), FramedSquare));
-
     struct Case
     {
         const char *name;
@@ -232,20 +224,9 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
         {"Shift on a device that cannot test-fire", false, false, true, "S0"},
     };
     std::vector<QList<QByteArray>> moves;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
-                            box.path(QStringLiteral("Square.ztrl2"))});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
-        [&] {
-            ASSERT_TRUE(waitFor([&] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return window.windowTitle().startsWith(QLatin1String("Square")) && g && g->IsConnected()
-                       && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
+    runWithGrbl(
+        prefsWithOneFiringGrbl(QStringLiteral("%PORT%")),
+        [&](MainWindow &window, GrblResponder &grbl) {
             auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
             ASSERT_NE(dock, nullptr);
             dock->show();
@@ -269,10 +250,8 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
                     << c.name;
                 moves.push_back(frameMoves(grbl));
             }
-        }();
-        QCoreApplication::quit();
-    });
-    grbl.stop();
+        },
+        {}, FramedSquare);
     ASSERT_EQ(moves.size(), std::size(cases));
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const Case &c = cases[i];
@@ -286,41 +265,6 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
     }
 }
 
-namespace {
-
-// Runs the program with the preferences file, its "%PORT%" the pseudo-terminal of an in-test
-// GRBL; once the controller is connected and idle, runs the test's steps, then quits.
-void runWithGrbl(const QByteArray &prefsFile, const std::function<void(MainWindow &, GrblResponder &)> &steps)
-{
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"),
-                              QString::fromUtf8(prefsFile).replace(QStringLiteral("%PORT%"), pty.path).toUtf8()));
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
-        [&] {
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->connectProbeStage == 2
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            steps(window, grbl);
-        }();
-        QCoreApplication::quit();
-    });
-    grbl.stop();
-}
-
-} // namespace
 
 // A saved position chosen in the Move dock sends the head there at the dock's jog speed, held to
 // the 600 x 400 bed: (900, -5) goes to (600, 0), (120, 80) as it is.
