@@ -363,7 +363,7 @@ TEST_F(CubiioLink, UploadStoresUnderTheJobName)
     peer.setReply("g-v", R"({"success":true})");
     start();
     EXPECT_EQ(protocol->UploadFile("G0\n", false, false), Protocol::TransferDone);
-    protocol->jobFileName = "PANEL";
+    protocol->SetJobTarget("PANEL", QString());
     EXPECT_EQ(protocol->UploadFile("G0\n", false, true), Protocol::TransferDone);
     const QList<HttpPeer::Request> uploads = peer.receivedFor("upload");
     ASSERT_EQ(uploads.size(), 2);
