@@ -19,6 +19,7 @@
 #include "Protocol_Kivlaser3.h"
 #include "Protocol_Ruida.h"
 #include "Protocol_Topwisdom.h"
+#include "Protocol_Trocen.h"
 #include "RuidaTestPeer.h"
 #include "ScriptedPeers.h"
 #include "ShapeList.h"
@@ -173,6 +174,40 @@ TEST_F(JobTargetNameRoad, RuidaStoresUnderTheProjectsNameAndCountsItUp)
                                         QStringLiteral("SHELF10")}));
     ruida.SetConnection(nullptr);
     peer.stop();
+}
+
+// Trocen keeps twelve characters of the upper-cased project name; the stored name reaches the
+// controller in the name packet and the job log.
+TEST_F(JobTargetNameRoad, TrocenStoresUnderTwelveCharactersOfTheProjectsName)
+{
+    constexpr uint8_t key = 0x21;
+    setTrocenKeyCandidates({key});
+    UdpScriptedPeer controller([](const QByteArray &in) { return trocenControllerAnswer(in, key, {}); });
+    Connection_UDP link;
+    link.SetPorts(freeUdpPort(), controller.port());
+    link.SetHost(QStringLiteral("127.0.0.1"));
+    DeviceProfile profile;
+    Protocol_Trocen trocen;
+    trocen.profile = &profile;
+    trocen.networkTimeout = 2000;
+    trocen.SetConnection(&link);
+    use(&trocen, &profile);
+    doc.filePath = QStringLiteral("/home/u/Garden sign 2.ztrl2");
+
+    answerName();
+    const bool sent = road->runJob(JobRoad::Mode_Send, JobRoad::Panel());
+    setTrocenKeyCandidates({});
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(proposals, QStringList{QStringLiteral("GARDEN SIGN ")});
+    EXPECT_EQ(doc.jobFileName, QByteArray("GARDEN SIGN "));
+    bool named = false;
+    for (QByteArray datagram : controller.received()) {
+        dspXorBytes(datagram, key);
+        named = named || datagram.contains(QByteArray("\x00\x01\xE7\x02\xE8\x01GARDEN SIGN \x00", 19));
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(sentFiles(), QStringList{QStringLiteral("GARDEN SIGN ")});
+    trocen.SetConnection(nullptr);
 }
 
 // TopWisdom names even a job it runs at once: Start proposes the project's name (its case kept)
