@@ -50,55 +50,6 @@ quint16 freePort()
     return probe.localPort();
 }
 
-// The window's status tick reads the port: a PING is logged and answered one port above.
-TEST(CommandPort, TheStatusTickAnswersAndLogs)
-{
-    isolateHome();
-    quint16 port = 0;
-    QUdpSocket replies;
-    for (int attempt = 0; attempt < 50 && !port; ++attempt) {
-        const quint16 p = freePort();
-        if (p < 65535 && replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(p + 1)))
-            port = p;
-    }
-    ASSERT_NE(port, 0);
-    qputenv("ZT_COMMAND_PORT", QByteArray::number(port));
-    ASSERT_TRUE(SetDebugLogging(true));
-    capturedLines.clear();
-    QtMessageHandler previous = qInstallMessageHandler(captureHandler);
-    QByteArray reply;
-    {
-        MainWindow window;
-        EXPECT_EQ(window.commandPort(), port);
-        QUdpSocket sender;
-        sender.writeDatagram(QByteArray("PING"), QHostAddress(QHostAddress::LocalHost), port);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && !replies.hasPendingDatagrams())
-            QTest::qWait(20);
-        if (replies.hasPendingDatagrams())
-            reply = replies.receiveDatagram().data();
-    }
-    qInstallMessageHandler(previous);
-    SetDebugLogging(false);
-    qunsetenv("ZT_COMMAND_PORT");
-    EXPECT_EQ(reply, QByteArray("OK"));
-    EXPECT_TRUE(capturedLines.contains(QStringLiteral("DGRec:PING")));
-}
-
-TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
-{
-    isolateHome();
-    QUdpSocket taken;
-    ASSERT_TRUE(taken.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    qputenv("ZT_COMMAND_PORT", QByteArray::number(taken.localPort()));
-    {
-        MainWindow window;
-        EXPECT_EQ(window.commandPort(), 0);
-    }
-    qunsetenv("ZT_COMMAND_PORT");
-}
-
 // A loopback sender of commands to the window's port, reading its answers one port above while
 // the window's event loop runs, whatever dialog it shows meanwhile.
 class PortSender
@@ -136,6 +87,42 @@ public:
     QUdpSocket sender;
     QUdpSocket replies;
 };
+
+// The window's status tick reads the port: a PING is logged and answered one port above.
+TEST(CommandPort, TheStatusTickAnswersAndLogs)
+{
+    isolateHome();
+    PortSender port;
+    ASSERT_TRUE(port.bind());
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    ASSERT_TRUE(SetDebugLogging(true));
+    capturedLines.clear();
+    QtMessageHandler previous = qInstallMessageHandler(captureHandler);
+    QByteArray reply;
+    {
+        MainWindow window;
+        EXPECT_EQ(window.commandPort(), port.port);
+        reply = port.ask("PING");
+    }
+    qInstallMessageHandler(previous);
+    SetDebugLogging(false);
+    qunsetenv("ZT_COMMAND_PORT");
+    EXPECT_EQ(reply, QByteArray("OK"));
+    EXPECT_TRUE(capturedLines.contains(QStringLiteral("DGRec:PING")));
+}
+
+TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
+{
+    isolateHome();
+    QUdpSocket taken;
+    ASSERT_TRUE(taken.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(taken.localPort()));
+    {
+        MainWindow window;
+        EXPECT_EQ(window.commandPort(), 0);
+    }
+    qunsetenv("ZT_COMMAND_PORT");
+}
 
 // What the port had answered once the next message box was up, what it answered while the box
 // was up, and the box's title and text.
