@@ -3,6 +3,7 @@
 #include "BarCodeShape.h"
 #include "BarCodeSvgReader.h"
 #include "AppFolders.h"
+#include "AutoLaunchSetting.h"
 #include "ConnectionKinds.h"
 #include "CrashLog.h"
 #include "CutPlanQuestions_Dialogs.h"
@@ -112,8 +113,10 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
         return settings;
     });
 
-    if (!forceNew) {
+    if (!forceNew)
         SetFirstInstance(!RunningInstanceExists());
+    // With the auto-launch setting off, a file given to a second start opens in a copy of its own.
+    if (!forceNew && AutoLaunchSetting::isOn(CachedPrefsDir())) {
         QString why;
         HandOffOptions handOffOptions;
         handOffOptions.prefsDir = CachedPrefsDir();

@@ -13,6 +13,13 @@ Protocol::Protocol() = default;
 
 Protocol::~Protocol() = default;
 
+void Protocol::SetJobTarget(const QByteArray &name, const QString &projectPath)
+{
+    jobTargetName = name;
+    jobProjectPath = projectPath;
+    storedJobName.clear();
+}
+
 DeviceProfile *Protocol::planProfile()
 {
     return profile;

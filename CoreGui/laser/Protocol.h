@@ -347,6 +347,13 @@ public:
     virtual bool DeleteAllFiles();
     // A file run on the machine joins its queue: an uploaded job is always queued to run.
     virtual bool QueuesJobFiles();
+    // The name the project remembers for its job on the controller (may be empty) and the
+    // project's file, handed over before each transfer: a transfer that names its file proposes
+    // from them. Afterwards JobTargetName is the name to remember (the one the user accepted) and
+    // StoredJobName the name the job was stored under, empty when the transfer stored none.
+    void SetJobTarget(const QByteArray &name, const QString &projectPath);
+    QByteArray JobTargetName() const { return jobTargetName; }
+    QByteArray StoredJobName() const { return storedJobName; }
 
     // The head maker's own set-up, maintenance and firmware commands, offered in their menu.
     enum class MakerHead { None, Kivlaser2, KivlaserPro };
@@ -399,6 +406,10 @@ public:
     int cylinderCorrectionOn = 0;
 
 protected:
+    QByteArray jobTargetName;
+    QString jobProjectPath;
+    QByteArray storedJobName;
+
     // The rotary set-up of the devices that keep it in their profile: "rotaryMode", "rotaryAxis",
     // "rotarySteps" and "rotaryDiameter" over the defaults off, 1, 360 and 50. False without a
     // profile.

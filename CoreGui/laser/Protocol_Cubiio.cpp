@@ -8,6 +8,7 @@
 #include "ProtocolMsgCallback.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cmath>
@@ -308,11 +309,28 @@ int Protocol_Cubiio::SendJob(const QByteArray &job, int, bool)
     return StoreFile(DefaultFileName, job, true);
 }
 
+QByteArray Protocol_Cubiio::UploadName() const
+{
+    QByteArray name = jobTargetName;
+    // Without a name of its own every project's upload would replace the one before.
+    if (name.isEmpty() && !jobProjectPath.isEmpty()) {
+        const QString base = QFileInfo(jobProjectPath).completeBaseName();
+        if (!base.isEmpty() && base.compare(QLatin1String("<untitled>"), Qt::CaseInsensitive) != 0)
+            name = base.toUtf8() + ".txt";
+    }
+    // The name travels in a form field and a query: no quote, no line break, no folder.
+    for (char &c : name)
+        if (uchar(c) < 0x20 || c == '"' || c == '/' || c == '\\' || c == 0x7F)
+            c = '_';
+    return name.isEmpty() ? QByteArray(DefaultFileName) : name;
+}
+
 int Protocol_Cubiio::UploadFile(const QByteArray &data, bool scrambled, bool runAfter)
 {
+    const QByteArray name = UploadName();
     if (DebugLogging())
-        qDebug() << "UploadLaserFile" << scrambled << jobFileName;
-    const QByteArray name = jobFileName.isEmpty() ? QByteArray(DefaultFileName) : jobFileName;
+        qDebug() << "UploadLaserFile" << scrambled << name;
+    storedJobName = name;
     return StoreFile(name, data, runAfter);
 }
 

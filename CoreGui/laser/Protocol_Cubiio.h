@@ -76,8 +76,9 @@ public:
     QByteArray ToolCommand(bool on, bool dynamicAllowed) override;
     Protocol_GCode_Thread *CreateThread() override;
 
-    // The project's job name, the file name an upload is stored under; empty for the default.
-    QByteArray jobFileName;
+    // The file an upload is stored under: the project's remembered job name, else the project
+    // file's base name with ".txt", else DefaultFileName.
+    QByteArray UploadName() const;
     static constexpr const char *DefaultFileName = "zentrel.txt";
     // How long a state request may take before the operation gives up, ms.
     static constexpr int RequestWaitMs = 1000;

@@ -200,7 +200,7 @@ int Protocol_Kivlaser3::UploadFile(const QByteArray &data, bool, bool runAfter)
     // Nothing to ask the user about while the machine cannot take the file.
     if (!IsConnected() || IsBusy())
         return TransferFailed;
-    QByteArray name = ProposedJobName(controllerFileName, projectPath);
+    QByteArray name = ProposedJobName(jobTargetName, jobProjectPath);
     bool overwrite = true;
     if (!AskTargetFilename(kivlaser3Text("Enter a name for the target file"), kivlaser3Text("Filename: "), 32, name,
                            overwrite, false))
@@ -217,7 +217,8 @@ int Protocol_Kivlaser3::UploadFile(const QByteArray &data, bool, bool runAfter)
         PostMessage(kivlaser3Text("ZT: Upload failed"), ProtocolMsgCallback::MsgError);
         return TransferFailed;
     }
-    controllerFileName = name;
+    jobTargetName = name;
+    storedJobName = name;
     name += ".gcode";
     SendRawCommand("mkdir /jobs", true);
     const bool sent = SendCommand("upload /jobs/" + name + '\n' + data + "\x1A\n", true);

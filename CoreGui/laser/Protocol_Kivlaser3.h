@@ -85,8 +85,4 @@ public:
     bool HasHighPowerMode() override;
 
     Protocol_KivlaserStorage storage{*this, "/"};
-    // The job name last given for this project and the project's file, for the upload's
-    // proposal; set by whoever opens the project.
-    QByteArray controllerFileName;
-    QString projectPath;
 };

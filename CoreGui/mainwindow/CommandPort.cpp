@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace {
@@ -59,9 +60,22 @@ bool CommandPort::senderAllowed(quint16 senderPort)
     return false;
 }
 
-void CommandPort::takeQueued()
+void CommandPort::scheduleOpen()
 {
-    // One file a tick: opening it may ask questions of its own.
+    if (m_openScheduled || m_queued.isEmpty() || !m_socket)
+        return;
+    // Outside the status tick: a question or a message box of the open runs its own loop, in
+    // which the tick goes on answering ("!" while it is up) instead of waiting behind it.
+    m_openScheduled = true;
+    QTimer::singleShot(0, m_socket.get(), [this] {
+        m_openScheduled = false;
+        openQueued();
+    });
+}
+
+void CommandPort::openQueued()
+{
+    // One file at a time: opening it may ask questions of its own.
     if (m_queued.isEmpty() || m_host->dialogOpen() || (m_host->deviceActive() && m_host->deviceBusy()))
         return;
     const QString path = m_queued.takeFirst();
@@ -97,7 +111,7 @@ void CommandPort::readPending()
 {
     if (!m_socket || !m_host)
         return;
-    takeQueued();
+    scheduleOpen();
     for (int taken = 0; taken < MaxDatagramsPerTick && m_socket->hasPendingDatagrams(); ++taken) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram(LocalCommand::MaxDatagramBytes + 1);
         const QByteArray bytes = datagram.data();
@@ -149,8 +163,13 @@ QByteArray CommandPort::handle(const LocalCommand &c, bool &stop)
     case LocalCommand::Empty:
         return QByteArray();
     case LocalCommand::LoadFile:
-        m_host->activateWindow();
-        return m_host->openProject(c.path, remembered(c.path), true, false) ? Ok : Refused;
+        // Answered first: the sender (a second start) waits for the answer, not for questions
+        // the open may ask.
+        if (m_queued.size() >= MaxQueued)
+            return Refused;
+        m_queued.append(c.path);
+        scheduleOpen();
+        return Ok;
     case LocalCommand::ForceLoad:
         // Forced, but never at the cost of unsaved work: it is kept as the restore copy first,
         // and stays the design when the file does not open.

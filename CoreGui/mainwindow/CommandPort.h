@@ -16,8 +16,8 @@ class QUdpSocket;
 // The local command port: a UDP socket on 127.0.0.1 that the user's own programs hand files and
 // commands to; datagrams of other users' processes are dropped. It is read by the window's
 // status tick, not by events, and answers each datagram with "OK", "!" or "?" at the sender's
-// host, one port above its own. A file handed over while a dialog is open waits for it to close;
-// no file is taken while the machine is busy.
+// host, one port above its own. A handed-over file is answered at once and opened from the event
+// loop afterwards, once no dialog is open; no file is taken while the machine is busy.
 class CommandPort
 {
 public:
@@ -64,7 +64,7 @@ public:
     void publishRecord(const QString &prefsDir, const QString &folder = QString());
     // Who owns the socket a datagram came from; the kernel's socket table by default.
     void setSenderCheck(std::function<LocalSocketOwner::Owner(quint16 senderPort)> check);
-    // Files handed over while a dialog was open, to be opened once it closes.
+    // Files handed over and answered, to be opened from the event loop once no dialog is open.
     QStringList queued() const { return m_queued; }
     static constexpr int MaxQueued = 8;
     quint16 port() const;
@@ -82,11 +82,13 @@ public:
 private:
     bool senderAllowed(quint16 senderPort);
     QByteArray whileDialogOpen(const LocalCommand &command);
-    void takeQueued();
+    void scheduleOpen();
+    void openQueued();
 
     Host *m_host;
     std::function<LocalSocketOwner::Owner(quint16)> m_senderOwner;
     QStringList m_queued;
+    bool m_openScheduled = false;
     int m_dropped = 0;
     QString m_recordFolder;
     bool m_recordWritten = false;

@@ -729,7 +729,10 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
             p->SetEstimatedJobTime(estimator.estimate());
         }
         setInProgress(true);
+        // A controller that names even a job it runs at once (TopWisdom) proposes the project's name.
+        handOverTarget(*p, doc);
         const int result = p->SendJob(bytes, 0, false);
+        takeBackTarget(*p, doc);
         setInProgress(false);
         if (result == Protocol::TransferFailed)
             warnTransferFailed(m_ctx.parent);
@@ -743,13 +746,27 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
         doc->jobFileName = MachineFiles::incrementTargetName(doc->jobFileName);
     const bool runAfter = p->QueuesJobFiles() || panel.modifiers == Qt::ShiftModifier;
     setInProgress(true);
+    handOverTarget(*p, doc);
     const int result = p->UploadFile(bytes, false, runAfter);
+    takeBackTarget(*p, doc);
     setInProgress(false);
     if (result == Protocol::TransferFailed)
         warnTransferFailed(m_ctx.parent);
     if (result == Protocol::TransferDone && log)
-        writeJobLog(doc ? QString::fromLocal8Bit(doc->jobFileName) : QString());
+        writeJobLog(QString::fromLocal8Bit(p->StoredJobName()));
     return result == Protocol::TransferDone;
+}
+
+void JobRoad::handOverTarget(Protocol &p, const ProjectDocument *doc)
+{
+    p.SetJobTarget(doc ? doc->jobFileName : QByteArray(), doc ? doc->filePath : QString());
+}
+
+void JobRoad::takeBackTarget(const Protocol &p, ProjectDocument *doc)
+{
+    // The name the user accepted is proposed again by the project's next transfer.
+    if (doc)
+        doc->jobFileName = p.JobTargetName();
 }
 
 bool JobRoad::advanceVariableText(ProjectDocument *document, VariableTextSettings &variables)

@@ -153,6 +153,10 @@ private:
     void clearSelectedOnlyArrays();
     bool finishMode(int mode, const QByteArray &bytes, const QVector<Shape *> &shapes, const Rect2 &jobBounds,
                     const Panel &panel, CutBuilder &plan, Point2 origin);
+    // The project's target name and path go to the protocol before a transfer, and the name the
+    // transfer settled on comes back into the project after it.
+    static void handOverTarget(Protocol &p, const ProjectDocument *doc);
+    static void takeBackTarget(const Protocol &p, ProjectDocument *doc);
 
     Context m_ctx;
     bool m_inProgress = false;

@@ -907,7 +907,7 @@ void LaserPanel::sendMachineFile(bool upload)
     QString folder;
     device->GetString("LastMachineFilePath", folder);
     QString chosen;
-    MachineFiles::sendMachineFile(*p, doc->jobFileName, folder, upload, m_ctx.window, &chosen);
+    MachineFiles::sendMachineFile(*p, doc->jobFileName, doc->filePath, folder, upload, m_ctx.window, &chosen);
     if (!chosen.isEmpty())
         device->SetString("LastMachineFilePath", chosen);
 }

@@ -131,8 +131,8 @@ bool MachineFiles::saveJob(const QByteArray &bytes, Protocol &protocol, DevicePr
     return true;
 }
 
-bool MachineFiles::sendMachineFile(Protocol &protocol, QByteArray &targetName, const QString &folder, bool upload,
-                                   QWidget *parent, QString *chosenFolder)
+bool MachineFiles::sendMachineFile(Protocol &protocol, const QByteArray &targetName, const QString &projectPath,
+                                   const QString &folder, bool upload, QWidget *parent, QString *chosenFolder)
 {
     if (!protocol.CanSend() && !protocol.ConnectionAvailable()) {
         ShowCriticalMessage(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
@@ -159,10 +159,9 @@ bool MachineFiles::sendMachineFile(Protocol &protocol, QByteArray &targetName, c
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return false;
-    const QByteArray previous = targetName;
-    targetName = QFileInfo(path).completeBaseName().toUpper().toLocal8Bit();
+    protocol.SetJobTarget(QFileInfo(path).completeBaseName().toUpper().toLocal8Bit(), projectPath);
     const int result = upload ? protocol.UploadFile(bytes, true, false) : protocol.SendJob(bytes, 1, false);
-    targetName = previous;
+    protocol.SetJobTarget(targetName, projectPath);
     // A refused transfer is not silent: the user would wait for a job that never comes.
     if (result == Protocol::TransferFailed)
         ShowCriticalMessage(tr("Transfer failed"),

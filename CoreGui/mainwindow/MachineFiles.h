@@ -39,10 +39,12 @@ public:
                         const QString &projectPath, QWidget *parent, const Progress &progress);
 
     // A machine file from disk run (SendJob) or stored (UploadFile) on the controller, under its
-    // base name as the job's target name for the transfer. False when nothing went or the
-    // controller refused it, each reported.
-    static bool sendMachineFile(Protocol &protocol, QByteArray &targetName, const QString &folder, bool upload,
-                                QWidget *parent, QString *chosenFolder = nullptr);
+    // base name as the job's target name for the transfer; the project's own target name and
+    // path are handed back to the protocol afterwards. False when nothing went or the controller
+    // refused it, each reported.
+    static bool sendMachineFile(Protocol &protocol, const QByteArray &targetName, const QString &projectPath,
+                                const QString &folder, bool upload, QWidget *parent,
+                                QString *chosenFolder = nullptr);
 
     // The job log's path: "<documents>/ZentrelJobs.csv".
     static QString jobLogPath();

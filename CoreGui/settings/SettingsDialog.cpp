@@ -2,6 +2,8 @@
 
 #include "ui_SettingsDialog.h"
 
+#include "AppFolders.h"
+#include "AutoLaunchSetting.h"
 #include "DialogScript.h"
 #include "DisplayUnitsSpinBox.h"
 #include "KeyboardModifiers.h"
@@ -10,6 +12,7 @@
 #include "Prefs.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -237,6 +240,7 @@ void SettingsDialog::fill()
         (p.*c.member ? c.on : c.off)->setChecked(true);
     ui->rbUseDefaultCameraRes->setEnabled(false);
     ui->rbUseHighCameraRes->setEnabled(false);
+    ui->cbAutoReuseZentrel->setChecked(AutoLaunchSetting::isOn(CachedPrefsDir()));
 
     // Editor Settings
     const int seconds = p.autoSaveSeconds;
@@ -293,6 +297,10 @@ void SettingsDialog::store()
         p.*s.member = s.box->isChecked();
     for (const Choice &c : choices(ui))
         p.*c.member = c.on->isChecked();
+    const bool autoLaunch = ui->cbAutoReuseZentrel->isChecked();
+    if (autoLaunch != AutoLaunchSetting::isOn(CachedPrefsDir()) && !AutoLaunchSetting::store(CachedPrefsDir(), autoLaunch))
+        qWarning().noquote() << QStringLiteral("The auto-launch setting could not be written to %1")
+                                    .arg(AutoLaunchSetting::filePath(CachedPrefsDir()));
 
     // Editor Settings
     const int minutes = ui->sbAutoSaveMinutes->value();

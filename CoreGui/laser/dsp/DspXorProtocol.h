@@ -63,9 +63,6 @@ public:
     DspTransferProgress progress{this};
     float xRange = 0.0f;
     float yRange = 0.0f;
-    // The project's remembered controller file name and file path, for storing transfers.
-    QByteArray targetName;
-    QString projectPath;
 
 protected:
     // How long a connection stays claimed after a command, for the next one to follow.

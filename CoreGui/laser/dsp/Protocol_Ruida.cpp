@@ -1421,8 +1421,9 @@ int Protocol_Ruida::prepareStoredFile(int fileCount, QByteArray &name)
     bool overwrite = true;
     if (profile)
         profile->GetBool("overwriteFileByDefault", overwrite);
-    if (!dspAskTargetName(question, targetName, projectPath, overwrite, name))
+    if (!dspAskTargetName(question, jobTargetName, jobProjectPath, overwrite, name))
         return TransferDeclined;
+    storedJobName = name;
     if (overwrite && profile)
         profile->SetBool("overwriteFileByDefault", true);
 

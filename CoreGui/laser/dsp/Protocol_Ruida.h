@@ -235,9 +235,6 @@ public:
     static constexpr int kMaxFirmwareText = 64;
     float JobStartDelay = 0.0f;
     float JobEndDelay = 0.0f;
-    // The project's remembered controller file name and file path, for storing transfers.
-    QByteArray targetName;
-    QString projectPath;
 
 private:
     bool isNetworkKind() const;

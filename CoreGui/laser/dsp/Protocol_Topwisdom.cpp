@@ -665,8 +665,10 @@ int Protocol_Topwisdom::TransferJob(QByteArray data, bool scrambled, bool storin
     question.untitled = QByteArrayLiteral("<untitled>");
     QByteArray name;
     bool overwrite = true;
-    if (!dspAskTargetName(question, targetName, projectPath, overwrite, name))
+    if (!dspAskTargetName(question, jobTargetName, jobProjectPath, overwrite, name))
         return TransferDeclined;
+    if (storing)
+        storedJobName = name;
     for (int i = 0; i < 8; ++i)
         data[8 + i] = i < name.size() ? name.at(i) : '\0';
 

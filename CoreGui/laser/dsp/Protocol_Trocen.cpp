@@ -699,8 +699,9 @@ int Protocol_Trocen::TransferJob(QByteArray data, bool scrambled, bool storing)
         question.maxLength = 12;
         question.labelDisambiguation = "filename prompt";
         bool overwrite = true;
-        if (!dspAskTargetName(question, targetName, projectPath, overwrite, name))
+        if (!dspAskTargetName(question, jobTargetName, jobProjectPath, overwrite, name))
             return TransferDeclined;
+        storedJobName = name;
     }
     QByteArray namePacket;
     namePacket.append(2, '\0');

@@ -1,10 +1,15 @@
 // The main window's local command socket, and a real first instance taking a second one's file.
 #include "DebugLog.h"
 #include "MainWindow.h"
+#include "NextModal.h"
+#include "WaitFor.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +17,8 @@
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,34 +50,59 @@ quint16 freePort()
     return probe.localPort();
 }
 
+// A loopback sender of commands to the window's port, reading its answers one port above while
+// the window's event loop runs, whatever dialog it shows meanwhile.
+class PortSender
+{
+public:
+    bool bind()
+    {
+        for (int attempt = 0; attempt < 50 && !port; ++attempt) {
+            const quint16 p = freePort();
+            if (p < 65535 && replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(p + 1)))
+                port = p;
+        }
+        return port != 0;
+    }
+    void send(const QByteArray &datagram)
+    {
+        sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
+    }
+    // The next answer, or empty when none came within the deadline.
+    QByteArray answer(int ms = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && !replies.hasPendingDatagrams())
+            QTest::qWait(10);
+        return replies.hasPendingDatagrams() ? replies.receiveDatagram().data() : QByteArray();
+    }
+    QByteArray ask(const QByteArray &datagram)
+    {
+        send(datagram);
+        return answer();
+    }
+
+    quint16 port = 0;
+    QUdpSocket sender;
+    QUdpSocket replies;
+};
+
 // The window's status tick reads the port: a PING is logged and answered one port above.
 TEST(CommandPort, TheStatusTickAnswersAndLogs)
 {
     isolateHome();
-    quint16 port = 0;
-    QUdpSocket replies;
-    for (int attempt = 0; attempt < 50 && !port; ++attempt) {
-        const quint16 p = freePort();
-        if (p < 65535 && replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(p + 1)))
-            port = p;
-    }
-    ASSERT_NE(port, 0);
-    qputenv("ZT_COMMAND_PORT", QByteArray::number(port));
+    PortSender port;
+    ASSERT_TRUE(port.bind());
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
     ASSERT_TRUE(SetDebugLogging(true));
     capturedLines.clear();
     QtMessageHandler previous = qInstallMessageHandler(captureHandler);
     QByteArray reply;
     {
         MainWindow window;
-        EXPECT_EQ(window.commandPort(), port);
-        QUdpSocket sender;
-        sender.writeDatagram(QByteArray("PING"), QHostAddress(QHostAddress::LocalHost), port);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000 && !replies.hasPendingDatagrams())
-            QTest::qWait(20);
-        if (replies.hasPendingDatagrams())
-            reply = replies.receiveDatagram().data();
+        EXPECT_EQ(window.commandPort(), port.port);
+        reply = port.ask("PING");
     }
     qInstallMessageHandler(previous);
     SetDebugLogging(false);
@@ -88,6 +120,111 @@ TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
     {
         MainWindow window;
         EXPECT_EQ(window.commandPort(), 0);
+    }
+    qunsetenv("ZT_COMMAND_PORT");
+}
+
+// What the port had answered once the next message box was up, what it answered while the box
+// was up, and the box's title and text.
+struct WhileTheBoxIsUp
+{
+    QString title;
+    QString text;
+    QByteArray before;
+    QByteArray ping;
+    QByteArray command;
+};
+
+// The box runs its own loop inside the window's: the answers are read and asked from within it,
+// and then act closes the box.
+void whileNextBox(PortSender &port, const QByteArray &command, WhileTheBoxIsUp &seen,
+                  std::function<void(QMessageBox *)> act)
+{
+    onNextModal<QMessageBox>([&port, command, &seen, act](QMessageBox *box) {
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.before = port.answer(5000);
+        seen.ping = port.ask("PING");
+        seen.command = port.ask(command);
+        act(box);
+    });
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// A handed-over file is answered before the open asks anything or reports a failure; while that
+// box is up the port goes on answering: "!" to a command, "OK" to PING. The answer used to wait
+// for the box, and a second start gave up after 2 s although the file was taken.
+TEST(CommandPort, AHandOffIsAnsweredBeforeTheOpenAsksOrFails)
+{
+    isolateHome();
+    PortSender port;
+    ASSERT_TRUE(port.bind());
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ztrl2"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString broken = writeFile(dir, QStringLiteral("broken.ztrl2"), "<?xml version=\"1.0\"?>\n<ZentrelProject");
+    const QByteArray project = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                               "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n";
+    const QString first = writeFile(dir, QStringLiteral("Front panel.ztrl2"), project);
+    const QString second = writeFile(dir, QStringLiteral("Back panel.ztrl2"), project);
+    const QString art = writeFile(dir, QStringLiteral("dot.svg"),
+                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\" "
+                                  "viewBox=\"0 0 10 10\"><rect x=\"2\" y=\"2\" width=\"5\" height=\"5\"/></svg>");
+    {
+        MainWindow window;
+        ASSERT_EQ(window.commandPort(), port.port);
+        const struct
+        {
+            const char *what;
+            QString path;
+            QString text; // in the box that reports it
+        } failing[] = {
+            {"a pipe", fifo, QStringLiteral("is not a file")},
+            {"a project that does not read", broken, QStringLiteral("could not be opened")},
+        };
+        for (const auto &row : failing) {
+            SCOPED_TRACE(row.what);
+            WhileTheBoxIsUp seen;
+            whileNextBox(port, "STATUS", seen, [](QMessageBox *box) { box->accept(); });
+            port.send("LOADFILE:" + row.path.toUtf8());
+            ASSERT_TRUE(waitFor([&] { return !seen.text.isEmpty() && !QApplication::activeModalWidget(); }, 30000));
+            EXPECT_EQ(seen.before, QByteArray("OK")) << "the hand-off was answered before the box came up";
+            EXPECT_TRUE(seen.text.contains(row.text)) << seen.text.toStdString();
+            EXPECT_EQ(seen.ping, QByteArray("OK"));
+            EXPECT_EQ(seen.command, QByteArray("!")) << "answered while the box is up";
+        }
+
+        // A modified project: the next file asks whether to save it first.
+        EXPECT_EQ(port.ask("LOADFILE:" + first.toUtf8()), QByteArray("OK"));
+        ASSERT_TRUE(waitFor([&] { return window.windowTitle().contains(QStringLiteral("Front panel")); }))
+                << window.windowTitle().toStdString();
+        EXPECT_EQ(port.ask("IMPORT:" + art.toUtf8()), QByteArray("OK"));
+        WhileTheBoxIsUp seen;
+        whileNextBox(port, "START", seen, [](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QStringLiteral("&Discard")) {
+                    b->click();
+                    return;
+                }
+            box->reject();
+        });
+        port.send("LOADFILE:" + second.toUtf8());
+        ASSERT_TRUE(waitFor([&] { return !seen.title.isEmpty() && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_EQ(seen.before, QByteArray("OK")) << "the hand-off was answered before the question";
+        EXPECT_EQ(seen.title, QStringLiteral("Save Project?"));
+        EXPECT_EQ(seen.ping, QByteArray("OK"));
+        EXPECT_EQ(seen.command, QByteArray("!"));
+        EXPECT_TRUE(waitFor([&] { return window.windowTitle().contains(QStringLiteral("Back panel")); }))
+                << window.windowTitle().toStdString();
     }
     qunsetenv("ZT_COMMAND_PORT");
 }

@@ -1,6 +1,7 @@
 // Real processes of the program against a running instance played by this test: the test
 // holds the single-instance mutex in a private runtime folder and answers on the command port.
 #include "AnsweringPeer.h"
+#include "AutoLaunchSetting.h"
 #include "NamedMutex.h"
 #include "SingleInstance.h"
 
@@ -208,6 +209,42 @@ TEST_F(RunningInstance, NobodyListeningMeansNoHandOff)
     ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
     EXPECT_TRUE(box.errors.contains(QLatin1String("sendto failed with error:")));
     EXPECT_TRUE(box.errors.contains(QLatin1String("No 2nd instance detected")));
+}
+
+// The auto-launch setting of the start's preferences folder decides whether a file given to a
+// second start goes to the running copy or opens in a copy of its own.
+TEST_F(RunningInstance, AutoLaunchSettingDecidesTheHandOff)
+{
+    const struct
+    {
+        const char *what;
+        bool on;
+        bool handedOver;
+    } rows[] = {
+        {"on", true, true},
+        {"off", false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        box.answerWith({QByteArray("OK")});
+        box.errors.clear();
+        const QString prefs = box.home.filePath(QStringLiteral("prefs-%1").arg(QLatin1String(row.what)));
+        ASSERT_TRUE(QDir().mkpath(prefs));
+        ASSERT_TRUE(AutoLaunchSetting::store(prefs, row.on));
+        box.start({QStringLiteral("--prefsdir"), prefs, QStringLiteral("-x"), QStringLiteral("-d"),
+                   QStringLiteral("/abs/job.ztrl")});
+        if (row.handedOver) {
+            ASSERT_TRUE(box.program.waitForFinished(30000));
+            EXPECT_EQ(box.program.exitCode(), 0);
+            EXPECT_EQ(box.takeDatagram(5000), QByteArray("LOADFILE:/abs/job.ztrl"));
+        } else {
+            ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 30000), 0) << box.errors.toStdString();
+            EXPECT_TRUE(box.errors.contains(QLatin1String("No 2nd instance detected")));
+            EXPECT_TRUE(box.takeDatagram(200).isEmpty());
+            box.program.kill();
+            box.program.waitForFinished(5000);
+        }
+    }
 }
 
 TEST(NoRunningInstance, FileArgumentStartsFirstInstance)

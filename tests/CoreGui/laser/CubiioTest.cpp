@@ -363,7 +363,7 @@ TEST_F(CubiioLink, UploadStoresUnderTheJobName)
     peer.setReply("g-v", R"({"success":true})");
     start();
     EXPECT_EQ(protocol->UploadFile("G0\n", false, false), Protocol::TransferDone);
-    protocol->jobFileName = "PANEL";
+    protocol->SetJobTarget("PANEL", QString());
     EXPECT_EQ(protocol->UploadFile("G0\n", false, true), Protocol::TransferDone);
     const QList<HttpPeer::Request> uploads = peer.receivedFor("upload");
     ASSERT_EQ(uploads.size(), 2);
@@ -372,6 +372,36 @@ TEST_F(CubiioLink, UploadStoresUnderTheJobName)
     const QList<HttpPeer::Request> runs = peer.receivedFor("g-v");
     ASSERT_EQ(runs.size(), 1);
     EXPECT_TRUE(runs.first().query.contains("&name=PANEL&"));
+}
+
+// Without a remembered name the project's own name is the file's, kept to what the form field and
+// the query can carry; a remembered name comes first.
+TEST_F(CubiioLink, UploadNameComesFromTheProject)
+{
+    peer.setReply("upload", R"({"success":true})");
+    start();
+    const struct
+    {
+        QByteArray remembered;
+        const char *path;
+        QByteArray stored;
+    } rows[] = {
+        {"", "/home/u/Sign.ztrl2", "Sign.txt"},
+        {"", "/home/u/say \"hi\".ztrl2", "say _hi_.txt"},
+        {"", "/home/u/<untitled>", "zentrel.txt"},
+        {"", "", "zentrel.txt"},
+        {"PANEL", "/home/u/Sign.ztrl2", "PANEL"},
+        {"two\nlines", "", "two_lines"},
+    };
+    for (const auto &row : rows) {
+        protocol->SetJobTarget(row.remembered, QString::fromUtf8(row.path));
+        EXPECT_EQ(protocol->UploadFile("G0\n", false, false), Protocol::TransferDone) << row.path;
+        EXPECT_EQ(protocol->StoredJobName(), row.stored) << row.path;
+        EXPECT_EQ(protocol->JobTargetName(), row.remembered) << "nothing asked, nothing remembered";
+        const QList<HttpPeer::Request> uploads = peer.receivedFor("upload");
+        ASSERT_FALSE(uploads.isEmpty());
+        EXPECT_TRUE(uploads.last().body.contains("filename=\"" + row.stored + "\"")) << row.path;
+    }
 }
 
 // A store or run the machine refused, or that never got an answer, is a failed transfer, and

@@ -350,13 +350,14 @@ TEST_F(Pro, DeleteAllStopsAtTheFirstRefusal)
 TEST_F(Pro, UploadProposesANameAndSendsTheJob)
 {
     NamePrompter prompter;
-    protocol.projectPath = QStringLiteral("/home/u/designs/sign.zt");
+    protocol.SetJobTarget(QByteArray(), QStringLiteral("/home/u/designs/sign.zt"));
     const QByteArray job = "G21\nG0 X1\n";
     ASSERT_EQ(protocol.UploadFile(job, false, true), Protocol::TransferDone);
     ASSERT_EQ(prompter.proposed, (QList<QByteArray>{"sign"}));
     EXPECT_EQ(prompter.lastTitle, QStringLiteral("Enter a name for the target file|Filename: "));
     EXPECT_EQ(prompter.lastMax, 32);
-    EXPECT_EQ(protocol.controllerFileName, QByteArray("sign"));
+    EXPECT_EQ(protocol.JobTargetName(), QByteArray("sign"));
+    EXPECT_EQ(protocol.StoredJobName(), QByteArray("sign"));
     EXPECT_EQ(peer->file("/jobs/sign.gcode"), job);
     const QList<QByteArray> lines = take();
     EXPECT_EQ(lines.first(), QByteArray("mkdir /jobs"));
@@ -382,7 +383,7 @@ TEST_F(Pro, UploadRefusesTypedNamesOutsideTheSafeSet)
     EXPECT_EQ(prompter.proposed.first(), QByteArray("job1"));
     QThread::msleep(50);
     EXPECT_TRUE(peer->jobLines().isEmpty());
-    EXPECT_TRUE(protocol.controllerFileName.isEmpty());
+    EXPECT_TRUE(protocol.JobTargetName().isEmpty());
 
     // A job holding the end byte would run its rest as commands.
     prompter.answer = "ok-name";

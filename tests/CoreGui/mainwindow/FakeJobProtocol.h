@@ -139,13 +139,20 @@ public:
     int SendJob(const QByteArray &job, int option, bool) override
     {
         calls << QStringLiteral("SendJob %1 %2").arg(QString::fromLatin1(job)).arg(option);
+        targetSeen = jobTargetName;
         return sendResult;
     }
+    // Stores the job under the name it was handed, as a controller that asks nothing does.
     int UploadFile(const QByteArray &data, bool, bool runAfter) override
     {
         calls << QStringLiteral("UploadFile %1 run=%2").arg(QString::fromLatin1(data)).arg(runAfter);
+        targetSeen = jobTargetName;
+        if (sendResult == TransferDone)
+            storedJobName = jobTargetName;
         return sendResult;
     }
+    // The target name the last transfer was handed.
+    QByteArray targetSeen;
     bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool) override
     {
         calls << QStringLiteral("GenerateCuts");

@@ -456,7 +456,8 @@ TEST_F(FileCommands, AForcedLoadKeepsTheUnsavedWorkForTheNextStart)
     freshProject();
 }
 
-// "LOADFILE:" of a pipe held the window in open() for good, also while a job ran.
+// "LOADFILE:" of a pipe held the window in open() for good, also while a job ran. A hand-off is
+// answered first and opened from the event loop just after; the others answer by the outcome.
 TEST_F(FileCommands, APipeHandedToTheCommandPortIsRefusedAtOnce)
 {
     const QString work = savedProject(QStringLiteral("work.ztrl2"), 2);
@@ -468,12 +469,13 @@ TEST_F(FileCommands, APipeHandedToTheCommandPortIsRefusedAtOnce)
         const char *command;
         const char *name;
         bool says;
+        const char *answer;
     } rows[] = {
-        {"LOADFILE:", "pipe.ztrl2", true},
-        {"LOADFILE:", "pipe.svg", true},
-        {"FORCELOAD:", "pipe2.ztrl2", true},
+        {"LOADFILE:", "pipe.ztrl2", true, "OK"},
+        {"LOADFILE:", "pipe.svg", true, "OK"},
+        {"FORCELOAD:", "pipe2.ztrl2", true, "!"},
         // Unattended: the import reports nothing of its own.
-        {"IMPORT:", "pipe.dxf", false},
+        {"IMPORT:", "pipe.dxf", false, "!"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -486,7 +488,10 @@ TEST_F(FileCommands, APipeHandedToTheCommandPortIsRefusedAtOnce)
         QElapsedTimer t;
         t.start();
         bool stop = false;
-        EXPECT_EQ(port->handle(LocalCommand::parse(QByteArray(row.command) + fifo.toUtf8()), stop), QByteArray("!"));
+        EXPECT_EQ(port->handle(LocalCommand::parse(QByteArray(row.command) + fifo.toUtf8()), stop),
+                  QByteArray(row.answer));
+        if (row.says)
+            EXPECT_TRUE(waitFor([&] { return script.questions().size() > asked; }, 10000));
         EXPECT_LT(t.elapsed(), 5000);
         ASSERT_EQ(script.questions().size(), asked + (row.says ? 1 : 0));
         if (row.says) {
@@ -558,8 +563,8 @@ TEST_F(FileCommands, AFileHandedOverDuringADialogOpensOnceItCloses)
     dialog.reject();
     ASSERT_FALSE(QApplication::activeModalWidget());
     window.readCommandData();
+    EXPECT_TRUE(waitFor([&] { return doc()->filePath == other; }, 10000));
     EXPECT_TRUE(port->queued().isEmpty());
-    EXPECT_EQ(doc()->filePath, other);
     EXPECT_EQ(doc()->shapeCount(), 1);
     ::close(fd);
 }

@@ -5,6 +5,7 @@
 #include "ForeignSender.h"
 #include "LocalCommand.h"
 #include "SingleInstance.h"
+#include "WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
@@ -349,17 +350,21 @@ TEST_F(CommandPortTest, WhileADialogIsOpenAFileIsKeptForLater)
     port->readPending();
     EXPECT_TRUE(window.calls.isEmpty());
 
-    // Closed: one file a tick, as a LOADFILE would open it.
+    // Closed: one file a tick, opened from the event loop after the tick, as a LOADFILE would.
     window.dialog = false;
     port->readPending();
+    EXPECT_TRUE(window.calls.isEmpty()) << "not inside the tick";
+    EXPECT_TRUE(waitFor([&] { return window.calls.size() == 2; }, 10000));
     EXPECT_EQ(window.calls, (QStringList{QStringLiteral("activate"), QStringLiteral("open /p/a.ztrl 110")}));
     window.calls.clear();
     // A file waits while the machine works.
     window.busy = true;
     port->readPending();
+    QTest::qWait(50);
     EXPECT_TRUE(window.calls.isEmpty());
     window.busy = false;
     port->readPending();
+    EXPECT_TRUE(waitFor([&] { return window.calls.size() == 2; }, 10000));
     EXPECT_EQ(window.calls, (QStringList{QStringLiteral("activate"), QStringLiteral("open /p/d.svg 010")}));
     EXPECT_TRUE(port->queued().isEmpty());
 }
@@ -473,12 +478,24 @@ TEST_F(CommandPortTest, LoadFileRemembersProjectsByTheirLowerCasedExtension)
     sendAll({"LOADFILE:/p/JOB.ZTRL2", "LOADFILE:/p/art.svg"});
     port->readPending();
     EXPECT_EQ(takeReplies(2), (QList<QByteArray>{"OK", "OK"}));
+    // One file an opening; the second waits for the next tick.
+    port->readPending();
+    EXPECT_TRUE(waitFor([&] { return window.calls.size() == 4; }, 10000));
     EXPECT_EQ(window.calls, (QStringList{QStringLiteral("activate"), QStringLiteral("open /p/JOB.ZTRL2 110"),
                                          QStringLiteral("activate"), QStringLiteral("open /p/art.svg 010")}));
+}
+
+// The hand-off is answered before the file is opened: a second start waits for the answer, not
+// for the questions or the error box of the open, which the user answers in this window.
+TEST_F(CommandPortTest, LoadFileIsAnsweredBeforeItIsOpened)
+{
     window.opens = false;
     sendAll({"LOADFILE:/p/missing.ztrl"});
     port->readPending();
-    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"!"}) << "OK only when the file was opened";
+    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_EQ(takeReplies(1), QList<QByteArray>{"OK"});
+    EXPECT_TRUE(waitFor([&] { return window.calls.size() == 2; }, 10000));
+    EXPECT_EQ(window.calls.last(), QStringLiteral("open /p/missing.ztrl 110"));
 }
 
 TEST_F(CommandPortTest, ImportAnswersByTheOutcome)

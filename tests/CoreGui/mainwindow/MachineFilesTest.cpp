@@ -116,7 +116,7 @@ TEST(MachineFiles, MachineFileFromDiskGoesUnderItsNameAndRefusalIsReported)
         f.write("G1 X1\n");
     }
     FakeJobProtocol protocol;
-    QByteArray target = "JOB1";
+    const QByteArray target = "JOB1";
     const struct
     {
         int result;
@@ -135,10 +135,12 @@ TEST(MachineFiles, MachineFileFromDiskGoesUnderItsNameAndRefusalIsReported)
         protocol.sendResult = row.result;
         protocol.calls.clear();
         QString folder;
-        EXPECT_EQ(MachineFiles::sendMachineFile(protocol, target, dir.path(), row.upload, nullptr, &folder),
+        EXPECT_EQ(MachineFiles::sendMachineFile(protocol, target, QStringLiteral("/p/panel.ztrl2"), dir.path(),
+                                                row.upload, nullptr, &folder),
                   row.result == Protocol::TransferDone);
         EXPECT_EQ(protocol.calls, QStringList{QLatin1String(row.call)});
-        EXPECT_EQ(target, QByteArray("JOB1")) << "the project's name comes back after the transfer";
+        EXPECT_EQ(protocol.targetSeen, QByteArray("SIGN")) << "the file's upper-cased base name for the transfer";
+        EXPECT_EQ(protocol.JobTargetName(), QByteArray("JOB1")) << "the project's name comes back after the transfer";
         EXPECT_EQ(folder, dir.path());
         EXPECT_EQ(!script.questions().isEmpty() && script.questions().last().title == QLatin1String("Transfer failed"),
                   row.reported);

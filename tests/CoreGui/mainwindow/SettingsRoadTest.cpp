@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "AutoLaunchSetting.h"
 #include "DialogLauncher.h"
 #include "DialogScript.h"
 #include "DisplayUnits.h"
@@ -11,9 +12,11 @@
 #include "ui_SettingsDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -93,4 +96,26 @@ TEST_F(SettingsRoad, InchesKeepTheSupportHeightLength)
     runSettings([](Ui_SettingsDialog *ui) { ui->rbMmSec->click(); });
     EXPECT_EQ(DisplayUnitsIndex, 0);
     EXPECT_NEAR(support->value(), 12.7, 1e-3);
+}
+
+// The auto-launch box shows the stored setting, on when none is stored, and OK writes it only
+// when the box differs, so an OK that changed nothing leaves no setting behind.
+TEST_F(SettingsRoad, AutoLaunchBoxEditsTheStoredSetting)
+{
+    const QString dir = CachedPrefsDir();
+    QFile::remove(AutoLaunchSetting::filePath(dir));
+    bool shown = false;
+    runSettings([&](Ui_SettingsDialog *ui) { shown = ui->cbAutoReuseZentrel->isChecked(); });
+    EXPECT_TRUE(shown) << "on at first";
+    EXPECT_FALSE(QFile::exists(AutoLaunchSetting::filePath(dir)));
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->cbAutoReuseZentrel->setChecked(false); });
+    EXPECT_FALSE(AutoLaunchSetting::isOn(dir));
+    runSettings([&](Ui_SettingsDialog *ui) {
+        shown = ui->cbAutoReuseZentrel->isChecked();
+        ui->cbAutoReuseZentrel->setChecked(true);
+    });
+    EXPECT_FALSE(shown) << "the stored choice comes back";
+    EXPECT_TRUE(AutoLaunchSetting::isOn(dir));
+    QFile::remove(AutoLaunchSetting::filePath(dir));
 }

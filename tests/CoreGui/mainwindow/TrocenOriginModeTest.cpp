@@ -3,8 +3,6 @@
 #include "Connection_UDP.h"
 #include "DeviceProfile.h"
 #include "DspKeyTable.h"
-#include "DspNumbers.h"
-#include "DspXorPackets.h"
 #include "FakeJobProtocol.h"
 #include "LaserPanel.h"
 #include "Protocol_Trocen.h"
@@ -17,28 +15,6 @@
 namespace {
 
 constexpr uint8_t TrocenKey = 0x21;
-
-// Answers register reads with the origin-mode register's value; silent when mute.
-QByteArray trocenAnswer(QByteArray plain, qint32 originRegister, bool mute)
-{
-    dspXorBytes(plain, TrocenKey);
-    if (mute || plain.size() < 4 || plain.at(0) != 0 || plain.at(1) != 0)
-        return QByteArray();
-    const quint16 word = quint16(((uint8_t(plain.at(2)) << 8) | uint8_t(plain.at(3))) + 1);
-    QByteArray reply;
-    reply.append('\0').append('\0').append(char(word >> 8)).append(char(word & 0xFF));
-    if (plain.at(2) == 0 && plain.at(3) == 1) {
-        for (int pos = 4; pos + 4 <= plain.size(); pos += 4) {
-            if (uint8_t(plain.at(pos)) != 0xD7 || plain.at(pos + 1) != 0)
-                break;
-            const quint16 reg = quint16((uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3)));
-            reply.append(char(0xD7)).append(char(0x01)).append(char(reg >> 8)).append(char(reg & 0xFF));
-            dspAppendNumber35(reply, reg == 0x0579 ? originRegister : 0);
-        }
-    }
-    dspXorBytes(reply, TrocenKey);
-    return reply;
-}
 
 } // namespace
 
@@ -62,7 +38,9 @@ TEST(TrocenOriginMode, OnlyAnOlderControllerNotAtSoftOriginIsAskedAbout)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         UdpScriptedPeer controller(
-                [&row](const QByteArray &in) { return trocenAnswer(in, row.originRegister, row.mute); });
+                [&row](const QByteArray &in) {
+                    return trocenControllerAnswer(in, TrocenKey, {{0x0579, row.originRegister}}, row.mute);
+                });
         Connection_UDP link;
         link.SetPorts(freeUdpPort(), controller.port());
         link.SetHost(QStringLiteral("127.0.0.1"));

@@ -1,5 +1,8 @@
 #include "ScriptedPeers.h"
 
+#include "DspNumbers.h"
+#include "DspXorPackets.h"
+
 #include <QtNetwork/QUdpSocket>
 
 #include <chrono>
@@ -84,4 +87,25 @@ quint16 freeUdpPort()
     QUdpSocket probe;
     probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
     return probe.localPort();
+}
+
+QByteArray trocenControllerAnswer(QByteArray plain, uint8_t key, const QMap<quint16, qint32> &registers, bool mute)
+{
+    dspXorBytes(plain, key);
+    if (mute || plain.size() < 4 || plain.at(0) != 0 || plain.at(1) != 0)
+        return QByteArray();
+    const quint16 word = quint16(((uint8_t(plain.at(2)) << 8) | uint8_t(plain.at(3))) + 1);
+    QByteArray reply;
+    reply.append('\0').append('\0').append(char(word >> 8)).append(char(word & 0xFF));
+    if (plain.at(2) == 0 && plain.at(3) == 1) {
+        for (int pos = 4; pos + 4 <= plain.size(); pos += 4) {
+            if (uint8_t(plain.at(pos)) != 0xD7 || plain.at(pos + 1) != 0)
+                break;
+            const quint16 reg = quint16((uint8_t(plain.at(pos + 2)) << 8) | uint8_t(plain.at(pos + 3)));
+            reply.append(char(0xD7)).append(char(0x01)).append(char(reg >> 8)).append(char(reg & 0xFF));
+            dspAppendNumber35(reply, registers.value(reg, 0));
+        }
+    }
+    dspXorBytes(reply, key);
+    return reply;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QMap>
 #include <QtCore/QVector>
 #include <QtCore/QtGlobal>
 
@@ -61,3 +62,9 @@ public:
 
 // A UDP port on 127.0.0.1 that nothing listens on just now.
 quint16 freeUdpPort();
+
+// A Trocen controller's answer to a packet XORed with key: every packet is acknowledged with its
+// number plus one, and register reads (D7 00 and a register) are answered from registers, 0 for
+// the others; nothing when mute.
+QByteArray trocenControllerAnswer(QByteArray received, uint8_t key, const QMap<quint16, qint32> &registers,
+                                  bool mute = false);

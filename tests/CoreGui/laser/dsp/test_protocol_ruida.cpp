@@ -726,7 +726,7 @@ TEST(ProtocolRuida, UploadStoresANamedFile)
     EXPECT_EQ(prompter.proposed, QByteArray("ZENTRELX")) << "an untitled project";
     EXPECT_EQ(prompter.asked, 8);
     EXPECT_EQ(rig.peer.files(), (QVector<QByteArray>{"OTHER", "JOB ONE"}));
-    EXPECT_EQ(rig.protocol.targetName, QByteArray("JOB ONE"));
+    EXPECT_EQ(rig.protocol.JobTargetName(), QByteArray("JOB ONE"));
     QByteArray data;
     bool naming = false;
     for (const QByteArray &p : rig.peer.payloads()) {

@@ -428,7 +428,8 @@ TEST(ProtocolTopwisdom, JobTakesTheChosenNameAndStarts)
     expected.replace(8, 8, QByteArray("ABC\0\0\0\0\0", 8));
     expected += bytes({0xE1, 0x04, 0xD1, 0x00});
     EXPECT_EQ(rig.wireOf(expected.size()), expected);
-    EXPECT_EQ(rig.protocol->targetName, QByteArray("ABC"));
+    EXPECT_EQ(rig.protocol->JobTargetName(), QByteArray("ABC"));
+    EXPECT_TRUE(rig.protocol->StoredJobName().isEmpty()) << "a job run at once is stored under no name";
 }
 
 TEST(ProtocolTopwisdom, SavedJobIsSentInItsPlainForm)
@@ -453,14 +454,14 @@ TEST(ProtocolTrocen, StoringAsksForAnUpperCaseNameOfTwelve)
     NamingPrompter prompter;
     ProtocolPrompter::Install(&prompter);
     TrocenRig rig;
-    rig.protocol->projectPath = QStringLiteral("/tmp/a rather long name.ztrl2");
+    rig.protocol->SetJobTarget(QByteArray(), QStringLiteral("/tmp/a rather long name.ztrl2"));
     EXPECT_EQ(rig.protocol->TransferJob(QByteArray(10, char(0x01)), false, true), 1);
     EXPECT_EQ(prompter.proposed, QByteArray("A RATHER LON"));
     EXPECT_EQ(prompter.asked, 12);
     prompter.answer = "cut-job";
     EXPECT_EQ(rig.protocol->TransferJob(QByteArray(10, char(0x01)), false, true), 0);
     ProtocolPrompter::Install(nullptr);
-    EXPECT_EQ(rig.protocol->targetName, QByteArray("CUT-JOB"));
+    EXPECT_EQ(rig.protocol->JobTargetName(), QByteArray("CUT-JOB"));
     const QVector<QByteArray> cmds = rig.controller.commands();
     bool named = false;
     for (const QByteArray &c : cmds)
