@@ -666,6 +666,17 @@ void MainWindow::buildCanvasHost()
             control->moveLaserTo(target);
     };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
+    m_canvasHost->onPrintCutTargets = [this] {
+        CanvasTargets marks;
+        for (int i = 0; i < 2; ++i) {
+            marks.point[i] = m_printCutTargets[i].design;
+            marks.size[i] = m_printCutTargets[i].size;
+            marks.set[i] = m_printCutTargets[i].valid;
+        }
+        marks.scaledAlignment = ui->actionAlign_Output_to_Targets->isChecked();
+        marks.unscaledAlignment = ui->actionAlign_Output_to_Targets_no_scaling->isChecked();
+        return marks;
+    };
     // The keypad over the canvas jogs as the Move dock's buttons do.
     m_canvasHost->onJogStep = [this](float dx, float dy, bool fromKeyboard) {
         if (Core_MachineControl *control = machineControl())

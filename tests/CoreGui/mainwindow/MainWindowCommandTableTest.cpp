@@ -24,12 +24,17 @@
 #include "Prefs.h"
 #include "Profiles.h"
 #include "ProtocolDescriptor.h"
+#include "TestFiles.h"
+#include "TextShape.h"
+#include "UndoChangeTextString.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
+#include "VariableTextSettings.h"
 #include "WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -707,6 +712,37 @@ TEST_F(CommandTableTest, DebugDrawingRowsReachThePaintedCanvas)
         EXPECT_FALSE(action(name)->isVisible()) << name;
 }
 
+// Under the debug master the canvas writes its counters, "Points:" and "Shapes:", in black at its
+// top left corner.
+TEST_F(CommandTableTest, DebugDrawingShowsTheCountersAtTheTopLeft)
+{
+    window->resize(1200, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    rectAt(100, 100, 20, 20);
+    EditWindow *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect(Point2(80, 80), Point2(140, 140));
+    // Near-black pixels where the two lines stand; the rulers are grey and the work area lies
+    // off this corner.
+    const auto darkPixels = [&] {
+        canvas->repaint();
+        const QImage shot = canvas->grab().toImage();
+        int dark = 0;
+        for (int y = 4; y < 46; ++y)
+            for (int x = 20; x < 120; ++x)
+                if (qGray(shot.pixel(x, y)) < 80)
+                    ++dark;
+        return dark;
+    };
+    const int plain = darkPixels();
+    trigger("actionDebug_Drawing");
+    ASSERT_TRUE(canvas->debugDrawing);
+    EXPECT_GT(darkPixels(), plain + 40);
+    EXPECT_GT(canvas->shapesDrawn(), 0);
+    trigger("actionDebug_Drawing");
+    EXPECT_EQ(darkPixels(), plain);
+}
+
 // Print and Print Color hand the design to the printer, in black or in its layer colours.
 TEST_F(CommandTableTest, PrintRowsPrintInBlackOrInColour)
 {
@@ -959,6 +995,82 @@ TEST_F(CommandTableTest, ImportPrefsAsksForTheFile)
 }
 
 // Print with an empty design asks for no printer.
+// A printed label carries what a job would burn: the data file is read again, dates and serial
+// numbers are evaluated; afterwards the design shows its own text again.
+TEST_F(CommandTableTest, PrintShowsVariableTextAsAJobWouldBurnIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString csv = dir.filePath(QStringLiteral("names.csv"));
+    const VariableTextSettings saved = GlobalVariableText;
+    QString file;
+    child<EditWindow>("ewEdit")->printDialog = [&file](QPrinter &printer, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    const auto print = [&](const QString &name) {
+        file = dir.filePath(name + QStringLiteral(".pdf"));
+        trigger("actionPrint");
+        return pdfContent(file);
+    };
+    const struct
+    {
+        const char *name;
+        int evalType;
+        const char *text;
+        int current;
+        const char *dataFileBefore; // read before the print; null for no data file
+        const char *dataFileAtPrint;
+        QString burnt;
+    } rows[] = {
+        {"a date", 1, "yyyy", 0, nullptr, nullptr, QString::number(QDate::currentDate().year())},
+        {"a serial number", 3, "No. 0ddd", 42, nullptr, nullptr, QStringLiteral("No. 042")},
+        {"a data file row, as the file is at the print", 2, "%0", 1, "Anna\nBen\n", "Yann\nZoe\n",
+         QStringLiteral("Zoe")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        GlobalVariableText.reset();
+        GlobalVariableText.fileName.clear();
+        GlobalVariableText.rows.clear();
+        GlobalVariableText.current = row.current;
+        GlobalVariableText.publishCurrent();
+        if (row.dataFileBefore) {
+            writeFileBytes(csv, row.dataFileBefore);
+            GlobalVariableText.fileName = csv;
+            ASSERT_EQ(GlobalVariableText.loadFile(false), int(VariableTextSettings::LoadOk));
+            writeFileBytes(csv, row.dataFileAtPrint);
+        }
+        auto *text = new TextShape;
+        text->height = 10.0f;
+        text->setText(QString::fromUtf8(row.text));
+        text->evalType = row.evalType;
+        text->cutSetting = layerCutSetting(2, false);
+        CurrentDocument->addShape(text, true);
+        const Rect2 designBox = text->boundingBox();
+
+        const QByteArray printed = print(QStringLiteral("variable"));
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_EQ(text->evaluatedText(), QString::fromUtf8(row.text)) << "the design text is back";
+        EXPECT_TRUE(text->boundingBox() == designBox) << "the outline is the design text's again";
+
+        // The same shape with the burnt text as its plain text prints the same page.
+        text->evalType = 0;
+        GlobalUndoManager.addUndo(new UndoChangeTextString(text, row.burnt));
+        const QByteArray burnt = print(QStringLiteral("burnt"));
+        GlobalUndoManager.addUndo(new UndoChangeTextString(text, QString::fromUtf8(row.text)));
+        const QByteArray design = print(QStringLiteral("design"));
+        EXPECT_EQ(printed, burnt);
+        EXPECT_NE(printed, design) << "the design text alone would print otherwise";
+
+        GlobalUndoManager.clear();
+        CurrentDocument->removeShape(text, true);
+        delete text;
+    }
+    GlobalVariableText = saved;
+}
+
 TEST_F(CommandTableTest, PrintingNothingAsksForNoPrinter)
 {
     int asked = 0;
