@@ -216,6 +216,7 @@ MainWindow::MainWindow(QWidget *parent)
     setTool(currentToolId);
     MoveLegacyBackups();
     applyPreferences(false);
+    noteReleaseNotesDue();
     // The camera system the preferences chose; a change takes effect at the next start.
     CameraCap::instance().setUseCaptureLibrary(!m_prefs->useDefaultCameraCapture);
     CameraCap::instance().shutdown();
@@ -611,6 +612,7 @@ void MainWindow::buildFirstShow()
     first.lastUpdateCheck = &m_prefs->lastUpdateCheck;
     first.dayOfYear = [] { return QDate::currentDate().dayOfYear(); };
     first.startUpdateCheck = [this] { start_auto_update_check(); };
+    first.showReleaseNotes = [this] { on_actionHelp_and_Notes_triggered(); };
     first.openProject = [this](const QString &path, bool remember, bool notes, bool silent) {
         return m_projects->openProject(path, remember, notes, silent);
     };
@@ -627,6 +629,15 @@ void MainWindow::buildFirstShow()
             firstStartDevicePrompt(window);
     };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
+}
+
+void MainWindow::noteReleaseNotesDue()
+{
+    // Due after an update: the preferences remember an earlier version whose notes were shown. A
+    // first run records this version without showing them.
+    const QString version = QString::fromLatin1(AppVersion);
+    m_firstShow->setShowNotes(!m_prefs->notesShownVersion.isEmpty() && m_prefs->notesShownVersion != version);
+    m_prefs->notesShownVersion = version;
 }
 
 void MainWindow::buildLanguageServices()
