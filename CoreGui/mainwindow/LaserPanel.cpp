@@ -972,8 +972,10 @@ void LaserPanel::endOutput()
 
 JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
 {
-    // A top-level window of its own, so it can be moved off the main window.
-    PreviewDialog dialog(nullptr);
+    // Over the main window, whose modal child it is, as a window of its own that can be moved
+    // off it and resized.
+    PreviewDialog dialog(m_ctx.window);
+    dialog.setWindowFlags(Qt::Window);
     dialog.setCutPlan(&plan, origin);
     JobRoad::PreviewAnswer answer;
     if (dialog.exec() == QDialog::Accepted && dialog.fromHereRequested) {

@@ -22,6 +22,7 @@
 #include "NextModal.h"
 #include "QNumEntry.h"
 #include "Prefs.h"
+#include "PreviewDialog.h"
 #include "Profiles.h"
 #include "ProtocolDescriptor.h"
 #include "TestFiles.h"
@@ -741,6 +742,23 @@ TEST_F(CommandTableTest, DebugDrawingShowsTheCountersAtTheTopLeft)
     EXPECT_GT(canvas->shapesDrawn(), 0);
     trigger("actionDebug_Drawing");
     EXPECT_EQ(darkPixels(), plain);
+}
+
+// The preview opens over the window, as a window of its own.
+TEST_F(CommandTableTest, PreviewOpensAsAWindowOverTheMainWindow)
+{
+    ASSERT_NE(connectMachine(3), nullptr);
+    rectAt(10, 10, 20, 20);
+    QWidget *parent = nullptr;
+    Qt::WindowType type = Qt::Widget;
+    onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+        parent = d->parentWidget();
+        type = d->windowType();
+        d->reject();
+    });
+    trigger("actionPreview");
+    EXPECT_EQ(parent, window.get());
+    EXPECT_EQ(type, Qt::Window);
 }
 
 // Print and Print Color hand the design to the printer, in black or in its layer colours.
