@@ -648,6 +648,30 @@ TEST_F(CommandTableTest, ViewRowsChangeTheView)
     EXPECT_TRUE(child<QDockWidget>("dwShapeProperties")->isVisibleTo(window.get()));
 }
 
+// The Window menu marks the view style in use with a check mark, as its other checked entries
+// are marked, not with a pressed blank picture.
+TEST_F(CommandTableTest, TheViewStyleInUseShowsACheckMark)
+{
+    auto *menu = child<QMenu>("menuWindow");
+    ASSERT_NE(menu, nullptr);
+    trigger("actionView_Wireframe_Smooth");
+    ASSERT_TRUE(action("actionView_Wireframe_Smooth")->isChecked());
+    ASSERT_FALSE(action("actionView_Filled_Coarse")->isChecked());
+    menu->adjustSize();
+    const QImage shot = menu->grab().toImage();
+    // Near-black pixels in the entry's left part, where the mark stands.
+    const auto markPixels = [&](const char *name) {
+        const QRect entry = menu->actionGeometry(action(name));
+        int dark = 0;
+        for (int y = entry.top(); y <= entry.bottom(); ++y)
+            for (int x = entry.left(); x < entry.left() + entry.height() + 4; ++x)
+                if (qGray(shot.pixel(x, y)) < 110)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_GT(markPixels("actionView_Wireframe_Smooth"), markPixels("actionView_Filled_Coarse") + 8);
+}
+
 // The Help menu's debug drawing: the master shows the three overlays, and the overlays reach the
 // painted canvas only while it is on.
 TEST_F(CommandTableTest, DebugDrawingRowsReachThePaintedCanvas)
