@@ -422,6 +422,32 @@ TEST_F(GrblStream, ProgressAndTimesDuringAJob)
     EXPECT_FLOAT_EQ(protocol.JobRemainingTime(), -1.0f);
 }
 
+// An estimate times the one job it was given for: a later stream without one (a machine file, or
+// one sent line by line) shows no remaining time rather than a negative one.
+TEST_F(GrblStream, AStreamWithoutItsOwnEstimateShowsNoRemainingTime)
+{
+    responder->lineMicros = 300;
+    protocol.SetEstimatedJobTime(0.01f);
+    ASSERT_EQ(protocol.SendJob(numberedJob(10), 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    const struct
+    {
+        const char *name;
+        int transferMode;
+    } rows[] = {{"buffered", 0}, {"line by line", 1}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        profile.SetInt("TransferMode", row.transferMode);
+        protocol.LoadDeviceSettings();
+        ASSERT_EQ(protocol.SendJob(numberedJob(3000), 1, false), 0);
+        ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 300; }));
+        EXPECT_GT(protocol.JobElapsedTime(), 0.0f);
+        EXPECT_FLOAT_EQ(protocol.JobRemainingTime(), -1.0f);
+        ASSERT_TRUE(streamEnds(30000));
+        responder->resetJob();
+    }
+}
+
 TEST_F(GrblStream, StoppingTheThreadMidJobReportsAStopNotACompletion)
 {
     responder->lineMicros = 300;
