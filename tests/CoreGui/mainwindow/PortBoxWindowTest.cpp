@@ -17,6 +17,8 @@
 #include "UsbAccess.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <pty.h>
 #include <unistd.h>
@@ -119,8 +121,12 @@ protected:
         UsbAccess::setInstance(&usb);
         registerConnectionKinds();
         ASSERT_EQ(openpty(&master, &slave, ptyName, nullptr, nullptr), 0);
-        // The serial device's stored port is a pseudo-terminal: an entry no other list has.
-        add(QStringLiteral("Serial laser"), QStringLiteral("Serial"))->SetString("CommPort", QString::fromLocal8Bit(ptyName));
+        // The serial device's stored port is a pseudo-terminal: an entry no other list has. Named
+        // by a link of this test's own, which no port exclusion left by another test can name.
+        ASSERT_TRUE(dir.isValid());
+        ptyLink = dir.filePath(QStringLiteral("ttyLaser"));
+        ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(ptyName), ptyLink));
+        add(QStringLiteral("Serial laser"), QStringLiteral("Serial"))->SetString("CommPort", ptyLink);
         add(QStringLiteral("FTDI laser"), QStringLiteral("CDM"));
         add(QStringLiteral("USB laser"), QStringLiteral("LibUSB"));
         add(QStringLiteral("Network laser"), QStringLiteral("TCP"));
@@ -128,7 +134,14 @@ protected:
     }
     void TearDown() override
     {
+        // The window keeps its preferences: the devices of this test leave with it.
+        for (DeviceProfile *profile : qAsConst(added)) {
+            GlobalPrefs->deviceList.removeAll(profile);
+            if (CurrentDevice == profile)
+                window->laserPanel()->device().releaseDevice();
+        }
         LayerWindowTest::TearDown();
+        qDeleteAll(added);
         FtdiDriver::setInstance(nullptr);
         UsbAccess::setInstance(nullptr);
         close(slave);
@@ -143,13 +156,17 @@ protected:
         profile->Info = QStringLiteral("127.0.0.1");
         profile->HomeOnStartup = false;
         GlobalPrefs->deviceList.append(profile);
+        added.append(profile);
         return profile;
     }
-    // Chooses the device in the device box as the user does.
+    // Chooses this test's device in the device box as the user does.
     void choose(const QString &display)
     {
         auto *devices = child<QDeviceComboBox>("cbDeviceList");
-        const int index = devices->findText(display);
+        int index = -1;
+        for (DeviceProfile *profile : qAsConst(added))
+            if (profile->DisplayName == display)
+                index = devices->findData(GlobalPrefs->deviceList.indexOf(profile));
         ASSERT_GE(index, 0) << display.toStdString();
         devices->setCurrentIndex(index);
         ASSERT_EQ(CurrentDevice ? CurrentDevice->DisplayName : QString(), display);
@@ -176,6 +193,9 @@ protected:
     int master = -1;
     int slave = -1;
     char ptyName[256] = {};
+    QTemporaryDir dir;
+    QString ptyLink;
+    QVector<DeviceProfile *> added;
 };
 
 } // namespace
@@ -184,7 +204,7 @@ TEST_F(PortBoxWindowTest, FtdiDevicesListTheirSerialNumbersInPlaceOfTheSerialPor
 {
     ftdi.serials = {"A9XK3LQ", "FT77Z01"};
     choose(QStringLiteral("Serial laser"));
-    ASSERT_TRUE(texts().contains(QString::fromLocal8Bit(ptyName))) << texts().join(' ').toStdString();
+    ASSERT_TRUE(texts().contains(ptyLink)) << texts().join(' ').toStdString();
 
     choose(QStringLiteral("FTDI laser"));
     EXPECT_EQ(texts(), (QStringList{"(Choose)", "A9XK3LQ", "FT77Z01"}));
