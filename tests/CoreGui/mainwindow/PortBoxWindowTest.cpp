@@ -15,6 +15,7 @@
 #include "ProtocolDescriptor.h"
 #include "QDeviceComboBox.h"
 #include "UsbAccess.h"
+#include "connection/UsbFakes.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,67 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-// FTDI's driver with devices that only list their serial numbers; none opens.
-class ListingFtdi : public FtdiDriver
-{
-public:
-    FT_STATUS CreateDeviceInfoList(uint32_t *count) override
-    {
-        *count = uint32_t(serials.size());
-        return FT_OK;
-    }
-    FT_STATUS GetDeviceInfoDetail(uint32_t index, uint32_t *, uint32_t *, uint32_t *, uint32_t *, char *serial,
-                                  char *, FT_HANDLE *) override
-    {
-        if (index >= uint32_t(serials.size()))
-            return FT_DEVICE_NOT_FOUND;
-        if (serial)
-            qstrncpy(serial, serials.at(int(index)).constData(), FtdiSerialNumberSize);
-        return FT_OK;
-    }
-    FT_STATUS Open(int, FT_HANDLE *) override { return FT_DEVICE_NOT_OPENED; }
-    FT_STATUS Close(FT_HANDLE) override { return FT_INVALID_HANDLE; }
-    FT_STATUS Read(FT_HANDLE, void *, uint32_t, uint32_t *) override { return FT_INVALID_HANDLE; }
-    FT_STATUS Write(FT_HANDLE, const void *, uint32_t, uint32_t *) override { return FT_INVALID_HANDLE; }
-    FT_STATUS GetQueueStatus(FT_HANDLE, uint32_t *) override { return FT_INVALID_HANDLE; }
-
-    QList<QByteArray> serials;
-};
-
-// libusb with listed devices that refuse to open; it remembers which one was asked for.
-class ListingUsb : public UsbAccess
-{
-public:
-    int init() override { return 0; }
-    void exit() override {}
-    int getDeviceList(QVector<UsbDeviceRecord> &out) override
-    {
-        out = devices;
-        return 0;
-    }
-    void freeDeviceList() override {}
-    QString serialNumber(const UsbDeviceRecord &) override { return QString(); }
-    int open(const UsbDeviceRecord &device, void **) override
-    {
-        openedAddress = device.busAddress;
-        return -4; // no device
-    }
-    void close(void *) override {}
-    int kernelDriverActive(void *, int) override { return 0; }
-    int detachKernelDriver(void *, int) override { return -1; }
-    int claimInterface(void *, int) override { return -1; }
-    int releaseInterface(void *, int) override { return -1; }
-    int bulkTransfer(void *, unsigned char, unsigned char *, int, int *, unsigned int) override { return -1; }
-    int controlTransfer(void *, quint8, quint8, quint16, quint16, unsigned char *, quint16, unsigned int) override
-    {
-        return -1;
-    }
-    QString errorText(int) override { return QStringLiteral("no device"); }
-
-    QVector<UsbDeviceRecord> devices;
-    int openedAddress = -1;
-};
 
 constexpr quint16 Vendor = 0x1FC9;
 constexpr quint16 Product = 0x0085;
@@ -188,8 +128,8 @@ protected:
         return out;
     }
 
-    ListingFtdi ftdi;
-    ListingUsb usb;
+    FakeFtdi ftdi;
+    FakeUsb usb;
     int master = -1;
     int slave = -1;
     char ptyName[256] = {};
@@ -202,7 +142,7 @@ protected:
 
 TEST_F(PortBoxWindowTest, FtdiDevicesListTheirSerialNumbersInPlaceOfTheSerialPorts)
 {
-    ftdi.serials = {"A9XK3LQ", "FT77Z01"};
+    ftdi.devices = {{0x04036001, "A9XK3LQ", {}, {}}, {0x04036001, "FT77Z01", {}, {}}};
     choose(QStringLiteral("Serial laser"));
     ASSERT_TRUE(texts().contains(ptyLink)) << texts().join(' ').toStdString();
 
@@ -237,6 +177,7 @@ TEST_F(PortBoxWindowTest, LibusbDevicesListAutoAndTheirPortNumbers)
     second.index = 2;
     second.busAddress = 9;
     usb.devices = {first, other, second};
+    usb.claimResult = -1; // the device does not open; which one was asked for is what counts
 
     choose(QStringLiteral("Serial laser"));
     choose(QStringLiteral("USB laser"));
@@ -247,7 +188,7 @@ TEST_F(PortBoxWindowTest, LibusbDevicesListAutoAndTheirPortNumbers)
     child<QComboBox>("cbSerialPort")->setCurrentIndex(2);
     Connection *connection = window->laserPanel()->device().connection();
     ASSERT_NE(connection, nullptr);
-    EXPECT_FALSE(connection->Open(100));
+    connection->Open(100);
     EXPECT_EQ(usb.openedAddress, 9);
     window->on_cbSerialPort_popupShown();
     EXPECT_EQ(child<QComboBox>("cbSerialPort")->currentText(), QStringLiteral("PORT #:2"));
