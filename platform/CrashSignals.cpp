@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +41,28 @@ bool writeText(int fd, const char *text)
     return writeAll(fd, text, std::strlen(text));
 }
 
+// One line per frame, up to the program's "main": the function's name as the program holds it
+// (demangling would allocate), or a placeholder. dladdr reads the loaded objects' tables only.
+bool writeFrames(int fd)
+{
+    void *frames[MaxFrames];
+    const int count = backtrace(frames, MaxFrames);
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        if (!frames[i]) {
+            ok = writeText(fd, "(No Symbols: PC == 0)") && ok;
+            continue;
+        }
+        Dl_info info{};
+        const char *name = dladdr(frames[i], &info) && info.dli_sname ? info.dli_sname : nullptr;
+        ok = writeText(fd, name ? name : "<couldn't map PC to fn name>") && ok;
+        ok = writeText(fd, "\n") && ok;
+        if (name && std::strcmp(name, "main") == 0)
+            break;
+    }
+    return ok;
+}
+
 void handler(int sig)
 {
     // A second fault while writing the log ends the program at once.
@@ -53,9 +76,7 @@ void handler(int sig)
         ok = writeText(fd, "Signal: ") && ok;
         ok = writeText(fd, CrashSignals::signalName(sig)) && ok;
         ok = writeText(fd, "\n") && ok;
-        void *frames[MaxFrames];
-        const int count = backtrace(frames, MaxFrames);
-        backtrace_symbols_fd(frames, count, fd);
+        ok = writeFrames(fd) && ok;
         const QByteArray *t = tails[tailIndex.load()];
         ok = writeAll(fd, t->constData(), size_t(t->size())) && ok;
         written = ::close(fd) == 0 && ok;

@@ -1,11 +1,8 @@
 #!/bin/sh
 # Installs every Debian 12 package that building, running and testing Zentrel needs.
 # Idempotent; Debian's archive is the only source.
+# Needs root only when a package is missing.
 set -eu
-if [ "$(id -u)" != 0 ]; then
-    echo "install-deps.sh: run as root" >&2
-    exit 1
-fi
 export DEBIAN_FRONTEND=noninteractive
 PKGS="
  build-essential cmake ninja-build ccache pkg-config git
@@ -31,6 +28,10 @@ for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
+    if [ "$(id -u)" != 0 ]; then
+        echo "install-deps.sh: these packages are missing; run as root to install them:$missing" >&2
+        exit 1
+    fi
     apt-get update -q
     # shellcheck disable=SC2086
     apt-get install -y -q --no-install-recommends $missing

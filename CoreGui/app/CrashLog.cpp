@@ -20,12 +20,37 @@
 #include <QStandardPaths>
 
 #include <exception>
-#include <sstream>
 #include <unistd.h>
+
+QByteArray CrashTraceLine(const void *address, const std::string &name, std::size_t line)
+{
+    if (!address)
+        return "(No Symbols: PC == 0)";
+    QByteArray out = name.empty() ? QByteArray("<couldn't map PC to fn name>") : QByteArray::fromStdString(name);
+    if (line > 0)
+        out += "  (" + QByteArray::number(qulonglong(line)) + ")";
+    return out + '\n';
+}
 
 namespace {
 
 constexpr int MaxFrames = 16;
+
+// The frames up to the program's "main", at most MaxFrames of them.
+QByteArray CrashTraceLines(const boost::stacktrace::stacktrace &frames)
+{
+    QByteArray out;
+    int k = 0;
+    for (const boost::stacktrace::frame &f : frames) {
+        if (k++ >= MaxFrames)
+            break;
+        const std::string name = f.address() ? f.name() : std::string();
+        out += CrashTraceLine(f.address(), name, f.address() ? f.source_line() : 0);
+        if (name == "main")
+            break;
+    }
+    return out;
+}
 
 void appendNames(QByteArray &out, const MinList &list)
 {
@@ -54,15 +79,7 @@ void onHistoryChanged()
         trace += "no exception";
     }
     trace += '\n';
-    const boost::stacktrace::stacktrace frames;
-    int k = 0;
-    for (const boost::stacktrace::frame &f : frames) {
-        if (k++ >= MaxFrames)
-            break;
-        std::ostringstream line;
-        line << f;
-        trace += QByteArray::fromStdString(line.str()) + '\n';
-    }
+    trace += CrashTraceLines(boost::stacktrace::stacktrace());
     const bool written = WriteCrashLog(trace);
     CrashSignals::writeMarker(written);
     CrashSignals::writeDebugLine("Crash: terminate");

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <string>
+
 class UndoManager;
 
 // The crash log: "Zentrel_Crash_Log.txt" on the desktop (else in the documents folder) with the
@@ -18,6 +21,9 @@ QString CrashLogPath();
 // Where a crash leaves word for the next start.
 QString CrashMarkerPath();
 QByteArray CrashLogHeader();
+// One frame of the trace: the function's name (a placeholder without one), its line when known,
+// then a line end; "(No Symbols: PC == 0)" alone for a null address.
+QByteArray CrashTraceLine(const void *address, const std::string &name, std::size_t line);
 // "Undo Stack:", "Redo Stack:" and, when there is support data, "Support Data:".
 QByteArray CrashLogTail(const UndoManager &history, const QString &supportData);
 // Prepares the tail again from the program's history and support data; called on every change.

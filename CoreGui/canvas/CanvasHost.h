@@ -7,6 +7,17 @@ class BarCodeShape;
 class QString;
 class QTextOptions;
 
+// The print-and-cut registration targets the canvas marks: each target's world point, its size
+// (the larger side of its bounds, mm) and whether it is set, and which output alignment is on.
+struct CanvasTargets
+{
+    Point2 point[2];
+    float size[2] = {0.0f, 0.0f};
+    bool set[2] = {false, false};
+    bool scaledAlignment = false;
+    bool unscaledAlignment = false;
+};
+
 // What the canvas asks of the window that holds it: tool switching, deletion, the selection
 // actions, the position label, the busy state and the Move panel's jogs. The main window
 // implements it; tests use a recording fake.
@@ -78,4 +89,5 @@ public:
     virtual void setFilletRadiusVisible(bool visible) { (void)visible; }
     // Recounts which layers the document's shapes use.
     virtual void resetLayerUseFlags() {}
+    virtual CanvasTargets printCutTargets() const { return {}; }
 };

@@ -20,6 +20,8 @@
 #include "UndoChangeSelection.h"
 #include "UndoManager.h"
 #include "UndoMoveShapes.h"
+#include "VariableTextFormat.h"
+#include "VariableTextSettings.h"
 #include "WorkArea.h"
 
 #include <QDebug>
@@ -949,6 +951,7 @@ void EditWindow::paintEvent(QPaintEvent *event)
     if (m_backgroundCapture && captureOpacity != 1.0f)
         paintCapture(painter);
     paintRulers(painter);
+    paintTargets(painter);
 
     if (CurrentDocument) {
         ShapePainter shapes(&painter);
@@ -974,10 +977,57 @@ void EditWindow::paintEvent(QPaintEvent *event)
     paintMarkers(painter);
     if (m_tool)
         m_tool->paint(&painter);
+    if (debugDrawing)
+        paintDebugCounters(painter);
     painter.end();
 
     QPainter widgetPainter(this);
     widgetPainter.drawImage(exposed, m_offscreen, exposed);
+}
+
+void EditWindow::paintTargets(QPainter &painter)
+{
+    if (!m_host)
+        return;
+    const CanvasTargets t = m_host->printCutTargets();
+    if (!t.set[0] && !t.set[1])
+        return;
+    painter.save();
+    painter.resetTransform();
+    painter.setBrush(Qt::NoBrush);
+    auto circle = [&](int i, const QColor &colour) {
+        painter.setPen(QPen(colour, 5));
+        const QPointF centre = m_worldToScreen.map(t.point[i].toQPointF());
+        // The size is a world length: its screen length is that of the mapped vector.
+        const QLineF side = m_worldToScreen.map(QLineF(0, 0, double(t.size[i]) * 0.5, 0));
+        const double radius = side.length();
+        painter.drawEllipse(centre, radius, radius);
+    };
+    if (t.set[0])
+        circle(0, Qt::red);
+    if (t.set[1])
+        circle(1, Qt::blue);
+    if (t.set[0] && t.set[1]) {
+        if (t.scaledAlignment) {
+            circle(0, Qt::green);
+            circle(1, Qt::green);
+        }
+        if (t.unscaledAlignment) {
+            circle(0, Qt::cyan);
+            circle(1, Qt::cyan);
+        }
+    }
+    painter.restore();
+}
+
+void EditWindow::paintDebugCounters(QPainter &painter)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(20, 20), QString::asprintf("Points: %d", m_pointsDrawn));
+    painter.drawText(QPointF(20, 40), QString::asprintf("Shapes: %d", m_shapesDrawn));
+    painter.restore();
 }
 
 int EditWindow::print(bool colour)
@@ -1005,6 +1055,12 @@ int EditWindow::print(bool colour)
         logLine(QStringLiteral("Page DPmm: %1 DPI: %2")
                     .arg(pixels.width() / mm.width())
                     .arg(pixels.width() / mm.width() * 25.4));
+    // The page shows what a job would burn: this row of the data file, the evaluated dates and
+    // serial numbers; the design texts come back afterwards.
+    const bool wasEvaluated = ShowEvaluatedVariableText;
+    GlobalVariableText.loadFile(false);
+    ShowEvaluatedVariableText = true;
+    CurrentDocument->updateVariableContent();
     const float savedZoom = m_zoom;
     const float savedX = m_centreX;
     const float savedY = m_centreY;
@@ -1015,6 +1071,9 @@ int EditWindow::print(bool colour)
         painter.end();
     }
     m_printing = false;
+    ShowEvaluatedVariableText = wasEvaluated;
+    if (CurrentDocument)
+        CurrentDocument->updateVariableContent();
     m_zoom = savedZoom;
     m_centreX = savedX;
     m_centreY = savedY;

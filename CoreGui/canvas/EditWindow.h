@@ -136,6 +136,8 @@ private:
     void paintRulers(QPainter &painter);
     void paintMarkers(QPainter &painter);
     void paintCapture(QPainter &painter);
+    void paintTargets(QPainter &painter);
+    void paintDebugCounters(QPainter &painter);
     void startPan(QPoint pos, bool leftButton);
     void panStep(QPoint pos);
     void moveCentreByPixels(Point2 d);

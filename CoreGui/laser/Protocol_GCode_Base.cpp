@@ -414,6 +414,7 @@ bool Protocol_GCode_Base::QueueCommand(const QByteArray &lines)
     const int savedMode = transferMode;
     transferMode = 1;
     SetPendingData(lines);
+    streamEstimate = 0.0f;
     jobStream = false;
     isStream = true;
     transferDone = false;
@@ -808,6 +809,8 @@ int Protocol_GCode_Base::SendJob(const QByteArray &job, int, bool asCommands)
     if (!WaitForPrevious(false))
         return TransferFailed;
     SetPendingData(job);
+    streamEstimate = estimatedJobTime;
+    estimatedJobTime = 0.0f;
     jobStream = !asCommands;
     isStream = true;
     transferDone = false;

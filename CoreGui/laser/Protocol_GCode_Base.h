@@ -209,6 +209,9 @@ public:
     bool dropLeadingZeros = false;
     bool modalMotion = false;
     float estimatedJobTime = 0.0f; // s
+    // The estimate of the stream handed to the thread; each estimate belongs to one job, so a
+    // later command block or machine file is not timed against it.
+    std::atomic<float> streamEstimate{0.0f};
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;
     // The feed of a rotary 'A' cut that keeps the surface at the layer speed: u the X distance

@@ -924,7 +924,7 @@ void Protocol_GCode_Thread::BeginStream()
     protocol->sendRequested = false;
     protocol->transferDone = false;
     progress = 0.0f;
-    estimatedSeconds = protocol->estimatedJobTime;
+    estimatedSeconds = protocol->streamEstimate.load();
 }
 
 // The state of a buffered stream, shared by the stream thread and the port's input listener
@@ -1201,7 +1201,9 @@ void Protocol_GCode_Thread::StreamSynchronous()
             if (!pauseRequested && !paused) {
                 echoToConsole = protocol->echoToConsole;
                 elapsedSeconds = float(timer.elapsed()) / 1000.0f + beforePause;
-                remainingSeconds = estimatedSeconds - elapsedSeconds;
+                // Without an estimate there is no remaining time to show.
+                if (estimatedSeconds != 0.0f)
+                    remainingSeconds = estimatedSeconds - elapsedSeconds;
                 while (pos < length && isSpace(job.at(pos)))
                     ++pos;
                 const int end = lineEnd(job, pos);

@@ -435,7 +435,7 @@ void MachineSettings::expanded(QtBrowserItem *item)
                 tr("Safety warning"),
                 tr("Editing vendor settings is potentially dangerous to you and your machine.\n"
                    "Settings stored here can affect both operation and safety of the laser.\n"
-                   "Changes may result in damage to the machine, and/or its safety rating.By "
+                   "Changes may result in damage to the machine, and/or its safety rating. By "
                    "choosing to continue, you acknowledge that you understand this.\n\n"
                    "Do you wish to continue?"),
                 true, false, this))

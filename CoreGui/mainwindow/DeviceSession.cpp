@@ -168,8 +168,14 @@ void DeviceSession::configureConnection(const QString &portName)
         break;
     case KindLibUsb:
         if (!portName.isEmpty()) {
-            if (auto *usb = qobject_cast<Connection_LibUSB *>(c))
-                usb->SetPortName(portName);
+            if (auto *usb = qobject_cast<Connection_LibUSB *>(c)) {
+                // A listed entry or a serial number picks one of the device's ids; only an id
+                // list replaces them.
+                if (portName.contains(QLatin1Char(':')))
+                    usb->SetPortName(portName);
+                else
+                    usb->SetDeviceSelector(portName);
+            }
         }
         break;
     default:

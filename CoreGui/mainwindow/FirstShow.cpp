@@ -23,6 +23,11 @@ void FirstShow::run()
     openCommandLineFile();
     const int devices = m_ctx.deviceCount ? m_ctx.deviceCount() : 0;
     scheduleUpdateCheck(devices);
+    if (m_showNotes) {
+        m_showNotes = false;
+        if (m_ctx.showReleaseNotes)
+            m_ctx.showReleaseNotes();
+    }
     if (devices == 0 && m_ctx.promptForDevice)
         QTimer::singleShot(0, m_scheduled.get(), m_ctx.promptForDevice);
     // The restore offer also comes without a device: a new user's auto-saved work is not lost.
@@ -34,7 +39,7 @@ void FirstShow::run()
 
 void FirstShow::scheduleUpdateCheck(int devices)
 {
-    if (devices == 0 || !m_ctx.autoCheckForUpdates || !m_ctx.autoCheckForUpdates() || !m_ctx.lastUpdateCheck
+    if (m_showNotes || devices == 0 || !m_ctx.autoCheckForUpdates || !m_ctx.autoCheckForUpdates() || !m_ctx.lastUpdateCheck
         || !m_ctx.dayOfYear || !m_ctx.startUpdateCheck)
         return;
     const int today = m_ctx.dayOfYear();

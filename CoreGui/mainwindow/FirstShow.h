@@ -32,6 +32,9 @@ public:
         int *lastUpdateCheck = nullptr;
         std::function<int()> dayOfYear;
         std::function<void()> startUpdateCheck;
+        // Help and Notes, opened in place of the update check while this version's release
+        // notes are due.
+        std::function<void()> showReleaseNotes;
         // The restored copy becomes the auto-save copy, so the next save or close takes it away.
         std::function<void(const QString &copyPath)> adoptRestoredCopy;
         // A restored project's name that no file has yet was never chosen: Save asks first.
@@ -57,10 +60,14 @@ public:
     // asks it after the device's library opened, which would otherwise replace it.
     void offerLibraryRestore();
     bool firstInstance() const { return m_ctx.firstInstance; }
+    // This version's release notes open once at the first show.
+    void setShowNotes(bool on) { m_showNotes = on; }
+    bool showNotes() const { return m_showNotes; }
 
 private:
     Context m_ctx;
     bool m_ran = false;
+    bool m_showNotes = false;
     // The scheduled device prompt dies with the first show.
     std::unique_ptr<QObject> m_scheduled = std::make_unique<QObject>();
 };

@@ -104,6 +104,27 @@ void FrameCommands::refire(Protocol *p, bool keepFire)
         p->SendRawCommand(fire, false);
 }
 
+bool FrameCommands::continuousFraming(Protocol *p) const
+{
+    DeviceProfile *device = m_ctx.device ? m_ctx.device() : nullptr;
+    bool continuous = false;
+    return device && device->GetBool("ContinuousFrame", continuous) && continuous && p->SupportsContinuousFrame();
+}
+
+void FrameCommands::frameContinuously(Protocol *p, const QVector<Point2> &points, const JobParameters &params,
+                                      float speed, float powerPct, bool fire)
+{
+    // Traced again whenever the head comes to rest, until the user closes the dialog.
+    FrameContinuous dialog(m_ctx.parent);
+    dialog.protocol = p;
+    dialog.framePoints = points;
+    dialog.frameSettings = &params;
+    dialog.speed = speed;
+    dialog.power = powerPct;
+    dialog.laserOn = fire;
+    dialog.exec();
+}
+
 bool FrameCommands::frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct,
                                 bool keepFire)
 {
@@ -117,19 +138,10 @@ bool FrameCommands::frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, 
     JobParameters params;
     m_ctx.road->jobParameters(params, panel, origin, 0.0f, jobBounds);
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
-    DeviceProfile *device = m_ctx.device ? m_ctx.device() : nullptr;
-    bool continuous = false;
-    if (device && device->GetBool("ContinuousFrame", continuous) && continuous && p->SupportsContinuousFrame()) {
-        // Traced again whenever the head comes to rest, until the user closes the dialog.
-        FrameContinuous dialog(m_ctx.parent);
-        dialog.protocol = p;
+    if (continuousFraming(p)) {
         const auto corners = frameRect.corners();
-        dialog.framePoints = QVector<Point2>(corners.begin(), corners.end());
-        dialog.frameSettings = &params;
-        dialog.speed = frameSpeed(speed);
-        dialog.power = framePower(powerPct, panel.modifiers);
-        dialog.laserOn = fire;
-        dialog.exec();
+        frameContinuously(p, QVector<Point2>(corners.begin(), corners.end()), params, frameSpeed(speed),
+                          framePower(powerPct, panel.modifiers), fire);
         refire(p, keepFire);
         return true;
     }
@@ -147,6 +159,11 @@ bool FrameCommands::frameOutline(const QVector<Point2> &outline, const JobParame
         return false;
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
+    if (continuousFraming(p)) {
+        frameContinuously(p, outline, params, frameSpeed(speed), framePower(powerPct, panel.modifiers), fire);
+        refire(p, keepFire);
+        return true;
+    }
     const bool sent = p->ShowTightFrame(outline, params, frameSpeed(speed), framePower(powerPct, panel.modifiers),
                                         fire, false);
     refire(p, keepFire);

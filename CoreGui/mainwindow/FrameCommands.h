@@ -92,6 +92,10 @@ private:
     bool deviceReachable(Protocol *p) const;
     void warnNothingToFrame(const JobRoad::Panel &panel, bool anyOutside);
     void refire(Protocol *p, bool keepFire);
+    // The device asks for the frame to be traced over and over, and can do it.
+    bool continuousFraming(Protocol *p) const;
+    void frameContinuously(Protocol *p, const QVector<Point2> &points, const JobParameters &params, float speed,
+                           float powerPct, bool fire);
 
     Context m_ctx;
 };

@@ -6,6 +6,8 @@
 #include "PreviewDialog.h"
 
 #include "ConnectionKinds.h"
+#include "Connection_CDM.h"
+#include "Connection_LibUSB.h"
 #include "Connection_Serial.h"
 #include "ControlState.h"
 #include "Core_MachineControl.h"
@@ -302,29 +304,54 @@ void LaserPanel::refreshSerialPorts()
     auto *ports = child<QComboBox>("cbSerialPort");
     if (!profile || !ports)
         return;
+    const int kind = profile->connectionKind;
+    if (kind != 0 && kind != 1 && kind != 5) {
+        ports->setVisible(false);
+        return;
+    }
     // Without an active device a protocol of the profile's type tells which ports fit.
     std::unique_ptr<Protocol> temporary;
     Protocol *p = m_device->protocol();
-    if (!p && profile->connectionKind == 0) {
+    if (!p) {
         temporary.reset(ProtocolDescriptor::CreateProtocol(profile->Name));
         p = temporary.get();
     }
-    if (profile->connectionKind != 0 || !p) {
-        ports->setVisible(profile->connectionKind == 1 || profile->connectionKind == 5);
+    if (!p && kind == 0) {
+        ports->setVisible(false);
         return;
     }
     QString previous = ports->currentText();
     if (previous.isEmpty() || previous.startsWith(QLatin1Char('(')))
         profile->GetString("CommPort", previous);
     QVector<int> ids;
-    p->GetUSBIds(ids);
+    if (p)
+        p->GetUSBIds(ids);
     QVector<quint32> usbIds;
     for (int id : qAsConst(ids))
         usbIds << quint32(id);
-    const SerialPortList::Result r = SerialPortList::build(Connection_Serial::AvailablePorts(), usbIds,
-                                                           p->FindsPortItself(), previous,
-                                                           showExcludedPorts ? QStringList()
-                                                                             : Connection_Serial::ExcludedPorts());
+    SerialPortList::Result r;
+    if (kind == 0) {
+        if (DebugLogging())
+            qDebug() << "Enumerating ports:";
+        r = SerialPortList::build(Connection_Serial::AvailablePorts(), usbIds, p->FindsPortItself(), previous,
+                                  showExcludedPorts ? QStringList() : Connection_Serial::ExcludedPorts());
+    } else if (kind == 1) {
+        if (DebugLogging())
+            qDebug() << "Enumerating ports:";
+        Connection_CDM lister;
+        r = SerialPortList::buildFtdi(lister.ListDevices(), p && p->FindsPortItself(), previous);
+    } else {
+        if (DebugLogging())
+            qDebug() << "Enumerating LibUSB devices:";
+        QStringList devices;
+        if (p) {
+            // A transport of its own, restricted to the device's ids, lists what is attached.
+            Connection_LibUSB lister;
+            lister.AllowedIds = usbIds;
+            lister.ListDevices(devices);
+        }
+        r = SerialPortList::buildLibUsb(devices, previous);
+    }
     listUpdating = true;
     ports->clear();
     for (const SerialPortList::Entry &e : r.entries)
@@ -950,8 +977,10 @@ void LaserPanel::endOutput()
 
 JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
 {
-    // A top-level window of its own, so it can be moved off the main window.
-    PreviewDialog dialog(nullptr);
+    // Over the main window, whose modal child it is, as a window of its own that can be moved
+    // off it and resized.
+    PreviewDialog dialog(m_ctx.window);
+    dialog.setWindowFlags(Qt::Window);
     dialog.setCutPlan(&plan, origin);
     JobRoad::PreviewAnswer answer;
     if (dialog.exec() == QDialog::Accepted && dialog.fromHereRequested) {

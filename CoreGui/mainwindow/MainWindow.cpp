@@ -216,6 +216,7 @@ MainWindow::MainWindow(QWidget *parent)
     setTool(currentToolId);
     MoveLegacyBackups();
     applyPreferences(false);
+    noteReleaseNotesDue();
     // The camera system the preferences chose; a change takes effect at the next start.
     CameraCap::instance().setUseCaptureLibrary(!m_prefs->useDefaultCameraCapture);
     CameraCap::instance().shutdown();
@@ -611,6 +612,7 @@ void MainWindow::buildFirstShow()
     first.lastUpdateCheck = &m_prefs->lastUpdateCheck;
     first.dayOfYear = [] { return QDate::currentDate().dayOfYear(); };
     first.startUpdateCheck = [this] { start_auto_update_check(); };
+    first.showReleaseNotes = [this] { on_actionHelp_and_Notes_triggered(); };
     first.openProject = [this](const QString &path, bool remember, bool notes, bool silent) {
         return m_projects->openProject(path, remember, notes, silent);
     };
@@ -627,6 +629,15 @@ void MainWindow::buildFirstShow()
             firstStartDevicePrompt(window);
     };
     m_firstShow = std::make_unique<FirstShow>(std::move(first));
+}
+
+void MainWindow::noteReleaseNotesDue()
+{
+    // Due after an update: the preferences remember an earlier version whose notes were shown. A
+    // first run records this version without showing them.
+    const QString version = QString::fromLatin1(AppVersion);
+    m_firstShow->setShowNotes(!m_prefs->notesShownVersion.isEmpty() && m_prefs->notesShownVersion != version);
+    m_prefs->notesShownVersion = version;
 }
 
 void MainWindow::buildLanguageServices()
@@ -666,6 +677,17 @@ void MainWindow::buildCanvasHost()
             control->moveLaserTo(target);
     };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
+    m_canvasHost->onPrintCutTargets = [this] {
+        CanvasTargets marks;
+        for (int i = 0; i < 2; ++i) {
+            marks.point[i] = m_printCutTargets[i].design;
+            marks.size[i] = m_printCutTargets[i].size;
+            marks.set[i] = m_printCutTargets[i].valid;
+        }
+        marks.scaledAlignment = ui->actionAlign_Output_to_Targets->isChecked();
+        marks.unscaledAlignment = ui->actionAlign_Output_to_Targets_no_scaling->isChecked();
+        return marks;
+    };
     // The keypad over the canvas jogs as the Move dock's buttons do.
     m_canvasHost->onJogStep = [this](float dx, float dy, bool fromKeyboard) {
         if (Core_MachineControl *control = machineControl())

@@ -729,6 +729,7 @@ private:
     void buildServices();
     void buildModelessDialogs();
     void buildFirstShow();
+    void noteReleaseNotesDue();
     void buildLanguageServices();
     void buildCanvasHost();
     void buildOutputModes();

@@ -65,6 +65,8 @@ void PrintCutCommands::setFirstTarget()
     if (!m_context.targets[0].valid)
         ShowCriticalMessage(tr("Communication failed"), tr("Unable to query the current position of the laser"));
     call(m_context.updateTransform);
+    // The canvas marks the target.
+    call(m_context.repaint);
 }
 
 void PrintCutCommands::setSecondTarget()
@@ -91,6 +93,7 @@ void PrintCutCommands::setSecondTarget()
     if (!second.valid && first.valid)
         check(m_context.alignAction, true);
     call(m_context.updateTransform);
+    call(m_context.repaint);
 }
 
 void PrintCutCommands::reset()

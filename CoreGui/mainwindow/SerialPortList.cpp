@@ -12,6 +12,37 @@ QString SerialPortList::firstEntry(bool autoSelects)
                        : QCoreApplication::translate("MainWindow", "(Choose)", "user needs to choose an option");
 }
 
+SerialPortList::Result SerialPortList::buildFtdi(const QStringList &serials, bool autoSelects,
+                                                const QString &previous)
+{
+    Result r;
+    r.entries.append({firstEntry(autoSelects), autoSelects ? QStringLiteral("(Auto)") : QStringLiteral("(Choose)")});
+    for (const QString &serial : serials) {
+        if (serial.isEmpty())
+            continue;
+        if (serial == previous)
+            r.current = r.entries.size();
+        r.entries.append({serial, serial});
+    }
+    return r;
+}
+
+SerialPortList::Result SerialPortList::buildLibUsb(const QStringList &devices, const QString &previous)
+{
+    Result r;
+    r.entries.append({firstEntry(true), QStringLiteral("(Auto)")});
+    for (const QString &device : devices) {
+        QString text = device;
+        const int bar = device.indexOf(QLatin1Char('|'));
+        if (device.startsWith(QLatin1Char('<')) && bar > 0)
+            text = QCoreApplication::translate("MainWindow", "PORT #:%1").arg(device.mid(1, bar - 1));
+        if (!previous.isEmpty() && (text == previous || device == previous))
+            r.current = r.entries.size();
+        r.entries.append({text, device});
+    }
+    return r;
+}
+
 QStringList SerialPortList::byIdNames(const QString &portName, const QString &byIdFolder)
 {
     QStringList names;

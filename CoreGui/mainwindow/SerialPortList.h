@@ -34,6 +34,11 @@ public:
     // The links in byIdFolder that lead to the port, sorted by name: names that stay the same
     // when the port's number changes.
     static QStringList byIdNames(const QString &portName, const QString &byIdFolder);
+    // An FTDI device: the first entry, then one entry per serial number the driver lists.
+    static Result buildFtdi(const QStringList &serials, bool autoSelects, const QString &previous);
+    // A libusb device: "(Auto)", then one entry per device listed; an entry "<n|address>" reads
+    // "PORT #:n", and its data stays the entry. previous matches the text or the data.
+    static Result buildLibUsb(const QStringList &devices, const QString &previous);
     // "(Auto)" or "(Choose)": what entry 0 reads.
     static QString firstEntry(bool autoSelects);
 };

@@ -32,6 +32,7 @@ public:
     std::function<void(Point2)> onMoveLaserTo;
     std::function<void(bool)> onCanvasTextEntry;
     std::function<bool(BarCodeShape *)> onCreateBarCode;
+    std::function<CanvasTargets()> onPrintCutTargets;
     QLabel *positionLabel = nullptr;
     QTextOptions *textOptionsBar = nullptr;
     QWidget *window = nullptr;
@@ -71,4 +72,5 @@ public:
     void setCanvasTextEntry(bool active) override;
     QTextOptions *textOptions() override { return textOptionsBar; }
     bool createBarCode(BarCodeShape *code) override { return onCreateBarCode && onCreateBarCode(code); }
+    CanvasTargets printCutTargets() const override { return onPrintCutTargets ? onPrintCutTargets() : CanvasTargets(); }
 };

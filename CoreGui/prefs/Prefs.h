@@ -183,6 +183,8 @@ public:
     bool deleteAfterTrace = false;
     bool playFailedTransferSound = true;
     int lastUpdateCheck = 0;
+    // The program version whose release notes opened at a start; empty before any.
+    QString notesShownVersion;
     int autoSaveSeconds = 120; // 0 or less: no auto-save
     bool autoCheckForUpdates = true;
     bool saveJobLog = false;

@@ -206,6 +206,7 @@ const std::vector<PrefsField<QString>> &PrefsFields::strings()
         {"NestToolUrl", &Prefs::nestToolUrl},
         {"HelpBaseUrl", &Prefs::helpBaseUrl},
         {"UpdateServerUrl", &Prefs::updateServerUrl},
+        {"NotesShownVersion", &Prefs::notesShownVersion},
         {"VideoTutorialsUrl", &Prefs::videoTutorialsUrl},
         {"PdfDocumentationUrl", &Prefs::pdfDocumentationUrl},
         {"SupportForumUrl", &Prefs::supportForumUrl},

@@ -64,7 +64,13 @@ TEST_P(CrashLogTest, LogHoldsStackHistoryAndTheDebugLogItsLastLine)
     // At least one frame between the heading and the history.
     const QByteArray frames = log.mid(0, undoAt);
     EXPECT_GE(frames.count('\n'), 4) << frames.constData();
-    EXPECT_TRUE(frames.contains("zt_crash_child")) << frames.constData();
+    // Named frames up to the program's "main", where the trace ends.
+    EXPECT_TRUE(frames.contains("RunMainGuarded")) << frames.constData();
+    const QList<QByteArray> lines = frames.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.last().isEmpty()) << "each frame ends its line";
+    const QByteArray last = lines.at(lines.size() - 2);
+    EXPECT_TRUE(last == "main" || last.startsWith("main  (")) << frames.constData();
 
     const QByteArray debug = run.read(QStringLiteral("Documents/ZentrelLog.txt"));
     EXPECT_TRUE(debug.contains("last line before the fault")) << debug.constData();
@@ -106,6 +112,25 @@ TEST(CrashLogMessage, ALogThatCannotBeWrittenIsNotClaimed)
             << r.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("has been written"))) << r.what;
     }
+}
+
+TEST(CrashTraceLine, NamesLinesAndPlaceholders)
+{
+    int somewhere = 0;
+    const struct {
+        const char *what;
+        const void *address;
+        const char *name;
+        std::size_t line;
+        QByteArray expected;
+    } rows[] = {
+        {"name and line", &somewhere, "childMain(int, char**)", 42, "childMain(int, char**)  (42)\n"},
+        {"name without line", &somewhere, "main", 0, "main\n"},
+        {"no name", &somewhere, "", 7, "<couldn't map PC to fn name>  (7)\n"},
+        {"no address", nullptr, "main", 3, "(No Symbols: PC == 0)"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(CrashTraceLine(r.address, r.name, r.line), r.expected) << r.what;
 }
 
 TEST(CrashLogTail, EmptyHistoryKeepsBothHeadingsAndNoSupportSection)

@@ -56,6 +56,20 @@ TEST_F(MeasureToolDialogTest, AClosedRectangleInBothUnits)
         EXPECT_EQ(text(r.label), QString::fromUtf8(r.inches)) << r.label;
 }
 
+// Every caption reads like the others, "Width:" and "Height:" too.
+TEST_F(MeasureToolDialogTest, EveryCaptionEndsInAColon)
+{
+    int captions = 0;
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (!label->objectName().startsWith(QLatin1String("label")))
+            continue;
+        ++captions;
+        EXPECT_TRUE(label->text().endsWith(QLatin1Char(':'))) << label->objectName().toStdString() << ": "
+                                                              << label->text().toStdString();
+    }
+    EXPECT_GT(captions, 0);
+}
+
 TEST_F(MeasureToolDialogTest, AnOpenPathHasNoArea)
 {
     std::unique_ptr<PathShape> open(makePolyline({{0, 0}, {10, 0}, {10, 20}}));

@@ -422,6 +422,39 @@ TEST_F(GrblStream, ProgressAndTimesDuringAJob)
     EXPECT_FLOAT_EQ(protocol.JobRemainingTime(), -1.0f);
 }
 
+// An estimate times the one job it was given for: a later stream without one (a machine file, one
+// sent line by line, a queued block such as a long homing) shows no remaining time rather than a
+// negative one that grows while the stream waits.
+TEST_F(GrblStream, AStreamWithoutItsOwnEstimateShowsNoRemainingTime)
+{
+    responder->lineMicros = 300;
+    protocol.SetEstimatedJobTime(0.01f);
+    ASSERT_EQ(protocol.SendJob(numberedJob(10), 0, false), 0);
+    ASSERT_TRUE(streamEnds());
+    const struct
+    {
+        const char *name;
+        int transferMode;
+        bool queued;
+    } rows[] = {{"buffered", 0, false}, {"line by line", 1, false}, {"a queued block", 0, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        profile.SetInt("TransferMode", row.transferMode);
+        protocol.LoadDeviceSettings();
+        if (row.queued) {
+            protocol.SetEstimatedJobTime(0.01f); // set for a job that never came
+            ASSERT_TRUE(protocol.QueueCommand(numberedJob(3000)));
+        } else {
+            ASSERT_EQ(protocol.SendJob(numberedJob(3000), 1, false), 0);
+        }
+        ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 300; }));
+        EXPECT_GT(protocol.JobElapsedTime(), 0.0f);
+        EXPECT_FLOAT_EQ(protocol.JobRemainingTime(), -1.0f);
+        ASSERT_TRUE(streamEnds(30000));
+        responder->resetJob();
+    }
+}
+
 TEST_F(GrblStream, StoppingTheThreadMidJobReportsAStopNotACompletion)
 {
     responder->lineMicros = 300;

@@ -426,6 +426,8 @@ TEST(MachineSettings, TheVendorGroupAsksUntilTheWarningIsAccepted)
         b->setExpanded(vendor, true);
         ASSERT_EQ(script.questions().size(), 1);
         EXPECT_EQ(script.questions().first().title, QStringLiteral("Safety warning"));
+        EXPECT_TRUE(script.questions().first().text.contains(QStringLiteral("safety rating. By choosing")))
+            << "the sentences keep their space";
         EXPECT_FALSE(b->isExpanded(vendor)) << "No closes the group again";
     }
     {

@@ -467,4 +467,23 @@ TEST_F(FrameCommandsTest, ContinuousFramingWhenTheDeviceAsksForItAndCanDoIt)
             EXPECT_EQ(frameCalls(), QStringList{QStringLiteral("ShowFrame 10,10 50x50 speed=25 power=0 keep=0")});
         }
     }
+    // The outline frame goes round and round in the same dialog, tracing the outline.
+    for (const auto &row : rows) {
+        protocol.calls.clear();
+        protocol.device.SetBool("ContinuousFrame", row.setting);
+        protocol.continuousFrame = row.supported;
+        bool opened = false;
+        if (row.continuous)
+            onNextModal<FrameContinuous>([&](FrameContinuous *d) {
+                opened = true;
+                waitFor([&] { return protocol.calls.filter(QStringLiteral("ShowTightFrame")).size() >= 2; });
+                d->accept();
+            });
+        frames->outlineFrame();
+        EXPECT_EQ(opened, row.continuous);
+        const QStringList traced = protocol.calls.filter(QStringLiteral("ShowTightFrame"));
+        ASSERT_GE(traced.size(), row.continuous ? 2 : 1);
+        if (!row.continuous)
+            EXPECT_EQ(traced.size(), 1);
+    }
 }

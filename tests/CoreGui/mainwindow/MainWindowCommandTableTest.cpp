@@ -22,14 +22,20 @@
 #include "NextModal.h"
 #include "QNumEntry.h"
 #include "Prefs.h"
+#include "PreviewDialog.h"
 #include "Profiles.h"
 #include "ProtocolDescriptor.h"
+#include "TestFiles.h"
+#include "TextShape.h"
+#include "UndoChangeTextString.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
+#include "VariableTextSettings.h"
 #include "WorkArea.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -642,6 +648,30 @@ TEST_F(CommandTableTest, ViewRowsChangeTheView)
     EXPECT_TRUE(child<QDockWidget>("dwShapeProperties")->isVisibleTo(window.get()));
 }
 
+// The Window menu marks the view style in use with a check mark, as its other checked entries
+// are marked, not with a pressed blank picture.
+TEST_F(CommandTableTest, TheViewStyleInUseShowsACheckMark)
+{
+    auto *menu = child<QMenu>("menuWindow");
+    ASSERT_NE(menu, nullptr);
+    trigger("actionView_Wireframe_Smooth");
+    ASSERT_TRUE(action("actionView_Wireframe_Smooth")->isChecked());
+    ASSERT_FALSE(action("actionView_Filled_Coarse")->isChecked());
+    menu->adjustSize();
+    const QImage shot = menu->grab().toImage();
+    // Near-black pixels in the entry's left part, where the mark stands.
+    const auto markPixels = [&](const char *name) {
+        const QRect entry = menu->actionGeometry(action(name));
+        int dark = 0;
+        for (int y = entry.top(); y <= entry.bottom(); ++y)
+            for (int x = entry.left(); x < entry.left() + entry.height() + 4; ++x)
+                if (qGray(shot.pixel(x, y)) < 110)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_GT(markPixels("actionView_Wireframe_Smooth"), markPixels("actionView_Filled_Coarse") + 8);
+}
+
 // The Help menu's debug drawing: the master shows the three overlays, and the overlays reach the
 // painted canvas only while it is on.
 TEST_F(CommandTableTest, DebugDrawingRowsReachThePaintedCanvas)
@@ -705,6 +735,54 @@ TEST_F(CommandTableTest, DebugDrawingRowsReachThePaintedCanvas)
     EXPECT_EQ(cornerPixel(), plain) << "the overlays act only under the master switch";
     for (const char *name : overlays)
         EXPECT_FALSE(action(name)->isVisible()) << name;
+}
+
+// Under the debug master the canvas writes its counters, "Points:" and "Shapes:", in black at its
+// top left corner.
+TEST_F(CommandTableTest, DebugDrawingShowsTheCountersAtTheTopLeft)
+{
+    window->resize(1200, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    rectAt(100, 100, 20, 20);
+    EditWindow *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect(Point2(80, 80), Point2(140, 140));
+    // Near-black pixels where the two lines stand; the rulers are grey and the work area lies
+    // off this corner.
+    const auto darkPixels = [&] {
+        canvas->repaint();
+        const QImage shot = canvas->grab().toImage();
+        int dark = 0;
+        for (int y = 4; y < 46; ++y)
+            for (int x = 20; x < 120; ++x)
+                if (qGray(shot.pixel(x, y)) < 80)
+                    ++dark;
+        return dark;
+    };
+    const int plain = darkPixels();
+    trigger("actionDebug_Drawing");
+    ASSERT_TRUE(canvas->debugDrawing);
+    EXPECT_GT(darkPixels(), plain + 40);
+    EXPECT_GT(canvas->shapesDrawn(), 0);
+    trigger("actionDebug_Drawing");
+    EXPECT_EQ(darkPixels(), plain);
+}
+
+// The preview opens over the window, as a window of its own.
+TEST_F(CommandTableTest, PreviewOpensAsAWindowOverTheMainWindow)
+{
+    ASSERT_NE(connectMachine(3), nullptr);
+    rectAt(10, 10, 20, 20);
+    QWidget *parent = nullptr;
+    Qt::WindowType type = Qt::Widget;
+    onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+        parent = d->parentWidget();
+        type = d->windowType();
+        d->reject();
+    });
+    trigger("actionPreview");
+    EXPECT_EQ(parent, window.get());
+    EXPECT_EQ(type, Qt::Window);
 }
 
 // Print and Print Color hand the design to the printer, in black or in its layer colours.
@@ -959,6 +1037,82 @@ TEST_F(CommandTableTest, ImportPrefsAsksForTheFile)
 }
 
 // Print with an empty design asks for no printer.
+// A printed label carries what a job would burn: the data file is read again, dates and serial
+// numbers are evaluated; afterwards the design shows its own text again.
+TEST_F(CommandTableTest, PrintShowsVariableTextAsAJobWouldBurnIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString csv = dir.filePath(QStringLiteral("names.csv"));
+    const VariableTextSettings saved = GlobalVariableText;
+    QString file;
+    child<EditWindow>("ewEdit")->printDialog = [&file](QPrinter &printer, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    const auto print = [&](const QString &name) {
+        file = dir.filePath(name + QStringLiteral(".pdf"));
+        trigger("actionPrint");
+        return pdfContent(file);
+    };
+    const struct
+    {
+        const char *name;
+        int evalType;
+        const char *text;
+        int current;
+        const char *dataFileBefore; // read before the print; null for no data file
+        const char *dataFileAtPrint;
+        QString burnt;
+    } rows[] = {
+        {"a date", 1, "yyyy", 0, nullptr, nullptr, QString::number(QDate::currentDate().year())},
+        {"a serial number", 3, "No. 0ddd", 42, nullptr, nullptr, QStringLiteral("No. 042")},
+        {"a data file row, as the file is at the print", 2, "%0", 1, "Anna\nBen\n", "Yann\nZoe\n",
+         QStringLiteral("Zoe")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        GlobalVariableText.reset();
+        GlobalVariableText.fileName.clear();
+        GlobalVariableText.rows.clear();
+        GlobalVariableText.current = row.current;
+        GlobalVariableText.publishCurrent();
+        if (row.dataFileBefore) {
+            writeFileBytes(csv, row.dataFileBefore);
+            GlobalVariableText.fileName = csv;
+            ASSERT_EQ(GlobalVariableText.loadFile(false), int(VariableTextSettings::LoadOk));
+            writeFileBytes(csv, row.dataFileAtPrint);
+        }
+        auto *text = new TextShape;
+        text->height = 10.0f;
+        text->setText(QString::fromUtf8(row.text));
+        text->evalType = row.evalType;
+        text->cutSetting = layerCutSetting(2, false);
+        CurrentDocument->addShape(text, true);
+        const Rect2 designBox = text->boundingBox();
+
+        const QByteArray printed = print(QStringLiteral("variable"));
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_EQ(text->evaluatedText(), QString::fromUtf8(row.text)) << "the design text is back";
+        EXPECT_TRUE(text->boundingBox() == designBox) << "the outline is the design text's again";
+
+        // The same shape with the burnt text as its plain text prints the same page.
+        text->evalType = 0;
+        GlobalUndoManager.addUndo(new UndoChangeTextString(text, row.burnt));
+        const QByteArray burnt = print(QStringLiteral("burnt"));
+        GlobalUndoManager.addUndo(new UndoChangeTextString(text, QString::fromUtf8(row.text)));
+        const QByteArray design = print(QStringLiteral("design"));
+        EXPECT_EQ(printed, burnt);
+        EXPECT_NE(printed, design) << "the design text alone would print otherwise";
+
+        GlobalUndoManager.clear();
+        CurrentDocument->removeShape(text, true);
+        delete text;
+    }
+    GlobalVariableText = saved;
+}
+
 TEST_F(CommandTableTest, PrintingNothingAsksForNoPrinter)
 {
     int asked = 0;

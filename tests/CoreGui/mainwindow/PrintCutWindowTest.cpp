@@ -4,6 +4,7 @@
 #include "LayerWindowFixture.h"
 
 #include "CenterFinderDialog.h"
+#include "EditWindow.h"
 #include "MoveDockFakes.h"
 #include "MoveLaserWidget.h"
 #include "PnCDialog.h"
@@ -15,12 +16,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -128,6 +132,60 @@ TEST_F(PrintCutWindowTest, TheWizardsAlignButtonAlignsTheOutput)
     EXPECT_TRUE(child<QAction>("actionAlign_Output_to_Targets")->isChecked());
     EXPECT_FALSE(child<QAction>("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     expectWindowBack(before);
+}
+
+// Set First and Set Second Target mark the targets on the canvas: a red circle round the first,
+// a blue one round the second, green round both once the output is aligned with scaling.
+TEST_F(PrintCutWindowTest, SetTargetsDrawCirclesOnTheCanvas)
+{
+    Shape *a = addRect(0);
+    Shape *b = addRect(0);
+    a->translate(Point2(100, 80));
+    b->translate(Point2(160, 80));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect(Point2(60, 40), Point2(220, 130));
+    machine.positionKnown = true;
+    // Where the 5-pixel pen of a circle round a target passes: its radius is half the target's
+    // 10 mm side, straight above its centre.
+    const auto ringPixel = [&](Shape *target) {
+        const Rect2 box = target->boundingBox();
+        const Point2 centre(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
+        const Point2 top = canvas->worldToScreen(centre + Point2(0, 5));
+        const QImage shot = canvas->grab().toImage();
+        return shot.pixelColor(qRound(top.x), qRound(top.y));
+    };
+    const auto isPure = [](const QColor &c, int r, int g, int bl) {
+        return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - bl) < 40;
+    };
+    const QColor before = ringPixel(a);
+    EXPECT_FALSE(isPure(before, 255, 0, 0)) << "no target, no circle";
+
+    CurrentSelection->add(a);
+    machine.position = Point2(100, 50);
+    child<QAction>("actionSet_First_Target_Position")->trigger();
+    ASSERT_TRUE(window->printCutTargets()[0].valid);
+    QColor c = ringPixel(a);
+    EXPECT_TRUE(isPure(c, 255, 0, 0)) << c.name().toStdString();
+    EXPECT_FALSE(isPure(ringPixel(b), 0, 0, 255)) << "the second is not set yet";
+
+    CurrentSelection->clear();
+    CurrentSelection->add(b);
+    machine.position = Point2(160, 50);
+    child<QAction>("actionSet_Second_Target_Position")->trigger();
+    ASSERT_TRUE(window->printCutTargets()[1].valid);
+    c = ringPixel(b);
+    EXPECT_TRUE(isPure(c, 0, 0, 255)) << c.name().toStdString();
+
+    child<QAction>("actionAlign_Output_to_Targets")->trigger();
+    ASSERT_TRUE(child<QAction>("actionAlign_Output_to_Targets")->isChecked());
+    for (Shape *target : {a, b}) {
+        c = ringPixel(target);
+        EXPECT_TRUE(isPure(c, 0, 255, 0)) << c.name().toStdString();
+    }
+
+    window->on_actionReset_Print_Cut_triggered();
+    c = ringPixel(a);
+    EXPECT_TRUE(c == before) << c.name().toStdString();
 }
 
 // The centre finder asks the active machine and jogs it through the Move dock.

@@ -9,6 +9,7 @@
 #include "ConnectionKinds.h"
 #include "DeviceProfile.h"
 #include "DeviceSettingsDialog_Galvo.h"
+#include "DialogLauncher.h"
 #include "EditWindow.h"
 #include "MoveDockFakes.h"
 #include "MoveLaserWidget.h"
@@ -18,6 +19,7 @@
 #include "PrintCutTarget.h"
 #include "QDeviceComboBox.h"
 #include "UndoMoveShapes.h"
+#include "Version.h"
 #include "VersionFileServer.h"
 #include "WaitFor.h"
 #include "WorkArea.h"
@@ -335,15 +337,19 @@ namespace {
 // on 127.0.0.1, last run on lastCheck; the test turns the automatic check on for its window.
 struct UpdateCheckRig
 {
-    explicit UpdateCheckRig(int lastCheck)
+    // notesShown: the version whose release notes the preferences remember; null for none.
+    explicit UpdateCheckRig(int lastCheck, const char *notesShown = nullptr)
     {
         registerConnectionKinds();
         server.serve(VersionFileServer::InfoPath, R"({"linux64": {"ver": "0.0.1", "file": "", "date": 0}})");
         const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": true, "LastUpdateCheck": %1,
             "UpdateServerUrl": "%2", "DefaultDevice": 0, "DeviceList": [{"Name": "No Machine", "Type": "None",
-            "DisplayName": "Shop dummy", "Width": 300, "Height": 200}]})")
+            "DisplayName": "Shop dummy", "Width": 300, "Height": 200}]%3})")
                                          .arg(lastCheck)
                                          .arg(server.address())
+                                         .arg(notesShown ? QStringLiteral(", \"NotesShownVersion\": \"%1\"")
+                                                               .arg(QLatin1String(notesShown))
+                                                         : QString())
                                          .toUtf8();
         QDir().mkpath(CachedPrefsDir());
         QFile f(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
@@ -352,6 +358,13 @@ struct UpdateCheckRig
         f.close();
         MainWindow::automaticUpdateChecks = true;
         window = std::make_unique<MainWindow>();
+        // Before the first show, which comes from a timer.
+        window->dialogLauncher().add(QStringLiteral("HelpDialog"), [this](const DialogLauncher::Inputs &in) {
+            ++helpShown;
+            auto *d = new QDialog(in.parent);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
         window->show();
     }
     ~UpdateCheckRig()
@@ -362,6 +375,7 @@ struct UpdateCheckRig
     }
     VersionFileServer server;
     std::unique_ptr<MainWindow> window;
+    int helpShown = 0;
 };
 
 } // namespace
@@ -379,6 +393,38 @@ TEST(WindowFirstShow, TheAutomaticUpdateCheckRunsOnceADay)
         UpdateCheckRig rig(today);
         QTest::qWait(2500);
         EXPECT_TRUE(rig.server.requested.isEmpty()) << "already checked today";
+    }
+}
+
+// After an update Help and Notes opens once in place of the update check; the preferences then
+// remember this version. A first run, with no version remembered, only records it.
+TEST(WindowFirstShow, ReleaseNotesOpenOnceAfterAnUpdate)
+{
+    const int today = QDate::currentDate().dayOfYear();
+    const int yesterday = today == 1 ? 2 : 1;
+    const QString version = QString::fromLatin1(AppVersion);
+    const struct
+    {
+        const char *name;
+        const char *notesShown;
+        bool notes;
+    } rows[] = {
+        {"an earlier version's notes were shown", "0.9.99", true},
+        {"this version's notes were shown", AppVersion, false},
+        {"nothing remembered yet", nullptr, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        UpdateCheckRig rig(yesterday, row.notesShown);
+        if (row.notes) {
+            EXPECT_TRUE(waitFor([&] { return rig.helpShown > 0; }, 10000));
+            QTest::qWait(2500);
+            EXPECT_TRUE(rig.server.requested.isEmpty()) << "the notes come in place of the update check";
+        } else {
+            EXPECT_TRUE(waitFor([&] { return !rig.server.requested.isEmpty(); }, 10000));
+        }
+        EXPECT_EQ(rig.helpShown, row.notes ? 1 : 0);
+        EXPECT_EQ(GlobalPrefs->notesShownVersion, version);
     }
 }
 

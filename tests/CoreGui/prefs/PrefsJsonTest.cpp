@@ -56,7 +56,7 @@ const char kDefaultsJson[] = R"({
  "ShowLaserPosition": false, "ControlMoveIncrement": 1.0, "NormalMoveIncrement": 5.0,
  "ShiftMoveIncrement": 20.0, "MoveJogSpeed": 100.0, "MoveJogZSpeed": 10.0, "MoveJogDistance": 10.0,
  "JogContinuous": false, "DeleteAfterTrace": false, "PlayFailedTransferSound": true,
- "SupportHeight": 10.0, "LastUpdateCheck": 0, "AutoSaveSeconds": 120, "AutoCheckForUpdates": true,
+ "SupportHeight": 10.0, "LastUpdateCheck": 0, "NotesShownVersion": "", "AutoSaveSeconds": 120, "AutoCheckForUpdates": true,
  "SaveJobLog": false, "IgnoreStartIfMonitorOff": false, "EnableRTL": false, "AlwaysTextDlg": false,
  "ShowAlarm2Helper": true, "ShowConnectionLostHelper": true, "LastProjectPath": "",
  "LastImportPath": "", "LastLibraryPath": "", "LastArtLibraryPath": "", "LastCSVPath": "",

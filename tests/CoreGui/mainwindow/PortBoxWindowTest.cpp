@@ -1,0 +1,202 @@
+// The Laser window's port box for devices reached through FTDI's driver and through libusb, as
+// the user switches devices in the device box: the attached devices come from drivers that exist
+// only in the test, and nothing of the last device's list stays behind.
+#include "LayerWindowFixture.h"
+
+#include "ConnectionKind.h"
+#include "ConnectionKinds.h"
+#include "Connection_LibUSB.h"
+#include "DeviceProfile.h"
+#include "DeviceSession.h"
+#include "FakeJobProtocol.h"
+#include "FtdiDriver.h"
+#include "LaserPanel.h"
+#include "Prefs.h"
+#include "ProtocolDescriptor.h"
+#include "QDeviceComboBox.h"
+#include "UsbAccess.h"
+#include "connection/UsbFakes.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint16 Vendor = 0x1FC9;
+constexpr quint16 Product = 0x0085;
+
+// A device of one USB id that picks no port itself; on libusb it allows its id, as a DSP
+// controller's protocol does.
+class PortBoxMachine : public FakeJobProtocol
+{
+public:
+    bool GetUSBIds(QVector<int> &ids) override
+    {
+        ids.append(int((quint32(Vendor) << 16) | Product));
+        return true;
+    }
+    bool FindsPortItself() override { return false; }
+    void SetConnection(Connection *c) override
+    {
+        connection = c;
+        if (auto *usb = qobject_cast<Connection_LibUSB *>(c))
+            usb->SetPortName(QStringLiteral("%1:%2").arg(Product).arg(Vendor));
+    }
+};
+
+const ProtocolDescriptor portBoxMachineType(QStringLiteral("Port Box Machine"), QString(), 0, 1,
+                                            []() -> Protocol * { return new PortBoxMachine; });
+
+class PortBoxWindowTest : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerWindowTest::SetUp();
+        FtdiDriver::setInstance(&ftdi);
+        UsbAccess::setInstance(&usb);
+        registerConnectionKinds();
+        ASSERT_EQ(openpty(&master, &slave, ptyName, nullptr, nullptr), 0);
+        // The serial device's stored port is a pseudo-terminal: an entry no other list has. Named
+        // by a link of this test's own, which no port exclusion left by another test can name.
+        ASSERT_TRUE(dir.isValid());
+        ptyLink = dir.filePath(QStringLiteral("ttyLaser"));
+        ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(ptyName), ptyLink));
+        add(QStringLiteral("Serial laser"), QStringLiteral("Serial"))->SetString("CommPort", ptyLink);
+        add(QStringLiteral("FTDI laser"), QStringLiteral("CDM"));
+        add(QStringLiteral("USB laser"), QStringLiteral("LibUSB"));
+        add(QStringLiteral("Network laser"), QStringLiteral("TCP"));
+        child<QDeviceComboBox>("cbDeviceList")->reload(GlobalPrefs, nullptr);
+    }
+    void TearDown() override
+    {
+        // The window keeps its preferences: the devices of this test leave with it.
+        for (DeviceProfile *profile : qAsConst(added)) {
+            GlobalPrefs->deviceList.removeAll(profile);
+            if (CurrentDevice == profile)
+                window->laserPanel()->device().releaseDevice();
+        }
+        LayerWindowTest::TearDown();
+        qDeleteAll(added);
+        FtdiDriver::setInstance(nullptr);
+        UsbAccess::setInstance(nullptr);
+        close(slave);
+        close(master);
+    }
+    DeviceProfile *add(const QString &display, const QString &kind)
+    {
+        auto *profile = new DeviceProfile;
+        profile->Name = QStringLiteral("Port Box Machine");
+        profile->DisplayName = display;
+        profile->connectionKind = connectionKindByName(kind)->id;
+        profile->Info = QStringLiteral("127.0.0.1");
+        profile->HomeOnStartup = false;
+        GlobalPrefs->deviceList.append(profile);
+        added.append(profile);
+        return profile;
+    }
+    // Chooses this test's device in the device box as the user does.
+    void choose(const QString &display)
+    {
+        auto *devices = child<QDeviceComboBox>("cbDeviceList");
+        int index = -1;
+        for (DeviceProfile *profile : qAsConst(added))
+            if (profile->DisplayName == display)
+                index = devices->findData(GlobalPrefs->deviceList.indexOf(profile));
+        ASSERT_GE(index, 0) << display.toStdString();
+        devices->setCurrentIndex(index);
+        ASSERT_EQ(CurrentDevice ? CurrentDevice->DisplayName : QString(), display);
+    }
+    QStringList texts()
+    {
+        QStringList out;
+        auto *ports = child<QComboBox>("cbSerialPort");
+        for (int i = 0; i < ports->count(); ++i)
+            out << ports->itemText(i);
+        return out;
+    }
+    QStringList data()
+    {
+        QStringList out;
+        auto *ports = child<QComboBox>("cbSerialPort");
+        for (int i = 0; i < ports->count(); ++i)
+            out << ports->itemData(i).toString();
+        return out;
+    }
+
+    FakeFtdi ftdi;
+    FakeUsb usb;
+    int master = -1;
+    int slave = -1;
+    char ptyName[256] = {};
+    QTemporaryDir dir;
+    QString ptyLink;
+    QVector<DeviceProfile *> added;
+};
+
+} // namespace
+
+TEST_F(PortBoxWindowTest, FtdiDevicesListTheirSerialNumbersInPlaceOfTheSerialPorts)
+{
+    ftdi.devices = {{0x04036001, "A9XK3LQ", {}, {}}, {0x04036001, "FT77Z01", {}, {}}};
+    choose(QStringLiteral("Serial laser"));
+    ASSERT_TRUE(texts().contains(ptyLink)) << texts().join(' ').toStdString();
+
+    choose(QStringLiteral("FTDI laser"));
+    EXPECT_EQ(texts(), (QStringList{"(Choose)", "A9XK3LQ", "FT77Z01"}));
+    EXPECT_EQ(data(), (QStringList{"(Choose)", "A9XK3LQ", "FT77Z01"}));
+    EXPECT_TRUE(child<QComboBox>("cbSerialPort")->isVisibleTo(window.get()));
+
+    // The choice is kept for the device and survives a refresh.
+    auto *ports = child<QComboBox>("cbSerialPort");
+    ports->setCurrentIndex(2);
+    QString stored;
+    EXPECT_TRUE(CurrentDevice->GetString("CommPort", stored));
+    EXPECT_EQ(stored, QStringLiteral("FT77Z01"));
+    window->on_cbSerialPort_popupShown();
+    EXPECT_EQ(ports->currentText(), QStringLiteral("FT77Z01"));
+}
+
+// A libusb list starts with "(Auto)" even for a device that picks no port itself.
+TEST_F(PortBoxWindowTest, LibusbDevicesListAutoAndTheirPortNumbers)
+{
+    UsbDeviceRecord first;
+    first.index = 0;
+    first.vendorId = Vendor;
+    first.productId = Product;
+    first.busAddress = 5;
+    UsbDeviceRecord other = first;
+    other.index = 1;
+    other.vendorId = 0x0403; // another maker's device is not this one's
+    other.busAddress = 6;
+    UsbDeviceRecord second = first;
+    second.index = 2;
+    second.busAddress = 9;
+    usb.devices = {first, other, second};
+    usb.claimResult = -1; // the device does not open; which one was asked for is what counts
+
+    choose(QStringLiteral("Serial laser"));
+    choose(QStringLiteral("USB laser"));
+    EXPECT_EQ(texts(), (QStringList{"(Auto)", "PORT #:0", "PORT #:2"}));
+    EXPECT_EQ(data(), (QStringList{"(Auto)", "<0|5>", "<2|9>"}));
+
+    // Choosing the second port opens that one, at once.
+    child<QComboBox>("cbSerialPort")->setCurrentIndex(2);
+    Connection *connection = window->laserPanel()->device().connection();
+    ASSERT_NE(connection, nullptr);
+    connection->Open(100);
+    EXPECT_EQ(usb.openedAddress, 9);
+    window->on_cbSerialPort_popupShown();
+    EXPECT_EQ(child<QComboBox>("cbSerialPort")->currentText(), QStringLiteral("PORT #:2"));
+}
+
+TEST_F(PortBoxWindowTest, ANetworkDeviceHidesTheBox)
+{
+    choose(QStringLiteral("FTDI laser"));
+    choose(QStringLiteral("Network laser"));
+    EXPECT_FALSE(child<QComboBox>("cbSerialPort")->isVisibleTo(window.get()));
+}
