@@ -62,12 +62,12 @@ bool CommandPort::senderAllowed(quint16 senderPort)
 
 void CommandPort::scheduleOpen()
 {
-    if (m_openScheduled || m_queued.isEmpty() || !m_socket)
+    if (m_openScheduled || m_queued.isEmpty())
         return;
     // Outside the status tick: a question or a message box of the open runs its own loop, in
     // which the tick goes on answering ("!" while it is up) instead of waiting behind it.
     m_openScheduled = true;
-    QTimer::singleShot(0, m_socket.get(), [this] {
+    QTimer::singleShot(0, &m_openContext, [this] {
         m_openScheduled = false;
         openQueued();
     });
@@ -109,9 +109,13 @@ quint16 CommandPort::port() const
 
 void CommandPort::readPending()
 {
-    if (!m_socket || !m_host)
+    if (!m_host)
         return;
+    // Also without a socket of its own (the port held elsewhere): a file handed over through
+    // handle() still opens once no dialog is up.
     scheduleOpen();
+    if (!m_socket)
+        return;
     for (int taken = 0; taken < MaxDatagramsPerTick && m_socket->hasPendingDatagrams(); ++taken) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram(LocalCommand::MaxDatagramBytes + 1);
         const QByteArray bytes = datagram.data();

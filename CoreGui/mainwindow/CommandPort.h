@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -89,6 +90,8 @@ private:
     std::function<LocalSocketOwner::Owner(quint16)> m_senderOwner;
     QStringList m_queued;
     bool m_openScheduled = false;
+    // The scheduled open's timer goes with the port.
+    QObject m_openContext;
     int m_dropped = 0;
     QString m_recordFolder;
     bool m_recordWritten = false;

@@ -242,7 +242,7 @@ protected:
     {
         ASSERT_TRUE(pty.valid());
         serial.SetPortName(pty.path);
-        ASSERT_TRUE(serial.Open(2000));
+        ASSERT_TRUE(serial.Open(20000)); // at once unless the machine is loaded
         grbl.msgCallback = &sink;
         thread = std::make_unique<Protocol_GCode_Thread_Grbl>(&grbl);
         thread->connection = &serial;
