@@ -1,0 +1,358 @@
+// The selection, conversion and layer commands driven through the window's own actions and
+// buttons: what the window hands them (its selection, the row chosen in the layer list, the
+// focused field) and what comes back to the user (the selection, the canvas view, the list's
+// order, the palette colours).
+#include "LayerWindowFixture.h"
+
+#include "CutLayer.h"
+#include "DocumentFixtures.h"
+#include "EditWindow.h"
+#include "GroupShape.h"
+#include "LaserEvent.h"
+#include "Palette.h"
+#include "PolylineFixtures.h"
+#include "WorkArea.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+class AuditLayersTest : public LayerWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        names.clear();
+        LayerWindowTest::TearDown();
+    }
+    RectShape *rectAt(const QString &name, int slot, float x, float y, float w = 10, float h = 10)
+    {
+        auto *r = new RectShape(w, h);
+        r->translate(Point2(x + w / 2, y + h / 2));
+        r->cutSetting = layerCutSetting(slot, false);
+        names.insert(r, name);
+        return r;
+    }
+    RectShape *placeRect(const QString &name, int slot, float x, float y, float w = 10, float h = 10)
+    {
+        RectShape *r = rectAt(name, slot, x, y, w, h);
+        CurrentDocument->addShape(r, true);
+        return r;
+    }
+    PathShape *placePath(const QString &name, std::initializer_list<Point2> points, bool closed = false)
+    {
+        PathShape *p = makePolyline(points, closed);
+        p->cutSetting = layerCutSetting(1, false);
+        names.insert(p, name);
+        CurrentDocument->addShape(p, true);
+        return p;
+    }
+    QString selected() const
+    {
+        QStringList out;
+        for (Shape *s : CurrentSelection->shapes)
+            out << names.value(s, QStringLiteral("?"));
+        return out.join(QLatin1Char(' '));
+    }
+    void trigger(const char *action)
+    {
+        QAction *a = child<QAction>(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    void rebuild() { SendLaserEvent(LE_LayersChanged); }
+    void showWindow()
+    {
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QAction *paletteAction(int slot)
+    {
+        QVector<QAction *> actions;
+        for (QAction *a : child<QToolBar>("tbCutPalette")->actions())
+            if (!a->isSeparator())
+                actions.append(a);
+        return actions.value(slot);
+    }
+
+    QHash<const Shape *, QString> names;
+};
+
+} // namespace
+
+// The Edit menu's selection commands take the window's selection and the row chosen in the
+// layer list; each step undoes to the selection (and the groups) it started from.
+TEST_F(AuditLayersTest, SelectionMenuActsOnTheWindowsSelectionAndLayerRow)
+{
+    vectorLayers[2]->hide = true;
+    Shape *a = placeRect("A", 1, 0, 0);                  // 10 x 10 = 100
+    placeRect("H", 2, 20, 0);                           // on a hidden layer
+    RectShape *m = rectAt("M", 1, 40, 0, 4, 4);          // in a mixed group
+    GroupShape *g = groupOf({m, rectAt("N", 3, 60, 0, 30, 30)});
+    names.insert(g, QStringLiteral("G"));
+    CurrentDocument->addShape(g, true);
+    Shape *e = placeRect("E", 3, 100, 0, 20, 5);         // the same area as A
+    Shape *big = placeRect("B", 3, 130, 0, 40, 40);
+    placeRect("C", 3, 140, 10, 6, 6);                    // inside B
+    rebuild();
+    ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "C03"}));
+
+    const struct
+    {
+        const char *action;
+        QVector<Shape *> before;
+        CutSetting *row; // the layer row chosen first, or none
+        const char *expected;
+        const char *undoName;
+        int groupMembersAfter; // members left in G after the step
+    } rows[] = {
+        {"actionSelect_All", {}, nullptr, "A G E B C", "Select objects", 2},
+        {"actionInvert_Selection", {a, e}, nullptr, "H G B C", "Select objects", 2},
+        {"actionSelect_layer_vectors", {}, vectorLayers[1], "A M", "Select layer shapes", 1},
+        {"actionSelect_shapes_smaller_than_selected", {a}, nullptr, "A H M E C", "Select smaller shapes", 1},
+        {"actionSelect_Contained_Shapes", {big}, nullptr, "B C", "Select objects", 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        // The canvas leaves any other tool for the select tool first.
+        trigger("actionRectangle");
+        ASSERT_NE(window->currentTool(), 1);
+        GlobalUndoManager.clear();
+        select(row.before);
+        const QString selectedBefore = selected();
+        if (row.row)
+            selectRow(row.row);
+        trigger(row.action);
+        EXPECT_EQ(selected(), QString::fromLatin1(row.expected));
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QString::fromLatin1(row.undoName));
+        EXPECT_EQ(g->childCount(), row.groupMembersAfter);
+        if (std::string(row.action) == "actionSelect_All" || std::string(row.action) == "actionInvert_Selection")
+            EXPECT_EQ(window->currentTool(), 1);
+        trigger("actionUndo");
+        EXPECT_EQ(selected(), selectedBefore);
+        EXPECT_EQ(g->childCount(), 2) << "the member is back in its group";
+        EXPECT_EQ(m->parent, g);
+        if (row.row)
+            tree()->clearSelection();
+    }
+
+    // Lock records only when something changes; a second lock on the same shapes records nothing.
+    GlobalUndoManager.clear();
+    a->setUser(Shape::locked, true);
+    select({a, e});
+    trigger("actionLock_Selected_Shapes");
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_TRUE(e->testUser(Shape::locked));
+    trigger("actionLock_Selected_Shapes");
+    EXPECT_EQ(undoCount(), 1) << "already all locked";
+    trigger("actionUnlock_Selected_Shapes");
+    EXPECT_FALSE(a->testUser(Shape::locked));
+    EXPECT_FALSE(e->testUser(Shape::locked));
+    EXPECT_EQ(undoCount(), 2);
+}
+
+// Without a chosen layer row, with one that has nothing on it, or with a reference that is not a
+// closed path, the commands change nothing; the last explains itself.
+TEST_F(AuditLayersTest, SelectionMenuWithNothingToActOnChangesNothingOrExplains)
+{
+    placeRect("A", 1, 0, 0);
+    Shape *open = placePath("P", {{0, 20}, {10, 20}, {10, 30}});
+    Shape *bitmap = addBitmap(4);
+    names.insert(bitmap, QStringLiteral("I"));
+    rebuild();
+    tree()->clearSelection();
+    trigger("actionSelect_layer_vectors");
+    select({});
+    trigger("actionSelect_shapes_smaller_than_selected");
+    trigger("actionSelect_Contained_Shapes");
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_TRUE(script.questions().isEmpty());
+
+    const struct
+    {
+        Shape *reference;
+        const char *text;
+    } rows[] = {
+        {bitmap, "The selected object is either a group or bitmap\nYou must select a basic closed path."},
+        {open, "The selected object is either a compound shape or an open shape\nYou must select a basic closed path."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(names.value(row.reference).toStdString());
+        select({row.reference});
+        const int asked = script.questions().size();
+        trigger("actionSelect_Contained_Shapes");
+        ASSERT_EQ(script.questions().size(), asked + 1);
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Not a compatible shape"));
+        EXPECT_EQ(script.questions().last().text, QString::fromLatin1(row.text));
+        EXPECT_EQ(undoCount(), 0);
+        EXPECT_EQ(selected(), names.value(row.reference));
+    }
+}
+
+// Select All with the keyboard in a number field selects the field's text, not the shapes.
+TEST_F(AuditLayersTest, SelectAllInTheFocusedSpeedFieldSelectsItsText)
+{
+    placeRect("A", 1, 0, 0);
+    rebuild();
+    selectRow(vectorLayers[1]);
+    showWindow();
+    window->activateWindow();
+    auto *speed = child<QDoubleSpinBox>("sbSpeed");
+    ASSERT_TRUE(speed->isEnabled());
+    speed->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(speed->hasFocus(), 10000);
+    auto *edit = speed->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->deselect();
+    ASSERT_FALSE(edit->text().isEmpty());
+    trigger("actionSelect_All");
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_EQ(CurrentSelection->count(), 0);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+// Frame Selection centres the canvas on the selection, else on the whole design, else on the
+// bed, and zooms so that the rectangle fills 96% of the view.
+TEST_F(AuditLayersTest, FrameSelectionCentresTheCanvasOnWhatIsFramed)
+{
+    showWindow();
+    auto *canvas = child<EditWindow>("ewEdit");
+    const float bedW = WorkArea::instance().width, bedH = WorkArea::instance().height;
+    ASSERT_GT(bedW, 0.0f);
+    const Point2 view = WorkArea::instance().viewSize();
+    const auto expectFramed = [&](float x, float y, float w, float h) {
+        trigger("actionFrame_Selection");
+        EXPECT_NEAR(canvas->viewCentre().x, x + w / 2, 1e-3f);
+        EXPECT_NEAR(canvas->viewCentre().y, y + h / 2, 1e-3f);
+        EXPECT_NEAR(canvas->zoom(), std::min(view.x / w, view.y / h) * 0.96f, 1e-3f);
+    };
+    {
+        SCOPED_TRACE("empty design: the bed");
+        expectFramed(0, 0, bedW, bedH);
+    }
+    Shape *a = placeRect("A", 1, 10, 20, 30, 10);
+    Shape *b = placeRect("B", 1, 60, 5, 20, 20);
+    {
+        SCOPED_TRACE("no selection: the design");
+        expectFramed(10, 5, 70, 25);
+    }
+    select({b, a});
+    {
+        SCOPED_TRACE("the selection");
+        select({b});
+        expectFramed(60, 5, 20, 20);
+    }
+    EXPECT_EQ(undoCount(), 0);
+}
+
+// The priority buttons act after their short delay; the first row does not move up, the last
+// does not move down. Two clicks in a row run in click order.
+TEST_F(AuditLayersTest, PriorityButtonsMoveTheChosenRowAndStopAtTheEnds)
+{
+    for (int slot : {1, 2, 3})
+        placeRect(QStringLiteral("R%1").arg(slot), slot, 20.0f * slot, 0);
+    rebuild();
+    ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "C03"}));
+    auto *up = child<QAbstractButton>("pbDecPriority");
+    auto *down = child<QAbstractButton>("pbIncPriority");
+    selectRow(vectorLayers[1]);
+    up->click();   // the first row stays
+    down->click(); // then moves one down
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(), (QStringList{"C02", "C01", "C03"}), 10000);
+    EXPECT_EQ(undoCount(), 1);
+    selectRow(vectorLayers[1]);
+    down->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(), (QStringList{"C02", "C03", "C01"}), 10000);
+    selectRow(vectorLayers[1]);
+    down->click(); // the last row stays
+    up->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(), (QStringList{"C02", "C01", "C03"}), 10000);
+    EXPECT_EQ(undoCount(), 3);
+    EXPECT_EQ(vectorLayers[2]->priority, 0);
+    EXPECT_EQ(vectorLayers[1]->priority, 1);
+    EXPECT_EQ(vectorLayers[3]->priority, 2);
+    trigger("actionUndo");
+    EXPECT_EQ(rowNames(), (QStringList{"C02", "C03", "C01"}));
+}
+
+// Close Path closes the selected open paths whose ends lie within half a millimetre, as one
+// step; locked paths and paths with a wider gap are left, and nothing to close records nothing.
+TEST_F(AuditLayersTest, ClosePathClosesSmallGapsOfUnlockedPathsAsOneStep)
+{
+    PathShape *nearly = placePath("near", {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0.3f}});
+    PathShape *locked = placePath("locked", {{30, 0}, {50, 0}, {50, 20}, {30, 20}, {30, 0.3f}});
+    locked->setUser(Shape::locked, true);
+    PathShape *wide = placePath("wide", {{60, 0}, {80, 0}, {80, 20}, {60, 20}, {60, 2.0f}});
+    PathShape *closed = placePath("closed", {{90, 0}, {110, 0}, {110, 20}}, true);
+    ASSERT_FALSE(nearly->isClosed());
+    select({wide, closed});
+    trigger("actionClose_Path");
+    EXPECT_EQ(undoCount(), 0) << "nothing to close";
+    EXPECT_FALSE(wide->isClosed());
+
+    select({nearly, locked, wide, closed});
+    trigger("actionClose_Path");
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Close paths"));
+    EXPECT_TRUE(nearly->isClosed());
+    EXPECT_FALSE(locked->isClosed());
+    EXPECT_FALSE(wide->isClosed());
+    trigger("actionUndo");
+    EXPECT_FALSE(nearly->isClosed());
+}
+
+// A "palette.json" in the preferences folder colours the window's palette when the window is
+// made: strings that read as hexadecimal replace their slot's colour, anything else keeps it.
+TEST_F(AuditLayersTest, PaletteFileColoursThePaletteButtonsAndTheLayerPanel)
+{
+    const QVector<QColor> compiled = paletteColours;
+    const QString path = CachedPrefsDir() + QStringLiteral("/palette.json");
+    QDir().mkpath(CachedPrefsDir());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(["ff0000", 5, "zz", "0x00ff00"])");
+    }
+    TearDown();
+    SetUp();
+    QFile::remove(path);
+    struct Restore
+    {
+        QVector<QColor> colours;
+        ~Restore() { paletteColours = colours; }
+    } restore{compiled};
+
+    const struct
+    {
+        int slot;
+        QRgb colour;
+    } rows[] = {
+        {0, 0xffff0000u},
+        {1, defaultPaletteColour(1).rgb()},
+        {2, defaultPaletteColour(2).rgb()},
+        {3, 0xff00ff00u},
+        {4, defaultPaletteColour(4).rgb()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.slot);
+        EXPECT_EQ(paletteLayers[row.slot]->colour.rgb(), row.colour);
+        const QImage icon = paletteAction(row.slot)->icon().pixmap(128, 128).toImage();
+        EXPECT_EQ(icon.pixel(1, 1) | 0xff000000u, row.colour) << "the palette button shows the colour";
+    }
+    placeRect("A", 3, 0, 0);
+    rebuild();
+    selectRow(vectorLayers[3]);
+    EXPECT_EQ(child<QLabel>("lblCutColor")->styleSheet(), QStringLiteral("QLabel { background-color : #00ff00; }"));
+}
