@@ -227,11 +227,20 @@ TEST_F(AuditLayersTest, SelectAllInTheFocusedSpeedFieldSelectsItsText)
 // bed, and zooms so that the rectangle fills 96% of the view.
 TEST_F(AuditLayersTest, FrameSelectionCentresTheCanvasOnWhatIsFramed)
 {
+    // The bed as activating a 600 x 400 mm device gives it.
+    WorkArea::instance().setBedSize(Point2(600, 400));
+    WorkArea::instance().setBedSizeSecondary(Point2(600, 400));
+    struct NoBed
+    {
+        ~NoBed()
+        {
+            WorkArea::instance().setBedSize(Point2(0, 0));
+            WorkArea::instance().setBedSizeSecondary(Point2(0, 0));
+        }
+    } noBedAfterwards;
     showWindow();
     auto *canvas = child<EditWindow>("ewEdit");
-    const float bedW = WorkArea::instance().width, bedH = WorkArea::instance().height;
-    ASSERT_GT(bedW, 0.0f);
-    const Point2 view = WorkArea::instance().viewSize();
+    const Point2 view(600, 400);
     const auto expectFramed = [&](float x, float y, float w, float h) {
         trigger("actionFrame_Selection");
         EXPECT_NEAR(canvas->viewCentre().x, x + w / 2, 1e-3f);
@@ -240,17 +249,19 @@ TEST_F(AuditLayersTest, FrameSelectionCentresTheCanvasOnWhatIsFramed)
     };
     {
         SCOPED_TRACE("empty design: the bed");
-        expectFramed(0, 0, bedW, bedH);
+        expectFramed(0, 0, 600, 400);
     }
     Shape *a = placeRect("A", 1, 10, 20, 30, 10);
     Shape *b = placeRect("B", 1, 60, 5, 20, 20);
+    placeRect("C", 1, 200, 100, 10, 10);
     {
         SCOPED_TRACE("no selection: the design");
-        expectFramed(10, 5, 70, 25);
+        expectFramed(10, 5, 200, 105);
     }
-    select({b, a});
     {
         SCOPED_TRACE("the selection");
+        select({b, a});
+        expectFramed(10, 5, 70, 25);
         select({b});
         expectFramed(60, 5, 20, 20);
     }
@@ -292,6 +303,7 @@ TEST_F(AuditLayersTest, PriorityButtonsMoveTheChosenRowAndStopAtTheEnds)
 TEST_F(AuditLayersTest, ClosePathClosesSmallGapsOfUnlockedPathsAsOneStep)
 {
     PathShape *nearly = placePath("near", {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0.3f}});
+    PathShape *alsoNearly = placePath("also", {{0, 30}, {20, 30}, {20, 50}, {0.4f, 30}});
     PathShape *locked = placePath("locked", {{30, 0}, {50, 0}, {50, 20}, {30, 20}, {30, 0.3f}});
     locked->setUser(Shape::locked, true);
     PathShape *wide = placePath("wide", {{60, 0}, {80, 0}, {80, 20}, {60, 20}, {60, 2.0f}});
@@ -302,15 +314,17 @@ TEST_F(AuditLayersTest, ClosePathClosesSmallGapsOfUnlockedPathsAsOneStep)
     EXPECT_EQ(undoCount(), 0) << "nothing to close";
     EXPECT_FALSE(wide->isClosed());
 
-    select({nearly, locked, wide, closed});
+    select({nearly, locked, wide, closed, alsoNearly});
     trigger("actionClose_Path");
     ASSERT_EQ(undoCount(), 1);
     EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Close paths"));
     EXPECT_TRUE(nearly->isClosed());
+    EXPECT_TRUE(alsoNearly->isClosed());
     EXPECT_FALSE(locked->isClosed());
     EXPECT_FALSE(wide->isClosed());
     trigger("actionUndo");
     EXPECT_FALSE(nearly->isClosed());
+    EXPECT_FALSE(alsoNearly->isClosed());
 }
 
 // A "palette.json" in the preferences folder colours the window's palette when the window is
