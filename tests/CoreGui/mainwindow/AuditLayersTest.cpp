@@ -7,10 +7,13 @@
 #include "CutLayer.h"
 #include "DocumentFixtures.h"
 #include "EditWindow.h"
+#include "FakeJobProtocol.h"
 #include "GroupShape.h"
+#include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "Palette.h"
 #include "PolylineFixtures.h"
+#include "Protocol_JCZFiber.h"
 #include "WorkArea.h"
 
 #include <QAbstractButton>
@@ -20,7 +23,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -32,8 +38,24 @@ class AuditLayersTest : public LayerWindowTest
 protected:
     void TearDown() override
     {
+        KeyboardModifiers::release();
         names.clear();
         LayerWindowTest::TearDown();
+    }
+    // Types into a box as a user would: select all, type, and Return unless the edit is left pending.
+    void type(QAbstractSpinBox *box, const QString &text, bool pressReturn = true)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        if (pressReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+    }
+    QPoint rowCentre(int row)
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return tree()->visualRect(tree()->model()->index(row, 0)).center();
     }
     RectShape *rectAt(const QString &name, int slot, float x, float y, float w = 10, float h = 10)
     {
@@ -369,4 +391,129 @@ TEST_F(AuditLayersTest, PaletteFileColoursThePaletteButtonsAndTheLayerPanel)
     rebuild();
     selectRow(vectorLayers[3]);
     EXPECT_EQ(child<QLabel>("lblCutColor")->styleSheet(), QStringLiteral("QLabel { background-color : #00ff00; }"));
+}
+
+// A layer of two sub-layers: the tab bar chooses the sub-layer the panel shows and edits; an
+// interval typed but not yet committed goes to the sub-layer it was typed for, not to the next.
+TEST_F(AuditLayersTest, SubLayerTabsChooseWhatThePanelShowsAndEdits)
+{
+    CutSetting *s = vectorLayers[1];
+    SubLayer &first = s->subLayers.first();
+    first.type = 1;
+    first.speed = 100.0f;
+    first.interval = 0.1f;
+    first.numPasses = 1;
+    SubLayer second;
+    second.type = 1;
+    second.speed = 250.0f;
+    second.interval = 0.2f;
+    second.numPasses = 3;
+    s->subLayers.append(second);
+    placeRect("A", 1, 0, 0);
+    rebuild();
+    showWindow();
+    window->activateWindow();
+    selectRow(s);
+    auto *tabs = child<QTabBar>("tabCuts");
+    auto *speed = child<QDoubleSpinBox>("sbSpeed");
+    auto *passes = child<QSpinBox>("sbNumberOfPasses");
+    auto *interval = child<QAbstractSpinBox>("sbInterval");
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(speed->value(), 100.0);
+    EXPECT_EQ(passes->value(), 1);
+
+    type(interval, QStringLiteral("0.05"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(interval->hasFocus(), 10000);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    EXPECT_FLOAT_EQ(s->subLayers.at(0).interval, 0.05f) << "the pending interval is the first sub-layer's";
+    EXPECT_FLOAT_EQ(s->subLayers.at(1).interval, 0.2f);
+    EXPECT_DOUBLE_EQ(speed->value(), 250.0);
+    EXPECT_EQ(passes->value(), 3);
+    EXPECT_EQ(interval->text(), QStringLiteral("0.200"));
+
+    type(speed, QStringLiteral("300"));
+    type(passes, QStringLiteral("4"));
+    EXPECT_FLOAT_EQ(s->subLayers.at(1).speed, 300.0f);
+    EXPECT_EQ(s->subLayers.at(1).numPasses, 4);
+    EXPECT_FLOAT_EQ(s->subLayers.at(0).speed, 100.0f);
+    EXPECT_EQ(s->subLayers.at(0).numPasses, 1);
+
+    // A rebuilt list starts again at the first sub-layer.
+    rebuild();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(speed->value(), 100.0);
+    // Each typed digit is a value change of its own: undoing them all gives the start back.
+    while (GlobalUndoManager.canUndo())
+        trigger("actionUndo");
+    EXPECT_FLOAT_EQ(s->subLayers.at(0).interval, 0.1f);
+    EXPECT_FLOAT_EQ(s->subLayers.at(1).speed, 250.0f);
+    EXPECT_EQ(s->subLayers.at(1).numPasses, 3);
+}
+
+// On a galvo device that takes a Q-pulse width the panel shows the layer's width and a typed one
+// becomes the layer's, undoably.
+TEST_F(AuditLayersTest, GalvoQPulseWidthShowsAndStoresTheTypedWidth)
+{
+    Protocol_JCZFiber galvo;
+    galvo.laserType = 2; // a MOPA source, as its device settings give it
+    ASSERT_TRUE(galvo.SupportsPulseWidth());
+    CurrentProtocol = &galvo;
+    CutSetting *s = vectorLayers[1];
+    s->subLayers.first().QPulseWidth = 8.0f;
+    placeRect("A", 1, 0, 0);
+    rebuild();
+    selectRow(s);
+    auto *width = child<QDoubleSpinBox>("sbQPulseWidth");
+    EXPECT_DOUBLE_EQ(width->value(), 8.0);
+    type(width, QStringLiteral("12"));
+    EXPECT_FLOAT_EQ(s->subLayers.first().QPulseWidth, 12.0f);
+    while (GlobalUndoManager.canUndo())
+        trigger("actionUndo");
+    EXPECT_FLOAT_EQ(s->subLayers.first().QPulseWidth, 8.0f);
+    EXPECT_DOUBLE_EQ(width->value(), 8.0);
+}
+
+// A click on a layer row with Shift held selects the shapes of that layer; a double-click on a
+// tool row opens no editor, and the colour rows carry their slot as a tip.
+TEST_F(AuditLayersTest, LayerRowClicksSelectItsShapesAndAToolRowOpensNoEditor)
+{
+    FakeJobProtocol device;
+    CurrentProtocol = &device;
+    Shape *a = placeRect("A", 1, 0, 0);
+    placeRect("B", 2, 20, 0);
+    Shape *c = placeRect("C", 1, 40, 0);
+    placeRect("T", 30, 60, 0);
+    rebuild();
+    showWindow();
+    ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "T1"}));
+    EXPECT_EQ(tree()->topLevelItem(0)->toolTip(0), QStringLiteral("C01"));
+    EXPECT_EQ(tree()->topLevelItem(1)->toolTip(0), QStringLiteral("C02"));
+
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+    EXPECT_EQ(CurrentSelection->count(), 0) << "a plain click only chooses the row";
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(0));
+    KeyboardModifiers::release();
+    EXPECT_EQ(window->selectedCutSetting(), vectorLayers[1]);
+    EXPECT_EQ(CurrentSelection->shapes, (QVector<Shape *>{a, c}));
+
+    // Any dialog that opens is noted and closed, so a wrong editor cannot hang the test.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    closer.start(20);
+    const int before = undoCount();
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(undoCount(), before);
+    EXPECT_TRUE(script.questions().isEmpty());
 }
