@@ -99,6 +99,13 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
+    static bool inDocument(const Shape *shape)
+    {
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            if (s == shape)
+                return true;
+        return false;
+    }
     QAction *paletteAction(int slot)
     {
         QVector<QAction *> actions;
@@ -516,4 +523,105 @@ TEST_F(AuditLayersTest, LayerRowClicksSelectItsShapesAndAToolRowOpensNoEditor)
     EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(undoCount(), before);
     EXPECT_TRUE(script.questions().isEmpty());
+}
+
+// The conversion commands of the Tools menu on the window's selection: weld replaces the
+// selection by its outline, auto-group gathers nested shapes under their outer one, the hull
+// lands on the current colour, and Cut Shapes explains in the status bar what it needs.
+TEST_F(AuditLayersTest, ConversionCommandsReplaceTheSelectionOrExplain)
+{
+    {
+        SCOPED_TRACE("weld");
+        Shape *a = placeRect("A", 1, 0, 0, 20, 20);
+        Shape *b = placeRect("B", 1, 10, 0, 20, 20);
+        Shape *open = placePath("P", {{0, 40}, {10, 40}});
+        select({a, b, open});
+        trigger("actionWeld_Shapes");
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Weld shapes"));
+        // The open path was not welded, so it is not deleted either: it would be lost work.
+        ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+        EXPECT_TRUE(inDocument(open));
+        EXPECT_FALSE(inDocument(a));
+        EXPECT_FALSE(inDocument(b));
+        ASSERT_EQ(CurrentSelection->count(), 1);
+        Shape *welded = CurrentSelection->shapes.first();
+        EXPECT_TRUE(inDocument(welded));
+        const Rect2 box = welded->boundingBox();
+        EXPECT_NEAR(box.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(box.width, 30.0f, 1e-3f);
+        EXPECT_NEAR(box.height, 20.0f, 1e-3f);
+        trigger("actionUndo");
+        EXPECT_EQ(CurrentDocument->shapeCount(), 3);
+        TearDown(); // a fresh window and document for the next command
+        SetUp();
+    }
+    {
+        SCOPED_TRACE("auto group");
+        Shape *outer = placeRect("O", 1, 0, 0, 100, 100);
+        Shape *inner = placeRect("I", 1, 10, 10, 10, 10);
+        Shape *lone = placeRect("L", 1, 200, 0);
+        trigger("actionAuto_Group");
+        ASSERT_EQ(undoCount(), 1);
+        ASSERT_EQ(CurrentDocument->shapeCount(), 4) << "the new group and its two members, and the lone shape";
+        EXPECT_EQ(lone->parent, nullptr);
+        EXPECT_TRUE(inDocument(lone));
+        ASSERT_NE(outer->parent, nullptr);
+        EXPECT_EQ(inner->parent, outer->parent);
+        trigger("actionUndo");
+        EXPECT_EQ(CurrentDocument->shapeCount(), 3);
+        EXPECT_EQ(outer->parent, nullptr);
+        TearDown(); // a fresh window and document for the next command
+        SetUp();
+    }
+    {
+        SCOPED_TRACE("hull");
+        paletteAction(7)->trigger(); // the colour for what is made next
+        GlobalUndoManager.clear();
+        Shape *a = placeRect("A", 1, 0, 0, 10, 10);
+        Shape *b = placeRect("B", 2, 30, 20, 10, 10);
+        select({a, b});
+        trigger("actionRubber_band_outline_from_selection");
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Commputed Hull"));
+        ASSERT_EQ(CurrentSelection->count(), 1);
+        Shape *hull = CurrentSelection->shapes.first();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 3);
+        EXPECT_EQ(hull->cutSetting, vectorLayers[7]);
+        EXPECT_TRUE(hull->isClosed());
+        const Rect2 box = hull->boundingBox();
+        EXPECT_NEAR(box.x, 0.0f, 0.05f);
+        EXPECT_NEAR(box.y, 0.0f, 0.05f);
+        EXPECT_NEAR(box.width, 40.0f, 0.05f);
+        EXPECT_NEAR(box.height, 30.0f, 0.05f);
+        TearDown(); // a fresh window and document for the next command
+        SetUp();
+    }
+    {
+        SCOPED_TRACE("cut shapes");
+        Shape *a = placeRect("A", 1, 0, 0);
+        select({a});
+        trigger("actionCut_Shapes");
+        EXPECT_EQ(child<QLabel>("messageLabel")->text(),
+                  QStringLiteral("You need to select at least one shape to be cut, and one shape as the cutter"));
+        Shape *group = groupOf({rectAt("G1", 1, 0, 0), rectAt("G2", 1, 5, 5)});
+        CurrentDocument->addShape(group, true);
+        select({a, group});
+        trigger("actionCut_Shapes");
+        EXPECT_EQ(child<QLabel>("messageLabel")->text(),
+                  QStringLiteral("The cutting shape must be a single, closed path, not a group, bitmap, or text"));
+        EXPECT_EQ(undoCount(), 0);
+
+        Shape *cutter = placeRect("K", 1, 5, -5, 10, 20); // across A's right half
+        select({a, cutter});
+        trigger("actionCut_Shapes");
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Cut Shapes"));
+        EXPECT_FALSE(inDocument(a));
+        EXPECT_FALSE(inDocument(cutter)) << "the cutter goes";
+        ASSERT_EQ(CurrentSelection->count(), 1) << "the outside group is selected";
+        const Rect2 outside = CurrentSelection->shapes.first()->boundingBox();
+        EXPECT_NEAR(outside.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(outside.width, 5.0f, 1e-3f);
+    }
 }
