@@ -8,6 +8,8 @@
 #include "DocumentFixtures.h"
 #include "EditWindow.h"
 #include "FakeJobProtocol.h"
+#include "MoveDockFakes.h"
+#include "PrintCutTarget.h"
 #include "GroupShape.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
@@ -624,4 +626,75 @@ TEST_F(AuditLayersTest, ConversionCommandsReplaceTheSelectionOrExplain)
         EXPECT_NEAR(outside.x, 0.0f, 1e-3f);
         EXPECT_NEAR(outside.width, 5.0f, 1e-3f);
     }
+}
+
+// The print-and-cut target commands of the menu: one selected shape and the head's reported
+// position make a target; what goes wrong is explained, and Reset forgets both targets. The
+// check marks always show whether a target is set: a click with nothing or too much selected
+// once left the mark on with no target behind it.
+TEST_F(AuditLayersTest, PrintAndCutTargetsFromTheMenuUseTheHeadPosition)
+{
+    FakeDockProtocol machine;
+    CurrentProtocol = &machine;
+    Shape *first = placeRect("F", 1, 0, 0);
+    Shape *second = placeRect("S", 1, 100, 50);
+    QAction *firstAction = child<QAction>("actionSet_First_Target_Position");
+    QAction *secondAction = child<QAction>("actionSet_Second_Target_Position");
+    const auto lastQuestion = [&] {
+        return script.questions().isEmpty()
+                   ? QString()
+                   : script.questions().last().title + QLatin1Char('|') + script.questions().last().text;
+    };
+
+    const struct
+    {
+        const char *what;
+        const char *action;
+        QVector<Shape *> selected;
+        bool known;
+        Point2 head;
+        const char *told; // title|text, or empty for no box
+        bool firstSet, secondSet;
+    } rows[] = {
+        {"nothing selected", "actionSet_First_Target_Position", {}, true, {10, 10}, "", false, false},
+        {"two selected", "actionSet_First_Target_Position", {first, second}, true, {10, 10},
+         "Print and Cut|Must only have one shape selected. Please group multiple shapes to use as a target", false,
+         false},
+        {"head not answering", "actionSet_First_Target_Position", {first}, false, {10, 10},
+         "Communication failed|Unable to query the current position of the laser", false, false},
+        {"first target", "actionSet_First_Target_Position", {first}, true, {12, 14}, "", true, false},
+        {"same shape again", "actionSet_Second_Target_Position", {first}, true, {90, 70},
+         "Target Set Failed|You need to select a different target for the second position", true, false},
+        {"head not moved", "actionSet_Second_Target_Position", {second}, true, {12, 14},
+         "Target Set Failed|You must move the laser to the location of the second target", true, false},
+        {"second target", "actionSet_Second_Target_Position", {second}, true, {113, 64}, "", true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        select(row.selected);
+        machine.position = row.head;
+        machine.positionKnown = row.known;
+        const int asked = script.questions().size();
+        trigger(row.action);
+        if (*row.told) {
+            ASSERT_EQ(script.questions().size(), asked + 1);
+            EXPECT_EQ(lastQuestion(), QString::fromUtf8(row.told));
+        } else {
+            EXPECT_EQ(script.questions().size(), asked);
+        }
+        EXPECT_EQ(window->printCutTargets()[0].valid, row.firstSet);
+        EXPECT_EQ(window->printCutTargets()[1].valid, row.secondSet);
+        EXPECT_EQ(firstAction->isChecked(), row.firstSet);
+        EXPECT_EQ(secondAction->isChecked(), row.secondSet);
+    }
+    EXPECT_FLOAT_EQ(window->printCutTargets()[0].laser.x, 12.0f);
+    EXPECT_FLOAT_EQ(window->printCutTargets()[0].laser.y, 14.0f);
+    EXPECT_FLOAT_EQ(window->printCutTargets()[1].laser.x, 113.0f);
+    EXPECT_FLOAT_EQ(window->printCutTargets()[1].laser.y, 64.0f);
+
+    trigger("actionReset_Print_Cut");
+    EXPECT_FALSE(window->printCutTargets()[0].valid);
+    EXPECT_FALSE(window->printCutTargets()[1].valid);
+    EXPECT_FALSE(firstAction->isChecked());
+    EXPECT_FALSE(secondAction->isChecked());
 }
