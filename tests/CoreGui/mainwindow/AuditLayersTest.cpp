@@ -44,15 +44,6 @@ protected:
         names.clear();
         LayerWindowTest::TearDown();
     }
-    // Types into a box as a user would: select all, type, and Return unless the edit is left pending.
-    void type(QAbstractSpinBox *box, const QString &text, bool pressReturn = true)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        if (pressReturn)
-            QTest::keyClick(box, Qt::Key_Return);
-    }
     QPoint rowCentre(int row)
     {
         QCoreApplication::sendPostedEvents();
@@ -107,14 +98,6 @@ protected:
             if (s == shape)
                 return true;
         return false;
-    }
-    QAction *paletteAction(int slot)
-    {
-        QVector<QAction *> actions;
-        for (QAction *a : child<QToolBar>("tbCutPalette")->actions())
-            if (!a->isSeparator())
-                actions.append(a);
-        return actions.value(slot);
     }
 
     QHash<const Shape *, QString> names;
