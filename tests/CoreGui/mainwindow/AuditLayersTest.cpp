@@ -681,3 +681,46 @@ TEST_F(AuditLayersTest, PrintAndCutTargetsFromTheMenuUseTheHeadPosition)
     EXPECT_FALSE(firstAction->isChecked());
     EXPECT_FALSE(secondAction->isChecked());
 }
+
+// The clean-up and mask commands of the menus on the window's design: overlapping lines are
+// counted and nothing goes without a yes; a closed path masks the selected bitmap, and the path
+// alone selected finds its bitmap again to take the mask off; each step undoes.
+TEST_F(AuditLayersTest, OverlapsAskFirstAndAMaskIsAppliedAndRemovedFromTheMenu)
+{
+    placePath("L1", {{0, 0}, {20, 0}});
+    Shape *copy = placePath("L2", {{0, 0}, {20, 0}});
+    script.answerMessage(false);
+    trigger("actionDelete_Overlapping_Lines");
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Overlaps found"));
+    EXPECT_EQ(script.questions().last().text,
+              QStringLiteral("1 overlapping lines were found - would you like to delete them?"));
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2) << "No keeps both lines";
+    EXPECT_EQ(undoCount(), 0);
+    select({copy});
+    trigger("actionDelete");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    GlobalUndoManager.clear();
+    trigger("actionDelete_Overlapping_Lines");
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("No overlaps found"));
+    EXPECT_EQ(script.questions().last().text, QStringLiteral("No overlapping lines found"));
+    EXPECT_EQ(undoCount(), 0);
+
+    BitmapShape *image = addBitmap(4);
+    PathShape *mask = placePath("M", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, true);
+    select({mask, image});
+    trigger("actionApply_Crop_Path_to_Image");
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Apply Crop to Image"));
+    EXPECT_EQ(image->mask, mask);
+    select({mask});
+    trigger("actionRemove_Crop_from_Image");
+    ASSERT_EQ(undoCount(), 2);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Remove Crop from Image"));
+    EXPECT_EQ(image->mask, nullptr);
+    trigger("actionUndo");
+    EXPECT_EQ(image->mask, mask);
+    trigger("actionUndo");
+    EXPECT_EQ(image->mask, nullptr);
+}
