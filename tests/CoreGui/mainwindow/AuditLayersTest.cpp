@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -723,4 +725,59 @@ TEST_F(AuditLayersTest, OverlapsAskFirstAndAMaskIsAppliedAndRemovedFromTheMenu)
     EXPECT_EQ(image->mask, mask);
     trigger("actionUndo");
     EXPECT_EQ(image->mask, nullptr);
+}
+
+// A right-click on a layer row flashes that layer's shapes on the canvas: black and white
+// outlines by turns for ten ticks, then the layer's own colour again. Other layers stay as
+// they are. (The canvas was only repainted, so nothing flashed.)
+TEST_F(AuditLayersTest, RightClickOnALayerRowFlashesItsShapesOnTheCanvas)
+{
+    WorkArea::instance().setBedSize(Point2(600, 400));
+    WorkArea::instance().setBedSizeSecondary(Point2(600, 400));
+    struct NoBed
+    {
+        ~NoBed()
+        {
+            WorkArea::instance().setBedSize(Point2(0, 0));
+            WorkArea::instance().setBedSizeSecondary(Point2(0, 0));
+        }
+    } noBedAfterwards;
+    placeRect("A", 1, 20, 20, 40, 40);
+    placeRect("B", 2, 100, 20, 40, 40);
+    rebuild();
+    showWindow();
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect(Point2(0, 0), Point2(160, 80));
+    // Whether a dark grey pixel lies within two pixels of a world point: a black line smoothed over
+    // the light background, where the blue layer's own line keeps its blue.
+    const auto blackNear = [&](Point2 world) {
+        const QImage image = canvas->grab().toImage();
+        const Point2 at = canvas->worldToScreen(world);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint p(int(at.x) + dx, int(at.y) + dy);
+                if (!image.rect().contains(p))
+                    continue;
+                const QColor c = image.pixelColor(p);
+                if (std::max({c.red(), c.green(), c.blue()}) < 160 && std::abs(c.red() - c.blue()) < 16
+                    && std::abs(c.green() - c.blue()) < 16)
+                    return true;
+            }
+        return false;
+    };
+    const Point2 edgeA(20, 40), edgeB(100, 40); // the middle of each left side
+    ASSERT_FALSE(blackNear(edgeA)) << "blue before the flash";
+
+    selectRow(vectorLayers[1]);
+    const QPoint row = tree()->visualRect(tree()->model()->index(0, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row, tree()->viewport()->mapToGlobal(row));
+    QCoreApplication::sendEvent(tree()->viewport(), &click);
+    EXPECT_EQ(canvas->flashingLayer(), vectorLayers[1]);
+    EXPECT_EQ(canvas->flashCountdown(), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->flashCountdown() % 2 == 1, 10000);
+    EXPECT_TRUE(blackNear(edgeA)) << "an odd count draws the layer's outlines black";
+    EXPECT_FALSE(blackNear(edgeB)) << "another layer keeps its colour";
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->flashingLayer() == nullptr, 10000);
+    EXPECT_FALSE(blackNear(edgeA)) << "the flash ends in the layer's colour";
+    EXPECT_EQ(undoCount(), 0);
 }
