@@ -8,13 +8,13 @@
 #include "DocumentFixtures.h"
 #include "EditWindow.h"
 #include "FakeJobProtocol.h"
-#include "MoveDockFakes.h"
-#include "PrintCutTarget.h"
 #include "GroupShape.h"
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
+#include "MoveDockFakes.h"
 #include "Palette.h"
 #include "PolylineFixtures.h"
+#include "PrintCutTarget.h"
 #include "Protocol_JCZFiber.h"
 #include "WorkArea.h"
 
@@ -42,9 +42,21 @@ class AuditLayersTest : public LayerWindowTest
 protected:
     void TearDown() override
     {
+        if (bedGiven) {
+            WorkArea::instance().setBedSize(Point2(0, 0));
+            WorkArea::instance().setBedSizeSecondary(Point2(0, 0));
+            bedGiven = false;
+        }
         KeyboardModifiers::release();
         names.clear();
         LayerWindowTest::TearDown();
+    }
+    // The 600 x 400 mm bed, as activating such a device gives it (the two calls it makes).
+    void giveBed()
+    {
+        WorkArea::instance().setBedSize(Point2(600, 400));
+        WorkArea::instance().setBedSizeSecondary(Point2(600, 400));
+        bedGiven = true;
     }
     QPoint rowCentre(int row)
     {
@@ -103,6 +115,7 @@ protected:
     }
 
     QHash<const Shape *, QString> names;
+    bool bedGiven = false;
 };
 
 } // namespace
@@ -243,17 +256,7 @@ TEST_F(AuditLayersTest, SelectAllInTheFocusedSpeedFieldSelectsItsText)
 // bed, and zooms so that the rectangle fills 96% of the view.
 TEST_F(AuditLayersTest, FrameSelectionCentresTheCanvasOnWhatIsFramed)
 {
-    // The bed as activating a 600 x 400 mm device gives it.
-    WorkArea::instance().setBedSize(Point2(600, 400));
-    WorkArea::instance().setBedSizeSecondary(Point2(600, 400));
-    struct NoBed
-    {
-        ~NoBed()
-        {
-            WorkArea::instance().setBedSize(Point2(0, 0));
-            WorkArea::instance().setBedSizeSecondary(Point2(0, 0));
-        }
-    } noBedAfterwards;
+    giveBed();
     showWindow();
     auto *canvas = child<EditWindow>("ewEdit");
     const Point2 view(600, 400);
@@ -732,16 +735,7 @@ TEST_F(AuditLayersTest, OverlapsAskFirstAndAMaskIsAppliedAndRemovedFromTheMenu)
 // they are. (The canvas was only repainted, so nothing flashed.)
 TEST_F(AuditLayersTest, RightClickOnALayerRowFlashesItsShapesOnTheCanvas)
 {
-    WorkArea::instance().setBedSize(Point2(600, 400));
-    WorkArea::instance().setBedSizeSecondary(Point2(600, 400));
-    struct NoBed
-    {
-        ~NoBed()
-        {
-            WorkArea::instance().setBedSize(Point2(0, 0));
-            WorkArea::instance().setBedSizeSecondary(Point2(0, 0));
-        }
-    } noBedAfterwards;
+    giveBed();
     placeRect("A", 1, 20, 20, 40, 40);
     placeRect("B", 2, 100, 20, 40, 40);
     rebuild();
