@@ -16,6 +16,7 @@
 #include "PolylineFixtures.h"
 #include "PrintCutTarget.h"
 #include "Protocol_JCZFiber.h"
+#include "Protocol_Ruida.h"
 #include "WorkArea.h"
 
 #include <QAbstractButton>
@@ -774,4 +775,42 @@ TEST_F(AuditLayersTest, RightClickOnALayerRowFlashesItsShapesOnTheCanvas)
     QTRY_VERIFY_WITH_TIMEOUT(canvas->flashingLayer() == nullptr, 10000);
     EXPECT_FALSE(blackNear(edgeA)) << "the flash ends in the layer's colour";
     EXPECT_EQ(undoCount(), 0);
+}
+
+// The minimum power box is shown for a device with a minimum power (and without a device), not
+// for one without; a Ruida layer on the controller's default power has both power boxes off.
+TEST_F(AuditLayersTest, PowerBoxesFollowTheDeviceAndItsDefaultPower)
+{
+    FakeJobProtocol plain; // no minimum power
+    Protocol_Ruida ruida;
+    CutSetting *s = vectorLayers[1];
+    placeRect("A", 1, 0, 0);
+    auto *minBox = child<QDoubleSpinBox>("sbMinPower");
+    auto *maxBox = child<QDoubleSpinBox>("sbMaxPower");
+    auto *group = child<QWidget>("gbCutInfoBox");
+    const struct
+    {
+        const char *what;
+        Protocol *device;
+        bool defaultPower;
+        bool minShown, minEnabled, maxEnabled;
+    } rows[] = {
+        {"no device", nullptr, false, true, true, true},
+        {"device without a minimum power", &plain, false, false, true, true},
+        {"Ruida", &ruida, false, true, true, true},
+        {"Ruida on its default power", &ruida, true, true, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        CurrentProtocol = row.device;
+        s->subLayers.first().defaultPower1 = row.defaultPower;
+        rebuild();
+        selectRow(s);
+        ASSERT_EQ(window->selectedCutSetting(), s);
+        EXPECT_EQ(minBox->isVisibleTo(group), row.minShown);
+        EXPECT_EQ(child<QLabel>("lblMinPower")->isVisibleTo(group), row.minShown);
+        EXPECT_EQ(minBox->isEnabled(), row.minEnabled);
+        EXPECT_EQ(maxBox->isEnabled(), row.maxEnabled);
+        tree()->clearSelection();
+    }
 }
