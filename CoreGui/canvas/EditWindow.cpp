@@ -398,8 +398,28 @@ QRect EditWindow::selectionScreenRect() const
     return grown.toAlignedRect();
 }
 
+void EditWindow::flashLayer(const CutSetting *layer)
+{
+    m_flashLayer = layer;
+    m_flashCountdown = layer ? 10 : 0;
+    if (layer && !m_flashTimer)
+        m_flashTimer = startTimer(100, Qt::CoarseTimer);
+    else if (!layer && m_flashTimer) {
+        killTimer(m_flashTimer);
+        m_flashTimer = 0;
+    }
+    update();
+}
+
 void EditWindow::timerEvent(QTimerEvent *event)
 {
+    if (m_flashTimer && event->timerId() == m_flashTimer) {
+        if (--m_flashCountdown < 1)
+            flashLayer(nullptr);
+        else
+            update();
+        return;
+    }
     if (event->timerId() != m_animationTimer) {
         QWidget::timerEvent(event);
         return;
@@ -962,6 +982,8 @@ void EditWindow::paintEvent(QPaintEvent *event)
         shapes.backgroundGrey = m_backgroundGrey;
         shapes.antialiasing = prefs.antialiasing;
         shapes.animation = m_selectionAnimation;
+        shapes.flashLayer = m_flashLayer;
+        shapes.flashCount = m_flashCountdown;
         shapes.debugBezierPoints = debugDrawing && debugBezierPoints;
         shapes.debugClosingPrims = debugDrawing && debugClosingPrim;
         // The boxes belong to the outline view.

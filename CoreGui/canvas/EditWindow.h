@@ -16,6 +16,7 @@
 
 class BitmapShape;
 class CanvasHost;
+class CutSetting;
 class Prefs;
 class QKeyEvent;
 class QPainter;
@@ -112,6 +113,11 @@ public:
     // Paints since the canvas was made, and whether the selection's outline is animating.
     int paintCount() const { return m_paintCount; }
     bool animating() const { return m_animationTimer != 0; }
+    // Flashes the shapes of a layer (none stops it): black and white outlines by turns for ten
+    // timer ticks, so that the user sees which shapes a layer holds.
+    void flashLayer(const CutSetting *layer);
+    const CutSetting *flashingLayer() const { return m_flashLayer; }
+    int flashCountdown() const { return m_flashCountdown; }
     // Starts the outline animation when there is a selection in the active window, else stops it.
     void updateAnimationTimer();
     int shapesDrawn() const { return m_shapesDrawn; }
@@ -187,6 +193,9 @@ private:
     CanvasHost *m_host = nullptr;
     Prefs *m_prefs = nullptr;
     int m_animationTimer = 0;
+    const CutSetting *m_flashLayer = nullptr;
+    int m_flashCountdown = 0;
+    int m_flashTimer = 0;
     QImage m_offscreen;
     int m_pointsDrawn = 0;
     int m_shapesDrawn = 0;

@@ -320,7 +320,8 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
     const CutSetting *setting = shape->cutSetting;
     const bool tool = setting && setting->isTool();
     const bool selected = (flags & ItemSelected) && !(flags & ItemArrayCopy);
-    const QColor colour = layerColour(setting);
+    const bool flashing = !printing && flashLayer && setting == flashLayer;
+    const QColor colour = flashing ? QColor(flashCount % 2 ? Qt::black : Qt::white) : layerColour(setting);
     QPen pen(colour, 0);
     pen.setCosmetic(true);
     bool aa = antialiasing;
@@ -441,6 +442,8 @@ void ShapePainter::appendFillContours(Shape *shape, const Transform2 &world, QPa
 void ShapePainter::drawBitmap(Shape *shape, const Transform2 &world, int flags)
 {
     if (!shape || shape->isHidden() || !shape->cutSetting)
+        return;
+    if (!printing && flashLayer && shape->cutSetting == flashLayer && flashCount % 2 == 0)
         return;
     auto *bitmap = static_cast<BitmapShape *>(shape);
     PathShape *outline = shape->toPath();

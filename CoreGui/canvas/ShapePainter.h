@@ -32,6 +32,10 @@ public:
     int backgroundGrey = 248;
     bool antialiasing = true;
     float animation = 0.0f;
+    // A layer being flashed: its outlines black on odd counts and white on even ones, its
+    // bitmaps shown on odd counts only.
+    const CutSetting *flashLayer = nullptr;
+    int flashCount = 0;
     // Printing in monochrome: black fills and one-pixel black lines.
     bool monochrome = false;
     // Print colours: no fading, selection marks or contrast passes; every step drawn.

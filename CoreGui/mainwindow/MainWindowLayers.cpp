@@ -60,7 +60,7 @@ void MainWindow::buildLayerServices()
     list.actionOwner = this;
     list.redrawQuickSettings = [this] { RedrawQuickCutSettings(); };
     list.refreshPaletteTip = [this](int slot) { refreshPaletteActionTip(slot); };
-    list.flashLayer = [this](CutSetting *) { ui->ewEdit->update(); };
+    list.flashLayer = [this](CutSetting *layer) { ui->ewEdit->flashLayer(layer); };
     list.protocol = [] { return CurrentProtocol; };
     m_cutList = std::make_unique<CutLayerList>(std::move(list));
 

@@ -58,8 +58,11 @@ bool PrintCutCommands::take(int index, Shape *shape)
 void PrintCutCommands::setFirstTarget()
 {
     Shape *shape = selectedTarget();
-    if (!shape)
+    if (!shape) {
+        // The menu toggled the check mark: it shows the target as it still is.
+        check(m_context.firstAction, m_context.targets[0].valid);
         return;
+    }
     m_context.targets[0].valid = take(0, shape);
     check(m_context.firstAction, m_context.targets[0].valid);
     if (!m_context.targets[0].valid)
@@ -72,8 +75,10 @@ void PrintCutCommands::setFirstTarget()
 void PrintCutCommands::setSecondTarget()
 {
     Shape *shape = selectedTarget();
-    if (!shape)
+    if (!shape) {
+        check(m_context.secondAction, m_context.targets[1].valid);
         return;
+    }
     const PrintCutTarget &first = m_context.targets[0];
     PrintCutTarget &second = m_context.targets[1];
     // Two targets, or two head positions, closer than 1 mm give no usable alignment.

@@ -6,11 +6,13 @@
 #include "LaserEvent.h"
 #include "Protocol.h"
 #include "ProtocolDescriptor.h"
+#include "UndoGroup.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -129,6 +131,46 @@ TEST_F(LayerWindowTest, DoubleClickingALayerRowEditsItThroughTheEditor)
     GlobalUndoManager.undo();
     EXPECT_FLOAT_EQ(layer->subLayers[0].speed, before.subLayers[0].speed);
     EXPECT_FLOAT_EQ(layer->subLayers[0].startDelay, before.subLayers[0].startDelay);
+}
+
+// Tabs switched on in the editor with a new tab size replace the whole layer in one step, so that
+// the tab values the job cuts with and their undo go together.
+TEST_F(LayerWindowTest, TabsSwitchedOnInTheEditorReplaceTheLayerInOneStep)
+{
+    std::unique_ptr<Protocol> grbl(ProtocolDescriptor::CreateProtocol(QStringLiteral("GRBL")));
+    ASSERT_NE(grbl, nullptr);
+    CurrentProtocol = grbl.get();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    addRect(3);
+    SendLaserEvent(LE_LayersChanged);
+    CutSetting *layer = vectorLayers[3];
+    ASSERT_FALSE(layer->subLayers[0].tabsEnabled);
+    const CutSetting before(*layer);
+    QTreeWidget *list = tree();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
+    ASSERT_EQ(window->selectedCutSetting(), layer);
+
+    bool opened = false;
+    driveEditor<CutSettingEdit>(
+        [](CutSettingEdit &editor) {
+            auto *tabs = editor.findChild<QGroupBox *>(QStringLiteral("grp_Tabs"));
+            ASSERT_TRUE(tabs && tabs->isCheckable());
+            // What a click on the group's check box does.
+            tabs->setChecked(true);
+            emit tabs->clicked(true);
+            typeInto(editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbTabSize")), QStringLiteral("1.5"));
+        },
+        QDialogButtonBox::Ok, &opened);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speedCell(list));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(layer->subLayers[0].tabsEnabled);
+    EXPECT_FLOAT_EQ(layer->layerTabs.tabSize, 1.5f);
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_NE(GlobalUndoManager.newestUndo()->kind(), UndoNode::Kind_Group) << "one replacing step, not field steps";
+    GlobalUndoManager.undo();
+    EXPECT_TRUE(layer->diff(before).isEmpty()) << "one undo gives the whole layer back";
+    EXPECT_FALSE(layer->subLayers[0].tabsEnabled);
 }
 
 // On a galvo machine the same double-click opens the galvo editor: a tab value reaches the canvas

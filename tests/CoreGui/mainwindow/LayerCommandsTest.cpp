@@ -21,14 +21,6 @@ protected:
         KeyboardModifiers::release();
         LayerWindowTest::TearDown();
     }
-    QAction *paletteAction(int slot)
-    {
-        QVector<QAction *> actions;
-        for (QAction *a : child<QToolBar>("tbCutPalette")->actions())
-            if (!a->isSeparator())
-                actions.append(a);
-        return actions.value(slot);
-    }
     void rebuild() { SendLaserEvent(LE_LayersChanged); }
 };
 

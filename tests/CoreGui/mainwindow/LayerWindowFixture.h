@@ -14,8 +14,12 @@
 #include "ShapeList.h"
 #include "UndoManager.h"
 
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,24 @@ protected:
         return names;
     }
     int undoCount() const { return GlobalUndoManager.undoList.count; }
+    // The palette bar's button of a slot (the separator skipped).
+    QAction *paletteAction(int slot)
+    {
+        QVector<QAction *> actions;
+        for (QAction *a : child<QToolBar>("tbCutPalette")->actions())
+            if (!a->isSeparator())
+                actions.append(a);
+        return actions.value(slot);
+    }
+    // Types into a box as a user would: select all, type, and Return unless the edit is left pending.
+    void type(QAbstractSpinBox *box, const QString &text, bool pressReturn = true)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        if (pressReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+    }
 
     // Undo, redo and undo again: the state after redo must be the state after the step.
     void checkUndoRedo(const std::function<void()> &expectDone, const std::function<void()> &expectBefore)

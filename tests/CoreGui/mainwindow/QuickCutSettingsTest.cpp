@@ -44,13 +44,6 @@ protected:
         EXPECT_EQ(window->selectedCutSetting(), s);
         return s;
     }
-    void type(QAbstractSpinBox *box, const QString &text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
 };
 
 } // namespace
