@@ -1,0 +1,179 @@
+// The framing buttons of the Laser window, in-process: what the outline frame takes from the
+// layers, the selection and the bed, the messages when nothing is framed or the device is not
+// there, and a device chosen in the device list that frames again on its stored port.
+#include "ClickShown.h"
+#include "GCodeTrace.h"
+#include "GrblProgramRig.h"
+#include "MessageBoxes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Two GRBL devices on a 600 x 400 bed: the first on the rig's pseudo-terminal, the second on a
+// port that does not exist. Shapes beyond the bed are left out in absolute coordinates.
+QByteArray prefsWithTwoGrbls(const QString &port)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DiscardOutOfBoundsShapes": true,
+        "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Spare GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "/dev/zt-no-such-port"}}]})")
+        .arg(port)
+        .toUtf8();
+}
+
+QByteArray rect(int cutIndex, int w, int h, int cx, int cy)
+{
+    return QStringLiteral("<Shape Type=\"Rect\" CutIndex=\"%1\" W=\"%2\" H=\"%3\" Cr=\"0\"><XForm>1 0 0 1 %4 %5</XForm></Shape>")
+        .arg(cutIndex)
+        .arg(w)
+        .arg(h)
+        .arg(cx)
+        .arg(cy)
+        .toUtf8();
+}
+
+// A: (10, 10)-(60, 60) on the cut layer C00; B: (100, 10)-(120, 30) on the tool layer T1, which
+// never outputs; C: (10, 200)-(30, 220) on C01, whose frame box is off; D: (590, 100)-(610, 120)
+// on C00, across the bed's right edge.
+QByteArray layersProject()
+{
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+           "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+           "<CutSetting type=\"Cut\"><index Value=\"1\"/><name Value=\"C01\"/><frame Value=\"0\"/></CutSetting>"
+           "<CutSetting type=\"Tool\"><index Value=\"30\"/></CutSetting>"
+           + rect(0, 50, 50, 35, 35) + rect(30, 20, 20, 110, 20) + rect(1, 20, 20, 20, 210)
+           + rect(0, 20, 20, 600, 110) + "</ZentrelProject>\n";
+}
+
+QList<QPointF> sorted(QList<QPointF> points)
+{
+    std::sort(points.begin(), points.end(), [](const QPointF &a, const QPointF &b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    return points;
+}
+
+struct Asked
+{
+    QString title;
+    QString text;
+    int picture;
+    bool operator==(const Asked &o) const { return title == o.title && text == o.text && picture == o.picture; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Asked &a)
+{
+    return os << a.title.toStdString() << " / " << a.text.toStdString() << " (picture " << a.picture << ")";
+}
+
+} // namespace
+
+// One program run walks the outline frame through its roads. The hull corners below are worked
+// out by hand from the four rectangles: lower edge (10, 10)-(120, 10), the points on that edge
+// in between are not corners.
+TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithTwoGrbls(rig.pty.path), QStringLiteral("Layers.ztrl2"), layersProject()));
+
+    QList<QPointF> walked, selected, afterSwitch;
+    QList<QByteArray> nothingSelectedSent, absentSent;
+    QVector<Asked> nothingSelected, absent;
+    QString pauseTextAbsent;
+    runOnDevice(rig, QStringLiteral("Layers.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        script.onUnexpected = nullptr; // the messages are what this test reads
+        auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+        ASSERT_NE(startFrom, nullptr);
+        startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+        ASSERT_EQ(startFrom->currentText(), QStringLiteral("Absolute Coords"));
+
+        auto askedSince = [&](int from) {
+            QVector<Asked> list;
+            for (int i = from; i < script.questions().size(); ++i) {
+                const DialogScript::Question &q = script.questions().at(i);
+                list.append({q.title, q.text, q.picture});
+            }
+            return list;
+        };
+        auto outline = [&] {
+            grbl.resetJob();
+            clickShown(window, "pbOFrame");
+            waitFor([&] { return grbl.jobLines().size() >= 5; }, 30000);
+            waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+            return sorted(visitedPoints(grbl.jobLines()));
+        };
+
+        // The walk: C00 and the tool layer; not C01 (frame off), not D (across the edge).
+        walked = outline();
+
+        // Cut Selected Graphics with nothing selected.
+        auto *cutSelected = window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+        ASSERT_NE(cutSelected, nullptr);
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_TRUE(cutSelected->isChecked());
+        int from = script.questions().size();
+        grbl.resetJob();
+        clickShown(window, "pbOFrame");
+        QTest::qWait(300); // a traced line would have arrived by now
+        nothingSelected = askedSince(from);
+        nothingSelectedSent = grbl.jobLines();
+
+        // Everything selected: every selected shape, whatever its layer's frame box or the bed.
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        selected = outline();
+        QTest::mouseClick(cutSelected, Qt::LeftButton);
+        ASSERT_FALSE(cutSelected->isChecked());
+
+        // The spare device: chosen in the device list, its port is not there.
+        auto *devices = window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
+        ASSERT_NE(devices, nullptr);
+        ASSERT_EQ(devices->count(), 2);
+        Protocol *shop = CurrentProtocol;
+        devices->setCurrentIndex(1);
+        ASSERT_TRUE(waitFor([&] { return CurrentProtocol && CurrentProtocol != shop; }));
+        QTest::qWait(500); // the open of the absent port has failed by now
+        ASSERT_FALSE(CurrentProtocol->CanSend());
+        from = script.questions().size();
+        grbl.resetJob();
+        clickShown(window, "pbFrame");
+        clickShown(window, "pbOFrame");
+        clickShown(window, "pbPause");
+        clickShown(window, "pbStop");
+        pauseTextAbsent = window.findChild<QPushButton *>(QStringLiteral("pbPause"))->text();
+        absent = askedSince(from);
+        absentSent = grbl.jobLines();
+
+        // Back to the shop's device: it opens its stored port again and frames there.
+        devices->setCurrentIndex(0);
+        ASSERT_TRUE(waitFor([&] { return CurrentProtocol && CurrentProtocol->CanSend(); }, 30000));
+        ASSERT_TRUE(waitForIdleGrbl());
+        afterSwitch = outline();
+    });
+    grbl.stop();
+
+    const QList<QPointF> aAndB{{10, 10}, {10, 60}, {60, 60}, {120, 10}, {120, 30}};
+    EXPECT_EQ(walked, aAndB);
+    EXPECT_TRUE(nothingSelectedSent.isEmpty());
+    EXPECT_EQ(nothingSelected,
+              (QVector<Asked>{{"Nothing Selected", "You have 'Cut Selected Graphics' enabled, but have not selected anything.",
+                               MessagePicture_Warning}}));
+    EXPECT_EQ(selected, (QList<QPointF>{{10, 10}, {10, 220}, {30, 220}, {120, 10}, {610, 100}, {610, 120}}));
+    // Frame names a missing device as critical, the outline frame as a warning; Pause and Stop
+    // do nothing without a device that takes commands.
+    const QString title = QStringLiteral("No device found");
+    const QString text = QStringLiteral("The laser does not appear to be connected to your computer");
+    EXPECT_EQ(absent, (QVector<Asked>{{title, text, MessagePicture_Critical}, {title, text, MessagePicture_Warning}}));
+    EXPECT_EQ(pauseTextAbsent, QStringLiteral("Pause"));
+    EXPECT_TRUE(absentSent.isEmpty());
+    EXPECT_EQ(afterSwitch, aAndB);
+}
