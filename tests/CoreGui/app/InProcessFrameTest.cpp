@@ -87,9 +87,9 @@ TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
     ASSERT_TRUE(rig.write(prefsWithTwoGrbls(rig.pty.path), QStringLiteral("Layers.ztrl2"), layersProject()));
 
     QList<QPointF> walked, selected, afterSwitch;
-    QList<QByteArray> nothingSelectedSent, absentSent;
-    QVector<Asked> nothingSelected, absent;
-    QString pauseTextAbsent;
+    QList<QByteArray> nothingSelectedSent;
+    QVector<Asked> nothingSelected;
+    QString spareName, spareStoredPort, spareShownPort;
     runOnDevice(rig, QStringLiteral("Layers.ztrl2"), [&](MainWindow &window, DialogScript &script) {
         script.onUnexpected = nullptr; // the messages are what this test reads
         auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
@@ -134,24 +134,18 @@ TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
         QTest::mouseClick(cutSelected, Qt::LeftButton);
         ASSERT_FALSE(cutSelected->isChecked());
 
-        // The spare device: chosen in the device list, its port is not there.
+        // The spare device, chosen in the device list: its stored port is gone and it cannot
+        // choose one itself, so it takes the first port of the list and keeps it.
         auto *devices = window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
         ASSERT_NE(devices, nullptr);
         ASSERT_EQ(devices->count(), 2);
         Protocol *shop = CurrentProtocol;
         devices->setCurrentIndex(1);
         ASSERT_TRUE(waitFor([&] { return CurrentProtocol && CurrentProtocol != shop; }));
-        QTest::qWait(500); // the open of the absent port has failed by now
-        ASSERT_FALSE(CurrentProtocol->CanSend());
-        from = script.questions().size();
-        grbl.resetJob();
-        clickShown(window, "pbFrame");
-        clickShown(window, "pbOFrame");
-        clickShown(window, "pbPause");
-        clickShown(window, "pbStop");
-        pauseTextAbsent = window.findChild<QPushButton *>(QStringLiteral("pbPause"))->text();
-        absent = askedSince(from);
-        absentSent = grbl.jobLines();
+        ASSERT_NE(CurrentDevice, nullptr);
+        spareName = CurrentDevice->DisplayName;
+        CurrentDevice->GetString("CommPort", spareStoredPort);
+        spareShownPort = window.findChild<QComboBox *>(QStringLiteral("cbSerialPort"))->currentText();
 
         // Back to the shop's device: it opens its stored port again and frames there.
         devices->setCurrentIndex(0);
@@ -168,12 +162,47 @@ TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
               (QVector<Asked>{{"Nothing Selected", "You have 'Cut Selected Graphics' enabled, but have not selected anything.",
                                MessagePicture_Warning}}));
     EXPECT_EQ(selected, (QList<QPointF>{{10, 10}, {10, 220}, {30, 220}, {120, 10}, {610, 100}, {610, 120}}));
-    // Frame names a missing device as critical, the outline frame as a warning; Pause and Stop
-    // do nothing without a device that takes commands.
+    EXPECT_EQ(spareName, QStringLiteral("Spare GRBL"));
+    EXPECT_EQ(spareStoredPort, rig.pty.path);
+    EXPECT_EQ(spareShownPort, rig.pty.path);
+    EXPECT_EQ(afterSwitch, aAndB);
+}
+
+// A device whose port is not there: Frame names it as critical, the outline frame as a warning;
+// Pause and Stop do nothing without a device that takes commands.
+TEST(InProcessFrame, WithoutTheDevicePresentTheFramingButtonsSaySo)
+{
+    ProgramSandbox box;
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), QByteArray(R"({"AutoCheckForUpdates": false,
+        "DefaultDevice": 0, "DeviceList": [{"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL",
+        "Width": 600, "Height": 400, "HomeOnStartup": false, "Settings": {"CommPort": "/dev/zt-no-such-port"}}]})")));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Layers.ztrl2"), layersProject()));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs")),
+                            box.path(QStringLiteral("Layers.ztrl2"))});
+    QVector<Asked> asked;
+    QString pauseText;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Layers")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol != nullptr; }));
+            ASSERT_FALSE(CurrentProtocol->CanSend());
+            ASSERT_FALSE(CurrentProtocol->ConnectionAvailable());
+            const int from = script.questions().size();
+            clickShown(window, "pbFrame");
+            clickShown(window, "pbOFrame");
+            clickShown(window, "pbPause");
+            clickShown(window, "pbStop");
+            pauseText = window.findChild<QPushButton *>(QStringLiteral("pbPause"))->text();
+            for (int i = from; i < script.questions().size(); ++i) {
+                const DialogScript::Question &q = script.questions().at(i);
+                asked.append({q.title, q.text, q.picture});
+            }
+        }();
+        QCoreApplication::quit();
+    });
     const QString title = QStringLiteral("No device found");
     const QString text = QStringLiteral("The laser does not appear to be connected to your computer");
-    EXPECT_EQ(absent, (QVector<Asked>{{title, text, MessagePicture_Critical}, {title, text, MessagePicture_Warning}}));
-    EXPECT_EQ(pauseTextAbsent, QStringLiteral("Pause"));
-    EXPECT_TRUE(absentSent.isEmpty());
-    EXPECT_EQ(afterSwitch, aAndB);
+    EXPECT_EQ(asked, (QVector<Asked>{{title, text, MessagePicture_Critical}, {title, text, MessagePicture_Warning}}));
+    EXPECT_EQ(pauseText, QStringLiteral("Pause"));
 }
