@@ -6,9 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -30,7 +33,7 @@ protected:
     // object names, "(off)" after a disabled one of those the menu enables itself (the others
     // follow the selection everywhere), "-" for a separator, the submenu by its title; or
     // nothing when no menu opened.
-    std::string rightClick()
+    std::string rightClick(const std::function<void(QMenu *)> &whileOpen = {})
     {
         static const QStringList ownState{"actionApply_Path_to_Text", "actionEdit_Text", "actionRemove_Backup_Path",
                                           "actionApply_Crop_Path_to_Image", "actionCrop_Image",
@@ -56,11 +59,13 @@ protected:
                     shown << a->objectName()
                                  + (a->isEnabled() || !ownState.contains(a->objectName()) ? QString() : QStringLiteral("(off)"));
             }
+            if (whileOpen)
+                whileOpen(menu);
             menu->close();
         });
         poll.start(10);
         auto *canvas = child<EditWindow>("ewEdit");
-        emit canvas->customContextMenuRequested(QPoint(20, 20));
+        emit canvas->customContextMenuRequested(canvas->mapFromGlobal(QCursor::pos()));
         poll.stop();
         return opened ? shown.join(' ').toStdString() : std::string();
     }
@@ -129,4 +134,45 @@ TEST_F(CanvasMenuTest, EntriesFollowTheSelectedShapes)
     EXPECT_TRUE(rightClick().empty());
     window->findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
     EXPECT_FALSE(rightClick().empty());
+}
+
+// Paste chosen in the menu puts the copy's centre where the menu was opened, even when the
+// pointer has moved on; Paste from the main menu uses the pointer as usual.
+TEST_F(CanvasMenuTest, PasteFromTheMenuLandsWhereTheMenuOpened)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    ASSERT_GT(canvas->width(), 300);
+    ASSERT_GT(canvas->height(), 200);
+    Shape *rect = addRect(0);
+    select({rect});
+    window->findChild<QAction *>(QStringLiteral("actionCopy"))->trigger();
+    const QPoint opened(100, 100), movedTo(300, 200);
+    const Point2 atMenu = canvas->screenToWorld(opened);
+    const Point2 atPointer = canvas->screenToWorld(movedTo);
+    ASSERT_GT(std::abs(atMenu.x - atPointer.x), 0.1f);
+
+    QCursor::setPos(canvas->mapToGlobal(opened));
+    bool pasted = false;
+    rightClick([&](QMenu *menu) {
+        QCursor::setPos(canvas->mapToGlobal(movedTo));
+        for (QAction *a : menu->actions())
+            if (a->objectName() == QLatin1String("actionPaste")) {
+                a->trigger();
+                pasted = true;
+            }
+    });
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    const Point2 fromMenu = CurrentSelection->shapes.first()->boundingBox().center();
+    EXPECT_NEAR(fromMenu.x, atMenu.x, 0.001f);
+    EXPECT_NEAR(fromMenu.y, atMenu.y, 0.001f);
+
+    window->findChild<QAction *>(QStringLiteral("actionPaste"))->trigger();
+    ASSERT_EQ(CurrentDocument->shapeCount(), 3);
+    const Point2 fromMainMenu = CurrentSelection->shapes.first()->boundingBox().center();
+    EXPECT_NEAR(fromMainMenu.x, atPointer.x, 0.001f);
+    EXPECT_NEAR(fromMainMenu.y, atPointer.y, 0.001f);
 }
