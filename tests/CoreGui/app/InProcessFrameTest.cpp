@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 
@@ -90,6 +92,12 @@ TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
     QList<QByteArray> nothingSelectedSent;
     QVector<Asked> nothingSelected;
     QString spareName, spareStoredPort, spareShownPort;
+    struct Cue
+    {
+        bool selectionOriginEnabled;
+        QColor shown, expected;
+    };
+    QVector<Cue> cues;
     runOnDevice(rig, QStringLiteral("Layers.ztrl2"), [&](MainWindow &window, DialogScript &script) {
         script.onUnexpected = nullptr; // the messages are what this test reads
         auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
@@ -128,6 +136,22 @@ TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
         nothingSelected = askedSince(from);
         nothingSelectedSent = grbl.jobLines();
 
+        // The start-from list reads greener in absolute coordinates, redder otherwise, and the
+        // selection origin is offered with Cut Selected Graphics only outside absolute coordinates.
+        auto *selectionOrigin = window.findChild<QCheckBox *>(QStringLiteral("cbSelectionOrigin"));
+        ASSERT_NE(selectionOrigin, nullptr);
+        const QColor text = window.palette().color(QPalette::Text);
+        auto raised = [](int c) { return std::min(255, c + 64); };
+        cues.append({selectionOrigin->isEnabled(), startFrom->palette().color(QPalette::Active, QPalette::Text),
+                     QColor(text.red(), raised(text.green()), text.blue())});
+        startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Current Position")));
+        ASSERT_EQ(startFrom->currentText(), QStringLiteral("Current Position"));
+        cues.append({selectionOrigin->isEnabled(), startFrom->palette().color(QPalette::Inactive, QPalette::Text),
+                     QColor(raised(text.red()), text.green(), text.blue())});
+        startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+        cues.append({selectionOrigin->isEnabled(), startFrom->palette().color(QPalette::Disabled, QPalette::Text),
+                     QColor(text.red(), raised(text.green()), text.blue())});
+
         // Everything selected: every selected shape, whatever its layer's frame box or the bed.
         window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
         selected = outline();
@@ -162,6 +186,13 @@ TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
               (QVector<Asked>{{"Nothing Selected", "You have 'Cut Selected Graphics' enabled, but have not selected anything.",
                                MessagePicture_Warning}}));
     EXPECT_EQ(selected, (QList<QPointF>{{10, 10}, {10, 220}, {30, 220}, {120, 10}, {610, 100}, {610, 120}}));
+    ASSERT_EQ(cues.size(), 3);
+    const bool enabled[] = {false, true, false};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cues[i].selectionOriginEnabled, enabled[i]);
+        EXPECT_EQ(cues[i].shown, cues[i].expected) << cues[i].shown.name().toStdString();
+    }
     EXPECT_EQ(spareName, QStringLiteral("Spare GRBL"));
     EXPECT_EQ(spareStoredPort, rig.pty.path);
     EXPECT_EQ(spareShownPort, rig.pty.path);
