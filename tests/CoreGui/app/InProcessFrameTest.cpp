@@ -237,3 +237,54 @@ TEST(InProcessFrame, WithoutTheDevicePresentTheFramingButtonsSaySo)
     EXPECT_EQ(asked, (QVector<Asked>{{title, text, MessagePicture_Critical}, {title, text, MessagePicture_Warning}}));
     EXPECT_EQ(pauseText, QStringLiteral("Pause"));
 }
+
+namespace {
+
+// The widest X a trace reaches.
+double rightmostX(const QList<QByteArray> &lines)
+{
+    double x = -1e9;
+    for (const QPointF &p : visitedPoints(lines))
+        x = std::max(x, p.x());
+    return x;
+}
+
+} // namespace
+
+// Frame shows the rows the job will burn: a data file changed after the project was opened is
+// read again, so a text of its first field frames wider once that field is longer.
+TEST(InProcessFrame, FrameReadsTheVariableTextDataAgain)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    const QString csv = rig.box.path(QStringLiteral("names.csv"));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("names.csv"), "I\nI\nI\n"));
+    const QByteArray project =
+        "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+        "<VariableText><Start Value=\"0\"/><End Value=\"2\"/><Current Value=\"0\"/><Increment Value=\"1\"/>"
+        "<AutoAdvance Value=\"0\"/><Filename Value=\"" + csv.toUtf8() + "\"/></VariableText>"
+        "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+        "<Shape Type=\"Text\" CutIndex=\"0\" Font=\"DejaVu Sans\" Str=\"%0\" Eval=\"2\" H=\"20\" LS=\"0\" LnS=\"0\""
+        " Ah=\"0\" Av=\"0\" Weld=\"1\"><XForm>1 0 0 1 100 100</XForm></Shape></ZentrelProject>\n";
+    ASSERT_TRUE(rig.write(prefsWithTwoGrbls(rig.pty.path), QStringLiteral("Names.ztrl2"), project));
+    double narrow = 0, wide = 0;
+    runOnDevice(rig, QStringLiteral("Names.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+        ASSERT_NE(startFrom, nullptr);
+        startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+        auto frame = [&] {
+            grbl.resetJob();
+            clickShown(window, "pbFrame");
+            waitFor([&] { return grbl.jobLines().size() >= 8; }, 30000);
+            waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+            return rightmostX(grbl.jobLines());
+        };
+        narrow = frame();
+        ASSERT_TRUE(rig.box.writeFile(QStringLiteral("names.csv"), "WWWWWW\nWWWWWW\nWWWWWW\n"));
+        wide = frame();
+    });
+    grbl.stop();
+    // One "I" of 20 mm type is a few millimetres wide, six "W"s far more than 50 mm.
+    EXPECT_GT(narrow, 100.0);
+    EXPECT_GT(wide - narrow, 50.0) << narrow << " then " << wide;
+}
