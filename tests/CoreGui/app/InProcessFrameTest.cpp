@@ -251,8 +251,9 @@ double rightmostX(const QList<QByteArray> &lines)
 
 } // namespace
 
-// Frame shows the rows the job will burn: a data file changed after the project was opened is
-// read again, so a text of its first field frames wider once that field is longer.
+// Frame and the outline frame show the rows the job will burn: a data file changed after the
+// project was opened is read again, so a text of its first field frames wider once that field is
+// longer, and narrow again once it is short.
 TEST(InProcessFrame, FrameReadsTheVariableTextDataAgain)
 {
     DeviceOnPty rig;
@@ -267,7 +268,7 @@ TEST(InProcessFrame, FrameReadsTheVariableTextDataAgain)
         "<Shape Type=\"Text\" CutIndex=\"0\" Font=\"DejaVu Sans\" Str=\"%0\" Eval=\"2\" H=\"20\" LS=\"0\" LnS=\"0\""
         " Ah=\"0\" Av=\"0\" Weld=\"1\"><XForm>1 0 0 1 100 100</XForm></Shape></ZentrelProject>\n";
     ASSERT_TRUE(rig.write(prefsWithTwoGrbls(rig.pty.path), QStringLiteral("Names.ztrl2"), project));
-    double narrow = 0, wide = 0;
+    double narrow = 0, wide = 0, outlineNarrow = 0;
     runOnDevice(rig, QStringLiteral("Names.ztrl2"), [&](MainWindow &window, DialogScript &) {
         auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
         ASSERT_NE(startFrom, nullptr);
@@ -282,9 +283,18 @@ TEST(InProcessFrame, FrameReadsTheVariableTextDataAgain)
         narrow = frame();
         ASSERT_TRUE(rig.box.writeFile(QStringLiteral("names.csv"), "WWWWWW\nWWWWWW\nWWWWWW\n"));
         wide = frame();
+        // The outline frame reads it again as well.
+        ASSERT_TRUE(rig.box.writeFile(QStringLiteral("names.csv"), "I\nI\nI\n"));
+        grbl.resetJob();
+        clickShown(window, "pbOFrame");
+        waitFor([&] { return grbl.jobLines().size() >= 4; }, 30000);
+        waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+        outlineNarrow = rightmostX(grbl.jobLines());
     });
     grbl.stop();
     // One "I" of 20 mm type is a few millimetres wide, six "W"s far more than 50 mm.
     EXPECT_GT(narrow, 100.0);
     EXPECT_GT(wide - narrow, 50.0) << narrow << " then " << wide;
+    EXPECT_GT(outlineNarrow, 100.0);
+    EXPECT_LT(outlineNarrow, narrow + 1.0) << "the outline of one I, " << outlineNarrow;
 }
