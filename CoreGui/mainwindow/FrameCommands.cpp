@@ -17,6 +17,7 @@
 #include "Shape.h"
 #include "ShapeIterator.h"
 #include "ShapeList.h"
+#include "VariableTextSettings.h"
 #include "WorkArea.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,13 @@ bool framesInDialog(const Shape *s)
 {
     const CutSetting *cs = s->cutSetting;
     return !cs || cs->doOutput || (cs->isTool() && cs->frame);
+}
+
+// The data file of variable texts may have changed since it was read: a frame shows the rows the
+// job will burn. A missing file leaves the rows as they were.
+void reloadVariableData()
+{
+    GlobalVariableText.loadFile(false);
 }
 
 bool insideArea(Shape *s, const Rect2 &area)
@@ -202,6 +210,7 @@ void FrameCommands::frame()
         noDeviceFound(true, m_ctx.parent);
         return;
     }
+    reloadVariableData();
     if (p->IsGalvo()) {
         runAdvancedFrame(1, 1, 1, 1);
         return;
@@ -332,6 +341,7 @@ void FrameCommands::outlineFrame()
         noDeviceFound(false, m_ctx.parent);
         return;
     }
+    reloadVariableData();
     if (p->IsGalvo()) {
         runAdvancedFrame(1, 1, 1, 1);
         return;

@@ -413,6 +413,7 @@ void LaserPanel::fillStartFromList()
     doc->options.setCutOrigin(c.cutOrigin);
     if (QWidget *origin = child<QWidget>("owJobOrigin"))
         origin->setEnabled(c.cutOrigin != 2);
+    showStartFromCue();
 }
 
 bool LaserPanel::controllerOriginNeedsSetting(Protocol *p)
@@ -450,7 +451,15 @@ void LaserPanel::startFromChosen()
         if (QWidget *origin = child<QWidget>("owJobOrigin"))
             origin->setEnabled(doc->options.cutOrigin() != 2);
     }
-    if (box) {
+    showStartFromCue();
+}
+
+// The list's colour and the selection-origin box follow the mode, also after the list was
+// refilled without signals (start-up, device change).
+void LaserPanel::showStartFromCue()
+{
+    const int mode = startFromMode();
+    if (auto *box = child<QComboBox>("cbCutOrigin")) {
         // Absolute coordinates read greener, the relative modes redder.
         QColor c = m_ctx.window ? m_ctx.window->palette().color(QPalette::Text) : QColor(Qt::black);
         if (mode == 2)

@@ -190,6 +190,7 @@ private:
     template <typename T>
     T *child(const char *name) const;
     void selectPort(int index);
+    void showStartFromCue();
     QString currentPortData() const;
     void markJobOptionChanged(bool saveToProject);
     void wireMoveDock();

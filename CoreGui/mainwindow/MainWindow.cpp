@@ -109,6 +109,7 @@
 #include "SelectionCommands.h"
 #include "SelectionReadouts.h"
 #include "ShapeList.h"
+#include "TextShape.h"
 #include "SidePanels.h"
 #include "VariableTextWidget.h"
 #include "StatusLabel.h"
@@ -168,9 +169,10 @@ const struct { int id; const char *action; } ToolActions[] = {
     {13, "actionStart_Points"},  {18, "actionScissors"},     {19, "actionAddTabs"},  {20, "actionMeasure"},
 };
 
-bool noBackupPath(Shape *)
+// A text converted to a path keeps its old outline until "Convert to Text" takes it back.
+bool textHasBackupPath(Shape *s)
 {
-    return false;
+    return s->type() == Shape::Kind_Text && static_cast<TextShape *>(s)->backupOutline;
 }
 
 } // namespace
@@ -1316,7 +1318,7 @@ QMenu *MainWindow::buildCanvasContextMenu(const QPoint &canvasPos)
         tool->mouseUp(ui->ewEdit->screenToWorld(canvasPos));
     static ShapeList none(ShapeList::Kind_Selection);
     const ShapeList &selection = CurrentSelection ? *CurrentSelection : none;
-    return CanvasContextMenu::build(this, CanvasContextMenu::readSelection(selection, &noBackupPath));
+    return CanvasContextMenu::build(this, CanvasContextMenu::readSelection(selection, &textHasBackupPath));
 }
 
 bool MainWindow::completionSoundWanted()

@@ -21,9 +21,15 @@ void PreferencesApply::readJogValues()
     bool absolute = false;
     dock->jogParameters(&distance, &speed, &power, &absolute, false);
     dock->jogParameters(&distance, &zSpeed, &power, &absolute, true);
-    m_ctx.prefs->moveJogSpeed = speed;
-    m_ctx.prefs->moveJogZSpeed = zSpeed;
-    m_ctx.prefs->moveJogDistance = distance;
+    // The dock shows two decimals: a value it shows unchanged keeps the stored one, so that a
+    // change of units does not store the rounded inch figure back as millimetres.
+    auto take = [](float &stored, float fromDock, float displayScale) {
+        if (qRound(double(fromDock) * displayScale * 100.0) != qRound(double(stored) * displayScale * 100.0))
+            stored = fromDock;
+    };
+    take(m_ctx.prefs->moveJogSpeed, speed, SpeedScale);
+    take(m_ctx.prefs->moveJogZSpeed, zSpeed, SpeedScale);
+    take(m_ctx.prefs->moveJogDistance, distance, DistanceScale);
 }
 
 void PreferencesApply::run()

@@ -6,6 +6,8 @@
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "GCodeBurnMeter.h"
+#include "GCodeTrace.h"
+#include "GrblProgramRig.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
 #include "MaterialTest_Galvo.h"
@@ -80,13 +82,6 @@ QByteArray prefsWithOneGrbl(const QString &port)
     return prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), port);
 }
 
-void failOnUnexpectedQuestions(DialogScript &script)
-{
-    script.onUnexpected = [](const DialogScript::Question &q) {
-        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-    };
-}
-
 // A 50 x 50 mm square with its corner at (10, 10) on layer C00.
 const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                  "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
@@ -102,32 +97,6 @@ std::string asked(const DialogScript &script)
 }
 
 } // namespace
-
-// A sandbox whose one device is on a pseudo-terminal with an in-test GRBL controller behind it.
-struct DeviceOnPty
-{
-    DeviceOnPty() : grbl(pty.master, 128)
-    {
-        EXPECT_TRUE(pty.valid());
-        grbl.start();
-        prefs = box.path(QStringLiteral("prefs"));
-    }
-    ~DeviceOnPty() { grbl.stop(); }
-    // The preferences and the project the program starts with.
-    bool write(const QByteArray &prefsFile, const QString &project, const QByteArray &projectBytes)
-    {
-        return box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFile) && box.writeFile(project, projectBytes);
-    }
-    char **argv(const QString &project)
-    {
-        return box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs, box.path(project)});
-    }
-
-    ProgramSandbox box;
-    PtyPair pty;
-    GrblResponder grbl;
-    QString prefs;
-};
 
 TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
 {
@@ -731,34 +700,6 @@ QByteArray commentLine(const QByteArray &job, const QByteArray &prefix)
     return QByteArray();
 }
 
-bool waitForIdleGrbl()
-{
-    return waitFor([] {
-        auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-        return g && g->IsConnected() && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
-               && g->streamThread->state == Protocol_GCode_Thread::Ready;
-    });
-}
-
-// Runs the program on the rig's device with the project from the command line; once the project is
-// open and the controller idle, runs the test's steps with a script that fails on unexpected
-// questions, then quits.
-void runOnDevice(DeviceOnPty &rig, const QString &project, const std::function<void(MainWindow &, DialogScript &)> &steps)
-{
-    char **argv = rig.argv(project);
-    const QString title = QFileInfo(project).completeBaseName();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(title); }));
-            ASSERT_TRUE(waitForIdleGrbl());
-            steps(window, script);
-        }();
-        QCoreApplication::quit();
-    });
-}
-
 // Clicks a button without text where the user does: on its indicator.
 void clickIndicator(QAbstractButton *button, QStyle::SubElement indicator)
 {
@@ -1101,28 +1042,6 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
 }
 
 namespace {
-
-// The corners a G-code trace visits, from its absolute X and Y words.
-QList<QPointF> visitedPoints(const QList<QByteArray> &lines)
-{
-    QList<QPointF> points;
-    double x = 0, y = 0;
-    const QRegularExpression word(QStringLiteral("([XY])(-?[0-9.]+)"));
-    for (const QByteArray &line : lines) {
-        if (!line.startsWith("G0") && !line.startsWith("G1"))
-            continue;
-        bool moved = false;
-        auto it = word.globalMatch(QString::fromLatin1(line));
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            (m.captured(1) == QLatin1String("X") ? x : y) = m.captured(2).toDouble();
-            moved = true;
-        }
-        if (moved && !points.contains(QPointF(x, y)))
-            points << QPointF(x, y);
-    }
-    return points;
-}
 
 // A 50 x 50 mm square at (700, 10) to (750, 60), beyond the right edge of the 600 mm bed.
 const QByteArray OffBedProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"

@@ -13,6 +13,7 @@
 #include "CutBuilder.h"
 #include "EditGenericNumberDialog.h"
 #include "FocusTest.h"
+#include "Kivlaser2CalibrateWizard.h"
 #include "FakeJobProtocol.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
@@ -665,4 +666,37 @@ TEST_F(ServiceRoadTest, MachineSettingsReadsTheBackupChosenInTheWindowsBrowser)
     ASSERT_TRUE(offered) << "the controller's settings were read";
     EXPECT_EQ(rows, 1);
     EXPECT_TRUE(titlesAsked().contains(QStringLiteral("Load Machine Settings"))) << titlesAsked().join('|').toStdString();
+}
+
+// Calibrate Your Kivlaser 2 reads the machine's offset first; a finished wizard writes the offset
+// the device profile holds to the machine, a cancelled one writes nothing; the preferences are
+// saved either way.
+TEST_F(ServiceRoadTest, FocusCalibrationWritesTheProfilesOffsetOnlyWhenFinished)
+{
+    RoadMachine::nextType = QStringLiteral("Kivlaser 2 / Core");
+    RoadMachine *machine = connectMachine([](DeviceProfile *p) { p->SetFloat("CalibrationZOffset", 4.25f); });
+    ASSERT_NE(machine, nullptr);
+    machine->focusOffset = 1.5f;
+    const QString prefsFile = CachedPrefsDir() + QStringLiteral("/prefs.ini");
+    const struct
+    {
+        const char *name;
+        bool finish;
+        QStringList calls;
+    } rows[] = {{"Finished: the profile's offset goes to the machine", true, {"ReadFocusOffset", "WriteFocusOffset 4.25"}},
+                {"Cancelled: nothing is written", false, {"ReadFocusOffset"}}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        machine->calls.clear();
+        QFile::remove(prefsFile);
+        bool opened = false;
+        onNextModal<Kivlaser2CalibrateWizard>([&](Kivlaser2CalibrateWizard *w) {
+            opened = true;
+            row.finish ? w->accept() : w->reject();
+        });
+        window->findChild<QAction *>(QStringLiteral("actionCalibrate_Your_Kivlaser2"))->trigger();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(machine->calls.filter(QStringLiteral("FocusOffset")), row.calls) << machine->calls.join(' ').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(prefsFile); }, 5000)) << "the preferences are saved";
+    }
 }

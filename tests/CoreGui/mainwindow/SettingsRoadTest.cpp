@@ -119,3 +119,29 @@ TEST_F(SettingsRoad, AutoLaunchBoxEditsTheStoredSetting)
     EXPECT_TRUE(AutoLaunchSetting::isOn(dir));
     QFile::remove(AutoLaunchSetting::filePath(dir));
 }
+
+// The jog speed and distance typed in the Move dock survive changes of display units as the same
+// lengths: 25 mm/s and 12.7 mm are kept in millimetres, shown as 0.98 in/s (two decimals of
+// 0.984) and 0.5 in, and are 25 mm/s and 12.7 mm again in millimetres, not the rounded inch
+// figure taken back (24.89 mm/s).
+TEST_F(SettingsRoad, InchesKeepTheMoveDocksJogValues)
+{
+    auto *speed = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbJogSpeed"));
+    auto *distance = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbJogDistance"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(distance, nullptr);
+    speed->setValue(25.0);
+    distance->setValue(12.7);
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->rbInSec->click(); });
+
+    EXPECT_NEAR(GlobalPrefs->moveJogSpeed, 25.0f, 1e-3f);
+    EXPECT_NEAR(GlobalPrefs->moveJogDistance, 12.7f, 1e-3f);
+    EXPECT_NEAR(speed->value(), 0.98, 1e-6);
+    EXPECT_NEAR(distance->value(), 0.5, 1e-3);
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->rbMmSec->click(); });
+    EXPECT_NEAR(GlobalPrefs->moveJogSpeed, 25.0f, 1e-3f);
+    EXPECT_NEAR(speed->value(), 25.0, 1e-6);
+    EXPECT_NEAR(distance->value(), 12.7, 1e-6);
+}

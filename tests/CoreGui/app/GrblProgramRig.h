@@ -1,0 +1,82 @@
+#pragma once
+
+// The whole program in-process on one GRBL device: an in-test controller on a pseudo-terminal,
+// the program's private home, and a runner that opens a project from the command line.
+#include "DialogScript.h"
+#include "GrblResponder.h"
+#include "MainWindow.h"
+#include "ProgramPointers.h"
+#include "ProgramSandbox.h"
+#include "Protocol_GCode_Base.h"
+#include "Protocol_GCode_Thread.h"
+#include "Startup.h"
+#include "WaitFor.h"
+#include "connection/PtyPair.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+inline void failOnUnexpectedQuestions(DialogScript &script)
+{
+    script.onUnexpected = [](const DialogScript::Question &q) {
+        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+    };
+}
+
+// A sandbox whose one device is on a pseudo-terminal with an in-test GRBL controller behind it.
+struct DeviceOnPty
+{
+    DeviceOnPty() : grbl(pty.master, 128)
+    {
+        EXPECT_TRUE(pty.valid());
+        grbl.start();
+        prefs = box.path(QStringLiteral("prefs"));
+    }
+    ~DeviceOnPty() { grbl.stop(); }
+    // The preferences and the project the program starts with.
+    bool write(const QByteArray &prefsFile, const QString &project, const QByteArray &projectBytes)
+    {
+        return box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFile) && box.writeFile(project, projectBytes);
+    }
+    char **argv(const QString &project)
+    {
+        return box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs, box.path(project)});
+    }
+
+    ProgramSandbox box;
+    PtyPair pty;
+    GrblResponder grbl;
+    QString prefs;
+};
+
+inline bool waitForIdleGrbl()
+{
+    return waitFor([] {
+        auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        return g && g->IsConnected() && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
+               && g->streamThread->state == Protocol_GCode_Thread::Ready;
+    });
+}
+
+// Runs the program on the rig's device with the project from the command line; once the project is
+// open and the controller idle, runs the test's steps with a script that fails on unexpected
+// questions, then quits.
+inline void runOnDevice(DeviceOnPty &rig, const QString &project, const std::function<void(MainWindow &, DialogScript &)> &steps)
+{
+    char **argv = rig.argv(project);
+    const QString title = QFileInfo(project).completeBaseName();
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(title); }));
+            ASSERT_TRUE(waitForIdleGrbl());
+            steps(window, script);
+        }();
+        QCoreApplication::quit();
+    });
+}
