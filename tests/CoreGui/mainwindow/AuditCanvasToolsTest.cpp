@@ -1,0 +1,223 @@
+// Canvas tools driven through the real window: the selection tool's read-out and keys, the
+// two-point rotate tool and the text tool, each from the pointer or keyboard to the shapes, the
+// undo history and the status bar.
+#include "LayerWindowFixture.h"
+
+#include "CanvasDrag.h"
+#include "EditWindow.h"
+#include "KeyboardModifiers.h"
+#include "Prefs.h"
+#include "TextShape.h"
+#include "WorkArea.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+class AuditCanvasTools : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerWindowTest::SetUp();
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        canvas = child<EditWindow>("ewEdit");
+        ASSERT_NE(canvas, nullptr);
+        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+        // Snapping off: the pointer's own point reaches the tools, to a pixel.
+        GlobalPrefs->setObjSnapEnabled(false);
+        GlobalPrefs->setGridSnapEnabled(false);
+        pixel = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+    }
+
+    // A w x h rectangle centred on c, on the first layer.
+    RectShape *rectAt(Point2 c, float w, float h)
+    {
+        auto *r = new RectShape(w, h);
+        r->translate(c);
+        r->cutSetting = layerCutSetting(0, false);
+        CurrentDocument->addShape(r, true);
+        return r;
+    }
+    QPoint at(Point2 world)
+    {
+        const Point2 s = canvas->worldToScreen(world);
+        return {qRound(s.x), qRound(s.y)};
+    }
+    void click(Point2 world, Qt::KeyboardModifiers held = Qt::NoModifier)
+    {
+        KeyboardModifiers::hold(held);
+        QTest::mouseClick(canvas, Qt::LeftButton, held, at(world));
+        KeyboardModifiers::release();
+    }
+    void hover(Point2 world)
+    {
+        const QPoint p = at(world);
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+    }
+    void expectBounds(Shape *s, float x0, float y0, float x1, float y1, float tolerance)
+    {
+        const Rect2 b = s->boundingBox();
+        EXPECT_NEAR(b.x, x0, tolerance);
+        EXPECT_NEAR(b.y, y0, tolerance);
+        EXPECT_NEAR(b.x + b.width, x1, tolerance);
+        EXPECT_NEAR(b.y + b.height, y1, tolerance);
+    }
+
+    EditWindow *canvas = nullptr;
+    float pixel = 0.0f;
+};
+
+} // namespace
+
+// The selection's bounds and count show in the status bar's position read-out, and the rotation
+// and letter keys over the canvas act on the selection through the window's commands.
+TEST_F(AuditCanvasTools, SelectionReadoutAndKeysActOnTheSelection)
+{
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f}); // its left edge
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    hover({100.0f, 100.0f});
+    auto *readout = child<QLabel>("cursorLabel");
+    EXPECT_TRUE(readout->text().endsWith(QStringLiteral("  Min (20.0x, 20.0y) to Max (60.0x, 40.0y)  1 objects")))
+            << readout->text().toStdString();
+
+    // Rotations about the selection's centre (40, 30): the bounds of a 40 x 20 box turned by a.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        float w, h; // 40|cos a| + 20|sin a|, 40|sin a| + 20|cos a|
+    } turns[] = {
+            {Qt::Key_Period, Qt::NoModifier, 20.0f, 40.0f},                     // 90
+            {Qt::Key_Comma, Qt::NoModifier, 40.0f, 20.0f},                      // back
+            {Qt::Key_Greater, Qt::ShiftModifier, 42.426407f, 42.426407f},      // 45
+            {Qt::Key_Less, Qt::ShiftModifier, 40.0f, 20.0f},                    // back
+            {Qt::Key_Period, Qt::ControlModifier, 43.813986f, 29.671789f},     // 15
+            {Qt::Key_Comma, Qt::ControlModifier, 40.0f, 20.0f},                 // back
+            {Qt::Key_Greater, Qt::ControlModifier | Qt::ShiftModifier, 40.507f, 21.037f}, // 1.5
+    };
+    for (const auto &t : turns) {
+        SCOPED_TRACE(QKeySequence(int(t.key) | int(t.mods)).toString().toStdString());
+        const int steps = undoCount();
+        QTest::keyClick(canvas, t.key, t.mods);
+        EXPECT_EQ(undoCount(), steps + 1);
+        expectBounds(wide, 40.0f - t.w / 2, 30.0f - t.h / 2, 40.0f + t.w / 2, 30.0f + t.h / 2, 0.01f);
+    }
+    child<QAction>("actionUndo")->trigger();
+    expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 0.01f);
+
+    // Letter keys: B aligns the bottoms, P moves the selection to the middle of the bed.
+    RectShape *small = rectAt({100.0f, 80.0f}, 10.0f, 10.0f); // (95, 75) to (105, 85)
+    click({95.0f, 80.0f}, Qt::ShiftModifier);
+    ASSERT_EQ(CurrentSelection->count(), 2);
+    QTest::keyClick(canvas, Qt::Key_B);
+    EXPECT_NEAR(wide->boundingBox().y, small->boundingBox().y, 0.01f);
+    QTest::keyClick(canvas, Qt::Key_P);
+    const Rect2 both = wide->boundingBox().united(small->boundingBox());
+    EXPECT_NEAR(both.x + both.width / 2, WorkArea::instance().width / 2, 0.01f);
+    EXPECT_NEAR(both.y + both.height / 2, WorkArea::instance().height / 2, 0.01f);
+    // With Alt held none of these keys is the tool's.
+    const Rect2 before = wide->boundingBox();
+    const int steps = undoCount();
+    QTest::keyClick(canvas, Qt::Key_Period, Qt::AltModifier);
+    EXPECT_EQ(undoCount(), steps);
+    expectBounds(wide, before.x, before.y, before.x + before.width, before.y + before.height, 1e-4f);
+}
+
+// The two-point rotate tool turns the shapes selected when it was chosen about the clicked
+// centre so that they follow the dragged point; with Shift they also scale by the distance
+// ratio, and the drag is one undo entry either way.
+TEST_F(AuditCanvasTools, TwoPointRotateFollowsTheDraggedPointInOneStep)
+{
+    RectShape *box = rectAt({75.0f, 50.0f}, 10.0f, 10.0f); // right of the centre (50, 50)
+    SetCurrentSelection({box});
+    const struct {
+        Qt::KeyboardModifiers held;
+        Point2 to;         // the second point is pressed on (75, 50), 25 mm right of the centre
+        Point2 centre;     // where the box's centre ends
+        float side;        // and its size
+    } rows[] = {
+            {Qt::NoModifier, {50.0f, 75.0f}, {50.0f, 75.0f}, 10.0f},   // a quarter turn up
+            {Qt::ShiftModifier, {50.0f, 100.0f}, {50.0f, 100.0f}, 20.0f}, // and twice as far
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.held));
+        child<QAction>("actionTwo_Point_Rotate_Scale")->trigger();
+        click({50.0f, 50.0f}); // the centre
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        KeyboardModifiers::hold(row.held);
+        dragOnCanvas(canvas, {75.0f, 50.0f}, row.to);
+        KeyboardModifiers::release();
+        const float tol = 3.0f * pixel;
+        expectBounds(box, row.centre.x - row.side / 2, row.centre.y - row.side / 2, row.centre.x + row.side / 2,
+                     row.centre.y + row.side / 2, tol);
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "the drag was one entry";
+        expectBounds(box, 70.0f, 45.0f, 80.0f, 55.0f, 1e-3f);
+    }
+}
+
+// The text tool: a click on empty canvas and another without typing leave nothing; typing,
+// Return and Ctrl+V make one "Create Text" entry; an existing text is edited at its caret, and
+// emptying it deletes it as one entry.
+TEST_F(AuditCanvasTools, TextToolMakesEditsAndDeletesTextsAsSingleEntries)
+{
+    child<QAction>("actionEditText")->trigger();
+    const int start = undoCount();
+    click({10.0f, 10.0f});
+    click({100.0f, 100.0f});
+    child<QAction>("actionSelect")->trigger();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    EXPECT_EQ(undoCount(), start);
+
+    child<QAction>("actionEditText")->trigger();
+    click({20.0f, 60.0f});
+    QTest::keyClicks(canvas, QStringLiteral("Ab"));
+    QTest::keyClick(canvas, Qt::Key_Return);
+    QApplication::clipboard()->setText(QStringLiteral("xy"));
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    child<QAction>("actionSelect")->trigger();
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->firstShape());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, QStringLiteral("Ab\nxy"));
+    EXPECT_EQ(undoCount(), start + 1) << "typing a new text is one entry";
+    EXPECT_TRUE(CurrentSelection->contains(text));
+    const Rect2 b = text->boundingBox();
+    EXPECT_LT(std::fabs(b.x - 20.0f), 5.0f) << "the text starts where it was clicked";
+
+    // Back into it: End, Backspace twice and a letter change the existing text in place.
+    child<QAction>("actionEditText")->trigger();
+    click({b.x + b.width / 2, b.y + b.height / 2});
+    QTest::keyClick(canvas, Qt::Key_End);
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    QTest::keyClicks(canvas, QStringLiteral("z"));
+    child<QAction>("actionSelect")->trigger();
+    EXPECT_EQ(text->text, QStringLiteral("Ab\nz"));
+
+    // Emptied and finished: deleted, and one undo brings it back.
+    const int beforeEmptying = undoCount();
+    child<QAction>("actionEditText")->trigger();
+    click({b.x + b.width / 2, b.y + b.height / 2});
+    QTest::keyClick(canvas, Qt::Key_Home);
+    for (int k = 0; k < 4; ++k)
+        QTest::keyClick(canvas, Qt::Key_Delete);
+    QTest::keyClick(canvas, Qt::Key_Delete); // at the end: nothing left to remove
+    child<QAction>("actionSelect")->trigger();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    EXPECT_EQ(undoCount(), beforeEmptying + 1);
+    child<QAction>("actionUndo")->trigger();
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(dynamic_cast<TextShape *>(CurrentDocument->firstShape())->text, QStringLiteral("Ab\nz"));
+}
