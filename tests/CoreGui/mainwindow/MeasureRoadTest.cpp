@@ -1,8 +1,10 @@
 // The measure tool as a user reaches it: Alt+M opens the results dialog beside a canvas that
 // still takes the mouse, and a drag shows its length, ends and angle while it goes on.
 #include "CanvasDrag.h"
+#include "KeyboardModifiers.h"
 #include "LayerWindowFixture.h"
 #include "MeasureToolDialog.h"
+#include "UITool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,4 +135,44 @@ TEST_F(LayerWindowTest, TheMeasureToolMeasuresASegmentAndTheClickedShape)
     EXPECT_EQ(labelText(dialog, "lblClosedOpen"), QStringLiteral("Closed"));
     child<QAction>("actionSelect")->trigger();
     QCoreApplication::processEvents();
+}
+
+// Shift holds the measured drag to a row, a column or a 45-degree diagonal whose two components
+// both take the larger one (not the drag's length), and Escape goes back to the selection tool.
+TEST_F(LayerWindowTest, ShiftHoldsTheMeasuredDragAndEscapeEndsTheTool)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    child<QAction>("actionMeasure")->trigger();
+    auto *dialog = window->findChild<MeasureToolDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    const struct
+    {
+        Point2 to;
+        const char *end;
+        const char *length;
+    } rows[] = {
+        {Point2(60, 22), "60.00x, 20.00y", "40.00 mm"},  // nearly level: a row
+        {Point2(22, 60), "20.00x, 60.00y", "40.00 mm"},  // nearly upright: a column
+        {Point2(60, 57), "60.00x, 60.00y", "56.57 mm"},  // (40, 37): both 40
+        {Point2(-17, 60), "-20.00x, 60.00y", "56.57 mm"}, // (-37, 40): both 40, signs kept
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.end);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(20, 20)));
+        KeyboardModifiers::hold(Qt::ShiftModifier);
+        moveHeld(canvas, row.to);
+        KeyboardModifiers::release();
+        EXPECT_EQ(labelText(dialog, "lblEndPt"), QString::fromUtf8(row.end));
+        EXPECT_EQ(labelText(dialog, "lblLength"), QString::fromUtf8(row.length));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, row.to));
+    }
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_NE(canvas->tool(), nullptr);
+    EXPECT_EQ(QString::fromLatin1(canvas->tool()->name()), QStringLiteral("Selection"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<MeasureToolDialog *>(), nullptr) << "the dialog goes with its tool";
 }
