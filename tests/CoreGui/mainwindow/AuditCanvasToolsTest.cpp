@@ -123,7 +123,8 @@ TEST_F(AuditCanvasTools, SelectionReadoutAndKeysActOnTheSelection)
     QTest::keyClick(canvas, Qt::Key_B);
     EXPECT_NEAR(wide->boundingBox().y, small->boundingBox().y, 0.01f);
     QTest::keyClick(canvas, Qt::Key_P);
-    const Rect2 both = wide->boundingBox().united(small->boundingBox());
+    Rect2 both = wide->boundingBox();
+    both.include(small->boundingBox());
     EXPECT_NEAR(both.x + both.width / 2, WorkArea::instance().width / 2, 0.01f);
     EXPECT_NEAR(both.y + both.height / 2, WorkArea::instance().height / 2, 0.01f);
     // With Alt held none of these keys is the tool's.
@@ -193,8 +194,9 @@ TEST_F(AuditCanvasTools, TextToolMakesEditsAndDeletesTextsAsSingleEntries)
     EXPECT_EQ(text->text, QStringLiteral("Ab\nxy"));
     EXPECT_EQ(undoCount(), start + 1) << "typing a new text is one entry";
     EXPECT_TRUE(CurrentSelection->contains(text));
+    EXPECT_NEAR(text->transform.dx, 20.0f, 2.0f * pixel) << "the text is placed where it was clicked";
+    EXPECT_NEAR(text->transform.dy, 60.0f, 2.0f * pixel);
     const Rect2 b = text->boundingBox();
-    EXPECT_LT(std::fabs(b.x - 20.0f), 5.0f) << "the text starts where it was clicked";
 
     // Back into it: End, Backspace twice and a letter change the existing text in place.
     child<QAction>("actionEditText")->trigger();
@@ -216,8 +218,115 @@ TEST_F(AuditCanvasTools, TextToolMakesEditsAndDeletesTextsAsSingleEntries)
     QTest::keyClick(canvas, Qt::Key_Delete); // at the end: nothing left to remove
     child<QAction>("actionSelect")->trigger();
     EXPECT_EQ(CurrentDocument->shapeCount(), 0);
-    EXPECT_EQ(undoCount(), beforeEmptying + 1);
+    // Each change of an existing text's string is an entry of its own; the delete absorbs the
+    // last one, the emptying, so its undo brings the text back as it was before that key.
+    EXPECT_EQ(undoCount(), beforeEmptying + 4);
     child<QAction>("actionUndo")->trigger();
     ASSERT_EQ(CurrentDocument->shapeCount(), 1);
-    EXPECT_EQ(dynamic_cast<TextShape *>(CurrentDocument->firstShape())->text, QStringLiteral("Ab\nz"));
+    EXPECT_EQ(text->text, QStringLiteral("z"));
+    for (int k = 0; k < 3; ++k)
+        child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(text->text, QStringLiteral("Ab\nz"));
+}
+
+// The selection's handles through the window: a corner scale handle keeps the aspect unless
+// Shift is held, a rotate handle turns the selection about its centre after the pointer in steps
+// chosen by the modifiers and shows the angle, and the corner radius handle (shown while Ctrl is
+// down, as the hint for a selected rectangle says) rounds or insets the corners.
+TEST_F(AuditCanvasTools, SelectionHandlesScaleRotateAndRoundTheSelection)
+{
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    EXPECT_EQ(child<QLabel>("messageLabel")->text(), QStringLiteral("Hold the (Ctrl/⌘) key to show the corner radius control"));
+    const float s = pixel; // one pixel in millimetres
+    const float tol = 3.0f * s;
+
+    // Scale: the top-right handle sits 10 pixels out from the corner; the bottom-left stays.
+    const struct {
+        Qt::KeyboardModifiers held;
+        float x1, y1; // the new top-right corner after a (+20, +5) drag
+    } scales[] = {{Qt::NoModifier, 80.0f, 50.0f}, {Qt::ShiftModifier, 80.0f, 45.0f}};
+    for (const auto &row : scales) {
+        SCOPED_TRACE(int(row.held));
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        const Point2 handle(60.0f + 10.0f * s, 40.0f + 10.0f * s);
+        KeyboardModifiers::hold(row.held);
+        dragOnCanvas(canvas, handle, handle + Point2(20.0f, 5.0f));
+        KeyboardModifiers::release();
+        expectBounds(wide, 20.0f, 20.0f, row.x1, row.y1, tol);
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before);
+        expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 1e-3f);
+    }
+
+    // Rotate: two shapes, centre of their bounds (20, 20)-(105, 85) is (62.5, 52.5). The pointer
+    // turns by about `drag` degrees counter-clockwise; the modifiers snap that to `turn`.
+    RectShape *small = rectAt({100.0f, 80.0f}, 10.0f, 10.0f);
+    click({95.0f, 80.0f}, Qt::ShiftModifier);
+    ASSERT_EQ(CurrentSelection->count(), 2);
+    const Point2 c(62.5f, 52.5f);
+    auto *readout = child<QLabel>("cursorLabel");
+    const struct {
+        Qt::KeyboardModifiers held;
+        float drag, turn;
+        const char *shown;
+    } turns[] = {
+            {Qt::ShiftModifier, 92.0f, 90.0f, "-90.0 deg"},
+            {Qt::ShiftModifier | Qt::ControlModifier, 50.0f, 45.0f, "-45.0 deg"},
+            {Qt::ControlModifier, 31.5f, 30.0f, "-30.0 deg"},
+            {Qt::ShiftModifier, -44.0f, -45.0f, "45.0 deg"},
+    };
+    for (const auto &row : turns) {
+        SCOPED_TRACE(row.shown);
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        const Point2 handle(105.0f + 18.0f * s, 85.0f + 18.0f * s);
+        const float r = float(row.drag * M_PI / 180.0);
+        const Point2 v = handle - c;
+        const Point2 to = c + Point2(v.x * std::cos(r) - v.y * std::sin(r), v.x * std::sin(r) + v.y * std::cos(r));
+        KeyboardModifiers::hold(row.held);
+        QTest::mousePress(canvas, Qt::LeftButton, row.held, at(handle));
+        for (int k = 1; k <= 8; ++k) {
+            const float rk = r * k / 8;
+            const Point2 p = c + Point2(v.x * std::cos(rk) - v.y * std::sin(rk), v.x * std::sin(rk) + v.y * std::cos(rk));
+            const QPoint q = at(p);
+            QMouseEvent move(QEvent::MouseMove, q, canvas->mapToGlobal(q), Qt::NoButton, Qt::LeftButton, row.held);
+            QCoreApplication::sendEvent(canvas, &move);
+        }
+        EXPECT_TRUE(readout->text().endsWith(QString::fromUtf8(row.shown))) << readout->text().toStdString();
+        QTest::mouseRelease(canvas, Qt::LeftButton, row.held, at(to));
+        KeyboardModifiers::release();
+        // The small box's centre (100, 80) turned by `turn` about c.
+        const float t = float(row.turn * M_PI / 180.0);
+        const Point2 d = Point2(100.0f, 80.0f) - c;
+        const Rect2 b = small->boundingBox();
+        EXPECT_NEAR(b.x + b.width / 2, c.x + d.x * std::cos(t) - d.y * std::sin(t), 1e-3f);
+        EXPECT_NEAR(b.y + b.height / 2, c.y + d.x * std::sin(t) + d.y * std::cos(t), 1e-3f);
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "the turn was one entry";
+        expectBounds(small, 95.0f, 75.0f, 105.0f, 85.0f, 1e-3f);
+    }
+
+    // Corner radius: with the wide box alone selected, Ctrl shows the handle on its top-right
+    // corner; along the top edge it rounds, along the right edge it insets.
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    const struct {
+        Point2 to;
+        float radius; // half sizes 20 and 10: max(0, 20 - x) along the top, -max(0, 10 - y) on the right
+    } corners[] = {{{55.0f, 40.0f}, 5.0f}, {{60.0f, 33.0f}, -7.0f}};
+    for (const auto &row : corners) {
+        SCOPED_TRACE(row.radius);
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        QTest::keyPress(canvas, Qt::Key_Control);
+        dragOnCanvas(canvas, {60.0f, 40.0f}, row.to);
+        QTest::keyRelease(canvas, Qt::Key_Control);
+        EXPECT_NEAR(wide->cornerRadius, row.radius, tol);
+        expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 1e-3f);
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "one entry for the drag";
+        EXPECT_EQ(wide->cornerRadius, 0.0f);
+    }
 }
