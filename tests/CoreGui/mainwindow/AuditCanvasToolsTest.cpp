@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -329,4 +330,96 @@ TEST_F(AuditCanvasTools, SelectionHandlesScaleRotateAndRoundTheSelection)
         EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "one entry for the drag";
         EXPECT_EQ(wide->cornerRadius, 0.0f);
     }
+}
+
+// The view through the window: the wheel zooms about the pointer in thirds of a notch-step with
+// the remainder kept, up to the 5000 limit where it stops; "+", "=" and "-" zoom about the
+// centre; the middle button and Space's view-drag tool pan by the pointer's travel; the read-out
+// shows the pointer's grid point.
+TEST_F(AuditCanvasTools, WheelKeysAndPansChangeTheViewAsThePointerSays)
+{
+    const QPoint pointer(200, 150);
+    auto wheel = [&](int delta, QPoint at) {
+        QWheelEvent event(QPointF(at), QPointF(canvas->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    const struct {
+        int delta;
+        float factor; // 1.1764705 ^ (steps / 3), 0.85 ^ (-steps / 3) for steps below 0
+    } notches[] = {
+            {120, 1.1764705f},           // one notch: 3 steps
+            {30, 1.0f},                  // 30 kept
+            {30, 1.0556672f},            // 60: 1 step, 20 kept
+            {-120, 0.8973171f},          // -100: -2 steps, -20 kept
+            {-20, 0.9472682f},           // -40: -1 step
+    };
+    for (const auto &n : notches) {
+        SCOPED_TRACE(n.delta);
+        const float zoom = canvas->zoom();
+        const Point2 under = canvas->screenToWorld(Point2(float(pointer.x()), float(pointer.y())));
+        wheel(n.delta, pointer);
+        EXPECT_NEAR(canvas->zoom() / zoom, n.factor, 1e-5f);
+        const Point2 after = canvas->screenToWorld(Point2(float(pointer.x()), float(pointer.y())));
+        EXPECT_NEAR(after.x, under.x, 1e-3f) << "the world point under the pointer stays";
+        EXPECT_NEAR(after.y, under.y, 1e-3f);
+    }
+    const struct {
+        Qt::Key key;
+        float factor;
+    } keys[] = {{Qt::Key_Plus, 1.25f}, {Qt::Key_Minus, 0.8f}, {Qt::Key_Equal, 1.25f}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(int(k.key));
+        const float zoom = canvas->zoom();
+        const Point2 centre = canvas->viewCentre();
+        QTest::keyClick(canvas, k.key);
+        EXPECT_NEAR(canvas->zoom() / zoom, k.factor, 1e-5f);
+        EXPECT_EQ(canvas->viewCentre(), centre);
+    }
+    for (int k = 0; k < 200 && canvas->zoom() < 5000.0f; ++k)
+        wheel(120, pointer);
+    EXPECT_EQ(canvas->zoom(), 5000.0f);
+    const Point2 centre = canvas->viewCentre();
+    wheel(120, QPoint(20, 20));
+    EXPECT_EQ(canvas->viewCentre(), centre) << "at the limit a zoom in does nothing";
+    QTest::keyClick(canvas, Qt::Key_Plus);
+    EXPECT_EQ(canvas->zoom(), 5000.0f);
+
+    // Pans: 40 pixels right and 30 down move the view's centre 40 pixels left and 30 up.
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    const float mmPerPixel = pixel;
+    auto pan = [&](Qt::MouseButton button) {
+        const Point2 before = canvas->viewCentre();
+        QTest::mousePress(canvas, button, Qt::NoModifier, pointer);
+        const QPoint to = pointer + QPoint(40, 30);
+        QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, button, Qt::NoModifier, to);
+        const Point2 after = canvas->viewCentre();
+        EXPECT_NEAR(after.x - before.x, -40.0f * mmPerPixel, 1e-3f);
+        EXPECT_NEAR(after.y - before.y, 30.0f * mmPerPixel, 1e-3f);
+    };
+    {
+        SCOPED_TRACE("middle button");
+        child<QAction>("actionRectangle")->trigger();
+        pan(Qt::MiddleButton);
+        EXPECT_EQ(CurrentDocument->shapeCount(), 0) << "a pan draws nothing";
+    }
+    {
+        SCOPED_TRACE("Space held");
+        QTest::keyPress(canvas, Qt::Key_Space);
+        ASSERT_NE(canvas->tool(), nullptr);
+        EXPECT_EQ(QString::fromLatin1(canvas->tool()->name()), QStringLiteral("ViewDrag"));
+        pan(Qt::LeftButton);
+        QTest::keyRelease(canvas, Qt::Key_Space);
+        EXPECT_EQ(QString::fromLatin1(canvas->tool()->name()), QStringLiteral("Rectangle"));
+        EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    }
+
+    // The read-out: a 10 mm grid takes the pointer when it is within five grid-widths of pixels.
+    GlobalPrefs->setGridSnapValue(10.0f);
+    GlobalPrefs->setGridSnapEnabled(true);
+    hover({31.0f, 42.0f});
+    EXPECT_TRUE(child<QLabel>("cursorLabel")->text().startsWith(QStringLiteral("x: 30.00, y: 40.00 mm  ")))
+            << child<QLabel>("cursorLabel")->text().toStdString();
 }
