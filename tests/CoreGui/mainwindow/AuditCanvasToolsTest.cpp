@@ -423,3 +423,113 @@ TEST_F(AuditCanvasTools, WheelKeysAndPansChangeTheViewAsThePointerSays)
     EXPECT_TRUE(child<QLabel>("cursorLabel")->text().startsWith(QStringLiteral("x: 30.00, y: 40.00 mm  ")))
             << child<QLabel>("cursorLabel")->text().toStdString();
 }
+
+// The selection tool's other presses: rubber bands (rightward ones take what lies wholly inside,
+// leftward ones what they touch; Shift adds, Ctrl toggles, both remove), guide lines dragged out
+// of the canvas's left and top edges, and double-clicks on a rounded corner's handle and on a text.
+TEST_F(AuditCanvasTools, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
+{
+    RectShape *a = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    RectShape *b = rectAt({90.0f, 75.0f}, 20.0f, 30.0f); // (80, 60) to (100, 90)
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    const struct {
+        const char *what;
+        Qt::KeyboardModifiers held;
+        Point2 from, to;
+        QVector<Shape *> selected;
+    } bands[] = {
+            {"rightward, wholly inside", Qt::NoModifier, {10, 10}, {70, 50}, {a}},
+            {"leftward, touching", Qt::NoModifier, {95, 95}, {50, 50}, {b}},
+            {"rightward, touching only", Qt::NoModifier, {50, 50}, {95, 95}, {}},
+            {"Shift adds", Qt::ShiftModifier, {10, 10}, {70, 50}, {a}},
+            {"Ctrl toggles", Qt::ControlModifier, {10, 10}, {105, 95}, {b}},
+            {"Ctrl and Shift remove", Qt::ControlModifier | Qt::ShiftModifier, {10, 10}, {105, 95}, {}},
+    };
+    for (const auto &band : bands) {
+        SCOPED_TRACE(band.what);
+        KeyboardModifiers::hold(band.held);
+        dragOnCanvas(canvas, band.from, band.to);
+        KeyboardModifiers::release();
+        EXPECT_EQ(CurrentSelection->count(), band.selected.size());
+        for (Shape *s : band.selected)
+            EXPECT_TRUE(CurrentSelection->contains(s));
+    }
+
+    // Guide lines: from the left edge a vertical one, from the top edge a horizontal one, at
+    // the release point; one released back on the edge makes none.
+    const Point2 release = canvas->screenToWorld(Point2(300.0f, 250.0f));
+    const struct {
+        QPoint press;
+        bool vertical;
+    } guides[] = {{{3, 200}, true}, {{400, 3}, false}};
+    for (const auto &g : guides) {
+        SCOPED_TRACE(g.vertical);
+        const int shapes = CurrentDocument->shapeCount();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, g.press);
+        for (int k = 1; k <= 4; ++k) {
+            const QPoint p = g.press + (QPoint(300, 250) - g.press) * k / 4;
+            QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &move);
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+        ASSERT_EQ(CurrentDocument->shapeCount(), shapes + 1);
+        Shape *guide = CurrentDocument->lastShape();
+        const Rect2 r = guide->boundingBox();
+        if (g.vertical) {
+            EXPECT_NEAR(r.x, release.x, 1e-3f);
+            EXPECT_EQ(r.width, 0.0f);
+            EXPECT_EQ(r.y, -40000.0f);
+            EXPECT_EQ(r.height, 80000.0f);
+        } else {
+            EXPECT_NEAR(r.y, release.y, 1e-3f);
+            EXPECT_EQ(r.height, 0.0f);
+            EXPECT_EQ(r.x, -40000.0f);
+            EXPECT_EQ(r.width, 80000.0f);
+        }
+        EXPECT_EQ(guide->cutSetting, layerCutSetting(30, false)) << "guides go on the first tool layer";
+        EXPECT_EQ(GlobalUndoManager.newestUndo()->name(), QStringLiteral("Add Guide Line"));
+    }
+    {
+        const int shapes = CurrentDocument->shapeCount();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(3, 200));
+        QMouseEvent move(QEvent::MouseMove, QPoint(5, 300), canvas->mapToGlobal(QPoint(5, 300)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 300));
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes) << "released on the edge: no guide";
+    }
+
+    // A rounded corner: a double-click on its handle (shown while Ctrl is down) squares it.
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    // Ctrl stays down throughout, as a user holds it (the key does not repeat here).
+    const int beforeRounding = undoCount();
+    KeyboardModifiers::hold(Qt::ControlModifier);
+    QTest::keyPress(canvas, Qt::Key_Control);
+    dragOnCanvas(canvas, {60.0f, 40.0f}, {55.0f, 40.0f});
+    ASSERT_NEAR(a->cornerRadius, 5.0f, 3.0f * pixel);
+    const float radius = a->cornerRadius;
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::ControlModifier, at({60.0f - radius, 40.0f}));
+    QTest::keyRelease(canvas, Qt::Key_Control);
+    KeyboardModifiers::release();
+    EXPECT_EQ(a->cornerRadius, 0.0f);
+    // The clear joins the drag's step on the same rectangle: one entry, back to square.
+    EXPECT_EQ(undoCount(), beforeRounding + 1);
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(undoCount(), beforeRounding);
+    EXPECT_EQ(a->cornerRadius, 0.0f);
+
+    // A text: a double-click on it goes to editing it on the canvas.
+    child<QAction>("actionEditText")->trigger();
+    click({20.0f, 110.0f});
+    QTest::keyClicks(canvas, QStringLiteral("Go"));
+    child<QAction>("actionSelect")->trigger();
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(CurrentSelection->contains(text));
+    const Rect2 t = text->boundingBox();
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, at({t.x + t.width / 2, t.y + t.height / 2}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && QLatin1String(canvas->tool()->name()) == "Text"; }, 5000));
+}
