@@ -4,6 +4,7 @@
 #include "KeyboardModifiers.h"
 #include "LayerWindowFixture.h"
 #include "MeasureToolDialog.h"
+#include "Prefs.h"
 #include "UITool.h"
 
 #include <QAction>
@@ -175,4 +176,60 @@ TEST_F(LayerWindowTest, ShiftHoldsTheMeasuredDragAndEscapeEndsTheTool)
     EXPECT_EQ(QString::fromLatin1(canvas->tool()->name()), QStringLiteral("Selection"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->findChild<MeasureToolDialog *>(), nullptr) << "the dialog goes with its tool";
+}
+
+// Where a measurement starts: the press snaps to a shape's corner before the 10 mm grid, to
+// where two outlines cross, to the grid away from shapes, to the grid only with object snapping
+// off, and to nothing while Ctrl is held.
+TEST_F(LayerWindowTest, TheMeasuredDragStartsOnTheSnappedPoint)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    for (const auto &box : {std::pair<Point2, Point2>{{21, 23}, {61, 43}}, {{36, 38}, {56, 58}}}) {
+        auto *r = new RectShape(box.second.x - box.first.x, box.second.y - box.first.y);
+        r->translate((box.first + box.second) * 0.5f);
+        r->cutSetting = layerCutSetting(0, false);
+        CurrentDocument->addShape(r, true);
+    }
+    GlobalPrefs->setGridSnapValue(10.0f);
+    GlobalPrefs->setGridSnapEnabled(true);
+    GlobalPrefs->setObjSnap(10.0f);
+    child<QAction>("actionMeasure")->trigger();
+    auto *dialog = window->findChild<MeasureToolDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    const struct
+    {
+        const char *what;
+        bool objectSnap;
+        Qt::KeyboardModifiers held;
+        Point2 press;
+        const char *start;
+    } rows[] = {
+        {"corner before grid", true, Qt::NoModifier, {20.7f, 22.4f}, "21.00x, 23.00y"},
+        {"outlines cross", true, Qt::NoModifier, {36.6f, 43.5f}, "36.00x, 43.00y"},
+        {"grid away from shapes", true, Qt::NoModifier, {-29.3f, 79.4f}, "-30.00x, 80.00y"},
+        {"object snap off", false, Qt::NoModifier, {20.7f, 22.4f}, "20.00x, 20.00y"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        GlobalPrefs->setObjSnapEnabled(row.objectSnap);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, row.press));
+        moveHeld(canvas, Point2(100, 120));
+        EXPECT_EQ(labelText(dialog, "lblStartPt"), QString::fromUtf8(row.start));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(100, 120)));
+    }
+    GlobalPrefs->setObjSnapEnabled(true);
+    KeyboardModifiers::hold(Qt::ControlModifier);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, screenPoint(canvas, {20.7f, 22.4f}));
+    moveHeld(canvas, Point2(100, 120));
+    KeyboardModifiers::release();
+    const QString free = labelText(dialog, "lblStartPt");
+    EXPECT_NE(free, QStringLiteral("21.00x, 23.00y")) << "Ctrl: no snap";
+    EXPECT_NE(free, QStringLiteral("20.00x, 20.00y"));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(100, 120)));
+    child<QAction>("actionSelect")->trigger();
+    QCoreApplication::processEvents();
 }
