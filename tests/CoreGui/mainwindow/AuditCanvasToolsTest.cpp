@@ -167,6 +167,27 @@ TEST_F(AuditCanvasTools, TwoPointRotateFollowsTheDraggedPointInOneStep)
         EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "the drag was one entry";
         expectBounds(box, 70.0f, 45.0f, 80.0f, 55.0f, 1e-3f);
     }
+
+    // The hints lead through the steps; Escape during the drag puts the box back and the
+    // release then adds nothing.
+    auto *message = child<QLabel>("messageLabel");
+    child<QAction>("actionTwo_Point_Rotate_Scale")->trigger();
+    EXPECT_EQ(message->text(), QStringLiteral("Select the first point - the center of rotation"));
+    click({50.0f, 50.0f});
+    EXPECT_EQ(message->text(), QStringLiteral("Click and drag the 2nd point, where you will rotate from"));
+    const int steps = undoCount();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({75.0f, 50.0f}));
+    EXPECT_EQ(message->text(), QStringLiteral("Drag the 2nd point to rotate, hold [Shift] to also scale"));
+    const QPoint up = at({50.0f, 75.0f});
+    QMouseEvent move(QEvent::MouseMove, up, canvas->mapToGlobal(up), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+    expectBounds(box, 45.0f, 70.0f, 55.0f, 80.0f, 3.0f * pixel); // following live
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    expectBounds(box, 70.0f, 45.0f, 80.0f, 55.0f, 1e-3f);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, up);
+    expectBounds(box, 70.0f, 45.0f, 80.0f, 55.0f, 1e-3f);
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_TRUE(message->text().isEmpty()) << message->text().toStdString();
 }
 
 // The text tool: a click on empty canvas and another without typing leave nothing; typing,
