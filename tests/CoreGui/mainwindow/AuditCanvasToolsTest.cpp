@@ -249,6 +249,22 @@ TEST_F(AuditCanvasTools, TextToolMakesEditsAndDeletesTextsAsSingleEntries)
     for (int k = 0; k < 3; ++k)
         child<QAction>("actionUndo")->trigger();
     EXPECT_EQ(text->text, QStringLiteral("Ab\nz"));
+
+    // Locked, it is not typed into, and the click on it starts no new text either.
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    dragOnCanvas(canvas, {b.x - 5.0f, b.y - 5.0f}, {b.x + b.width + 5.0f, b.y + b.height + 5.0f});
+    ASSERT_TRUE(CurrentSelection->contains(text));
+    child<QAction>("actionLock_Selected_Shapes")->trigger();
+    ASSERT_TRUE(text->testUser(Shape::locked));
+    const int beforeLocked = undoCount();
+    child<QAction>("actionEditText")->trigger();
+    click({b.x + b.width / 2, b.y + b.height / 2});
+    QTest::keyClicks(canvas, QStringLiteral("q"));
+    child<QAction>("actionSelect")->trigger();
+    EXPECT_EQ(text->text, QStringLiteral("Ab\nz"));
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(undoCount(), beforeLocked);
 }
 
 // The selection's handles through the window: a corner scale handle keeps the aspect unless
