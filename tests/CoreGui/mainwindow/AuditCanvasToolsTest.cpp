@@ -570,3 +570,53 @@ TEST_F(AuditCanvasTools, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, at({t.x + t.width / 2, t.y + t.height / 2}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && QLatin1String(canvas->tool()->name()) == "Text"; }, 5000));
 }
+
+// Hovering the selection's handles shows the cursor of what a drag there does (a corner's
+// cursor lies along the diagonal through that corner, as the screen shows it); a drag held
+// beyond the canvas's right edge scrolls the view in 5-pixel steps and the moved shape keeps up.
+TEST_F(AuditCanvasTools, HandleCursorsAndAutoScrollFollowThePointer)
+{
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    const float s10 = 10.0f * pixel; // scale handles sit 10 pixels out from the box
+    const struct {
+        const char *what;
+        Point2 at;
+        Qt::CursorShape cursor;
+    } handles[] = {
+            {"move, the centre", {40.0f, 30.0f}, Qt::SizeAllCursor},
+            {"right side", {60.0f + s10, 30.0f}, Qt::SizeHorCursor},
+            {"top side", {40.0f, 40.0f + s10}, Qt::SizeVerCursor},
+            {"top-right corner", {60.0f + s10, 40.0f + s10}, Qt::SizeBDiagCursor},
+            {"bottom-right corner", {60.0f + s10, 20.0f - s10}, Qt::SizeFDiagCursor},
+            {"top-left corner", {20.0f - s10, 40.0f + s10}, Qt::SizeFDiagCursor},
+            {"bottom-left corner", {20.0f - s10, 20.0f - s10}, Qt::SizeBDiagCursor},
+            {"away from it all", {120.0f, 120.0f}, Qt::ArrowCursor},
+    };
+    for (const auto &h : handles) {
+        SCOPED_TRACE(h.what);
+        hover(h.at);
+        EXPECT_EQ(canvas->cursor().shape(), h.cursor);
+    }
+
+    const Point2 press(20.0f, 30.0f);
+    const Point2 startCentre = canvas->viewCentre();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(press));
+    const QPoint outside(canvas->width() + 20, at(press).y());
+    for (const QPoint p : {at(press) + QPoint(20, 0), outside}) {
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->viewCentre().x - startCentre.x > 30.0f * pixel; }, 10000));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, outside);
+    const float scrolled = (canvas->viewCentre().x - startCentre.x) / pixel;
+    EXPECT_NEAR(scrolled / 5.0f, std::round(scrolled / 5.0f), 0.01f) << "20 pixels out: 5-pixel steps";
+    EXPECT_NEAR(canvas->viewCentre().y, startCentre.y, 1e-4f);
+    const float pointerX = canvas->screenToWorld(Point2(float(outside.x()), float(outside.y()))).x;
+    EXPECT_NEAR(wide->boundingBox().x - 20.0f, pointerX - press.x, 2.0f * pixel);
+    const float stillX = canvas->viewCentre().x;
+    QTest::qWait(200);
+    EXPECT_EQ(canvas->viewCentre().x, stillX) << "the scrolling stops with the release";
+}
