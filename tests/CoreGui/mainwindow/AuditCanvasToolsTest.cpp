@@ -620,3 +620,62 @@ TEST_F(AuditCanvasTools, HandleCursorsAndAutoScrollFollowThePointer)
     QTest::qWait(200);
     EXPECT_EQ(canvas->viewCentre().x, stillX) << "the scrolling stops with the release";
 }
+
+// More drags of the selection: Shift holds a move to the row it nearly follows and the read-out
+// shows the move; Ctrl scales a corner about the centre; the side shear handle slants the box
+// by half the drag over the handle's height above the centre.
+TEST_F(AuditCanvasTools, ConstrainedMoveCentredScaleAndShearOfTheSelection)
+{
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    const float tol = 3.0f * pixel;
+    auto *readout = child<QLabel>("cursorLabel");
+
+    // Move with Shift (held after the press: a Shift press is a rubber band): (20.3, 3) is
+    // nearest the row, so only x changes.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({20.0f, 30.0f}));
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    for (int k = 1; k <= 4; ++k) {
+        const QPoint p = at(Point2(20.0f + 20.3f * k / 4, 30.0f + 3.0f * k / 4));
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+    }
+    const QString shown = readout->text();
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({40.3f, 33.0f}));
+    KeyboardModifiers::release();
+    const Rect2 moved = wide->boundingBox();
+    EXPECT_NEAR(moved.x, 40.3f, tol);
+    EXPECT_FLOAT_EQ(moved.y, 20.0f) << "held to the row";
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("%1x, 0.0y").arg(double(moved.x - 20.0f), 0, 'f', 1))) << shown.toStdString();
+    child<QAction>("actionUndo")->trigger();
+    expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 1e-3f);
+
+    // Ctrl on the top-right handle, (+20, +5): about the centre (40, 30) the half sizes go from
+    // (20, 10) to (40, 15), and the corner keeps the aspect with the larger factor 2.
+    {
+        const Point2 handle(60.0f + 10.0f * pixel, 40.0f + 10.0f * pixel);
+        KeyboardModifiers::hold(Qt::ControlModifier);
+        dragOnCanvas(canvas, handle, handle + Point2(20.0f, 5.0f));
+        KeyboardModifiers::release();
+        expectBounds(wide, 0.0f, 10.0f, 80.0f, 50.0f, 2.0f * tol);
+        child<QAction>("actionUndo")->trigger();
+        expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 1e-3f);
+    }
+
+    // Shear: the right side's handle at (60 + 10 px, 35 + 5 px), 5 + 5 px above the centre,
+    // dragged 5 mm up: hy = 5 / (5 + 5 px) / 2; the sides stay, the height grows by 40 hy.
+    {
+        const Point2 handle(60.0f + 10.0f * pixel, 35.0f + 5.0f * pixel);
+        const float hy = 5.0f / (5.0f + 5.0f * pixel) * 0.5f;
+        dragOnCanvas(canvas, handle, handle + Point2(0.0f, 5.0f));
+        const Rect2 b = wide->boundingBox();
+        EXPECT_NEAR(b.x, 20.0f, 1e-3f);
+        EXPECT_NEAR(b.width, 40.0f, 1e-3f);
+        EXPECT_NEAR(b.height, 20.0f + 40.0f * hy, 0.1f * 40.0f * hy);
+        EXPECT_NEAR(b.y + b.height / 2, 30.0f, 1e-3f) << "about the centre";
+        child<QAction>("actionUndo")->trigger();
+        expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 1e-3f);
+    }
+}
