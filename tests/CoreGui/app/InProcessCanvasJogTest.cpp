@@ -157,8 +157,8 @@ TEST(InProcessCanvasJog, HeldKeypadArrowJogsUntilReleased)
 }
 
 // The position-laser tool sends the head to the pressed point and along the drag, snapped to
-// the 10 mm grid: a move only when the snapped target changes, so a drag within one grid cell
-// sends nothing more.
+// the 10 mm grid and held to the bed: a move only when that target changes, so a drag within one
+// grid cell, or along the outside of the bed's edge, sends nothing more.
 TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges)
 {
     ProgramSandbox box;
@@ -206,8 +206,11 @@ TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges
             grbl.resetJob();
             moveTo(at(33.0f, 39.0f)); // the same grid point
             moveTo(at(58.0f, 61.0f));
-            QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(58.0f, 61.0f));
-            waitFor([&] { return !keypadJogLines(grbl).isEmpty(); });
+            // Past the bed's left edge: both points are held to (0, 50), sent once.
+            moveTo(at(-31.0f, 49.0f));
+            moveTo(at(-42.0f, 52.0f));
+            QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(-42.0f, 52.0f));
+            waitFor([&] { return keypadJogLines(grbl).size() >= 2; });
             QTest::qWait(300);
             dragged = keypadJogLines(grbl);
         }();
@@ -216,5 +219,5 @@ TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges
     grbl.stop();
     // At the Move dock's 100 mm/s (6000 mm/min), absolute.
     EXPECT_EQ(pressed, QList<QByteArray>{"$J=G21 G90 X30 Y40 F6000"});
-    EXPECT_EQ(dragged, QList<QByteArray>{"$J=G21 G90 X60 Y60 F6000"});
+    EXPECT_EQ(dragged, (QList<QByteArray>{"$J=G21 G90 X60 Y60 F6000", "$J=G21 G90 X0 Y50 F6000"}));
 }

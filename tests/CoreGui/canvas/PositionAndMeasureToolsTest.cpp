@@ -10,8 +10,22 @@
 
 namespace {
 
+// The head's reach is the bed: the tool holds its targets to it.
 class PositionLaser : public CanvasTest
 {
+protected:
+    void SetUp() override
+    {
+        CanvasTest::SetUp();
+        WorkArea::instance().width = bedWidth;
+        WorkArea::instance().height = bedHeight;
+    }
+    void TearDown() override
+    {
+        WorkArea::instance().width = 0;
+        WorkArea::instance().height = 0;
+        CanvasTest::TearDown();
+    }
 };
 
 TEST_F(PositionLaser, AHeldPressSendsOneMoveAndAMoveOnlyANewTarget)
