@@ -48,21 +48,18 @@ protected:
         CurrentDocument->addShape(r, true);
         return r;
     }
-    QPoint at(Point2 world)
-    {
-        const Point2 s = canvas->worldToScreen(world);
-        return {qRound(s.x), qRound(s.y)};
-    }
+    QPoint at(Point2 world) { return screenPoint(canvas, world); }
     void click(Point2 world, Qt::KeyboardModifiers held = Qt::NoModifier)
     {
         KeyboardModifiers::hold(held);
         QTest::mouseClick(canvas, Qt::LeftButton, held, at(world));
         KeyboardModifiers::release();
     }
-    void hover(Point2 world)
+    void hover(Point2 world) { moveHeld(canvas, world, Qt::NoButton); }
+    // A move to a canvas pixel with these buttons held.
+    void moveToPixel(QPoint p, Qt::MouseButtons held = Qt::LeftButton)
     {
-        const QPoint p = at(world);
-        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas, &move);
     }
     void expectBounds(Shape *s, float x0, float y0, float x1, float y1, float tolerance)
@@ -179,8 +176,7 @@ TEST_F(AuditCanvasTools, TwoPointRotateFollowsTheDraggedPointInOneStep)
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({75.0f, 50.0f}));
     EXPECT_EQ(message->text(), QStringLiteral("Drag the 2nd point to rotate, hold [Shift] to also scale"));
     const QPoint up = at({50.0f, 75.0f});
-    QMouseEvent move(QEvent::MouseMove, up, canvas->mapToGlobal(up), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &move);
+    moveToPixel(up);
     expectBounds(box, 45.0f, 70.0f, 55.0f, 80.0f, 3.0f * pixel); // following live
     QTest::keyClick(canvas, Qt::Key_Escape);
     expectBounds(box, 70.0f, 45.0f, 80.0f, 55.0f, 1e-3f);
@@ -328,9 +324,7 @@ TEST_F(AuditCanvasTools, SelectionHandlesScaleRotateAndRoundTheSelection)
         for (int k = 1; k <= 8; ++k) {
             const float rk = r * k / 8;
             const Point2 p = c + Point2(v.x * std::cos(rk) - v.y * std::sin(rk), v.x * std::sin(rk) + v.y * std::cos(rk));
-            const QPoint q = at(p);
-            QMouseEvent move(QEvent::MouseMove, q, canvas->mapToGlobal(q), Qt::NoButton, Qt::LeftButton, row.held);
-            QCoreApplication::sendEvent(canvas, &move);
+            moveHeld(canvas, p);
         }
         EXPECT_TRUE(readout->text().endsWith(QString::fromUtf8(row.shown))) << readout->text().toStdString();
         QTest::mouseRelease(canvas, Qt::LeftButton, row.held, at(to));
@@ -429,8 +423,7 @@ TEST_F(AuditCanvasTools, WheelKeysAndPansChangeTheViewAsThePointerSays)
         const Point2 before = canvas->viewCentre();
         QTest::mousePress(canvas, button, Qt::NoModifier, pointer);
         const QPoint to = pointer + QPoint(40, 30);
-        QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &move);
+        moveToPixel(to, button);
         QTest::mouseRelease(canvas, button, Qt::NoModifier, to);
         const Point2 after = canvas->viewCentre();
         EXPECT_NEAR(after.x - before.x, -40.0f * mmPerPixel, 1e-3f);
@@ -505,9 +498,7 @@ TEST_F(AuditCanvasTools, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
         const int shapes = CurrentDocument->shapeCount();
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, g.press);
         for (int k = 1; k <= 4; ++k) {
-            const QPoint p = g.press + (QPoint(300, 250) - g.press) * k / 4;
-            QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas, &move);
+            moveToPixel(g.press + (QPoint(300, 250) - g.press) * k / 4);
         }
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
         ASSERT_EQ(CurrentDocument->shapeCount(), shapes + 1);
@@ -530,9 +521,7 @@ TEST_F(AuditCanvasTools, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
     {
         const int shapes = CurrentDocument->shapeCount();
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(3, 200));
-        QMouseEvent move(QEvent::MouseMove, QPoint(5, 300), canvas->mapToGlobal(QPoint(5, 300)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &move);
+        moveToPixel(QPoint(5, 300));
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 300));
         EXPECT_EQ(CurrentDocument->shapeCount(), shapes) << "released on the edge: no guide";
     }
@@ -605,10 +594,8 @@ TEST_F(AuditCanvasTools, HandleCursorsAndAutoScrollFollowThePointer)
     const Point2 startCentre = canvas->viewCentre();
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(press));
     const QPoint outside(canvas->width() + 20, at(press).y());
-    for (const QPoint p : {at(press) + QPoint(20, 0), outside}) {
-        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &move);
-    }
+    moveToPixel(at(press) + QPoint(20, 0));
+    moveToPixel(outside);
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->viewCentre().x - startCentre.x > 30.0f * pixel; }, 10000));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, outside);
     const float scrolled = (canvas->viewCentre().x - startCentre.x) / pixel;
@@ -638,9 +625,7 @@ TEST_F(AuditCanvasTools, ConstrainedMoveCentredScaleAndShearOfTheSelection)
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({20.0f, 30.0f}));
     KeyboardModifiers::hold(Qt::ShiftModifier);
     for (int k = 1; k <= 4; ++k) {
-        const QPoint p = at(Point2(20.0f + 20.3f * k / 4, 30.0f + 3.0f * k / 4));
-        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
-        QCoreApplication::sendEvent(canvas, &move);
+        moveHeld(canvas, Point2(20.0f + 20.3f * k / 4, 30.0f + 3.0f * k / 4));
     }
     const QString shown = readout->text();
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({40.3f, 33.0f}));

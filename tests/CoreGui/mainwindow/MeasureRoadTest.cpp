@@ -24,20 +24,6 @@ QString labelText(QWidget *dialog, const char *name)
     return label ? label->text() : QString();
 }
 
-QPoint screenPoint(EditWindow *canvas, Point2 world)
-{
-    const Point2 s = canvas->worldToScreen(world);
-    return QPoint(qRound(s.x), qRound(s.y));
-}
-
-// A move with the left button held, delivered to the canvas as the mouse does it.
-void moveHeld(EditWindow *canvas, Point2 world)
-{
-    const QPoint p = screenPoint(canvas, world);
-    QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &move);
-}
-
 const char *const kValueLabels[] = {"lblNodes", "lblLength", "lblLines", "lblStartPt", "lblCurves", "lblEndPt",
                                     "lblPerimeter", "lblDifference", "lblWidth", "lblAngle", "lblHeight",
                                     "lblArcRadius", "lblClosedOpen", "lblArcCenter", "lblArea"};
