@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -663,4 +664,37 @@ TEST_F(AuditCanvasTools, ConstrainedMoveCentredScaleAndShearOfTheSelection)
         child<QAction>("actionUndo")->trigger();
         expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 1e-3f);
     }
+}
+
+// With the units button switched to inches, the read-out, the selection's bounds and a move in
+// progress are shown in inches (x 0.03937008, three decimals; moves in hundredths).
+TEST_F(AuditCanvasTools, TheUnitsButtonTurnsTheCanvasReadoutsToInches)
+{
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    auto *units = child<QPushButton>("unitsButton");
+    ASSERT_NE(units, nullptr);
+    units->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() > 1; }, 5000));
+    GlobalPrefs->setGridSnapValue(10.0f);
+    GlobalPrefs->setGridSnapEnabled(true);
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    auto *readout = child<QLabel>("cursorLabel");
+    hover({31.0f, 42.0f});
+    // (30, 40) mm = (1.1811, 1.5748) in; the box (0.7874, 0.7874) to (2.3622, 1.5748) in.
+    EXPECT_EQ(readout->text(), QStringLiteral("x: 1.181, y: 1.575 in    Min (0.787x, 0.787y) to Max (2.362x, 1.575y)  1 objects"));
+
+    // A 25.4 mm move along x, held to the row with Shift: "1.00x, 0.00y".
+    GlobalPrefs->setGridSnapEnabled(false);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({20.0f, 30.0f}));
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    for (int k = 1; k <= 4; ++k)
+        moveHeld(canvas, Point2(20.0f + 25.4f * k / 4, 30.0f + 1.0f * k / 4));
+    const QString shown = readout->text();
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at({45.4f, 31.0f}));
+    KeyboardModifiers::release();
+    const float dx = wide->boundingBox().x - 20.0f;
+    EXPECT_NEAR(dx, 25.4f, 3.0f * pixel);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("%1x, 0.00y").arg(double(dx / 25.4f), 0, 'f', 2))) << shown.toStdString();
 }
