@@ -35,11 +35,11 @@ void PositionLaserTool::refresh()
     // resend the same edge point on every move.
     target = WorkArea::instance().clamp(target);
     // A move only when the snapped target changed: a held press sends one.
-    if (target.x != lastSent.x || target.y != lastSent.y) {
-        if (canvas && canvas->host())
-            canvas->host()->moveLaserTo(target);
+    // A move the machine did not take (still busy with the last one) is tried again on the next
+    // update, so the head still ends where the pointer is let go.
+    if ((target.x != lastSent.x || target.y != lastSent.y) && canvas && canvas->host()
+        && canvas->host()->moveLaserTo(target))
         lastSent = target;
-    }
     repaintRequested = true;
     SendLaserEvent(LE_Repaint);
 }

@@ -662,8 +662,8 @@ void MainWindow::buildCanvasHost()
     m_canvasHost->onSetFilletRadiusVisible = [this](bool visible) { setFilletRadiusVisible(visible); };
     m_canvasHost->onResetLayerUseFlags = [this] { resetLayerUseFlags(); };
     m_canvasHost->onMoveLaserTo = [this](Point2 target) {
-        if (Core_MachineControl *control = machineControl())
-            control->moveLaserTo(target);
+        Core_MachineControl *control = machineControl();
+        return control && control->moveLaserTo(target);
     };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
     // The keypad over the canvas jogs as the Move dock's buttons do.

@@ -206,6 +206,7 @@ TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges
             grbl.resetJob();
             moveTo(at(33.0f, 39.0f)); // the same grid point
             moveTo(at(58.0f, 61.0f));
+            waitFor(keypadGrblReady); // the controller has taken that one
             // Past the bed's left edge: both points are held to (0, 50), sent once.
             moveTo(at(-31.0f, 49.0f));
             moveTo(at(-42.0f, 52.0f));

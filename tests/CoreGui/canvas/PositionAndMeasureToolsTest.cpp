@@ -46,6 +46,25 @@ TEST_F(PositionLaser, AHeldPressSendsOneMoveAndAMoveOnlyANewTarget)
     EXPECT_TRUE(host.take().isEmpty());
 }
 
+// A move the machine did not take (busy with the last command) goes again on the next update,
+// even to the same point; once taken, the same point is not sent again.
+TEST_F(PositionLaser, AMoveTheMachineDidNotTakeIsSentAgain)
+{
+    canvas->setTool(ToolId_PositionLaser);
+    host.take();
+    host.moveAccepted = false;
+    press(Point2(100, 100));
+    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
+    dragTo(Point2(100, 100));
+    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
+    host.moveAccepted = true;
+    release(Point2(100, 100));
+    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
+    press(Point2(100, 100));
+    EXPECT_TRUE(host.take().isEmpty());
+    release(Point2(100, 100));
+}
+
 // Records the hand-offs.
 class RecordingMeasureDialog : public MeasureToolDialog
 {
