@@ -4,6 +4,7 @@
 #include "LayerWindowFixture.h"
 
 #include "CanvasDrag.h"
+#include "CutCheckBox.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "Prefs.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -697,4 +699,52 @@ TEST_F(AuditCanvasTools, TheUnitsButtonTurnsTheCanvasReadoutsToInches)
     const float dx = wide->boundingBox().x - 20.0f;
     EXPECT_NEAR(dx, 25.4f, 3.0f * pixel);
     EXPECT_TRUE(shown.endsWith(QStringLiteral("%1x, 0.00y").arg(double(dx / 25.4f), 0, 'f', 2))) << shown.toStdString();
+}
+
+// What the canvas shows of a layer: a shape's outline in the layer's colour, and, once the layer
+// list's Output box is cleared, that colour faded towards the background grey 248: each channel
+// (c + 2 x 248) / 3.
+TEST_F(AuditCanvasTools, TheCanvasFadesTheOutlinesOfLayersThatDoNotOutput)
+{
+    GlobalPrefs->antialiasing = false; // whole pixels, so a line's pixel has the pen's colour
+    child<QAction>("actionRectangle")->trigger();
+    dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    Shape *wide = CurrentDocument->firstShape();
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    const QColor grey(248, 248, 248);
+    // The pixel nearest the line through `world` (within two pixels across it) that stands out
+    // most from the background.
+    auto lineColour = [&](const QImage &image, Point2 world, bool horizontal) {
+        const QPoint c = at(world);
+        QColor best = grey;
+        int bestDistance = -1;
+        for (int k = -2; k <= 2; ++k) {
+            const QPoint p = horizontal ? c + QPoint(0, k) : c + QPoint(k, 0);
+            const QColor colour = image.pixelColor(p);
+            const int d = std::abs(colour.red() - 248) + std::abs(colour.green() - 248) + std::abs(colour.blue() - 248);
+            if (d > bestDistance) {
+                bestDistance = d;
+                best = colour;
+            }
+        }
+        return best;
+    };
+    const QImage on = canvas->grab().toImage();
+    const QColor shown = lineColour(on, {40.0f, 20.0f}, true);
+    ASSERT_NE(shown, grey);
+
+    ASSERT_TRUE(wide->cutSetting->doOutput);
+    auto *tree = child<QTreeWidget>("tvCutSettings");
+    ASSERT_GE(tree->topLevelItemCount(), 1);
+    CutCheckBox *output = CutCheckBox::inCell(tree->itemWidget(tree->topLevelItem(0), 4));
+    ASSERT_NE(output, nullptr);
+    output->click();
+    ASSERT_FALSE(wide->cutSetting->doOutput);
+    const QImage off = canvas->grab().toImage();
+    EXPECT_EQ(lineColour(off, {40.0f, 20.0f}, true),
+              QColor((shown.red() + 2 * 248) / 3, (shown.green() + 2 * 248) / 3, (shown.blue() + 2 * 248) / 3));
 }
