@@ -74,8 +74,9 @@ public:
     virtual void clearHighlitMessage() {}
     // Turns the selection about its centre, radians counter-clockwise.
     virtual void rotateSelection(float angle) { (void)angle; }
-    // Moves the laser head to a world point (the position-laser tool).
-    virtual void moveLaserTo(Point2 target) { (void)target; }
+    // Moves the laser head to a world point (the position-laser tool); false when the move did
+    // not go out (no machine, or one still busy with the last command).
+    virtual bool moveLaserTo(Point2 target) { (void)target; return false; }
     // The text tool types on the canvas: the window's shortcuts stay off meanwhile.
     virtual void setCanvasTextEntry(bool active) { (void)active; }
     // The window's text options bar; null lets the text tool use its own.

@@ -5,6 +5,7 @@
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "Snapping.h"
+#include "WorkArea.h"
 
 PositionLaserTool::PositionLaserTool(EditWindow *canvas) : UITool(canvas)
 {
@@ -30,12 +31,15 @@ void PositionLaserTool::refresh()
         return;
     if (!KeyboardModifiers::ctrlHeld())
         SnapPointWithPrefs(viewState(), target, nullptr, -1, -1, nullptr, 0, false, canvasPrefs());
+    // The head only goes where the bed is: compared held to it, a drag past the edge does not
+    // resend the same edge point on every move.
+    target = WorkArea::instance().clamp(target);
     // A move only when the snapped target changed: a held press sends one.
-    if (target.x != lastSent.x || target.y != lastSent.y) {
-        if (canvas && canvas->host())
-            canvas->host()->moveLaserTo(target);
+    // A move the machine did not take (still busy with the last one) is tried again on the next
+    // update, so the head still ends where the pointer is let go.
+    if ((target.x != lastSent.x || target.y != lastSent.y) && canvas && canvas->host()
+        && canvas->host()->moveLaserTo(target))
         lastSent = target;
-    }
     repaintRequested = true;
     SendLaserEvent(LE_Repaint);
 }

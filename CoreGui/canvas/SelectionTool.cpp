@@ -588,10 +588,12 @@ void SelectionTool::hover()
                 canvas->setCursor(Qt::SizeHorCursor);
             else if (!(h.bits & 3))
                 canvas->setCursor(Qt::SizeVerCursor);
+            // Bottom-right and top-left corners (bits 5, 10) lie on the "\" diagonal of an
+            // unmirrored screen, top-right and bottom-left (6, 9) on the "/" one.
             else if (h.bits == 5 || h.bits == 10)
-                canvas->setCursor(oneMirror ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
-            else
                 canvas->setCursor(oneMirror ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor);
+            else
+                canvas->setCursor(oneMirror ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
             break;
         case SelectionHandle::Kind_Shear:
             canvas->setCursor(h.bits == 2 ? Qt::SizeVerCursor : Qt::SizeHorCursor);

@@ -251,17 +251,18 @@ void Core_MachineControl::moveRelative(float dx, float dy, float speed)
     }
 }
 
-void Core_MachineControl::moveLaserTo(Point2 &target)
+bool Core_MachineControl::moveLaserTo(Point2 &target)
 {
     SendLaserEvent(LE_LaserMoveStarted);
     Protocol *p = CurrentProtocol;
     if (p == nullptr || dock == nullptr)
-        return;
+        return false;
     target = WorkArea::instance().clamp(target);
-    if (p->MoveTo(target.x, target.y, dock->jogSpeed(), jogPower(), true)) {
-        dock->setLaserPositionXY(target.x, target.y, false);
-        dock->setMarkerPosition(target);
-    }
+    if (!p->MoveTo(target.x, target.y, dock->jogSpeed(), jogPower(), true))
+        return false;
+    dock->setLaserPositionXY(target.x, target.y, false);
+    dock->setMarkerPosition(target);
+    return true;
 }
 
 void Core_MachineControl::releaseFire()

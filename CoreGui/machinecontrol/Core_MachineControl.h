@@ -30,8 +30,9 @@ public:
     void continuousJogPressed(char axis, int direction);
     void continuousJogReleased(char axis, int direction);
     void moveRelative(float dx, float dy, float speed);
-    // The target is clamped to the work area and written back.
-    void moveLaserTo(Point2 &target);
+    // The target is clamped to the work area and written back; false when the move did not go
+    // out.
+    bool moveLaserTo(Point2 &target);
     // One step of the dock's distance on 'Z' (at the Z speed, the way the machine turns Z)
     // or 'A' (at the XY speed); direction is -1 or 1.
     void moveZA(char axis, float direction);

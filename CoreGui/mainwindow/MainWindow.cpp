@@ -675,8 +675,8 @@ void MainWindow::buildCanvasHost()
     m_canvasHost->onSetFilletRadiusVisible = [this](bool visible) { setFilletRadiusVisible(visible); };
     m_canvasHost->onResetLayerUseFlags = [this] { resetLayerUseFlags(); };
     m_canvasHost->onMoveLaserTo = [this](Point2 target) {
-        if (Core_MachineControl *control = machineControl())
-            control->moveLaserTo(target);
+        Core_MachineControl *control = machineControl();
+        return control && control->moveLaserTo(target);
     };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
     m_canvasHost->onPrintCutTargets = [this] {

@@ -89,10 +89,9 @@ void WindowCanvasHost::rotateSelection(float angle)
         onRotateSelection(angle);
 }
 
-void WindowCanvasHost::moveLaserTo(Point2 target)
+bool WindowCanvasHost::moveLaserTo(Point2 target)
 {
-    if (onMoveLaserTo)
-        onMoveLaserTo(target);
+    return onMoveLaserTo && onMoveLaserTo(target);
 }
 
 void WindowCanvasHost::setCanvasTextEntry(bool active)

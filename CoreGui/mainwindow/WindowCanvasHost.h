@@ -29,7 +29,7 @@ public:
     std::function<float()> onFilletRadius;
     std::function<void(bool)> onSetFilletRadiusVisible;
     std::function<void()> onResetLayerUseFlags;
-    std::function<void(Point2)> onMoveLaserTo;
+    std::function<bool(Point2)> onMoveLaserTo;
     std::function<void(bool)> onCanvasTextEntry;
     std::function<bool(BarCodeShape *)> onCreateBarCode;
     std::function<CanvasTargets()> onPrintCutTargets;
@@ -68,7 +68,7 @@ public:
         if (onResetLayerUseFlags)
             onResetLayerUseFlags();
     }
-    void moveLaserTo(Point2 target) override;
+    bool moveLaserTo(Point2 target) override;
     void setCanvasTextEntry(bool active) override;
     QTextOptions *textOptions() override { return textOptionsBar; }
     bool createBarCode(BarCodeShape *code) override { return onCreateBarCode && onCreateBarCode(code); }

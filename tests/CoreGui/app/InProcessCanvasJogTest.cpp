@@ -12,9 +12,11 @@
 #include "WaitFor.h"
 #include "connection/PtyPair.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -152,4 +154,71 @@ TEST(InProcessCanvasJog, HeldKeypadArrowJogsUntilReleased)
     // To the right edge of the 600 mm bed at the Move dock's 100 mm/s (6000 mm/min).
     EXPECT_EQ(jogs, QList<QByteArray>{"$J=G21 G90 X600 F6000"});
     EXPECT_TRUE(cancelled) << "the jog cancel goes out when the key is let go";
+}
+
+// The position-laser tool sends the head to the pressed point and along the drag, snapped to
+// the 10 mm grid and held to the bed: a move only when that target changes, so a drag within one
+// grid cell, or along the outside of the bed's edge, sends nothing more.
+TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.setPosition(0.0f, 0.0f);
+    grbl.start();
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), QStringLiteral(R"({"AutoCheckForUpdates": false,
+        "DefaultDevice": 0, "DeviceList": [{"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL",
+        "Width": 600, "Height": 400, "HomeOnStartup": false, "Settings": {"CommPort": "%1",
+        "EnableGrblJCommand": true, "GridSnap": 10, "GridSnapEnabled": true, "ObjSnapEnabled": false}}]})")
+                                                                                .arg(pty.path)
+                                                                                .toUtf8()));
+
+    QList<QByteArray> pressed, dragged;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor(keypadGrblReady));
+            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+            ASSERT_NE(canvas, nullptr);
+            canvas->zoomToRect({0.0f, 0.0f}, {200.0f, 200.0f});
+            auto *tool = window.findChild<QAction *>(QStringLiteral("actionPosition_Laser"));
+            ASSERT_NE(tool, nullptr);
+            tool->trigger();
+            auto at = [&](float x, float y) {
+                const Point2 s = canvas->worldToScreen(Point2(x, y));
+                return QPoint(qRound(s.x), qRound(s.y));
+            };
+            auto moveTo = [&](QPoint p) {
+                QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(canvas, &move);
+            };
+            grbl.resetJob();
+            QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(31.0f, 42.0f));
+            waitFor([&] { return !keypadJogLines(grbl).isEmpty(); });
+            QTest::qWait(300); // a second line would have arrived by now
+            pressed = keypadJogLines(grbl);
+            grbl.resetJob();
+            moveTo(at(33.0f, 39.0f)); // the same grid point
+            moveTo(at(58.0f, 61.0f));
+            waitFor(keypadGrblReady); // the controller has taken that one
+            // Past the bed's left edge: both points are held to (0, 50), sent once.
+            moveTo(at(-31.0f, 49.0f));
+            moveTo(at(-42.0f, 52.0f));
+            QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(-42.0f, 52.0f));
+            waitFor([&] { return keypadJogLines(grbl).size() >= 2; });
+            QTest::qWait(300);
+            dragged = keypadJogLines(grbl);
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    // At the Move dock's 100 mm/s (6000 mm/min), absolute.
+    EXPECT_EQ(pressed, QList<QByteArray>{"$J=G21 G90 X30 Y40 F6000"});
+    EXPECT_EQ(dragged, (QList<QByteArray>{"$J=G21 G90 X60 Y60 F6000", "$J=G21 G90 X0 Y50 F6000"}));
 }

@@ -73,9 +73,10 @@ public:
         calls << QStringLiteral("rotate %1").arg(double(angle), 0, 'f', 7);
     }
 
-    void moveLaserTo(Point2 target) override
+    bool moveLaserTo(Point2 target) override
     {
         calls << QStringLiteral("moveLaserTo %1 %2").arg(target.x).arg(target.y);
+        return moveAccepted;
     }
     void setCanvasTextEntry(bool on) override
     {
@@ -109,6 +110,7 @@ public:
     BarCodeShape *newBarCode = nullptr;
     bool takeBarCode = true;
     QStringList calls;
+    bool moveAccepted = true; // what moveLaserTo answers
     QString position;
     bool busy = false;
     bool active = true;

@@ -10,8 +10,22 @@
 
 namespace {
 
+// The head's reach is the bed: the tool holds its targets to it.
 class PositionLaser : public CanvasTest
 {
+protected:
+    void SetUp() override
+    {
+        CanvasTest::SetUp();
+        WorkArea::instance().width = bedWidth;
+        WorkArea::instance().height = bedHeight;
+    }
+    void TearDown() override
+    {
+        WorkArea::instance().width = 0;
+        WorkArea::instance().height = 0;
+        CanvasTest::TearDown();
+    }
 };
 
 TEST_F(PositionLaser, AHeldPressSendsOneMoveAndAMoveOnlyANewTarget)
@@ -30,6 +44,25 @@ TEST_F(PositionLaser, AHeldPressSendsOneMoveAndAMoveOnlyANewTarget)
     // Without the button the pointer moves nothing.
     move(screenOf(Point2(200, 100)));
     EXPECT_TRUE(host.take().isEmpty());
+}
+
+// A move the machine did not take (busy with the last command) goes again on the next update,
+// even to the same point; once taken, the same point is not sent again.
+TEST_F(PositionLaser, AMoveTheMachineDidNotTakeIsSentAgain)
+{
+    canvas->setTool(ToolId_PositionLaser);
+    host.take();
+    host.moveAccepted = false;
+    press(Point2(100, 100));
+    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
+    dragTo(Point2(100, 100));
+    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
+    host.moveAccepted = true;
+    release(Point2(100, 100));
+    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
+    press(Point2(100, 100));
+    EXPECT_TRUE(host.take().isEmpty());
+    release(Point2(100, 100));
 }
 
 // Records the hand-offs.

@@ -6,13 +6,26 @@
 #include <QMouseEvent>
 #include <QTest>
 
+// The canvas pixel over a world point.
+inline QPoint screenPoint(EditWindow *canvas, Point2 world)
+{
+    const Point2 s = canvas->worldToScreen(world);
+    return QPoint(qRound(s.x), qRound(s.y));
+}
+
+// The pointer moved over the canvas to a world point, with these buttons held.
+inline void moveHeld(EditWindow *canvas, Point2 world, Qt::MouseButtons held = Qt::LeftButton)
+{
+    const QPoint p = screenPoint(canvas, world);
+    QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+}
+
 // A left-button drag on the canvas from one world point to another, as the mouse does it: a
 // press, four moves with the button held, a release.
 inline void dragOnCanvas(EditWindow *canvas, Point2 from, Point2 to)
 {
-    const Point2 a = canvas->worldToScreen(from);
-    const Point2 b = canvas->worldToScreen(to);
-    const QPoint pa(qRound(a.x), qRound(a.y)), pb(qRound(b.x), qRound(b.y));
+    const QPoint pa = screenPoint(canvas, from), pb = screenPoint(canvas, to);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pa);
     for (int k = 1; k <= 4; ++k) {
         const QPoint p = pa + (pb - pa) * k / 4;

@@ -1,8 +1,11 @@
 // The measure tool as a user reaches it: Alt+M opens the results dialog beside a canvas that
 // still takes the mouse, and a drag shows its length, ends and angle while it goes on.
 #include "CanvasDrag.h"
+#include "KeyboardModifiers.h"
 #include "LayerWindowFixture.h"
 #include "MeasureToolDialog.h"
+#include "Prefs.h"
+#include "UITool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,20 +22,6 @@ QString labelText(QWidget *dialog, const char *name)
     auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
     EXPECT_NE(label, nullptr) << name;
     return label ? label->text() : QString();
-}
-
-QPoint screenPoint(EditWindow *canvas, Point2 world)
-{
-    const Point2 s = canvas->worldToScreen(world);
-    return QPoint(qRound(s.x), qRound(s.y));
-}
-
-// A move with the left button held, delivered to the canvas as the mouse does it.
-void moveHeld(EditWindow *canvas, Point2 world)
-{
-    const QPoint p = screenPoint(canvas, world);
-    QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &move);
 }
 
 const char *const kValueLabels[] = {"lblNodes", "lblLength", "lblLines", "lblStartPt", "lblCurves", "lblEndPt",
@@ -131,6 +120,102 @@ TEST_F(LayerWindowTest, TheMeasureToolMeasuresASegmentAndTheClickedShape)
     EXPECT_EQ(labelText(dialog, "lblPerimeter"), QStringLiteral("60.00 mm"));
     EXPECT_EQ(labelText(dialog, "lblArea"), QStringLiteral("200.00 mm^2"));
     EXPECT_EQ(labelText(dialog, "lblClosedOpen"), QStringLiteral("Closed"));
+    child<QAction>("actionSelect")->trigger();
+    QCoreApplication::processEvents();
+}
+
+// Shift holds the measured drag to a row, a column or a 45-degree diagonal whose two components
+// both take the larger one (not the drag's length), and Escape goes back to the selection tool.
+TEST_F(LayerWindowTest, ShiftHoldsTheMeasuredDragAndEscapeEndsTheTool)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    child<QAction>("actionMeasure")->trigger();
+    auto *dialog = window->findChild<MeasureToolDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    const struct
+    {
+        Point2 to;
+        const char *end;
+        const char *length;
+    } rows[] = {
+        {Point2(60, 22), "60.00x, 20.00y", "40.00 mm"},  // nearly level: a row
+        {Point2(22, 60), "20.00x, 60.00y", "40.00 mm"},  // nearly upright: a column
+        {Point2(60, 57), "60.00x, 60.00y", "56.57 mm"},  // (40, 37): both 40
+        {Point2(-17, 60), "-20.00x, 60.00y", "56.57 mm"}, // (-37, 40): both 40, signs kept
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.end);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(20, 20)));
+        KeyboardModifiers::hold(Qt::ShiftModifier);
+        moveHeld(canvas, row.to);
+        KeyboardModifiers::release();
+        EXPECT_EQ(labelText(dialog, "lblEndPt"), QString::fromUtf8(row.end));
+        EXPECT_EQ(labelText(dialog, "lblLength"), QString::fromUtf8(row.length));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, row.to));
+    }
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_NE(canvas->tool(), nullptr);
+    EXPECT_EQ(QString::fromLatin1(canvas->tool()->name()), QStringLiteral("Selection"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<MeasureToolDialog *>(), nullptr) << "the dialog goes with its tool";
+}
+
+// Where a measurement starts: the press snaps to a shape's corner before the 10 mm grid, to
+// where two outlines cross, to the grid away from shapes, to the grid only with object snapping
+// off, and to nothing while Ctrl is held.
+TEST_F(LayerWindowTest, TheMeasuredDragStartsOnTheSnappedPoint)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    for (const auto &box : {std::pair<Point2, Point2>{{21, 23}, {61, 43}}, {{36, 38}, {56, 58}}}) {
+        auto *r = new RectShape(box.second.x - box.first.x, box.second.y - box.first.y);
+        r->translate((box.first + box.second) * 0.5f);
+        r->cutSetting = layerCutSetting(0, false);
+        CurrentDocument->addShape(r, true);
+    }
+    GlobalPrefs->setGridSnapValue(10.0f);
+    GlobalPrefs->setGridSnapEnabled(true);
+    GlobalPrefs->setObjSnap(10.0f);
+    child<QAction>("actionMeasure")->trigger();
+    auto *dialog = window->findChild<MeasureToolDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    const struct
+    {
+        const char *what;
+        bool objectSnap;
+        Qt::KeyboardModifiers held;
+        Point2 press;
+        const char *start;
+    } rows[] = {
+        {"corner before grid", true, Qt::NoModifier, {20.7f, 22.4f}, "21.00x, 23.00y"},
+        {"outlines cross", true, Qt::NoModifier, {36.6f, 43.5f}, "36.00x, 43.00y"},
+        {"grid away from shapes", true, Qt::NoModifier, {-29.3f, 79.4f}, "-30.00x, 80.00y"},
+        {"object snap off", false, Qt::NoModifier, {20.7f, 22.4f}, "20.00x, 20.00y"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        GlobalPrefs->setObjSnapEnabled(row.objectSnap);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, row.press));
+        moveHeld(canvas, Point2(100, 120));
+        EXPECT_EQ(labelText(dialog, "lblStartPt"), QString::fromUtf8(row.start));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(100, 120)));
+    }
+    GlobalPrefs->setObjSnapEnabled(true);
+    KeyboardModifiers::hold(Qt::ControlModifier);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, screenPoint(canvas, {20.7f, 22.4f}));
+    moveHeld(canvas, Point2(100, 120));
+    KeyboardModifiers::release();
+    const QString free = labelText(dialog, "lblStartPt");
+    EXPECT_NE(free, QStringLiteral("21.00x, 23.00y")) << "Ctrl: no snap";
+    EXPECT_NE(free, QStringLiteral("20.00x, 20.00y"));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(100, 120)));
     child<QAction>("actionSelect")->trigger();
     QCoreApplication::processEvents();
 }
