@@ -9,6 +9,8 @@
 #include "KeyboardModifiers.h"
 #include "Prefs.h"
 #include "TextShape.h"
+#include "UITool.h"
+#include "UndoNode.h"
 #include "WorkArea.h"
 
 #include <QAction>
