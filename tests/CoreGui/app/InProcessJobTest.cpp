@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointF>
 #include <QCheckBox>
@@ -933,6 +934,122 @@ TEST(InProcessJob, TypedMaterialHeightIsTheJobsStartHeight)
         }
     EXPECT_TRUE(job.contains("G21")) << job.toStdString();
     EXPECT_EQ(firstZ, QByteArray("G0 Z6.75")) << job.toStdString();
+}
+
+// With the device's display units in inches the typed material height is inches: the job goes
+// out in G20 and its start height is the typed length plus the millimetre Z offset, written back
+// in inches (0.5 in = 12.7 mm, + 1.25 mm = 13.95 mm = 0.5492 in; 1 in + 1.25 mm = 1.0492 in).
+TEST(InProcessJob, TypedMaterialHeightInInchesReachesTheJobInInches)
+{
+    const struct { int units; const char *typed; const char *label; const char *firstZ; } rows[] = {
+        {3, "0.5", "Material (in)", "G0 Z0.5492"},
+        {2, "1", "Material (in)", "G0 Z1.0492"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.units);
+        DeviceOnPty rig;
+        const QString extra =
+            QStringLiteral(R"(, "EnableZ": true, "RelativeZOnly": false, "CalibrationZOffset": 1.25, "Units": %1)")
+                .arg(r.units);
+        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path, extra),
+                              QStringLiteral("Square.ztrl2"), SquareProject));
+        QByteArray job;
+        QString label;
+        runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+            chooseStartFrom(window, "Absolute Coords", nullptr);
+            auto *material = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbMaterialHeight"));
+            ASSERT_NE(material, nullptr);
+            ASSERT_TRUE(material->isVisible());
+            if (auto *l = window.findChild<QLabel *>(QStringLiteral("lblMaterialHeight")))
+                label = l->text();
+            material->setFocus();
+            material->selectAll();
+            QTest::keyClicks(material, QLatin1String(r.typed));
+            QTest::keyClick(material, Qt::Key_Return);
+            job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+        });
+        QByteArray firstZ;
+        for (const QByteArray &line : jobLinesOf(job))
+            if (line.startsWith("G0 Z")) {
+                firstZ = line;
+                break;
+            }
+        EXPECT_EQ(label, QLatin1String(r.label));
+        EXPECT_TRUE(job.contains("G20")) << job.toStdString();
+        EXPECT_FALSE(job.contains("G21")) << job.toStdString();
+        EXPECT_EQ(firstZ, QByteArray(r.firstZ)) << job.toStdString();
+    }
+}
+
+namespace {
+
+// Two 10 mm squares on layer C00, centred at (20, 20) and (120, 20).
+const QByteArray TwoTargetsProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"10\" H=\"10\" Cr=\"0\"><XForm>1 0 0 1 20 20</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"10\" H=\"10\" Cr=\"0\"><XForm>1 0 0 1 120 20</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// Print and Cut: each square is chosen on the canvas as a target while the controller reports the
+// head over it; the aligned job is the design turned so that the first target lands on the first
+// head position and the second on the line to the second. Design (20, 20) -> (120, 20), heads
+// (50, 50) -> (50, 250): a quarter turn, twice the length when scaled. Scaled the squares become
+// 20 mm wide, X40..60, Y40..60 and Y240..260; unscaled 10 mm, the second at (50, 150).
+// The start-from choice goes to absolute coordinates with the alignment.
+TEST(InProcessJob, PrintAndCutTargetsTurnAndScaleTheSavedJob)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Targets.ztrl2"), TwoTargetsProject));
+    const struct { const char *action; const char *bounds; } rows[] = {
+        {"actionAlign_Output_to_Targets", "X40.00 Y40.00 to X60.00 Y260.00"},
+        {"actionAlign_Output_to_Targets_no_scaling", "X45.00 Y45.00 to X55.00 Y155.00"},
+    };
+    QByteArray jobs[2], plain;
+    QString startFrom[2];
+    runOnDevice(rig, QStringLiteral("Targets.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        auto *origin = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+        ASSERT_TRUE(canvas && origin);
+        chooseStartFrom(window, "Current Position", nullptr);
+        const struct { Point2 from, to, head; const char *action; } targets[] = {
+            {{5, 5}, {30, 30}, {50, 50}, "actionSet_First_Target_Position"},
+            {{105, 5}, {130, 30}, {50, 250}, "actionSet_Second_Target_Position"},
+        };
+        for (const auto &t : targets) {
+            dragOnCanvas(canvas, t.from, t.to);
+            ASSERT_EQ(window.selection()->count(), 1) << t.action;
+            grbl.setPosition(t.head.x, t.head.y);
+            auto *set = window.findChild<QAction *>(QLatin1String(t.action));
+            ASSERT_TRUE(set && set->isEnabled()) << t.action;
+            set->trigger();
+            ASSERT_TRUE(set->isChecked()) << t.action << " " << asked(script);
+        }
+        dragOnCanvas(canvas, {300.0f, 300.0f}, {310.0f, 310.0f});
+        ASSERT_EQ(window.selection()->count(), 0);
+        const QString path = rig.box.path(QStringLiteral("Targets.nc"));
+        for (int k = 0; k < 2; ++k) {
+            auto *align = window.findChild<QAction *>(QLatin1String(rows[k].action));
+            ASSERT_NE(align, nullptr);
+            align->trigger();
+            ASSERT_TRUE(align->isChecked()) << rows[k].action;
+            startFrom[k] = origin->currentText();
+            jobs[k] = savedJob(window, script, path, true);
+            align->trigger();
+            ASSERT_FALSE(align->isChecked()) << rows[k].action;
+        }
+        plain = savedJob(window, script, path, true);
+    });
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(rows[k].action);
+        EXPECT_EQ(startFrom[k], QStringLiteral("Absolute Coords"));
+        EXPECT_EQ(commentLine(jobs[k], "; Bounds: "), QByteArray(rows[k].bounds)) << jobs[k].toStdString();
+    }
+    EXPECT_EQ(commentLine(plain, "; Bounds: "), QByteArray("X15.00 Y15.00 to X125.00 Y25.00"))
+        << "unchecked, the job is the design again: " << plain.toStdString();
 }
 
 namespace {

@@ -1,0 +1,145 @@
+// The project's own data through the window's commands: what Save writes when a number is still
+// being typed, and what Copy and Paste give with the program's private clipboard.
+#include "CanvasDrag.h"
+#include "LayerWindowFixture.h"
+
+#include "Prefs.h"
+#include "ProjectCommands.h"
+#include "ProjectFile.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
+#include "UndoImportShape.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QCursor>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The window shown, one 20 x 10 rectangle centred at (100, 100) made as a step, chosen with
+// the selection tool.
+RectShape *shownWithASelectedRect(MainWindow &window)
+{
+    window.resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *rect = new RectShape(20, 10);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    const Rect2 made = rect->boundingBox();
+    rect->translate(Point2(100.0f - (made.x + made.width / 2), 100.0f - (made.y + made.height / 2)));
+    auto *canvas = namedChild<EditWindow>(&window, "ewEdit");
+    canvas->zoomToRect({0.0f, 0.0f}, {200.0f, 200.0f}); // no device: no work area to fit
+    dragOnCanvas(canvas, {80.0f, 80.0f}, {120.0f, 120.0f});
+    EXPECT_EQ(window.selection()->count(), 1);
+    return rect;
+}
+
+QNumEntry *positionX(MainWindow &window)
+{
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    return controls.isEmpty() ? nullptr : controls.first()->xEntry();
+}
+
+Point2 centreOf(const Rect2 &b)
+{
+    return Point2(b.x + b.width / 2, b.y + b.height / 2);
+}
+
+} // namespace
+
+// Save first takes the focus from the field: a position typed without Enter is in the file, and the
+// file's folder becomes the one the next Save offers.
+TEST_F(LayerWindowTest, SaveTakesTheNumberStillBeingTyped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RectShape *rect = shownWithASelectedRect(*window);
+    QNumEntry *x = positionX(*window);
+    ASSERT_NE(x, nullptr);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, QStringLiteral("150"));
+    ASSERT_TRUE(x->hasFocus());
+    const QString file = dir.filePath(QStringLiteral("typed.ztrl2"));
+    script.answerFiles({file});
+    child<QAction>("action_Save")->trigger();
+    EXPECT_NEAR(centreOf(rect->boundingBox()).x, 150.0f, 1e-3f);
+    ProjectDocument back;
+    ASSERT_TRUE(ProjectFile::readProjectFile(back, file));
+    ASSERT_NE(back.firstShape(), nullptr);
+    EXPECT_NEAR(centreOf(back.firstShape()->boundingBox()).x, 150.0f, 1e-3f);
+    EXPECT_NEAR(centreOf(back.firstShape()->boundingBox()).y, 100.0f, 1e-3f);
+    EXPECT_EQ(GlobalPrefs->lastProjectPath, QFileInfo(file).absolutePath());
+    EXPECT_FALSE(CurrentDocument->modified);
+    CurrentSelection->clear();
+}
+
+// Copy keeps the selection as it is at the copy: a later move of the original is not pasted.
+// With the private clipboard Paste puts the copies 5 mm to the right when the pointer is off the
+// canvas; through the system clipboard at the centre of the view. Over the canvas the copies are
+// centred on the pointer; Paste in Place puts them where they were copied. Each paste selects the
+// new copies and is one step.
+TEST_F(LayerWindowTest, CopyAndPastePasteWhatWasCopied)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    const struct { bool system; Point2 offCanvas; } modes[] = {{false, {105, 100}}, {true, {100, 100}}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.system ? "system clipboard" : "private clipboard");
+        GlobalPrefs->useSystemClipboard = m.system;
+        QGuiApplication::clipboard()->clear();
+        // A new empty project, the last one closed without a question.
+        CurrentDocument->modified = false;
+        window->projectCommands()->closeProject();
+        window->projectCommands()->createNewProject();
+        RectShape *rect = shownWithASelectedRect(*window);
+        auto *canvas = child<EditWindow>("ewEdit");
+        child<QAction>("actionCopy")->trigger();
+        // The original moves after the copy, by a number typed into the tool bar.
+        QNumEntry *x = positionX(*window);
+        ASSERT_NE(x, nullptr);
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, QStringLiteral("20"));
+        QTest::keyClick(x, Qt::Key_Return);
+        ASSERT_NEAR(centreOf(rect->boundingBox()).x, 20.0f, 1e-3f);
+        canvas->setFocus();
+
+        const Point2 onCanvas = canvas->worldToScreen(Point2(60, 70));
+        const QPoint pixel(qRound(onCanvas.x), qRound(onCanvas.y));
+        const QPoint overCanvas = canvas->mapToGlobal(pixel);
+        const Point2 pointer = canvas->screenToWorld(pixel); // (60, 70) to the pixel
+        const struct { const char *action; bool pointerOnCanvas; Point2 centre; } rows[] = {
+            {"actionPaste", false, m.offCanvas},
+            {"actionPaste", true, pointer},
+            {"actionPaste_in_place", false, {100, 100}},
+        };
+        int shapes = 1;
+        for (const auto &r : rows) {
+            SCOPED_TRACE(testing::Message() << r.action << (r.pointerOnCanvas ? " over the canvas" : ""));
+            QCursor::setPos(r.pointerOnCanvas ? overCanvas : window->mapToGlobal(QPoint(-500, -500)));
+            const int steps = undoCount();
+            child<QAction>(r.action)->trigger();
+            ++shapes;
+            EXPECT_EQ(CurrentDocument->shapeCount(), shapes);
+            ASSERT_EQ(window->selection()->count(), 1);
+            EXPECT_FALSE(CurrentSelection->contains(rect)) << "the copy is selected";
+            const Rect2 b = CurrentSelection->bounds();
+            EXPECT_NEAR(centreOf(b).x, r.centre.x, 1e-3f);
+            EXPECT_NEAR(centreOf(b).y, r.centre.y, 1e-3f);
+            EXPECT_NEAR(b.width, 20.0f, 1e-3f);
+            EXPECT_EQ(undoCount(), steps + 1);
+        }
+        GlobalUndoManager.undo();
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes - 1) << "one undo takes one paste";
+        CurrentSelection->clear();
+    }
+    QGuiApplication::clipboard()->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
