@@ -3,6 +3,7 @@
 // to an in-test GRBL controller.
 #include "CanvasDrag.h"
 #include "ClickShown.h"
+#include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "GCodeBurnMeter.h"
@@ -1050,6 +1051,71 @@ TEST(InProcessJob, PrintAndCutTargetsTurnAndScaleTheSavedJob)
     }
     EXPECT_EQ(commentLine(plain, "; Bounds: "), QByteArray("X15.00 Y15.00 to X125.00 Y25.00"))
         << "unchecked, the job is the design again: " << plain.toStdString();
+}
+
+// Save writes the current device's name into the project; opening a project made for another
+// configured device asks to switch to it: No keeps the device, Yes switches, and the window's
+// title names the device in use. Both devices are GRBL controllers on pseudo-terminals.
+TEST(InProcessJob, AProjectNamesItsDeviceAndOpeningOneOfAnotherOffersIt)
+{
+    DeviceOnPty rig;
+    PtyPair otherPty;
+    ASSERT_TRUE(otherPty.valid());
+    GrblResponder other(otherPty.master, 128);
+    other.start();
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop A", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop B", "Width": 300, "Height": 200,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%2"}}]})")
+                                 .arg(rig.pty.path, otherPty.path)
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Mine.ztrl2"), SquareProject));
+    QByteArray forB = SquareProject;
+    forB.replace("FormatVersion=\"1\"", "FormatVersion=\"1\" DeviceName=\"Shop B\"");
+    const QString projectB = rig.box.path(QStringLiteral("ForB.ztrl2"));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("ForB.ztrl2"), forB));
+    QByteArray saved;
+    QString titleA, deviceAfterNo, titleAfterYes, deviceAfterYes;
+    QVector<DialogScript::Question> asked;
+    bool bConnected = false;
+    runOnDevice(rig, QStringLiteral("Mine.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        titleA = window.windowTitle();
+        window.findChild<QAction *>(QStringLiteral("action_Save"))->trigger();
+        QFile f(rig.box.path(QStringLiteral("Mine.ztrl2")));
+        if (f.open(QIODevice::ReadOnly))
+            saved = f.readAll();
+        for (bool yes : {false, true}) {
+            script.answerFiles({projectB});
+            script.answerMessage(yes);
+            window.findChild<QAction *>(QStringLiteral("action_Open"))->trigger();
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("ForB")); }));
+            if (!yes) {
+                deviceAfterNo = CurrentDevice ? CurrentDevice->DisplayName : QString();
+                continue;
+            }
+            ASSERT_TRUE(waitFor([] { return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Shop B"); }));
+            bConnected = waitForIdleGrbl();
+            deviceAfterYes = CurrentDevice->DisplayName;
+            titleAfterYes = window.windowTitle();
+        }
+        for (const DialogScript::Question &q : script.questions())
+            if (q.kind != QLatin1String("file"))
+                asked << q;
+    });
+    other.stop();
+    EXPECT_TRUE(titleA.startsWith(QLatin1String("Mine - Shop A"))) << titleA.toStdString();
+    EXPECT_TRUE(saved.contains("DeviceName=\"Shop A\"")) << saved.left(300).toStdString();
+    ASSERT_EQ(asked.size(), 2);
+    for (const DialogScript::Question &q : asked) {
+        EXPECT_EQ(q.title, QStringLiteral("Switch devices?"));
+        EXPECT_EQ(q.text, QStringLiteral("This file was created for the device called Shop B\nWould you like to switch to "
+                                         "that device?"));
+    }
+    EXPECT_EQ(deviceAfterNo, QStringLiteral("Shop A"));
+    EXPECT_EQ(deviceAfterYes, QStringLiteral("Shop B"));
+    EXPECT_TRUE(titleAfterYes.startsWith(QLatin1String("ForB - Shop B"))) << titleAfterYes.toStdString();
+    EXPECT_TRUE(bConnected) << "the second controller answers the connection";
 }
 
 namespace {
