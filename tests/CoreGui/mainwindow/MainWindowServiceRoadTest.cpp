@@ -24,6 +24,7 @@
 #include "ProjectionSetupDialog.h"
 #include "ProtocolDescriptor.h"
 #include "RotarySetupDialog.h"
+#include "UndoImportShape.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
 
@@ -592,6 +593,54 @@ TEST_F(ServiceRoadTest, CylinderProjectionShowsTheValidAreaAndKeepsOrGivesBackTh
         while (GlobalUndoManager.canUndo())
             GlobalUndoManager.undo();
     }
+}
+
+// Start with a cylinder correction, set in its dialog, that cannot reach the whole design asks
+// first: Yes sends the job, No sends nothing, Show Valid Boundary sends nothing and draws the
+// reachable area as one step. A 20 mm cylinder along X reaches far less than the 300 mm design.
+TEST_F(ServiceRoadTest, StartWithACorrectionThatCannotReachTheDesignAsksFirst)
+{
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    // The design made as a step, as a drawing tool makes it, so that the job buttons follow.
+    auto *design = new RectShape(300, 50);
+    design->cutSetting = layerCutSetting(2, false);
+    design->translate(Point2(300, 200));
+    GlobalUndoManager.addUndo(new UndoImportShape(design, QStringLiteral("Create Rectangle")));
+    ASSERT_TRUE(child<QPushButton>("pbStart")->isEnabled());
+    onNextModal<ProjectionSetupDialog>([&](ProjectionSetupDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("cbEnable"))->setChecked(true);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbDiameter"))->setValue(20.0);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbFocus"))->setValue(100.0);
+        d->accept();
+    });
+    window->on_actionCylinderProject_triggered();
+    const struct
+    {
+        const char *name;
+        int answer;
+        bool sent;
+        const char *step; // the newest step afterwards
+    } rows[] = {{"Yes sends", 0, true, ""}, {"No sends nothing", 1, false, ""},
+                {"Show Valid Boundary draws the area", 2, false, "Show Valid Correction Area"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        GlobalUndoManager.clear();
+        machine->calls.clear();
+        const int asked = script.questions().size();
+        script.answerChoice(row.answer);
+        child<QPushButton>("pbStart")->click();
+        ASSERT_EQ(script.questions().size(), asked + 1) << titlesAsked().join(", ").toStdString();
+        const DialogScript::Question &q = script.questions().at(asked);
+        EXPECT_EQ(q.title, QStringLiteral("Impossible Cylinder Correction"));
+        EXPECT_TRUE(q.text.startsWith(QStringLiteral("With the given cylinder correction parameters (") + QChar(0x2300)
+                                      + QStringLiteral(" 20mm, mirror dist 100mm, X axis)\n")))
+            << q.text.toStdString();
+        EXPECT_EQ(machine->calls.filter(QStringLiteral("SendJob")).size(), row.sent ? 1 : 0)
+            << machine->calls.join('|').toStdString();
+        EXPECT_EQ(newestUndoName(), QLatin1String(row.step));
+    }
+    GlobalUndoManager.clear();
 }
 
 // The galvo device settings calibrate a galvo's scale with the single-axis dialog: the field's
