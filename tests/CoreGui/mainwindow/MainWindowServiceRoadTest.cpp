@@ -78,6 +78,7 @@ public:
         for (CutSetting *cs : plan->planSettings)
             for (const SubLayer &pass : cs->subLayers)
                 passes << QPointF(double(pass.speed), double(pass.zOffset));
+        planBounds = plan->bounds();
         return FakeJobProtocol::GenerateCuts(plan, params, out, raster);
     }
     bool SetRotaryEnabled(bool on) override
@@ -146,6 +147,7 @@ public:
     QList<QByteArray> firmware;
     QByteArray inputReads;
     QList<QPointF> passes;
+    Rect2 planBounds; // of the last plan built
 
     static inline QString nextType = QStringLiteral("Test");
     static inline bool nextGalvo = false;
@@ -640,6 +642,51 @@ TEST_F(ServiceRoadTest, StartWithACorrectionThatCannotReachTheDesignAsksFirst)
             << machine->calls.join('|').toStdString();
         EXPECT_EQ(newestUndoName(), QLatin1String(row.step));
     }
+    GlobalUndoManager.clear();
+}
+
+// Start from absolute coordinates on the 600 x 400 bed: a design wholly off the bed is named and
+// nothing is sent; a group with one member on the bed and one wholly off it sends the member on
+// the bed without a question.
+TEST_F(ServiceRoadTest, StartLeavesOutWhatLiesOffTheBed)
+{
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    auto *origin = child<QComboBox>("cbCutOrigin");
+    origin->setCurrentIndex(origin->findText(QStringLiteral("Absolute Coords")));
+    ASSERT_EQ(origin->currentData().toInt(), 2);
+    auto made = [](float x, float y) {
+        auto *r = new RectShape(20, 20);
+        r->cutSetting = layerCutSetting(2, false);
+        const Rect2 b = r->boundingBox();
+        r->translate(Point2(x - b.x, y - b.y));
+        GlobalUndoManager.addUndo(new UndoImportShape(r, QStringLiteral("Create Rectangle")));
+        return r;
+    };
+    RectShape *off = made(700, 100);
+    machine->calls.clear();
+    script.answerMessage(true);
+    child<QPushButton>("pbStart")->click();
+    EXPECT_EQ(titlesAsked(), QStringList{QStringLiteral("No shapes in bounds")});
+    EXPECT_EQ(script.questions().value(0).text,
+              QStringLiteral("You have no shapes within the work area of your machine set to output."));
+    EXPECT_TRUE(machine->calls.filter(QStringLiteral("SendJob")).isEmpty()) << machine->calls.join('|').toStdString();
+
+    RectShape *on = made(100, 100);
+    select({on, off});
+    window->on_actionGroup_triggered();
+    ASSERT_EQ(CurrentDocument->firstShape()->type(), int(Shape::Kind_Group));
+    ASSERT_EQ(CurrentDocument->firstShape()->next, nullptr) << "one group";
+    select({});
+    machine->calls.clear();
+    const int asked = script.questions().size();
+    child<QPushButton>("pbStart")->click();
+    EXPECT_EQ(script.questions().size(), asked) << titlesAsked().join(", ").toStdString();
+    EXPECT_EQ(machine->calls.filter(QStringLiteral("SendJob")).size(), 1) << machine->calls.join('|').toStdString();
+    EXPECT_NEAR(machine->planBounds.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(machine->planBounds.y, 100.0f, 1e-3f);
+    EXPECT_NEAR(machine->planBounds.width, 20.0f, 1e-3f) << "only the member on the bed";
+    EXPECT_NEAR(machine->planBounds.height, 20.0f, 1e-3f);
     GlobalUndoManager.clear();
 }
 
