@@ -414,6 +414,9 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     ui->actionLock_Aspect->setChecked(prefs.lockAspect);
     m_editAnchorH = prefs.anchorH;
     m_editAnchorV = prefs.anchorV;
+    // The read-outs act about the stored anchor: the widget shows that one, not its first centre.
+    if (editOriginWidget)
+        editOriginWidget->setOrigin(prefs.anchorH, prefs.anchorV);
     applyUiFontSize(prefs.displayFontHeight);
     const QString code = PreferencesLook::languageCode(prefs.language, QLocale::system().name());
     m_language->switchLanguage(code, m_prefs.get());

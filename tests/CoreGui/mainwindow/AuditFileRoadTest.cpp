@@ -10,6 +10,7 @@
 #include "QXYControl.h"
 #include "UndoImportShape.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -142,4 +143,46 @@ TEST_F(LayerWindowTest, CopyAndPastePasteWhatWasCopied)
     }
     QGuiApplication::clipboard()->clear();
     GlobalPrefs->useSystemClipboard = system;
+}
+
+// What the window keeps for the next start: the aspect lock and the anchor of the numeric
+// read-outs. At the next start the anchor shows as chosen and a typed width keeps
+// the chosen corner where it is: the lower left corner of the 20 x 10 rectangle at (90, 95)
+// stays put while it grows to 40 mm.
+TEST_F(LayerWindowTest, TheReadoutAnchorAndAspectLockComeBackAtTheNextStart)
+{
+    shownWithASelectedRect(*window);
+    auto *anchor = child<QWidget>("tbNumericEdits")->findChild<QAbstractButton *>(QStringLiteral("rb_BL"));
+    ASSERT_TRUE(anchor && anchor->isEnabled());
+    anchor->click();
+    ASSERT_TRUE(anchor->isChecked());
+    QAction *lock = child<QAction>("actionLock_Aspect");
+    const bool locked = !lock->isChecked();
+    lock->trigger();
+    ASSERT_EQ(lock->isChecked(), locked);
+    script.answerChoice(1); // "Save Project?": discard the rectangle
+    window->close();
+    CurrentSelection->clear();
+    window.reset();
+
+    window = std::make_unique<MainWindow>();
+    RectShape *rect = shownWithASelectedRect(*window);
+    EXPECT_EQ(child<QAction>("actionLock_Aspect")->isChecked(), locked);
+    auto *shown = child<QWidget>("tbNumericEdits")->findChild<QAbstractButton *>(QStringLiteral("rb_BL"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isChecked()) << "the anchor the read-outs act about is the one shown";
+    if (child<QAction>("actionLock_Aspect")->isChecked())
+        child<QAction>("actionLock_Aspect")->trigger();
+    const QList<QXYControl *> controls = window->findChildren<QXYControl *>();
+    ASSERT_GE(controls.size(), 2);
+    QNumEntry *width = controls.at(1)->xEntry();
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("40"));
+    QTest::keyClick(width, Qt::Key_Return);
+    const Rect2 b = rect->boundingBox();
+    EXPECT_NEAR(b.width, 40.0f, 1e-3f);
+    EXPECT_NEAR(b.x, 90.0f, 1e-3f);
+    EXPECT_NEAR(b.y, 95.0f, 1e-3f);
+    CurrentSelection->clear();
 }
