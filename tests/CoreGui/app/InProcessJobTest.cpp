@@ -1283,6 +1283,38 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
     EXPECT_FALSE(lines.contains("M2")) << "the job ends before its last line";
 }
 
+// Closing the window while a job streams asks first; No keeps the window and the job goes on.
+TEST(InProcessJob, ClosingWhileTheJobStreamsAsksAndNoKeepsStreaming)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QVector<DialogScript::Question> asked;
+    bool stillShown = false, stillBusy = false, wentOn = false;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+        script.answerMessage(false);
+        window.close();
+        asked = script.questions();
+        stillShown = window.isVisible();
+        stillBusy = CurrentProtocol && CurrentProtocol->IsBusy();
+        const int seen = grbl.jobLines().size();
+        wentOn = waitFor([&] { return grbl.jobLines().size() > seen; }, 30000);
+        clickShown(window, "pbStop");
+        waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
+    });
+    grbl.stop();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().title, QStringLiteral("Confirm Close"));
+    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want to close?"));
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(stillBusy);
+    EXPECT_TRUE(wentOn) << "the controller keeps getting lines";
+}
+
 namespace {
 
 // The corners a G-code trace visits, from its absolute X and Y words.
