@@ -17,7 +17,9 @@
 #include <QGuiApplication>
 #include <QCursor>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,5 +186,41 @@ TEST_F(LayerWindowTest, TheReadoutAnchorAndAspectLockComeBackAtTheNextStart)
     EXPECT_NEAR(b.width, 40.0f, 1e-3f);
     EXPECT_NEAR(b.x, 90.0f, 1e-3f);
     EXPECT_NEAR(b.y, 95.0f, 1e-3f);
+    CurrentSelection->clear();
+}
+
+// A picture imported and exported again as a picture is the same picture, the right way up and
+// round: a 3 x 2 image with one red corner pixel comes back with that corner dark (the picture as
+// processed for engraving), and the export's folder is remembered.
+TEST_F(LayerWindowTest, AnImportedPictureExportsAsTheSamePicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage source(3, 2, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    source.setPixel(0, 0, qRgb(255, 0, 0));
+    const QString in = dir.filePath(QStringLiteral("corner.png"));
+    ASSERT_TRUE(source.save(in));
+    script.answerFiles({in});
+    window->on_actionImport_triggered();
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    ASSERT_EQ(CurrentDocument->firstShape()->type(), int(Shape::Kind_Bitmap));
+    select({CurrentDocument->firstShape()});
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const QString out = dir.filePath(QStringLiteral("out/back.png"));
+    script.answerFiles({out});
+    child<QAction>("actionExport")->trigger();
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Export selected vectors to file"));
+    EXPECT_TRUE(script.lastFilters.contains(QStringLiteral("PNG file (*.png)")));
+    QImage back(out);
+    ASSERT_FALSE(back.isNull()) << "nothing written";
+    ASSERT_EQ(back.size(), source.size());
+    // The picture as processed for engraving (grey): the red corner is dark, the rest white.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const bool corner = x == 0 && y == 0;
+            EXPECT_EQ(qGray(back.pixel(x, y)) < 200, corner) << x << "," << y;
+        }
+    EXPECT_EQ(GlobalPrefs->lastExportPath, dir.filePath(QStringLiteral("out")));
     CurrentSelection->clear();
 }
