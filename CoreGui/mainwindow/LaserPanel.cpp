@@ -354,6 +354,10 @@ void LaserPanel::fitControls()
         applyControlStates(w, DeviceControlTable::lasers(*p));
     }
     fillStartFromList();
+    // A galvo marks its field from absolute coordinates; its start-from choice is hidden, so a
+    // mode left from another device must not stay in force.
+    if (p && p->IsGalvo())
+        setStartFrom(JobRoad::AbsoluteCoords, false);
     applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode));
     PanelMode::foldToolBars(w, m_ctx.prefs && m_ctx.prefs->simpleMode);
     PanelMode::applySimpleChoices(w, p, m_ctx.prefs && m_ctx.prefs->simpleMode);

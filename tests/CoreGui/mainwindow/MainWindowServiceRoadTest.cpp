@@ -690,6 +690,30 @@ TEST_F(ServiceRoadTest, StartLeavesOutWhatLiesOffTheBed)
     GlobalUndoManager.clear();
 }
 
+// A galvo head marks its field from absolute coordinates: the start-from choice, hidden for it,
+// is Absolute Coords even when the project was last started from the current position, and the
+// Move dock is not offered.
+TEST_F(ServiceRoadTest, AGalvoHeadStartsFromAbsoluteCoordsWithoutTheMoveDock)
+{
+    const struct { const char *name; bool galvo; } rows[] = {{"a gantry", false}, {"a galvo head", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CurrentDocument->options.setCutOrigin(0); // the project was last started from the current position
+        RoadMachine::nextGalvo = row.galvo;
+        RoadMachine *machine = connectMachine();
+        ASSERT_NE(machine, nullptr);
+        auto *origin = child<QComboBox>("cbCutOrigin");
+        EXPECT_EQ(origin->isHidden(), row.galvo);
+        EXPECT_EQ(child<QWidget>("owJobOrigin")->isHidden(), row.galvo);
+        EXPECT_EQ(child<QWidget>("dwMove")->isHidden(), row.galvo);
+        EXPECT_EQ(child<QWidget>("dwMove")->isEnabled(), !row.galvo);
+        if (row.galvo)
+            EXPECT_EQ(origin->currentData().toInt(), 2) << origin->currentText().toStdString();
+        else
+            EXPECT_EQ(origin->currentData().toInt(), 0) << origin->currentText().toStdString();
+    }
+}
+
 // The galvo device settings calibrate a galvo's scale with the single-axis dialog: the field's
 // value goes in, requested over measured times it comes back into the field.
 TEST_F(ServiceRoadTest, GalvoSettingsCalibrateTheScaleWithTheSingleAxisDialog)
