@@ -88,7 +88,7 @@ TEST_F(LayerWindowTest, SaveTakesTheNumberStillBeingTyped)
 // With the private clipboard Paste puts the copies 5 mm to the right when the pointer is off the
 // canvas; through the system clipboard at the centre of the view. Over the canvas the copies are
 // centred on the pointer; Paste in Place puts them where they were copied. Each paste selects the
-// new copies and is one step.
+// new copies and is one step; the paste commands are offered once something is copied.
 TEST_F(LayerWindowTest, CopyAndPastePasteWhatWasCopied)
 {
     const bool system = GlobalPrefs->useSystemClipboard;
@@ -103,7 +103,10 @@ TEST_F(LayerWindowTest, CopyAndPastePasteWhatWasCopied)
         window->projectCommands()->createNewProject();
         RectShape *rect = shownWithASelectedRect(*window);
         auto *canvas = child<EditWindow>("ewEdit");
+        EXPECT_FALSE(child<QAction>("actionPaste")->isEnabled()) << "nothing copied yet";
         child<QAction>("actionCopy")->trigger();
+        EXPECT_TRUE(child<QAction>("actionPaste")->isEnabled());
+        EXPECT_TRUE(child<QAction>("actionPaste_in_place")->isEnabled());
         // The original moves after the copy, by a number typed into the tool bar.
         QNumEntry *x = positionX(*window);
         ASSERT_NE(x, nullptr);
