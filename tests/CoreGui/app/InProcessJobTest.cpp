@@ -1283,6 +1283,52 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
     EXPECT_FALSE(lines.contains("M2")) << "the job ends before its last line";
 }
 
+// The job origin the user chose for the open project stays the job's origin when another device
+// is chosen, whatever that device last used: the 50 mm square from the current position with its
+// lower left corner as origin runs from X0 Y0 to X50 Y50 on device B too, whose own last origin
+// was the centre (which would place it at X-25 Y-25).
+TEST(InProcessJob, TheProjectsJobOriginGoesWithItToAnotherDevice)
+{
+    DeviceOnPty rig;
+    PtyPair otherPty;
+    ASSERT_TRUE(otherPty.valid());
+    GrblResponder other(otherPty.master, 128);
+    other.start();
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop A", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop B", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%2", "AlignH": 1, "AlignV": 1}}]})")
+                                 .arg(rig.pty.path, otherPty.path)
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray onA, onB;
+    QString device;
+    bool anchorShown = false;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        const QString path = rig.box.path(QStringLiteral("Square.nc"));
+        onA = savedJob(window, script, path, true);
+        auto *devices = window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
+        ASSERT_NE(devices, nullptr);
+        const int b = devices->findData(1);
+        ASSERT_GE(b, 0);
+        devices->setCurrentIndex(b);
+        ASSERT_TRUE(waitFor([] { return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Shop B"); }));
+        ASSERT_TRUE(waitForIdleGrbl());
+        device = CurrentDevice->DisplayName;
+        auto *origin = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"));
+        auto *bl = origin ? origin->findChild<QRadioButton *>(QStringLiteral("rb_BL")) : nullptr;
+        anchorShown = bl && bl->isChecked();
+        onB = savedJob(window, script, path, true);
+    });
+    other.stop();
+    EXPECT_EQ(device, QStringLiteral("Shop B"));
+    EXPECT_EQ(commentLine(onA, "; Bounds: "), QByteArray("X0.00 Y0.00 to X50.00 Y50.00")) << onA.toStdString();
+    EXPECT_TRUE(anchorShown) << "the project's origin is the one shown";
+    EXPECT_EQ(commentLine(onB, "; Bounds: "), QByteArray("X0.00 Y0.00 to X50.00 Y50.00")) << onB.toStdString();
+}
+
 // Closing the window while a job streams asks first; No keeps the window and the job goes on.
 TEST(InProcessJob, ClosingWhileTheJobStreamsAsksAndNoKeepsStreaming)
 {
