@@ -402,11 +402,11 @@ void LaserPanel::fillStartFromList()
     box->setCurrentIndex(c.current);
     box->setEnabled(c.enabled);
     box->blockSignals(blocked);
+    if (auto *shown = child<OriginWidget>("owJobOrigin"))
+        shown->setOrigin(doc->options.alignH(), doc->options.alignV());
     doc->options.setCutOrigin(c.cutOrigin);
-    if (auto *origin = child<OriginWidget>("owJobOrigin")) {
+    if (QWidget *origin = child<QWidget>("owJobOrigin"))
         origin->setEnabled(c.cutOrigin != 2);
-        origin->setOrigin(doc->options.alignH(), doc->options.alignV());
-    }
 }
 
 bool LaserPanel::controllerOriginNeedsSetting(Protocol *p)
