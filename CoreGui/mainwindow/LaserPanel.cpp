@@ -27,6 +27,8 @@
 #include "RotaryRunner_Galvo.h"
 #include "PanelMode.h"
 #include "PortPathCheck.h"
+#include "OptimizeSettings.h"
+#include "OriginWidget.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
@@ -380,7 +382,24 @@ void LaserPanel::fitControls()
         applyControlStates(w, DeviceControlTable::fit(*p, *profile, DeviceControlTable::Options::fromPrefs(m_ctx.prefs)));
         applyControlStates(w, DeviceControlTable::lasers(*p));
     }
+    if (p && profile && m_ctx.prefs) {
+        // The job's anchor comes from the project, its origin point from the preferences of the
+        // device: both must name the same corner. A project with shapes keeps its own and hands it
+        // to the device; an empty one takes the device's.
+        if (ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr) {
+            if (doc->firstShape()) {
+                m_ctx.prefs->setAlignH(doc->options.alignH());
+                m_ctx.prefs->setAlignV(doc->options.alignV());
+            } else {
+                doc->options = OptimizeSettings::fromPrefs(*m_ctx.prefs);
+            }
+        }
+    }
     fillStartFromList();
+    // A galvo marks its field from absolute coordinates; its start-from choice is hidden, so a
+    // mode left from another device must not stay in force.
+    if (p && p->IsGalvo())
+        setStartFrom(JobRoad::AbsoluteCoords, false);
     applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode));
     PanelMode::foldToolBars(w, m_ctx.prefs && m_ctx.prefs->simpleMode);
     PanelMode::applySimpleChoices(w, p, m_ctx.prefs && m_ctx.prefs->simpleMode);
@@ -410,6 +429,8 @@ void LaserPanel::fillStartFromList()
     box->setCurrentIndex(c.current);
     box->setEnabled(c.enabled);
     box->blockSignals(blocked);
+    if (auto *shown = child<OriginWidget>("owJobOrigin"))
+        shown->setOrigin(doc->options.alignH(), doc->options.alignV());
     doc->options.setCutOrigin(c.cutOrigin);
     if (QWidget *origin = child<QWidget>("owJobOrigin"))
         origin->setEnabled(c.cutOrigin != 2);

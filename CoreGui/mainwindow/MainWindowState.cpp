@@ -10,6 +10,7 @@
 #include "BundleImportDialog.h"
 #include "HotKeyManager.h"
 #include "BooleanOp.h"
+#include "ClipboardCommands.h"
 #include "CloseSequence.h"
 #include "Connection_Serial.h"
 #include "ConsoleWidget.h"
@@ -414,6 +415,9 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     ui->actionLock_Aspect->setChecked(prefs.lockAspect);
     m_editAnchorH = prefs.anchorH;
     m_editAnchorV = prefs.anchorV;
+    // The read-outs act about the stored anchor: the widget shows that one, not its first centre.
+    if (editOriginWidget)
+        editOriginWidget->setOrigin(prefs.anchorH, prefs.anchorV);
     applyUiFontSize(prefs.displayFontHeight);
     const QString code = PreferencesLook::languageCode(prefs.language, QLocale::system().name());
     m_language->switchLanguage(code, m_prefs.get());
@@ -716,8 +720,10 @@ void MainWindow::updateActionStates()
     ActionStates::Inputs in;
     in.selection = m_selection->updateSelectionState();
     in.idle = toolIdle();
+    // Without the system clipboard the copies are the window's own list.
     in.canPaste = ActionStates::clipboardHasContent(m_prefs->useSystemClipboard,
-                                                    QGuiApplication::clipboard()->mimeData(), true);
+                                                    QGuiApplication::clipboard()->mimeData(),
+                                                    !m_clipboard || m_clipboard->privateClipboard().count() == 0);
     in.canApplyCropPath = m_selection->canApplyCropPath();
     in.layerRowSelected = !ui->tvCutSettings->selectedItems().isEmpty();
     if (m_selection->count() == 1) {

@@ -3,6 +3,7 @@
 // to an in-test GRBL controller.
 #include "CanvasDrag.h"
 #include "ClickShown.h"
+#include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "GCodeBurnMeter.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointF>
 #include <QCheckBox>
@@ -876,6 +878,187 @@ TEST(InProcessJob, TypedMaterialHeightIsTheJobsStartHeight)
     EXPECT_EQ(firstZ, QByteArray("G0 Z6.75")) << job.toStdString();
 }
 
+// With the device's display units in inches the typed material height is inches: the job goes
+// out in G20 and its start height is the typed length plus the millimetre Z offset, written back
+// in inches (0.5 in = 12.7 mm, + 1.25 mm = 13.95 mm = 0.5492 in; 1 in + 1.25 mm = 1.0492 in).
+TEST(InProcessJob, TypedMaterialHeightInInchesReachesTheJobInInches)
+{
+    const struct { int units; const char *typed; const char *label; const char *firstZ; } rows[] = {
+        {3, "0.5", "Material (in)", "G0 Z0.5492"},
+        {2, "1", "Material (in)", "G0 Z1.0492"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.units);
+        DeviceOnPty rig;
+        const QString extra =
+            QStringLiteral(R"(, "EnableZ": true, "RelativeZOnly": false, "CalibrationZOffset": 1.25, "Units": %1)")
+                .arg(r.units);
+        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path, extra),
+                              QStringLiteral("Square.ztrl2"), SquareProject));
+        QByteArray job;
+        QString label;
+        runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+            chooseStartFrom(window, "Absolute Coords", nullptr);
+            auto *material = window.findChild<QDoubleSpinBox *>(QStringLiteral("sbMaterialHeight"));
+            ASSERT_NE(material, nullptr);
+            ASSERT_TRUE(material->isVisible());
+            if (auto *l = window.findChild<QLabel *>(QStringLiteral("lblMaterialHeight")))
+                label = l->text();
+            material->setFocus();
+            material->selectAll();
+            QTest::keyClicks(material, QLatin1String(r.typed));
+            QTest::keyClick(material, Qt::Key_Return);
+            job = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+        });
+        QByteArray firstZ;
+        for (const QByteArray &line : jobLinesOf(job))
+            if (line.startsWith("G0 Z")) {
+                firstZ = line;
+                break;
+            }
+        EXPECT_EQ(label, QLatin1String(r.label));
+        EXPECT_TRUE(job.contains("G20")) << job.toStdString();
+        EXPECT_FALSE(job.contains("G21")) << job.toStdString();
+        EXPECT_EQ(firstZ, QByteArray(r.firstZ)) << job.toStdString();
+    }
+}
+
+namespace {
+
+// Two 10 mm squares on layer C00, centred at (20, 20) and (120, 20).
+const QByteArray TwoTargetsProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"10\" H=\"10\" Cr=\"0\"><XForm>1 0 0 1 20 20</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"10\" H=\"10\" Cr=\"0\"><XForm>1 0 0 1 120 20</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// Print and Cut: each square is chosen on the canvas as a target while the controller reports the
+// head over it; the aligned job is the design turned so that the first target lands on the first
+// head position and the second on the line to the second. Design (20, 20) -> (120, 20), heads
+// (50, 50) -> (50, 250): a quarter turn, twice the length when scaled. Scaled the squares become
+// 20 mm wide, X40..60, Y40..60 and Y240..260; unscaled 10 mm, the second at (50, 150).
+// The start-from choice goes to absolute coordinates with the alignment.
+TEST(InProcessJob, PrintAndCutTargetsTurnAndScaleTheSavedJob)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Targets.ztrl2"), TwoTargetsProject));
+    const struct { const char *action; const char *bounds; } rows[] = {
+        {"actionAlign_Output_to_Targets", "X40.00 Y40.00 to X60.00 Y260.00"},
+        {"actionAlign_Output_to_Targets_no_scaling", "X45.00 Y45.00 to X55.00 Y155.00"},
+    };
+    QByteArray jobs[2], plain;
+    QString startFrom[2];
+    runOnDevice(rig, QStringLiteral("Targets.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        auto *origin = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+        ASSERT_TRUE(canvas && origin);
+        chooseStartFrom(window, "Current Position", nullptr);
+        const struct { Point2 from, to, head; const char *action; } targets[] = {
+            {{5, 5}, {30, 30}, {50, 50}, "actionSet_First_Target_Position"},
+            {{105, 5}, {130, 30}, {50, 250}, "actionSet_Second_Target_Position"},
+        };
+        for (const auto &t : targets) {
+            dragOnCanvas(canvas, t.from, t.to);
+            ASSERT_EQ(window.selection()->count(), 1) << t.action;
+            grbl.setPosition(t.head.x, t.head.y);
+            auto *set = window.findChild<QAction *>(QLatin1String(t.action));
+            ASSERT_TRUE(set && set->isEnabled()) << t.action;
+            set->trigger();
+            ASSERT_TRUE(set->isChecked()) << t.action << " " << asked(script);
+        }
+        dragOnCanvas(canvas, {300.0f, 300.0f}, {310.0f, 310.0f});
+        ASSERT_EQ(window.selection()->count(), 0);
+        const QString path = rig.box.path(QStringLiteral("Targets.nc"));
+        for (int k = 0; k < 2; ++k) {
+            auto *align = window.findChild<QAction *>(QLatin1String(rows[k].action));
+            ASSERT_NE(align, nullptr);
+            align->trigger();
+            ASSERT_TRUE(align->isChecked()) << rows[k].action;
+            startFrom[k] = origin->currentText();
+            jobs[k] = savedJob(window, script, path, true);
+            align->trigger();
+            ASSERT_FALSE(align->isChecked()) << rows[k].action;
+        }
+        plain = savedJob(window, script, path, true);
+    });
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(rows[k].action);
+        EXPECT_EQ(startFrom[k], QStringLiteral("Absolute Coords"));
+        EXPECT_EQ(commentLine(jobs[k], "; Bounds: "), QByteArray(rows[k].bounds)) << jobs[k].toStdString();
+    }
+    EXPECT_EQ(commentLine(plain, "; Bounds: "), QByteArray("X15.00 Y15.00 to X125.00 Y25.00"))
+        << "unchecked, the job is the design again: " << plain.toStdString();
+}
+
+// Save writes the current device's name into the project; opening a project made for another
+// configured device asks to switch to it: No keeps the device, Yes switches, and the window's
+// title names the device in use. Both devices are GRBL controllers on pseudo-terminals.
+TEST(InProcessJob, AProjectNamesItsDeviceAndOpeningOneOfAnotherOffersIt)
+{
+    DeviceOnPty rig;
+    PtyPair otherPty;
+    ASSERT_TRUE(otherPty.valid());
+    GrblResponder other(otherPty.master, 128);
+    other.start();
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop A", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop B", "Width": 300, "Height": 200,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%2"}}]})")
+                                 .arg(rig.pty.path, otherPty.path)
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Mine.ztrl2"), SquareProject));
+    QByteArray forB = SquareProject;
+    forB.replace("FormatVersion=\"1\"", "FormatVersion=\"1\" DeviceName=\"Shop B\"");
+    const QString projectB = rig.box.path(QStringLiteral("ForB.ztrl2"));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("ForB.ztrl2"), forB));
+    QByteArray saved;
+    QString titleA, deviceAfterNo, titleAfterYes, deviceAfterYes;
+    QVector<DialogScript::Question> asked;
+    bool bConnected = false;
+    runOnDevice(rig, QStringLiteral("Mine.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        titleA = window.windowTitle();
+        window.findChild<QAction *>(QStringLiteral("action_Save"))->trigger();
+        QFile f(rig.box.path(QStringLiteral("Mine.ztrl2")));
+        if (f.open(QIODevice::ReadOnly))
+            saved = f.readAll();
+        for (bool yes : {false, true}) {
+            script.answerFiles({projectB});
+            script.answerMessage(yes);
+            window.findChild<QAction *>(QStringLiteral("action_Open"))->trigger();
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("ForB")); }));
+            if (!yes) {
+                deviceAfterNo = CurrentDevice ? CurrentDevice->DisplayName : QString();
+                continue;
+            }
+            ASSERT_TRUE(waitFor([] { return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Shop B"); }));
+            bConnected = waitForIdleGrbl();
+            deviceAfterYes = CurrentDevice->DisplayName;
+            titleAfterYes = window.windowTitle();
+        }
+        for (const DialogScript::Question &q : script.questions())
+            if (q.kind != QLatin1String("file"))
+                asked << q;
+    });
+    other.stop();
+    EXPECT_TRUE(titleA.startsWith(QLatin1String("Mine - Shop A"))) << titleA.toStdString();
+    EXPECT_TRUE(saved.contains("DeviceName=\"Shop A\"")) << saved.left(300).toStdString();
+    ASSERT_EQ(asked.size(), 2);
+    for (const DialogScript::Question &q : asked) {
+        EXPECT_EQ(q.title, QStringLiteral("Switch devices?"));
+        EXPECT_EQ(q.text, QStringLiteral("This file was created for the device called Shop B\nWould you like to switch to "
+                                         "that device?"));
+    }
+    EXPECT_EQ(deviceAfterNo, QStringLiteral("Shop A"));
+    EXPECT_EQ(deviceAfterYes, QStringLiteral("Shop B"));
+    EXPECT_TRUE(titleAfterYes.startsWith(QLatin1String("ForB - Shop B"))) << titleAfterYes.toStdString();
+    EXPECT_TRUE(bConnected) << "the second controller answers the connection";
+}
+
 namespace {
 
 QByteArray prefsWithAChecklist(const QString &port)
@@ -1039,6 +1222,84 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(afterStop.contains('\x18')) << afterStop.toHex().toStdString();
     EXPECT_FALSE(lines.contains("M2")) << "the job ends before its last line";
+}
+
+// The job origin the user chose for the open project stays the job's origin when another device
+// is chosen, whatever that device last used: the 50 mm square from the current position with its
+// lower left corner as origin runs from X0 Y0 to X50 Y50 on device B too, whose own last origin
+// was the centre (which would place it at X-25 Y-25).
+TEST(InProcessJob, TheProjectsJobOriginGoesWithItToAnotherDevice)
+{
+    DeviceOnPty rig;
+    PtyPair otherPty;
+    ASSERT_TRUE(otherPty.valid());
+    GrblResponder other(otherPty.master, 128);
+    other.start();
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop A", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop B", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%2", "AlignH": 1, "AlignV": 1}}]})")
+                                 .arg(rig.pty.path, otherPty.path)
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), SquareProject));
+    QByteArray onA, onB;
+    QString device;
+    bool anchorShown = false;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Current Position", "rb_BL");
+        const QString path = rig.box.path(QStringLiteral("Square.nc"));
+        onA = savedJob(window, script, path, true);
+        auto *devices = window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
+        ASSERT_NE(devices, nullptr);
+        const int b = devices->findData(1);
+        ASSERT_GE(b, 0);
+        devices->setCurrentIndex(b);
+        ASSERT_TRUE(waitFor([] { return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Shop B"); }));
+        ASSERT_TRUE(waitForIdleGrbl());
+        device = CurrentDevice->DisplayName;
+        auto *origin = window.findChild<QWidget *>(QStringLiteral("owJobOrigin"));
+        auto *bl = origin ? origin->findChild<QRadioButton *>(QStringLiteral("rb_BL")) : nullptr;
+        anchorShown = bl && bl->isChecked();
+        onB = savedJob(window, script, path, true);
+    });
+    other.stop();
+    EXPECT_EQ(device, QStringLiteral("Shop B"));
+    EXPECT_EQ(commentLine(onA, "; Bounds: "), QByteArray("X0.00 Y0.00 to X50.00 Y50.00")) << onA.toStdString();
+    EXPECT_TRUE(anchorShown) << "the project's origin is the one shown";
+    EXPECT_EQ(commentLine(onB, "; Bounds: "), QByteArray("X0.00 Y0.00 to X50.00 Y50.00")) << onB.toStdString();
+}
+
+// Closing the window while a job streams asks first; No keeps the window and the job goes on.
+TEST(InProcessJob, ClosingWhileTheJobStreamsAsksAndNoKeepsStreaming)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QVector<DialogScript::Question> asked;
+    bool stillShown = false, stillBusy = false, wentOn = false;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+        script.answerMessage(false);
+        window.close();
+        asked = script.questions();
+        stillShown = window.isVisible();
+        stillBusy = CurrentProtocol && CurrentProtocol->IsBusy();
+        const int seen = grbl.jobLines().size();
+        wentOn = waitFor([&] { return grbl.jobLines().size() > seen; }, 30000);
+        clickShown(window, "pbStop");
+        waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
+    });
+    grbl.stop();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().title, QStringLiteral("Confirm Close"));
+    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want to close?"));
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(stillBusy);
+    EXPECT_TRUE(wentOn) << "the controller keeps getting lines";
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include "ProjectionSetupDialog.h"
 #include "ProtocolDescriptor.h"
 #include "RotarySetupDialog.h"
+#include "UndoImportShape.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
 
@@ -78,6 +79,7 @@ public:
         for (CutSetting *cs : plan->planSettings)
             for (const SubLayer &pass : cs->subLayers)
                 passes << QPointF(double(pass.speed), double(pass.zOffset));
+        planBounds = plan->bounds();
         return FakeJobProtocol::GenerateCuts(plan, params, out, raster);
     }
     bool SetRotaryEnabled(bool on) override
@@ -146,6 +148,7 @@ public:
     QList<QByteArray> firmware;
     QByteArray inputReads;
     QList<QPointF> passes;
+    Rect2 planBounds; // of the last plan built
 
     static inline QString nextType = QStringLiteral("Test");
     static inline bool nextGalvo = false;
@@ -592,6 +595,123 @@ TEST_F(ServiceRoadTest, CylinderProjectionShowsTheValidAreaAndKeepsOrGivesBackTh
             << machine->calls.join('|').toStdString();
         while (GlobalUndoManager.canUndo())
             GlobalUndoManager.undo();
+    }
+}
+
+// Start with a cylinder correction, set in its dialog, that cannot reach the whole design asks
+// first: Yes sends the job, No sends nothing, Show Valid Boundary sends nothing and draws the
+// reachable area as one step. A 20 mm cylinder along X reaches far less than the 300 mm design.
+TEST_F(ServiceRoadTest, StartWithACorrectionThatCannotReachTheDesignAsksFirst)
+{
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    // The design made as a step, as a drawing tool makes it, so that the job buttons follow.
+    auto *design = new RectShape(300, 50);
+    design->cutSetting = layerCutSetting(2, false);
+    design->translate(Point2(300, 200));
+    GlobalUndoManager.addUndo(new UndoImportShape(design, QStringLiteral("Create Rectangle")));
+    ASSERT_TRUE(child<QPushButton>("pbStart")->isEnabled());
+    onNextModal<ProjectionSetupDialog>([&](ProjectionSetupDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("cbEnable"))->setChecked(true);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbDiameter"))->setValue(20.0);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbFocus"))->setValue(100.0);
+        d->accept();
+    });
+    window->on_actionCylinderProject_triggered();
+    const struct
+    {
+        const char *name;
+        int answer;
+        bool sent;
+        const char *step; // the newest step afterwards
+    } rows[] = {{"Yes sends", 0, true, ""}, {"No sends nothing", 1, false, ""},
+                {"Show Valid Boundary draws the area", 2, false, "Show Valid Correction Area"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        GlobalUndoManager.clear();
+        machine->calls.clear();
+        const int asked = script.questions().size();
+        script.answerChoice(row.answer);
+        child<QPushButton>("pbStart")->click();
+        ASSERT_EQ(script.questions().size(), asked + 1) << titlesAsked().join(", ").toStdString();
+        const DialogScript::Question &q = script.questions().at(asked);
+        EXPECT_EQ(q.title, QStringLiteral("Impossible Cylinder Correction"));
+        EXPECT_TRUE(q.text.startsWith(QStringLiteral("With the given cylinder correction parameters (") + QChar(0x2300)
+                                      + QStringLiteral(" 20mm, mirror dist 100mm, X axis)\n")))
+            << q.text.toStdString();
+        EXPECT_EQ(machine->calls.filter(QStringLiteral("SendJob")).size(), row.sent ? 1 : 0)
+            << machine->calls.join('|').toStdString();
+        EXPECT_EQ(newestUndoName(), QLatin1String(row.step));
+    }
+    GlobalUndoManager.clear();
+}
+
+// Start from absolute coordinates on the 600 x 400 bed: a design wholly off the bed is named and
+// nothing is sent; a group with one member on the bed and one wholly off it sends the member on
+// the bed without a question.
+TEST_F(ServiceRoadTest, StartLeavesOutWhatLiesOffTheBed)
+{
+    RoadMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    auto *origin = child<QComboBox>("cbCutOrigin");
+    origin->setCurrentIndex(origin->findText(QStringLiteral("Absolute Coords")));
+    ASSERT_EQ(origin->currentData().toInt(), 2);
+    auto made = [](float x, float y) {
+        auto *r = new RectShape(20, 20);
+        r->cutSetting = layerCutSetting(2, false);
+        const Rect2 b = r->boundingBox();
+        r->translate(Point2(x - b.x, y - b.y));
+        GlobalUndoManager.addUndo(new UndoImportShape(r, QStringLiteral("Create Rectangle")));
+        return r;
+    };
+    RectShape *off = made(700, 100);
+    machine->calls.clear();
+    script.answerMessage(true);
+    child<QPushButton>("pbStart")->click();
+    EXPECT_EQ(titlesAsked(), QStringList{QStringLiteral("No shapes in bounds")});
+    EXPECT_EQ(script.questions().value(0).text,
+              QStringLiteral("You have no shapes within the work area of your machine set to output."));
+    EXPECT_TRUE(machine->calls.filter(QStringLiteral("SendJob")).isEmpty()) << machine->calls.join('|').toStdString();
+
+    RectShape *on = made(100, 100);
+    select({on, off});
+    window->on_actionGroup_triggered();
+    ASSERT_EQ(CurrentDocument->firstShape()->type(), int(Shape::Kind_Group));
+    ASSERT_EQ(CurrentDocument->firstShape()->next, nullptr) << "one group";
+    select({});
+    machine->calls.clear();
+    const int asked = script.questions().size();
+    child<QPushButton>("pbStart")->click();
+    EXPECT_EQ(script.questions().size(), asked) << titlesAsked().join(", ").toStdString();
+    EXPECT_EQ(machine->calls.filter(QStringLiteral("SendJob")).size(), 1) << machine->calls.join('|').toStdString();
+    EXPECT_NEAR(machine->planBounds.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(machine->planBounds.y, 100.0f, 1e-3f);
+    EXPECT_NEAR(machine->planBounds.width, 20.0f, 1e-3f) << "only the member on the bed";
+    EXPECT_NEAR(machine->planBounds.height, 20.0f, 1e-3f);
+    GlobalUndoManager.clear();
+}
+
+// A galvo head marks its field from absolute coordinates: the start-from choice, hidden for it,
+// is Absolute Coords even when the project was last started from the current position, and the
+// Move dock is not offered.
+TEST_F(ServiceRoadTest, AGalvoHeadStartsFromAbsoluteCoordsWithoutTheMoveDock)
+{
+    const struct { const char *name; bool galvo; } rows[] = {{"a gantry", false}, {"a galvo head", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CurrentDocument->options.setCutOrigin(0); // the project was last started from the current position
+        RoadMachine::nextGalvo = row.galvo;
+        RoadMachine *machine = connectMachine();
+        ASSERT_NE(machine, nullptr);
+        auto *origin = child<QComboBox>("cbCutOrigin");
+        EXPECT_EQ(origin->isHidden(), row.galvo);
+        EXPECT_EQ(child<QWidget>("owJobOrigin")->isHidden(), row.galvo);
+        EXPECT_EQ(child<QWidget>("dwMove")->isHidden(), row.galvo);
+        EXPECT_EQ(child<QWidget>("dwMove")->isEnabled(), !row.galvo);
+        if (row.galvo)
+            EXPECT_EQ(origin->currentData().toInt(), 2) << origin->currentText().toStdString();
+        else
+            EXPECT_EQ(origin->currentData().toInt(), 0) << origin->currentText().toStdString();
     }
 }
 
