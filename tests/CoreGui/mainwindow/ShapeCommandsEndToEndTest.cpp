@@ -304,10 +304,17 @@ TEST_F(LayerWindowTest, CreationToolsMakeTheDraggedBoxOnTheCurrentLayer)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(int(made->type()), row.kind);
         const Rect2 b = made->boundingBox();
-        EXPECT_NEAR(b.x, row.x, 0.01f);
-        EXPECT_NEAR(b.y, row.y, 0.01f);
-        EXPECT_NEAR(b.width, row.width, 0.01f);
-        EXPECT_NEAR(b.height, row.height, 0.01f);
+        // The drag's ends are whole pixels: each lies within half a pixel of its world point
+        // (the canvas's size, and so its scale, is the window layout's).
+        const float pixel = std::fabs(canvas->screenToWorld(QPoint(1, 0)).x - canvas->screenToWorld(QPoint(0, 0)).x);
+        // Drawn about the press (Ctrl): a corner is 2 x press - release, the size twice the drag.
+        const bool centred = row.held == Qt::ControlModifier;
+        const float corner = pixel * (centred ? 1.5f : 0.5f) + 0.01f;
+        const float size = pixel * (centred ? 2.0f : 1.0f) + 0.01f;
+        EXPECT_NEAR(b.x, row.x, corner);
+        EXPECT_NEAR(b.y, row.y, corner);
+        EXPECT_NEAR(b.width, row.width, size);
+        EXPECT_NEAR(b.height, row.height, size);
         ASSERT_NE(made->cutSetting, nullptr);
         EXPECT_EQ(made->cutSetting->name, QStringLiteral("C03"));
         EXPECT_EQ(CurrentSelection->count(), 1);
