@@ -5,6 +5,7 @@
 
 #include "CanvasDrag.h"
 #include "CutCheckBox.h"
+#include "DisplayUnits.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "Prefs.h"
@@ -42,6 +43,14 @@ protected:
         GlobalPrefs->setObjSnapEnabled(false);
         GlobalPrefs->setGridSnapEnabled(false);
         pixel = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+    }
+    void TearDown() override
+    {
+        // The display units are the program's: a case that switched them gives them back.
+        if (GlobalPrefs)
+            GlobalPrefs->setUnits(0);
+        SetDisplayUnits(0);
+        LayerWindowTest::TearDown();
     }
 
     // A w x h rectangle centred on c, on the first layer.

@@ -37,7 +37,10 @@ protected:
             ADD_FAILURE() << "unexpected " << q.kind.toStdString() << ": " << q.title.toStdString();
         };
         // Every case starts from the compiled layers, not from what the last window saved.
+        // The kept previous copy too: a missing file beside it reads as a save cut short, and the
+        // copy (another case's units or snapping) would come back.
         QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini.old"));
         if (!CurrentSelection) {
             CurrentSelection = &selection;
             ownSelection = true;
