@@ -1,0 +1,437 @@
+// The path editing tools as a user reaches them: the window's tool actions, the pointer and the
+// keys on the window's canvas, the window's Undo. Expected points are the pointer's own (snapping
+// off), to a pixel.
+#include "CanvasDrag.h"
+#include "EditWindow.h"
+#include "KeyboardModifiers.h"
+#include "LayerWindowFixture.h"
+#include "PathShape.h"
+#include "Prefs.h"
+#include "UndoManager.h"
+#include "UndoNode.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+class AuditCanvasTools : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerWindowTest::SetUp();
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        canvas = child<EditWindow>("ewEdit");
+        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+        GlobalPrefs->setObjSnapEnabled(false);
+        GlobalPrefs->setGridSnapEnabled(false);
+        pixel = canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x;
+    }
+    void TearDown() override
+    {
+        KeyboardModifiers::release();
+        LayerWindowTest::TearDown();
+    }
+
+    void trigger(const char *name)
+    {
+        QAction *action = child<QAction>(name);
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+    QPoint screen(Point2 w)
+    {
+        const Point2 s = canvas->worldToScreen(w);
+        return QPoint(qRound(s.x), qRound(s.y));
+    }
+    // The world point of the pixel the pointer lands on for w.
+    Point2 pointerWorld(Point2 w)
+    {
+        const QPoint p = screen(w);
+        return canvas->screenToWorld(Point2(float(p.x()), float(p.y())));
+    }
+    void hover(Point2 w)
+    {
+        const QPoint p = screen(w);
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         KeyboardModifiers::current());
+        QCoreApplication::sendEvent(canvas, &move);
+    }
+    void click(Point2 w, Qt::KeyboardModifiers held = Qt::NoModifier)
+    {
+        KeyboardModifiers::hold(held);
+        hover(w);
+        QTest::mouseClick(canvas, Qt::LeftButton, held, screen(w));
+        KeyboardModifiers::release();
+    }
+    void keyAt(Point2 w, Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier)
+    {
+        KeyboardModifiers::hold(held);
+        hover(w);
+        QTest::keyClick(canvas, key, held);
+        KeyboardModifiers::release();
+    }
+    // A rectangle dragged out with the tool (the grid puts its corners on whole millimetres) and
+    // turned into a path with the window's command, left selected.
+    PathShape *drawPath(Point2 from, Point2 to)
+    {
+        trigger("actionRectangle");
+        GlobalPrefs->setGridSnapEnabled(true);
+        dragOnCanvas(canvas, from, to);
+        GlobalPrefs->setGridSnapEnabled(false);
+        trigger("actionConvert_to_Path");
+        auto *path = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+        EXPECT_NE(path, nullptr);
+        return path;
+    }
+    static Point2 worldVertex(PathShape *p, int i) { return p->worldTransform().map(p->verts.at(i).pos); }
+    static int vertexAt(PathShape *p, Point2 w, float tol = 0.01f)
+    {
+        for (int i = 0; i < p->verts.size(); ++i)
+            if ((worldVertex(p, i) - w).length() < tol)
+                return i;
+        return -1;
+    }
+    QString newestStep() const
+    {
+        UndoNode *n = GlobalUndoManager.newestUndo();
+        return n ? n->name() : QString();
+    }
+    Rect2 documentBounds()
+    {
+        Rect2 all;
+        bool first = true;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape()) {
+            const Rect2 b = s->boundingBox();
+            if (first)
+                all = b;
+            else
+                all.include(b);
+            first = false;
+        }
+        return all;
+    }
+
+    EditWindow *canvas = nullptr;
+    float pixel = 0;
+};
+
+void expectNear(Point2 actual, Point2 expected, float tol)
+{
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+}
+
+} // namespace
+
+// The node tool from the window's action: a dragged corner lands at the pointer as one step the
+// window's Undo takes back; the arrows move the picked node by the preference steps; Ctrl+click
+// on an edge inserts a node; D deletes the picked node; B opens the closed path at a node; C and S
+// turn a node's smoothness; Escape clears the node picks first, then leaves the tool.
+TEST_F(AuditCanvasTools, NodeToolEditsThePathThroughTheWindow)
+{
+    PathShape *path = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(path->isClosed());
+    const int corner = vertexAt(path, {60.0f, 40.0f});
+    ASSERT_GE(corner, 0);
+    trigger("actionEditNodes");
+    ASSERT_EQ(window->currentTool(), 11);
+
+    const int before = undoCount();
+    hover({60.0f, 40.0f});
+    dragOnCanvas(canvas, {60.0f, 40.0f}, {75.0f, 50.0f});
+    expectNear(worldVertex(path, corner), {75.0f, 50.0f}, 1.5f * pixel);
+    EXPECT_EQ(undoCount(), before + 1) << "the drag is one step";
+    trigger("actionUndo");
+    expectNear(worldVertex(path, corner), {60.0f, 40.0f}, 1e-3f);
+    trigger("actionRedo");
+    const Point2 dropped = worldVertex(path, corner);
+    // The window's Undo and Redo end the tool's edit, so the node is picked again.
+    click(dropped);
+
+    GlobalPrefs->normalMoveIncrement = 3.0f;
+    GlobalPrefs->shiftMoveIncrement = 7.0f;
+    GlobalPrefs->controlMoveIncrement = 0.5f;
+    canvas->setFocus();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        Point2 offset; // from the dropped point, after the key
+    } nudges[] = {{Qt::Key_Right, Qt::NoModifier, {3.0f, 0.0f}},
+                  {Qt::Key_Up, Qt::ShiftModifier, {3.0f, 7.0f}},
+                  {Qt::Key_Down, Qt::ControlModifier, {3.0f, 6.5f}},
+                  {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, {2.95f, 6.5f}}};
+    for (const auto &row : nudges) {
+        SCOPED_TRACE(int(row.key));
+        keyAt({0.0f, -40.0f}, row.key, row.held); // the pointer away: the picked node moves
+        expectNear(worldVertex(path, corner), dropped + row.offset, 1e-3f);
+    }
+    const Point2 nudged = worldVertex(path, corner);
+    for (int i = 0; i < path->verts.size(); ++i)
+        if (i != corner)
+            EXPECT_GT((worldVertex(path, i) - nudged).length(), 1.0f) << "only the picked node moved";
+
+    // Ctrl+click in the middle of the bottom edge (20, 20)-(x, 20): a new node there.
+    const int vertices = path->verts.size();
+    click({35.0f, 20.0f}, Qt::ControlModifier);
+    ASSERT_EQ(path->verts.size(), vertices + 1);
+    const int inserted = vertexAt(path, {35.0f, 20.0f}, 1.5f * pixel);
+    EXPECT_GE(inserted, 0) << "the new node sits on the edge under the pointer";
+
+    // S on the new node makes it smooth with handles along the edge, C makes it a corner again.
+    keyAt({35.0f, 20.0f}, Qt::Key_S);
+    ASSERT_GE(vertexAt(path, {35.0f, 20.0f}, 1.5f * pixel), 0);
+    EXPECT_TRUE(path->verts.at(vertexAt(path, {35.0f, 20.0f}, 1.5f * pixel)).smooth);
+    EXPECT_EQ(newestStep(), QStringLiteral("Smooth Point"));
+    keyAt({35.0f, 20.0f}, Qt::Key_C);
+    EXPECT_FALSE(path->verts.at(vertexAt(path, {35.0f, 20.0f}, 1.5f * pixel)).smooth);
+
+    // D on it (the pointer on the node, nothing picked) takes it out again.
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_EQ(window->currentTool(), 11) << "the first Escape only clears the node picks";
+    keyAt({35.0f, 20.0f}, Qt::Key_D);
+    EXPECT_EQ(path->verts.size(), vertices);
+    EXPECT_EQ(vertexAt(path, {35.0f, 20.0f}, 1.5f * pixel), -1);
+
+    // B at the lower left corner opens the closed path there: still one shape.
+    keyAt({20.0f, 20.0f}, Qt::Key_B);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_FALSE(path->isClosed());
+    trigger("actionUndo");
+    EXPECT_TRUE(path->isClosed());
+
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_EQ(window->currentTool(), 1);
+}
+
+// Dropping one end of an open path on its other end closes it; a drag on a straight edge bends it
+// into a curve through the pointer, undone as one step.
+TEST_F(AuditCanvasTools, NodeToolJoinsEndsAndBendsEdges)
+{
+    PathShape *path = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_NE(path, nullptr);
+    trigger("actionEditNodes");
+    keyAt({20.0f, 20.0f}, Qt::Key_B);
+    ASSERT_FALSE(path->isClosed());
+    // The opened corner has two ends on the same spot; pull one away, then drop it back with
+    // object snapping on, so the drop finds the other end.
+    dragOnCanvas(canvas, {20.0f, 20.0f}, {10.0f, 10.0f});
+    ASSERT_FALSE(path->isClosed());
+    GlobalPrefs->setObjSnapEnabled(true);
+    hover({10.0f, 10.0f});
+    dragOnCanvas(canvas, {10.0f, 10.0f}, {20.0f, 20.0f});
+    GlobalPrefs->setObjSnapEnabled(false);
+    EXPECT_TRUE(path->isClosed()) << "an end dropped on the other end closes the path";
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+
+    // Bend the top edge (20, 40)-(60, 40) at its middle by 10 up (the close left no node picked).
+    const int steps = undoCount();
+    hover({40.0f, 40.0f});
+    dragOnCanvas(canvas, {40.0f, 40.0f}, {40.0f, 50.0f});
+    EXPECT_EQ(undoCount(), steps + 1);
+    EXPECT_NEAR(path->boundingBox().y + path->boundingBox().height, 50.0f, 2.0f * pixel)
+        << "the curve passes through the pointer";
+    bool curve = false;
+    for (int i = 0; i < path->prims.size(); ++i)
+        curve = curve || path->prims.at(i).kind == PathPrim::Cubic;
+    EXPECT_TRUE(curve);
+    trigger("actionUndo");
+    for (int i = 0; i < path->prims.size(); ++i)
+        EXPECT_EQ(path->prims.at(i).kind, int(PathPrim::Line)) << "one undo straightens the edge";
+    EXPECT_NEAR(path->boundingBox().height, 20.0f, 1e-3f);
+}
+
+// The scissors from the window's action: a shape no other crosses goes whole with one click; on
+// crossing shapes only the piece between the crossings goes, as the step "Trim Path"; a shape in
+// a group is not cut and the window says why until the pointer leaves it.
+TEST_F(AuditCanvasTools, ScissorsTrimThroughTheWindow)
+{
+    PathShape *lone = drawPath({100.0f, 100.0f}, {120.0f, 110.0f});
+    ASSERT_NE(lone, nullptr);
+    trigger("actionScissors");
+    ASSERT_EQ(window->currentTool(), 18);
+    click({100.0f, 105.0f});
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0) << "an uncrossed shape is deleted whole";
+    trigger("actionUndo");
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    trigger("actionSelect");
+    trigger("actionSelect_All");
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 0);
+
+    // A wide box and a tall one through it: the wide box's left end, outside the tall one, is
+    // cut off at the two crossings (x = 40).
+    drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
+    drawPath({40.0f, 10.0f}, {50.0f, 50.0f});
+    trigger("actionScissors");
+    hover({20.0f, 30.0f});
+    click({20.0f, 30.0f});
+    EXPECT_EQ(newestStep(), QStringLiteral("Trim Path"));
+    EXPECT_NEAR(documentBounds().x, 40.0f, 1e-2f) << "the left piece is gone";
+    EXPECT_NEAR(documentBounds().x + documentBounds().width, 60.0f, 1e-2f);
+    trigger("actionUndo");
+    EXPECT_NEAR(documentBounds().x, 20.0f, 1e-2f);
+
+    trigger("actionSelect");
+    trigger("actionSelect_All");
+    trigger("actionGroup");
+    trigger("actionScissors");
+    const int steps = undoCount();
+    const int shapes = CurrentDocument->shapeCount();
+    QLabel *message = window->findChild<QLabel *>(QStringLiteral("messageLabel"));
+    ASSERT_NE(message, nullptr);
+    hover({20.0f, 30.0f});
+    EXPECT_EQ(message->text(), QStringLiteral("Indicated shape is grouped - Ungroup first to trim"));
+    click({20.0f, 30.0f});
+    EXPECT_EQ(undoCount(), steps) << "nothing is cut inside a group";
+    EXPECT_EQ(CurrentDocument->shapeCount(), shapes);
+    hover({-40.0f, -40.0f});
+    EXPECT_EQ(message->text(), QString()) << "the message goes with the pointer";
+}
+
+// Warp and deform from the window's actions: a dragged handle reshapes the selection at once;
+// while the tool is current the window's Undo waits; choosing another tool leaves one step named
+// after the tool, which Undo takes back to the drawn box. Shift mirrors the drag on the partner.
+TEST_F(AuditCanvasTools, WarpAndDeformReshapeTheSelectionAsOneStep)
+{
+    const struct
+    {
+        const char *action;
+        const char *step;
+        int tool;
+    } rows[] = {{"actionWarp_Selection", "Warp shapes", 15}, {"actionDeform_Selection", "Deform shapes", 16}};
+    PathShape *drawn = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_NE(drawn, nullptr);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        trigger("actionSelect");
+        trigger("actionSelect_All");
+        ASSERT_EQ(CurrentSelection->count(), 1);
+        const int steps = undoCount();
+        trigger(row.action);
+        ASSERT_EQ(window->currentTool(), row.tool);
+        // The top right corner is a handle of both tools.
+        dragOnCanvas(canvas, {60.0f, 40.0f}, {80.0f, 40.0f});
+        Rect2 b = CurrentSelection->bounds();
+        EXPECT_NEAR(b.right(), 80.0f, 1.5f * pixel);
+        EXPECT_NEAR(b.x, 20.0f, 1e-2f);
+        EXPECT_EQ(undoCount(), steps) << "the result waits until the tool is left";
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_NEAR(CurrentSelection->bounds().x + CurrentSelection->bounds().width, 80.0f, 1.5f * pixel)
+            << "Undo does nothing while the tool is busy";
+
+        trigger("actionSelect");
+        EXPECT_EQ(undoCount(), steps + 1);
+        EXPECT_EQ(newestStep(), QString::fromLatin1(row.step));
+        trigger("actionUndo");
+        EXPECT_TRUE(CurrentDocument->indexOfShape(drawn));
+        b = documentBounds();
+        EXPECT_NEAR(b.right(), 60.0f, 1e-2f);
+    }
+
+    // Shift: the top left corner dragged right by 10 pulls the top right one left by 10, so the
+    // top edge runs from 30 to 50 and the bottom stays.
+    trigger("actionSelect_All");
+    trigger("actionWarp_Selection");
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    dragOnCanvas(canvas, {20.0f, 40.0f}, {30.0f, 40.0f});
+    KeyboardModifiers::release();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    PathShape *warped = CurrentSelectionShapes().first()->toPath();
+    ASSERT_NE(warped, nullptr);
+    float topLeft = 1e9f, topRight = -1e9f;
+    for (int i = 0; i < warped->verts.size(); ++i) {
+        const Point2 p = worldVertex(warped, i);
+            if (std::fabs(p.y - 40.0f) < 1.5f * pixel) {
+            topLeft = std::min(topLeft, p.x);
+            topRight = std::max(topRight, p.x);
+        }
+    }
+    EXPECT_NEAR(topLeft, 30.0f, 1.5f * pixel);
+    EXPECT_NEAR(topRight, 50.0f, 1.5f * pixel);
+    EXPECT_NEAR(CurrentSelection->bounds().x, 20.0f, 1e-2f);
+    EXPECT_NEAR(CurrentSelection->bounds().width, 40.0f, 1e-2f);
+    trigger("actionSelect");
+}
+
+// The line tool from the window's action: its hint in the window's message line; the window's
+// position read-out carries the tool's offset, length and turn; Shift holds the next point level
+// with the last; a click on the first point (object snapping on) closes the line and ends it; S
+// makes the next points smooth.
+TEST_F(AuditCanvasTools, LineToolShowsItsReadoutAndConstrainsThroughTheWindow)
+{
+    trigger("actionDraw_Lines");
+    ASSERT_EQ(window->currentTool(), 2);
+    QLabel *message = window->findChild<QLabel *>(QStringLiteral("messageLabel"));
+    QLabel *readout = window->findChild<QLabel *>(QStringLiteral("cursorLabel"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Press the (S) key to toggle between smooth and corner point mode"));
+
+    // The pointer's world point is the pixel's: the expected texts are built from it.
+    const Point2 a = pointerWorld({20.0f, 20.0f});
+    hover({20.0f, 20.0f});
+    EXPECT_TRUE(readout->text().endsWith(QString::asprintf("x: %1.2f,  y: %1.2f", double(a.x), double(a.y))))
+        << readout->text().toStdString();
+    click({20.0f, 20.0f});
+    const Point2 b = pointerWorld({50.0f, 23.0f});
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    hover({50.0f, 23.0f});
+    KeyboardModifiers::release();
+    const float dx = b.x - a.x;
+    EXPECT_TRUE(readout->text().endsWith(QString::asprintf("x: %1.2f,  y: %1.2f  (dx: %1.2f,  dy: 0.00,  len: %1.2f)",
+                                                           double(b.x), double(a.y), double(dx), double(dx))))
+        << "Shift levels the pointer with the last point: " << readout->text().toStdString();
+    click({50.0f, 23.0f}, Qt::ShiftModifier);
+    auto *line = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->verts.size(), 2);
+    EXPECT_FLOAT_EQ(worldVertex(line, 1).y, worldVertex(line, 0).y);
+    EXPECT_NEAR(worldVertex(line, 1).x, b.x, 1e-3f);
+
+    // Straight on from the last segment turns by -180 degrees (a straight continuation).
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    hover({70.0f, 21.0f});
+    KeyboardModifiers::release();
+    const QString turn = readout->text().section(QStringLiteral("),  "), 1);
+    EXPECT_TRUE(turn == QStringLiteral("180.0") + QChar(0x00B0) || turn == QStringLiteral("-180.0") + QChar(0x00B0))
+        << readout->text().toStdString();
+
+    click({50.0f, 40.0f});
+    GlobalPrefs->setObjSnapEnabled(true);
+    hover({20.0f, 20.0f});
+    click({20.0f, 20.0f});
+    GlobalPrefs->setObjSnapEnabled(false);
+    EXPECT_TRUE(line->isClosed()) << "a click on the first point closes the line";
+    hover({0.0f, 60.0f});
+    EXPECT_FALSE(readout->text().contains(QStringLiteral("(dx:"))) << "the closed line is finished";
+    const int shapes = CurrentDocument->shapeCount();
+
+    // S: smooth points from now on.
+    canvas->setFocus();
+    keyAt({0.0f, 60.0f}, Qt::Key_S);
+    click({0.0f, 60.0f});
+    click({30.0f, 80.0f});
+    click({60.0f, 60.0f});
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    ASSERT_EQ(CurrentDocument->shapeCount(), shapes + 1);
+    auto *smooth = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(smooth, nullptr);
+    const int middle = vertexAt(smooth, pointerWorld({30.0f, 80.0f}));
+    ASSERT_GE(middle, 0);
+    EXPECT_TRUE(smooth->verts.at(middle).smooth);
+    bool curve = false;
+    for (int i = 0; i < smooth->prims.size(); ++i)
+        curve = curve || smooth->prims.at(i).kind == PathPrim::Cubic;
+    EXPECT_TRUE(curve);
+}
