@@ -435,3 +435,84 @@ TEST_F(AuditCanvasTools, LineToolShowsItsReadoutAndConstrainsThroughTheWindow)
         curve = curve || smooth->prims.at(i).kind == PathPrim::Cubic;
     EXPECT_TRUE(curve);
 }
+
+// The start points tool from the window's action, on the selected shapes: a click on a vertex
+// of a closed path starts the path there forwards, Shift backwards, Ctrl returns it to the
+// automatic start; an open path starts only at an end; the document is marked changed. A
+// rectangle that was never converted keeps its chosen start too (its outline is rebuilt when
+// the shape changes, which must not lose the choice).
+TEST_F(AuditCanvasTools, StartPointsChosenWithTheToolStayOnTheShapes)
+{
+    PathShape *closed = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_NE(closed, nullptr);
+    trigger("actionDraw_Lines");
+    click({0.0f, 60.0f});
+    click({30.0f, 60.0f});
+    click({30.0f, 90.0f});
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    auto *open = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(open, nullptr);
+    ASSERT_FALSE(open->isClosed());
+    ASSERT_EQ(open->verts.size(), 3);
+    trigger("actionRectangle");
+    GlobalPrefs->setGridSnapEnabled(true);
+    dragOnCanvas(canvas, {80.0f, 20.0f}, {100.0f, 40.0f});
+    GlobalPrefs->setGridSnapEnabled(false);
+    Shape *rect = CurrentDocument->lastShape();
+    ASSERT_EQ(int(rect->type()), int(Shape::Kind_Rect));
+    trigger("actionSelect");
+    trigger("actionSelect_All");
+    ASSERT_EQ(CurrentSelection->count(), 3);
+    trigger("actionStart_Points");
+    ASSERT_EQ(window->currentTool(), 13);
+    CurrentDocument->modified = false;
+
+    const int corner = vertexAt(closed, {60.0f, 40.0f});
+    const int middle = vertexAt(open, pointerWorld({30.0f, 60.0f}));
+    const int last = vertexAt(open, pointerWorld({30.0f, 90.0f}));
+    ASSERT_GE(corner, 0);
+    ASSERT_GE(middle, 0);
+    ASSERT_GE(last, 0);
+    const struct
+    {
+        const char *what;
+        Point2 at;
+        Qt::KeyboardModifiers held;
+        PathShape *path;
+        int start, direction;
+    } rows[] = {
+        {"closed, plain", {60.0f, 40.0f}, Qt::NoModifier, closed, corner, 0},
+        {"closed, Shift reverses", {60.0f, 40.0f}, Qt::ShiftModifier, closed, corner, 1},
+        {"closed, Ctrl is automatic", {60.0f, 40.0f}, Qt::ControlModifier, closed, -1, 1},
+        {"open, last vertex", {30.0f, 90.0f}, Qt::NoModifier, open, last, 0},
+        {"open, a middle vertex changes nothing", {30.0f, 60.0f}, Qt::NoModifier, open, last, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        click(row.at, row.held);
+        EXPECT_EQ(row.path->startV, row.start);
+        EXPECT_EQ(row.path->direction, row.direction);
+    }
+    EXPECT_TRUE(CurrentDocument->modified);
+    EXPECT_EQ(CurrentSelection->count(), 3) << "clicks on vertices keep the selection";
+
+    click({100.0f, 40.0f});
+    PathShape *outline = rect->toPath();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_GE(outline->startV, 0);
+    EXPECT_LT((rect->worldTransform().map(outline->verts.at(outline->startV).pos) - Point2(100.0f, 40.0f)).length(), 0.01f);
+    trigger("actionSelect");
+    outline = rect->toPath();
+    ASSERT_GE(outline->startV, 0) << "the rectangle's start survives leaving the tool";
+    EXPECT_LT((rect->worldTransform().map(outline->verts.at(outline->startV).pos) - Point2(100.0f, 40.0f)).length(), 0.01f);
+    // Moved with the arrow key, the corner goes along and stays the start.
+    GlobalPrefs->normalMoveIncrement = 3.0f;
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    click({100.0f, 30.0f}); // the rectangle's right edge, with the selection tool
+    ASSERT_EQ(CurrentSelectionShapes(), QVector<Shape *>{rect});
+    QTest::keyClick(canvas, Qt::Key_Right);
+    outline = rect->toPath();
+    ASSERT_GE(outline->startV, 0) << "the rectangle's start survives a move";
+    EXPECT_LT((rect->worldTransform().map(outline->verts.at(outline->startV).pos) - Point2(103.0f, 40.0f)).length(), 0.01f);
+}
