@@ -10,6 +10,7 @@
 #include "UndoManager.h"
 #include "UndoNode.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
@@ -515,4 +516,94 @@ TEST_F(AuditCanvasTools, StartPointsChosenWithTheToolStayOnTheShapes)
     outline = rect->toPath();
     ASSERT_GE(outline->startV, 0) << "the rectangle's start survives a move";
     EXPECT_LT((rect->worldTransform().map(outline->verts.at(outline->startV).pos) - Point2(103.0f, 40.0f)).length(), 0.01f);
+}
+
+// The tabs tool from the window's action on a drawn box: a click on the outline puts a tab
+// there, a drag from a tab moves it along the outline ("Move tab"), Shift+click takes one away,
+// a double click on one takes it away, Ctrl+click takes them all; the window's Undo brings them
+// back.
+TEST_F(AuditCanvasTools, TabsPlacedMovedAndRemovedThroughTheWindow)
+{
+    PathShape *box = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_NE(box, nullptr);
+    trigger("actionAddTabs");
+    ASSERT_EQ(window->currentTool(), 19);
+    auto tabsAt = [&]() {
+        QVector<Point2> world;
+        for (const Point2 &t : box->tabs[0])
+            world.append(box->worldTransform().map(t));
+        return world;
+    };
+    auto hasTabNear = [&](Point2 p) {
+        for (const Point2 &t : tabsAt())
+            if ((t - p).length() < 1.5f * pixel)
+                return true;
+        return false;
+    };
+    click({30.0f, 20.0f});
+    click({50.0f, 40.0f});
+    click({20.0f, 30.0f});
+    ASSERT_EQ(tabsAt().size(), 3);
+    EXPECT_TRUE(hasTabNear({30.0f, 20.0f}));
+    EXPECT_TRUE(hasTabNear({50.0f, 40.0f}));
+    EXPECT_TRUE(hasTabNear({20.0f, 30.0f}));
+
+    dragOnCanvas(canvas, {30.0f, 20.0f}, {45.0f, 20.0f});
+    EXPECT_EQ(newestStep(), QStringLiteral("Move tab"));
+    EXPECT_EQ(tabsAt().size(), 3);
+    EXPECT_TRUE(hasTabNear({45.0f, 20.0f}));
+    EXPECT_FALSE(hasTabNear({30.0f, 20.0f}));
+
+    click({50.0f, 40.0f}, Qt::ShiftModifier);
+    EXPECT_EQ(newestStep(), QStringLiteral("Remove tab"));
+    EXPECT_FALSE(hasTabNear({50.0f, 40.0f}));
+    EXPECT_EQ(tabsAt().size(), 2);
+
+    hover({20.0f, 30.0f});
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, screen({20.0f, 30.0f}));
+    EXPECT_FALSE(hasTabNear({20.0f, 30.0f})) << "a double click takes the tab away";
+    EXPECT_EQ(tabsAt().size(), 1);
+
+    click({60.0f, 30.0f}, Qt::ControlModifier);
+    EXPECT_EQ(newestStep(), QStringLiteral("Remove all tabs"));
+    EXPECT_TRUE(tabsAt().isEmpty());
+    trigger("actionUndo");
+    EXPECT_EQ(tabsAt().size(), 1);
+    EXPECT_TRUE(hasTabNear({45.0f, 20.0f}));
+}
+
+// The round corners tool from the window's action with the radius typed into the tool bar: F
+// over a corner rounds it with that radius (the corner point leaves the outline, the sides now
+// end 5 short of it); a click on the arc takes the rounding away again.
+TEST_F(AuditCanvasTools, RoundCornerKeyAndRemovalThroughTheWindow)
+{
+    PathShape *box = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_NE(box, nullptr);
+    trigger("actionRound_Corners");
+    ASSERT_EQ(window->currentTool(), 8);
+    auto *radius = window->findChild<QWidget *>(QStringLiteral("tbBoolTools"))->findChild<QAbstractSpinBox *>();
+    ASSERT_TRUE(radius && radius->isEnabled());
+    radius->setFocus();
+    radius->selectAll();
+    QTest::keyClicks(radius, QStringLiteral("5"));
+    QTest::keyClick(radius, Qt::Key_Return);
+
+    canvas->setFocus();
+    keyAt({60.0f, 40.0f}, Qt::Key_F);
+    auto *rounded = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_EQ(vertexAt(rounded, {60.0f, 40.0f}), -1) << "the corner is rounded";
+    EXPECT_GE(vertexAt(rounded, {55.0f, 40.0f}), 0);
+    EXPECT_GE(vertexAt(rounded, {60.0f, 35.0f}), 0);
+    EXPECT_NEAR(rounded->boundingBox().right(), 60.0f, 1e-2f);
+    EXPECT_NEAR(rounded->boundingBox().top(), 40.0f, 1e-2f);
+
+    // The arc's middle, 5 from its centre (55, 35) at 45 degrees.
+    const float h = 5.0f * std::sqrt(0.5f);
+    hover({55.0f + h, 35.0f + h});
+    click({55.0f + h, 35.0f + h});
+    auto *restored = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_GE(vertexAt(restored, {60.0f, 40.0f}), 0) << "the corner is back";
+    EXPECT_EQ(vertexAt(restored, {55.0f, 40.0f}), -1);
 }
