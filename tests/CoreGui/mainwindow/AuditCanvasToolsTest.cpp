@@ -607,3 +607,69 @@ TEST_F(AuditCanvasTools, RoundCornerKeyAndRemovalThroughTheWindow)
     EXPECT_GE(vertexAt(restored, {60.0f, 40.0f}), 0) << "the corner is back";
     EXPECT_EQ(vertexAt(restored, {55.0f, 40.0f}), -1);
 }
+
+// The line tool started on an open path's end (object snapping on) draws on that path: from its
+// last vertex the new points are appended, from its first vertex the path is turned round first;
+// each as the step "Add line". Drawn onto another open path's end, the two become one path; one
+// Undo takes back the join with the segment that reached it.
+TEST_F(AuditCanvasTools, LineToolExtendsAndJoinsOpenPaths)
+{
+    trigger("actionDraw_Lines");
+    auto drawLine = [&](std::initializer_list<Point2> points) {
+        for (const Point2 &p : points)
+            click(p);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        return dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    };
+    canvas->setFocus();
+    PathShape *line = drawLine({{0.0f, 60.0f}, {30.0f, 60.0f}});
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->verts.size(), 2);
+    const Point2 first = worldVertex(line, 0), end = worldVertex(line, 1);
+    GlobalPrefs->setObjSnapEnabled(true);
+
+    drawLine({end, {30.0f, 90.0f}});
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "no second line";
+    ASSERT_EQ(line->verts.size(), 3);
+    EXPECT_LT((worldVertex(line, 2) - pointerWorld({30.0f, 90.0f})).length(), 1e-3f);
+    EXPECT_EQ(newestStep(), QStringLiteral("Add line"));
+
+    drawLine({first, {-20.0f, 60.0f}});
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    ASSERT_EQ(line->verts.size(), 4);
+    EXPECT_LT((worldVertex(line, 0) - pointerWorld({30.0f, 90.0f})).length(), 1e-3f) << "turned round";
+    EXPECT_LT((worldVertex(line, 3) - pointerWorld({-20.0f, 60.0f})).length(), 1e-3f);
+    trigger("actionUndo");
+    ASSERT_EQ(line->verts.size(), 3);
+    EXPECT_LT((worldVertex(line, 0) - first).length(), 1e-3f) << "one Undo takes the turn back too";
+
+    // A second open line, then a line from the first one's end onto the second one's start.
+    GlobalPrefs->setObjSnapEnabled(false);
+    PathShape *other = drawLine({{60.0f, 60.0f}, {90.0f, 60.0f}});
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    const Point2 otherStart = worldVertex(other, 0);
+    GlobalPrefs->setObjSnapEnabled(true);
+    const int steps = undoCount();
+    click(worldVertex(line, 2));
+    click({45.0f, 100.0f});
+    click(otherStart);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    GlobalPrefs->setObjSnapEnabled(false);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1) << "the two lines are one";
+    auto *joined = dynamic_cast<PathShape *>(CurrentDocument->firstShape());
+    ASSERT_NE(joined, nullptr);
+    EXPECT_FALSE(joined->isClosed());
+    EXPECT_EQ(joined->verts.size(), 6);
+    EXPECT_NEAR(joined->boundingBox().x, first.x, 1e-3f);
+    EXPECT_NEAR(joined->boundingBox().right(), worldVertex(other, 1).x, 1e-3f);
+    // The point at (45, 100) is one step; the segment onto the other line and the join are the
+    // next, taken back together.
+    EXPECT_EQ(undoCount(), steps + 2);
+    trigger("actionUndo");
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    ASSERT_EQ(line->verts.size(), 4);
+    EXPECT_LT((worldVertex(line, 3) - pointerWorld({45.0f, 100.0f})).length(), 1e-3f);
+    trigger("actionUndo");
+    EXPECT_EQ(line->verts.size(), 3);
+}
