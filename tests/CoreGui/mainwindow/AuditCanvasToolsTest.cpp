@@ -2,6 +2,7 @@
 // keys on the window's canvas, the window's Undo. Expected points are the pointer's own (snapping
 // off), to a pixel.
 #include "CanvasDrag.h"
+#include "DocumentFixtures.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "LayerWindowFixture.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -672,4 +674,116 @@ TEST_F(AuditCanvasTools, LineToolExtendsAndJoinsOpenPaths)
     EXPECT_LT((worldVertex(line, 3) - pointerWorld({45.0f, 100.0f})).length(), 1e-3f);
     trigger("actionUndo");
     EXPECT_EQ(line->verts.size(), 3);
+}
+
+// The node tool's letter keys at the pointer on an open path drawn with the line tool, each
+// taken back with the window's Undo: M and I insert a node (middle, pointer), D on the first
+// segment shortens the path and on a middle one splits it in two, B at a middle node cuts it in
+// two, S on a straight segment curves it and L straightens it, E runs the end on to the box in
+// its way, A turns a line at 40 degrees to 45.
+TEST_F(AuditCanvasTools, NodeToolKeysEditAnOpenPathThroughTheWindow)
+{
+    trigger("actionDraw_Lines");
+    canvas->setFocus();
+    for (const Point2 &p : {Point2(0.0f, 60.0f), Point2(30.0f, 60.0f), Point2(30.0f, 90.0f), Point2(60.0f, 90.0f)})
+        click(p);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    auto *path = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->verts.size(), 4);
+    ASSERT_EQ(path->prims.size(), 3);
+    const float y0 = worldVertex(path, 0).y;
+    const float middleX = (worldVertex(path, 0).x + worldVertex(path, 1).x) / 2;
+    drawPath({80.0f, 80.0f}, {100.0f, 100.0f}); // in the way of the last segment's end
+    trigger("actionSelect");
+    trigger("actionSelect_All");
+    trigger("actionEditNodes");
+    canvas->setFocus();
+    const QStringList before = documentState(*CurrentDocument);
+
+    auto anyCubic = [](PathShape *p) {
+        for (int i = 0; i < p->prims.size(); ++i)
+            if (p->prims.at(i).kind == PathPrim::Cubic)
+                return true;
+        return false;
+    };
+    const struct
+    {
+        const char *what;
+        Point2 at;
+        Qt::Key key;
+        std::function<void()> expect;
+    } rows[] = {
+        {"M inserts at the middle", {12.0f, 60.0f}, Qt::Key_M,
+         [&] {
+             EXPECT_EQ(path->verts.size(), 5);
+             EXPECT_GE(vertexAt(path, {middleX, y0}, 1e-2f), 0);
+         }},
+        {"I inserts at the pointer", {10.0f, 60.0f}, Qt::Key_I,
+         [&] {
+             EXPECT_EQ(path->verts.size(), 5);
+             EXPECT_GE(vertexAt(path, {pointerWorld({10.0f, 60.0f}).x, y0}, 1e-2f), 0);
+         }},
+        {"D on the first segment shortens", {15.0f, 60.0f}, Qt::Key_D,
+         [&] {
+             EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+             EXPECT_EQ(path->prims.size(), 2);
+             EXPECT_GT(path->boundingBox().x, 29.0f) << "the first segment is gone";
+         }},
+        {"D on a middle segment splits", {30.0f, 75.0f}, Qt::Key_D,
+         [&] {
+             EXPECT_EQ(CurrentDocument->shapeCount(), 3);
+             EXPECT_EQ(CurrentSelection->count(), 3) << "both pieces and the box stay selected";
+         }},
+        {"B at a middle node cuts in two", {30.0f, 60.0f}, Qt::Key_B,
+         [&] {
+             EXPECT_EQ(newestStep(), QStringLiteral("Break Shape"));
+             EXPECT_EQ(CurrentDocument->shapeCount(), 3);
+         }},
+        {"S curves a straight segment", {15.0f, 60.0f}, Qt::Key_S,
+         [&] {
+             EXPECT_EQ(newestStep(), QStringLiteral("Smooth Line"));
+             EXPECT_TRUE(anyCubic(path));
+         }},
+        {"E runs the end on to the box", {60.0f, 90.0f}, Qt::Key_E,
+         [&] {
+             // One vertex edit: the group of one step is that step alone.
+             const int last = path->prims.at(path->prims.size() - 1).end;
+             expectNear(worldVertex(path, last), {80.0f, worldVertex(path, last - 1).y}, 1e-2f);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        keyAt(row.at, row.key);
+        row.expect();
+        trigger("actionUndo");
+        EXPECT_EQ(documentState(*CurrentDocument), before) << "one Undo takes it back";
+    }
+
+    // L after S: the curved segment is straight again.
+    keyAt({15.0f, 60.0f}, Qt::Key_S);
+    ASSERT_TRUE(anyCubic(path));
+    keyAt({15.0f, 60.0f}, Qt::Key_L);
+    EXPECT_FALSE(anyCubic(path));
+    trigger("actionUndo");
+    EXPECT_TRUE(anyCubic(path));
+
+    // A: a line at 40 degrees (30 by 25.17) through (0, 0) is turned about the pointer to 45.
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    trigger("actionDraw_Lines");
+    click({-40.0f, 0.0f});
+    click({-10.0f, 25.17f});
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    auto *slanted = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(slanted, nullptr);
+    trigger("actionSelect");
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    click({-25.0f, 12.585f});
+    ASSERT_EQ(CurrentSelectionShapes(), QVector<Shape *>{slanted});
+    trigger("actionEditNodes");
+    canvas->setFocus();
+    keyAt({-25.0f, 12.585f}, Qt::Key_A);
+    const Point2 d = worldVertex(slanted, 1) - worldVertex(slanted, 0);
+    EXPECT_NEAR(std::atan2(d.y, d.x) * 180.0 / M_PI, 45.0, 1e-2);
 }
