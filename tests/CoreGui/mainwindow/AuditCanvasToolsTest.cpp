@@ -787,3 +787,66 @@ TEST_F(AuditCanvasTools, NodeToolKeysEditAnOpenPathThroughTheWindow)
     const Point2 d = worldVertex(slanted, 1) - worldVertex(slanted, 0);
     EXPECT_NEAR(std::atan2(d.y, d.x) * 180.0 / M_PI, 45.0, 1e-2);
 }
+
+// The node tool's pointer through the window on two open lines: a rubber band picks the nodes
+// inside it and a drag moves them together; Shift holds a drag to the axis; an end dropped on
+// the other line's end (object snapping on) makes one path of the two, which is then selected;
+// a click on empty canvas keeps the shape selection.
+TEST_F(AuditCanvasTools, NodeToolBoxPicksConstrainsAndJoinsTwoPaths)
+{
+    trigger("actionDraw_Lines");
+    canvas->setFocus();
+    auto drawLine = [&](std::initializer_list<Point2> points) {
+        for (const Point2 &p : points)
+            click(p);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        return dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+    };
+    PathShape *a = drawLine({{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 30.0f}});
+    PathShape *b = drawLine({{60.0f, 30.0f}, {90.0f, 30.0f}});
+    ASSERT_TRUE(a && b);
+    trigger("actionSelect");
+    trigger("actionSelect_All");
+    ASSERT_EQ(CurrentSelection->count(), 2);
+    trigger("actionEditNodes");
+
+    // A box round a's two right-hand nodes; a drag from one of them moves both by (5, -5).
+    const Point2 a1 = worldVertex(a, 1), a2 = worldVertex(a, 2), a0 = worldVertex(a, 0);
+    dragOnCanvas(canvas, {20.0f, -10.0f}, {40.0f, 40.0f});
+    hover(a1);
+    dragOnCanvas(canvas, a1, a1 + Point2(5.0f, -5.0f));
+    expectNear(worldVertex(a, 1), a1 + Point2(5.0f, -5.0f), 1.5f * pixel);
+    expectNear(worldVertex(a, 2) - worldVertex(a, 1), a2 - a1, 1e-3f);
+    expectNear(worldVertex(a, 0), a0, 1e-3f);
+    trigger("actionUndo");
+
+    // Shift: a drag of the first node mostly to the left stays level (the Undo left no node
+    // picked, so no Escape: that would leave the tool).
+    hover(a0);
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    dragOnCanvas(canvas, a0, a0 + Point2(-12.0f, 2.0f));
+    KeyboardModifiers::release();
+    EXPECT_FLOAT_EQ(worldVertex(a, 0).y, a0.y);
+    EXPECT_NEAR(worldVertex(a, 0).x, a0.x - 12.0f, 1.5f * pixel);
+    trigger("actionUndo");
+
+    // a's end (30, 30) dropped on b's start (60, 30).
+    GlobalPrefs->setObjSnapEnabled(true);
+    const Point2 bStart = worldVertex(b, 0);
+    hover(a2);
+    dragOnCanvas(canvas, a2, bStart);
+    GlobalPrefs->setObjSnapEnabled(false);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1) << "the two lines are one path";
+    auto *joined = dynamic_cast<PathShape *>(CurrentDocument->firstShape());
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->verts.size(), 4);
+    EXPECT_EQ(CurrentSelectionShapes(), QVector<Shape *>{joined});
+    EXPECT_NEAR(joined->boundingBox().x, a0.x, 1e-3f);
+    EXPECT_NEAR(joined->boundingBox().right(), worldVertex(b, 1).x, 1e-3f);
+
+    click({40.0f, -40.0f});
+    EXPECT_EQ(CurrentSelectionShapes(), QVector<Shape *>{joined}) << "an empty click keeps the selection";
+    trigger("actionUndo");
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    expectNear(worldVertex(a, 2), a2, 1e-3f); // one Undo takes back the drop and the join
+}
