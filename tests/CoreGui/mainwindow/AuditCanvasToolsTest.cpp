@@ -850,3 +850,51 @@ TEST_F(AuditCanvasTools, NodeToolBoxPicksConstrainsAndJoinsTwoPaths)
     EXPECT_EQ(CurrentDocument->shapeCount(), 2);
     expectNear(worldVertex(a, 2), a2, 1e-3f); // one Undo takes back the drop and the join
 }
+
+// The creation tools' read-out in the window's status bar after a drag from (20, 20) to
+// (60, 40) on the grid: width and height, a side with Shift, radii for the ellipse; the polygon
+// tool makes a hexagon centred in the dragged box on the current layer, as one step.
+TEST_F(AuditCanvasTools, CreationToolsReadOutTheirSizeAndThePolygonIsMade)
+{
+    QLabel *readout = window->findChild<QLabel *>(QStringLiteral("cursorLabel"));
+    ASSERT_NE(readout, nullptr);
+    const struct
+    {
+        const char *action;
+        Qt::KeyboardModifiers held;
+        const char *text;
+        int kind;
+    } rows[] = {
+        {"actionRectangle", Qt::NoModifier, "w: 40.00,  h: 20.00", Shape::Kind_Rect},
+        {"actionRectangle", Qt::ShiftModifier, "s: 40.00", Shape::Kind_Rect},
+        {"actionEllipse", Qt::NoModifier, "rx: 20.00,  ry: 10.00", Shape::Kind_Ellipse},
+        {"actionEllipse", Qt::ShiftModifier, "r: 20.00", Shape::Kind_Ellipse},
+        {"actionPolygon", Qt::NoModifier, "w: 40.00,  h: 20.00", Shape::Kind_Polygon},
+        {"actionPolygon", Qt::ShiftModifier, "s: 40.00", Shape::Kind_Polygon},
+    };
+    GlobalPrefs->setGridSnapEnabled(true);
+    trigger("actionCut_2");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.action) + " " + std::to_string(int(row.held)));
+        trigger(row.action);
+        const int steps = undoCount();
+        KeyboardModifiers::hold(row.held);
+        dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+        KeyboardModifiers::release();
+        EXPECT_TRUE(readout->text().endsWith(QString::fromLatin1(row.text))) << readout->text().toStdString();
+        Shape *made = CurrentDocument->lastShape();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(int(made->type()), row.kind);
+        EXPECT_EQ(undoCount(), steps + 1);
+        ASSERT_NE(made->cutSetting, nullptr);
+        EXPECT_EQ(made->cutSetting->name, QStringLiteral("C02"));
+        if (row.kind == Shape::Kind_Polygon) {
+            PathShape *outline = made->toPath();
+            ASSERT_NE(outline, nullptr);
+            EXPECT_EQ(outline->prims.size(), 6);
+            const Point2 centre = made->boundingBox().center();
+            EXPECT_NEAR(centre.x, 40.0f, 1e-2f);
+            EXPECT_NEAR(centre.y, row.held ? 40.0f : 30.0f, 1e-2f);
+        }
+    }
+}
