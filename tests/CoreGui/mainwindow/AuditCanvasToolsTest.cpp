@@ -304,7 +304,8 @@ TEST_F(AuditCanvasTools, ScissorsTrimThroughTheWindow)
 
 // Warp and deform from the window's actions: a dragged handle reshapes the selection at once;
 // while the tool is current the window's Undo waits; choosing another tool leaves one step named
-// after the tool, which Undo takes back to the drawn box. Shift mirrors the drag on the partner.
+// after the tool, which Undo takes back to the drawn box. Shift mirrors the drag on the partner;
+// a double click puts the handles back.
 TEST_F(AuditCanvasTools, WarpAndDeformReshapeTheSelectionAsOneStep)
 {
     const struct
@@ -364,6 +365,24 @@ TEST_F(AuditCanvasTools, WarpAndDeformReshapeTheSelectionAsOneStep)
     EXPECT_NEAR(topRight, 50.0f, 1.5f * pixel);
     EXPECT_NEAR(CurrentSelection->bounds().x, 20.0f, 1e-2f);
     EXPECT_NEAR(CurrentSelection->bounds().width, 40.0f, 1e-2f);
+
+    // A double click on the moved corner with Shift puts it and its partner back.
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::ShiftModifier, screen({30.0f, 40.0f}));
+    KeyboardModifiers::release();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    warped = CurrentSelectionShapes().first()->toPath();
+    ASSERT_NE(warped, nullptr);
+    topLeft = 1e9f, topRight = -1e9f;
+    for (int i = 0; i < warped->verts.size(); ++i) {
+        const Point2 p = worldVertex(warped, i);
+        if (std::fabs(p.y - 40.0f) < 1e-2f) {
+            topLeft = std::min(topLeft, p.x);
+            topRight = std::max(topRight, p.x);
+        }
+    }
+    EXPECT_NEAR(topLeft, 20.0f, 1e-2f);
+    EXPECT_NEAR(topRight, 60.0f, 1e-2f);
     trigger("actionSelect");
 }
 
