@@ -384,6 +384,31 @@ TEST_F(AuditCanvasTools, WarpAndDeformReshapeTheSelectionAsOneStep)
     EXPECT_NEAR(topLeft, 20.0f, 1e-2f);
     EXPECT_NEAR(topRight, 60.0f, 1e-2f);
     trigger("actionSelect");
+
+    // Alt: the top left corner pulled up by 5 pushes the bottom left one down by 5. The status
+    // line names Alt, the key that does it (Ctrl during a drag switches object snapping).
+    trigger("actionSelect_All");
+    trigger("actionWarp_Selection");
+    QLabel *readout = window->findChild<QLabel *>(QStringLiteral("cursorLabel"));
+    hover({0.0f, 0.0f});
+    EXPECT_TRUE(readout->text().endsWith(QStringLiteral("Drag corners to warp.  Hold Shift or Alt for symmetry")))
+        << readout->text().toStdString();
+    KeyboardModifiers::hold(Qt::AltModifier);
+    dragOnCanvas(canvas, {20.0f, 40.0f}, {20.0f, 45.0f});
+    KeyboardModifiers::release();
+    warped = CurrentSelectionShapes().first()->toPath();
+    ASSERT_NE(warped, nullptr);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < warped->verts.size(); ++i) {
+        const Point2 p = worldVertex(warped, i);
+        if (std::fabs(p.x - 20.0f) < 1.5f * pixel) {
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+    }
+    EXPECT_NEAR(high, 45.0f, 1.5f * pixel);
+    EXPECT_NEAR(low, 15.0f, 1.5f * pixel);
+    trigger("actionSelect");
 }
 
 // The line tool from the window's action: its hint in the window's message line; the window's
@@ -838,6 +863,13 @@ TEST_F(AuditCanvasTools, NodeToolBoxPicksConstrainsAndJoinsTwoPaths)
     expectNear(worldVertex(a, 2) - worldVertex(a, 1), a2 - a1, 1e-3f);
     expectNear(worldVertex(a, 0), a0, 1e-3f);
     trigger("actionUndo");
+
+    // D with nodes picked by the box deletes those vertices in one step.
+    dragOnCanvas(canvas, {20.0f, -10.0f}, {40.0f, 40.0f});
+    keyAt({0.0f, -40.0f}, Qt::Key_D);
+    EXPECT_EQ(a->verts.size(), 1);
+    trigger("actionUndo");
+    ASSERT_EQ(a->verts.size(), 3);
 
     // Shift: a drag of the first node mostly to the left stays level (the Undo left no node
     // picked, so no Escape: that would leave the tool).
