@@ -1,6 +1,8 @@
 // The path editing tools as a user reaches them: the window's tool actions, the pointer and the
 // keys on the window's canvas, the window's Undo. Expected points are the pointer's own (snapping
 // off), to a pixel.
+#include "BarCodeShape.h"
+#include "BarCodeWidget.h"
 #include "CanvasDrag.h"
 #include "DocumentFixtures.h"
 #include "EditWindow.h"
@@ -13,8 +15,12 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -948,4 +954,50 @@ TEST_F(AuditCanvasTools, CreationToolsReadOutTheirSizeAndThePolygonIsMade)
             EXPECT_NEAR(centre.y, row.held ? 40.0f : 30.0f, 1e-2f);
         }
     }
+}
+
+// The bar code tool from the window's action: the drag is always square, so a drag from
+// (20, 20) to (60, 40) gives a 40 x 40 code centred at (40, 40); the symbology chosen in the
+// accepted dialog is what the next dragged code starts with.
+TEST_F(AuditCanvasTools, DraggedBarCodesStartFromTheLastAcceptedSettings)
+{
+    GlobalPrefs->setGridSnapEnabled(true);
+    auto dragCode = [&]() -> BarCodeWidget * {
+        trigger("actionCreate_BarCode");
+        dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+        return window->findChild<BarCodeWidget *>();
+    };
+    BarCodeWidget *dialog = dragCode();
+    ASSERT_NE(dialog, nullptr);
+    auto *code = dynamic_cast<BarCodeShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(code, nullptr);
+    EXPECT_FLOAT_EQ(code->halfWidth, 20.0f);
+    EXPECT_FLOAT_EQ(code->halfHeight, 20.0f);
+    EXPECT_NEAR(code->boundingBox().center().x, 40.0f, 1e-2f);
+    EXPECT_NEAR(code->boundingBox().center().y, 40.0f, 1e-2f);
+    auto *type = dialog->findChild<QComboBox *>(QStringLiteral("cmbBarcodeType"));
+    ASSERT_NE(type, nullptr);
+    ASSERT_GT(type->count(), 1);
+    const int first = type->itemData(type->currentIndex()).toInt();
+    const int other = type->currentIndex() == 0 ? 1 : 0;
+    const int chosen = type->itemData(other).toInt();
+    ASSERT_NE(chosen, first);
+    type->setCurrentIndex(other);
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("teContent"))->setPlainText(QStringLiteral("12345670"));
+    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(window->findChild<BarCodeWidget *>(), nullptr);
+    code = dynamic_cast<BarCodeShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->settings().symbology, chosen);
+
+    dialog = dragCode();
+    ASSERT_NE(dialog, nullptr);
+    auto *next = dynamic_cast<BarCodeShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, code);
+    EXPECT_EQ(next->settings().symbology, chosen) << "the new code starts with the last accepted symbology";
+    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CurrentDocument->lastShape(), code);
 }
