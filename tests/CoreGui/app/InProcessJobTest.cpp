@@ -11,6 +11,7 @@
 #include "GrblProgramRig.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
+#include "PathShape.h"
 #include "MaterialTest_Galvo.h"
 #include "NextModal.h"
 #include "PreviewDialog.h"
@@ -1543,6 +1544,49 @@ TEST(InProcessJob, MirroredDeviceKeysAndMovesActAsSeen)
     EXPECT_NEAR(nudged.y, 5.0f, 1e-3f);
     EXPECT_NEAR(moved.x, 200.0f, 1e-3f);
     EXPECT_NEAR(moved.y + moved.height, 150.0f, 1e-3f);
+}
+
+// On the same Y-mirrored device the node tool's arrow keys move a picked node as the screen shows
+// it: Up moves it towards -y in the world, Right towards +x, by the preferences' step.
+TEST(InProcessJob, MirroredDeviceNodeNudgeMovesAsSeen)
+{
+    DeviceOnPty rig;
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400, "MirrorY": true,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}}]})")
+                                 .arg(rig.pty.path)
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), SquareProject));
+    Point2 up, right;
+    bool picked = false;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        window.findChild<QAction *>(QStringLiteral("actionConvert_to_Path"))->trigger();
+        auto *path = dynamic_cast<PathShape *>(CurrentDocument->lastShape());
+        ASSERT_NE(path, nullptr);
+        window.findChild<QAction *>(QStringLiteral("actionEditNodes"))->trigger();
+        const Point2 corner = canvas->worldToScreen({60.0f, 60.0f});
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(qRound(corner.x), qRound(corner.y)));
+        int vertex = -1;
+        for (int i = 0; i < path->verts.size(); ++i)
+            if ((path->worldTransform().map(path->verts.at(i).pos) - Point2(60.0f, 60.0f)).length() < 1e-3f)
+                vertex = i;
+        ASSERT_GE(vertex, 0);
+        picked = true;
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Up);
+        up = path->worldTransform().map(path->verts.at(vertex).pos);
+        QTest::keyClick(canvas, Qt::Key_Right);
+        right = path->worldTransform().map(path->verts.at(vertex).pos);
+    });
+    rig.grbl.stop();
+    ASSERT_TRUE(picked);
+    EXPECT_NEAR(up.x, 60.0f, 1e-3f);
+    EXPECT_NEAR(up.y, 55.0f, 1e-3f);
+    EXPECT_NEAR(right.x, 65.0f, 1e-3f);
+    EXPECT_NEAR(right.y, 55.0f, 1e-3f);
 }
 
 // A start point set with the Start Points tool is where the job starts the shape: picking the

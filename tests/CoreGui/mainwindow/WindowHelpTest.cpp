@@ -29,9 +29,9 @@
 namespace {
 
 // The window starts as on a first run: no preferences file.
-struct NoPrefsFile
+struct FirstRunPrefsFolder
 {
-    NoPrefsFile()
+    FirstRunPrefsFolder()
     {
         QDir(CachedPrefsDir()).removeRecursively();
         QDir().mkpath(CachedPrefsDir());
@@ -57,7 +57,7 @@ struct WindowHelp : ::testing::Test
 
     DialogScript script;
     UrlRecorder urls;
-    NoPrefsFile noPrefs;
+    FirstRunPrefsFolder noPrefs;
     MainWindow window;
     QList<int> helpTabs;
 };
@@ -69,7 +69,7 @@ struct WindowOwnDialogs : ::testing::Test
 
     DialogScript script;
     UrlRecorder urls;
-    NoPrefsFile noPrefs;
+    FirstRunPrefsFolder noPrefs;
     MainWindow window;
 };
 

@@ -55,6 +55,11 @@ protected:
     {
         window->on_actionReset_Print_Cut_triggered();
         LayerWindowTest::TearDown();
+        // The closed window saved its preferences (an imported device among them): later
+        // fixtures that read the saved file, or its kept previous copy, must not start with
+        // that device.
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini.old"));
     }
     // Drops the file on the canvas as a file manager does.
     void dropFile(const QString &path)
