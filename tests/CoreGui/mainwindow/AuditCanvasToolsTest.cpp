@@ -27,32 +27,9 @@
 
 namespace {
 
-class AuditCanvasTools : public LayerWindowTest
+class AuditCanvasTools : public CanvasWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        LayerWindowTest::SetUp();
-        window->resize(1200, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        canvas = child<EditWindow>("ewEdit");
-        ASSERT_NE(canvas, nullptr);
-        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
-        // Snapping off: the pointer's own point reaches the tools, to a pixel.
-        GlobalPrefs->setObjSnapEnabled(false);
-        GlobalPrefs->setGridSnapEnabled(false);
-        pixel = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
-    }
-    void TearDown() override
-    {
-        // The display units are the program's: a case that switched them gives them back.
-        if (GlobalPrefs)
-            GlobalPrefs->setUnits(0);
-        SetDisplayUnits(0);
-        LayerWindowTest::TearDown();
-    }
-
     // A w x h rectangle centred on c, on the first layer.
     RectShape *rectAt(Point2 c, float w, float h)
     {
@@ -85,8 +62,6 @@ protected:
         EXPECT_NEAR(b.y + b.height, y1, tolerance);
     }
 
-    EditWindow *canvas = nullptr;
-    float pixel = 0.0f;
 };
 
 } // namespace

@@ -28,26 +28,9 @@
 
 namespace {
 
-class AuditEditingTools : public LayerWindowTest
+class AuditEditingTools : public CanvasWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        LayerWindowTest::SetUp();
-        window->resize(1200, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        canvas = child<EditWindow>("ewEdit");
-        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
-        GlobalPrefs->setObjSnapEnabled(false);
-        GlobalPrefs->setGridSnapEnabled(false);
-        pixel = canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x;
-    }
-    void TearDown() override
-    {
-        KeyboardModifiers::release();
-        LayerWindowTest::TearDown();
-    }
 
     void trigger(const char *name)
     {
@@ -127,9 +110,6 @@ protected:
         }
         return all;
     }
-
-    EditWindow *canvas = nullptr;
-    float pixel = 0;
 };
 
 void expectNear(Point2 actual, Point2 expected, float tol)

@@ -6,6 +6,10 @@
 #include "CutSetting.h"
 #include "DialogScript.h"
 #include "LayerLists.h"
+#include "Prefs.h"
+#include "KeyboardModifiers.h"
+#include "EditWindow.h"
+#include "DisplayUnits.h"
 #include "MainWindow.h"
 #include "NamedChild.h"
 #include "ProgramPointers.h"
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -132,4 +137,36 @@ protected:
     ShapeList selection{ShapeList::Kind_Selection};
     bool ownSelection = false;
     std::unique_ptr<MainWindow> window;
+};
+
+// The real window shown at 1200 x 800, its canvas on the world from (-50, -50) to (150, 150) and
+// snapping off, so the pointer's own point reaches the tools, to a pixel; pixel is one canvas
+// pixel in mm. The display units go back to mm after each case (they are the program's).
+class CanvasWindowTest : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerWindowTest::SetUp();
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        canvas = child<EditWindow>("ewEdit");
+        ASSERT_NE(canvas, nullptr);
+        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+        GlobalPrefs->setObjSnapEnabled(false);
+        GlobalPrefs->setGridSnapEnabled(false);
+        pixel = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+    }
+    void TearDown() override
+    {
+        KeyboardModifiers::release();
+        if (GlobalPrefs)
+            GlobalPrefs->setUnits(0);
+        SetDisplayUnits(0);
+        LayerWindowTest::TearDown();
+    }
+
+    EditWindow *canvas = nullptr;
+    float pixel = 0.0f;
 };
