@@ -190,5 +190,7 @@ int RunMainGuarded(int argc, char **argv, int (*mainFunction)(int, char **))
     GlobalUndoManager.historyChanged = &onHistoryChanged;
     RefreshCrashHistory();
     std::set_terminate(&onTerminate);
-    return mainFunction(argc, argv);
+    const int code = mainFunction(argc, argv);
+    KeepCallerFrame();
+    return code;
 }

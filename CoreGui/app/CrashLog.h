@@ -15,6 +15,13 @@ class UndoManager;
 // process with exit code 1 after the log is written.
 int RunMainGuarded(int argc, char **argv, int (*mainFunction)(int, char **));
 
+// Called right after a call whose frame the crash trace must show ("main", RunMainGuarded): with
+// nothing after it, an optimised build makes that call a jump and the caller's frame is gone.
+inline void KeepCallerFrame()
+{
+    asm volatile("" ::: "memory");
+}
+
 // Completes the handlers' paths once the application object exists.
 void PrepareCrashLog();
 QString CrashLogPath();

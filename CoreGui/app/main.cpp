@@ -12,5 +12,7 @@ int runProgram(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return RunMainGuarded(argc, argv, runProgram);
+    const int code = RunMainGuarded(argc, argv, runProgram);
+    KeepCallerFrame();
+    return code;
 }

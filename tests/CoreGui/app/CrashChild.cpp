@@ -46,5 +46,7 @@ int childMain(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    return RunMainGuarded(argc, argv, childMain);
+    const int code = RunMainGuarded(argc, argv, childMain);
+    KeepCallerFrame();
+    return code;
 }

@@ -163,9 +163,11 @@ TEST(InProcessFrame, OutlineFrameTakesWhatItShouldAndNamesWhyNot)
         auto *devices = window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
         ASSERT_NE(devices, nullptr);
         ASSERT_EQ(devices->count(), 2);
-        Protocol *shop = CurrentProtocol;
         devices->setCurrentIndex(1);
-        ASSERT_TRUE(waitFor([&] { return CurrentProtocol && CurrentProtocol != shop; }));
+        // By the device: the new protocol may take the freed one's address.
+        ASSERT_TRUE(waitFor([&] {
+            return CurrentProtocol && CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Spare GRBL");
+        }));
         ASSERT_NE(CurrentDevice, nullptr);
         spareName = CurrentDevice->DisplayName;
         CurrentDevice->GetString("CommPort", spareStoredPort);
