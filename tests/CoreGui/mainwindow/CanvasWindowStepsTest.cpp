@@ -1,0 +1,420 @@
+// More canvas steps through the real window: where a move's snap carries the grabbed feature,
+// the alignment guides of a move, a scale and a new text, the status bar's handle boxes, locked
+// selections and the drag threshold, the polygon sides and top shear handles, and the canvas's
+// own events (frame selection, zoom and the handles, the selection animation, input-method text,
+// a resize, Tab while typing).
+#include "LayerWindowFixture.h"
+
+#include "CanvasDrag.h"
+#include "EditWindow.h"
+#include "KeyboardModifiers.h"
+#include "PolygonShape.h"
+#include "Prefs.h"
+#include "TextShape.h"
+#include "UITool.h"
+#include "UndoNode.h"
+#include "WorkArea.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+class CanvasWindowSteps : public CanvasWindowTest
+{
+protected:
+    // A w x h rectangle centred on c, on the first layer.
+    RectShape *rectAt(Point2 c, float w, float h)
+    {
+        auto *r = new RectShape(w, h);
+        r->translate(c);
+        r->cutSetting = layerCutSetting(0, false);
+        CurrentDocument->addShape(r, true);
+        return r;
+    }
+    QPoint at(Point2 world) { return screenPoint(canvas, world); }
+    void click(Point2 world, Qt::KeyboardModifiers held = Qt::NoModifier)
+    {
+        KeyboardModifiers::hold(held);
+        QTest::mouseClick(canvas, Qt::LeftButton, held, at(world));
+        KeyboardModifiers::release();
+    }
+    void hover(Point2 world) { moveHeld(canvas, world, Qt::NoButton); }
+    // A drag with the modifiers held only after the press (a Ctrl or Shift press bands).
+    void dragHeldAfterPress(Point2 from, Point2 to, Qt::KeyboardModifiers held)
+    {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(from));
+        KeyboardModifiers::hold(held);
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, from + (to - from) * (float(k) / 4.0f));
+        QTest::mouseRelease(canvas, Qt::LeftButton, held, at(to));
+        KeyboardModifiers::release();
+    }
+    void expectBounds(Shape *s, float x0, float y0, float x1, float y1, float tolerance)
+    {
+        const Rect2 b = s->boundingBox();
+        EXPECT_NEAR(b.x, x0, tolerance);
+        EXPECT_NEAR(b.y, y0, tolerance);
+        EXPECT_NEAR(b.x + b.width, x1, tolerance);
+        EXPECT_NEAR(b.y + b.height, y1, tolerance);
+    }
+    bool sameBounds(Shape *s, const Rect2 &r)
+    {
+        const Rect2 b = s->boundingBox();
+        return std::fabs(b.x - r.x) < 1e-4f && std::fabs(b.y - r.y) < 1e-4f && std::fabs(b.width - r.width) < 1e-4f
+                && std::fabs(b.height - r.height) < 1e-4f;
+    }
+};
+
+} // namespace
+
+// A move grabbed next to a corner carries that corner, not the pointer, onto what the pointer
+// snaps to: another shape's corner, the crossing of two edges (over the nearer edge point), a
+// grid point, or a corner 2 pixels from a grid point (the grid's penalty lets the corner win).
+// Ctrl held during the drag turns the object snap off, and the move is the pointer's own.
+TEST_F(CanvasWindowSteps, AMoveCarriesTheGrabbedCornerOntoTheSnapTarget)
+{
+    RectShape *a = rectAt({30.0f, 30.0f}, 20.0f, 20.0f); // (20, 20) to (40, 40)
+    rectAt({90.0f, 70.0f}, 20.0f, 20.0f);               // (80, 60) to (100, 80)
+    rectAt({140.0f, 65.0f}, 4.0f, 30.0f);               // x 138 and 142 cross (130..150, y 60)
+    rectAt({140.0f, 70.0f}, 20.0f, 20.0f);              // (130, 60) to (150, 80)
+    const float px = pixel;
+    rectAt({100.0f + 2.0f * px + 5.0f, 125.0f}, 10.0f, 10.0f); // lower left (100 + 2 px, 120)
+    GlobalPrefs->setObjSnapEnabled(true);
+    GlobalPrefs->setGridSnapValue(10.0f);
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_TRUE(CurrentSelection->contains(a));
+
+    // Pressed 1 px inside the top-right corner (40, 40): the corner is the press snap.
+    const Point2 press(40.0f - px, 40.0f - px);
+    const struct {
+        const char *what;
+        bool grid;
+        Qt::KeyboardModifiers held;
+        Point2 drop;
+        Point2 corner; // where the top-right corner ends
+        float tolerance;
+    } rows[] = {
+            {"onto a corner", false, Qt::NoModifier, {80.0f + 2.0f * px, 60.0f - px}, {80.0f, 60.0f}, 1e-3f},
+            {"onto a crossing", false, Qt::NoModifier, {138.0f + 2.0f * px, 60.0f + px}, {138.0f, 60.0f}, 1e-3f},
+            {"onto a grid point", true, Qt::NoModifier, {70.0f + 2.0f * px, 50.0f + px}, {70.0f, 50.0f}, 1e-3f},
+            {"a corner beats the grid", true, Qt::NoModifier, {100.0f, 120.0f}, {100.0f + 2.0f * px, 120.0f}, 1e-3f},
+            // Ctrl: the pointer's travel, from the press point, not from the corner.
+            {"Ctrl: no snap", false, Qt::ControlModifier, {80.0f + 3.0f * px, 60.0f - 2.0f * px},
+             {80.0f + 4.0f * px, 60.0f - px}, 1.2f * px},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        GlobalPrefs->setGridSnapEnabled(row.grid);
+        const int steps = undoCount();
+        dragHeldAfterPress(press, row.drop, row.held);
+        const Rect2 b = a->boundingBox();
+        EXPECT_NEAR(b.x + b.width, row.corner.x, row.tolerance);
+        EXPECT_NEAR(b.y + b.height, row.corner.y, row.tolerance);
+        EXPECT_NEAR(b.width, 20.0f, 1e-3f);
+        ASSERT_EQ(undoCount(), steps + 1) << "one move";
+        child<QAction>("actionUndo")->trigger();
+        expectBounds(a, 20.0f, 20.0f, 40.0f, 40.0f, 1e-3f);
+    }
+}
+
+// With Alt held the alignment guides of the other shapes take the point: a move puts the
+// selection's nearest edge on the guide, a scale puts the dragged edge (not the handle 10 pixels
+// outside it) there, and only the matched axis is changed.
+TEST_F(CanvasWindowSteps, AltGuidesAlignTheMovedAndTheScaledEdge)
+{
+    RectShape *a = rectAt({25.0f, 30.0f}, 10.0f, 20.0f); // (20, 20) to (30, 40)
+    rectAt({100.0f, 70.0f}, 40.0f, 20.0f);              // (80, 60) to (120, 80): x 80, 100, 120
+    GlobalPrefs->setObjSnapEnabled(true);
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_TRUE(CurrentSelection->contains(a));
+    const float px = pixel;
+
+    {
+        SCOPED_TRACE("move: the left edge (the press snap, its midpoint) 3 px right of x 80");
+        const Point2 drop(80.0f + 3.0f * px, 33.0f);
+        KeyboardModifiers::hold(Qt::AltModifier);
+        dragOnCanvas(canvas, {20.0f, 30.0f}, drop);
+        KeyboardModifiers::release();
+        const Rect2 b = a->boundingBox();
+        EXPECT_NEAR(b.x, 80.0f, 1e-3f) << "on the guide";
+        EXPECT_NEAR(b.y, 23.0f, px) << "y follows the pointer";
+        child<QAction>("actionUndo")->trigger();
+        expectBounds(a, 20.0f, 20.0f, 30.0f, 40.0f, 1e-3f);
+    }
+    {
+        SCOPED_TRACE("without Alt: the pointer's move");
+        const Point2 drop(80.0f + 3.0f * px, 33.0f);
+        dragOnCanvas(canvas, {20.0f, 30.0f}, drop);
+        EXPECT_NEAR(a->boundingBox().x, 80.0f + 3.0f * px, px);
+        EXPECT_GT(a->boundingBox().x - 80.0f, 1.5f * px);
+        child<QAction>("actionUndo")->trigger();
+    }
+    {
+        SCOPED_TRACE("scale: the right side's handle dragged to 12 px right of x 80");
+        const Point2 handle(30.0f + 10.0f * px, 30.0f);
+        KeyboardModifiers::hold(Qt::AltModifier);
+        dragOnCanvas(canvas, handle, {80.0f + 12.0f * px, 31.0f});
+        KeyboardModifiers::release();
+        expectBounds(a, 20.0f, 20.0f, 80.0f, 40.0f, 1e-3f);
+        child<QAction>("actionUndo")->trigger();
+        expectBounds(a, 20.0f, 20.0f, 30.0f, 40.0f, 1e-3f);
+    }
+}
+
+// A new text started with Alt held lands on the guides through the other shapes' bounds: their
+// centres, left or right, bottom or top, each axis on its own, both at a corner; without Alt it
+// lands where it was clicked.
+TEST_F(CanvasWindowSteps, ANewTextStartsOnTheAlignmentGuides)
+{
+    rectAt({100.0f, 70.0f}, 40.0f, 20.0f); // (80, 60) to (120, 80)
+    GlobalPrefs->setObjSnapEnabled(true);
+    const float px = pixel;
+    const struct {
+        const char *what;
+        Qt::KeyboardModifiers held;
+        Point2 clickAt;
+        Point2 placed;
+        bool alignedX, alignedY;
+    } rows[] = {
+            {"centre x", Qt::AltModifier, {100.0f + 2.0f * px, 20.0f}, {100.0f, 20.0f}, true, false},
+            {"left", Qt::AltModifier, {80.0f - 2.0f * px, 20.0f}, {80.0f, 20.0f}, true, false},
+            {"right", Qt::AltModifier, {120.0f + 2.0f * px, 20.0f}, {120.0f, 20.0f}, true, false},
+            {"centre y", Qt::AltModifier, {20.0f, 70.0f + 2.0f * px}, {20.0f, 70.0f}, false, true},
+            {"bottom", Qt::AltModifier, {20.0f, 60.0f - 2.0f * px}, {20.0f, 60.0f}, false, true},
+            {"top", Qt::AltModifier, {20.0f, 80.0f + 2.0f * px}, {20.0f, 80.0f}, false, true},
+            {"a corner", Qt::AltModifier, {120.0f + 3.0f * px, 80.0f + 2.0f * px}, {120.0f, 80.0f}, true, true},
+            {"no Alt", Qt::NoModifier, {100.0f + 2.0f * px, 20.0f}, {100.0f + 2.0f * px, 20.0f}, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        child<QAction>("actionEditText")->trigger();
+        click(row.clickAt, row.held);
+        QTest::keyClicks(canvas, QStringLiteral("K"));
+        child<QAction>("actionSelect")->trigger();
+        ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+        auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+        ASSERT_NE(text, nullptr);
+        EXPECT_NEAR(text->transform.dx, row.placed.x, row.alignedX ? 1e-3f : px);
+        EXPECT_NEAR(text->transform.dy, row.placed.y, row.alignedY ? 1e-3f : px);
+        if (!row.alignedX)
+            EXPECT_GT(std::fabs(text->transform.dx - 100.0f), 1.5f * px);
+        child<QAction>("actionUndo")->trigger();
+        ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    }
+}
+
+// The status bar's Move, Size, Rotate and Shear boxes switch the selection's handles: a drag on a
+// handle's place acts while its box is checked and is a rubber band (the shape stays) when not.
+// A locked selection has no handles and its shape does not move; a press that moves less than
+// the drag threshold changes nothing; an emptied selection leaves the read-out without bounds.
+TEST_F(CanvasWindowSteps, HandleBoxesLockedShapesAndTheDragThreshold)
+{
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    const float px = pixel;
+    const Rect2 start = wide->boundingBox();
+    const struct {
+        const char *box;
+        Point2 from, to;
+    } rows[] = {
+            {"showMoveBox", {20.0f, 30.0f}, {30.0f, 35.0f}},                                // on the edge
+            {"showSizeBox", {60.0f + 10.0f * px, 40.0f + 10.0f * px}, {70.0f, 45.0f}},      // top-right corner
+            {"showRotateBox", {60.0f + 18.0f * px, 40.0f + 18.0f * px}, {40.0f, 60.0f}},    // top-right rotate
+            {"showShearBox", {60.0f + 10.0f * px, 35.0f + 5.0f * px}, {60.0f + 10.0f * px, 45.0f}}, // right shear
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.box);
+        auto *box = child<QAbstractButton>(row.box);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isChecked());
+        dragOnCanvas(canvas, row.from, row.to);
+        EXPECT_FALSE(sameBounds(wide, start)) << "checked: the handle acts";
+        child<QAction>("actionUndo")->trigger();
+        ASSERT_TRUE(sameBounds(wide, start));
+
+        box->click();
+        ASSERT_FALSE(box->isChecked());
+        const int steps = undoCount();
+        dragOnCanvas(canvas, row.from, row.to);
+        EXPECT_TRUE(sameBounds(wide, start)) << "unchecked: no handle there";
+        box->click();
+        ASSERT_TRUE(box->isChecked());
+        // The band may have changed the selection: take the shape again.
+        if (undoCount() != steps || !CurrentSelection->contains(wide))
+            click({20.0f, 30.0f});
+        ASSERT_TRUE(CurrentSelection->contains(wide));
+    }
+
+    // Under the drag threshold (2 px) the press is a click; from it on, a move.
+    const struct {
+        float pixels;
+        bool moves;
+    } threshold[] = {{1.0f, false}, {4.0f, true}};
+    for (const auto &t : threshold) {
+        SCOPED_TRACE(t.pixels);
+        const int steps = undoCount();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({20.0f, 30.0f}));
+        const QPoint to = at({20.0f, 30.0f}) + QPoint(int(t.pixels), 0);
+        QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+        EXPECT_EQ(undoCount(), steps + (t.moves ? 1 : 0));
+        EXPECT_EQ(sameBounds(wide, start), !t.moves);
+        if (t.moves)
+            child<QAction>("actionUndo")->trigger();
+    }
+
+    // Locked: a drag from the edge or from the old corner handle bands and the shape stays.
+    child<QAction>("actionLock_Selected_Shapes")->trigger();
+    ASSERT_TRUE(wide->testUser(Shape::locked));
+    for (const Point2 from : {Point2(20.0f, 30.0f), Point2(60.0f + 10.0f * px, 40.0f + 10.0f * px)}) {
+        click({20.0f, 30.0f});
+        dragOnCanvas(canvas, from, from + Point2(15.0f, 10.0f));
+        EXPECT_TRUE(sameBounds(wide, start));
+    }
+
+    // An empty selection: the read-out is the position alone.
+    click({20.0f, 30.0f});
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    hover({100.0f, 100.0f});
+    const QString shown = child<QLabel>("cursorLabel")->text();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Min ("))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" mm  "))) << shown.toStdString();
+}
+
+// A single polygon shows its sides handle while Ctrl is down (the hint says so): dragged onto the
+// polygon's own +y axis it makes 3 sides, onto +x 20, half-way (45 degrees) 11 (0.5 x 17 + 3).
+// The top shear handle slants the box along x by half the drag over its distance from the centre.
+TEST_F(CanvasWindowSteps, PolygonSidesAndTheTopShearHandle)
+{
+    auto *poly = new PolygonShape(15.0f, 15.0f, 6);
+    poly->translate(Point2(40.0f, 60.0f));
+    poly->cutSetting = layerCutSetting(0, false);
+    CurrentDocument->addShape(poly, true);
+    child<QAction>("actionSelect")->trigger();
+    // A click on the polygon's outline: its first vertex lies on the circle of radius 15.
+    const Rect2 pb = poly->boundingBox();
+    dragOnCanvas(canvas, {pb.x - 10.0f, pb.y - 10.0f}, {pb.x + pb.width + 10.0f, pb.y + pb.height + 10.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_TRUE(CurrentSelection->contains(poly));
+    EXPECT_EQ(child<QLabel>("messageLabel")->text(), QStringLiteral("Hold the (Ctrl/⌘) key to show the polygon sides control"));
+
+    // The handle of 6 sides: angle 3 x 0.09239978 from +y, on the radius 15.
+    const float angle = 3.0f * 0.09239978f;
+    const Point2 handle(40.0f + 15.0f * std::sin(angle), 60.0f + 15.0f * std::cos(angle));
+    const struct {
+        Point2 to;
+        int sides;
+    } rows[] = {{{40.0f, 75.0f}, 3}, {{55.0f, 60.0f}, 20}, {{50.0f, 70.0f}, 11}, {{60.0f, 40.0f}, 20}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.sides);
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        QTest::keyPress(canvas, Qt::Key_Control);
+        dragOnCanvas(canvas, handle, row.to);
+        QTest::keyRelease(canvas, Qt::Key_Control);
+        EXPECT_EQ(poly->sides, row.sides);
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "one entry for the drag";
+        EXPECT_EQ(poly->sides, 6);
+    }
+
+    // Top shear: a box (20, 20)-(60, 40), the handle at (50 + 5 px, 40 + 10 px), 10 + 5 px right of
+    // the centre x 40; 4 mm to the right gives hx = 4 / (10 + 5 px) / 2 and the width 40 + 20 hx.
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f);
+    click({20.0f, 30.0f});
+    ASSERT_TRUE(CurrentSelection->contains(wide));
+    const float px = pixel;
+    const Point2 shear(50.0f + 5.0f * px, 40.0f + 10.0f * px);
+    const float hx = 4.0f / (10.0f + 5.0f * px) * 0.5f;
+    dragOnCanvas(canvas, shear, shear + Point2(4.0f, 0.0f));
+    const Rect2 b = wide->boundingBox();
+    EXPECT_NEAR(b.y, 20.0f, 1e-3f);
+    EXPECT_NEAR(b.height, 20.0f, 1e-3f);
+    EXPECT_NEAR(b.width, 40.0f + 20.0f * hx, 0.1f * 20.0f * hx);
+    EXPECT_NEAR(b.x + b.width / 2, 40.0f, 1e-3f) << "about the centre";
+    child<QAction>("actionUndo")->trigger();
+    expectBounds(wide, 20.0f, 20.0f, 60.0f, 40.0f, 1e-3f);
+}
+
+// The canvas's own events through the window: Frame Selection zooms to the selection's bounds
+// (centre their middle, zoom min(bed / size) x 0.96); a zoom tells the selection tool, whose
+// handles then sit 10 pixels out at the new scale; the selection animation runs only with a
+// selection; an input-method commit is typed into a text; a resize reaches the tool; Tab while
+// typing stays on the canvas.
+TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
+{
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_EQ(CurrentSelection->count(), 1);
+
+    child<QAction>("actionFrame_Selection")->trigger();
+    const Point2 bed = WorkArea::instance().viewSize();
+    EXPECT_EQ(canvas->viewCentre(), Point2(40.0f, 30.0f));
+    EXPECT_NEAR(canvas->zoom(), std::min(bed.x / 40.0f, bed.y / 20.0f) * 0.96f, 1e-4f);
+
+    // Several times closer: the corner handle is 10 of the new pixels out (at the old scale it
+    // would lie far more than the 8-pixel pick radius away).
+    const float px = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+    const Point2 handle(60.0f + 10.0f * px, 40.0f + 10.0f * px);
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    ASSERT_LT(px, 0.5f * pixel);
+    dragOnCanvas(canvas, handle, handle + Point2(-4.0f, 0.0f));
+    KeyboardModifiers::release();
+    expectBounds(wide, 20.0f, 20.0f, 56.0f, 40.0f, 3.0f * px);
+    child<QAction>("actionUndo")->trigger();
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+
+    // The animation counter moves with a selection and stands without one.
+    {
+        const float before = canvas->selectionAnimation();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->selectionAnimation() != before; }, 5000));
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        ASSERT_EQ(CurrentSelection->count(), 0);
+        QTest::qWait(150);
+        const float still = canvas->selectionAnimation();
+        QTest::qWait(350);
+        EXPECT_EQ(canvas->selectionAnimation(), still);
+    }
+
+    // A resize hands the canvas's new geometry to the tool.
+    const QRect before = canvas->geometry();
+    window->resize(1000, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->geometry() != before; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 5000));
+    window->resize(1200, 800);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 5000));
+
+    // Input-method text and Tab while a text is typed.
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    child<QAction>("actionEditText")->trigger();
+    click({20.0f, 100.0f});
+    canvas->setFocus();
+    ASSERT_TRUE(canvas->hasFocus());
+    QInputMethodEvent ime(QString(), {});
+    ime.setCommitString(QString::fromUtf8("Hé"));
+    QCoreApplication::sendEvent(canvas, &ime);
+    QTest::keyClick(canvas, Qt::Key_Tab);
+    EXPECT_TRUE(canvas->hasFocus()) << "Tab stays on the canvas while typing";
+    child<QAction>("actionSelect")->trigger();
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, QString::fromUtf8("Hé"));
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Tab);
+    EXPECT_FALSE(canvas->hasFocus()) << "not typing: Tab moves the focus on";
+}
