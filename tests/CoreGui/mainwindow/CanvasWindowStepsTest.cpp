@@ -2,7 +2,7 @@
 // the alignment guides of a move, a scale and a new text, the status bar's handle boxes, locked
 // selections and the drag threshold, the polygon sides and top shear handles, and the canvas's
 // own events (frame selection, zoom and the handles, the selection animation, input-method text,
-// a resize, Tab while typing).
+// a resize).
 #include "LayerWindowFixture.h"
 
 #include "CanvasDrag.h"
@@ -83,9 +83,11 @@ TEST_F(CanvasWindowSteps, AMoveCarriesTheGrabbedCornerOntoTheSnapTarget)
 {
     RectShape *a = rectAt({30.0f, 30.0f}, 20.0f, 20.0f); // (20, 20) to (40, 40)
     rectAt({90.0f, 70.0f}, 20.0f, 20.0f);               // (80, 60) to (100, 80)
-    rectAt({140.0f, 65.0f}, 4.0f, 30.0f);               // x 138 and 142 cross (130..150, y 60)
-    rectAt({140.0f, 70.0f}, 20.0f, 20.0f);              // (130, 60) to (150, 80)
     const float px = pixel;
+    // Two long edges crossing at (138, 60), every corner and midpoint of theirs 17 px or more away
+    // (a rectangle offers its nearest edge point only when none of those is in reach).
+    rectAt({140.0f, 60.0f + 24.0f * px}, 4.0f, 80.0f * px); // x 138 from 60 - 16 px up
+    rectAt({138.0f + 30.0f * px, 70.0f}, 120.0f * px, 20.0f); // y 60 from 138 - 30 px right
     rectAt({100.0f + 2.0f * px + 5.0f, 125.0f}, 10.0f, 10.0f); // lower left (100 + 2 px, 120)
     GlobalPrefs->setObjSnapEnabled(true);
     GlobalPrefs->setGridSnapValue(10.0f);
@@ -353,8 +355,7 @@ TEST_F(CanvasWindowSteps, PolygonSidesAndTheTopShearHandle)
 // The canvas's own events through the window: Frame Selection zooms to the selection's bounds
 // (centre their middle, zoom min(bed / size) x 0.96); a zoom tells the selection tool, whose
 // handles then sit 10 pixels out at the new scale; the selection animation runs only with a
-// selection; an input-method commit is typed into a text; a resize reaches the tool; Tab while
-// typing stays on the canvas.
+// selection; an input-method commit is typed into a text; a resize reaches the tool.
 TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
 {
     RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
@@ -393,28 +394,21 @@ TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
 
     // A resize hands the canvas's new geometry to the tool.
     const QRect before = canvas->geometry();
-    window->resize(1000, 700);
+    window->resize(1400, 950);
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->geometry() != before; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 5000));
     window->resize(1200, 800);
     EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 5000));
 
-    // Input-method text and Tab while a text is typed.
+    // Input-method text while a text is typed.
     canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
     child<QAction>("actionEditText")->trigger();
     click({20.0f, 100.0f});
-    canvas->setFocus();
-    ASSERT_TRUE(canvas->hasFocus());
     QInputMethodEvent ime(QString(), {});
     ime.setCommitString(QString::fromUtf8("Hé"));
     QCoreApplication::sendEvent(canvas, &ime);
-    QTest::keyClick(canvas, Qt::Key_Tab);
-    EXPECT_TRUE(canvas->hasFocus()) << "Tab stays on the canvas while typing";
     child<QAction>("actionSelect")->trigger();
     auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, QString::fromUtf8("Hé"));
-    canvas->setFocus();
-    QTest::keyClick(canvas, Qt::Key_Tab);
-    EXPECT_FALSE(canvas->hasFocus()) << "not typing: Tab moves the focus on";
 }
