@@ -21,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -354,7 +355,7 @@ TEST_F(CanvasWindowSteps, PolygonSidesAndTheTopShearHandle)
 
 // The canvas's own events through the window: Frame Selection zooms to the selection's bounds
 // (centre their middle, zoom min(bed / size) x 0.96); a zoom tells the selection tool, whose
-// handles then sit 10 pixels out at the new scale; the selection animation runs only with a
+// handles then sit 10 pixels out at the new scale, and so after a wheel zoom; the selection animation runs only with a
 // selection; an input-method commit is typed into a text; a resize reaches the tool.
 TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
 {
@@ -378,6 +379,25 @@ TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
     KeyboardModifiers::release();
     expectBounds(wide, 20.0f, 20.0f, 56.0f, 40.0f, 3.0f * px);
     child<QAction>("actionUndo")->trigger();
+
+    // Eight wheel notches out (0.85^8 = 0.272): the handle follows to 10 of the new pixels.
+    for (int k = 0; k < 8; ++k) {
+        const QPoint middle = canvas->rect().center();
+        QWheelEvent event(QPointF(middle), QPointF(canvas->mapToGlobal(middle)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+    }
+    {
+        const float wide10 = 10.0f * std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x
+                                               - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+        ASSERT_GT(wide10, 30.0f * px);
+        const Point2 corner(60.0f + wide10, 40.0f + wide10);
+        KeyboardModifiers::hold(Qt::ShiftModifier);
+        dragOnCanvas(canvas, corner, corner + Point2(10.0f, 0.0f));
+        KeyboardModifiers::release();
+        expectBounds(wide, 20.0f, 20.0f, 70.0f, 40.0f, 0.3f * wide10);
+        child<QAction>("actionUndo")->trigger();
+    }
     canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
 
     // The animation counter moves with a selection and stands without one.
@@ -411,4 +431,194 @@ TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
     auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, QString::fromUtf8("Hé"));
+}
+
+// A guide line dragged out of the left ruler follows the object snap: released near a corner it
+// stands on the corner's x; with Ctrl held (the snap inverted) on the pointer's own x.
+TEST_F(CanvasWindowSteps, AGuideLineFollowsTheObjectSnap)
+{
+    rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // corners at x 20 and 60
+    GlobalPrefs->setObjSnapEnabled(true);
+    child<QAction>("actionSelect")->trigger();
+    const float px = pixel;
+    const struct {
+        const char *what;
+        Qt::KeyboardModifiers held;
+        Point2 release;
+        float x;
+        float tolerance;
+    } rows[] = {
+            {"snapped to the corner", Qt::NoModifier, {60.0f + 3.0f * px, 40.0f + 2.0f * px}, 60.0f, 1e-3f},
+            {"Ctrl: the pointer's x", Qt::ControlModifier, {60.0f + 3.0f * px, 40.0f + 2.0f * px}, 60.0f + 3.0f * px, 0.6f * px},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const int shapes = CurrentDocument->shapeCount();
+        const QPoint press(3, at(row.release).y());
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, press);
+        KeyboardModifiers::hold(row.held);
+        const QPoint to = at(row.release);
+        for (int k = 1; k <= 4; ++k) {
+            const QPoint p = press + (to - press) * k / 4;
+            QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &move);
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, row.held, to);
+        KeyboardModifiers::release();
+        ASSERT_EQ(CurrentDocument->shapeCount(), shapes + 1);
+        const Rect2 guide = CurrentDocument->lastShape()->boundingBox();
+        EXPECT_EQ(guide.width, 0.0f);
+        EXPECT_NEAR(guide.x, row.x, row.tolerance);
+        if (row.held != Qt::NoModifier)
+            EXPECT_GT(std::fabs(guide.x - 60.0f), 2.0f * px);
+        child<QAction>("actionUndo")->trigger();
+        ASSERT_EQ(CurrentDocument->shapeCount(), shapes);
+    }
+}
+
+// A single text's bend handle sits on its baseline at 0.45 of its width; dragged 10 mm up it
+// bends the text through that point (one entry); a double-click on it straightens the text.
+TEST_F(CanvasWindowSteps, TheTextBendHandleBendsAndADoubleClickStraightens)
+{
+    GlobalPrefs->fontRecents.clear();
+    child<QAction>("actionEditText")->trigger();
+    click({0.0f, 60.0f});
+    QTest::keyClicks(canvas, QStringLiteral("Bend me"));
+    child<QAction>("actionSelect")->trigger();
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(CurrentSelection->contains(text));
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    ASSERT_EQ(GlobalPrefs->fontRecents.size(), 1) << "the new text's font is a recent one";
+    EXPECT_EQ(GlobalPrefs->fontRecents.first().name, text->font.name);
+    ASSERT_FALSE(text->bendEnabled);
+    const float w = text->boundingBox().width;
+    ASSERT_GT(w, 20.0f * pixel);
+    const Point2 origin(text->transform.dx, text->transform.dy);
+    const Point2 handle = origin + Point2(0.45f * w, 0.0f);
+    const UndoNode *before = GlobalUndoManager.newestUndo();
+    dragOnCanvas(canvas, handle, handle + Point2(0.0f, 10.0f));
+    ASSERT_TRUE(text->bendEnabled);
+    EXPECT_NEAR(text->bendHandle.x, 0.45f * w, pixel);
+    EXPECT_NEAR(text->bendHandle.y, 10.0f, pixel);
+    const Point2 bent = text->bendHandle;
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "the drag was one entry";
+    EXPECT_FALSE(text->bendEnabled);
+    child<QAction>("actionRedo")->trigger();
+    ASSERT_TRUE(text->bendEnabled);
+
+    const int steps = undoCount();
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, at(origin + bent));
+    EXPECT_FALSE(text->bendEnabled);
+    // Straight again, the layout puts the handle back on the baseline.
+    EXPECT_NEAR(text->bendHandle.x, 0.45f * w, 1e-3f);
+    EXPECT_EQ(text->bendHandle.y, 0.0f);
+    // The clear joins the bend's step on the same text: still one entry, and its undo is straight.
+    EXPECT_EQ(undoCount(), steps);
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_FALSE(text->bendEnabled);
+    EXPECT_EQ(GlobalUndoManager.newestUndo(), before);
+    EXPECT_TRUE(CurrentSelection->contains(text)) << "the release after the double-click selects nothing else";
+}
+
+// What the user sees while dragging and typing: a rubber band pulled to the right is red, to the
+// left green; the caret of a text being typed stands at its end, after Home at its start.
+TEST_F(CanvasWindowSteps, TheBandColourAndTheCaretShowOnTheCanvas)
+{
+    GlobalPrefs->antialiasing = false;
+    child<QAction>("actionSelect")->trigger();
+    // The colour of the band's top edge half-way along, the most coloured of three pixels.
+    auto bandEdge = [&](Point2 a, Point2 b) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(a));
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, a + (b - a) * (float(k) / 4.0f));
+        canvas->repaint();
+        const QImage image = canvas->grab().toImage();
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(b));
+        const QPoint top = at({(a.x + b.x) / 2, std::max(a.y, b.y)});
+        QColor best(248, 248, 248);
+        for (int k = -1; k <= 1; ++k) {
+            const QColor c = image.pixelColor(top + QPoint(0, k));
+            if (std::abs(c.red() - c.green()) > std::abs(best.red() - best.green()))
+                best = c;
+        }
+        return best;
+    };
+    const QColor right = bandEdge({10.0f, 10.0f}, {60.0f, 50.0f});
+    EXPECT_GT(right.red() - right.green(), 60) << "rightward: red";
+    const QColor left = bandEdge({60.0f, 50.0f}, {10.0f, 10.0f});
+    EXPECT_GT(left.green() - left.red(), 30) << "leftward: green";
+
+    // The caret: magenta (255, 0, 255) pixels near the text's right end, then near its left end.
+    child<QAction>("actionEditText")->trigger();
+    click({20.0f, 80.0f});
+    QTest::keyClicks(canvas, QStringLiteral("WWWW"));
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(text, nullptr);
+    const Rect2 b = text->boundingBox();
+    ASSERT_GT(b.width, 30.0f * pixel);
+    auto caretNear = [&](float x) {
+        canvas->repaint();
+        const QImage image = canvas->grab().toImage();
+        const QPoint lo = at({x, b.y}), hi = at({x, b.y + b.height});
+        int found = 0;
+        for (int y = std::min(lo.y(), hi.y()) - 2; y <= std::max(lo.y(), hi.y()) + 2; ++y)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const QColor c = image.pixelColor(lo.x() + dx, y);
+                if (c.red() > 180 && c.blue() > 180 && c.green() < 90)
+                    ++found;
+            }
+        return found;
+    };
+    EXPECT_GT(caretNear(b.x + b.width), 0) << "at the end";
+    EXPECT_EQ(caretNear(b.x), 0);
+    QTest::keyClick(canvas, Qt::Key_Home);
+    EXPECT_GT(caretNear(b.x), 0) << "after Home, at the start";
+    EXPECT_EQ(caretNear(b.x + b.width), 0);
+    child<QAction>("actionSelect")->trigger();
+}
+
+// Each tool made by the window scales the shared cursors by the "NodeCursorSize" setting of the
+// moment (0.66, 0.75, 1.0, 1.25 of the picture and its hot spot), shown colour-inverted on a
+// dark background; it gets the canvas's geometry as its view.
+TEST_F(CanvasWindowSteps, ToolCursorsFollowTheCursorSizeAndTheBackground)
+{
+    const QImage picture = QPixmap(QStringLiteral(":/res/icons/Cursor-TwoPointRot.png")).toImage();
+    ASSERT_FALSE(picture.isNull());
+    const struct {
+        int size;
+        float scale;
+        bool dark;
+    } rows[] = {{0, 0.66f, false}, {1, 0.75f, false}, {2, 1.0f, false}, {3, 1.25f, false}, {2, 1.0f, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.size);
+        GlobalPrefs->nodeCursorSize = row.size;
+        GlobalPrefs->darkBackground = row.dark;
+        child<QAction>("actionTwo_Point_Rotate_Scale")->trigger();
+        ASSERT_NE(canvas->tool(), nullptr);
+        EXPECT_EQ(canvas->tool()->viewRect, canvas->geometry());
+        hover({100.0f, 100.0f});
+        const QCursor shown = canvas->cursor();
+        ASSERT_EQ(shown.shape(), Qt::BitmapCursor);
+        const QImage image = shown.pixmap().toImage();
+        EXPECT_EQ(image.width(), int(float(picture.width()) * row.scale));
+        EXPECT_EQ(image.height(), int(float(picture.height()) * row.scale));
+        EXPECT_EQ(shown.hotSpot(), QPoint(int(2.0f * row.scale), int(2.0f * row.scale)));
+        if (row.size == 2) {
+            // At scale 1 the picture itself; an opaque pixel with its RGB inverted when dark.
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor source = picture.pixelColor(x, y);
+                    if (source.alpha() < 255 || source.red() == 255 - source.red())
+                        continue;
+                    const QColor got = image.pixelColor(x, y);
+                    EXPECT_EQ(got.red(), row.dark ? 255 - source.red() : source.red()) << x << "," << y;
+                    y = picture.height();
+                    break;
+                }
+        }
+        child<QAction>("actionSelect")->trigger();
+    }
+    GlobalPrefs->darkBackground = false;
 }
