@@ -622,3 +622,82 @@ TEST_F(CanvasWindowSteps, ToolCursorsFollowTheCursorSizeAndTheBackground)
     }
     GlobalPrefs->darkBackground = false;
 }
+
+// The canvas's buttons and keys beyond the view: a right press ends the line being drawn (the
+// next clicks start another path), a middle double-click frames the selection, Escape ends a
+// tool's pending edit or, with none, returns to the selection tool; Space pans only when the tool
+// has no drag under way, and its auto-repeats neither start a second pan nor lose the tool to go
+// back to; choosing the current tool again starts it afresh.
+TEST_F(CanvasWindowSteps, ButtonsAndKeysReachTheToolsAndTheWindow)
+{
+    auto toolName = [&] { return canvas->tool() ? QString::fromLatin1(canvas->tool()->name()) : QString(); };
+    {
+        SCOPED_TRACE("right press ends the line");
+        child<QAction>("actionDraw_Lines")->trigger();
+        click({10.0f, 10.0f});
+        click({50.0f, 10.0f});
+        click({50.0f, 50.0f});
+        QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, at({80.0f, 80.0f}));
+        QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, at({80.0f, 80.0f}));
+        EXPECT_EQ(toolName(), QStringLiteral("Line"));
+        click({100.0f, 100.0f});
+        click({120.0f, 100.0f});
+        child<QAction>("actionSelect")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 2) << "two paths, not one of five points";
+    }
+    {
+        SCOPED_TRACE("middle double-click frames the selection");
+        RectShape *box = rectAt({40.0f, 30.0f}, 40.0f, 20.0f);
+        SetCurrentSelection({box});
+        QTest::mouseDClick(canvas, Qt::MiddleButton, Qt::NoModifier, at({0.0f, 0.0f}));
+        EXPECT_EQ(canvas->viewCentre(), Point2(40.0f, 30.0f));
+        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        ASSERT_EQ(CurrentSelection->count(), 0);
+    }
+    {
+        SCOPED_TRACE("Escape");
+        child<QAction>("actionDraw_Lines")->trigger();
+        click({10.0f, 120.0f});
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        EXPECT_EQ(toolName(), QStringLiteral("Line")) << "a pending line ends, the tool stays";
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        EXPECT_EQ(toolName(), QStringLiteral("Selection")) << "nothing pending: back to selecting";
+        EXPECT_EQ(window->currentTool(), 1);
+    }
+    {
+        SCOPED_TRACE("Space");
+        RectShape *box = rectAt({100.0f, 30.0f}, 20.0f, 20.0f);
+        child<QAction>("actionSelect")->trigger();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({90.0f, 30.0f}));
+        QTest::keyPress(canvas, Qt::Key_Space);
+        EXPECT_EQ(toolName(), QStringLiteral("Selection")) << "a press under way: no pan";
+        QTest::keyRelease(canvas, Qt::Key_Space);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at({90.0f, 30.0f}));
+        ASSERT_TRUE(CurrentSelection->contains(box));
+
+        child<QAction>("actionRectangle")->trigger();
+        QTest::keyPress(canvas, Qt::Key_Space);
+        ASSERT_EQ(toolName(), QStringLiteral("ViewDrag"));
+        for (int k = 0; k < 3; ++k) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QCoreApplication::sendEvent(canvas, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QCoreApplication::sendEvent(canvas, &release);
+        }
+        EXPECT_EQ(toolName(), QStringLiteral("ViewDrag")) << "auto-repeats change nothing";
+        QTest::keyRelease(canvas, Qt::Key_Space);
+        EXPECT_EQ(toolName(), QStringLiteral("Rectangle")) << "back to the tool before the pan";
+        EXPECT_EQ(window->currentTool(), 3);
+    }
+    {
+        SCOPED_TRACE("the same tool again");
+        auto *message = child<QLabel>("messageLabel");
+        child<QAction>("actionTwo_Point_Rotate_Scale")->trigger();
+        click({50.0f, 50.0f});
+        ASSERT_EQ(message->text(), QStringLiteral("Click and drag the 2nd point, where you will rotate from"));
+        child<QAction>("actionTwo_Point_Rotate_Scale")->trigger();
+        EXPECT_EQ(message->text(), QStringLiteral("Select the first point - the center of rotation"));
+        child<QAction>("actionSelect")->trigger();
+    }
+}
