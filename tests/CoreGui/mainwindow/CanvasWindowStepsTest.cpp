@@ -8,6 +8,7 @@
 #include "CanvasDrag.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
+#include "ModelShape.h"
 #include "PolygonShape.h"
 #include "Prefs.h"
 #include "TextShape.h"
@@ -699,5 +700,74 @@ TEST_F(CanvasWindowSteps, ButtonsAndKeysReachTheToolsAndTheWindow)
         child<QAction>("actionTwo_Point_Rotate_Scale")->trigger();
         EXPECT_EQ(message->text(), QStringLiteral("Select the first point - the center of rotation"));
         child<QAction>("actionSelect")->trigger();
+    }
+}
+
+// A single 3-D model shows its own handles: the side one 28 pixels out scales the model along
+// that axis by the pointer's distance from the centre over the press's; the one 54 pixels beyond
+// the right side tilts it about x by a whole degree per degree of drag (10 mm a radian), in steps
+// chosen by the modifiers, the read-out showing the angle brought into (-180, 180].
+TEST_F(CanvasWindowSteps, ModelHandlesScaleAndTiltTheModel)
+{
+    auto *model = new ModelShape;
+    for (float x : {-10.0f, 10.0f})
+        for (float y : {-5.0f, 5.0f})
+            for (float z : {-2.0f, 2.0f})
+                model->vertices.append(Point3(x, y, z));
+    model->meshChanged();
+    model->translate(Point2(40.0f, 30.0f));
+    model->cutSetting = layerCutSetting(0, false);
+    CurrentDocument->addShape(model, true);
+    child<QAction>("actionSelect")->trigger();
+    child<QAction>("actionSelect_All")->trigger();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    expectBounds(model, 30.0f, 25.0f, 50.0f, 35.0f, 1e-3f); // 20 x 10 about (40, 30)
+    const float px = pixel;
+
+    {
+        SCOPED_TRACE("model scale, right side");
+        const Point2 handle(50.0f + 28.0f * px, 30.0f);
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        // Twice as far from the centre x 40: the x factor 2, y stays.
+        dragOnCanvas(canvas, handle, Point2(40.0f + 2.0f * (10.0f + 28.0f * px), 30.0f));
+        expectBounds(model, 20.0f, 25.0f, 60.0f, 35.0f, 2.0f * px);
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "one entry";
+        expectBounds(model, 30.0f, 25.0f, 50.0f, 35.0f, 1e-3f);
+    }
+
+    auto *readout = child<QLabel>("cursorLabel");
+    const struct {
+        Qt::KeyboardModifiers held;
+        float degrees;     // 5 mm up: 0.5 rad, 29 whole degrees, times the step
+        const char *shown;
+    } tilts[] = {
+            {Qt::NoModifier, 29.0f, "29.0 deg"},
+            {Qt::ShiftModifier, 435.0f, "75.0 deg"},
+            {Qt::ControlModifier, 145.0f, "145.0 deg"},
+            {Qt::ControlModifier | Qt::ShiftModifier, 1305.0f, "-135.0 deg"},
+    };
+    for (const auto &row : tilts) {
+        SCOPED_TRACE(row.shown);
+        const Point2 handle(50.0f + 54.0f * px, 30.0f);
+        const UndoNode *before = GlobalUndoManager.newestUndo();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(handle));
+        KeyboardModifiers::hold(row.held);
+        // From the pressed pixel, so that the drag is 5 mm to the pixel's rounding.
+        const Point2 pressed = canvas->screenToWorld(at(handle));
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, pressed + Point2(0.0f, 5.0f * float(k) / 4.0f));
+        const QString shown = readout->text();
+        QTest::mouseRelease(canvas, Qt::LeftButton, row.held, at(pressed + Point2(0.0f, 5.0f)));
+        KeyboardModifiers::release();
+        EXPECT_TRUE(shown.endsWith(QString::fromLatin1(row.shown))) << shown.toStdString();
+        // Tilted about x, the 10 x 4 cross-section shows 10 |cos a| + 4 |sin a| along y.
+        const double a = double(row.degrees) * M_PI / 180.0;
+        const Rect2 b = model->boundingBox();
+        EXPECT_NEAR(b.width, 20.0f, 1e-3f);
+        EXPECT_NEAR(b.height, float(10.0 * std::fabs(std::cos(a)) + 4.0 * std::fabs(std::sin(a))), 1e-2f);
+        child<QAction>("actionUndo")->trigger();
+        EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "one entry";
+        expectBounds(model, 30.0f, 25.0f, 50.0f, 35.0f, 1e-3f);
     }
 }
