@@ -6,6 +6,7 @@
 #include "LayerWindowFixture.h"
 
 #include "CanvasDrag.h"
+#include "CutComboBox.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "ModelShape.h"
@@ -769,5 +770,37 @@ TEST_F(CanvasWindowSteps, ModelHandlesScaleAndTiltTheModel)
         child<QAction>("actionUndo")->trigger();
         EXPECT_EQ(GlobalUndoManager.newestUndo(), before) << "one entry";
         expectBounds(model, 30.0f, 25.0f, 50.0f, 35.0f, 1e-3f);
+    }
+}
+
+// With the filled view on, a click inside a closed shape of a fill layer selects it (the inside
+// counts, not only the outline); in the wireframe view the same click selects nothing.
+TEST_F(CanvasWindowSteps, TheFilledViewSelectsAFilledShapeByItsInside)
+{
+    child<QAction>("actionRectangle")->trigger();
+    dragOnCanvas(canvas, {20.0f, 20.0f}, {60.0f, 40.0f});
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    Shape *box = CurrentDocument->firstShape();
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    ASSERT_GE(tree()->topLevelItemCount(), 1);
+    auto *mode = qobject_cast<CutComboBox *>(tree()->itemWidget(tree()->topLevelItem(0), 2));
+    ASSERT_NE(mode, nullptr);
+    mode->setCurrentIndex(1); // Fill
+    ASSERT_TRUE(box->cutSetting->hasFill());
+    ASSERT_FALSE(GlobalPrefs->filledView);
+    const struct {
+        bool filled;
+        int selected;
+    } rows[] = {{false, 0}, {true, 1}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.filled);
+        if (GlobalPrefs->filledView != row.filled)
+            child<QAction>("actionToggle_Wireframe_Filled")->trigger();
+        ASSERT_EQ(GlobalPrefs->filledView, row.filled);
+        click({40.0f, 30.0f}); // 10 mm inside every edge
+        EXPECT_EQ(CurrentSelection->count(), row.selected);
+        QTest::keyClick(canvas, Qt::Key_Escape);
     }
 }
