@@ -436,7 +436,8 @@ TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
 }
 
 // A guide line dragged out of the left ruler follows the object snap: released near a corner it
-// stands on the corner's x; with Ctrl held (the snap inverted) on the pointer's own x.
+// stands on the corner's x; with Ctrl held (the snap inverted) on the pointer's own x; Alt
+// widens the snap's reach threefold.
 TEST_F(CanvasWindowSteps, AGuideLineFollowsTheObjectSnap)
 {
     rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // corners at x 20 and 60
@@ -452,6 +453,9 @@ TEST_F(CanvasWindowSteps, AGuideLineFollowsTheObjectSnap)
     } rows[] = {
             {"snapped to the corner", Qt::NoModifier, {60.0f + 3.0f * px, 40.0f + 2.0f * px}, 60.0f, 1e-3f},
             {"Ctrl: the pointer's x", Qt::ControlModifier, {60.0f + 3.0f * px, 40.0f + 2.0f * px}, 60.0f + 3.0f * px, 0.6f * px},
+            // "ObjSnap" is 10 px; Alt triples it.
+            {"20 px: beyond the reach", Qt::NoModifier, {60.0f + 20.0f * px, 40.0f + 2.0f * px}, 60.0f + 20.0f * px, 0.6f * px},
+            {"20 px with Alt: in reach", Qt::AltModifier, {60.0f + 20.0f * px, 40.0f + 2.0f * px}, 60.0f, 1e-3f},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -471,7 +475,7 @@ TEST_F(CanvasWindowSteps, AGuideLineFollowsTheObjectSnap)
         const Rect2 guide = CurrentDocument->lastShape()->boundingBox();
         EXPECT_EQ(guide.width, 0.0f);
         EXPECT_NEAR(guide.x, row.x, row.tolerance);
-        if (row.held != Qt::NoModifier)
+        if (row.tolerance > 1e-3f)
             EXPECT_GT(std::fabs(guide.x - 60.0f), 2.0f * px);
         child<QAction>("actionUndo")->trigger();
         ASSERT_EQ(CurrentDocument->shapeCount(), shapes);
