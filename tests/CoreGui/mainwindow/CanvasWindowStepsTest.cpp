@@ -808,3 +808,43 @@ TEST_F(CanvasWindowSteps, TheFilledViewSelectsAFilledShapeByItsInside)
         QTest::keyClick(canvas, Qt::Key_Escape);
     }
 }
+
+// The position read-out takes the nearest grid point only when it lies within five times the
+// grid spacing in pixels (converted to mm at the view's scale) and Ctrl is not held.
+TEST_F(CanvasWindowSteps, TheReadoutTakesTheGridPointOnlyNearThePointer)
+{
+    GlobalPrefs->setGridSnapValue(10.0f);
+    GlobalPrefs->setGridSnapEnabled(true);
+    child<QAction>("actionSelect")->trigger();
+    auto *readout = child<QLabel>("cursorLabel");
+    auto raw = [&](Point2 world) {
+        const Point2 w = canvas->screenToWorld(at(world));
+        return QString::asprintf("x: %1.2f, y: %1.2f mm  ", double(w.x), double(w.y));
+    };
+    // Eight "+" presses: 1.25^8 = 5.96 times closer, so 5 x 10 mm of pixels is about 2.9 mm.
+    ASSERT_EQ(canvas->viewCentre(), Point2(50.0f, 50.0f));
+    for (int k = 0; k < 8; ++k)
+        QTest::keyClick(canvas, Qt::Key_Plus);
+    const float reach = 5.0f * 10.0f * std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x
+                                                  - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+    ASSERT_GT(reach, 2.4f);
+    ASSERT_LT(reach, 5.0f);
+    const struct {
+        const char *what;
+        Qt::KeyboardModifiers held;
+        Point2 at;
+        bool grid;
+    } rows[] = {
+            {"2.2 mm from (50, 50)", Qt::NoModifier, {51.0f, 52.0f}, true},
+            {"5.7 mm from (50, 50)", Qt::NoModifier, {54.0f, 54.0f}, false},
+            {"Ctrl: raw", Qt::ControlModifier, {51.0f, 52.0f}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        KeyboardModifiers::hold(row.held);
+        hover(row.at);
+        KeyboardModifiers::release();
+        const QString shown = readout->text();
+        EXPECT_EQ(shown, row.grid ? QStringLiteral("x: 50.00, y: 50.00 mm  ") : raw(row.at)) << shown.toStdString();
+    }
+}
