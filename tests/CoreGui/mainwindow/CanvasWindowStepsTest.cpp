@@ -3,7 +3,7 @@
 // selections and the drag threshold, the polygon sides and top shear handles, and the canvas's
 // own events (frame selection, zoom and the handles, the selection animation, input-method text,
 // a resize).
-#include "LayerWindowFixture.h"
+#include "CanvasToolWindowFixture.h"
 
 #include "CanvasDrag.h"
 #include "CutComboBox.h"
@@ -30,26 +30,9 @@
 
 namespace {
 
-class CanvasWindowSteps : public CanvasWindowTest
+class CanvasWindowSteps : public CanvasToolWindowTest
 {
 protected:
-    // A w x h rectangle centred on c, on the first layer.
-    RectShape *rectAt(Point2 c, float w, float h)
-    {
-        auto *r = new RectShape(w, h);
-        r->translate(c);
-        r->cutSetting = layerCutSetting(0, false);
-        CurrentDocument->addShape(r, true);
-        return r;
-    }
-    QPoint at(Point2 world) { return screenPoint(canvas, world); }
-    void click(Point2 world, Qt::KeyboardModifiers held = Qt::NoModifier)
-    {
-        KeyboardModifiers::hold(held);
-        QTest::mouseClick(canvas, Qt::LeftButton, held, at(world));
-        KeyboardModifiers::release();
-    }
-    void hover(Point2 world) { moveHeld(canvas, world, Qt::NoButton); }
     // A drag with the modifiers held only after the press (a Ctrl or Shift press bands).
     void dragHeldAfterPress(Point2 from, Point2 to, Qt::KeyboardModifiers held)
     {
@@ -59,14 +42,6 @@ protected:
             moveHeld(canvas, from + (to - from) * (float(k) / 4.0f));
         QTest::mouseRelease(canvas, Qt::LeftButton, held, at(to));
         KeyboardModifiers::release();
-    }
-    void expectBounds(Shape *s, float x0, float y0, float x1, float y1, float tolerance)
-    {
-        const Rect2 b = s->boundingBox();
-        EXPECT_NEAR(b.x, x0, tolerance);
-        EXPECT_NEAR(b.y, y0, tolerance);
-        EXPECT_NEAR(b.x + b.width, x1, tolerance);
-        EXPECT_NEAR(b.y + b.height, y1, tolerance);
     }
     bool sameBounds(Shape *s, const Rect2 &r)
     {
@@ -273,8 +248,7 @@ TEST_F(CanvasWindowSteps, HandleBoxesLockedShapesAndTheDragThreshold)
         const int steps = undoCount();
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at({20.0f, 30.0f}));
         const QPoint to = at({20.0f, 30.0f}) + QPoint(int(t.pixels), 0);
-        QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &move);
+        moveToPixel(to);
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
         EXPECT_EQ(undoCount(), steps + (t.moves ? 1 : 0));
         EXPECT_EQ(sameBounds(wide, start), !t.moves);
@@ -464,11 +438,8 @@ TEST_F(CanvasWindowSteps, AGuideLineFollowsTheObjectSnap)
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, press);
         KeyboardModifiers::hold(row.held);
         const QPoint to = at(row.release);
-        for (int k = 1; k <= 4; ++k) {
-            const QPoint p = press + (to - press) * k / 4;
-            QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas, &move);
-        }
+        for (int k = 1; k <= 4; ++k)
+            moveToPixel(press + (to - press) * k / 4);
         QTest::mouseRelease(canvas, Qt::LeftButton, row.held, to);
         KeyboardModifiers::release();
         ASSERT_EQ(CurrentDocument->shapeCount(), shapes + 1);
