@@ -109,7 +109,7 @@ TEST_F(CanvasWindowSteps, AMoveCarriesTheGrabbedCornerOntoTheSnapTarget)
 
 // With Alt held the alignment guides of the other shapes take the point: a move puts the
 // selection's nearest edge on the guide, a scale puts the dragged edge (not the handle 10 pixels
-// outside it) there, and only the matched axis is changed.
+// outside it) there, and only the matched axis is changed; the guide shows while the drag lasts.
 TEST_F(CanvasWindowSteps, AltGuidesAlignTheMovedAndTheScaledEdge)
 {
     RectShape *a = rectAt({25.0f, 30.0f}, 10.0f, 20.0f); // (20, 20) to (30, 40)
@@ -123,9 +123,27 @@ TEST_F(CanvasWindowSteps, AltGuidesAlignTheMovedAndTheScaledEdge)
     {
         SCOPED_TRACE("move: the left edge (the press snap, its midpoint) 3 px right of x 80");
         const Point2 drop(80.0f + 3.0f * px, 33.0f);
+        // While held, the guide shows as a line in (64, 0, 255, 96) along x 80, far beyond the
+        // shapes; after the release it is gone.
+        auto guideShown = [&] {
+            canvas->repaint();
+            const QImage image = canvas->grab().toImage();
+            const QPoint p = at({80.0f, 130.0f});
+            for (int k = -1; k <= 1; ++k) {
+                const QColor c = image.pixelColor(p + QPoint(k, 0));
+                if (c.blue() - c.green() > 60 && c.red() - c.green() > 10)
+                    return true;
+            }
+            return false;
+        };
         KeyboardModifiers::hold(Qt::AltModifier);
-        dragOnCanvas(canvas, {20.0f, 30.0f}, drop);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::AltModifier, at({20.0f, 30.0f}));
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, Point2(20.0f, 30.0f) + (drop - Point2(20.0f, 30.0f)) * (float(k) / 4.0f));
+        EXPECT_TRUE(guideShown());
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::AltModifier, at(drop));
         KeyboardModifiers::release();
+        EXPECT_FALSE(guideShown());
         const Rect2 b = a->boundingBox();
         EXPECT_NEAR(b.x, 80.0f, 1e-3f) << "on the guide";
         EXPECT_NEAR(b.y, 23.0f, px) << "y follows the pointer";
