@@ -212,8 +212,9 @@ TEST_F(CanvasWindowSteps, ANewTextStartsOnTheAlignmentGuides)
     }
 }
 
-// The status bar's Move, Size, Rotate and Shear boxes switch the selection's handles: a drag on a
-// handle's place acts while its box is checked and is a rubber band (the shape stays) when not.
+// The status bar's Move, Size, Rotate and Shear boxes switch the selection's handles: a handle is
+// painted and a drag on its place acts while its box is checked; when not, no square is painted
+// and the drag is a rubber band (the shape stays).
 // A locked selection has no handles and its shape does not move; a press that moves less than
 // the drag threshold changes nothing; an emptied selection leaves the read-out without bounds.
 TEST_F(CanvasWindowSteps, HandleBoxesLockedShapesAndTheDragThreshold)
@@ -227,17 +228,30 @@ TEST_F(CanvasWindowSteps, HandleBoxesLockedShapesAndTheDragThreshold)
     const struct {
         const char *box;
         Point2 from, to;
+        Point2 mark; // the centre of a handle square it shows
     } rows[] = {
-            {"showMoveBox", {20.0f, 30.0f}, {30.0f, 35.0f}},                                // on the edge
-            {"showSizeBox", {60.0f + 10.0f * px, 40.0f + 10.0f * px}, {70.0f, 45.0f}},      // top-right corner
-            {"showRotateBox", {60.0f + 18.0f * px, 40.0f + 18.0f * px}, {40.0f, 60.0f}},    // top-right rotate
-            {"showShearBox", {60.0f + 10.0f * px, 35.0f + 5.0f * px}, {60.0f + 10.0f * px, 45.0f}}, // right shear
+            {"showMoveBox", {20.0f, 30.0f}, {30.0f, 35.0f}, {40.0f, 30.0f}},  // on the edge
+            {"showSizeBox", {60.0f + 10.0f * px, 40.0f + 10.0f * px}, {70.0f, 45.0f}, {60.0f + 10.0f * px, 40.0f + 10.0f * px}},
+            {"showRotateBox", {60.0f + 18.0f * px, 40.0f + 18.0f * px}, {40.0f, 60.0f}, {NAN, NAN}},
+            {"showShearBox", {60.0f + 10.0f * px, 35.0f + 5.0f * px}, {60.0f + 10.0f * px, 45.0f}, {60.0f + 10.0f * px, 35.0f + 5.0f * px}},
+    };
+    // A handle square is a half-transparent dark grey over the background: well below 248.
+    auto squareShown = [&](Point2 mark) {
+        canvas->repaint();
+        const QColor c = canvas->grab().toImage().pixelColor(at(mark));
+        return c.red() < 200 && c.green() < 200 && c.blue() < 210;
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.box);
         auto *box = child<QAbstractButton>(row.box);
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(box->isChecked());
+        if (!std::isnan(row.mark.x)) {
+            EXPECT_TRUE(squareShown(row.mark)) << "checked: its handle is painted";
+            box->click();
+            EXPECT_FALSE(squareShown(row.mark)) << "unchecked: not painted";
+            box->click();
+        }
         dragOnCanvas(canvas, row.from, row.to);
         EXPECT_FALSE(sameBounds(wide, start)) << "checked: the handle acts";
         child<QAction>("actionUndo")->trigger();
