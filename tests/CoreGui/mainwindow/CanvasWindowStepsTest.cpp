@@ -307,7 +307,7 @@ TEST_F(CanvasWindowSteps, HandleBoxesLockedShapesAndTheDragThreshold)
     EXPECT_TRUE(shown.endsWith(QStringLiteral(" mm  "))) << shown.toStdString();
 }
 
-// A single polygon shows its sides handle while Ctrl is down (the hint says so): dragged onto the
+// A single polygon shows its sides handle only while Ctrl is down (the hint says so): dragged onto the
 // polygon's own +y axis it makes 3 sides, onto +x 20, half-way (45 degrees) 11 (0.5 x 17 + 3).
 // The top shear handle slants the box along x by half the drag over its distance from the centre.
 TEST_F(CanvasWindowSteps, PolygonSidesAndTheTopShearHandle)
@@ -327,6 +327,18 @@ TEST_F(CanvasWindowSteps, PolygonSidesAndTheTopShearHandle)
     // The handle of 6 sides: angle 3 x 0.09239978 from +y, on the radius 15.
     const float angle = 3.0f * 0.09239978f;
     const Point2 handle(40.0f + 15.0f * std::sin(angle), 60.0f + 15.0f * std::cos(angle));
+    // Shown (a (128, 0, 255, 128) circle) only while Ctrl is down.
+    auto sidesHandleShown = [&] {
+        canvas->repaint();
+        const QColor c = canvas->grab().toImage().pixelColor(at(handle));
+        return c.blue() - c.green() > 80 && c.red() - c.green() > 30;
+    };
+    EXPECT_FALSE(sidesHandleShown());
+    QTest::keyPress(canvas, Qt::Key_Control);
+    EXPECT_TRUE(sidesHandleShown());
+    QTest::keyRelease(canvas, Qt::Key_Control);
+    EXPECT_FALSE(sidesHandleShown());
+
     const struct {
         Point2 to;
         int sides;
