@@ -7,6 +7,7 @@
 
 #include "CanvasDrag.h"
 #include "CutComboBox.h"
+#include "EditTextDialog.h"
 #include "EditWindow.h"
 #include "KeyboardModifiers.h"
 #include "ModelShape.h"
@@ -498,7 +499,8 @@ TEST_F(CanvasWindowSteps, AGuideLineFollowsTheObjectSnap)
 }
 
 // A single text's bend handle sits on its baseline at 0.45 of its width; dragged 10 mm up it
-// bends the text through that point (one entry); a double-click on it straightens the text.
+// bends the text through that point (one entry); a double-click on it straightens the text; with
+// "AlwaysTextDlg" a double-click on the text opens the text dialog.
 TEST_F(CanvasWindowSteps, TheTextBendHandleBendsAndADoubleClickStraightens)
 {
     GlobalPrefs->fontRecents.clear();
@@ -541,6 +543,18 @@ TEST_F(CanvasWindowSteps, TheTextBendHandleBendsAndADoubleClickStraightens)
     EXPECT_FALSE(text->bendEnabled);
     EXPECT_EQ(GlobalUndoManager.newestUndo(), before);
     EXPECT_TRUE(CurrentSelection->contains(text)) << "the release after the double-click selects nothing else";
+
+    // With "AlwaysTextDlg" a double-click on the text opens the text dialog instead of typing.
+    GlobalPrefs->alwaysTextDlg = true;
+    const Rect2 tb = text->boundingBox();
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, at({tb.x + tb.width * 0.2f, tb.y + tb.height / 2}));
+    EditTextDialog *dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = window->findChild<EditTextDialog *>()) != nullptr; }, 5000));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->shape, text) << "the dialog edits this text";
+    EXPECT_NE(QLatin1String(canvas->tool()->name()), QLatin1String("Text")) << "not typed on the canvas";
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // What the user sees while dragging and typing: a rubber band pulled to the right is red, to the
