@@ -2,17 +2,25 @@
 // the alignment guides of a move, a scale and a new text, the status bar's handle boxes, locked
 // selections and the drag threshold, the polygon sides and top shear handles, and the canvas's
 // own events (frame selection, zoom and the handles, the selection animation, input-method text,
-// a resize).
+// a resize), the read-out, cursors, painting the user sees, and a device with a mirrored X axis.
 #include "CanvasToolWindowFixture.h"
 
 #include "CanvasDrag.h"
+#include "ConnectionKind.h"
+#include "ConnectionKinds.h"
 #include "CutComboBox.h"
+#include "DeviceProfile.h"
+#include "DeviceSession.h"
 #include "EditTextDialog.h"
 #include "EditWindow.h"
+#include "FakeJobProtocol.h"
 #include "KeyboardModifiers.h"
+#include "LaserPanel.h"
 #include "ModelShape.h"
 #include "PolygonShape.h"
 #include "Prefs.h"
+#include "ProtocolDescriptor.h"
+#include "QDeviceComboBox.h"
 #include "TextShape.h"
 #include "UITool.h"
 #include "UndoNode.h"
@@ -28,12 +36,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
+
+const ProtocolDescriptor mirrorMachineType(QStringLiteral("Mirror Canvas Machine"), QString(), 0, 1,
+                                           []() -> Protocol * { return new FakeJobProtocol; });
 
 class CanvasWindowSteps : public CanvasToolWindowTest
 {
 protected:
+    void TearDown() override
+    {
+        // The preferences would delete a device left in their list; the window lets go of it first.
+        if (mirrored && GlobalPrefs) {
+            GlobalPrefs->deviceList.removeAll(mirrored.get());
+            if (CurrentDevice == mirrored.get())
+                window->laserPanel()->device().releaseDevice();
+        }
+        CanvasToolWindowTest::TearDown();
+    }
     // A drag with the modifiers held only after the press (a Ctrl or Shift press bands).
     void dragHeldAfterPress(Point2 from, Point2 to, Qt::KeyboardModifiers held)
     {
@@ -50,6 +72,8 @@ protected:
         return std::fabs(b.x - r.x) < 1e-4f && std::fabs(b.y - r.y) < 1e-4f && std::fabs(b.width - r.width) < 1e-4f
                 && std::fabs(b.height - r.height) < 1e-4f;
     }
+
+    std::unique_ptr<DeviceProfile> mirrored; // outlives the window
 };
 
 } // namespace
@@ -876,4 +900,85 @@ TEST_F(CanvasWindowSteps, TheReadoutTakesTheGridPointOnlyNearThePointer)
         const QString shown = readout->text();
         EXPECT_EQ(shown, row.grid ? QStringLiteral("x: 50.00, y: 50.00 mm  ") : raw(row.at)) << shown.toStdString();
     }
+}
+
+// A device whose X axis is mirrored, chosen in the device box: the canvas shows world x growing
+// to the left, and what the user does keeps to the screen. The right arrow moves the shape right
+// on the screen (world x down by the step); a rubber band pulled right on the screen takes only
+// what lies wholly inside and is red, one pulled left takes what it touches and is green; a
+// middle-button pan carries the content with the hand.
+TEST_F(CanvasWindowSteps, AMirroredDeviceKeepsKeysBandsAndPansToTheScreen)
+{
+    registerConnectionKinds();
+    mirrored = std::make_unique<DeviceProfile>();
+    DeviceProfile *profile = mirrored.get();
+    profile->Name = QStringLiteral("Mirror Canvas Machine");
+    profile->DisplayName = QStringLiteral("Mirrored laser");
+    profile->connectionKind = connectionKindByName(QStringLiteral("TCP"))->id;
+    profile->Info = QStringLiteral("127.0.0.1");
+    profile->HomeOnStartup = false;
+    profile->Width = 200;
+    profile->Height = 200;
+    profile->MirrorX = true;
+    GlobalPrefs->deviceList.append(profile);
+    auto *devices = child<QDeviceComboBox>("cbDeviceList");
+    devices->reload(GlobalPrefs, nullptr);
+    const int index = devices->findData(GlobalPrefs->deviceList.indexOf(profile));
+    ASSERT_GE(index, 0);
+    devices->setCurrentIndex(index);
+    ASSERT_EQ(CurrentDevice, profile);
+    ASSERT_TRUE(GlobalPrefs->mirrorX);
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    ASSERT_GT(at({0.0f, 0.0f}).x(), at({10.0f, 0.0f}).x()) << "world x grows to the left";
+
+    RectShape *box = rectAt({40.0f, 30.0f}, 20.0f, 20.0f); // (30, 20) to (50, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({30.0f, 30.0f});
+    ASSERT_TRUE(CurrentSelection->contains(box));
+    GlobalPrefs->normalMoveIncrement = 3.0f;
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_NEAR(box->boundingBox().x, 27.0f, 1e-3f) << "right on the screen";
+    QTest::keyClick(canvas, Qt::Key_Up);
+    EXPECT_NEAR(box->boundingBox().y, 23.0f, 1e-3f) << "y is not mirrored";
+    child<QAction>("actionUndo")->trigger();
+    child<QAction>("actionUndo")->trigger();
+    ASSERT_NEAR(box->boundingBox().x, 30.0f, 1e-3f);
+
+    // Bands over the box's right half (world x 40 to 60): it touches the box, does not hold it.
+    const struct {
+        const char *what;
+        Point2 from, to; // world points
+        int selected;
+        bool red;
+    } bands[] = {
+            {"right on the screen (world x down)", {60.0f, 10.0f}, {40.0f, 50.0f}, 0, true},
+            {"left on the screen (world x up)", {40.0f, 10.0f}, {60.0f, 50.0f}, 1, false},
+    };
+    for (const auto &band : bands) {
+        SCOPED_TRACE(band.what);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        ASSERT_EQ(CurrentSelection->count(), 0);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(band.from));
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, band.from + (band.to - band.from) * (float(k) / 4.0f));
+        canvas->repaint();
+        const QColor edge = canvas->grab().toImage().pixelColor(at({50.0f, 50.0f}));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(band.to));
+        EXPECT_EQ(CurrentSelection->count(), band.selected);
+        if (band.red)
+            EXPECT_GT(edge.red() - edge.green(), 60) << "red";
+        else
+            EXPECT_GT(edge.green() - edge.red(), 30) << "green";
+    }
+
+    // A pan 40 pixels right and 30 down: the world point under the pointer moves with it.
+    const QPoint from(300, 200), to(340, 230);
+    const Point2 under = canvas->screenToWorld(from);
+    QTest::mousePress(canvas, Qt::MiddleButton, Qt::NoModifier, from);
+    moveToPixel(to, Qt::MiddleButton);
+    QTest::mouseRelease(canvas, Qt::MiddleButton, Qt::NoModifier, to);
+    const Point2 now = canvas->screenToWorld(to);
+    EXPECT_NEAR(now.x, under.x, 1e-3f);
+    EXPECT_NEAR(now.y, under.y, 1e-3f);
 }
