@@ -21,6 +21,7 @@
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
 #include "QDeviceComboBox.h"
+#include "QTextOptions.h"
 #include "TextShape.h"
 #include "UITool.h"
 #include "UndoNode.h"
@@ -981,4 +982,50 @@ TEST_F(CanvasWindowSteps, AMirroredDeviceKeepsKeysBandsAndPansToTheScreen)
     const Point2 now = canvas->screenToWorld(to);
     EXPECT_NEAR(now.x, under.x, 1e-3f);
     EXPECT_NEAR(now.y, under.y, 1e-3f);
+}
+
+// The caret keys of a text typed on the canvas: Left and Right step towards the start and the
+// end of the string, and on a right-to-left text (set with the bar's Right-to-Left box) the other
+// way round; where the caret is shows in where the next letter goes.
+TEST_F(CanvasWindowSteps, CaretKeysFollowTheTextDirection)
+{
+    GlobalPrefs->enableRTL = true;
+    child<QAction>("actionEditText")->trigger();
+    click({20.0f, 60.0f});
+    QTest::keyClicks(canvas, QStringLiteral("WWWW"));
+    child<QAction>("actionSelect")->trigger();
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(CurrentSelection->contains(text));
+    ASSERT_FALSE(text->rightToLeft);
+    const Rect2 b = text->boundingBox();
+    auto *rtl = namedChild<QAbstractButton>(window->findChild<QTextOptions *>(), "cbRTL");
+    ASSERT_NE(rtl, nullptr);
+    const struct {
+        bool rightToLeft;
+        Qt::Key key;
+        const char *typed; // Home, the key, then "x"
+    } rows[] = {
+            {false, Qt::Key_Right, "WxWWW"},
+            {false, Qt::Key_Left, "xWWWW"},
+            {true, Qt::Key_Left, "WxWWW"},
+            {true, Qt::Key_Right, "xWWWW"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.typed) + (row.rightToLeft ? " rtl" : ""));
+        if (text->rightToLeft != row.rightToLeft) {
+            SetCurrentSelection({text});
+            rtl->click();
+        }
+        ASSERT_EQ(text->rightToLeft, row.rightToLeft);
+        child<QAction>("actionEditText")->trigger();
+        click({b.x + b.width / 2, b.y + b.height / 2});
+        QTest::keyClick(canvas, Qt::Key_Home);
+        QTest::keyClick(canvas, row.key);
+        QTest::keyClicks(canvas, QStringLiteral("x"));
+        child<QAction>("actionSelect")->trigger();
+        EXPECT_EQ(text->text, QString::fromLatin1(row.typed));
+        child<QAction>("actionUndo")->trigger();
+        ASSERT_EQ(text->text, QStringLiteral("WWWW"));
+    }
 }
