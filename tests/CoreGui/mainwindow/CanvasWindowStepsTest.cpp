@@ -1029,3 +1029,29 @@ TEST_F(CanvasWindowSteps, CaretKeysFollowTheTextDirection)
         ASSERT_EQ(text->text, QStringLiteral("WWWW"));
     }
 }
+
+// A click picks the shape whose outline passes within "ClickSelTolerance" (3) pixels; with Alt
+// held the reach is "ObjSnap" x 3 (30) pixels.
+TEST_F(CanvasWindowSteps, AClickPicksWithinTheToleranceAndAltWidensIt)
+{
+    RectShape *box = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // left edge x 20
+    child<QAction>("actionSelect")->trigger();
+    const struct {
+        Qt::KeyboardModifiers held;
+        float pixels; // left of the edge
+        bool picked;
+    } rows[] = {
+            {Qt::NoModifier, 2.0f, true},
+            {Qt::NoModifier, 6.0f, false},
+            {Qt::AltModifier, 20.0f, true},
+            {Qt::AltModifier, 36.0f, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.pixels);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        ASSERT_EQ(CurrentSelection->count(), 0);
+        click({20.0f - row.pixels * pixel, 30.0f}, row.held);
+        EXPECT_EQ(CurrentSelection->contains(box), row.picked);
+        EXPECT_EQ(box->boundingBox().x, 20.0f) << "a click moves nothing";
+    }
+}
