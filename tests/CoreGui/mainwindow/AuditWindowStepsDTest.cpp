@@ -1,0 +1,457 @@
+// Commands of the window driven from its own slots and actions, each checked where its value
+// lands: the shapes of the document and the selection, the bytes handed to the machine's
+// protocol, and the plan a conversion shows.
+#include "LayerWindowFixture.h"
+
+#include "ConnectionKinds.h"
+#include "CutLayer.h"
+#include "DocumentFixtures.h"
+#include "FakeJobProtocol.h"
+#include "GroupShape.h"
+#include "LaserEvent.h"
+#include "LaserPanel.h"
+#include "LensCalibrationWizard.h"
+#include "NextModal.h"
+#include "PolylineFixtures.h"
+#include "ProtocolDescriptor.h"
+#include "WorkArea.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <string>
+
+namespace {
+
+// The device of these tests: records the raw lines and the firmware handed to it.
+class StepsMachine : public FakeJobProtocol
+{
+public:
+    StepsMachine() { type = nextType; }
+    bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override
+    {
+        firmware = {"core", image, onBoot, config};
+        return true;
+    }
+    bool UpdateFirmware(const QByteArray &image, const QByteArray &path) override
+    {
+        firmware = {"pro", image, path};
+        return true;
+    }
+    QList<QByteArray> firmware;
+    static inline QString nextType = QStringLiteral("Test");
+};
+
+const ProtocolDescriptor stepsMachineType(QStringLiteral("Window Steps Machine"), QString(), 3, 4,
+                                          []() -> Protocol * { return new StepsMachine; });
+
+class WindowStepsTest : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        // A device left chosen by another test would lend the fresh preferences its settings.
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        savedArea = WorkArea::instance();
+        LayerWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LayerWindowTest::TearDown();
+        WorkArea::instance() = savedArea; // the bed is program-wide
+        StepsMachine::nextType = QStringLiteral("Test");
+    }
+    // A device of the test type chosen in the window's own device list, connected.
+    StepsMachine *connectMachine()
+    {
+        auto *profile = new DeviceProfile;
+        profile->Name = QStringLiteral("Window Steps Machine");
+        profile->DisplayName = QStringLiteral("Steps");
+        profile->connectionKind = 3;
+        profile->Info = QStringLiteral("127.0.0.1");
+        profile->Width = 600.0f;
+        profile->Height = 400.0f;
+        profile->HomeOnStartup = false;
+        GlobalPrefs->deviceList.append(profile);
+        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
+        registerConnectionKinds(); // no program start registers them here
+        window->laserPanel()->selectStartupDevice();
+        auto *machine = dynamic_cast<StepsMachine *>(CurrentProtocol);
+        EXPECT_NE(machine, nullptr) << "the device was not made";
+        return machine;
+    }
+    RectShape *rect(const QString &name, float x, float y, float w = 10, float h = 10)
+    {
+        auto *r = new RectShape(w, h);
+        r->translate(Point2(x + w / 2, y + h / 2));
+        r->cutSetting = layerCutSetting(1, false);
+        CurrentDocument->addShape(r, true);
+        names.insert(r, name);
+        return r;
+    }
+    QStringList topLevel() const
+    {
+        QStringList out;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape()) {
+            if (s->type() != Shape::Kind_Group) {
+                out << names.value(s, QStringLiteral("?"));
+                continue;
+            }
+            QStringList members;
+            for (Shape *c = static_cast<GroupShape *>(s)->firstChild(); c; c = c->nextShape())
+                members << names.value(c, QStringLiteral("?"));
+            out << QLatin1Char('(') + members.join(QLatin1Char(' ')) + QLatin1Char(')');
+        }
+        return out;
+    }
+    QAction *action(const char *name)
+    {
+        QAction *a = child<QAction>(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+
+    WorkArea savedArea;
+    QHash<const Shape *, QString> names;
+};
+
+} // namespace
+
+// Convert to cut plans the selection from the job's own origin: the bounds of what the job of the
+// selection outputs, through the print-and-cut alignment. The union of the shapes' boxes on the
+// design once gave a start point in the wrong frame, so the plan shown began at the other shape.
+TEST_F(WindowStepsTest, ConvertToCutStartsWhereTheJobOfTheSelectionStarts)
+{
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    Shape *a = rect("A", 0, 0);
+    Shape *b = rect("B", 100, 0);
+    // Targets at the shapes' centres (5, 5) and (105, 5), measured at (305, 5) and (205, 5):
+    // the output is turned half round about (155, 5), so x goes to 310 - x.
+    machine->positionKnown = true;
+    select({a});
+    machine->position = Point2(305, 5);
+    window->on_actionSet_First_Target_Position_triggered();
+    select({b});
+    machine->position = Point2(205, 5);
+    window->on_actionSet_Second_Target_Position_triggered();
+    QAction *align = action("actionAlign_Output_to_Targets");
+    align->trigger();
+    ASSERT_TRUE(align->isChecked());
+    // Job origin at the lower right: on the output, A (300..310) holds that corner (310, 0);
+    // on the design, B's box (100..110) would hold it.
+    auto *corner = child<QAbstractButton>("rb_BR");
+    ASSERT_NE(corner, nullptr);
+    corner->click();
+    child<QCheckBox>("cbOptimize")->setChecked(true);
+
+    select({a, b});
+    GlobalUndoManager.clear();
+    action("actionConvert_to_cut")->trigger();
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Cut Path"));
+    Shape *last = CurrentDocument->lastShape();
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->type(), Shape::Kind_Group);
+    QVector<Shape *> plan;
+    for (Shape *c = static_cast<GroupShape *>(last)->firstChild(); c; c = c->nextShape())
+        plan << c;
+    ASSERT_EQ(plan.size(), 2);
+    const Rect2 first = plan.first()->boundingBox();
+    const Rect2 second = plan.last()->boundingBox();
+    EXPECT_NEAR(first.x, 300.0f, 0.01f) << "the plan begins at A, nearest the job's origin";
+    EXPECT_NEAR(second.x, 200.0f, 0.01f);
+    EXPECT_EQ(plan.first()->cutSetting, layerCutSetting(1, false)) << "back on its palette layer";
+    window->on_actionReset_Print_Cut_triggered();
+}
+
+// Auto Group makes one group per outer shape with shapes nested in it, all in one undo entry;
+// with a selection only the selected outer shapes make groups. After several groups the new
+// groups are selected, as the one group of a single grouping is (an empty selection would
+// leave the user nothing to see of what was made).
+TEST_F(WindowStepsTest, AutoGroupOfSeveralOuterShapesIsOneEntry)
+{
+    const struct
+    {
+        const char *what;
+        QStringList selected;
+        QStringList after;
+        bool bothSelected; // the new groups are the selection afterwards
+        const char *undoName;
+    } rows[] = {
+        {"nothing selected", {}, {"(O1 I1)", "(O2 I2)", "L"}, true, ""},
+        {"one outer shape selected", {"O2"}, {"O1", "I1", "(O2 I2)", "L"}, false, "Group shapes"},
+        {"both outer shapes selected", {"O1", "O2"}, {"(O1 I1)", "(O2 I2)", "L"}, true, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        names.clear();
+        QHash<QString, Shape *> byName;
+        byName["O1"] = rect("O1", 0, 0, 100, 100);
+        byName["I1"] = rect("I1", 10, 10, 10, 10);
+        byName["O2"] = rect("O2", 200, 0, 100, 100);
+        byName["I2"] = rect("I2", 210, 10, 10, 10);
+        byName["L"] = rect("L", 400, 0);
+        QVector<Shape *> chosen;
+        for (const QString &n : row.selected)
+            chosen << byName.value(n);
+        select(chosen);
+        GlobalUndoManager.clear();
+        action("actionAuto_Group")->trigger();
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(topLevel(), row.after);
+        if (*row.undoName)
+            EXPECT_EQ(GlobalUndoManager.undoText(), QLatin1String(row.undoName));
+        if (row.bothSelected) {
+            ASSERT_NE(byName["O1"]->parent, nullptr);
+            ASSERT_NE(byName["O2"]->parent, nullptr);
+            EXPECT_EQ(CurrentSelection->shapes,
+                      (QVector<Shape *>{byName["O1"]->parent, byName["O2"]->parent}));
+        } else {
+            ASSERT_NE(byName["O2"]->parent, nullptr);
+            EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{byName["O2"]->parent});
+        }
+        action("actionUndo")->trigger();
+        EXPECT_EQ(topLevel(), (QStringList{"O1", "I1", "O2", "I2", "L"}));
+        EXPECT_EQ(CurrentSelection->shapes, chosen) << "undo gives the selection back";
+        CurrentSelection->clear();
+        while (Shape *s = CurrentDocument->firstShape()) {
+            CurrentDocument->removeShape(s, true);
+            delete s;
+        }
+        GlobalUndoManager.clear();
+    }
+}
+
+// A Kivlaser Pro gets the firmware image and the chosen path as UTF-8 bytes, and none of the
+// Core's companion files, even when they lie beside the image.
+TEST_F(WindowStepsTest, KivlaserProFirmwareGetsTheImageAndItsPathInUtf8)
+{
+    StepsMachine::nextType = QStringLiteral("Kivlaser Pro");
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // "Fïrmware": the ï is U+00EF, in UTF-8 the two bytes C3 AF.
+    const QString folder = dir.filePath(QStringLiteral("F\u00efrmware"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray image("\x00\x01\xfeimage", 8);
+    write("pro.bin", image);
+    write("on_boot.gcode", "G28\n");
+    write("config", "alpha_steps 80\n");
+    const QString path = folder + QStringLiteral("/pro.bin");
+    script.answerFiles({path});
+    window->on_actionUpload_new_Firmware_triggered();
+    const QByteArray expectedPath = dir.path().toLocal8Bit() + QByteArray("/F\xc3\xafrmware/pro.bin");
+    EXPECT_EQ(machine->firmware, (QList<QByteArray>{"pro", image, expectedPath}));
+}
+
+// Calibrate Camera Lens from the menu parks a Kivlaser head out of the camera's view with one
+// raw line before the wizard opens; other machines get nothing.
+TEST_F(WindowStepsTest, LensCalibrationParksKivlaserHeadsFromTheMenu)
+{
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    const struct
+    {
+        const char *type;
+        bool parks;
+    } rows[] = {{"Kivlaser 2 / Core", true}, {"Kivlaser Pro", true}, {"Test", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.type);
+        machine->type = QLatin1String(row.type);
+        machine->calls.clear();
+        QStringList beforeWizard;
+        bool opened = false;
+        onNextModal<LensCalibrationWizard>([&](LensCalibrationWizard *wizard) {
+            opened = true;
+            beforeWizard = machine->calls.filter(QStringLiteral("Raw "));
+            wizard->reject();
+        });
+        action("actionCalibrate_Camera")->trigger();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(beforeWizard,
+                  row.parks ? QStringList{QStringLiteral("Raw G0 X500 Y100 Z50 F3000")} : QStringList{});
+        EXPECT_EQ(machine->calls.filter(QStringLiteral("Raw ")), beforeWizard) << "nothing more after a cancel";
+    }
+}
+
+// Device Settings: without a device only the warning shows; once the dialog is accepted, the bed
+// typed there becomes the work area and the origin corner chosen there becomes the mirror flags
+// the window's commands read.
+TEST_F(WindowStepsTest, AcceptedDeviceSettingsGiveTheWindowTheBedAndMirror)
+{
+    {
+        // Any dialog that opened would be closed and counted, only while the command runs.
+        bool opened = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = true;
+                d->reject();
+            }
+        });
+        watch.start(10);
+        action("actionDevice_Settings")->trigger();
+        watch.stop();
+        EXPECT_FALSE(opened) << "no dialog without a device";
+        ASSERT_FALSE(script.questions().isEmpty());
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("No device selected"));
+        EXPECT_EQ(script.questions().last().text,
+                  QStringLiteral("You cannot change device settings without a device selected"));
+    }
+
+    // The type name is the registry's entry, so the dialog lets the bed and origin change.
+    StepsMachine::nextType = QStringLiteral("Window Steps Machine");
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_FALSE(GlobalPrefs->mirrorX);
+    const struct
+    {
+        const char *corner;
+        bool accept;
+        float width, height;
+        bool mirrorX, mirrorY;
+    } rows[] = {
+        {"rb_UR", false, 600, 400, false, false}, // a cancel changes nothing
+        {"rb_UR", true, 700, 500, true, true},
+        {"rb_BL", true, 700, 500, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.corner + std::string(row.accept ? " accepted" : " cancelled"));
+        bool shown = false;
+        onNextModal<QDialog>([&](QDialog *d) {
+            shown = true;
+            auto *width = d->findChild<QDoubleSpinBox *>(QStringLiteral("sbPageWidth"));
+            auto *height = d->findChild<QDoubleSpinBox *>(QStringLiteral("sbPageHeight"));
+            auto *corner = d->findChild<QAbstractButton *>(QLatin1String(row.corner));
+            ASSERT_TRUE(width && height && corner);
+            width->setValue(700);
+            height->setValue(500);
+            corner->click();
+            row.accept ? d->accept() : d->reject();
+        });
+        action("actionDevice_Settings")->trigger();
+        ASSERT_TRUE(shown);
+        EXPECT_FLOAT_EQ(WorkArea::instance().width, row.width);
+        EXPECT_FLOAT_EQ(WorkArea::instance().height, row.height);
+        EXPECT_EQ(GlobalPrefs->mirrorX, row.mirrorX);
+        EXPECT_EQ(GlobalPrefs->mirrorY, row.mirrorY);
+    }
+}
+
+// Each tool button sets its tool on the canvas and is the only tool checked; the radius entry of
+// the round-corners tool is usable only with that tool, and the line and node tools give the
+// canvas the keyboard at once.
+TEST_F(WindowStepsTest, ToolButtonsSetTheCanvasToolAndCheckOnlyTheirButton)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    const struct
+    {
+        const char *action;
+        int id;
+    } tools[] = {{"actionSelect", 1},         {"actionDraw_Lines", 2},    {"actionRectangle", 3},
+                 {"actionEllipse", 4},        {"actionPolygon", 5},       {"actionEditText", 6},
+                 {"actionPosition_Laser", 7}, {"actionRound_Corners", 8}, {"actionPan_Drag_View", 10},
+                 {"actionEditNodes", 11},     {"actionStart_Points", 13}, {"actionScissors", 18},
+                 {"actionAddTabs", 19},       {"actionSelect", 1}};
+    auto *canvas = child<EditWindow>("ewEdit");
+    ASSERT_NE(canvas, nullptr);
+    QWidget *radiusEntry = nullptr;
+    for (QWidget *w : child<QToolBar>("tbBoolTools")->findChildren<QWidget *>())
+        if (QLatin1String(w->metaObject()->className()) == QLatin1String("QNumEntry"))
+            radiusEntry = w;
+    ASSERT_NE(radiusEntry, nullptr);
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.action);
+        tree()->setFocus(); // the keys elsewhere before the tool is chosen
+        action(tool.action)->trigger();
+        EXPECT_EQ(canvas->toolId(), tool.id);
+        QStringList checked;
+        for (const auto &other : tools)
+            if (action(other.action)->isChecked() && !checked.contains(QLatin1String(other.action)))
+                checked << QLatin1String(other.action);
+        EXPECT_EQ(checked, QStringList{QLatin1String(tool.action)});
+        EXPECT_EQ(radiusEntry->isEnabled(), tool.id == 8);
+        if (tool.id == 2 || tool.id == 11)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, 5000)) << "the canvas takes the keys";
+    }
+}
+
+// Select Next and Previous (Tab, Shift+Tab) walk the document's top-level order and wrap; the
+// selection's own order does not count.
+TEST_F(WindowStepsTest, SelectNextAndPreviousWalkTheDocumentFromTheWindow)
+{
+    window->action_selectNext();
+    EXPECT_EQ(undoCount(), 0) << "an empty document adds nothing";
+    Shape *a = rect("A", 0, 0), *b = rect("B", 20, 0), *c = rect("C", 40, 0);
+    const struct
+    {
+        const char *what;
+        QVector<Shape *> before;
+        bool next;
+        Shape *after;
+    } rows[] = {
+        {"next of nothing is the first", {}, true, a},
+        {"previous of nothing is the last", {}, false, c},
+        {"next of the last wraps", {c}, true, a},
+        {"previous of the first wraps", {a}, false, c},
+        {"next starts after the last selected in document order", {b, a}, true, c},
+        {"previous starts before the first selected", {c, b}, false, a},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        select(row.before);
+        GlobalUndoManager.clear();
+        row.next ? window->action_selectNext() : window->action_selectPrev();
+        EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{row.after});
+        EXPECT_EQ(undoCount(), 1);
+    }
+}
+
+// Select Open Shapes looks inside groups too; an open member is taken out of its group so that
+// it can be worked on, in the same undo entry, and undo puts it back.
+TEST_F(WindowStepsTest, SelectOpenShapesTakesOpenMembersOutOfTheirGroups)
+{
+    PathShape *loose = makePolyline({{0, 50}, {10, 50}});
+    loose->cutSetting = layerCutSetting(1, false);
+    CurrentDocument->addShape(loose, true);
+    PathShape *member = makePolyline({{0, 80}, {10, 80}});
+    member->cutSetting = layerCutSetting(1, false);
+    auto *closedMember = new RectShape(10, 10);
+    closedMember->cutSetting = layerCutSetting(1, false);
+    GroupShape *group = groupOf({member, closedMember});
+    CurrentDocument->addShape(group, true);
+    rect("R", 40, 0);
+    GlobalUndoManager.clear();
+    action("actionSelect_open_vectors")->trigger();
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Select open shapes"));
+    EXPECT_EQ(CurrentSelection->shapes, (QVector<Shape *>{loose, member}));
+    EXPECT_EQ(member->parent, nullptr) << "out of its group";
+    EXPECT_EQ(closedMember->parent, group);
+    action("actionUndo")->trigger();
+    EXPECT_EQ(member->parent, group);
+    EXPECT_TRUE(CurrentSelection->shapes.isEmpty());
+}
