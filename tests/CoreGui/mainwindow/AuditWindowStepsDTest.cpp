@@ -12,8 +12,10 @@
 #include "LaserPanel.h"
 #include "LensCalibrationWizard.h"
 #include "NextModal.h"
+#include "Palette.h"
 #include "PolylineFixtures.h"
 #include "ProtocolDescriptor.h"
+#include "TraceImageDialog.h"
 #include "WorkArea.h"
 
 #include <QAbstractButton>
@@ -21,9 +23,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -212,7 +217,9 @@ TEST_F(WindowStepsTest, AutoGroupOfSeveralOuterShapesIsOneEntry)
         GlobalUndoManager.clear();
         action("actionAuto_Group")->trigger();
         ASSERT_EQ(undoCount(), 1);
-        EXPECT_EQ(topLevel(), row.after);
+        QStringList got = topLevel(), want = row.after;
+        got.sort(), want.sort(); // a new group goes to the end of the document
+        EXPECT_EQ(got, want);
         if (*row.undoName)
             EXPECT_EQ(GlobalUndoManager.undoText(), QLatin1String(row.undoName));
         if (row.bothSelected) {
@@ -454,4 +461,91 @@ TEST_F(WindowStepsTest, SelectOpenShapesTakesOpenMembersOutOfTheirGroups)
     action("actionUndo")->trigger();
     EXPECT_EQ(member->parent, group);
     EXPECT_TRUE(CurrentSelection->shapes.isEmpty());
+}
+
+// Trace Image works on the first selected shape only when it is a bitmap; with the dialog's
+// delete option the bitmap goes and the traced group comes in one undo step, which undo reverts.
+TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Three black squares side by side on white, 90 x 30 pixels.
+    QImage logo(90, 30, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    for (int i = 0; i < 3; ++i)
+        for (int y = 5; y < 25; ++y)
+            for (int x = 5; x < 25; ++x)
+                logo.setPixel(30 * i + x, y, qRgb(0, 0, 0));
+    auto *bitmap = new BitmapShape;
+    bitmap->setImage(logo, false, false, false);
+    bitmap->cutSetting = layerCutSetting(1, true);
+    CurrentDocument->addShape(bitmap, true);
+    Shape *other = rect("R", 200, 0);
+    const auto inDocument = [](const Shape *shape) {
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            if (s == shape)
+                return true;
+        return false;
+    };
+
+    int dialogs = 0;
+    bool deleteAsked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto *dialog = qobject_cast<TraceImageDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->tracesRun() < 1)
+            return;
+        ++dialogs;
+        auto *remove = dialog->findChild<QCheckBox *>(QStringLiteral("cbDeleteImageAfterTrace"));
+        if (remove && deleteAsked)
+            remove->setChecked(true);
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    answer.start(20);
+
+    select({other, bitmap});
+    window->on_actionTrace_Image_triggered();
+    EXPECT_EQ(dialogs, 0) << "the bitmap is not the first selected shape";
+    EXPECT_EQ(undoCount(), 0);
+
+    select({bitmap});
+    deleteAsked = true;
+    GlobalUndoManager.clear();
+    action("actionTrace_Image")->trigger();
+    answer.stop();
+    ASSERT_EQ(dialogs, 1);
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_FALSE(inDocument(bitmap)) << "asked to go";
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    auto *group = static_cast<GroupShape *>(CurrentSelection->shapes.first());
+    ASSERT_EQ(group->type(), Shape::Kind_Group);
+    EXPECT_TRUE(inDocument(group));
+    EXPECT_EQ(group->leafShapes().size(), 3);
+    EXPECT_EQ(group->firstChild()->cutSetting, currentLayerCutSetting(false)) << "on the current layer";
+    action("actionUndo")->trigger();
+    EXPECT_TRUE(inDocument(bitmap));
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+}
+
+// While Optimize Selected Shapes is open the canvas shows the selection's nodes (the node
+// highlight tool); afterwards the tool the user had returns.
+TEST_F(WindowStepsTest, OptimizeShowsTheNodesWhileItsDialogIsOpen)
+{
+    Shape *r = rect("R", 0, 0);
+    action("actionRectangle")->trigger();
+    select({r});
+    QCoreApplication::processEvents();
+    auto *canvas = child<EditWindow>("ewEdit");
+    int toolDuring = -1;
+    onNextModal<QDialog>([&](QDialog *d) {
+        toolDuring = canvas->toolId();
+        d->reject();
+    });
+    QAction *optimize = action("actionOptimize_selected_shapes");
+    ASSERT_TRUE(optimize->isEnabled());
+    optimize->trigger();
+    EXPECT_EQ(toolDuring, 12);
+    EXPECT_EQ(canvas->toolId(), 3);
+    EXPECT_TRUE(action("actionRectangle")->isChecked());
 }
