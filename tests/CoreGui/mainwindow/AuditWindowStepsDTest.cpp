@@ -15,8 +15,11 @@
 #include "Palette.h"
 #include "PolylineFixtures.h"
 #include "ProtocolDescriptor.h"
+#include "SettingsDialog.h"
 #include "TraceImageDialog.h"
 #include "WorkArea.h"
+
+#include "ui_SettingsDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -548,4 +552,71 @@ TEST_F(WindowStepsTest, OptimizeShowsTheNodesWhileItsDialogIsOpen)
     EXPECT_EQ(toolDuring, 12);
     EXPECT_EQ(canvas->toolId(), 3);
     EXPECT_TRUE(action("actionRectangle")->isChecked());
+}
+
+// What the Settings dialog changed reaches the window once it is closed with OK: the arrange bar
+// of the new mode, the restart notice of a camera change, palette buttons redrawn with or without
+// their labels, the tool bars' icon size, and the material height shown from the document.
+TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto runSettings = [&](const std::function<void(Ui_SettingsDialog *)> &drive) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<SettingsDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                seen = true;
+                drive(dialog->form());
+                QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }
+        });
+        action("actionSettings")->trigger();
+        EXPECT_TRUE(seen) << "no preferences dialog";
+    };
+    const auto notices = [&] {
+        int n = 0;
+        for (const DialogScript::Question &q : script.questions())
+            if (q.title == QLatin1String("Camera system change")) {
+                EXPECT_EQ(q.text, QStringLiteral("The camera system change will not take effect until you restart Zentrel"));
+                ++n;
+            }
+        return n;
+    };
+    auto *arrangeLong = child<QToolBar>("tbArrangeLong");
+    auto *arrange = child<QToolBar>("tbArrangement");
+    auto *material = child<QDoubleSpinBox>("sbMaterialHeight");
+    ASSERT_TRUE(arrangeLong && arrange && material);
+    CurrentDocument->materialHeight = 3.5f;
+    const QImage iconBefore = paletteAction(1)->icon().pixmap(32, 32).toImage();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "to simple mode" : "back to full mode");
+        arrangeLong->hide();
+        arrange->hide();
+        const bool simpleBefore = GlobalPrefs->simpleMode;
+        const int noticesBefore = notices();
+        runSettings([&](Ui_SettingsDialog *ui) {
+            ui->cbSimpleMode->click();
+            (ui->rbUseDefaultCapture->isChecked() ? ui->rbUseCustomCapture : ui->rbUseDefaultCapture)->click();
+            ui->cbShowPaletteLabels->click();
+            ui->hsIconSize->setValue(round == 0 ? 4 : 1);
+        });
+        ASSERT_NE(GlobalPrefs->simpleMode, simpleBefore);
+        EXPECT_EQ(arrange->isHidden(), !GlobalPrefs->simpleMode);
+        EXPECT_EQ(arrangeLong->isHidden(), GlobalPrefs->simpleMode);
+        EXPECT_EQ(notices(), noticesBefore + 1);
+        const QImage icon = paletteAction(1)->icon().pixmap(32, 32).toImage();
+        EXPECT_EQ(icon == iconBefore, round == 1) << "labels on, then off again";
+        const int side = round == 0 ? 40 : 18; // icon steps 4 and 1
+        EXPECT_EQ(child<QToolBar>("tbMain")->iconSize(), QSize(side, side));
+        EXPECT_EQ(child<QToolBar>("tbCutPalette")->iconSize(), QSize(side, side));
+        EXPECT_NEAR(material->value(), 3.5, 1e-4);
+    }
+    const int noticesBefore = notices();
+    runSettings([](Ui_SettingsDialog *) {});
+    EXPECT_EQ(notices(), noticesBefore) << "no camera change, no notice";
 }
