@@ -31,6 +31,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -619,4 +620,67 @@ TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
     const int noticesBefore = notices();
     runSettings([](Ui_SettingsDialog *) {});
     EXPECT_EQ(notices(), noticesBefore) << "no camera change, no notice";
+}
+
+// The four tool dialogs that stay open beside the canvas: while one is open the canvas has the
+// pan tool (the slot resizer for Resize Slots), the auto-save waits and the rest of the window is
+// disabled but for the canvas (and the laser dock for the arrays); closing it gives back the
+// tool, the auto-save and each widget's own state (a dock disabled for want of a machine stays so).
+TEST_F(WindowStepsTest, ModelessToolDialogsKeepOnlyTheCanvasUsableUntilTheyClose)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Shape *r = rect("R", 0, 0, 20, 20);
+    auto *canvas = child<EditWindow>("ewEdit");
+    const struct
+    {
+        const char *action;
+        int toolWhileOpen;
+        bool laserDockKept;
+    } rows[] = {{"actionOffset", 10, false},
+                {"actionCircularArray", 10, true},
+                {"actionGrid_Array", 10, true},
+                {"actionResize_Slots", 21, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        action("actionRectangle")->trigger();
+        select({r});
+        QCoreApplication::processEvents();
+        // Docks that wait for a machine are disabled before; closing keeps them so.
+        QHash<QWidget *, bool> before;
+        for (QWidget *w : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            before.insert(w, w->isEnabled());
+        QAction *command = action(row.action);
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        QDialog *dialog = nullptr;
+        for (QDialog *d : window->findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly))
+            if (d->isVisible())
+                dialog = d;
+        ASSERT_NE(dialog, nullptr) << "the dialog shows at once, without a modal loop";
+        EXPECT_EQ(canvas->toolId(), row.toolWhileOpen);
+        EXPECT_FALSE(window->isAutoSaveRunning());
+        QStringList enabled;
+        for (QWidget *w : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w != dialog && w->isEnabled() && !w->isWindow() && !w->objectName().isEmpty())
+                enabled << w->objectName();
+        enabled.sort();
+        QStringList kept{window->centralWidget()->objectName()};
+        if (row.laserDockKept)
+            kept << QStringLiteral("dwLaser");
+        kept.sort();
+        EXPECT_EQ(enabled, kept);
+        QPointer<QDialog> gone(dialog);
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(gone.isNull());
+        EXPECT_EQ(canvas->toolId(), 3) << "the tool before the dialog";
+        EXPECT_TRUE(window->isAutoSaveRunning());
+        for (QWidget *w : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (before.contains(w))
+                EXPECT_EQ(w->isEnabled(), before.value(w)) << w->objectName().toStdString();
+        EXPECT_EQ(undoCount(), 0) << "a cancel records nothing";
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "no preview left behind";
+    }
 }
