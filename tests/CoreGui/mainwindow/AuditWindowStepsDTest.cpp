@@ -3,10 +3,12 @@
 // protocol, and the plan a conversion shows.
 #include "LayerWindowFixture.h"
 
+#include "ArrayShape.h"
 #include "ConnectionKinds.h"
 #include "CutLayer.h"
 #include "DocumentFixtures.h"
 #include "FakeJobProtocol.h"
+#include "GridArrayDialog.h"
 #include "GroupShape.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
@@ -15,6 +17,7 @@
 #include "Palette.h"
 #include "PolylineFixtures.h"
 #include "ProtocolDescriptor.h"
+#include "RadialArrayDialog.h"
 #include "SettingsDialog.h"
 #include "TraceImageDialog.h"
 #include "WorkArea.h"
@@ -33,11 +36,13 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -682,5 +687,103 @@ TEST_F(WindowStepsTest, ModelessToolDialogsKeepOnlyTheCanvasUsableUntilTheyClose
                 EXPECT_EQ(w->isEnabled(), before.value(w)) << w->objectName().toStdString();
         EXPECT_EQ(undoCount(), 0) << "a cancel records nothing";
         EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "no preview left behind";
+    }
+}
+
+// The array dialogs accepted from the window: copies of a grid are one "Create Grid Array" entry
+// that groups and selects them, a circular array's copies one "Create Circular Array" entry that
+// selects the source with its copies, a virtual grid puts one array round its source; each undoes
+// in one step. A selection that is all of one virtual array opens the grid dialog to edit it,
+// from the circular array command too.
+TEST_F(WindowStepsTest, ArrayDialogsAcceptedFromTheWindowAreOneEntryEach)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Shape *r = rect("R", 0, 0);
+    const auto openDialog = [&](const char *command) -> QDialog * {
+        select({r});
+        QCoreApplication::processEvents();
+        action(command)->trigger();
+        for (QDialog *d : window->findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    const auto topLevel = [] {
+        QVector<Shape *> out;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            out << s;
+        return out;
+    };
+    const auto finish = [](QDialog *d) {
+        d->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    {
+        SCOPED_TRACE("grid of copies");
+        QDialog *d = openDialog("actionGrid_Array");
+        ASSERT_TRUE(qobject_cast<GridArrayDialog *>(d));
+        d->findChild<QSpinBox *>(QStringLiteral("sbCols"))->setValue(3);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbColSpacing"))->setValue(5);
+        finish(d);
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Grid Array"));
+        const QVector<Shape *> shapes = topLevel();
+        ASSERT_EQ(shapes.size(), 1);
+        ASSERT_EQ(shapes.first()->type(), Shape::Kind_Group);
+        QList<float> xs;
+        for (Shape *c = static_cast<GroupShape *>(shapes.first())->firstChild(); c; c = c->nextShape())
+            xs << c->boundingBox().x;
+        std::sort(xs.begin(), xs.end());
+        // 10 mm wide with 5 mm between: 0, 15 and 30.
+        ASSERT_EQ(xs.size(), 3);
+        EXPECT_NEAR(xs[0], 0.0f, 1e-3f);
+        EXPECT_NEAR(xs[1], 15.0f, 1e-3f);
+        EXPECT_NEAR(xs[2], 30.0f, 1e-3f);
+        EXPECT_EQ(CurrentSelection->shapes, shapes);
+        action("actionUndo")->trigger();
+        EXPECT_EQ(topLevel(), QVector<Shape *>{r});
+    }
+    {
+        SCOPED_TRACE("circular copies");
+        GlobalUndoManager.clear();
+        QDialog *d = openDialog("actionCircularArray");
+        ASSERT_TRUE(qobject_cast<RadialArrayDialog *>(d));
+        d->findChild<QSpinBox *>(QStringLiteral("sbCopies"))->setValue(4);
+        finish(d);
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Circular Array"));
+        const QVector<Shape *> shapes = topLevel();
+        EXPECT_EQ(shapes.size(), 4) << "the source and three copies, not grouped";
+        ASSERT_EQ(CurrentSelection->count(), 4);
+        EXPECT_EQ(CurrentSelection->shapes.first(), r) << "the source, then its copies";
+        action("actionUndo")->trigger();
+        EXPECT_EQ(topLevel(), QVector<Shape *>{r});
+    }
+    {
+        SCOPED_TRACE("virtual grid, then edited");
+        GlobalUndoManager.clear();
+        QDialog *d = openDialog("actionGrid_Array");
+        ASSERT_TRUE(qobject_cast<GridArrayDialog *>(d));
+        d->findChild<QCheckBox *>(QStringLiteral("cbVirtualArray"))->click();
+        d->findChild<QSpinBox *>(QStringLiteral("sbCols"))->setValue(3);
+        finish(d);
+        ASSERT_EQ(undoCount(), 1);
+        // A group of one step is that step alone, under the step's own name.
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Array"));
+        ASSERT_NE(r->ownerArray, nullptr);
+        EXPECT_EQ(r->ownerArray->type(), Shape::Kind_VirtualArray);
+        EXPECT_EQ(static_cast<ArrayShape *>(r->ownerArray)->sources(), QVector<Shape *>{r});
+
+        QDialog *edit = openDialog("actionCircularArray");
+        ASSERT_TRUE(qobject_cast<GridArrayDialog *>(edit)) << "the array's own dialog, to edit it";
+        edit->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(undoCount(), 1) << "a cancelled edit records nothing";
+        ASSERT_NE(r->ownerArray, nullptr);
+        action("actionUndo")->trigger();
+        EXPECT_EQ(r->ownerArray, nullptr);
     }
 }
