@@ -787,3 +787,85 @@ TEST_F(WindowStepsTest, ArrayDialogsAcceptedFromTheWindowAreOneEntryEach)
         EXPECT_EQ(r->ownerArray, nullptr);
     }
 }
+
+// The window's editing commands follow the selection as it changes: what a selection allows is
+// enabled, the rest disabled; while a canvas tool is in the middle of an edit only Copy, the lock
+// commands and the laser moves stay usable.
+TEST_F(WindowStepsTest, EditingCommandsFollowTheSelectionAndABusyTool)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Shape *a = rect("A", 0, 0);
+    Shape *b = rect("B", 20, 0);
+    Shape *c = rect("C", 40, 0);
+    Shape *locked = rect("L", 60, 0);
+    locked->setUser(Shape::locked, true);
+    auto *bitmap = new BitmapShape;
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::gray);
+    bitmap->setImage(image, false, false, false);
+    bitmap->cutSetting = layerCutSetting(1, true);
+    CurrentDocument->addShape(bitmap, true);
+
+    const struct
+    {
+        const char *what;
+        QVector<Shape *> selected;
+        QStringList enabled;
+        QStringList disabled;
+    } rows[] = {
+        {"nothing", {}, {"actionFrame_Selection"}, {"actionCopy", "actionDelete", "actionFlip_Horizontal", "actionGroup"}},
+        {"one shape",
+         {a},
+         {"actionCopy", "actionDelete", "actionFlip_Horizontal", "actionOffset", "actionMove_to_Page_Center",
+          "actionConvert_to_Path"},
+         {"actionAlign_Left", "actionGroup", "actionTrace_Image", "actionUnlock_Selected_Shapes"}},
+        {"two shapes",
+         {a, b},
+         {"actionAlign_Left", "actionGroup", "actionBoolean_Tools", "actionUnion", "actionMake_same_width"},
+         {"actionDistribute_Horizontal_Centered", "actionSet_First_Target_Position"}},
+        {"three shapes", {a, b, c}, {"actionDistribute_Horizontal_Centered"}, {"actionBoolean_Tools"}},
+        {"only a locked shape",
+         {locked},
+         {"actionCopy", "actionDelete", "actionUnlock_Selected_Shapes"},
+         {"actionFlip_Horizontal", "actionRotate_90_Clockwise", "actionDock_Left", "actionMove_to_Page_Center",
+          "actionLock_Selected_Shapes"}},
+        {"a bitmap",
+         {bitmap},
+         {"actionTrace_Image", "actionAdjust_Image", "actionRefresh_Image"},
+         {"actionOffset", "actionConvert_to_Path", "actionResize_Slots"}},
+    };
+    const auto states = [&](const QStringList &names, bool on) {
+        QStringList wrong;
+        for (const QString &n : names)
+            if (QAction *act = child<QAction>(n.toLatin1().constData()); !act || act->isEnabled() != on)
+                wrong << n;
+        return wrong;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        select(row.selected);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(states(row.enabled, true), QStringList()) << "should be enabled";
+        EXPECT_EQ(states(row.disabled, false), QStringList()) << "should be disabled";
+    }
+
+    // The line tool holds the button down: a selection changed meanwhile leaves only the
+    // commands that cannot disturb the edit.
+    action("actionDraw_Lines")->trigger();
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint p = canvas->rect().center();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, p);
+    select({a, b});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states({"actionCopy", "actionLock_Selected_Shapes", "actionMove_Laser_to_Selection_Center",
+                      "actionFrame_Selection"},
+                     true),
+              QStringList());
+    EXPECT_EQ(states({"actionDelete", "actionDuplicate", "actionAlign_Left", "actionGroup", "actionFlip_Horizontal",
+                      "actionOffset"},
+                     false),
+              QStringList());
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, p);
+}
