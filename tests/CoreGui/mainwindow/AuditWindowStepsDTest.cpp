@@ -5,6 +5,7 @@
 
 #include "ArrayShape.h"
 #include "ConnectionKinds.h"
+#include "ConvertToBitmapDialog.h"
 #include "CutLayer.h"
 #include "DocumentFixtures.h"
 #include "FakeJobProtocol.h"
@@ -34,6 +35,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -868,4 +870,110 @@ TEST_F(WindowStepsTest, EditingCommandsFollowTheSelectionAndABusyTool)
                      false),
               QStringList());
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, p);
+}
+
+// Delete leaves locked shapes where they are and says so once, and waits while a canvas tool is
+// in the middle of an edit.
+TEST_F(WindowStepsTest, DeleteKeepsLockedShapesWarnsOnceAndWaitsForABusyTool)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Shape *a = rect("A", 0, 0);
+    Shape *locked = rect("L", 20, 0);
+    locked->setUser(Shape::locked, true);
+    const auto warnings = [&] {
+        int n = 0;
+        for (const DialogScript::Question &q : script.questions())
+            if (q.title == QLatin1String("Locked shapes")) {
+                EXPECT_EQ(q.text, QStringLiteral("Some shapes in your selection are locked.\nTo delete, select the "
+                                                 "shapes, right-click, choose 'Unlock Selected Shapes'\nThen you "
+                                                 "can delete them as usual."));
+                ++n;
+            }
+        return n;
+    };
+    ASSERT_TRUE(GlobalPrefs->showLockedShapesWarning);
+
+    select({a, locked});
+    QCoreApplication::processEvents();
+    action("actionDelete")->trigger();
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(topLevel(), QStringList{"L"});
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_FALSE(GlobalPrefs->showLockedShapesWarning) << "shown once";
+
+    select({locked});
+    QCoreApplication::processEvents();
+    action("actionDelete")->trigger();
+    EXPECT_EQ(undoCount(), 2) << "an entry that removes nothing";
+    EXPECT_EQ(topLevel(), QStringList{"L"});
+    EXPECT_EQ(warnings(), 1);
+
+    // Busy: the line tool holds its button down over the canvas.
+    action("actionUndo")->trigger();
+    action("actionUndo")->trigger();
+    ASSERT_EQ(topLevel(), (QStringList{"A", "L"})) << "back in its place";
+    action("actionDraw_Lines")->trigger();
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint p = canvas->rect().center();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, p);
+    select({a});
+    const int steps = undoCount();
+    window->deleteSelection(false);
+    EXPECT_EQ(undoCount(), steps) << "the tool keeps the key";
+    EXPECT_TRUE(topLevel().contains(QStringLiteral("A")));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, p);
+}
+
+// The highlighted status message: a strong and a mild colour; a second message while one shows
+// keeps the normal colour the first remembered, so clearing brings the normal colour back.
+TEST_F(WindowStepsTest, HighlightedMessagesClearBackToTheNormalColour)
+{
+    auto *label = child<QLabel>("messageLabel");
+    ASSERT_NE(label, nullptr);
+    const QColor normal = label->palette().color(QPalette::Window);
+    window->setHighlitMessage(QStringLiteral("first"), true);
+    EXPECT_EQ(label->text(), QStringLiteral("first"));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(label->palette().color(g, QPalette::Window), QColor(160, 255, 255));
+    EXPECT_TRUE(label->autoFillBackground());
+    window->setHighlitMessage(QStringLiteral("second"), false);
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(192, 255, 192));
+    window->ClearHighlitMessage_Slot();
+    EXPECT_EQ(label->text(), QString());
+    EXPECT_EQ(label->palette().color(QPalette::Window), normal);
+    label->setText(QStringLiteral("plain"));
+    window->ClearHighlitMessage_Slot();
+    EXPECT_EQ(label->text(), QStringLiteral("plain")) << "nothing to clear without a highlight";
+}
+
+// Convert to Bitmap replaces the selection, locked shapes included, with the bitmap in one step;
+// undo brings the shapes back as they were, still locked.
+TEST_F(WindowStepsTest, ConvertToBitmapReplacesLockedShapesToo)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Shape *a = rect("A", 0, 0);
+    Shape *locked = rect("L", 20, 0);
+    locked->setUser(Shape::locked, true);
+    select({a, locked});
+    QCoreApplication::processEvents();
+    bool shown = false;
+    onNextModal<ConvertToBitmapDialog>([&](ConvertToBitmapDialog *d) {
+        shown = true;
+        d->accept();
+    });
+    QAction *convert = action("actionConvert_to_Bitmap");
+    ASSERT_TRUE(convert->isEnabled());
+    convert->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Convert shapes to bitmap"));
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1) << "the locked shape did not stay behind";
+    EXPECT_EQ(CurrentDocument->firstShape()->type(), Shape::Kind_Bitmap);
+    action("actionUndo")->trigger();
+    EXPECT_EQ(topLevel(), (QStringList{"A", "L"}));
+    EXPECT_TRUE(locked->testUser(Shape::locked));
 }
