@@ -7,6 +7,7 @@
 #include "ConnectionKinds.h"
 #include "ConvertToBitmapDialog.h"
 #include "CutLayer.h"
+#include "DialogLauncher.h"
 #include "DocumentFixtures.h"
 #include "FakeJobProtocol.h"
 #include "GridArrayDialog.h"
@@ -21,6 +22,7 @@
 #include "RadialArrayDialog.h"
 #include "SettingsDialog.h"
 #include "TraceImageDialog.h"
+#include "UrlRecorder.h"
 #include "WorkArea.h"
 
 #include "ui_SettingsDialog.h"
@@ -29,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -976,4 +979,143 @@ TEST_F(WindowStepsTest, ConvertToBitmapReplacesLockedShapesToo)
     action("actionUndo")->trigger();
     EXPECT_EQ(topLevel(), (QStringList{"A", "L"}));
     EXPECT_TRUE(locked->testUser(Shape::locked));
+}
+
+// Context help (F1) opens the documentation page of what lies under the pointer: the canvas by
+// its tool, then the tool bar buttons, the docks, the group buttons and the tool bars, in that
+// order; nothing known under the pointer opens Help and Notes. A widget that is not shown never
+// matches: its rectangle would send the user to the page of something they cannot see.
+TEST_F(WindowStepsTest, ContextHelpOpensThePageOfWhatIsUnderThePointer)
+{
+    UrlRecorder urls;
+    QList<int> helpTabs;
+    window->dialogLauncher().add(QStringLiteral("HelpDialog"), [&](const DialogLauncher::Inputs &in) {
+        helpTabs << in.tab;
+        auto *d = new QDialog(in.parent);
+        QTimer::singleShot(0, d, &QDialog::accept);
+        return d;
+    });
+    window->resize(1400, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    GlobalPrefs->helpBaseUrl = QStringLiteral("http://127.0.0.1:9/docs");
+    const auto pageFor = [&](QPoint global) {
+        QCursor::setPos(global);
+        urls.opened.clear();
+        window->help_action_triggered();
+        return urls.opened.isEmpty() ? QString() : urls.opened.last().toString();
+    };
+    const QString base = QStringLiteral("http://127.0.0.1:9/docs");
+
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint onCanvas = canvas->mapToGlobal(canvas->rect().center());
+    const struct
+    {
+        int tool;
+        const char *page; // null: falls through to Help and Notes
+    } tools[] = {{2, "/UI/CreationTools.html#draw-lines-tool"},  {3, "/UI/CreationTools.html#rectangle-tool"},
+                 {4, "/UI/CreationTools.html#ellipse-tool"},     {5, "/UI/CreationTools.html#polygon-tool"},
+                 {6, "/UI/FontsAndText.html"},                   {7, "/UI/CreationTools.html#click-to-move-tool"},
+                 {11, "/Tools/EditNodes.html"},                  {1, nullptr},
+                 {8, nullptr}};
+    for (const auto &t : tools) {
+        SCOPED_TRACE(t.tool);
+        window->setTool(t.tool);
+        helpTabs.clear();
+        const QString page = pageFor(onCanvas);
+        if (t.page) {
+            EXPECT_EQ(page, base + QLatin1String(t.page));
+            EXPECT_TRUE(helpTabs.isEmpty());
+        } else {
+            EXPECT_EQ(page, QString());
+            EXPECT_EQ(helpTabs, QList<int>{1}) << "Help and Notes on its Notes tab: no preferences at start";
+        }
+    }
+
+    window->setTool(1);
+    const struct
+    {
+        const char *container;
+        const char *action; // null: the whole widget
+        const char *page;
+    } widgets[] = {
+        {"tbTools", "actionSelect", "/UI/CreationTools.html#selection-tool"},
+        {"tbTools", "actionDraw_Lines", "/UI/CreationTools.html#draw-lines-tool"},
+        {"tbTools", "actionRectangle", "/UI/CreationTools.html#rectangle-tool"},
+        {"tbTools", "actionEllipse", "/UI/CreationTools.html#ellipse-tool"},
+        {"tbTools", "actionPolygon", "/UI/CreationTools.html#polygon-tool"},
+        {"tbTools", "actionEditNodes", "/Tools/EditNodes.html"},
+        {"tbTools", "actionEditText", "/UI/FontsAndText.html"},
+        {"tbTools", "actionMeasure", "/Tools/MeasureTool.html"},
+        {"tbBoolTools", "actionOffset", "/ModifierTools.html#offset"},
+        {"tbBoolTools", "actionWeld_Shapes", "/ModifierTools.html#weld"},
+        {"tbBoolTools", "actionBoolean_Tools", "/ModifierTools.html#boolean-union"},
+        {"tbBoolTools", "actionUnion", "/ModifierTools.html#boolean-union"},
+        {"tbBoolTools", "actionSubtract", "/ModifierTools.html#boolean-subtract"},
+        {"tbBoolTools", "actionIntersection", "/ModifierTools.html#boolean-intersection"},
+        {"tbBoolTools", "actionGrid_Array", "/ModifierTools.html#grid-array"},
+        {"tbBoolTools", "actionCircularArray", "/ModifierTools.html#radial-array-circular-array"},
+        {"tbBoolTools", "actionStart_Points", "/ModifierTools.html#start-point-editor"},
+        {"tbBoolTools", "actionRound_Corners", "/ModifierTools.html#radiused-corners"},
+        {"dwCuts", nullptr, "/UI/CutsAndLayers.html"},
+        {"dwLaser", nullptr, "/UI/LaserWindow.html"},
+        {"dwMove", nullptr, "/UI/MoveWindow.html"},
+        {"dwConsole", nullptr, "/UI/ConsoleWindow.html"},
+        {"dwShapeProperties", nullptr, "/UI/ShapeProperties.html"},
+        {"dwCutLibrary", nullptr, "/UI/MaterialLibrary.html"},
+        {"dwCamera", nullptr, "/Camera/index.html"},
+        {"dwLaserFiles", nullptr, "/UI/FileListWindow.html"},
+        {"dwVariableText", nullptr, "/Tools/VariableText.html"},
+        {"tbCutPalette", nullptr, "/BeginnerUITour.html#color-palette"},
+        {"tbArrangement", "actionGroup", "/UI/ArrangementToolbar.html#group-and-ungroup"},
+        {"tbArrangeLong", "actionGroup", "/UI/ArrangementToolbar.html#group-and-ungroup"},
+        {"tbArrangement", "actionUngroup", "/UI/ArrangementToolbar.html#group-and-ungroup"},
+        {"tbArrangeLong", "actionUngroup", "/UI/ArrangementToolbar.html#group-and-ungroup"},
+        {"tbNumericEdits", nullptr, "/UI/NumericEdits.html"},
+        {"tbText", nullptr, "/UI/FontsAndText.html"},
+        {"tbMain", "actionPreview", "/UI/Preview.html"},
+        {"tbMain", "actionDevice_Settings", "/UI/DeviceSettings.html"},
+        {"tbArrangeLong", nullptr, "/UI/ArrangementToolbar.html"},
+        {"tbArrangement", nullptr, "/UI/ArrangementToolbar.html"},
+    };
+    QStringList checked, hidden;
+    QList<QRect> earlier; // the frames of the entries before, shown
+    for (const auto &w : widgets) {
+        const QString name = QLatin1String(w.container) + (w.action ? QLatin1Char('/') + QLatin1String(w.action) : QString());
+        SCOPED_TRACE(name.toStdString());
+        QWidget *target = child<QWidget>(w.container);
+        ASSERT_NE(target, nullptr);
+        if (w.action)
+            target = static_cast<QToolBar *>(target)->widgetForAction(action(w.action));
+        if (!target || !target->isVisible()) {
+            hidden << name;
+            continue;
+        }
+        // A button at its centre; a dock or bar just inside a corner, off its buttons. Floating
+        // docks may overlap: a point that an earlier entry covers goes to that entry, by the order.
+        const QRect frame(target->mapToGlobal(QPoint(0, 0)), target->frameSize());
+        QList<QPoint> candidates;
+        if (w.action)
+            candidates << frame.center();
+        else
+            candidates << frame.topLeft() + QPoint(3, 3) << frame.bottomRight() - QPoint(3, 3)
+                       << QPoint(frame.right() - 3, frame.top() + 3) << QPoint(frame.left() + 3, frame.bottom() - 3);
+        bool done = false;
+        for (const QPoint &at : qAsConst(candidates)) {
+            if (std::any_of(earlier.begin(), earlier.end(), [&](const QRect &r) { return r.contains(at); }))
+                continue;
+            EXPECT_EQ(pageFor(at), base + QLatin1String(w.page));
+            checked << name;
+            done = true;
+            break;
+        }
+        if (!done)
+            hidden << name + QStringLiteral(" (covered)");
+        earlier << frame;
+    }
+    EXPECT_TRUE(checked.contains(QStringLiteral("tbTools/actionSelect")));
+    EXPECT_TRUE(checked.contains(QStringLiteral("dwCuts")));
+    EXPECT_TRUE(checked.contains(QStringLiteral("dwLaser")));
+    EXPECT_TRUE(checked.contains(QStringLiteral("tbMain/actionPreview")));
+    EXPECT_GE(checked.size(), 20) << "not shown: " << hidden.join(' ').toStdString();
 }
