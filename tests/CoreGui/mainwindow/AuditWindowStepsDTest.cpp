@@ -1119,3 +1119,56 @@ TEST_F(WindowStepsTest, ContextHelpOpensThePageOfWhatIsUnderThePointer)
     EXPECT_TRUE(checked.contains(QStringLiteral("tbMain/actionPreview")));
     EXPECT_GE(checked.size(), 20) << "not shown: " << hidden.join(' ').toStdString();
 }
+
+// Adjust Image on a picture whose layer passes the image through explains why and opens no
+// dialog; otherwise the dialog runs with the auto-save paused, and a cancel records nothing and
+// lets the auto-save run again.
+TEST_F(WindowStepsTest, AdjustImageExplainsPassThroughAndPausesTheAutoSave)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    BitmapShape *bitmap = addBitmap(1);
+    select({bitmap});
+    QCoreApplication::processEvents();
+    window->restartAutoSaveTimer(); // as after the first show
+    ASSERT_TRUE(window->isAutoSaveRunning());
+    const struct
+    {
+        bool passThrough;
+        bool dialog;
+    } rows[] = {{true, false}, {false, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.passThrough ? "pass-through" : "plain layer");
+        bitmap->cutSetting->passThrough = row.passThrough;
+        const int asked = script.questions().size();
+        bool opened = false, savingWhileOpen = true;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = true;
+                savingWhileOpen = window->isAutoSaveRunning();
+                d->reject();
+            }
+        });
+        watch.start(10);
+        QAction *adjust = action("actionAdjust_Image");
+        ASSERT_TRUE(adjust->isEnabled());
+        adjust->trigger();
+        watch.stop();
+        EXPECT_EQ(opened, row.dialog);
+        if (row.passThrough) {
+            ASSERT_EQ(script.questions().size(), asked + 1);
+            EXPECT_EQ(script.questions().last().title, QStringLiteral("Pass-through enabled"));
+            EXPECT_EQ(script.questions().last().text,
+                      QStringLiteral("The settings layer for this image has Pass-Through mode enabled\nPlease "
+                                     "disable Pass-Through on the layer before adjusting the image."));
+        } else {
+            EXPECT_EQ(script.questions().size(), asked) << "no message";
+            EXPECT_FALSE(savingWhileOpen);
+        }
+        EXPECT_TRUE(window->isAutoSaveRunning());
+        EXPECT_EQ(undoCount(), 0);
+    }
+    bitmap->cutSetting->passThrough = false;
+}
