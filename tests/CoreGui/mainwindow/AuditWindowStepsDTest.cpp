@@ -4,6 +4,9 @@
 #include "LayerWindowFixture.h"
 
 #include "ArrayShape.h"
+#include "BarCodeShape.h"
+#include "BarCodeWidget.h"
+#include "CanvasDrag.h"
 #include "ConnectionKinds.h"
 #include "ConvertToBitmapDialog.h"
 #include "CutLayer.h"
@@ -39,6 +42,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -1171,4 +1176,79 @@ TEST_F(WindowStepsTest, AdjustImageExplainsPassThroughAndPausesTheAutoSave)
         EXPECT_EQ(undoCount(), 0);
     }
     bitmap->cutSetting->passThrough = false;
+}
+
+// A bar code dragged out with the bar code tool opens its dialog beside the canvas: OK keeps it
+// as one "Create Bar Code" step that selects it, Cancel leaves no shape and no step. Editing it
+// again records one step only when something changed, and undo gives the old content back.
+TEST_F(WindowStepsTest, BarCodesFromTheToolAndTheirEditsAreOneStepEach)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    GlobalPrefs->setObjSnapEnabled(false);
+    GlobalPrefs->setGridSnapEnabled(false);
+    const auto openDialog = [&]() -> BarCodeWidget * {
+        for (BarCodeWidget *d : window->findChildren<BarCodeWidget *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    const auto typeContent = [](BarCodeWidget *d, const QString &text) {
+        auto *line = d->findChild<QLineEdit *>(QStringLiteral("teLine"));
+        auto *plain = d->findChild<QPlainTextEdit *>(QStringLiteral("teContent"));
+        if (line && line->isVisible())
+            line->setText(text);
+        else if (plain)
+            plain->setPlainText(text);
+    };
+    const auto close = [](BarCodeWidget *d, bool ok) {
+        ok ? d->accept() : d->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "kept" : "cancelled");
+        action("actionCreate_BarCode")->trigger();
+        dragOnCanvas(canvas, Point2(10, 10), Point2(40, 40));
+        BarCodeWidget *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr) << "the dialog opens after the drag";
+        typeContent(dialog, QStringLiteral("ZENTREL-1"));
+        close(dialog, ok);
+        if (!ok) {
+            EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+            EXPECT_EQ(undoCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Create Bar Code"));
+        ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+        Shape *code = CurrentDocument->firstShape();
+        ASSERT_EQ(code->type(), Shape::Kind_BarCode);
+        EXPECT_EQ(static_cast<BarCodeShape *>(code)->content, QByteArray("ZENTREL-1"));
+        EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{code});
+    }
+    auto *code = static_cast<BarCodeShape *>(CurrentDocument->firstShape());
+    ASSERT_NE(code, nullptr);
+    action("actionSelect")->trigger();
+    select({code});
+
+    // Unchanged: no step. Changed: one step, undone back to the old content.
+    window->on_actionEdit_BarCode_triggered();
+    BarCodeWidget *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    close(dialog, true);
+    EXPECT_EQ(undoCount(), 1) << "nothing changed, nothing recorded";
+    window->on_actionEdit_BarCode_triggered();
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    typeContent(dialog, QStringLiteral("ZENTREL-2"));
+    close(dialog, true);
+    ASSERT_EQ(undoCount(), 2);
+    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Edit BarCode Settings"));
+    EXPECT_EQ(code->content, QByteArray("ZENTREL-2"));
+    action("actionUndo")->trigger();
+    EXPECT_EQ(code->content, QByteArray("ZENTREL-1"));
 }
