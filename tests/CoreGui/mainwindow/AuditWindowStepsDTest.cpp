@@ -12,6 +12,7 @@
 #include "CutLayer.h"
 #include "DialogLauncher.h"
 #include "DocumentFixtures.h"
+#include "EditTextDialog.h"
 #include "FakeJobProtocol.h"
 #include "GridArrayDialog.h"
 #include "GroupShape.h"
@@ -24,9 +25,11 @@
 #include "ProtocolDescriptor.h"
 #include "RadialArrayDialog.h"
 #include "SettingsDialog.h"
+#include "TextShape.h"
 #include "TraceImageDialog.h"
 #include "UrlRecorder.h"
 #include "WorkArea.h"
+#include "ZTTextEdit.h"
 
 #include "ui_SettingsDialog.h"
 
@@ -1251,4 +1254,43 @@ TEST_F(WindowStepsTest, BarCodesFromTheToolAndTheirEditsAreOneStepEach)
     EXPECT_EQ(code->content, QByteArray("ZENTREL-2"));
     action("actionUndo")->trigger();
     EXPECT_EQ(code->content, QByteArray("ZENTREL-1"));
+}
+
+// Edit Text beside the canvas: while it is open the pointer only pans; Cancel gives the text back
+// exactly as it was, records nothing, and the tool before the dialog returns.
+TEST_F(WindowStepsTest, CancelledTextDialogRestoresTheTextAndTheTool)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *canvas = child<EditWindow>("ewEdit");
+    action("actionEditText")->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    action("actionSelect")->trigger();
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->firstShape());
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->text, QStringLiteral("Hi"));
+    const float height = text->height;
+    const Rect2 box = text->boundingBox();
+    select({text});
+    const int steps = undoCount();
+
+    action("actionEdit_Text")->trigger();
+    auto *dialog = window->findChild<EditTextDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(canvas->toolId(), 10) << "the pointer pans while the text is edited";
+    dialog->textEdit->selectAll();
+    QTest::keyClicks(dialog->textEdit, QStringLiteral("longer text"));
+    ASSERT_EQ(text->text, QStringLiteral("longer text")) << "edited live";
+    dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(text->text, QStringLiteral("Hi"));
+    EXPECT_FLOAT_EQ(text->height, height);
+    const Rect2 after = text->boundingBox();
+    EXPECT_NEAR(after.x, box.x, 1e-4f);
+    EXPECT_NEAR(after.width, box.width, 1e-4f);
+    EXPECT_EQ(undoCount(), steps) << "a cancel records nothing";
+    EXPECT_EQ(canvas->toolId(), 1);
+    EXPECT_TRUE(action("actionSelect")->isChecked());
 }
