@@ -6,6 +6,7 @@
 #include "ArrayShape.h"
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
+#include "CameraTypeChooser.h"
 #include "CanvasDrag.h"
 #include "ConnectionKinds.h"
 #include "ConvertToBitmapDialog.h"
@@ -1293,4 +1294,64 @@ TEST_F(WindowStepsTest, CancelledTextDialogRestoresTheTextAndTheTool)
     EXPECT_EQ(undoCount(), steps) << "a cancel records nothing";
     EXPECT_EQ(canvas->toolId(), 1);
     EXPECT_TRUE(action("actionSelect")->isChecked());
+}
+
+// The machine test and camera commands of the window with a machine chosen: the interval test
+// runs with the auto-save paused and lets it run again; on a galvo machine the camera alignment
+// is the overhead one without asking how the camera is mounted.
+TEST_F(WindowStepsTest, IntervalTestPausesTheAutoSaveAndGalvoAlignmentAsksNothing)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    window->restartAutoSaveTimer(); // as after the first show
+    ASSERT_TRUE(window->isAutoSaveRunning());
+    {
+        SCOPED_TRACE("interval test");
+        QString shown;
+        bool savingWhileOpen = true;
+        onNextModal<QDialog>([&](QDialog *d) {
+            shown = QLatin1String(d->metaObject()->className());
+            savingWhileOpen = window->isAutoSaveRunning();
+            d->reject();
+        });
+        action("actionInterval_Test")->trigger();
+        EXPECT_EQ(shown, QStringLiteral("IntervalTest"));
+        EXPECT_FALSE(savingWhileOpen);
+        EXPECT_TRUE(window->isAutoSaveRunning());
+    }
+    {
+        SCOPED_TRACE("galvo camera alignment");
+        machine->galvo = true;
+        QStringList ran;
+        window->dialogLauncher().add(QStringLiteral("CameraAlignmentWizard"), [&](const DialogLauncher::Inputs &in) {
+            ran << QStringLiteral("overhead");
+            EXPECT_EQ(in.protocol, machine);
+            auto *d = new QDialog(in.parent);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+        window->dialogLauncher().add(QStringLiteral("HeadCameraAlignmentWizard"), [&](const DialogLauncher::Inputs &in) {
+            ran << QStringLiteral("head");
+            auto *d = new QDialog(in.parent);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+        bool asked = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *chooser = qobject_cast<CameraTypeChooser *>(QApplication::activeModalWidget())) {
+                asked = true;
+                chooser->reject();
+            }
+        });
+        watch.start(10);
+        action("actionCalibrate_Camera_Alignment")->trigger();
+        watch.stop();
+        EXPECT_FALSE(asked) << "a galvo's camera is always overhead";
+        EXPECT_EQ(ran, QStringList{QStringLiteral("overhead")});
+        machine->galvo = false;
+    }
 }
