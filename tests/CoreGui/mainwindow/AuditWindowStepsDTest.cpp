@@ -77,7 +77,9 @@ public:
         firmware = {"pro", image, path};
         return true;
     }
+    bool SupportsZ() override { return zAxis; }
     QList<QByteArray> firmware;
+    bool zAxis = true;
     static inline QString nextType = QStringLiteral("Test");
 };
 
@@ -1353,5 +1355,54 @@ TEST_F(WindowStepsTest, IntervalTestPausesTheAutoSaveAndGalvoAlignmentAsksNothin
         EXPECT_FALSE(asked) << "a galvo's camera is always overhead";
         EXPECT_EQ(ran, QStringList{QStringLiteral("overhead")});
         machine->galvo = false;
+    }
+}
+
+// After Device Settings is accepted the material height field shows only where it means
+// something: the machine takes a material height and has a Z axis, Z is on for the device, and
+// the device does not restrict Z to relative moves on a protocol that can.
+TEST_F(WindowStepsTest, AcceptedDeviceSettingsShowTheMaterialHeightOnlyForAbsoluteZ)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    StepsMachine::nextType = QStringLiteral("Window Steps Machine");
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    DeviceProfile *profile = CurrentDevice;
+    ASSERT_NE(profile, nullptr);
+    auto *label = child<QLabel>("lblMaterialHeight");
+    auto *field = child<QDoubleSpinBox>("sbMaterialHeight");
+    const struct
+    {
+        const char *what;
+        bool enableZ, relativeZOnly, relativeProtocol, zAxis;
+        bool shown;
+    } rows[] = {
+        {"absolute Z", true, false, false, true, true},
+        {"relative only on a protocol that restricts Z", true, true, true, true, false},
+        {"relative only where the protocol cannot restrict", true, true, false, true, true},
+        {"Z off", false, false, false, true, false},
+        {"no Z axis", true, false, false, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        profile->SetBool("EnableZ", row.enableZ);
+        profile->SetBool("RelativeZOnly", row.relativeZOnly);
+        machine->relativeZ = row.relativeProtocol;
+        machine->zAxis = row.zAxis;
+        bool shown = false;
+        onNextModal<QDialog>([&](QDialog *d) {
+            shown = true;
+            d->accept();
+        });
+        action("actionDevice_Settings")->trigger();
+        ASSERT_TRUE(shown);
+        bool enableZ = !row.enableZ;
+        profile->GetBool("EnableZ", enableZ);
+        // Without a Z axis the dialog has no Z row and stores Z off.
+        ASSERT_EQ(enableZ, row.enableZ && row.zAxis) << "the dialog kept the device's choice";
+        EXPECT_EQ(!label->isHidden(), row.shown);
+        EXPECT_EQ(!field->isHidden(), row.shown);
     }
 }
