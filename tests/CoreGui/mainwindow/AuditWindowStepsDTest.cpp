@@ -1406,3 +1406,40 @@ TEST_F(WindowStepsTest, AcceptedDeviceSettingsShowTheMaterialHeightOnlyForAbsolu
         EXPECT_EQ(!field->isHidden(), row.shown);
     }
 }
+
+// A galvo device's settings accepted: the laser panel's frequency field takes the source's range
+// from the device, in whole kHz inside it (30.5 to 60.7 kHz gives 31 to 60); a cancel leaves it.
+TEST_F(WindowStepsTest, AcceptedGalvoSettingsGiveTheFrequencyFieldTheSourcesRange)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->galvo = true;
+    DeviceProfile *profile = CurrentDevice;
+    ASSERT_NE(profile, nullptr);
+    auto *frequency = child<QDoubleSpinBox>("sbFrequency");
+    ASSERT_NE(frequency, nullptr);
+    const struct
+    {
+        bool accept;
+        float low, high;
+        double shownLow, shownHigh;
+    } rows[] = {{true, 30.5f, 60.7f, 31, 60}, {false, 10.0f, 20.0f, 31, 60}, {true, 20.0f, 80.0f, 20, 80}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.accept ? "accepted" : "cancelled");
+        profile->SetFloat("Laser_MinFreq", row.low);
+        profile->SetFloat("Laser_MaxFreq", row.high);
+        QString shown;
+        onNextModal<QDialog>([&](QDialog *d) {
+            shown = QLatin1String(d->metaObject()->className());
+            row.accept ? d->accept() : d->reject();
+        });
+        action("actionDevice_Settings")->trigger();
+        EXPECT_EQ(shown, QStringLiteral("DeviceSettingsDialog_Galvo"));
+        EXPECT_DOUBLE_EQ(frequency->minimum(), row.shownLow);
+        EXPECT_DOUBLE_EQ(frequency->maximum(), row.shownHigh);
+    }
+    machine->galvo = false;
+}
