@@ -38,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -183,29 +184,59 @@ TEST_F(WindowStepsTest, ConvertToCutStartsWhereTheJobOfTheSelectionStarts)
     align->trigger();
     ASSERT_TRUE(align->isChecked());
     // Job origin at the lower right: on the output, A (300..310) holds that corner (310, 0);
-    // on the design, B's box (100..110) would hold it.
-    auto *corner = child<QAbstractButton>("rb_BR");
-    ASSERT_NE(corner, nullptr);
-    corner->click();
-    child<QCheckBox>("cbOptimize")->setChecked(true);
+    // on the design, B's box (100..110) would hold it. At the lower left (200, 0) B is nearest.
+    // Without "Optimize Cut Path" the plan keeps the document's order.
+    const struct
+    {
+        const char *corner;
+        bool optimize;
+        float firstX, secondX;
+    } rows[] = {{"rb_BR", true, 300, 200}, {"rb_BL", true, 200, 300}, {"rb_BL", false, 300, 200}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.corner) + (row.optimize ? " optimised" : " in document order"));
+        // The job origin of the laser panel (the numeric bar has an origin chooser of its own)
+        // is chosen while the job starts from the head; aligning to the targets then starts it
+        // from absolute coordinates, keeping the origin.
+        align->trigger();
+        ASSERT_FALSE(align->isChecked());
+        auto *startFrom = child<QComboBox>("cbCutOrigin");
+        startFrom->setCurrentIndex(startFrom->findData(0));
+        auto *corner = child<QWidget>("owJobOrigin")->findChild<QAbstractButton *>(QLatin1String(row.corner));
+        ASSERT_NE(corner, nullptr);
+        ASSERT_TRUE(corner->isEnabled());
+        corner->click();
+        ASSERT_EQ(GlobalPrefs->alignV(), 2) << "a bottom corner";
+        align->trigger();
+        ASSERT_TRUE(align->isChecked());
+        child<QCheckBox>("cbOptimize")->setChecked(row.optimize);
+        select({a, b});
+        GlobalUndoManager.clear();
+        action("actionConvert_to_cut")->trigger();
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Cut Path"));
+        Shape *last = CurrentDocument->lastShape();
+        ASSERT_NE(last, nullptr);
+        ASSERT_EQ(last->type(), Shape::Kind_Group);
+        QVector<Shape *> plan;
+        for (Shape *c = static_cast<GroupShape *>(last)->firstChild(); c; c = c->nextShape())
+            plan << c;
+        ASSERT_EQ(plan.size(), 2);
+        EXPECT_NEAR(plan.first()->boundingBox().x, row.firstX, 0.01f);
+        EXPECT_NEAR(plan.last()->boundingBox().x, row.secondX, 0.01f);
+        EXPECT_EQ(plan.first()->cutSetting, layerCutSetting(1, false)) << "back on its palette layer";
+        action("actionUndo")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    }
 
+    // The rubber band goes round the output too, where the aligned job puts the shapes.
     select({a, b});
     GlobalUndoManager.clear();
-    action("actionConvert_to_cut")->trigger();
+    action("actionRubber_band_outline_from_selection")->trigger();
     ASSERT_EQ(undoCount(), 1);
-    EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Cut Path"));
-    Shape *last = CurrentDocument->lastShape();
-    ASSERT_NE(last, nullptr);
-    ASSERT_EQ(last->type(), Shape::Kind_Group);
-    QVector<Shape *> plan;
-    for (Shape *c = static_cast<GroupShape *>(last)->firstChild(); c; c = c->nextShape())
-        plan << c;
-    ASSERT_EQ(plan.size(), 2);
-    const Rect2 first = plan.first()->boundingBox();
-    const Rect2 second = plan.last()->boundingBox();
-    EXPECT_NEAR(first.x, 300.0f, 0.01f) << "the plan begins at A, nearest the job's origin";
-    EXPECT_NEAR(second.x, 200.0f, 0.01f);
-    EXPECT_EQ(plan.first()->cutSetting, layerCutSetting(1, false)) << "back on its palette layer";
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    const Rect2 hull = CurrentSelection->shapes.first()->boundingBox();
+    EXPECT_NEAR(hull.x, 200.0f, 0.05f);
+    EXPECT_NEAR(hull.width, 110.0f, 0.05f);
     window->on_actionReset_Print_Cut_triggered();
 }
 
