@@ -79,6 +79,8 @@ public:
         return true;
     }
     bool SupportsZ() override { return zAxis; }
+    bool PausesNatively() override { return pausesNatively; }
+    bool pausesNatively = false;
     QList<QByteArray> firmware;
     bool zAxis = true;
     static inline QString nextType = QStringLiteral("Test");
@@ -1473,4 +1475,44 @@ TEST_F(WindowStepsTest, AcceptedGalvoSettingsGiveTheFrequencyFieldTheSourcesRang
         EXPECT_DOUBLE_EQ(frequency->maximum(), row.shownHigh);
     }
     machine->galvo = false;
+}
+
+// Convert to cut shows the plan as the machine would cut it: where the controller cannot pause
+// at once and the device keeps fast pausing on, long lines are cut into pieces of 0.1 s at the
+// layer's speed (20 mm/s: 2 mm, so each 10 mm side of a square in five).
+TEST_F(WindowStepsTest, ConvertToCutSplitsLinesForFastPausing)
+{
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    DeviceProfile *profile = CurrentDevice;
+    ASSERT_NE(profile, nullptr);
+    Shape *square = rect("S", 0, 0);
+    CutSetting *layer = layerCutSetting(1, false);
+    const float speedBefore = layer->subLayers[0].speed;
+    layer->subLayers[0].speed = 20.0f;
+    const struct
+    {
+        const char *what;
+        bool fastPausing, pausesNatively;
+        int lines;
+    } rows[] = {{"fast pausing", true, false, 20},
+                {"fast pausing off for the device", false, false, 4},
+                {"a controller that pauses by itself", true, true, 4}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        profile->SetBool("FastPausing", row.fastPausing);
+        machine->pausesNatively = row.pausesNatively;
+        select({square});
+        GlobalUndoManager.clear();
+        action("actionConvert_to_cut")->trigger();
+        ASSERT_EQ(undoCount(), 1);
+        auto *plan = static_cast<GroupShape *>(CurrentDocument->lastShape());
+        ASSERT_EQ(plan->type(), Shape::Kind_Group);
+        ASSERT_EQ(plan->childCount(), 1);
+        Shape *cut = plan->firstChild();
+        ASSERT_EQ(cut->type(), Shape::Kind_Path);
+        EXPECT_EQ(static_cast<PathShape *>(cut)->prims.size(), row.lines);
+        action("actionUndo")->trigger();
+    }
+    layer->subLayers[0].speed = speedBefore;
 }
