@@ -1516,3 +1516,41 @@ TEST_F(WindowStepsTest, ConvertToCutSplitsLinesForFastPausing)
     }
     layer->subLayers[0].speed = speedBefore;
 }
+
+// Convert to Bitmap draws the copies of a virtual array whose source is selected: the picture
+// of a 10 mm square in a 3-column array with 5 mm gaps is 40 mm wide (10 + 5 + 10 + 5 + 10).
+TEST_F(WindowStepsTest, ConvertToBitmapDrawsTheArrayOfASelectedSource)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Shape *r = rect("R", 0, 0);
+    select({r});
+    QCoreApplication::processEvents();
+    action("actionGrid_Array")->trigger();
+    GridArrayDialog *grid = nullptr;
+    for (GridArrayDialog *d : window->findChildren<GridArrayDialog *>())
+        if (d->isVisible())
+            grid = d;
+    ASSERT_NE(grid, nullptr);
+    grid->findChild<QCheckBox *>(QStringLiteral("cbVirtualArray"))->click();
+    grid->findChild<QSpinBox *>(QStringLiteral("sbCols"))->setValue(3);
+    grid->findChild<QDoubleSpinBox *>(QStringLiteral("sbColSpacing"))->setValue(5);
+    grid->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(r->ownerArray, nullptr);
+
+    select({r});
+    QCoreApplication::processEvents();
+    GlobalUndoManager.clear();
+    onNextModal<ConvertToBitmapDialog>([](ConvertToBitmapDialog *d) { d->accept(); });
+    action("actionConvert_to_Bitmap")->trigger();
+    ASSERT_EQ(undoCount(), 1);
+    Shape *bitmap = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+        if (s->type() == Shape::Kind_Bitmap)
+            bitmap = s;
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NEAR(bitmap->boundingBox().width, 40.0f, 0.5f);
+    EXPECT_NEAR(bitmap->boundingBox().height, 10.0f, 0.5f);
+}
