@@ -1554,3 +1554,48 @@ TEST_F(WindowStepsTest, ConvertToBitmapDrawsTheArrayOfASelectedSource)
     EXPECT_NEAR(bitmap->boundingBox().width, 40.0f, 0.5f);
     EXPECT_NEAR(bitmap->boundingBox().height, 10.0f, 0.5f);
 }
+
+// Convert to Bitmap draws as the canvas shows: in the filled view a square on a fill layer is
+// filled, in the wireframe view only its outline is drawn.
+TEST_F(WindowStepsTest, ConvertToBitmapFollowsTheFilledView)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    CutSetting *fill = layerCutSetting(2, false);
+    const int typeBefore = fill->subLayers[0].type;
+    fill->subLayers[0].type = 1; // fill
+    const struct
+    {
+        const char *view;
+        bool filledCentre;
+    } rows[] = {{"actionView_Filled_Smooth", true}, {"actionView_Wireframe_Smooth", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.view);
+        action(row.view)->trigger();
+        auto *square = new RectShape(20, 20);
+        square->translate(Point2(10, 10));
+        square->cutSetting = fill;
+        CurrentDocument->addShape(square, true);
+        select({square});
+        QCoreApplication::processEvents();
+        GlobalUndoManager.clear();
+        onNextModal<ConvertToBitmapDialog>([](ConvertToBitmapDialog *d) { d->accept(); });
+        action("actionConvert_to_Bitmap")->trigger();
+        ASSERT_EQ(undoCount(), 1);
+        auto *bitmap = static_cast<BitmapShape *>(CurrentDocument->firstShape());
+        ASSERT_EQ(bitmap->type(), Shape::Kind_Bitmap);
+        ASSERT_NE(bitmap->sourceImage, nullptr);
+        const QImage &image = *bitmap->sourceImage;
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        const bool dark = qAlpha(centre) > 128 && qGray(centre) < 200;
+        EXPECT_EQ(dark, row.filledCentre) << qGray(centre) << " alpha " << qAlpha(centre);
+        CurrentSelection->clear();
+        while (Shape *s = CurrentDocument->firstShape()) {
+            CurrentDocument->removeShape(s, true);
+            delete s;
+        }
+        GlobalUndoManager.clear();
+    }
+    fill->subLayers[0].type = typeBefore;
+}
