@@ -17,6 +17,7 @@
 #include "FakeJobProtocol.h"
 #include "GridArrayDialog.h"
 #include "GroupShape.h"
+#include "HelpData.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "LensCalibrationWizard.h"
@@ -26,6 +27,7 @@
 #include "ProtocolDescriptor.h"
 #include "RadialArrayDialog.h"
 #include "SettingsDialog.h"
+#include "SupportData.h"
 #include "TextShape.h"
 #include "TraceImageDialog.h"
 #include "UrlRecorder.h"
@@ -38,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
@@ -1598,4 +1601,47 @@ TEST_F(WindowStepsTest, ConvertToBitmapFollowsTheFilledView)
         GlobalUndoManager.clear();
     }
     fill->subLayers[0].type = typeBefore;
+}
+
+// Generate Support Data copies the report and says so; with Ctrl and Shift held it opens the
+// report viewer instead and copies nothing. Import Bundle asks for one bundle file in the
+// documents folder; a cancel imports nothing.
+TEST_F(WindowStepsTest, SupportDataAndBundleImportFromTheHelpAndFileMenus)
+{
+    const auto noticesTitled = [&](const char *title) {
+        int n = 0;
+        for (const DialogScript::Question &q : script.questions())
+            n += q.title == QLatin1String(title);
+        return n;
+    };
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    action("actionGenerate_Support_Data")->trigger();
+    EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(DecodeSupportData(QApplication::clipboard()->text()).isEmpty());
+    ASSERT_EQ(noticesTitled("Support Data"), 1);
+    EXPECT_EQ(script.questions().last().text,
+              QStringLiteral("Support Data has been copied to the clipboard. Please paste into support ticket."));
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    bool viewer = false;
+    onNextModal<HelpData>([&](HelpData *d) {
+        viewer = true;
+        d->reject();
+    });
+    KeyboardModifiers::hold(Qt::ControlModifier | Qt::ShiftModifier);
+    action("actionGenerate_Support_Data")->trigger();
+    KeyboardModifiers::release();
+    EXPECT_TRUE(viewer);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(noticesTitled("Support Data"), 1) << "no second notice";
+
+    script.answerFiles({});
+    const int asked = script.questions().size();
+    action("actionImport_Bundle")->trigger();
+    ASSERT_EQ(script.questions().size(), asked + 1);
+    EXPECT_EQ(script.questions().last().kind, QStringLiteral("file"));
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Import Bundle"));
+    EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("Zentrel Bundle (*.ztzip *.ztvendor)")});
+    EXPECT_EQ(script.lastFolder, DocumentsDir());
+    EXPECT_TRUE(script.unexpected().isEmpty());
 }
