@@ -21,6 +21,7 @@
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "LensCalibrationWizard.h"
+#include "MeasureToolDialog.h"
 #include "NextModal.h"
 #include "Palette.h"
 #include "PolylineFixtures.h"
@@ -1644,4 +1645,36 @@ TEST_F(WindowStepsTest, SupportDataAndBundleImportFromTheHelpAndFileMenus)
     EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("Zentrel Bundle (*.ztzip *.ztvendor)")});
     EXPECT_EQ(script.lastFolder, DocumentsDir());
     EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// The measure tool comes with its dialog beside the canvas: choosing another tool closes it and
+// gives the window back; choosing the measure tool again makes a new one.
+TEST_F(WindowStepsTest, LeavingTheMeasureToolClosesItsDialog)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto shownDialog = [&]() -> MeasureToolDialog * {
+        for (MeasureToolDialog *d : window->findChildren<MeasureToolDialog *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    action("actionMeasure")->trigger();
+    QPointer<MeasureToolDialog> first = shownDialog();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(child<QWidget>("dwCuts")->isEnabled()) << "the window waits for the dialog";
+    action("actionRectangle")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    EXPECT_EQ(child<EditWindow>("ewEdit")->toolId(), 3);
+    EXPECT_TRUE(child<QWidget>("dwCuts")->isEnabled());
+
+    action("actionMeasure")->trigger();
+    MeasureToolDialog *second = shownDialog();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    action("actionSelect")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownDialog(), nullptr);
 }
