@@ -26,6 +26,8 @@
 #include "Palette.h"
 #include "PolylineFixtures.h"
 #include "ProtocolDescriptor.h"
+#include "QTextOptions.h"
+#include "QZTFontComboBox.h"
 #include "RadialArrayDialog.h"
 #include "SettingsDialog.h"
 #include "SupportData.h"
@@ -1677,4 +1679,36 @@ TEST_F(WindowStepsTest, LeavingTheMeasureToolClosesItsDialog)
     action("actionSelect")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shownDialog(), nullptr);
+}
+
+// A font chosen for a text becomes a recent font only once it stayed in use for 3 seconds: two
+// quick choices record only the second, once.
+TEST_F(WindowStepsTest, OnlyAFontThatStaysInUseBecomesRecent)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    GlobalPrefs->fontFavorites = {{0, QStringLiteral("DejaVu Serif")}, {0, QStringLiteral("DejaVu Sans")}};
+    emit qApp->fontDatabaseChanged();
+    GlobalPrefs->fontRecents.clear();
+    auto *canvas = child<EditWindow>("ewEdit");
+    action("actionEditText")->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    action("actionSelect")->trigger();
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->firstShape());
+    ASSERT_NE(text, nullptr);
+    window->setSelection({text});
+    auto *bar = window->findChild<QTextOptions *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->fcFont->itemText(1), QStringLiteral("DejaVu Serif"));
+    ASSERT_EQ(bar->fcFont->itemText(2), QStringLiteral("DejaVu Sans"));
+    GlobalPrefs->fontRecents.clear();
+    bar->fcFont->setCurrentIndex(1);
+    bar->fcFont->setCurrentIndex(2);
+    ASSERT_EQ(text->font.name.toLower(), QStringLiteral("dejavu sans"));
+    EXPECT_TRUE(GlobalPrefs->fontRecents.isEmpty()) << "not yet in use for long";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !GlobalPrefs->fontRecents.isEmpty(); }, 15000));
+    ASSERT_EQ(GlobalPrefs->fontRecents.size(), 1);
+    EXPECT_EQ(GlobalPrefs->fontRecents.first().name.toLower(), QStringLiteral("dejavu sans"));
 }
