@@ -1712,3 +1712,44 @@ TEST_F(WindowStepsTest, OnlyAFontThatStaysInUseBecomesRecent)
     ASSERT_EQ(GlobalPrefs->fontRecents.size(), 1);
     EXPECT_EQ(GlobalPrefs->fontRecents.first().name.toLower(), QStringLiteral("dejavu sans"));
 }
+
+// Each help link opens its one address, where the preferences keep it.
+TEST_F(WindowStepsTest, HelpLinksOpenTheirOneAddressEach)
+{
+    UrlRecorder urls;
+    const QString site = QStringLiteral("http://127.0.0.1:9/");
+    GlobalPrefs->helpBaseUrl = site + QStringLiteral("docs");
+    GlobalPrefs->videoTutorialsUrl = site + QStringLiteral("tutorials");
+    GlobalPrefs->pdfDocumentationUrl = site + QStringLiteral("pdf");
+    GlobalPrefs->supportForumUrl = site + QStringLiteral("forum");
+    GlobalPrefs->umbrixCommunityUrl = site + QStringLiteral("umbrix-community");
+    GlobalPrefs->umbrixHelpCenterUrl = site + QStringLiteral("umbrix-help");
+    GlobalPrefs->tivaneHelpCenterUrl = site + QStringLiteral("tivane-help");
+    GlobalPrefs->vantrelSupportUrl = site + QStringLiteral("vantrel");
+    GlobalPrefs->ondrellSupportUrl = site + QStringLiteral("ondrell");
+    const struct
+    {
+        const char *slot;
+        const char *address;
+    } rows[] = {
+        {"on_actionOnline_Documentation_triggered", "docs/"},
+        {"on_actionOnline_Video_Tutorials_triggered", "tutorials"},
+        {"on_actionPDF_Documentation_Link_triggered", "pdf"},
+        {"on_actionSupport_Forum_triggered", "forum"},
+        {"on_actionVisit_the_Umbrix_Labs_Community_triggered", "umbrix-community"},
+        {"on_actionUmbrixCommunity_triggered", "umbrix-community"},
+        {"on_actionVisit_the_Umbrix_Labs_Help_Center_triggered", "umbrix-help"},
+        {"on_actionUmbrix_Labs_Help_Center_triggered", "umbrix-help"},
+        {"on_actionTivane_Help_Center_triggered", "tivane-help"},
+        {"on_actionContact_VantrelLaser_Support_triggered", "vantrel"},
+        {"on_actionContact_OndrellLaser_Support_triggered", "ondrell"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.slot);
+        urls.opened.clear();
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), row.slot));
+        ASSERT_EQ(urls.opened.size(), 1);
+        EXPECT_EQ(urls.opened.first(), QUrl(site + QLatin1String(row.address)));
+    }
+    EXPECT_TRUE(script.questions().isEmpty()) << "an opened page needs no message";
+}
