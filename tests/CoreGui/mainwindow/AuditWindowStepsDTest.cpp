@@ -74,6 +74,17 @@ class StepsMachine : public FakeJobProtocol
 {
 public:
     StepsMachine() { type = nextType; }
+    bool ReadFocusOffset(float &offset) override
+    {
+        calls << QStringLiteral("ReadFocusOffset");
+        offset = focusOffset;
+        return true;
+    }
+    bool WriteFocusOffset(float offset) override
+    {
+        calls << QStringLiteral("WriteFocusOffset %1").arg(double(offset));
+        return true;
+    }
     bool UpdateFirmware(const QByteArray &image, const QByteArray &onBoot, const QByteArray &config) override
     {
         firmware = {"core", image, onBoot, config};
@@ -89,6 +100,7 @@ public:
     bool pausesNatively = false;
     QList<QByteArray> firmware;
     bool zAxis = true;
+    float focusOffset = 0.0f;
     static inline QString nextType = QStringLiteral("Test");
 };
 
@@ -1752,4 +1764,65 @@ TEST_F(WindowStepsTest, HelpLinksOpenTheirOneAddressEach)
         EXPECT_EQ(urls.opened.first(), QUrl(site + QLatin1String(row.address)));
     }
     EXPECT_TRUE(script.questions().isEmpty()) << "an opened page needs no message";
+}
+
+// The Kivlaser menu by device: without a device nothing opens; the lens-cleaning wizards open for
+// any device; calibration, the calibration value, test fire and the firmware choice only for a
+// Kivlaser 2 / Core or Pro. The calibration value dialog offers the device's offset within
+// -10 to 15 mm.
+TEST_F(WindowStepsTest, KivlaserCommandsOpenTheirDialogsOnlyForTheirDevices)
+{
+    QStringList opened;
+    QString valueTitle;
+    double valueMin = 0, valueMax = 0, valueShown = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *d = qobject_cast<QDialog *>(modal);
+        if (!d)
+            return;
+        opened << QLatin1String(d->metaObject()->className());
+        auto *box = d->findChild<QDoubleSpinBox *>();
+        if (box && opened.last() == QLatin1String("EditGenericNumberDialog")) {
+            valueTitle = d->windowTitle();
+            valueMin = box->minimum(), valueMax = box->maximum(), valueShown = box->value();
+        }
+        d->reject();
+    });
+    watch.start(10);
+    const char *const commands[] = {"on_actionCalibrate_Your_Kivlaser2_triggered",
+                                 "on_actionEdit_Calibration_Value_triggered",
+                                 "on_actionClean_Your_Kivlaser2_Lens_triggered",
+                                 "on_actionClean_Your_Kivlaser2_Lens_2_triggered",
+                                 "on_actionTest_Fire_Kivlaser_triggered",
+                                 "on_actionUpload_new_Firmware_triggered"};
+    const auto runAll = [&] {
+        opened.clear();
+        for (const char *slot : commands)
+            EXPECT_TRUE(QMetaObject::invokeMethod(window.get(), slot)) << slot;
+        return opened;
+    };
+    EXPECT_EQ(runAll(), QStringList()) << "no device";
+
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->focusOffset = 2.5f;
+    EXPECT_EQ(runAll(), (QStringList{"KivlaserLensCleanWizard", "KivlaserLensCleanWizard2"})) << "another device";
+    EXPECT_TRUE(machine->calls.filter(QStringLiteral("FocusOffset")).isEmpty()) << "nothing read or written";
+
+    for (const char *type : {"Kivlaser 2 / Core", "Kivlaser Pro"}) {
+        SCOPED_TRACE(type);
+        machine->type = QLatin1String(type);
+        machine->calls.clear();
+        script.answerFiles({}); // the firmware choice, cancelled
+        EXPECT_EQ(runAll(), (QStringList{"Kivlaser2CalibrateWizard", "EditGenericNumberDialog",
+                                         "KivlaserLensCleanWizard", "KivlaserLensCleanWizard2",
+                                         "Kivlaser2TestFire"}));
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Select a firmware file"));
+        EXPECT_EQ(valueTitle, QStringLiteral("Kivlaser2 Calibration value"));
+        EXPECT_DOUBLE_EQ(valueMin, -10.0);
+        EXPECT_DOUBLE_EQ(valueMax, 15.0);
+        EXPECT_NEAR(valueShown, 2.5, 1e-6) << "the device's own offset";
+        EXPECT_FALSE(machine->calls.join(' ').contains(QStringLiteral("WriteFocusOffset"))) << "cancelled: nothing written";
+    }
 }
