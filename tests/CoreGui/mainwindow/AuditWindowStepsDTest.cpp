@@ -540,8 +540,9 @@ TEST_F(WindowStepsTest, SelectOpenShapesTakesOpenMembersOutOfTheirGroups)
     EXPECT_TRUE(CurrentSelection->shapes.isEmpty());
 }
 
-// Trace Image works on the first selected shape only when it is a bitmap; with the dialog's
-// delete option the bitmap goes and the traced group comes in one undo step, which undo reverts.
+// Trace Image works on the first selected shape only when it is a bitmap; its dialog is a window
+// of its own and the auto-save waits for it; with the dialog's delete option the bitmap goes and
+// the traced group comes in one undo step, which undo reverts.
 TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
 {
     window->resize(1200, 800);
@@ -567,13 +568,16 @@ TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
     };
 
     int dialogs = 0;
-    bool deleteAsked = false;
+    bool deleteAsked = false, ownWindow = false, savingWhileOpen = true;
+    window->restartAutoSaveTimer(); // as after the first show
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
         auto *dialog = qobject_cast<TraceImageDialog *>(QApplication::activeModalWidget());
         if (!dialog || dialog->tracesRun() < 1)
             return;
         ++dialogs;
+        ownWindow = dialog->windowFlags().testFlag(Qt::Window) && dialog->parentWidget() == window.get();
+        savingWhileOpen = window->isAutoSaveRunning();
         auto *remove = dialog->findChild<QCheckBox *>(QStringLiteral("cbDeleteImageAfterTrace"));
         if (remove && deleteAsked)
             remove->setChecked(true);
@@ -592,6 +596,9 @@ TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
     action("actionTrace_Image")->trigger();
     answer.stop();
     ASSERT_EQ(dialogs, 1);
+    EXPECT_TRUE(ownWindow) << "a window of its own over the main window";
+    EXPECT_FALSE(savingWhileOpen);
+    EXPECT_TRUE(window->isAutoSaveRunning());
     ASSERT_EQ(undoCount(), 1);
     EXPECT_FALSE(inDocument(bitmap)) << "asked to go";
     ASSERT_EQ(CurrentSelection->count(), 1);
