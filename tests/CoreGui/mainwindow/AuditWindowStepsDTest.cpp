@@ -636,7 +636,8 @@ TEST_F(WindowStepsTest, OptimizeShowsTheNodesWhileItsDialogIsOpen)
 
 // What the Settings dialog changed reaches the window once it is closed with OK: the arrange bar
 // of the new mode, the restart notice of a camera change, palette buttons redrawn with or without
-// their labels, the tool bars' icon size, and the material height shown from the document.
+// their labels, the tool bars' icon size, the material height shown from the document, the font
+// height in the window's style and the auto-save interval at once.
 TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
 {
     window->resize(1200, 800);
@@ -699,6 +700,18 @@ TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
     const int noticesBefore = notices();
     runSettings([](Ui_SettingsDialog *) {});
     EXPECT_EQ(notices(), noticesBefore) << "no camera change, no notice";
+
+    // The font height reaches the window's style; the auto-save interval takes effect at once.
+    runSettings([](Ui_SettingsDialog *ui) {
+        ui->hsFontSize->setValue(14);
+        ui->sbAutoSaveMinutes->setValue(0);
+    });
+    EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QWidget, QStatusBar {font-size: 14px}")));
+    EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QMenu {font-size: 15px}")));
+    EXPECT_FALSE(window->isAutoSaveRunning()) << "0 minutes: no auto-save";
+    runSettings([](Ui_SettingsDialog *ui) { ui->sbAutoSaveMinutes->setValue(2); });
+    EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 120);
+    EXPECT_TRUE(window->isAutoSaveRunning());
 }
 
 // The four tool dialogs that stay open beside the canvas: while one is open the canvas has the
