@@ -26,6 +26,7 @@
 #include "Palette.h"
 #include "PolylineFixtures.h"
 #include "ProtocolDescriptor.h"
+#include "ProtocolMsgCallback.h"
 #include "QTextOptions.h"
 #include "QZTFontComboBox.h"
 #include "RadialArrayDialog.h"
@@ -1845,4 +1846,62 @@ TEST_F(WindowStepsTest, KivlaserCommandsOpenTheirDialogsOnlyForTheirDevices)
         EXPECT_NEAR(valueShown, 2.5, 1e-6) << "the device's own offset";
         EXPECT_FALSE(machine->calls.join(' ').contains(QStringLiteral("WriteFocusOffset"))) << "cancelled: nothing written";
     }
+}
+
+// The two hints that follow a machine's typical reports: "ALARM:2" while the job does not start
+// from absolute coordinates, and the lost connection. Each is asked shortly after the report
+// reaches the window; Yes opens its page, "Don't ask again" switches the hint off.
+TEST_F(WindowStepsTest, MachineReportsBringTheirHints)
+{
+    UrlRecorder urls;
+    GlobalPrefs->helpBaseUrl = QStringLiteral("http://127.0.0.1:9/docs");
+    StepsMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(machine->msgCallback, nullptr) << "the window listens to its machine";
+    auto *startFrom = child<QComboBox>("cbCutOrigin");
+    startFrom->setCurrentIndex(startFrom->findData(0)); // not "Absolute Coords"
+    ASSERT_NE(startFrom->currentData().toInt(), 2);
+    const struct
+    {
+        const char *report;
+        int answer; // 0 Yes, 1 No, 2 Don't ask again
+        const char *title;
+        const char *text;
+        const char *page; // null: none
+        bool alarmStillOn, lostStillOn;
+    } rows[] = {
+        {"ALARM:2", 0, "ALARM:2 - Common user error",
+         "ALARM:2 is a GRBL error that means you have tried to send your laser\nout of its usable work area, and "
+         "the laser has prevented this.\nYou are currently not using 'Absolute Coords' as your 'Start From'\n"
+         "setting, which could be the cause. Would you like to see help for\nthis setting, to understand why?",
+         "/CoordinatesOrigin.html", true, true},
+        {"Connection lost", 0, "Connection Lost - Common hardware issue",
+         "Connection lost means that your USB connection was dropped, either\nby your controller, or your computer. "
+         "This is relatively common and\nthere are a number of things that can cause it.  Would you like to\nsee "
+         "help on troubleshooting this issue?",
+         "/Troubleshooting/ConnectionTroubleshooting.html#losing-connection", true, true},
+        {"Connection lost", 2, "Connection Lost - Common hardware issue", nullptr, nullptr, true, false},
+        {"ALARM:2", 1, "ALARM:2 - Common user error", nullptr, nullptr, true, false},
+        {"ALARM:2", 2, "ALARM:2 - Common user error", nullptr, nullptr, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.report) + " answered " + std::to_string(row.answer));
+        urls.opened.clear();
+        const int asked = script.questions().size();
+        script.answerChoice(row.answer);
+        machine->msgCallback->PostMessage(QLatin1String(row.report), ProtocolMsgCallback::MsgError);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.questions().size() > asked; }, 10000));
+        EXPECT_EQ(script.questions().last().title, QLatin1String(row.title));
+        if (row.text)
+            EXPECT_EQ(script.questions().last().text, QLatin1String(row.text));
+        if (row.page) {
+            ASSERT_EQ(urls.opened.size(), 1);
+            EXPECT_EQ(urls.opened.first().toString(), QStringLiteral("http://127.0.0.1:9/docs") + QLatin1String(row.page));
+        } else {
+            EXPECT_TRUE(urls.opened.isEmpty());
+        }
+        EXPECT_EQ(GlobalPrefs->showAlarm2Helper, row.alarmStillOn);
+        EXPECT_EQ(GlobalPrefs->showConnectionLostHelper, row.lostStillOn);
+    }
+    EXPECT_TRUE(script.unexpected().isEmpty());
 }
