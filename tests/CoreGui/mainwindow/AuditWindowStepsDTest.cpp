@@ -33,6 +33,7 @@
 #include "SettingsDialog.h"
 #include "SupportData.h"
 #include "TextShape.h"
+#include "ToolReturnTimer.h"
 #include "TraceImageDialog.h"
 #include "UrlRecorder.h"
 #include "WorkArea.h"
@@ -444,8 +445,8 @@ TEST_F(WindowStepsTest, AcceptedDeviceSettingsGiveTheWindowTheBedAndMirror)
 }
 
 // Each tool button sets its tool on the canvas and is the only tool checked; the radius entry of
-// the round-corners tool is usable only with that tool, and the line and node tools give the
-// canvas the keyboard at once.
+// the round-corners tool is usable only with that tool, the position-laser tool alone arms the
+// return to the selection tool, and the line and node tools give the canvas the keyboard at once.
 TEST_F(WindowStepsTest, ToolButtonsSetTheCanvasToolAndCheckOnlyTheirButton)
 {
     window->resize(1200, 800);
@@ -479,6 +480,8 @@ TEST_F(WindowStepsTest, ToolButtonsSetTheCanvasToolAndCheckOnlyTheirButton)
                 checked << QLatin1String(other.action);
         EXPECT_EQ(checked, QStringList{QLatin1String(tool.action)});
         EXPECT_EQ(radiusEntry->isEnabled(), tool.id == 8);
+        // Only the position-laser tool arms the 15 s return to the selection tool.
+        EXPECT_EQ(window->toolReturn().timeoutMs(), tool.id == 7 ? 15000 : 0);
         if (tool.id == 2 || tool.id == 11)
             EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, 5000)) << "the canvas takes the keys";
     }
@@ -1904,4 +1907,47 @@ TEST_F(WindowStepsTest, MachineReportsBringTheirHints)
         EXPECT_EQ(GlobalPrefs->showConnectionLostHelper, row.lostStillOn);
     }
     EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// The modal shape dialogs run with the auto-save paused and let it run again however they end.
+TEST_F(WindowStepsTest, ModalShapeDialogsPauseTheAutoSave)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    PathShape *open = makePolyline({{0, 50}, {10, 50}, {10, 60}});
+    open->cutSetting = layerCutSetting(1, false);
+    CurrentDocument->addShape(open, true);
+    Shape *square = rect("S", 30, 30);
+    window->restartAutoSaveTimer(); // as after the first show
+    const struct
+    {
+        const char *action;
+        QVector<Shape *> selected;
+        const char *dialog;
+    } rows[] = {
+        {"actionClose_selected_shapes_with_tolerance", {open}, "CloseShapesWidget"},
+        {"actionCopy_Along_Path", {square, open}, "CopyAlongPathDialog"},
+        {"actionOptimize_selected_shapes", {square}, "OptimizeShapesDialog"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        select(row.selected);
+        QCoreApplication::processEvents();
+        QString shown;
+        bool savingWhileOpen = true;
+        onNextModal<QDialog>([&](QDialog *d) {
+            shown = QLatin1String(d->metaObject()->className());
+            savingWhileOpen = window->isAutoSaveRunning();
+            d->reject();
+        });
+        QAction *command = action(row.action);
+        ASSERT_TRUE(command->isEnabled());
+        ASSERT_TRUE(window->isAutoSaveRunning());
+        command->trigger();
+        EXPECT_EQ(shown, QLatin1String(row.dialog));
+        EXPECT_FALSE(savingWhileOpen);
+        EXPECT_TRUE(window->isAutoSaveRunning());
+        EXPECT_EQ(undoCount(), 0);
+    }
 }
