@@ -8,7 +8,6 @@
 #include "BarCodeWidget.h"
 #include "CameraTypeChooser.h"
 #include "CanvasDrag.h"
-#include "ConnectionKinds.h"
 #include "ConvertToBitmapDialog.h"
 #include "CutLayer.h"
 #include "DialogLauncher.h"
@@ -36,6 +35,7 @@
 #include "ToolReturnTimer.h"
 #include "TraceImageDialog.h"
 #include "UrlRecorder.h"
+#include "WindowDevice.h"
 #include "WorkArea.h"
 #include "ZTTextEdit.h"
 
@@ -131,19 +131,7 @@ protected:
     // A device of the test type chosen in the window's own device list, connected.
     StepsMachine *connectMachine()
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Window Steps Machine");
-        profile->DisplayName = QStringLiteral("Steps");
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        registerConnectionKinds(); // no program start registers them here
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<StepsMachine *>(CurrentProtocol);
+        auto *machine = connectWindowDevice<StepsMachine>(*window, QStringLiteral("Window Steps Machine"));
         EXPECT_NE(machine, nullptr) << "the device was not made";
         return machine;
     }
