@@ -22,10 +22,12 @@
 #include "LensCalibrationWizard.h"
 #include "MeasureToolDialog.h"
 #include "NextModal.h"
+#include "OffsetDialog.h"
 #include "Palette.h"
 #include "PolylineFixtures.h"
 #include "ProtocolDescriptor.h"
 #include "ProtocolMsgCallback.h"
+#include "QNumEntry.h"
 #include "QTextOptions.h"
 #include "QZTFontComboBox.h"
 #include "RadialArrayDialog.h"
@@ -1937,5 +1939,72 @@ TEST_F(WindowStepsTest, ModalShapeDialogsPauseTheAutoSave)
         EXPECT_FALSE(savingWhileOpen);
         EXPECT_TRUE(window->isAutoSaveRunning());
         EXPECT_EQ(undoCount(), 0);
+    }
+}
+
+// Offset from its dialog: 2 mm with square corners around a 10 mm square makes a 14 mm square
+// outward, a 6 mm one inward, both for "both"; the originals go only when asked, and the results
+// are selected when asked, all in one undo entry.
+TEST_F(WindowStepsTest, OffsetBuildsTheChosenOutlinesAtTheTypedDistance)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Shape *square = rect("S", 0, 0);
+    const struct
+    {
+        const char *direction;
+        bool deleteOriginal, selectResult;
+        QList<float> sides; // of the results, largest first
+    } rows[] = {
+        {"rbOutward", false, true, {14}},
+        {"rbInward", false, true, {6}},
+        {"rbBoth", true, false, {14, 6}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.direction);
+        select({square});
+        QCoreApplication::processEvents();
+        GlobalUndoManager.clear();
+        action("actionOffset")->trigger();
+        OffsetDialog *dialog = nullptr;
+        for (OffsetDialog *d : window->findChildren<OffsetDialog *>())
+            if (d->isVisible())
+                dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QNumEntry *>(QStringLiteral("sbDistance"))->setValueInUnits(2.0f, QNumEntry::Units_Millimetres);
+        dialog->findChild<QAbstractButton *>(QLatin1String(row.direction))->click();
+        dialog->findChild<QAbstractButton *>(QStringLiteral("rbSquareCorner"))->click();
+        dialog->findChild<QCheckBox *>(QStringLiteral("cbOuterOnly"))->setChecked(false);
+        dialog->findChild<QCheckBox *>(QStringLiteral("cbDeleteOriginal"))->setChecked(row.deleteOriginal);
+        dialog->findChild<QCheckBox *>(QStringLiteral("cbSelectResult"))->setChecked(row.selectResult);
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(undoCount(), 1);
+        QList<float> sides;
+        QVector<Shape *> made;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            if (s != square) {
+                made << s;
+                sides << s->boundingBox().width;
+                EXPECT_NEAR(s->boundingBox().width, s->boundingBox().height, 0.01f);
+                EXPECT_NEAR(s->boundingBox().center().x, 5.0f, 0.01f) << "round the same centre";
+            }
+        std::sort(sides.begin(), sides.end(), std::greater<float>());
+        ASSERT_EQ(sides.size(), row.sides.size());
+        for (int i = 0; i < sides.size(); ++i)
+            EXPECT_NEAR(sides[i], row.sides[i], 0.01f);
+        bool originalKept = false;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            originalKept |= s == square;
+        EXPECT_EQ(originalKept, !row.deleteOriginal);
+        if (row.selectResult) {
+            QVector<Shape *> selected = CurrentSelection->shapes;
+            std::sort(selected.begin(), selected.end());
+            std::sort(made.begin(), made.end());
+            EXPECT_EQ(selected, made);
+        }
+        action("actionUndo")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1);
     }
 }
