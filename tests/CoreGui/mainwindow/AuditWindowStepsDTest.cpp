@@ -101,6 +101,7 @@ public:
     }
     bool SupportsZ() override { return zAxis; }
     bool PausesNatively() override { return pausesNatively; }
+    void LoadDeviceSettings() override { calls << QStringLiteral("LoadDeviceSettings"); }
     bool pausesNatively = false;
     QList<QByteArray> firmware;
     bool zAxis = true;
@@ -425,8 +426,11 @@ TEST_F(WindowStepsTest, AcceptedDeviceSettingsGiveTheWindowTheBedAndMirror)
             corner->click();
             row.accept ? d->accept() : d->reject();
         });
+        machine->calls.clear();
         action("actionDevice_Settings")->trigger();
         ASSERT_TRUE(shown);
+        EXPECT_EQ(machine->calls.count(QStringLiteral("LoadDeviceSettings")), row.accept ? 1 : 0)
+            << "the machine reloads its settings from the accepted profile";
         EXPECT_FLOAT_EQ(WorkArea::instance().width, row.width);
         EXPECT_FLOAT_EQ(WorkArea::instance().height, row.height);
         EXPECT_EQ(GlobalPrefs->mirrorX, row.mirrorX);
@@ -1501,8 +1505,10 @@ TEST_F(WindowStepsTest, AcceptedGalvoSettingsGiveTheFrequencyFieldTheSourcesRang
             shown = QLatin1String(d->metaObject()->className());
             row.accept ? d->accept() : d->reject();
         });
+        machine->calls.clear();
         action("actionDevice_Settings")->trigger();
         EXPECT_EQ(shown, QStringLiteral("DeviceSettingsDialog_Galvo"));
+        EXPECT_EQ(machine->calls.count(QStringLiteral("LoadDeviceSettings")), row.accept ? 1 : 0);
         EXPECT_DOUBLE_EQ(frequency->minimum(), row.shownLow);
         EXPECT_DOUBLE_EQ(frequency->maximum(), row.shownHigh);
     }
