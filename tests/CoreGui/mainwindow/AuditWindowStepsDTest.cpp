@@ -9,7 +9,6 @@
 #include "CameraTypeChooser.h"
 #include "CanvasDrag.h"
 #include "ConvertToBitmapDialog.h"
-#include "CutLayer.h"
 #include "DialogLauncher.h"
 #include "DocumentFixtures.h"
 #include "EditTextDialog.h"
@@ -17,8 +16,6 @@
 #include "GridArrayDialog.h"
 #include "GroupShape.h"
 #include "HelpData.h"
-#include "LaserEvent.h"
-#include "LaserPanel.h"
 #include "LensCalibrationWizard.h"
 #include "MeasureToolDialog.h"
 #include "NextModal.h"
@@ -73,7 +70,8 @@
 
 namespace {
 
-// The device of these tests: records the raw lines and the firmware handed to it.
+// The device of these tests: keeps a focus offset, records the calls and the firmware handed to
+// it, and answers for its Z axis and its pausing as a test sets them.
 class StepsMachine : public FakeJobProtocol
 {
 public:
@@ -102,9 +100,9 @@ public:
     bool SupportsZ() override { return zAxis; }
     bool PausesNatively() override { return pausesNatively; }
     void LoadDeviceSettings() override { calls << QStringLiteral("LoadDeviceSettings"); }
-    bool pausesNatively = false;
     QList<QByteArray> firmware;
     bool zAxis = true;
+    bool pausesNatively = false;
     float focusOffset = 0.0f;
     static inline QString nextType = QStringLiteral("Test");
 };
