@@ -508,6 +508,17 @@ TEST_F(WindowStepsTest, SelectNextAndPreviousWalkTheDocumentFromTheWindow)
         EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{row.after});
         EXPECT_EQ(undoCount(), 1);
     }
+
+    // Only a member of a group selected: no top-level shape to start from, nothing happens.
+    auto *member = new RectShape(5, 5);
+    member->cutSetting = layerCutSetting(1, false);
+    CurrentDocument->addShape(groupOf({member}), true);
+    select({member});
+    GlobalUndoManager.clear();
+    window->action_selectNext();
+    window->action_selectPrev();
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{member});
 }
 
 // Select Open Shapes looks inside groups too; an open member is taken out of its group so that
