@@ -69,10 +69,13 @@ void MainWindow::buildShapeCommands()
         dialog.setSource(&rasterizer, shapes);
         return dialog.exec() == QDialog::Accepted;
     };
+    // The job's own bounds of the selection (output extents through the print-and-cut
+    // alignment), so that the plan shown starts where a job of the selection would.
     convert.outputBounds = [this](Rect2 &bounds) {
-        bool any = false;
-        bounds = Shape::unionOfBounds(m_selection->shapes, &any);
-        return any;
+        JobRoad::Panel selectionOnly;
+        selectionOnly.cutSelected = true;
+        bool anyOutside = false;
+        return m_laser->road().computeOutputBounds(bounds, false, false, anyOutside, selectionOnly);
     };
     convert.planDevice = [] { return static_cast<CutPlanDevice *>(CurrentProtocol); };
     convert.build = [this](CutBuilder &plan, const QVector<Shape *> &shapes, Point2 origin) {
