@@ -24,7 +24,7 @@ namespace {
 
 // Two GRBL devices on the same controller: the second must frame before it starts. The
 // optimisation is off, the alarm helper on.
-QByteArray prefsWithTwoGrbls(const QString &port)
+QByteArray stepsPrefs(const QString &port)
 {
     return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "ShowAlarm2Helper": true,
         "Optimize_OptimizeCuts": false, "DeviceList": [
@@ -37,12 +37,12 @@ QByteArray prefsWithTwoGrbls(const QString &port)
 }
 
 // A 50 x 50 mm square with its corner at (10, 10) on layer C00.
-const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+const QByteArray StepsSquare = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                  "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
                                  "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
                                  "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
 
-QList<QPointF> sortedPoints(QList<QPointF> points)
+QList<QPointF> stepsSorted(QList<QPointF> points)
 {
     std::sort(points.begin(), points.end(), [](const QPointF &a, const QPointF &b) {
         return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
@@ -50,7 +50,7 @@ QList<QPointF> sortedPoints(QList<QPointF> points)
     return points;
 }
 
-void rightClick(QWidget *w)
+void stepsRightClick(QWidget *w)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, w->rect().center(), w->mapToGlobal(w->rect().center()));
     QApplication::sendEvent(w, &event);
@@ -62,7 +62,7 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
 {
     DeviceOnPty rig;
     GrblResponder &grbl = rig.grbl;
-    ASSERT_TRUE(rig.write(prefsWithTwoGrbls(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    ASSERT_TRUE(rig.write(stepsPrefs(rig.pty.path), QStringLiteral("Square.ztrl2"), StepsSquare));
     grbl.setReply("G0 X900", "ALARM:2\r\n");
 
     QStringList alarmAsked;
@@ -158,13 +158,13 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
         auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
         ASSERT_NE(label, nullptr);
         label->clear();
-        rightClick(devices);
+        stepsRightClick(devices);
         defaultText = label->text();
         defaultDevice = GlobalPrefs->defaultDevice;
 
         // A right click on the Devices button connects the device anew.
         probesBeforeReconnect = grbl.buildInfoQueries;
-        rightClick(window.findChild<QPushButton *>(QStringLiteral("pbDevices")));
+        stepsRightClick(window.findChild<QPushButton *>(QStringLiteral("pbDevices")));
         ASSERT_TRUE(waitFor([&] { return grbl.buildInfoQueries > probesBeforeReconnect; }, 30000));
         ASSERT_TRUE(waitForIdleGrbl());
         afterReconnect = CurrentProtocol;
@@ -193,7 +193,7 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
 
     EXPECT_EQ(framingDevice, QStringLiteral("Framing GRBL"));
     const QByteArray framed = framedInsteadOfStart.join('\n');
-    EXPECT_EQ(sortedPoints(visitedPoints(framedInsteadOfStart)), (QList<QPointF>{{10, 10}, {10, 60}, {60, 10}, {60, 60}}))
+    EXPECT_EQ(stepsSorted(visitedPoints(framedInsteadOfStart)), (QList<QPointF>{{10, 10}, {10, 60}, {60, 10}, {60, 60}}))
         << framed.toStdString();
     EXPECT_FALSE(framed.contains("M3") || framed.contains("M4")) << "a frame, not the job: " << framed.toStdString();
 

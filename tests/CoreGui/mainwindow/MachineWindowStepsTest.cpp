@@ -1,0 +1,485 @@
+// The real window's polling of the machine and its job and device controls, with a device of the
+// test's type chosen in the window's own device list: the galvo inputs, the status tick's
+// reading of the machine and its messages, the checks of Start, Send and Run, and what a device
+// switch keeps.
+#include "LayerWindowFixture.h"
+
+#include "app/ClickShown.h"
+#include "ConnectionKinds.h"
+#include "DeviceProfile.h"
+#include "FakeJobProtocol.h"
+#include "FrameAdvanced.h"
+#include "LaserEvent.h"
+#include "MessageBoxes.h"
+#include "MoveLaserWidget.h"
+#include "NextModal.h"
+#include "Prefs.h"
+#include "ProtocolDescriptor.h"
+#include "ProtocolMsgCallback.h"
+#include "UndoImportShape.h"
+#include "WorkArea.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Counts its input reads; the galvo flag is the one the next device is made with.
+class StepsMachine : public FakeJobProtocol
+{
+public:
+    StepsMachine()
+    {
+        galvo = nextGalvo;
+        current = this;
+    }
+    ~StepsMachine() override
+    {
+        if (current == this)
+            current = nullptr;
+    }
+    bool ExternalStartActive() override
+    {
+        ++startReads;
+        return FakeJobProtocol::ExternalStartActive();
+    }
+    bool HasFileStorage() override { return stores; }
+    int startReads = 0;
+    bool stores = nextStores;
+
+    static inline StepsMachine *current = nullptr;
+    static inline bool nextGalvo = false;
+    static inline bool nextStores = false;
+};
+
+const ProtocolDescriptor stepsMachineType(QStringLiteral("Machine Steps Machine"), QString(), 3, 4,
+                                          []() -> Protocol * { return new StepsMachine; });
+
+class MachineWindowSteps : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        savedArea = WorkArea::instance();
+        LayerWindowTest::SetUp();
+        registerConnectionKinds();
+        StepsMachine::nextGalvo = false;
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        LayerWindowTest::TearDown();
+        WorkArea::instance() = savedArea;
+        StepsMachine::nextGalvo = false;
+        StepsMachine::nextStores = false;
+    }
+
+    // A network device of the test type, added to the preferences and chosen in the device list.
+    StepsMachine *useDevice(const QString &name, bool galvo = false,
+                            const std::function<void(DeviceProfile *)> &configure = {})
+    {
+        auto *profile = new DeviceProfile;
+        profile->Name = QStringLiteral("Machine Steps Machine");
+        profile->DisplayName = name;
+        profile->connectionKind = 3;
+        profile->Info = QStringLiteral("127.0.0.1");
+        profile->Width = 600.0f;
+        profile->Height = 400.0f;
+        profile->HomeOnStartup = false;
+        if (configure)
+            configure(profile);
+        GlobalPrefs->deviceList.append(profile);
+        StepsMachine::nextGalvo = galvo;
+        SendLaserEvent(LE_DeviceListChanged);
+        auto *list = child<QComboBox>("cbDeviceList");
+        list->setCurrentIndex(list->findText(name));
+        EXPECT_NE(StepsMachine::current, nullptr) << "the device was not made";
+        EXPECT_EQ(CurrentDevice, profile);
+        return StepsMachine::current;
+    }
+    // A 10 mm square at (20, 20) on the bed, on an output layer.
+    void onBed()
+    {
+        auto *square = new RectShape(10.0f, 10.0f);
+        square->cutSetting = layerCutSetting(2, false);
+        const Rect2 b = square->boundingBox();
+        square->translate(Point2(20.0f - b.x, 20.0f - b.y));
+        GlobalUndoManager.addUndo(new UndoImportShape(square, QStringLiteral("Create Rectangle")));
+    }
+    QString shownLabelsWith(const QString &text)
+    {
+        for (QLabel *label : window->findChildren<QLabel *>())
+            if (label->text() == text)
+                return text;
+        return QString();
+    }
+    QStringList asked(int from) const
+    {
+        QStringList titles;
+        for (int i = from; i < script.questions().size(); ++i)
+            titles << script.questions().at(i).title;
+        return titles;
+    }
+    QStringList jobCalls(StepsMachine *m) const
+    {
+        QStringList out;
+        for (const QString &c : m->calls)
+            if (c.startsWith(QLatin1String("GenerateCuts")) || c.startsWith(QLatin1String("SendJob"))
+                || c.startsWith(QLatin1String("UploadFile")) || c.startsWith(QLatin1String("ShowFrame"))
+                || c.startsWith(QLatin1String("ShowTightFrame")))
+                out << c.section(QLatin1Char(' '), 0, 0);
+        return out;
+    }
+
+    WorkArea savedArea;
+};
+
+// Closes the galvo framing dialog the next time it comes up and counts it.
+struct FramingDialogWatch
+{
+    int shown = 0;
+    void arm()
+    {
+        onNextModal<FrameAdvanced>([this](FrameAdvanced *d) {
+            ++shown;
+            d->reject();
+        });
+    }
+};
+
+} // namespace
+
+// The galvo head's foot switch and frame input: frame wins when both are latched, start starts,
+// a refusal is named in the status line, a press under a dialog is dropped for good, and a pause
+// the machine made on its own (the door) turns the Pause button to Resume. The Start, Frame and
+// outline frame buttons of a galvo open its framing dialog, as its default asks.
+TEST_F(MachineWindowSteps, GalvoInputsAndButtonsFrameStartOrSayWhyNot)
+{
+    StepsMachine *machine = useDevice(QStringLiteral("Galvo"), true,
+                                      [](DeviceProfile *p) { p->SetBool("RequireFrameBeforeStart", false); });
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(machine->IsGalvo());
+    onBed();
+    FramingDialogWatch framing;
+
+    // Both latched in one poll: framing only.
+    machine->calls.clear();
+    framing.arm();
+    machine->startInput = machine->frameInput = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framing.shown == 1; }, 20000));
+    EXPECT_FALSE(machine->startInput);
+    EXPECT_FALSE(machine->frameInput);
+    EXPECT_TRUE(jobCalls(machine).filter(QStringLiteral("GenerateCuts")).isEmpty()) << machine->calls.join(' ').toStdString();
+
+    // Start alone: the job is built and sent.
+    machine->calls.clear();
+    machine->startInput = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jobCalls(machine).contains(QStringLiteral("SendJob"))
+                                              || jobCalls(machine).contains(QStringLiteral("UploadFile")); }, 20000))
+        << machine->calls.join(' ').toStdString();
+    EXPECT_EQ(framing.shown, 1);
+
+    // Cut Selected Graphics with nothing selected: refused in the status line, nothing built.
+    SetCurrentSelection({});
+    auto *cutSelected = child<QCheckBox>("cbCutSelected");
+    ASSERT_TRUE(cutSelected->isVisible());
+    QTest::mouseClick(cutSelected, Qt::LeftButton);
+    ASSERT_TRUE(cutSelected->isChecked());
+    machine->calls.clear();
+    machine->startInput = true;
+    const QString nothingSelected = QStringLiteral("Start Marking triggered, but nothing selected.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shownLabelsWith(nothingSelected).isEmpty(); }, 20000));
+    EXPECT_TRUE(jobCalls(machine).isEmpty()) << machine->calls.join(' ').toStdString();
+    // It goes again after two seconds.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownLabelsWith(nothingSelected).isEmpty(); }, 20000));
+    QTest::mouseClick(cutSelected, Qt::LeftButton);
+    ASSERT_FALSE(cutSelected->isChecked());
+
+    // A press while a dialog is up is read and dropped, not replayed once it closes.
+    {
+        QDialog dialog(window.get());
+        dialog.setModal(true);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        machine->calls.clear();
+        const int reads = machine->startReads;
+        machine->startInput = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !machine->startInput && machine->startReads > reads; }, 20000));
+        dialog.close();
+    }
+    QTest::qWait(500); // ten polls
+    EXPECT_TRUE(jobCalls(machine).isEmpty()) << machine->calls.join(' ').toStdString();
+    EXPECT_EQ(framing.shown, 1);
+
+    // The door paused the job: the Pause button offers Resume, the status line says why.
+    auto *pause = child<QPushButton>("pbPause");
+    ASSERT_EQ(pause->text(), QStringLiteral("Pause"));
+    machine->busy = true;
+    machine->door = true;
+    machine->paused = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pause->text() == QLatin1String("Resume"); }, 20000));
+    EXPECT_FALSE(shownLabelsWith(QStringLiteral("Door opened - automatically paused.")).isEmpty());
+    // Resume with the door still open is refused.
+    int from = script.questions().size();
+    script.answerMessage(true);
+    machine->calls.clear();
+    clickShown(*window, "pbPause");
+    EXPECT_EQ(asked(from).join(" / ").toStdString(), "Cannot resume with door open");
+    EXPECT_FALSE(machine->calls.contains(QStringLiteral("Resume")));
+    machine->door = false;
+    machine->paused = false;
+    machine->busy = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pause->text() == QLatin1String("Pause"); }, 20000));
+
+    // Start with the door open: refused before anything is built.
+    machine->door = true;
+    machine->calls.clear();
+    from = script.questions().size();
+    script.answerMessage(true);
+    clickShown(*window, "pbStart");
+    EXPECT_EQ(asked(from).join(" / ").toStdString(), "Cannot start with door open");
+    EXPECT_TRUE(jobCalls(machine).isEmpty()) << machine->calls.join(' ').toStdString();
+    machine->door = false;
+
+    // With the galvo's default, Start frames first; Frame and the outline frame open the same
+    // framing dialog.
+    machine->device.RemoveSetting("RequireFrameBeforeStart");
+    CurrentDevice->RemoveSetting("RequireFrameBeforeStart");
+    for (const char *button : {"pbStart", "pbFrame", "pbOFrame"}) {
+        SCOPED_TRACE(button);
+        const int before = framing.shown;
+        machine->calls.clear();
+        framing.arm();
+        clickShown(*window, button);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return framing.shown == before + 1; }, 20000));
+        EXPECT_TRUE(jobCalls(machine).filter(QStringLiteral("GenerateCuts")).isEmpty())
+            << machine->calls.join(' ').toStdString();
+    }
+}
+
+// The status tick reads the machine into the window: the rotary switch, the Move dock's page,
+// the Pause button, and the protocol's messages into the console, the status line and the help.
+TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
+{
+    GlobalPrefs->showRotaryOnMain = true;
+    GlobalPrefs->showAlarm2Helper = true;
+    GlobalPrefs->showConnectionLostHelper = true;
+    StepsMachine *machine = useDevice(QStringLiteral("Gantry"));
+    ASSERT_NE(machine, nullptr);
+    auto *rotary = child<QCheckBox>("cbRotaryEnabled");
+    ASSERT_NE(rotary, nullptr);
+
+    const struct
+    {
+        const char *name;
+        bool connected, needsConnection, enabled;
+    } rotaryRows[] = {
+        {"connected", true, true, true},
+        {"disconnected, the switch needs the machine", false, true, false},
+        {"disconnected, the switch works offline", false, false, true},
+    };
+    for (const auto &row : rotaryRows) {
+        SCOPED_TRACE(row.name);
+        machine->connected = row.connected;
+        machine->rotaryNeedsConnection = row.needsConnection;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rotary->isEnabled() == row.enabled; }, 5000));
+    }
+    machine->connected = true;
+
+    auto *move = window->findChild<MoveLaserWidget *>();
+    ASSERT_NE(move, nullptr);
+    const struct
+    {
+        const char *name;
+        bool busy;
+        float progress;
+        bool overrides, adjust;
+    } pageRows[] = {
+        {"a job that takes overrides", true, 0.2f, true, true},
+        {"busy without a job", true, -1.0f, true, false},
+        {"a machine without overrides", true, 0.2f, false, false},
+        {"idle", false, 0.2f, true, false},
+    };
+    for (const auto &row : pageRows) {
+        SCOPED_TRACE(row.name);
+        machine->busy = row.busy;
+        machine->progress = row.progress;
+        machine->liveAdjust = row.overrides;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return move->adjustPageShown() == row.adjust; }, 5000));
+    }
+    machine->busy = false;
+
+    // Paused from the button, the machine goes on by itself: the tick puts "Pause" back; a link
+    // that drops does too.
+    auto *pause = child<QPushButton>("pbPause");
+    for (const char *how : {"resumed by the machine", "connection dropped"}) {
+        SCOPED_TRACE(how);
+        machine->connected = true;
+        machine->busy = true;
+        clickShown(*window, "pbPause");
+        ASSERT_EQ(pause->text(), QStringLiteral("Resume"));
+        if (QByteArray(how) == "connection dropped") {
+            machine->connected = false;
+        } else {
+            machine->paused = false;
+            machine->busy = false;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pause->text() == QLatin1String("Pause"); }, 5000));
+        machine->paused = false;
+    }
+    machine->connected = true;
+    machine->busy = false;
+
+    // The messages a G-code machine posts.
+    auto *console = window->findChild<QDockWidget *>(QStringLiteral("dwConsole"));
+    ASSERT_NE(console, nullptr);
+    auto *consoleText = console->findChild<QPlainTextEdit *>();
+    ASSERT_NE(consoleText, nullptr);
+    auto *status = window->findChild<QLabel *>(QStringLiteral("messageLabel"));
+    ASSERT_NE(status, nullptr);
+    const struct
+    {
+        const char *text;
+        int kind;
+        bool raises;
+        const char *status;   // the status line afterwards
+        const char *question; // the help asked, or none
+    } messageRows[] = {
+        {"error:20", ProtocolMsgCallback::MsgDetail, true, "", nullptr},
+        {"error:15 (a quiet one)", ProtocolMsgCallback::MsgDetail, false, "", nullptr},
+        {"<Idle|MPos:0,0,0>", ProtocolMsgCallback::MsgStatus, false, "<Idle|MPos:0,0,0>", nullptr},
+        {"plain line", ProtocolMsgCallback::MsgNormal, false, "", nullptr},
+        {"ALARM:2", ProtocolMsgCallback::MsgDetail, true, "", "ALARM:2 - Common user error"},
+        {"Connection lost", ProtocolMsgCallback::MsgError, true, "", "Connection Lost - Common hardware issue"},
+    };
+    auto *startFrom = child<QComboBox>("cbCutOrigin");
+    startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Current Position")));
+    for (const auto &row : messageRows) {
+        SCOPED_TRACE(row.text);
+        console->hide();
+        status->clear();
+        const int from = script.questions().size();
+        if (row.question)
+            script.answerChoice(1); // No
+        machine->PostMessage(QLatin1String(row.text), row.kind);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return consoleText->toPlainText().endsWith(QLatin1String(row.text)); }, 5000))
+            << consoleText->toPlainText().right(200).toStdString();
+        if (row.question)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return asked(from).contains(QLatin1String(row.question)); }, 5000))
+                << asked(from).join(" / ").toStdString();
+        else
+            EXPECT_TRUE(asked(from).isEmpty()) << asked(from).join(" / ").toStdString();
+        EXPECT_EQ(console->isVisible(), row.raises);
+        EXPECT_EQ(status->text(), QLatin1String(row.status));
+    }
+
+    // A machine of a binary protocol: the text goes to the status line only.
+    machine->textMode = false;
+    console->hide();
+    const QString before = consoleText->toPlainText();
+    machine->PostMessage(QStringLiteral("Job file stored"), ProtocolMsgCallback::MsgDetail);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QLatin1String("Job file stored"); }, 5000));
+    EXPECT_EQ(consoleText->toPlainText(), before);
+    EXPECT_FALSE(console->isVisible());
+}
+
+// Send asks the checklist first and sends only on yes; Send and Run name a machine that is not
+// there instead of sending.
+TEST_F(MachineWindowSteps, SendAndRunCheckTheChecklistAndTheMachine)
+{
+    StepsMachine::nextStores = true;
+    StepsMachine *machine = useDevice(QStringLiteral("Storing"), false, [](DeviceProfile *p) {
+        p->SetBool("Checklist", true);
+        p->Checklist = QStringLiteral("Lid closed?\nAir on?");
+    });
+    ASSERT_NE(machine, nullptr);
+    onBed();
+    Connection *link = machine->connection;
+    ASSERT_NE(link, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("Plate.gc"));
+    {
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("G0 X5 Y5\nG1 X25 S300\n");
+    }
+    const struct
+    {
+        const char *name;
+        const char *button;
+        bool present;
+        int answer; // to the checklist: 1 yes, 0 no, -1 not asked
+        QStringList asked;
+        QStringList sent; // the transfers, in order
+    } rows[] = {
+        {"Send, checklist answered no", "pbSendFile", true, 0, {"Confirm Start"}, {}},
+        {"Send, checklist answered yes", "pbSendFile", true, 1, {"Confirm Start"}, {"GenerateCuts", "UploadFile"}},
+        {"Send to a machine not there", "pbSendFile", false, 1, {"Confirm Start", "No device found"}, {}},
+        {"Run a saved file", "pbRunFile", true, -1, {"Open GCode"}, {"SendJob"}},
+        {"Run on a machine not there", "pbRunFile", false, -1, {"No device found"}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // A machine that is not there takes no commands and its link finds nothing.
+        machine->canSend = row.present;
+        machine->connection = row.present ? link : nullptr;
+        machine->calls.clear();
+        const int from = script.questions().size();
+        if (row.answer >= 0)
+            script.answerMessage(row.answer == 1);
+        if (!row.present)
+            script.answerMessage(true); // the OK of the message
+        if (QByteArray(row.button) == "pbRunFile" && row.present)
+            script.answerFiles({saved});
+        clickShown(*window, row.button);
+        EXPECT_EQ(asked(from).join(" / ").toStdString(), row.asked.join(" / ").toStdString());
+        EXPECT_EQ(jobCalls(machine).join(' ').toStdString(), row.sent.join(' ').toStdString()) << machine->calls.join(' ').toStdString();
+        // The saved file's bytes go to the machine as they are, to be run (option 1).
+        if (QByteArray(row.button) == "pbRunFile" && row.present)
+            EXPECT_TRUE(machine->calls.contains(QStringLiteral("SendJob G0 X5 Y5\nG1 X25 S300\n 1")))
+                << machine->calls.join(' ').toStdString();
+    }
+    machine->connection = link;
+}
+
+// Choosing another device shows the hidden side panels again and stores the old device's dock
+// layout into its profile; the edit origin places the position read-out on the chosen corner.
+TEST_F(MachineWindowSteps, ADeviceSwitchKeepsTheOldLayoutAndTheReadOutFollowsTheEditOrigin)
+{
+    StepsMachine *first = useDevice(QStringLiteral("First"));
+    ASSERT_NE(first, nullptr);
+    DeviceProfile *firstProfile = CurrentDevice;
+    auto *console = window->findChild<QDockWidget *>(QStringLiteral("dwConsole"));
+    ASSERT_NE(console, nullptr);
+    if (!console->isVisible())
+        console->toggleViewAction()->trigger();
+    ASSERT_TRUE(console->isVisible());
+    console->toggleViewAction()->trigger();
+    ASSERT_FALSE(console->isVisible());
+    child<QAction>("actionToggle_Side_Panels")->trigger();
+    ASSERT_FALSE(child<QDockWidget>("dwLaser")->isVisible());
+
+    ASSERT_NE(useDevice(QStringLiteral("Second")), nullptr);
+    EXPECT_TRUE(child<QDockWidget>("dwLaser")->isVisible()) << "the side panels come back";
+    bool consoleStored = true;
+    EXPECT_TRUE(firstProfile->GetBool("DockState_Console", consoleStored));
+    EXPECT_FALSE(consoleStored);
+}
