@@ -84,8 +84,8 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
     runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
         auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
         ASSERT_NE(startFrom, nullptr);
-        startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Current Position")));
-        ASSERT_EQ(startFrom->currentText(), QStringLiteral("Current Position"));
+        startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+        ASSERT_EQ(startFrom->currentText(), QStringLiteral("Absolute Coords"));
 
         // The Move dock shows the live overrides while a job runs, the jog pad again after it.
         auto *move = window.findChild<MoveLaserWidget *>();
@@ -102,6 +102,8 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
 
         // A line typed in the console that the controller answers with ALARM:2: the console comes
         // up with the alarm, and outside absolute coordinates the helper asks once.
+        startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Current Position")));
+        ASSERT_EQ(startFrom->currentText(), QStringLiteral("Current Position"));
         auto *consoleDock = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"));
         ASSERT_NE(consoleDock, nullptr);
         consoleDock->hide();
