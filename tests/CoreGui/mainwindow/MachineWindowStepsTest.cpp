@@ -13,9 +13,12 @@
 #include "MessageBoxes.h"
 #include "MoveLaserWidget.h"
 #include "NextModal.h"
+#include "OriginWidget.h"
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
 #include "ProtocolMsgCallback.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
 #include "UndoImportShape.h"
 #include "WorkArea.h"
 
@@ -482,4 +485,36 @@ TEST_F(MachineWindowSteps, ADeviceSwitchKeepsTheOldLayoutAndTheReadOutFollowsThe
     bool consoleStored = true;
     EXPECT_TRUE(firstProfile->GetBool("DockState_Console", consoleStored));
     EXPECT_FALSE(consoleStored);
+
+    // The position read-out of the selected 10 mm square at (20, 20) about the corner chosen in
+    // the edit origin; a device mirrored in X swaps left and right.
+    onBed();
+    window->findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    QXYControl *position = window->findChildren<QXYControl *>().value(0);
+    ASSERT_NE(position, nullptr);
+    auto *origin = window->findChild<OriginWidget *>();
+    ASSERT_NE(origin, nullptr);
+    const struct
+    {
+        const char *device;
+        const char *corner;
+        float x, y;
+    } rows[] = {
+        {"Second", "rb_BL", 20, 20}, {"Second", "rb_UR", 30, 30}, {"Second", "rb_MM", 25, 25},
+        {"Mirrored", "rb_BL", 30, 20}, {"Mirrored", "rb_UR", 20, 30},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.corner);
+        if (CurrentDevice->DisplayName != QLatin1String(row.device)) {
+            ASSERT_NE(useDevice(QLatin1String(row.device), false, [](DeviceProfile *p) { p->MirrorX = true; }), nullptr);
+            window->findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        }
+        auto *corner = origin->findChild<QRadioButton *>(QLatin1String(row.corner));
+        ASSERT_NE(corner, nullptr);
+        ASSERT_TRUE(corner->isEnabled());
+        corner->click();
+        EXPECT_FLOAT_EQ(position->xEntry()->value(), row.x);
+        EXPECT_FLOAT_EQ(position->yEntry()->value(), row.y);
+    }
 }
