@@ -28,6 +28,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -517,4 +521,59 @@ TEST_F(MachineWindowSteps, ADeviceSwitchKeepsTheOldLayoutAndTheReadOutFollowsThe
         EXPECT_FLOAT_EQ(position->xEntry()->value(), row.x);
         EXPECT_FLOAT_EQ(position->yEntry()->value(), row.y);
     }
+}
+
+// A drag from the desktop brings files, list items from elsewhere or text do not: the window
+// takes only the first, and a dropped drawing lands centred where it was dropped.
+TEST_F(MachineWindowSteps, AFileDroppedOnTheCanvasIsImportedWhereItFell)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString svg = dir.filePath(QStringLiteral("plate.svg"));
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+                "<rect x=\"10\" y=\"10\" width=\"20\" height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>");
+    }
+    auto *canvas = child<EditWindow>("ewEdit");
+    ASSERT_NE(canvas, nullptr);
+
+    QMimeData file, items, text;
+    file.setUrls({QUrl::fromLocalFile(svg)});
+    items.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray("\0\0\0\0", 4));
+    text.setText(QStringLiteral("hello"));
+    const struct
+    {
+        const char *name;
+        QMimeData *data;
+        bool accepted;
+    } rows[] = {
+        {"a file from the desktop", &file, true},
+        {"list items that are not the art library's", &items, false},
+        {"plain text", &text, false},
+    };
+    const QPoint at = canvas->rect().center() + QPoint(120, -80);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDragEnterEvent enter(at, Qt::CopyAction, row.data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &enter);
+        EXPECT_EQ(enter.isAccepted(), row.accepted);
+    }
+
+    const int before = undoCount();
+    QDropEvent drop(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &drop);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(undoCount(), before + 1);
+    Shape *imported = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+        imported = s;
+    ASSERT_NE(imported, nullptr);
+    const Point2 where = canvas->screenToWorld(Point2(float(at.x()), float(at.y())));
+    const Rect2 b = imported->boundingBox();
+    EXPECT_NEAR(b.width, 20.0f, 0.01f);
+    EXPECT_NEAR(b.height, 10.0f, 0.01f);
+    EXPECT_NEAR(b.center().x, where.x, 0.5f);
+    EXPECT_NEAR(b.center().y, where.y, 0.5f);
 }
