@@ -5,6 +5,7 @@
 #include "LayerWindowFixture.h"
 
 #include "app/ClickShown.h"
+#include "AutoSave.h"
 #include "ConnectionKinds.h"
 #include "DeviceProfile.h"
 #include "FakeJobProtocol.h"
@@ -576,4 +577,30 @@ TEST_F(MachineWindowSteps, AFileDroppedOnTheCanvasIsImportedWhereItFell)
     EXPECT_NEAR(b.height, 10.0f, 0.01f);
     EXPECT_NEAR(b.center().x, where.x, 0.5f);
     EXPECT_NEAR(b.center().y, where.y, 0.5f);
+}
+
+// Auto-save never copies while a dialog is up: each ten-second tick under it moves the count on
+// by ten seconds; the first tick after the dialog closed makes the copy. A one-second interval
+// would have copied at the first tick.
+TEST_F(MachineWindowSteps, AutoSaveWaitsWhileADialogIsUp)
+{
+    GlobalPrefs->autoSaveSeconds = 1;
+    onBed();
+    AutoSave *saver = window->autoSave();
+    ASSERT_NE(saver, nullptr);
+    ASSERT_TRUE(saver->isRunning());
+    QFile::remove(saver->restoreFilePath());
+    const qint64 armed = saver->startSecs();
+    {
+        QDialog dialog(window.get());
+        dialog.setModal(true);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saver->startSecs() != armed; }, 30000));
+        EXPECT_EQ(saver->startSecs(), armed + 10);
+        EXPECT_FALSE(QFile::exists(saver->restoreFilePath()));
+        dialog.close();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(saver->restoreFilePath()); }, 30000));
+    saver->waitForWrite();
 }
