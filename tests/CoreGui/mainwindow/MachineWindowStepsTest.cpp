@@ -21,6 +21,7 @@
 #include "QNumEntry.h"
 #include "QXYControl.h"
 #include "UndoImportShape.h"
+#include "VariableTextFormat.h"
 #include "WorkArea.h"
 
 #include <QCheckBox>
@@ -40,6 +41,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -603,4 +606,29 @@ TEST_F(MachineWindowSteps, AutoSaveWaitsWhileADialogIsUp)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(saver->restoreFilePath()); }, 30000));
     saver->waitForWrite();
+}
+
+// The outline frame of a gantry traces the square's hull and leaves the variable texts showing
+// the design again, not the values a job would burn.
+TEST_F(MachineWindowSteps, TheOutlineFrameTracesTheHullAndShowsTheDesignAgain)
+{
+    StepsMachine *machine = useDevice(QStringLiteral("Gantry"));
+    ASSERT_NE(machine, nullptr);
+    onBed();
+    auto *startFrom = child<QComboBox>("cbCutOrigin");
+    startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+    machine->calls.clear();
+    clickShown(*window, "pbOFrame");
+    ASSERT_EQ(machine->calls.filter(QStringLiteral("ShowTightFrame")).size(), 1) << machine->calls.join(' ').toStdString();
+    EXPECT_FALSE(ShowEvaluatedVariableText);
+    // The hull of the square (20, 20)-(30, 30): its four corners, 0.5 mm tolerance at most.
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const Point2 &p : machine->lastOutline) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    EXPECT_NEAR(minX, 20.0f, 0.5f);
+    EXPECT_NEAR(maxX, 30.0f, 0.5f);
+    EXPECT_NEAR(minY, 20.0f, 0.5f);
+    EXPECT_NEAR(maxY, 30.0f, 0.5f);
 }
