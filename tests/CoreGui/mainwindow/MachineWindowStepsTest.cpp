@@ -20,6 +20,8 @@
 #include "ProtocolMsgCallback.h"
 #include "QNumEntry.h"
 #include "QXYControl.h"
+#include "PathShape.h"
+#include "TextShape.h"
 #include "UndoImportShape.h"
 #include "VariableTextFormat.h"
 #include "WorkArea.h"
@@ -631,4 +633,56 @@ TEST_F(MachineWindowSteps, TheOutlineFrameTracesTheHullAndShowsTheDesignAgain)
     EXPECT_NEAR(maxX, 30.0f, 0.5f);
     EXPECT_NEAR(minY, 20.0f, 0.5f);
     EXPECT_NEAR(maxY, 30.0f, 0.5f);
+}
+
+// Apply Path to Text from the Tools menu lays the text on the other selected shape, whichever of
+// the two was selected first; a second text or a picture is no path. A rectangle is offered as a
+// path: it becomes its outline in the same step (the step once recorded itself and laid nothing).
+TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
+{
+    auto *text = new TextShape;
+    text->setText(QStringLiteral("AB"));
+    text->cutSetting = layerCutSetting(0, false);
+    CurrentDocument->addShape(text, true);
+    auto *secondText = new TextShape;
+    secondText->setText(QStringLiteral("CD"));
+    secondText->cutSetting = layerCutSetting(0, false);
+    CurrentDocument->addShape(secondText, true);
+    Shape *square = addRect(1);
+    Shape *picture = addBitmap(2);
+    QAction *apply = child<QAction>("actionApply_Path_to_Text");
+    ASSERT_NE(apply, nullptr);
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> selection;
+        bool applied;
+    } rows[] = {
+        {"the path first, the text last", {square, text}, true},
+        {"the text first, the path last", {text, square}, true},
+        {"two texts", {text, secondText}, false},
+        {"a text and a picture", {text, picture}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        GlobalUndoManager.clear();
+        text->setPathLink(nullptr);
+        select(row.selection);
+        SendLaserEvent(LE_SelectionChanged);
+        EXPECT_EQ(apply->isEnabled(), row.applied) << "offered only for a text and a path";
+        apply->trigger();
+        EXPECT_EQ(undoCount(), row.applied ? 1 : 0);
+        EXPECT_EQ(text->pathLink != nullptr, row.applied);
+        if (row.applied) {
+            // The rectangle became its outline, and the text follows that outline's corners.
+            EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Apply Path to Text"));
+            ASSERT_NE(text->pathLink, nullptr);
+            const Rect2 b = text->pathLink->boundingBox();
+            EXPECT_NEAR(b.width, 10.0f, 1e-3f);
+            EXPECT_NEAR(b.height, 10.0f, 1e-3f);
+            GlobalUndoManager.undo();
+            EXPECT_EQ(text->pathLink, nullptr) << "undo lets the text go again";
+            EXPECT_EQ(square->type(), Shape::Kind_Rect) << "and gives the rectangle back";
+        }
+    }
 }
