@@ -5,6 +5,7 @@
 #include "LayerWindowFixture.h"
 
 #include "app/ClickShown.h"
+#include "CanvasDrag.h"
 #include "AutoSave.h"
 #include "ConnectionKinds.h"
 #include "DeviceProfile.h"
@@ -38,6 +39,8 @@
 #include <QUrl>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -685,4 +688,53 @@ TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
             EXPECT_EQ(square->type(), Shape::Kind_Rect) << "and gives the rectangle back";
         }
     }
+}
+
+namespace {
+
+class CanvasMenuOverADrag : public CanvasWindowTest
+{
+};
+
+} // namespace
+
+// A right click while a selection box is still being dragged ends the drag where the pointer is
+// first: the box selects what it covers, then the menu opens for that selection.
+TEST_F(CanvasMenuOverADrag, TheDragEndsBeforeTheMenuOpens)
+{
+    auto *square = new RectShape(10.0f, 10.0f);
+    square->cutSetting = layerCutSetting(2, false);
+    const Rect2 b = square->boundingBox();
+    square->translate(Point2(10.0f - b.x, 10.0f - b.y));
+    GlobalUndoManager.addUndo(new UndoImportShape(square, QStringLiteral("Create Rectangle")));
+    SetCurrentSelection({});
+    ASSERT_EQ(CurrentSelection->count(), 0);
+
+    const QPoint from = screenPoint(canvas, Point2(0.0f, 0.0f));
+    const QPoint to = screenPoint(canvas, Point2(30.0f, 30.0f));
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    for (int k = 1; k <= 4; ++k)
+        moveHeld(canvas, Point2(7.5f * k, 7.5f * k));
+
+    int selectedWhenShown = -1;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu && ++tries < 200)
+            return;
+        poll.stop();
+        if (menu) {
+            selectedWhenShown = CurrentSelection->count();
+            menu->close();
+        }
+    });
+    poll.start(10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, to, canvas->mapToGlobal(to));
+    QCoreApplication::sendEvent(canvas, &click);
+    poll.stop();
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(selectedWhenShown, 1) << "the menu opened for the box's selection";
+    ASSERT_EQ(CurrentSelection->count(), 1);
+    EXPECT_EQ(CurrentSelection->shapes.first(), square);
 }
