@@ -738,3 +738,54 @@ TEST_F(CanvasMenuOverADrag, TheDragEndsBeforeTheMenuOpens)
     ASSERT_EQ(CurrentSelection->count(), 1);
     EXPECT_EQ(CurrentSelection->shapes.first(), square);
 }
+
+// With the output aligned to two targets, setting the first target again where the head now is
+// moves the output at once: the frame traced next follows the new alignment.
+TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
+{
+    StepsMachine *machine = useDevice(QStringLiteral("Print and cut"));
+    ASSERT_NE(machine, nullptr);
+    auto square = [](float cx, float cy) {
+        auto *r = new RectShape(10.0f, 10.0f);
+        r->cutSetting = layerCutSetting(2, false);
+        const Rect2 b = r->boundingBox();
+        r->translate(Point2(cx - 5.0f - b.x, cy - 5.0f - b.y));
+        GlobalUndoManager.addUndo(new UndoImportShape(r, QStringLiteral("Create Rectangle")));
+        return r;
+    };
+    Shape *a = square(20.0f, 20.0f);
+    Shape *b = square(120.0f, 20.0f);
+    auto *startFrom = child<QComboBox>("cbCutOrigin");
+    startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+    auto setTarget = [&](Shape *target, const char *action, Point2 head) {
+        machine->position = head;
+        select({target});
+        SendLaserEvent(LE_SelectionChanged);
+        child<QAction>(action)->trigger();
+    };
+    setTarget(a, "actionSet_First_Target_Position", Point2(20.0f, 20.0f));
+    setTarget(b, "actionSet_Second_Target_Position", Point2(120.0f, 20.0f));
+    ASSERT_TRUE(child<QAction>("actionSet_Second_Target_Position")->isChecked());
+    child<QAction>("actionAlign_Output_to_Targets")->trigger();
+    ASSERT_TRUE(child<QAction>("actionAlign_Output_to_Targets")->isChecked());
+    SetCurrentSelection({});
+    SendLaserEvent(LE_SelectionChanged);
+
+    auto framed = [&] {
+        machine->calls.clear();
+        clickShown(*window, "pbFrame");
+        const QStringList frames = machine->calls.filter(QStringLiteral("ShowFrame"));
+        return frames.isEmpty() ? QString() : frames.first().section(QLatin1Char(' '), 1, 2);
+    };
+    // Head and design agree: the two squares' bounds as drawn.
+    EXPECT_EQ(framed(), QStringLiteral("15,15 110x10"));
+    // The head stood 5 mm further right at the first target: design (20, 20) goes to (25, 20),
+    // (120, 20) stays, a scale of 95/100 about the first target: x 15 to 20.25, width 104.5,
+    // y 15.25, height 9.5.
+    setTarget(a, "actionSet_First_Target_Position", Point2(25.0f, 20.0f));
+    ASSERT_TRUE(child<QAction>("actionSet_First_Target_Position")->isChecked());
+    SetCurrentSelection({});
+    SendLaserEvent(LE_SelectionChanged);
+    EXPECT_EQ(framed(), QStringLiteral("20.25,15.25 104.5x9.5"));
+    window->on_actionReset_Print_Cut_triggered();
+}
