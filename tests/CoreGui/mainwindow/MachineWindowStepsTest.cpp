@@ -789,3 +789,46 @@ TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
     EXPECT_EQ(framed(), QStringLiteral("20.25,15.25 104.5x9.5"));
     window->on_actionReset_Print_Cut_triggered();
 }
+
+// A device's material library that no longer loads is named when the device is chosen, once per
+// choice, and a library the user opens afterwards is named too when it fails.
+TEST_F(MachineWindowSteps, AFailedLibraryIsNamedAtEachDeviceChoiceAndWhenOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString broken = dir.filePath(QStringLiteral("Gone.clb"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a library");
+    }
+    ASSERT_NE(useDevice(QStringLiteral("Shop")), nullptr);
+    ASSERT_NE(useDevice(QStringLiteral("Spare")), nullptr);
+    // Both were linked to the library earlier.
+    for (DeviceProfile *p : GlobalPrefs->deviceList)
+        p->LastDevLibraryPath = broken;
+    auto failures = [&](int from) {
+        int n = 0;
+        for (const QString &t : asked(from))
+            n += t == QLatin1String("Library load failed");
+        return n;
+    };
+    auto *list = child<QComboBox>("cbDeviceList");
+    for (const char *name : {"Shop", "Spare", "Shop"}) {
+        SCOPED_TRACE(name);
+        const int from = script.questions().size();
+        script.answerMessage(true); // keep the link
+        list->setCurrentIndex(list->findText(QLatin1String(name)));
+        ASSERT_EQ(CurrentDevice->DisplayName, QLatin1String(name));
+        EXPECT_EQ(failures(from), 1) << asked(from).join(" / ").toStdString();
+    }
+    auto *library = window->findChild<QDockWidget *>(QStringLiteral("dwCutLibrary"));
+    ASSERT_NE(library, nullptr);
+    library->show();
+    library->raise();
+    const int from = script.questions().size();
+    script.answerFiles({broken});
+    script.answerMessage(true);
+    clickShown(*window, "pbLoad");
+    EXPECT_EQ(failures(from), 1) << asked(from).join(" / ").toStdString();
+}
