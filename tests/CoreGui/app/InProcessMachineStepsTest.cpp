@@ -7,6 +7,7 @@
 #include "GrblProgramRig.h"
 #include "MoveLaserWidget.h"
 #include "Prefs.h"
+#include "SerialPortInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,15 +27,19 @@ namespace {
 
 // Two GRBL devices on the same controller: the second must frame before it starts. The
 // optimisation is off, the alarm helper on.
+// The machine's own USB serial ports are excluded from the start: no step may open one.
 QByteArray stepsPrefs(const QString &port)
 {
+    QStringList own;
+    for (const SerialPortInfo &p : SerialPortInfo::availablePorts())
+        own << QLatin1Char('"') + p.portName + QLatin1Char('"');
     return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "ShowAlarm2Helper": true,
-        "Optimize_OptimizeCuts": false, "DeviceList": [
+        "Optimize_OptimizeCuts": false, "SerialPortExcludes": [%2], "DeviceList": [
         {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
          "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
         {"Name": "GRBL", "Type": "Serial", "DisplayName": "Framing GRBL", "Width": 600, "Height": 400,
          "HomeOnStartup": false, "Settings": {"CommPort": "%1", "RequireFrameBeforeStart": true}}]})")
-        .arg(port)
+        .arg(port, own.join(QLatin1Char(',')))
         .toUtf8();
 }
 
@@ -54,6 +61,36 @@ void stepsRightClick(QWidget *w)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, w->rect().center(), w->mapToGlobal(w->rect().center()));
     QApplication::sendEvent(w, &event);
+}
+
+// Right-clicks the widget, reads the context menu it opens and triggers the entry named
+// choose (none: closes it); the entries' texts, empty when no menu opened.
+QStringList menuOf(QWidget *w, const QString &choose)
+{
+    QStringList texts;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu && ++tries < 500)
+            return;
+        poll.stop();
+        if (!menu)
+            return;
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions()) {
+            texts << a->text();
+            if (a->text() == choose)
+                chosen = a;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    poll.start(10);
+    stepsRightClick(w);
+    poll.stop();
+    return texts;
 }
 
 } // namespace
@@ -78,6 +115,9 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
     int defaultDevice = -1;
     int probesBeforeReconnect = 0, probesAfterReconnect = 0;
     Protocol *afterReconnect = nullptr;
+    QStringList portMenus;
+    bool excludedAfterExclude = false, listedAfterExclude = true, connectedAfterExclude = true;
+    bool reconnectedWhenShown = false, includedAgain = false, listedAfterInclude = false;
     bool optimizeStored = false, settingsEnabled = false;
     bool optimizeStoredOff = true, settingsEnabledOff = true;
 
@@ -172,6 +212,23 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
         afterReconnect = CurrentProtocol;
         probesAfterReconnect = grbl.buildInfoQueries;
 
+        // The port list's menu: the port in use excluded lets the controller go and the list
+        // loses it; shown again, it reconnects; included, it stays.
+        const QString pty = rig.pty.path;
+        portMenus << menuOf(ports, QStringLiteral("Exclude %1").arg(pty)).join(QLatin1Char('|'));
+        excludedAfterExclude = GlobalPrefs->serialPortExcludes.contains(pty);
+        listedAfterExclude = ports->findText(pty) >= 0;
+        QTest::qWait(300);
+        connectedAfterExclude = CurrentProtocol && CurrentProtocol->CanSend();
+        int probes = grbl.buildInfoQueries;
+        portMenus << menuOf(ports, QStringLiteral("Show Excluded")).join(QLatin1Char('|'));
+        reconnectedWhenShown = waitFor([&] { return grbl.buildInfoQueries > probes; }, 30000) && waitForIdleGrbl();
+        portMenus << menuOf(ports, QStringLiteral("Include %1").arg(pty)).join(QLatin1Char('|'));
+        ASSERT_TRUE(waitForIdleGrbl());
+        includedAgain = !GlobalPrefs->serialPortExcludes.contains(pty);
+        listedAfterInclude = ports->findText(pty) >= 0;
+        portMenus << menuOf(ports, QString()).join(QLatin1Char('|'));
+
         // The optimisation box stores the preference and offers its settings only while checked.
         auto *optimize = window.findChild<QCheckBox *>(QStringLiteral("cbOptimize"));
         ASSERT_NE(optimize, nullptr);
@@ -210,6 +267,25 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
 
     EXPECT_NE(afterReconnect, nullptr);
     EXPECT_GT(probesAfterReconnect, probesBeforeReconnect);
+
+    // The menus, by hand from the rules: a port not excluded offers "Exclude"; with an exclusion
+    // "Show Excluded"; in that mode an excluded port offers "Include" and the mode "Hide Excluded".
+    const QString enter = QStringLiteral("Enter port path\u2026");
+    const QString pty = rig.pty.path;
+    const bool ownPorts = !SerialPortInfo::availablePorts().isEmpty();
+    ASSERT_EQ(portMenus.size(), 4);
+    EXPECT_EQ(portMenus[0], (QStringList{QStringLiteral("Exclude %1").arg(pty)} + (ownPorts ? QStringList{"Show Excluded"} : QStringList{})
+                             + QStringList{enter}).join(QLatin1Char('|')));
+    EXPECT_EQ(portMenus[1], (QStringList{"Show Excluded", enter}).join(QLatin1Char('|')));
+    EXPECT_EQ(portMenus[2], (QStringList{QStringLiteral("Include %1").arg(pty), "Hide Excluded", enter}).join(QLatin1Char('|')));
+    EXPECT_EQ(portMenus[3], (QStringList{QStringLiteral("Exclude %1").arg(pty)} + (ownPorts ? QStringList{"Show Excluded"} : QStringList{})
+                             + QStringList{enter}).join(QLatin1Char('|')));
+    EXPECT_TRUE(excludedAfterExclude);
+    EXPECT_FALSE(listedAfterExclude);
+    EXPECT_FALSE(connectedAfterExclude);
+    EXPECT_TRUE(reconnectedWhenShown);
+    EXPECT_TRUE(includedAgain);
+    EXPECT_TRUE(listedAfterInclude);
 
     EXPECT_TRUE(optimizeStored);
     EXPECT_TRUE(settingsEnabled);
