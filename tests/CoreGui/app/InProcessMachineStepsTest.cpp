@@ -110,6 +110,8 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
     QString framingDevice;
     int probesBeforeNoPort = 0, probesWhileNoPort = 0, probesAfterPort = 0;
     QString portAfterNoPort, portAfterChoice;
+    QStringList noPortAsked;
+    QList<QByteArray> noPortSent;
     bool connectedWithoutPort = true;
     QString defaultText;
     int defaultDevice = -1;
@@ -191,6 +193,14 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
         probesWhileNoPort = grbl.buildInfoQueries;
         connectedWithoutPort = CurrentProtocol && CurrentProtocol->CanSend();
         CurrentDevice->GetString("CommPort", portAfterNoPort);
+        // Start without a port names why and sends nothing.
+        const int askedBefore = script.questions().size();
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        QTest::qWait(300);
+        for (int i = askedBefore; i < script.questions().size(); ++i)
+            noPortAsked << script.questions().at(i).title;
+        noPortSent = grbl.jobLines();
         ports->setCurrentIndex(portIndex);
         ASSERT_TRUE(waitForIdleGrbl());
         probesAfterPort = grbl.buildInfoQueries;
@@ -259,6 +269,9 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
     EXPECT_EQ(probesWhileNoPort, probesBeforeNoPort) << "nothing opened without a port";
     EXPECT_FALSE(connectedWithoutPort);
     EXPECT_EQ(portAfterNoPort, rig.pty.path);
+    // The machine's own ports are excluded, so no port is present at all.
+    EXPECT_EQ(noPortAsked, QStringList{QStringLiteral("No device found")});
+    EXPECT_TRUE(noPortSent.isEmpty()) << noPortSent.join(' ').constData();
     EXPECT_GT(probesAfterPort, probesWhileNoPort);
     EXPECT_EQ(portAfterChoice, rig.pty.path);
 

@@ -254,7 +254,6 @@ TEST_F(MachineWindowSteps, GalvoInputsAndButtonsFrameStartOrSayWhyNot)
     EXPECT_FALSE(shownLabelsWith(QStringLiteral("Door opened - automatically paused.")).isEmpty());
     // Resume with the door still open is refused.
     int from = script.questions().size();
-    script.answerMessage(true);
     machine->calls.clear();
     clickShown(*window, "pbPause");
     EXPECT_EQ(asked(from).join(" / ").toStdString(), "Cannot resume with door open");
@@ -268,7 +267,6 @@ TEST_F(MachineWindowSteps, GalvoInputsAndButtonsFrameStartOrSayWhyNot)
     machine->door = true;
     machine->calls.clear();
     from = script.questions().size();
-    script.answerMessage(true);
     clickShown(*window, "pbStart");
     EXPECT_EQ(asked(from).join(" / ").toStdString(), "Cannot start with door open");
     EXPECT_TRUE(jobCalls(machine).isEmpty()) << machine->calls.join(' ').toStdString();
@@ -461,8 +459,6 @@ TEST_F(MachineWindowSteps, SendAndRunCheckTheChecklistAndTheMachine)
         const int from = script.questions().size();
         if (row.answer >= 0)
             script.answerMessage(row.answer == 1);
-        if (!row.present)
-            script.answerMessage(true); // the OK of the message
         if (QByteArray(row.button) == "pbRunFile" && row.present)
             script.answerFiles({saved});
         clickShown(*window, row.button);
