@@ -14,6 +14,7 @@
 #include "TextShape.h"
 #include "UndoApplyCropToImage.h"
 #include "UndoApplyPathToText.h"
+#include "UndoConvertToPath.h"
 #include "UndoDeleteListOfShapes.h"
 #include "UndoDeleteOverlappingLines.h"
 #include "UndoDeleteShapes.h"
@@ -167,7 +168,24 @@ void CleanupCommands::applyPathToText()
     }
     if (!text || isKind(path, Shape::Kind_Bitmap) || isKind(path, Shape::Kind_Group) || isKind(path, Shape::Kind_Text))
         return;
-    m_context.undo->addUndo(new UndoApplyPathToText(static_cast<TextShape *>(text), path));
+    UndoManager *undo = m_context.undo;
+    if (isKind(path, Shape::Kind_Path)) {
+        undo->addUndo(new UndoApplyPathToText(static_cast<TextShape *>(text), path));
+        return;
+    }
+    // A rectangle, ellipse or other outlined shape is offered as a path too: it becomes its
+    // outline first, or the step would record "Apply Path to Text" and lay nothing.
+    if (!path->toPath())
+        return;
+    undo->beginGroup();
+    undo->setGroupName(QCoreApplication::translate("UndoApplyPathToText", "Apply Path to Text",
+                                                   "undo name for 'Apply Path to Text'"));
+    auto *converted = new UndoConvertToPath(path);
+    undo->addUndo(converted);
+    Shape *outline = converted->pieces().value(0);
+    if (isKind(outline, Shape::Kind_Path))
+        undo->addUndo(new UndoApplyPathToText(static_cast<TextShape *>(text), outline));
+    undo->endGroup();
 }
 
 BitmapShape *CleanupCommands::croppedBitmap() const

@@ -925,6 +925,12 @@ void CutLibraryWidget::noteDeviceSwitched()
     deviceSwitched = true;
 }
 
+void CutLibraryWidget::noteDeviceSwitchEnded()
+{
+    deviceSwitched = false;
+    loadFailureReported = false;
+}
+
 // ---- merge ----
 
 void CutLibraryWidget::on_pbMerge_clicked()

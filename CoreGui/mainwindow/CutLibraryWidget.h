@@ -59,8 +59,11 @@ public:
     bool settleChanges();
     // The device just became current: its library opens, or the library is unloaded.
     void openDeviceLibrary();
-    // The main window's device list selection changed.
+    // The main window's device list selection changed; while the switch lasts, one failed
+    // library load is reported at most.
     void noteDeviceSwitched();
+    // The switch is over: the next failed load is reported again.
+    void noteDeviceSwitchEnded();
 
     // The thickness label of a tree level: the title or "(no thickness)" below 0, else the
     // thickness in the display units.

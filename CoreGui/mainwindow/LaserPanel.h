@@ -15,6 +15,7 @@
 #include <memory>
 
 class Core_MachineControl;
+class DeviceProfile;
 class DeviceSession;
 class Prefs;
 class ProjectDocument;
@@ -51,6 +52,8 @@ public:
         std::function<bool()> monitorAsleep;
         std::function<void(const QString &)> setStatusText;
         std::function<void()> showHiddenSidePanels;
+        // Before another device is chosen: the old one keeps its layer lists and dock layout.
+        std::function<void(DeviceProfile *)> storeDeviceState;
         std::function<void()> contextHelp;
         std::function<void()> deviceSettings;
         // After the active device changed and the controls were fitted to it.

@@ -831,6 +831,13 @@ void MainWindow::buildLaserPanel()
         if (sidePanelsHidden())
             setSidePanelsVisible(true);
     };
+    laser.storeDeviceState = [this](DeviceProfile *old) {
+        if (old != CurrentDevice)
+            return;
+        StoreCutListsInDevice(false);
+        if (isVisible())
+            storeDockVisibility();
+    };
     laser.contextHelp = [this] { help_action_triggered(); };
     laser.deviceSettings = [this] { on_actionDevice_Settings_triggered(); };
     laser.deviceChanged = [this] {

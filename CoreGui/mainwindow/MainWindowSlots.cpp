@@ -958,6 +958,9 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int value)
         m_libraryDock->noteDeviceSwitched();
     if (m_laser)
         m_laser->deviceChosen();
+    // Else every later failed load, the user's own opening of a library too, would go unsaid.
+    if (m_libraryDock)
+        m_libraryDock->noteDeviceSwitchEnded();
 }
 
 void MainWindow::on_cbOptimize_clicked(bool checked) { m_laser->optimizeClicked(checked); }

@@ -402,6 +402,9 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     ui->ewEdit->setShowLaserPosition(prefs.showLaserPosition);
     ui->sbSupportHeight->setValue(double(prefs.supportHeight * DistanceScale));
     ui->pbShowLaserPos->setChecked(prefs.showLaserPosition);
+    // The box shows what the job road reads: a stored "off" must not read as on.
+    ui->cbOptimize->setChecked(prefs.optimizeOptimizeCuts);
+    ui->pbOptimizationSettings->setEnabled(prefs.optimizeOptimizeCuts);
     setToolbarIconSize(prefs.toolButtonSize);
     if (m_libraryDock)
         m_libraryDock->updateUnits();
