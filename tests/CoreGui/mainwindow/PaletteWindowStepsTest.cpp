@@ -1,0 +1,119 @@
+// The palette's slot labels in the real window: drawn on the palette buttons and on the layer
+// list's icons in a colour that reads on the slot's colour, and gone once the Settings dialog
+// switches them off; the program never writes a palette file of its own.
+#include "LayerWindowFixture.h"
+
+#include "LaserEvent.h"
+#include "PaletteIcons.h"
+#include "SettingsDialog.h"
+
+#include "ui_SettingsDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+struct Inks
+{
+    int black = 0;
+    int white = 0;
+    int other = 0; // neither the slot's colour nor black or white: the label's smoothed edge
+};
+
+Inks inksOn(const QImage &image, QRgb background)
+{
+    Inks inks;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xff000000u;
+            if (p == background)
+                continue;
+            if (p == 0xff000000u)
+                ++inks.black;
+            else if (p == 0xffffffffu)
+                ++inks.white;
+            else
+                ++inks.other;
+        }
+    return inks;
+}
+
+class PaletteWindowSteps : public LayerWindowTest
+{
+protected:
+    QImage buttonIcon(int slot) { return paletteAction(slot)->icon().pixmap(128, 128).toImage(); }
+    // The Settings command with the real dialog; drive works it before OK.
+    void runSettings(const std::function<void(Ui_SettingsDialog *)> &drive)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<SettingsDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                seen = true;
+                drive(dialog->form());
+                dialog->form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+            }
+        });
+        window->findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
+        EXPECT_TRUE(seen);
+    }
+};
+
+} // namespace
+
+TEST_F(PaletteWindowSteps, LabelsReadOnTheirSlotColourUntilSwitchedOff)
+{
+    QFile::remove(CachedPrefsDir() + QStringLiteral("/palette.json"));
+    ASSERT_TRUE(GlobalPrefs->showPaletteLabels) << "labels are on by default";
+    // 0.3 r + 0.6 g + 0.1 b: ffdb66 0.84 and f36926 0.55 take black; 0000a0 0.06 and 0c96d9 0.45 white.
+    const struct
+    {
+        int slot;
+        QRgb colour;
+        bool blackInk;
+    } rows[] = {
+        {29, 0xffffdb66u, true},
+        {9, 0xff0000a0u, false},
+        {30, 0xfff36926u, true},
+        {31, 0xff0c96d9u, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.slot);
+        const QImage big = buttonIcon(row.slot);
+        EXPECT_EQ(big.pixel(2, 2) | 0xff000000u, row.colour);
+        const Inks inks = inksOn(big, row.colour);
+        EXPECT_GT(row.blackInk ? inks.black : inks.white, 30) << "the label is drawn";
+        EXPECT_EQ(row.blackInk ? inks.white : inks.black, 0) << "in one ink only";
+        // The list's small icon carries the same label, scaled down.
+        const QImage small = paletteIcons[row.slot].pixmap(60, 40).toImage();
+        const Inks smallInks = inksOn(small, row.colour);
+        EXPECT_GT(row.blackInk ? smallInks.black : smallInks.white, 0);
+    }
+
+    // A row of the layer list shows its slot's icon in the colour column.
+    addRect(9);
+    SendLaserEvent(LE_LayersChanged);
+    ASSERT_EQ(rowNames(), QStringList{"C09"});
+    const QImage rowIcon = tree()->topLevelItem(0)->icon(1).pixmap(60, 40).toImage();
+    ASSERT_FALSE(rowIcon.isNull());
+    EXPECT_EQ(rowIcon.pixel(0, 0) | 0xff000000u, 0xff0000a0u);
+    EXPECT_GT(inksOn(rowIcon, 0xff0000a0u).white, 0);
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->cbShowPaletteLabels->setChecked(false); });
+    EXPECT_FALSE(GlobalPrefs->showPaletteLabels);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.slot);
+        const Inks inks = inksOn(buttonIcon(row.slot), row.colour);
+        EXPECT_EQ(inks.black + inks.white + inks.other, 0) << "the button is the bare colour";
+    }
+    // The palette file is read, never written.
+    window.reset();
+    EXPECT_FALSE(QFile::exists(CachedPrefsDir() + QStringLiteral("/palette.json")));
+}
