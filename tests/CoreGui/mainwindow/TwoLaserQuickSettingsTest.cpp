@@ -1,5 +1,6 @@
-// The quick layer settings on a machine with two lasers, chosen in the real window's device box:
-// the laser buttons choose whose powers and switch the panel shows and edits.
+// The quick layer settings and the layer list's speed/power cell for devices chosen in the real
+// window's device box: on a machine with two lasers the laser buttons choose whose powers and
+// switch the panel shows and edits; default speeds, default powers and a galvo's speed limit.
 #include "LayerWindowFixture.h"
 
 #include "ConnectionKinds.h"
@@ -20,9 +21,14 @@ namespace {
 class TwoLaserDevice : public FakeJobProtocol
 {
 public:
+    TwoLaserDevice() { galvo = asGalvo; }
     int LaserCount() override { return lasers; }
     int LaserMask() override { return lasers > 1 ? 3 : 1; }
+    bool SupportsDefaultSpeed() override { return defaults; }
+    bool SupportsDefaultPower() override { return defaults; }
     static inline int lasers = 2;
+    static inline bool defaults = false;
+    static inline bool asGalvo = false;
 };
 
 const ProtocolDescriptor twoLaserType(QStringLiteral("Two Laser Machine"), QString(), 3, 4,
@@ -46,12 +52,16 @@ protected:
         LayerWindowTest::TearDown();
         CurrentDevice = nullptr;
         TwoLaserDevice::lasers = 2;
+        TwoLaserDevice::defaults = false;
+        TwoLaserDevice::asGalvo = false;
         WorkArea::instance() = savedArea;
     }
-    void choose(const QString &displayName, int lasers)
+    DeviceProfile *choose(const QString &displayName, int lasers, float maxSpeed = 0.0f)
     {
         TwoLaserDevice::lasers = lasers;
         auto *profile = new DeviceProfile;
+        if (maxSpeed > 0.0f)
+            profile->SetFloat("MaxSpeed", maxSpeed);
         profile->Name = QStringLiteral("Two Laser Machine");
         profile->DisplayName = displayName;
         profile->connectionKind = 3;
@@ -63,7 +73,8 @@ protected:
         SendLaserEvent(LE_DeviceListChanged);
         auto *list = child<QComboBox>("cbDeviceList");
         list->setCurrentIndex(list->findText(displayName));
-        ASSERT_EQ(CurrentDevice, profile);
+        EXPECT_EQ(CurrentDevice, profile);
+        return profile;
     }
     double shown(const char *box) { return child<QDoubleSpinBox>(box)->value(); }
 
@@ -132,4 +143,54 @@ TEST_F(TwoLaserQuickSettings, LaserButtonsChooseWhosePowersAreShownAndEdited)
     EXPECT_TRUE(enabled->isHidden());
     EXPECT_TRUE(laser1->isChecked());
     EXPECT_TRUE(enabled->isChecked());
+}
+
+// The layer's speed and power as the list's cell and the panel show them, by what the chosen
+// device offers: its default speeds and powers, its second laser and a galvo's speed limit.
+TEST_F(TwoLaserQuickSettings, CellAndSpeedBoxFollowTheDevicesDefaultsAndLimits)
+{
+    const struct
+    {
+        const char *what;
+        int lasers;
+        bool defaults, galvo;
+        float maxSpeed;        // the galvo profile's "MaxSpeed", 0 for none
+        float speed;           // mm/s
+        bool defaultSpeed, defaultPower1, defaultPower2, laser1On;
+        const char *cell;
+        bool speedEnabled;
+        double speedShown;
+    } rows[] = {
+        {"defaults flagged on a device without them", 1, false, false, 0, 80, true, true, true, true, "80.0 / 35.0",
+         true, 80},
+        {"the device's default speed and power", 1, true, false, 0, 80, true, true, false, true, "--- / ---", false, 80},
+        {"own speed, default power", 1, true, false, 0, 80, false, true, false, true, "80.0 / ---", true, 80},
+        {"laser 2 alone shows its power", 2, false, false, 0, 80, false, false, false, false, "80.0 / 22.0", true, 80},
+        {"laser 2 alone on its default", 2, true, false, 0, 80, false, false, true, false, "80.0 / ---", true, 80},
+        {"one laser ignores laser 2", 1, true, false, 0, 80, false, false, true, false, "80.0 / 35.0", true, 80},
+        {"a galvo's speed limit", 1, false, true, 2000, 3000, false, false, false, true, "3000.0 / 35.0", true, 2000},
+    };
+    CutSetting *s = vectorLayers[1];
+    addRect(1);
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        TwoLaserDevice::defaults = row.defaults;
+        TwoLaserDevice::asGalvo = row.galvo;
+        choose(QStringLiteral("Device %1").arg(++n), row.lasers, row.maxSpeed);
+        SubLayer &sub = s->subLayers.first();
+        sub.speed = row.speed;
+        sub.maxPower = 35.0f, sub.maxPower2 = 22.0f;
+        sub.defaultSpeed = row.defaultSpeed;
+        sub.defaultPower1 = row.defaultPower1, sub.defaultPower2 = row.defaultPower2;
+        sub.enableLaser1 = row.laser1On, sub.enableLaser2 = true;
+        SendLaserEvent(LE_LayersChanged);
+        ASSERT_EQ(rowNames(), QStringList{"C01"});
+        selectRow(s);
+        EXPECT_EQ(tree()->topLevelItem(0)->text(3), QLatin1String(row.cell));
+        auto *speed = child<QDoubleSpinBox>("sbSpeed");
+        EXPECT_EQ(speed->isEnabled(), row.speedEnabled);
+        EXPECT_DOUBLE_EQ(speed->value(), row.speedShown);
+        tree()->clearSelection();
+    }
 }
