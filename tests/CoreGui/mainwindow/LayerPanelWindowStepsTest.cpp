@@ -1,20 +1,19 @@
-// The palette's slot labels in the real window: drawn on the palette buttons and on the layer
-// list's icons in a colour that reads on the slot's colour, and gone once the Settings dialog
-// switches them off; the program never writes a palette file of its own.
+// The layer panel in the real window: the palette's slot labels, drawn on the palette buttons and
+// on the layer list's icons in a colour that reads on the slot's colour and gone once the Settings
+// dialog switches them off (the program never writes a palette file of its own); the scan
+// interval and support height in each display unit.
 #include "LayerWindowFixture.h"
 
 #include "LaserEvent.h"
 #include "PaletteIcons.h"
-#include "SettingsDialog.h"
+#include "QNumEntry.h"
+#include "SettingsCommandRun.h"
 
-#include "ui_SettingsDialog.h"
-
-#include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -43,32 +42,27 @@ Inks inksOn(const QImage &image, QRgb background)
     return inks;
 }
 
-class PaletteWindowSteps : public LayerWindowTest
+class LayerPanelWindowSteps : public LayerWindowTest
 {
 protected:
+    void TearDown() override
+    {
+        // The display units are the program's: mm again for the cases after these.
+        if (GlobalPrefs)
+            GlobalPrefs->setUnits(0);
+        SetDisplayUnits(0);
+        LayerWindowTest::TearDown();
+    }
     QImage buttonIcon(int slot) { return paletteAction(slot)->icon().pixmap(128, 128).toImage(); }
-    // The Settings command with the real dialog; drive works it before OK.
     void runSettings(const std::function<void(Ui_SettingsDialog *)> &drive)
     {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<SettingsDialog *>(w);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                seen = true;
-                drive(dialog->form());
-                dialog->form()->buttonBox->button(QDialogButtonBox::Ok)->click();
-            }
-        });
-        window->findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(runSettingsCommand(*window, [&](SettingsDialog *d) { drive(d->form()); }));
     }
 };
 
 } // namespace
 
-TEST_F(PaletteWindowSteps, LabelsReadOnTheirSlotColourUntilSwitchedOff)
+TEST_F(LayerPanelWindowSteps, LabelsReadOnTheirSlotColourUntilSwitchedOff)
 {
     QFile::remove(CachedPrefsDir() + QStringLiteral("/palette.json"));
     ASSERT_TRUE(GlobalPrefs->showPaletteLabels) << "labels are on by default";
@@ -116,4 +110,55 @@ TEST_F(PaletteWindowSteps, LabelsReadOnTheirSlotColourUntilSwitchedOff)
     // The palette file is read, never written.
     window.reset();
     EXPECT_FALSE(QFile::exists(CachedPrefsDir() + QStringLiteral("/palette.json")));
+}
+
+// A fill layer's interval of 0.254 mm shows as 0.254 mm, as 0.01 in with inch units, and in
+// millimetres again when lengths are inches but speeds millimetres; what is typed there is
+// millimetres. The support height typed in inches is kept in millimetres, as no undo step.
+TEST_F(LayerPanelWindowSteps, IntervalAndSupportHeightInEachDisplayUnit)
+{
+    CutSetting *s = vectorLayers[2];
+    s->subLayers.first().type = 1;
+    s->subLayers.first().interval = 0.254f;
+    addRect(2);
+    SendLaserEvent(LE_LayersChanged);
+    auto *interval = child<QNumEntry>("sbInterval");
+    auto reselect = [&] {
+        tree()->clearSelection();
+        selectRow(s);
+        ASSERT_EQ(window->selectedCutSetting(), s);
+    };
+    reselect();
+    EXPECT_TRUE(interval->isEnabled());
+    EXPECT_EQ(interval->units(), int(QNumEntry::Units_Millimetres));
+    EXPECT_NEAR(interval->value(), 0.254, 1e-6);
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->rbInSec->click(); });
+    ASSERT_EQ(DisplayUnitsIndex, 2);
+    reselect();
+    EXPECT_EQ(interval->units(), int(QNumEntry::Units_Inches));
+    EXPECT_NEAR(interval->value(), 0.01, 1e-6);
+
+    runSettings([](Ui_SettingsDialog *ui) { ui->rbMmSec->click(); });
+    ASSERT_EQ(DisplayUnitsIndex, 0);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("unitsButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DisplayUnitsIndex == 4; }, 5000));
+    reselect();
+    EXPECT_EQ(child<QLabel>("lblInterval")->text(), QStringLiteral("Interval (mm)"));
+    EXPECT_NEAR(interval->value(), 0.254, 1e-6);
+    const int before = undoCount();
+    type(interval, QStringLiteral("0.1"));
+    EXPECT_FLOAT_EQ(s->subLayers.first().interval, 0.1f);
+    EXPECT_EQ(undoCount(), before + 1);
+
+    type(child<QDoubleSpinBox>("sbSupportHeight"), QStringLiteral("0.5"));
+    EXPECT_NEAR(GlobalPrefs->supportHeight, 12.7f, 1e-3f);
+    EXPECT_EQ(undoCount(), before + 1) << "the support height is a preference, not an edit";
+
+    // A line layer has no interval to edit.
+    s->subLayers.first().type = 0;
+    SendLaserEvent(LE_LayersChanged);
+    reselect();
+    EXPECT_FALSE(interval->isEnabled());
+    EXPECT_FALSE(child<QLabel>("lblInterval")->isEnabled());
 }
