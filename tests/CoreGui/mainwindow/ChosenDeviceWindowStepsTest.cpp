@@ -1,27 +1,35 @@
-// The quick layer settings and the layer list's speed/power cell for devices chosen in the real
-// window's device box: on a machine with two lasers the laser buttons choose whose powers and
-// switch the panel shows and edits; default speeds, default powers and a galvo's speed limit.
+// The layer panel for devices chosen in the real window's device box: on a machine with two lasers
+// the laser buttons choose whose powers and switch the quick settings show and edit; the list's
+// speed/power cell and the speed box by default speeds, default powers and a galvo's speed limit;
+// the cut settings editor opened from a row, with the listed layers, its changes as one step.
 #include "LayerWindowFixture.h"
 
 #include "ConnectionKinds.h"
+#include "CutSettingEdit.h"
 #include "DeviceProfile.h"
 #include "FakeJobProtocol.h"
 #include "LaserEvent.h"
+#include "NextModal.h"
 #include "ProtocolDescriptor.h"
+#include "UndoGroup.h"
 #include "WorkArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 namespace {
 
-class TwoLaserDevice : public FakeJobProtocol
+class ChosenDevice : public FakeJobProtocol
 {
 public:
-    TwoLaserDevice() { galvo = asGalvo; }
+    ChosenDevice() { galvo = asGalvo; }
     int LaserCount() override { return lasers; }
     int LaserMask() override { return lasers > 1 ? 3 : 1; }
     bool SupportsDefaultSpeed() override { return defaults; }
@@ -31,10 +39,10 @@ public:
     static inline bool asGalvo = false;
 };
 
-const ProtocolDescriptor twoLaserType(QStringLiteral("Two Laser Machine"), QString(), 3, 4,
-                                      []() -> Protocol * { return new TwoLaserDevice; });
+const ProtocolDescriptor chosenDeviceType(QStringLiteral("Chosen Window Machine"), QString(), 3, 4,
+                                      []() -> Protocol * { return new ChosenDevice; });
 
-class TwoLaserQuickSettings : public LayerWindowTest
+class ChosenDeviceWindow : public LayerWindowTest
 {
 protected:
     void SetUp() override
@@ -51,18 +59,18 @@ protected:
     {
         LayerWindowTest::TearDown();
         CurrentDevice = nullptr;
-        TwoLaserDevice::lasers = 2;
-        TwoLaserDevice::defaults = false;
-        TwoLaserDevice::asGalvo = false;
+        ChosenDevice::lasers = 2;
+        ChosenDevice::defaults = false;
+        ChosenDevice::asGalvo = false;
         WorkArea::instance() = savedArea;
     }
     DeviceProfile *choose(const QString &displayName, int lasers, float maxSpeed = 0.0f)
     {
-        TwoLaserDevice::lasers = lasers;
+        ChosenDevice::lasers = lasers;
         auto *profile = new DeviceProfile;
         if (maxSpeed > 0.0f)
             profile->SetFloat("MaxSpeed", maxSpeed);
-        profile->Name = QStringLiteral("Two Laser Machine");
+        profile->Name = QStringLiteral("Chosen Window Machine");
         profile->DisplayName = displayName;
         profile->connectionKind = 3;
         profile->Info = QStringLiteral("127.0.0.1");
@@ -83,7 +91,7 @@ protected:
 
 } // namespace
 
-TEST_F(TwoLaserQuickSettings, LaserButtonsChooseWhosePowersAreShownAndEdited)
+TEST_F(ChosenDeviceWindow, LaserButtonsChooseWhosePowersAreShownAndEdited)
 {
     choose(QStringLiteral("Twin"), 2);
     auto *laser1 = child<QRadioButton>("rbLaser1");
@@ -147,7 +155,7 @@ TEST_F(TwoLaserQuickSettings, LaserButtonsChooseWhosePowersAreShownAndEdited)
 
 // The layer's speed and power as the list's cell and the panel show them, by what the chosen
 // device offers: its default speeds and powers, its second laser and a galvo's speed limit.
-TEST_F(TwoLaserQuickSettings, CellAndSpeedBoxFollowTheDevicesDefaultsAndLimits)
+TEST_F(ChosenDeviceWindow, CellAndSpeedBoxFollowTheDevicesDefaultsAndLimits)
 {
     const struct
     {
@@ -175,8 +183,8 @@ TEST_F(TwoLaserQuickSettings, CellAndSpeedBoxFollowTheDevicesDefaultsAndLimits)
     int n = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
-        TwoLaserDevice::defaults = row.defaults;
-        TwoLaserDevice::asGalvo = row.galvo;
+        ChosenDevice::defaults = row.defaults;
+        ChosenDevice::asGalvo = row.galvo;
         choose(QStringLiteral("Device %1").arg(++n), row.lasers, row.maxSpeed);
         SubLayer &sub = s->subLayers.first();
         sub.speed = row.speed;
@@ -193,4 +201,78 @@ TEST_F(TwoLaserQuickSettings, CellAndSpeedBoxFollowTheDevicesDefaultsAndLimits)
         EXPECT_DOUBLE_EQ(speed->value(), row.speedShown);
         tree()->clearSelection();
     }
+}
+
+// A double-click on a row hands the editor every listed layer but the tool layer, showing the
+// clicked one; speeds typed for two layers become one "Change cut settings" step; a pass added
+// in the editor rebuilds the list, where the layer now reads "Multi".
+TEST_F(ChosenDeviceWindow, EditorGetsTheListedLayersAndItsChangesAreOneStep)
+{
+    choose(QStringLiteral("Shop"), 1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    CutSetting *first = vectorLayers[1];
+    CutSetting *second = vectorLayers[2];
+    first->subLayers.first().speed = 100.0f;
+    second->subLayers.first().speed = 100.0f;
+    addRect(1);
+    addRect(2);
+    addRect(30);
+    SendLaserEvent(LE_LayersChanged);
+    ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "T1"}));
+    auto rowPoint = [this](int row) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return tree()->visualRect(tree()->model()->index(row, 3)).center();
+    };
+    auto typeSpeed = [](CutSettingEdit *d, const char *text) {
+        auto *box = d->findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(text));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    auto ok = [](CutSettingEdit *d) {
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    };
+
+    bool opened = false;
+    QVector<CutSetting *> handed;
+    int shownFirst = -1;
+    onNextModal<CutSettingEdit>([&](CutSettingEdit *d) {
+        opened = true;
+        handed = d->sourceSettings;
+        shownFirst = d->currentIndex;
+        typeSpeed(d, "42");
+        d->findChild<QListWidget *>(QStringLiteral("lwPalette"))->setCurrentRow(0);
+        typeSpeed(d, "17");
+        ok(d);
+    });
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(handed, (QVector<CutSetting *>{first, second})) << "the tool layer is not edited";
+    EXPECT_EQ(shownFirst, 1) << "the clicked layer is shown first";
+    EXPECT_FLOAT_EQ(first->subLayers.first().speed, 17.0f);
+    EXPECT_FLOAT_EQ(second->subLayers.first().speed, 42.0f);
+    ASSERT_EQ(undoCount(), 1);
+    EXPECT_EQ(GlobalUndoManager.newestUndo()->name(), QLatin1String("Change cut settings"));
+    GlobalUndoManager.undo();
+    EXPECT_FLOAT_EQ(first->subLayers.first().speed, 100.0f);
+    EXPECT_FLOAT_EQ(second->subLayers.first().speed, 100.0f);
+
+    opened = false;
+    onNextModal<CutSettingEdit>([&](CutSettingEdit *d) {
+        opened = true;
+        d->findChild<QToolButton *>(QStringLiteral("btnAddSubLayer"))->click();
+        ok(d);
+    });
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(first->subLayers.size(), 2);
+    ASSERT_EQ(rowNames(), (QStringList{"C01", "C02", "T1"}));
+    EXPECT_EQ(tree()->topLevelItem(0)->text(3), QLatin1String("Multi")) << "the list was rebuilt";
+    GlobalUndoManager.undo();
+    EXPECT_EQ(first->subLayers.size(), 1);
 }
