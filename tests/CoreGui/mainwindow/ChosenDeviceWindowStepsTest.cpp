@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace {
@@ -275,4 +276,61 @@ TEST_F(ChosenDeviceWindow, EditorGetsTheListedLayersAndItsChangesAreOneStep)
     EXPECT_EQ(tree()->topLevelItem(0)->text(3), QLatin1String("Multi")) << "the list was rebuilt";
     GlobalUndoManager.undo();
     EXPECT_EQ(first->subLayers.size(), 1);
+}
+
+// Automatic tabs of a layer changed in the editor reach the shapes on it: the tab count typed
+// there is what the shape carries after OK, the editor's previews leave the real tabs alone on
+// Cancel, and one undo gives the old tabs back.
+TEST_F(ChosenDeviceWindow, TabCountChangedInTheEditorRetabsTheLayersShapes)
+{
+    choose(QStringLiteral("Shop"), 1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    CutSetting *layer = vectorLayers[3];
+    layer->subLayers.first().tabsEnabled = true;
+    layer->layerTabs.tabsEnabled = true;
+    layer->layerTabs.manualTabs = false;
+    layer->layerTabs.tabsUseSpacing = false;
+    layer->layerTabs.tabCount = 2;
+    auto *rect = new RectShape(40.0f, 30.0f);
+    rect->cutSetting = layerCutSetting(3, false);
+    CurrentDocument->addShape(rect, true);
+    SendLaserEvent(LE_LayersChanged);
+    ASSERT_EQ(rowNames(), QStringList{"C03"});
+    ASSERT_EQ(rect->tabPositions(false, false).size(), 2);
+    auto rowPoint = [this] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return tree()->visualRect(tree()->model()->index(0, 3)).center();
+    };
+    auto setCount = [](CutSettingEdit *d, const char *count) {
+        d->findChild<QRadioButton *>(QStringLiteral("rbTabUseCount"))->click();
+        auto *box = d->findChild<QSpinBox *>(QStringLiteral("sbTabCount"));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(count));
+    };
+    auto editWith = [&](const char *count, QDialogButtonBox::StandardButton button) {
+        bool opened = false;
+        onNextModal<CutSettingEdit>([&](CutSettingEdit *d) {
+            opened = true;
+            setCount(d, count);
+            d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(button)->click();
+        });
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint());
+        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint());
+        EXPECT_TRUE(opened);
+    };
+
+    editWith("6", QDialogButtonBox::Cancel);
+    EXPECT_EQ(rect->tabPositions(false, false).size(), 2) << "Cancel leaves the shape's tabs";
+    EXPECT_EQ(undoCount(), 0);
+
+    editWith("4", QDialogButtonBox::Ok);
+    EXPECT_EQ(layer->layerTabs.tabCount, 4);
+    EXPECT_EQ(rect->tabPositions(false, false).size(), 4) << "the shape is tabbed again from the new count";
+    EXPECT_EQ(undoCount(), 1);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(layer->layerTabs.tabCount, 2);
+    EXPECT_EQ(rect->tabPositions(false, false).size(), 2);
 }
