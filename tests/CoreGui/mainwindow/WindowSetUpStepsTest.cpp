@@ -1,0 +1,85 @@
+// The real window as a first start shows it (no saved window state): the tool bars and docks in
+// their default places, the menu bar's menus in order, the tab chain through the laser and layer
+// controls, and the layer panel on its first page.
+#include "LayerWindowFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+
+namespace {
+
+class WindowSetUpSteps : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        // No window state of an earlier case: the arrangement is the first start's.
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        LayerWindowTest::SetUp();
+    }
+    // The widget the keyboard focus goes to from w with Tab, its own inner parts skipped.
+    static QWidget *nextTabStop(QWidget *w)
+    {
+        QWidget *n = w->nextInFocusChain();
+        while (n && n != w && (w->isAncestorOf(n) || !(n->focusPolicy() & Qt::TabFocus) || n->focusProxy()))
+            n = n->nextInFocusChain();
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowSetUpSteps, FirstStartShowsTheDefaultArrangementAndTabChain)
+{
+    const struct
+    {
+        const char *bar;
+        Qt::ToolBarArea area;
+    } bars[] = {
+        {"tbMain", Qt::TopToolBarArea},      {"tbArrangement", Qt::TopToolBarArea}, {"tbArrangeLong", Qt::TopToolBarArea},
+        {"tbNumericEdits", Qt::TopToolBarArea}, {"tbText", Qt::TopToolBarArea},  {"tbModes", Qt::TopToolBarArea},
+        {"tbDocking", Qt::TopToolBarArea},   {"tbBoolTools", Qt::LeftToolBarArea}, {"tbTools", Qt::LeftToolBarArea},
+        {"tbCutPalette", Qt::BottomToolBarArea},
+    };
+    for (const auto &b : bars) {
+        SCOPED_TRACE(b.bar);
+        auto *bar = child<QToolBar>(b.bar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(window->toolBarArea(bar), b.area);
+    }
+    // Two rows at the top: the second starts at the numeric edits.
+    EXPECT_TRUE(window->toolBarBreak(child<QToolBar>("tbNumericEdits")));
+    EXPECT_TRUE(child<QToolBar>("tbArrangeLong")->isHidden());
+    EXPECT_EQ(child<QToolBar>("tbDocking")->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    EXPECT_EQ(window->dockWidgetArea(child<QDockWidget>("dwCuts")), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window->dockWidgetArea(child<QDockWidget>("dwLaser")), Qt::RightDockWidgetArea);
+
+    QStringList menus;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->menu())
+            menus << a->menu()->objectName();
+    EXPECT_EQ(menus, (QStringList{"menu_File", "menuEdit", "menuTools", "menuAlignArrange", "menuLaser_Tools",
+                                  "menuWindow", "menuKivlaser2", "menuLanguage", "menuTivane", "menuProfiles",
+                                  "menuHelp"}));
+
+    const char *chain[] = {"pbPause", "pbStop", "pbFrame", "pbOFrame", "pbRunFile", "pbHome", "pbGotoUserOrigin",
+                           "cbCutOrigin", "cbCutSelected", "cbSelectionOrigin", "cbOptimize", "pbShowLaserPos",
+                           "pbOptimizationSettings", "pbDevices", "cbSerialPort", "cbDeviceList", "tvCutSettings",
+                           "pbDecPriority", "pbIncPriority", "pbCopyCut", "pbPasteCut", "sbNumberOfPasses",
+                           "sbInterval", "sbSupportHeight", "sbSpeed", "sbMaxPower", "sbMinPower", "sbMaterialHeight"};
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+        SCOPED_TRACE(chain[i]);
+        QWidget *from = child<QWidget>(chain[i]);
+        ASSERT_NE(from, nullptr);
+        QWidget *to = nextTabStop(from);
+        ASSERT_NE(to, nullptr);
+        EXPECT_EQ(to->objectName(), QLatin1String(chain[i + 1]));
+    }
+
+    EXPECT_EQ(child<QStackedWidget>("stackCutInfo")->currentWidget(), child<QWidget>("gbCutInfoBox"));
+}
