@@ -3,7 +3,11 @@
 // controls, and the layer panel on its first page.
 #include "LayerWindowFixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QDockWidget>
 #include <QMenu>
@@ -82,4 +86,39 @@ TEST_F(WindowSetUpSteps, FirstStartShowsTheDefaultArrangementAndTabChain)
     }
 
     EXPECT_EQ(child<QStackedWidget>("stackCutInfo")->currentWidget(), child<QWidget>("gbCutInfoBox"));
+}
+
+// A language chosen in the Language menu retranslates the window's texts; the icon-only layer
+// buttons, the colour swatch and the panel's title stay empty, and the two file buttons keep
+// their fixed texts.
+TEST_F(WindowSetUpSteps, LanguageChangeKeepsTheEmptyAndTheFixedTexts)
+{
+    auto entry = [this](const char *code) -> QAction * {
+        for (QAction *a : child<QMenu>("menuLanguage")->actions())
+            if (a->data().toString() == QLatin1String(code))
+                return a;
+        return nullptr;
+    };
+    QAction *esperanto = entry("eo");
+    ASSERT_NE(esperanto, nullptr) << "the test program's languages folder holds eo";
+    // English has no file of its own, so no entry: the slot the entries run takes it back.
+    QAction english;
+    english.setData(QStringLiteral("en"));
+    const QString saveText = child<QPushButton>("pbSaveToUFile")->text();
+    const QString runText = child<QPushButton>("pbRunFile")->text();
+
+    esperanto->trigger();
+    QCoreApplication::processEvents();
+    const bool translated = child<QAction>("actionSelect_All")->text() == QStringLiteral("Elekti &ĉion");
+    window->slotLanguageChanged(&english);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(translated) << "texts are looked up in the MainWindow context";
+    for (const char *button : {"pbDecPriority", "pbIncPriority", "pbDeleteLayer", "pbCopyCut", "pbPasteCut"})
+        EXPECT_TRUE(child<QAbstractButton>(button)->text().isEmpty()) << button;
+    EXPECT_TRUE(child<QLabel>("lblCutColor")->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>("lblLaser12Spacer")->text().isEmpty());
+    EXPECT_TRUE(child<QGroupBox>("gbCutInfoBox")->title().isEmpty());
+    EXPECT_EQ(child<QPushButton>("pbSaveToUFile")->text(), saveText);
+    EXPECT_EQ(child<QPushButton>("pbRunFile")->text(), runText);
+    EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Select &All")) << "English again";
 }
