@@ -4,6 +4,7 @@
 #include "LayerWindowFixture.h"
 
 #include "ConnectionKinds.h"
+#include "CutCheckBox.h"
 #include "DeviceProfile.h"
 #include "GetTargetFilenameDialog.h"
 #include "LaserEvent.h"
@@ -80,11 +81,11 @@ protected:
         WorkArea::instance() = savedArea;
     }
     // The device added to the preferences and chosen in the device box, as the user does.
-    DeviceProfile *chooseRuida()
+    DeviceProfile *chooseRuida(const QString &displayName = QStringLiteral("Shop Ruida"))
     {
         auto *profile = new DeviceProfile;
         profile->Name = QStringLiteral("Ruida Files Window");
-        profile->DisplayName = QStringLiteral("Shop Ruida");
+        profile->DisplayName = displayName;
         profile->connectionKind = 2;
         profile->Info = QStringLiteral("127.0.0.1");
         profile->Width = 600.0f;
@@ -249,3 +250,31 @@ TEST_F(FilesDockWindow, DockDrivesTheControllersStoredFiles)
 }
 
 
+
+// A Halvick board (code 0x6517, model 6) switches air assist between high and low: the layer
+// list's Air box says so once that controller is chosen; the common board keeps the plain tip.
+TEST_F(FilesDockWindow, HighLowAirBoardRelabelsTheAirColumn)
+{
+    const struct
+    {
+        qint32 code;
+        const char *tip;
+    } rows[] = {
+        {0x65000000, "Enable/Disable air assist for this layer"},
+        {0x65170000, "Set high/low air assist for this layer"},
+    };
+    addRect(1);
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.tip);
+        peer.setMemory(0x057E, row.code);
+        filesLocalPort = freeUdpPort();
+        chooseRuida(QStringLiteral("Ruida %1").arg(++n));
+        ASSERT_NE(CurrentProtocol, nullptr);
+        SendLaserEvent(LE_LayersChanged);
+        ASSERT_EQ(rowNames(), QStringList{"C01"});
+        CutCheckBox *air = CutCheckBox::inCell(tree()->itemWidget(tree()->topLevelItem(0), 6));
+        ASSERT_NE(air, nullptr);
+        EXPECT_EQ(air->toolTip(), QLatin1String(row.tip));
+    }
+}
