@@ -162,3 +162,26 @@ TEST_F(LayerPanelWindowSteps, IntervalAndSupportHeightInEachDisplayUnit)
     EXPECT_FALSE(interval->isEnabled());
     EXPECT_FALSE(child<QLabel>("lblInterval")->isEnabled());
 }
+
+// Before anything was copied, Paste on an image layer gives it the image paste buffer's start
+// values: 20 % power, Stucki dithering (mode 4) at 254 dpi; the layer keeps its name.
+TEST_F(LayerPanelWindowSteps, PasteBeforeAnyCopyGivesAnImageLayerTheStartValues)
+{
+    CutSetting *s = imageLayers[5];
+    s->subLayers.first().minPower = 5.0f;
+    s->subLayers.first().maxPower = 60.0f;
+    s->ditherMode = 9;
+    s->dpi = 100.0f;
+    addBitmap(5);
+    SendLaserEvent(LE_LayersChanged);
+    selectRow(s);
+    ASSERT_EQ(window->selectedCutSetting(), s);
+    child<QPushButton>("pbPasteCut")->click();
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(s->subLayers.first().type, 4);
+    EXPECT_FLOAT_EQ(s->subLayers.first().minPower, 20.0f);
+    EXPECT_FLOAT_EQ(s->subLayers.first().maxPower, 20.0f);
+    EXPECT_EQ(s->ditherMode, 4);
+    EXPECT_FLOAT_EQ(s->dpi, 254.0f);
+    EXPECT_EQ(s->name, QStringLiteral("C05"));
+}
