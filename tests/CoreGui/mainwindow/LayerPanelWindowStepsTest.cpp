@@ -185,3 +185,18 @@ TEST_F(LayerPanelWindowSteps, PasteBeforeAnyCopyGivesAnImageLayerTheStartValues)
     EXPECT_FLOAT_EQ(s->dpi, 254.0f);
     EXPECT_EQ(s->name, QStringLiteral("C05"));
 }
+
+// File > New: the closed project's layers leave the list and no layer counts as used.
+TEST_F(LayerPanelWindowSteps, NewProjectEmptiesTheLayerList)
+{
+    addRect(3);
+    addRect(4);
+    addBitmap(6);
+    SendLaserEvent(LE_LayersChanged);
+    ASSERT_EQ(rowNames().size(), 3);
+    CurrentDocument->modified = false; // nothing to save: no question before the new project
+    child<QAction>("action_New")->trigger();
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    for (CutSetting *s : vectorLayers + imageLayers)
+        EXPECT_EQ(s->refCount, 0) << s->name.toStdString();
+}
