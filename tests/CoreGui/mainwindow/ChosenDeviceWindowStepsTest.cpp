@@ -11,6 +11,7 @@
 #include "LaserEvent.h"
 #include "NextModal.h"
 #include "ProtocolDescriptor.h"
+#include "UndoChangeTabs.h"
 #include "UndoGroup.h"
 #include "WorkArea.h"
 
@@ -333,4 +334,23 @@ TEST_F(ChosenDeviceWindow, TabCountChangedInTheEditorRetabsTheLayersShapes)
     GlobalUndoManager.undo();
     EXPECT_EQ(layer->layerTabs.tabCount, 2);
     EXPECT_EQ(rect->tabPositions(false, false).size(), 2);
+
+    // Manual tabs chosen in the editor: the shapes on the layer keep the tabs they have, as
+    // tabs of their own, until that is undone.
+    ASSERT_FALSE(UndoChangeTabs::activeListManual(rect));
+    bool opened = false;
+    onNextModal<CutSettingEdit>([&](CutSettingEdit *d) {
+        opened = true;
+        d->findChild<QRadioButton *>(QStringLiteral("rbTabsManual"))->click();
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint());
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(layer->layerTabs.manualTabs);
+    EXPECT_TRUE(UndoChangeTabs::activeListManual(rect));
+    EXPECT_EQ(rect->tabPositions(false, false).size(), 2);
+    GlobalUndoManager.undo();
+    EXPECT_FALSE(layer->layerTabs.manualTabs);
+    EXPECT_FALSE(UndoChangeTabs::activeListManual(rect));
 }
