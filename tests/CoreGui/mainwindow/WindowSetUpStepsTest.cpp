@@ -3,6 +3,8 @@
 // controls, and the layer panel on its first page.
 #include "LayerWindowFixture.h"
 
+#include "SettingsCommandRun.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -121,4 +123,23 @@ TEST_F(WindowSetUpSteps, LanguageChangeKeepsTheEmptyAndTheFixedTexts)
     EXPECT_EQ(child<QPushButton>("pbSaveToUFile")->text(), saveText);
     EXPECT_EQ(child<QPushButton>("pbRunFile")->text(), runText);
     EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Select &All")) << "English again";
+}
+
+// The icon size chosen in the Settings dialog sizes the Move dock's nine jog buttons: step 5
+// gives 32 x 32 icons on buttons of 40 x 38.
+TEST_F(WindowSetUpSteps, IconSizeFromTheSettingsSizesTheJogPad)
+{
+    ASSERT_TRUE(runSettingsCommand(*window, [](SettingsDialog *d) { d->form()->hsIconSize->setValue(5); }));
+    EXPECT_EQ(GlobalPrefs->toolButtonSize, 5);
+    auto *move = child<QDockWidget>("dwMove");
+    ASSERT_NE(move, nullptr);
+    for (const char *name : {"pbJogANeg", "pbJogYPos", "pbJogAPos", "pbJogXNeg", "pbHomeXY", "pbJogXPos", "pbJogZNeg",
+                             "pbJogYNeg", "pbJogZPos"}) {
+        SCOPED_TRACE(name);
+        auto *b = namedChild<QPushButton>(move, name);
+        EXPECT_EQ(b->iconSize(), QSize(32, 32));
+        EXPECT_EQ(b->minimumSize(), QSize(40, 38));
+        EXPECT_EQ(b->maximumSize(), QSize(40, 38));
+    }
+    GlobalPrefs->toolButtonSize = Prefs().toolButtonSize; // the next window starts as usual
 }
