@@ -354,3 +354,54 @@ TEST_F(ChosenDeviceWindow, TabCountChangedInTheEditorRetabsTheLayersShapes)
     EXPECT_FALSE(layer->layerTabs.manualTabs);
     EXPECT_FALSE(UndoChangeTabs::activeListManual(rect));
 }
+
+// Clear All Tabs in the editor, asked and confirmed: Cancel keeps the shape's hand-placed tabs,
+// OK removes them as part of the one editor step, and undo puts them back.
+TEST_F(ChosenDeviceWindow, ClearAllTabsInTheEditorRemovesTheHandPlacedTabs)
+{
+    choose(QStringLiteral("Shop"), 1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    CutSetting *layer = vectorLayers[5];
+    layer->subLayers.first().tabsEnabled = true;
+    layer->layerTabs.tabsEnabled = true;
+    layer->layerTabs.manualTabs = true;
+    auto *rect = new RectShape(40.0f, 30.0f); // its outline runs from (-20, -15) to (20, 15)
+    rect->cutSetting = layerCutSetting(5, false);
+    CurrentDocument->addShape(rect, true);
+    rect->addTab(Point2(0.0f, -15.0f), true);
+    rect->addTab(Point2(0.0f, 15.0f), true);
+    SendLaserEvent(LE_LayersChanged);
+    ASSERT_EQ(rowNames(), QStringList{"C05"});
+    ASSERT_EQ(rect->tabPositions(false, false).size(), 2);
+    auto rowPoint = [this] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return tree()->visualRect(tree()->model()->index(0, 3)).center();
+    };
+    auto clearWith = [&](QDialogButtonBox::StandardButton button) {
+        bool opened = false;
+        script.answerMessage(true);
+        onNextModal<CutSettingEdit>([&](CutSettingEdit *d) {
+            opened = true;
+            d->findChild<QPushButton *>(QStringLiteral("pbClearAllTabs"))->click();
+            d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(button)->click();
+        });
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint());
+        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint());
+        EXPECT_TRUE(opened);
+    };
+
+    clearWith(QDialogButtonBox::Cancel);
+    ASSERT_EQ(script.questions().size(), 1);
+    EXPECT_EQ(script.questions().last().title, QLatin1String("Clear All Tabs"));
+    EXPECT_EQ(rect->tabPositions(false, false).size(), 2) << "the editor cleared only its preview";
+    EXPECT_EQ(undoCount(), 0);
+
+    clearWith(QDialogButtonBox::Ok);
+    EXPECT_EQ(script.questions().size(), 2);
+    EXPECT_TRUE(rect->tabPositions(false, false).isEmpty());
+    EXPECT_EQ(undoCount(), 1);
+    GlobalUndoManager.undo();
+    EXPECT_EQ(rect->tabPositions(false, false).size(), 2);
+}
