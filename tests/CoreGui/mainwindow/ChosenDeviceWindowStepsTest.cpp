@@ -19,8 +19,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -36,7 +38,10 @@ public:
     int LaserMask() override { return lasers > 1 ? 3 : 1; }
     bool SupportsDefaultSpeed() override { return defaults; }
     bool SupportsDefaultPower() override { return defaults; }
+    bool HasFileStorage() override { return queues; }
+    bool QueuesJobFiles() override { return queues; }
     static inline int lasers = 2;
+    static inline bool queues = false;
     static inline bool defaults = false;
     static inline bool asGalvo = false;
 };
@@ -64,6 +69,7 @@ protected:
         ChosenDevice::lasers = 2;
         ChosenDevice::defaults = false;
         ChosenDevice::asGalvo = false;
+        ChosenDevice::queues = false;
         WorkArea::instance() = savedArea;
     }
     DeviceProfile *choose(const QString &displayName, int lasers, float maxSpeed = 0.0f)
@@ -404,4 +410,31 @@ TEST_F(ChosenDeviceWindow, ClearAllTabsInTheEditorRemovesTheHandPlacedTabs)
     EXPECT_EQ(undoCount(), 1);
     GlobalUndoManager.undo();
     EXPECT_EQ(rect->tabPositions(false, false).size(), 2);
+}
+
+// A controller that queues the files it stores: the Laser Files dock's run button reads "Queue",
+// and keeps saying so over a language change (the form's own text would say "Start" for a button
+// that queues); a controller without stored files leaves the dock disabled.
+TEST_F(ChosenDeviceWindow, QueuingControllerNamesTheFilesDocksRunButton)
+{
+    ChosenDevice::queues = true;
+    choose(QStringLiteral("Queuing"), 1);
+    auto *files = child<QDockWidget>("dwLaserFiles");
+    auto *run = namedChild<QPushButton>(files, "pbRun");
+    EXPECT_TRUE(files->isEnabled());
+    EXPECT_EQ(run->text(), QLatin1String("Queue"));
+    QAction *esperanto = nullptr;
+    for (QAction *a : child<QMenu>("menuLanguage")->actions())
+        if (a->data().toString() == QLatin1String("eo"))
+            esperanto = a;
+    ASSERT_NE(esperanto, nullptr) << "the test programs' languages folder holds eo";
+    esperanto->trigger();
+    EXPECT_EQ(run->text(), QLatin1String("Queue"));
+    QAction english;
+    english.setData(QStringLiteral("en"));
+    window->slotLanguageChanged(&english);
+    ChosenDevice::queues = false;
+    choose(QStringLiteral("Plain"), 1);
+    EXPECT_FALSE(files->isEnabled());
+    EXPECT_EQ(run->text(), QLatin1String("Start"));
 }
