@@ -29,6 +29,7 @@ public:
         current = this;
         position = Point2(55.0f, 44.0f);
         zHeight = 3.0f;
+        zSupport = withZ;
     }
     ~SavedPositionsDevice() override
     {
@@ -36,6 +37,7 @@ public:
             current = nullptr;
     }
     static inline SavedPositionsDevice *current = nullptr;
+    static inline bool withZ = true;
 };
 
 const ProtocolDescriptor savedPositionsType(QStringLiteral("Saved Positions Machine"), QString(), 3, 4,
@@ -58,6 +60,7 @@ protected:
     {
         LayerWindowTest::TearDown();
         CurrentDevice = nullptr;
+        SavedPositionsDevice::withZ = true;
         WorkArea::instance() = savedArea;
     }
     DeviceProfile *addDevice(const QString &displayName, const QVector<UserCoord> &coords)
@@ -173,4 +176,17 @@ TEST_F(SavedPositionsWindow, ListFollowsTheDeviceAndKeepsTheChosenEntryAcrossThe
     // A device without saved positions empties the list.
     choose(QStringLiteral("Bare"));
     EXPECT_EQ(saved()->count(), 0);
+}
+
+// On a device without Z moves a saved position with Z goes to its X and Y only; its entry still
+// shows the Z mark.
+TEST_F(SavedPositionsWindow, WithoutZMovesAZEntryGoesToItsXAndYOnly)
+{
+    SavedPositionsDevice::withZ = false;
+    addDevice(QStringLiteral("Flat"), {coord("Start", 5, 5), coord("Lift", 10, 20, 5, true)});
+    choose(QStringLiteral("Flat"));
+    EXPECT_EQ(entries(), (QStringList{"Start", "Lift {Z}"}));
+    SavedPositionsDevice::current->calls.clear();
+    pick(1);
+    EXPECT_EQ(SavedPositionsDevice::current->calls, QStringList{"MoveTo 10 20 100 0 1"});
 }
