@@ -2,22 +2,16 @@
 // the laser buttons choose whose powers and switch the quick settings show and edit; the list's
 // speed/power cell and the speed box by default speeds, default powers and a galvo's speed limit;
 // the cut settings editor opened from a row, with the listed layers, its changes as one step.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
-#include "ConnectionKinds.h"
 #include "CutSettingEdit.h"
-#include "DeviceProfile.h"
 #include "FakeJobProtocol.h"
-#include "LaserEvent.h"
 #include "NextModal.h"
 #include "ProtocolDescriptor.h"
 #include "UndoChangeTabs.h"
 #include "UndoGroup.h"
-#include "WorkArea.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -49,52 +43,28 @@ public:
 const ProtocolDescriptor chosenDeviceType(QStringLiteral("Chosen Window Machine"), QString(), 3, 4,
                                       []() -> Protocol * { return new ChosenDevice; });
 
-class ChosenDeviceWindow : public LayerWindowTest
+class ChosenDeviceWindow : public DeviceWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
-        registerConnectionKinds();
-    }
     void TearDown() override
     {
-        LayerWindowTest::TearDown();
-        CurrentDevice = nullptr;
+        DeviceWindowTest::TearDown();
         ChosenDevice::lasers = 2;
         ChosenDevice::defaults = false;
         ChosenDevice::asGalvo = false;
         ChosenDevice::queues = false;
-        WorkArea::instance() = savedArea;
     }
     DeviceProfile *choose(const QString &displayName, int lasers, float maxSpeed = 0.0f)
     {
         ChosenDevice::lasers = lasers;
-        auto *profile = new DeviceProfile;
+        DeviceProfile *profile = addDevice(QStringLiteral("Chosen Window Machine"), displayName);
         if (maxSpeed > 0.0f)
             profile->SetFloat("MaxSpeed", maxSpeed);
-        profile->Name = QStringLiteral("Chosen Window Machine");
-        profile->DisplayName = displayName;
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        GlobalPrefs->deviceList.append(profile);
-        SendLaserEvent(LE_DeviceListChanged);
-        auto *list = child<QComboBox>("cbDeviceList");
-        list->setCurrentIndex(list->findText(displayName));
+        EXPECT_TRUE(chooseDevice(displayName));
         EXPECT_EQ(CurrentDevice, profile);
         return profile;
     }
     double shown(const char *box) { return child<QDoubleSpinBox>(box)->value(); }
-
-    WorkArea savedArea;
 };
 
 } // namespace

@@ -1,13 +1,10 @@
 // The Laser Files dock in the real window: a Ruida controller played on 127.0.0.1 is chosen in the
 // device box, and the dock's buttons list, run, time, delete and upload its stored files through
 // the window's own protocol, checked at the packets the controller receives.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
-#include "ConnectionKinds.h"
 #include "CutCheckBox.h"
-#include "DeviceProfile.h"
 #include "GetTargetFilenameDialog.h"
-#include "LaserEvent.h"
 #include "NextModal.h"
 #include "ProtocolDescriptor.h"
 #include "ProtocolPrompter_Dialogs.h"
@@ -16,9 +13,7 @@
 #include "RuidaTestPeer.h"
 #include "ScriptedPeers.h"
 #include "WaitFor.h"
-#include "WorkArea.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -46,18 +41,12 @@ public:
 const ProtocolDescriptor windowRuidaType(QStringLiteral("Ruida Files Window"), QString(), 2, 2,
                                          []() -> Protocol * { return new WindowRuida; });
 
-class FilesDockWindow : public LayerWindowTest
+class FilesDockWindow : public DeviceWindowTest
 {
 protected:
     void SetUp() override
     {
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
-        registerConnectionKinds();
+        DeviceWindowTest::SetUp();
         // As the program's start-up does: the controller's name question is the program's dialog.
         ProtocolPrompter::Install(&prompter);
         peer.setMemory(0x057E, 0x65000000);
@@ -73,30 +62,15 @@ protected:
     }
     void TearDown() override
     {
-        KeyboardModifiers::release();
-        LayerWindowTest::TearDown();
+        DeviceWindowTest::TearDown();
         ProtocolPrompter::Install(nullptr);
         peer.stop();
-        CurrentDevice = nullptr;
-        WorkArea::instance() = savedArea;
     }
-    // The device added to the preferences and chosen in the device box, as the user does.
+    // The Ruida on the peer, over UDP to 127.0.0.1, chosen in the device box.
     DeviceProfile *chooseRuida(const QString &displayName = QStringLiteral("Shop Ruida"))
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Ruida Files Window");
-        profile->DisplayName = displayName;
-        profile->connectionKind = 2;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        GlobalPrefs->deviceList.append(profile);
-        SendLaserEvent(LE_DeviceListChanged);
-        auto *list = child<QComboBox>("cbDeviceList");
-        const int index = list->findText(profile->DisplayName);
-        EXPECT_GE(index, 0);
-        list->setCurrentIndex(index);
+        DeviceProfile *profile = addDevice(QStringLiteral("Ruida Files Window"), displayName, 2);
+        EXPECT_TRUE(chooseDevice(displayName));
         return profile;
     }
     QDockWidget *dock() { return child<QDockWidget>("dwLaserFiles"); }
@@ -134,7 +108,6 @@ protected:
 
     RuidaTestPeer peer{0, 0x88};
     ProtocolPrompter_Dialogs prompter;
-    WorkArea savedArea;
 };
 
 QByteArray bytes(std::initializer_list<int> values)

@@ -1,19 +1,13 @@
 // The Move dock's saved positions in the real window: filled from the chosen device, moved to
 // when picked, edited through the window's Manage button, and found again after the editor.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
-#include "ConnectionKinds.h"
-#include "DeviceProfile.h"
-#include "LaserEvent.h"
 #include "MoveDockFakes.h"
 #include "NextModal.h"
 #include "ProtocolDescriptor.h"
 #include "StoredCoordinatesEditor.h"
-#include "WorkArea.h"
 
-#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,47 +37,23 @@ public:
 const ProtocolDescriptor savedPositionsType(QStringLiteral("Saved Positions Machine"), QString(), 3, 4,
                                             []() -> Protocol * { return new SavedPositionsDevice; });
 
-class SavedPositionsWindow : public LayerWindowTest
+class SavedPositionsWindow : public DeviceWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
-        registerConnectionKinds();
-    }
     void TearDown() override
     {
-        LayerWindowTest::TearDown();
-        CurrentDevice = nullptr;
+        DeviceWindowTest::TearDown();
         SavedPositionsDevice::withZ = true;
-        WorkArea::instance() = savedArea;
     }
     DeviceProfile *addDevice(const QString &displayName, const QVector<UserCoord> &coords)
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Saved Positions Machine");
-        profile->DisplayName = displayName;
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
+        DeviceProfile *profile = DeviceWindowTest::addDevice(QStringLiteral("Saved Positions Machine"), displayName);
         profile->UserCoords = coords;
-        GlobalPrefs->deviceList.append(profile);
         return profile;
     }
     void choose(const QString &displayName)
     {
-        SendLaserEvent(LE_DeviceListChanged);
-        auto *list = child<QComboBox>("cbDeviceList");
-        const int index = list->findText(displayName);
-        ASSERT_GE(index, 0) << displayName.toStdString();
-        list->setCurrentIndex(index);
+        ASSERT_TRUE(chooseDevice(displayName)) << displayName.toStdString();
         ASSERT_NE(SavedPositionsDevice::current, nullptr);
     }
     QComboBox *saved() { return namedChild<QComboBox>(child<QDockWidget>("dwMove"), "cbSavedPositions"); }
@@ -114,8 +84,6 @@ protected:
         namedChild<QPushButton>(child<QDockWidget>("dwMove"), "pbManagePositions")->click();
         EXPECT_TRUE(opened);
     }
-
-    WorkArea savedArea;
 };
 
 UserCoord coord(const char *name, float x, float y, float z = 0.0f, bool includeZ = false)
