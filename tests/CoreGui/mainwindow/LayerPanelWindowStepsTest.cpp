@@ -5,6 +5,7 @@
 #include "LayerWindowFixture.h"
 
 #include "LaserEvent.h"
+#include "Palette.h"
 #include "PaletteIcons.h"
 #include "QNumEntry.h"
 #include "SettingsCommandRun.h"
@@ -14,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -199,4 +201,38 @@ TEST_F(LayerPanelWindowSteps, NewProjectEmptiesTheLayerList)
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     for (CutSetting *s : vectorLayers + imageLayers)
         EXPECT_EQ(s->refCount, 0) << s->name.toStdString();
+}
+
+// File > Import of an SVG whose outlines are drawn in two colours: near-red (250, 5, 5) lies 75
+// from slot 2's red and lands there; (128, 64, 200) is 5275 from its nearest slot, 17, which only
+// the loose match accepts; without it the colour takes the first free slot, 0.
+TEST_F(LayerPanelWindowSteps, ImportedColoursLandOnTheirNearestSlot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.svg"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)"
+                R"(<rect x="10" y="10" width="20" height="20" fill="none" stroke="#fa0505"/>)"
+                R"(<rect x="50" y="10" width="20" height="20" fill="none" stroke="#8040c8"/></svg>)");
+    }
+    const struct
+    {
+        bool loose;
+        QSet<int> landed;
+    } rows[] = {{true, {2, 17}}, {false, {2, 0}}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.loose);
+        child<QAction>("action_New")->trigger(); // each import into an empty project
+        GlobalPrefs->looseColorMatch = row.loose;
+        script.answerFiles({path});
+        child<QAction>("actionImport")->trigger();
+        QSet<int> landed;
+        for (Shape *s : CurrentDocument->allShapes(false))
+            landed << paletteIndexOf(s->cutSetting);
+        EXPECT_EQ(landed, row.landed);
+        CurrentDocument->modified = false; // nothing to save before the next project
+    }
+    GlobalPrefs->looseColorMatch = Prefs().looseColorMatch;
 }
