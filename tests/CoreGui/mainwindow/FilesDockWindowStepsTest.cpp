@@ -131,6 +131,7 @@ TEST_F(FilesDockWindow, DockDrivesTheControllersStoredFiles)
     ASSERT_NE(CurrentProtocol, nullptr);
     ASSERT_TRUE(dock()->isEnabled()) << "a controller that stores files enables the dock";
     EXPECT_TRUE(namedChild<QWidget>(dock(), "container")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("pbSendFile")->isHidden()) << "a controller that stores jobs offers Send";
     EXPECT_EQ(button("pbRun")->text(), QLatin1String("Start"));
     EXPECT_EQ(files()->topLevelItemCount(), 0) << "the list is read on Refresh only";
 
