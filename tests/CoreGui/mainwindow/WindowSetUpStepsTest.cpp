@@ -88,6 +88,19 @@ TEST_F(WindowSetUpSteps, FirstStartShowsTheDefaultArrangementAndTabChain)
     }
 
     EXPECT_EQ(child<QStackedWidget>("stackCutInfo")->currentWidget(), child<QWidget>("gbCutInfoBox"));
+
+    // The window takes dropped files; the canvas in the central area follows the pointer, takes
+    // the focus on a click and opens its own context menu.
+    EXPECT_EQ(window->objectName(), QLatin1String("MainWindow"));
+    EXPECT_TRUE(window->acceptDrops());
+    QWidget *canvas = child<QWidget>("ewEdit");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(window->centralWidget(), child<QWidget>("centralWidget"));
+    EXPECT_TRUE(window->centralWidget()->isAncestorOf(canvas));
+    EXPECT_TRUE(canvas->hasMouseTracking());
+    EXPECT_EQ(canvas->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(canvas->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_TRUE(canvas->autoFillBackground());
 }
 
 // A language chosen in the Language menu retranslates the window's texts; the icon-only layer
