@@ -408,3 +408,24 @@ TEST_F(ChosenDeviceWindow, QueuingControllerNamesTheFilesDocksRunButton)
     EXPECT_FALSE(files->isEnabled());
     EXPECT_EQ(run->text(), QLatin1String("Start"));
 }
+
+// With no layer row selected the panel is disabled; its minimum power shows without a device and
+// for a device with minimum powers, and is hidden for one without.
+TEST_F(ChosenDeviceWindow, WithoutASelectedLayerThePanelIsDisabled)
+{
+    addRect(1);
+    SendLaserEvent(LE_LayersChanged);
+    auto *group = child<QWidget>("gbCutInfoBox");
+    auto *minBox = child<QDoubleSpinBox>("sbMinPower");
+    tree()->clearSelection();
+    ASSERT_EQ(window->selectedCutSetting(), nullptr);
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_TRUE(minBox->isVisibleTo(group)) << "no device: shown";
+
+    choose(QStringLiteral("No minimum"), 1);
+    selectRow(vectorLayers[1]);
+    EXPECT_TRUE(group->isEnabled());
+    tree()->clearSelection();
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_FALSE(minBox->isVisibleTo(group)) << "a device without minimum powers";
+}
