@@ -4,6 +4,7 @@
 // interval and support height in each display unit.
 #include "LayerWindowFixture.h"
 
+#include "CutLayer.h"
 #include "LaserEvent.h"
 #include "Palette.h"
 #include "PaletteIcons.h"
@@ -235,4 +236,43 @@ TEST_F(LayerPanelWindowSteps, ImportedColoursLandOnTheirNearestSlot)
         CurrentDocument->modified = false; // nothing to save before the next project
     }
     GlobalPrefs->looseColorMatch = Prefs().looseColorMatch;
+}
+
+// A palette file the window starts with: an empty array, one of 33 strings and an object change
+// no colour; a colour with an alpha part comes in fully opaque.
+TEST_F(LayerPanelWindowSteps, PaletteFileOnlyAnArrayOfOneToThirtyTwoColoursCounts)
+{
+    const QVector<QColor> compiled = paletteColours;
+    const QString path = CachedPrefsDir() + QStringLiteral("/palette.json");
+    QByteArray thirtyThree = "[";
+    for (int i = 0; i < 33; ++i)
+        thirtyThree += QByteArray(i ? "," : "") + "\"ff0000\"";
+    thirtyThree += "]";
+    const struct
+    {
+        const char *what;
+        QByteArray file;
+        QRgb slot0;
+    } rows[] = {
+        {"empty array", "[]", compiled[0].rgb()},
+        {"33 colours", thirtyThree, compiled[0].rgb()},
+        {"an object", R"({"0": "ff0000"})", compiled[0].rgb()},
+        {"alpha part", R"(["80ff0000"])", 0xffff0000u},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(row.file);
+        }
+        paletteColours = compiled;
+        LayerWindowTest::TearDown();
+        LayerWindowTest::SetUp(); // the window reads the file as it starts
+        EXPECT_EQ(paletteLayers[0]->colour.rgba(), row.slot0);
+        EXPECT_EQ(paletteLayers[1]->colour.rgb(), compiled[1].rgb()) << "slots beyond the file keep theirs";
+        EXPECT_EQ(paletteAction(0)->icon().pixmap(128, 128).toImage().pixel(2, 2) | 0xff000000u, row.slot0 | 0xff000000u);
+    }
+    QFile::remove(path);
+    paletteColours = compiled;
 }
