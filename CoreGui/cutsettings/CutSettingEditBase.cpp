@@ -529,6 +529,11 @@ bool CutSettingEditBase::ClearTabs()
     source->shapeTabs.manualTabs = true;
     for (Shape *s : shapes)
         s->clearTabs();
+    // The edited copy carries the request: the window clears the real tabs on OK, where the
+    // clearing above may only have touched the previews.
+    if (currentIndex >= 0 && currentIndex < cutSettings.size())
+        cutSettings[currentIndex].tabsEdited = true;
+    current.tabsEdited = true;
     if (!loading) {
         {
             const QSignalBlocker a(m_shared.rbTabsAuto);

@@ -85,7 +85,10 @@ void LaserFilesWidget::refreshList()
     for (int i = 0; i < files.size(); ++i) {
         auto *item = new QTreeWidgetItem(ui->twFiles);
         item->setText(0, QString::asprintf("%d", i + 1));
-        item->setText(1, QString::fromUtf8(files.at(i).first));
+        // Some controllers send the name with its closing zero byte: it is not shown.
+        const QByteArray &name = files.at(i).first;
+        const int end = name.indexOf('\0');
+        item->setText(1, QString::fromUtf8(end < 0 ? name : name.left(end)));
         item->setData(1, NameBytesRole, files.at(i).first);
         item->setText(2, QString::fromUtf8(files.at(i).second));
     }

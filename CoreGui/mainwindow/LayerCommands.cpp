@@ -347,7 +347,8 @@ void LayerCommands::recordEditorChanges(const QVector<CutSetting *> &layers, con
     QVector<QVector<int>> diffs;
     bool any = false;
     for (int k = 0; k < layers.size() && k < copies.size(); ++k) {
-        diffs.append(layers[k]->diff(copies[k]));
+        // From the copy: only the edited copy carries the editor's request to clear the tabs.
+        diffs.append(copies[k].diff(*layers[k]));
         any = any || !diffs.last().isEmpty();
     }
     if (!any)

@@ -447,6 +447,9 @@ void MainWindow::setToolbarIconSize(int step)
             fixToolButtonSizes(bar, icon);
     }
     m_jogButtonSize = PreferencesLook::jogButtonSize(step);
+    // The settings dialog's slider comes here alone: the jog pad follows at once too.
+    if (m_moveDock)
+        m_moveDock->setJogButtonSize(QSize(m_jogButtonSize, m_jogButtonSize));
 }
 
 void MainWindow::fixToolButtonSizes(QToolBar *bar, int iconSize)

@@ -32,6 +32,9 @@ void UndoReplaceCutSetting::swap()
         *m_target = m_other;
         m_other = held;
     }
+    // What was derived from the old values (the automatic tabs of its shapes) is stale now;
+    // the swapped-in copy may carry a cleared flag from before.
+    m_target->modified = true;
     SendLaserEvent(LE_DocumentModified);
     SendLaserEvent(LE_CutSettingChanged, m_target);
 }

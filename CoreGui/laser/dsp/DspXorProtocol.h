@@ -34,6 +34,8 @@ public:
     bool CalibrationDivides() override { return true; }
     bool HasSettingsTable() override { return true; }
     bool CanSendFile() override { return true; }
+    // Jobs stay in the controller's memory: the files dock and the Send button serve them.
+    bool HasFileStorage() override { return true; }
     bool FilesByIndex() override { return true; }
     // Head positions in mm.
     bool GetPosition(float &x, float &y, float &z, float &u) override;

@@ -394,6 +394,8 @@ void Protocol_Ruida::identifyBoard(const QByteArray &reply)
     // searched again at the next exchange.
     if (dspDecodeNumber35(reply, 4, value))
         boardType = RuidaBoardTable::boardTypeForCode(quint16(quint32(value) >> 16), &known);
+    // The model code the window and the editor ask for high and low air is the board found.
+    controllerModel = boardType;
     if (!known)
         magicUnknown = true;
     qCDebug(lcDsp).noquote() << "Hardware: 0x" + QString::number(quint32(value), 16);

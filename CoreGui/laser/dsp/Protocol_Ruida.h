@@ -164,6 +164,8 @@ public:
 
     // Controller files, numbered from 1 on the wire; names keep their closing zero byte.
     bool CanSendFile() override { return true; }
+    // Jobs stay in the controller's memory: the files dock and the Send button serve them.
+    bool HasFileStorage() override { return true; }
     bool CanDownloadFiles() override { return false; }
     bool CanCalcFileTime() override { return true; }
     bool FilesByIndex() override { return true; }

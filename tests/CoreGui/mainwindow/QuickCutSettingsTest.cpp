@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -207,6 +208,41 @@ TEST_F(QuickCutSettingsTest, LinkedLayerShowsItsLibraryEntry)
     showLayer(s);
     EXPECT_EQ(child<QStackedWidget>("stackCutInfo")->currentIndex(), 1);
     EXPECT_EQ(child<QLabel>("lblLinkPath")->text(), QStringLiteral("Linked to: Slate > no thickness > Photo"));
+}
+
+// Unlink on the linked layer's page: the layer's own values come back in the panel and the list,
+// as one undo step that links it again.
+TEST_F(QuickCutSettingsTest, UnlinkShowsTheLayersOwnValuesAgain)
+{
+    CutLibraryEntry entry;
+    entry.material = QStringLiteral("Ply");
+    entry.thickness = 3.0f;
+    entry.description = QStringLiteral("Cut");
+    entry.setting.subLayers.first().speed = 7.0f;
+    entry.setting.subLayers.first().maxPower = 90.0f;
+    quickEntry = &entry;
+    FindCutLibraryEntry = &findQuick;
+    CutSetting *s = vectorLayers[1];
+    s->LinkPath = entry.path();
+    s->subLayers.first().speed = 50.0f;
+    s->subLayers.first().maxPower = 10.0f;
+    showLayer(s);
+    auto *pages = child<QStackedWidget>("stackCutInfo");
+    ASSERT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(tree()->topLevelItem(0)->text(3), QStringLiteral("7.0 / 90.0"));
+
+    child<QPushButton>("pbUnlinkLayer")->click();
+    EXPECT_TRUE(s->LinkPath.isEmpty());
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>("sbSpeed")->value(), 50.0);
+    EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>("sbMaxPower")->value(), 10.0);
+    EXPECT_EQ(tree()->topLevelItem(0)->text(3), QStringLiteral("50.0 / 10.0"));
+
+    GlobalUndoManager.undo();
+    EXPECT_EQ(s->LinkPath, entry.path());
+    selectRow(s);
+    EXPECT_EQ(pages->currentIndex(), 1);
 }
 
 TEST_F(QuickCutSettingsTest, ToolLayerDisablesThePanel)

@@ -7,6 +7,7 @@
 #include "DialogScript.h"
 #include "DisplayUnits.h"
 #include "Prefs.h"
+#include "SettingsCommandRun.h"
 #include "SettingsDialog.h"
 
 #include "ui_SettingsDialog.h"
@@ -53,20 +54,11 @@ struct SettingsRoad : ::testing::Test
     // Runs the Settings command; `drive` works the open dialog, which is then closed with OK.
     void runSettings(const std::function<void(Ui_SettingsDialog *)> &drive)
     {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<SettingsDialog *>(w);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                seen = true;
-                EXPECT_EQ(dialog->parent(), nullptr);
-                EXPECT_EQ(dialog->styleSheet(), window.styleSheet());
-                drive(dialog->form());
-                QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
-            }
+        const bool seen = runSettingsCommand(window, [&](SettingsDialog *dialog) {
+            EXPECT_EQ(dialog->parent(), nullptr);
+            EXPECT_EQ(dialog->styleSheet(), window.styleSheet());
+            drive(dialog->form());
         });
-        window.findChild<QAction *>(QStringLiteral("actionSettings"))->trigger();
         EXPECT_TRUE(seen) << "the Settings command showed no preferences dialog";
     }
 

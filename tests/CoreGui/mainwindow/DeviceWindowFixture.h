@@ -1,0 +1,64 @@
+#pragma once
+
+#include "LayerWindowFixture.h"
+
+#include "ConnectionKinds.h"
+#include "DeviceProfile.h"
+#include "LaserEvent.h"
+#include "WorkArea.h"
+
+#include <QComboBox>
+#include <QDir>
+
+// The real window without stored preferences or a device; a case adds devices to the window's
+// preferences and chooses them in the device box, as the user does. The bed is the program's:
+// it is put back after each case.
+class DeviceWindowTest : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        savedArea = WorkArea::instance();
+        LayerWindowTest::SetUp();
+        registerConnectionKinds();
+    }
+    void TearDown() override
+    {
+        KeyboardModifiers::release();
+        LayerWindowTest::TearDown();
+        CurrentDevice = nullptr;
+        WorkArea::instance() = savedArea;
+    }
+    // A device of the type (a 600 x 400 mm bed, not homed at start) in the window's preferences.
+    DeviceProfile *addDevice(const QString &type, const QString &displayName, int connectionKind = 3,
+                             const QString &info = QStringLiteral("127.0.0.1"))
+    {
+        auto *profile = new DeviceProfile;
+        profile->Name = type;
+        profile->DisplayName = displayName;
+        profile->connectionKind = connectionKind;
+        profile->Info = info;
+        profile->Width = 600.0f;
+        profile->Height = 400.0f;
+        profile->HomeOnStartup = false;
+        GlobalPrefs->deviceList.append(profile);
+        return profile;
+    }
+    // Chosen in the device box; false when the box does not list it.
+    bool chooseDevice(const QString &displayName)
+    {
+        SendLaserEvent(LE_DeviceListChanged);
+        auto *list = child<QComboBox>("cbDeviceList");
+        const int index = list->findText(displayName);
+        if (index < 0)
+            return false;
+        list->setCurrentIndex(index);
+        return true;
+    }
+
+    WorkArea savedArea;
+};
