@@ -99,7 +99,9 @@ void PanelMode::applySimpleChoices(QMainWindow *w, Protocol *p, bool simple)
         if (auto *b = w->findChild<QAbstractButton *>(QLatin1String(name)))
             b->setChecked(on);
     };
-    setChecked("cbOptimize", true);
+    // A click: the job road reads the preference the box's slot stores, not the box.
+    if (auto *optimize = w->findChild<QAbstractButton *>(QStringLiteral("cbOptimize")); optimize && !optimize->isChecked())
+        optimize->click();
     setChecked("cbCutSelected", false);
     setChecked("pbShowLaserPos", false);
     if (!showsOrigin(p, simple))

@@ -1,0 +1,462 @@
+// The stored preferences reach the real window: at its start, through File > Import Preferences
+// (which also replaces the device profiles), and through the Language menu. The device list and
+// start-from choice follow the device chosen in the window's own device list.
+#include "MainWindow.h"
+
+#include "AppFolders.h"
+#include "ConnectionKinds.h"
+#include "DeviceProfile.h"
+#include "DialogScript.h"
+#include "FakeJobProtocol.h"
+#include "NamedChild.h"
+#include "OriginWidget.h"
+#include "Prefs.h"
+#include "ProgramPointers.h"
+#include "ProjectDocument.h"
+#include "ProtocolDescriptor.h"
+#include "QNumEntry.h"
+#include "QTextOptions.h"
+#include "QZTFontComboBox.h"
+#include "RectShape.h"
+#include "WorkArea.h"
+#include "LaserPanel.h"
+#include "DeviceSession.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A device whose start-from choice can be switched off, as on a controller that only runs from
+// absolute coordinates.
+class StepsMachine : public FakeJobProtocol
+{
+public:
+    StepsMachine() { startFrom = nextStartFrom; }
+    bool SupportsStartFrom() override { return startFrom; }
+    bool startFrom = true;
+    static inline bool nextStartFrom = true;
+};
+
+const ProtocolDescriptor stepsMachineType(QStringLiteral("Window Steps Machine"), QString(), 3, 4,
+                                          []() -> Protocol * { return new StepsMachine; });
+
+DeviceProfile *stepsDevice(const QString &name, float width = 600.0f, float height = 400.0f)
+{
+    auto *profile = new DeviceProfile;
+    profile->Name = QStringLiteral("Window Steps Machine");
+    profile->DisplayName = name;
+    profile->connectionKind = 3;
+    profile->Info = QStringLiteral("127.0.0.1");
+    profile->Width = width;
+    profile->Height = height;
+    profile->HomeOnStartup = false;
+    return profile;
+}
+
+class PreferencesWindowSteps : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        savedArea = WorkArea::instance();
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected " << q.kind.toStdString() << ": " << q.title.toStdString();
+        };
+        // The program's start registers the connection kinds; this test program starts no program.
+        registerConnectionKinds();
+    }
+    void TearDown() override
+    {
+        CurrentProtocol = nullptr;
+        window.reset();
+        CurrentDevice = nullptr;
+        QCoreApplication::removePostedEvents(nullptr);
+        WorkArea::instance() = savedArea;
+        StepsMachine::nextStartFrom = true;
+        // The language and devices stay with this test.
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+    }
+
+    static void writePrefs(const QString &path, const std::function<void(Prefs &)> &configure)
+    {
+        Prefs prefs;
+        configure(prefs);
+        ASSERT_TRUE(prefs.saveFile(path));
+    }
+    // The window starts from the preferences file written here.
+    void start(const std::function<void(Prefs &)> &configure)
+    {
+        writePrefs(CachedPrefsDir() + QStringLiteral("/prefs.ini"), configure);
+        window = std::make_unique<MainWindow>();
+    }
+    // File > Import Preferences with the file chosen and the overwrite confirmed.
+    void importThroughTheMenu(const QString &path)
+    {
+        script.answerFiles({path});
+        script.answerMessage(true);
+        child<QAction>("actionImport_Prefs")->trigger();
+    }
+
+    template <typename T>
+    T *child(const char *name)
+    {
+        return namedChild<T>(window.get(), name);
+    }
+    QCheckBox *boxTitled(const QString &text)
+    {
+        for (QCheckBox *box : window->findChildren<QCheckBox *>())
+            if (box->text() == text)
+                return box;
+        return nullptr;
+    }
+    QNumEntry *dockPadding() { return child<QToolBar>("tbDocking")->findChild<QNumEntry *>(); }
+    QStringList deviceNames()
+    {
+        QStringList names;
+        auto *list = child<QComboBox>("cbDeviceList");
+        for (int i = 0; i < list->count(); ++i)
+            names << list->itemText(i);
+        return names;
+    }
+    QStringList startFromItems()
+    {
+        QStringList items;
+        auto *box = child<QComboBox>("cbCutOrigin");
+        for (int i = 0; i < box->count(); ++i)
+            items << QStringLiteral("%1=%2").arg(box->itemText(i)).arg(box->itemData(i).toInt());
+        return items;
+    }
+    QMenu *recentMenu()
+    {
+        for (QMenu *m : window->findChildren<QMenu *>())
+            if (m->title() == QStringLiteral("&Recent Projects"))
+                return m;
+        return nullptr;
+    }
+
+    DialogScript script;
+    std::unique_ptr<MainWindow> window;
+    WorkArea savedArea;
+};
+
+} // namespace
+
+// What the preferences file holds is what the window shows when it starts: sizes of the tool
+// bars and jog buttons by the clamped step, the font-size rules, the laser panel's boxes, the
+// handle and docking switches and the text bar's defaults.
+TEST_F(PreferencesWindowSteps, TheStoredPreferencesShapeTheWindowAtStart)
+{
+    const struct
+    {
+        const char *name;
+        int toolButtonSize;
+        int icon, jog; // pixels of the clamped step
+        float fontHeight;
+        const char *extraStyle; // nullptr: only the base style sheet
+        int unitsPointSize;     // 0: the button keeps its font
+        bool optimize, showLaser, handles;
+        float supportHeight, textHeight, padding;
+    } rows[] = {
+        {"step -3 is step 0, 7 px adds no rule", -3, 12, 12, 7.0f, nullptr, 0, false, true, false, 12.5f, 10.0f,
+         2.5f},
+        {"step 9 is step 6, 7.5 px for widgets and 8.5 px for menus", 9, 64, 40, 7.5f,
+         "QWidget, QStatusBar {font-size: 7.5px}\nQMenu {font-size: 8.5px}", 7, true, false, true, 3.0f, 4.0f,
+         0.0f},
+        {"step 2, 10 px", 2, 24, 18, 10.0f, "QWidget, QStatusBar {font-size: 10px}\nQMenu {font-size: 11px}", 10, true,
+         true, true, 0.0f, 25.0f, 7.0f},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        start([&](Prefs &p) {
+            p.toolButtonSize = row.toolButtonSize;
+            p.displayFontHeight = row.fontHeight;
+            p.optimizeOptimizeCuts = row.optimize;
+            p.showLaserPosition = row.showLaser;
+            p.supportHeight = row.supportHeight;
+            p.saveDragHandleStates = row.handles;
+            p.showMoveHandles = false;
+            p.showRotateHandles = true;
+            p.showScaleHandles = false;
+            p.showShearHandles = false;
+            p.defaultFontHeight = row.textHeight;
+            p.dockMoveAsGroup = false;
+            p.dockLockInner = true;
+            p.dockPadding = row.padding;
+        });
+        for (const char *bar : {"tbArrangement", "tbMain", "tbNumericEdits", "tbText", "tbTools", "tbBoolTools",
+                                "tbArrangeLong", "tbCutPalette", "tbModes", "tbDocking"})
+            EXPECT_EQ(child<QToolBar>(bar)->iconSize(), QSize(row.icon, row.icon)) << bar;
+        EXPECT_EQ(child<QPushButton>("pbJogXPos")->iconSize(), QSize(row.jog, row.jog));
+        if (window->physicalDpiX() <= 100) {
+            // Qt's own button sizes below 100 DPI: no fixed size.
+            QToolBar *bar = child<QToolBar>("tbMain");
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->actions().first()));
+            ASSERT_NE(button, nullptr);
+            EXPECT_NE(button->minimumSize(), button->maximumSize());
+        }
+
+        const QString sheet = window->styleSheet();
+        if (row.extraStyle) {
+            EXPECT_TRUE(sheet.endsWith(QLatin1String(row.extraStyle))) << sheet.right(80).toStdString();
+        } else {
+            EXPECT_FALSE(sheet.contains(QLatin1String("QWidget, QStatusBar {font-size"))) << sheet.toStdString();
+        }
+        auto *units = child<QPushButton>("unitsButton");
+        if (row.unitsPointSize)
+            EXPECT_EQ(units->font().pointSize(), row.unitsPointSize);
+        EXPECT_EQ(units->maximumWidth(), QFontMetrics(units->font()).horizontalAdvance(QStringLiteral("mm")) + 10);
+
+        // The box shows what the job road reads.
+        EXPECT_EQ(child<QCheckBox>("cbOptimize")->isChecked(), row.optimize);
+        EXPECT_EQ(child<QWidget>("pbOptimizationSettings")->isEnabled(), row.optimize);
+        EXPECT_EQ(child<QAbstractButton>("pbShowLaserPos")->isChecked(), row.showLaser);
+        EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>("sbSupportHeight")->value(), double(row.supportHeight));
+
+        // The stored handle switches come back only when they are kept; otherwise all stay on.
+        EXPECT_EQ(child<QCheckBox>("showMoveBox")->isChecked(), !row.handles);
+        EXPECT_TRUE(child<QCheckBox>("showRotateBox")->isChecked());
+        EXPECT_EQ(child<QCheckBox>("showSizeBox")->isChecked(), !row.handles);
+        EXPECT_EQ(child<QCheckBox>("showShearBox")->isChecked(), !row.handles);
+
+        ASSERT_NE(boxTitled(QStringLiteral("Move as group")), nullptr);
+        EXPECT_FALSE(boxTitled(QStringLiteral("Move as group"))->isChecked());
+        EXPECT_TRUE(boxTitled(QStringLiteral("Lock inner objects"))->isChecked());
+        ASSERT_NE(dockPadding(), nullptr);
+        EXPECT_FLOAT_EQ(dockPadding()->valueInUnits(QNumEntry::Units_Millimetres), row.padding);
+
+        // A new text takes the stored default height, in millimetres.
+        auto *text = window->findChild<QTextOptions *>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_FLOAT_EQ(text->height, row.textHeight);
+        EXPECT_FLOAT_EQ(text->sbHeight->valueInUnits(QNumEntry::Units_Millimetres), row.textHeight);
+        window.reset();
+    }
+}
+
+// Import Preferences replaces the device profiles the active device was made from: the window
+// lets go of the old device and activates the imported default, refills the device list, the
+// recent projects, the start-from list and the panel mode, and shows the imported values.
+TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowFollows)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+        p.defaultDevice = 0;
+    });
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop A"));
+    auto *text = window->findChild<QTextOptions *>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(text->fcFont->count(), 1);
+    const QString fontName = text->fcFont->itemText(text->fcFont->count() - 1);
+
+    QTemporaryDir dir;
+    const QString recent = dir.filePath(QStringLiteral("coasters.ztrl2"));
+    const QString imported = dir.filePath(QStringLiteral("shop.ztprefs"));
+    writePrefs(imported, [&](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop B"), 300.0f, 200.0f));
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop C"), 900.0f, 450.0f));
+        p.defaultDevice = 1;
+        p.recentFiles = {recent};
+        p.cutOriginValue = 1; // User Origin
+        p.optimizeOptimizeCuts = false;
+        p.defaultFontName = fontName;
+        p.defaultFontHeight = 8.0f;
+        p.dockMoveAsGroup = false;
+        p.dockPadding = 4.0f;
+        p.toolButtonSize = 0;
+    });
+    importThroughTheMenu(imported);
+
+    EXPECT_EQ(deviceNames(), QStringList({QStringLiteral("Shop B"), QStringLiteral("Shop C")}));
+    EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), QStringLiteral("Shop C"));
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop C"));
+    ASSERT_NE(CurrentProtocol, nullptr);
+    // The active device is made from a profile of the imported list, not from a freed one.
+    EXPECT_EQ(window->laserPanel()->device().profile(), CurrentDevice);
+    EXPECT_FLOAT_EQ(WorkArea::instance().width, 900.0f);
+    EXPECT_FLOAT_EQ(WorkArea::instance().height, 450.0f);
+
+    QMenu *menu = recentMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isEnabled());
+    bool listed = false;
+    for (QAction *a : menu->actions())
+        listed = listed || (a->isVisible() && a->data().toString() == recent);
+    EXPECT_TRUE(listed) << "the imported recent project is offered";
+
+    // The empty project takes the imported start-from choice.
+    EXPECT_EQ(startFromItems(), QStringList({QStringLiteral("Current Position=0"), QStringLiteral("User Origin=1"),
+                                             QStringLiteral("Absolute Coords=2")}));
+    EXPECT_EQ(child<QComboBox>("cbCutOrigin")->currentData().toInt(), 1);
+    EXPECT_TRUE(child<QWidget>("owJobOrigin")->isEnabled());
+    EXPECT_EQ(CurrentDocument->options.cutOrigin(), 1);
+
+    EXPECT_FALSE(child<QCheckBox>("cbOptimize")->isChecked());
+    EXPECT_FALSE(child<QWidget>("pbOptimizationSettings")->isEnabled());
+    EXPECT_EQ(child<QToolBar>("tbMain")->iconSize(), QSize(12, 12));
+    EXPECT_FALSE(boxTitled(QStringLiteral("Move as group"))->isChecked());
+    EXPECT_FLOAT_EQ(dockPadding()->valueInUnits(QNumEntry::Units_Millimetres), 4.0f);
+    EXPECT_EQ(text->font.name, fontName);
+    EXPECT_FLOAT_EQ(text->height, 8.0f);
+    EXPECT_EQ(child<QDockWidget>("dwLaser")->minimumHeight(), 270) << "full mode";
+
+    // A second file in beginner mode: the tool bars fold, the Laser dock shrinks, and the job is
+    // optimised as the (now hidden) box says.
+    const QString beginner = dir.filePath(QStringLiteral("beginner.ztprefs"));
+    writePrefs(beginner, [](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop D")));
+        p.defaultDevice = 0;
+        p.simpleMode = true;
+        p.optimizeOptimizeCuts = false;
+    });
+    importThroughTheMenu(beginner);
+    EXPECT_EQ(deviceNames(), QStringList{QStringLiteral("Shop D")});
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop D"));
+    EXPECT_EQ(child<QDockWidget>("dwLaser")->minimumHeight(), 120);
+    EXPECT_TRUE(child<QToolBar>("tbBoolTools")->actions().contains(child<QAction>("actionBoolean_Tools")));
+    EXPECT_FALSE(child<QAction>("actionUnion")->isVisible());
+    EXPECT_TRUE(child<QCheckBox>("cbOptimize")->isChecked());
+    EXPECT_TRUE(GlobalPrefs->optimizeOptimizeCuts) << "the job road reads the preference";
+
+    // A file without devices leaves the window with no device and its device controls hidden.
+    const QString empty = dir.filePath(QStringLiteral("empty.ztprefs"));
+    writePrefs(empty, [](Prefs &) {});
+    importThroughTheMenu(empty);
+    EXPECT_TRUE(deviceNames().isEmpty());
+    EXPECT_EQ(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentProtocol, nullptr);
+    EXPECT_EQ(window->laserPanel()->device().profile(), nullptr);
+    EXPECT_FALSE(child<QAction>("actionMachine_Settings")->isVisible());
+}
+
+// The start-from list is refilled for the device chosen in the window's device list: a device
+// with the choice offers the three modes and keeps the project's; one without offers only
+// Absolute Coords, disables the box and writes 2 into the project.
+TEST_F(PreferencesWindowSteps, TheStartFromListFollowsTheChosenDevice)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Gantry")));
+        p.deviceList.append(stepsDevice(QStringLiteral("Fixed Origin")));
+        p.defaultDevice = 0;
+    });
+    auto *devices = child<QComboBox>("cbDeviceList");
+    auto *origin = child<QComboBox>("cbCutOrigin");
+    // The user picks User Origin on the gantry.
+    origin->setCurrentIndex(origin->findData(1));
+    EXPECT_EQ(CurrentDocument->options.cutOrigin(), 1);
+    CurrentDocument->addShape(new RectShape(10.0f, 10.0f), true);
+
+    StepsMachine::nextStartFrom = false;
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Fixed Origin")));
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Fixed Origin"));
+    EXPECT_EQ(startFromItems(), QStringList{QStringLiteral("Absolute Coords=2")});
+    EXPECT_FALSE(origin->isEnabled());
+    EXPECT_EQ(CurrentDocument->options.cutOrigin(), 2);
+    EXPECT_FALSE(child<QWidget>("owJobOrigin")->isEnabled());
+
+    // Back on the gantry the project keeps the 2 it was given; the user's next choice counts.
+    StepsMachine::nextStartFrom = true;
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Gantry")));
+    EXPECT_EQ(startFromItems(), QStringList({QStringLiteral("Current Position=0"), QStringLiteral("User Origin=1"),
+                                             QStringLiteral("Absolute Coords=2")}));
+    EXPECT_TRUE(origin->isEnabled());
+    EXPECT_EQ(origin->currentData().toInt(), 2);
+    EXPECT_FALSE(child<QWidget>("owJobOrigin")->isEnabled());
+    origin->setCurrentIndex(origin->findData(0));
+    EXPECT_EQ(CurrentDocument->options.cutOrigin(), 0);
+    EXPECT_TRUE(child<QWidget>("owJobOrigin")->isEnabled());
+}
+
+// The Language menu: a language with a translation file changes the texts and becomes the
+// preferred one; the language in use again changes nothing; one without a file takes the
+// previous translation away without becoming preferred; "en" is always stored. Numbers keep
+// the C locale throughout.
+TEST_F(PreferencesWindowSteps, TheLanguageMenuSwitchesStoresAndFallsBack)
+{
+    start([](Prefs &p) { p.language = QStringLiteral("en"); });
+    QAction *entry = nullptr;
+    for (QAction *a : child<QMenu>("menuLanguage")->actions())
+        if (a->data().toString() == QLatin1String("eo"))
+            entry = a;
+    ASSERT_NE(entry, nullptr) << "the fixture's translation is offered";
+    QAction *selectAll = child<QAction>("actionSelect_All");
+
+    int deviceChanged = 0;
+    struct Counter : QObject
+    {
+        int *count;
+        explicit Counter(int *c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Type(1003))
+                ++*count;
+            return false;
+        }
+    } counter(&deviceChanged);
+    window->installEventFilter(&counter);
+
+    entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectAll->text(), QStringLiteral("Elekti &ĉion"));
+    EXPECT_EQ(GlobalPrefs->language, QStringLiteral("eo"));
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_EQ(QLocale().decimalPoint(), QLatin1Char('.'));
+    EXPECT_EQ(QLocale().groupSeparator(), QLatin1Char(','));
+    EXPECT_EQ(deviceChanged, 1);
+
+    // A language without a translation file: source texts, the preference stays.
+    QAction missing(QStringLiteral("Missing"));
+    missing.setData(QStringLiteral("xx"));
+    window->slotLanguageChanged(&missing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectAll->text(), QStringLiteral("Select &All"));
+    EXPECT_EQ(GlobalPrefs->language, QStringLiteral("eo"));
+
+    QAction english(QStringLiteral("English"));
+    english.setData(QStringLiteral("en"));
+    window->slotLanguageChanged(&english);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GlobalPrefs->language, QStringLiteral("en"));
+    EXPECT_EQ(QLocale().decimalPoint(), QLatin1Char('.'));
+    window->removeEventFilter(&counter);
+}
+
+// A stored language is switched to when the window starts, and its menu entry is checked.
+TEST_F(PreferencesWindowSteps, TheStoredLanguageIsInForceAtStart)
+{
+    start([](Prefs &p) { p.language = QStringLiteral("eo"); });
+    EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Elekti &ĉion"));
+    QAction *entry = nullptr;
+    for (QAction *a : child<QMenu>("menuLanguage")->actions())
+        if (a->data().toString() == QLatin1String("eo"))
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isChecked());
+}
