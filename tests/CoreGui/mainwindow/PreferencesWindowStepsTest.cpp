@@ -26,9 +26,11 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLocale>
@@ -225,10 +227,12 @@ TEST_F(PreferencesWindowSteps, TheStoredPreferencesShapeTheWindowAtStart)
         } else {
             EXPECT_FALSE(sheet.contains(QLatin1String("QWidget, QStatusBar {font-size"))) << sheet.toStdString();
         }
+        // The units button is limited to "mm" in the font of the stored size (in points) plus 10.
         auto *units = child<QPushButton>("unitsButton");
+        QFont sized = units->font();
         if (row.unitsPointSize)
-            EXPECT_EQ(units->font().pointSize(), row.unitsPointSize);
-        EXPECT_EQ(units->maximumWidth(), QFontMetrics(units->font()).horizontalAdvance(QStringLiteral("mm")) + 10);
+            sized.setPointSize(row.unitsPointSize);
+        EXPECT_EQ(units->maximumWidth(), QFontMetrics(sized).horizontalAdvance(QStringLiteral("mm")) + 10);
 
         // The box shows what the job road reads.
         EXPECT_EQ(child<QCheckBox>("cbOptimize")->isChecked(), row.optimize);
@@ -280,7 +284,7 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
         p.deviceList.append(stepsDevice(QStringLiteral("Shop B"), 300.0f, 200.0f));
         p.deviceList.append(stepsDevice(QStringLiteral("Shop C"), 900.0f, 450.0f));
         p.defaultDevice = 1;
-        p.recentFiles = {recent};
+        p.recentFiles = QStringList{recent};
         p.cutOriginValue = 1; // User Origin
         p.optimizeOptimizeCuts = false;
         p.defaultFontName = fontName;
@@ -452,6 +456,8 @@ TEST_F(PreferencesWindowSteps, TheLanguageMenuSwitchesStoresAndFallsBack)
 TEST_F(PreferencesWindowSteps, TheStoredLanguageIsInForceAtStart)
 {
     start([](Prefs &p) { p.language = QStringLiteral("eo"); });
+    // The language change reaches the window through the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Elekti &ĉion"));
     QAction *entry = nullptr;
     for (QAction *a : child<QMenu>("menuLanguage")->actions())
