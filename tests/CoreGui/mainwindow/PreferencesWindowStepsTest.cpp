@@ -18,6 +18,9 @@
 #include "QTextOptions.h"
 #include "QZTFontComboBox.h"
 #include "RectShape.h"
+#include "UndoImportShape.h"
+#include "UndoManager.h"
+#include "LaserEvent.h"
 #include "WorkArea.h"
 #include "LaserPanel.h"
 #include "DeviceSession.h"
@@ -27,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -465,4 +469,127 @@ TEST_F(PreferencesWindowSteps, TheStoredLanguageIsInForceAtStart)
             entry = a;
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isChecked());
+}
+
+// Open with unsaved work: the window asks "Save Project?" first; Cancel keeps the work and opens
+// nothing, Discard lets the chosen file be opened; a cancelled file dialog asks nothing more. A
+// chosen file that does not open leaves the work in place even after Discard (no design is
+// dropped for a file that is not there).
+TEST_F(PreferencesWindowSteps, OpenClosesTheModifiedProjectFirst)
+{
+    start([](Prefs &) {});
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("coasters.ztrl2"));
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                   "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/><Shape Type=\"Rect\" W=\"5\" H=\"5\" Cr=\"0\"/>"
+                   "</ZentrelProject>\n");
+    }
+    GlobalUndoManager.clear();
+    GlobalUndoManager.addUndo(new UndoImportShape(new RectShape(10.0f, 10.0f), QStringLiteral("Create Rectangle")));
+    SendLaserEvent(LE_DocumentModified);
+    ProjectDocument *work = CurrentDocument;
+    ASSERT_NE(work, nullptr);
+    ASSERT_TRUE(work->modified);
+    const auto open = [this](const QStringList &files, int answer) {
+        const int from = script.questions().size();
+        script.answerFiles(files);
+        if (answer >= 0)
+            script.answerChoice(answer);
+        child<QAction>("action_Open")->trigger();
+        QStringList titles;
+        for (int i = from; i < script.questions().size(); ++i)
+            titles << script.questions().at(i).title;
+        return titles;
+    };
+
+    EXPECT_EQ(open({}, -1), QStringList{QStringLiteral("Open Project")});
+    EXPECT_EQ(CurrentDocument, work);
+
+    EXPECT_EQ(open({chosen}, 2), QStringList({QStringLiteral("Open Project"), QStringLiteral("Save Project?")}))
+        << "Cancel";
+    EXPECT_EQ(CurrentDocument, work);
+    EXPECT_EQ(work->shapeCount(), 1);
+
+    EXPECT_EQ(open({dir.filePath(QStringLiteral("gone.ztrl2"))}, 1),
+              QStringList({QStringLiteral("Open Project"), QStringLiteral("Save Project?"),
+                           QStringLiteral("Project not found")}));
+    EXPECT_EQ(CurrentDocument, work);
+    EXPECT_EQ(work->shapeCount(), 1);
+
+    EXPECT_EQ(open({chosen}, 1), QStringList({QStringLiteral("Open Project"), QStringLiteral("Save Project?")}))
+        << "Discard";
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(CurrentDocument->filePath, chosen);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    EXPECT_EQ(GlobalPrefs->lastProjectPath, dir.path()) << "the next Open starts there";
+    GlobalUndoManager.clear();
+}
+
+// The first show after a start that left auto-saved work: the user is asked; yes brings the copy
+// back under the project's own name, modified; either answer removes the record. Without a
+// device profile the device prompt comes as well (the offer still comes, so a new user's work is
+// not lost).
+TEST_F(PreferencesWindowSteps, TheFirstShowOffersTheAutoSavedWorkAndPromptsForADevice)
+{
+    static int prompts = 0;
+    const MainWindow::DevicePrompt quiet = MainWindow::firstStartDevicePrompt;
+    MainWindow::firstStartDevicePrompt = [](MainWindow *) { ++prompts; };
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("coasters_backup.ztrl2"));
+    const QString project = dir.filePath(QStringLiteral("coasters.ztrl2"));
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                   "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    }
+    const struct
+    {
+        const char *name;
+        bool device, yes;
+    } rows[] = {{"yes, with a device", true, true}, {"no, without a device", false, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts = 0;
+        const QString record = CachedPrefsDir() + QStringLiteral("/restore.zt");
+        {
+            QFile file(record);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write((project + QLatin1Char('\n') + copy + QLatin1Char('\n')).toUtf8());
+        }
+        const int from = script.questions().size();
+        script.answerMessage(row.yes);
+        start([&](Prefs &p) {
+            if (row.device) {
+                p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+                p.defaultDevice = 0;
+            }
+        });
+        QDeadlineTimer deadline(30000);
+        while (QFile::exists(record) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFile::exists(record)) << "the record goes whatever the answer";
+        ASSERT_GT(script.questions().size(), from);
+        const DialogScript::Question &asked = script.questions().at(from);
+        EXPECT_EQ(asked.title, QStringLiteral("Restore File Found"));
+        EXPECT_EQ(asked.text, QStringLiteral("It appears your last project wasn't closed properly, but we have a "
+                                             "backup.\nWould you like to load it?\nProject: %1")
+                                  .arg(project));
+        ASSERT_NE(CurrentDocument, nullptr);
+        if (row.yes) {
+            EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+            EXPECT_EQ(CurrentDocument->filePath, project);
+            EXPECT_TRUE(CurrentDocument->modified);
+        } else {
+            EXPECT_TRUE(CurrentDocument->isEmpty());
+        }
+        EXPECT_TRUE(QFile::exists(copy) || row.yes) << "a refused copy is not the record";
+        EXPECT_EQ(prompts, row.device ? 0 : 1);
+        window.reset();
+    }
+    MainWindow::firstStartDevicePrompt = quiet;
 }
