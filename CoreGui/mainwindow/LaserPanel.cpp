@@ -400,7 +400,7 @@ void LaserPanel::fitControls()
     // mode left from another device must not stay in force.
     if (p && p->IsGalvo())
         setStartFrom(JobRoad::AbsoluteCoords, false);
-    applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode));
+    applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode, profile));
     PanelMode::foldToolBars(w, m_ctx.prefs && m_ctx.prefs->simpleMode);
     PanelMode::applySimpleChoices(w, p, m_ctx.prefs && m_ctx.prefs->simpleMode);
     if (auto *move = child<MoveLaserWidget>("dwMove"))

@@ -56,10 +56,29 @@ namespace {
 class StepsMachine : public FakeJobProtocol
 {
 public:
-    StepsMachine() { startFrom = nextStartFrom; }
+    StepsMachine() : startFrom(nextStartFrom), comms(nextComms), files(nextFiles)
+    {
+        type = nextType;
+        galvo = nextGalvo;
+    }
     bool SupportsStartFrom() override { return startFrom; }
-    bool startFrom = true;
+    bool AllowsComms() override { return comms; }
+    bool CanSaveJobFile() override { return files; }
+    bool HasFileStorage() override { return files; }
+    bool startFrom, comms, files;
     static inline bool nextStartFrom = true;
+    static inline QString nextType = QStringLiteral("Test");
+    static inline bool nextGalvo = false;
+    static inline bool nextComms = true;
+    static inline bool nextFiles = false;
+    static void reset()
+    {
+        nextStartFrom = true;
+        nextType = QStringLiteral("Test");
+        nextGalvo = false;
+        nextComms = true;
+        nextFiles = false;
+    }
 };
 
 const ProtocolDescriptor stepsMachineType(QStringLiteral("Window Steps Machine"), QString(), 3, 4,
@@ -101,7 +120,7 @@ protected:
         CurrentDevice = nullptr;
         QCoreApplication::removePostedEvents(nullptr);
         WorkArea::instance() = savedArea;
-        StepsMachine::nextStartFrom = true;
+        StepsMachine::reset();
         // The language and devices stay with this test.
         QDir(CachedPrefsDir()).removeRecursively();
         QDir().mkpath(CachedPrefsDir());
@@ -592,4 +611,112 @@ TEST_F(PreferencesWindowSteps, TheFirstShowOffersTheAutoSavedWorkAndPromptsForAD
         window.reset();
     }
     MainWindow::firstStartDevicePrompt = quiet;
+}
+
+// The Laser window and the menus shaped for the device chosen in the device list and for
+// beginner mode: the head-moving commands only for a head that moves over a connection, the
+// galvo commands only for a galvo, Start hidden by a file-storing device's "DisableStart", and
+// the drawing assistants and placement controls beginner mode leaves out.
+TEST_F(PreferencesWindowSteps, TheLaserPanelFollowsTheDeviceAndTheMode)
+{
+    struct Device
+    {
+        const char *name, *type;
+        bool galvo, comms, files, disableStart;
+    };
+    const Device devices[] = {
+        {"Gantry", "Test", false, true, false, false},
+        {"Galvo", "Test", true, true, false, false},
+        {"Offline", "Test", false, false, false, false},
+        {"Files", "Test", false, true, true, false},
+        {"Files No Start", "Test", false, true, true, true},
+        {"Kivlaser", "Kivlaser 2 / Core", false, true, false, false},
+    };
+    struct Expect
+    {
+        const char *device;
+        bool moveOK, galvo, start, home, homeAlternate, origin, assistants, comms;
+    };
+    const auto check = [this](const Expect &e) {
+        SCOPED_TRACE(e.device);
+        EXPECT_EQ(child<QMenu>("menuMove_Laser_to_Selection")->isEnabled(), e.moveOK);
+        for (const char *name : {"actionMove_Laser_to_Selection_Center", "actionMove_Laser_to_Right_of_Selection",
+                                 "actionMove_to_Laser_Position", "actionPosition_Laser"})
+            EXPECT_EQ(child<QAction>(name)->isVisible(), e.moveOK) << name;
+        EXPECT_EQ(child<QMenu>("menuPrint_and_Cut")->isEnabled(), e.moveOK);
+        EXPECT_EQ(child<QAction>("actionPrint_and_Cut")->isVisible(), e.moveOK);
+        EXPECT_EQ(child<QAction>("actionCenter_Finder")->isVisible(), e.moveOK);
+        EXPECT_EQ(child<QAction>("actionRepeat_Marking")->isVisible(), e.galvo);
+        EXPECT_EQ(child<QMenu>("menuCalibrate_Galvo_Lens")->menuAction()->isVisible(), e.galvo);
+        EXPECT_EQ(!child<QWidget>("pbStart")->isHidden(), e.start);
+        EXPECT_EQ(!child<QWidget>("pbHome")->isHidden(), e.home);
+        EXPECT_EQ(!child<QWidget>("pbHomeAlternate")->isHidden(), e.homeAlternate);
+        EXPECT_EQ(!child<QWidget>("cbCutOrigin")->isHidden(), e.origin);
+        EXPECT_EQ(!child<QWidget>("owJobOrigin")->isHidden(), e.origin);
+        for (const char *name : {"actionStart_Points", "actionMirror_Across_Line", "actionDistribute_Horizontally",
+                                 "actionDistribute_Vertical_Spaced", "actionAddTabs"})
+            EXPECT_EQ(child<QAction>(name)->isVisible(), e.assistants) << name;
+        for (const char *name : {"pbFrame", "pbPause", "pbStop"})
+            EXPECT_EQ(!child<QWidget>(name)->isHidden(), e.comms) << name;
+        EXPECT_EQ(child<QWidget>("dwCamera")->isEnabled(), e.comms);
+        EXPECT_EQ(!child<QWidget>("lsLaserStatus")->isHidden(), e.comms);
+        EXPECT_EQ(child<QDockWidget>("dwLaser")->minimumHeight(), e.assistants ? 270 : 120);
+    };
+    const auto choose = [this, &devices](const char *name) {
+        for (const Device &d : devices)
+            if (QLatin1String(d.name) == QLatin1String(name)) {
+                StepsMachine::nextType = QLatin1String(d.type);
+                StepsMachine::nextGalvo = d.galvo;
+                StepsMachine::nextComms = d.comms;
+                StepsMachine::nextFiles = d.files;
+            }
+        auto *list = child<QComboBox>("cbDeviceList");
+        const int index = list->findText(QLatin1String(name));
+        ASSERT_GE(index, 0) << name;
+        if (list->currentIndex() == index)
+            list->setCurrentIndex(-1);
+        list->setCurrentIndex(index);
+        ASSERT_NE(CurrentDevice, nullptr);
+        ASSERT_EQ(CurrentDevice->DisplayName, QLatin1String(name));
+    };
+    const auto withDevices = [&devices](bool simple) {
+        return [&devices, simple](Prefs &p) {
+            for (const Device &d : devices) {
+                DeviceProfile *profile = stepsDevice(QLatin1String(d.name));
+                if (d.disableStart)
+                    profile->SetBool("DisableStart", true);
+                p.deviceList.append(profile);
+            }
+            p.defaultDevice = 0;
+            p.simpleMode = simple;
+        };
+    };
+
+    start(withDevices(false));
+    const Expect full[] = {
+        // device      moveOK galvo  start  home   alt    origin assist comms
+        {"Galvo", false, true, true, false, false, false, true, true},
+        {"Offline", false, false, false, false, false, true, true, false},
+        {"Files", true, false, true, true, false, true, true, true},
+        {"Files No Start", true, false, false, true, false, true, true, true},
+        {"Gantry", true, false, true, true, false, true, true, true},
+    };
+    for (const Expect &e : full) {
+        choose(e.device);
+        check(e);
+    }
+    window.reset();
+
+    start(withDevices(true));
+    const Expect simple[] = {
+        {"Kivlaser", true, false, true, false, true, false, false, true},
+        {"Gantry", true, false, true, true, false, true, false, true},
+    };
+    for (const Expect &e : simple) {
+        choose(e.device);
+        check(e);
+    }
+    // A Kivlaser in beginner mode starts from absolute coordinates.
+    choose("Kivlaser");
+    EXPECT_EQ(child<QComboBox>("cbCutOrigin")->currentData().toInt(), 2);
 }
