@@ -74,17 +74,19 @@ ControlStates PanelMode::controls(Protocol *p, bool simple, const DeviceProfile 
         rows << row(name, comms, comms);
     rows << row("dwCamera", -1, comms) << row("lsLaserStatus", comms);
     // Moving the head to the selection needs a head that moves and a connection to move it.
-    rows << row("menuMove_Laser_to_Selection", -1, moveOK);
-    for (const char *name : {"actionMove_Laser_to_Selection_Center", "actionMove_Laser_to_Upper_Left_of_Selection",
-                             "actionMove_Laser_to_Upper_Right_of_Selection",
-                             "actionMove_Laser_to_Lower_Left_of_Selection",
-                             "actionMove_Laser_to_Lower_Right_of_Selection", "actionMove_Laser_to_Top_of_Selection",
-                             "actionMove_Laser_to_Bottom_of_Selection", "actionMove_Laser_to_Left_of_Selection",
-                             "actionMove_Laser_to_Right_of_Selection", "actionMove_to_Laser_Position",
-                             "actionPosition_Laser"})
-        rows << row(name, moveOK);
-    rows << row("menuPrint_and_Cut", -1, comms && moveOK) << row("actionPrint_and_Cut", comms && moveOK)
-         << row("actionCenter_Finder", comms && moveOK);
+    // Without any device the commands stay and say that no device is selected.
+    if (p) {
+        rows << row("menuMove_Laser_to_Selection", -1, moveOK);
+        for (const char *name :
+             {"actionMove_Laser_to_Selection_Center", "actionMove_Laser_to_Upper_Left_of_Selection",
+              "actionMove_Laser_to_Upper_Right_of_Selection", "actionMove_Laser_to_Lower_Left_of_Selection",
+              "actionMove_Laser_to_Lower_Right_of_Selection", "actionMove_Laser_to_Top_of_Selection",
+              "actionMove_Laser_to_Bottom_of_Selection", "actionMove_Laser_to_Left_of_Selection",
+              "actionMove_Laser_to_Right_of_Selection", "actionMove_to_Laser_Position", "actionPosition_Laser"})
+            rows << row(name, moveOK);
+        rows << row("menuPrint_and_Cut", -1, comms && moveOK) << row("actionPrint_and_Cut", comms && moveOK)
+             << row("actionCenter_Finder", comms && moveOK);
+    }
     rows << row("pbStart", comms && !(upload && (p->QueuesJobFiles() || disableStart)))
          << row("actionRepeat_Marking", galvo, galvo) << row("menuCalibrate_Galvo_Lens", galvo, galvo)
          << row("pbHome", showOrigin && comms) << row("pbHomeAlternate", !showOrigin && !galvo);

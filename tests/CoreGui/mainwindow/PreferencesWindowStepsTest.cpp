@@ -648,6 +648,15 @@ TEST_F(PreferencesWindowSteps, TheLaserPanelFollowsTheDeviceAndTheMode)
         EXPECT_EQ(child<QAction>("actionCenter_Finder")->isVisible(), e.moveOK);
         EXPECT_EQ(child<QAction>("actionRepeat_Marking")->isVisible(), e.galvo);
         EXPECT_EQ(child<QMenu>("menuCalibrate_Galvo_Lens")->menuAction()->isVisible(), e.galvo);
+        EXPECT_EQ(child<QAction>("actionCylinderProject")->isVisible(), e.galvo);
+        EXPECT_EQ(!child<QWidget>("sbFrequency")->isHidden(), e.galvo);
+        // One laser: laser 1 checked and enabled, the choice hidden.
+        for (const char *name : {"cbLaserEnabled", "rbLaser1"}) {
+            EXPECT_TRUE(child<QAbstractButton>(name)->isChecked()) << name;
+            EXPECT_TRUE(child<QWidget>(name)->isHidden()) << name;
+        }
+        EXPECT_TRUE(child<QWidget>("rbLaser2")->isHidden());
+        EXPECT_TRUE(child<QWidget>("pbRescan")->isHidden()) << "not a bridge connection";
         EXPECT_EQ(!child<QWidget>("pbStart")->isHidden(), e.start);
         EXPECT_EQ(!child<QWidget>("pbHome")->isHidden(), e.home);
         EXPECT_EQ(!child<QWidget>("pbHomeAlternate")->isHidden(), e.homeAlternate);
