@@ -5,6 +5,8 @@
 
 #include "AppFolders.h"
 #include "ConnectionKinds.h"
+#include "CutLibrary.h"
+#include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "FakeJobProtocol.h"
@@ -42,6 +44,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -728,4 +731,48 @@ TEST_F(PreferencesWindowSteps, TheLaserPanelFollowsTheDeviceAndTheMode)
     // A Kivlaser in beginner mode starts from absolute coordinates.
     choose("Kivlaser");
     EXPECT_EQ(child<QComboBox>("cbCutOrigin")->currentData().toInt(), 2);
+}
+
+// The material library goes with the device: the first show opens the default device's library,
+// choosing another device in the device list opens that device's one, and a device without a
+// library leaves none loaded.
+TEST_F(PreferencesWindowSteps, TheMaterialLibraryFollowsTheChosenDevice)
+{
+    QTemporaryDir dir;
+    const auto library = [&dir](const char *name, const char *material) {
+        CutLibrary lib;
+        lib.addEntry(QLatin1String(material), 3.0f, QStringLiteral("Cut"), QString(), CutSetting(), false);
+        const QString path = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(lib.save(path));
+        return path;
+    };
+    const QString birch = library("birch.czt", "Birch");
+    const QString acrylic = library("acrylic.czt", "Acrylic");
+    LoadedCutLibrary() = CutLibrary();
+    start([&](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+        p.deviceList.last()->LastDevLibraryPath = birch;
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+        p.deviceList.last()->LastDevLibraryPath = acrylic;
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop C")));
+        p.defaultDevice = 0;
+    });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QDeadlineTimer deadline(30000);
+    while (LoadedCutLibrary().filePath != birch && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(LoadedCutLibrary().filePath, birch) << "the first show opens the device's library";
+    EXPECT_NE(LoadedCutLibrary().findEntry(QStringLiteral("Birch/3.0000/Cut")), nullptr);
+
+    auto *devices = child<QComboBox>("cbDeviceList");
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Shop B")));
+    EXPECT_EQ(LoadedCutLibrary().filePath, acrylic);
+    EXPECT_NE(LoadedCutLibrary().findEntry(QStringLiteral("Acrylic/3.0000/Cut")), nullptr);
+
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Shop C")));
+    EXPECT_TRUE(LoadedCutLibrary().filePath.isEmpty());
+    EXPECT_EQ(LoadedCutLibrary().findEntry(QStringLiteral("Acrylic/3.0000/Cut")), nullptr);
+    window.reset();
+    LoadedCutLibrary() = CutLibrary();
 }
