@@ -639,6 +639,7 @@ TEST_F(PreferencesWindowSteps, TheLaserPanelFollowsTheDeviceAndTheMode)
     {
         const char *device;
         bool moveOK, galvo, start, home, homeAlternate, origin, assistants, comms;
+        bool files = false;
     };
     const auto check = [this](const Expect &e) {
         SCOPED_TRACE(e.device);
@@ -665,6 +666,20 @@ TEST_F(PreferencesWindowSteps, TheLaserPanelFollowsTheDeviceAndTheMode)
         EXPECT_EQ(!child<QWidget>("pbHomeAlternate")->isHidden(), e.homeAlternate);
         EXPECT_EQ(!child<QWidget>("cbCutOrigin")->isHidden(), e.origin);
         EXPECT_EQ(!child<QWidget>("owJobOrigin")->isHidden(), e.origin);
+        EXPECT_EQ(!child<QWidget>("pbGotoUserOrigin")->isHidden(), e.origin) << "the device has a user origin";
+        for (const char *name : {"cbOptimize", "cbCutSelected", "pbOptimizationSettings"})
+            EXPECT_EQ(!child<QWidget>(name)->isHidden(), e.assistants) << name;
+        // The job file buttons of a device that saves and stores files, named by its file type.
+        auto *save = child<QPushButton>("pbSaveToUFile");
+        auto *run = child<QPushButton>("pbRunFile");
+        EXPECT_EQ(!save->isHidden(), e.files && e.assistants);
+        EXPECT_EQ(!run->isHidden(), e.files && e.assistants && e.comms);
+        EXPECT_EQ(!child<QWidget>("pbSendFile")->isHidden(), e.files);
+        if (e.files) {
+            EXPECT_TRUE(save->isEnabled() && run->isEnabled());
+            EXPECT_EQ(save->text(), QStringLiteral("Save GCode"));
+            EXPECT_EQ(run->text(), QStringLiteral("Run GCode"));
+        }
         for (const char *name : {"actionStart_Points", "actionMirror_Across_Line", "actionDistribute_Horizontally",
                                  "actionDistribute_Vertical_Spaced", "actionAddTabs"})
             EXPECT_EQ(child<QAction>(name)->isVisible(), e.assistants) << name;
@@ -709,8 +724,8 @@ TEST_F(PreferencesWindowSteps, TheLaserPanelFollowsTheDeviceAndTheMode)
         // device      moveOK galvo  start  home   alt    origin assist comms
         {"Galvo", false, true, true, false, false, false, true, true},
         {"Offline", false, false, false, false, false, true, true, false},
-        {"Files", true, false, true, true, false, true, true, true},
-        {"Files No Start", true, false, false, true, false, true, true, true},
+        {"Files", true, false, true, true, false, true, true, true, true},
+        {"Files No Start", true, false, false, true, false, true, true, true, true},
         {"Gantry", true, false, true, true, false, true, true, true},
     };
     for (const Expect &e : full) {
