@@ -217,6 +217,8 @@ void LaserPanel::deviceChosen(bool announce)
         m_ctx.showHiddenSidePanels();
     // The old device goes first: two devices never hold one port.
     m_device->releaseDevice();
+    if (m_ctx.deviceReleased)
+        m_ctx.deviceReleased();
     if (announce)
         SendLaserEvent(LE_DeviceChanged);
     auto *list = child<QComboBox>("cbDeviceList");

@@ -20,6 +20,7 @@
 #include "QTextOptions.h"
 #include "QZTFontComboBox.h"
 #include "RectShape.h"
+#include "ShapeList.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 #include "LaserEvent.h"
@@ -790,4 +791,41 @@ TEST_F(PreferencesWindowSteps, TheMaterialLibraryFollowsTheChosenDevice)
     EXPECT_EQ(LoadedCutLibrary().findEntry(QStringLiteral("Acrylic/3.0000/Cut")), nullptr);
     window.reset();
     LoadedCutLibrary() = CutLibrary();
+}
+
+// Print-and-cut targets are laser positions measured on one machine: choosing another device
+// in the device list lets them go, so its jobs are not placed by the first machine's marks.
+TEST_F(PreferencesWindowSteps, AnotherDeviceDropsThePrintAndCutTargets)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+        p.defaultDevice = 0;
+    });
+    auto *machine = dynamic_cast<StepsMachine *>(CurrentProtocol);
+    ASSERT_NE(machine, nullptr);
+    auto *first = new RectShape(10.0f, 10.0f);
+    auto *second = new RectShape(10.0f, 10.0f);
+    CurrentDocument->addShape(first, true);
+    CurrentDocument->addShape(second, true);
+    second->translate(Point2(100.0f, 0.0f));
+    machine->positionKnown = true;
+    SetCurrentSelection({first});
+    machine->position = Point2(10.0f, 10.0f);
+    child<QAction>("actionSet_First_Target_Position")->trigger();
+    SetCurrentSelection({second});
+    machine->position = Point2(110.0f, 10.0f);
+    child<QAction>("actionSet_Second_Target_Position")->trigger();
+    ASSERT_TRUE(window->printCutTargets()[0].valid);
+    ASSERT_TRUE(window->printCutTargets()[1].valid);
+
+    auto *devices = child<QComboBox>("cbDeviceList");
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Shop B")));
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    EXPECT_FALSE(window->printCutTargets()[0].valid);
+    EXPECT_FALSE(window->printCutTargets()[1].valid);
+    EXPECT_FALSE(child<QAction>("actionSet_First_Target_Position")->isChecked());
+    EXPECT_FALSE(child<QAction>("actionSet_Second_Target_Position")->isChecked());
+    SetCurrentSelection({});
 }
