@@ -24,6 +24,7 @@
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 #include "LaserEvent.h"
+#include "LocaleNumberSeparators.h"
 #include "WorkArea.h"
 #include "LaserPanel.h"
 #include "DeviceSession.h"
@@ -453,8 +454,18 @@ TEST_F(PreferencesWindowSteps, TheLanguageMenuSwitchesStoresAndFallsBack)
     } counter(&deviceChanged);
     window->installEventFilter(&counter);
 
+    // The separators a change of the system locale to German left in the number fields (the
+    // test process cannot change its system locale): the language switch puts the C ones back,
+    // so that a typed "1.5" stays 1.5 and does not become 15.
+    LocaleNumberSeparators::current().decimalPoint = QLatin1Char(',');
+    LocaleNumberSeparators::current().groupSeparator = QLatin1Char('.');
     entry->trigger();
     QCoreApplication::processEvents();
+    EXPECT_EQ(LocaleNumberSeparators::current().decimalPoint, QLatin1Char('.'));
+    EXPECT_EQ(LocaleNumberSeparators::current().groupSeparator, QLatin1Char(','));
+    float typed = 0.0f;
+    ASSERT_TRUE(window->findChild<QNumEntry *>()->evaluate(QStringLiteral("1.5"), &typed));
+    EXPECT_FLOAT_EQ(typed, 1.5f);
     EXPECT_EQ(selectAll->text(), QStringLiteral("Elekti &ĉion"));
     EXPECT_EQ(GlobalPrefs->language, QStringLiteral("eo"));
     EXPECT_TRUE(entry->isChecked());
