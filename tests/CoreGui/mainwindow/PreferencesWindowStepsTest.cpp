@@ -4,6 +4,10 @@
 #include "MainWindow.h"
 
 #include "AppFolders.h"
+#include "BundleExportDialog.h"
+#include "BundleImportDialog.h"
+#include "ZipActionModel.h"
+#include "NextModal.h"
 #include "ConnectionKinds.h"
 #include "CutLibrary.h"
 #include "CutSetting.h"
@@ -35,6 +39,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -126,6 +131,7 @@ protected:
         QCoreApplication::removePostedEvents(nullptr);
         WorkArea::instance() = savedArea;
         StepsMachine::reset();
+        LocaleNumberSeparators::current() = LocaleNumberSeparators();
         // The language and devices stay with this test.
         QDir(CachedPrefsDir()).removeRecursively();
         QDir().mkpath(CachedPrefsDir());
@@ -839,4 +845,43 @@ TEST_F(PreferencesWindowSteps, AnotherDeviceDropsThePrintAndCutTargets)
     EXPECT_FALSE(child<QAction>("actionSet_First_Target_Position")->isChecked());
     EXPECT_FALSE(child<QAction>("actionSet_Second_Target_Position")->isChecked());
     SetCurrentSelection({});
+}
+
+// A bundle's settings replace the preferences with copies of the device profiles: the window
+// applies them and activates the device again from the new list, not from a freed profile.
+TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProfiles)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+        p.defaultDevice = 1;
+        p.toolButtonSize = 0;
+    });
+    ASSERT_NE(CurrentDevice, nullptr);
+    ASSERT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("shop.ztzip"));
+    {
+        BundleExportDialog d(window.get(), false);
+        d.show();
+        ASSERT_NE(d.model()->rootAction.find(QStringLiteral("name"), QStringLiteral("Settings")), nullptr);
+        script.answerFiles({bundle});
+        d.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    }
+    ASSERT_TRUE(QFile::exists(bundle));
+
+    script.answerFiles({bundle});
+    onNextModal<BundleImportDialog>([](BundleImportDialog *d) { d->findChild<QPushButton *>(QStringLiteral("pbImport"))->click(); });
+    child<QAction>("actionImport_Bundle")->trigger();
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_TRUE(GlobalPrefs->deviceList.contains(CurrentDevice));
+    EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    ASSERT_NE(CurrentProtocol, nullptr);
+    EXPECT_EQ(window->laserPanel()->device().profile(), CurrentDevice) << "not a freed profile";
+    QStringList names = deviceNames();
+    names.removeDuplicates();
+    EXPECT_EQ(names.first(), QStringLiteral("Shop A"));
+    EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), QStringLiteral("Shop B"));
 }
