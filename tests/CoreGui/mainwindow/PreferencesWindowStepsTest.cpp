@@ -362,6 +362,7 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
     EXPECT_EQ(text->font.name, fontName);
     EXPECT_FLOAT_EQ(text->height, 8.0f);
     EXPECT_EQ(child<QDockWidget>("dwLaser")->minimumHeight(), 270) << "full mode";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("<untitled> - Shop C"));
 
     // A second file in beginner mode: the tool bars fold, the Laser dock shrinks, and the job is
     // optimised as the (now hidden) box says.
@@ -377,6 +378,7 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
     ASSERT_NE(CurrentDevice, nullptr);
     EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop D"));
     EXPECT_EQ(child<QDockWidget>("dwLaser")->minimumHeight(), 120);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("<untitled> - Shop D (Beginner Mode)"));
     EXPECT_TRUE(child<QToolBar>("tbBoolTools")->actions().contains(child<QAction>("actionBoolean_Tools")));
     EXPECT_FALSE(child<QAction>("actionUnion")->isVisible());
     EXPECT_TRUE(child<QCheckBox>("cbOptimize")->isChecked());
