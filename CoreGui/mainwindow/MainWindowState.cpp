@@ -492,6 +492,8 @@ void MainWindow::importSettingsFile(const QString &path)
     refreshDeviceList();
     if (m_laser && !CurrentDevice)
         m_laser->deviceChosen(false);
+    // The title names the device chosen just now.
+    updateWindowTitle(true);
 }
 
 BundleImportHost MainWindow::bundleImportHost()
