@@ -53,6 +53,7 @@
 #include <QToolBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -681,6 +682,14 @@ TEST_F(PreferencesWindowSteps, TheLaserPanelFollowsTheDeviceAndTheMode)
         }
         EXPECT_TRUE(child<QWidget>("rbLaser2")->isHidden());
         EXPECT_TRUE(child<QWidget>("pbRescan")->isHidden()) << "not a bridge connection";
+        // The layer list fits the device: a galvo head has no air assist column.
+        auto *layers = child<QTreeWidget>("tvCutSettings");
+        int air = -1;
+        for (int c = 0; c < layers->columnCount(); ++c)
+            if (layers->headerItem()->text(c) == QLatin1String("Air"))
+                air = c;
+        ASSERT_GE(air, 0);
+        EXPECT_EQ(layers->isColumnHidden(air), e.galvo);
         EXPECT_EQ(!child<QWidget>("pbStart")->isHidden(), e.start);
         EXPECT_EQ(!child<QWidget>("pbHome")->isHidden(), e.home);
         EXPECT_EQ(!child<QWidget>("pbHomeAlternate")->isHidden(), e.homeAlternate);
