@@ -10,6 +10,7 @@
 #include "BundleImportDialog.h"
 #include "HotKeyManager.h"
 #include "BooleanOp.h"
+#include "Core_MachineControl.h"
 #include "ClipboardCommands.h"
 #include "CloseSequence.h"
 #include "Connection_Serial.h"
@@ -481,8 +482,10 @@ void MainWindow::importSettingsFile(const QString &path)
     }
     // Loading replaces the device profiles: the active device lets go of its profile first, and
     // the imported list's device is chosen afterwards.
-    if (m_laser)
+    if (m_laser) {
+        m_laser->machineControl()->releaseFire();
         m_laser->device().selectDevice(nullptr, QString(), false);
+    }
     applyPreferences(false);
     reloadShxFonts();
     postStartSetup();
