@@ -13,6 +13,7 @@
 #include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "DialogScript.h"
+#include "DevicesDialog.h"
 #include "FakeJobProtocol.h"
 #include "NamedChild.h"
 #include "OriginWidget.h"
@@ -895,4 +896,26 @@ TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProf
     names.removeDuplicates();
     EXPECT_EQ(names.first(), QStringLiteral("Shop A"));
     EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), QStringLiteral("Shop B"));
+}
+
+// OK in the device manager replaces the profiles with the manager's copies: the device list is
+// refilled and the active device is made from the new profile, not from the one that went.
+TEST_F(PreferencesWindowSteps, TheDeviceManagersCopiesBecomeTheActiveDevice)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+        p.defaultDevice = 1;
+    });
+    ASSERT_NE(CurrentDevice, nullptr);
+    const DeviceProfile *before = CurrentDevice;
+    onNextModal<DevicesDialog>([](DevicesDialog *d) { d->accept(); });
+    child<QPushButton>("pbDevices")->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_NE(CurrentDevice, before);
+    EXPECT_TRUE(GlobalPrefs->deviceList.contains(CurrentDevice));
+    EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    EXPECT_EQ(window->laserPanel()->device().profile(), CurrentDevice);
+    EXPECT_EQ(deviceNames(), QStringList({QStringLiteral("Shop A"), QStringLiteral("Shop B")}));
 }
