@@ -124,7 +124,8 @@ void PanelMode::applySimpleChoices(QMainWindow *w, Protocol *p, bool simple)
             b->setChecked(on);
     };
     // A click: the job road reads the preference the box's slot stores, not the box.
-    if (auto *optimize = w->findChild<QAbstractButton *>(QStringLiteral("cbOptimize")); optimize && !optimize->isChecked())
+    auto *optimize = w->findChild<QAbstractButton *>(QStringLiteral("cbOptimize"));
+    if (optimize && !optimize->isChecked())
         optimize->click();
     setChecked("cbCutSelected", false);
     setChecked("pbShowLaserPos", false);

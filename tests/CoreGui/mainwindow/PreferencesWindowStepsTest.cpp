@@ -883,7 +883,8 @@ TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProf
     ASSERT_TRUE(QFile::exists(bundle));
 
     script.answerFiles({bundle});
-    onNextModal<BundleImportDialog>([](BundleImportDialog *d) { d->findChild<QPushButton *>(QStringLiteral("pbImport"))->click(); });
+    onNextModal<BundleImportDialog>(
+        [](BundleImportDialog *d) { d->findChild<QPushButton *>(QStringLiteral("pbImport"))->click(); });
     child<QAction>("actionImport_Bundle")->trigger();
     QCoreApplication::processEvents();
 
