@@ -109,7 +109,7 @@ ControlStates DeviceControlTable::fit(Protocol &p, const DeviceProfile &profile,
     rows << supportLabel;
     rows << enabledOnly("menuPrint_and_Cut", !galvo) << shown("actionCenter_Finder", !galvo)
          << shown("actionInterval_Test", !galvo) << state("actionRepeat_Marking", galvo, galvo)
-         << state("menuCalibrate_Galvo_Lens", galvo, galvo)
+         << state("menuCalibrate_Galvo_Lens", galvo, galvo) << shown("actionCylinderProject", galvo)
          << shown("lblFrequency", galvo) << shown("sbFrequency", galvo)
          << shown("lblQPulseWidth", galvo && p.SupportsPulseWidth())
          << shown("sbQPulseWidth", galvo && p.SupportsPulseWidth());

@@ -1,5 +1,6 @@
 #include "LanguageSwitcher.h"
 
+#include "LocaleNumberSeparators.h"
 #include "Prefs.h"
 
 #include <QAction>
@@ -15,8 +16,11 @@ bool LanguageSwitcher::switchLanguage(const QString &code, Prefs *prefs)
     if (code == m_current)
         return false;
     m_current = code;
-    // Numbers keep the C locale's separators whatever the language.
+    // Numbers keep the C locale's separators whatever the language, also in the number entry
+    // fields, which a change of the system locale may have given other separators.
     QLocale::setDefault(QLocale::c());
+    LocaleNumberSeparators::current().decimalPoint = QLocale::c().decimalPoint();
+    LocaleNumberSeparators::current().groupSeparator = QLocale::c().groupSeparator();
     const bool loaded = loadTranslator(m_program, QStringLiteral("%2/Zentrel_%1.qm").arg(code, m_folder));
     loadTranslator(m_qt, QStringLiteral("qt_%1.qm").arg(code));
     if (prefs && (loaded || code == QLatin1String("en")))

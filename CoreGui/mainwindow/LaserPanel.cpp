@@ -219,6 +219,8 @@ void LaserPanel::deviceChosen(bool announce)
     m_device->releaseDevice();
     if (m_ctx.storeDeviceState && m_device->profile())
         m_ctx.storeDeviceState(m_device->profile());
+    if (m_ctx.deviceReleased)
+        m_ctx.deviceReleased();
     if (announce)
         SendLaserEvent(LE_DeviceChanged);
     auto *list = child<QComboBox>("cbDeviceList");
@@ -402,7 +404,7 @@ void LaserPanel::fitControls()
     // mode left from another device must not stay in force.
     if (p && p->IsGalvo())
         setStartFrom(JobRoad::AbsoluteCoords, false);
-    applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode));
+    applyControlStates(w, PanelMode::controls(p, m_ctx.prefs && m_ctx.prefs->simpleMode, profile));
     PanelMode::foldToolBars(w, m_ctx.prefs && m_ctx.prefs->simpleMode);
     PanelMode::applySimpleChoices(w, p, m_ctx.prefs && m_ctx.prefs->simpleMode);
     if (auto *move = child<MoveLaserWidget>("dwMove"))

@@ -56,6 +56,9 @@ public:
         std::function<void(DeviceProfile *)> storeDeviceState;
         std::function<void()> contextHelp;
         std::function<void()> deviceSettings;
+        // The active device was let go before another is made (the print-and-cut targets were
+        // measured on it).
+        std::function<void()> deviceReleased;
         // After the active device changed and the controls were fitted to it.
         std::function<void()> deviceChanged;
         // The chosen device keeps other display units: they are in force, the labels follow.

@@ -840,6 +840,10 @@ void MainWindow::buildLaserPanel()
     };
     laser.contextHelp = [this] { help_action_triggered(); };
     laser.deviceSettings = [this] { on_actionDevice_Settings_triggered(); };
+    laser.deviceReleased = [this] {
+        if (m_printCut)
+            m_printCut->reset();
+    };
     laser.deviceChanged = [this] {
         // The layer list fits the device now chosen (a galvo has no Air column), not the one
         // the change was announced for.

@@ -10,6 +10,7 @@
 #include "BundleImportDialog.h"
 #include "HotKeyManager.h"
 #include "BooleanOp.h"
+#include "Core_MachineControl.h"
 #include "ClipboardCommands.h"
 #include "CloseSequence.h"
 #include "Connection_Serial.h"
@@ -402,9 +403,10 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     ui->ewEdit->setShowLaserPosition(prefs.showLaserPosition);
     ui->sbSupportHeight->setValue(double(prefs.supportHeight * DistanceScale));
     ui->pbShowLaserPos->setChecked(prefs.showLaserPosition);
-    // The box shows what the job road reads: a stored "off" must not read as on.
-    ui->cbOptimize->setChecked(prefs.optimizeOptimizeCuts);
+    // The box shows what the job road reads, also after a start or an import.
     ui->pbOptimizationSettings->setEnabled(prefs.optimizeOptimizeCuts);
+    ui->cbOptimize->setChecked(prefs.optimizeOptimizeCuts);
+    setStartFrom(m_prefs->cutOrigin(), false);
     setToolbarIconSize(prefs.toolButtonSize);
     if (m_libraryDock)
         m_libraryDock->updateUnits();
@@ -481,9 +483,23 @@ void MainWindow::importSettingsFile(const QString &path)
         ShowWarningMessage(tr("Import Preferences"), message);
         return;
     }
+    // Loading replaces the device profiles: the active device lets go of its profile first, and
+    // the imported list's device is chosen afterwards.
+    if (m_laser) {
+        m_laser->machineControl()->releaseFire();
+        m_laser->device().selectDevice(nullptr, QString(), false);
+    }
     applyPreferences(false);
     reloadShxFonts();
     postStartSetup();
+    updateRecentProjectsMenu();
+    updatePaletteIcons();
+    refreshPaletteActions();
+    refreshDeviceList();
+    if (m_laser && !CurrentDevice)
+        m_laser->deviceChosen(false);
+    // The title names the device chosen just now.
+    updateWindowTitle(true);
 }
 
 BundleImportHost MainWindow::bundleImportHost()
@@ -522,6 +538,12 @@ bool MainWindow::reloadShxFonts()
 void MainWindow::postStartSetup()
 {
     updateWindowTitle(true);
+    // New texts take the stored default font and height; a bound text keeps showing its own.
+    if (textOptions && textOptions->selectedTexts().isEmpty()) {
+        textOptions->setFontByName(m_prefs->defaultFontName);
+        textOptions->height = m_prefs->defaultFontHeight;
+        textOptions->refreshControls();
+    }
     const bool held = suppressEdits;
     suppressEdits = true;
     dockMoveAsGroupBox->setChecked(m_prefs->dockMoveAsGroup);

@@ -1,5 +1,6 @@
 #include "PanelMode.h"
 
+#include "DeviceProfile.h"
 #include "MainWindowTr.h"
 #include "Protocol.h"
 
@@ -49,7 +50,7 @@ PanelMode::StartChoices PanelMode::startChoices(Protocol *p, int projectCutOrigi
     return c;
 }
 
-ControlStates PanelMode::controls(Protocol *p, bool simple)
+ControlStates PanelMode::controls(Protocol *p, bool simple, const DeviceProfile *profile)
 {
     const bool comms = p && p->AllowsComms();
     const bool galvo = p && p->IsGalvo();
@@ -58,6 +59,9 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
     const bool showOrigin = showsOrigin(p, simple);
     const bool full = !simple;
     const bool moveOK = p && !galvo && comms;
+    bool disableStart = false;
+    if (profile)
+        profile->GetBool("DisableStart", disableStart);
     ControlStates rows;
     for (const char *name : {"cbOptimize", "cbCutSelected", "pbShowLaserPos", "pbOptimizationSettings"})
         rows << row(name, full);
@@ -68,9 +72,29 @@ ControlStates PanelMode::controls(Protocol *p, bool simple)
          << row("pbSendFile", upload, upload) << row("dwMove", moveOK, moveOK);
     for (const char *name : {"pbOFrame", "pbShowLaserPos", "pbFrame", "pbPause", "pbStop"})
         rows << row(name, comms, comms);
-    rows << row("pbStart", comms && !(upload && p->QueuesJobFiles()))
-         << row("actionRepeat_Marking", galvo, galvo) << row("pbHome", showOrigin && comms)
-         << row("pbHomeAlternate", !showOrigin && !galvo);
+    rows << row("dwCamera", -1, comms) << row("lsLaserStatus", comms);
+    // Moving the head to the selection needs a head that moves and a connection to move it.
+    // Without any device the commands stay and say that no device is selected.
+    if (p) {
+        rows << row("menuMove_Laser_to_Selection", -1, moveOK);
+        for (const char *name :
+             {"actionMove_Laser_to_Selection_Center", "actionMove_Laser_to_Upper_Left_of_Selection",
+              "actionMove_Laser_to_Upper_Right_of_Selection", "actionMove_Laser_to_Lower_Left_of_Selection",
+              "actionMove_Laser_to_Lower_Right_of_Selection", "actionMove_Laser_to_Top_of_Selection",
+              "actionMove_Laser_to_Bottom_of_Selection", "actionMove_Laser_to_Left_of_Selection",
+              "actionMove_Laser_to_Right_of_Selection", "actionMove_to_Laser_Position", "actionPosition_Laser"})
+            rows << row(name, moveOK);
+        rows << row("menuPrint_and_Cut", -1, comms && moveOK) << row("actionPrint_and_Cut", comms && moveOK)
+             << row("actionCenter_Finder", comms && moveOK);
+    }
+    rows << row("pbStart", comms && !(upload && (p->QueuesJobFiles() || disableStart)))
+         << row("actionRepeat_Marking", galvo, galvo) << row("menuCalibrate_Galvo_Lens", galvo, galvo)
+         << row("pbHome", showOrigin && comms) << row("pbHomeAlternate", !showOrigin && !galvo);
+    for (const char *name : {"actionStart_Points", "actionMirror_Across_Line", "actionDistribute_Horizontally",
+                             "actionDistribute_Horizontal_Centered", "actionDistribute_Horizontal_Spaced",
+                             "actionDistribute_Vertically", "actionDistribute_Vertical_Centered",
+                             "actionDistribute_Vertical_Spaced", "actionAddTabs"})
+        rows << row(name, full);
     return rows;
 }
 
@@ -99,7 +123,10 @@ void PanelMode::applySimpleChoices(QMainWindow *w, Protocol *p, bool simple)
         if (auto *b = w->findChild<QAbstractButton *>(QLatin1String(name)))
             b->setChecked(on);
     };
-    setChecked("cbOptimize", true);
+    // A click: the job road reads the preference the box's slot stores, not the box.
+    auto *optimize = w->findChild<QAbstractButton *>(QStringLiteral("cbOptimize"));
+    if (optimize && !optimize->isChecked())
+        optimize->click();
     setChecked("cbCutSelected", false);
     setChecked("pbShowLaserPos", false);
     if (!showsOrigin(p, simple))

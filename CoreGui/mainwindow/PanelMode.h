@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+class DeviceProfile;
 class Protocol;
 class QMainWindow;
 
@@ -29,8 +30,9 @@ public:
 
     // The start-from list for the protocol (null: none) and the project's stored mode.
     static StartChoices startChoices(Protocol *protocol, int projectCutOrigin);
-    // The controls of the panel for the protocol (null: none) in simple or full mode.
-    static ControlStates controls(Protocol *protocol, bool simple);
+    // The controls of the panel for the protocol (null: none) in simple or full mode; the
+    // profile's "DisableStart" hides Start on a device that stores files.
+    static ControlStates controls(Protocol *protocol, bool simple, const DeviceProfile *profile = nullptr);
     // Simple mode folds the boolean and alignment commands into their assistants on the tool
     // bars and the Arrange menu and makes the Laser dock shorter; full mode unfolds them.
     static void foldToolBars(QMainWindow *window, bool simple);
