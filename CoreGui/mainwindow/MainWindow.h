@@ -700,6 +700,7 @@ private:
     void buildWindowIcon();
     void buildToolBarsAndActions();
     void buildLaserDockOptions();
+    void retranslateDockOptions();
     void buildShortcuts();
     void buildDocks();
     class CameraControlWidget *buildCameraDock();

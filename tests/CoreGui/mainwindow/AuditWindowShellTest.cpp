@@ -1,0 +1,459 @@
+// The window's own shell driven as the user drives it: the Move dock's buttons down to the
+// machine, the Language and Profiles menus, the selection-dependent actions, and what closing
+// the window asks and keeps.
+#include "LayerWindowFixture.h"
+
+#include "ConnectionKinds.h"
+#include "CutLibrary.h"
+#include "DeviceProfile.h"
+#include "GlobalTables.h"
+#include "LaserEvent.h"
+#include "LaserPanel.h"
+#include "MoveDockFakes.h"
+#include "OriginWidget.h"
+#include "Profiles.h"
+#include "ProtocolDescriptor.h"
+#include "QNumEdit.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
+#include "UndoImportShape.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+// A controller that records every move the Move dock asks for, with its values.
+class ShellMachine : public FakeDockProtocol
+{
+public:
+    bool MoveX(float x, float speed, float power, bool absolute) override
+    {
+        return move("MoveX", x, speed, power, absolute);
+    }
+    bool MoveY(float y, float speed, float power, bool absolute) override
+    {
+        return move("MoveY", y, speed, power, absolute);
+    }
+    bool MoveZ(float z, float speed, float power, bool absolute) override
+    {
+        return move("MoveZ", z, speed, power, absolute);
+    }
+    bool MoveU(float u, float speed, float power, bool absolute) override
+    {
+        return move("MoveU", u, speed, power, absolute);
+    }
+    bool Home(float speed) override { return record(QStringLiteral("Home %1").arg(double(speed)), true); }
+    bool FocusZ(float speed) override { return record(QStringLiteral("FocusZ %1").arg(double(speed)), true); }
+    bool SetUserOrigin() override { return record(QStringLiteral("SetUserOrigin"), true); }
+    bool ClearUserOrigin() override { return record(QStringLiteral("ClearUserOrigin"), true); }
+    bool SupportsFinishPosition() override { return true; }
+    bool SetUserFinish() override { return record(QStringLiteral("SetUserFinish"), true); }
+    bool SupportsAutoFocus() override { return true; }
+    bool CanJogAAxis() override { return true; }
+
+private:
+    bool move(const char *axis, float d, float speed, float power, bool absolute)
+    {
+        return record(QStringLiteral("%1 %2 %3 %4 %5")
+                          .arg(QLatin1String(axis))
+                          .arg(double(d))
+                          .arg(double(speed))
+                          .arg(double(power))
+                          .arg(absolute ? QStringLiteral("absolute") : QStringLiteral("relative")),
+                      true);
+    }
+};
+
+const ProtocolDescriptor shellMachineType(QStringLiteral("Window Shell Machine"), QString(), 3, 4,
+                                          []() -> Protocol * { return new ShellMachine; });
+
+class AuditWindowShell : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        LayerWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SetInstanceLauncher(nullptr);
+        QFile::remove(ProfilesFile());
+        LoadedCutLibrary().modified = false; // what a case left unsaved is no other case's
+        LayerWindowTest::TearDown();
+        CurrentDevice = nullptr;
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+
+    // A device of the test type chosen through the window's own device list.
+    ShellMachine *connectMachine()
+    {
+        auto *profile = new DeviceProfile;
+        profile->Name = QStringLiteral("Window Shell Machine");
+        profile->DisplayName = QStringLiteral("Shell");
+        profile->connectionKind = 3;
+        profile->Info = QStringLiteral("127.0.0.1");
+        profile->Width = 600.0f;
+        profile->Height = 400.0f;
+        profile->HomeOnStartup = false;
+        GlobalPrefs->deviceList.append(profile);
+        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
+        registerConnectionKinds();
+        window->laserPanel()->selectStartupDevice();
+        auto *machine = dynamic_cast<ShellMachine *>(CurrentProtocol);
+        EXPECT_NE(machine, nullptr) << "the device was not made";
+        return machine;
+    }
+    void showWindow()
+    {
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    static QStringList labelTexts(QWidget *w)
+    {
+        QStringList out;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    }
+};
+
+} // namespace
+
+// Every button of the Move dock reaches the machine through the one jog panel, each with its
+// own call and the dock's values: a 10 mm step at 100 mm/s (10 mm/s for Z), the jog speed for
+// homing and focusing, the dock's target for Go To. A click is press, release and click; with
+// continuous jogging off only the click moves.
+TEST_F(AuditWindowShell, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
+{
+    ShellMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->position = Point2(50, 60);
+    auto *dock = child<QDockWidget>("dwMove");
+    ASSERT_TRUE(dock && dock->isEnabled()) << "a device that is not a galvo head moves from the dock";
+    const struct
+    {
+        const char *button;
+        QStringList calls;
+    } rows[] = {
+        {"pbJogXPos", {"GetPosition", "MoveX 10 100 0 relative"}},
+        {"pbJogXNeg", {"GetPosition", "MoveX -10 100 0 relative"}},
+        {"pbJogYPos", {"GetPosition", "MoveY 10 100 0 relative"}},
+        {"pbJogYNeg", {"GetPosition", "MoveY -10 100 0 relative"}},
+        {"pbJogZPos", {"MoveZ 10 10 0 relative"}},
+        {"pbJogZNeg", {"MoveZ -10 10 0 relative"}},
+        {"pbJogAPos", {"MoveU 10 100 0 relative"}},
+        {"pbJogANeg", {"MoveU -10 100 0 relative"}},
+        {"pbHomeXY", {"Home 100"}},
+        {"pbQueryPos", {"GetPosition"}},
+        {"pbSetOrigin", {"SetUserOrigin"}},
+        {"pbClearOrigin", {"ClearUserOrigin"}},
+        {"pbSetFinishPos", {"SetUserFinish"}},
+        {"pbFocusZ", {"FocusZ 100"}},
+        {"pbGoToPos", {"MoveTo 0 0 100 0 1"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.button);
+        auto *button = dock->findChild<QPushButton *>(QLatin1String(row.button));
+        ASSERT_NE(button, nullptr);
+        machine->calls.clear();
+        button->click();
+        EXPECT_EQ(machine->calls, row.calls) << machine->calls.join('|').toStdString();
+    }
+}
+
+// The Language menu offers the translation that lies in the "languages" folder beside the
+// program: a code outside the table is named by Qt's English name of its language. Choosing it
+// translates the window, also the texts set in code, and stores the language; a preferred
+// language applied at the next start checks its entry; a locale change goes back to the
+// system's language.
+TEST_F(AuditWindowShell, LanguageMenuOffersTheTranslationAndTheWindowFollowsIt)
+{
+    auto *menu = child<QMenu>("menuLanguage");
+    ASSERT_NE(menu, nullptr);
+    QAction *entry = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->data().toString() == QLatin1String("eo"))
+            entry = a;
+    ASSERT_NE(entry, nullptr) << "languages/Zentrel_eo.qm beside the test program";
+    EXPECT_EQ(entry->text(), QStringLiteral("Esperanto"));
+    EXPECT_TRUE(entry->isCheckable());
+    ASSERT_NE(entry->actionGroup(), nullptr);
+    EXPECT_TRUE(entry->actionGroup()->isExclusive());
+
+    QNumEdit *rotate = nullptr;
+    for (QNumEdit *e : window->findChildren<QNumEdit *>())
+        if (e->parent() == child<QToolBar>("tbNumericEdits"))
+            rotate = e;
+    ASSERT_NE(rotate, nullptr);
+    QCheckBox *moveAsGroup = nullptr;
+    for (QCheckBox *box : child<QToolBar>("tbDocking")->findChildren<QCheckBox *>())
+        if (box->text() == QLatin1String("Move as group"))
+            moveAsGroup = box;
+    ASSERT_NE(moveAsGroup, nullptr);
+    QAction *help = child<QAction>("actionHelp_and_Notes");
+    ASSERT_TRUE(help->text().endsWith(QLatin1String("\tF1")));
+
+    entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Elekti &ĉion")) << "the form's texts";
+    EXPECT_TRUE(labelTexts(rotate).contains(QStringLiteral("Turni"))) << "a text set in code";
+    EXPECT_EQ(moveAsGroup->text(), QStringLiteral("Movi kiel grupo")) << "the docking options follow too";
+    EXPECT_TRUE(help->text().endsWith(QLatin1String("\tF1"))) << "the key stays named after the new texts";
+    EXPECT_EQ(GlobalPrefs->language, QStringLiteral("eo"));
+    ASSERT_TRUE(window->storeUiStateInPrefs());
+
+    // The next start applies the stored language and checks its entry.
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    entry = nullptr;
+    for (QAction *a : child<QMenu>("menuLanguage")->actions())
+        if (a->data().toString() == QLatin1String("eo"))
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isChecked());
+    QCoreApplication::processEvents(); // the translation's change event is posted
+    EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Elekti &ĉion"));
+
+    // A locale change switches to the system's language, which has no translation here.
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(window.get(), &change);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Select &All"));
+    for (QCheckBox *box : child<QToolBar>("tbDocking")->findChildren<QCheckBox *>())
+        EXPECT_NE(box->text(), QStringLiteral("Movi kiel grupo"));
+}
+
+// The Profiles menu is filled when the window is first shown: the manager, a separator, then
+// every profile of the profile file but the start-up switch, in key order. Choosing one starts
+// a new instance on that profile's folder; the running one stays as it is.
+TEST_F(AuditWindowShell, ProfilesMenuIsFilledAtTheFirstShowAndStartsTheChosenProfile)
+{
+    QFile file(ProfilesFile());
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"**ShowAtStart**": true, "Ab3dEf7h": {"name": "Workshop", "icon": "profile_3"}})");
+    file.close();
+    QList<QStringList> launches;
+    SetInstanceLauncher([&launches](const QString &program, const QStringList &args) {
+        launches.append(QStringList{program} + args);
+        return true;
+    });
+    // The window built before the file was written: the first show reads it.
+    window.reset();
+    window = std::make_unique<MainWindow>();
+    auto *menu = child<QMenu>("menuProfiles");
+    ASSERT_NE(menu, nullptr);
+    showWindow();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->actions().size() == 4; }, 10000)) << menu->actions().size();
+    const QList<QAction *> actions = menu->actions();
+    EXPECT_EQ(actions.at(0), child<QAction>("actionProfile_Manager"));
+    EXPECT_TRUE(actions.at(1)->isSeparator());
+    EXPECT_EQ(actions.at(2)->text(), QStringLiteral("Default"));
+    EXPECT_EQ(actions.at(2)->data().toString(), ProfileDefaultKey);
+    EXPECT_EQ(actions.at(3)->text(), QStringLiteral("Workshop"));
+    EXPECT_EQ(actions.at(3)->data().toString(), QStringLiteral("Ab3dEf7h"));
+    EXPECT_FALSE(actions.at(3)->icon().isNull());
+
+    const QString here = CachedPrefsDir();
+    actions.at(3)->trigger();
+    actions.at(2)->trigger();
+    ASSERT_EQ(launches.size(), 2);
+    EXPECT_EQ(launches.at(0).mid(1), (QStringList{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"),
+                                                   ProfileDir(QStringLiteral("Ab3dEf7h"))}));
+    EXPECT_EQ(launches.at(1).mid(1),
+              (QStringList{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), ProfileDir(QString())}))
+        << "the default entry is the core settings folder";
+    EXPECT_EQ(CachedPrefsDir(), here) << "this instance keeps its own settings";
+
+    // A profile file that does not parse leaves the manager alone.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ not json");
+    file.close();
+    window->updateProfilesMenu();
+    EXPECT_EQ(menu->actions(), QList<QAction *>{child<QAction>("actionProfile_Manager")});
+}
+
+// The selection-dependent actions follow a selection made with the window's commands: with a
+// selection and the select tool idle the aspect lock, the anchor chooser and Optimize are
+// enabled and the read-outs show the selection; inverting a whole selection disables them again.
+TEST_F(AuditWindowShell, SelectionActionsFollowWhatTheCommandsSelect)
+{
+    auto *rect = new RectShape(40, 20);
+    rect->cutSetting = layerCutSetting(1, false);
+    rect->translate(Point2(30, 20)); // 10..50 by 10..30
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    auto *origin = window->findChild<OriginWidget *>();
+    for (OriginWidget *w : window->findChildren<OriginWidget *>())
+        if (w->parent() == child<QToolBar>("tbNumericEdits"))
+            origin = w;
+    ASSERT_NE(origin, nullptr);
+    QList<QXYControl *> readouts;
+    for (QXYControl *c : window->findChildren<QXYControl *>())
+        if (c->parent() == child<QToolBar>("tbNumericEdits"))
+            readouts.append(c);
+    ASSERT_EQ(readouts.size(), 3); // position, size, scale
+    const auto states = [&] {
+        return QVector<bool>{child<QAction>("actionLock_Aspect")->isEnabled(), origin->isEnabled(),
+                             child<QAction>("actionOptimize_selected_shapes")->isEnabled()};
+    };
+    EXPECT_EQ(states(), QVector<bool>(3, false)) << "nothing selected";
+
+    child<QAction>("actionSelect_All")->trigger();
+    ASSERT_EQ(window->selection()->count(), 1);
+    EXPECT_EQ(states(), QVector<bool>(3, true));
+    EXPECT_EQ(readouts[1]->xEntry()->text(), QStringLiteral("40.000"));
+    EXPECT_EQ(readouts[1]->yEntry()->text(), QStringLiteral("20.000"));
+    EXPECT_EQ(readouts[0]->xEntry()->text(), QStringLiteral("30.000")) << "the centre, the anchor at the start";
+    EXPECT_EQ(readouts[0]->yEntry()->text(), QStringLiteral("20.000"));
+    EXPECT_EQ(readouts[2]->xEntry()->text(), QStringLiteral("100.000"));
+
+    // Typing a scale of 50 % leaves the box showing 100 again once the selection is refreshed.
+    QNumEntry *scaleX = readouts[2]->xEntry();
+    scaleX->setFocus();
+    scaleX->editor()->selectAll();
+    QTest::keyClicks(scaleX->editor(), QStringLiteral("50"));
+    QTest::keyClick(scaleX, Qt::Key_Return);
+    EXPECT_NEAR(rect->boundingBox().width, 20.0f, 1e-3f);
+    EXPECT_EQ(readouts[2]->xEntry()->text(), QStringLiteral("100.000"));
+    EXPECT_EQ(readouts[1]->xEntry()->text(), QStringLiteral("20.000"));
+
+    child<QAction>("actionInvert_Selection")->trigger();
+    EXPECT_EQ(window->selection()->count(), 0);
+    EXPECT_EQ(states(), QVector<bool>(3, false));
+    GlobalUndoManager.clear();
+}
+
+// Closing: hidden side panels are shown again before the layout is kept, so the next start
+// does not open without them; the window's place and each dock's visibility go to the
+// preferences and the device; an unsaved material library is asked about, and Cancel, or a
+// save that does not happen, keeps the window open.
+TEST_F(AuditWindowShell, ClosingKeepsTheLayoutAndAsksForTheUnsavedLibrary)
+{
+    ASSERT_NE(connectMachine(), nullptr);
+    showWindow();
+    auto *console = child<QDockWidget>("dwConsole");
+    auto *shapeProperties = child<QDockWidget>("dwShapeProperties");
+    ASSERT_TRUE(console && shapeProperties);
+    ASSERT_FALSE(shapeProperties->isVisible());
+    const bool consoleShown = console->isVisible();
+    child<QAction>("actionToggle_Side_Panels")->trigger();
+    ASSERT_FALSE(child<QDockWidget>("dwCuts")->isVisible());
+
+    // A material library entry made from the layer row and never saved to a file.
+    addRect(1);
+    SendLaserEvent(LE_LayersChanged);
+    QCoreApplication::processEvents();
+    ASSERT_GT(tree()->topLevelItemCount(), 0);
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    auto *library = child<QWidget>("dwCutLibrary");
+    library->findChild<QPushButton *>(QStringLiteral("pbCreate"))->click();
+    library->findChild<QLineEdit *>(QStringLiteral("leMaterial"))->setText(QStringLiteral("Birch"));
+    library->findChild<QLineEdit *>(QStringLiteral("leDescription"))->setText(QStringLiteral("Cut"));
+    library->findChild<QPushButton *>(QStringLiteral("pbOK"))->click();
+    ASSERT_TRUE(LoadedCutLibrary().modified);
+    GlobalUndoManager.clear();
+    CurrentDocument->modified = false; // the shape is the layer's reason; the project question is another case's
+
+    const struct
+    {
+        const char *name;
+        int answer;
+        bool closed;
+    } rows[] = {{"Cancel keeps the window", 2, false},
+                {"Save that is not given a file keeps the window", 0, false},
+                {"Discard closes", 1, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int from = script.questions().size();
+        script.answerChoice(row.answer);
+        if (row.answer == 0)
+            script.answerFiles({});
+        EXPECT_EQ(window->close(), row.closed);
+        EXPECT_EQ(window->closing, row.closed);
+        ASSERT_GT(script.questions().size(), from);
+        const DialogScript::Question &q = script.questions().at(from);
+        EXPECT_EQ(q.title, QStringLiteral("Save Library?"));
+        EXPECT_EQ(q.text,
+                  QStringLiteral("Your cut settings library has been modified\n\nWould you like to save before closing?"));
+        EXPECT_TRUE(child<QDockWidget>("dwCuts")->isVisible() || row.closed) << "the panels came back";
+    }
+    EXPECT_FALSE(GlobalPrefs->windowState.isEmpty());
+    EXPECT_FLOAT_EQ(GlobalPrefs->windowSizeX, float(window->width()));
+    EXPECT_FLOAT_EQ(GlobalPrefs->windowSizeY, float(window->height()));
+    EXPECT_FALSE(GlobalPrefs->windowIsMaximized);
+    ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentDevice->Settings.value(QStringLiteral("DockState_Console")).toBool(), consoleShown)
+        << "kept as it was before the panels were hidden";
+    EXPECT_EQ(CurrentDevice->Settings.value(QStringLiteral("DockState_ShapeProperties")).toBool(), false);
+    EXPECT_EQ(CurrentDevice->Settings.value(QStringLiteral("DockState_Move")).toBool(), true);
+}
+
+// Reset to Default Layout through the window's menu, on a device without a console that keeps
+// its jobs on the controller: every tool bar but the long arrange bar comes back, the docks go
+// back to the right with Cuts on top, the Art Browser goes hidden to the left, and the Console,
+// Laser Files and Move docks follow what the device offers.
+TEST_F(AuditWindowShell, ResetToDefaultLayoutPutsBarsAndDocksBackForTheDevice)
+{
+    ASSERT_NE(connectMachine(), nullptr);
+    showWindow();
+    auto *cuts = child<QDockWidget>("dwCuts");
+    auto *laser = child<QDockWidget>("dwLaser");
+    auto *art = child<QDockWidget>("dwArtBrowser");
+    auto *console = child<QDockWidget>("dwConsole");
+    auto *files = child<QDockWidget>("dwLaserFiles");
+    auto *move = child<QDockWidget>("dwMove");
+    auto *library = child<QDockWidget>("dwCutLibrary");
+    ASSERT_TRUE(cuts && laser && art && console && files && move && library);
+    // The user's own arrangement: bars hidden and shown, docks moved and opened.
+    child<QToolBar>("tbMain")->hide();
+    child<QToolBar>("tbModes")->hide();
+    child<QToolBar>("tbArrangeLong")->show();
+    window->addDockWidget(Qt::LeftDockWidgetArea, laser);
+    art->show();
+    console->show();
+    child<QDockWidget>("dwVariableText")->show();
+
+    child<QAction>("actionReset_to_Default_Layout")->trigger();
+    QCoreApplication::processEvents();
+
+    for (const char *bar : {"tbMain", "tbTools", "tbBoolTools", "tbArrangement", "tbNumericEdits", "tbText",
+                            "tbCutPalette", "tbModes", "tbDocking"})
+        EXPECT_TRUE(child<QToolBar>(bar)->isVisible()) << bar;
+    EXPECT_FALSE(child<QToolBar>("tbArrangeLong")->isVisible());
+    EXPECT_EQ(window->toolBarArea(child<QToolBar>("tbTools")), Qt::LeftToolBarArea);
+    EXPECT_EQ(window->toolBarArea(child<QToolBar>("tbCutPalette")), Qt::BottomToolBarArea);
+    EXPECT_EQ(window->toolBarArea(child<QToolBar>("tbMain")), Qt::TopToolBarArea);
+
+    EXPECT_EQ(window->dockWidgetArea(cuts), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window->dockWidgetArea(laser), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(window->tabifiedDockWidgets(cuts).contains(move));
+    EXPECT_EQ(window->tabifiedDockWidgets(cuts).contains(laser), window->isWindowTallerThanScreen())
+        << "the Laser dock joins the Cuts tabs only on a short screen";
+    EXPECT_TRUE(window->tabifiedDockWidgets(window->isWindowTallerThanScreen() ? cuts : laser).contains(library));
+    EXPECT_FALSE(child<QDockWidget>("dwVariableText")->isVisible());
+    EXPECT_FALSE(child<QDockWidget>("dwShapeProperties")->isVisible());
+    EXPECT_FALSE(art->isVisible());
+    EXPECT_EQ(window->dockWidgetArea(art), Qt::LeftDockWidgetArea);
+
+    EXPECT_FALSE(console->isVisible()) << "this device has no console";
+    EXPECT_FALSE(console->isEnabled());
+    EXPECT_TRUE(files->isVisibleTo(window.get())) << "it keeps jobs on the controller";
+    EXPECT_TRUE(move->isVisibleTo(window.get())) << "not a galvo head";
+    EXPECT_TRUE(move->isEnabled());
+}
