@@ -254,6 +254,7 @@ MainWindow::MainWindow(QWidget *parent)
         hidden->setEnabled(false);
         hidden->setVisible(false);
     }
+    clearDockingShortcuts();
     connect(ui->tabCuts, &QTabBar::tabMoved, this, &MainWindow::on_quickCutTabMoved);
     ui->menuProfiles->menuAction()->setVisible(false);
 }
@@ -374,6 +375,17 @@ void MainWindow::buildLaserDockOptions()
     ui->tbDocking->addWidget(groupBoxes);
     ui->tbDocking->addWidget(padding);
     retranslateDockOptions();
+}
+
+// The docking commands carry no key of their own: the form's keys are taken off (and again after
+// each retranslation, which puts them back); a user's own keys come from the hot-key file.
+void MainWindow::clearDockingShortcuts()
+{
+    for (QWidget *holder : {static_cast<QWidget *>(ui->tbDocking), static_cast<QWidget *>(ui->menuDock)}) {
+        const QList<QAction *> actions = holder->actions();
+        for (int k = 0; k < 4 && k < actions.size(); ++k)
+            actions.at(k)->setShortcut(QKeySequence());
+    }
 }
 
 // Made in code, so the form's retranslation does not reach them.
@@ -1183,6 +1195,7 @@ void MainWindow::retranslateWindow()
     ui->retranslateUi(this);
     // The form's text drops the key the constructor named.
     ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    clearDockingShortcuts();
     ui->tvCutSettings->setHeaderLabels(CutLayerList::columnTitles());
     if (m_console)
         m_console->retranslate();

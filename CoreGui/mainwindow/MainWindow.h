@@ -701,6 +701,7 @@ private:
     void buildToolBarsAndActions();
     void buildLaserDockOptions();
     void retranslateDockOptions();
+    void clearDockingShortcuts();
     void buildShortcuts();
     void buildDocks();
     class CameraControlWidget *buildCameraDock();

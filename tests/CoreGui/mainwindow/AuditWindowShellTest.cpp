@@ -6,10 +6,12 @@
 #include "ConnectionKinds.h"
 #include "CutLibrary.h"
 #include "DeviceProfile.h"
+#include "DevicesDialog.h"
 #include "GlobalTables.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "MoveDockFakes.h"
+#include "NextModal.h"
 #include "OriginWidget.h"
 #include "Profiles.h"
 #include "ProtocolDescriptor.h"
@@ -20,15 +22,20 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
@@ -456,4 +463,152 @@ TEST_F(AuditWindowShell, ResetToDefaultLayoutPutsBarsAndDocksBackForTheDevice)
     EXPECT_TRUE(files->isVisibleTo(window.get())) << "it keeps jobs on the controller";
     EXPECT_TRUE(move->isVisibleTo(window.get())) << "not a galvo head";
     EXPECT_TRUE(move->isEnabled());
+}
+
+// What the constructor leaves out of the user's way: the debug and unfinished commands are
+// hidden, the view-style command is off, the four docking commands carry no key (also after a
+// retranslation puts the form's keys back), and the Help entry names its F1 key.
+TEST_F(AuditWindowShell, ConstructionHidesWhatIsNotOfferedAndKeepsTheDockingKeysFree)
+{
+    for (const char *name : {"actionDelete_Overlapping_Lines", "actionTest_QNumEntry", "actionPathTree_Debug",
+                             "actionInspect_Project_Shapes", "actionLens_Correction_Test", "actionShape_Maker",
+                             "actionDebug_BezierPoints", "actionDebug_BoundingBox", "actionDebug_ClosingPrim"})
+        EXPECT_FALSE(child<QAction>(name)->isVisible()) << name;
+    for (const char *name : {"actionInspect_Project_Shapes", "actionLens_Correction_Test", "actionShape_Maker"})
+        EXPECT_FALSE(child<QAction>(name)->isEnabled()) << name;
+    for (const char *name : {"actionDebug_BezierPoints", "actionDebug_BoundingBox", "actionDebug_ClosingPrim"})
+        EXPECT_TRUE(child<QAction>(name)->isChecked()) << name << ": shown at once when debug drawing is turned on";
+    EXPECT_FALSE(child<QAction>("actionView_Style")->isEnabled());
+    EXPECT_FALSE(child<QMenu>("menuProfiles")->menuAction()->isVisible());
+    EXPECT_TRUE(child<QAction>("actionHelp_and_Notes")->text().endsWith(QLatin1String("\tF1")));
+
+    const char *docking[] = {"actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down"};
+    for (const char *name : docking)
+        EXPECT_TRUE(child<QAction>(name)->shortcut().isEmpty()) << name;
+    // A language change runs the form's texts again, keys included.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(window.get(), &change);
+    for (const char *name : docking)
+        EXPECT_TRUE(child<QAction>(name)->shortcut().isEmpty()) << name << " after a retranslation";
+    EXPECT_TRUE(child<QAction>("actionHelp_and_Notes")->text().endsWith(QLatin1String("\tF1")));
+    EXPECT_FALSE(child<QAction>("actionHelp_and_Notes")->text().endsWith(QLatin1String("\tF1\tF1")));
+}
+
+// A message a protocol reports from its own thread reaches the user through the heartbeat with
+// its trailing blanks, carriage return and line feed gone: a device with a console shows every
+// line there, an alert raises the console, a status text also goes to the status line; a device
+// without a console shows every line in the status line (a G-code device too) and never opens
+// a console it does not offer.
+TEST_F(AuditWindowShell, AMessageFromTheProtocolsThreadReachesWhereTheDeviceShowsIt)
+{
+    ShellMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    showWindow();
+    auto *label = child<QLabel>("messageLabel");
+    auto *dock = child<QDockWidget>("dwConsole");
+    ASSERT_TRUE(label && dock);
+    auto *console = dock->findChild<QPlainTextEdit *>(QStringLiteral("teConsole"));
+    ASSERT_NE(console, nullptr);
+    const struct
+    {
+        const char *name;
+        bool hasConsole;
+        int kind;
+        const char *sent;
+        const char *shown; // the trimmed text
+        bool inStatusLine, inConsole, consoleShown;
+    } rows[] = {
+        {"no console: an alert goes to the status line", false, 1, "Door open  \r\n", "Door open", true, false, false},
+        {"no console: a plain line too", false, 0, "Job 40%\t\n", "Job 40%", true, false, false},
+        {"console: a status text goes to both", true, -1, "Homing \n", "Homing", true, true, false},
+        {"console: a plain line only to the console", true, 0, "ok\r\n", "ok", false, true, false},
+        {"console: an alert raises it", true, 1, "ALARM:9 \r\n", "ALARM:9", false, true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        machine->console = row.hasConsole;
+        dock->hide();
+        label->setText(QStringLiteral("before"));
+        console->clear();
+        MainWindow *target = window.get();
+        const QString sent = QString::fromLatin1(row.sent);
+        std::thread reporter([target, sent, &row] { target->onProtocolMessage(sent, row.kind); });
+        reporter.join();
+        const QString shown = QString::fromLatin1(row.shown);
+        // One beat takes the whole message: whichever changes first shows that it was taken.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return label->text() != QLatin1String("before") || !console->toPlainText().isEmpty(); }, 10000));
+        EXPECT_EQ(label->text() == shown, row.inStatusLine) << label->text().toStdString();
+        EXPECT_EQ(console->toPlainText().trimmed() == shown, row.inConsole) << console->toPlainText().toStdString();
+        EXPECT_EQ(dock->isVisible(), row.consoleShown);
+    }
+}
+
+// The Devices button opens the device manager over the window, in its normal form.
+TEST_F(AuditWindowShell, DevicesButtonOpensTheDeviceManager)
+{
+    bool opened = false;
+    QWidget *parent = nullptr;
+    onNextModal<DevicesDialog>([&](DevicesDialog *d) {
+        opened = true;
+        parent = d->parentWidget();
+        d->reject();
+    });
+    child<QPushButton>("pbDevices")->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(parent, window.get());
+}
+
+// Closing with a tool dialog open closes the dialog first, then the window; the dialog's
+// preview leaves nothing behind in the project.
+TEST_F(AuditWindowShell, ClosingWithAToolDialogOpenClosesTheDialogFirst)
+{
+    showWindow();
+    auto *rect = new RectShape(40, 20);
+    rect->cutSetting = layerCutSetting(1, false);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    child<QAction>("actionSelect_All")->trigger();
+    child<QAction>("actionOffset")->trigger();
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QDialog *d : window->findChildren<QDialog *>())
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        },
+        5000));
+    QPointer<QDialog> alive(dialog);
+    script.answerChoice(1); // "Save Project?": Discard
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_TRUE(window->closing);
+    ASSERT_FALSE(script.questions().isEmpty());
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
+}
+
+// The docks a user had open on a device come back with the device at the next start.
+TEST_F(AuditWindowShell, DocksOpenOnADeviceComeBackWithItAtTheNextStart)
+{
+    ASSERT_NE(connectMachine(), nullptr);
+    showWindow();
+    auto *variableText = child<QDockWidget>("dwVariableText");
+    auto *shapeProperties = child<QDockWidget>("dwShapeProperties");
+    // Each turned the other way from how this start showed it.
+    const bool textShown = !variableText->isVisible();
+    const bool propertiesShown = !shapeProperties->isVisible();
+    variableText->toggleViewAction()->trigger();
+    shapeProperties->toggleViewAction()->trigger();
+    ASSERT_EQ(variableText->isVisible(), textShown);
+    ASSERT_EQ(shapeProperties->isVisible(), propertiesShown);
+    ASSERT_TRUE(window->close());
+
+    window.reset();
+    CurrentDevice = nullptr;
+    CurrentProtocol = nullptr;
+    window = std::make_unique<MainWindow>();
+    ASSERT_NE(dynamic_cast<ShellMachine *>(CurrentProtocol), nullptr) << "the stored device is chosen again";
+    showWindow();
+    EXPECT_EQ(child<QDockWidget>("dwVariableText")->isVisible(), textShown);
+    EXPECT_EQ(child<QDockWidget>("dwShapeProperties")->isVisible(), propertiesShown);
 }

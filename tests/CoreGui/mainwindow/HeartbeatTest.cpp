@@ -178,6 +178,7 @@ TEST_F(HeartbeatTest, LivePageRotarySwitchAndProgress)
 
 TEST_F(HeartbeatTest, MessagesReachConsoleAndStatusLine)
 {
+    protocol.console = true;
     messages.post(QStringLiteral("ok"), ProtocolMsgCallback::MsgNormal);
     messages.post(QStringLiteral("error:15 travel exceeded"), 1);
     messages.post(QStringLiteral("error:9 locked"), 1);
@@ -189,12 +190,13 @@ TEST_F(HeartbeatTest, MessagesReachConsoleAndStatusLine)
     EXPECT_EQ(window.status, QStringLiteral("Idle"));
     EXPECT_EQ(messages.size(), 0);
 
-    protocol.textMode = false;
+    protocol.console = false;
     messages.post(QStringLiteral("Job 40%"), 0);
     messages.post(QStringLiteral("Alarm 3"), 2);
     beat->statusTick();
-    EXPECT_EQ(window.status, QStringLiteral("Alarm 3")) << "a binary protocol's messages go to the status line";
+    EXPECT_EQ(window.status, QStringLiteral("Alarm 3")) << "a device without a console shows its messages in the status line";
     EXPECT_EQ(window.console.size(), 4);
+    EXPECT_EQ(window.consoleRaised, 1);
 }
 
 TEST_F(HeartbeatTest, HelpForAlarm2AndLostConnectionEachScheduled)
