@@ -86,6 +86,7 @@ protected:
         c.toolReturnDue = [this] { return toolDue; };
         c.connectionLostText = QStringLiteral("Connection lost");
         beat = std::make_unique<Heartbeat>(std::move(c));
+        protocol.console = true; // a G-code controller with its console
     }
 
     FakeJobProtocol protocol;
@@ -178,7 +179,6 @@ TEST_F(HeartbeatTest, LivePageRotarySwitchAndProgress)
 
 TEST_F(HeartbeatTest, MessagesReachConsoleAndStatusLine)
 {
-    protocol.console = true;
     messages.post(QStringLiteral("ok"), ProtocolMsgCallback::MsgNormal);
     messages.post(QStringLiteral("error:15 travel exceeded"), 1);
     messages.post(QStringLiteral("error:9 locked"), 1);
