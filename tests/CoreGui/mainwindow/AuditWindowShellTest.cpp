@@ -4,6 +4,7 @@
 #include "LayerWindowFixture.h"
 
 #include "ConnectionKinds.h"
+#include "CutBuilder.h"
 #include "CutLibrary.h"
 #include "DeviceProfile.h"
 #include "DevicesDialog.h"
@@ -22,6 +23,7 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -67,6 +69,16 @@ public:
     bool SetUserFinish() override { return record(QStringLiteral("SetUserFinish"), true); }
     bool SupportsAutoFocus() override { return true; }
     bool CanJogAAxis() override { return true; }
+    // The speed of every pass of the plan handed over, mm/s.
+    bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool raster) override
+    {
+        for (CutSetting *cs : plan->planSettings)
+            for (const SubLayer &pass : cs->subLayers)
+                passSpeeds << pass.speed;
+        return FakeDockProtocol::GenerateCuts(plan, params, out, raster);
+    }
+
+    QVector<float> passSpeeds;
 
 private:
     bool move(const char *axis, float d, float speed, float power, bool absolute)
@@ -97,6 +109,9 @@ protected:
     }
     void TearDown() override
     {
+        if (GlobalPrefs)
+            GlobalPrefs->setUnits(0);
+        SetDisplayUnits(0); // the display units are the program's
         SetInstanceLauncher(nullptr);
         QFile::remove(ProfilesFile());
         LoadedCutLibrary().modified = false; // what a case left unsaved is no other case's
@@ -339,6 +354,13 @@ TEST_F(AuditWindowShell, SelectionActionsFollowWhatTheCommandsSelect)
     EXPECT_NEAR(rect->boundingBox().width, 20.0f, 1e-3f);
     EXPECT_EQ(readouts[2]->xEntry()->text(), QStringLiteral("100.000"));
     EXPECT_EQ(readouts[1]->xEntry()->text(), QStringLiteral("20.000"));
+    // The typed scale is an undo step the Edit menu names.
+    EXPECT_EQ(child<QAction>("actionUndo")->text(), QStringLiteral("Undo Scale Selection"));
+    EXPECT_TRUE(child<QAction>("actionUndo")->isEnabled());
+    child<QAction>("actionUndo")->trigger();
+    EXPECT_NEAR(rect->boundingBox().width, 40.0f, 1e-3f);
+    EXPECT_EQ(child<QAction>("actionRedo")->text(), QStringLiteral("Redo Scale Selection"));
+    EXPECT_TRUE(child<QAction>("actionRedo")->isEnabled());
 
     child<QAction>("actionInvert_Selection")->trigger();
     EXPECT_EQ(window->selection()->count(), 0);
@@ -611,4 +633,56 @@ TEST_F(AuditWindowShell, DocksOpenOnADeviceComeBackWithItAtTheNextStart)
     showWindow();
     EXPECT_EQ(child<QDockWidget>("dwVariableText")->isVisible(), textShown);
     EXPECT_EQ(child<QDockWidget>("dwShapeProperties")->isVisible(), propertiesShown);
+}
+
+// A speed typed into the Laser window under inches per minute reaches the machine as the same
+// speed in mm/s: 60 in/min is 60 x 25.4 / 60 = 25.4 mm/s. The speed and length labels name
+// the units the boxes take.
+TEST_F(AuditWindowShell, SpeedTypedInInchesPerMinuteReachesTheMachineInMillimetresPerSecond)
+{
+    window.reset();
+    QFile prefs(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"units": 3})");
+    prefs.close();
+    window = std::make_unique<MainWindow>();
+    ShellMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    showWindow();
+    // The Move dock has a speed label of its own.
+    QLabel *speedLabel = nullptr;
+    for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("lblSpeed")))
+        if (!child<QDockWidget>("dwMove")->isAncestorOf(l))
+            speedLabel = l;
+    ASSERT_NE(speedLabel, nullptr);
+    EXPECT_EQ(speedLabel->text(), QStringLiteral("Speed (in/min)"));
+    EXPECT_EQ(child<QLabel>("lblMaterialHeight")->text(), QStringLiteral("Material (in)"));
+    EXPECT_EQ(child<QPushButton>("unitsButton")->text(), QStringLiteral("in"));
+
+    auto *rect = new RectShape(20, 20);
+    rect->cutSetting = layerCutSetting(1, false);
+    rect->translate(Point2(100, 100));
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    SendLaserEvent(LE_LayersChanged);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree()->topLevelItemCount(), 1);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree()->visualItemRect(tree()->topLevelItem(0)).center());
+    ASSERT_TRUE(tree()->topLevelItem(0)->isSelected());
+    // The command that selects the row's shapes is usable as soon as the row is chosen (it
+    // stayed off until some other refresh).
+    EXPECT_TRUE(child<QAction>("actionSelect_layer_vectors")->isEnabled()) << "a layer row is chosen";
+    auto *speed = child<QAbstractSpinBox>("sbSpeed");
+    ASSERT_TRUE(speed && speed->isEnabled());
+    type(speed, QStringLiteral("60"));
+    EXPECT_NEAR(rect->cutSetting->subLayers.first().speed, 25.4f, 1e-3f);
+
+    auto *origin = child<QComboBox>("cbCutOrigin");
+    origin->setCurrentIndex(origin->findText(QStringLiteral("Absolute Coords")));
+    child<QPushButton>("pbStart")->click();
+    ASSERT_EQ(machine->calls.filter(QStringLiteral("SendJob")).size(), 1) << machine->calls.join('|').toStdString();
+    ASSERT_FALSE(machine->passSpeeds.isEmpty());
+    for (float mmPerSec : machine->passSpeeds)
+        EXPECT_NEAR(mmPerSec, 25.4f, 1e-3f);
+    GlobalUndoManager.clear();
 }
