@@ -642,6 +642,18 @@ TEST_F(ServiceRoadTest, StartWithACorrectionThatCannotReachTheDesignAsksFirst)
         EXPECT_EQ(machine->calls.filter(QStringLiteral("SendJob")).size(), row.sent ? 1 : 0)
             << machine->calls.join('|').toStdString();
         EXPECT_EQ(newestUndoName(), QLatin1String(row.step));
+        if (row.answer == 2) {
+            // The reachable area is drawn selected, on the bed, and narrower than the design.
+            ASSERT_EQ(window->selection()->count(), 1);
+            const Rect2 area = window->selection()->shapes.first()->boundingBox();
+            EXPECT_EQ(window->selection()->shapes.first(), CurrentDocument->lastShape());
+            EXPECT_GE(area.x, -1e-3f);
+            EXPECT_GE(area.y, -1e-3f);
+            EXPECT_LE(area.x + area.width, 600.0f + 1e-3f);
+            EXPECT_LE(area.y + area.height, 400.0f + 1e-3f);
+            EXPECT_LT(area.width, 300.0f);
+            EXPECT_GT(area.width, 0.0f);
+        }
     }
     GlobalUndoManager.clear();
 }
