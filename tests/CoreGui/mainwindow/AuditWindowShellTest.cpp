@@ -3,14 +3,12 @@
 // the window asks and keeps.
 #include "LayerWindowFixture.h"
 
-#include "ConnectionKinds.h"
 #include "CutBuilder.h"
 #include "CutLibrary.h"
 #include "DeviceProfile.h"
 #include "DevicesDialog.h"
 #include "GlobalTables.h"
 #include "LaserEvent.h"
-#include "LaserPanel.h"
 #include "MoveDockFakes.h"
 #include "NextModal.h"
 #include "OriginWidget.h"
@@ -120,22 +118,10 @@ protected:
         QCoreApplication::removePostedEvents(nullptr);
     }
 
-    // A device of the test type chosen through the window's own device list.
     ShellMachine *connectMachine()
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Window Shell Machine");
-        profile->DisplayName = QStringLiteral("Shell");
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<ShellMachine *>(CurrentProtocol);
+        auto *machine = dynamic_cast<ShellMachine *>(
+            chooseTestDevice(QStringLiteral("Window Shell Machine"), QStringLiteral("Shell")));
         EXPECT_NE(machine, nullptr) << "the device was not made";
         return machine;
     }
