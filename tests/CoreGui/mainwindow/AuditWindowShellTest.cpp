@@ -67,6 +67,8 @@ public:
     bool SetUserFinish() override { return record(QStringLiteral("SetUserFinish"), true); }
     bool SupportsAutoFocus() override { return true; }
     bool CanJogAAxis() override { return true; }
+    bool SupportHeightIsFocusHeight() override { return focusHeight; }
+    bool focusHeight = false;
     // The speed of every pass of the plan handed over, mm/s.
     bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool raster) override
     {
@@ -671,4 +673,24 @@ TEST_F(AuditWindowShell, SpeedTypedInInchesPerMinuteReachesTheMachineInMillimetr
     for (float mmPerSec : machine->passSpeeds)
         EXPECT_NEAR(mmPerSec, 25.4f, 1e-3f);
     GlobalUndoManager.clear();
+}
+
+// A language change gives the device's own texts back: the job file buttons name the device's
+// file type and keep their key, and a device that focuses by the support height keeps calling
+// it the focus height.
+TEST_F(AuditWindowShell, ALanguageChangeKeepsTheDevicesOwnTexts)
+{
+    ShellMachine *machine = connectMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->focusHeight = true;
+    auto *save = child<QPushButton>("pbSaveToUFile");
+    const QKeySequence key(QStringLiteral("Ctrl+Alt+G"));
+    save->setShortcut(key);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(window.get(), &change);
+    EXPECT_EQ(save->text(), QStringLiteral("Save GCode"));
+    EXPECT_EQ(save->shortcut(), key);
+    EXPECT_EQ(child<QAction>("actionSave_cut_file")->text(), QStringLiteral("Save GCode"));
+    EXPECT_EQ(child<QPushButton>("pbRunFile")->text(), QStringLiteral("Run GCode"));
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Focus Height"));
 }
