@@ -694,3 +694,35 @@ TEST_F(AuditWindowShell, ALanguageChangeKeepsTheDevicesOwnTexts)
     EXPECT_EQ(child<QPushButton>("pbRunFile")->text(), QStringLiteral("Run GCode"));
     EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Focus Height"));
 }
+
+// The place the window was closed at comes back at the next start, unless Shift is held while
+// the window first shows: then it starts with its default place and layout.
+TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
+{
+    // Above the smallest size the docks and tool bars allow.
+    const QSize stored(1250, 940);
+    window->resize(stored);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->close());
+    const struct
+    {
+        const char *name;
+        bool shift;
+        bool placed;
+    } rows[] = {{"Shift held: the default place", true, false}, {"no key: the stored place", false, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        window.reset();
+        window = std::make_unique<MainWindow>();
+        if (row.shift)
+            KeyboardModifiers::hold(Qt::ShiftModifier);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        KeyboardModifiers::release();
+        EXPECT_EQ(window->size() == stored, row.placed) << window->width() << " x " << window->height();
+        // Closing again keeps the stored place for the next row.
+        window->resize(stored);
+        ASSERT_TRUE(window->close());
+    }
+}
