@@ -8,6 +8,7 @@
 #include "DeviceProfile.h"
 #include "DevicesDialog.h"
 #include "GlobalTables.h"
+#include "InitialDeviceDialog.h"
 #include "LaserEvent.h"
 #include "MoveDockFakes.h"
 #include "NextModal.h"
@@ -36,6 +37,7 @@
 #include <QTest>
 
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -725,4 +727,46 @@ TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
         window->resize(stored);
         ASSERT_TRUE(window->close());
     }
+}
+
+// A stored device whose type this program no longer knows does not count as a device: the
+// first start still asks for one, and choosing "No Machine" adds it beside the old entry.
+TEST_F(AuditWindowShell, AStoredDeviceOfAnUnknownTypeStillAsksForADevice)
+{
+    window.reset();
+    QFile prefs(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"DefaultDevice": 0, "DeviceList": [
+        {"Name": "Gone Laser", "Type": "Serial", "DisplayName": "Old one", "Width": 300, "Height": 200}]})");
+    prefs.close();
+    const MainWindow::DevicePrompt quiet = MainWindow::firstStartDevicePrompt;
+    MainWindow::firstStartDevicePrompt = &MainWindow::promptNewUserForDevice;
+    registerConnectionKinds(); // as the program's start does, before the preferences are read
+    window = std::make_unique<MainWindow>();
+    ASSERT_FALSE(window->prefsLoadFailed());
+    ASSERT_EQ(GlobalPrefs->deviceList.size(), 1);
+    const auto shown = [this](auto *none) {
+        using D = std::remove_pointer_t<decltype(none)>;
+        D *found = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (D *d : window->findChildren<D *>())
+                    if (d->isVisible())
+                        found = d;
+                return found != nullptr;
+            },
+            20000);
+        return found;
+    };
+    DevicesDialog *manager = shown(static_cast<DevicesDialog *>(nullptr));
+    ASSERT_NE(manager, nullptr) << "the unknown type is no device";
+    manager->reject();
+    InitialDeviceDialog *choice = shown(static_cast<InitialDeviceDialog *>(nullptr));
+    ASSERT_NE(choice, nullptr);
+    choice->done(InitialDeviceDialog::NoDevice);
+    MainWindow::firstStartDevicePrompt = quiet;
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->deviceList.size() == 2; }, 10000));
+    EXPECT_EQ(GlobalPrefs->deviceList.at(0)->DisplayName, QStringLiteral("Old one")) << "the old entry is kept";
+    EXPECT_EQ(GlobalPrefs->deviceList.at(1)->Name, QStringLiteral("No Machine"));
+    EXPECT_EQ(CurrentDevice, GlobalPrefs->deviceList.at(1));
 }
