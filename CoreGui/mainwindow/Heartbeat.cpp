@@ -112,9 +112,11 @@ void Heartbeat::drainMessages(Protocol *p)
     if (!m_ctx.messages)
         return;
     Heartbeat::Host *h = m_ctx.host;
-    const bool text = p->IsGCodeBased();
+    // A G-code device without a console (Cubiio, a generic one without comms) shows its lines
+    // in the status line, not in a console that is not offered.
+    const bool console = p->HasConsole();
     for (const ProtocolMessage &m : m_ctx.messages->takeAll()) {
-        if (!text) {
+        if (!console) {
             h->setStatusText(m.text);
             continue;
         }

@@ -254,6 +254,7 @@ MainWindow::MainWindow(QWidget *parent)
         hidden->setEnabled(false);
         hidden->setVisible(false);
     }
+    clearDockingShortcuts();
     connect(ui->tabCuts, &QTabBar::tabMoved, this, &MainWindow::on_quickCutTabMoved);
     ui->menuProfiles->menuAction()->setVisible(false);
 }
@@ -350,10 +351,8 @@ void MainWindow::buildLaserDockOptions()
     auto *groupBoxes = new QWidget(ui->tbDocking);
     auto *groupLayout = new QHBoxLayout(groupBoxes);
     groupLayout->setContentsMargins(2, 0, 2, 0);
-    dockMoveAsGroupBox = new QCheckBox(tr("Move as group"), groupBoxes);
-    dockMoveAsGroupBox->setToolTip(tr("Move all objects as a single group"));
-    dockLockInnerBox = new QCheckBox(tr("Lock inner objects"), groupBoxes);
-    dockLockInnerBox->setToolTip(tr("Inner objects move with the object surrounding them"));
+    dockMoveAsGroupBox = new QCheckBox(groupBoxes);
+    dockLockInnerBox = new QCheckBox(groupBoxes);
     for (QCheckBox *box : {dockMoveAsGroupBox, dockLockInnerBox}) {
         box->setChecked(true);
         groupLayout->addWidget(box);
@@ -363,11 +362,10 @@ void MainWindow::buildLaserDockOptions()
     auto *padding = new QWidget(ui->tbDocking);
     auto *paddingLayout = new QHBoxLayout(padding);
     paddingLayout->setContentsMargins(2, 0, 2, 0);
-    dockPaddingLabel = new QLabel(tr("Padding:"), padding);
+    dockPaddingLabel = new QLabel(padding);
     dockPaddingLabel->setAlignment(Qt::AlignCenter);
     dockPaddingEntry = new QNumEntry(padding);
     dockPaddingEntry->setAlignment(Qt::AlignCenter);
-    dockPaddingEntry->setToolTip(tr("Space kept between objects when docked"));
     dockPaddingEntry->setRange(0.0f, 100.0f, 1.0f, 1, QNumEntry::Units_Millimetres);
     dockPaddingEntry->setRange(0.0f, 4.0f, 0.125f, 3, QNumEntry::Units_Inches);
     dockPaddingEntry->setValue(0.0f);
@@ -376,6 +374,29 @@ void MainWindow::buildLaserDockOptions()
     connect(dockPaddingEntry, &QNumEntry::textChanged, this, &MainWindow::DockPadding_Clicked);
     ui->tbDocking->addWidget(groupBoxes);
     ui->tbDocking->addWidget(padding);
+    retranslateDockOptions();
+}
+
+// The docking commands carry no key of their own: the form's keys are taken off (and again after
+// each retranslation, which puts them back); a user's own keys come from the hot-key file.
+void MainWindow::clearDockingShortcuts()
+{
+    for (QWidget *holder : {static_cast<QWidget *>(ui->tbDocking), static_cast<QWidget *>(ui->menuDock)}) {
+        const QList<QAction *> actions = holder->actions();
+        for (int k = 0; k < 4 && k < actions.size(); ++k)
+            actions.at(k)->setShortcut(QKeySequence());
+    }
+}
+
+// Made in code, so the form's retranslation does not reach them.
+void MainWindow::retranslateDockOptions()
+{
+    dockMoveAsGroupBox->setText(tr("Move as group"));
+    dockMoveAsGroupBox->setToolTip(tr("Move all objects as a single group"));
+    dockLockInnerBox->setText(tr("Lock inner objects"));
+    dockLockInnerBox->setToolTip(tr("Inner objects move with the object surrounding them"));
+    dockPaddingLabel->setText(tr("Padding:"));
+    dockPaddingEntry->setToolTip(tr("Space kept between objects when docked"));
 }
 
 void MainWindow::buildShortcuts()
@@ -1183,6 +1204,9 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::retranslateWindow()
 {
     ui->retranslateUi(this);
+    // The form's text drops the key the constructor named.
+    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    clearDockingShortcuts();
     ui->tvCutSettings->setHeaderLabels(CutLayerList::columnTitles());
     if (m_console)
         m_console->retranslate();
@@ -1200,6 +1224,7 @@ void MainWindow::retranslateWindow()
         m_variableTextDock->retranslate();
     if (m_cameraDock)
         m_cameraDock->retranslate();
+    retranslateDockOptions();
     if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
         art->retranslate();
     if (textOptions)

@@ -700,6 +700,8 @@ private:
     void buildWindowIcon();
     void buildToolBarsAndActions();
     void buildLaserDockOptions();
+    void retranslateDockOptions();
+    void clearDockingShortcuts();
     void buildShortcuts();
     void buildDocks();
     class CameraControlWidget *buildCameraDock();

@@ -251,6 +251,8 @@ void MainWindow::on_actionToolCut_2_triggered() { assignLayer(31); }
 void MainWindow::on_tvCutSettings_itemSelectionChanged()
 {
     m_cutList->selectionChanged();
+    // "Select layer vectors" works on the chosen row: it follows the choice at once.
+    updateJobButtons();
 }
 
 void MainWindow::RedrawQuickCutSettings()

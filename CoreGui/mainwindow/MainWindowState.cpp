@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+
+#include "KeyboardModifiers.h"
 #include "CameraCap.h"
 #include "ArtBrowser.h"
 #include "MoveLaserWidget.h"
@@ -225,7 +227,7 @@ void MainWindow::restoreWindowPosition()
     if (!firstShowPending)
         return;
     const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
-        *m_prefs, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier),
+        *m_prefs, KeyboardModifiers::shiftHeld(),
         [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; });
     if (r.restoreState)
         restoreState(m_prefs->windowState, 0);

@@ -61,6 +61,7 @@ struct RecordingDummy : Protocol_Dummy
     QList<QByteArray> queued;
     // A machine with a console talks text: its lines go to the console.
     bool IsGCodeBased() override { return gcode; }
+    bool HasConsole() override { return gcode; }
     QList<QByteArray> sent;
     bool SendRawCommand(const QByteArray &command, bool waitForReply) override
     {

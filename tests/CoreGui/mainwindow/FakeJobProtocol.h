@@ -81,6 +81,7 @@ public:
     }
     bool IsDeviceReady() override { return true; }
     bool IsGCodeBased() override { return textMode; }
+    bool HasConsole() override { return console; }
     bool IsBusy() override { return busy; }
     bool IsConnected() override { return connected; }
     bool DoorOpen() override { return door; }
@@ -182,6 +183,7 @@ public:
     int sendResult = TransferDone;
     QVector<Point2> lastOutline;
     bool textMode = true;
+    bool console = false;
     bool busy = false;
     bool connected = true;
     bool door = false;

@@ -68,6 +68,8 @@ TEST(FirstDevicePrompt, ANewUserEndsWithAUsableDevice)
         EXPECT_EQ(CurrentDevice, device);
         EXPECT_TRUE(GlobalPrefs->simpleMode);
         EXPECT_EQ(GlobalPrefs->units(), 1);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("<untitled> - No Machine (Beginner Mode)"))
+            << "the title names the new device and the mode";
         for (DevicesDialog *d : window.findChildren<DevicesDialog *>())
             EXPECT_FALSE(d->isVisible()) << "not asked again once a device exists";
     }

@@ -86,6 +86,7 @@ protected:
         c.toolReturnDue = [this] { return toolDue; };
         c.connectionLostText = QStringLiteral("Connection lost");
         beat = std::make_unique<Heartbeat>(std::move(c));
+        protocol.console = true; // a G-code controller with its console
     }
 
     FakeJobProtocol protocol;
@@ -189,12 +190,13 @@ TEST_F(HeartbeatTest, MessagesReachConsoleAndStatusLine)
     EXPECT_EQ(window.status, QStringLiteral("Idle"));
     EXPECT_EQ(messages.size(), 0);
 
-    protocol.textMode = false;
+    protocol.console = false;
     messages.post(QStringLiteral("Job 40%"), 0);
     messages.post(QStringLiteral("Alarm 3"), 2);
     beat->statusTick();
-    EXPECT_EQ(window.status, QStringLiteral("Alarm 3")) << "a binary protocol's messages go to the status line";
+    EXPECT_EQ(window.status, QStringLiteral("Alarm 3")) << "a device without a console shows its messages in the status line";
     EXPECT_EQ(window.console.size(), 4);
+    EXPECT_EQ(window.consoleRaised, 1);
 }
 
 TEST_F(HeartbeatTest, HelpForAlarm2AndLostConnectionEachScheduled)

@@ -184,22 +184,8 @@ protected:
     // A device of the test type chosen in the window's own device list, connected.
     RoadMachine *connectMachine(const std::function<void(DeviceProfile *)> &configure = {})
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Service Road Machine");
-        profile->DisplayName = QStringLiteral("Road");
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        if (configure)
-            configure(profile);
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        // The program's start registers the connection kinds; this test program starts no program.
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<RoadMachine *>(CurrentProtocol);
+        auto *machine = dynamic_cast<RoadMachine *>(
+            chooseTestDevice(QStringLiteral("Service Road Machine"), QStringLiteral("Road"), configure));
         EXPECT_NE(machine, nullptr) << "the device was not made";
         return machine;
     }
@@ -642,6 +628,18 @@ TEST_F(ServiceRoadTest, StartWithACorrectionThatCannotReachTheDesignAsksFirst)
         EXPECT_EQ(machine->calls.filter(QStringLiteral("SendJob")).size(), row.sent ? 1 : 0)
             << machine->calls.join('|').toStdString();
         EXPECT_EQ(newestUndoName(), QLatin1String(row.step));
+        if (row.answer == 2) {
+            // The reachable area is drawn selected, on the bed, and narrower than the design.
+            ASSERT_EQ(window->selection()->count(), 1);
+            const Rect2 area = window->selection()->shapes.first()->boundingBox();
+            EXPECT_EQ(window->selection()->shapes.first(), CurrentDocument->lastShape());
+            EXPECT_GE(area.x, -1e-3f);
+            EXPECT_GE(area.y, -1e-3f);
+            EXPECT_LE(area.x + area.width, 600.0f + 1e-3f);
+            EXPECT_LE(area.y + area.height, 400.0f + 1e-3f);
+            EXPECT_LT(area.width, 300.0f);
+            EXPECT_GT(area.width, 0.0f);
+        }
     }
     GlobalUndoManager.clear();
 }
