@@ -13,6 +13,7 @@
 #include "EditWindow.h"
 #include "ImportCommands.h"
 #include "LibraryRestore.h"
+#include "OutputModes.h"
 #include "Platform.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -96,6 +97,10 @@ void MainWindow::buildFileServices()
     };
     projects.showNotes = [this] { on_action_ShowNotes_triggered(); };
     projects.applyDeviceLayers = [] { ApplyDeviceCutSettings(); };
+    projects.clearAlignment = [this] {
+        if (m_outputModes)
+            m_outputModes->clearPrintAndCutAlignment();
+    };
     projects.postMessage = [this](const QString &text, int kind) { onProtocolMessage(text, kind); };
     m_projects = std::make_unique<ProjectCommands>(std::move(projects));
 

@@ -226,3 +226,12 @@ void OutputModes::updateOutputModeIcons()
                                                        : QStringLiteral("background-color : rgba(0, 255, 0, 32)"));
     }
 }
+
+void OutputModes::clearPrintAndCutAlignment()
+{
+    if (alignmentChecked()) {
+        uncheckAlignment();
+        updatePrintAndCutTransform();
+    }
+    updateOutputModeIcons();
+}

@@ -129,6 +129,8 @@ void ProjectCommands::createNewProject()
     doc->imageCache.clear();
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
+    if (m_ctx.clearAlignment)
+        m_ctx.clearAlignment();
     if (m_ctx.applyDeviceLayers)
         m_ctx.applyDeviceLayers();
     SendLaserEvent(LE_ProjectChanged);
@@ -347,6 +349,8 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
         m_derivedDocument = document();
         m_derivedPath = derived;
     }
+    if (m_ctx.clearAlignment)
+        m_ctx.clearAlignment();
     if (remember) {
         if (m_ctx.rememberRecent)
             m_ctx.rememberRecent(path);
