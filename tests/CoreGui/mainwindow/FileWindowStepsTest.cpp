@@ -1,0 +1,524 @@
+// The project, import, export and clipboard commands driven from the window's own actions, with
+// scripted questions and file dialogs: what the user is asked, which file lands where, and what
+// arrives in the design.
+#include "CanvasDrag.h"
+#include "LayerWindowFixture.h"
+
+#include "TranslatorDescriptor.h"
+#include "UndoImportShape.h"
+#include "UndoNode.h"
+#include "WorkArea.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+
+// Two squares 10 mm wide, their centres 20 mm apart: x 10..20 and 30..40, SVG y 80..90.
+const QByteArray TwoSquaresSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+    "<rect x=\"10\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/>"
+    "<rect x=\"30\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>";
+
+Point2 centreOf(const Rect2 &b)
+{
+    return Point2(b.x + b.width / 2, b.y + b.height / 2);
+}
+
+class FileWindowSteps : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerWindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        GlobalPrefs->mirrorX = false;
+        GlobalPrefs->mirrorY = false;
+        GlobalPrefs->lastProjectPath.clear();
+        GlobalPrefs->lastImportPath.clear();
+        GlobalPrefs->lastExportPath.clear();
+        GlobalPrefs->lastExportType.clear();
+        GlobalPrefs->recentFiles.clear();
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        GlobalPrefs->mirrorX = false;
+        GlobalPrefs->mirrorY = false;
+        LayerWindowTest::TearDown();
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void trigger(const char *action) { child<QAction>(action)->trigger(); }
+    // A 10 x 10 square with its lower-left corner at (x, y), made as a step, as a drawing tool makes it.
+    RectShape *squareAt(float x, float y, float h = 10.0f)
+    {
+        auto *r = new RectShape(10.0f, h);
+        r->cutSetting = layerCutSetting(0, false);
+        GlobalUndoManager.addUndo(new UndoImportShape(r, QStringLiteral("Create Rectangle")));
+        const Rect2 b = r->boundingBox();
+        r->translate(Point2(x - b.x, y - b.y));
+        return r;
+    }
+    QString newestStep() const
+    {
+        UndoNode *step = GlobalUndoManager.newestUndo();
+        return step ? step->name() : QString();
+    }
+    QByteArray bytesOf(const QString &file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    void pointerOffTheCanvas() { QCursor::setPos(window->mapToGlobal(QPoint(-500, -500))); }
+    Point2 viewCentre() { return child<EditWindow>("ewEdit")->viewCentre(); }
+    // A 3 x 2 picture, white with one red pixel in its top-left corner.
+    QString cornerPicture()
+    {
+        QImage source(3, 2, QImage::Format_RGB32);
+        source.fill(Qt::white);
+        source.setPixel(0, 0, qRgb(255, 0, 0));
+        const QString file = path(QStringLiteral("corner.png"));
+        EXPECT_TRUE(source.save(file));
+        return file;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// New asks about a modified project with shapes; Cancel keeps everything, as does Cancel when
+// Open asks. Discard gives an empty, unnamed, unmodified project in the device's axis directions,
+// with no history, no selection and the selection tool.
+TEST_F(FileWindowSteps, NewAndOpenAskBeforeTheyCloseAModifiedProject)
+{
+    GlobalPrefs->mirrorX = true;
+    trigger("actionRectangle");
+    ASSERT_NE(window->currentTool(), 1);
+    Shape *square = squareAt(0, 0);
+    select({square});
+    ASSERT_TRUE(CurrentDocument->modified);
+    ProjectDocument *before = CurrentDocument;
+    const QString other = path(QStringLiteral("other.ztrl2"));
+    ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
+
+    struct Cancelled { const char *command; bool asksForAFile; };
+    for (const Cancelled &row : {Cancelled{"action_New", false}, Cancelled{"action_Open", true}}) {
+        SCOPED_TRACE(row.command);
+        if (row.asksForAFile)
+            script.answerFiles({other});
+        script.answerChoice(2); // Cancel
+        trigger(row.command);
+        const DialogScript::Question &asked = script.questions().last();
+        EXPECT_EQ(asked.title, QStringLiteral("Save Project?"));
+        EXPECT_EQ(asked.text, QStringLiteral("Your project has been modified\n\nWould you like to save before closing?"));
+        EXPECT_EQ(CurrentDocument, before);
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+        EXPECT_EQ(undoCount(), 1);
+        EXPECT_EQ(window->selection()->count(), 1);
+        EXPECT_TRUE(CurrentDocument->modified);
+    }
+
+    script.answerChoice(1); // Discard
+    trigger("action_New");
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    EXPECT_TRUE(CurrentDocument->filePath.isEmpty());
+    EXPECT_FALSE(CurrentDocument->modified);
+    EXPECT_TRUE(CurrentDocument->axisDirectionsKnown);
+    EXPECT_TRUE(CurrentDocument->mirrorX);
+    EXPECT_FALSE(CurrentDocument->mirrorY);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(window->selection()->count(), 0);
+    EXPECT_EQ(window->currentTool(), 1);
+
+    // A square drawn and deleted leaves the project modified without shapes. The question comes
+    // all the same: the project's layer settings and notes are work a silent close would lose.
+    select({squareAt(0, 0)});
+    trigger("actionDelete");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 0);
+    ASSERT_TRUE(CurrentDocument->modified);
+    script.answerChoice(1); // Discard
+    trigger("action_New");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
+    EXPECT_FALSE(CurrentDocument->modified);
+}
+
+// The Save dialog starts in the project's folder with its name, else in the last project folder,
+// else in the documents folder; the current format is offered first unless the project came from a
+// legacy file while the last save was in the current format. A name typed without extension gets
+// the offered format's, and the file holds that format. Cancel changes nothing.
+TEST_F(FileWindowSteps, SaveOffersTheFolderNameAndFormatOfTheProject)
+{
+    squareAt(0, 0);
+    // Untitled, no project folder yet: the documents folder, no name.
+    script.answerFiles({path(QStringLiteral("first"))});
+    trigger("action_Save");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project"));
+    EXPECT_EQ(script.lastFolder, DocumentsDir());
+    EXPECT_EQ(script.lastName, QString());
+    EXPECT_EQ(script.lastFilters,
+              QStringList({QStringLiteral("Zentrel Legacy Project (*.ztrl)"), QStringLiteral("Zentrel Project (*.ztrl2)")}));
+    const QString first = path(QStringLiteral("first.ztrl2"));
+    EXPECT_EQ(CurrentDocument->filePath, first);
+    EXPECT_TRUE(bytesOf(first).contains("FormatVersion=\"1\""));
+    EXPECT_EQ(GlobalPrefs->lastProjectPath, QFileInfo(first).absolutePath());
+    EXPECT_EQ(GlobalPrefs->projectSaveVersion, 1);
+    EXPECT_FALSE(CurrentDocument->modified);
+
+    // Save of a named project asks nothing and leaves no copy of the old file behind.
+    squareAt(20, 0);
+    const int asked = script.questions().size();
+    trigger("action_Save");
+    EXPECT_EQ(script.questions().size(), asked);
+    EXPECT_EQ(filesInDir(), QStringList({QStringLiteral("first.ztrl2")}));
+
+    const struct
+    {
+        const char *before; // the project opened first, or null for the one open
+        const char *typed;
+        const char *folder; // relative to the test folder
+        const char *name;
+        const char *written;
+        const char *format;
+        int saveVersion;
+    } rows[] = {
+        {nullptr, "legacy.ztrl", "", "first", "legacy.ztrl", "FormatVersion=\"0\"", 0},
+        // Saved last as legacy: the current format is offered first.
+        {nullptr, "b", "", "legacy", "b.ztrl2", "FormatVersion=\"1\"", 1},
+        // A legacy project opened after a save in the current format: legacy is offered.
+        {"legacy.ztrl", "c", "", "legacy", "c.ztrl", "FormatVersion=\"0\"", 0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.written);
+        if (r.before) {
+            script.answerFiles({path(QString::fromLatin1(r.before))});
+            trigger("action_Open");
+            ASSERT_EQ(CurrentDocument->filePath, path(QString::fromLatin1(r.before)));
+        }
+        script.answerFiles({path(QString::fromLatin1(r.typed))});
+        trigger("actionSave_As");
+        EXPECT_EQ(script.lastFolder, QDir(dir.path()).absolutePath());
+        EXPECT_EQ(script.lastName, QString::fromLatin1(r.name));
+        const QString written = path(QString::fromLatin1(r.written));
+        EXPECT_EQ(CurrentDocument->filePath, written);
+        EXPECT_TRUE(bytesOf(written).contains(r.format)) << bytesOf(written).left(200).toStdString();
+        EXPECT_EQ(GlobalPrefs->projectSaveVersion, r.saveVersion);
+    }
+
+    // Cancel: the path, the modified mark and the files stay.
+    squareAt(40, 0);
+    const QStringList files = filesInDir();
+    script.answerFiles({});
+    trigger("actionSave_As");
+    EXPECT_EQ(CurrentDocument->filePath, path(QStringLiteral("c.ztrl")));
+    EXPECT_TRUE(CurrentDocument->modified);
+    EXPECT_EQ(filesInDir(), files);
+
+    // An untitled project starts in the folder of the last save.
+    script.answerChoice(1); // "Save Project?": discard
+    trigger("action_New");
+    squareAt(0, 0);
+    script.answerFiles({});
+    trigger("action_Save");
+    EXPECT_EQ(script.lastFolder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(script.lastName, QString());
+}
+
+// Import of two files at once: the folder of the first is remembered, each file is one undo step
+// named after it, the pictures go to the image layer of the palette entry in use, each import is
+// centred on the view, and with SelectImportedShapes off the selection is left alone.
+TEST_F(FileWindowSteps, ImportAddsEachFileAsItsOwnStepCentredOnTheView)
+{
+    GlobalPrefs->selectImportedShapes = false;
+    GlobalPrefs->groupImportedShapes = false;
+    const QString from = path(QStringLiteral("from"));
+    GlobalPrefs->lastImportPath = from;
+    QDir().mkpath(path(QStringLiteral("a")));
+    const QString svg = path(QStringLiteral("a/two.svg"));
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(TwoSquaresSvg) == TwoSquaresSvg.size());
+    f.close();
+    const QString picture = cornerPicture();
+    paletteAction(4)->trigger();
+    Shape *kept = squareAt(-100, -100);
+    select({kept});
+    const int before = undoCount();
+
+    script.answerFiles({svg, picture});
+    trigger("actionImport");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Import a file"));
+    EXPECT_EQ(script.lastFolder, from);
+    EXPECT_EQ(script.lastFilters, ImportFileFilters());
+    EXPECT_EQ(GlobalPrefs->lastImportPath, path(QStringLiteral("a")));
+    EXPECT_EQ(undoCount(), before + 2);
+    EXPECT_EQ(newestStep(), QStringLiteral("Import corner"));
+    ASSERT_EQ(window->selection()->count(), 1);
+    EXPECT_TRUE(CurrentSelection->contains(kept));
+    // The squares ungrouped, then the picture.
+    ASSERT_EQ(CurrentDocument->shapeCount(), 4);
+    const Point2 centre = viewCentre();
+    Rect2 squares;
+    bool any = false;
+    BitmapShape *bitmap = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+        if (s == kept)
+            continue;
+        if (s->type() == Shape::Kind_Bitmap) {
+            bitmap = static_cast<BitmapShape *>(s);
+            continue;
+        }
+        EXPECT_NE(s->type(), int(Shape::Kind_Group)) << "no group left";
+        if (any)
+            squares.include(s->boundingBox());
+        else
+            squares = s->boundingBox();
+        any = true;
+    }
+    ASSERT_TRUE(any);
+    EXPECT_NEAR(squares.width, 30.0f, 0.01f);
+    EXPECT_NEAR(centreOf(squares).x, centre.x, 0.01f);
+    EXPECT_NEAR(centreOf(squares).y, centre.y, 0.01f);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->cutSetting, layerCutSetting(4, true));
+    EXPECT_NEAR(centreOf(bitmap->boundingBox()).x, centre.x, 0.01f);
+    EXPECT_NEAR(centreOf(bitmap->boundingBox()).y, centre.y, 0.01f);
+
+    GlobalUndoManager.undo();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 3) << "one undo takes the picture";
+    GlobalUndoManager.undo();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "the next takes both squares";
+    CurrentSelection->clear();
+}
+
+// Open of a design file: the shapes arrive ungrouped and unselected in a new project centred on
+// the work area, without undo steps; the project is named after the design in its folder, the
+// recent list gets the design's own path and the import folder is the design's.
+TEST_F(FileWindowSteps, OpeningADesignMakesAProjectOfItWithoutSteps)
+{
+    GlobalPrefs->selectImportedShapes = true;
+    GlobalPrefs->groupImportedShapes = false;
+    const QString svg = path(QStringLiteral("two.svg"));
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(TwoSquaresSvg) == TwoSquaresSvg.size());
+    f.close();
+    script.answerFiles({svg});
+    trigger("action_Open");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+        EXPECT_NE(s->type(), int(Shape::Kind_Group)) << "ungrouped at once";
+    EXPECT_EQ(window->selection()->count(), 0);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_FALSE(CurrentDocument->modified);
+    EXPECT_EQ(CurrentDocument->filePath, path(QStringLiteral("two.ztrl2")));
+    ASSERT_FALSE(GlobalPrefs->recentFiles.isEmpty());
+    EXPECT_EQ(GlobalPrefs->recentFiles.first(), svg);
+    EXPECT_EQ(GlobalPrefs->lastImportPath, QDir(dir.path()).absolutePath());
+    Rect2 all;
+    bool any = false;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+        if (any)
+            all.include(s->boundingBox());
+        else
+            all = s->boundingBox();
+        any = true;
+    }
+    const WorkArea &area = WorkArea::instance();
+    EXPECT_NEAR(centreOf(all).x, area.width * 0.5f, 0.01f);
+    EXPECT_NEAR(centreOf(all).y, area.height * 0.5f, 0.01f);
+}
+
+// Export offers the last export type and starts in the last export folder (the documents folder
+// before the first); a name typed without extension gets the offered type's; the folder and the
+// type are remembered. Nothing selected exports every shape; Cancel writes nothing.
+TEST_F(FileWindowSteps, ExportOffersTheLastTypeAndFolder)
+{
+    squareAt(0, 0);
+    squareAt(30, 0);
+    CurrentSelection->clear();
+    QDir().mkpath(path(QStringLiteral("out")));
+    const struct
+    {
+        const char *lastFolder; // relative to the test folder; null: none yet
+        const char *lastType;
+        const char *typed;
+        const char *written;
+        const char *marker;
+    } rows[] = {
+        {nullptr, "AutoCAD DXF Files (*.dxf)", "out/plan", "out/plan.dxf", "ENTITIES"},
+        {"out", "SVG Files (*.svg)", "out/picture", "out/picture.svg", "<svg"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.written);
+        GlobalPrefs->lastExportPath = r.lastFolder ? path(QString::fromLatin1(r.lastFolder)) : QString();
+        GlobalPrefs->lastExportType = QString::fromLatin1(r.lastType);
+        script.answerFiles({path(QString::fromLatin1(r.typed))});
+        trigger("actionExport");
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Export project vectors to file"));
+        EXPECT_EQ(script.lastFolder, r.lastFolder ? path(QString::fromLatin1(r.lastFolder)) : DocumentsDir());
+        EXPECT_EQ(script.lastName, QString());
+        EXPECT_EQ(script.lastFilters, TranslatorDescriptor::exportFilters()) << "no bitmap types for two squares";
+        const QByteArray written = bytesOf(path(QString::fromLatin1(r.written)));
+        EXPECT_TRUE(written.contains(r.marker)) << written.left(200).toStdString();
+        EXPECT_EQ(GlobalPrefs->lastExportPath, path(QStringLiteral("out")));
+        EXPECT_EQ(GlobalPrefs->lastExportType, QString::fromLatin1(r.lastType));
+    }
+    const QStringList files = QDir(path(QStringLiteral("out"))).entryList(QDir::Files);
+    GlobalPrefs->lastExportPath = path(QStringLiteral("elsewhere"));
+    script.answerFiles({});
+    trigger("actionExport");
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), files);
+    EXPECT_EQ(GlobalPrefs->lastExportPath, path(QStringLiteral("elsewhere")));
+}
+
+// One selected picture exported as a picture follows the device's mirror flags: the red corner of
+// the 3 x 2 picture moves to the right with MirrorX and to the bottom with MirrorY.
+TEST_F(FileWindowSteps, AnExportedPictureFollowsTheMirrorFlags)
+{
+    script.answerFiles({cornerPicture()});
+    trigger("actionImport");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    select({CurrentDocument->firstShape()});
+    const struct { bool mirrorX, mirrorY; int x, y; } rows[] = {
+        {false, false, 0, 0}, {true, false, 2, 0}, {false, true, 0, 1}, {true, true, 2, 1}};
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << "mirror " << r.mirrorX << r.mirrorY);
+        GlobalPrefs->mirrorX = r.mirrorX;
+        GlobalPrefs->mirrorY = r.mirrorY;
+        const QString out = path(QStringLiteral("back%1.png").arg(n++));
+        script.answerFiles({out});
+        trigger("actionExport");
+        const QImage back(out);
+        ASSERT_EQ(back.size(), QSize(3, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(qGray(back.pixel(x, y)) < 200, x == r.x && y == r.y) << x << "," << y;
+    }
+    CurrentSelection->clear();
+}
+
+// Save Processed Bitmap asks for a bitmap file in the export folder (the documents folder before
+// the first), adds ".png" to a name without extension, writes the picture and remembers the folder.
+TEST_F(FileWindowSteps, SaveProcessedBitmapAsksForABitmapFile)
+{
+    script.answerFiles({cornerPicture()});
+    trigger("actionImport");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    select({CurrentDocument->firstShape()});
+    QDir().mkpath(path(QStringLiteral("shots")));
+    script.answerFiles({path(QStringLiteral("shots/processed"))});
+    trigger("actionSave_Processed_Bitmap");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save bitmap"));
+    EXPECT_EQ(script.lastFilters, QStringList({QStringLiteral("Bitmap files (*.png *.bmp)")}));
+    EXPECT_EQ(script.lastFolder, DocumentsDir());
+    EXPECT_EQ(script.lastName, QString());
+    const QImage saved(path(QStringLiteral("shots/processed.png")));
+    EXPECT_FALSE(saved.isNull());
+    EXPECT_EQ(GlobalPrefs->lastExportPath, path(QStringLiteral("shots")));
+
+    script.answerFiles({});
+    trigger("actionSave_Processed_Bitmap");
+    EXPECT_EQ(script.lastFolder, path(QStringLiteral("shots")));
+    CurrentSelection->clear();
+}
+
+// Shapes copied in an instance whose device mirrors X arrive mirrored in one that does not: about
+// the centre of all of them, so the tall square on the right lands on the left. Paste in place
+// moves them no further.
+TEST_F(FileWindowSteps, ShapesCopiedForOtherAxisDirectionsArriveMirrored)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    GlobalPrefs->mirrorX = true;
+    Shape *low = squareAt(30, 0);
+    Shape *tall = squareAt(0, 0, 20.0f); // together (0..40, 0..20), centre x = 20
+    select({low, tall});
+    trigger("actionCopy");
+    GlobalPrefs->mirrorX = false;
+    CurrentSelection->clear();
+    trigger("actionPaste_in_place");
+    ASSERT_EQ(window->selection()->count(), 2);
+    for (Shape *s : CurrentSelection->shapes) {
+        const Rect2 b = s->boundingBox();
+        const bool isTall = b.height > 15.0f;
+        SCOPED_TRACE(isTall ? "tall" : "low");
+        EXPECT_NEAR(b.x, isTall ? 30.0f : 0.0f, 0.01f);
+        EXPECT_NEAR(b.y, 0.0f, 0.01f);
+    }
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
+
+// Foreign content on the system clipboard: SVG source (with its namespace) is imported as one
+// step, a picture becomes a bitmap on the image layer in use, other text a text shape. Paste
+// with the pointer off the canvas centres an import on the view; Paste in place keeps the file's
+// own coordinates.
+TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    paletteAction(3)->trigger();
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const Point2 view = viewCentre();
+    const struct
+    {
+        const char *content; // "svg", "image" or text
+        const char *action;
+        const char *step;
+        bool centredOnView;
+        Point2 centre; // when not on the view
+    } rows[] = {
+        {"svg", "actionPaste", "Paste SVG", true, {}},
+        // The reader turns y down into y up about the page's top: (10..40, -90..-80).
+        {"svg", "actionPaste_in_place", "Paste SVG", false, {25, -85}},
+        {"image", "actionPaste", "Paste Bitmap", true, {}},
+        {"<svg width=\"1\">no namespace</svg>", "actionPaste", "Paste Text", false, {}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.content << " " << r.action);
+        auto *data = new QMimeData;
+        if (QLatin1String(r.content) == QLatin1String("svg"))
+            data->setText(QString::fromUtf8(TwoSquaresSvg));
+        else if (QLatin1String(r.content) == QLatin1String("image"))
+            data->setImageData(picture);
+        else
+            data->setText(QString::fromLatin1(r.content));
+        QGuiApplication::clipboard()->setMimeData(data);
+        pointerOffTheCanvas();
+        CurrentSelection->clear();
+        const int shapes = CurrentDocument->shapeCount();
+        trigger(r.action);
+        EXPECT_EQ(newestStep(), QString::fromLatin1(r.step));
+        ASSERT_GT(CurrentDocument->shapeCount(), shapes);
+        Shape *added = nullptr;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            added = s;
+        ASSERT_NE(added, nullptr);
+        if (QLatin1String(r.step) == QLatin1String("Paste Text")) {
+            EXPECT_EQ(added->type(), int(Shape::Kind_Text));
+            continue;
+        }
+        if (QLatin1String(r.step) == QLatin1String("Paste Bitmap"))
+            EXPECT_EQ(added->cutSetting, layerCutSetting(3, true));
+        const Point2 c = centreOf(added->boundingBox());
+        const Point2 want = r.centredOnView ? view : r.centre;
+        EXPECT_NEAR(c.x, want.x, 0.01f);
+        EXPECT_NEAR(c.y, want.y, 0.01f);
+    }
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
