@@ -7,8 +7,10 @@
 #include "ConnectionKinds.h"
 #include "FakeJobProtocol.h"
 #include "LaserPanel.h"
+#include "NextModal.h"
 #include "PrintCutTarget.h"
 #include "ProtocolDescriptor.h"
+#include "RotarySetupDialog.h"
 #include "UndoImportShape.h"
 #include "WorkArea.h"
 
@@ -293,6 +295,33 @@ TEST_F(OutputModesWindowTest, AMirroredRotaryOutputTurnsTheBedUpsideDown)
     b = outlineOfSquareAt(40, 10);
     EXPECT_NEAR(b.y, 10.0f, 0.05f);
     expectNoModeShown();
+}
+
+// Rotary Setup closed with the rotary off leaves a checked alignment as it was: the output stays
+// aligned as the menu shows (the mirror's reset to the identity would cut the design unaligned).
+TEST_F(OutputModesWindowTest, RotarySetupWithTheRotaryOffKeepsTheAlignment)
+{
+    ModesMachine *machine = connect(true);
+    ASSERT_NE(machine, nullptr);
+    setTargets(machine);
+    for (const char *action : {"actionAlign_Output_to_Targets", "actionAlign_Output_to_Targets_no_scaling"}) {
+        SCOPED_TRACE(action);
+        child<QAction>(action)->trigger();
+        ASSERT_TRUE(child<QAction>(action)->isChecked());
+        bool shown = false;
+        onNextModal<RotarySetupDialog>([&](RotarySetupDialog *d) {
+            shown = true;
+            d->reject();
+        });
+        child<QAction>("actionRotary_Setup")->trigger();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(child<QAction>(action)->isChecked());
+        EXPECT_EQ(modesLabel()->text(), QStringLiteral("Enabled Mode(s): Print and Cut"));
+        const Rect2 b = outlineOfSquareAt(0, 0);
+        EXPECT_NEAR(b.x, 10.0f, 0.05f);
+        EXPECT_NEAR(b.y, 10.0f, 0.05f);
+        EXPECT_NEAR(b.width, 10.0f, 0.05f);
+    }
 }
 
 // Without a device the set-up commands say so and open nothing.
