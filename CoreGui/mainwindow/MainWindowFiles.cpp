@@ -73,10 +73,12 @@ void MainWindow::buildFileServices()
         ui->ewEdit->finishToolEdit();
         setTool(1);
     };
-    projects.forgetHistory = [] {
+    // The camera's picture of the bed goes with the project it was taken for.
+    projects.forgetHistory = [this] {
         if (CurrentSelection)
             CurrentSelection->clear();
         GlobalUndoManager.clear();
+        ui->ewEdit->clearBackgroundCapture();
     };
     projects.rememberRecent = [this](const QString &path) { m_prefs->addRecentFile(path); };
     projects.updateRecentMenu = [this] { updateRecentProjectsMenu(); };

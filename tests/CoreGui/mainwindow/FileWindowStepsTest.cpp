@@ -156,6 +156,31 @@ TEST_F(FileWindowSteps, NewAndOpenAskBeforeTheyCloseAModifiedProject)
     EXPECT_FALSE(CurrentDocument->modified);
 }
 
+// The camera's picture of the bed goes with the project: kept while the close is cancelled,
+// dropped (and Save Background Capture disabled) once the project is closed.
+TEST_F(FileWindowSteps, ClosingTheProjectDropsTheCameraPicture)
+{
+    auto *canvas = child<EditWindow>("ewEdit");
+    QAction *save = child<QAction>("actionSave_Background_Capture");
+    // As the camera dock hands it over.
+    auto *capture = new BitmapShape;
+    QImage seen(8, 6, QImage::Format_RGB32);
+    seen.fill(Qt::blue);
+    capture->setPrivateImage(true, true);
+    capture->setImage(seen, true, true, false);
+    canvas->setBackgroundCapture(capture);
+    ASSERT_TRUE(save->isEnabled());
+    squareAt(0, 0);
+    script.answerChoice(2); // "Save Project?": cancel
+    trigger("action_New");
+    EXPECT_EQ(canvas->backgroundCapture(), capture);
+    EXPECT_TRUE(save->isEnabled());
+    script.answerChoice(1); // discard
+    trigger("action_New");
+    EXPECT_EQ(canvas->backgroundCapture(), nullptr);
+    EXPECT_FALSE(save->isEnabled());
+}
+
 // The Save dialog starts in the project's folder with its name, else in the last project folder,
 // else in the documents folder; the current format is offered first unless the project came from a
 // legacy file while the last save was in the current format. A name typed without extension gets
