@@ -4,6 +4,8 @@
 #include "CanvasDrag.h"
 #include "LayerWindowFixture.h"
 
+#include "AppFolders.h"
+
 #include "TranslatorDescriptor.h"
 #include "UndoImportShape.h"
 #include "UndoNode.h"
@@ -546,4 +548,40 @@ TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
     }
     CurrentSelection->clear();
     GlobalPrefs->useSystemClipboard = system;
+}
+
+// A change starts the auto-save timer; on its tick past "AutoSaveSeconds" the untitled project is
+// copied to "AutoSave_<process id in hex>.ztrl2" in the documents folder in the current format
+// without a device name, the restore record names "<untitled>" and the copy, the project stays
+// modified and untitled, and the timer runs on. Save takes both files away and stops the timer.
+TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
+{
+    const int seconds = GlobalPrefs->autoSaveSeconds;
+    GlobalPrefs->autoSaveSeconds = 1;
+    window->stopAutoSaveTimer();
+    const QString copy = QDir(DocumentsDir()).filePath(
+        QStringLiteral("AutoSave_%1.ztrl2").arg(QString::number(QCoreApplication::applicationPid(), 16)));
+    const QString record = CachedPrefsDir() + QStringLiteral("/restore.zt");
+    QFile::remove(copy);
+    QFile::remove(record);
+    EXPECT_FALSE(window->isAutoSaveRunning()) << "nothing changed, nothing to copy";
+    squareAt(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isAutoSaveRunning(); }, 5000)) << "a change starts the timer";
+    // The first tick comes after ten seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && QFile::exists(copy); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bytesOf(record) == ("<untitled>\n" + copy + "\n").toUtf8(); }, 10000))
+        << bytesOf(record).toStdString();
+    const QByteArray copied = bytesOf(copy);
+    EXPECT_TRUE(copied.contains("FormatVersion=\"1\"")) << copied.left(300).toStdString();
+    EXPECT_TRUE(copied.contains("DeviceName=\"\"")) << copied.left(300).toStdString();
+    EXPECT_TRUE(CurrentDocument->modified);
+    EXPECT_TRUE(CurrentDocument->filePath.isEmpty());
+    EXPECT_TRUE(window->isAutoSaveRunning());
+
+    script.answerFiles({path(QStringLiteral("named.ztrl2"))});
+    trigger("action_Save");
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(record));
+    EXPECT_FALSE(window->isAutoSaveRunning()) << "stopped until the next change";
+    GlobalPrefs->autoSaveSeconds = seconds;
 }
