@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -584,4 +585,88 @@ TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
     EXPECT_FALSE(QFile::exists(record));
     EXPECT_FALSE(window->isAutoSaveRunning()) << "stopped until the next change";
     GlobalPrefs->autoSaveSeconds = seconds;
+}
+
+// Open through the File menu. A file that is missing, or of a newer version the user declines,
+// leaves the open design as it was (its shapes and its name: an empty project in its place would
+// drop the user's design over a file that never opened). A project that opens is named by its
+// file, remembered, unmodified, and says how long it took; one with warnings shows them.
+TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
+{
+    squareAt(0, 0);
+    const QString mine = path(QStringLiteral("mine.ztrl2"));
+    script.answerFiles({mine});
+    trigger("action_Save");
+    ASSERT_FALSE(CurrentDocument->modified);
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return file;
+    };
+    const QByteArray rect = "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/>";
+    const QString newer = write(QStringLiteral("newer.ztrl2"),
+                                "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"99.0.0\" FormatVersion=\"1\">" + rect
+                                    + "</ZentrelProject>\n");
+    const QString plain = write(QStringLiteral("plain.ztrl2"),
+                                "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">" + rect + rect
+                                    + "</ZentrelProject>\n");
+    const QString warned = write(QStringLiteral("warned.ztrl2"),
+                                 "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">\n"
+                                 "<Shape Type=\"Bitmap\" W=\"10\" H=\"10\" Data=\"bm90IGFuIGltYWdl\"/>\n"
+                                 "</ZentrelProject>\n");
+    const QString missing = path(QStringLiteral("gone.ztrl2"));
+    const struct
+    {
+        const char *name;
+        QString file;
+        int answer; // to the newer-version question, -1 when none comes
+        const char *title;
+        const char *text;
+        bool opens;
+        int shapes;
+    } rows[] = {
+        {"missing", missing, -1, "Project not found", "The file '%1' could not be found", false, 1},
+        {"newer, declined", newer, 0, "Project created with newer version",
+         "This file was saved with a newer version of Zentrel (99.0.0).\nIt may not load correctly and resaving it "
+         "could cause data loss.\nContinue?",
+         false, 1},
+        {"newer, accepted", newer, 1, "Project created with newer version", nullptr, true, 1},
+        {"warnings", warned, -1, "Project file warnings:", nullptr, true, 1},
+        {"plain", plain, -1, nullptr, nullptr, true, 2},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString before = CurrentDocument->filePath;
+        window->takeProtocolMessages();
+        const int asked = script.questions().size();
+        script.answerFiles({r.file});
+        if (r.answer >= 0)
+            script.answerMessage(r.answer == 1);
+        trigger("action_Open");
+        // The file dialog, then the question or message of the row.
+        ASSERT_EQ(script.questions().size(), asked + (r.title ? 2 : 1));
+        if (r.title) {
+            const DialogScript::Question &q = script.questions().at(asked + 1);
+            EXPECT_EQ(q.title, QString::fromLatin1(r.title));
+            if (r.text)
+                EXPECT_EQ(q.text, QString::fromLatin1(r.text).arg(r.file));
+            if (QLatin1String(r.name) == QLatin1String("warnings"))
+                EXPECT_TRUE(q.text.contains(QStringLiteral("could not be read"))) << q.text.toStdString();
+        }
+        EXPECT_EQ(CurrentDocument->shapeCount(), r.shapes);
+        EXPECT_FALSE(CurrentDocument->modified);
+        if (!r.opens) {
+            EXPECT_EQ(CurrentDocument->filePath, before);
+            continue;
+        }
+        EXPECT_EQ(CurrentDocument->filePath, r.file);
+        EXPECT_EQ(GlobalPrefs->recentFiles.value(0), r.file);
+        EXPECT_EQ(GlobalPrefs->lastProjectPath, QDir(dir.path()).absolutePath());
+        QStringList said;
+        for (const ProtocolMessage &m : window->takeProtocolMessages())
+            said << m.text;
+        const bool loaded = !said.filter(QRegularExpression(QStringLiteral("^Project loaded in \\d+ milliseconds$"))).isEmpty();
+        EXPECT_EQ(loaded, QLatin1String(r.name) != QLatin1String("warnings")) << said.join('|').toStdString();
+    }
 }
