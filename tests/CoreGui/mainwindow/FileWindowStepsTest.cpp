@@ -6,6 +6,7 @@
 
 #include "AppFolders.h"
 
+#include "TextShape.h"
 #include "TranslatorDescriptor.h"
 #include "UndoImportShape.h"
 #include "UndoNode.h"
@@ -22,6 +23,9 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -669,4 +673,71 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
         const bool loaded = !said.filter(QRegularExpression(QStringLiteral("^Project loaded in \\d+ milliseconds$"))).isEmpty();
         EXPECT_EQ(loaded, QLatin1String(r.name) != QLatin1String("warnings")) << said.join('|').toStdString();
     }
+}
+
+// Paste while the text tool edits a text types the clipboard's text into it, even when the
+// clipboard holds shapes too; nothing else is pasted.
+TEST_F(FileWindowSteps, PasteIntoATextBeingTypedTakesTheClipboardText)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    select({squareAt(-100, -100)});
+    trigger("actionCopy");
+    const QByteArray shapes = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("Zentrel/shapeList"));
+    ASSERT_FALSE(shapes.isEmpty());
+    auto *both = new QMimeData;
+    both->setData(QStringLiteral("Zentrel/shapeList"), shapes);
+    both->setText(QStringLiteral("yo"));
+    QGuiApplication::clipboard()->setMimeData(both);
+    CurrentSelection->clear();
+
+    trigger("actionEditText");
+    ASSERT_EQ(window->currentTool(), 6);
+    auto *canvas = child<EditWindow>("ewEdit");
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    trigger("actionPaste");
+    window->setTool(1);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2) << "the square and the text, no pasted copy";
+    TextShape *text = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+        if (s->type() == Shape::Kind_Text)
+            text = static_cast<TextShape *>(s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, QStringLiteral("Hiyo"));
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
+
+// Files on the clipboard are imported at the view as dropped files are, one step each; a file of a
+// kind no reader takes is passed over without a word.
+TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    GlobalPrefs->selectImportedShapes = true;
+    GlobalPrefs->groupImportedShapes = true;
+    const QString notes = path(QStringLiteral("notes.txt"));
+    const QString svg = path(QStringLiteral("two.svg"));
+    for (const auto &[file, bytes] : {std::pair<QString, QByteArray>{notes, "just words"}, {svg, TwoSquaresSvg}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(svg)});
+    QGuiApplication::clipboard()->setMimeData(data);
+    pointerOffTheCanvas();
+    const int asked = script.questions().size();
+    const int steps = undoCount();
+    trigger("actionPaste");
+    EXPECT_EQ(script.questions().size(), asked);
+    EXPECT_EQ(undoCount(), steps + 1);
+    EXPECT_EQ(newestStep(), QStringLiteral("Import two"));
+    ASSERT_EQ(CurrentDocument->shapeCount(), 3) << "the group of two squares";
+    ASSERT_EQ(window->selection()->count(), 1);
+    const Point2 c = centreOf(CurrentSelection->bounds());
+    EXPECT_NEAR(c.x, viewCentre().x, 0.01f);
+    EXPECT_NEAR(c.y, viewCentre().y, 0.01f);
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
 }
