@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -267,6 +268,39 @@ TEST_F(FileWindowSteps, SaveOffersTheFolderNameAndFormatOfTheProject)
     trigger("action_Save");
     EXPECT_EQ(script.lastFolder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(script.lastName, QString());
+
+    // A folder that refuses the file: said so, the new name kept, still modified, and the
+    // auto-save timer runs again for the unsaved work.
+    QFile blocker(path(QStringLiteral("plain")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly) && blocker.write("not a folder") > 0);
+    blocker.close();
+    const QString refused = path(QStringLiteral("plain/job.ztrl2"));
+    script.answerFiles({refused});
+    trigger("actionSave_As");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+    EXPECT_TRUE(script.questions().last().text.startsWith(QStringLiteral("Zentrel was unable to create '%1'").arg(refused)))
+        << script.questions().last().text.toStdString();
+    EXPECT_EQ(CurrentDocument->filePath, refused);
+    EXPECT_TRUE(CurrentDocument->modified);
+    EXPECT_TRUE(window->isAutoSaveRunning());
+
+    // The recent-projects menu lists the saved and opened files, newest first, numbered.
+    QMenu *recent = nullptr;
+    for (QMenu *menu : window->findChildren<QMenu *>())
+        if (menu->title() == QLatin1String("&Recent Projects"))
+            recent = menu;
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    const QStringList newest = {path(QStringLiteral("c.ztrl")), path(QStringLiteral("legacy.ztrl")),
+                                path(QStringLiteral("b.ztrl2")), path(QStringLiteral("first.ztrl2"))};
+    const QList<QAction *> entries = recent->actions();
+    ASSERT_GE(entries.size(), newest.size() + 1);
+    for (int i = 0; i < newest.size(); ++i) {
+        EXPECT_EQ(entries.at(i)->text(), QStringLiteral("&%1 | %2").arg(i + 1).arg(newest.at(i)));
+        EXPECT_EQ(entries.at(i)->data().toString(), newest.at(i));
+        EXPECT_TRUE(entries.at(i)->isVisible());
+    }
+    EXPECT_FALSE(entries.at(newest.size())->isVisible());
 }
 
 // Import of two files at once: the folder of the first is remembered, each file is one undo step
@@ -740,4 +774,93 @@ TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
     EXPECT_NEAR(c.y, viewCentre().y, 0.01f);
     CurrentSelection->clear();
     GlobalPrefs->useSystemClipboard = system;
+}
+
+// An import that gives nothing says why and leaves the design and its history as they were: a
+// suffix no reader takes, a file that is not there, a file with no shapes in it.
+TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
+{
+    squareAt(0, 0);
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return file;
+    };
+    const QString unknown = write(QStringLiteral("design.qqq"), "whatever");
+    const QString empty = write(QStringLiteral("empty.svg"),
+                                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"></svg>");
+    const QString missing = path(QStringLiteral("gone.svg"));
+    const struct
+    {
+        QString file;
+        const char *title;
+        QString text;
+    } rows[] = {
+        {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown)},
+        {missing, "Open failed", QStringLiteral("There was an error opening %1").arg(missing)},
+        {empty, "Nothing imported", QString()},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file.toStdString());
+        const int steps = undoCount();
+        window->takeProtocolMessages();
+        script.answerFiles({r.file});
+        trigger("actionImport");
+        EXPECT_EQ(script.questions().last().title, QString::fromLatin1(r.title));
+        if (!r.text.isEmpty())
+            EXPECT_EQ(script.questions().last().text, r.text);
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+        EXPECT_EQ(undoCount(), steps);
+    }
+    QStringList said;
+    for (const ProtocolMessage &m : window->takeProtocolMessages())
+        said << m.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("Nothing imported"))) << said.join('|').toStdString();
+}
+
+// A project imported into an empty project asks whether it was meant to be opened: Open opens it
+// (named, no undo step), Import takes its shapes as one step, Cancel does nothing. Into a project
+// with shapes it imports without asking.
+TEST_F(FileWindowSteps, AProjectImportedIntoAnEmptyProjectAsksFirst)
+{
+    const QString project = path(QStringLiteral("other.ztrl2"));
+    QFile f(project);
+    const QByteArray bytes = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                             "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n";
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    const struct
+    {
+        const char *name;
+        int answer;
+        int shapes;
+        bool opened;
+        int steps;
+    } rows[] = {{"Open", 0, 1, true, 0}, {"Import", 1, 1, false, 1}, {"Cancel", 2, 0, false, 0}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        trigger("action_New");
+        ASSERT_EQ(CurrentDocument->shapeCount(), 0);
+        script.answerFiles({project});
+        script.answerChoice(r.answer);
+        trigger("actionImport");
+        const DialogScript::Question &q = script.questions().last();
+        EXPECT_EQ(q.title, QStringLiteral("Import Zentrel Project?"));
+        EXPECT_EQ(q.text, QStringLiteral("You are about to import the vectors from another Zentrel project into your\n"
+                                         "empty project. This will lose the cut settings and import ONLY the shapes.\n"
+                                         "Did you mean to 'Open' the project file instead?"));
+        EXPECT_EQ(CurrentDocument->shapeCount(), r.shapes);
+        EXPECT_EQ(CurrentDocument->filePath == project, r.opened);
+        EXPECT_EQ(undoCount(), r.steps);
+    }
+    squareAt(0, 0);
+    const int asked = script.questions().size();
+    script.answerFiles({project});
+    trigger("actionImport");
+    EXPECT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    EXPECT_EQ(newestStep(), QStringLiteral("Import other"));
 }
