@@ -592,7 +592,8 @@ TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
 // A change starts the auto-save timer; on its tick past "AutoSaveSeconds" the untitled project is
 // copied to "AutoSave_<process id in hex>.ztrl2" in the documents folder in the current format
 // without a device name, the restore record names "<untitled>" and the copy, the project stays
-// modified and untitled, and the timer runs on. Save takes both files away and stops the timer.
+// modified and untitled, and the timer runs on. Save takes both files away and stops the timer;
+// a named project's copy lies beside it and goes with a discarding close.
 TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
 {
     const int seconds = GlobalPrefs->autoSaveSeconds;
@@ -622,6 +623,19 @@ TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_FALSE(QFile::exists(record));
     EXPECT_FALSE(window->isAutoSaveRunning()) << "stopped until the next change";
+
+    // Named now: the next copy lies beside the project; a close that discards the work takes the
+    // copy and the record away as well.
+    squareAt(20, 0);
+    const QString named = path(QStringLiteral("named.ztrl2"));
+    const QString beside = path(QStringLiteral("named_backup.ztrl2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bytesOf(record) == (named + "\n" + beside + "\n").toUtf8(); }, 60000))
+        << bytesOf(record).toStdString();
+    EXPECT_TRUE(QFile::exists(beside));
+    script.answerChoice(1); // "Save Project?": discard
+    trigger("action_New");
+    EXPECT_FALSE(QFile::exists(beside));
+    EXPECT_FALSE(QFile::exists(record));
     GlobalPrefs->autoSaveSeconds = seconds;
 }
 
