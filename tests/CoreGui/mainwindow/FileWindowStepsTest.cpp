@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -877,4 +878,53 @@ TEST_F(FileWindowSteps, AProjectImportedIntoAnEmptyProjectAsksFirst)
     EXPECT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
     EXPECT_EQ(CurrentDocument->shapeCount(), 2);
     EXPECT_EQ(newestStep(), QStringLiteral("Import other"));
+}
+
+// Files dropped on the canvas as a file manager drops them: a design is imported centred on the
+// point of the drop, as one step; a project among them opens (after the question about the
+// modified design) and the files after it are left.
+TEST_F(FileWindowSteps, FilesDroppedOnTheCanvasAreImportedAtTheDropOrOpenTheProject)
+{
+    GlobalPrefs->selectImportedShapes = true;
+    GlobalPrefs->groupImportedShapes = true;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return file;
+    };
+    const QString first = write(QStringLiteral("first.svg"), TwoSquaresSvg);
+    const QString after = write(QStringLiteral("after.svg"), TwoSquaresSvg);
+    const QString project = write(QStringLiteral("dropped.ztrl2"),
+                                  "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                  "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint at = canvas->rect().center() + QPoint(-120, 80);
+    const Point2 target = canvas->screenToWorld(at);
+    const auto drop = [&](const QStringList &files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &f : files)
+            urls << QUrl::fromLocalFile(f);
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &dropped);
+    };
+
+    drop({first});
+    EXPECT_EQ(newestStep(), QStringLiteral("Import first"));
+    ASSERT_EQ(window->selection()->count(), 1);
+    const Point2 c = centreOf(CurrentSelection->bounds());
+    EXPECT_NEAR(c.x, target.x, 0.01f);
+    EXPECT_NEAR(c.y, target.y, 0.01f);
+
+    script.answerChoice(1); // "Save Project?": discard the imported squares
+    drop({first, project, after});
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
+    EXPECT_EQ(CurrentDocument->filePath, project);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "the project's rectangle alone";
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(GlobalPrefs->recentFiles.value(0), project);
 }
