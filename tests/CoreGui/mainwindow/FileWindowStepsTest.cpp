@@ -714,6 +714,9 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
             continue;
         }
         EXPECT_EQ(CurrentDocument->filePath, r.file);
+        const QString name = QFileInfo(r.file).completeBaseName();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains(name); }, 5000))
+            << "the title names the opened project: " << window->windowTitle().toStdString();
         EXPECT_EQ(GlobalPrefs->recentFiles.value(0), r.file);
         EXPECT_EQ(GlobalPrefs->lastProjectPath, QDir(dir.path()).absolutePath());
         QStringList said;

@@ -163,6 +163,11 @@ TEST_F(OutputModesWindowTest, ANewOrOpenedProjectLetsGoOfTheAlignmentOfTheOldDes
     script.answerFiles({saved});
     child<QAction>("action_Save")->trigger();
     ASSERT_TRUE(QFileInfo::exists(saved));
+    {
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("DeviceName=\"Modes\"")) << "the project names the device it was made for";
+    }
 
     const char *commands[] = {"action_New", "action_Open"};
     for (const char *command : commands) {
