@@ -529,8 +529,8 @@ TEST_F(FileWindowSteps, ShapesCopiedForOtherAxisDirectionsArriveMirrored)
     GlobalPrefs->useSystemClipboard = system;
 }
 
-// Foreign content on the system clipboard: SVG source (with its namespace) is imported as one
-// step, a picture becomes a bitmap on the image layer in use, other text a text shape. Paste
+// Foreign content on the system clipboard: SVG source (with its namespace) and Illustrator data are
+// imported as one step, a picture becomes a bitmap on the image layer in use, other text a text shape. Paste
 // with the pointer off the canvas centres an import on the view; Paste in place keeps the file's
 // own coordinates.
 TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
@@ -553,6 +553,7 @@ TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
         // The reader turns y down into y up about the page's top: (10..40, -90..-80).
         {"svg", "actionPaste_in_place", "Paste SVG", false, {25, -85}},
         {"image", "actionPaste", "Paste Bitmap", true, {}},
+        {"ai", "actionPaste", "Paste AI", true, {}},
         {"<svg width=\"1\">no namespace</svg>", "actionPaste", "Paste Text", false, {}},
     };
     for (const auto &r : rows) {
@@ -562,6 +563,8 @@ TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
             data->setText(QString::fromUtf8(TwoSquaresSvg));
         else if (QLatin1String(r.content) == QLatin1String("image"))
             data->setImageData(picture);
+        else if (QLatin1String(r.content) == QLatin1String("ai")) // one line an inch long
+            data->setData(QStringLiteral("ADOBE AI3"), "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n0 0 m 72 0 L S\n");
         else
             data->setText(QString::fromLatin1(r.content));
         QGuiApplication::clipboard()->setMimeData(data);
