@@ -6,6 +6,7 @@
 
 #include "AppFolders.h"
 
+#include "QTextOptions.h"
 #include "TextShape.h"
 #include "TranslatorDescriptor.h"
 #include "UndoImportShape.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDate>
 #include <QCursor>
 #include <QDropEvent>
 #include <QDir>
@@ -933,4 +936,48 @@ TEST_F(FileWindowSteps, FilesDroppedOnTheCanvasAreImportedAtTheDropOrOpenTheProj
     EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "the project's rectangle alone";
     EXPECT_EQ(undoCount(), 0);
     EXPECT_EQ(GlobalPrefs->recentFiles.value(0), project);
+}
+
+// Export writes variable text as its output: a date text "yyyy" exports as the year's digits, the
+// very outlines of a text typed as those digits at the same place, and shows "yyyy" again after.
+TEST_F(FileWindowSteps, ExportWritesVariableTextAsItsOutput)
+{
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint at = canvas->rect().center();
+    const auto typeText = [&](const QString &typed) {
+        trigger("actionEditText");
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+        QTest::keyClicks(canvas, typed);
+        window->setTool(1);
+        TextShape *text = nullptr;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            if (s->type() == Shape::Kind_Text)
+                text = static_cast<TextShape *>(s);
+        return text;
+    };
+    const auto exportSvg = [&](Shape *shape, const QString &name) {
+        select({shape});
+        script.answerFiles({path(name)});
+        trigger("actionExport");
+        const QByteArray svg = bytesOf(path(name));
+        const int d = svg.indexOf(" d=\"");
+        return d < 0 ? QByteArray() : svg.mid(d, svg.indexOf('"', d + 4) - d);
+    };
+    TextShape *dated = typeText(QStringLiteral("yyyy"));
+    ASSERT_NE(dated, nullptr);
+    select({dated});
+    auto *bar = child<QTextOptions>("QTextOptions");
+    bar->cbEvalType->setCurrentIndex(1); // date and time
+    ASSERT_EQ(dated->evalType, 1);
+    const QByteArray output = exportSvg(dated, QStringLiteral("dated.svg"));
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(dated->evaluatedText(), QStringLiteral("yyyy")) << "the design shows its source again";
+
+    select({dated});
+    trigger("actionDelete");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 0);
+    TextShape *digits = typeText(QDate::currentDate().toString(QStringLiteral("yyyy")));
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(exportSvg(digits, QStringLiteral("digits.svg")), output);
+    CurrentSelection->clear();
 }
