@@ -981,3 +981,53 @@ TEST_F(FileWindowSteps, ExportWritesVariableTextAsItsOutput)
     EXPECT_EQ(exportSvg(digits, QStringLiteral("digits.svg")), output);
     CurrentSelection->clear();
 }
+
+// Save Processed Bitmap writes the picture as the job engraves it, turned as the device's mirror
+// flags turn the output: a black block in the top-left corner of the picture is top-left in the
+// file, on the right with MirrorX and at the bottom with MirrorY.
+TEST_F(FileWindowSteps, TheProcessedBitmapFollowsTheMirrorFlags)
+{
+    QImage source(60, 40, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            source.setPixel(x, y, qRgb(0, 0, 0));
+    const QString in = path(QStringLiteral("block.png"));
+    ASSERT_TRUE(source.save(in));
+    script.answerFiles({in});
+    trigger("actionImport");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    select({CurrentDocument->firstShape()});
+    const struct { bool mirrorX, mirrorY, right, bottom; } rows[] = {
+        {false, false, false, false}, {true, false, true, false}, {false, true, false, true}};
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << "mirror " << r.mirrorX << r.mirrorY);
+        GlobalPrefs->mirrorX = r.mirrorX;
+        GlobalPrefs->mirrorY = r.mirrorY;
+        const QString out = path(QStringLiteral("processed%1.png").arg(n++));
+        script.answerFiles({out});
+        trigger("actionSave_Processed_Bitmap");
+        const QImage saved(out);
+        ASSERT_FALSE(saved.isNull());
+        // The darkest quarter of the file.
+        double darkest = 256;
+        int right = -1, bottom = -1;
+        for (int qy = 0; qy < 2; ++qy)
+            for (int qx = 0; qx < 2; ++qx) {
+                double sum = 0;
+                int count = 0;
+                for (int y = qy * saved.height() / 2; y < (qy + 1) * saved.height() / 2; ++y)
+                    for (int x = qx * saved.width() / 2; x < (qx + 1) * saved.width() / 2; ++x, ++count)
+                        sum += qGray(saved.pixel(x, y));
+                if (count && sum / count < darkest) {
+                    darkest = sum / count;
+                    right = qx;
+                    bottom = qy;
+                }
+            }
+        EXPECT_EQ(right == 1, r.right) << saved.width() << "x" << saved.height();
+        EXPECT_EQ(bottom == 1, r.bottom);
+    }
+    CurrentSelection->clear();
+}
