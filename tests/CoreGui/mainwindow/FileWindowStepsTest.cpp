@@ -1031,3 +1031,46 @@ TEST_F(FileWindowSteps, TheProcessedBitmapFollowsTheMirrorFlags)
     }
     CurrentSelection->clear();
 }
+
+// With GroupImportedShapes on, a file of one shape arrives as that shape and a file of several as
+// one group; with it off the group is taken apart. Each import is one step either way.
+TEST_F(FileWindowSteps, ImportedShapesAreGroupedAsThePreferenceSays)
+{
+    GlobalPrefs->selectImportedShapes = true;
+    const QString one = path(QStringLiteral("one.svg"));
+    const QString two = path(QStringLiteral("two.svg"));
+    for (const auto &[file, bytes] :
+         {std::pair<QString, QByteArray>{one, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                                              "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"20\" "
+                                              "height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>"},
+          {two, TwoSquaresSvg}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const struct
+    {
+        bool group;
+        QString file;
+        int topLevel;
+        bool isGroup;
+    } rows[] = {{true, one, 1, false}, {true, two, 1, true}, {false, two, 2, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.group << " " << r.file.toStdString());
+        GlobalPrefs->groupImportedShapes = r.group;
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        trigger("action_New");
+        script.answerFiles({r.file});
+        trigger("actionImport");
+        int topLevel = 0;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+            ++topLevel;
+            EXPECT_EQ(s->type() == Shape::Kind_Group, r.isGroup);
+        }
+        EXPECT_EQ(topLevel, r.topLevel);
+        EXPECT_EQ(window->selection()->count(), r.topLevel) << "the import selected";
+        EXPECT_EQ(undoCount(), 1);
+        GlobalUndoManager.undo();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    }
+}
