@@ -1,11 +1,9 @@
 // The project, import, export and clipboard commands driven from the window's own actions, with
 // scripted questions and file dialogs: what the user is asked, which file lands where, and what
 // arrives in the design.
-#include "CanvasDrag.h"
 #include "LayerWindowFixture.h"
 
 #include "AppFolders.h"
-
 #include "QTextOptions.h"
 #include "TextShape.h"
 #include "TranslatorDescriptor.h"
@@ -17,8 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDate>
 #include <QCursor>
+#include <QDate>
 #include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -29,8 +27,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
-
-#include <utility>
 
 namespace {
 
@@ -92,6 +88,14 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // A file of the test folder with the bytes; its path.
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << file.toStdString();
+        return file;
+    }
     QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
     void pointerOffTheCanvas() { QCursor::setPos(window->mapToGlobal(QPoint(-500, -500))); }
     Point2 viewCentre() { return child<EditWindow>("ewEdit")->viewCentre(); }
@@ -123,8 +127,7 @@ TEST_F(FileWindowSteps, NewAndOpenAskBeforeTheyCloseAModifiedProject)
     select({square});
     ASSERT_TRUE(CurrentDocument->modified);
     ProjectDocument *before = CurrentDocument;
-    const QString other = path(QStringLiteral("other.ztrl2"));
-    ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
+    const QString other = writeFile(QStringLiteral("other.ztrl2"), "any");
 
     struct Cancelled { const char *command; bool asksForAFile; };
     for (const Cancelled &row : {Cancelled{"action_New", false}, Cancelled{"action_Open", true}}) {
@@ -275,9 +278,7 @@ TEST_F(FileWindowSteps, SaveOffersTheFolderNameAndFormatOfTheProject)
 
     // A folder that refuses the file: said so, the new name kept, still modified, and the
     // auto-save timer runs again for the unsaved work.
-    QFile blocker(path(QStringLiteral("plain")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly) && blocker.write("not a folder") > 0);
-    blocker.close();
+    writeFile(QStringLiteral("plain"), "not a folder");
     const QString refused = path(QStringLiteral("plain/job.ztrl2"));
     script.answerFiles({refused});
     trigger("actionSave_As");
@@ -317,10 +318,7 @@ TEST_F(FileWindowSteps, ImportAddsEachFileAsItsOwnStepCentredOnTheView)
     const QString from = path(QStringLiteral("from"));
     GlobalPrefs->lastImportPath = from;
     QDir().mkpath(path(QStringLiteral("a")));
-    const QString svg = path(QStringLiteral("a/two.svg"));
-    QFile f(svg);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(TwoSquaresSvg) == TwoSquaresSvg.size());
-    f.close();
+    const QString svg = writeFile(QStringLiteral("a/two.svg"), TwoSquaresSvg);
     const QString picture = cornerPicture();
     paletteAction(4)->trigger();
     Shape *kept = squareAt(-100, -100);
@@ -380,10 +378,7 @@ TEST_F(FileWindowSteps, OpeningADesignMakesAProjectOfItWithoutSteps)
 {
     GlobalPrefs->selectImportedShapes = true;
     GlobalPrefs->groupImportedShapes = false;
-    const QString svg = path(QStringLiteral("two.svg"));
-    QFile f(svg);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(TwoSquaresSvg) == TwoSquaresSvg.size());
-    f.close();
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
     script.answerFiles({svg});
     trigger("action_Open");
     ASSERT_EQ(CurrentDocument->shapeCount(), 2);
@@ -657,20 +652,14 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
     script.answerFiles({mine});
     trigger("action_Save");
     ASSERT_FALSE(CurrentDocument->modified);
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        const QString file = path(name);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        return file;
-    };
     const QByteArray rect = "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/>";
-    const QString newer = write(QStringLiteral("newer.ztrl2"),
+    const QString newer = writeFile(QStringLiteral("newer.ztrl2"),
                                 "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"99.0.0\" FormatVersion=\"1\">" + rect
                                     + "</ZentrelProject>\n");
-    const QString plain = write(QStringLiteral("plain.ztrl2"),
+    const QString plain = writeFile(QStringLiteral("plain.ztrl2"),
                                 "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">" + rect + rect
                                     + "</ZentrelProject>\n");
-    const QString warned = write(QStringLiteral("warned.ztrl2"),
+    const QString warned = writeFile(QStringLiteral("warned.ztrl2"),
                                  "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">\n"
                                  "<Shape Type=\"Bitmap\" W=\"10\" H=\"10\" Data=\"bm90IGFuIGltYWdl\"/>\n"
                                  "</ZentrelProject>\n");
@@ -775,12 +764,8 @@ TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
     GlobalPrefs->useSystemClipboard = true;
     GlobalPrefs->selectImportedShapes = true;
     GlobalPrefs->groupImportedShapes = true;
-    const QString notes = path(QStringLiteral("notes.txt"));
-    const QString svg = path(QStringLiteral("two.svg"));
-    for (const auto &[file, bytes] : {std::pair<QString, QByteArray>{notes, "just words"}, {svg, TwoSquaresSvg}}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    }
+    const QString notes = writeFile(QStringLiteral("notes.txt"), "just words");
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
     auto *data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(svg)});
     QGuiApplication::clipboard()->setMimeData(data);
@@ -805,14 +790,8 @@ TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
 TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
 {
     squareAt(0, 0);
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        const QString file = path(name);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        return file;
-    };
-    const QString unknown = write(QStringLiteral("design.qqq"), "whatever");
-    const QString empty = write(QStringLiteral("empty.svg"),
+    const QString unknown = writeFile(QStringLiteral("design.qqq"), "whatever");
+    const QString empty = writeFile(QStringLiteral("empty.svg"),
                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"></svg>");
     const QString missing = path(QStringLiteral("gone.svg"));
     const struct
@@ -848,12 +827,9 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
 // with shapes it imports without asking.
 TEST_F(FileWindowSteps, AProjectImportedIntoAnEmptyProjectAsksFirst)
 {
-    const QString project = path(QStringLiteral("other.ztrl2"));
-    QFile f(project);
-    const QByteArray bytes = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-                             "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n";
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    f.close();
+    const QString project = writeFile(QStringLiteral("other.ztrl2"),
+                                      "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                      "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
     const struct
     {
         const char *name;
@@ -896,15 +872,9 @@ TEST_F(FileWindowSteps, FilesDroppedOnTheCanvasAreImportedAtTheDropOrOpenTheProj
 {
     GlobalPrefs->selectImportedShapes = true;
     GlobalPrefs->groupImportedShapes = true;
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        const QString file = path(name);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        return file;
-    };
-    const QString first = write(QStringLiteral("first.svg"), TwoSquaresSvg);
-    const QString after = write(QStringLiteral("after.svg"), TwoSquaresSvg);
-    const QString project = write(QStringLiteral("dropped.ztrl2"),
+    const QString first = writeFile(QStringLiteral("first.svg"), TwoSquaresSvg);
+    const QString after = writeFile(QStringLiteral("after.svg"), TwoSquaresSvg);
+    const QString project = writeFile(QStringLiteral("dropped.ztrl2"),
                                   "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                   "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
     auto *canvas = child<EditWindow>("ewEdit");
@@ -1037,16 +1007,11 @@ TEST_F(FileWindowSteps, TheProcessedBitmapFollowsTheMirrorFlags)
 TEST_F(FileWindowSteps, ImportedShapesAreGroupedAsThePreferenceSays)
 {
     GlobalPrefs->selectImportedShapes = true;
-    const QString one = path(QStringLiteral("one.svg"));
-    const QString two = path(QStringLiteral("two.svg"));
-    for (const auto &[file, bytes] :
-         {std::pair<QString, QByteArray>{one, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
-                                              "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"20\" "
-                                              "height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>"},
-          {two, TwoSquaresSvg}}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    }
+    const QString one = writeFile(QStringLiteral("one.svg"),
+                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                                  "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"20\" height=\"10\" "
+                                  "fill=\"none\" stroke=\"#000000\"/></svg>");
+    const QString two = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
     const struct
     {
         bool group;
