@@ -4,10 +4,10 @@
 #include "LayerWindowFixture.h"
 
 #include "AppFolders.h"
+#include "DrawnRect.h"
 #include "QTextOptions.h"
 #include "TextShape.h"
 #include "TranslatorDescriptor.h"
-#include "UndoImportShape.h"
 #include "UndoNode.h"
 #include "WorkArea.h"
 
@@ -58,6 +58,10 @@ protected:
         window->resize(1200, 800);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The view away from the world's origin: what lands on the view's centre is told apart
+        // from what lands on (0, 0).
+        child<EditWindow>("ewEdit")->zoomToRect(Point2(200, 100), Point2(300, 200));
+        ASSERT_GT(viewCentre().x, 100.0f);
     }
     void TearDown() override
     {
@@ -68,16 +72,8 @@ protected:
     }
     QString path(const QString &name) const { return dir.filePath(name); }
     void trigger(const char *action) { child<QAction>(action)->trigger(); }
-    // A 10 x 10 square with its lower-left corner at (x, y), made as a step, as a drawing tool makes it.
-    RectShape *squareAt(float x, float y, float h = 10.0f)
-    {
-        auto *r = new RectShape(10.0f, h);
-        r->cutSetting = layerCutSetting(0, false);
-        GlobalUndoManager.addUndo(new UndoImportShape(r, QStringLiteral("Create Rectangle")));
-        const Rect2 b = r->boundingBox();
-        r->translate(Point2(x - b.x, y - b.y));
-        return r;
-    }
+    // A 10 mm wide square (h high) with its lower-left corner at (x, y), made as a drawing tool makes it.
+    RectShape *squareAt(float x, float y, float h = 10.0f) { return drawnRect(x, y, 10.0f, h); }
     QString newestStep() const
     {
         UndoNode *step = GlobalUndoManager.newestUndo();
@@ -756,8 +752,8 @@ TEST_F(FileWindowSteps, PasteIntoATextBeingTypedTakesTheClipboardText)
     GlobalPrefs->useSystemClipboard = system;
 }
 
-// Files on the clipboard are imported at the view as dropped files are, one step each; a file of a
-// kind no reader takes is passed over without a word.
+// Files on the clipboard are imported as dropped files are, one step each, centred on the view
+// when the pointer is off the canvas; a file of a kind no reader takes is passed over without a word.
 TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
 {
     const bool system = GlobalPrefs->useSystemClipboard;
