@@ -4,14 +4,14 @@
 // selection is drawn in output coordinates.
 #include "LayerWindowFixture.h"
 
-#include "ConnectionKinds.h"
+#include "DeviceInWindow.h"
+#include "DrawnRect.h"
 #include "FakeJobProtocol.h"
 #include "LaserPanel.h"
 #include "NextModal.h"
 #include "PrintCutTarget.h"
 #include "ProtocolDescriptor.h"
 #include "RotarySetupDialog.h"
-#include "UndoImportShape.h"
 #include "WorkArea.h"
 
 #include <QAction>
@@ -76,32 +76,13 @@ protected:
     // A device of the test type chosen in the window's device list: a bed 600 x 300.
     ModesMachine *connect(bool mirrorRotary = false)
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Output Modes Machine");
-        profile->DisplayName = QStringLiteral("Modes");
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 300.0f;
-        profile->HomeOnStartup = false;
-        profile->SetBool("mirrorRotaryOutput", mirrorRotary);
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<ModesMachine *>(CurrentProtocol);
-        EXPECT_NE(machine, nullptr) << "the device was not made";
-        return machine;
+        return chooseDeviceInWindow<ModesMachine>(
+            *window, QStringLiteral("Output Modes Machine"), QStringLiteral("Modes"), 3, [&](DeviceProfile *profile) {
+                profile->Height = 300.0f;
+                profile->SetBool("mirrorRotaryOutput", mirrorRotary);
+            });
     }
-    RectShape *rectAt(float x, float y)
-    {
-        auto *r = new RectShape(10.0f, 10.0f);
-        r->cutSetting = layerCutSetting(2, false);
-        GlobalUndoManager.addUndo(new UndoImportShape(r, QStringLiteral("Create Rectangle")));
-        const Rect2 b = r->boundingBox();
-        r->translate(Point2(x - b.x, y - b.y));
-        return r;
-    }
+    RectShape *rectAt(float x, float y) { return drawnRect(x, y, 10.0f, 10.0f, 2); }
     // Both targets set from the Laser menu: the design's squares at (0, 0) and (100, 0) measured
     // on the material at (10, 10) and (110, 10), so the alignment moves the output by (10, 10).
     void setTargets(ModesMachine *machine)
