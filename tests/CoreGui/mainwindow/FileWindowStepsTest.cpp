@@ -9,6 +9,8 @@
 #include "TextShape.h"
 #include "TranslatorDescriptor.h"
 #include "UndoNode.h"
+#include "VariableTextSettings.h"
+#include "VariableTextWidget.h"
 #include "WorkArea.h"
 
 #include <QAction>
@@ -22,9 +24,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -1034,4 +1039,43 @@ TEST_F(FileWindowSteps, ImportedShapesAreGroupedAsThePreferenceSays)
         GlobalUndoManager.undo();
         EXPECT_EQ(CurrentDocument->shapeCount(), 0);
     }
+}
+
+// The variable text's data file and counter belong to the project: New, and Open of a project that
+// names none, start without the open design's (its rows would be engraved into the other design);
+// an Open that fails keeps them.
+TEST_F(FileWindowSteps, NewAndOpenStartTheVariableTextAfresh)
+{
+    auto *dock = child<VariableTextWidget>("dwVariableText");
+    const QString csv = writeFile(QStringLiteral("names.csv"), "Anna\nBen\nCleo\n");
+    const QString plain = writeFile(QStringLiteral("plain.ztrl2"),
+                                    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                    "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    const VariableTextSettings fresh;
+    const struct
+    {
+        const char *command;
+        QString file; // for Open
+        bool kept;
+    } rows[] = {{"action_New", QString(), false},
+                {"action_Open", plain, false},
+                {"action_Open", path(QStringLiteral("gone.ztrl2")), true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.command << " " << r.file.toStdString());
+        script.answerFiles({csv});
+        dock->pbBrowse->click();
+        ASSERT_EQ(dock->lblFilename->text(), QStringLiteral("names.csv"));
+        dock->sbCurrent->setValue(2);
+        ASSERT_EQ(GlobalVariableText.current, 2);
+        if (!r.file.isEmpty())
+            script.answerFiles({r.file});
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        trigger(r.command);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(GlobalVariableText.fileName.isEmpty(), !r.kept);
+        EXPECT_EQ(dock->lblFilename->text(), r.kept ? QStringLiteral("names.csv") : QString());
+        EXPECT_EQ(dock->sbCurrent->value(), r.kept ? 2 : fresh.current);
+    }
+    GlobalVariableText = VariableTextSettings();
 }
