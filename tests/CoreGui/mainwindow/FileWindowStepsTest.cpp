@@ -205,8 +205,13 @@ TEST_F(FileWindowSteps, SaveOffersTheFolderNameAndFormatOfTheProject)
 {
     squareAt(0, 0);
     // Untitled, no project folder yet: the documents folder, no name.
+    window->takeProtocolMessages();
     script.answerFiles({path(QStringLiteral("first"))});
     trigger("action_Save");
+    bool told = false;
+    for (const ProtocolMessage &m : window->takeProtocolMessages())
+        told = told || (m.text == QLatin1String("Project file saved as first.") && m.kind == -1);
+    EXPECT_TRUE(told) << "the status line says where the project went";
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project"));
     EXPECT_EQ(script.lastFolder, DocumentsDir());
     EXPECT_EQ(script.lastName, QString());
@@ -731,8 +736,10 @@ TEST_F(FileWindowSteps, PasteIntoATextBeingTypedTakesTheClipboardText)
     GlobalPrefs->useSystemClipboard = true;
     select({squareAt(-100, -100)});
     trigger("actionCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("Zentrel/shapeList")})
+        << "the program's own type alone";
     const QByteArray shapes = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("Zentrel/shapeList"));
-    ASSERT_FALSE(shapes.isEmpty());
+    ASSERT_TRUE(shapes.contains("ZentrelShapes")) << shapes.left(200).toStdString();
     auto *both = new QMimeData;
     both->setData(QStringLiteral("Zentrel/shapeList"), shapes);
     both->setText(QStringLiteral("yo"));
