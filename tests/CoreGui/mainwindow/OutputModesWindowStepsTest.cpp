@@ -9,6 +9,7 @@
 #include "FakeJobProtocol.h"
 #include "LaserPanel.h"
 #include "NextModal.h"
+#include "PnCDialog.h"
 #include "PrintCutTarget.h"
 #include "ProtocolDescriptor.h"
 #include "RotarySetupDialog.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
@@ -308,6 +311,32 @@ TEST_F(OutputModesWindowTest, RotarySetupWithTheRotaryOffKeepsTheAlignment)
         EXPECT_NEAR(b.y, 10.0f, 0.05f);
         EXPECT_NEAR(b.width, 10.0f, 0.05f);
     }
+}
+
+// Print and Cut opens the wizard beside the canvas: the auto-save waits and the selection tool is
+// on while it is open; closed, the copy timer runs again for the modified design and the tool
+// chosen before comes back.
+TEST_F(OutputModesWindowTest, ThePrintAndCutWizardHoldsTheAutoSaveWhileOpen)
+{
+    ModesMachine *machine = connect();
+    ASSERT_NE(machine, nullptr);
+    rectAt(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isAutoSaveRunning(); }, 5000)) << "the change starts the timer";
+    child<QAction>("actionRectangle")->trigger();
+    const int drawing = window->currentTool();
+    ASSERT_NE(drawing, 1);
+    child<QAction>("actionPrint_and_Cut")->trigger();
+    auto *wizard = window->findChild<PnCDialog *>();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(window->isAutoSaveRunning());
+    EXPECT_EQ(window->currentTool(), 1);
+    expectNoModeShown();
+    wizard->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<PnCDialog *>(), nullptr);
+    EXPECT_TRUE(window->isAutoSaveRunning());
+    EXPECT_EQ(window->currentTool(), drawing);
 }
 
 // Without a device the set-up commands say so and open nothing.
