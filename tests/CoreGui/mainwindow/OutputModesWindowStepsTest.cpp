@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QDir>
@@ -37,6 +38,13 @@ public:
         rotary = on;
         return true;
     }
+    // The bounds of the job the window's road built, in output coordinates.
+    bool GenerateCuts(CutBuilder *plan, const JobParameters &params, QByteArray &out, bool raster) override
+    {
+        planBounds = plan->bounds();
+        return FakeJobProtocol::GenerateCuts(plan, params, out, raster);
+    }
+    Rect2 planBounds;
     bool SupportsCylinderCorrection() override { return true; }
     bool SetCylinderCorrectionOn(int on) override
     {
@@ -110,6 +118,15 @@ protected:
     }
     // The same round a new 10 x 10 square at (x, y).
     Rect2 outlineOfSquareAt(float x, float y) { return outlineOf(rectAt(x, y)); }
+    // Start, from absolute coordinates: true when the machine got the job.
+    bool startJob(ModesMachine *machine)
+    {
+        auto *origin = child<QComboBox>("cbCutOrigin");
+        origin->setCurrentIndex(origin->findData(2));
+        machine->calls.clear();
+        child<QPushButton>("pbStart")->click();
+        return machine->calls.filter(QStringLiteral("SendJob")).size() == 1;
+    }
     QLabel *modesLabel() { return child<QLabel>("spareLabel"); }
     bool alignmentChecked()
     {
@@ -165,6 +182,10 @@ TEST_F(OutputModesWindowTest, ANewOrOpenedProjectLetsGoOfTheAlignmentOfTheOldDes
         const Rect2 aligned = outlineOfSquareAt(0, 0);
         EXPECT_NEAR(aligned.x, 10.0f, 0.05f);
         EXPECT_NEAR(aligned.y, 10.0f, 0.05f);
+        // The job too: the design's lower-left corner at (0, 0) goes out at (10, 10).
+        ASSERT_TRUE(startJob(machine)) << machine->calls.join('|').toStdString();
+        EXPECT_NEAR(machine->planBounds.x, 10.0f, 0.05f);
+        EXPECT_NEAR(machine->planBounds.y, 10.0f, 0.05f);
 
         if (QLatin1String(command) == QLatin1String("action_Open"))
             script.answerFiles({saved});
@@ -174,8 +195,13 @@ TEST_F(OutputModesWindowTest, ANewOrOpenedProjectLetsGoOfTheAlignmentOfTheOldDes
         EXPECT_FALSE(alignmentChecked());
         expectNoModeShown();
         EXPECT_TRUE(showsIcon("actionPrint_and_Cut", QStringLiteral(":/res/icons/print_and_cut.png")));
-        // The opened square as it came, before any change to the design.
+        // The opened square goes out as it came, before any change to the design.
         const bool opened = QLatin1String(command) == QLatin1String("action_Open");
+        if (opened) {
+            ASSERT_TRUE(startJob(machine)) << machine->calls.join('|').toStdString();
+            EXPECT_NEAR(machine->planBounds.x, 0.0f, 0.05f);
+            EXPECT_NEAR(machine->planBounds.y, 0.0f, 0.05f);
+        }
         const Rect2 plain = opened ? outlineOf(CurrentDocument->firstShape()) : outlineOfSquareAt(0, 0);
         EXPECT_NEAR(plain.x, 0.0f, 0.05f);
         EXPECT_NEAR(plain.y, 0.0f, 0.05f);
@@ -306,6 +332,10 @@ TEST_F(OutputModesWindowTest, RotarySetupWithTheRotaryOffKeepsTheAlignment)
         ASSERT_TRUE(shown);
         EXPECT_TRUE(child<QAction>(action)->isChecked());
         EXPECT_EQ(modesLabel()->text(), QStringLiteral("Enabled Mode(s): Print and Cut"));
+        // The job: the design's left edge at x = 0 goes out at x = 10.
+        ASSERT_TRUE(startJob(machine)) << machine->calls.join('|').toStdString();
+        EXPECT_NEAR(machine->planBounds.x, 10.0f, 0.05f);
+        EXPECT_NEAR(machine->planBounds.y, 10.0f, 0.05f);
         const Rect2 b = outlineOfSquareAt(0, 0);
         EXPECT_NEAR(b.x, 10.0f, 0.05f);
         EXPECT_NEAR(b.y, 10.0f, 0.05f);
