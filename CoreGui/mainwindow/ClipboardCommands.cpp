@@ -161,7 +161,9 @@ void ClipboardCommands::pasteMimeData(const QMimeData *data, Point2 point, bool 
         return;
     }
     if (data->hasUrls()) {
-        openDroppedFiles(data, point);
+        // Without a point on the canvas (Paste from the menu) the files come to the view's centre,
+        // as other pasted content does, not to the world's origin.
+        openDroppedFiles(data, pointValid ? point : (m_ctx.viewCentre ? m_ctx.viewCentre() : Point2(0, 0)));
         return;
     }
     if (data->hasText() && !data->text().isEmpty() && m_ctx.createText) {

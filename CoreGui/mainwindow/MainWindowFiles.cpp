@@ -13,6 +13,7 @@
 #include "EditWindow.h"
 #include "ImportCommands.h"
 #include "LibraryRestore.h"
+#include "OutputModes.h"
 #include "Platform.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -72,10 +73,12 @@ void MainWindow::buildFileServices()
         ui->ewEdit->finishToolEdit();
         setTool(1);
     };
-    projects.forgetHistory = [] {
+    // The camera's picture of the bed goes with the project it was taken for.
+    projects.forgetHistory = [this] {
         if (CurrentSelection)
             CurrentSelection->clear();
         GlobalUndoManager.clear();
+        ui->ewEdit->clearBackgroundCapture();
     };
     projects.rememberRecent = [this](const QString &path) { m_prefs->addRecentFile(path); };
     projects.updateRecentMenu = [this] { updateRecentProjectsMenu(); };
@@ -96,6 +99,10 @@ void MainWindow::buildFileServices()
     };
     projects.showNotes = [this] { on_action_ShowNotes_triggered(); };
     projects.applyDeviceLayers = [] { ApplyDeviceCutSettings(); };
+    projects.clearAlignment = [this] {
+        if (m_outputModes)
+            m_outputModes->clearPrintAndCutAlignment();
+    };
     projects.postMessage = [this](const QString &text, int kind) { onProtocolMessage(text, kind); };
     m_projects = std::make_unique<ProjectCommands>(std::move(projects));
 

@@ -157,9 +157,14 @@ void OutputModes::updatePrintAndCutTransform()
 
 void OutputModes::setRotaryOutputMirror(bool on)
 {
-    if (on && m_ctx.alignScaled && m_ctx.alignScaled->isChecked())
-        m_ctx.alignScaled->setChecked(false);
-    m_transform = rotaryMirror(on, m_ctx.bedHeight ? m_ctx.bedHeight() : 0.0f);
+    // The mirror and an alignment exclude each other; without the mirror a checked alignment
+    // keeps its transform, so the output stays as the menu shows it.
+    if (on && alignmentChecked())
+        uncheckAlignment();
+    if (!on && alignmentChecked())
+        updatePrintAndCutTransform();
+    else
+        m_transform = rotaryMirror(on, m_ctx.bedHeight ? m_ctx.bedHeight() : 0.0f);
     if (m_ctx.status)
         m_ctx.status->setMirrorOutput(on);
 }
@@ -225,4 +230,13 @@ void OutputModes::updateOutputModeIcons()
         m_ctx.modesLabel->setStyleSheet(text.isEmpty() ? QStringLiteral("background-color : rgba(0, 0, 0, 0)")
                                                        : QStringLiteral("background-color : rgba(0, 255, 0, 32)"));
     }
+}
+
+void OutputModes::clearPrintAndCutAlignment()
+{
+    if (alignmentChecked()) {
+        uncheckAlignment();
+        updatePrintAndCutTransform();
+    }
+    updateOutputModeIcons();
 }

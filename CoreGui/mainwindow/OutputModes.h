@@ -65,6 +65,8 @@ public:
     // leaves the switch in the other state. Returns the state the switch must show.
     bool switchRotary(bool on);
     void updateOutputModeIcons();
+    // A checked alignment is let go of (the output back to the identity); the icons follow.
+    void clearPrintAndCutAlignment();
 
     bool rotaryOn() const;
     bool cylinderOn() const;

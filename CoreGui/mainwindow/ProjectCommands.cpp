@@ -14,6 +14,7 @@
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "TranslatorDescriptor.h"
+#include "VariableTextSettings.h"
 #include "Version.h"
 
 #include <QAction>
@@ -129,6 +130,11 @@ void ProjectCommands::createNewProject()
     doc->imageCache.clear();
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
+    if (m_ctx.clearAlignment)
+        m_ctx.clearAlignment();
+    // The data file and counters are the old project's; a new one starts from its own.
+    GlobalVariableText.reset();
+    GlobalVariableText.publishCurrent();
     if (m_ctx.applyDeviceLayers)
         m_ctx.applyDeviceLayers();
     SendLaserEvent(LE_ProjectChanged);
@@ -317,9 +323,15 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     const std::vector<CutSetting> imageBefore = LayerValues(true);
     if (m_ctx.applyDeviceLayers)
         m_ctx.applyDeviceLayers();
+    // So is the variable text: a project that names no data file gets none of the open design's.
+    const VariableTextSettings variableTextBefore = GlobalVariableText;
+    GlobalVariableText.reset();
     QString derived;
     const bool opened = loadInto(path, remember, silentDeviceSwitch, &derived);
     std::unique_ptr<ProjectDocument> next = std::move(*m_ctx.document);
+    if (!opened)
+        GlobalVariableText = variableTextBefore;
+    GlobalVariableText.publishCurrent();
     if (!opened) {
         RestoreLayerValues(vectorBefore, false);
         RestoreLayerValues(imageBefore, true);
@@ -347,6 +359,8 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
         m_derivedDocument = document();
         m_derivedPath = derived;
     }
+    if (m_ctx.clearAlignment)
+        m_ctx.clearAlignment();
     if (remember) {
         if (m_ctx.rememberRecent)
             m_ctx.rememberRecent(path);

@@ -43,6 +43,8 @@ public:
         std::function<void()> showNotes;
         // The device's default cut layers for a new project, and before an opened one is read.
         std::function<void()> applyDeviceLayers;
+        // Lets go of a print-and-cut alignment: its targets lay on the design that went.
+        std::function<void()> clearAlignment;
         // A console line (kind 0) or a status-line message (kind -1).
         std::function<void(const QString &, int)> postMessage;
     };

@@ -9,6 +9,7 @@
 #include "BackupBrowser.h"
 #include "CalibrateSingleAxisDialog.h"
 #include "ConnectionKinds.h"
+#include "DeviceInWindow.h"
 #include "DeviceSettingsDialog_Galvo.h"
 #include "CutBuilder.h"
 #include "EditGenericNumberDialog.h"
@@ -184,10 +185,8 @@ protected:
     // A device of the test type chosen in the window's own device list, connected.
     RoadMachine *connectMachine(const std::function<void(DeviceProfile *)> &configure = {})
     {
-        auto *machine = dynamic_cast<RoadMachine *>(
-            chooseTestDevice(QStringLiteral("Service Road Machine"), QStringLiteral("Road"), configure));
-        EXPECT_NE(machine, nullptr) << "the device was not made";
-        return machine;
+        return chooseDeviceInWindow<RoadMachine>(*window, QStringLiteral("Service Road Machine"),
+                                                 QStringLiteral("Road"), 3, configure);
     }
     RectShape *rectAt(float x, float y, float w = 10.0f, float h = 10.0f)
     {

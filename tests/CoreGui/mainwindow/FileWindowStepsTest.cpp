@@ -1,0 +1,1088 @@
+// The project, import, export and clipboard commands driven from the window's own actions, with
+// scripted questions and file dialogs: what the user is asked, which file lands where, and what
+// arrives in the design.
+#include "LayerWindowFixture.h"
+
+#include "AppFolders.h"
+#include "DrawnRect.h"
+#include "QTextOptions.h"
+#include "TextShape.h"
+#include "TranslatorDescriptor.h"
+#include "UndoNode.h"
+#include "VariableTextSettings.h"
+#include "VariableTextWidget.h"
+#include "WorkArea.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QDate>
+#include <QDropEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+// Two squares 10 mm wide, their centres 20 mm apart: x 10..20 and 30..40, SVG y 80..90.
+const QByteArray TwoSquaresSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+    "<rect x=\"10\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/>"
+    "<rect x=\"30\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>";
+
+Point2 centreOf(const Rect2 &b)
+{
+    return Point2(b.x + b.width / 2, b.y + b.height / 2);
+}
+
+class FileWindowSteps : public LayerWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerWindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        GlobalPrefs->mirrorX = false;
+        GlobalPrefs->mirrorY = false;
+        GlobalPrefs->lastProjectPath.clear();
+        GlobalPrefs->lastImportPath.clear();
+        GlobalPrefs->lastExportPath.clear();
+        GlobalPrefs->lastExportType.clear();
+        GlobalPrefs->recentFiles.clear();
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The view away from the world's origin: what lands on the view's centre is told apart
+        // from what lands on (0, 0).
+        child<EditWindow>("ewEdit")->zoomToRect(Point2(200, 100), Point2(300, 200));
+        ASSERT_GT(viewCentre().x, 100.0f);
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        GlobalPrefs->mirrorX = false;
+        GlobalPrefs->mirrorY = false;
+        LayerWindowTest::TearDown();
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void trigger(const char *action) { child<QAction>(action)->trigger(); }
+    // A 10 mm wide square (h high) with its lower-left corner at (x, y), made as a drawing tool makes it.
+    RectShape *squareAt(float x, float y, float h = 10.0f) { return drawnRect(x, y, 10.0f, h); }
+    QString newestStep() const
+    {
+        UndoNode *step = GlobalUndoManager.newestUndo();
+        return step ? step->name() : QString();
+    }
+    QByteArray bytesOf(const QString &file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A file of the test folder with the bytes; its path.
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << file.toStdString();
+        return file;
+    }
+    QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    void pointerOffTheCanvas() { QCursor::setPos(window->mapToGlobal(QPoint(-500, -500))); }
+    Point2 viewCentre() { return child<EditWindow>("ewEdit")->viewCentre(); }
+    // A 3 x 2 picture, white with one red pixel in its top-left corner.
+    QString cornerPicture()
+    {
+        QImage source(3, 2, QImage::Format_RGB32);
+        source.fill(Qt::white);
+        source.setPixel(0, 0, qRgb(255, 0, 0));
+        const QString file = path(QStringLiteral("corner.png"));
+        EXPECT_TRUE(source.save(file));
+        return file;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// New asks about a modified project with shapes; Cancel keeps everything, as does Cancel when
+// Open asks. Discard gives an empty, unnamed, unmodified project in the device's axis directions,
+// with no history, no selection and the selection tool.
+TEST_F(FileWindowSteps, NewAndOpenAskBeforeTheyCloseAModifiedProject)
+{
+    GlobalPrefs->mirrorX = true;
+    trigger("actionRectangle");
+    ASSERT_NE(window->currentTool(), 1);
+    Shape *square = squareAt(0, 0);
+    select({square});
+    ASSERT_TRUE(CurrentDocument->modified);
+    ProjectDocument *before = CurrentDocument;
+    const QString other = writeFile(QStringLiteral("other.ztrl2"), "any");
+
+    struct Cancelled { const char *command; bool asksForAFile; };
+    for (const Cancelled &row : {Cancelled{"action_New", false}, Cancelled{"action_Open", true}}) {
+        SCOPED_TRACE(row.command);
+        if (row.asksForAFile)
+            script.answerFiles({other});
+        script.answerChoice(2); // Cancel
+        trigger(row.command);
+        const DialogScript::Question &asked = script.questions().last();
+        EXPECT_EQ(asked.title, QStringLiteral("Save Project?"));
+        EXPECT_EQ(asked.text, QStringLiteral("Your project has been modified\n\nWould you like to save before closing?"));
+        EXPECT_EQ(CurrentDocument, before);
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+        EXPECT_EQ(undoCount(), 1);
+        EXPECT_EQ(window->selection()->count(), 1);
+        EXPECT_TRUE(CurrentDocument->modified);
+    }
+
+    script.answerChoice(1); // Discard
+    trigger("action_New");
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    EXPECT_TRUE(CurrentDocument->filePath.isEmpty());
+    EXPECT_FALSE(CurrentDocument->modified);
+    EXPECT_TRUE(CurrentDocument->axisDirectionsKnown);
+    EXPECT_TRUE(CurrentDocument->mirrorX);
+    EXPECT_FALSE(CurrentDocument->mirrorY);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(window->selection()->count(), 0);
+    EXPECT_EQ(window->currentTool(), 1);
+
+    // A square drawn and deleted leaves the project modified without shapes. The question comes
+    // all the same: the project's layer settings and notes are work a silent close would lose.
+    select({squareAt(0, 0)});
+    trigger("actionDelete");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 0);
+    ASSERT_TRUE(CurrentDocument->modified);
+    script.answerChoice(1); // Discard
+    trigger("action_New");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
+    EXPECT_FALSE(CurrentDocument->modified);
+}
+
+// The camera's picture of the bed goes with the project: kept while the close is cancelled,
+// dropped (and Save Background Capture disabled) once the project is closed.
+TEST_F(FileWindowSteps, ClosingTheProjectDropsTheCameraPicture)
+{
+    auto *canvas = child<EditWindow>("ewEdit");
+    QAction *save = child<QAction>("actionSave_Background_Capture");
+    // As the camera dock hands it over.
+    auto *capture = new BitmapShape;
+    QImage seen(8, 6, QImage::Format_RGB32);
+    seen.fill(Qt::blue);
+    capture->setPrivateImage(true, true);
+    capture->setImage(seen, true, true, false);
+    canvas->setBackgroundCapture(capture);
+    ASSERT_TRUE(save->isEnabled());
+    squareAt(0, 0);
+    script.answerChoice(2); // "Save Project?": cancel
+    trigger("action_New");
+    EXPECT_EQ(canvas->backgroundCapture(), capture);
+    EXPECT_TRUE(save->isEnabled());
+    script.answerChoice(1); // discard
+    trigger("action_New");
+    EXPECT_EQ(canvas->backgroundCapture(), nullptr);
+    EXPECT_FALSE(save->isEnabled());
+}
+
+// The Save dialog starts in the project's folder with its name, else in the last project folder,
+// else in the documents folder; the current format is offered first unless the project came from a
+// legacy file while the last save was in the current format. A name typed without extension gets
+// the offered format's, and the file holds that format. Cancel changes nothing.
+TEST_F(FileWindowSteps, SaveOffersTheFolderNameAndFormatOfTheProject)
+{
+    squareAt(0, 0);
+    // Untitled, no project folder yet: the documents folder, no name.
+    window->takeProtocolMessages();
+    script.answerFiles({path(QStringLiteral("first"))});
+    trigger("action_Save");
+    bool told = false;
+    for (const ProtocolMessage &m : window->takeProtocolMessages())
+        told = told || (m.text == QLatin1String("Project file saved as first.") && m.kind == -1);
+    EXPECT_TRUE(told) << "the status line says where the project went";
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project"));
+    EXPECT_EQ(script.lastFolder, DocumentsDir());
+    EXPECT_EQ(script.lastName, QString());
+    EXPECT_EQ(script.lastFilters,
+              QStringList({QStringLiteral("Zentrel Legacy Project (*.ztrl)"), QStringLiteral("Zentrel Project (*.ztrl2)")}));
+    const QString first = path(QStringLiteral("first.ztrl2"));
+    EXPECT_EQ(CurrentDocument->filePath, first);
+    EXPECT_TRUE(bytesOf(first).contains("FormatVersion=\"1\""));
+    EXPECT_EQ(GlobalPrefs->lastProjectPath, QFileInfo(first).absolutePath());
+    EXPECT_EQ(GlobalPrefs->projectSaveVersion, 1);
+    EXPECT_FALSE(CurrentDocument->modified);
+
+    // Save of a named project asks nothing and leaves no copy of the old file behind.
+    squareAt(20, 0);
+    const int asked = script.questions().size();
+    trigger("action_Save");
+    EXPECT_EQ(script.questions().size(), asked);
+    EXPECT_EQ(filesInDir(), QStringList({QStringLiteral("first.ztrl2")}));
+
+    const struct
+    {
+        const char *before; // the project opened first, or null for the one open
+        const char *typed;
+        const char *folder; // relative to the test folder
+        const char *name;
+        const char *written;
+        const char *format;
+        int saveVersion;
+    } rows[] = {
+        {nullptr, "legacy.ztrl", "", "first", "legacy.ztrl", "FormatVersion=\"0\"", 0},
+        // Saved last as legacy: the current format is offered first.
+        {nullptr, "b", "", "legacy", "b.ztrl2", "FormatVersion=\"1\"", 1},
+        // A legacy project opened after a save in the current format: legacy is offered.
+        {"legacy.ztrl", "c", "", "legacy", "c.ztrl", "FormatVersion=\"0\"", 0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.written);
+        if (r.before) {
+            script.answerFiles({path(QString::fromLatin1(r.before))});
+            trigger("action_Open");
+            ASSERT_EQ(CurrentDocument->filePath, path(QString::fromLatin1(r.before)));
+        }
+        script.answerFiles({path(QString::fromLatin1(r.typed))});
+        trigger("actionSave_As");
+        EXPECT_EQ(script.lastFolder, QDir(dir.path()).absolutePath());
+        EXPECT_EQ(script.lastName, QString::fromLatin1(r.name));
+        const QString written = path(QString::fromLatin1(r.written));
+        EXPECT_EQ(CurrentDocument->filePath, written);
+        EXPECT_TRUE(bytesOf(written).contains(r.format)) << bytesOf(written).left(200).toStdString();
+        EXPECT_EQ(GlobalPrefs->projectSaveVersion, r.saveVersion);
+    }
+
+    // Cancel: the path, the modified mark and the files stay.
+    squareAt(40, 0);
+    const QStringList files = filesInDir();
+    script.answerFiles({});
+    trigger("actionSave_As");
+    EXPECT_EQ(CurrentDocument->filePath, path(QStringLiteral("c.ztrl")));
+    EXPECT_TRUE(CurrentDocument->modified);
+    EXPECT_EQ(filesInDir(), files);
+
+    // An untitled project starts in the folder of the last save.
+    script.answerChoice(1); // "Save Project?": discard
+    trigger("action_New");
+    squareAt(0, 0);
+    script.answerFiles({});
+    trigger("action_Save");
+    EXPECT_EQ(script.lastFolder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(script.lastName, QString());
+
+    // A folder that refuses the file: said so, the new name kept, still modified, and the
+    // auto-save timer runs again for the unsaved work.
+    writeFile(QStringLiteral("plain"), "not a folder");
+    const QString refused = path(QStringLiteral("plain/job.ztrl2"));
+    script.answerFiles({refused});
+    trigger("actionSave_As");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+    EXPECT_TRUE(script.questions().last().text.startsWith(QStringLiteral("Zentrel was unable to create '%1'").arg(refused)))
+        << script.questions().last().text.toStdString();
+    EXPECT_EQ(CurrentDocument->filePath, refused);
+    EXPECT_TRUE(CurrentDocument->modified);
+    EXPECT_TRUE(window->isAutoSaveRunning());
+
+    // The recent-projects menu lists the saved and opened files, newest first, numbered.
+    QMenu *recent = nullptr;
+    for (QMenu *menu : window->findChildren<QMenu *>())
+        if (menu->title() == QLatin1String("&Recent Projects"))
+            recent = menu;
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    const QStringList newest = {path(QStringLiteral("c.ztrl")), path(QStringLiteral("legacy.ztrl")),
+                                path(QStringLiteral("b.ztrl2")), path(QStringLiteral("first.ztrl2"))};
+    const QList<QAction *> entries = recent->actions();
+    ASSERT_GE(entries.size(), newest.size() + 1);
+    for (int i = 0; i < newest.size(); ++i) {
+        EXPECT_EQ(entries.at(i)->text(), QStringLiteral("&%1 | %2").arg(i + 1).arg(newest.at(i)));
+        EXPECT_EQ(entries.at(i)->data().toString(), newest.at(i));
+        EXPECT_TRUE(entries.at(i)->isVisible());
+    }
+    EXPECT_FALSE(entries.at(newest.size())->isVisible());
+}
+
+// Import of two files at once: the folder of the first is remembered, each file is one undo step
+// named after it, the pictures go to the image layer of the palette entry in use, each import is
+// centred on the view, and with SelectImportedShapes off the selection is left alone.
+TEST_F(FileWindowSteps, ImportAddsEachFileAsItsOwnStepCentredOnTheView)
+{
+    GlobalPrefs->selectImportedShapes = false;
+    GlobalPrefs->groupImportedShapes = false;
+    const QString from = path(QStringLiteral("from"));
+    GlobalPrefs->lastImportPath = from;
+    QDir().mkpath(path(QStringLiteral("a")));
+    const QString svg = writeFile(QStringLiteral("a/two.svg"), TwoSquaresSvg);
+    const QString picture = cornerPicture();
+    paletteAction(4)->trigger();
+    Shape *kept = squareAt(-100, -100);
+    select({kept});
+    const int before = undoCount();
+
+    script.answerFiles({svg, picture});
+    trigger("actionImport");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Import a file"));
+    EXPECT_EQ(script.lastFolder, from);
+    EXPECT_EQ(script.lastFilters, ImportFileFilters());
+    EXPECT_EQ(GlobalPrefs->lastImportPath, path(QStringLiteral("a")));
+    EXPECT_EQ(undoCount(), before + 2);
+    EXPECT_EQ(newestStep(), QStringLiteral("Import corner"));
+    ASSERT_EQ(window->selection()->count(), 1);
+    EXPECT_TRUE(CurrentSelection->contains(kept));
+    // The squares ungrouped, then the picture.
+    ASSERT_EQ(CurrentDocument->shapeCount(), 4);
+    const Point2 centre = viewCentre();
+    Rect2 squares;
+    bool any = false;
+    BitmapShape *bitmap = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+        if (s == kept)
+            continue;
+        if (s->type() == Shape::Kind_Bitmap) {
+            bitmap = static_cast<BitmapShape *>(s);
+            continue;
+        }
+        EXPECT_NE(s->type(), int(Shape::Kind_Group)) << "no group left";
+        if (any)
+            squares.include(s->boundingBox());
+        else
+            squares = s->boundingBox();
+        any = true;
+    }
+    ASSERT_TRUE(any);
+    EXPECT_NEAR(squares.width, 30.0f, 0.01f);
+    EXPECT_NEAR(centreOf(squares).x, centre.x, 0.01f);
+    EXPECT_NEAR(centreOf(squares).y, centre.y, 0.01f);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->cutSetting, layerCutSetting(4, true));
+    EXPECT_NEAR(centreOf(bitmap->boundingBox()).x, centre.x, 0.01f);
+    EXPECT_NEAR(centreOf(bitmap->boundingBox()).y, centre.y, 0.01f);
+
+    GlobalUndoManager.undo();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 3) << "one undo takes the picture";
+    GlobalUndoManager.undo();
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "the next takes both squares";
+    CurrentSelection->clear();
+}
+
+// Open of a design file: the shapes arrive ungrouped and unselected in a new project centred on
+// the work area, without undo steps; the project is named after the design in its folder, the
+// recent list gets the design's own path and the import folder is the design's.
+TEST_F(FileWindowSteps, OpeningADesignMakesAProjectOfItWithoutSteps)
+{
+    GlobalPrefs->selectImportedShapes = true;
+    GlobalPrefs->groupImportedShapes = false;
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
+    script.answerFiles({svg});
+    trigger("action_Open");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+        EXPECT_NE(s->type(), int(Shape::Kind_Group)) << "ungrouped at once";
+    EXPECT_EQ(window->selection()->count(), 0);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_FALSE(CurrentDocument->modified);
+    EXPECT_EQ(CurrentDocument->filePath, path(QStringLiteral("two.ztrl2")));
+    ASSERT_FALSE(GlobalPrefs->recentFiles.isEmpty());
+    EXPECT_EQ(GlobalPrefs->recentFiles.first(), svg);
+    EXPECT_EQ(GlobalPrefs->lastImportPath, QDir(dir.path()).absolutePath());
+    Rect2 all;
+    bool any = false;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+        if (any)
+            all.include(s->boundingBox());
+        else
+            all = s->boundingBox();
+        any = true;
+    }
+    const WorkArea &area = WorkArea::instance();
+    EXPECT_NEAR(centreOf(all).x, area.width * 0.5f, 0.01f);
+    EXPECT_NEAR(centreOf(all).y, area.height * 0.5f, 0.01f);
+}
+
+// Export offers the last export type and starts in the last export folder (the documents folder
+// before the first); a name typed without extension gets the offered type's; the folder and the
+// type are remembered. Nothing selected exports every shape; Cancel writes nothing.
+TEST_F(FileWindowSteps, ExportOffersTheLastTypeAndFolder)
+{
+    squareAt(0, 0);
+    squareAt(30, 0);
+    CurrentSelection->clear();
+    QDir().mkpath(path(QStringLiteral("out")));
+    const struct
+    {
+        const char *lastFolder; // relative to the test folder; null: none yet
+        const char *lastType;
+        const char *typed;
+        const char *written;
+        const char *marker;
+    } rows[] = {
+        {nullptr, "AutoCAD DXF Files (*.dxf)", "out/plan", "out/plan.dxf", "ENTITIES"},
+        {"out", "SVG Files (*.svg)", "out/picture", "out/picture.svg", "<svg"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.written);
+        GlobalPrefs->lastExportPath = r.lastFolder ? path(QString::fromLatin1(r.lastFolder)) : QString();
+        GlobalPrefs->lastExportType = QString::fromLatin1(r.lastType);
+        script.answerFiles({path(QString::fromLatin1(r.typed))});
+        trigger("actionExport");
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Export project vectors to file"));
+        EXPECT_EQ(script.lastFolder, r.lastFolder ? path(QString::fromLatin1(r.lastFolder)) : DocumentsDir());
+        EXPECT_EQ(script.lastName, QString());
+        EXPECT_EQ(script.lastFilters, TranslatorDescriptor::exportFilters()) << "no bitmap types for two squares";
+        const QByteArray written = bytesOf(path(QString::fromLatin1(r.written)));
+        EXPECT_TRUE(written.contains(r.marker)) << written.left(200).toStdString();
+        EXPECT_EQ(GlobalPrefs->lastExportPath, path(QStringLiteral("out")));
+        EXPECT_EQ(GlobalPrefs->lastExportType, QString::fromLatin1(r.lastType));
+    }
+    const QStringList files = QDir(path(QStringLiteral("out"))).entryList(QDir::Files);
+    GlobalPrefs->lastExportPath = path(QStringLiteral("elsewhere"));
+    script.answerFiles({});
+    trigger("actionExport");
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), files);
+    EXPECT_EQ(GlobalPrefs->lastExportPath, path(QStringLiteral("elsewhere")));
+}
+
+// One selected picture exported as a picture follows the device's mirror flags: the red corner of
+// the 3 x 2 picture moves to the right with MirrorX and to the bottom with MirrorY.
+TEST_F(FileWindowSteps, AnExportedPictureFollowsTheMirrorFlags)
+{
+    script.answerFiles({cornerPicture()});
+    trigger("actionImport");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    select({CurrentDocument->firstShape()});
+    const struct { bool mirrorX, mirrorY; int x, y; } rows[] = {
+        {false, false, 0, 0}, {true, false, 2, 0}, {false, true, 0, 1}, {true, true, 2, 1}};
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << "mirror " << r.mirrorX << r.mirrorY);
+        GlobalPrefs->mirrorX = r.mirrorX;
+        GlobalPrefs->mirrorY = r.mirrorY;
+        const QString out = path(QStringLiteral("back%1.png").arg(n++));
+        script.answerFiles({out});
+        trigger("actionExport");
+        const QImage back(out);
+        ASSERT_EQ(back.size(), QSize(3, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(qGray(back.pixel(x, y)) < 200, x == r.x && y == r.y) << x << "," << y;
+    }
+    CurrentSelection->clear();
+}
+
+// Save Processed Bitmap asks for a bitmap file in the export folder (the documents folder before
+// the first), adds ".png" to a name without extension, writes the picture and remembers the folder.
+TEST_F(FileWindowSteps, SaveProcessedBitmapAsksForABitmapFile)
+{
+    script.answerFiles({cornerPicture()});
+    trigger("actionImport");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    select({CurrentDocument->firstShape()});
+    QDir().mkpath(path(QStringLiteral("shots")));
+    script.answerFiles({path(QStringLiteral("shots/processed"))});
+    trigger("actionSave_Processed_Bitmap");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save bitmap"));
+    EXPECT_EQ(script.lastFilters, QStringList({QStringLiteral("Bitmap files (*.png *.bmp)")}));
+    EXPECT_EQ(script.lastFolder, DocumentsDir());
+    EXPECT_EQ(script.lastName, QString());
+    const QImage saved(path(QStringLiteral("shots/processed.png")));
+    EXPECT_FALSE(saved.isNull());
+    EXPECT_EQ(GlobalPrefs->lastExportPath, path(QStringLiteral("shots")));
+
+    script.answerFiles({});
+    trigger("actionSave_Processed_Bitmap");
+    EXPECT_EQ(script.lastFolder, path(QStringLiteral("shots")));
+    CurrentSelection->clear();
+}
+
+// Shapes copied in an instance whose device mirrors X arrive mirrored in one that does not: about
+// the centre of all of them, so the tall square on the right lands on the left. Paste in place
+// moves them no further.
+TEST_F(FileWindowSteps, ShapesCopiedForOtherAxisDirectionsArriveMirrored)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    GlobalPrefs->mirrorX = true;
+    Shape *low = squareAt(30, 0);
+    Shape *tall = squareAt(0, 0, 20.0f); // together (0..40, 0..20), centre x = 20
+    select({low, tall});
+    trigger("actionCopy");
+    GlobalPrefs->mirrorX = false;
+    CurrentSelection->clear();
+    trigger("actionPaste_in_place");
+    ASSERT_EQ(window->selection()->count(), 2);
+    for (Shape *s : CurrentSelection->shapes) {
+        const Rect2 b = s->boundingBox();
+        const bool isTall = b.height > 15.0f;
+        SCOPED_TRACE(isTall ? "tall" : "low");
+        EXPECT_NEAR(b.x, isTall ? 30.0f : 0.0f, 0.01f);
+        EXPECT_NEAR(b.y, 0.0f, 0.01f);
+    }
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
+
+// Foreign content on the system clipboard: SVG source (with its namespace) and Illustrator data are
+// imported as one step, a picture becomes a bitmap on the image layer in use, other text a text shape. Paste
+// with the pointer off the canvas centres an import on the view; Paste in place keeps the file's
+// own coordinates.
+TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    paletteAction(3)->trigger();
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const Point2 view = viewCentre();
+    const struct
+    {
+        const char *content; // "svg", "image" or text
+        const char *action;
+        const char *step;
+        bool centredOnView;
+        Point2 centre; // when not on the view
+    } rows[] = {
+        {"svg", "actionPaste", "Paste SVG", true, {}},
+        // The reader turns y down into y up about the page's top: (10..40, -90..-80).
+        {"svg", "actionPaste_in_place", "Paste SVG", false, {25, -85}},
+        {"image", "actionPaste", "Paste Bitmap", true, {}},
+        {"ai", "actionPaste", "Paste AI", true, {}},
+        {"<svg width=\"1\">no namespace</svg>", "actionPaste", "Paste Text", false, {}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.content << " " << r.action);
+        auto *data = new QMimeData;
+        if (QLatin1String(r.content) == QLatin1String("svg"))
+            data->setText(QString::fromUtf8(TwoSquaresSvg));
+        else if (QLatin1String(r.content) == QLatin1String("image"))
+            data->setImageData(picture);
+        else if (QLatin1String(r.content) == QLatin1String("ai")) // one line an inch long
+            data->setData(QStringLiteral("ADOBE AI3"), "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%EndComments\n0 0 m 72 0 L S\n");
+        else
+            data->setText(QString::fromLatin1(r.content));
+        QGuiApplication::clipboard()->setMimeData(data);
+        pointerOffTheCanvas();
+        CurrentSelection->clear();
+        const int shapes = CurrentDocument->shapeCount();
+        trigger(r.action);
+        EXPECT_EQ(newestStep(), QString::fromLatin1(r.step));
+        ASSERT_GT(CurrentDocument->shapeCount(), shapes);
+        Shape *added = nullptr;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            added = s;
+        ASSERT_NE(added, nullptr);
+        if (QLatin1String(r.step) == QLatin1String("Paste Text")) {
+            EXPECT_EQ(added->type(), int(Shape::Kind_Text));
+            continue;
+        }
+        if (QLatin1String(r.step) == QLatin1String("Paste Bitmap"))
+            EXPECT_EQ(added->cutSetting, layerCutSetting(3, true));
+        const Point2 c = centreOf(added->boundingBox());
+        const Point2 want = r.centredOnView ? view : r.centre;
+        EXPECT_NEAR(c.x, want.x, 0.01f);
+        EXPECT_NEAR(c.y, want.y, 0.01f);
+    }
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
+
+// A change starts the auto-save timer; on its tick past "AutoSaveSeconds" the untitled project is
+// copied to "AutoSave_<process id in hex>.ztrl2" in the documents folder in the current format
+// without a device name, the restore record names "<untitled>" and the copy, the project stays
+// modified and untitled, and the timer runs on. Save takes both files away and stops the timer;
+// a named project's copy lies beside it and goes with a discarding close.
+TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
+{
+    const int seconds = GlobalPrefs->autoSaveSeconds;
+    GlobalPrefs->autoSaveSeconds = 1;
+    window->stopAutoSaveTimer();
+    const QString copy = QDir(DocumentsDir()).filePath(
+        QStringLiteral("AutoSave_%1.ztrl2").arg(QString::number(QCoreApplication::applicationPid(), 16)));
+    const QString record = CachedPrefsDir() + QStringLiteral("/restore.zt");
+    QFile::remove(copy);
+    QFile::remove(record);
+    EXPECT_FALSE(window->isAutoSaveRunning()) << "nothing changed, nothing to copy";
+    squareAt(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isAutoSaveRunning(); }, 5000)) << "a change starts the timer";
+    // The first tick comes after ten seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && QFile::exists(copy); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bytesOf(record) == ("<untitled>\n" + copy + "\n").toUtf8(); }, 10000))
+        << bytesOf(record).toStdString();
+    const QByteArray copied = bytesOf(copy);
+    EXPECT_TRUE(copied.contains("FormatVersion=\"1\"")) << copied.left(300).toStdString();
+    EXPECT_TRUE(copied.contains("DeviceName=\"\"")) << copied.left(300).toStdString();
+    EXPECT_TRUE(CurrentDocument->modified);
+    EXPECT_TRUE(CurrentDocument->filePath.isEmpty());
+    EXPECT_TRUE(window->isAutoSaveRunning());
+
+    script.answerFiles({path(QStringLiteral("named.ztrl2"))});
+    trigger("action_Save");
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(record));
+    EXPECT_FALSE(window->isAutoSaveRunning()) << "stopped until the next change";
+
+    // Named now: the next copy lies beside the project; a close that discards the work takes the
+    // copy and the record away as well.
+    squareAt(20, 0);
+    const QString named = path(QStringLiteral("named.ztrl2"));
+    const QString beside = path(QStringLiteral("named_backup.ztrl2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bytesOf(record) == (named + "\n" + beside + "\n").toUtf8(); }, 60000))
+        << bytesOf(record).toStdString();
+    EXPECT_TRUE(QFile::exists(beside));
+    script.answerChoice(1); // "Save Project?": discard
+    trigger("action_New");
+    EXPECT_FALSE(QFile::exists(beside));
+    EXPECT_FALSE(QFile::exists(record));
+    GlobalPrefs->autoSaveSeconds = seconds;
+}
+
+// Open through the File menu. A file that is missing, or of a newer version the user declines,
+// leaves the open design as it was (its shapes and its name: an empty project in its place would
+// drop the user's design over a file that never opened). A project that opens is named by its
+// file, remembered, unmodified, and says how long it took; one with warnings shows them.
+TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
+{
+    squareAt(0, 0);
+    const QString mine = path(QStringLiteral("mine.ztrl2"));
+    script.answerFiles({mine});
+    trigger("action_Save");
+    ASSERT_FALSE(CurrentDocument->modified);
+    const QByteArray rect = "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/>";
+    const QString newer = writeFile(QStringLiteral("newer.ztrl2"),
+                                "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"99.0.0\" FormatVersion=\"1\">" + rect
+                                    + "</ZentrelProject>\n");
+    const QString plain = writeFile(QStringLiteral("plain.ztrl2"),
+                                "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">" + rect + rect
+                                    + "</ZentrelProject>\n");
+    const QString warned = writeFile(QStringLiteral("warned.ztrl2"),
+                                 "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">\n"
+                                 "<Shape Type=\"Bitmap\" W=\"10\" H=\"10\" Data=\"bm90IGFuIGltYWdl\"/>\n"
+                                 "</ZentrelProject>\n");
+    const QString missing = path(QStringLiteral("gone.ztrl2"));
+    const struct
+    {
+        const char *name;
+        QString file;
+        int answer; // to the newer-version question, -1 when none comes
+        const char *title;
+        const char *text;
+        bool opens;
+        int shapes;
+    } rows[] = {
+        {"missing", missing, -1, "Project not found", "The file '%1' could not be found", false, 1},
+        {"newer, declined", newer, 0, "Project created with newer version",
+         "This file was saved with a newer version of Zentrel (99.0.0).\nIt may not load correctly and resaving it "
+         "could cause data loss.\nContinue?",
+         false, 1},
+        {"newer, accepted", newer, 1, "Project created with newer version", nullptr, true, 1},
+        {"warnings", warned, -1, "Project file warnings:", nullptr, true, 1},
+        {"plain", plain, -1, nullptr, nullptr, true, 2},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString before = CurrentDocument->filePath;
+        window->takeProtocolMessages();
+        const int asked = script.questions().size();
+        script.answerFiles({r.file});
+        if (r.answer >= 0)
+            script.answerMessage(r.answer == 1);
+        trigger("action_Open");
+        // The file dialog, then the question or message of the row.
+        ASSERT_EQ(script.questions().size(), asked + (r.title ? 2 : 1));
+        if (r.title) {
+            const DialogScript::Question &q = script.questions().at(asked + 1);
+            EXPECT_EQ(q.title, QString::fromLatin1(r.title));
+            if (r.text)
+                EXPECT_EQ(q.text, QString::fromLatin1(r.text).arg(r.file));
+            if (QLatin1String(r.name) == QLatin1String("warnings"))
+                EXPECT_TRUE(q.text.contains(QStringLiteral("could not be read"))) << q.text.toStdString();
+        }
+        EXPECT_EQ(CurrentDocument->shapeCount(), r.shapes);
+        EXPECT_FALSE(CurrentDocument->modified);
+        if (!r.opens) {
+            EXPECT_EQ(CurrentDocument->filePath, before);
+            continue;
+        }
+        EXPECT_EQ(CurrentDocument->filePath, r.file);
+        const QString name = QFileInfo(r.file).completeBaseName();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains(name); }, 5000))
+            << "the title names the opened project: " << window->windowTitle().toStdString();
+        EXPECT_EQ(GlobalPrefs->recentFiles.value(0), r.file);
+        EXPECT_EQ(GlobalPrefs->lastProjectPath, QDir(dir.path()).absolutePath());
+        QStringList said;
+        for (const ProtocolMessage &m : window->takeProtocolMessages())
+            said << m.text;
+        const bool loaded = !said.filter(QRegularExpression(QStringLiteral("^Project loaded in \\d+ milliseconds$"))).isEmpty();
+        EXPECT_EQ(loaded, QLatin1String(r.name) != QLatin1String("warnings")) << said.join('|').toStdString();
+    }
+}
+
+// Paste while the text tool edits a text types the clipboard's text into it, even when the
+// clipboard holds shapes too; nothing else is pasted.
+TEST_F(FileWindowSteps, PasteIntoATextBeingTypedTakesTheClipboardText)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    select({squareAt(-100, -100)});
+    trigger("actionCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("Zentrel/shapeList")})
+        << "the program's own type alone";
+    const QByteArray shapes = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("Zentrel/shapeList"));
+    ASSERT_TRUE(shapes.contains("ZentrelShapes")) << shapes.left(200).toStdString();
+    auto *both = new QMimeData;
+    both->setData(QStringLiteral("Zentrel/shapeList"), shapes);
+    both->setText(QStringLiteral("yo"));
+    QGuiApplication::clipboard()->setMimeData(both);
+    CurrentSelection->clear();
+
+    trigger("actionEditText");
+    ASSERT_EQ(window->currentTool(), 6);
+    auto *canvas = child<EditWindow>("ewEdit");
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    trigger("actionPaste");
+    window->setTool(1);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2) << "the square and the text, no pasted copy";
+    TextShape *text = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+        if (s->type() == Shape::Kind_Text)
+            text = static_cast<TextShape *>(s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, QStringLiteral("Hiyo"));
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
+
+// Files on the clipboard are imported as dropped files are, one step each, centred on the view
+// when the pointer is off the canvas; a file of a kind no reader takes is passed over without a word.
+TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    GlobalPrefs->selectImportedShapes = true;
+    GlobalPrefs->groupImportedShapes = true;
+    const QString notes = writeFile(QStringLiteral("notes.txt"), "just words");
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(svg)});
+    QGuiApplication::clipboard()->setMimeData(data);
+    pointerOffTheCanvas();
+    const int asked = script.questions().size();
+    const int steps = undoCount();
+    trigger("actionPaste");
+    EXPECT_EQ(script.questions().size(), asked);
+    EXPECT_EQ(undoCount(), steps + 1);
+    EXPECT_EQ(newestStep(), QStringLiteral("Import two"));
+    ASSERT_EQ(CurrentDocument->shapeCount(), 3) << "the group of two squares";
+    ASSERT_EQ(window->selection()->count(), 1);
+    const Point2 c = centreOf(CurrentSelection->bounds());
+    EXPECT_NEAR(c.x, viewCentre().x, 0.01f);
+    EXPECT_NEAR(c.y, viewCentre().y, 0.01f);
+    CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
+
+// An import that gives nothing says why and leaves the design and its history as they were: a
+// suffix no reader takes, a file that is not there, a file with no shapes in it.
+TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
+{
+    squareAt(0, 0);
+    const QString unknown = writeFile(QStringLiteral("design.qqq"), "whatever");
+    const QString empty = writeFile(QStringLiteral("empty.svg"),
+                                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"></svg>");
+    const QString missing = path(QStringLiteral("gone.svg"));
+    const struct
+    {
+        QString file;
+        const char *title;
+        QString text;
+    } rows[] = {
+        {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown)},
+        {missing, "Open failed", QStringLiteral("There was an error opening %1").arg(missing)},
+        {empty, "Nothing imported", QString()},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file.toStdString());
+        const int steps = undoCount();
+        window->takeProtocolMessages();
+        script.answerFiles({r.file});
+        trigger("actionImport");
+        EXPECT_EQ(script.questions().last().title, QString::fromLatin1(r.title));
+        if (!r.text.isEmpty())
+            EXPECT_EQ(script.questions().last().text, r.text);
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+        EXPECT_EQ(undoCount(), steps);
+    }
+    QStringList said;
+    for (const ProtocolMessage &m : window->takeProtocolMessages())
+        said << m.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("Nothing imported"))) << said.join('|').toStdString();
+}
+
+// A project imported into an empty project asks whether it was meant to be opened: Open opens it
+// (named, no undo step), Import takes its shapes as one step, Cancel does nothing. Into a project
+// with shapes it imports without asking.
+TEST_F(FileWindowSteps, AProjectImportedIntoAnEmptyProjectAsksFirst)
+{
+    const QString project = writeFile(QStringLiteral("other.ztrl2"),
+                                      "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                      "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    const struct
+    {
+        const char *name;
+        int answer;
+        int shapes;
+        bool opened;
+        int steps;
+    } rows[] = {{"Open", 0, 1, true, 0}, {"Import", 1, 1, false, 1}, {"Cancel", 2, 0, false, 0}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        trigger("action_New");
+        ASSERT_EQ(CurrentDocument->shapeCount(), 0);
+        script.answerFiles({project});
+        script.answerChoice(r.answer);
+        trigger("actionImport");
+        const DialogScript::Question &q = script.questions().last();
+        EXPECT_EQ(q.title, QStringLiteral("Import Zentrel Project?"));
+        EXPECT_EQ(q.text, QStringLiteral("You are about to import the vectors from another Zentrel project into your\n"
+                                         "empty project. This will lose the cut settings and import ONLY the shapes.\n"
+                                         "Did you mean to 'Open' the project file instead?"));
+        EXPECT_EQ(CurrentDocument->shapeCount(), r.shapes);
+        EXPECT_EQ(CurrentDocument->filePath == project, r.opened);
+        EXPECT_EQ(undoCount(), r.steps);
+    }
+    squareAt(0, 0);
+    const int asked = script.questions().size();
+    script.answerFiles({project});
+    trigger("actionImport");
+    EXPECT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+    EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    EXPECT_EQ(newestStep(), QStringLiteral("Import other"));
+}
+
+// Files dropped on the canvas as a file manager drops them: a design is imported centred on the
+// point of the drop, as one step; a project among them opens (after the question about the
+// modified design) and the files after it are left.
+TEST_F(FileWindowSteps, FilesDroppedOnTheCanvasAreImportedAtTheDropOrOpenTheProject)
+{
+    GlobalPrefs->selectImportedShapes = true;
+    GlobalPrefs->groupImportedShapes = true;
+    const QString first = writeFile(QStringLiteral("first.svg"), TwoSquaresSvg);
+    const QString after = writeFile(QStringLiteral("after.svg"), TwoSquaresSvg);
+    const QString project = writeFile(QStringLiteral("dropped.ztrl2"),
+                                  "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                  "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint at = canvas->rect().center() + QPoint(-120, 80);
+    const Point2 target = canvas->screenToWorld(at);
+    const auto drop = [&](const QStringList &files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &f : files)
+            urls << QUrl::fromLocalFile(f);
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &dropped);
+    };
+
+    drop({first});
+    EXPECT_EQ(newestStep(), QStringLiteral("Import first"));
+    ASSERT_EQ(window->selection()->count(), 1);
+    const Point2 c = centreOf(CurrentSelection->bounds());
+    EXPECT_NEAR(c.x, target.x, 0.01f);
+    EXPECT_NEAR(c.y, target.y, 0.01f);
+
+    script.answerChoice(1); // "Save Project?": discard the imported squares
+    drop({first, project, after});
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
+    EXPECT_EQ(CurrentDocument->filePath, project);
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "the project's rectangle alone";
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(GlobalPrefs->recentFiles.value(0), project);
+}
+
+// Export writes variable text as its output: a date text "yyyy" exports as the year's digits, the
+// very outlines of a text typed as those digits at the same place, and shows "yyyy" again after.
+TEST_F(FileWindowSteps, ExportWritesVariableTextAsItsOutput)
+{
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint at = canvas->rect().center();
+    const auto typeText = [&](const QString &typed) {
+        trigger("actionEditText");
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+        QTest::keyClicks(canvas, typed);
+        window->setTool(1);
+        TextShape *text = nullptr;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            if (s->type() == Shape::Kind_Text)
+                text = static_cast<TextShape *>(s);
+        return text;
+    };
+    const auto exportSvg = [&](Shape *shape, const QString &name) {
+        select({shape});
+        script.answerFiles({path(name)});
+        trigger("actionExport");
+        const QByteArray svg = bytesOf(path(name));
+        const int d = svg.indexOf(" d=\"");
+        return d < 0 ? QByteArray() : svg.mid(d, svg.indexOf('"', d + 4) - d);
+    };
+    TextShape *dated = typeText(QStringLiteral("yyyy"));
+    ASSERT_NE(dated, nullptr);
+    select({dated});
+    auto *bar = child<QTextOptions>("QTextOptions");
+    bar->cbEvalType->setCurrentIndex(1); // date and time
+    ASSERT_EQ(dated->evalType, 1);
+    const QByteArray output = exportSvg(dated, QStringLiteral("dated.svg"));
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(dated->evaluatedText(), QStringLiteral("yyyy")) << "the design shows its source again";
+
+    select({dated});
+    trigger("actionDelete");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 0);
+    TextShape *digits = typeText(QDate::currentDate().toString(QStringLiteral("yyyy")));
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(exportSvg(digits, QStringLiteral("digits.svg")), output);
+    CurrentSelection->clear();
+}
+
+// Save Processed Bitmap writes the picture as the job engraves it, turned as the device's mirror
+// flags turn the output: a black block in the top-left corner of the picture is top-left in the
+// file, on the right with MirrorX and at the bottom with MirrorY.
+TEST_F(FileWindowSteps, TheProcessedBitmapFollowsTheMirrorFlags)
+{
+    QImage source(60, 40, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            source.setPixel(x, y, qRgb(0, 0, 0));
+    const QString in = path(QStringLiteral("block.png"));
+    ASSERT_TRUE(source.save(in));
+    script.answerFiles({in});
+    trigger("actionImport");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    select({CurrentDocument->firstShape()});
+    const struct { bool mirrorX, mirrorY, right, bottom; } rows[] = {
+        {false, false, false, false}, {true, false, true, false}, {false, true, false, true}};
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << "mirror " << r.mirrorX << r.mirrorY);
+        GlobalPrefs->mirrorX = r.mirrorX;
+        GlobalPrefs->mirrorY = r.mirrorY;
+        const QString out = path(QStringLiteral("processed%1.png").arg(n++));
+        script.answerFiles({out});
+        trigger("actionSave_Processed_Bitmap");
+        const QImage saved(out);
+        ASSERT_FALSE(saved.isNull());
+        // The darkest quarter of the file.
+        double darkest = 256;
+        int right = -1, bottom = -1;
+        for (int qy = 0; qy < 2; ++qy)
+            for (int qx = 0; qx < 2; ++qx) {
+                double sum = 0;
+                int count = 0;
+                for (int y = qy * saved.height() / 2; y < (qy + 1) * saved.height() / 2; ++y)
+                    for (int x = qx * saved.width() / 2; x < (qx + 1) * saved.width() / 2; ++x, ++count)
+                        sum += qGray(saved.pixel(x, y));
+                if (count && sum / count < darkest) {
+                    darkest = sum / count;
+                    right = qx;
+                    bottom = qy;
+                }
+            }
+        EXPECT_EQ(right == 1, r.right) << saved.width() << "x" << saved.height();
+        EXPECT_EQ(bottom == 1, r.bottom);
+    }
+    CurrentSelection->clear();
+}
+
+// With GroupImportedShapes on, a file of one shape arrives as that shape and a file of several as
+// one group; with it off the group is taken apart. Each import is one step either way.
+TEST_F(FileWindowSteps, ImportedShapesAreGroupedAsThePreferenceSays)
+{
+    GlobalPrefs->selectImportedShapes = true;
+    const QString one = writeFile(QStringLiteral("one.svg"),
+                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                                  "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"20\" height=\"10\" "
+                                  "fill=\"none\" stroke=\"#000000\"/></svg>");
+    const QString two = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
+    const struct
+    {
+        bool group;
+        QString file;
+        int topLevel;
+        bool isGroup;
+    } rows[] = {{true, one, 1, false}, {true, two, 1, true}, {false, two, 2, false}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.group << " " << r.file.toStdString());
+        GlobalPrefs->groupImportedShapes = r.group;
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        trigger("action_New");
+        script.answerFiles({r.file});
+        trigger("actionImport");
+        int topLevel = 0;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+            ++topLevel;
+            EXPECT_EQ(s->type() == Shape::Kind_Group, r.isGroup);
+        }
+        EXPECT_EQ(topLevel, r.topLevel);
+        EXPECT_EQ(window->selection()->count(), r.topLevel) << "the import selected";
+        EXPECT_EQ(undoCount(), 1);
+        GlobalUndoManager.undo();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 0);
+    }
+}
+
+// The variable text's data file and counter belong to the project: New, and Open of a project that
+// names none, start without the open design's (its rows would be engraved into the other design);
+// an Open that fails keeps them.
+TEST_F(FileWindowSteps, NewAndOpenStartTheVariableTextAfresh)
+{
+    auto *dock = child<VariableTextWidget>("dwVariableText");
+    const QString csv = writeFile(QStringLiteral("names.csv"), "Anna\nBen\nCleo\n");
+    const QString plain = writeFile(QStringLiteral("plain.ztrl2"),
+                                    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                    "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    const VariableTextSettings fresh;
+    const struct
+    {
+        const char *command;
+        QString file; // for Open
+        bool kept;
+    } rows[] = {{"action_New", QString(), false},
+                {"action_Open", plain, false},
+                {"action_Open", path(QStringLiteral("gone.ztrl2")), true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.command << " " << r.file.toStdString());
+        script.answerFiles({csv});
+        dock->pbBrowse->click();
+        ASSERT_EQ(dock->lblFilename->text(), QStringLiteral("names.csv"));
+        dock->sbCurrent->setValue(2);
+        ASSERT_EQ(GlobalVariableText.current, 2);
+        if (!r.file.isEmpty())
+            script.answerFiles({r.file});
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        trigger(r.command);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(GlobalVariableText.fileName.isEmpty(), !r.kept);
+        EXPECT_EQ(dock->lblFilename->text(), r.kept ? QStringLiteral("names.csv") : QString());
+        EXPECT_EQ(dock->sbCurrent->value(), r.kept ? 2 : fresh.current);
+    }
+    GlobalVariableText = VariableTextSettings();
+}
