@@ -708,7 +708,9 @@ TEST_F(CanvasWindowSteps, ButtonsAndKeysReachTheToolsAndTheWindow)
     {
         SCOPED_TRACE("middle double-click frames the selection");
         RectShape *box = rectAt({40.0f, 30.0f}, 40.0f, 20.0f);
-        SetCurrentSelection({box});
+        click({20.0f, 30.0f}); // its left edge, with the selection tool
+        ASSERT_EQ(CurrentSelection->count(), 1);
+        ASSERT_TRUE(CurrentSelection->contains(box));
         QTest::mouseDClick(canvas, Qt::MiddleButton, Qt::NoModifier, at({0.0f, 0.0f}));
         EXPECT_EQ(canvas->viewCentre(), Point2(40.0f, 30.0f));
         canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
@@ -891,6 +893,9 @@ TEST_F(CanvasWindowSteps, TheReadoutTakesTheGridPointOnlyNearThePointer)
     } rows[] = {
             {"2.2 mm from (50, 50)", Qt::NoModifier, {51.0f, 52.0f}, true},
             {"5.7 mm from (50, 50)", Qt::NoModifier, {54.0f, 54.0f}, false},
+            // Either side of the reach itself (45 and 55 of its 50 pixels).
+            {"0.9 of the reach", Qt::NoModifier, {50.0f + 0.9f * reach, 50.0f}, true},
+            {"1.1 of the reach", Qt::NoModifier, {50.0f + 1.1f * reach, 50.0f}, false},
             {"Ctrl: raw", Qt::ControlModifier, {51.0f, 52.0f}, false},
     };
     for (const auto &row : rows) {
@@ -1014,7 +1019,10 @@ TEST_F(CanvasWindowSteps, CaretKeysFollowTheTextDirection)
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.typed) + (row.rightToLeft ? " rtl" : ""));
         if (text->rightToLeft != row.rightToLeft) {
-            SetCurrentSelection({text});
+            // The box acts on the selected text: a band over it picks it.
+            dragOnCanvas(canvas, {b.x - 5.0f, b.y - 5.0f}, {b.x + b.width + 5.0f, b.y + b.height + 5.0f});
+            ASSERT_EQ(CurrentSelection->count(), 1);
+            ASSERT_TRUE(CurrentSelection->contains(text));
             rtl->click();
         }
         ASSERT_EQ(text->rightToLeft, row.rightToLeft);
