@@ -314,13 +314,19 @@ TEST_F(CanvasWindowSteps, HandleBoxesLockedShapesAndTheDragThreshold)
             child<QAction>("actionUndo")->trigger();
     }
 
-    // Locked: a drag from the edge or from the old corner handle bands and the shape stays.
+    // Locked: no handle squares; a drag from the edge or from the old corner handle is a band
+    // (rightward, holding nothing wholly, so the selection empties) and the shape stays. The
+    // shape's own lock alone would keep it in place: the emptied selection shows the band.
     child<QAction>("actionLock_Selected_Shapes")->trigger();
     ASSERT_TRUE(wide->testUser(Shape::locked));
-    for (const Point2 from : {Point2(20.0f, 30.0f), Point2(60.0f + 10.0f * px, 40.0f + 10.0f * px)}) {
+    const Point2 corner(60.0f + 10.0f * px, 40.0f + 10.0f * px);
+    for (const Point2 from : {Point2(20.0f, 30.0f), corner}) {
         click({20.0f, 30.0f});
+        ASSERT_TRUE(CurrentSelection->contains(wide));
+        EXPECT_FALSE(squareShown(corner)) << "no scale handle";
         dragOnCanvas(canvas, from, from + Point2(15.0f, 10.0f));
         EXPECT_TRUE(sameBounds(wide, start));
+        EXPECT_EQ(CurrentSelection->count(), 0) << "the press banded";
     }
 
     // An empty selection: the read-out is the position alone.
@@ -783,7 +789,12 @@ TEST_F(CanvasWindowSteps, ModelHandlesScaleAndTiltTheModel)
     child<QAction>("actionSelect_All")->trigger();
     ASSERT_EQ(CurrentSelection->count(), 1);
     expectBounds(model, 30.0f, 25.0f, 50.0f, 35.0f, 1e-3f); // 20 x 10 about (40, 30)
-    const float px = pixel;
+    // Six "+" presses (1.25^6 = 3.8 times closer): half a pixel of the pointer's rounding is
+    // then well under half a degree of tilt, whatever the window's layout makes the scale.
+    for (int k = 0; k < 6; ++k)
+        QTest::keyClick(canvas, Qt::Key_Plus);
+    const float px = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+    ASSERT_LT(px, 0.12f);
 
     {
         SCOPED_TRACE("model scale, right side");
@@ -800,26 +811,27 @@ TEST_F(CanvasWindowSteps, ModelHandlesScaleAndTiltTheModel)
     auto *readout = child<QLabel>("cursorLabel");
     const struct {
         Qt::KeyboardModifiers held;
-        float degrees;     // 5 mm up: 0.5 rad, 29 whole degrees, times the step
+        float degrees; // 10 pi / 6 mm up: pi / 6 rad, 30 whole degrees, times the step
         const char *shown;
     } tilts[] = {
-            {Qt::NoModifier, 29.0f, "29.0 deg"},
-            {Qt::ShiftModifier, 435.0f, "75.0 deg"},
-            {Qt::ControlModifier, 145.0f, "145.0 deg"},
-            {Qt::ControlModifier | Qt::ShiftModifier, 1305.0f, "-135.0 deg"},
+            {Qt::NoModifier, 30.0f, "30.0 deg"},
+            {Qt::ShiftModifier, 450.0f, "90.0 deg"},
+            {Qt::ControlModifier, 150.0f, "150.0 deg"},
+            {Qt::ControlModifier | Qt::ShiftModifier, 1350.0f, "-90.0 deg"},
     };
+    const float up = 10.0f * float(M_PI) / 6.0f;
     for (const auto &row : tilts) {
         SCOPED_TRACE(row.shown);
         const Point2 handle(50.0f + 54.0f * px, 30.0f);
         const UndoNode *before = GlobalUndoManager.newestUndo();
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(handle));
         KeyboardModifiers::hold(row.held);
-        // From the pressed pixel, so that the drag is 5 mm to the pixel's rounding.
+        // From the pressed pixel, so that the drag is the planned one to the pixel's rounding.
         const Point2 pressed = canvas->screenToWorld(at(handle));
         for (int k = 1; k <= 4; ++k)
-            moveHeld(canvas, pressed + Point2(0.0f, 5.0f * float(k) / 4.0f));
+            moveHeld(canvas, pressed + Point2(0.0f, up * float(k) / 4.0f));
         const QString shown = readout->text();
-        QTest::mouseRelease(canvas, Qt::LeftButton, row.held, at(pressed + Point2(0.0f, 5.0f)));
+        QTest::mouseRelease(canvas, Qt::LeftButton, row.held, at(pressed + Point2(0.0f, up)));
         KeyboardModifiers::release();
         EXPECT_TRUE(shown.endsWith(QString::fromLatin1(row.shown))) << shown.toStdString();
         // Tilted about x, the 10 x 4 cross-section shows 10 |cos a| + 4 |sin a| along y.
