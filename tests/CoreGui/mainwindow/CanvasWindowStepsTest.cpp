@@ -2,7 +2,8 @@
 // the alignment guides of a move, a scale and a new text, the status bar's handle boxes, locked
 // selections and the drag threshold, the polygon sides and top shear handles, and the canvas's
 // own events (frame selection, zoom and the handles, the selection animation, input-method text,
-// a resize), the read-out, cursors, painting the user sees, and a device with a mirrored X axis.
+// a resize), the read-out, cursors (also the hover's snap cursors), painting the user sees, and a
+// device with a mirrored X axis.
 #include "CanvasToolWindowFixture.h"
 
 #include "CanvasDrag.h"
@@ -1073,5 +1074,48 @@ TEST_F(CanvasWindowSteps, AClickPicksWithinTheToleranceAndAltWidensIt)
         click({20.0f - row.pixels * pixel, 30.0f}, row.held);
         EXPECT_EQ(CurrentSelection->contains(box), row.picked);
         EXPECT_EQ(box->boundingBox().x, 20.0f) << "a click moves nothing";
+    }
+}
+
+// With nothing selected, hovering shows what the pointer would snap to: a corner the point
+// cursor, an edge's midpoint the line-centre cursor, a plain point of an edge the line cursor,
+// the shape's centre the intersection cursor; out of reach, or with the object snap off, the
+// arrow.
+TEST_F(CanvasWindowSteps, AHoverShowsTheSnapUnderThePointer)
+{
+    rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    GlobalPrefs->nodeCursorSize = 2;       // the cursors at the pictures' own size
+    GlobalPrefs->darkBackground = false;
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    const float px = pixel;
+    const struct {
+        const char *what;
+        bool snap;
+        Point2 at;
+        const char *picture; // none: the arrow
+    } rows[] = {
+            {"a corner", true, {60.0f + 2.0f * px, 40.0f + 1.0f * px}, ":/res/icons/PointCursor.png"},
+            {"a midpoint", true, {40.0f + 1.0f * px, 40.0f + 2.0f * px}, ":/res/icons/LineCenter.png"},
+            {"a point of an edge", true, {30.0f, 40.0f + 2.0f * px}, ":/res/icons/LineCursor.png"},
+            {"the centre", true, {40.0f + 2.0f * px, 30.0f}, ":/res/icons/IntersectionCursor.png"},
+            {"out of reach", true, {120.0f, 120.0f}, nullptr},
+            {"object snap off", false, {60.0f + 2.0f * px, 40.0f + 1.0f * px}, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        GlobalPrefs->setObjSnapEnabled(row.snap);
+        hover(row.at);
+        const QCursor shown = canvas->cursor();
+        if (!row.picture) {
+            EXPECT_EQ(shown.shape(), Qt::ArrowCursor);
+            continue;
+        }
+        ASSERT_EQ(shown.shape(), Qt::BitmapCursor);
+        const QImage expected = QPixmap(QString::fromLatin1(row.picture)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32) == expected);
+        EXPECT_EQ(shown.hotSpot(), QPoint(16, 16));
     }
 }
