@@ -1119,3 +1119,29 @@ TEST_F(CanvasWindowSteps, AHoverShowsTheSnapUnderThePointer)
         EXPECT_EQ(shown.hotSpot(), QPoint(16, 16));
     }
 }
+
+// The pan tool shows the closed hand; leaving it gives back the cursor it found (here the point
+// cursor of a hovered corner), even when the pan tool was chosen twice in a row.
+TEST_F(CanvasWindowSteps, LeavingThePanToolGivesBackTheCursorItFound)
+{
+    rectAt({40.0f, 30.0f}, 40.0f, 20.0f);
+    GlobalPrefs->nodeCursorSize = 2;
+    GlobalPrefs->setObjSnapEnabled(true);
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    hover({60.0f + 2.0f * pixel, 40.0f + 1.0f * pixel});
+    const QImage point = QPixmap(QStringLiteral(":/res/icons/PointCursor.png")).toImage().convertToFormat(QImage::Format_ARGB32);
+    auto showsPoint = [&] {
+        return canvas->cursor().shape() == Qt::BitmapCursor
+                && canvas->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32) == point;
+    };
+    ASSERT_TRUE(showsPoint());
+    for (int k = 0; k < 2; ++k) {
+        child<QAction>("actionPan_Drag_View")->trigger();
+        ASSERT_EQ(window->currentTool(), 10);
+        EXPECT_EQ(canvas->cursor().shape(), Qt::ClosedHandCursor);
+    }
+    child<QAction>("actionSelect")->trigger();
+    ASSERT_EQ(window->currentTool(), 1);
+    EXPECT_TRUE(showsPoint()) << "the cursor from before the pan tool, before any move";
+}
