@@ -1145,3 +1145,96 @@ TEST_F(CanvasWindowSteps, LeavingThePanToolGivesBackTheCursorItFound)
     ASSERT_EQ(window->currentTool(), 1);
     EXPECT_TRUE(showsPoint()) << "the cursor from before the pan tool, before any move";
 }
+
+// What a drag shows besides the band and the guides: a move held to its rows with Shift draws
+// the eight (64, 0, 255, 64) rays from the press; a guide line being pulled out of the ruler is
+// an orange (243, 105, 38) line through the pointer; a text's bend handle being dragged shows
+// the (0, 0, 255, 96) bend circle, which passes through the bend point and its mirror image in
+// the text's y axis; a locked selection shows plus marks on its corners.
+TEST_F(CanvasWindowSteps, DragsShowTheirRaysGuideLineBendCircleAndLockMarks)
+{
+    GlobalPrefs->antialiasing = false;
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_TRUE(CurrentSelection->contains(wide));
+    auto grab = [&] {
+        canvas->repaint();
+        return canvas->grab().toImage();
+    };
+    // The strongest a - b of the pixels next to p along the other axis.
+    auto tint = [](const QImage &image, QPoint p, int (*excess)(const QColor &)) {
+        int best = -255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                best = std::max(best, excess(image.pixelColor(p + QPoint(dx, dy))));
+        return best;
+    };
+    auto blueOverGreen = [](const QColor &c) { return c.blue() - c.green(); };
+    auto blueOverRed = [](const QColor &c) { return c.blue() - c.red(); };
+    auto redOverBlue = [](const QColor &c) { return c.red() - c.blue(); };
+
+    {
+        SCOPED_TRACE("Shift move: the rays");
+        const QPoint press = at({20.0f, 30.0f});
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, press);
+        const QImage before = grab();
+        KeyboardModifiers::hold(Qt::ShiftModifier);
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, Point2(20.0f + 10.0f * k / 4, 30.0f + 1.0f * k / 4));
+        const QImage image = grab();
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({30.0f, 31.0f}));
+        KeyboardModifiers::release();
+        // Up, down-left and left of the press, clear of the shape.
+        for (const QPoint d : {QPoint(0, -150), QPoint(-120, 120), QPoint(-150, 0)}) {
+            EXPECT_GT(tint(image, press + d, blueOverGreen), 40) << d.x() << "," << d.y();
+            EXPECT_LT(tint(before, press + d, blueOverGreen), 20) << "not before the drag";
+        }
+        child<QAction>("actionUndo")->trigger();
+    }
+    {
+        SCOPED_TRACE("a guide line pulled from the left ruler");
+        const QPoint from(3, 300), to(400, 300);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int k = 1; k <= 4; ++k)
+            moveToPixel(from + (to - from) * k / 4);
+        const QImage image = grab();
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+        EXPECT_GT(tint(image, QPoint(400, 100), redOverBlue), 150) << "orange, far above the pointer";
+        child<QAction>("actionUndo")->trigger();
+    }
+    {
+        SCOPED_TRACE("locked: plus marks on the corners");
+        child<QAction>("actionLock_Selected_Shapes")->trigger();
+        click({20.0f, 30.0f});
+        ASSERT_TRUE(CurrentSelection->contains(wide));
+        const QImage image = grab();
+        // Inside the horizontal arm (12 x 4 pixels) of the mark on (60, 40), right of the corner.
+        const QColor c = image.pixelColor(at({60.0f, 40.0f}) + QPoint(4, 0));
+        EXPECT_LT(c.red(), 200);
+        EXPECT_LT(c.green(), 200);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+    }
+    {
+        SCOPED_TRACE("the bend circle");
+        child<QAction>("actionEditText")->trigger();
+        click({0.0f, 70.0f});
+        QTest::keyClicks(canvas, QStringLiteral("Bend me"));
+        child<QAction>("actionSelect")->trigger();
+        auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(CurrentSelection->contains(text));
+        const Point2 origin(text->transform.dx, text->transform.dy);
+        const Point2 handle = origin + Point2(0.45f * text->boundingBox().width, 0.0f);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(handle));
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, handle + Point2(0.0f, 10.0f * k / 4));
+        const QImage image = grab();
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(handle + Point2(0.0f, 10.0f)));
+        ASSERT_TRUE(text->bendEnabled);
+        const Point2 bend = text->bendHandle;
+        EXPECT_GT(tint(image, at(origin + Point2(-bend.x, bend.y)), blueOverRed), 60) << "the mirror image";
+        const QImage after = grab();
+        EXPECT_LT(tint(after, at(origin + Point2(-bend.x, bend.y)), blueOverRed), 20) << "gone after the release";
+    }
+}
