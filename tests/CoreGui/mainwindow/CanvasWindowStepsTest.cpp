@@ -790,10 +790,13 @@ TEST_F(CanvasWindowSteps, ModelHandlesScaleAndTiltTheModel)
     child<QAction>("actionSelect_All")->trigger();
     ASSERT_EQ(CurrentSelection->count(), 1);
     expectBounds(model, 30.0f, 25.0f, 50.0f, 35.0f, 1e-3f); // 20 x 10 about (40, 30)
-    // Six "+" presses (1.25^6 = 3.8 times closer): half a pixel of the pointer's rounding is
-    // then well under half a degree of tilt, whatever the window's layout makes the scale.
-    for (int k = 0; k < 6; ++k)
-        QTest::keyClick(canvas, Qt::Key_Plus);
+    // Framed, then out with "-" until the drags below stay on the canvas: half a pixel of the
+    // pointer's rounding is then well under half a degree of tilt, whatever the window's layout
+    // makes the scale.
+    child<QAction>("actionFrame_Selection")->trigger();
+    for (int k = 0; k < 20 && !(canvas->rect().contains(at({66.0f, 38.0f})) && canvas->rect().contains(at({24.0f, 22.0f})));
+         ++k)
+        QTest::keyClick(canvas, Qt::Key_Minus);
     const float px = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
     ASSERT_LT(px, 0.12f);
 
