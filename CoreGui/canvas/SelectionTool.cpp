@@ -1108,6 +1108,28 @@ bool SelectionTool::statusText(QString &text)
 
 // --- Painting ------------------------------------------------------------------------------
 
+// The circle the dragged text is bent onto: through the text's origin and the bend point, its
+// centre on the text's y axis.
+void SelectionTool::paintBendCircle(QPainter *painter)
+{
+    const QVector<Shape *> shapes = selectedShapes();
+    if (shapes.size() != 1 || shapes.first()->type() != Shape::Kind_Text)
+        return;
+    auto *text = static_cast<TextShape *>(shapes.first());
+    const Point2 b = text->bendHandle;
+    const float r = (b.x * b.x + b.y * b.y) / (2.0f * b.y);
+    if (!(std::fabs(r) > 0.001f && std::fabs(r) < 10000000.0f))
+        return;
+    painter->save();
+    painter->setTransform(text->worldTransform().toQTransform() * canvas->worldToScreenTransform());
+    QPen pen(QColor(0, 0, 255, 96));
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(QPointF(0.0, double(r)), double(r), double(r));
+    painter->restore();
+}
+
 void SelectionTool::paint(QPainter *painter)
 {
     if (!painter || !canvas)
@@ -1139,6 +1161,9 @@ void SelectionTool::paint(QPainter *painter)
                 for (const QPointF &r : rays)
                     painter->drawLine(o, o + r);
             }
+            break;
+        case SelectionHandle::Kind_TextBend:
+            paintBendCircle(painter);
             break;
         default:
             break;

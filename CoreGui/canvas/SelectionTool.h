@@ -98,6 +98,7 @@ private:
     void clearHint();
     void stopAutoScroll();
     void paintHandles(QPainter *painter);
+    void paintBendCircle(QPainter *painter);
     void setPreview(UndoNode *step);
     void dropPreview();
     // Snap kind 0 for a snap on a hidden layer.

@@ -2,7 +2,8 @@
 // the alignment guides of a move, a scale and a new text, the status bar's handle boxes, locked
 // selections and the drag threshold, the polygon sides and top shear handles, and the canvas's
 // own events (frame selection, zoom and the handles, the selection animation, input-method text,
-// a resize), the read-out, cursors, painting the user sees, and a device with a mirrored X axis.
+// a resize), the read-out, cursors (also the hover's snap cursors), painting the user sees, and a
+// device with a mirrored X axis.
 #include "CanvasToolWindowFixture.h"
 
 #include "CanvasDrag.h"
@@ -314,13 +315,19 @@ TEST_F(CanvasWindowSteps, HandleBoxesLockedShapesAndTheDragThreshold)
             child<QAction>("actionUndo")->trigger();
     }
 
-    // Locked: a drag from the edge or from the old corner handle bands and the shape stays.
+    // Locked: no handle squares; a drag from the edge or from the old corner handle is a band
+    // (rightward, holding nothing wholly, so the selection empties) and the shape stays. The
+    // shape's own lock alone would keep it in place: the emptied selection shows the band.
     child<QAction>("actionLock_Selected_Shapes")->trigger();
     ASSERT_TRUE(wide->testUser(Shape::locked));
-    for (const Point2 from : {Point2(20.0f, 30.0f), Point2(60.0f + 10.0f * px, 40.0f + 10.0f * px)}) {
+    const Point2 corner(60.0f + 10.0f * px, 40.0f + 10.0f * px);
+    for (const Point2 from : {Point2(20.0f, 30.0f), corner}) {
         click({20.0f, 30.0f});
+        ASSERT_TRUE(CurrentSelection->contains(wide));
+        EXPECT_FALSE(squareShown(corner)) << "no scale handle";
         dragOnCanvas(canvas, from, from + Point2(15.0f, 10.0f));
         EXPECT_TRUE(sameBounds(wide, start));
+        EXPECT_EQ(CurrentSelection->count(), 0) << "the press banded";
     }
 
     // An empty selection: the read-out is the position alone.
@@ -708,7 +715,9 @@ TEST_F(CanvasWindowSteps, ButtonsAndKeysReachTheToolsAndTheWindow)
     {
         SCOPED_TRACE("middle double-click frames the selection");
         RectShape *box = rectAt({40.0f, 30.0f}, 40.0f, 20.0f);
-        SetCurrentSelection({box});
+        click({20.0f, 30.0f}); // its left edge, with the selection tool
+        ASSERT_EQ(CurrentSelection->count(), 1);
+        ASSERT_TRUE(CurrentSelection->contains(box));
         QTest::mouseDClick(canvas, Qt::MiddleButton, Qt::NoModifier, at({0.0f, 0.0f}));
         EXPECT_EQ(canvas->viewCentre(), Point2(40.0f, 30.0f));
         canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
@@ -781,7 +790,15 @@ TEST_F(CanvasWindowSteps, ModelHandlesScaleAndTiltTheModel)
     child<QAction>("actionSelect_All")->trigger();
     ASSERT_EQ(CurrentSelection->count(), 1);
     expectBounds(model, 30.0f, 25.0f, 50.0f, 35.0f, 1e-3f); // 20 x 10 about (40, 30)
-    const float px = pixel;
+    // Framed, then out with "-" until the drags below stay on the canvas: half a pixel of the
+    // pointer's rounding is then well under half a degree of tilt, whatever the window's layout
+    // makes the scale.
+    child<QAction>("actionFrame_Selection")->trigger();
+    for (int k = 0; k < 20 && !(canvas->rect().contains(at({66.0f, 38.0f})) && canvas->rect().contains(at({24.0f, 22.0f})));
+         ++k)
+        QTest::keyClick(canvas, Qt::Key_Minus);
+    const float px = std::fabs(canvas->screenToWorld(Point2(1.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x);
+    ASSERT_LT(px, 0.12f);
 
     {
         SCOPED_TRACE("model scale, right side");
@@ -798,26 +815,27 @@ TEST_F(CanvasWindowSteps, ModelHandlesScaleAndTiltTheModel)
     auto *readout = child<QLabel>("cursorLabel");
     const struct {
         Qt::KeyboardModifiers held;
-        float degrees;     // 5 mm up: 0.5 rad, 29 whole degrees, times the step
+        float degrees; // 10 pi / 6 mm up: pi / 6 rad, 30 whole degrees, times the step
         const char *shown;
     } tilts[] = {
-            {Qt::NoModifier, 29.0f, "29.0 deg"},
-            {Qt::ShiftModifier, 435.0f, "75.0 deg"},
-            {Qt::ControlModifier, 145.0f, "145.0 deg"},
-            {Qt::ControlModifier | Qt::ShiftModifier, 1305.0f, "-135.0 deg"},
+            {Qt::NoModifier, 30.0f, "30.0 deg"},
+            {Qt::ShiftModifier, 450.0f, "90.0 deg"},
+            {Qt::ControlModifier, 150.0f, "150.0 deg"},
+            {Qt::ControlModifier | Qt::ShiftModifier, 1350.0f, "-90.0 deg"},
     };
+    const float up = 10.0f * float(M_PI) / 6.0f;
     for (const auto &row : tilts) {
         SCOPED_TRACE(row.shown);
         const Point2 handle(50.0f + 54.0f * px, 30.0f);
         const UndoNode *before = GlobalUndoManager.newestUndo();
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(handle));
         KeyboardModifiers::hold(row.held);
-        // From the pressed pixel, so that the drag is 5 mm to the pixel's rounding.
+        // From the pressed pixel, so that the drag is the planned one to the pixel's rounding.
         const Point2 pressed = canvas->screenToWorld(at(handle));
         for (int k = 1; k <= 4; ++k)
-            moveHeld(canvas, pressed + Point2(0.0f, 5.0f * float(k) / 4.0f));
+            moveHeld(canvas, pressed + Point2(0.0f, up * float(k) / 4.0f));
         const QString shown = readout->text();
-        QTest::mouseRelease(canvas, Qt::LeftButton, row.held, at(pressed + Point2(0.0f, 5.0f)));
+        QTest::mouseRelease(canvas, Qt::LeftButton, row.held, at(pressed + Point2(0.0f, up)));
         KeyboardModifiers::release();
         EXPECT_TRUE(shown.endsWith(QString::fromLatin1(row.shown))) << shown.toStdString();
         // Tilted about x, the 10 x 4 cross-section shows 10 |cos a| + 4 |sin a| along y.
@@ -891,6 +909,9 @@ TEST_F(CanvasWindowSteps, TheReadoutTakesTheGridPointOnlyNearThePointer)
     } rows[] = {
             {"2.2 mm from (50, 50)", Qt::NoModifier, {51.0f, 52.0f}, true},
             {"5.7 mm from (50, 50)", Qt::NoModifier, {54.0f, 54.0f}, false},
+            // Either side of the reach itself (45 and 55 of its 50 pixels).
+            {"0.9 of the reach", Qt::NoModifier, {50.0f + 0.9f * reach, 50.0f}, true},
+            {"1.1 of the reach", Qt::NoModifier, {50.0f + 1.1f * reach, 50.0f}, false},
             {"Ctrl: raw", Qt::ControlModifier, {51.0f, 52.0f}, false},
     };
     for (const auto &row : rows) {
@@ -1014,7 +1035,10 @@ TEST_F(CanvasWindowSteps, CaretKeysFollowTheTextDirection)
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.typed) + (row.rightToLeft ? " rtl" : ""));
         if (text->rightToLeft != row.rightToLeft) {
-            SetCurrentSelection({text});
+            // The box acts on the selected text: a band over it picks it.
+            dragOnCanvas(canvas, {b.x - 5.0f, b.y - 5.0f}, {b.x + b.width + 5.0f, b.y + b.height + 5.0f});
+            ASSERT_EQ(CurrentSelection->count(), 1);
+            ASSERT_TRUE(CurrentSelection->contains(text));
             rtl->click();
         }
         ASSERT_EQ(text->rightToLeft, row.rightToLeft);
@@ -1053,5 +1077,167 @@ TEST_F(CanvasWindowSteps, AClickPicksWithinTheToleranceAndAltWidensIt)
         click({20.0f - row.pixels * pixel, 30.0f}, row.held);
         EXPECT_EQ(CurrentSelection->contains(box), row.picked);
         EXPECT_EQ(box->boundingBox().x, 20.0f) << "a click moves nothing";
+    }
+}
+
+// With nothing selected, hovering shows what the pointer would snap to: a corner the point
+// cursor, an edge's midpoint the line-centre cursor, a plain point of an edge the line cursor,
+// the shape's centre the intersection cursor; out of reach, or with the object snap off, the
+// arrow.
+TEST_F(CanvasWindowSteps, AHoverShowsTheSnapUnderThePointer)
+{
+    rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    GlobalPrefs->nodeCursorSize = 2;       // the cursors at the pictures' own size
+    GlobalPrefs->darkBackground = false;
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    const float px = pixel;
+    const struct {
+        const char *what;
+        bool snap;
+        Point2 at;
+        const char *picture; // none: the arrow
+    } rows[] = {
+            {"a corner", true, {60.0f + 2.0f * px, 40.0f + 1.0f * px}, ":/res/icons/PointCursor.png"},
+            {"a midpoint", true, {40.0f + 1.0f * px, 40.0f + 2.0f * px}, ":/res/icons/LineCenter.png"},
+            {"a point of an edge", true, {30.0f, 40.0f + 2.0f * px}, ":/res/icons/LineCursor.png"},
+            {"the centre", true, {40.0f + 2.0f * px, 30.0f}, ":/res/icons/IntersectionCursor.png"},
+            {"out of reach", true, {120.0f, 120.0f}, nullptr},
+            {"object snap off", false, {60.0f + 2.0f * px, 40.0f + 1.0f * px}, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        GlobalPrefs->setObjSnapEnabled(row.snap);
+        hover(row.at);
+        const QCursor shown = canvas->cursor();
+        if (!row.picture) {
+            EXPECT_EQ(shown.shape(), Qt::ArrowCursor);
+            continue;
+        }
+        ASSERT_EQ(shown.shape(), Qt::BitmapCursor);
+        const QImage expected = QPixmap(QString::fromLatin1(row.picture)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32) == expected);
+        EXPECT_EQ(shown.hotSpot(), QPoint(16, 16));
+    }
+}
+
+// The pan tool shows the closed hand; leaving it gives back the cursor it found (here the point
+// cursor of a hovered corner), even when the pan tool was chosen twice in a row.
+TEST_F(CanvasWindowSteps, LeavingThePanToolGivesBackTheCursorItFound)
+{
+    rectAt({40.0f, 30.0f}, 40.0f, 20.0f);
+    GlobalPrefs->nodeCursorSize = 2;
+    GlobalPrefs->setObjSnapEnabled(true);
+    child<QAction>("actionSelect")->trigger();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    hover({60.0f + 2.0f * pixel, 40.0f + 1.0f * pixel});
+    const QImage point = QPixmap(QStringLiteral(":/res/icons/PointCursor.png")).toImage().convertToFormat(QImage::Format_ARGB32);
+    auto showsPoint = [&] {
+        return canvas->cursor().shape() == Qt::BitmapCursor
+                && canvas->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32) == point;
+    };
+    ASSERT_TRUE(showsPoint());
+    for (int k = 0; k < 2; ++k) {
+        child<QAction>("actionPan_Drag_View")->trigger();
+        ASSERT_EQ(window->currentTool(), 10);
+        EXPECT_EQ(canvas->cursor().shape(), Qt::ClosedHandCursor);
+    }
+    child<QAction>("actionSelect")->trigger();
+    ASSERT_EQ(window->currentTool(), 1);
+    EXPECT_TRUE(showsPoint()) << "the cursor from before the pan tool, before any move";
+}
+
+// What a drag shows besides the band and the guides: a move held to its rows with Shift draws
+// the eight (64, 0, 255, 64) rays from the press; a guide line being pulled out of the ruler is
+// an orange (243, 105, 38) line through the pointer; a text's bend handle being dragged shows
+// the (0, 0, 255, 96) bend circle, which passes through the bend point and its mirror image in
+// the text's y axis; a locked selection shows plus marks on its corners.
+TEST_F(CanvasWindowSteps, DragsShowTheirRaysGuideLineBendCircleAndLockMarks)
+{
+    GlobalPrefs->antialiasing = false;
+    RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
+    child<QAction>("actionSelect")->trigger();
+    click({20.0f, 30.0f});
+    ASSERT_TRUE(CurrentSelection->contains(wide));
+    auto grab = [&] {
+        canvas->repaint();
+        return canvas->grab().toImage();
+    };
+    // The strongest a - b of the pixels next to p along the other axis.
+    auto tint = [](const QImage &image, QPoint p, int (*excess)(const QColor &)) {
+        int best = -255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                best = std::max(best, excess(image.pixelColor(p + QPoint(dx, dy))));
+        return best;
+    };
+    auto blueOverGreen = [](const QColor &c) { return c.blue() - c.green(); };
+    auto blueOverRed = [](const QColor &c) { return c.blue() - c.red(); };
+    auto redOverBlue = [](const QColor &c) { return c.red() - c.blue(); };
+
+    {
+        SCOPED_TRACE("Shift move: the rays");
+        const QPoint press = at({20.0f, 30.0f});
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, press);
+        const QImage before = grab();
+        KeyboardModifiers::hold(Qt::ShiftModifier);
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, Point2(20.0f + 10.0f * k / 4, 30.0f + 1.0f * k / 4));
+        const QImage image = grab();
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, at({30.0f, 31.0f}));
+        KeyboardModifiers::release();
+        // Up, down-left and left of the press, clear of the shape.
+        for (const QPoint d : {QPoint(0, -150), QPoint(-120, 120), QPoint(-150, 0)}) {
+            EXPECT_GT(tint(image, press + d, blueOverGreen), 40) << d.x() << "," << d.y();
+            EXPECT_LT(tint(before, press + d, blueOverGreen), 20) << "not before the drag";
+        }
+        child<QAction>("actionUndo")->trigger();
+    }
+    {
+        SCOPED_TRACE("a guide line pulled from the left ruler");
+        const QPoint from(3, 300), to(400, 300);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int k = 1; k <= 4; ++k)
+            moveToPixel(from + (to - from) * k / 4);
+        const QImage image = grab();
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+        EXPECT_GT(tint(image, QPoint(400, 100), redOverBlue), 150) << "orange, far above the pointer";
+        child<QAction>("actionUndo")->trigger();
+    }
+    {
+        SCOPED_TRACE("locked: plus marks on the corners");
+        child<QAction>("actionLock_Selected_Shapes")->trigger();
+        click({20.0f, 30.0f});
+        ASSERT_TRUE(CurrentSelection->contains(wide));
+        const QImage image = grab();
+        // Inside the horizontal arm (12 x 4 pixels) of the mark on (60, 40), right of the corner.
+        const QColor c = image.pixelColor(at({60.0f, 40.0f}) + QPoint(4, 0));
+        EXPECT_LT(c.red(), 200);
+        EXPECT_LT(c.green(), 200);
+        QTest::keyClick(canvas, Qt::Key_Escape);
+    }
+    {
+        SCOPED_TRACE("the bend circle");
+        child<QAction>("actionEditText")->trigger();
+        click({0.0f, 70.0f});
+        QTest::keyClicks(canvas, QStringLiteral("Bend me"));
+        child<QAction>("actionSelect")->trigger();
+        auto *text = dynamic_cast<TextShape *>(CurrentDocument->lastShape());
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(CurrentSelection->contains(text));
+        const Point2 origin(text->transform.dx, text->transform.dy);
+        const Point2 handle = origin + Point2(0.45f * text->boundingBox().width, 0.0f);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(handle));
+        for (int k = 1; k <= 4; ++k)
+            moveHeld(canvas, handle + Point2(0.0f, 10.0f * k / 4));
+        const QImage image = grab();
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(handle + Point2(0.0f, 10.0f)));
+        ASSERT_TRUE(text->bendEnabled);
+        const Point2 bend = text->bendHandle;
+        EXPECT_GT(tint(image, at(origin + Point2(-bend.x, bend.y)), blueOverRed), 60) << "the mirror image";
+        const QImage after = grab();
+        EXPECT_LT(tint(after, at(origin + Point2(-bend.x, bend.y)), blueOverRed), 20) << "gone after the release";
     }
 }
