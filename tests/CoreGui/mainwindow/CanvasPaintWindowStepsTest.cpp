@@ -1,0 +1,592 @@
+// What the window's canvas paints and prints, read at the pixels: the canvas grabbed from the real
+// window (background, grid, border, origin, markers, the shapes in the outline and filled views),
+// and the window's Print and Print Color commands to a PDF printer, rendered back by an
+// independent renderer (pdftoppm); the canvas shows the same view afterwards.
+#include "LayerWindowFixture.h"
+
+#include "CanvasDrag.h"
+#include "ConnectionKinds.h"
+#include "CutCheckBox.h"
+#include "CutComboBox.h"
+#include "CutLayer.h"
+#include "DeviceProfile.h"
+#include "EditWindow.h"
+#include "FakeJobProtocol.h"
+#include "LaserPanel.h"
+#include "PathFixtures.h"
+#include "ProgramPointers.h"
+#include "ProtocolDescriptor.h"
+#include "WorkArea.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <type_traits>
+
+namespace {
+
+// Pages rendered at 101.6 dpi: 4 pixels per millimetre.
+constexpr double PixelsPerMm = 4.0;
+
+// The window's device: galvo or not as the next one is made.
+class PaintMachine : public FakeJobProtocol
+{
+public:
+    PaintMachine() { galvo = nextGalvo; }
+    static inline bool nextGalvo = false;
+};
+
+const ProtocolDescriptor paintMachineType(QStringLiteral("Paint Steps Machine"), QString(), 3, 4,
+                                          []() -> Protocol * { return new PaintMachine; });
+
+class CanvasPaintSteps : public CanvasWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasWindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        // Whole pixels: a line's pixel has its pen's colour.
+        child<QAction>("actionView_Wireframe_Coarse")->trigger();
+        ASSERT_FALSE(GlobalPrefs->antialiasing);
+        ASSERT_FALSE(GlobalPrefs->filledView);
+    }
+    void TearDown() override
+    {
+        canvas->printDialog = nullptr;
+        CanvasWindowTest::TearDown();
+        WorkArea::instance() = savedArea;
+        PaintMachine::nextGalvo = false;
+    }
+    // A4 with uneven margins: the design is centred on the printable page, not the paper.
+    void printToPdf()
+    {
+        canvas->printDialog = [this](QPrinter &printer, bool offerSelection) {
+            ++asked;
+            offered = offerSelection;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(QPageLayout::Portrait);
+            printer.setPageMargins(QMarginsF(20, 10, 0, 0), QPageLayout::Millimeter);
+            return accept;
+        };
+    }
+    // A device of the test type chosen in the window's own device list, connected.
+    PaintMachine *connectMachine(bool galvo)
+    {
+        PaintMachine::nextGalvo = galvo;
+        auto *profile = new DeviceProfile;
+        profile->Name = QStringLiteral("Paint Steps Machine");
+        profile->DisplayName = QStringLiteral("Paint");
+        profile->connectionKind = 3;
+        profile->Info = QStringLiteral("127.0.0.1");
+        profile->Width = 600.0f;
+        profile->Height = 400.0f;
+        profile->HomeOnStartup = false;
+        GlobalPrefs->deviceList.append(profile);
+        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
+        registerConnectionKinds();
+        window->laserPanel()->selectStartupDevice();
+        auto *machine = dynamic_cast<PaintMachine *>(CurrentProtocol);
+        EXPECT_NE(machine, nullptr) << "the device was not made";
+        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+        return machine;
+    }
+    QImage shot()
+    {
+        canvas->repaint();
+        return canvas->grab().toImage();
+    }
+    QPoint at(Point2 world) { return screenPoint(canvas, world); }
+    // The pixel within `reach` of p along one axis that stands out most from the background.
+    static QColor strongest(const QImage &image, QPoint p, bool alongY, int reach = 1)
+    {
+        QColor best = image.pixelColor(p);
+        int most = -1;
+        for (int k = -reach; k <= reach; ++k) {
+            const QColor c = image.pixelColor(alongY ? p + QPoint(0, k) : p + QPoint(k, 0));
+            const int d = std::abs(c.red() - 248) + std::abs(c.green() - 248) + std::abs(c.blue() - 248);
+            if (d > most) {
+                most = d;
+                best = c;
+            }
+        }
+        return best;
+    }
+    static bool near(const QColor &c, int r, int g, int b, int tolerance = 3)
+    {
+        return std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance
+               && std::abs(c.blue() - b) <= tolerance;
+    }
+    // The colour the canvas gives a layer's shapes.
+    static QColor layerColour(const CutSetting *setting)
+    {
+        return setting && setting->layer && setting->layer->colour.isValid() ? setting->layer->colour
+                                                                              : QColor(Qt::black);
+    }
+    static std::string name(const QColor &c)
+    {
+        return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
+    }
+    // The cell widget of a layer's row in the layer list, once the row is there.
+    template <typename T>
+    T *layerCell(CutSetting *setting, int column)
+    {
+        int row = -1;
+        QTest::qWaitFor([&] { return (row = window->cutLayerList()->rowSettings().indexOf(setting)) >= 0; }, 5000);
+        EXPECT_GE(row, 0) << "the layer has no row";
+        if (row < 0)
+            return nullptr;
+        QWidget *cell = tree()->itemWidget(tree()->topLevelItem(row), column);
+        if constexpr (std::is_same_v<T, CutCheckBox>)
+            return CutCheckBox::inCell(cell);
+        else
+            return qobject_cast<T *>(cell);
+    }
+    // The layer of a palette slot set to a mode through its Mode box in the layer list.
+    CutSetting *layerInMode(int slot, int mode)
+    {
+        CutSetting *setting = layerCutSetting(slot, false);
+        auto *box = layerCell<CutComboBox>(setting, 2);
+        EXPECT_NE(box, nullptr);
+        if (box)
+            box->setCurrentIndex(mode);
+        return setting;
+    }
+    // An x by y millimetre rectangle from (x0, y0) on a slot.
+    RectShape *rect(int slot, float x0, float y0, float w, float h)
+    {
+        auto *r = new RectShape(w, h);
+        r->cutSetting = layerCutSetting(slot, false);
+        CurrentDocument->addShape(r, true);
+        const Rect2 b = r->boundingBox();
+        r->translate(Point2(x0 - b.x, y0 - b.y));
+        return r;
+    }
+    void clearDesign()
+    {
+        CurrentSelection->clear();
+        while (Shape *s = CurrentDocument->firstShape()) {
+            CurrentDocument->removeShape(s, true);
+            delete s;
+        }
+        GlobalUndoManager.clear();
+    }
+    // The page printed by the action, rendered without smoothing (pure pen colours).
+    QImage print(const char *action, const QString &name)
+    {
+        file = dir.filePath(name + QStringLiteral(".pdf"));
+        child<QAction>(action)->trigger();
+        if (!QFileInfo(file).exists())
+            return {};
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QString::number(PixelsPerMm * 25.4), QStringLiteral("-aa"),
+                      QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
+                      QStringLiteral("-singlefile"), file, dir.filePath(name)});
+        EXPECT_TRUE(render.waitForFinished(120000));
+        return QImage(dir.filePath(name + QStringLiteral(".ppm"))).convertToFormat(QImage::Format_RGB32);
+    }
+    // The box of the pixels a test picks.
+    template <typename Pick>
+    static QRect extent(const QImage &page, Pick pick)
+    {
+        QRect box;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (pick(QColor(page.pixel(x, y))))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }
+    static bool inked(const QColor &c) { return c != QColor(Qt::white); }
+
+    QTemporaryDir dir;
+    QString file;
+    const WorkArea savedArea = WorkArea::instance();
+    int asked = 0;
+    bool offered = false;
+    bool accept = true;
+};
+
+} // namespace
+
+// Where and how big the design lands on an A4 page (printable part 190 x 287 mm from (20, 10)
+// on the paper, so its middle is at (115, 153.5) mm), in black or in the layer colours.
+TEST_F(CanvasPaintSteps, TheDesignLandsOnThePageAtTrueSizeOrShrunkToFit)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    printToPdf();
+    const QColor fillColour = layerCutSetting(2, false)->layer->colour;
+    ASSERT_TRUE(fillColour.isValid());
+    ASSERT_NE(fillColour, QColor(Qt::black)) << "the colour print must differ from the black one";
+    const struct
+    {
+        const char *name;
+        const char *action;
+        float w, h;        // the design, mm
+        double pw, ph;     // on paper, mm
+        QColor ink;
+    } rows[] = {
+        // Smaller than the page: true size.
+        {"100 x 50 in black", "actionPrint", 100, 50, 100, 50, Qt::black},
+        {"100 x 50 in colour", "actionPrint_Color", 100, 50, 100, 50, fillColour},
+        // 400 x 100 on 190 x 287: the width limits, 190 / 400 = 0.475 page mm per design mm.
+        {"400 x 100 shrunk to the width", "actionPrint", 400, 100, 190, 47.5, Qt::black},
+        // 50 x 600: the height limits, 287 / 600.
+        {"50 x 600 shrunk to the height", "actionPrint", 50, 600, 50 * 287.0 / 600, 287, Qt::black},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        clearDesign();
+        rect(2, 30, 40, row.w, row.h);
+        layerInMode(2, 1); // Fill
+        ASSERT_TRUE(layerCutSetting(2, false)->hasScan());
+        const QImage page = print(row.action, QString::fromLatin1(row.action));
+        ASSERT_FALSE(page.isNull());
+        ASSERT_NEAR(page.width(), 210 * PixelsPerMm, 2);
+        const QColor ink = row.ink;
+        const QRect box = extent(page, [&ink](const QColor &c) { return c == ink; });
+        EXPECT_NEAR(box.width(), row.pw * PixelsPerMm, 3);
+        EXPECT_NEAR(box.height(), row.ph * PixelsPerMm, 3);
+        EXPECT_NEAR((box.left() + box.right() + 1) / 2.0, 115 * PixelsPerMm, 3);
+        EXPECT_NEAR((box.top() + box.bottom() + 1) / 2.0, 153.5 * PixelsPerMm, 3);
+        // Filled: the middle is inked, and nothing else is.
+        EXPECT_EQ(QColor(page.pixel(box.center())), ink);
+        EXPECT_EQ(extent(page, inked), box);
+    }
+}
+
+// Line layers print outlines only: one-pixel black lines in a black print, the layer colour in a
+// colour print; an open path on a fill layer is not filled; a hidden layer prints nothing.
+TEST_F(CanvasPaintSteps, OutlinesOpenPathsAndHiddenLayersPrintAsTheyWouldBurn)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    printToPdf();
+    const QColor lineColour = layerCutSetting(1, false)->layer->colour;
+    ASSERT_NE(lineColour, QColor(Qt::black));
+    // A 100 x 50 outline from (0, 0), and an open "U" on a fill layer to its right, 50 wide:
+    // the design spans 160 x 50, so (0, 0) lands at (115 - 80, 153.5 + 25) mm.
+    rect(1, 0, 0, 100, 50);
+    auto u = makePath({{110, 50}, {110, 0}, {160, 0}, {160, 50}}, {line(0, 1), line(1, 2), line(2, 3)});
+    u->cutSetting = layerCutSetting(2, false);
+    CurrentDocument->addShape(u.release(), true);
+    layerInMode(1, 0);
+    layerInMode(2, 1);
+    ASSERT_TRUE(layerCutSetting(2, false)->hasScan());
+    const auto pagePoint = [](double x, double y) {
+        return QPoint(int((35 + x) * PixelsPerMm), int((178.5 - y) * PixelsPerMm));
+    };
+    const struct
+    {
+        const char *action;
+        QColor line; // the outline's ink
+        QColor u;    // the open path's: a fill layer draws no outline
+    } rows[] = {{"actionPrint", Qt::black, Qt::white}, {"actionPrint_Color", lineColour, Qt::white}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        const QImage page = print(row.action, QString::fromLatin1(row.action));
+        ASSERT_FALSE(page.isNull());
+        // Across the rectangle's top edge at x = 50: the line is one or two rendered pixels
+        // (1 printer pixel at 1200 dpi is far below one of them), in the ink.
+        const QPoint top = pagePoint(50, 50);
+        int lineRows = 0;
+        for (int y = top.y() - 8; y <= top.y() + 8; ++y) {
+            const QColor c(page.pixel(top.x(), y));
+            if (c != QColor(Qt::white)) {
+                EXPECT_EQ(c, row.line) << y;
+                ++lineRows;
+            }
+        }
+        EXPECT_GE(lineRows, 1);
+        EXPECT_LE(lineRows, 2);
+        EXPECT_EQ(QColor(page.pixel(pagePoint(50, 25))), QColor(Qt::white)) << "an outline is not filled";
+        EXPECT_EQ(QColor(page.pixel(pagePoint(135, 25))), row.u) << "an open path is not filled";
+    }
+
+    // The outline's layer hidden through its Show box: only the (unprinted) open path is left.
+    auto *show = layerCell<CutCheckBox>(layerCutSetting(1, false), 5);
+    ASSERT_NE(show, nullptr);
+    show->click();
+    ASSERT_TRUE(layerCutSetting(1, false)->hide);
+    const QImage hidden = print("actionPrint", QStringLiteral("hidden"));
+    ASSERT_FALSE(hidden.isNull());
+    EXPECT_TRUE(extent(hidden, inked).isEmpty());
+}
+
+// The print dialog offers "Selection" only with a selection; after a print or a cancelled dialog
+// the canvas shows the view it showed before.
+TEST_F(CanvasPaintSteps, TheDialogOffersTheSelectionAndTheViewComesBack)
+{
+    printToPdf();
+    RectShape *r = rect(2, 20, 20, 60, 30);
+    canvas->zoomToRect(Point2(30, 25), Point2(70, 45));
+    canvas->repaint();
+    const float zoom = canvas->zoom();
+    const Point2 centre = canvas->viewCentre();
+    const float mmPerPixel = canvas->viewState().viewMmPerPixel;
+    const QImage before = canvas->grab().toImage();
+    const struct
+    {
+        const char *name;
+        bool selected;
+        bool accepted;
+    } rows[] = {{"printed, nothing selected", false, true},
+                {"cancelled, the rectangle selected", true, false},
+                {"printed, the rectangle selected", true, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        select(row.selected ? QVector<Shape *>{r} : QVector<Shape *>{});
+        canvas->repaint();
+        const QImage shown = canvas->grab().toImage();
+        accept = row.accepted;
+        asked = 0;
+        file = dir.filePath(QString::fromLatin1(row.name) + QStringLiteral(".pdf"));
+        child<QAction>("actionPrint_Color")->trigger();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(offered, row.selected);
+        EXPECT_EQ(QFileInfo(file).exists(), row.accepted);
+        EXPECT_EQ(canvas->zoom(), zoom);
+        EXPECT_EQ(canvas->viewCentre().x, centre.x);
+        EXPECT_EQ(canvas->viewCentre().y, centre.y);
+        EXPECT_EQ(canvas->viewState().viewMmPerPixel, mmPerPixel);
+        // A selection's dashes move with time: the picture is compared without one.
+        canvas->repaint();
+        if (!row.selected)
+            EXPECT_TRUE(canvas->grab().toImage() == shown) << "the canvas shows another view";
+    }
+    select({});
+    canvas->repaint();
+    EXPECT_TRUE(canvas->grab().toImage() == before);
+}
+
+// The canvas's layers bottom up: the background grey, the grid (minor lines fading in between
+// 60 and 180 pixels per spacing), the black work-area border, the machine origin's red square and
+// its axis labels; a galvo head shows the labels but no square.
+TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
+{
+    // Grid shade 224, spacing 10 mm: minor lines (248 + 224) / 2 = 236 at full strength.
+    ASSERT_EQ(GlobalPrefs->gridShade(), 224);
+    ASSERT_FLOAT_EQ(GlobalPrefs->gridSpacing(), 10.0f);
+    ASSERT_LT(canvas->viewState().viewPixelsPerMm * 10.0f, 60.0f) << "the view is meant to show no minor lines";
+    QImage image = shot();
+    EXPECT_TRUE(near(image.pixelColor(at({-30.0f, -30.0f})), 248, 248, 248, 0)) << "off the bed: background";
+    QColor c = strongest(image, at({100.0f, 0.0f}), true);
+    EXPECT_TRUE(near(c, 0, 0, 0, 0)) << "the bed's bottom edge " << name(c);
+    c = strongest(image, at({50.0f, 25.0f}), false);
+    EXPECT_TRUE(near(c, 224, 224, 224, 0)) << "a major line " << name(c);
+    c = strongest(image, at({55.0f, 25.0f}), false);
+    EXPECT_TRUE(near(c, 248, 248, 248, 0)) << "no minor line at 10 mm per 40 pixels " << name(c);
+
+    // The machine origin: a 6-pixel red square into the bed, "X" to its right, "Y" above it.
+    const auto originShows = [&](const QImage &im, bool square) {
+        const QPoint o = at({0.0f, 0.0f});
+        const QColor inside = im.pixelColor(o + QPoint(3, -3));
+        EXPECT_EQ(near(inside, 192, 0, 0, 0), square) << name(inside);
+        const auto reddish = [&](QRect area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor p = im.pixelColor(x, y);
+                    if (p.red() - p.green() > 30)
+                        return true;
+                }
+            return false;
+        };
+        // "X" with its baseline at (o.x + 26, o.y + 10); "Y" at (o.x - 7, o.y - 25).
+        EXPECT_TRUE(reddish(QRect(o + QPoint(24, 0), o + QPoint(40, 11)))) << "no X label";
+        EXPECT_TRUE(reddish(QRect(o + QPoint(-10, -38), o + QPoint(-1, -24)))) << "no Y label";
+    };
+    originShows(image, true);
+
+    // Zoomed to 10 mm in 180 pixels or more: minor lines every millimetre at full strength.
+    canvas->zoomToRect({0.0f, 0.0f}, {20.0f, 20.0f});
+    ASSERT_GE(canvas->viewState().viewPixelsPerMm * 10.0f, 180.0f);
+    image = shot();
+    c = strongest(image, at({5.0f, 5.5f}), false);
+    EXPECT_TRUE(near(c, 236, 236, 236, 0)) << "a minor line " << name(c);
+    c = strongest(image, at({10.0f, 5.5f}), false);
+    EXPECT_TRUE(near(c, 224, 224, 224, 0)) << name(c);
+    EXPECT_TRUE(near(image.pixelColor(at({5.5f, 5.5f})), 248, 248, 248, 0));
+
+    // 12 pixels per millimetre: B = 120, t = 0.5; shade round(248 - 12 t), alpha round(10 + 245 t)
+    // over the background.
+    const float span = float(std::min(canvas->width(), canvas->height())) / 12.0f;
+    canvas->zoomToRect({0.0f, 0.0f}, {span, span});
+    const double B = canvas->viewState().viewPixelsPerMm * 10.0;
+    ASSERT_GT(B, 60.0);
+    ASSERT_LT(B, 180.0);
+    const double t = (B - 60.0) / 120.0;
+    const double shade = std::round(248 - 12 * t);
+    const double alpha = std::round(10 + 245 * t);
+    const int expected = int(std::lround(248 + (shade - 248) * alpha / 255.0));
+    c = strongest(shot(), at({5.0f, 5.5f}), false);
+    EXPECT_NEAR(c.red(), expected, 1) << "B = " << B;
+    EXPECT_EQ(c.red(), c.green());
+
+    // A dark background: grey 72.
+    GlobalPrefs->darkBackground = true;
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+    EXPECT_TRUE(near(shot().pixelColor(at({-30.0f, -30.0f})), 72, 72, 72, 0));
+    GlobalPrefs->darkBackground = false;
+
+    // A galvo head has no origin square; the labels stay.
+    ASSERT_NE(connectMachine(true), nullptr);
+    ASSERT_TRUE(window->laserPanel()->protocolIsGalvo());
+    originShows(shot(), false);
+}
+
+// The job origin marker: a green square at the output's job origin (the edge the preferences
+// align to), at the world origin when the job starts from absolute coordinates, none for a
+// galvo head; the full-span cursor follows the pointer.
+TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
+{
+    ASSERT_NE(connectMachine(false), nullptr);
+    RectShape *r = rect(2, 20.0f, 20.0f, 40.0f, 20.0f);
+    ASSERT_TRUE(r->cutSetting->doOutput);
+    auto *origin = window->findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+    ASSERT_NE(origin, nullptr);
+    // (0, 192, 0) at alpha 128 over 248: 248 x 127 / 255 = 123.5 and 123.5 + 192 x 128 / 255 = 219.9.
+    const auto markerAt = [&](const QImage &im, Point2 world, QPoint away) {
+        return near(im.pixelColor(at(world) + away), 124, 220, 124, 3);
+    };
+    const int user = origin->findData(0);
+    const int absolute = origin->findData(2);
+    ASSERT_GE(absolute, 0);
+    if (user >= 0 && user != absolute) {
+        origin->setCurrentIndex(user);
+        ASSERT_NE(window->laserPanel()->startFromMode(), 2);
+        const Point2 job = GlobalPrefs->alignPoint(r->boundingBox());
+        // Of the square's four inner corners, one lies off the rectangle and its outline.
+        QPoint away;
+        const QRect shape(at({20.0f, 40.0f}), at({60.0f, 20.0f}));
+        for (const QPoint d : {QPoint(-3, -3), QPoint(3, -3), QPoint(-3, 3), QPoint(3, 3)})
+            if (!shape.adjusted(-1, -1, 1, 1).contains(at(job) + d))
+                away = d;
+        ASSERT_FALSE(away.isNull());
+        EXPECT_TRUE(markerAt(shot(), job, away)) << name(shot().pixelColor(at(job) + away));
+    }
+    // Absolute coordinates: the world origin; left of and below it lies off the bed.
+    origin->setCurrentIndex(absolute);
+    ASSERT_EQ(window->laserPanel()->startFromMode(), 2);
+    QImage image = shot();
+    EXPECT_TRUE(markerAt(image, {0.0f, 0.0f}, {-3, 3})) << name(image.pixelColor(at({0.0f, 0.0f}) + QPoint(-3, 3)));
+
+    // The full-span cursor, dashed 3 on 3 in grey 128, through the pointer's point.
+    const auto cursorPixels = [&](const QImage &im, Point2 world) {
+        const QPoint p = at(world);
+        int most = 0;
+        for (int dx = -1; dx <= 1; ++dx) {
+            int n = 0;
+            for (int y = 80; y < im.height() - 80; ++y)
+                n += im.pixelColor(p.x() + dx, y) == QColor(128, 128, 128);
+            most = std::max(most, n);
+        }
+        return std::make_pair(most, im.height() - 160);
+    };
+    const Point2 pointer(70.3f, 90.3f);
+    moveHeld(canvas, pointer, Qt::NoButton);
+    EXPECT_EQ(cursorPixels(shot(), pointer).first, 0) << "the cursor is off by default";
+    GlobalPrefs->showFullSpanCursor = true;
+    moveHeld(canvas, pointer, Qt::NoButton);
+    const auto [grey, all] = cursorPixels(shot(), pointer);
+    EXPECT_GT(grey, all / 3) << "about half the column is the dash";
+    EXPECT_LT(grey, all * 2 / 3) << "the line is dashed";
+    GlobalPrefs->showFullSpanCursor = false;
+}
+
+// Shapes by layer: outlines in the layer colour, a tool layer dashed 3 on 1 and a selected shape
+// 7.5 on 2.5, a shape under a pixel as one dot; the filled view fills the closed shapes of fill
+// layers (faded while the layer does not output) and leaves open paths and line layers unfilled.
+TEST_F(CanvasPaintSteps, ShapesShowByLayerInTheOutlineAndFilledViews)
+{
+    RectShape *filled = rect(2, 20.0f, 20.0f, 40.0f, 20.0f);
+    RectShape *outline = rect(1, 70.0f, 20.0f, 40.0f, 20.0f);
+    RectShape *tool = rect(30, 20.0f, 60.0f, 40.0f, 20.0f);
+    RectShape *dot = rect(2, 120.4f, 100.4f, 0.1f, 0.1f);
+    auto u = makePath({{70, 90}, {70, 60}, {100, 60}, {100, 90}}, {line(0, 1), line(1, 2), line(2, 3)});
+    u->cutSetting = layerCutSetting(2, false);
+    CurrentDocument->addShape(u.release(), true);
+    CutSetting *fill = layerInMode(2, 1);
+    ASSERT_TRUE(fill->hasScan());
+    ASSERT_TRUE(tool->cutSetting->isTool());
+    ASSERT_TRUE(outline->cutSetting->hasLine());
+    const QColor fillColour = layerColour(fill);
+    const QColor lineColour = layerColour(outline->cutSetting);
+    const QColor toolColour = layerColour(tool->cutSetting);
+
+    // Along a horizontal edge from x0 to x1 at height y: the share of its pixels in the colour
+    // and the number of gaps.
+    const auto dashes = [&](const QImage &im, float x0, float x1, float y, const QColor &colour) {
+        const int left = at({x0, y}).x(), right = at({x1, y}).x();
+        std::pair<double, int> best{0.0, 0};
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int row = at({x0, y}).y() + dy;
+            int on = 0, gaps = 0;
+            bool was = true;
+            for (int x = left; x <= right; ++x) {
+                const bool is = im.pixelColor(x, row) == colour;
+                on += is;
+                gaps += was && !is;
+                was = is;
+            }
+            const double share = double(on) / (right - left + 1);
+            if (share > best.first)
+                best = {share, gaps};
+        }
+        return best;
+    };
+    const int length = at({55.0f, 0.0f}).x() - at({25.0f, 0.0f}).x();
+    QImage image = shot();
+    const auto plain = dashes(image, 75.0f, 105.0f, 40.0f, lineColour);
+    EXPECT_GT(plain.first, 0.98) << "a line layer's outline is solid";
+    const auto toolDashes = dashes(image, 25.0f, 55.0f, 80.0f, toolColour);
+    EXPECT_NEAR(toolDashes.first, 0.75, 0.12) << "3 on, 1 off";
+    EXPECT_GT(toolDashes.second, length / 4 - 6);
+    EXPECT_TRUE(near(strongest(image, at({40.3f, 40.0f}), true), fillColour.red(), fillColour.green(),
+                     fillColour.blue(), 0));
+    EXPECT_TRUE(near(image.pixelColor(at({40.3f, 33.3f})), 248, 248, 248, 0)) << "the outline view fills nothing";
+    bool dotShown = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            dotShown = dotShown || image.pixelColor(at({120.45f, 100.45f}) + QPoint(dx, dy)) == fillColour;
+    EXPECT_TRUE(dotShown) << "a shape under a pixel shows as one dot";
+    ASSERT_LT(dot->boundingBox().width * canvas->viewState().viewPixelsPerMm, 1.0f);
+
+    select({outline});
+    const auto selected = dashes(shot(), 75.0f, 105.0f, 40.0f, lineColour);
+    EXPECT_NEAR(selected.first, 0.75, 0.12) << "7.5 on, 2.5 off";
+    EXPECT_GT(selected.second, length / 10 - 3);
+    EXPECT_LT(selected.second, length / 10 + 3);
+    select({});
+
+    child<QAction>("actionView_Filled_Coarse")->trigger();
+    ASSERT_TRUE(GlobalPrefs->filledView);
+    image = shot();
+    QColor c = image.pixelColor(at({40.3f, 33.3f}));
+    EXPECT_EQ(c, fillColour) << "a closed shape on a fill layer is filled " << name(c);
+    c = image.pixelColor(at({85.3f, 75.3f}));
+    EXPECT_TRUE(near(c, 248, 248, 248, 0)) << "an open path is not filled " << name(c);
+    c = strongest(image, at({70.0f, 75.3f}), false);
+    EXPECT_EQ(c, fillColour) << "but outlined " << name(c);
+    c = image.pixelColor(at({90.3f, 33.3f}));
+    EXPECT_TRUE(near(c, 248, 248, 248, 0)) << "a line layer is not filled " << name(c);
+
+    auto *output = layerCell<CutCheckBox>(fill, 4);
+    ASSERT_NE(output, nullptr);
+    output->click();
+    ASSERT_FALSE(fill->doOutput);
+    c = shot().pixelColor(at({40.3f, 33.3f}));
+    EXPECT_EQ(c, QColor((fillColour.red() + 2 * 248) / 3, (fillColour.green() + 2 * 248) / 3,
+                        (fillColour.blue() + 2 * 248) / 3))
+            << "two thirds of the way to the background " << name(c);
+}
