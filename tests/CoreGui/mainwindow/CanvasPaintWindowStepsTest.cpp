@@ -12,6 +12,7 @@
 #include "DeviceProfile.h"
 #include "EditWindow.h"
 #include "FakeJobProtocol.h"
+#include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "PathFixtures.h"
 #include "ProgramPointers.h"
@@ -141,8 +142,10 @@ protected:
     template <typename T>
     T *layerCell(CutSetting *setting, int column)
     {
+        // As a command that adds shapes tells the window.
+        SendLaserEvent(LE_LayersChanged);
         int row = -1;
-        QTest::qWaitFor([&] { return (row = window->cutLayerList()->rowSettings().indexOf(setting)) >= 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return (row = window->cutLayerList()->rowSettings().indexOf(setting)) >= 0; }, 5000);
         EXPECT_GE(row, 0) << "the layer has no row";
         if (row < 0)
             return nullptr;
@@ -378,6 +381,7 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
     // Grid shade 224, spacing 10 mm: minor lines (248 + 224) / 2 = 236 at full strength.
     ASSERT_EQ(GlobalPrefs->gridShade(), 224);
     ASSERT_FLOAT_EQ(GlobalPrefs->gridSpacing(), 10.0f);
+    ASSERT_NE(connectMachine(false), nullptr); // a 600 x 400 mm bed
     ASSERT_LT(canvas->viewState().viewPixelsPerMm * 10.0f, 60.0f) << "the view is meant to show no minor lines";
     QImage image = shot();
     EXPECT_TRUE(near(image.pixelColor(at({-30.0f, -30.0f})), 248, 248, 248, 0)) << "off the bed: background";
@@ -388,10 +392,11 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
     c = strongest(image, at({55.0f, 25.0f}), false);
     EXPECT_TRUE(near(c, 248, 248, 248, 0)) << "no minor line at 10 mm per 40 pixels " << name(c);
 
-    // The machine origin: a 6-pixel red square into the bed, "X" to its right, "Y" above it.
+    // The machine origin: a 6-pixel red square into the bed, "X" to its right, "Y" above it. The
+    // job origin marker may lie over its first 4 pixels.
     const auto originShows = [&](const QImage &im, bool square) {
         const QPoint o = at({0.0f, 0.0f});
-        const QColor inside = im.pixelColor(o + QPoint(3, -3));
+        const QColor inside = im.pixelColor(o + QPoint(5, -5));
         EXPECT_EQ(near(inside, 192, 0, 0, 0), square) << name(inside);
         const auto reddish = [&](QRect area) {
             for (int y = area.top(); y <= area.bottom(); ++y)
@@ -462,14 +467,16 @@ TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
     const int user = origin->findData(0);
     const int absolute = origin->findData(2);
     ASSERT_GE(absolute, 0);
-    if (user >= 0 && user != absolute) {
+    ASSERT_GE(user, 0);
+    ASSERT_NE(user, absolute);
+    {
         origin->setCurrentIndex(user);
         ASSERT_NE(window->laserPanel()->startFromMode(), 2);
         const Point2 job = GlobalPrefs->alignPoint(r->boundingBox());
-        // Of the square's four inner corners, one lies off the rectangle and its outline.
+        // Of four points inside the square's border, one lies off the rectangle and its outline.
         QPoint away;
         const QRect shape(at({20.0f, 40.0f}), at({60.0f, 20.0f}));
-        for (const QPoint d : {QPoint(-3, -3), QPoint(3, -3), QPoint(-3, 3), QPoint(3, 3)})
+        for (const QPoint d : {QPoint(-2, -2), QPoint(2, -2), QPoint(-2, 2), QPoint(2, 2)})
             if (!shape.adjusted(-1, -1, 1, 1).contains(at(job) + d))
                 away = d;
         ASSERT_FALSE(away.isNull());
@@ -479,7 +486,7 @@ TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
     origin->setCurrentIndex(absolute);
     ASSERT_EQ(window->laserPanel()->startFromMode(), 2);
     QImage image = shot();
-    EXPECT_TRUE(markerAt(image, {0.0f, 0.0f}, {-3, 3})) << name(image.pixelColor(at({0.0f, 0.0f}) + QPoint(-3, 3)));
+    EXPECT_TRUE(markerAt(image, {0.0f, 0.0f}, {-2, 2})) << name(image.pixelColor(at({0.0f, 0.0f}) + QPoint(-2, 2)));
 
     // The full-span cursor, dashed 3 on 3 in grey 128, through the pointer's point.
     const auto cursorPixels = [&](const QImage &im, Point2 world) {
@@ -502,6 +509,12 @@ TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
     EXPECT_GT(grey, all / 3) << "about half the column is the dash";
     EXPECT_LT(grey, all * 2 / 3) << "the line is dashed";
     GlobalPrefs->showFullSpanCursor = false;
+
+    // A galvo head: no job origin marker.
+    ASSERT_NE(connectMachine(true), nullptr);
+    origin->setCurrentIndex(origin->findData(2));
+    image = shot();
+    EXPECT_FALSE(markerAt(image, {0.0f, 0.0f}, {-2, 2})) << name(image.pixelColor(at({0.0f, 0.0f}) + QPoint(-2, 2)));
 }
 
 // Shapes by layer: outlines in the layer colour, a tool layer dashed 3 on 1 and a selected shape
@@ -518,6 +531,7 @@ TEST_F(CanvasPaintSteps, ShapesShowByLayerInTheOutlineAndFilledViews)
     CurrentDocument->addShape(u.release(), true);
     CutSetting *fill = layerInMode(2, 1);
     ASSERT_TRUE(fill->hasScan());
+    ASSERT_EQ(filled->cutSetting, fill);
     ASSERT_TRUE(tool->cutSetting->isTool());
     ASSERT_TRUE(outline->cutSetting->hasLine());
     const QColor fillColour = layerColour(fill);
