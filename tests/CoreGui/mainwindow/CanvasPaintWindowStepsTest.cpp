@@ -20,7 +20,12 @@
 #include "WorkArea.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -30,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <type_traits>
 
 namespace {
@@ -603,4 +609,89 @@ TEST_F(CanvasPaintSteps, ShapesShowByLayerInTheOutlineAndFilledViews)
     EXPECT_EQ(c, QColor((fillColour.red() + 2 * 248) / 3, (fillColour.green() + 2 * 248) / 3,
                         (fillColour.blue() + 2 * 248) / 3))
             << "two thirds of the way to the background " << name(c);
+}
+
+// A picture shows and prints the right way up: its top row at the top, on the canvas and on the
+// page, whether it was dropped on the canvas as a file or pasted from the clipboard (a pasted
+// picture once came in upside down); on the canvas it shows at full strength while its layer
+// outputs, at 0.2 while not.
+TEST_F(CanvasPaintSteps, APictureShowsAndPrintsTheRightWayUp)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    printToPdf();
+    // 2 x 2 pixels at 50 dots per metre: 40 x 40 mm; the top row black, the bottom row white.
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(0, 0, 0));
+    picture.setPixel(1, 0, qRgb(0, 0, 0));
+    picture.setPixel(0, 1, qRgb(255, 255, 255));
+    picture.setPixel(1, 1, qRgb(255, 255, 255));
+    picture.setDotsPerMeterX(50);
+    picture.setDotsPerMeterY(50);
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(png));
+    const struct
+    {
+        const char *name;
+        std::function<void()> bringIn;
+    } rows[] = {
+        {"dropped as a file",
+         [&] {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(png)});
+             const QPoint where = canvas->mapTo(window.get(), at({80.0f, 60.0f}));
+             QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(window.get(), &enter);
+             QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(window.get(), &drop);
+         }},
+        {"pasted",
+         [&] {
+             QApplication::clipboard()->setImage(picture);
+             child<QAction>("actionPaste")->trigger();
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        clearDesign();
+        canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+        row.bringIn();
+        ASSERT_TRUE(QTest::qWaitFor([] { return CurrentDocument->firstShape() != nullptr; }, 10000));
+        Shape *brought = CurrentDocument->firstShape();
+        ASSERT_EQ(brought->type(), Shape::Kind_Bitmap);
+        auto *bitmap = static_cast<BitmapShape *>(brought);
+        const Rect2 b = bitmap->boundingBox();
+        ASSERT_NEAR(b.width, 40.0f, 0.01f);
+        ASSERT_NEAR(b.height, 40.0f, 0.01f);
+        ASSERT_TRUE(bitmap->cutSetting->isImage());
+        canvas->zoomToRect(Point2(b.x - 10, b.y - 10), Point2(b.x + b.width + 10, b.y + b.height + 10));
+
+        // Quarter points of the picture: one in its top half, one in its bottom half.
+        const Point2 upper(b.x + 10.0f, b.y + 30.0f), lower(b.x + 10.0f, b.y + 10.0f);
+        const QImage image = shot();
+        QColor top = image.pixelColor(at(upper));
+        const QColor bottom = image.pixelColor(at(lower));
+        EXPECT_LT(qGray(top.rgb()), 10) << "the top row shows at the top " << name(top);
+        EXPECT_GT(qGray(bottom.rgb()), 245) << name(bottom);
+
+        const QImage page = print("actionPrint", QString::fromLatin1(row.name));
+        ASSERT_FALSE(page.isNull());
+        // On the page (the design's middle at (115, 153.5) mm): the top half 10 mm above it.
+        EXPECT_LT(qGray(page.pixel(int(115 * PixelsPerMm), int(143.5 * PixelsPerMm))), 10) << "printed upside down";
+        EXPECT_GT(qGray(page.pixel(int(115 * PixelsPerMm), int(163.5 * PixelsPerMm))), 245);
+        const QRect inked = extent(page, [](const QColor &c) { return qGray(c.rgb()) < 128; });
+        EXPECT_NEAR(inked.width(), 40 * PixelsPerMm, 3);
+        EXPECT_NEAR(inked.height(), 20 * PixelsPerMm, 3);
+
+        // The layer's Output box cleared: 0.2 of black over the grey, 248 x 0.8 = 198.4.
+        auto *output = layerCell<CutCheckBox>(bitmap->cutSetting, 4);
+        ASSERT_NE(output, nullptr);
+        output->click();
+        ASSERT_FALSE(bitmap->cutSetting->doOutput);
+        top = shot().pixelColor(at(upper));
+        EXPECT_NEAR(top.red(), 198, 2) << name(top);
+        EXPECT_EQ(top.red(), top.blue());
+        output->click();
+        ASSERT_TRUE(bitmap->cutSetting->doOutput);
+    }
 }
