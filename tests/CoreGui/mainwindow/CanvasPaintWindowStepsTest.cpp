@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -396,7 +398,7 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
     c = strongest(image, at({50.0f, 25.0f}), false);
     EXPECT_TRUE(near(c, 224, 224, 224, 0)) << "a major line " << name(c);
     c = strongest(image, at({55.0f, 25.0f}), false);
-    EXPECT_TRUE(near(c, 248, 248, 248, 0)) << "no minor line at 10 mm per 40 pixels " << name(c);
+    EXPECT_TRUE(near(c, 248, 248, 248, 0)) << "no minor line below 60 pixels per spacing " << name(c);
 
     // The machine origin: a 6-pixel red square into the bed, "X" to its right, "Y" above it. The
     // job origin marker may lie over its first 4 pixels.
@@ -444,11 +446,31 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
     EXPECT_NEAR(c.red(), expected, 1) << "B = " << B;
     EXPECT_EQ(c.red(), c.green());
 
-    // A dark background: grey 72.
+    // A dark background: grey 72, grid lines 72 + trunc((2 x 224 - 496) / 3) = 56.
     GlobalPrefs->darkBackground = true;
     canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
-    EXPECT_TRUE(near(shot().pixelColor(at({-30.0f, -30.0f})), 72, 72, 72, 0));
+    image = shot();
+    EXPECT_TRUE(near(image.pixelColor(at({-30.0f, -30.0f})), 72, 72, 72, 0));
+    bool darkLine = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        darkLine = darkLine || near(image.pixelColor(at({50.0f, 25.0f}) + QPoint(dx, 0)), 56, 56, 56, 0);
+    EXPECT_TRUE(darkLine) << name(image.pixelColor(at({50.0f, 25.0f})));
     GlobalPrefs->darkBackground = false;
+
+    // The centre cross: black, dashed 5 on 5, through the middle of the 600 x 400 bed.
+    GlobalPrefs->showCenterCross = true;
+    canvas->zoomToRect({250.0f, 150.0f}, {350.0f, 250.0f});
+    image = shot();
+    const QPoint middle = at({300.0f, 200.0f});
+    int most = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        int black = 0;
+        for (int y = middle.y() - 100; y < middle.y() + 100; ++y)
+            black += image.pixelColor(middle.x() + dx, y) == QColor(Qt::black);
+        most = std::max(most, black);
+    }
+    EXPECT_NEAR(most, 100, 12) << "half of 200 pixels";
+    GlobalPrefs->showCenterCross = false;
 
     // A galvo head has no origin square; the labels stay.
     ASSERT_NE(connectMachine(true), nullptr);
@@ -461,7 +483,8 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
 // galvo head; the full-span cursor follows the pointer.
 TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
 {
-    ASSERT_NE(connectMachine(false), nullptr);
+    PaintMachine *machine = connectMachine(false);
+    ASSERT_NE(machine, nullptr);
     RectShape *r = rect(2, 20.0f, 20.0f, 40.0f, 20.0f);
     ASSERT_TRUE(r->cutSetting->doOutput);
     auto *origin = window->findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
@@ -516,11 +539,33 @@ TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
     EXPECT_LT(grey, all * 2 / 3) << "the line is dashed";
     GlobalPrefs->showFullSpanCursor = false;
 
-    // A galvo head: no job origin marker.
+    // The laser marker where a jog left the head: a 4-pixel square, (128, 0, 0) at alpha 128
+    // over the grey (188, 124, 124), and black ticks at half strength (124) 6 to 12 pixels out
+    // (read 7 pixels out, clear of the grid lines 5 mm away at this zoom).
+    window->on_pbShowLaserPos_clicked(true);
+    ASSERT_TRUE(canvas->laserMarkerShown());
+    child<QDockWidget>("dwMove")->findChild<QDoubleSpinBox *>(QStringLiteral("sbJogDistance"))->setValue(5.0);
+    // Midway between grid lines, so that no tick lies on one.
+    machine->position = Point2(100.0f, 65.0f);
+    child<QAction>("actionJog_Laser_Right")->trigger();
+    const auto laserShown = [&](const QImage &im, Point2 head) {
+        const QPoint l = at(head);
+        const bool square = near(im.pixelColor(l), 188, 124, 124, 3);
+        int ticks = 0;
+        for (const QPoint d : {QPoint(0, 7), QPoint(-7, 0), QPoint(0, -7), QPoint(7, 0)})
+            ticks += near(strongest(im, l + d, d.y() == 0), 124, 124, 124, 3);
+        return square && ticks == 4;
+    };
+    image = shot();
+    EXPECT_TRUE(laserShown(image, {105.0f, 65.0f})) << name(image.pixelColor(at({105.0f, 65.0f})));
+
+    // A galvo head: no job origin marker and no laser marker.
     ASSERT_NE(connectMachine(true), nullptr);
     origin->setCurrentIndex(origin->findData(2));
     image = shot();
     EXPECT_FALSE(markerAt(image, {0.0f, 0.0f}, {-2, 2})) << name(image.pixelColor(at({0.0f, 0.0f}) + QPoint(-2, 2)));
+    window->on_pbShowLaserPos_clicked(true);
+    EXPECT_FALSE(laserShown(shot(), {105.0f, 65.0f}));
 }
 
 // Shapes by layer: outlines in the layer colour, a tool layer dashed 3 on 1 and a selected shape
