@@ -740,3 +740,57 @@ TEST_F(CanvasPaintSteps, APictureShowsAndPrintsTheRightWayUp)
         ASSERT_TRUE(bitmap->cutSetting->doOutput);
     }
 }
+
+// The print-and-cut target rings, 5 pixels wide round each target at half its size: red for the
+// first, blue for the second, both green while the output is aligned to them with scaling and
+// both cyan while it is aligned without.
+TEST_F(CanvasPaintSteps, PrintAndCutTargetsRingTheirPointsInTheStateColours)
+{
+    PaintMachine *machine = connectMachine(false);
+    ASSERT_NE(machine, nullptr);
+    machine->positionKnown = true;
+    RectShape *first = rect(2, 20.0f, 20.0f, 10.0f, 10.0f);
+    RectShape *second = rect(2, 80.0f, 60.0f, 10.0f, 10.0f);
+    canvas->zoomToRect({0.0f, 0.0f}, {110.0f, 90.0f});
+    // Straight above a target's centre, half its 10 mm side out.
+    const auto ring = [&](const QImage &im, RectShape *target) {
+        const Rect2 b = target->boundingBox();
+        return im.pixelColor(at(Point2(b.x + b.width / 2, b.y + b.height / 2 + 5.0f)));
+    };
+    const auto is = [](const QColor &c, const QColor &want) {
+        return std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40
+               && std::abs(c.blue() - want.blue()) < 40;
+    };
+    select({first});
+    machine->position = Point2(25.0f, 25.0f);
+    child<QAction>("actionSet_First_Target_Position")->trigger();
+    select({second});
+    machine->position = Point2(85.0f, 65.0f);
+    child<QAction>("actionSet_Second_Target_Position")->trigger();
+    select({});
+    ASSERT_TRUE(window->printCutTargets()[0].valid);
+    ASSERT_TRUE(window->printCutTargets()[1].valid);
+    QImage image = shot();
+    EXPECT_TRUE(is(ring(image, first), Qt::red)) << name(ring(image, first));
+    EXPECT_TRUE(is(ring(image, second), Qt::blue)) << name(ring(image, second));
+
+    const struct
+    {
+        const char *action;
+        QColor both;
+    } rows[] = {{"actionAlign_Output_to_Targets", Qt::green}, {"actionAlign_Output_to_Targets_no_scaling", Qt::cyan}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        QAction *align = child<QAction>(row.action);
+        align->trigger();
+        ASSERT_TRUE(align->isChecked());
+        image = shot();
+        for (RectShape *target : {first, second})
+            EXPECT_TRUE(is(ring(image, target), row.both)) << name(ring(image, target));
+        align->trigger();
+        ASSERT_FALSE(align->isChecked());
+    }
+    window->on_actionReset_Print_Cut_triggered();
+    image = shot();
+    EXPECT_FALSE(is(ring(image, first), Qt::red)) << "no target, no ring";
+}
