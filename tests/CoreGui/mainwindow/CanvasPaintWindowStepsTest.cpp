@@ -14,6 +14,7 @@
 #include "FakeJobProtocol.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
+#include "NextModal.h"
 #include "PathFixtures.h"
 #include "ProgramPointers.h"
 #include "ProtocolDescriptor.h"
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -793,4 +795,68 @@ TEST_F(CanvasPaintSteps, PrintAndCutTargetsRingTheirPointsInTheStateColours)
     window->on_actionReset_Print_Cut_triggered();
     image = shot();
     EXPECT_FALSE(is(ring(image, first), Qt::red)) << "no target, no ring";
+}
+
+// The rulers label the ticks of a step that keeps 50 to 100 pixels between them (10 mm doubled
+// or halved): a label over x = 0 at the top and the bottom edge and beside y = 0 at the left and
+// the right edge, none half a step away.
+TEST_F(CanvasPaintSteps, TheRulersLabelEveryStepAlongAllFourEdges)
+{
+    const double q = canvas->viewState().viewPixelsPerMm;
+    double c = 10.0, D = 10.0 * q;
+    while (50.0 > D) {
+        D *= 2;
+        c *= 2;
+    }
+    while (100.0 < D) {
+        D /= 2;
+        c /= 2;
+    }
+    const QImage image = shot();
+    const int w = image.width(), h = image.height();
+    // Text pixels (the grey 130 pen, smoothed) in a band.
+    const auto text = [&](int x0, int x1, int y0, int y1) {
+        for (int y = std::max(0, y0); y <= std::min(h - 1, y1); ++y)
+            for (int x = std::max(0, x0); x <= std::min(w - 1, x1); ++x)
+                if (qGray(image.pixel(x, y)) < 200)
+                    return true;
+        return false;
+    };
+    const int s0 = at({0.0f, 0.0f}).x(), sHalf = at({float(c / 2), 0.0f}).x();
+    EXPECT_TRUE(text(s0 - 6, s0 + 6, 4, 22)) << "top, x = 0";
+    EXPECT_TRUE(text(s0 - 6, s0 + 6, h - 22, h - 4)) << "bottom, x = 0";
+    EXPECT_FALSE(text(sHalf - 2, sHalf + 2, 4, 22)) << "top, half a step of " << c << " mm";
+    const int t0 = at({0.0f, 0.0f}).y(), tHalf = at({0.0f, float(c / 2)}).y();
+    EXPECT_TRUE(text(4, 24, t0 - 4, t0 + 4)) << "left, y = 0";
+    EXPECT_TRUE(text(w - 24, w - 4, t0 - 4, t0 + 4)) << "right, y = 0";
+    EXPECT_FALSE(text(4, 24, tHalf - 2, tHalf + 2)) << "left, half a step";
+}
+
+// Without a stand-in the window's Print opens the print dialog on the canvas, titled "Print your
+// design" and offering the Selection only with one; a cancelled dialog prints nothing.
+TEST_F(CanvasPaintSteps, ThePrintDialogIsTitledAndOffersTheSelection)
+{
+    canvas->printDialog = nullptr;
+    RectShape *r = rect(2, 20.0f, 20.0f, 60.0f, 30.0f);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "a selection" : "no selection");
+        select(selected ? QVector<Shape *>{r} : QVector<Shape *>{});
+        QString title;
+        bool offers = !selected;
+        bool seen = false;
+        QWidget *parent = nullptr;
+        onNextModal<QPrintDialog>([&](QPrintDialog *d) {
+            seen = true;
+            title = d->windowTitle();
+            offers = d->testOption(QAbstractPrintDialog::PrintSelection);
+            parent = d->parentWidget();
+            d->reject();
+        });
+        child<QAction>("actionPrint")->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(title, QStringLiteral("Print your design"));
+        EXPECT_EQ(offers, selected);
+        EXPECT_EQ(parent, canvas);
+    }
+    select({});
 }
