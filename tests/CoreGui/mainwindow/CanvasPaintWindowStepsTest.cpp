@@ -4,6 +4,7 @@
 // independent renderer (pdftoppm); the canvas shows the same view afterwards.
 #include "LayerWindowFixture.h"
 
+#include "ArrayShape.h"
 #include "CanvasDrag.h"
 #include "ConnectionKinds.h"
 #include "CutCheckBox.h"
@@ -12,6 +13,7 @@
 #include "DeviceProfile.h"
 #include "EditWindow.h"
 #include "FakeJobProtocol.h"
+#include "GridArrayDialog.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
 #include "NextModal.h"
@@ -23,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -35,6 +38,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -859,4 +863,63 @@ TEST_F(CanvasPaintSteps, ThePrintDialogIsTitledAndOffersTheSelection)
         EXPECT_EQ(parent, canvas);
     }
     select({});
+}
+
+// A virtual array made with the window's Grid Array command: its copies show in the layer colour
+// with a contrast pass of 20-on-20 dashes (black over a light colour); the original shows plain. In the filled view a fill layer's copies are filled faded.
+TEST_F(CanvasPaintSteps, VirtualArrayCopiesShowWithTheirContrastPass)
+{
+    RectShape *source = rect(2, 20.0f, 20.0f, 10.0f, 10.0f);
+    const QColor colour = layerColour(source->cutSetting);
+    ASSERT_GT(colour.value(), 80) << "the contrast pass is black over this colour";
+    select({source});
+    child<QAction>("actionGrid_Array")->trigger();
+    auto *dialog = window->findChild<GridArrayDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *virtualBox = dialog->findChild<QCheckBox *>(QStringLiteral("cbVirtualArray"));
+    ASSERT_NE(virtualBox, nullptr);
+    if (!virtualBox->isChecked())
+        virtualBox->click();
+    dialog->findChild<QSpinBox *>(QStringLiteral("sbCols"))->setValue(3);
+    dialog->findChild<QSpinBox *>(QStringLiteral("sbRows"))->setValue(1);
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ArrayShape *array = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+        if (s->type() == Shape::Kind_VirtualArray)
+            array = static_cast<ArrayShape *>(s);
+    ASSERT_NE(array, nullptr) << "no virtual array was made";
+    const Rect2 all = array->boundingBox();
+    const float step = (all.width - 10.0f) / 2.0f;
+    ASSERT_GT(step, 10.0f);
+
+    // Along a top edge (y = 30) of the original and of the first copy: colour and black pixels.
+    const auto along = [&](const QImage &im, float x0) {
+        const int left = at({x0 + 0.5f, 30.0f}).x(), right = at({x0 + 9.5f, 30.0f}).x();
+        int coloured = 0, black = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int x = left; x <= right; ++x) {
+                const QColor c = im.pixelColor(x, at({x0, 30.0f}).y() + dy);
+                coloured += c == colour;
+                black += c == QColor(Qt::black);
+            }
+        return std::make_pair(coloured, black);
+    };
+    select({});
+    QImage image = shot();
+    const auto original = along(image, 20.0f);
+    const auto copy = along(image, 20.0f + step);
+    EXPECT_GT(original.first, 0);
+    EXPECT_EQ(original.second, 0) << "the original has no contrast pass";
+    EXPECT_GT(copy.first, 0) << "the copy's own colour between the dashes";
+    EXPECT_GT(copy.second, 0) << "the copy's contrast dashes";
+
+    // Filled view, the layer set to Fill: the original filled in its colour, a copy faded.
+    CutSetting *fill = layerInMode(2, 1);
+    ASSERT_TRUE(fill->hasScan());
+    child<QAction>("actionView_Filled_Coarse")->trigger();
+    image = shot();
+    EXPECT_EQ(image.pixelColor(at({25.3f, 25.3f})), colour);
+    EXPECT_EQ(image.pixelColor(at({25.3f + step, 25.3f})),
+              QColor((colour.red() + 2 * 248) / 3, (colour.green() + 2 * 248) / 3, (colour.blue() + 2 * 248) / 3));
 }
