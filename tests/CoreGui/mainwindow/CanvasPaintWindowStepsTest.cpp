@@ -922,4 +922,6 @@ TEST_F(CanvasPaintSteps, VirtualArrayCopiesShowWithTheirContrastPass)
     EXPECT_EQ(image.pixelColor(at({25.3f, 25.3f})), colour);
     EXPECT_EQ(image.pixelColor(at({25.3f + step, 25.3f})),
               QColor((colour.red() + 2 * 248) / 3, (colour.green() + 2 * 248) / 3, (colour.blue() + 2 * 248) / 3));
+    EXPECT_GT(along(image, 20.0f + step).second, 0) << "the copy's contrast dashes in the filled view";
+    EXPECT_EQ(along(image, 20.0f).second, 0);
 }
