@@ -12,6 +12,7 @@
 #include "CutLayer.h"
 #include "DeviceProfile.h"
 #include "EditWindow.h"
+#include "EllipseShape.h"
 #include "FakeJobProtocol.h"
 #include "GridArrayDialog.h"
 #include "LaserEvent.h"
@@ -43,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <type_traits>
 
@@ -924,4 +926,63 @@ TEST_F(CanvasPaintSteps, VirtualArrayCopiesShowWithTheirContrastPass)
               QColor((colour.red() + 2 * 248) / 3, (colour.green() + 2 * 248) / 3, (colour.blue() + 2 * 248) / 3));
     EXPECT_GT(along(image, 20.0f + step).second, 0) << "the copy's contrast dashes in the filled view";
     EXPECT_EQ(along(image, 20.0f).second, 0);
+}
+
+// A circle's curves are flattened to the display tolerance: its outline passes through the
+// circle's 45-degree point, not along the chord between its quarter points. Under Debug Drawing
+// the curve ends show as magenta dots (Bezier Points) and the closing primitive as a magenta
+// chord (Closing Prim), each only while its row is on.
+TEST_F(CanvasPaintSteps, CurvesAreFlattenedAndTheirDebugMarksFollowTheRows)
+{
+    auto *circle = new EllipseShape(20.0f, 20.0f);
+    circle->cutSetting = layerCutSetting(2, false);
+    CurrentDocument->addShape(circle, true);
+    const Rect2 b0 = circle->boundingBox();
+    circle->translate(Point2(20.0f - b0.x, 80.0f - b0.y)); // centre (40, 100), radius 20
+    ASSERT_NEAR(circle->boundingBox().width, 40.0f, 0.01f);
+    ASSERT_NEAR(circle->boundingBox().y + circle->boundingBox().height, 120.0f, 0.01f);
+    const QColor colour = layerColour(circle->cutSetting);
+    const float d = 20.0f * float(M_SQRT1_2);
+    QImage image = shot();
+    bool onCircle = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            onCircle = onCircle || image.pixelColor(at({40.0f + d, 100.0f + d}) + QPoint(dx, dy)) == colour;
+    EXPECT_TRUE(onCircle) << "the outline passes through the circle's own point";
+    EXPECT_TRUE(near(image.pixelColor(at({50.0f, 110.0f})), 248, 248, 248, 0)) << "not along the chord";
+
+    const auto magenta = [](const QColor &c) { return c.red() - c.green() > 60 && c.blue() - c.green() > 60; };
+    // Magenta near a world point (within two pixels).
+    const auto marked = [&](const QImage &im, Point2 p) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (magenta(im.pixelColor(at(p) + QPoint(dx, dy))))
+                    return true;
+        return false;
+    };
+    const Point2 ends[] = {{60, 100}, {40, 120}, {20, 100}, {40, 80}};
+    const Point2 chords[] = {{50, 110}, {30, 110}, {30, 90}, {50, 90}};
+    const auto count = [&](const QImage &im, const Point2 *points) {
+        int n = 0;
+        for (int k = 0; k < 4; ++k)
+            n += marked(im, points[k]);
+        return n;
+    };
+    child<QAction>("actionDebug_Drawing")->trigger();
+    ASSERT_TRUE(canvas->debugDrawing);
+    child<QAction>("actionDebug_BoundingBox")->trigger(); // its box would touch the four ends
+    ASSERT_FALSE(canvas->debugBoundingBox);
+    image = shot();
+    EXPECT_EQ(count(image, ends), 4) << "Bezier points at the four curve ends";
+    EXPECT_EQ(count(image, chords), 1) << "one closing primitive";
+    child<QAction>("actionDebug_BezierPoints")->trigger();
+    child<QAction>("actionDebug_ClosingPrim")->trigger();
+    image = shot();
+    EXPECT_EQ(count(image, ends), 0);
+    EXPECT_EQ(count(image, chords), 0);
+    child<QAction>("actionDebug_BezierPoints")->trigger();
+    child<QAction>("actionDebug_ClosingPrim")->trigger();
+    child<QAction>("actionDebug_BoundingBox")->trigger();
+    child<QAction>("actionDebug_Drawing")->trigger();
+    ASSERT_FALSE(canvas->debugDrawing);
 }
