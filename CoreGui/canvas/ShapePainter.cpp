@@ -6,6 +6,7 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "GroupShape.h"
+#include "ModelShape.h"
 #include "PathShape.h"
 #include "Shape.h"
 
@@ -256,6 +257,9 @@ void ShapePainter::emitItem(Shape *shape, const Transform2 &world, int flags, bo
         drawBitmap(shape, world, flags);
         return;
     }
+    // The outline view shows a model only as its wireframe; otherwise it is only counted.
+    if (shape->type() == Shape::Kind_Model && !static_cast<ModelShape *>(shape)->wireframe)
+        return;
     drawOutline(shape, world, 0, flags);
     if (flags & ItemArrayCopy)
         drawOutline(shape, world, 1, flags);

@@ -17,6 +17,7 @@
 #include "GridArrayDialog.h"
 #include "LaserEvent.h"
 #include "LaserPanel.h"
+#include "ModelShape.h"
 #include "NextModal.h"
 #include "PathFixtures.h"
 #include "ProgramPointers.h"
@@ -985,4 +986,47 @@ TEST_F(CanvasPaintSteps, CurvesAreFlattenedAndTheirDebugMarksFollowTheRows)
     child<QAction>("actionDebug_BoundingBox")->trigger();
     child<QAction>("actionDebug_Drawing")->trigger();
     ASSERT_FALSE(canvas->debugDrawing);
+}
+
+// The outline view shows a 3-D model as its wireframe (the projected edges, the face diagonal
+// among them) and nothing for a model not shown as a wireframe (it drew its bounding box).
+TEST_F(CanvasPaintSteps, AModelShowsOnlyAsItsWireframe)
+{
+    auto *model = new ModelShape;
+    model->vertices = {Point3(0, 0, 0), Point3(40, 0, 0), Point3(40, 40, 0), Point3(0, 40, 0)};
+    ModelFace lower, upper;
+    lower.indices = {0, 1, 2};
+    lower.normal = Point3(0, 0, 1);
+    upper.indices = {0, 2, 3};
+    upper.normal = Point3(0, 0, 1);
+    model->faces = {lower, upper};
+    model->cutSetting = layerCutSetting(2, false);
+    model->meshChanged();
+    CurrentDocument->addShape(model, true);
+    model->translate(Point2(60.0f, 60.0f)); // away from the origin's markers
+    const QColor colour = layerColour(model->cutSetting);
+    const auto drawnNear = [&](const QImage &im, Point2 p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (im.pixelColor(at(p) + QPoint(dx, dy)) == colour)
+                    return true;
+        return false;
+    };
+    const struct
+    {
+        bool wireframe;
+        bool shown;
+    } rows[] = {{true, true}, {false, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.wireframe ? "wireframe" : "not a wireframe");
+        model->wireframe = row.wireframe;
+        model->meshChanged();
+        const Rect2 b = model->boundingBox();
+        ASSERT_NEAR(b.width, 40.0f, 0.01f);
+        ASSERT_NEAR(b.x, 40.0f, 0.01f);
+        const QImage image = shot();
+        // The middle of the diagonal edge and of the bottom edge.
+        EXPECT_EQ(drawnNear(image, {b.x + 20.0f, b.y + 20.0f}), row.shown);
+        EXPECT_EQ(drawnNear(image, {b.x + 20.0f, b.y}), row.shown);
+    }
 }
