@@ -1030,3 +1030,47 @@ TEST_F(CanvasPaintSteps, AModelShowsOnlyAsItsWireframe)
         EXPECT_EQ(drawnNear(image, {b.x + 20.0f, b.y}), row.shown);
     }
 }
+
+// A picture shown at fewer screen pixels than it has (but no fewer than a quarter) is smoothed:
+// a one-pixel checkerboard shows grey, not a moire of pure black and white pixels; at more
+// screen pixels than it has its pixels stay pure.
+TEST_F(CanvasPaintSteps, APictureShownSmallerThanItsPixelsIsSmoothed)
+{
+    const double q = canvas->viewState().viewPixelsPerMm;
+    // 200 x 200 pixels at half a screen pixel each: 2 q pixels per mm, 2000 q per metre.
+    const int dpm = int(std::lround(2000.0 * q));
+    QImage checker(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    checker.setDotsPerMeterX(dpm);
+    checker.setDotsPerMeterY(dpm);
+    QApplication::clipboard()->setImage(checker);
+    child<QAction>("actionPaste")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentDocument->firstShape() != nullptr; }, 10000));
+    Shape *picture = CurrentDocument->firstShape();
+    ASSERT_EQ(picture->type(), Shape::Kind_Bitmap);
+    select({});
+    // The share of pure black or white pixels inside the picture, from one fraction of its
+    // width and height to another.
+    const auto pure = [&](const QImage &im, float from, float to) {
+        const Rect2 b = picture->boundingBox();
+        const QPoint a = at({b.x + b.width * from, b.y + b.height * to});
+        const QPoint c = at({b.x + b.width * to, b.y + b.height * from});
+        int n = 0, all = 0;
+        for (int y = a.y(); y <= c.y(); ++y)
+            for (int x = a.x(); x <= c.x(); ++x) {
+                const int g = qGray(im.pixel(x, y));
+                n += g < 20 || g > 235;
+                ++all;
+            }
+        return double(n) / std::max(all, 1);
+    };
+    const Rect2 b = picture->boundingBox();
+    ASSERT_NEAR(b.width * q / 200.0, 0.5, 0.02) << "half a screen pixel per picture pixel";
+    EXPECT_LT(pure(shot(), 0.25f, 0.75f), 0.2) << "smoothed to grey";
+    // Zoomed to four screen pixels per picture pixel: the pixels show pure.
+    canvas->zoomToRect({b.x + b.width * 0.4f, b.y + b.height * 0.4f}, {b.x + b.width * 0.6f, b.y + b.height * 0.6f});
+    ASSERT_GT(b.width * canvas->viewState().viewPixelsPerMm / 200.0, 1.0);
+    EXPECT_GT(pure(shot(), 0.45f, 0.55f), 0.6);
+}
