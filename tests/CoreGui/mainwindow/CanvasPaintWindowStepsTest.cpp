@@ -6,11 +6,9 @@
 
 #include "ArrayShape.h"
 #include "CanvasDrag.h"
-#include "ConnectionKinds.h"
 #include "CutCheckBox.h"
 #include "CutComboBox.h"
 #include "CutLayer.h"
-#include "DeviceProfile.h"
 #include "EditWindow.h"
 #include "EllipseShape.h"
 #include "FakeJobProtocol.h"
@@ -22,6 +20,7 @@
 #include "PathFixtures.h"
 #include "ProgramPointers.h"
 #include "ProtocolDescriptor.h"
+#include "WindowDevice.h"
 #include "WorkArea.h"
 
 #include <QAction>
@@ -70,6 +69,8 @@ class CanvasPaintSteps : public CanvasWindowTest
 protected:
     void SetUp() override
     {
+        // No bed from a device another test chose: these cases choose their own.
+        WorkArea::instance() = WorkArea();
         CanvasWindowTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         // Whole pixels: a line's pixel has its pen's colour.
@@ -102,19 +103,8 @@ protected:
     PaintMachine *connectMachine(bool galvo)
     {
         PaintMachine::nextGalvo = galvo;
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Paint Steps Machine");
-        profile->DisplayName = QStringLiteral("Paint");
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<PaintMachine *>(CurrentProtocol);
+        auto *machine = dynamic_cast<PaintMachine *>(
+                connectWindowDevice(window.get(), QStringLiteral("Paint Steps Machine"), QStringLiteral("Paint")));
         EXPECT_NE(machine, nullptr) << "the device was not made";
         canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
         return machine;

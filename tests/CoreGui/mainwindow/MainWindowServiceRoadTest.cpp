@@ -24,6 +24,7 @@
 #include "Prefs.h"
 #include "ProjectionSetupDialog.h"
 #include "ProtocolDescriptor.h"
+#include "WindowDevice.h"
 #include "RotarySetupDialog.h"
 #include "UndoImportShape.h"
 #include "UndoNode.h"
@@ -184,22 +185,8 @@ protected:
     // A device of the test type chosen in the window's own device list, connected.
     RoadMachine *connectMachine(const std::function<void(DeviceProfile *)> &configure = {})
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Service Road Machine");
-        profile->DisplayName = QStringLiteral("Road");
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        if (configure)
-            configure(profile);
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        // The program's start registers the connection kinds; this test program starts no program.
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<RoadMachine *>(CurrentProtocol);
+        auto *machine = dynamic_cast<RoadMachine *>(connectWindowDevice(
+                window.get(), QStringLiteral("Service Road Machine"), QStringLiteral("Road"), 3, configure));
         EXPECT_NE(machine, nullptr) << "the device was not made";
         return machine;
     }
