@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
@@ -69,7 +70,8 @@ class CanvasPaintSteps : public CanvasWindowTest
 protected:
     void SetUp() override
     {
-        // No bed from a device another test chose: these cases choose their own.
+        // No device or bed from another test: these cases choose their own.
+        forgetDevices();
         WorkArea::instance() = WorkArea();
         CanvasWindowTest::SetUp();
         ASSERT_TRUE(dir.isValid());
@@ -84,6 +86,15 @@ protected:
         CanvasWindowTest::TearDown();
         WorkArea::instance() = savedArea;
         PaintMachine::nextGalvo = false;
+        // The devices chosen here are saved with the preferences: later windows would start with one.
+        forgetDevices();
+    }
+    static void forgetDevices()
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
     }
     // A4 with uneven margins: the design is centred on the printable page, not the paper.
     void printToPdf()
@@ -430,8 +441,8 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
     EXPECT_TRUE(near(c, 224, 224, 224, 0)) << name(c);
     EXPECT_TRUE(near(image.pixelColor(at({5.5f, 5.5f})), 248, 248, 248, 0));
 
-    // 12 pixels per millimetre: B = 120, t = 0.5; shade round(248 - 12 t), alpha round(10 + 245 t)
-    // over the background.
+    // About 12 pixels per millimetre, B near 120: t = (B - 60) / 120, shade round(248 - 12 t) at
+    // alpha round(10 + 245 t) over the background.
     const float span = float(std::min(canvas->width(), canvas->height())) / 12.0f;
     canvas->zoomToRect({0.0f, 0.0f}, {span, span});
     const double B = canvas->viewState().viewPixelsPerMm * 10.0;
@@ -859,7 +870,8 @@ TEST_F(CanvasPaintSteps, ThePrintDialogIsTitledAndOffersTheSelection)
 }
 
 // A virtual array made with the window's Grid Array command: its copies show in the layer colour
-// with a contrast pass of 20-on-20 dashes (black over a light colour); the original shows plain. In the filled view a fill layer's copies are filled faded.
+// with a contrast pass of 20-on-20 dashes (black over a light colour); the original shows plain.
+// In the filled view a fill layer's copies are filled faded.
 TEST_F(CanvasPaintSteps, VirtualArrayCopiesShowWithTheirContrastPass)
 {
     RectShape *source = rect(2, 20.0f, 20.0f, 10.0f, 10.0f);
@@ -1059,7 +1071,7 @@ TEST_F(CanvasPaintSteps, APictureShownSmallerThanItsPixelsIsSmoothed)
     const Rect2 b = picture->boundingBox();
     ASSERT_NEAR(b.width * q / 200.0, 0.5, 0.02) << "half a screen pixel per picture pixel";
     EXPECT_LT(pure(shot(), 0.25f, 0.75f), 0.2) << "smoothed to grey";
-    // Zoomed to four screen pixels per picture pixel: the pixels show pure.
+    // Zoomed in five times, 2.5 screen pixels per picture pixel: the pixels show pure.
     canvas->zoomToRect({b.x + b.width * 0.4f, b.y + b.height * 0.4f}, {b.x + b.width * 0.6f, b.y + b.height * 0.6f});
     ASSERT_GT(b.width * canvas->viewState().viewPixelsPerMm / 200.0, 1.0);
     EXPECT_GT(pure(shot(), 0.45f, 0.55f), 0.6);
