@@ -412,10 +412,12 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
 
     // The machine origin: a 6-pixel red square into the bed, "X" to its right, "Y" above it. The
     // job origin marker may lie over its first 4 pixels.
-    const auto originShows = [&](const QImage &im, bool square) {
+    // square: 1 shown, 0 not, -1 not read.
+    const auto originShows = [&](const QImage &im, int square, bool xLabel = true, bool yLabel = true) {
         const QPoint o = at({0.0f, 0.0f});
         const QColor inside = im.pixelColor(o + QPoint(5, -5));
-        EXPECT_EQ(near(inside, 192, 0, 0, 0), square) << name(inside);
+        if (square >= 0)
+            EXPECT_EQ(near(inside, 192, 0, 0, 0), square == 1) << name(inside);
         const auto reddish = [&](QRect area) {
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x) {
@@ -426,10 +428,10 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
             return false;
         };
         // "X" with its baseline at (o.x + 26, o.y + 10); "Y" at (o.x - 7, o.y - 25).
-        EXPECT_TRUE(reddish(QRect(o + QPoint(24, 0), o + QPoint(40, 11)))) << "no X label";
-        EXPECT_TRUE(reddish(QRect(o + QPoint(-10, -38), o + QPoint(-1, -24)))) << "no Y label";
+        EXPECT_EQ(reddish(QRect(o + QPoint(24, 0), o + QPoint(40, 11))), xLabel) << "the X label";
+        EXPECT_EQ(reddish(QRect(o + QPoint(-10, -38), o + QPoint(-1, -24))), yLabel) << "the Y label";
     };
-    originShows(image, true);
+    originShows(image, 1);
 
     // Zoomed to 10 mm in 180 pixels or more: minor lines every millimetre at full strength.
     canvas->zoomToRect({0.0f, 0.0f}, {20.0f, 20.0f});
@@ -482,10 +484,24 @@ TEST_F(CanvasPaintSteps, BackgroundGridBorderAndOriginAreWhereTheyBelong)
     EXPECT_NEAR(most, 100, 12) << "half of 200 pixels";
     GlobalPrefs->showCenterCross = false;
 
+    // Zoomed out: "X" only while 600 mm x zoom > 20, "Y" while 400 mm x zoom > 20.
+    const struct
+    {
+        float zoom;
+        bool x, y;
+    } zooms[] = {{0.06f, true, true}, {0.04f, true, false}, {0.03f, false, false}};
+    for (const auto &z : zooms) {
+        SCOPED_TRACE(z.zoom);
+        canvas->zoomBy(z.zoom / canvas->zoom());
+        ASSERT_NEAR(canvas->zoom(), z.zoom, 1e-4f);
+        originShows(shot(), -1, z.x, z.y);
+    }
+    canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
+
     // A galvo head has no origin square; the labels stay.
     ASSERT_NE(connectMachine(true), nullptr);
     ASSERT_TRUE(window->laserPanel()->protocolIsGalvo());
-    originShows(shot(), false);
+    originShows(shot(), 0);
 }
 
 // The job origin marker: a green square at the output's job origin (the edge the preferences
