@@ -6,6 +6,7 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
 #include "GroupShape.h"
+#include "ModelShape.h"
 #include "PathShape.h"
 #include "Shape.h"
 
@@ -256,6 +257,9 @@ void ShapePainter::emitItem(Shape *shape, const Transform2 &world, int flags, bo
         drawBitmap(shape, world, flags);
         return;
     }
+    // The outline view shows a model only as its wireframe; otherwise it is only counted.
+    if (shape->type() == Shape::Kind_Model && !static_cast<ModelShape *>(shape)->wireframe)
+        return;
     drawOutline(shape, world, 0, flags);
     if (flags & ItemArrayCopy)
         drawOutline(shape, world, 1, flags);
@@ -453,11 +457,15 @@ void ShapePainter::drawBitmap(Shape *shape, const Transform2 &world, int flags)
     const QTransform toScreen = world * view;
     const double sx = std::hypot(toScreen.m11(), toScreen.m12());
     const double sy = std::hypot(toScreen.m21(), toScreen.m22());
-    const QPixmap pixmap = bitmap->previewPixmap(std::min(sx, sy) * local.width()
-                                                 / std::max(1.0, double(bitmap->sourceImage
-                                                     ? bitmap->sourceImage->width() : 1)));
+    // Screen pixels per image pixel.
+    const double factor = std::min(sx, sy) * local.width()
+                          / std::max(1.0, double(bitmap->sourceImage ? bitmap->sourceImage->width() : 1));
+    const QPixmap pixmap = bitmap->previewPixmap(factor);
     m_painter->save();
     m_painter->setTransform(toScreen);
+    // The full picture shown smaller than its pixels is smoothed, not sampled into a moire.
+    if (factor >= 0.25 && factor < 1.0)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
     if (printing)
         m_painter->rotate(0.00001);
     if (!pixmap.isNull()) {

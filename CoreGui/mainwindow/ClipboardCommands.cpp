@@ -153,7 +153,8 @@ void ClipboardCommands::pasteMimeData(const QMimeData *data, Point2 point, bool 
         const QImage image = qvariant_cast<QImage>(data->imageData());
         auto bitmap = std::make_unique<BitmapShape>();
         bitmap->cutSetting = currentLayerCutSetting(true);
-        if (!image.isNull() && bitmap->setImage(image, false, false, false)) {
+        // Stored the world's way round, as a picture file is when imported.
+        if (!image.isNull() && bitmap->setImage(image, true, false, false)) {
             bitmap->resetImage(false);
             place(bitmap.get(), point, pointValid, atCursor, offset);
             GlobalUndoManager.addUndo(new UndoImportShape(bitmap.release(), tr("Paste Bitmap")));

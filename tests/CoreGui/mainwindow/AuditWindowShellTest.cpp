@@ -5,6 +5,7 @@
 
 #include "CutBuilder.h"
 #include "CutLibrary.h"
+#include "DeviceInWindow.h"
 #include "DeviceProfile.h"
 #include "DevicesDialog.h"
 #include "GlobalTables.h"
@@ -124,10 +125,8 @@ protected:
 
     ShellMachine *connectMachine()
     {
-        auto *machine = dynamic_cast<ShellMachine *>(
-            chooseTestDevice(QStringLiteral("Window Shell Machine"), QStringLiteral("Shell")));
-        EXPECT_NE(machine, nullptr) << "the device was not made";
-        return machine;
+        return chooseDeviceInWindow<ShellMachine>(*window, QStringLiteral("Window Shell Machine"),
+                                                  QStringLiteral("Shell"));
     }
     void showWindow()
     {

@@ -34,7 +34,7 @@
 #include "ToolReturnTimer.h"
 #include "TraceImageDialog.h"
 #include "UrlRecorder.h"
-#include "WindowDevice.h"
+#include "DeviceInWindow.h"
 #include "WorkArea.h"
 #include "ZTTextEdit.h"
 
@@ -132,9 +132,8 @@ protected:
     // A device of the test type chosen in the window's own device list, connected.
     StepsMachine *connectMachine()
     {
-        auto *machine = connectWindowDevice<StepsMachine>(*window, QStringLiteral("Window Steps Machine"));
-        EXPECT_NE(machine, nullptr) << "the device was not made";
-        return machine;
+        return chooseDeviceInWindow<StepsMachine>(*window, QStringLiteral("Window Steps Machine"),
+                                                  QStringLiteral("Window Steps Machine"));
     }
     RectShape *rect(const QString &name, float x, float y, float w = 10, float h = 10)
     {

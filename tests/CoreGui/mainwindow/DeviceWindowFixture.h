@@ -3,6 +3,7 @@
 #include "LayerWindowFixture.h"
 
 #include "ConnectionKinds.h"
+#include "DeviceInWindow.h"
 #include "DeviceProfile.h"
 #include "LaserEvent.h"
 #include "WorkArea.h"
@@ -37,14 +38,7 @@ protected:
     DeviceProfile *addDevice(const QString &type, const QString &displayName, int connectionKind = 3,
                              const QString &info = QStringLiteral("127.0.0.1"))
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = type;
-        profile->DisplayName = displayName;
-        profile->connectionKind = connectionKind;
-        profile->Info = info;
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
+        auto *profile = testDeviceProfile(type, displayName, connectionKind, info);
         GlobalPrefs->deviceList.append(profile);
         return profile;
     }

@@ -77,30 +77,6 @@ protected:
     }
     QTreeWidget *tree() { return child<QTreeWidget>("tvCutSettings"); }
 
-    // A device of the registered type typeName on a 600 x 400 bed, chosen through the window's
-    // own device list as at start-up; configure may change the profile first. Returns the
-    // protocol the window made (none when the device could not be made).
-    Protocol *chooseTestDevice(const QString &typeName, const QString &displayName,
-                               const std::function<void(DeviceProfile *)> &configure = {})
-    {
-        auto *profile = new DeviceProfile;
-        profile->Name = typeName;
-        profile->DisplayName = displayName;
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        if (configure)
-            configure(profile);
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        // The program's start registers the connection kinds; a test program starts no program.
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        return CurrentProtocol;
-    }
-
     RectShape *addRect(int slot)
     {
         auto *r = new RectShape(10.0f, 10.0f);
