@@ -8,7 +8,6 @@
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
 #include "BridgeDiscoveryWizard.h"
-#include "ConnectionKinds.h"
 #include "Core_MachineControl.h"
 #include "DeviceControlTable.h"
 #include "DebugLog.h"
@@ -30,6 +29,7 @@
 #include "UndoChangeTextString.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
+#include "WindowDevice.h"
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
 
@@ -230,20 +230,7 @@ protected:
     // A device of the test type chosen in the window's device list, connected.
     TableMachine *connectMachine(int connectionKind)
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Command Table Machine");
-        profile->DisplayName = QStringLiteral("Table");
-        profile->connectionKind = connectionKind;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        // The program's start registers the connection kinds; this test program starts no program.
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<TableMachine *>(CurrentProtocol);
+        auto *machine = connectWindowDevice<TableMachine>(*window, QStringLiteral("Command Table Machine"), connectionKind);
         EXPECT_NE(machine, nullptr) << "the device was not made";
         return machine;
     }

@@ -8,7 +8,6 @@
 #include "AppFolders.h"
 #include "BackupBrowser.h"
 #include "CalibrateSingleAxisDialog.h"
-#include "ConnectionKinds.h"
 #include "DeviceSettingsDialog_Galvo.h"
 #include "CutBuilder.h"
 #include "EditGenericNumberDialog.h"
@@ -28,6 +27,7 @@
 #include "UndoImportShape.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
+#include "WindowDevice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,22 +184,7 @@ protected:
     // A device of the test type chosen in the window's own device list, connected.
     RoadMachine *connectMachine(const std::function<void(DeviceProfile *)> &configure = {})
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Service Road Machine");
-        profile->DisplayName = QStringLiteral("Road");
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
-        if (configure)
-            configure(profile);
-        GlobalPrefs->deviceList.append(profile);
-        GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
-        // The program's start registers the connection kinds; this test program starts no program.
-        registerConnectionKinds();
-        window->laserPanel()->selectStartupDevice();
-        auto *machine = dynamic_cast<RoadMachine *>(CurrentProtocol);
+        auto *machine = connectWindowDevice<RoadMachine>(*window, QStringLiteral("Service Road Machine"), 3, configure);
         EXPECT_NE(machine, nullptr) << "the device was not made";
         return machine;
     }

@@ -9,11 +9,15 @@
 
 #include <QString>
 
+#include <functional>
+
 // A device of a registered test type (its ProtocolDescriptor name) on the loopback address,
 // 600 x 400 mm, chosen in the window's own device list and connected as a user's choice does it.
-// The machine the window made, or null when the type made another.
+// `configure` adjusts the profile before it is chosen. The machine the window made, or null when
+// the type made another.
 template <class Machine>
-Machine *connectWindowDevice(MainWindow &window, const QString &typeName, int connectionKind = 3)
+Machine *connectWindowDevice(MainWindow &window, const QString &typeName, int connectionKind = 3,
+                             const std::function<void(DeviceProfile *)> &configure = {})
 {
     auto *profile = new DeviceProfile;
     profile->Name = typeName;
@@ -23,6 +27,8 @@ Machine *connectWindowDevice(MainWindow &window, const QString &typeName, int co
     profile->Width = 600.0f;
     profile->Height = 400.0f;
     profile->HomeOnStartup = false;
+    if (configure)
+        configure(profile);
     GlobalPrefs->deviceList.append(profile);
     GlobalPrefs->defaultDevice = GlobalPrefs->deviceList.size() - 1;
     // The program's start registers the connection kinds; a test program starts no program.
