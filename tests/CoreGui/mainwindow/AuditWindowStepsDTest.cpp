@@ -721,6 +721,40 @@ TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
     EXPECT_TRUE(window->isAutoSaveRunning());
 }
 
+// The icon size slider shows its size on the tool bars while the Settings dialog is open; a
+// cancel keeps the stored size, so the window puts the bars back to it once the dialog is gone.
+TEST_F(WindowStepsTest, CancelledSettingsPutTheStoredToolIconSizeBack)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *main = child<QToolBar>("tbMain");
+    auto *palette = child<QToolBar>("tbCutPalette");
+    ASSERT_TRUE(main && palette);
+    const int stored = GlobalPrefs->toolButtonSize;
+    ASSERT_NE(stored, 4);
+    const QSize before = main->iconSize();
+    QSize whileOpen;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<SettingsDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            seen = true;
+            dialog->form()->hsIconSize->setValue(4);
+            whileOpen = main->iconSize();
+            QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+    });
+    action("actionSettings")->trigger();
+    ASSERT_TRUE(seen) << "no preferences dialog";
+    EXPECT_EQ(whileOpen, QSize(40, 40)) << "step 4 shown while the slider is there";
+    EXPECT_EQ(GlobalPrefs->toolButtonSize, stored) << "a cancel stores nothing";
+    EXPECT_EQ(main->iconSize(), before);
+    EXPECT_EQ(palette->iconSize(), before);
+}
+
 // The four tool dialogs that stay open beside the canvas: while one is open the canvas has the
 // pan tool (the slot resizer for Resize Slots), the auto-save waits and the rest of the window is
 // disabled but for the canvas (and the laser dock for the arrays); closing it gives back the
