@@ -583,7 +583,8 @@ TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
         if (!dialog || dialog->tracesRun() < 1)
             return;
         ++dialogs;
-        ownWindow = dialog->windowFlags().testFlag(Qt::Window) && dialog->parentWidget() == window.get();
+        // A dialog's own type (Qt::Dialog) includes the Qt::Window bit: compare the whole type.
+        ownWindow = dialog->windowType() == Qt::Window && dialog->parentWidget() == window.get();
         savingWhileOpen = window->isAutoSaveRunning();
         auto *remove = dialog->findChild<QCheckBox *>(QStringLiteral("cbDeleteImageAfterTrace"));
         if (remove && deleteAsked)
@@ -1783,6 +1784,9 @@ TEST_F(WindowStepsTest, OnlyAFontThatStaysInUseBecomesRecent)
     bar->fcFont->setCurrentIndex(2);
     ASSERT_EQ(text->font.name.toLower(), QStringLiteral("dejavu sans"));
     EXPECT_TRUE(GlobalPrefs->fontRecents.isEmpty()) << "not yet in use for long";
+    // A second of use is still too short; a loaded machine only makes the 3 s timer later.
+    QTest::qWait(1000);
+    EXPECT_TRUE(GlobalPrefs->fontRecents.isEmpty()) << "recorded before 3 s of use";
     ASSERT_TRUE(QTest::qWaitFor([] { return !GlobalPrefs->fontRecents.isEmpty(); }, 15000));
     ASSERT_EQ(GlobalPrefs->fontRecents.size(), 1);
     EXPECT_EQ(GlobalPrefs->fontRecents.first().name.toLower(), QStringLiteral("dejavu sans"));
