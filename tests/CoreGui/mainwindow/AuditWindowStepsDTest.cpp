@@ -429,8 +429,13 @@ TEST_F(WindowStepsTest, AcceptedDeviceSettingsGiveTheWindowTheBedAndMirror)
         ASSERT_TRUE(shown);
         EXPECT_EQ(machine->calls.count(QStringLiteral("LoadDeviceSettings")), row.accept ? 1 : 0)
             << "the machine reloads its settings from the accepted profile";
+        // The bed as stored and the area moves are clamped to both take the typed size.
         EXPECT_FLOAT_EQ(WorkArea::instance().width, row.width);
         EXPECT_FLOAT_EQ(WorkArea::instance().height, row.height);
+        EXPECT_FLOAT_EQ(WorkArea::instance().bedWidth, row.width);
+        EXPECT_FLOAT_EQ(WorkArea::instance().bedHeight, row.height);
+        EXPECT_FLOAT_EQ(WorkArea::instance().areaWidth, row.width);
+        EXPECT_FLOAT_EQ(WorkArea::instance().areaHeight, row.height);
         EXPECT_EQ(GlobalPrefs->mirrorX, row.mirrorX);
         EXPECT_EQ(GlobalPrefs->mirrorY, row.mirrorY);
     }
