@@ -428,8 +428,13 @@ TEST_F(WindowStepsTest, AcceptedDeviceSettingsGiveTheWindowTheBedAndMirror)
         ASSERT_TRUE(shown);
         EXPECT_EQ(machine->calls.count(QStringLiteral("LoadDeviceSettings")), row.accept ? 1 : 0)
             << "the machine reloads its settings from the accepted profile";
+        // The bed as stored and the area moves are clamped to both take the typed size.
         EXPECT_FLOAT_EQ(WorkArea::instance().width, row.width);
         EXPECT_FLOAT_EQ(WorkArea::instance().height, row.height);
+        EXPECT_FLOAT_EQ(WorkArea::instance().bedWidth, row.width);
+        EXPECT_FLOAT_EQ(WorkArea::instance().bedHeight, row.height);
+        EXPECT_FLOAT_EQ(WorkArea::instance().areaWidth, row.width);
+        EXPECT_FLOAT_EQ(WorkArea::instance().areaHeight, row.height);
         EXPECT_EQ(GlobalPrefs->mirrorX, row.mirrorX);
         EXPECT_EQ(GlobalPrefs->mirrorY, row.mirrorY);
     }
@@ -582,7 +587,8 @@ TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
         if (!dialog || dialog->tracesRun() < 1)
             return;
         ++dialogs;
-        ownWindow = dialog->windowFlags().testFlag(Qt::Window) && dialog->parentWidget() == window.get();
+        // A dialog's own type (Qt::Dialog) includes the Qt::Window bit: compare the whole type.
+        ownWindow = dialog->windowType() == Qt::Window && dialog->parentWidget() == window.get();
         savingWhileOpen = window->isAutoSaveRunning();
         auto *remove = dialog->findChild<QCheckBox *>(QStringLiteral("cbDeleteImageAfterTrace"));
         if (remove && deleteAsked)
@@ -718,6 +724,40 @@ TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
     runSettings([](Ui_SettingsDialog *ui) { ui->sbAutoSaveMinutes->setValue(2); });
     EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 120);
     EXPECT_TRUE(window->isAutoSaveRunning());
+}
+
+// The icon size slider shows its size on the tool bars while the Settings dialog is open; a
+// cancel keeps the stored size, so the window puts the bars back to it once the dialog is gone.
+TEST_F(WindowStepsTest, CancelledSettingsPutTheStoredToolIconSizeBack)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *main = child<QToolBar>("tbMain");
+    auto *palette = child<QToolBar>("tbCutPalette");
+    ASSERT_TRUE(main && palette);
+    const int stored = GlobalPrefs->toolButtonSize;
+    ASSERT_NE(stored, 4);
+    const QSize before = main->iconSize();
+    QSize whileOpen;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<SettingsDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            seen = true;
+            dialog->form()->hsIconSize->setValue(4);
+            whileOpen = main->iconSize();
+            QTest::mouseClick(dialog->form()->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+    });
+    action("actionSettings")->trigger();
+    ASSERT_TRUE(seen) << "no preferences dialog";
+    EXPECT_EQ(whileOpen, QSize(40, 40)) << "step 4 shown while the slider is there";
+    EXPECT_EQ(GlobalPrefs->toolButtonSize, stored) << "a cancel stores nothing";
+    EXPECT_EQ(main->iconSize(), before);
+    EXPECT_EQ(palette->iconSize(), before);
 }
 
 // The four tool dialogs that stay open beside the canvas: while one is open the canvas has the
@@ -1748,6 +1788,9 @@ TEST_F(WindowStepsTest, OnlyAFontThatStaysInUseBecomesRecent)
     bar->fcFont->setCurrentIndex(2);
     ASSERT_EQ(text->font.name.toLower(), QStringLiteral("dejavu sans"));
     EXPECT_TRUE(GlobalPrefs->fontRecents.isEmpty()) << "not yet in use for long";
+    // A second of use is still too short; a loaded machine only makes the 3 s timer later.
+    QTest::qWait(1000);
+    EXPECT_TRUE(GlobalPrefs->fontRecents.isEmpty()) << "recorded before 3 s of use";
     ASSERT_TRUE(QTest::qWaitFor([] { return !GlobalPrefs->fontRecents.isEmpty(); }, 15000));
     ASSERT_EQ(GlobalPrefs->fontRecents.size(), 1);
     EXPECT_EQ(GlobalPrefs->fontRecents.first().name.toLower(), QStringLiteral("dejavu sans"));

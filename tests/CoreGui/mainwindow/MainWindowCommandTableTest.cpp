@@ -8,7 +8,6 @@
 #include "BarCodeShape.h"
 #include "BarCodeWidget.h"
 #include "BridgeDiscoveryWizard.h"
-#include "ConnectionKinds.h"
 #include "Core_MachineControl.h"
 #include "DeviceControlTable.h"
 #include "DeviceInWindow.h"
@@ -31,6 +30,7 @@
 #include "UndoChangeTextString.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
+#include "WindowDevice.h"
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
 

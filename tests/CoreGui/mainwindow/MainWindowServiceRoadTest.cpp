@@ -29,6 +29,7 @@
 #include "UndoImportShape.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
+#include "WindowDevice.h"
 
 #include <QAction>
 #include <QApplication>
