@@ -58,6 +58,7 @@ public:
     StepsMachine()
     {
         galvo = nextGalvo;
+        console = true; // a controller with a console, as a G-code machine has
         current = this;
     }
     ~StepsMachine() override
@@ -404,8 +405,9 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
         EXPECT_EQ(status->text(), QLatin1String(row.status));
     }
 
-    // A machine of a binary protocol: the text goes to the status line only.
+    // A machine of a binary protocol without a console: the text goes to the status line only.
     machine->textMode = false;
+    machine->console = false;
     console->hide();
     const QString before = consoleText->toPlainText();
     machine->PostMessage(QStringLiteral("Job file stored"), ProtocolMsgCallback::MsgDetail);

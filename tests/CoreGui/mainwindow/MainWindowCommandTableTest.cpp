@@ -30,7 +30,6 @@
 #include "UndoChangeTextString.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
-#include "WindowDevice.h"
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
 

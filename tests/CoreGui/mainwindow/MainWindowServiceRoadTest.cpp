@@ -29,7 +29,6 @@
 #include "UndoImportShape.h"
 #include "UndoNode.h"
 #include "UrlRecorder.h"
-#include "WindowDevice.h"
 
 #include <QAction>
 #include <QApplication>
