@@ -1058,15 +1058,25 @@ TEST_F(FileWindowSteps, NewAndOpenStartTheVariableTextAfresh)
     const QString plain = writeFile(QStringLiteral("plain.ztrl2"),
                                     "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                     "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    // Both found and started on, then given up: the newer-version question declined, a file
+    // broken half-way through its shapes.
+    const QString newer = writeFile(QStringLiteral("newer.ztrl2"),
+                                    "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"99.0.0\" FormatVersion=\"1\">"
+                                    "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    const QString broken = writeFile(QStringLiteral("broken.ztrl2"),
+                                     "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\"><Shape Type=\"Rect\" W=");
     const VariableTextSettings fresh;
     const struct
     {
         const char *command;
         QString file; // for Open
         bool kept;
+        bool declineNewer = false;
     } rows[] = {{"action_New", QString(), false},
                 {"action_Open", plain, false},
-                {"action_Open", path(QStringLiteral("gone.ztrl2")), true}};
+                {"action_Open", path(QStringLiteral("gone.ztrl2")), true},
+                {"action_Open", newer, true, true},
+                {"action_Open", broken, true}};
     for (const auto &r : rows) {
         SCOPED_TRACE(testing::Message() << r.command << " " << r.file.toStdString());
         script.answerFiles({csv});
@@ -1078,9 +1088,12 @@ TEST_F(FileWindowSteps, NewAndOpenStartTheVariableTextAfresh)
             script.answerFiles({r.file});
         if (CurrentDocument->modified)
             script.answerChoice(1); // "Save Project?": discard
+        if (r.declineNewer)
+            script.answerMessage(false); // asked after the close
         trigger(r.command);
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(GlobalVariableText.fileName.isEmpty(), !r.kept);
+        EXPECT_EQ(GlobalVariableText.rows.size(), r.kept ? 3 : 0) << "the data file's three rows";
         EXPECT_EQ(dock->lblFilename->text(), r.kept ? QStringLiteral("names.csv") : QString());
         EXPECT_EQ(dock->sbCurrent->value(), r.kept ? 2 : fresh.current);
     }
