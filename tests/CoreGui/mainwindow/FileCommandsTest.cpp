@@ -258,7 +258,10 @@ TEST_F(FileCommands, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
     {
         FileSizeLimit limit(rlim_t(good.size()) + 4096);
         script.answerMessage(true);
-        EXPECT_FALSE(projects().saveProject(false));
+        // The user's Save, from the window's action.
+        QAction *save = window.findChild<QAction *>(QStringLiteral("action_Save"));
+        ASSERT_NE(save, nullptr);
+        save->trigger();
     }
     ASSERT_FALSE(script.questions().isEmpty());
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
@@ -961,16 +964,14 @@ TEST_F(FileCommands, ImportCentresOnThePointUnlessShiftIsHeld)
     const QString svg = path(QStringLiteral("squares.svg"));
     ASSERT_TRUE(writeFile(svg, TwoSquaresSvg));
     const Point2 target(150, 150);
-    // Where the translator itself puts the squares.
-    Shape *raw = imports().importFile(svg, target, false, true);
-    ASSERT_NE(raw, nullptr);
-    const Point2 fileCentre = raw->boundingBox().center();
-    delete raw;
+    // The file's own place: x 10..40, and y 80..90 below the page's top read as y up, -90..-80.
+    const Point2 fileCentre(25, -85);
     for (bool shift : {false, true}) {
         SCOPED_TRACE(shift);
         freshProject();
-        if (shift)
-            KeyboardModifiers::hold(Qt::ShiftModifier);
+        // Both rows hold their keys: left to the platform, "no key" is whatever modifiers the last
+        // input event the program saw carried.
+        KeyboardModifiers::hold(shift ? Qt::ShiftModifier : Qt::NoModifier);
         ASSERT_TRUE(imports().openOrImportProject(svg, target, true, false));
         KeyboardModifiers::release();
         QVector<Shape *> shapes;

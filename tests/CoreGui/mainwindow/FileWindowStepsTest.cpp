@@ -5,6 +5,7 @@
 
 #include "AppFolders.h"
 #include "DrawnRect.h"
+#include "KeyboardModifiers.h"
 #include "QTextOptions.h"
 #include "TextShape.h"
 #include "TranslatorDescriptor.h"
@@ -377,6 +378,40 @@ TEST_F(FileWindowSteps, ImportAddsEachFileAsItsOwnStepCentredOnTheView)
     CurrentSelection->clear();
 }
 
+// Import with Shift held keeps the file's own coordinates instead of centring on the view: the
+// reader turns the squares' y down (80..90 below the page's top) into y up, so they lie at
+// x 10..40, y -90..-80, centre (25, -85). Without Shift the same file comes to the view's centre.
+TEST_F(FileWindowSteps, ImportWithShiftHeldKeepsTheFilesCoordinates)
+{
+    GlobalPrefs->groupImportedShapes = true;
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
+    const Point2 view = viewCentre();
+    const struct
+    {
+        Qt::KeyboardModifiers held;
+        Point2 centre;
+    } rows[] = {{Qt::ShiftModifier, Point2(25, -85)}, {Qt::NoModifier, view}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << "modifiers " << int(r.held));
+        const int shapes = CurrentDocument->shapeCount();
+        script.answerFiles({svg});
+        // Held as the command reads it, whatever the keyboard of the machine running the test holds.
+        KeyboardModifiers::hold(r.held);
+        trigger("actionImport");
+        KeyboardModifiers::release();
+        ASSERT_EQ(CurrentDocument->shapeCount(), shapes + 3) << "a group of the two squares";
+        Shape *group = nullptr;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            group = s;
+        ASSERT_NE(group, nullptr);
+        const Rect2 b = group->boundingBox();
+        EXPECT_NEAR(b.width, 30.0f, 0.01f);
+        EXPECT_NEAR(b.height, 10.0f, 0.01f);
+        EXPECT_NEAR(centreOf(b).x, r.centre.x, 0.01f);
+        EXPECT_NEAR(centreOf(b).y, r.centre.y, 0.01f);
+    }
+}
+
 // Open of a design file: the shapes arrive ungrouped and unselected in a new project centred on
 // the work area, without undo steps; the project is named after the design in its folder, the
 // recent list gets the design's own path and the import folder is the design's.
@@ -594,6 +629,26 @@ TEST_F(FileWindowSteps, ForeignClipboardContentIsPlacedOnTheView)
         EXPECT_NEAR(c.y, want.y, 0.01f);
     }
     CurrentSelection->clear();
+    GlobalPrefs->useSystemClipboard = system;
+}
+
+// A broken shapes document under the program's own type pastes nothing, asks nothing and adds
+// no step: it is not taken for text either.
+TEST_F(FileWindowSteps, ABrokenShapesDocumentOnTheClipboardPastesNothing)
+{
+    const bool system = GlobalPrefs->useSystemClipboard;
+    GlobalPrefs->useSystemClipboard = true;
+    squareAt(0, 0);
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("Zentrel/shapeList"), "<ZentrelShapes><Shape Type=\"Rect\" W=");
+    QGuiApplication::clipboard()->setMimeData(data);
+    pointerOffTheCanvas();
+    const int asked = script.questions().size();
+    const int steps = undoCount();
+    trigger("actionPaste");
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_EQ(script.questions().size(), asked);
     GlobalPrefs->useSystemClipboard = system;
 }
 
@@ -1058,15 +1113,25 @@ TEST_F(FileWindowSteps, NewAndOpenStartTheVariableTextAfresh)
     const QString plain = writeFile(QStringLiteral("plain.ztrl2"),
                                     "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
                                     "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    // Both found and started on, then given up: the newer-version question declined, a file
+    // broken half-way through its shapes.
+    const QString newer = writeFile(QStringLiteral("newer.ztrl2"),
+                                    "<?xml version=\"1.0\"?>\n<ZentrelProject AppVersion=\"99.0.0\" FormatVersion=\"1\">"
+                                    "<Shape Type=\"Rect\" W=\"20\" H=\"10\" Cr=\"0\"/></ZentrelProject>\n");
+    const QString broken = writeFile(QStringLiteral("broken.ztrl2"),
+                                     "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\"><Shape Type=\"Rect\" W=");
     const VariableTextSettings fresh;
     const struct
     {
         const char *command;
         QString file; // for Open
         bool kept;
+        bool declineNewer = false;
     } rows[] = {{"action_New", QString(), false},
                 {"action_Open", plain, false},
-                {"action_Open", path(QStringLiteral("gone.ztrl2")), true}};
+                {"action_Open", path(QStringLiteral("gone.ztrl2")), true},
+                {"action_Open", newer, true, true},
+                {"action_Open", broken, true}};
     for (const auto &r : rows) {
         SCOPED_TRACE(testing::Message() << r.command << " " << r.file.toStdString());
         script.answerFiles({csv});
@@ -1078,9 +1143,12 @@ TEST_F(FileWindowSteps, NewAndOpenStartTheVariableTextAfresh)
             script.answerFiles({r.file});
         if (CurrentDocument->modified)
             script.answerChoice(1); // "Save Project?": discard
+        if (r.declineNewer)
+            script.answerMessage(false); // asked after the close
         trigger(r.command);
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(GlobalVariableText.fileName.isEmpty(), !r.kept);
+        EXPECT_EQ(GlobalVariableText.rows.size(), r.kept ? 3 : 0) << "the data file's three rows";
         EXPECT_EQ(dock->lblFilename->text(), r.kept ? QStringLiteral("names.csv") : QString());
         EXPECT_EQ(dock->sbCurrent->value(), r.kept ? 2 : fresh.current);
     }
