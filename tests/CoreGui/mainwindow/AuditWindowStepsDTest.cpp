@@ -75,7 +75,11 @@ namespace {
 class StepsMachine : public FakeJobProtocol
 {
 public:
-    StepsMachine() { type = nextType; }
+    StepsMachine()
+    {
+        type = nextType;
+        console = true; // its reports reach the console, where the hints are raised
+    }
     bool ReadFocusOffset(float &offset) override
     {
         calls << QStringLiteral("ReadFocusOffset");
