@@ -10,6 +10,7 @@
 #include "ProtocolDescriptor.h"
 #include "UndoChangeTabs.h"
 #include "UndoGroup.h"
+#include "WaitFor.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -398,11 +399,15 @@ TEST_F(ChosenDeviceWindow, QueuingControllerNamesTheFilesDocksRunButton)
         if (a->data().toString() == QLatin1String("eo"))
             esperanto = a;
     ASSERT_NE(esperanto, nullptr) << "the test programs' languages folder holds eo";
+    // The window retranslates on the language change event that follows the menu entry.
+    auto *selectAll = child<QAction>("actionSelect_All");
     esperanto->trigger();
+    ASSERT_TRUE(waitFor([&] { return selectAll->text() == QStringLiteral("Elekti &ĉion"); }));
     EXPECT_EQ(run->text(), QLatin1String("Queue"));
     QAction english;
     english.setData(QStringLiteral("en"));
     window->slotLanguageChanged(&english);
+    ASSERT_TRUE(waitFor([&] { return selectAll->text() == QStringLiteral("Select &All"); }));
     ChosenDevice::queues = false;
     choose(QStringLiteral("Plain"), 1);
     EXPECT_FALSE(files->isEnabled());
