@@ -243,9 +243,9 @@ TEST_F(FilesDockWindow, HighLowAirBoardRelabelsTheAirColumn)
         SCOPED_TRACE(row.tip);
         peer.setMemory(0x057E, row.code);
         filesLocalPort = freeUdpPort();
+        // Choosing the device rebuilds the list by itself.
         chooseRuida(QStringLiteral("Ruida %1").arg(++n));
         ASSERT_NE(CurrentProtocol, nullptr);
-        SendLaserEvent(LE_LayersChanged);
         ASSERT_EQ(rowNames(), QStringList{"C01"});
         CutCheckBox *air = CutCheckBox::inCell(tree()->itemWidget(tree()->topLevelItem(0), 6));
         ASSERT_NE(air, nullptr);
