@@ -216,6 +216,7 @@ TEST_F(QuickCutSettingsTest, LinkedLayerShowsItsLibraryEntry)
 // layer is in use by a shape of the document.
 TEST_F(QuickCutSettingsTest, UnlinkShowsTheLayersOwnValuesAgain)
 {
+    const bool libraryModified = LoadedCutLibrary().modified;
     CutSetting setting;
     setting.subLayers.first().speed = 7.0f;
     setting.subLayers.first().maxPower = 90.0f;
@@ -249,6 +250,7 @@ TEST_F(QuickCutSettingsTest, UnlinkShowsTheLayersOwnValuesAgain)
     EXPECT_EQ(pages->currentIndex(), 1);
     s->LinkPath.clear();
     LoadedCutLibrary().removeEntry(entryId);
+    LoadedCutLibrary().modified = libraryModified; // the later windows have no library to save
 }
 
 TEST_F(QuickCutSettingsTest, ToolLayerDisablesThePanel)
